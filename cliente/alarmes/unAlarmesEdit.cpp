@@ -575,7 +575,11 @@ void TfrmAlarmeEdita::CarregarDados() {
 }
 
 void TfrmAlarmeEdita::NovoAlarmeEvento(tabelas::Tabela& t) {
-  t.DefinirValor("CODIGO", Valor(static_cast<long long>(t.ProximaChaveTemporaria())));
+  // -1 is the code of an event without a row (ObterCodigoAlarmeEvento): a new row never takes it,
+  // so that a relation naming an event not stored yet is told from one naming none.
+  int64_t chave = t.ProximaChaveTemporaria();
+  if (chave == -1) chave = t.ProximaChaveTemporaria();
+  t.DefinirValor("CODIGO", Valor(static_cast<long long>(chave)));
   t.DefinirValor("ALARME", Valor(0));
   for (const char* c :
        {"RINGAR", "ALERTAR", "ATIVAR_TELEMETRIA", "ATIVAR_STATUS", "ENTIDADE_DENTRO", "ENTIDADE_FORA",
@@ -1065,6 +1069,39 @@ void TfrmAlarmeEdita::GravarTabelasEventos() {
   t.DefinirFiltrado(filtrado);
 }
 
+void TfrmAlarmeEdita::CorrigirCodigosProvisorios(const std::map<int, int>& provisorios) {
+  auto& ae = *qryAlarmesEventos_;
+  auto& r = *qryEventosRelacao_;
+  const std::string filtro = ae.Filtro();
+  const bool filtrado = ae.Filtrado();
+  ae.DefinirFiltrado(false);
+  std::map<int, int> gravados;  // event code -> the code the save gave its row
+  for (ae.Primeiro(); !ae.Eof(); ae.Proximo()) gravados[Inteiro(ae, "CODIGOEVENTO")] = Inteiro(ae, "CODIGO");
+  const auto gravado = [&](int codigo) {
+    auto p = provisorios.find(codigo);
+    if (p == provisorios.end()) return 0;
+    auto g = gravados.find(p->second);
+    return g == gravados.end() || g->second <= 0 ? 0 : g->second;
+  };
+  try {
+    for (ae.Primeiro(); !ae.Eof(); ae.Proximo()) {
+      // The event's relation rows (the relation table follows the event row).
+      for (r.Primeiro(); !r.Eof(); r.Proximo())
+        if (const int c = gravado(Inteiro(r, "CODIGOVALOR"))) {
+          r.Editar();
+          r.DefinirValor("CODIGOVALOR", Valor(c));
+          r.Gravar();
+        }
+    }
+    if (qryAlarmes_->TemAlteracoesPendentes()) qryAlarmes_->AplicarAtualizacoes();
+  } catch (const std::exception& erro) {
+    if (qryAlarmes_->TemAlteracoesPendentes()) qryAlarmes_->CancelarAlteracoes();
+    Mensagem(QString::fromStdString(std::string("Erro ao gravar os eventos relacionados: ") + erro.what()), this);
+  }
+  ae.DefinirFiltro(filtro);
+  ae.DefinirFiltrado(filtrado);
+}
+
 void TfrmAlarmeEdita::btnSelecionarClick() {
   QTreeWidgetItem* no = NoEvento(NoSelecionado());
   if (!no) {
@@ -1163,7 +1200,19 @@ void TfrmAlarmeEdita::actGravarExecute() {
     AlarmesAlteradosConfirmados.Assign(AlarmesAlterados);
     FecharTelasRastreamento();
   }
+  // The temporary codes of the event rows not stored yet, by their event codes.
+  std::map<int, int> provisorios;
+  {
+    const std::string filtro = ae.Filtro();
+    const bool filtrado = ae.Filtrado();
+    ae.DefinirFiltrado(false);
+    for (ae.Primeiro(); !ae.Eof(); ae.Proximo())
+      if (const int codigo = Inteiro(ae, "CODIGO"); codigo < 0) provisorios[codigo] = Inteiro(ae, "CODIGOEVENTO");
+    ae.DefinirFiltro(filtro);
+    ae.DefinirFiltrado(filtrado);
+  }
   TfrmFormSkinEdit::actGravarExecute();
+  if (Salvou && !provisorios.empty()) CorrigirCodigosProvisorios(provisorios);
   if (GravarDestinatarios()) notificar = true;
   GravarTabelasEventos();
   if (notificar && dm) dm->NotificarAtualizarEmails();

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -183,6 +184,11 @@ public:
   // The per-event tables after the alarm's own save, each row naming its alarm event by the code
   // the save gave; a failure is shown and the next table taken.
   void GravarTabelasEventos();
+  // A relation row that named an alarm event not stored yet (the concatenated event offered as
+  // the finishing one) holds its temporary code: after the save it takes the code the save gave
+  // that event (found by its event code) and is stored again. `provisorios`: temporary code ->
+  // event code.
+  void CorrigirCodigosProvisorios(const std::map<int, int>& provisorios);
 
   // What a new alarm-event row starts with, and what an empty field becomes before a post.
   void NovoAlarmeEvento(tabelas::Tabela& t);

@@ -198,6 +198,9 @@ TfrmAlarmeConfig::TfrmAlarmeConfig(QWidget* dono) : TfrmFormSkin(dono, "TfrmAlar
     CkCmbEmailUsuarioGeraAlrm = new QListWidget(usuarios);
     CkCmbEmailUsuarioGeraAlrm->setObjectName("CkCmbEmailUsuarioGeraAlrm");
     CkCmbEmailUsuarioGeraAlrm->setMaximumHeight(90);
+    // Every line is one user's text with its box: the list lays out thousands of them by the
+    // first one's size instead of measuring each text.
+    CkCmbEmailUsuarioGeraAlrm->setUniformItemSizes(true);
     g->addWidget(chkAoGerarAlarmeUsuario);
     g->addWidget(CkCmbEmailUsuarioGeraAlrm);
   }

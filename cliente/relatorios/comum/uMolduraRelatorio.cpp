@@ -106,6 +106,16 @@ QSpinBox* NovoCampoHora(QWidget* dono, const char* nome, int ultima, int atual) 
   return s;
 }
 
+QTableView* NovaGradeMarcacao(QWidget* dono, std::function<bool(int linha)> marcada) {
+  auto* g = new QTableView(dono);
+  g->setObjectName("grdResultado");
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->verticalHeader()->hide();
+  g->setItemDelegate(new TDelegadoMarcacao(dono, std::move(marcada)));
+  return g;
+}
+
 std::pair<QPushButton*, QPushButton*> NovosBotoesImpressao(QWidget* janela, QBoxLayout& raiz, const QString& imprimir) {
   auto* botoes = new QHBoxLayout;
   botoes->addStretch();

@@ -109,6 +109,10 @@ private:
   std::function<bool(int)> marcada_;
 };
 
+// A window's own list grid "grdResultado": read-only, whole rows selected, no row numbers, the
+// check column drawn by TDelegadoMarcacao with `marcada`.
+QTableView* NovaGradeMarcacao(QWidget* dono, std::function<bool(int linha)> marcada);
+
 // An hour group's drop-down ("00" to `ultima`) and its spin edit (0 to `ultima`), at `atual`.
 QComboBox* NovaListaHoras(QWidget* dono, const char* nome, int ultima, int atual);
 QSpinBox* NovoCampoHora(QWidget* dono, const char* nome, int ultima, int atual);

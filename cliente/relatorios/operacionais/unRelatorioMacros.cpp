@@ -34,6 +34,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioOlhoVivo.h"
 #include "cliente/relatorios/estatisticos/unRelatorioOSTecnico.h"
 #include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
+#include "cliente/relatorios/operacionais/unRelVeiculoesEmClientesReferenciasHistorico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoTrajeto.h"
@@ -631,6 +632,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmConfiguracaoEqptos>("TfrmConfiguracaoEqptos");
   RegistrarJanela<TfrmRelatorioOlhoVivo>("TfrmRelatorioOlhoVivo");
   RegistrarJanela<TfrmRelatorioVeiculosEmClienteReferencia>("TfrmRelatorioVeiculosEmClienteReferencia");
+  RegistrarJanela<TfrmRelVeiculoesEmClientesReferenciasHistorico>("TfrmRelVeiculoesEmClientesReferenciasHistorico");
   RegistrarJanela<TfrmRelatorioEstatisticoProducaoEncharutador>("TfrmRelatorioEstatisticoProducaoEncharutador");
   RegistrarJanela<TfrmRelatorioEstatisticoTrajeto>("TfrmRelatorioEstatisticoTrajeto");
   RegistrarJanela<TfrmRelatorioOSTecnico>("TfrmRelatorioOSTecnico");

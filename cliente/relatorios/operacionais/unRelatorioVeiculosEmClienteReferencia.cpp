@@ -52,6 +52,9 @@ QLineEdit* Campo(QWidget* dono, const char* nome, const char* mascara, const QSt
   e->setObjectName(nome);
   e->setInputMask(mascara);
   e->setText(texto);
+  // Wide enough for its whole mask (the grid would squeeze a date to its last characters).
+  const QString digitos = QString::fromLatin1(mascara).section(';', 0, 0);
+  e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(digitos.size() + 1, '0')) + 12);
   return e;
 }
 
@@ -121,15 +124,10 @@ TfrmRelatorioVeiculosEmClienteReferencia::TfrmRelatorioVeiculosEmClienteReferenc
   painel->addWidget(edtBusca, 4, 3, 1, 4);
   painel->addWidget(btnFiltrarGrid, 4, 7);
   raiz->addLayout(painel);
-  grdResultado = new QTableView(this);
-  grdResultado->setObjectName("grdResultado");
-  grdResultado->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grdResultado->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grdResultado->verticalHeader()->hide();
-  grdResultado->setItemDelegate(new relatorios::TDelegadoMarcacao(this, [this](int linha) {
+  grdResultado = relatorios::NovaGradeMarcacao(this, [this](int linha) {
     auto& t = ListaAtual();
     return t.Ativa() && Selecionado(Inteiro(t.ValorNaLinha(linha + 1, t.IndiceCampo("CODIGO"))));
-  }));
+  });
   raiz->addWidget(grdResultado, 1);
   lblResultado = new QLabel(this);
   lblResultado->setObjectName("lblResultado");
@@ -222,6 +220,9 @@ void TfrmRelatorioVeiculosEmClienteReferencia::FiltrarGrade() {
   ListaAtual().Fechar();
   atual_ = std::clamp(cbxCliRef->currentIndex(), 0, 3);
   auto& t = ListaAtual();
+  // Each list was opened with the window: opened again only once closed, it would keep its first,
+  // empty answer.
+  t.Fechar();
   // The search text matches the description as a LIKE pattern and the foreign key exactly, both
   // bound; an empty box matches nothing.
   const std::string texto = edtBusca->text().toStdString();

@@ -931,6 +931,83 @@ TEST_F(AlarmesEdita, EventoConcatenadoStatusEPeriodos) {
             "20001=T-,20002=--,20003=--");
 }
 
+// The concatenated event offered as the finishing one has a row made in this editor, not stored
+// yet: after the save the "TL" row holds the code the save gave that row, not its temporary one.
+TEST_F(AlarmesEdita, ConcatenadoNaoGravadoGuardaOCodigoDaGravacao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(
+      texto, {"INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, "
+              "ALARME_RELATORIO, ATIVAR_TELEMETRIA, ATIVAR_STATUS, ORIGEM_EVENTO) VALUES (9605, 9601, 9613, 0, 2, 'H', "
+              "'F', 'F', 'EVT')",
+              "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, "
+              "ALARME_RELATORIO, ATIVAR_TELEMETRIA, ATIVAR_STATUS) VALUES (9603, 9601, 9611, 0, 2, 'H', 'F', 'F')"});
+  TRespondedor respondedor;
+  auto e = Abrir(kAlarme, 1);
+  // Telemetry on for the stored event reaches its concatenated event, which gets its row here.
+  Selecionar(*e, NoDe(*e, kIgnicaoLigada));
+  e->mniLigarTelemetriaClick();
+  ASSERT_LT(TfrmAlarmeEdita::Entrada(NoDe(*e, kIgnicaoDesligada))->ObterCodigoAlarmeEvento(), -1);
+  Selecionar(*e, NoDe(*e, kServidor));
+  {
+    NoEditor<TfrmAlarmeEdita> seletor([&](TfrmAlarmeEdita& s) {
+      s.trvEventos->setCurrentItem(NoDe(s, kIgnicaoLigada));
+      s.btnSelecionarClick();
+    });
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      cliente::TAbasRegras& a = *d.pgcRegras;
+      d.btnEventoColetorClick();
+      EXPECT_EQ(a.Itens(a.lstEventosTempoLimite), QStringList{"IGNICAO DESLIGADA"});
+      d.tsPesos->EdtSimuladorHorasTrabalho->setText("08:00");
+      d.btnSalvarClick();
+      if (d.isVisible()) d.btnCancelar->click();  // refused: the test goes on and tells why
+    });
+    EXPECT_TRUE(e->ConfigurarRegras()) << respondedor.Textos().join(" | ").toStdString();
+    ASSERT_EQ(seletor.vezes, 1);
+  }
+  e->actGravarExecute();
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  const std::string desligada = Linha(kIgnicaoDesligada, "CODIGO");
+  ASSERT_FALSE(desligada.empty());
+  EXPECT_EQ(Linha(kServidor, "ORIGEM_EVENTO || ':' || CODIGOVALOR"), "EVT:9603");
+  EXPECT_EQ(Texto("SELECT REGRA || ':' || CODIGOVALOR FROM ALARMES_EVENTOS_RELACAO WHERE CODIGOALARMEEVENTO = 9605"),
+            "TL:" + desligada);
+}
+
+// The macro group, terminal image and Macro 2 pickers come with their screens: until one is
+// registered, its origin's pick buttons are off and say why; once registered they work.
+TEST_F(AlarmesEdita, SeletoresAusentesDesligamOsBotoesDaOrigem) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  Executar(
+      "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, ALARME_RELATORIO, "
+      "ATIVAR_TELEMETRIA, ATIVAR_STATUS, ORIGEM_EVENTO) VALUES (9605, 9601, 9613, 0, 2, 'H', 'F', 'F', 'PER')");
+  auto e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, kServidor));
+  NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+    cliente::TAbasRegras& a = *d.pgcRegras;
+    const auto botoes = [&] {
+      return std::vector<QPushButton*>{d.btnEventoColetor, a.btnEventosDistancia, a.btnEventosTempo,
+                                       a.btnEventosTempoLimite};
+    };
+    for (auto [origem, codigo] : {std::pair{"Terminal Remoto", "TER"}, {"Macro", "MAC"}, {"Macro 2", "MC2"}}) {
+      for (const bool registrado : {false, true}) {
+        if (registrado)
+          cliente::RegistrarSeletorOrigem(codigo, [](QWidget*, int, int, cliente::TEventoEscolhido&) { return false; });
+        d.cbxOrigemEvento->setCurrentIndex(d.cbxOrigemEvento->findText(origem));
+        d.cbxOrigemEventoChange();
+        for (QPushButton* b : botoes()) {
+          EXPECT_EQ(b->isEnabled(), registrado) << origem << " " << b->objectName().toStdString();
+          EXPECT_EQ(b->toolTip(), registrado ? QString() : "O editor desta origem ainda não está disponível.")
+              << origem;
+        }
+      }
+      cliente::RegistrarSeletorOrigem(codigo, nullptr);
+    }
+    d.btnCancelar->click();
+  });
+  EXPECT_FALSE(e->ConfigurarRegras());
+  EXPECT_EQ(d.vezes, 1);
+}
+
 // The geographic entities of an event: "Editar" without a row is refused; the active sector can
 // be added once; a fixed reference comes from the picker, whose search text is matched literally
 // (a text with wildcards and a quote finds nothing); "Apagar" keeps the row with its mark, sent

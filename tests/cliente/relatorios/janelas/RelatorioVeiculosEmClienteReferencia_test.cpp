@@ -112,6 +112,16 @@ protected:
         "UPDATE OR INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, LATITUDE, LONGITUDE, "
         "LATITUDE_ROTERIZACAO, LONGITUDE_ROTERIZACAO, RAIO, APAGADO) VALUES (9301, 1, 'PATIO DO TESTE DE PERMANENCIA', "
         "'K9301', -23550000, -46630000, -23550000, -46630000, 100, 'F') MATCHING (CODIGO)");
+    // Three customers of one type.
+    Executar(
+        "UPDATE OR INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9301, 'TIPO DO "
+        "TESTE DE PERMANENCIA', 1, 'F') MATCHING (CODIGO)");
+    for (int c = 9301; c <= 9303; ++c)
+      Executar(
+          "UPDATE OR INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, "
+          "LONGITUDE, LATITUDE_ROTERIZACAO, LONGITUDE_ROTERIZACAO, RAIO, APAGADO) VALUES (" +
+          std::to_string(c) + ", 1, 9301, 'CLIENTE DE PERMANENCIA " + std::to_string(c) +
+          "', -23550000, -46630000, -23550000, -46630000, 100, 'F') MATCHING (CODIGO)");
     Executar("DELETE FROM RASTREAMENTO_PERIODICO WHERE CODIGO BETWEEN 930100 AND 930199");
     // N0000031: inside 08:00 to 10:00, then away at 10:30 and 11:00 (so not still inside);
     // N0000032: inside from 09:00 to the end of the day.
@@ -193,6 +203,40 @@ TEST_F(RelatorioVeiculosEmClienteReferencia, BuscaDoLugarEEstadiasDoPeriodo) {
   j->edtDataFinal->setText("19/03/2009");
   j->btnVisualizar->click();
   EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+}
+
+// The lists: "Clientes" starts empty and its search lists the customers, the marks of the earlier
+// list gone; two title clicks mark every row, then none; a final date before the initial one
+// becomes the day after it.
+TEST_F(RelatorioVeiculosEmClienteReferencia, ListasMarcasEDataFinal) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  std::unique_ptr<TfrmRelatorioVeiculosEmClienteReferencia> j(qobject_cast<TfrmRelatorioVeiculosEmClienteReferencia*>(
+      cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioVeiculosEmClienteReferencia", programa.Principal.get())));
+  ASSERT_TRUE(j);
+  j->edtBusca->setText("K9301");
+  j->FiltrarGrade();
+  j->grdResultadoCellClick(0, 0);
+  ASSERT_EQ(j->Selecao().size(), 1u);
+  j->cbxCliRef->setCurrentIndex(2);
+  emit j->cbxCliRef->activated(2);
+  EXPECT_EQ(j->ModeloLista().rowCount(), 0);
+  j->edtBusca->setText("CLIENTE DE PERMANENCIA");
+  j->FiltrarGrade();
+  EXPECT_EQ(j->lblResultado->text(), "3 clientes encontrados");
+  EXPECT_TRUE(j->Selecao().empty());
+  const int marca = j->ModeloLista().Coluna("SELECIONADO");
+  j->grdResultadoTitleClick(marca);
+  EXPECT_EQ(j->Selecao().size(), 3u);
+  j->grdResultadoTitleClick(marca);
+  EXPECT_TRUE(j->Selecao().empty());
+
+  j->crbPeriodoDatas->setChecked(true);
+  j->edtDataInicial->setText("20/03/2009");
+  j->edtHoraInicial->setText("10:00");
+  j->edtDataFinal->setText("19/03/2009");
+  j->edtHoraFinal->setText("23:00");
+  j->edtDataFinalDateChange();
+  EXPECT_EQ(j->edtDataFinal->text(), "21/03/2009");
 }
 
 }  // namespace
