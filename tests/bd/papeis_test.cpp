@@ -410,6 +410,12 @@ std::optional<Direito> DireitoRecusado(const std::string& mensagem) {
   return Direito{tipo + " " + objeto, m.str(1)};
 }
 
+// How a grant names the object: a table by its name, a generator as a sequence.
+std::string NoGrant(const std::string& objeto) {
+  const std::string tipo = objeto.substr(0, objeto.find(' ')), nome = objeto.substr(objeto.find(' ') + 1);
+  return tipo == "TABLE" ? nome : tipo == "GENERATOR" ? "SEQUENCE " + nome : objeto;
+}
+
 std::string Conceder(const std::set<Direito>& direitos, const char* papel) {
   // One line per object, its rights in the usual order.
   static const std::vector<std::string> ordem = {"SELECT",     "INSERT", "UPDATE", "DELETE",
@@ -421,11 +427,9 @@ std::string Conceder(const std::set<Direito>& direitos, const char* papel) {
     std::sort(ds.begin(), ds.end(), [](const std::string& a, const std::string& b) {
       return std::find(ordem.begin(), ordem.end(), a) < std::find(ordem.begin(), ordem.end(), b);
     });
-    const std::string tipo = objeto.substr(0, objeto.find(' ')), nome = objeto.substr(objeto.find(' ') + 1);
-    const std::string em = tipo == "TABLE" ? nome : tipo == "GENERATOR" ? "SEQUENCE " + nome : objeto;
     std::string lista;
     for (const auto& d : ds) lista += (lista.empty() ? "" : ", ") + d;
-    r += "GRANT " + lista + " ON " + em + " TO ROLE " + papel + ";\n";
+    r += "GRANT " + lista + " ON " + NoGrant(objeto) + " TO ROLE " + papel + ";\n";
   }
   return r;
 }
@@ -477,14 +481,9 @@ TEST(PapelAplicacao, TemOQueSeusComandosPedemENadaMais) {
     t.Commit();
   };
   std::vector<std::string> revogar;
-  for (const auto& [objeto, direito] : esquema) {
-    const std::string tipo = objeto.substr(0, objeto.find(' ')), nome = objeto.substr(objeto.find(' ') + 1);
-    revogar.push_back("REVOKE " + direito.substr(0, direito.find(' ')) + " ON " +
-                      (tipo == "TABLE"       ? nome
-                       : tipo == "GENERATOR" ? "SEQUENCE " + nome
-                                             : objeto) +
+  for (const auto& [objeto, direito] : esquema)  // a column's right is revoked with its table's
+    revogar.push_back("REVOKE " + direito.substr(0, direito.find(' ')) + " ON " + NoGrant(objeto) +
                       " FROM ROLE TERVIA");
-  }
   executar(revogar);
   ASSERT_TRUE(DireitosDoPapel(banco, "TERVIA").empty());
 
@@ -543,7 +542,8 @@ TEST(PapelAplicacao, TemOQueSeusComandosPedemENadaMais) {
   std::string faltam, sobram;
   for (const auto& d : achados)
     if (!esquema.count(d))
-      faltam += "\n  " + Conceder({d}, "TERVIA").substr(0, std::string::npos) + "    (" + porque[d] + ")";
+      faltam +=
+          "\n  " + Conceder({d}, "TERVIA").substr(0, Conceder({d}, "TERVIA").size() - 1) + "    (" + porque[d] + ")";
   for (const auto& d : esquema)
     if (!achados.count(d)) sobram += "\n  " + d.second + " ON " + d.first;
   EXPECT_TRUE(faltam.empty() && sobram.empty())
