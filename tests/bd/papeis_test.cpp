@@ -322,7 +322,7 @@ protected:
 fs::path* PapeisBd::banco_ = nullptr;
 
 // Prepares a statement of a program on t, or, when it does not prepare whole for another reason
-// than a right (or is a piece of one), the parts it names plainly; each refusal goes to recusar
+// than a right (or is a fragment of one), the parts it names plainly; each refusal goes to recusar
 // with the text refused and where it comes from.
 void Preparar(TTransacao& t, const Comando& cmd,
               const std::function<void(const std::string& sql, const std::string& onde, const EBancoDados&)>& recusar) {
