@@ -86,6 +86,26 @@ migrate_db() {
         "$n" "$(basename "$f" .sql)"; } | isql_on "$target" >/dev/null
     echo "applied $(basename "$f")"; applied=$((applied + 1))
   done
+  # The application server's role is made from its statements (bd/910_direitos_aplicacao.sql, made
+  # again whenever they change): given again whole, so a database takes the grants of this checkout
+  # without a migration of its own for each change of them.
+  { cat <<'SQL'
+SET TERM ^;
+EXECUTE BLOCK AS
+  DECLARE p CHAR(1);
+  DECLARE o VARCHAR(63);
+  DECLARE t SMALLINT;
+BEGIN
+  FOR SELECT DISTINCT TRIM(RDB$PRIVILEGE), TRIM(RDB$RELATION_NAME), RDB$OBJECT_TYPE FROM RDB$USER_PRIVILEGES
+      WHERE RDB$USER = 'TERVIA' AND RDB$USER_TYPE = 13 INTO :p, :o, :t DO
+    EXECUTE STATEMENT 'REVOKE ' || DECODE(:p, 'S', 'SELECT', 'I', 'INSERT', 'U', 'UPDATE', 'D', 'DELETE',
+      'R', 'REFERENCES', 'X', 'EXECUTE', 'G', 'USAGE') || ' ON ' ||
+      DECODE(:t, 5, 'PROCEDURE ', 14, 'SEQUENCE ', 15, 'FUNCTION ', '') || '"' || :o || '" FROM ROLE TERVIA';
+END^
+SET TERM ;^
+COMMIT;
+SQL
+    cat "$ROOT/bd/910_direitos_aplicacao.sql"; printf "\nCOMMIT;\n"; } | isql_on "$target" >/dev/null
   echo "database up to date ($applied applied): $target"
 }
 

@@ -175,6 +175,10 @@ for p in "${PROGRAMAS[@]}"; do
   elif ! grep -qx "Login=$u" "$RUN/$p/$p.dat"; then
     login_broker "$RUN/$p/$p.dat" "$u" "$senha"
   fi
+  # The entitled-sender lists an older run wrote back with the defaults that still named the
+  # broker's administration account "norvale" go too, so the program writes back today's.
+  sed -i -E '/^(UsuariosComandos=(portas,ferramentas|aplicacao,ferramentas|portas,aplicacao,ferramentas|portas,processos,aplicacao,ferramentas|historico,gravador|gravador,portas,processos,historico)|UsuariosAplicacao=aplicacao|UsuariosRespostas=tunel,portas,gravador,historico),norvale\r?$/d' \
+    "$RUN/$p/$p.dat"
 done
 # The application server's TLS: a self-signed key and certificate made once under var/tls/ (the
 # key readable by its owner only) that PonteCliente serves with; the desktop client of this run

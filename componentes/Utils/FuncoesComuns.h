@@ -150,28 +150,29 @@ std::string CompletarComPontos(std::string_view texto);
 // The broker users whose functions of each kind a program obeys when its settings name none (one
 // user per program kind, made by scripts/broker.sh from scripts/broker_destinos.conf): the
 // broker stamps every message with its sender's user, so a program checks that, never the
-// Sender text. "norvale" is the broker's administration account, which no program runs as.
+// Sender text. "norvale", the broker's administration account, which no program runs as, is in
+// none of them: an operator who sends as it names it in the receiver's setting.
 // Commands and requests to the units, obeyed by the tunnel: the device servers and the operator
 // tools (the firmware updater writes to it).
-inline constexpr std::string_view kUsuariosComandosTunel = "portas,ferramentas,norvale";
+inline constexpr std::string_view kUsuariosComandosTunel = "portas,ferramentas";
 // "ReceberComandos" and the other unit commands, obeyed by the device servers: the application
 // server and the operator tools.
-inline constexpr std::string_view kUsuariosComandosPortas = "aplicacao,ferramentas,norvale";
+inline constexpr std::string_view kUsuariosComandosPortas = "aplicacao,ferramentas";
 // Unit data changes, command builds and registry reloads, obeyed by the device-data store: the
 // device servers, the application server and the operator tools.
-inline constexpr std::string_view kUsuariosComandosGravador = "portas,aplicacao,ferramentas,norvale";
+inline constexpr std::string_view kUsuariosComandosGravador = "portas,aplicacao,ferramentas";
 // History downloads and download requests, obeyed by the history store.
-inline constexpr std::string_view kUsuariosComandosHistorico = "portas,processos,aplicacao,ferramentas,norvale";
+inline constexpr std::string_view kUsuariosComandosHistorico = "portas,processos,aplicacao,ferramentas";
 // Stored history and the sector status macros, obeyed by the collection-status feeder.
-inline constexpr std::string_view kUsuariosComandosColeta = "historico,gravador,norvale";
+inline constexpr std::string_view kUsuariosComandosColeta = "historico,gravador";
 // News of the other servers and command status, obeyed by the application server.
-inline constexpr std::string_view kUsuariosComandosAplicacao = "gravador,portas,processos,historico,norvale";
+inline constexpr std::string_view kUsuariosComandosAplicacao = "gravador,portas,processos,historico";
 // Reload orders and address answers, obeyed by the processing server: the application server.
-inline constexpr std::string_view kUsuariosAplicacaoProcessos = "aplicacao,norvale";
+inline constexpr std::string_view kUsuariosAplicacaoProcessos = "aplicacao";
 // Answers the firmware updater takes: the tunnel, the device servers and the stores.
-inline constexpr std::string_view kUsuariosRespostasFirmware = "tunel,portas,gravador,historico,norvale";
+inline constexpr std::string_view kUsuariosRespostasFirmware = "tunel,portas,gravador,historico";
 // Settings reports the services window takes: every server program's.
-inline constexpr std::string_view kUsuariosServidores = "tunel,portas,gravador,historico,processos,aplicacao,norvale";
+inline constexpr std::string_view kUsuariosServidores = "tunel,portas,gravador,historico,processos,aplicacao";
 // The broker users of a comma-separated list, spaces trimmed, empty names left out.
 std::vector<std::string> ListaUsuariosBroker(std::string_view texto);
 // "a:b" as a / b; "01:01" is 1; a missing or non-integer part counts as 1; b = 0 raises EZeroDivide.

@@ -65,7 +65,7 @@ void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServido
 // servers themselves (the device store reports its settings there), sent under the servers'
 // broker users: those are entitled beside the supervision.
 inline constexpr std::string_view kUsuariosConfiguracaoJanelaServicos =
-    "supervisao,tunel,portas,gravador,historico,processos,aplicacao,norvale";
+    "supervisao,tunel,portas,gravador,historico,processos,aplicacao";
 
 // The JSON body built from named values, then named contract objects or arrays. Values: null
 // gives "", text a string, numbers a number, a date-time a number or, with datasComoTexto, the

@@ -382,8 +382,22 @@ INSTANTIATE_TEST_SUITE_P(
         Direito{"processos_sem_senhas", PROCESSOS, "SELECT SENHA FROM USUARIOS;", false},
         Direito{"processos_sem_veiculos", PROCESSOS, "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');", false},
         Direito{"processos_sem_empresas", PROCESSOS, "UPDATE EMPRESAS SET ATIVA = 'F';", false},
-        // The application server (role TERVIA): the data, never the schema.
-        Direito{"cliente_dados", CLIENTE, "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');", true},
+        // The application server (role TERVIA): the registries its screens edit and soft-delete,
+        // the history it reads; never the stores' buffers, rows deleted outright, the processing
+        // server's purge, the schema.
+        Direito{"cliente_dados", CLIENTE,
+                "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');\n"
+                "UPDATE EMPRESAS SET DESCRICAO = 'X' WHERE CODIGO = 1;\n"
+                "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO;",
+                true},
+        Direito{"cliente_sem_posicoes_do_gravador", CLIENTE,
+                "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, TIPO) VALUES (1, 1, 'P');",
+                false},
+        Direito{"cliente_sem_escrever_historico", CLIENTE, "DELETE FROM RASTREAMENTO_HISTORICO;", false},
+        Direito{"cliente_sem_apagar_empresas", CLIENTE, "DELETE FROM EMPRESAS;", false},
+        Direito{"cliente_sem_apagar_usuarios", CLIENTE, "DELETE FROM USUARIOS;", false},
+        Direito{"cliente_sem_limpeza_dos_processos", CLIENTE,
+                "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(1);", false},
         Direito{"cliente_sem_ddl", CLIENTE, "DROP TABLE LOGS_EQUIPAMENTOS;", false},
         // The operator tools: the log reprocessor's upserts of what the logs hold, the firmware
         // updater's reading of units; never the registries, the users, the live positions, nor

@@ -15,14 +15,23 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <asio/io_context.hpp>
+
 #include "plataforma/bd/banco.h"
+#include "plataforma/tabelas/servidor_catalogo.h"
+#include "plataforma/tabelas/servidor_motor.h"
+#include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/servicos/uDadosRemotos.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 
@@ -146,7 +155,8 @@ struct Programa {
   const char* nome;
   const char* usuario;
   const char* papel;
-  std::vector<std::string> fontes;  // folders, or files without their extension
+  std::vector<std::string> fontes;                    // folders, or files without their extension
+  std::function<std::vector<Comando>()> outros = {};  // statements the sources do not hold as text
 };
 void PrintTo(const Programa& p, std::ostream* os) { *os << p.nome; }
 
@@ -180,6 +190,129 @@ std::vector<std::string> ComBase(std::vector<std::string> v) {
   return v;
 }
 
+bool MesmoNome(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+std::string Juntar(const std::vector<std::string>& v, const std::function<std::string(const std::string&)>& f,
+                   const char* entre) {
+  std::string r;
+  for (const auto& x : v) r += (r.empty() ? "" : entre) + f(x);
+  return r;
+}
+
+// The application server's remote tables as its engine runs them (plataforma/tabelas/servidor_motor):
+// each table's statement, the company check of a company table and the generators of new rows;
+// for a table a processor writes, the insert, the update and the read-back built from the target
+// table's columns; each catalogued command. Only the "GPS" connection is this database.
+std::vector<Comando> ComandosDosCatalogos() {
+  asio::io_context io;
+  dbclient::TOpcoesDM o;
+  o.Pasta = teste::PastaTemporaria("papeis-processadores");
+  o.IniciarBroker = false;
+  dbclient::TdmPrincipal dm(io, o);
+  const auto processadores = dbclient::ProcessadoresServidorDB(dm);
+  std::vector<Comando> r;
+  auto ler = [&](const tabelas::Catalogo& cat, const std::string& onde, bool escreve) {
+    auto daqui = [](const std::string& c) { return c.empty() || c == "GPS"; };
+    for (const auto& ds : cat.Datasets()) {
+      if (ds.Sql.empty() || !daqui(ds.Conexao)) continue;
+      const std::string nome = onde + ": " + ds.Nome;
+      r.push_back({tabelas::InserirWhere(ds.Sql, tabelas::kWhereSempreVerdadeiro), nome});
+      if (!ds.SqlEmpresa.empty()) r.push_back({ds.SqlEmpresa, nome});
+      for (const auto& c : ds.Campos)
+        if (!c.Gerador.empty()) r.push_back({"SELECT GEN_ID(" + c.Gerador + ", 1) FROM RDB$DATABASE", nome});
+      const auto p = processadores.find(ds.Nome);
+      if (!escreve || p == processadores.end() || ds.TabelaDestino.empty()) continue;
+      std::vector<std::string> colunas, chaves;
+      bool colunaEmpresa = false;
+      for (const auto& c : ds.Campos) {
+        if (c.Coluna.empty() || c.Campo.Calculado || c.Campo.SomenteExibicao) continue;
+        colunas.push_back(c.Coluna);
+        if (c.Campo.Chave) chaves.push_back(c.Coluna);
+        colunaEmpresa = colunaEmpresa || MesmoNome(c.Coluna, "CODIGOEMPRESA");
+      }
+      if (colunas.empty() || chaves.empty()) continue;
+      const auto mesmo = [](const std::string& c) { return c; };
+      const std::string chave = Juntar(
+          chaves, [](const std::string& c) { return c + " = :K_" + c; }, " AND ");
+      const std::string& t = ds.TabelaDestino;
+      if (p->second.Insere)
+        r.push_back({"INSERT INTO " + t + " (" + Juntar(colunas, mesmo, ", ") + ") VALUES (" +
+                         Juntar(
+                             colunas, [](const std::string& c) { return ":" + c; }, ", ") +
+                         ")",
+                     nome});
+      if (p->second.Altera)
+        r.push_back({"UPDATE " + t + " SET " +
+                         Juntar(
+                             colunas, [](const std::string& c) { return c + " = :" + c; }, ", ") +
+                         " WHERE " + chave,
+                     nome});
+      r.push_back({"SELECT " + Juntar(colunas, mesmo, ", ") + " FROM " + t + " WHERE " + chave, nome});
+      if (ds.Parametro("CODIGOEMPRESA") && colunaEmpresa)
+        r.push_back({"SELECT CODIGOEMPRESA FROM " + t + " WHERE " + chave, nome});
+    }
+    for (const auto& cm : cat.Comandos())
+      if (!cm.Sql.empty() && daqui(cm.Conexao)) r.push_back({cm.Sql, onde + ": " + cm.Nome});
+  };
+  ler(tabelas::Catalogo::Embutido(), "plataforma/tabelas/catalogo", true);
+  ler(tabelas::Catalogo::EmbutidoRelatorio(), "plataforma/tabelas/catalogo/relatorio", false);
+  ler(tabelas::Catalogo::EmbutidoAlarme(), "plataforma/tabelas/catalogo/alarme", false);
+  return r;
+}
+
+// What the application server's code completes at run time with a table name of its own, which
+// no text in its sources names whole; read from the code. A table a customer's configuration
+// names (the physical tables behind the dynamic tables' links, read by
+// DesverticalizacaoSqlDinamico) is the installation's to grant.
+std::vector<Comando> ComandosDoClientePorLeitura() {
+  std::vector<Comando> r;
+  auto ler = [&](const std::string& tabela, const std::string& onde) {
+    r.push_back({"SELECT 1 FROM " + tabela, onde});
+  };
+  // Cloning copies each row by INSERT ... SELECT from its own table (uCopiaLinhas): the tables
+  // CopiarUm names, and those of the loops over table names.
+  const std::string clonagem = "servidores/dbclient/servicos/ServidorDB_Clonagem.cpp";
+  std::ifstream in(teste::DiretorioFontes() / clonagem);
+  std::stringstream texto;
+  texto << in.rdbuf();
+  const std::string fonte = texto.str();
+  static const std::regex copia(R"re(CopiarUm\(\s*"([A-Z][A-Z0-9_]*)")re");
+  std::vector<std::string> copiadas = {"OPERACOES_FAIXAGIROMOTOR", "OPERACOES_FAIXAHORARIOMOV",
+                                       "OPERACOES_FAIXAVELOCIDADE", "OPERACOES_TIPOSCLIENTES",
+                                       "OPERACOES_TIPOSREFERNCIAS"};
+  for (std::sregex_iterator i(fonte.begin(), fonte.end(), copia), fim; i != fim; ++i) copiadas.push_back(i->str(1));
+  for (const auto& t : copiadas) {
+    r.push_back({"INSERT INTO " + t + " DEFAULT VALUES", clonagem});
+    ler(t, clonagem);
+  }
+  for (const char* g : {"GEN_OPERACOES_TIPOSCLIENTES", "GEN_OPERACOES_TIPOSREFERNCIAS"})
+    r.push_back({std::string("SELECT GEN_ID(") + g + ", 1) FROM RDB$DATABASE", clonagem});
+  // A company table's processor reads the stored row's company (DaEmpresa), a user's link its
+  // group's (ConferirLigacao).
+  for (const char* t : {"FLAGS_EMPRESAS", "EMPRESAS_TECNOLOGIAS", "EMPRESAS_TIPOSDISPOSITIVOS", "EMPRESAS_AUTORIZADAS",
+                        "EMPRESAS_ALIASTABELAS", "EMPRESAS_PONTOS_PARADA", "EMPRESAS_DISP_CONTRATADOS"})
+    ler(t, "servidores/dbclient/servicos/uProcessadoresEmpresas.cpp (DaEmpresa)");
+  for (const char* t : {"GRUPOSCONTROLE", "SETORES_GRUPOS"})
+    ler(t, "servidores/dbclient/servicos/uProcessadoresUsuarios.cpp (ConferirLigacao)");
+  // The duplicate checks the client's screens ask (VerificarCampoDuplicado): the icon types'
+  // descriptions and the configuration group's bands.
+  for (const char* t : {"CLIENTES_TIPOS", "REFERENCIAS_TIPO", "CG_GERAL_FAIXAGIROMOTOR", "CG_GERAL_FAIXAHORARIOMOV",
+                        "CG_GERAL_FAIXAVELOCIDADE"})
+    ler(t, "servidores/dbclient/servicos/ServidorDB_SqlDinamico.cpp (the client's duplicate checks)");
+  return r;
+}
+
+std::vector<Comando> ComandosDoCliente() {
+  auto r = ComandosDosCatalogos();
+  auto lidos = ComandosDoClientePorLeitura();
+  r.insert(r.end(), lidos.begin(), lidos.end());
+  return r;
+}
+
 class PapeisBd : public ::testing::TestWithParam<Programa> {
 protected:
   static void SetUpTestSuite() { banco_ = new fs::path(teste::NovoBancoEmbarcado("papeis")); }
@@ -187,6 +320,26 @@ protected:
   static fs::path* banco_;
 };
 fs::path* PapeisBd::banco_ = nullptr;
+
+// Prepares a statement of a program on t, or, when it does not prepare whole for another reason
+// than a right (or is a fragment of one), the parts it names plainly; each refusal goes to recusar
+// with the text refused and where it comes from.
+void Preparar(TTransacao& t, const Comando& cmd,
+              const std::function<void(const std::string& sql, const std::string& onde, const EBancoDados&)>& recusar) {
+  // False when the text does not prepare for another reason than a right.
+  auto preparar = [&](const std::string& sql, const std::string& onde) {
+    try {
+      TComando preparado(t, sql);
+    } catch (const EBancoDados& e) {
+      const auto& gds = e.CodigosGds();
+      if (std::find(gds.begin(), gds.end(), kSemPermissao) == gds.end()) return false;
+      recusar(sql, onde, e);
+    }
+    return true;
+  };
+  if (cmd.parte || !preparar(cmd.sql, cmd.arquivo))  // completed at run time: its parts named plainly
+    for (const auto& parte : Partes(cmd.sql)) preparar(parte, cmd.arquivo + " (part of: " + cmd.sql + ")");
+}
 
 TEST_P(PapeisBd, CadaComandoDoProgramaPreparaComSeuPapel) {
   const auto& p = GetParam();
@@ -196,23 +349,17 @@ TEST_P(PapeisBd, CadaComandoDoProgramaPreparaComSeuPapel) {
   c.Role = p.papel;
   TBancoDados banco(c);
   TTransacao t(banco, OpcoesTransacao{.SomenteLeitura = true});
-  const auto comandos = ComandosDe(p.fontes);
+  auto comandos = ComandosDe(p.fontes);
+  if (p.outros) {
+    auto mais = p.outros();
+    comandos.insert(comandos.end(), mais.begin(), mais.end());
+  }
   ASSERT_FALSE(comandos.empty()) << "no statement found in the sources of " << p.nome;
   std::map<std::string, std::string> recusados;  // statement -> where and why
-  // False when the text does not prepare for another reason than a right.
-  auto preparar = [&](const std::string& sql, const std::string& onde) {
-    try {
-      TComando preparado(t, sql);
-    } catch (const EBancoDados& e) {
-      const auto& gds = e.CodigosGds();
-      if (std::find(gds.begin(), gds.end(), kSemPermissao) == gds.end()) return false;
-      recusados.emplace(sql, onde + ": " + e.what());
-    }
-    return true;
-  };
   for (const auto& cmd : comandos)
-    if (cmd.parte || !preparar(cmd.sql, cmd.arquivo))  // completed at run time: its parts named plainly
-      for (const auto& parte : Partes(cmd.sql)) preparar(parte, cmd.arquivo + " (part of: " + cmd.sql + ")");
+    Preparar(t, cmd, [&](const std::string& sql, const std::string& onde, const EBancoDados& e) {
+      recusados.emplace(sql, onde + ": " + e.what());
+    });
   std::string lista;
   for (const auto& [sql, onde] : recusados) lista += "\n" + onde + "\n    " + sql;
   EXPECT_TRUE(recusados.empty()) << p.usuario << " with role " << p.papel << " is refused:" << lista;
@@ -233,12 +380,177 @@ INSTANTIATE_TEST_SUITE_P(
                      "servidores/historico/uSetorRealizadoHistoricos", "servidores/historico/uAlimentadorStatusColeta",
                      "servidores/historico/uLeitorHistoricos"})},
         Programa{"MotorProcessos", "NORVALE_PROCESSOS", "PROCESSOS", {"servidores/processos"}},
-        Programa{"PonteCliente", "NORVALE_CLIENTE", "TERVIA", {"servidores/dbclient", "plataforma/tabelas"}},
+        Programa{"PonteCliente",
+                 "NORVALE_CLIENTE",
+                 "TERVIA",
+                 {"servidores/dbclient", "plataforma/tabelas"},
+                 ComandosDoCliente},
         Programa{"RegravadorFirmware", "NORVALE_FERRAMENTAS", "FERRAMENTAS", {"ferramentas/regravadorfirmware"}},
         Programa{"LeitorLogs",
                  "NORVALE_FERRAMENTAS",
                  "FERRAMENTAS",
                  {"ferramentas/leitorlogs", "servidores/dbdispositivos/uFatorCalibragem"}}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+// A right as Firebird names it in a refusal and as the role's grant says it: the object
+// ("TABLE VEICULOS", "GENERATOR GEN_VEICULOS", "PROCEDURE ...") and the right ("SELECT", "USAGE",
+// "EXECUTE" ...). A column's right is its table's.
+using Direito = std::pair<std::string, std::string>;
+
+std::optional<Direito> DireitoRecusado(const std::string& mensagem) {
+  static const std::regex e(R"(no permission for ([A-Z]+) access to ([A-Z]+) ([A-Z0-9_$.]+))");
+  std::smatch m;
+  if (!std::regex_search(mensagem, m, e)) return std::nullopt;
+  std::string tipo = m.str(2), objeto = m.str(3);
+  if (tipo == "COLUMN") {
+    tipo = "TABLE";
+    objeto = objeto.substr(0, objeto.find('.'));
+  }
+  if (tipo == "VIEW") tipo = "TABLE";
+  return Direito{tipo + " " + objeto, m.str(1)};
+}
+
+// How a grant names the object: a table by its name, a generator as a sequence.
+std::string NoGrant(const std::string& objeto) {
+  const std::string tipo = objeto.substr(0, objeto.find(' ')), nome = objeto.substr(objeto.find(' ') + 1);
+  return tipo == "TABLE" ? nome : tipo == "GENERATOR" ? "SEQUENCE " + nome : objeto;
+}
+
+std::string Conceder(const std::set<Direito>& direitos, const char* papel) {
+  // One line per object, its rights in the usual order.
+  static const std::vector<std::string> ordem = {"SELECT",     "INSERT", "UPDATE", "DELETE",
+                                                 "REFERENCES", "USAGE",  "EXECUTE"};
+  std::map<std::string, std::vector<std::string>> porObjeto;
+  for (const auto& [objeto, direito] : direitos) porObjeto[objeto].push_back(direito);
+  std::string r;
+  for (auto& [objeto, ds] : porObjeto) {
+    std::sort(ds.begin(), ds.end(), [](const std::string& a, const std::string& b) {
+      return std::find(ordem.begin(), ordem.end(), a) < std::find(ordem.begin(), ordem.end(), b);
+    });
+    std::string lista;
+    for (const auto& d : ds) lista += (lista.empty() ? "" : ", ") + d;
+    r += "GRANT " + lista + " ON " + NoGrant(objeto) + " TO ROLE " + papel + ";\n";
+  }
+  return r;
+}
+
+// What a role holds on a database, as Direito (a column's right marked as such: a role made
+// from the statements holds whole tables).
+std::set<Direito> DireitosDoPapel(const fs::path& banco, const char* papel) {
+  ParametrosConexao c;
+  c.Banco = banco.string();
+  c.Usuario = "SYSDBA";
+  TBancoDados b(c);
+  TTransacao t(b, OpcoesTransacao{.SomenteLeitura = true});
+  TComando q(t,
+             "SELECT TRIM(RDB$PRIVILEGE), TRIM(RDB$RELATION_NAME), RDB$OBJECT_TYPE, TRIM(RDB$FIELD_NAME) "
+             "FROM RDB$USER_PRIVILEGES WHERE RDB$USER = :PAPEL AND RDB$USER_TYPE = 13");
+  q.SetString("PAPEL", papel);
+  q.Executar();
+  static const std::map<std::string, std::string> nomes = {{"S", "SELECT"}, {"I", "INSERT"},     {"U", "UPDATE"},
+                                                           {"D", "DELETE"}, {"R", "REFERENCES"}, {"X", "EXECUTE"},
+                                                           {"G", "USAGE"}};
+  std::set<Direito> r;
+  while (q.Proximo()) {
+    const int tipo = q.Campo(2u).AsInt64();
+    const std::string objeto = tipo == 5 ? "PROCEDURE" : tipo == 14 ? "GENERATOR" : tipo == 15 ? "FUNCTION" : "TABLE";
+    const auto n = nomes.find(q.Campo(0u).AsString());
+    std::string direito = n == nomes.end() ? q.Campo(0u).AsString() : n->second;
+    if (!q.Campo(3u).IsNull() && !q.Campo(3u).AsString().empty()) direito += " (" + q.Campo(3u).AsString() + ")";
+    r.insert({objeto + " " + q.Campo(1u).AsString(), direito});
+  }
+  return r;
+}
+
+// The application server's role holds what its statements ask for and nothing more. On a fresh
+// database the role is emptied; every statement of the program (its sources, its catalogues as
+// the engine runs them, what its code completes at run time) is prepared under it, each right
+// Firebird refuses is granted, and again until nothing is refused. What that granted must be
+// what bd/910_direitos_aplicacao.sql grants: a new catalogue table or statement fails here until
+// the file is made again, with NORVALE_GRAVAR_DIREITOS=1 on this test (it then writes the file).
+TEST(PapelAplicacao, TemOQueSeusComandosPedemENadaMais) {
+  const fs::path banco = teste::NovoBancoEmbarcado("papel-aplicacao");
+  const std::set<Direito> esquema = DireitosDoPapel(banco, "TERVIA");
+  ParametrosConexao dono;
+  dono.Banco = banco.string();
+  dono.Usuario = "SYSDBA";
+  auto executar = [&](const std::vector<std::string>& sqls) {
+    TBancoDados b(dono);
+    TTransacao t(b);
+    for (const auto& sql : sqls) b.ExecutarDireto(t, sql);
+    t.Commit();
+  };
+  std::vector<std::string> revogar;
+  for (const auto& [objeto, direito] : esquema)  // a column's right is revoked with its table's
+    revogar.push_back("REVOKE " + direito.substr(0, direito.find(' ')) + " ON " + NoGrant(objeto) +
+                      " FROM ROLE TERVIA");
+  executar(revogar);
+  ASSERT_TRUE(DireitosDoPapel(banco, "TERVIA").empty());
+
+  auto pendentes = ComandosDe({"servidores/dbclient", "plataforma/tabelas"});
+  const auto outros = ComandosDoCliente();
+  pendentes.insert(pendentes.end(), outros.begin(), outros.end());
+  std::set<Direito> achados;
+  std::map<Direito, std::string> porque;  // the first statement that asked for it
+  ParametrosConexao papel;
+  papel.Banco = banco.string();
+  papel.Usuario = "NORVALE_CLIENTE";
+  papel.Role = "TERVIA";
+  while (!pendentes.empty()) {
+    std::set<Direito> novos;
+    std::vector<Comando> recusados;
+    std::string desconhecidos;
+    {
+      TBancoDados b(papel);
+      TTransacao t(b, OpcoesTransacao{.SomenteLeitura = true});
+      for (const auto& cmd : pendentes) {
+        bool recusado = false;
+        Preparar(t, cmd, [&](const std::string& sql, const std::string& onde, const EBancoDados& e) {
+          recusado = true;
+          const auto d = DireitoRecusado(e.what());
+          if (!d || achados.count(*d)) {  // a right granted and still refused: the loop would not end
+            desconhecidos += "\n" + onde + "\n    " + sql + "\n    " + e.what();
+            return;
+          }
+          novos.insert(*d);
+          porque.emplace(*d, onde);
+        });
+        if (recusado) recusados.push_back(cmd);
+      }
+    }
+    ASSERT_TRUE(desconhecidos.empty()) << "refusals that no grant answers:" << desconhecidos;
+    ASSERT_FALSE(novos.empty() && !recusados.empty());
+    std::vector<std::string> grants;
+    std::istringstream linhas(Conceder(novos, "TERVIA"));
+    for (std::string l; std::getline(linhas, l);) grants.push_back(l.substr(0, l.size() - 1));
+    executar(grants);
+    achados.insert(novos.begin(), novos.end());
+    pendentes = std::move(recusados);
+  }
+
+  const fs::path arquivo = teste::DiretorioFontes() / "bd" / "910_direitos_aplicacao.sql";
+  if (const char* g = std::getenv("NORVALE_GRAVAR_DIREITOS"); g && std::string(g) == "1") {
+    std::ofstream(arquivo)
+        << "/* The application server's role TERVIA (PonteCliente): what its statements ask for,\n"
+           "   made by tests/bd/papeis_test.cpp (PapelAplicacao) from the program's sources and its\n"
+           "   remote-table catalogues; do not edit by hand: run that test with\n"
+           "   NORVALE_GRAVAR_DIREITOS=1 to make it again. scripts/database.sh migrate applies it again\n"
+           "   to an existing database after its migrations. */\n"
+        << Conceder(achados, "TERVIA");
+    GTEST_SKIP() << "written: " << arquivo;
+  }
+  std::string faltam, sobram;
+  for (const auto& d : achados)
+    if (!esquema.count(d))
+      faltam +=
+          "\n  " + Conceder({d}, "TERVIA").substr(0, Conceder({d}, "TERVIA").size() - 1) + "    (" + porque[d] + ")";
+  for (const auto& d : esquema)
+    if (!achados.count(d)) sobram += "\n  " + d.second + " ON " + d.first;
+  EXPECT_TRUE(faltam.empty() && sobram.empty())
+      << "the role TERVIA of the schema is not what the application server's statements ask for; make "
+         "bd/910_direitos_aplicacao.sql again with NORVALE_GRAVAR_DIREITOS=1 on this test (and take any other "
+         "TERVIA grant out of the schema files)."
+      << (faltam.empty() ? "" : "\nmissing:" + faltam) << (sobram.empty() ? "" : "\nnot asked for:" + sobram);
+}
 
 }  // namespace

@@ -76,9 +76,15 @@ QString ResponderDialogo(const std::function<void()>& acao) {
   return texto;
 }
 
+// The broker has the destination rights: the services window and the watchdog's stand-in run as
+// the supervision's user, the store's stand-in as the store's, and the broker refuses them nothing.
 class PainelJanelaTest : public teste::SuiteComBroker<PainelJanelaTest> {
+public:
+  static constexpr bool kDireitosBroker = true;
+
 protected:
   void SetUp() override {
+    recusasAntes = Broker().Recusas().size();
     pasta = teste::PastaTemporaria(Unico("painel"));
     fs::create_directories(pasta);
     plataforma::config::DefinirPastaPrograma(pasta);
@@ -90,7 +96,9 @@ protected:
     janela.reset();
     vigia.reset();
     gCaixa = nullptr;
+    EXPECT_EQ(Broker().Recusas(recusasAntes), std::vector<std::string>{});
   }
+  size_t recusasAntes = 0;
 
   void GravarPainel(const fs::path& dir) {
     ArquivoIni dat(dir / "PainelServicos.dat");
@@ -335,7 +343,7 @@ TEST_F(PainelJanelaTest, ConfiguracoesGeraisSoDoUsuarioDaLoja) {
   ASSERT_TRUE(RecusaNoLog(1));
   EXPECT_FALSE(C<QLineEdit>("edtHostAMQ")->isEnabled());
 
-  auto loja = NovoPrograma("DBDispositivos", "norvale");
+  auto loja = NovoPrograma("DBDispositivos", "gravador");
   ASSERT_TRUE(
       EnviarAte(*loja, "InformarConfiguracoesGerais", geral, [&] { return C<QLineEdit>("edtHostAMQ")->isEnabled(); }));
   EXPECT_EQ(C<QLineEdit>("edtHostAMQ")->text(), "broker.teste");

@@ -253,8 +253,8 @@ TEST_F(PainelArquivoTest, ConfiguracaoLidaSemNadaGravado) {
   EXPECT_EQ(padrao.Porta, 61613);
   EXPECT_EQ(padrao.NivelLogBroker, stDebug);
   EXPECT_EQ(padrao.UsuariosSupervisao, std::vector<std::string>{"supervisao"});
-  EXPECT_EQ(padrao.UsuariosConfiguracao, (std::vector<std::string>{"tunel", "portas", "gravador", "historico",
-                                                                   "processos", "aplicacao", "norvale"}));
+  EXPECT_EQ(padrao.UsuariosConfiguracao,
+            (std::vector<std::string>{"tunel", "portas", "gravador", "historico", "processos", "aplicacao"}));
 
   ArquivoIni ini(arquivo);
   ini.GravarTexto("ActiveMQ", "LogLevel", "stError");

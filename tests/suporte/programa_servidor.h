@@ -29,13 +29,25 @@ inline void GravarArquivo(const std::filesystem::path& arquivo, const std::strin
   f << texto;
 }
 
+// A program of a suite whose programs all run as the broker's administration account ("norvale",
+// on a broker without the destination rights) obeys that account: the entitled-sender lists the
+// settings leave out name each kind's own users, and none of them is "norvale". A list the
+// settings already hold stays.
+inline void ObedecerAdministracao(plataforma::config::ArquivoIni& dat) {
+  if (dat.LerTexto("ActiveMQ", "Login") != "norvale") return;
+  for (const char* lista : {"UsuariosComandos", "UsuariosAplicacao", "UsuariosRespostas"})
+    if (!dat.ExisteChave("ActiveMQ", lista)) dat.GravarTexto("ActiveMQ", lista, "norvale");
+}
+
 // The broker part of a program's ".dat": port `porta` on loopback and the login of a credentials
-// file written by scripts/broker.sh. The caller saves the file.
+// file written by scripts/broker.sh (the administration account's: ObedecerAdministracao). The
+// caller saves the file.
 inline void GravarActiveMQ(plataforma::config::ArquivoIni& dat, const std::filesystem::path& credenciais, int porta) {
   plataforma::config::ArquivoIni cred(credenciais);
   dat.GravarTexto("ActiveMQ", "Porta", std::to_string(porta));
   dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
   dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
+  ObedecerAdministracao(dat);
 }
 
 // A server program in the foreground on its own folder ("--foreground --config-dir <pasta>"), its

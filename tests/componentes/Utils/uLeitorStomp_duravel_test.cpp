@@ -184,7 +184,7 @@ TEST(MensageriaConfirmacao, UsuariosDeConfiguracaoPorPrograma) {
       {"janela de servicos",
        nullptr,
        kUsuariosConfiguracaoJanelaServicos,
-       {"supervisao", "tunel", "portas", "gravador", "historico", "processos", "aplicacao", "norvale"}},
+       {"supervisao", "tunel", "portas", "gravador", "historico", "processos", "aplicacao"}},
       {"ajustado", " supervisao , operador ,", kUsuariosConfiguracaoJanelaServicos, {"supervisao", "operador"}},
   };
   for (const auto& c : casos) {

@@ -12,9 +12,15 @@ using namespace teste_dbd;
 
 namespace {
 
+// The broker has the destination rights: the store runs as its own user, the sender with the AVL
+// server's settings as the device servers', and the broker refuses them nothing.
 class DisparadorArmazem : public GravadorComBroker<DisparadorArmazem> {
+public:
+  static constexpr bool kDireitosBroker = true;
+
 protected:
   void SetUp() override {
+    recusasAntes = Broker().Recusas().size();
     PrepararBanco("disparador_armazem");
     IniciarGravador();
     ASSERT_TRUE(Aguardar([&] { return dbd::Registro().EnvioComandos() != nullptr; }));
@@ -24,10 +30,15 @@ protected:
     });
     // The sender reads the AVL server's settings from its own folder: the store's, here.
     plataforma::config::ArquivoIni avl(pasta / "PortaAVL.dat");
-    teste::GravarActiveMQ(avl, Broker().ArquivoCredenciais(), Broker().Porta());
+    teste::GravarActiveMQ(avl, CredenciaisDe("DisparadorComandos"), Broker().Porta());
     avl.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
     avl.Salvar();
   }
+  void TearDown() override {
+    GravadorComBroker::TearDown();
+    EXPECT_EQ(Broker().Recusas(recusasAntes), std::vector<std::string>{});
+  }
+  size_t recusasAntes = 0;
   std::mutex m;
   std::vector<std::pair<std::string, std::string>> comandos;
 };

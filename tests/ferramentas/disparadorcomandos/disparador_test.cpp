@@ -55,6 +55,7 @@ protected:
     dat.GravarTexto("ActiveMQ", "IP", cred.host);
     dat.GravarTexto("ActiveMQ", "Porta", std::to_string(cred.porta));
     dat.GravarTexto("ActiveMQ", "Login", cred.login);
+    teste::ObedecerAdministracao(dat);
     dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
     dat.Salvar();
     par.Conectar(cred.host, cred.porta, cred.login, cred.senha);

@@ -103,13 +103,13 @@ TEST_F(Regravador, ConfiguracoesESenha) {
 }
 
 // Answers from a broker user that is not entitled are logged and dropped; a download status for
-// a device without a transfer is logged.
+// a device without a transfer, sent as the history store, is logged.
 TEST_F(Regravador, RespostasSoDeUsuariosAutorizados) {
   TdmPrincipal dm;
   ASSERT_TRUE(dm.RegistrarServidorMQ());
   for (const auto& [usuario, funcao, corpo] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"supervisao", "Escrever", R"({"NumeroSerie":"N0000001","CodigoComando":-1,"Resultado":0})"},
-           {"norvale", "StatusBaixaEnvioFirmware", R"({"CodigoAVL":4242,"Status":1})"}}) {
+           {"historico", "StatusBaixaEnvioFirmware", R"({"CodigoAVL":4242,"Status":1})"}}) {
     const auto cred = Broker().Credenciais(usuario);
     plataforma::stomp::ClienteStomp par;
     par.Conectar("127.0.0.1", Broker().Porta(), cred.login, cred.senha);

@@ -49,6 +49,7 @@ TEST(JanelaAVL, ConfiguracoesComandosEReabilitacaoDaSincronizacao) {
     plataforma::config::ArquivoIni dat(pasta / "PortaAVL.dat");
     dat.GravarInteiro("ActiveMQ", "Porta", broker.Porta());
     dat.GravarTexto("ActiveMQ", "Login", cred.login);
+    teste::ObedecerAdministracao(dat);
     dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
     dat.GravarTexto("ActiveMQ", "Identificador", "AvlJanela");
     dat.GravarInteiro("ComandosBaixa", "Minutos", 1);

@@ -40,6 +40,7 @@
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/programa_servidor.h"
 
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
@@ -131,6 +132,7 @@ protected:
       dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
       dat.GravarInteiro("ActiveMQ", "Porta", porta);
       dat.GravarTexto("ActiveMQ", "Login", login);
+      teste::ObedecerAdministracao(dat);
       dat.GravarTexto("ActiveMQ", "Senha", senha);
       dat.GravarTexto("ActiveMQ", "Identificador", "AvlDuravel");  // the durable subscription's name
       dat.GravarTexto("ActiveMQ", "LogLevel", "stError");

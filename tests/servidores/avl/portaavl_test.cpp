@@ -26,6 +26,7 @@
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/hex.h"
+#include "tests/suporte/programa_servidor.h"
 
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
@@ -53,6 +54,7 @@ public:
       dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
       dat.GravarInteiro("ActiveMQ", "Porta", porta);
       dat.GravarTexto("ActiveMQ", "Login", login);
+      teste::ObedecerAdministracao(dat);
       dat.GravarTexto("ActiveMQ", "Senha", senha);
       dat.GravarTexto("ActiveMQ", "Identificador", "AvlTeste");
       dat.GravarTexto("Configuracao", "TimeOut", "00:00:08");

@@ -20,6 +20,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/programa_servidor.h"
 
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
@@ -54,6 +55,7 @@ void GravarConfiguracoes(const std::filesystem::path& pasta, int porta, int port
     dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
     dat.GravarInteiro("ActiveMQ", "Porta", porta);
     dat.GravarTexto("ActiveMQ", "Login", login);
+    teste::ObedecerAdministracao(dat);
     dat.GravarTexto("ActiveMQ", "Senha", senha);
     dat.GravarInteiro("Configuracoes", "Port", portaTunel);
     dat.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);

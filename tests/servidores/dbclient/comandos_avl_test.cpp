@@ -36,6 +36,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
+#include "tests/suporte/programa_servidor.h"
 
 using namespace dbclient;
 using namespace std::chrono_literals;
@@ -99,6 +100,7 @@ protected:
       dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
       dat.GravarInteiro("ActiveMQ", "Porta", broker->Porta());
       dat.GravarTexto("ActiveMQ", "Login", cred.login);
+      teste::ObedecerAdministracao(dat);
       dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
       dat.GravarTexto("ActiveMQ", "Identificador", std::string("Rota_") + nome);
       dat.GravarTexto("Configuracao", "TimeOut", "00:00:08");

@@ -32,6 +32,7 @@
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
 #include "tests/suporte/tls.h"
+#include "tests/suporte/programa_servidor.h"
 
 using namespace dbclient;
 using namespace std::chrono_literals;
@@ -122,6 +123,7 @@ protected:
       dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
       dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker->Porta()));
       dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
+      teste::ObedecerAdministracao(dat);
       dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
       dat.Salvar();
     }

@@ -87,6 +87,7 @@ protected:
       dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
       dat.GravarTexto("ActiveMQ", "Porta", std::to_string(Broker().Porta()));
       dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
+      teste::ObedecerAdministracao(dat);
       dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
       dat.Salvar();
     }

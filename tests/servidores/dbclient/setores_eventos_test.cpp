@@ -34,6 +34,7 @@
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
 #include "tests/suporte/tls.h"
+#include "tests/suporte/programa_servidor.h"
 #include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
@@ -169,6 +170,7 @@ protected:
       dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
       dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker->Porta()));
       dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
+      teste::ObedecerAdministracao(dat);
       dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
       dat.GravarTexto("AcessoRemoto", "PortaIntegrador", std::to_string(portaIntegrador));
       dat.Salvar();

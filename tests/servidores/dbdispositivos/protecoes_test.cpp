@@ -189,7 +189,7 @@ protected:
     laco.Executar([&] { dm->Iniciar(); });
     ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0; }, 30s));
   }
-  // One message as the broker reader hands it to the store, sent by the broker user "norvale".
+  // One message as the broker reader hands it to the store, sent by the device servers' broker user.
   void Tratar(const std::string& funcao, const std::string& corpo) {
     TParametrosProcessarSolicitacoes p;
     p.Sender = "TecladoQuorel";
@@ -197,7 +197,7 @@ protected:
     p.Identificador = "ID:protecoes-" + funcao;
     p.Funcao = funcao;
     p.Mensagem = corpo;
-    p.UsuarioBroker = "norvale";
+    p.UsuarioBroker = "portas";
     p.Log = &logLeitor;
     TProcessarSolicitacoesDBD(p).Execute();
   }

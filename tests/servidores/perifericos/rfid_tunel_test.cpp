@@ -17,6 +17,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/programa_servidor.h"
 
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
@@ -47,15 +48,17 @@ TEST(TunelLeitores, QuadrosDosLeitoresDoSimuladorChegamAoArmazem) {
   ASSERT_EQ(broker("start"), 0);
   plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
   const auto login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");
-  const std::pair<const char*, const char*> programas[] = {
-      {"EnlaceTunel", ENLACETUNEL_EXE}, {"PortaCAN", PORTACAN_EXE}, {"PortaRFID", PORTARFID_EXE},
-      {"PortaMifare", PORTAMIFARE_EXE}};
+  const std::pair<const char*, const char*> programas[] = {{"EnlaceTunel", ENLACETUNEL_EXE},
+                                                           {"PortaCAN", PORTACAN_EXE},
+                                                           {"PortaRFID", PORTARFID_EXE},
+                                                           {"PortaMifare", PORTAMIFARE_EXE}};
   for (const auto& [nome, exe] : programas) {
     std::filesystem::create_directories(pasta / nome);
     plataforma::config::ArquivoIni dat(pasta / nome / (std::string(nome) + ".dat"));
     dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
     dat.GravarInteiro("ActiveMQ", "Porta", porta);
     dat.GravarTexto("ActiveMQ", "Login", login);
+    teste::ObedecerAdministracao(dat);
     dat.GravarTexto("ActiveMQ", "Senha", senha);
     dat.GravarTexto("ActiveMQ", "Identificador", std::string(nome) + "Teste");
     dat.GravarInteiro("Configuracoes", "Port", portaTunel);

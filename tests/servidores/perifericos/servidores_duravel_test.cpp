@@ -30,6 +30,7 @@
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/hex.h"
+#include "tests/suporte/programa_servidor.h"
 
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
@@ -56,6 +57,7 @@ protected:
     dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
     dat.GravarInteiro("ActiveMQ", "Porta", broker->Porta());
     dat.GravarTexto("ActiveMQ", "Login", cred.login);
+    teste::ObedecerAdministracao(dat);
     dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
     dat.GravarTexto("ActiveMQ", "Identificador", fPrograma + "Duravel");  // the durable subscription's name
     dat.GravarTexto("ActiveMQ", "LogLevel", "stDebug");                   // the reader's acknowledgements in its log

@@ -322,7 +322,7 @@ TEST_F(Teclado, ComandosSoDeUsuariosAutorizados) {
   Tratar("ReceberComandos", c, "intruso");
   EXPECT_EQ(dm->ThreadsRegistradas(), 0u);
   EXPECT_TRUE(Novas().empty());
-  Tratar("ReceberComandos", c, "norvale");
+  Tratar("ReceberComandos", c, "aplicacao");
   EXPECT_EQ(dm->ThreadsRegistradas(), 1u);
   auto s = Aguardar("Solicitar");
   ASSERT_TRUE(s);
@@ -346,7 +346,7 @@ TEST_F(Teclado, ComandosEscritosNoTecladoPelaFuncaoCerta) {
       {96, "10", "Atenção", H("78 00 07") + "Atencao", "Escrever"},
   };
   for (const Caso& c : casos) {
-    Tratar("ReceberComandos", Comando(c.codigo, c.id, c.info, par), "norvale");
+    Tratar("ReceberComandos", Comando(c.codigo, c.id, c.info, par), "aplicacao");
     ASSERT_TRUE(Aguardar("Solicitar")) << c.id;
     dm->ProcessarSolicitar(c.codigo, "K0000001", false, 2, 0, "Tunel1");
     auto e = Aguardar(c.funcao);
@@ -376,7 +376,7 @@ TEST_F(Teclado, BaixaDeMacrosColhidaPeloComando) {
   for (int i = 0; i < 6; ++i) dados += H("A0") + IntParaBytes(static_cast<int64_t>(reg.size()), 2) + reg;
   ASSERT_GT(dados.size(), 200u);  // two packets of at most 200 bytes
   Tratar("ReceberComandos", Comando(97, "280", "Data=10/05/2019 14:30:00\r", "TimeOut=00:02\rTotalParametros=0\r"),
-         "norvale");
+         "aplicacao");
   ASSERT_TRUE(Aguardar("Solicitar"));
   dm->ProcessarSolicitar(97, "K0000001", false, 2, 0, "Tunel1");
   ASSERT_TRUE(Aguardar("Escrever"));
@@ -491,7 +491,7 @@ TEST_F(Teclado, ConfiguracoesEPaginaDeTeste) {
 // A keypad that leaves its unit (0x63) ends every command it had running; a reader's statistics
 // download ("244") is found by its serial alone while it runs.
 TEST_F(Teclado, DesconexaoEncerraOsComandosDoTeclado) {
-  Tratar("ReceberComandos", Comando(120, "244", "", "TimeOut=00:02\rTotalParametros=0\r"), "norvale");
+  Tratar("ReceberComandos", Comando(120, "244", "", "TimeOut=00:02\rTotalParametros=0\r"), "aplicacao");
   ASSERT_TRUE(Aguardar("Solicitar"));
   EXPECT_NE(dm->ExisteComando("K0000001"), nullptr);
   EXPECT_EQ(dm->ExisteComando("K0000002"), nullptr);

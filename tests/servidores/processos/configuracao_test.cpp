@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_EQ(V(i, "CONFIGURACAO", "RoleBD"), "processos");
                                    EXPECT_EQ(c.TempoLimiteParadaSeg, 10);
                                    EXPECT_EQ(c.NivelLog, stError);
-                                   EXPECT_EQ(c.UsuariosAplicacao, (std::vector<std::string>{"aplicacao", "norvale"}));
+                                   EXPECT_EQ(c.UsuariosAplicacao, (std::vector<std::string>{"aplicacao"}));
                                    EXPECT_FALSE(c.FazerRequisicaoGeoCode);
                                  }},
                       CasoConfig{"DiasSemMotoristaAbaixoDe7", "[Alarmes]\nQtde_Dias_Alarmes_Sem_Motorista=3\n",

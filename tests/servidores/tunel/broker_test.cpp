@@ -26,6 +26,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
+#include "tests/suporte/programa_servidor.h"
 
 extern char** environ;
 
@@ -60,6 +61,7 @@ protected:
     dat.GravarTexto("ActiveMQ", "Identificador", "TunelTeste");
     dat.GravarInteiro("ActiveMQ", "Porta", broker->Porta());
     dat.GravarTexto("ActiveMQ", "Login", login);
+    teste::ObedecerAdministracao(dat);
     dat.GravarTexto("ActiveMQ", "Senha", senha);
     dat.Salvar();
     Conectar();

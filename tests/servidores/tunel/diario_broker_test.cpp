@@ -32,6 +32,7 @@
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/transito.h"
+#include "tests/suporte/programa_servidor.h"
 
 extern char** environ;
 
@@ -98,6 +99,7 @@ protected:
     dat.GravarTexto("ActiveMQ", "Identificador", "TunelDiario");
     dat.GravarInteiro("ActiveMQ", "Porta", broker->Porta());
     dat.GravarTexto("ActiveMQ", "Login", cred.login);
+    teste::ObedecerAdministracao(dat);
     dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
     dat.Salvar();
     stomp.Conectar("127.0.0.1", broker->Porta(), cred.login, cred.senha);

@@ -16,6 +16,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
+#include "tests/suporte/programa_servidor.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ TEST(JanelaTunel, PainelDeLinksSenhaFiltroDesconexaoEUmaInstancia) {
     dat.GravarTexto("ActiveMQ", "Identificador", "TunelJanela");
     dat.GravarInteiro("ActiveMQ", "Porta", broker.Porta());
     dat.GravarTexto("ActiveMQ", "Login", cred.login);
+    teste::ObedecerAdministracao(dat);
     dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
     dat.Salvar();
   }
@@ -97,9 +99,8 @@ TEST(JanelaTunel, PainelDeLinksSenhaFiltroDesconexaoEUmaInstancia) {
   // "Desconecta Equipamento" drops it; the simulator's unit comes back.
   const auto quedas = sim.Contadores().Quedas.load();
   j.R("clicar btnDesconectaEquipamento");
-  ASSERT_TRUE(j.Esperar("dialogo", [](const std::string& t) {
-    return t == "Desconectar\nDesconectar o Equipamento N0000007";
-  }));
+  ASSERT_TRUE(j.Esperar("dialogo",
+                        [](const std::string& t) { return t == "Desconectar\nDesconectar o Equipamento N0000007"; }));
   j.R("responder Yes");
   EXPECT_TRUE(teste::Esperar([&] { return sim.Contadores().Quedas.load() > quedas; }, 30s));
   EXPECT_TRUE(j.Esperar("texto mmLogTela", [](const std::string& t) {
