@@ -389,6 +389,10 @@ void TfrmRastreamentoGeralWeb::AoFechar() {
     registrado_ = false;
     if (dm_.TelasRastreamento.Frota == this) dm_.TelasRastreamento.Frota = nullptr;
     dm_.TelaRastreamentoGeralAberta = false;
+    // The session's tracking events stay while another screen that takes them is open.
+    if (eventosRegistrados_ && !dm_.TelaRastreamentoSetoresAberta && !dm_.TelaRastreamentoAlarmesAberta)
+      dm_.DesRegistrarEventoRastreamento();
+    eventosRegistrados_ = false;
   }
   TfrmRastreamentoWeb::AoFechar();
 }
@@ -1185,6 +1189,11 @@ void TfrmRastreamentoGeralWeb::IniciarVeiculosGoogle() {
   Log(QString::fromStdString(fmt::format(
       "IniciarVeiculosGoogle: {} veículos em {} ms", marcadores_,
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count())));
+  // The session takes the tracking events (positions, statuses, alarms) from now on.
+  if (!eventosRegistrados_) {
+    dm_.RegistrarEventoRastreamento();
+    eventosRegistrados_ = true;
+  }
   // Positions that came while the page was loading.
   AtualizarPeriodicos();
 }

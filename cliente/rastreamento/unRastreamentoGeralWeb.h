@@ -309,6 +309,7 @@ private:
   int marcadores_ = 0;
   bool ativado_ = false;
   bool registrado_ = false;
+  bool eventosRegistrados_ = false;
 };
 
 // The screen in the factory, made on the session's module (the program calls it at start).

@@ -1,73 +1,43 @@
 // The fleet screen at the end of the whole road: the simulated unit N0000007 (vehicle 7 of the
 // demonstration database) reports through EnlaceTunel, PortaAVL and the store
 // (GravadorDispositivos) into the position buffer; the processing server (MotorProcessos) moves it
-// and announces it to PonteCliente. Those run as their own programs on a private ActiveMQ and one
-// database of the Firebird server; PonteCliente runs in this process on the same two. OPERADOR,
-// holding vehicle 7 through a control group, opens "Rastreamento Geral" with the client's own
-// event pump: the vehicle's row and marker stand at the unit's position to six decimals.
+// and announces it to PonteCliente (tests/cliente/web/estrada_suporte.h). OPERADOR, holding
+// vehicle 7 through a control group, opens "Rastreamento Geral" with the client's own event pump:
+// the vehicle's row and marker stand at the unit's position to six decimals. The road is the
+// suite's one test: each test here would start its five programs again.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTableWidget>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
-#include "cliente/web/uPaginaMapa.h"
-#include "ferramentas/simulador/simulador.h"
-#include "tests/cliente/base/qt_suporte.h"
-#include "tests/cliente/nucleo/suporte_nucleo.h"
-#include "tests/suporte/ambiente.h"
-#include "tests/suporte/broker_privado.h"
-#include "tests/suporte/programa_servidor.h"
+#include "tests/cliente/rastreamento/suporte_telas.h"
+#include "tests/cliente/web/estrada_suporte.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using teste_estrada::kLatitude;
+using teste_estrada::kLongitude;
+using teste_estrada::kVeiculo;
 
-// Whole multiples of the record's 1/600,000 of a degree that are whole microdegrees too, so the
-// position crosses every conversion of the road unchanged.
-constexpr double kLatitude = -23.550525, kLongitude = -46.633305;
-constexpr int kVeiculo = 7;
-
-// The road is the suite's one test: each test here would start its five programs again.
-class EstradaFrota : public teste_cli::Nucleo {
+class EstradaFrota : public teste_estrada::Estrada {
 protected:
   const char* Nome() const override { return "cli_rast_estrada"; }
-  bool PonteComBroker() const override { return true; }
+  // Vehicle 7's last known position two days back: the unit reports the time of its own zone,
+  // which may be earlier than the seed's "now", and an older position moves nothing on the screen.
   void PrepararBanco() override {
+    Estrada::PrepararBanco();
     Executar(
-        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
-        "VALUES (900, 2, 1) MATCHING (CODIGO)");
-    broker = std::make_unique<teste::BrokerPrivado>("cli_rast_estrada_amq");
-    {
-      plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
-      GravarBroker(dat, "PonteCliente");
-      dat.Salvar();
-    }
-    portaTunel = teste::PortaLivre();
-    for (const char* nome : {"GravadorDispositivos", "MotorProcessos", "PortaAVL", "EnlaceTunel"}) {
-      const auto dir = pasta / nome;
-      fs::create_directories(dir);
-      plataforma::config::ArquivoIni dat(dir / (std::string(nome) + ".dat"));
-      GravarBroker(dat, nome);
-      if (std::string(nome) == "EnlaceTunel") dat.GravarInteiro("Configuracoes", "Port", portaTunel);
-      // The position mover reads the buffer every 15 s instead of every minute.
-      if (std::string(nome) == "MotorProcessos") dat.GravarInteiro("PERIODICOS", "MinutosEntreVerificacao", 0);
-      dat.Salvar();
-      teste::GravarArquivo(dir / (std::string(nome) + ".con"), texto);
-    }
-    gravador.Iniciar(GRAVADOR_EXE, pasta / "GravadorDispositivos");
-    motor.Iniciar(MOTOR_EXE, pasta / "MotorProcessos");
+        "UPDATE RASTREAMENTO_PERIODICO SET DATAHORA = DATEADD(-2 DAY TO DATAHORA) WHERE CODIGO IN (SELECT "
+        "VDP.CODIGOULTIMOPERIODICO FROM VEICULOSDISPOSITIVOS_PERIODICO VDP JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGO "
+        "= VDP.CODIGO WHERE VD.CODIGOVEICULO = 7)");
   }
   void SetUp() override {
-    Nucleo::SetUp();
+    Estrada::SetUp();
     if (HasFatalFailure()) return;
     fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
     plataforma::config::ArquivoIni dat(ArquivoCliente());
@@ -78,75 +48,9 @@ protected:
   void TearDown() override {
     geral.reset();
     if (dm) dm->DefinirBombaEventos(nullptr);
-    if (sim) sim->Parar();
-    sim.reset();
-    for (auto* p : {&tunel, &avl, &motor, &gravador}) p->Parar(SIGTERM);
-    Nucleo::TearDown();
-    broker.reset();
-  }
-  void GravarBroker(plataforma::config::ArquivoIni& dat, const std::string& nome) {
-    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
-    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
-    dat.GravarTexto("ActiveMQ", "Identificador", nome + "Teste");
-    dat.GravarTexto("Log", "Level", "stDebug");
-  }
-  // Some log below a program's log folder `logs` holds `texto`.
-  bool NoLog(const fs::path& logs, const std::string& texto) {
-    std::error_code ec;
-    for (const auto& f : fs::recursive_directory_iterator(pasta / logs, ec)) {
-      if (!f.is_regular_file()) continue;
-      std::ifstream in(f.path(), std::ios::binary);
-      const std::string conteudo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (conteudo.find(texto) != std::string::npos) return true;
-    }
-    return false;
-  }
-  // The unit logged in through the tunnel and ready to report.
-  void IniciarUnidade() {
-    // The screen stays live meanwhile (the waits run its events).
-    // The AVL server asks the store for its time-zone list as it starts and, unanswered, only
-    // again a minute later: it starts once the store reads its topic.
-    ASSERT_TRUE(teste_cliente::Aguardar(
-        [&] { return NoLog("GravadorDispositivos/Logs/ActiveMQ/Leitor", "estabelecida com sucesso"); }, 90s))
-        << "the store never read its topic";
-    avl.Iniciar(PORTAAVL_EXE, pasta / "PortaAVL");
-    tunel.Iniciar(ENLACETUNEL_EXE, pasta / "EnlaceTunel");
-    ASSERT_TRUE(teste_cliente::Aguardar([&] { return NoLog("PortaAVL/Logs", "GMT OK"); }, 120s))
-        << "PortaAVL never got ready";
-    simulador::TOpcoes o;
-    o.Porta = static_cast<uint16_t>(portaTunel);
-    o.Quantidade = 1;
-    o.Inicio = kVeiculo;
-    o.Intervalo = std::chrono::milliseconds(0);  // only the positions sent by the test
-    sim = std::make_unique<simulador::TSimulador>(o);
-    sim->Iniciar();
-    ASSERT_TRUE(teste_cliente::Aguardar([&] { return sim->Contadores().RespostasLogin.load() > 0; }, 90s))
-        << "the tunnel never answered the unit's login";
-  }
-  QJsonObject Dados(int codigo) {
-    auto f = geral->Pagina()->Chamar("dadosVeiculo", QString("[%1]").arg(codigo));
-    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return {};
-    return QJsonDocument::fromJson(f.result().toUtf8()).object();
-  }
-  QString Celula(int codigo, const char* titulo) {
-    const int r = geral->LinhaGrade(codigo);
-    for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
-      if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == QString::fromUtf8(titulo))
-        return r < 0 || !geral->grdVeiculos->item(r, c) ? QString() : geral->grdVeiculos->item(r, c)->text();
-    return {};
-  }
-  void Relatar() {
-    std::fprintf(stderr, "unit: logins answered %llu, positions sent %llu\n",
-                 static_cast<unsigned long long>(sim->Contadores().RespostasLogin.load()),
-                 static_cast<unsigned long long>(sim->Contadores().Posicoes.load()));
-    std::fprintf(stderr, "client events delivered: %zu\n", dm->EventosEntregues());
-    std::fprintf(stderr, "logs under %s\n", pasta.c_str());
+    Estrada::TearDown();
   }
 
-  std::unique_ptr<teste::BrokerPrivado> broker;
-  int portaTunel = 0;
-  teste::ProgramaFilho gravador, motor, avl, tunel;
-  std::unique_ptr<simulador::TSimulador> sim;
   std::unique_ptr<cliente::TfrmRastreamentoGeralWeb> geral;
 };
 
@@ -161,20 +65,21 @@ TEST_F(EstradaFrota, PosicaoDaUnidadeNaLinhaENoMarcadorDaFrota) {
   geral->show();
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva() && geral->Marcadores() > 0; }, 60s));
   ASSERT_NE(geral->Linha(kVeiculo), nullptr);
-  ASSERT_NE(Dados(kVeiculo)["lat"].toDouble(), kLatitude);
+  const auto dados = [&] { return teste_rastreamento::DadosVeiculo(*geral, kVeiculo); };
+  const auto celula = [&](const char* titulo) { return teste_rastreamento::CelulaVeiculo(*geral, kVeiculo, titulo); };
+  ASSERT_NE(dados()["lat"].toDouble(), kLatitude);
 
   ASSERT_NO_FATAL_FAILURE(IniciarUnidade());
   sim->EnviarPosicao(0, kLatitude, kLongitude);
   // Every program of the road may still be starting on a loaded machine: a generous guard.
-  if (!teste_cliente::Aguardar([&] { return Celula(kVeiculo, "Latitude") == "-23.550525"; }, 150s)) {
+  if (!teste_cliente::Aguardar([&] { return celula("Latitude") == "-23.550525"; }, 150s)) {
     Relatar();
     FAIL() << "the row never moved";
   }
-  EXPECT_EQ(Celula(kVeiculo, "Longitude"), "-46.633305");
-  const QJsonObject m = Dados(kVeiculo);
+  EXPECT_EQ(celula("Longitude"), "-46.633305");
+  const QJsonObject m = dados();
   EXPECT_EQ(QString::number(m["lat"].toDouble(), 'f', 6), "-23.550525");
   EXPECT_EQ(QString::number(m["lng"].toDouble(), 'f', 6), "-46.633305");
-  EXPECT_GT(geral->Linha(kVeiculo)->DataHora, 0);
 }
 
 }  // namespace

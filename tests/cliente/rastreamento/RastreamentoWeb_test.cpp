@@ -286,18 +286,8 @@ protected:
     geral->show();
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva() && geral->Marcadores() > 0; }, 60s));
   }
-  QJsonObject Dados(int codigo) {
-    auto f = geral->Pagina()->Chamar("dadosVeiculo", QString("[%1]").arg(codigo));
-    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
-    return QJsonDocument::fromJson(f.result().toUtf8()).object();
-  }
-  QString Celula(int codigo, const char* titulo) {
-    const int r = geral->LinhaGrade(codigo);
-    for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
-      if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == QString::fromUtf8(titulo))
-        return r < 0 || !geral->grdVeiculos->item(r, c) ? QString() : geral->grdVeiculos->item(r, c)->text();
-    return {};
-  }
+  QJsonObject Dados(int codigo) { return teste_rastreamento::DadosVeiculo(*geral, codigo); }
+  QString Celula(int codigo, const char* titulo) { return teste_rastreamento::CelulaVeiculo(*geral, codigo, titulo); }
   int ContagemGeral(const char* camada, const char* campo) {
     auto f = geral->Pagina()->Chamar("contagem", "[]");
     EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
