@@ -1349,8 +1349,13 @@ void TfrmRastreamentoGeralWeb::CriarTelaRastreamentoVeiculo(int32_t CodigoVeicul
 // ------------------------------------------------------------------ positions
 
 bool TfrmRastreamentoGeralWeb::Ativa() const {
-  if (QMdiSubWindow* sub = SubJanela()) return sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
-  return isActiveWindow() || QApplication::activeWindow() == nullptr;
+  // Among the main window's screens: the current one, whatever window of the program (an alarm
+  // alert, a dialog) is in front of the main window.
+  if (QMdiSubWindow* sub = SubJanela()) return sub->mdiArea() && sub->mdiArea()->currentSubWindow() == sub;
+  // A window of its own: in front, or behind one of its own windows (its alerts, its dialogs).
+  for (const QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget())
+    if (w == this) return true;
+  return QApplication::activeWindow() == nullptr;
 }
 
 void TfrmRastreamentoGeralWeb::AdicionarPeriodicos(const tgr::ListaPontoPeriodico& Periodicos) {

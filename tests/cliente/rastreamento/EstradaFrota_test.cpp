@@ -3,14 +3,17 @@
 // (GravadorDispositivos) into the position buffer; the processing server (MotorProcessos) moves it
 // and announces it to PonteCliente (tests/cliente/web/estrada_suporte.h). OPERADOR, holding
 // vehicle 7 through a control group, opens "Rastreamento Geral" with the client's own event pump:
-// the vehicle's row and marker stand at the unit's position to six decimals. The road is the
+// the vehicle's row and marker stand at the unit's position to six decimals, the alert of the
+// alarm the report raises shows and the row counts the alarm. The road is the
 // suite's one test: each test here would start its five programs again.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QJsonObject>
 
 #include <filesystem>
 
+#include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "tests/cliente/rastreamento/suporte_telas.h"
@@ -70,13 +73,36 @@ TEST_F(EstradaFrota, PosicaoDaUnidadeNaLinhaENoMarcadorDaFrota) {
   ASSERT_NE(dados()["lat"].toDouble(), kLatitude);
 
   ASSERT_NO_FATAL_FAILURE(IniciarUnidade());
+  // The unit's report also raises the seed's alarm of vehicle 7: its alert comes in front of the
+  // screen, which still draws the positions meanwhile.
+  QString alerta;
+  const auto chegou = [&] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (auto* a = qobject_cast<cliente::alarmes::TfrmAlertaAlarme*>(w); a && a->isVisible())
+        alerta = a->windowTitle();
+    return celula("Latitude") == "-23.550525";
+  };
   sim->EnviarPosicao(0, kLatitude, kLongitude);
   // Every program of the road may still be starting on a loaded machine: a generous guard.
-  if (!teste_cliente::Aguardar([&] { return celula("Latitude") == "-23.550525"; }, 150s)) {
+  teste_cliente::Aguardar(chegou, 150s);
+  if (!chegou()) {
     Relatar();
+    const auto* l = geral->Linha(kVeiculo);
+    std::fprintf(stderr, "row: unit %d, time %.6f, latitude %d; stored: %s; screen registered %d, active window %s\n",
+                 l->CodigoAVL, l->DataHora, l->Latitude,
+                 Texto(fmt::format("SELECT CODIGODISPOSITIVO || ' ' || DATAHORA FROM RASTREAMENTO_PERIODICO WHERE "
+                                   "CODIGOVEICULO = {} AND LATITUDE = {}",
+                                   kVeiculo, std::llround(kLatitude * 1e6)))
+                     .c_str(),
+                 dm->TelasRastreamento.Frota == geral.get(),
+                 QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
     FAIL() << "the row never moved";
   }
   EXPECT_EQ(celula("Longitude"), "-46.633305");
+  // The alarm's alert showed, and the vehicle's row counts it.
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return chegou() && !alerta.isEmpty(); }, 60s));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return celula("Alarmes") != "Normal"; }, 60s))
+      << celula("Alarmes").toStdString();
   const QJsonObject m = dados();
   EXPECT_EQ(QString::number(m["lat"].toDouble(), 'f', 6), "-23.550525");
   EXPECT_EQ(QString::number(m["lng"].toDouble(), 'f', 6), "-46.633305");

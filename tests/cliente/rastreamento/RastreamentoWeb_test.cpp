@@ -1006,6 +1006,18 @@ TEST_F(TelaRastreamentoGeral, AtivacaoMostraSoOsMarcadoresDaVista) {
   EXPECT_TRUE(perto(Dados(codigoB)["lng"].toDouble(), lngA));
 }
 
+TEST_F(TelaRastreamentoGeral, AlertaDaPropriaTelaNaFrenteNaoSeguraAsPosicoes) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto l = ComMarcador();
+  // The screen's own alert in front of it, as a new alarm brings it.
+  auto* alerta = new cliente::alarmes::TfrmAlertaAlarme(geral.get(), *dm);
+  alerta->AdicionarAlarmeGeral(geral.get(), l.Codigo, "Alarme", "Joao", "NVD");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return QApplication::activeWindow() == alerta; }));
+  Posicao(l.Codigo, l.CodigoAVL, -23.5, -46.6, l.DataHora + 1.0 / 24);
+  EXPECT_EQ(Dados(l.Codigo)["lat"].toDouble(), -23.5);
+  EXPECT_EQ(Celula(l.Codigo, "Latitude"), "-23.500000");
+}
+
 TEST_F(TelaRastreamentoGeral, BalaoPedidoPelaPaginaLevaAGradeAoVeiculo) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral());
   // A marking the grid's first row asked has run.
