@@ -99,9 +99,11 @@ TEST_F(EstradaFrota, PosicaoDaUnidadeNaLinhaENoMarcadorDaFrota) {
     FAIL() << "the row never moved";
   }
   EXPECT_EQ(celula("Longitude"), "-46.633305");
-  // The alarm's alert showed, and the vehicle's row counts it.
-  EXPECT_TRUE(teste_cliente::Aguardar([&] { return chegou() && !alerta.isEmpty(); }, 60s));
-  EXPECT_TRUE(teste_cliente::Aguardar([&] { return celula("Alarmes") != "Normal"; }, 60s))
+  // The alarm's alert showed with the vehicle as its caption, and the vehicle's row counts it.
+  const QString identificador = QString::fromStdString(geral->Linha(kVeiculo)->Identificador);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return chegou() && alerta == identificador; }, 60s))
+      << alerta.toStdString();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return celula("Alarmes") == "1 Pendente"; }, 60s))
       << celula("Alarmes").toStdString();
   const QJsonObject m = dados();
   EXPECT_EQ(QString::number(m["lat"].toDouble(), 'f', 6), "-23.550525");
