@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -215,8 +218,22 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
     }
   });
   lg->addWidget(grdVeiculos);
-  grbVeiculos->setFixedHeight(static_cast<int>(LerIniRastreamentoInteiro("AlturaGradeVeiculos", 160)));
-  AdicionarAbaixoDoMapa(grbVeiculos);
+  // The box's height: the one kept (written back at once), the map taking the rest; a drag of the
+  // divider keeps the new one once it rests.
+  grbVeiculos->setMinimumHeight(20);
+  divisorVeiculos = DividirAbaixoDoMapa(grbVeiculos);
+  {
+    const int altura = AlturaVeiculos();
+    auto ini = dm.AbrirArquivoConfiguracao();
+    ini->GravarInteiro("Veiculos", "Height", altura);
+    ini->Salvar();
+    divisorVeiculos->setSizes({std::max(height() - altura, 1), altura});
+  }
+  auto* salvarAltura = new QTimer(this);
+  salvarAltura->setSingleShot(true);
+  salvarAltura->setInterval(300);
+  connect(salvarAltura, &QTimer::timeout, this, [this] { pgVeiculosResize(); });
+  connect(divisorVeiculos, &QSplitter::splitterMoved, this, [salvarAltura] { salvarAltura->start(); });
 
   const auto acao = [this](QAction*& a, const char* nome, const QString& legenda, QKeySequence atalho) {
     a = new QAction(legenda, this);
@@ -236,10 +253,30 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
     const int r = grdVeiculos->currentRow();
     if (r >= 0 && r < static_cast<int>(ordem_.size())) CriarTelaRastreamentoVeiculo(linhas_[ordem_[r]].Codigo, 0);
   });
-  // The vehicle's own screen and the vehicle finder come from their screens; until they are
-  // registered these stay off.
-  actAbrirVeiculo->setEnabled(TfrmFormSkinMDI::ClasseRegistrada("TfrmRastreamentoVeiculoWeb") &&
-                              dm.TemPermissao(90, 2));
+  // Functionalities below the screen's tag: 1 the chat, 2 the vehicle's own screen. The vehicle's
+  // screen comes from the factory: until it is registered "Abrir Veículo" stays off.
+  const std::vector<std::string> funcionalidades = dm.TagsFuncionalidades(90);
+  const auto tem = [&](const char* t) {
+    return std::find(funcionalidades.begin(), funcionalidades.end(), t) != funcionalidades.end();
+  };
+  actAbrirVeiculo->setVisible(tem("2"));
+  actAbrirVeiculo->setEnabled(TfrmFormSkinMDI::ClasseRegistrada("TfrmRastreamentoVeiculoWeb") && tem("2"));
+  actChat = new QAction(QStringLiteral("C H A T"), this);
+  actChat->setObjectName("actChat");
+  // The driver chat's screen is not in the factory yet: the button shows, off.
+  actChat->setEnabled(false);
+  const auto botao = [this](QToolButton*& b, const char* nome, const QString& dica, QAction* a, int tag) {
+    b = new QToolButton(BarraStatus);
+    b->setObjectName(nome);
+    b->setDefaultAction(a);
+    b->setToolTip(dica);
+    b->setProperty("Tag", tag);
+    BarraStatus->addPermanentWidget(b);
+  };
+  botao(btnAdicionarChat, "btnAdicionarChat", QStringLiteral("Abrir Chat"), actChat, 1);
+  botao(btnDetalhes, "btnDetalhes", QStringLiteral("Abrir Veículo"), actAbrirVeiculo, 2);
+  btnAdicionarChat->setVisible(tem("1"));
+  btnDetalhes->setVisible(tem("2"));
   connect(actLocalizarVeiculos, &QAction::triggered, this, [this] { actLocalizarVeiculosExecute(); });
 
   // The map menu's own items, each under its permission tag.
@@ -272,6 +309,7 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
   temporizador(tmrRetry, "tmrRetry", 60000, &TfrmRastreamentoGeralWeb::tmrRetryTimer);
   temporizador(tmrAtualizarLogradouro, "tmrAtualizarLogradouro", 250,
                &TfrmRastreamentoGeralWeb::tmrAtualizarLogradouroTimer);
+  temporizador(tmrActivate, "tmrActivate", 100, &TfrmRastreamentoGeralWeb::tmrActivateTimer);
   tmrRefresh = new QTimer(this);
   tmrRefresh->setObjectName("tmrRefresh");
   tmrRefresh->setInterval(10000);
@@ -341,10 +379,16 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
 TfrmRastreamentoGeralWeb::~TfrmRastreamentoGeralWeb() { AoFechar(); }
 
 void TfrmRastreamentoGeralWeb::AoFechar() {
+  // Nothing of an activation runs on a closed screen.
+  tmrActivate->stop();
   if (registrado_) {
     registrado_ = false;
     if (dm_.TelasRastreamento.Frota == this) dm_.TelasRastreamento.Frota = nullptr;
     dm_.TelaRastreamentoGeralAberta = false;
+    // The session's tracking events stay while another screen that takes them is open.
+    if (eventosRegistrados_ && !dm_.TelaRastreamentoSetoresAberta && !dm_.TelaRastreamentoAlarmesAberta)
+      dm_.DesRegistrarEventoRastreamento();
+    eventosRegistrados_ = false;
   }
   TfrmRastreamentoWeb::AoFechar();
 }
@@ -729,6 +773,22 @@ void TfrmRastreamentoGeralWeb::showEvent(QShowEvent* e) {
   mostrada_ = true;
   // The company's street preference is known from the first show on.
   if (primeira) AplicarColunas();
+  // Among the main window's screens, coming to the front is the tab's activation.
+  if (QMdiSubWindow* sub = SubJanela(); primeira && sub && sub->mdiArea())
+    connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* ativa) {
+      if (ativa && ativa == SubJanela()) FormActivate();
+    });
+}
+
+int TfrmRastreamentoGeralWeb::AlturaVeiculos() const {
+  return std::max(20, static_cast<int>(dm_.AbrirArquivoConfiguracao()->LerInteiro("Veiculos", "Height", 120)));
+}
+
+void TfrmRastreamentoGeralWeb::pgVeiculosResize() {
+  const int altura = std::max(20, grbVeiculos->height());
+  auto ini = dm_.AbrirArquivoConfiguracao();
+  ini->GravarInteiro("Veiculos", "Height", altura);
+  ini->Salvar();
 }
 
 // ------------------------------------------------------------------ vehicle finder
@@ -887,14 +947,20 @@ void TfrmRastreamentoGeralWeb::AplicarFiltroMarcadores() {
   const bool grupos = ModoFiltro() == rastreamento::TModoFiltro::GruposControle;
   const int primeiro = CodigosSelecionados.empty() ? 0 : CodigosSelecionados.front();
   ExecJSBrowser("definirFiltro", Json::array({grupos ? 0 : primeiro, grupos ? primeiro : 0}));
+  Json mostrar = Json::array(), ocultar = Json::array();
   for (int i = 0; i < veiculos_.Count(); ++i) {
-    const web::TVeiculoGoogle* v = veiculos_.GetItem(i);
-    std::vector<int> operacoes;
-    for (int k = 0; k < v->Operacoes.Count(); ++k) operacoes.push_back(v->Operacoes.GetItem(k));
-    const bool passa = rastreamento::MarcadorPassa(!CodigosSelecionados.empty(), ModoFiltro(), CodigosSelecionados,
-                                                   operacoes, v->Grupo);
-    ExecJSBrowser(passa ? "showVeiculo" : "hideVeiculo", Json::array({v->Codigo}));
+    web::TVeiculoGoogle* v = veiculos_.GetItem(i);
+    v->Exibido = MarcadorPassaFiltro(*v);
+    (v->Exibido ? mostrar : ocultar).push_back(v->Codigo);
   }
+  ExecJSBrowser("exibirVeiculos", Json::array({std::move(mostrar), std::move(ocultar)}));
+}
+
+bool TfrmRastreamentoGeralWeb::MarcadorPassaFiltro(const web::TVeiculoGoogle& v) const {
+  std::vector<int> operacoes;
+  for (int k = 0; k < v.Operacoes.Count(); ++k) operacoes.push_back(v.Operacoes.GetItem(k));
+  return rastreamento::MarcadorPassa(!CodigosSelecionados.empty(), ModoFiltro(), CodigosSelecionados, operacoes,
+                                     v.Grupo);
 }
 
 // ------------------------------------------------------------------ sectors
@@ -1101,6 +1167,7 @@ void TfrmRastreamentoGeralWeb::IniciarVeiculosGoogle() {
   Json lote = Json::array();
   marcadores_ = 0;
   for (int i = 0; i < veiculos_.Count(); ++i) {
+    veiculos_.GetItem(i)->Exibido = true;
     lote.push_back(veiculos_.GetItem(i)->ToJSON());
     if (static_cast<int>(lote.size()) == kLote || i == veiculos_.Count() - 1) {
       ExecJSBrowser("addVeiculo", Json::array({lote}));
@@ -1118,6 +1185,11 @@ void TfrmRastreamentoGeralWeb::IniciarVeiculosGoogle() {
   Log(QString::fromStdString(fmt::format(
       "IniciarVeiculosGoogle: {} veículos em {} ms", marcadores_,
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count())));
+  // The session takes the tracking events (positions, statuses, alarms) from now on.
+  if (!eventosRegistrados_) {
+    dm_.RegistrarEventoRastreamento();
+    eventosRegistrados_ = true;
+  }
   // Positions that came while the page was loading.
   AtualizarPeriodicos();
 }
@@ -1244,6 +1316,9 @@ void TfrmRastreamentoGeralWeb::mniLocalizarLogradouroClick() {
 void TfrmRastreamentoGeralWeb::AbrirVeiculo(int codigo) { CriarTelaRastreamentoVeiculo(codigo, 0); }
 
 QFuture<QString> TfrmRastreamentoGeralWeb::GetInfoVeiculo(int codigo) {
+  // The page asks the balloon of a vehicle: the grid goes to its row (no marking of the row's own)
+  // and the vehicle is marked at once, not zoomed.
+  if (!linhas_.empty()) MarcarVeiculo(codigo);
   return QtFuture::makeReadyFuture(QString::fromStdString(BalaoVeiculo(codigo)));
 }
 
@@ -1270,8 +1345,13 @@ void TfrmRastreamentoGeralWeb::CriarTelaRastreamentoVeiculo(int32_t CodigoVeicul
 // ------------------------------------------------------------------ positions
 
 bool TfrmRastreamentoGeralWeb::Ativa() const {
-  if (QMdiSubWindow* sub = SubJanela()) return sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
-  return isActiveWindow() || QApplication::activeWindow() == nullptr;
+  // Among the main window's screens: the current one, whatever window of the program (an alarm
+  // alert, a dialog) is in front of the main window.
+  if (QMdiSubWindow* sub = SubJanela()) return sub->mdiArea() && sub->mdiArea()->currentSubWindow() == sub;
+  // A window of its own: in front, or behind one of its own windows (its alerts, its dialogs).
+  for (const QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget())
+    if (w == this) return true;
+  return QApplication::activeWindow() == nullptr;
 }
 
 void TfrmRastreamentoGeralWeb::AdicionarPeriodicos(const tgr::ListaPontoPeriodico& Periodicos) {
@@ -1335,6 +1415,7 @@ Json TfrmRastreamentoGeralWeb::PlotarPeriodicoVeiculo(const TLinhaVeiculo& l) {
     if (l.CodigoOperacao) novo->Operacoes.Add(l.CodigoOperacao);
     novo->Latitude = lat;
     novo->Longitude = lng;
+    novo->Exibido = true;
     v = novo.get();
     if (veiculos_.Add(std::move(novo)) < 0) return nullptr;
     ExecJSBrowser("addVeiculo", Json::array({Json::array({v->ToJSON()})}));
@@ -1352,8 +1433,60 @@ Json TfrmRastreamentoGeralWeb::PlotarPeriodicoVeiculo(const TLinhaVeiculo& l) {
 
 void TfrmRastreamentoGeralWeb::changeEvent(QEvent* e) {
   TfrmRastreamentoWeb::changeEvent(e);
-  // Positions that came while the screen was behind another are drawn on its return.
-  if (e->type() == QEvent::ActivationChange && isActiveWindow()) AtualizarPeriodicos();
+  if (e->type() == QEvent::ActivationChange && isActiveWindow() && !SubJanela()) FormActivate();
+}
+
+void TfrmRastreamentoGeralWeb::FormActivate() {
+  if (!tmrActivate->isActive()) tmrActivate->start();
+}
+
+void TfrmRastreamentoGeralWeb::tmrActivateTimer() {
+  tmrActivate->stop();
+  if (!ativado_ || !Ativa()) return;
+  // What came while the screen was behind another: positions, then the grid, then which markers
+  // the visible part of the map holds.
+  AtualizarPeriodicos();
+  PlotarVtbVeiculos();
+  tmrRefresh->start();
+  AtualizarTelaVeiculos();
+}
+
+void TfrmRastreamentoGeralWeb::AtualizarTelaVeiculos() {
+  if (!ativado_ || plotandoVeiculos_) return;
+  // The page's visible bounds, "N;E;S;W"; nothing is hidden while they are not known.
+  const QStringList partes = Pagina()->Estado().Limites.split(';');
+  double limite[4] = {};
+  bool ok = partes.size() == 4;
+  for (int i = 0; ok && i < 4; ++i) limite[i] = partes[i].toDouble(&ok);
+  if (!ok) return;
+  const double norte = limite[0], leste = limite[1], sul = limite[2], oeste = limite[3];
+  plotandoVeiculos_ = true;
+  tmrRefresh->stop();
+  try {
+    Json mostrar = Json::array(), ocultar = Json::array();
+    for (int i = 0; i < veiculos_.Count(); ++i) {
+      web::TVeiculoGoogle* v = veiculos_.GetItem(i);
+      if (!MarcadorPassaFiltro(*v)) continue;
+      // Borders included; a view over the antimeridian has its west east of its east.
+      const bool dentro = v->Latitude >= sul && v->Latitude <= norte &&
+                          (oeste <= leste ? v->Longitude >= oeste && v->Longitude <= leste
+                                          : v->Longitude >= oeste || v->Longitude <= leste);
+      if (dentro && !v->Exibido) {
+        mostrar.push_back(v->Codigo);
+        v->Exibido = true;
+      } else if (!dentro && v->Exibido) {
+        ocultar.push_back(v->Codigo);
+        v->Exibido = false;
+      }
+    }
+    if (!mostrar.empty() || !ocultar.empty())
+      ExecJSBrowser("exibirVeiculos", Json::array({std::move(mostrar), std::move(ocultar)}));
+  } catch (const std::exception& e) {
+    dm_.Log().Adicionar(std::string("Erro em TfrmRastreamentoGeralWeb.AtualizarTelaVeiculos -> ") + e.what(), false, {},
+                        stError);
+  }
+  plotandoVeiculos_ = false;
+  tmrRefresh->start();
 }
 
 // ------------------------------------------------------------------ alarms and statuses
@@ -1462,22 +1595,30 @@ void TfrmRastreamentoGeralWeb::CarregarOperacoesSom() {
 
 void TfrmRastreamentoGeralWeb::TocarSomAlarme(int CodigoAlarmeEvento, int CodigoOperacao, int Prioridade) {
   try {
-    tabelas::Tabela t("RastreamentoGeral.SomAlarme", dm_.RemoteAdapterDB());
-    t.DefinirParametro("CODIGO", CodigoAlarmeEvento);
-    t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
-    t.Abrir();
-    if (!t.Vazia()) {
-      const auto texto = [&](const char* c) {
-        return t.ValorCampo(c).Nulo() ? std::string() : t.ValorCampo(c).ComoTexto();
-      };
-      const std::string som = texto("SOM");
-      if (texto("SOM_NO_BD") == "T" && !som.empty() &&
-          Reprodutor->TocarMemoria(QByteArray(som.data(), static_cast<qsizetype>(som.size()))))
-        return;
-      if (const std::string caminho = texto("SOM_CAMINHO");
-          ArquivoWav(caminho) && Reprodutor->TocarArquivo(QString::fromStdString(caminho)))
-        return;
+    auto evento = SonsEventos.find(CodigoAlarmeEvento);
+    if (evento == SonsEventos.end()) {
+      // Read once per event while the screen is open.
+      tabelas::Tabela t("RastreamentoGeral.SomAlarme", dm_.RemoteAdapterDB());
+      t.DefinirParametro("CODIGO", CodigoAlarmeEvento);
+      t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+      t.Abrir();
+      TAlarmeEventoSom novo;
+      novo.CodigoAlarmeEvento = CodigoAlarmeEvento;
+      if (!t.Vazia()) {
+        const auto texto = [&](const char* c) {
+          return t.ValorCampo(c).Nulo() ? std::string() : t.ValorCampo(c).ComoTexto();
+        };
+        const std::string som = texto("SOM");
+        novo.SomNoBD = texto("SOM_NO_BD") == "T";
+        novo.Som = QByteArray(som.data(), static_cast<qsizetype>(som.size()));
+        novo.Caminho = texto("SOM_CAMINHO");
+      }
+      evento = SonsEventos.emplace(CodigoAlarmeEvento, std::move(novo)).first;
     }
+    // The event's file unless its sound is in the database, else its stored WAV.
+    const TAlarmeEventoSom& s = evento->second;
+    if (!s.SomNoBD && ArquivoWav(s.Caminho) && Reprodutor->TocarArquivo(QString::fromStdString(s.Caminho))) return;
+    if (s.Som.size() > 1 && Reprodutor->TocarMemoria(s.Som)) return;
     // The operation's sound of the priority: its file unless the sounds are in the database, else
     // its stored WAV.
     const int nivel = Prioridade == 10 ? 0 : Prioridade == 20 ? 1 : Prioridade == 30 ? 2 : -1;

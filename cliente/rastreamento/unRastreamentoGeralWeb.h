@@ -29,7 +29,9 @@
 class QComboBox;
 class QGroupBox;
 class QPushButton;
+class QSplitter;
 class QStandardItemModel;
+class QToolButton;
 class QTableWidget;
 class QTimer;
 
@@ -105,6 +107,15 @@ public:
   };
   std::vector<TOperacoesSom> SonsOperacoes;
   void CarregarOperacoesSom();
+  // An alarm event's sound as "RastreamentoGeral.SomAlarme" held it the first time the event rang;
+  // kept (never read again) while the screen is open.
+  struct TAlarmeEventoSom {
+    int CodigoAlarmeEvento = 0;
+    QByteArray Som;
+    bool SomNoBD = false;
+    std::string Caminho;
+  };
+  std::map<int, TAlarmeEventoSom> SonsEventos;
   // How long the creation waits for them; unset: the request time-out.
   static inline std::optional<std::chrono::milliseconds> TempoLimiteServidor;
 
@@ -149,6 +160,17 @@ public:
   static void EscreverLinha(QTableWidget& grade, int linha, const TLinhaVeiculo& l, const TContextoGrade& contexto);
   static int QuantidadeColunas();
 
+  // ---- the grid's box under the map: the divider between them; its height kept in [Veiculos]
+  // Height (120 when none is stored or it is no number; never lower than 20).
+  QSplitter* divisorVeiculos;
+  void pgVeiculosResize();
+  int AlturaVeiculos() const;
+
+  // ---- the status bar: "C H A T" (functionality 1 under the screen's tag) and the vehicle's
+  // details (functionality 2, "Abrir Veículo"); each works only once its screen is in the factory.
+  QToolButton *btnAdicionarChat, *btnDetalhes;
+  QAction* actChat;
+
   // ---- the sector view ("Visualizar Setores" of the map menu)
   QAction *miVisualizarSetores, *miLocalizarVeiculos;
   // The agenda patterns the user may see ("RastreamentoGeral.PadroesPeriodos"); the chooser ticks
@@ -186,6 +208,13 @@ public:
   // A failed page activation reloads the page every 60 s until it answers.
   void tmrRetryTimer();
   QTimer *tmrVeiculoAMarcar, *tmrRetry, *tmrRefresh, *tmrAtualizarLogradouro;
+  // The screen brought to the front: 100 ms later (tmrActivate) the positions and statuses that
+  // waited are drawn and AtualizarTelaVeiculos shows the markers inside the page's visible bounds
+  // (with their latest position) and hides those outside.
+  QTimer* tmrActivate;
+  void FormActivate();
+  void tmrActivateTimer();
+  void AtualizarTelaVeiculos();
 
   // ---- the pump's fleet receiver
   void AdicionarPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& Periodicos) override;
@@ -242,6 +271,7 @@ private:
   void CarregarIconesTipos();
 
   bool PassaFiltro(const TLinhaVeiculo& l) const;
+  bool MarcadorPassaFiltro(const web::TVeiculoGoogle& v) const;
   void AplicarFiltroMarcadores();
   QString SecaoSelecao() const;
 
@@ -264,6 +294,9 @@ private:
   int marcacoes_ = 0;
   // The grid is being written: its selection moves are no user's choice.
   bool plotando_ = false;
+  // The visibility walk is running (the page's bounds against every marker).
+  bool plotandoVeiculos_ = false;
+  bool ativaAntes_ = false;
   bool aplicandoColunas_ = false;
   bool mostrada_ = false;
   int linhaMarcada_ = -1;  // the grid row that shows the current row's mark
@@ -276,6 +309,7 @@ private:
   int marcadores_ = 0;
   bool ativado_ = false;
   bool registrado_ = false;
+  bool eventosRegistrados_ = false;
 };
 
 // The screen in the factory, made on the session's module (the program calls it at start).

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -195,6 +196,20 @@ bool TfrmRastreamentoWeb::eventFilter(QObject* objeto, QEvent* e) {
 }
 
 void TfrmRastreamentoWeb::AdicionarAbaixoDoMapa(QWidget* w) { raiz_->insertWidget(raiz_->count() - 1, w); }
+
+QSplitter* TfrmRastreamentoWeb::DividirAbaixoDoMapa(QWidget* w) {
+  auto* divisor = new QSplitter(Qt::Vertical, this);
+  divisor->setObjectName("divisorMapa");
+  divisor->setChildrenCollapsible(false);
+  const int posicao = raiz_->indexOf(pnlRastreamento);
+  raiz_->removeWidget(pnlRastreamento);
+  divisor->addWidget(pnlRastreamento);
+  divisor->addWidget(w);
+  divisor->setStretchFactor(0, 1);
+  divisor->setStretchFactor(1, 0);
+  raiz_->insertWidget(posicao, divisor, 1);
+  return divisor;
+}
 
 // ------------------------------------------------------------------ page
 

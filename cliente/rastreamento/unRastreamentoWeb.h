@@ -36,6 +36,7 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 class QToolButton;
+class QSplitter;
 class QVBoxLayout;
 namespace ServidorDataBase_Intf {
 struct TEndereco;
@@ -164,6 +165,8 @@ protected:
   QVBoxLayout* Layout() const { return layout_; }
   // A widget of the screen's between the map and the status bar (the fleet grid).
   void AdicionarAbaixoDoMapa(QWidget* w);
+  // The same with a divider the user drags between the map and the widget (the fleet grid's box).
+  QSplitter* DividirAbaixoDoMapa(QWidget* w);
   // The first show: preferences, map type, page load.
   void FormShow();
   void showEvent(QShowEvent* e) override;

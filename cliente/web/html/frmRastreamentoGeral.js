@@ -119,6 +119,21 @@
     camada().grupo.removeLayer(m);
     return true;
   });
+  // The markers shown and hidden in one call (the filter, the visible part of the map): two lists
+  // of ids; answers how many show afterwards. A hidden marker still follows its positions.
+  M.registrar('exibirVeiculos', (mostrar, ocultar) => {
+    if (!Array.isArray(mostrar) || !Array.isArray(ocultar)) throw new Error('exibirVeiculos: listas esperadas');
+    const grupo = camada().grupo;
+    for (const id of ocultar) {
+      const m = marcador(id);
+      if (m) grupo.removeLayer(m);
+    }
+    for (const id of mostrar) {
+      const m = marcador(id);
+      if (m) grupo.addLayer(m);
+    }
+    return f('veiculosVisiveis')();
+  });
   // How many markers show now (hidden ones stay known).
   M.registrar('veiculosVisiveis', () => {
     let n = 0;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "cliente/base/unFormSkin.h"
@@ -32,6 +33,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QSplitter>
 #include <QTableWidget>
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/base/datahora.h"
@@ -261,6 +263,17 @@ TEST_F(TelaRastreamentoWeb, PontosDaRota) {
 
 class TelaRastreamentoGeral : public TelaRastreamentoWeb {
 protected:
+  // OPERADOR's type holds the chat's functionality (1) below the screen's entry, not the vehicle
+  // screen's (2).
+  void PrepararBanco() override {
+    TelaRastreamentoWeb::PrepararBanco();
+    Executar(
+        "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES (9100, "
+        "90, 'Chat', 1, 1, 'F', 'F') MATCHING (CODIGO)");
+    Executar(
+        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 9100) MATCHING "
+        "(CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+  }
   void TearDown() override {
     geral.reset();
     if (!alarmes.empty()) Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO IN (" + alarmes + ")");
@@ -273,18 +286,8 @@ protected:
     geral->show();
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva() && geral->Marcadores() > 0; }, 60s));
   }
-  QJsonObject Dados(int codigo) {
-    auto f = geral->Pagina()->Chamar("dadosVeiculo", QString("[%1]").arg(codigo));
-    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
-    return QJsonDocument::fromJson(f.result().toUtf8()).object();
-  }
-  QString Celula(int codigo, const char* titulo) {
-    const int r = geral->LinhaGrade(codigo);
-    for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
-      if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == QString::fromUtf8(titulo))
-        return r < 0 || !geral->grdVeiculos->item(r, c) ? QString() : geral->grdVeiculos->item(r, c)->text();
-    return {};
-  }
+  QJsonObject Dados(int codigo) { return teste_rastreamento::DadosVeiculo(*geral, codigo); }
+  QString Celula(int codigo, const char* titulo) { return teste_rastreamento::CelulaVeiculo(*geral, codigo, titulo); }
   int ContagemGeral(const char* camada, const char* campo) {
     auto f = geral->Pagina()->Chamar("contagem", "[]");
     EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
@@ -469,9 +472,18 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
       "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES "
       "WHERE O.CODIGOEMPRESA = 1 ORDER BY AE.CODIGO");
   ASSERT_FALSE(evento.empty());
-  const std::string antes =
-      Texto("SELECT COALESCE(SOM_NO_BD, '') || '|' || COALESCE(SOM_CAMINHO, '') FROM ALARMES_EVENTOS WHERE CODIGO = " +
-            evento);
+  // A second event of the company, whose sound is a path.
+  const std::string outro = Texto(
+      "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
+      "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES "
+      "WHERE O.CODIGOEMPRESA = 1 AND AE.CODIGO > " +
+      evento + " ORDER BY AE.CODIGO");
+  ASSERT_FALSE(outro.empty());
+  const auto somDe = [&](const std::string& e) {
+    return Texto(
+        "SELECT COALESCE(SOM_NO_BD, '') || '|' || COALESCE(SOM_CAMINHO, '') FROM ALARMES_EVENTOS WHERE CODIGO = " + e);
+  };
+  const std::string antes = somDe(evento), antesOutro = somDe(outro);
   // A mono 8-bit WAV of four samples, stored in the event.
   const QByteArray pcm("\x10\x20\x30\x40", 4);
   QByteArray wav("RIFF");
@@ -490,14 +502,14 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
   ASSERT_TRUE(cliente::som::LerWav(wav));
   Executar("UPDATE ALARMES_EVENTOS SET SOM_NO_BD = 'T', SOM = x'" + wav.toHex().toStdString() +
            "' WHERE CODIGO = " + evento);
-  const auto alarme = [&](int prioridade = 0) {
+  const auto alarme = [&](int prioridade = 0, const std::string& codigoEvento = {}) {
     ServidorDataBase_Intf::ListaAlarmesNovos lista;
     auto& a = lista.Add();
     a.CodigoVeiculo = l.Codigo;
     a.CodigoAVL = l.CodigoAVL;
     auto& n = a.GetListaDeAlarmesNovos().Add();
     n.CodigoVeiculo = l.Codigo;
-    n.CodigoAlarmeEvento = std::stoi(evento);
+    n.CodigoAlarmeEvento = std::stoi(codigoEvento.empty() ? evento : codigoEvento);
     n.Descricao = "Alarme <b>de teste</b>";
     n.Motorista = "Joao";
     n.Veiculo = "NVD0007";
@@ -520,11 +532,18 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
     alerta()->grab().save(destino + "/alerta_alarme.png");
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return alerta() == nullptr; }));
 
-  // A path from the database that is no WAV file plays the built-in sound.
-  Executar("UPDATE ALARMES_EVENTOS SET SOM_NO_BD = 'F', SOM_CAMINHO = '../x.exe' WHERE CODIGO = " + evento);
+  // The event's sound is read once while the screen is open: changed in the database, the same
+  // sound plays.
+  Executar("UPDATE ALARMES_EVENTOS SET SOM = NULL WHERE CODIGO = " + evento);
   alarme();
   ASSERT_EQ(tocados.size(), 2u);
-  EXPECT_EQ(tocados[1], cliente::som::LerWav(cliente::som::SomAlarme())->Pcm);
+  EXPECT_EQ(tocados[1], pcm);
+
+  // A path from the database that is no WAV file plays the built-in sound.
+  Executar("UPDATE ALARMES_EVENTOS SET SOM = NULL, SOM_NO_BD = 'F', SOM_CAMINHO = '../x.exe' WHERE CODIGO = " + outro);
+  alarme(0, outro);
+  ASSERT_EQ(tocados.size(), 3u);
+  EXPECT_EQ(tocados[2], cliente::som::LerWav(cliente::som::SomAlarme())->Pcm);
 
   // No sound of the event: the operation's of the alarm's priority, stored in the database; a
   // priority without one plays the built-in sound.
@@ -536,26 +555,28 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
   Executar("UPDATE OPERACOES SET SOM_NO_BD = 'T', SOM_ALARME_ALTO = x'" + wavAlto.toHex().toStdString() +
            "' WHERE CODIGO = " + operacao);
   geral->RecarregarOperacoes();
-  alarme(30);
-  alarme(40);
+  alarme(30, outro);
+  alarme(40, outro);
   Executar("UPDATE OPERACOES SET SOM_ALARME_ALTO = NULL, SOM_NO_BD = " +
            (somOperacao.empty() ? std::string("NULL") : "'" + somOperacao + "'") + " WHERE CODIGO = " + operacao);
-  ASSERT_EQ(tocados.size(), 4u);
-  EXPECT_EQ(tocados[2], QByteArray("\x50\x60\x70\x80", 4));
-  EXPECT_EQ(tocados[3], cliente::som::LerWav(cliente::som::SomAlarme())->Pcm);
+  ASSERT_EQ(tocados.size(), 5u);
+  EXPECT_EQ(tocados[3], QByteArray("\x50\x60\x70\x80", 4));
+  EXPECT_EQ(tocados[4], cliente::som::LerWav(cliente::som::SomAlarme())->Pcm);
 
   // With the option off: no alert, no sound.
   dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
   alarme();
-  EXPECT_EQ(tocados.size(), 4u);
+  EXPECT_EQ(tocados.size(), 5u);
   EXPECT_EQ(alerta(), nullptr);
 
-  const auto barra = antes.find('|');
-  Executar("UPDATE ALARMES_EVENTOS SET SOM = NULL, SOM_NO_BD = " +
-           (antes.substr(0, barra).empty() ? std::string("NULL") : "'" + antes.substr(0, barra) + "'") +
-           ", SOM_CAMINHO = " +
-           (antes.substr(barra + 1).empty() ? std::string("NULL") : "'" + antes.substr(barra + 1) + "'") +
-           " WHERE CODIGO = " + evento);
+  for (const auto& [e, como] : {std::pair{evento, antes}, std::pair{outro, antesOutro}}) {
+    const auto barra = como.find('|');
+    Executar("UPDATE ALARMES_EVENTOS SET SOM = NULL, SOM_NO_BD = " +
+             (como.substr(0, barra).empty() ? std::string("NULL") : "'" + como.substr(0, barra) + "'") +
+             ", SOM_CAMINHO = " +
+             (como.substr(barra + 1).empty() ? std::string("NULL") : "'" + como.substr(barra + 1) + "'") +
+             " WHERE CODIGO = " + e);
+  }
   cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 15s;
 }
 
@@ -932,6 +953,139 @@ TEST_F(TelaRastreamentoGeral, IdadeDaPosicaoNasCoresDaOperacao) {
     Posicao(l.Codigo, l.CodigoAVL, -25.4, -49.2, plataforma::Agora() - c.minutos / (24 * 60));
     EXPECT_EQ(fundo(), c.cor) << c.minutos;
   }
+}
+
+TEST_F(TelaRastreamentoGeral, AtivacaoMostraSoOsMarcadoresDaVista) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto a = ComMarcador();
+  const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo* b = nullptr;
+  for (const auto& l : geral->Linhas())
+    if (l.Codigo != a.Codigo && l.Latitude != 0 && l.Longitude != 0 && l.DataHora != 0) b = &l;
+  ASSERT_NE(b, nullptr);
+  const int codigoB = b->Codigo, unidadeB = b->CodigoAVL;
+  double horaB = b->DataHora, horaA = a.DataHora;
+  const double latA = a.Latitude / 1e6, lngA = a.Longitude / 1e6;
+  const auto perto = [](double x, double y) { return std::abs(x - y) < 1e-6; };
+  // B far from A; the map over A at a street's zoom.
+  Posicao(codigoB, unidadeB, -10, -40, horaB += 1.0 / 24);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return perto(Dados(codigoB)["lat"].toDouble(), -10); }));
+  geral->Pagina()->Chamar("setCenter", QString("[%1, %2]").arg(latA, 0, 'f', 6).arg(lngA, 0, 'f', 6));
+  geral->Pagina()->Chamar("setZoom", "[15]");
+  const auto naVista = [&](double lat, double lng) {
+    const QStringList l = geral->Pagina()->Estado().Limites.split(';');
+    return l.size() == 4 && lat <= l[0].toDouble() && lng <= l[1].toDouble() && lat >= l[2].toDouble() &&
+           lng >= l[3].toDouble();
+  };
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return naVista(latA, lngA) && !naVista(-10, -40); }));
+
+  // Another window in front: a position waits, neither its marker nor its row moves.
+  QWidget outra;
+  const auto frente = [&](QWidget& w) {
+    w.show();
+    w.activateWindow();
+    return teste_cliente::Aguardar([&] { return QApplication::activeWindow() == &w; });
+  };
+  ASSERT_TRUE(frente(outra));
+  Posicao(a.Codigo, a.CodigoAVL, latA + 0.001, lngA + 0.001, horaA += 1.0 / 24);
+  EXPECT_TRUE(perto(Dados(a.Codigo)["lat"].toDouble(), latA));
+  EXPECT_EQ(geral->Linha(a.Codigo, a.CodigoAVL)->DataHora, a.DataHora);
+  // Back in front: the waiting position is drawn, the marker outside the view hidden.
+  ASSERT_TRUE(frente(*geral));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !Dados(codigoB)["visivel"].toBool(); }));
+  EXPECT_TRUE(Dados(a.Codigo)["visivel"].toBool());
+  EXPECT_TRUE(perto(Dados(a.Codigo)["lat"].toDouble(), latA + 0.001));
+  EXPECT_EQ(Celula(a.Codigo, "Latitude"), QString::number(latA + 0.001, 'f', 6));
+
+  // B comes into the view while hidden: it follows its position and shows at the next activation.
+  Posicao(codigoB, unidadeB, latA, lngA, horaB += 1.0 / 24);
+  EXPECT_TRUE(perto(Dados(codigoB)["lat"].toDouble(), latA));
+  EXPECT_FALSE(Dados(codigoB)["visivel"].toBool());
+  ASSERT_TRUE(frente(outra));
+  ASSERT_TRUE(frente(*geral));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Dados(codigoB)["visivel"].toBool(); }));
+  EXPECT_TRUE(perto(Dados(codigoB)["lng"].toDouble(), lngA));
+}
+
+TEST_F(TelaRastreamentoGeral, AlertaDaPropriaTelaNaFrenteNaoSeguraAsPosicoes) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto l = ComMarcador();
+  // The screen's own alert in front of it, as a new alarm brings it.
+  auto* alerta = new cliente::alarmes::TfrmAlertaAlarme(geral.get(), *dm);
+  alerta->AdicionarAlarmeGeral(geral.get(), l.Codigo, "Alarme", "Joao", "NVD");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return QApplication::activeWindow() == alerta; }));
+  Posicao(l.Codigo, l.CodigoAVL, -23.5, -46.6, l.DataHora + 1.0 / 24);
+  EXPECT_EQ(Dados(l.Codigo)["lat"].toDouble(), -23.5);
+  EXPECT_EQ(Celula(l.Codigo, "Latitude"), "-23.500000");
+}
+
+TEST_F(TelaRastreamentoGeral, BalaoPedidoPelaPaginaLevaAGradeAoVeiculo) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  // A marking the grid's first row asked has run.
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !geral->tmrVeiculoAMarcar->isActive(); }));
+  // The vehicle of a row other than the current one.
+  const int atual = geral->grdVeiculos->currentRow();
+  const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo* alvo = nullptr;
+  for (const auto& l : geral->Linhas())
+    if (l.Latitude != 0 && l.Longitude != 0 && geral->LinhaGrade(l.Codigo) != atual) alvo = &l;
+  ASSERT_NE(alvo, nullptr);
+  const int codigo = alvo->Codigo;
+  const int marcacoes = geral->MarcacoesFeitas();
+  auto balao = geral->GetInfoVeiculo(codigo);
+  ASSERT_TRUE(balao.isFinished());
+  EXPECT_TRUE(balao.result().contains(QString::fromStdString(cliente::web::EscaparHTML(alvo->Placa))));
+  EXPECT_EQ(geral->grdVeiculos->currentRow(), geral->LinhaGrade(codigo));
+  // Marked at once, once: the grid's move asks no marking of its own.
+  EXPECT_TRUE(Dados(codigo)["marcado"].toBool());
+  EXPECT_FALSE(teste_cliente::Aguardar([&] { return geral->MarcacoesFeitas() > marcacoes + 1; }, 900ms));
+  EXPECT_EQ(geral->MarcacoesFeitas(), marcacoes + 1);
+}
+
+TEST_F(TelaRastreamentoGeral, AlturaDaCaixaDeVeiculosGuardada) {
+  struct Caso {
+    std::optional<std::string> guardada;
+    int altura;
+  };
+  // None or no number: 120; never below 20.
+  const Caso casos[] = {{std::nullopt, 120}, {"150", 150}, {"abc", 120}, {"5", 20}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.guardada.value_or("(none)"));
+    {
+      plataforma::config::ArquivoIni dat(ArquivoCliente());
+      if (c.guardada)
+        dat.GravarTexto("Veiculos", "Height", *c.guardada);
+      else
+        dat.ApagarChave("Veiculos", "Height");
+      dat.Salvar();
+    }
+    ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+    EXPECT_EQ(geral->grbVeiculos->height(), c.altura);
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    EXPECT_EQ(dat.LerTexto("Veiculos", "Height", ""), std::to_string(c.altura));
+    geral.reset();
+  }
+  // The divider dragged: the new height is kept once the drag rests.
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const QList<int> tamanhos = geral->divisorVeiculos->sizes();
+  ASSERT_EQ(tamanhos.size(), 2);
+  geral->divisorVeiculos->setSizes({tamanhos[0] - 60, tamanhos[1] + 60});
+  emit geral->divisorVeiculos->splitterMoved(tamanhos[0] - 60, 1);
+  const std::string esperada = std::to_string(geral->grbVeiculos->height());
+  EXPECT_NE(esperada, "20");
+  EXPECT_TRUE(teste_cliente::Aguardar([&] {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    return dat.LerTexto("Veiculos", "Height", "") == esperada;
+  }));
+}
+
+TEST_F(TelaRastreamentoGeral, ChatDesligadoAteSuaTelaExistir) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  // The chat's functionality shows its button; its screen is not there, so the button is off. The
+  // vehicle screen's functionality is not held: its button and action are hidden.
+  EXPECT_EQ(geral->btnAdicionarChat->text(), "C H A T");
+  EXPECT_TRUE(geral->btnAdicionarChat->isVisibleTo(geral.get()));
+  EXPECT_FALSE(geral->btnAdicionarChat->isEnabled());
+  EXPECT_FALSE(geral->btnDetalhes->isVisibleTo(geral.get()));
+  EXPECT_FALSE(geral->actAbrirVeiculo->isVisible());
 }
 
 TEST_F(TelaRastreamentoGeral, SetoresDosPadroesDeAgendaEscolhidos) {

@@ -74,6 +74,7 @@ TEST(PonteExternal, DonoAtendeOuRespondeVazioEErrosRejeitam) {
       {"GetInfoVeiculo", R"([{"a":1}])", false, "GetInfoVeiculo: argumento 1 deve ser um texto"},
       {"GetInfoVeiculo", R"([null])", false, "GetInfoVeiculo: argumento 1 deve ser um texto"},
       {"GetInfoVeiculo", R"([])", false, "GetInfoVeiculo: 1 argumento(s) esperado(s), 0 recebido(s)"},
+      {"AbrirVeiculo", R"(["abc"])", false, "'abc' is not a valid integer value"},
       {"GetInfoAlarme", R"([1.5])", false, "GetInfoAlarme: argumento 1 deve ser um inteiro"},
       {"GetInfoAlarme", R"(["x"])", false, "'x' is not a valid integer value"},
       {"GetInfoAlarme", R"([3])", true, ""},
