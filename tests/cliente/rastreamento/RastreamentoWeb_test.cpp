@@ -21,6 +21,7 @@
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/som/uSom.h"
+#include "tests/cliente/rastreamento/suporte_som.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 #include "cliente/setores/unColunasSelecaoRastreamento.h"
 #include "cliente/setores/unSelecaoRastreamento.h"
@@ -450,21 +451,12 @@ TEST_F(TelaRastreamentoGeral, ContagemDeAlarmesMesmoSemEventosDeVeiculos) {
   EXPECT_EQ(geral->Linha(l.Codigo)->AlarmesTratamento, 1);
 }
 
-// What the screen played.
-struct TSaidaGravada : cliente::som::ISaidaSom {
-  std::vector<QByteArray>* tocados;
-  explicit TSaidaGravada(std::vector<QByteArray>* t) : tocados(t) {}
-  bool Tocar(const cliente::som::TWav& wav, std::string&) override {
-    tocados->push_back(wav.Pcm);
-    return true;
-  }
-};
-
 TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral());
   dm->DefinirOpcoesEventos(dm->EventosSetores(), true, dm->EventosChat());
   std::vector<QByteArray> tocados;
-  geral->Reprodutor = std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<TSaidaGravada>(&tocados));
+  geral->Reprodutor =
+      std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<teste_rastreamento::TSaidaGravada>(&tocados));
   cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 300ms;
   const auto l = ComMarcador();
   const std::string evento = Texto(
@@ -486,19 +478,7 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
   const std::string antes = somDe(evento), antesOutro = somDe(outro);
   // A mono 8-bit WAV of four samples, stored in the event.
   const QByteArray pcm("\x10\x20\x30\x40", 4);
-  QByteArray wav("RIFF");
-  const auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xff));
-  };
-  const auto u16 = [&](uint16_t v) {
-    for (int i = 0; i < 2; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xff));
-  };
-  u32(36 + 4);
-  wav.append("WAVEfmt ");
-  u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
-  wav.append("data");
-  u32(4);
-  wav.append(pcm);
+  const QByteArray wav = teste_rastreamento::WavMono8(pcm);
   ASSERT_TRUE(cliente::som::LerWav(wav));
   Executar("UPDATE ALARMES_EVENTOS SET SOM_NO_BD = 'T', SOM = x'" + wav.toHex().toStdString() +
            "' WHERE CODIGO = " + evento);
