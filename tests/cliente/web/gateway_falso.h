@@ -1,7 +1,8 @@
 #pragma once
 // A map gateway on 127.0.0.1 standing for the map vendor behind PonteCliente's map service: one
 // request per connection, its payload kept, the reply sent with its length in front; while `Mudo`
-// it answers nothing (the connection stays open until it goes).
+// it answers nothing: the connection is kept open, unanswered, while the next ones are served (a
+// silent request must not hold back the requests of the tests that follow it in the process).
 #include <asio.hpp>
 
 #include <atomic>
@@ -58,8 +59,7 @@ private:
         resposta = resposta_;
       }
       if (Mudo) {
-        char c;
-        asio::read(s, asio::buffer(&c, 1), ec);
+        mudos_.push_back(std::move(s));
         continue;
       }
       const std::string bytes = plataforma::Utf8ParaCp1252(resposta);
@@ -71,6 +71,7 @@ private:
 
   asio::io_context io_;
   asio::ip::tcp::acceptor aceitador_;
+  std::vector<asio::ip::tcp::socket> mudos_;  // the silent requests, open until the gateway goes
   std::thread thread_;
   std::atomic<bool> parar_{false};
   std::mutex trava_;
