@@ -173,7 +173,8 @@ std::vector<std::string> Partes(const std::string& texto) {
     for (std::sregex_iterator i(texto.begin(), texto.end(), e), fim; i != fim; ++i) fazer(*i);
   };
   cada(gerador, [&](const std::smatch& m) { r.push_back("SELECT GEN_ID(" + m.str(1) + ", 0) FROM RDB$DATABASE"); });
-  cada(leitura, [&](const std::smatch& m) { r.push_back("SELECT 1 FROM " + m.str(1)); });
+  // Every column: a statement that names none of a table's columns is not checked for its rights.
+  cada(leitura, [&](const std::smatch& m) { r.push_back("SELECT * FROM " + m.str(1)); });
   cada(insercao, [&](const std::smatch& m) { r.push_back("INSERT INTO " + m.str(1) + " DEFAULT VALUES"); });
   cada(remocao, [&](const std::smatch& m) { r.push_back("DELETE FROM " + m.str(1)); });
   cada(alteracao,
@@ -216,7 +217,8 @@ std::vector<Comando> ComandosDosCatalogos() {
   const auto processadores = dbclient::ProcessadoresServidorDB(dm);
   std::vector<Comando> r;
   auto ler = [&](const tabelas::Catalogo& cat, const std::string& onde, bool escreve) {
-    auto daqui = [](const std::string& c) { return c.empty() || c == "GPS"; };
+    // The equipment logs are read from the main database unless a setting names another one.
+    auto daqui = [](const std::string& c) { return c.empty() || c == "GPS" || c == "CON_BDLOGS"; };
     for (const auto& ds : cat.Datasets()) {
       if (ds.Sql.empty() || !daqui(ds.Conexao)) continue;
       const std::string nome = onde + ": " + ds.Nome;
@@ -271,7 +273,7 @@ std::vector<Comando> ComandosDosCatalogos() {
 std::vector<Comando> ComandosDoClientePorLeitura() {
   std::vector<Comando> r;
   auto ler = [&](const std::string& tabela, const std::string& onde) {
-    r.push_back({"SELECT 1 FROM " + tabela, onde});
+    r.push_back({"SELECT * FROM " + tabela, onde});  // every column: see Partes
   };
   // Cloning copies each row by INSERT ... SELECT from its own table (uCopiaLinhas): the tables
   // CopiarUm names, and those of the loops over table names.

@@ -7,11 +7,16 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <cstdlib>
 #include <vector>
 #include "plataforma/base/excecoes.h"
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+#include "plataforma/bd/banco.h"
+#include "plataforma/bd/texto_conexao.h"
 
 #include "tests/suporte/ambiente.h"
 
@@ -202,6 +207,71 @@ std::string TextoConexaoEmbarcadoComo(const fs::path& caminho, const std::string
 std::string TextoConexaoTcp(const fs::path& caminho) {
   return "FIB?Server=127.0.0.1;DATABASE=" + caminho.string() + ";USERID=SYSDBA;PASSWORD=" + SenhaFirebird() +
          ";CHARSET=UTF8";
+}
+
+namespace {
+
+// The value of `chave` ("Server=", "DATABASE=") in a connection text; empty when absent.
+std::string Campo(const std::string& texto, const std::string& chave) {
+  const auto i = texto.find(chave);
+  if (i == std::string::npos) return {};
+  const auto inicio = i + chave.size();
+  return texto.substr(inicio, texto.find(';', inicio) - inicio);
+}
+
+// The user's password on the local server, made once per machine and kept beside SYSDBA's; the
+// user is made or set to it under a lock, so test processes starting together agree on it.
+std::string SenhaUsuarioServidor(const std::string& usuario, const fs::path& banco) {
+  static std::mutex m;
+  static std::map<std::string, std::string> feitas;
+  std::lock_guard g(m);
+  if (auto f = feitas.find(usuario); f != feitas.end()) return f->second;
+  std::string minusculo = usuario;
+  std::transform(minusculo.begin(), minusculo.end(), minusculo.begin(), [](unsigned char c) { return std::tolower(c); });
+  const fs::path arquivo = DiretorioVar() / "firebird" / (minusculo + ".password");
+  const int fd = ::open((arquivo.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) throw Exception("cannot open " + arquivo.string() + ".lock");
+  ::flock(fd, LOCK_EX);
+  std::string senha;
+  try {
+    std::ifstream(arquivo) >> senha;
+    if (senha.empty()) {
+      std::FILE* r = std::fopen("/dev/urandom", "rb");
+      unsigned char b[12];
+      const bool lido = r && std::fread(b, 1, sizeof b, r) == sizeof b;
+      if (r) std::fclose(r);
+      if (!lido) throw Exception("cannot read /dev/urandom");
+      static const char* hex = "0123456789abcdef";
+      for (unsigned char c : b) senha += {hex[c >> 4], hex[c & 15]};
+      const int w = ::open(arquivo.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+      if (w < 0) throw Exception("cannot write " + arquivo.string());
+      const std::string linha = senha + "\n";
+      const bool escrito = ::write(w, linha.data(), linha.size()) == static_cast<ssize_t>(linha.size());
+      ::close(w);
+      if (!escrito) throw Exception("cannot write " + arquivo.string());
+    }
+    // Users live in the server's security database: any database of it serves to set one.
+    namespace bd = plataforma::bd;
+    bd::TBancoDados b(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(TextoConexaoTcp(banco))));
+    bd::TTransacao t(b);
+    bd::TComando(t, "CREATE OR ALTER USER " + usuario + " PASSWORD '" + senha + "' USING PLUGIN Srp").Executar();
+    t.Commit();
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  feitas[usuario] = senha;
+  return senha;
+}
+
+}  // namespace
+
+std::string TextoConexaoComo(const std::string& texto, const std::string& usuario) {
+  const fs::path banco = Campo(texto, "DATABASE=");
+  if (Campo(texto, "Server=").empty()) return TextoConexaoEmbarcadoComo(banco, usuario);
+  return "FIB?Server=127.0.0.1;DATABASE=" + banco.string() + ";USERID=" + usuario +
+         ";PASSWORD=" + SenhaUsuarioServidor(usuario, banco) + ";CHARSET=UTF8;ROLE";
 }
 
 }  // namespace teste

@@ -33,5 +33,11 @@ std::string TextoConexaoEmbarcado(const std::filesystem::path& caminho);
 // so the program's statements run with its role's rights only.
 std::string TextoConexaoEmbarcadoComo(const std::filesystem::path& caminho, const std::string& usuario);
 std::string TextoConexaoTcp(const std::filesystem::path& caminho);
+// `texto` (embedded or through the local server, as SYSDBA) for a program's own database user
+// asking for its role, as an installation's ".con" names it: embedded, the user as named; through
+// the server, the user made there once with the password kept in var/firebird/<user>.password
+// (the one scripts/database.sh usuarios keeps). The role itself must be granted in the database
+// (bd/900_direitos.sql does for the programs' users).
+std::string TextoConexaoComo(const std::string& texto, const std::string& usuario);
 
 }  // namespace teste

@@ -102,6 +102,10 @@ std::unique_ptr<TBancoDados> TPoolConexoes::AbrirComRole(std::string_view role) 
   return std::make_unique<TBancoDados>(p);
 }
 
+std::unique_ptr<TBancoDados> TPoolConexoes::AbrirPropria() const {
+  return std::make_unique<TBancoDados>(opcoes_.Parametros);
+}
+
 void TPoolConexoes::Receber(std::unique_ptr<Item> item, bool descartar) noexcept {
   std::unique_ptr<Item> fechar;
   {

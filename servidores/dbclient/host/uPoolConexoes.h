@@ -78,6 +78,9 @@ public:
   // A connection of its own, outside the pool, to the same database as the same user but under
   // `role`: for work that must run with fewer rights than the pool's role gives.
   std::unique_ptr<plataforma::bd::TBancoDados> AbrirComRole(std::string_view role) const;
+  // A connection of its own, outside the pool, as the pool's user under the pool's role: for a
+  // reader that must not wait for a pooled connection.
+  std::unique_ptr<plataforma::bd::TBancoDados> AbrirPropria() const;
 
   size_t Total() const;
   size_t Livres() const;

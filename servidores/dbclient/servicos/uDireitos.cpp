@@ -155,7 +155,9 @@ std::shared_ptr<const tabelas::PermissoesTipo> TDireitos::LerPermissoes(int tipo
     try {
       if (!fBanco) {
         if (!fDM.Pool()) return nullptr;
-        fBanco = fDM.Pool()->AbrirComRole("");
+        // The pool's role: without it an installation's own database user reads no permission
+        // and every user would be refused everything.
+        fBanco = fDM.Pool()->AbrirPropria();
       }
       auto p = std::make_shared<tabelas::PermissoesTipo>();
       bd::TTransacao t(*fBanco, {.SomenteLeitura = true});

@@ -688,7 +688,9 @@ TEST_F(AlarmesEdita, FalhaDeUmUsuarioNaoInterrompeOsOutros) {
   teste_cli::ExecutarLote(texto,
                           {"CREATE OR ALTER EXCEPTION E_TESTE_USUARIO_ALARME 'usuário recusado pelo teste'",
                            "CREATE OR ALTER TRIGGER T_TESTE_USUARIO_ALARME FOR ALARMES_USUARIOS BEFORE INSERT AS "
-                           "BEGIN IF (NEW.CODIGOUSUARIO = 1) THEN EXCEPTION E_TESTE_USUARIO_ALARME; END"});
+                           "BEGIN IF (NEW.CODIGOUSUARIO = 1) THEN EXCEPTION E_TESTE_USUARIO_ALARME; END",
+                           // The trigger holds the exception it raises: the application server's role does not.
+                           "GRANT USAGE ON EXCEPTION E_TESTE_USUARIO_ALARME TO TRIGGER T_TESTE_USUARIO_ALARME"});
   struct Limpar {
     std::string texto;
     ~Limpar() {

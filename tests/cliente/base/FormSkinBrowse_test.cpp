@@ -104,6 +104,8 @@ protected:
     Executar(
         "CREATE TRIGGER TR_GRUPO_PROTEGIDO FOR GRUPOSCONTROLE BEFORE UPDATE AS BEGIN "
         "IF (NEW.CODIGO = 9001 AND NEW.APAGADO = 'T') THEN EXCEPTION E_GRUPO_PROTEGIDO; END");
+    // The trigger holds the exception it raises: the application server's role does not.
+    Executar("GRANT USAGE ON EXCEPTION E_GRUPO_PROTEGIDO TO TRIGGER TR_GRUPO_PROTEGIDO");
     for (const auto& [codigo, nome] :
          std::vector<std::pair<int, const char*>>{{9001, "BASCULANTE NORTE"}, {9002, "COLETA SUL"}})
       Executar(

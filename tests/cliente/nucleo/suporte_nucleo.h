@@ -281,7 +281,9 @@ protected:
   }
   // The server's ".con" and ".dat" in its folder, on loopback at `porta`.
   static void EscreverServidor(const std::filesystem::path& servidor, const std::string& texto, uint16_t porta) {
-    std::ofstream(servidor / "PonteCliente.con") << texto;
+    // The server's statements run as an installation runs them: its own user and role, so a
+    // statement the role's grants do not cover fails here and not first in production.
+    std::ofstream(servidor / "PonteCliente.con") << teste::TextoConexaoComo(texto, "NORVALE_CLIENTE");
     plataforma::config::ArquivoIni dat(servidor / "PonteCliente.dat");
     dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
     teste::GravarTlsServidor(dat);

@@ -143,6 +143,8 @@ TEST_F(Facade, OperacaoPrimariaQueFalhaNaoDeixaOHistorico) {
   Executar(
       "CREATE TRIGGER T_TESTE_GRUPOS FOR GRUPOSCONTROLE_VEICULOS BEFORE UPDATE AS BEGIN "
       "EXCEPTION E_TESTE_GRUPOS; END");
+  // The trigger holds the exception it raises: the application server's role does not.
+  Executar("GRANT USAGE ON EXCEPTION E_TESTE_GRUPOS TO TRIGGER T_TESTE_GRUPOS");
   EXPECT_ANY_THROW(dm->AtualizarOperacaoPrimaria(10, 7, "Teste", 4, kIniAntiga, kIniNova, 5));
   // The history row written before the failing step went back with it.
   EXPECT_EQ(Linhas("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS_HIST_OP"), "0\n");

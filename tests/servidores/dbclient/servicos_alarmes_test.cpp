@@ -103,6 +103,8 @@ TEST_F(ServicoAlarmes, TratarQueFalhaNaoDeixaNadaFeito) {
   Executar("CREATE EXCEPTION E_TESTE_RESUMO 'resumo em falha'");
   Executar(
       "CREATE TRIGGER TESTE_RESUMO FOR VEICULOS_ALARMES_RESUMO BEFORE UPDATE AS BEGIN EXCEPTION E_TESTE_RESUMO; END");
+  // The trigger holds the exception it raises: the application server's role does not.
+  Executar("GRANT USAGE ON EXCEPTION E_TESTE_RESUMO TO TRIGGER TESTE_RESUMO");
   EXPECT_FALSE(c.alarme.TratarAlarme(10, 100, 1));
   EXPECT_EQ(Status("105"), "P");  // the alarm's own update went back with the counters'
   EXPECT_FALSE(SessaoDe(c)->Valor("TratandoAlarmes_10_100").Booleano());
@@ -172,6 +174,8 @@ TEST_F(ServicoAlarmes, FalhaNoTerceiroDeCincoAnunciaSoOsDoisConfirmados) {
   Executar(
       "CREATE TRIGGER TESTE_FALHA FOR VEICULOS_ALARMES BEFORE UPDATE AS BEGIN "
       "IF (NEW.CODIGO = 203 AND NEW.STATUS = 'F') THEN EXCEPTION E_TESTE_FALHA; END");
+  // The trigger holds the exception it raises: the application server's role does not.
+  Executar("GRANT USAGE ON EXCEPTION E_TESTE_FALHA TO TRIGGER TESTE_FALHA");
   sdb::ListaAvisoNovosAlarmes lista;
   for (int i = 201; i <= 205; ++i) Item(lista, i);
   EXPECT_TRUE(c.alarme.FinalizarTodosAlarmes("", "OBS", &lista, "F"));
@@ -199,6 +203,8 @@ TEST_F(ServicoAlarmes, ContadorQueFalhaDevolveSoOAlarmeDeleEOLacoSegue) {
   Executar(
       "CREATE TRIGGER TESTE_CONTADOR FOR VEICULOS_ALARMES_RESUMO BEFORE UPDATE AS BEGIN "
       "IF (NEW.CODIGOVEICULO = 11) THEN EXCEPTION E_TESTE_CONTADOR; END");
+  // The trigger holds the exception it raises: the application server's role does not.
+  Executar("GRANT USAGE ON EXCEPTION E_TESTE_CONTADOR TO TRIGGER TESTE_CONTADOR");
   sdb::ListaAvisoNovosAlarmes lista;
   Item(lista, 251);
   Item(lista, 252, 11);
@@ -257,6 +263,8 @@ TEST_F(ServicoAlarmes, FinalizarTipoETodosDataLevantamAFalhaEAnunciamOConfirmado
   Executar(
       "CREATE TRIGGER TESTE_TIPO FOR VEICULOS_ALARMES BEFORE UPDATE AS BEGIN "
       "IF (NEW.CODIGO IN (702, 712) AND NEW.STATUS = 'F') THEN EXCEPTION E_TESTE_TIPO; END");
+  // The trigger holds the exception it raises: the application server's role does not.
+  Executar("GRANT USAGE ON EXCEPTION E_TESTE_TIPO TO TRIGGER TESTE_TIPO");
   const TDateTime ini = plataforma::CodificarData(2026, 1, 10) + plataforma::CodificarHora(0, 0, 0);
   const TDateTime fim = plataforma::CodificarData(2026, 1, 10) + plataforma::CodificarHora(23, 59, 59);
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> chamadas = {
@@ -376,6 +384,8 @@ TEST_F(ServicoAlarmes, ContadoresComFalhaAnunciamSoOsVeiculosConfirmados) {
   Executar(
       "CREATE TRIGGER TESTE_SETE FOR VEICULOS_ALARMES BEFORE UPDATE AS BEGIN "
       "IF (NEW.CODIGOVEICULO = 7 AND NEW.STATUS = 'F') THEN EXCEPTION E_TESTE_SETE; END");
+  // The trigger holds the exception it raises: the application server's role does not.
+  Executar("GRANT USAGE ON EXCEPTION E_TESTE_SETE TO TRIGGER TESTE_SETE");
   sdb::TAlarmesEventosAlterados ev;
   ev.CodigoAlarmeEvento = 7;
   ev.OldCodigoTipoUsuario = 2;

@@ -269,6 +269,8 @@ TEST_F(ServicoSetores, InconformidadeQueFalhaNaoDeixaNadaPelaMetade) {
   // The active-sector insert fails after the realized rows and the macro answer were written.
   Executar("CREATE EXCEPTION E_TESTE_SETOR 'falha de teste'");
   Executar("CREATE TRIGGER T_TESTE_SETOR FOR SETORES_ATIVOS BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_SETOR; END");
+  // The trigger holds the exception it raises: the application server's role does not.
+  Executar("GRANT USAGE ON EXCEPTION E_TESTE_SETOR TO TRIGGER T_TESTE_SETOR");
   dm->Log().SetLogLevel(stDebug);
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
@@ -394,6 +396,8 @@ TEST_F(ServicoGruposCG, ClonarCopiaOGrupoComCRCsNovosNaEmpresaDaSessao) {
 TEST_F(ServicoGruposCG, ClonarQueFalhaNoMeioNaoDeixaNadaDoGrupoNovo) {
   Executar("CREATE EXCEPTION E_TESTE_CG 'falha de teste'");
   Executar("CREATE TRIGGER T_TESTE_CG FOR CG_GERAL_FAIXAVELOCIDADE BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_CG; END");
+  // The trigger holds the exception it raises: the application server's role does not.
+  Executar("GRANT USAGE ON EXCEPTION E_TESTE_CG TO TRIGGER T_TESTE_CG");
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
   EXPECT_FALSE(c.db.ClonarGrupoCG(1, "COPIA", 1));
@@ -453,6 +457,8 @@ TEST_F(ServicoGruposCG, PadraoDeAlarmesRenovaOsCRCsDaOperacaoOuNenhum) {
   Executar(
       "CREATE TRIGGER T_TESTE_CRC FOR VEICULOS_CG_CRC BEFORE UPDATE AS BEGIN IF (NEW.DISPOSITIVO_IDENTIFICADOR "
       "= '10') THEN EXCEPTION E_TESTE_CRC; END");
+  // The trigger holds the exception it raises: the application server's role does not.
+  Executar("GRANT USAGE ON EXCEPTION E_TESTE_CRC TO TRIGGER T_TESTE_CRC");
   EXPECT_ANY_THROW(c.db.VerificarPadraoAlarmes(1, &tipos));
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_CG_CRC WHERE CRC < 65000"), "0");
   Executar("DROP TRIGGER T_TESTE_CRC");

@@ -183,7 +183,9 @@ protected:
     pasta = teste::PastaTemporaria(Nome());
     plataforma::config::DefinirPastaPrograma(pasta);
     texto = NovoBanco();
-    std::ofstream(pasta / "PonteCliente.con") << texto;
+    // The server runs as an installation runs it, on its own user and role: a statement the
+    // role's grants do not cover fails here and not first in production.
+    std::ofstream(pasta / "PonteCliente.con") << teste::TextoConexaoComo(texto, "NORVALE_CLIENTE");
     {
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));

@@ -461,6 +461,8 @@ TEST_F(Setores, EventoQueFalhaNaoEMarcadoProcessado) {
   Executar(
       "CREATE TRIGGER T_TESTE_SETOR FOR SETORES_REALIZADOS BEFORE INSERT AS BEGIN "
       "IF (NEW.CONTROLE = 910) THEN EXCEPTION E_TESTE_SETOR; END");
+  // The trigger holds the exception it raises: the application server's role does not.
+  Executar("GRANT USAGE ON EXCEPTION E_TESTE_SETOR TO TRIGGER T_TESTE_SETOR");
   Buffer(11, 910, 2, kSegunda + 8 * kHora);
   Buffer(11, 911, 2, kSegunda + 9 * kHora);
   ASSERT_TRUE(teste::Esperar([&] { return Processado(911); }));
