@@ -30,12 +30,16 @@
 
 #include <fmt/format.h>
 
+#include "cliente/alarmes/unHistoricosMapa.h"
 #include "cliente/alarmes/unInformarObservacao.h"
 #include "cliente/alarmes/unJustificativaAlarme.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/unCalculoViagens.h"
+#include "cliente/setores/unSelecaoRastreamento.h"
+#include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
@@ -335,6 +339,8 @@ TfrmRastreamentoAlarmes::TfrmRastreamentoAlarmes(QWidget* dono, TdmPrincipal& dm
   FPodeMostrarHistorico = pode(miMostrarHistorico);
 
   connect(miTratarAlarmesVeiculo, &QAction::triggered, this, [this] { miTratarAlarmesVeiculoClick(); });
+  connect(miMostrarHistorico, &QAction::triggered, this, [this] { miMostrarHistoricoClick(); });
+  connect(miMostrarHistoricoItinerario, &QAction::triggered, this, [this] { miMostrarHistoricoItinerarioClick(); });
   connect(miPararTratamentoVeiculo, &QAction::triggered, this, [this] { miPararTratamentoVeiculoClick(); });
   const auto finalizar = [this](QAction* a, const char* status, void (TfrmRastreamentoAlarmes::*f)()) {
     connect(a, &QAction::triggered, this, [this, status, f] {
@@ -1234,8 +1240,15 @@ void TfrmRastreamentoAlarmes::pmMenuPopupAlarmes(bool naGrade) {
   miValidarAlarmeTodos->setVisible(validar && FPodeValidarTodos);
   // Status "I" is not offered to the dispatcher.
   for (QAction* a : {miInvalidarAlarme, miInvalidarAlarmeTipo, miInvalidarAlarmeTodos}) a->setVisible(false);
-  // The tracks, customers and the editors' items come with the map drawing.
-  for (QAction* a : {miMostrarHistorico, miMostrarHistoricoItinerario, miMostrarClientes}) a->setVisible(false);
+  const bool rota = temLinhas && Inteiro(TabelaLista(), "REGRA_ORIGEM") == 3;
+  const QString esconder = QStringLiteral("Esconder Histórico");
+  miMostrarHistorico->setText(FMostrandoHistorico ? esconder : QStringLiteral("Mostrar Histórico Últimos Pontos"));
+  miMostrarHistorico->setVisible(validar && massa && FPodeMostrarHistorico && !rota);
+  miMostrarHistoricoItinerario->setText(FMostrandoHistorico ? esconder
+                                                            : QStringLiteral("Mostrar Histórico Itinerário"));
+  miMostrarHistoricoItinerario->setVisible(validar && FMotoristaLogin != 0 && dm_.VerificarPermissao(244));
+  // The customers of the itinerary come with the work orders' drawing.
+  miMostrarClientes->setVisible(false);
   for (QAction* a : {miInserirCliente, miInserirReferencia}) a->setVisible(!naGrade && a->isEnabled());
   miLocalizarVeiculos->setVisible(!FTratando && miLocalizarVeiculos->isEnabled());
 }
@@ -1311,13 +1324,23 @@ void TfrmRastreamentoAlarmes::PlotarAlarme() {
       {"title", Texto(t, "ALARME")},
       {"html", html}};
   Chamar("clearAlarme", Json::array());
+  Chamar("limparLegenda", Json::array());
   const int origem = static_cast<int>(Inteiro(t, "REGRA_ORIGEM"));
   if (origem != 3 && origem != 4 && origem != 6 && origem != 7) Chamar("addAlarme", Json::array({alarme}));
   FCercasAlarme.clear();
   try {
+    CarregarMotoristaLogado(static_cast<int>(Inteiro(t, "CODIGOVEICULO")),
+                            static_cast<int>(Inteiro(t, "CODIGODISPOSITIVO")), DataHora(t, "DATAHORA"));
+    // The tracks of the alarm drawn before go with it.
+    if (FHistoricos.Count() > 0 || FMostrandoHistorico) LimparHistoricos();
+    FMostrandoHistorico = false;
     if (origem == 1)
       PlotarEntidades(static_cast<int>(Inteiro(t, "CODIGOALARMEEVENTO")),
                       static_cast<int>(Inteiro(t, "CODIGOOPERACAO")));
+    else if (origem == 3)
+      PlotarRota();
+    else if (origem == 6)
+      PlotarPacmanInconformidade();
   } catch (const std::exception& e) {
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoAlarmes.PlotarAlarme", false);
   }
@@ -1376,6 +1399,258 @@ void TfrmRastreamentoAlarmes::EnquadrarAlarme(int64_t codigo, double lat, double
   }
   FCercasAlarme.clear();
   Chamar("showAlarme", Json::array({codigo}));
+}
+
+// ------------------------------------------------------------------ tracks
+
+void TfrmRastreamentoAlarmes::CarregarMotoristaLogado(int veiculo, int dispositivo, double quando) {
+  FMotoristaLogin = 0;
+  FMatricula.clear();
+  FSetorMotorista.clear();
+  FDataHoraLogin = FDataHoraLogout = FInicioAtividade = FFimAtividade = 0;
+  // The schema has no drivers' login records yet ("RastreamentoAlarmes.MotoristaLogado" comes with
+  // them): no driver is known, and the itinerary and the driver's work orders stay off.
+  (void)veiculo;
+  (void)dispositivo;
+  (void)quando;
+}
+
+void TfrmRastreamentoAlarmes::LimparHistoricos() {
+  Chamar("clearHistoricos", Json::array());
+  FHistoricos.Itens.clear();
+}
+
+void TfrmRastreamentoAlarmes::DesenharHistorico(int indice, bool setorExecutado) {
+  if (indice < 0 || indice >= FHistoricos.Count()) return;
+  const web::GHistorico& h = *FHistoricos.GetItem(indice);
+  const auto* areas = dynamic_cast<const web::TAreasCorrecaoGoogle*>(dm_.Correcao());
+  Json args = Json::array({indice, LegendaHistorico(h)});
+  for (auto& a : HistoricoToString(h, areas)) args.push_back(std::move(a));
+  args.push_back(false);
+  args.push_back(!setorExecutado);
+  Chamar("addHistorico", args);
+  Json paradas = ParadasToString(h.Paradas.get(), areas);
+  Chamar("addParadas", Json::array({indice, std::move(paradas[0]), std::move(paradas[1])}));
+}
+
+bool TfrmRastreamentoAlarmes::MostrarHistoricoPeriodo(int veiculo, int dispositivo, double inicio, double fim) {
+  tabelas::Tabela t("RastreamentoAlarmes.HistoricoVeiculo", dm_.RemoteAdapterDB());
+  t.DefinirParametro("CODIGOVEICULO", veiculo);
+  t.DefinirParametro("CODIGODISPOSITIVO", dispositivo);
+  t.DefinirParametro("DATAHORA_INICIO", inicio);
+  t.DefinirParametro("DATAHORA_FIM", fim);
+  t.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+  t.Abrir();
+  return DesenharViagens(t, veiculo);
+}
+
+bool TfrmRastreamentoAlarmes::DesenharViagens(tabelas::Tabela& historico, int veiculo) {
+  if (historico.Vazia()) return false;
+  setores::TFrmCalculoViagens calculo(dm_.RemoteAdapterDB());
+  calculo.ProcessarHistorico(historico, &FHistoricos, dm_.CodigoUsuario(), veiculo,
+                             static_cast<int>(Inteiro(TabelaLista(), "CODIGOOPERACAO")));
+  for (int i = 0; i < FHistoricos.Count(); ++i) DesenharHistorico(i);
+  return FHistoricos.Count() > 0;
+}
+
+void TfrmRastreamentoAlarmes::InformarSemHistorico() {
+  const QString texto = QStringLiteral("Nenhum histórico encontrado no período.");
+  if (Informar)
+    Informar(texto);
+  else
+    cliente::Mensagem(texto, this);
+}
+
+void TfrmRastreamentoAlarmes::PlotarRota() {
+  tabelas::Tabela& t = TabelaLista();
+  LimparHistoricos();
+  const int veiculo = static_cast<int>(Inteiro(t, "CODIGOVEICULO"));
+  const int dispositivo = static_cast<int>(Inteiro(t, "CODIGODISPOSITIVO"));
+  if (!MostrarHistoricoPeriodo(veiculo, dispositivo, DataHora(t, "EVENTORELACAO_DATAHORA"), DataHora(t, "DATAHORA"))) {
+    InformarSemHistorico();
+  }
+  const auto posicao = [&](const char* lat, const char* lng) {
+    return web::PosicaoJSON(Inteiro(t, lat) / 1e6, Inteiro(t, lng) / 1e6);
+  };
+  Chamar("roteirizar", Json::array({Json::array({posicao("LATITUDE", "LONGITUDE"),
+                                                 posicao("EVENTORELACAO_LATITUDE", "EVENTORELACAO_LONGITUDE")})}));
+}
+
+void TfrmRastreamentoAlarmes::miMostrarHistoricoClick() {
+  tabelas::Tabela& t = TabelaLista();
+  LimparHistoricos();
+  if (!FMostrandoHistorico && t.Ativa() && !t.Vazia()) {
+    try {
+      tabelas::Tabela h("RastreamentoAlarmes.HistoricoVeiculo.UltimosPontos", dm_.RemoteAdapterDB());
+      const int veiculo = static_cast<int>(Inteiro(t, "CODIGOVEICULO"));
+      h.DefinirParametro("CODIGOVEICULO", veiculo);
+      h.DefinirParametro("CODIGODISPOSITIVO", static_cast<int>(Inteiro(t, "CODIGODISPOSITIVO")));
+      h.DefinirParametro("DATAHORA", DataHora(t, "DATAHORA"));
+      h.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+      h.Abrir();
+      // The newest come first from the server; the tracks run forward in time.
+      h.OrdenarPor("DATAHORA");
+      DesenharViagens(h, veiculo);
+    } catch (const std::exception& e) {
+      dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoAlarmes.miMostrarHistoricoClick", false);
+    }
+  }
+  FMostrandoHistorico = !FMostrandoHistorico;
+}
+
+void TfrmRastreamentoAlarmes::miMostrarHistoricoItinerarioClick() {
+  tabelas::Tabela& t = TabelaLista();
+  LimparHistoricos();
+  if (!FMostrandoHistorico && t.Ativa() && !t.Vazia() && FDataHoraLogin > 0) {
+    try {
+      const int veiculo = static_cast<int>(Inteiro(t, "CODIGOVEICULO"));
+      tabelas::Tabela h("RastreamentoAlarmes.HistoricoVeiculo", dm_.RemoteAdapterDB());
+      h.DefinirParametro("CODIGOVEICULO", veiculo);
+      h.DefinirParametro("CODIGODISPOSITIVO", static_cast<int>(Inteiro(t, "CODIGODISPOSITIVO")));
+      h.DefinirParametro("DATAHORA_INICIO", FDataHoraLogin);
+      h.DefinirParametro("DATAHORA_FIM", FDataHoraLogout > 0 ? FDataHoraLogout : plataforma::Agora());
+      h.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+      h.Abrir();
+      const web::GArrayLatLng pontos(h);
+      tabelas::Tabela ligacao("Historico.TempoDeLigacao", dm_.RemoteAdapterDB());
+      ligacao.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+      ligacao.DefinirParametro("CODIGOVEICULO", veiculo);
+      ligacao.Abrir();
+      std::optional<std::string> texto;
+      if (!ligacao.Vazia() && !ligacao.ValorCampo("LIGACAOTRAJETO").Nulo()) texto = Texto(ligacao, "LIGACAOTRAJETO");
+      for (web::GArrayLatLng& trilha : CortarItinerario(pontos, LerTempoLigacao(texto)))
+        DesenharHistorico(FHistoricos.AdicionarOrdenado(CriarHistoricoMapa(std::move(trilha)), true));
+    } catch (const std::exception& e) {
+      dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoAlarmes.miMostrarHistoricoItinerarioClick", false);
+    }
+  }
+  FMostrandoHistorico = !FMostrandoHistorico;
+}
+
+// ------------------------------------------------------------------ pacman
+
+void TfrmRastreamentoAlarmes::PlotarPacmanInconformidade() {
+  tabelas::Tabela& t = TabelaLista();
+  LimparHistoricos();
+  Chamar("mostrarLegenda", Json::array());
+  const int codigo = static_cast<int>(Inteiro(t, "CODIGOINCONFORMPACMAN"));
+  auto lista = std::make_unique<tabelas::Tabela>("RastreamentoAlarmes.Pacman.Lista", dm_.RemoteAdapterDB());
+  lista->DefinirParametro("CODIGOINCONFORMPACMAN", codigo);
+  lista->Abrir();
+  tabelas::Tabela periodo("RastreamentoAlarmes.Pacman.Inconformidade", dm_.RemoteAdapterDB());
+  periodo.DefinirParametro("CODIGOINCONFORMPACMAN", codigo);
+  periodo.Abrir();
+  const bool comHistorico =
+      !periodo.Vazia() &&
+      MostrarHistoricoPeriodo(static_cast<int>(Inteiro(t, "CODIGOVEICULO")),
+                              static_cast<int>(Inteiro(t, "CODIGODISPOSITIVO")), DataHora(periodo, "DATAHORA_INICIO"),
+                              DataHora(periodo, "DATAHORA_FIM"));
+  if (!comHistorico) {
+    InformarSemHistorico();
+  }
+  lista->OrdenarPor("SEQUENCIA");
+  Json pontos = Json::array();
+  for (lista->Primeiro(); !lista->Eof(); lista->Proximo())
+    if (Inteiro(*lista, "LATITUDE") != 0 && Inteiro(*lista, "LONGITUDE") != 0)
+      pontos.push_back(AdicionarPacman(*lista));
+  if (!pontos.empty()) Chamar("addPacman", Json::array({std::move(pontos)}));
+  FPacman = std::move(lista);
+}
+
+web::Json TfrmRastreamentoAlarmes::AdicionarPacman(const tabelas::Tabela& t) const {
+  const bool real = Texto(t, "CUMPRIDO_REAL") == "T";
+  const bool cumprido = Texto(t, "CUMPRIDO") == "T";
+  const auto linha = [](const char* rotulo, const std::string& valor, const char* fim = "</b><br/>") {
+    return fmt::format("{}: <b>{}{}", rotulo, web::EscaparHTML(valor), fim);
+  };
+  const std::string sequencia = std::to_string(Inteiro(t, "SEQUENCIA"));
+  std::string html =
+      linha("Pacman", sequencia) + linha("Rua", Texto(t, "RUA")) +
+      linha("Trans. Anterior", Texto(t, "TRANSVERSAL_INICIO")) +
+      linha("Trans. Posterior", Texto(t, "TRANSVERSAL_FIM"), "</b><br/><br/>") +
+      linha("Ordem de cumprimento", real ? std::to_string(Inteiro(t, "ORDEM_CUMPRIDO")) : std::string("Não Cumprido"));
+  const int64_t codigo = Inteiro(t, "CODIGO");
+  // The link carries the row's code as data; the page hands it to the bridge, no address is built.
+  if (!real)
+    html += fmt::format("<a href=\"#\" data-justificar=\"{}\">Justificar</a>", codigo);
+  else
+    html += linha("Data Hora Cumprimento", plataforma::FormatarDataHora("dd/mm hh:nn:ss", DataHora(t, "DATAHORA")));
+  return Json{{"posicao", web::PosicaoJSON(Inteiro(t, "LATITUDE") / 1e6, Inteiro(t, "LONGITUDE") / 1e6)},
+              {"raio", 15},
+              {"cor", real && cumprido ? "yellow"
+                      : real           ? "blue"
+                                       : "red"},
+              {"title", sequencia},
+              {"codigo", codigo},
+              {"html", html}};
+}
+
+void TfrmRastreamentoAlarmes::JustificarPacman(int codigo) {
+  try {
+    if (!FPacman || !FPacman->Ativa() || !FPacman->Localizar("CODIGO", {codigo})) return;
+    FPacman->Editar();
+    setores::TfrmJustificativaPacman dlg(this, dm_.RemoteAdapterDB(), dm_.CodigoEmpresa());
+    dlg.Ligar(*FPacman);
+    if ((ExecutarJustificativaPacman ? ExecutarJustificativaPacman(dlg) : dlg.exec()) == QDialog::Accepted) {
+      FPacman->Gravar();
+      FPacman->AplicarAtualizacoes();
+    } else {
+      FPacman->Cancelar();
+    }
+  } catch (const std::exception& e) {
+    // What the server refused stays unapplied here too.
+    if (FPacman) {
+      if (FPacman->Estado() == tabelas::EstadoTabela::Edicao) FPacman->Cancelar();
+      FPacman->CancelarAlteracoes();
+    }
+    Log(QStringLiteral("Erro em TfrmRastreamentoAlarmes.JustificarPacman(%1) -> %2")
+            .arg(codigo)
+            .arg(QString::fromUtf8(e.what())));
+  }
+}
+
+QFuture<QString> TfrmRastreamentoAlarmes::GetInfoHistorico(int indexHistorico, int indexSegmento, double latIni,
+                                                           double lngIni, double latFim, double lngFim) {
+  // The page sends the positions of the form it shows: they are matched in that form.
+  std::optional<web::GArrayLatLng> corrigidos;
+  if (const auto* areas = dynamic_cast<const web::TAreasCorrecaoGoogle*>(dm_.Correcao());
+      areas && areas->Areas.Count() > 0 && indexHistorico >= 0 && indexHistorico < FHistoricos.Count())
+    corrigidos =
+        std::move(*areas->CorrigirPontos(FHistoricos.GetItem(indexHistorico)->Pontos, std::string(1, TipoMapa())));
+  return QtFuture::makeReadyFuture(
+      QString::fromStdString(InfoHistorico(FHistoricos, indexHistorico, indexSegmento, latIni, lngIni, latFim, lngFim,
+                                           corrigidos ? &*corrigidos : nullptr)));
+}
+
+QFuture<QString> TfrmRastreamentoAlarmes::GetInfoAlarme(int) {
+  tabelas::Tabela& t = TabelaLista();
+  if (!t.Ativa() || t.Vazia()) return QtFuture::makeReadyFuture(QString());
+  const auto linha = [](const char* rotulo, const std::string& valor, const char* fim = "") {
+    return fmt::format("{}: <b>{}{}</b><br />", rotulo, web::EscaparHTML(valor), fim);
+  };
+  std::string r = linha("Alarme Nível", Texto(t, "NIVEL")) + linha("Descrição", Texto(t, "ALARME")) +
+                  linha("Velocidade", std::to_string(Inteiro(t, "VELOCIDADE")), " Km/h") +
+                  linha("Data e Hora", plataforma::FormatarDataHora("dd/mm hh:nn:ss", DataHora(t, "DATAHORA")));
+  const auto opcional = [&](const char* rotulo, const char* campo) {
+    if (t.IndiceCampo(campo) < 0) return;
+    const QString v = QString::fromStdString(Texto(t, campo)).trimmed();
+    if (!v.isEmpty()) r += linha(rotulo, Texto(t, campo));
+  };
+  opcional("Motorista", "MOTORISTA");
+  opcional("Observação", "OBSERVACAO");
+  opcional("Instrução para o operador", "SCRIPT");
+  return QtFuture::makeReadyFuture(QString::fromStdString(r));
+}
+
+QFuture<QString> TfrmRastreamentoAlarmes::GetInfoCliRef(int codigo, const QString& tipo) {
+  try {
+    const std::string r =
+        tipo == "ref" ? dm_.ServidorDB().GetInfoReferencia(codigo) : dm_.ServidorDB().GetInfoCliente(codigo);
+    return QtFuture::makeReadyFuture(QString::fromStdString(r));
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoAlarmes.GetInfoCliRef", false);
+    return QtFuture::makeReadyFuture(QString());
+  }
 }
 
 std::unique_ptr<TCercaEletronica> TCercaEletronica::Create(TdmPrincipal& dm, int codigo) {
