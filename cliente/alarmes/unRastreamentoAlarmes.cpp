@@ -1328,6 +1328,7 @@ void TfrmRastreamentoAlarmes::PlotarAlarme() {
   const int origem = static_cast<int>(Inteiro(t, "REGRA_ORIGEM"));
   if (origem != 3 && origem != 4 && origem != 6 && origem != 7) Chamar("addAlarme", Json::array({alarme}));
   FCercasAlarme.clear();
+  FSetoresAlarme.clear();
   try {
     CarregarMotoristaLogado(static_cast<int>(Inteiro(t, "CODIGOVEICULO")),
                             static_cast<int>(Inteiro(t, "CODIGODISPOSITIVO")), DataHora(t, "DATAHORA"));
@@ -1352,27 +1353,122 @@ void TfrmRastreamentoAlarmes::Chamar(const QString& funcao, const Json& argument
   ExecJSBrowser(funcao, argumentos);
 }
 
+int TfrmRastreamentoAlarmes::TipoEntidadeAlarme(int64_t categoria, int64_t subcategoria, int64_t tipo, int64_t subtipo,
+                                                int64_t valor) {
+  if (categoria == 0 && subcategoria == 0) return valor == 0 ? 0 : 1;
+  if (categoria == 0 && subcategoria == 1 && tipo == 0) return 2;
+  if (categoria == 0 && subcategoria == 1 && tipo == 1 && subtipo >= 0 && subtipo <= 2)
+    return 3 + static_cast<int>(subtipo);
+  if (categoria == 1 && subcategoria == 0) return 6;
+  if (categoria == 1 && subcategoria == 1) return valor == 0 ? 7 : 8;
+  return 0;
+}
+
 void TfrmRastreamentoAlarmes::PlotarEntidades(int evento, int operacao) {
   // The rule's entities; a type without its configuration row draws nothing more.
   if (!qryConfigAlarmes.Ativa() || !qryConfigAlarmes.Localizar("CODIGO", {evento})) return;
+  const int64_t entidade = Inteiro(qryConfigAlarmes, "ENTIDADE_CODIGO");
+  tabelas::Tabela& alarme = TabelaLista();
+  const int veiculo = static_cast<int>(Inteiro(alarme, "CODIGOVEICULO"));
+  const double quando = DataHora(alarme, "DATAHORA");
   tabelas::Tabela entidades("RastreamentoAlarmes.EntidadesAlarmes", dm_.RemoteAdapterDB());
   entidades.DefinirParametro("CODIGOALARMESEVENTOS", evento);
   entidades.Abrir();
   for (entidades.Primeiro(); !entidades.Eof(); entidades.Proximo()) {
-    const int64_t categoria = Inteiro(entidades, "CODIGOCATEGORIA"),
-                  subcategoria = Inteiro(entidades, "CODIGOSUBCATEGORIA"), valor = Inteiro(entidades, "CODIGOVALOR");
-    if (categoria != 1 || subcategoria != 1) continue;  // the other kinds are not drawn yet
-    if (valor != 0) {
-      AdicionarCercaEletronica(static_cast<int>(valor));  // kind 8: that fence
-      continue;
+    const int64_t valor = Inteiro(entidades, "CODIGOVALOR");
+    switch (TipoEntidadeAlarme(Inteiro(entidades, "CODIGOCATEGORIA"), Inteiro(entidades, "CODIGOSUBCATEGORIA"),
+                               Inteiro(entidades, "CODIGOTIPO"), Inteiro(entidades, "CODIGOSUBTIPO"), valor)) {
+      case 0: AdicionarReferencias("RastreamentoAlarmes.Referencia.Operacao", "CODIGOOPERACAO", operacao); break;
+      case 1: AdicionarReferencias("RastreamentoAlarmes.Referencia.Tipo", "CODIGOTIPO", entidade); break;
+      case 2: AdicionarReferencias("RastreamentoAlarmes.Referencia.Fixa", "CODIGOREFERENCIA", entidade); break;
+      case 6: MostrarSetorMotorista(veiculo, quando); break;
+      case 7: {
+        tabelas::Tabela cercas("RastreamentoAlarmes.CercasOperacao", dm_.RemoteAdapterDB());
+        cercas.DefinirParametro("CODIGOOPERACAO", operacao);
+        cercas.Abrir();
+        for (cercas.Primeiro(); !cercas.Eof(); cercas.Proximo())
+          AdicionarCercaEletronica(static_cast<int>(Inteiro(cercas, "CODIGOCERCA")));
+        break;
+      }
+      case 8: AdicionarCercaEletronica(static_cast<int>(valor)); break;
+      default:
+        // The collaborator, his meeting points and the work order need the logged driver, whom
+        // the schema does not record yet.
+        break;
     }
-    // Kind 7: every fence of the alarm's operation.
-    tabelas::Tabela cercas("RastreamentoAlarmes.CercasOperacao", dm_.RemoteAdapterDB());
-    cercas.DefinirParametro("CODIGOOPERACAO", operacao);
-    cercas.Abrir();
-    for (cercas.Primeiro(); !cercas.Eof(); cercas.Proximo())
-      AdicionarCercaEletronica(static_cast<int>(Inteiro(cercas, "CODIGOCERCA")));
   }
+}
+
+void TfrmRastreamentoAlarmes::AdicionarReferencias(const char* tabela, const char* parametro, int64_t valor) {
+  tabelas::Tabela t(tabela, dm_.RemoteAdapterDB());
+  t.DefinirParametro(parametro, static_cast<long long>(valor));
+  t.Abrir();
+  Json marcadores = Json::array();
+  for (t.Primeiro(); !t.Eof(); t.Proximo())
+    if (Inteiro(t, "LATITUDE") != 0 && Inteiro(t, "LONGITUDE") != 0)
+      marcadores.push_back(AdicionarMarcadorReferencia(t));
+  for (auto& m : marcadores) Chamar("addMarcador", Json::array({std::move(m)}));
+}
+
+web::Json TfrmRastreamentoAlarmes::AdicionarMarcadorReferencia(const tabelas::Tabela& t) const {
+  const auto linha = [](const char* rotulo, const std::string& valor) {
+    return fmt::format("{}: <b>{}</b><br/>", rotulo, web::EscaparHTML(valor));
+  };
+  std::string endereco = Texto(t, "ENDERECO");
+  if (Inteiro(t, "NUMERO") > 0) endereco += ", " + std::to_string(Inteiro(t, "NUMERO"));
+  return Json{{"id", fmt::format("ref_{}", Inteiro(t, "CODIGO"))},
+              {"latlng", web::PosicaoJSON(Inteiro(t, "LATITUDE") / 1e6, Inteiro(t, "LONGITUDE") / 1e6)},
+              {"title", Texto(t, "DESCRICAO")},
+              {"html", linha("Referência", Texto(t, "DESCRICAO")) + linha("Tipo", Texto(t, "TIPO")) +
+                           linha("Endereço", endereco)},
+              {"icone", "red"}};
+}
+
+void TfrmRastreamentoAlarmes::MostrarSetorMotorista(int veiculo, double quando) {
+  // The driver's own sector needs his login, which the schema does not record yet.
+  if (!FSetorMotorista.empty()) return;
+  tabelas::Tabela ativo("RastreamentoAlarmes.SetorAtivo", dm_.RemoteAdapterDB());
+  ativo.DefinirParametro("CODIGOVEICULO", veiculo);
+  ativo.DefinirParametro("DATAHORA", quando);
+  ativo.Abrir();
+  if (ativo.Vazia()) return;
+  const int codigo = static_cast<int>(Inteiro(ativo, "CODIGO"));
+  tabelas::Tabela confirmado("RastreamentoAlarmes.IdentificarSetorCodigo", dm_.RemoteAdapterDB());
+  confirmado.DefinirParametro("CODIGOSETOR", codigo);
+  confirmado.Abrir();
+  if (confirmado.Vazia()) return;
+  for (const auto& s : FSetores.Itens)
+    if (s->Codigo == codigo) {
+      // Drawn for an earlier alarm: shown again, not sent twice.
+      Chamar("showSetor", Json::array({codigo}));
+      FSetoresAlarme.push_back(s.get());
+      return;
+    }
+  if (web::GSetor* s = CarregarSetor(codigo)) {
+    Chamar("addSetor", Json::array({s->ToJSON(5)}));
+    FSetoresAlarme.push_back(s);
+  }
+}
+
+web::GSetor* TfrmRastreamentoAlarmes::CarregarSetor(int codigo) {
+  auto setor = std::make_unique<web::GSetor>();
+  setor->Codigo = codigo;
+  tabelas::Tabela areas("RastreamentoAlarmes.Setores.Areas", dm_.RemoteAdapterDB());
+  areas.DefinirParametro("CODIGOSETOR", codigo);
+  areas.Abrir();
+  for (areas.Primeiro(); !areas.Eof(); areas.Proximo()) {
+    const int area = static_cast<int>(Inteiro(areas, "CODIGO"));
+    tabelas::Tabela pontos("RastreamentoAlarmes.Setores.Areas.Coordenadas", dm_.RemoteAdapterDB());
+    pontos.DefinirParametro("CODIGOAREA", area);
+    pontos.Abrir();
+    auto p = std::make_unique<web::GPolygon>(
+        pontos, "{fillOpacity:0,fillColor:null,strokeWeight:2,strokeColor:\"black\",strokeOpacity:1}");
+    p->Codigo = area;
+    if (p->Pontos.Count() > 0) setor->Areas.Itens.push_back(std::move(p));
+  }
+  if (setor->Areas.Count() == 0) return nullptr;  // nothing of it to draw
+  FSetores.Itens.push_back(std::move(setor));
+  return FSetores.Itens.back().get();
 }
 
 void TfrmRastreamentoAlarmes::AdicionarCercaEletronica(int codigo) {
@@ -1391,13 +1487,15 @@ void TfrmRastreamentoAlarmes::AdicionarCercaEletronica(int codigo) {
 }
 
 void TfrmRastreamentoAlarmes::EnquadrarAlarme(int64_t codigo, double lat, double lng) {
-  if (!FCercasAlarme.empty()) {
-    web::GBounds b = FCercasAlarme.front()->GetBounds();
+  if (!FCercasAlarme.empty() || !FSetoresAlarme.empty()) {
+    web::GBounds b = !FCercasAlarme.empty() ? FCercasAlarme.front()->GetBounds() : *FSetoresAlarme.front()->GetBounds();
     for (const TCercaEletronica* c : FCercasAlarme) b.Union(c->GetBounds());
+    for (const web::GSetor* s : FSetoresAlarme) b.Union(*s->GetBounds());
     b.ExtendCoordenadas(lat, lng);
     Chamar("zoomBounds", Json::array({b.ToJSON()}));
   }
   FCercasAlarme.clear();
+  FSetoresAlarme.clear();
   Chamar("showAlarme", Json::array({codigo}));
 }
 
@@ -1665,9 +1763,24 @@ std::unique_ptr<TCercaEletronica> TCercaEletronica::Create(TdmPrincipal& dm, int
   areas.DefinirParametro("CODIGOCERCA", codigo);
   areas.Abrir();
   for (areas.Primeiro(); !areas.Eof(); areas.Proximo()) {
-    // A fence over a sector's areas is not drawn yet; its macro-sectors are.
+    // A sector's areas, one polygon each; else the macro-sector's outline.
+    if (const int setor = static_cast<int>(Inteiro(areas, "CODIGOSETOR")); setor != 0) {
+      tabelas::Tabela areasSetor("RastreamentoAlarmes.Setores.Areas", dm.RemoteAdapterDB());
+      areasSetor.DefinirParametro("CODIGOSETOR", setor);
+      areasSetor.Abrir();
+      for (areasSetor.Primeiro(); !areasSetor.Eof(); areasSetor.Proximo()) {
+        const int area = static_cast<int>(Inteiro(areasSetor, "CODIGO"));
+        tabelas::Tabela pontos("RastreamentoAlarmes.Setores.Areas.Coordenadas", dm.RemoteAdapterDB());
+        pontos.DefinirParametro("CODIGOAREA", area);
+        pontos.Abrir();
+        auto p = std::make_unique<web::GPolygon>(pontos, "{}");
+        p->Codigo = area;
+        if (p->Pontos.Count() > 0) c->Poligonos.Add(std::move(p));
+      }
+      continue;
+    }
     const int macro = static_cast<int>(Inteiro(areas, "CODIGOMACROSETOR"));
-    if (Inteiro(areas, "CODIGOSETOR") != 0 || macro == 0) continue;
+    if (macro == 0) continue;
     tabelas::Tabela pontos("RastreamentoAlarmes.Macrosetores.Coordenadas", dm.RemoteAdapterDB());
     pontos.DefinirParametro("CODIGOMACROSETOR", macro);
     pontos.Abrir();

@@ -166,6 +166,19 @@ public:
   void PlotarRota();
   void AdicionarCercaEletronica(int codigo);
   void EnquadrarAlarme(int64_t codigo, double lat, double lng);
+  // The kind of an entity rule row (0 to 8): references of the operation (0), of a type (1), one
+  // reference (2), the collaborator (3), his meeting points (4), the work order (5), the active
+  // sector (6), every fence of the operation (7), one fence (8).
+  static int TipoEntidadeAlarme(int64_t categoria, int64_t subcategoria, int64_t tipo, int64_t subtipo, int64_t valor);
+  // The references of a remote table ("RastreamentoAlarmes.Referencia.*") as markers.
+  void AdicionarReferencias(const char* tabela, const char* parametro, int64_t valor);
+  web::Json AdicionarMarcadorReferencia(const tabelas::Tabela& t) const;
+  // The driver's sector, else the vehicle's active sector at the alarm's time.
+  void MostrarSetorMotorista(int veiculo, double quando);
+  web::GSetor* CarregarSetor(int codigo);
+  // Every sector added to the page, and those of the alarm last drawn.
+  web::GArraySetor FSetores;
+  std::vector<web::GSetor*> FSetoresAlarme;
   // Every fence added to the page, and those of the alarm last drawn.
   std::vector<std::unique_ptr<TCercaEletronica>> FCercas;
   std::vector<TCercaEletronica*> FCercasAlarme;

@@ -1,6 +1,7 @@
 // The alarm monitor's page: the treated alarm as a marker of the "alarmes" layer in its level's
 // colour, its balloon (the screen's escaped HTML), the fences its rule names (one layer each,
-// "cerca:<code>", hidden with the alarm and shown again by code), the pacman points of a
+// "cerca:<code>", hidden with the alarm and shown again by code; sectors likewise, "setor:<code>"),
+// the references of its rule ("referencias"), the pacman points of a
 // non-conformity ("pacman", with the colours' legend; an unfulfilled point's "Justificar" link
 // hands its code to the client) and the bounds to frame.
 'use strict';
@@ -13,10 +14,13 @@
     return M.camada('alarmes');
   }
   const cercas = new Map();  // fence code -> its layer, kept when hidden
+  const setores = new Map();  // sector code -> its layer, kept when hidden
   M.registrar('clearAlarme', () => {
     f('limparCamada')('alarmes');
     f('limparCamada')('pacman');
+    f('limparCamada')('referencias');
     for (const c of cercas.values()) M.mapa().removeLayer(c.grupo);
+    for (const c of setores.values()) M.mapa().removeLayer(c.grupo);
     limites = null;
     return true;
   });
@@ -83,6 +87,28 @@
     legenda.remove();
     legenda = null;
     return true;
+  });
+  // A sector: {codigo, areas} (the model's JSON) in a layer of its own, shown again by its code.
+  M.registrar('addSetor', (setor) => {
+    if (!setor || typeof setor.codigo !== 'number' || !isFinite(setor.codigo)) throw new Error('addSetor: setor esperado');
+    const nome = 'setor:' + Math.trunc(setor.codigo);
+    f('limparCamada')(nome);
+    const n = f('adicionarSetor')(nome, setor);
+    setores.set(Math.trunc(setor.codigo), M.camada(nome));
+    return n;
+  });
+  M.registrar('showSetor', (codigo) => {
+    const c = setores.get(Math.trunc(Number(codigo)));
+    if (!c) return false;
+    c.grupo.addTo(M.mapa());
+    return true;
+  });
+  // A reference of the alarm's rule: {id, latlng, title, html}.
+  M.registrar('addMarcador', (marcador) => {
+    if (!marcador || typeof marcador !== 'object') throw new Error('addMarcador: marcador esperado');
+    const m = Object.assign({}, marcador);
+    delete m.icone;  // the former map's icon names; the page draws its own dot
+    return f('adicionarMarcadores')('referencias', [m]);
   });
   M.registrar('closeInfoWindowAlarmes', () => {
     M.mapa().closePopup();

@@ -75,6 +75,10 @@ protected:
     Executar("DELETE FROM SETORES_INCONFORMIDADES WHERE CODIGO BETWEEN 72000 AND 72999");
     Executar("DELETE FROM SETORES_ROTAS_PACMAN WHERE CODIGO BETWEEN 72000 AND 72999");
     Executar("DELETE FROM SETORES_CUMPRIMENTO WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM ALARMES_EVENTOS_ENTIDADES WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM CERCASELETRONICAS_AREAS WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM CERCASELETRONICAS WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM SETORES_ATIVOS WHERE CODIGO BETWEEN 72000 AND 72999");
     Executar(
         "UPDATE VEICULOS_ALARMES SET DATAHORA_ALARME = DATEADD(-3 DAY TO DATAHORA_ALARME) WHERE CODIGO < 72000 "
         "AND DATAHORA_ALARME >= '" +
@@ -759,6 +763,83 @@ TEST_F(MonitorAlarmes, InconformidadePacmanPontosEJustificativa) {
   // A code that is no point of the table drawn opens nothing.
   tela->JustificarPacman(99999);
   EXPECT_EQ(dialogos, 1);
+}
+
+// An entity-rule alarm (origin 1) whose rule names one reference (kind 2: the seed's garage, the
+// kind's configured code), the vehicle's active sector at the alarm's time (kind 6) and a fence
+// over a sector's areas (kind 8): the reference's marker with its balloon, the sector and the fence
+// (one polygon per area), framed with the alarm. Another alarm, then the first again: the sector
+// and the fence are shown again, not sent twice.
+TEST_F(MonitorAlarmes, AlarmeDeEntidadesReferenciaSetorECercaDeSetor) {
+  const std::string entidadeAntes =
+      Texto("SELECT COALESCE(CAST(ENTIDADE_CODIGO AS VARCHAR(12)), 'NULL') FROM ALARMES_EVENTOS WHERE CODIGO = 20002");
+  Executar("UPDATE ALARMES_EVENTOS SET ENTIDADE_CODIGO = 20001 WHERE CODIGO = 20002");
+  const struct {
+    int codigo, categoria, subcategoria, tipo, subtipo, valor;
+  } regras[] = {{72001, 0, 1, 0, 0, 0}, {72002, 1, 0, 0, 0, 0}, {72003, 1, 1, 0, 0, 72001}};
+  for (const auto& r : regras)
+    Executar(
+        fmt::format("INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, CODIGOCATEGORIA, "
+                    "CODIGOSUBCATEGORIA, CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES ({}, 20002, {}, "
+                    "{}, {}, {}, {}, 'F')",
+                    r.codigo, r.categoria, r.subcategoria, r.tipo, r.subtipo, r.valor));
+  Executar("INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (72001, 1, 'CERCA', 'F')");
+  Executar(
+      "INSERT INTO CERCASELETRONICAS_AREAS (CODIGO, CODIGOCERCA, CODIGOSETOR, CODIGOMACROSETOR) VALUES (72001, "
+      "72001, 20001, 0)");
+  Executar(
+      "INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, DATAHORA_ATIVACAO) VALUES "
+      "(72001, 1, 20002, 7, '" +
+      hoje + " 08:59:00')");
+  Alarme(72071, 7, 20002, 9);
+  Alarme(72072, 7, 20001, 10);
+  Executar("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 1 WHERE CODIGO = 72071");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  std::vector<std::string> chamadas;
+  std::string balao;
+  tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
+    std::string c = f.toStdString();
+    if (f == "addMarcador") {
+      c += ":" + a[0]["id"].get<std::string>();
+      balao = a[0]["html"].get<std::string>();
+    } else if (f == "addSetor") {
+      c += ":" + a[0]["codigo"].dump();
+    } else if (f == "addCercaEletronica" || f == "showCercaEletronica" || f == "showSetor") {
+      c += ":" + a.back().dump();
+    }
+    chamadas.push_back(c);
+  };
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
+  ASSERT_TRUE(tela->qryRastreamentoAlarmesAgrupado.Localizar("CODIGOVEICULO", {7}));
+  tela->miTratarAlarmesVeiculoClick();
+  ASSERT_TRUE(tela->FTratando);
+  const auto plotar = [&](int64_t codigo) {
+    chamadas.clear();
+    ASSERT_NO_FATAL_FAILURE(Selecionar(codigo));
+    tela->PlotarAlarme();
+  };
+  ASSERT_NO_FATAL_FAILURE(plotar(72071));
+  EXPECT_EQ(chamadas,
+            (std::vector<std::string>{"clearAlarme", "limparLegenda", "addAlarme", "addMarcador:ref_20001",
+                                      "addSetor:20002", "addCercaEletronica:72001", "zoomBounds", "showAlarme"}));
+  EXPECT_NE(balao.find("Referência: <b>GARAGEM CENTRAL</b><br/>"), std::string::npos) << balao;
+  EXPECT_NE(balao.find("Endereço: <b>AVENIDA DAS NACOES, 1500</b><br/>"), std::string::npos) << balao;
+  {
+    auto f = tela->Pagina()->Chamar("contagem", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    const QJsonObject c = QJsonDocument::fromJson(f.result().toUtf8()).object();
+    EXPECT_EQ(c["setor:20002"].toObject()["poligonos"].toInt(), 1);
+    EXPECT_EQ(c["cerca:72001"].toObject()["poligonos"].toInt(), 1);  // the one area of sector 20001
+    EXPECT_EQ(c["referencias"].toObject()["marcadores"].toInt(), 1);
+  }
+  ASSERT_NO_FATAL_FAILURE(plotar(72072));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "limparLegenda", "addAlarme", "showAlarme"}));
+  ASSERT_NO_FATAL_FAILURE(plotar(72071));
+  EXPECT_EQ(chamadas,
+            (std::vector<std::string>{"clearAlarme", "limparLegenda", "addAlarme", "addMarcador:ref_20001",
+                                      "showSetor:20002", "showCercaEletronica:72001", "zoomBounds", "showAlarme"}));
+  Executar("UPDATE ALARMES_EVENTOS SET ENTIDADE_CODIGO = " + entidadeAntes + " WHERE CODIGO = 20002");
+  Executar("DELETE FROM ALARMES_EVENTOS_ENTIDADES WHERE CODIGO BETWEEN 72000 AND 72999");
 }
 
 }  // namespace
