@@ -25,20 +25,25 @@
     return true;
   });
   // A fence: its polygons (the model's JSON) in a layer of its own, shown again by its code.
-  M.registrar('addCercaEletronica', (poligonos, codigo) => {
-    if (typeof codigo !== 'number' || !isFinite(codigo)) throw new Error('addCercaEletronica: código esperado');
-    const nome = 'cerca:' + Math.trunc(codigo);
+  // A layer of its own per code ("<prefixo>:<code>"), drawn once and shown again by its code.
+  function guardar(mapaCamadas, prefixo, codigo, desenhar) {
+    const nome = prefixo + ':' + Math.trunc(codigo);
     f('limparCamada')(nome);
-    const n = f('adicionarPoligonos')(nome, poligonos);
-    cercas.set(Math.trunc(codigo), M.camada(nome));
+    const n = desenhar(nome);
+    mapaCamadas.set(Math.trunc(codigo), M.camada(nome));
     return n;
-  });
-  M.registrar('showCercaEletronica', (codigo) => {
-    const c = cercas.get(Math.trunc(Number(codigo)));
+  }
+  function mostrar(mapaCamadas, codigo) {
+    const c = mapaCamadas.get(Math.trunc(Number(codigo)));
     if (!c) return false;
     c.grupo.addTo(M.mapa());
     return true;
+  }
+  M.registrar('addCercaEletronica', (poligonos, codigo) => {
+    if (typeof codigo !== 'number' || !isFinite(codigo)) throw new Error('addCercaEletronica: código esperado');
+    return guardar(cercas, 'cerca', codigo, (nome) => f('adicionarPoligonos')(nome, poligonos));
   });
+  M.registrar('showCercaEletronica', (codigo) => mostrar(cercas, codigo));
   // Pacman points: {posicao, raio, cor, title, codigo, html}. The balloon's "Justificar" link
   // (data-justificar: the row's code) asks the client to justify that point.
   M.registrar('addPacman', (pontos) => {
@@ -91,18 +96,9 @@
   // A sector: {codigo, areas} (the model's JSON) in a layer of its own, shown again by its code.
   M.registrar('addSetor', (setor) => {
     if (!setor || typeof setor.codigo !== 'number' || !isFinite(setor.codigo)) throw new Error('addSetor: setor esperado');
-    const nome = 'setor:' + Math.trunc(setor.codigo);
-    f('limparCamada')(nome);
-    const n = f('adicionarSetor')(nome, setor);
-    setores.set(Math.trunc(setor.codigo), M.camada(nome));
-    return n;
+    return guardar(setores, 'setor', setor.codigo, (nome) => f('adicionarSetor')(nome, setor));
   });
-  M.registrar('showSetor', (codigo) => {
-    const c = setores.get(Math.trunc(Number(codigo)));
-    if (!c) return false;
-    c.grupo.addTo(M.mapa());
-    return true;
-  });
+  M.registrar('showSetor', (codigo) => mostrar(setores, codigo));
   // A reference of the alarm's rule: {id, latlng, title, html}.
   M.registrar('addMarcador', (marcador) => {
     if (!marcador || typeof marcador !== 'object') throw new Error('addMarcador: marcador esperado');

@@ -179,6 +179,13 @@ protected:
     auto& t = tela->TabelaLista();
     ASSERT_TRUE(t.Localizar("CODIGO", {tabelas::Valor(static_cast<long long>(codigo))}));
   }
+  // The vehicle's alarms taken into treatment once the page is up.
+  void TratarVeiculo(int veiculo) {
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
+    ASSERT_TRUE(tela->qryRastreamentoAlarmesAgrupado.Localizar("CODIGOVEICULO", {veiculo}));
+    tela->miTratarAlarmesVeiculoClick();
+    ASSERT_TRUE(tela->FTratando);
+  }
   std::string Status(const std::string& codigos) {
     return Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO IN (" + codigos + ") ORDER BY CODIGO");
   }
@@ -528,10 +535,7 @@ TEST_F(MonitorAlarmes, AlarmeDeRotaDesenhaTrilhasEARota) {
     EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
     return QJsonDocument::fromJson(f.result().toUtf8());
   };
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
-  ASSERT_TRUE(tela->qryRastreamentoAlarmesAgrupado.Localizar("CODIGOVEICULO", {7}));
-  tela->miTratarAlarmesVeiculoClick();
-  ASSERT_TRUE(tela->FTratando);
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
 
   ASSERT_NO_FATAL_FAILURE(Selecionar(72051));
   chamadas.clear();
@@ -689,10 +693,7 @@ TEST_F(MonitorAlarmes, InconformidadePacmanPontosEJustificativa) {
   };
   std::vector<std::string> informados;
   tela->Informar = [&](const QString& t) { informados.push_back(t.toStdString()); };
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
-  ASSERT_TRUE(tela->qryRastreamentoAlarmesAgrupado.Localizar("CODIGOVEICULO", {7}));
-  tela->miTratarAlarmesVeiculoClick();
-  ASSERT_TRUE(tela->FTratando);
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
   ASSERT_NO_FATAL_FAILURE(Selecionar(72061));
   tela->PlotarAlarme();
 
@@ -809,10 +810,7 @@ TEST_F(MonitorAlarmes, AlarmeDeEntidadesReferenciaSetorECercaDeSetor) {
     }
     chamadas.push_back(c);
   };
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
-  ASSERT_TRUE(tela->qryRastreamentoAlarmesAgrupado.Localizar("CODIGOVEICULO", {7}));
-  tela->miTratarAlarmesVeiculoClick();
-  ASSERT_TRUE(tela->FTratando);
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
   const auto plotar = [&](int64_t codigo) {
     chamadas.clear();
     ASSERT_NO_FATAL_FAILURE(Selecionar(codigo));
