@@ -642,6 +642,26 @@ TEST_F(MonitorAlarmes, AlarmeDeRotaDesenhaTrilhasEARota) {
   EXPECT_EQ(nomes(), (std::vector<std::string>{"clearHistoricos"}));
   EXPECT_EQ(tela->FHistoricos.Count(), 0);
 
+  // The last hundred points up to the alarm (the morning's five and the seed's older history; none
+  // after 09:00), cut into trips; again: they go.
+  chamadas.clear();
+  tela->miMostrarHistoricoClick();
+  EXPECT_TRUE(tela->FMostrandoHistorico);
+  {
+    int enviados = 0;
+    for (const auto& c : chamadas)
+      if (c.funcao == "addHistorico") enviados += static_cast<int>(c.argumentos[3].size());
+    EXPECT_EQ(enviados, 100);
+    ASSERT_FALSE(chamadas.empty());
+    EXPECT_EQ(chamadas.front().funcao, "clearHistoricos");
+  }
+  const cliente::web::GHistorico* ultima = tela->FHistoricos.Last();
+  ASSERT_NE(ultima, nullptr);
+  EXPECT_DOUBLE_EQ(ultima->Pontos.Last().Latitude, -23.55);  // the 08:30 point, the last before the alarm
+  tela->miMostrarHistoricoClick();
+  EXPECT_FALSE(tela->FMostrandoHistorico);
+  EXPECT_EQ(tela->FHistoricos.Count(), 0);
+
   // No history between the related event and the alarm.
   chamadas.clear();
   ASSERT_NO_FATAL_FAILURE(Selecionar(72052));
