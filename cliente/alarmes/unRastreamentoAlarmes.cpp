@@ -30,12 +30,16 @@
 
 #include <fmt/format.h>
 
+#include "cliente/alarmes/unHistoricosMapa.h"
 #include "cliente/alarmes/unInformarObservacao.h"
 #include "cliente/alarmes/unJustificativaAlarme.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/unCalculoViagens.h"
+#include "cliente/setores/unSelecaoRastreamento.h"
+#include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
@@ -335,6 +339,8 @@ TfrmRastreamentoAlarmes::TfrmRastreamentoAlarmes(QWidget* dono, TdmPrincipal& dm
   FPodeMostrarHistorico = pode(miMostrarHistorico);
 
   connect(miTratarAlarmesVeiculo, &QAction::triggered, this, [this] { miTratarAlarmesVeiculoClick(); });
+  connect(miMostrarHistorico, &QAction::triggered, this, [this] { miMostrarHistoricoClick(); });
+  connect(miMostrarHistoricoItinerario, &QAction::triggered, this, [this] { miMostrarHistoricoItinerarioClick(); });
   connect(miPararTratamentoVeiculo, &QAction::triggered, this, [this] { miPararTratamentoVeiculoClick(); });
   const auto finalizar = [this](QAction* a, const char* status, void (TfrmRastreamentoAlarmes::*f)()) {
     connect(a, &QAction::triggered, this, [this, status, f] {
@@ -1234,8 +1240,15 @@ void TfrmRastreamentoAlarmes::pmMenuPopupAlarmes(bool naGrade) {
   miValidarAlarmeTodos->setVisible(validar && FPodeValidarTodos);
   // Status "I" is not offered to the dispatcher.
   for (QAction* a : {miInvalidarAlarme, miInvalidarAlarmeTipo, miInvalidarAlarmeTodos}) a->setVisible(false);
-  // The tracks, customers and the editors' items come with the map drawing.
-  for (QAction* a : {miMostrarHistorico, miMostrarHistoricoItinerario, miMostrarClientes}) a->setVisible(false);
+  const bool rota = temLinhas && Inteiro(TabelaLista(), "REGRA_ORIGEM") == 3;
+  const QString esconder = QStringLiteral("Esconder Histórico");
+  miMostrarHistorico->setText(FMostrandoHistorico ? esconder : QStringLiteral("Mostrar Histórico Últimos Pontos"));
+  miMostrarHistorico->setVisible(validar && massa && FPodeMostrarHistorico && !rota);
+  miMostrarHistoricoItinerario->setText(FMostrandoHistorico ? esconder
+                                                            : QStringLiteral("Mostrar Histórico Itinerário"));
+  miMostrarHistoricoItinerario->setVisible(validar && FMotoristaLogin != 0 && dm_.VerificarPermissao(244));
+  // The customers of the itinerary come with the work orders' drawing.
+  miMostrarClientes->setVisible(false);
   for (QAction* a : {miInserirCliente, miInserirReferencia}) a->setVisible(!naGrade && a->isEnabled());
   miLocalizarVeiculos->setVisible(!FTratando && miLocalizarVeiculos->isEnabled());
 }
@@ -1311,13 +1324,24 @@ void TfrmRastreamentoAlarmes::PlotarAlarme() {
       {"title", Texto(t, "ALARME")},
       {"html", html}};
   Chamar("clearAlarme", Json::array());
+  Chamar("limparLegenda", Json::array());
   const int origem = static_cast<int>(Inteiro(t, "REGRA_ORIGEM"));
   if (origem != 3 && origem != 4 && origem != 6 && origem != 7) Chamar("addAlarme", Json::array({alarme}));
   FCercasAlarme.clear();
+  FSetoresAlarme.clear();
   try {
+    CarregarMotoristaLogado(static_cast<int>(Inteiro(t, "CODIGOVEICULO")),
+                            static_cast<int>(Inteiro(t, "CODIGODISPOSITIVO")), DataHora(t, "DATAHORA"));
+    // The tracks of the alarm drawn before go with it.
+    if (FHistoricos.Count() > 0 || FMostrandoHistorico) LimparHistoricos();
+    FMostrandoHistorico = false;
     if (origem == 1)
       PlotarEntidades(static_cast<int>(Inteiro(t, "CODIGOALARMEEVENTO")),
                       static_cast<int>(Inteiro(t, "CODIGOOPERACAO")));
+    else if (origem == 3)
+      PlotarRota();
+    else if (origem == 6)
+      PlotarPacmanInconformidade();
   } catch (const std::exception& e) {
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoAlarmes.PlotarAlarme", false);
   }
@@ -1329,27 +1353,122 @@ void TfrmRastreamentoAlarmes::Chamar(const QString& funcao, const Json& argument
   ExecJSBrowser(funcao, argumentos);
 }
 
+int TfrmRastreamentoAlarmes::TipoEntidadeAlarme(int64_t categoria, int64_t subcategoria, int64_t tipo, int64_t subtipo,
+                                                int64_t valor) {
+  if (categoria == 0 && subcategoria == 0) return valor == 0 ? 0 : 1;
+  if (categoria == 0 && subcategoria == 1 && tipo == 0) return 2;
+  if (categoria == 0 && subcategoria == 1 && tipo == 1 && subtipo >= 0 && subtipo <= 2)
+    return 3 + static_cast<int>(subtipo);
+  if (categoria == 1 && subcategoria == 0) return 6;
+  if (categoria == 1 && subcategoria == 1) return valor == 0 ? 7 : 8;
+  return 0;
+}
+
 void TfrmRastreamentoAlarmes::PlotarEntidades(int evento, int operacao) {
   // The rule's entities; a type without its configuration row draws nothing more.
   if (!qryConfigAlarmes.Ativa() || !qryConfigAlarmes.Localizar("CODIGO", {evento})) return;
+  const int64_t entidade = Inteiro(qryConfigAlarmes, "ENTIDADE_CODIGO");
+  tabelas::Tabela& alarme = TabelaLista();
+  const int veiculo = static_cast<int>(Inteiro(alarme, "CODIGOVEICULO"));
+  const double quando = DataHora(alarme, "DATAHORA");
   tabelas::Tabela entidades("RastreamentoAlarmes.EntidadesAlarmes", dm_.RemoteAdapterDB());
   entidades.DefinirParametro("CODIGOALARMESEVENTOS", evento);
   entidades.Abrir();
   for (entidades.Primeiro(); !entidades.Eof(); entidades.Proximo()) {
-    const int64_t categoria = Inteiro(entidades, "CODIGOCATEGORIA"),
-                  subcategoria = Inteiro(entidades, "CODIGOSUBCATEGORIA"), valor = Inteiro(entidades, "CODIGOVALOR");
-    if (categoria != 1 || subcategoria != 1) continue;  // the other kinds are not drawn yet
-    if (valor != 0) {
-      AdicionarCercaEletronica(static_cast<int>(valor));  // kind 8: that fence
-      continue;
+    const int64_t valor = Inteiro(entidades, "CODIGOVALOR");
+    switch (TipoEntidadeAlarme(Inteiro(entidades, "CODIGOCATEGORIA"), Inteiro(entidades, "CODIGOSUBCATEGORIA"),
+                               Inteiro(entidades, "CODIGOTIPO"), Inteiro(entidades, "CODIGOSUBTIPO"), valor)) {
+      case 0: AdicionarReferencias("RastreamentoAlarmes.Referencia.Operacao", "CODIGOOPERACAO", operacao); break;
+      case 1: AdicionarReferencias("RastreamentoAlarmes.Referencia.Tipo", "CODIGOTIPO", entidade); break;
+      case 2: AdicionarReferencias("RastreamentoAlarmes.Referencia.Fixa", "CODIGOREFERENCIA", entidade); break;
+      case 6: MostrarSetorMotorista(veiculo, quando); break;
+      case 7: {
+        tabelas::Tabela cercas("RastreamentoAlarmes.CercasOperacao", dm_.RemoteAdapterDB());
+        cercas.DefinirParametro("CODIGOOPERACAO", operacao);
+        cercas.Abrir();
+        for (cercas.Primeiro(); !cercas.Eof(); cercas.Proximo())
+          AdicionarCercaEletronica(static_cast<int>(Inteiro(cercas, "CODIGOCERCA")));
+        break;
+      }
+      case 8: AdicionarCercaEletronica(static_cast<int>(valor)); break;
+      default:
+        // The collaborator, his meeting points and the work order need the logged driver, whom
+        // the schema does not record yet.
+        break;
     }
-    // Kind 7: every fence of the alarm's operation.
-    tabelas::Tabela cercas("RastreamentoAlarmes.CercasOperacao", dm_.RemoteAdapterDB());
-    cercas.DefinirParametro("CODIGOOPERACAO", operacao);
-    cercas.Abrir();
-    for (cercas.Primeiro(); !cercas.Eof(); cercas.Proximo())
-      AdicionarCercaEletronica(static_cast<int>(Inteiro(cercas, "CODIGOCERCA")));
   }
+}
+
+void TfrmRastreamentoAlarmes::AdicionarReferencias(const char* tabela, const char* parametro, int64_t valor) {
+  tabelas::Tabela t(tabela, dm_.RemoteAdapterDB());
+  t.DefinirParametro(parametro, static_cast<long long>(valor));
+  t.Abrir();
+  Json marcadores = Json::array();
+  for (t.Primeiro(); !t.Eof(); t.Proximo())
+    if (Inteiro(t, "LATITUDE") != 0 && Inteiro(t, "LONGITUDE") != 0)
+      marcadores.push_back(AdicionarMarcadorReferencia(t));
+  for (auto& m : marcadores) Chamar("addMarcador", Json::array({std::move(m)}));
+}
+
+web::Json TfrmRastreamentoAlarmes::AdicionarMarcadorReferencia(const tabelas::Tabela& t) const {
+  const auto linha = [](const char* rotulo, const std::string& valor) {
+    return fmt::format("{}: <b>{}</b><br/>", rotulo, web::EscaparHTML(valor));
+  };
+  std::string endereco = Texto(t, "ENDERECO");
+  if (Inteiro(t, "NUMERO") > 0) endereco += ", " + std::to_string(Inteiro(t, "NUMERO"));
+  return Json{{"id", fmt::format("ref_{}", Inteiro(t, "CODIGO"))},
+              {"latlng", web::PosicaoJSON(Inteiro(t, "LATITUDE") / 1e6, Inteiro(t, "LONGITUDE") / 1e6)},
+              {"title", Texto(t, "DESCRICAO")},
+              {"html", linha("Referência", Texto(t, "DESCRICAO")) + linha("Tipo", Texto(t, "TIPO")) +
+                           linha("Endereço", endereco)},
+              {"icone", "red"}};
+}
+
+void TfrmRastreamentoAlarmes::MostrarSetorMotorista(int veiculo, double quando) {
+  // The driver's own sector needs his login, which the schema does not record yet.
+  if (!FSetorMotorista.empty()) return;
+  tabelas::Tabela ativo("RastreamentoAlarmes.SetorAtivo", dm_.RemoteAdapterDB());
+  ativo.DefinirParametro("CODIGOVEICULO", veiculo);
+  ativo.DefinirParametro("DATAHORA", quando);
+  ativo.Abrir();
+  if (ativo.Vazia()) return;
+  const int codigo = static_cast<int>(Inteiro(ativo, "CODIGO"));
+  tabelas::Tabela confirmado("RastreamentoAlarmes.IdentificarSetorCodigo", dm_.RemoteAdapterDB());
+  confirmado.DefinirParametro("CODIGOSETOR", codigo);
+  confirmado.Abrir();
+  if (confirmado.Vazia()) return;
+  for (const auto& s : FSetores.Itens)
+    if (s->Codigo == codigo) {
+      // Drawn for an earlier alarm: shown again, not sent twice.
+      Chamar("showSetor", Json::array({codigo}));
+      FSetoresAlarme.push_back(s.get());
+      return;
+    }
+  if (web::GSetor* s = CarregarSetor(codigo)) {
+    Chamar("addSetor", Json::array({s->ToJSON(5)}));
+    FSetoresAlarme.push_back(s);
+  }
+}
+
+web::GSetor* TfrmRastreamentoAlarmes::CarregarSetor(int codigo) {
+  auto setor = std::make_unique<web::GSetor>();
+  setor->Codigo = codigo;
+  tabelas::Tabela areas("RastreamentoAlarmes.Setores.Areas", dm_.RemoteAdapterDB());
+  areas.DefinirParametro("CODIGOSETOR", codigo);
+  areas.Abrir();
+  for (areas.Primeiro(); !areas.Eof(); areas.Proximo()) {
+    const int area = static_cast<int>(Inteiro(areas, "CODIGO"));
+    tabelas::Tabela pontos("RastreamentoAlarmes.Setores.Areas.Coordenadas", dm_.RemoteAdapterDB());
+    pontos.DefinirParametro("CODIGOAREA", area);
+    pontos.Abrir();
+    auto p = std::make_unique<web::GPolygon>(
+        pontos, "{fillOpacity:0,fillColor:null,strokeWeight:2,strokeColor:\"black\",strokeOpacity:1}");
+    p->Codigo = area;
+    if (p->Pontos.Count() > 0) setor->Areas.Itens.push_back(std::move(p));
+  }
+  if (setor->Areas.Count() == 0) return nullptr;  // nothing of it to draw
+  FSetores.Itens.push_back(std::move(setor));
+  return FSetores.Itens.back().get();
 }
 
 void TfrmRastreamentoAlarmes::AdicionarCercaEletronica(int codigo) {
@@ -1368,14 +1487,268 @@ void TfrmRastreamentoAlarmes::AdicionarCercaEletronica(int codigo) {
 }
 
 void TfrmRastreamentoAlarmes::EnquadrarAlarme(int64_t codigo, double lat, double lng) {
-  if (!FCercasAlarme.empty()) {
-    web::GBounds b = FCercasAlarme.front()->GetBounds();
+  if (!FCercasAlarme.empty() || !FSetoresAlarme.empty()) {
+    web::GBounds b = !FCercasAlarme.empty() ? FCercasAlarme.front()->GetBounds() : *FSetoresAlarme.front()->GetBounds();
     for (const TCercaEletronica* c : FCercasAlarme) b.Union(c->GetBounds());
+    for (const web::GSetor* s : FSetoresAlarme) b.Union(*s->GetBounds());
     b.ExtendCoordenadas(lat, lng);
     Chamar("zoomBounds", Json::array({b.ToJSON()}));
   }
   FCercasAlarme.clear();
+  FSetoresAlarme.clear();
   Chamar("showAlarme", Json::array({codigo}));
+}
+
+// ------------------------------------------------------------------ tracks
+
+void TfrmRastreamentoAlarmes::CarregarMotoristaLogado(int veiculo, int dispositivo, double quando) {
+  FMotoristaLogin = 0;
+  FMatricula.clear();
+  FSetorMotorista.clear();
+  FDataHoraLogin = FDataHoraLogout = FInicioAtividade = FFimAtividade = 0;
+  // The schema has no drivers' login records yet ("RastreamentoAlarmes.MotoristaLogado" comes with
+  // them): no driver is known, and the itinerary and the driver's work orders stay off.
+  (void)veiculo;
+  (void)dispositivo;
+  (void)quando;
+}
+
+void TfrmRastreamentoAlarmes::LimparHistoricos() {
+  Chamar("clearHistoricos", Json::array());
+  FHistoricos.Itens.clear();
+}
+
+void TfrmRastreamentoAlarmes::DesenharHistorico(int indice, bool setorExecutado) {
+  if (indice < 0 || indice >= FHistoricos.Count()) return;
+  const web::GHistorico& h = *FHistoricos.GetItem(indice);
+  const auto* areas = dynamic_cast<const web::TAreasCorrecaoGoogle*>(dm_.Correcao());
+  Json args = Json::array({indice, LegendaHistorico(h)});
+  for (auto& a : HistoricoToString(h, areas)) args.push_back(std::move(a));
+  args.push_back(false);
+  args.push_back(!setorExecutado);
+  Chamar("addHistorico", args);
+  Json paradas = ParadasToString(h.Paradas.get(), areas);
+  Chamar("addParadas", Json::array({indice, std::move(paradas[0]), std::move(paradas[1])}));
+}
+
+bool TfrmRastreamentoAlarmes::MostrarHistoricoPeriodo(int veiculo, int dispositivo, double inicio, double fim) {
+  tabelas::Tabela t("RastreamentoAlarmes.HistoricoVeiculo", dm_.RemoteAdapterDB());
+  t.DefinirParametro("CODIGOVEICULO", veiculo);
+  t.DefinirParametro("CODIGODISPOSITIVO", dispositivo);
+  t.DefinirParametro("DATAHORA_INICIO", inicio);
+  t.DefinirParametro("DATAHORA_FIM", fim);
+  t.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+  t.Abrir();
+  return DesenharViagens(t, veiculo);
+}
+
+bool TfrmRastreamentoAlarmes::DesenharViagens(tabelas::Tabela& historico, int veiculo) {
+  if (historico.Vazia()) return false;
+  setores::TFrmCalculoViagens calculo(dm_.RemoteAdapterDB());
+  calculo.ProcessarHistorico(historico, &FHistoricos, dm_.CodigoUsuario(), veiculo,
+                             static_cast<int>(Inteiro(TabelaLista(), "CODIGOOPERACAO")));
+  for (int i = 0; i < FHistoricos.Count(); ++i) DesenharHistorico(i);
+  return FHistoricos.Count() > 0;
+}
+
+void TfrmRastreamentoAlarmes::InformarSemHistorico() {
+  const QString texto = QStringLiteral("Nenhum histórico encontrado no período.");
+  if (Informar)
+    Informar(texto);
+  else
+    cliente::Mensagem(texto, this);
+}
+
+void TfrmRastreamentoAlarmes::PlotarRota() {
+  tabelas::Tabela& t = TabelaLista();
+  LimparHistoricos();
+  const int veiculo = static_cast<int>(Inteiro(t, "CODIGOVEICULO"));
+  const int dispositivo = static_cast<int>(Inteiro(t, "CODIGODISPOSITIVO"));
+  if (!MostrarHistoricoPeriodo(veiculo, dispositivo, DataHora(t, "EVENTORELACAO_DATAHORA"), DataHora(t, "DATAHORA"))) {
+    InformarSemHistorico();
+  }
+  const auto posicao = [&](const char* lat, const char* lng) {
+    return web::PosicaoJSON(Inteiro(t, lat) / 1e6, Inteiro(t, lng) / 1e6);
+  };
+  Chamar("roteirizar", Json::array({Json::array({posicao("LATITUDE", "LONGITUDE"),
+                                                 posicao("EVENTORELACAO_LATITUDE", "EVENTORELACAO_LONGITUDE")})}));
+}
+
+void TfrmRastreamentoAlarmes::miMostrarHistoricoClick() {
+  tabelas::Tabela& t = TabelaLista();
+  LimparHistoricos();
+  if (!FMostrandoHistorico && t.Ativa() && !t.Vazia()) {
+    try {
+      tabelas::Tabela h("RastreamentoAlarmes.HistoricoVeiculo.UltimosPontos", dm_.RemoteAdapterDB());
+      const int veiculo = static_cast<int>(Inteiro(t, "CODIGOVEICULO"));
+      h.DefinirParametro("CODIGOVEICULO", veiculo);
+      h.DefinirParametro("CODIGODISPOSITIVO", static_cast<int>(Inteiro(t, "CODIGODISPOSITIVO")));
+      h.DefinirParametro("DATAHORA", DataHora(t, "DATAHORA"));
+      h.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+      h.Abrir();
+      // The newest come first from the server; the tracks run forward in time.
+      h.OrdenarPor("DATAHORA");
+      DesenharViagens(h, veiculo);
+    } catch (const std::exception& e) {
+      dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoAlarmes.miMostrarHistoricoClick", false);
+    }
+  }
+  FMostrandoHistorico = !FMostrandoHistorico;
+}
+
+void TfrmRastreamentoAlarmes::miMostrarHistoricoItinerarioClick() {
+  tabelas::Tabela& t = TabelaLista();
+  LimparHistoricos();
+  if (!FMostrandoHistorico && t.Ativa() && !t.Vazia() && FDataHoraLogin > 0) {
+    try {
+      const int veiculo = static_cast<int>(Inteiro(t, "CODIGOVEICULO"));
+      tabelas::Tabela h("RastreamentoAlarmes.HistoricoVeiculo", dm_.RemoteAdapterDB());
+      h.DefinirParametro("CODIGOVEICULO", veiculo);
+      h.DefinirParametro("CODIGODISPOSITIVO", static_cast<int>(Inteiro(t, "CODIGODISPOSITIVO")));
+      h.DefinirParametro("DATAHORA_INICIO", FDataHoraLogin);
+      h.DefinirParametro("DATAHORA_FIM", FDataHoraLogout > 0 ? FDataHoraLogout : plataforma::Agora());
+      h.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+      h.Abrir();
+      const web::GArrayLatLng pontos(h);
+      tabelas::Tabela ligacao("Historico.TempoDeLigacao", dm_.RemoteAdapterDB());
+      ligacao.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+      ligacao.DefinirParametro("CODIGOVEICULO", veiculo);
+      ligacao.Abrir();
+      std::optional<std::string> texto;
+      if (!ligacao.Vazia() && !ligacao.ValorCampo("LIGACAOTRAJETO").Nulo()) texto = Texto(ligacao, "LIGACAOTRAJETO");
+      for (web::GArrayLatLng& trilha : CortarItinerario(pontos, LerTempoLigacao(texto)))
+        DesenharHistorico(FHistoricos.AdicionarOrdenado(CriarHistoricoMapa(std::move(trilha)), true));
+    } catch (const std::exception& e) {
+      dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoAlarmes.miMostrarHistoricoItinerarioClick", false);
+    }
+  }
+  FMostrandoHistorico = !FMostrandoHistorico;
+}
+
+// ------------------------------------------------------------------ pacman
+
+void TfrmRastreamentoAlarmes::PlotarPacmanInconformidade() {
+  tabelas::Tabela& t = TabelaLista();
+  LimparHistoricos();
+  Chamar("mostrarLegenda", Json::array());
+  const int codigo = static_cast<int>(Inteiro(t, "CODIGOINCONFORMPACMAN"));
+  auto lista = std::make_unique<tabelas::Tabela>("RastreamentoAlarmes.Pacman.Lista", dm_.RemoteAdapterDB());
+  lista->DefinirParametro("CODIGOINCONFORMPACMAN", codigo);
+  lista->Abrir();
+  tabelas::Tabela periodo("RastreamentoAlarmes.Pacman.Inconformidade", dm_.RemoteAdapterDB());
+  periodo.DefinirParametro("CODIGOINCONFORMPACMAN", codigo);
+  periodo.Abrir();
+  const bool comHistorico =
+      !periodo.Vazia() &&
+      MostrarHistoricoPeriodo(static_cast<int>(Inteiro(t, "CODIGOVEICULO")),
+                              static_cast<int>(Inteiro(t, "CODIGODISPOSITIVO")), DataHora(periodo, "DATAHORA_INICIO"),
+                              DataHora(periodo, "DATAHORA_FIM"));
+  if (!comHistorico) {
+    InformarSemHistorico();
+  }
+  lista->OrdenarPor("SEQUENCIA");
+  Json pontos = Json::array();
+  for (lista->Primeiro(); !lista->Eof(); lista->Proximo())
+    if (Inteiro(*lista, "LATITUDE") != 0 && Inteiro(*lista, "LONGITUDE") != 0)
+      pontos.push_back(AdicionarPacman(*lista));
+  if (!pontos.empty()) Chamar("addPacman", Json::array({std::move(pontos)}));
+  FPacman = std::move(lista);
+}
+
+web::Json TfrmRastreamentoAlarmes::AdicionarPacman(const tabelas::Tabela& t) const {
+  const bool real = Texto(t, "CUMPRIDO_REAL") == "T";
+  const bool cumprido = Texto(t, "CUMPRIDO") == "T";
+  const auto linha = [](const char* rotulo, const std::string& valor, const char* fim = "</b><br/>") {
+    return fmt::format("{}: <b>{}{}", rotulo, web::EscaparHTML(valor), fim);
+  };
+  const std::string sequencia = std::to_string(Inteiro(t, "SEQUENCIA"));
+  std::string html =
+      linha("Pacman", sequencia) + linha("Rua", Texto(t, "RUA")) +
+      linha("Trans. Anterior", Texto(t, "TRANSVERSAL_INICIO")) +
+      linha("Trans. Posterior", Texto(t, "TRANSVERSAL_FIM"), "</b><br/><br/>") +
+      linha("Ordem de cumprimento", real ? std::to_string(Inteiro(t, "ORDEM_CUMPRIDO")) : std::string("Não Cumprido"));
+  const int64_t codigo = Inteiro(t, "CODIGO");
+  // The link carries the row's code as data; the page hands it to the bridge, no address is built.
+  if (!real)
+    html += fmt::format("<a href=\"#\" data-justificar=\"{}\">Justificar</a>", codigo);
+  else
+    html += linha("Data Hora Cumprimento", plataforma::FormatarDataHora("dd/mm hh:nn:ss", DataHora(t, "DATAHORA")));
+  return Json{{"posicao", web::PosicaoJSON(Inteiro(t, "LATITUDE") / 1e6, Inteiro(t, "LONGITUDE") / 1e6)},
+              {"raio", 15},
+              {"cor", real && cumprido ? "yellow"
+                      : real           ? "blue"
+                                       : "red"},
+              {"title", sequencia},
+              {"codigo", codigo},
+              {"html", html}};
+}
+
+void TfrmRastreamentoAlarmes::JustificarPacman(int codigo) {
+  try {
+    if (!FPacman || !FPacman->Ativa() || !FPacman->Localizar("CODIGO", {codigo})) return;
+    FPacman->Editar();
+    setores::TfrmJustificativaPacman dlg(this, dm_.RemoteAdapterDB(), dm_.CodigoEmpresa());
+    dlg.Ligar(*FPacman);
+    if ((ExecutarJustificativaPacman ? ExecutarJustificativaPacman(dlg) : dlg.exec()) == QDialog::Accepted) {
+      FPacman->Gravar();
+      FPacman->AplicarAtualizacoes();
+    } else {
+      FPacman->Cancelar();
+    }
+  } catch (const std::exception& e) {
+    // What the server refused stays unapplied here too.
+    if (FPacman) {
+      if (FPacman->Estado() == tabelas::EstadoTabela::Edicao) FPacman->Cancelar();
+      FPacman->CancelarAlteracoes();
+    }
+    Log(QStringLiteral("Erro em TfrmRastreamentoAlarmes.JustificarPacman(%1) -> %2")
+            .arg(codigo)
+            .arg(QString::fromUtf8(e.what())));
+  }
+}
+
+QFuture<QString> TfrmRastreamentoAlarmes::GetInfoHistorico(int indexHistorico, int indexSegmento, double latIni,
+                                                           double lngIni, double latFim, double lngFim) {
+  // The page sends the positions of the form it shows: they are matched in that form.
+  std::optional<web::GArrayLatLng> corrigidos;
+  if (const auto* areas = dynamic_cast<const web::TAreasCorrecaoGoogle*>(dm_.Correcao());
+      areas && areas->Areas.Count() > 0 && indexHistorico >= 0 && indexHistorico < FHistoricos.Count())
+    corrigidos =
+        std::move(*areas->CorrigirPontos(FHistoricos.GetItem(indexHistorico)->Pontos, std::string(1, TipoMapa())));
+  return QtFuture::makeReadyFuture(
+      QString::fromStdString(InfoHistorico(FHistoricos, indexHistorico, indexSegmento, latIni, lngIni, latFim, lngFim,
+                                           corrigidos ? &*corrigidos : nullptr)));
+}
+
+QFuture<QString> TfrmRastreamentoAlarmes::GetInfoAlarme(int) {
+  tabelas::Tabela& t = TabelaLista();
+  if (!t.Ativa() || t.Vazia()) return QtFuture::makeReadyFuture(QString());
+  const auto linha = [](const char* rotulo, const std::string& valor, const char* fim = "") {
+    return fmt::format("{}: <b>{}{}</b><br />", rotulo, web::EscaparHTML(valor), fim);
+  };
+  std::string r = linha("Alarme Nível", Texto(t, "NIVEL")) + linha("Descrição", Texto(t, "ALARME")) +
+                  linha("Velocidade", std::to_string(Inteiro(t, "VELOCIDADE")), " Km/h") +
+                  linha("Data e Hora", plataforma::FormatarDataHora("dd/mm hh:nn:ss", DataHora(t, "DATAHORA")));
+  const auto opcional = [&](const char* rotulo, const char* campo) {
+    if (t.IndiceCampo(campo) < 0) return;
+    const QString v = QString::fromStdString(Texto(t, campo)).trimmed();
+    if (!v.isEmpty()) r += linha(rotulo, Texto(t, campo));
+  };
+  opcional("Motorista", "MOTORISTA");
+  opcional("Observação", "OBSERVACAO");
+  opcional("Instrução para o operador", "SCRIPT");
+  return QtFuture::makeReadyFuture(QString::fromStdString(r));
+}
+
+QFuture<QString> TfrmRastreamentoAlarmes::GetInfoCliRef(int codigo, const QString& tipo) {
+  try {
+    const std::string r =
+        tipo == "ref" ? dm_.ServidorDB().GetInfoReferencia(codigo) : dm_.ServidorDB().GetInfoCliente(codigo);
+    return QtFuture::makeReadyFuture(QString::fromStdString(r));
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoAlarmes.GetInfoCliRef", false);
+    return QtFuture::makeReadyFuture(QString());
+  }
 }
 
 std::unique_ptr<TCercaEletronica> TCercaEletronica::Create(TdmPrincipal& dm, int codigo) {
@@ -1390,9 +1763,24 @@ std::unique_ptr<TCercaEletronica> TCercaEletronica::Create(TdmPrincipal& dm, int
   areas.DefinirParametro("CODIGOCERCA", codigo);
   areas.Abrir();
   for (areas.Primeiro(); !areas.Eof(); areas.Proximo()) {
-    // A fence over a sector's areas is not drawn yet; its macro-sectors are.
+    // A sector's areas, one polygon each; else the macro-sector's outline.
+    if (const int setor = static_cast<int>(Inteiro(areas, "CODIGOSETOR")); setor != 0) {
+      tabelas::Tabela areasSetor("RastreamentoAlarmes.Setores.Areas", dm.RemoteAdapterDB());
+      areasSetor.DefinirParametro("CODIGOSETOR", setor);
+      areasSetor.Abrir();
+      for (areasSetor.Primeiro(); !areasSetor.Eof(); areasSetor.Proximo()) {
+        const int area = static_cast<int>(Inteiro(areasSetor, "CODIGO"));
+        tabelas::Tabela pontos("RastreamentoAlarmes.Setores.Areas.Coordenadas", dm.RemoteAdapterDB());
+        pontos.DefinirParametro("CODIGOAREA", area);
+        pontos.Abrir();
+        auto p = std::make_unique<web::GPolygon>(pontos, "{}");
+        p->Codigo = area;
+        if (p->Pontos.Count() > 0) c->Poligonos.Add(std::move(p));
+      }
+      continue;
+    }
     const int macro = static_cast<int>(Inteiro(areas, "CODIGOMACROSETOR"));
-    if (Inteiro(areas, "CODIGOSETOR") != 0 || macro == 0) continue;
+    if (macro == 0) continue;
     tabelas::Tabela pontos("RastreamentoAlarmes.Macrosetores.Coordenadas", dm.RemoteAdapterDB());
     pontos.DefinirParametro("CODIGOMACROSETOR", macro);
     pontos.Abrir();

@@ -45,6 +45,10 @@ class QTableView;
 class QTimeEdit;
 class QTimer;
 
+namespace cliente::setores {
+class TfrmJustificativaPacman;
+}
+
 namespace cliente {
 
 class ModeloTabela;
@@ -157,11 +161,63 @@ public:
   // its rule names, framed.
   void PlotarAlarme();
   void PlotarEntidades(int evento, int operacao);
+  void CarregarMotoristaLogado(int veiculo, int dispositivo, double quando);
+  // A route alarm: the history from the related event to the alarm, and the route between them.
+  void PlotarRota();
   void AdicionarCercaEletronica(int codigo);
   void EnquadrarAlarme(int64_t codigo, double lat, double lng);
+  // The kind of an entity rule row (0 to 8): references of the operation (0), of a type (1), one
+  // reference (2), the collaborator (3), his meeting points (4), the work order (5), the active
+  // sector (6), every fence of the operation (7), one fence (8).
+  static int TipoEntidadeAlarme(int64_t categoria, int64_t subcategoria, int64_t tipo, int64_t subtipo, int64_t valor);
+  // The references of a remote table ("RastreamentoAlarmes.Referencia.*") as markers.
+  void AdicionarReferencias(const char* tabela, const char* parametro, int64_t valor);
+  web::Json AdicionarMarcadorReferencia(const tabelas::Tabela& t) const;
+  // The driver's sector, else the vehicle's active sector at the alarm's time.
+  void MostrarSetorMotorista(int veiculo, double quando);
+  web::GSetor* CarregarSetor(int codigo);
+  // Every sector added to the page, and those of the alarm last drawn.
+  web::GArraySetor FSetores;
+  std::vector<web::GSetor*> FSetoresAlarme;
   // Every fence added to the page, and those of the alarm last drawn.
   std::vector<std::unique_ptr<TCercaEletronica>> FCercas;
   std::vector<TCercaEletronica*> FCercasAlarme;
+  // ---- tracks
+  // The tracks on the page, by the index the page knows them by.
+  web::GArrayHistorico FHistoricos;
+  bool FMostrandoHistorico = false;
+  // The logged driver of the alarm last drawn (0: none).
+  int FMotoristaLogin = 0;
+  std::string FMatricula, FSetorMotorista;
+  double FDataHoraLogin = 0, FDataHoraLogout = 0, FInicioAtividade = 0, FFimAtividade = 0;
+  void miMostrarHistoricoClick();
+  void miMostrarHistoricoItinerarioClick();
+  // Sends the track at that index and its stops (an executed sector's tracks ask no balloon).
+  void DesenharHistorico(int indice, bool setorExecutado = false);
+  void LimparHistoricos();
+  // The vehicle's history of the period as tracks with stops, drawn; false when it has none.
+  bool MostrarHistoricoPeriodo(int veiculo, int dispositivo, double inicio, double fim);
+  // An open history table cut into trips with stops and drawn; false when none came out.
+  bool DesenharViagens(tabelas::Tabela& historico, int veiculo);
+  void InformarSemHistorico();
+  QFuture<QString> GetInfoHistorico(int indexHistorico, int indexSegmento, double latIni, double lngIni, double latFim,
+                                    double lngFim) override;
+  QFuture<QString> GetInfoAlarme(int codigo) override;
+  QFuture<QString> GetInfoCliRef(int codigo, const QString& tipo) override;
+  // ---- pacman
+  // The pacman table last drawn (a non-conformity's points); JustificarPacman edits its rows.
+  std::unique_ptr<tabelas::Tabela> FPacman;
+  // A non-conformity (origin 6): the vehicle's history of its period and its points by sequence.
+  void PlotarPacmanInconformidade();
+  // The point of the pacman table's current row as the page's addPacman takes it.
+  web::Json AdicionarPacman(const tabelas::Tabela& t) const;
+  void JustificarPacman(int codigo) override;
+  // Runs the pacman justification dialog (a test answers it); unset: the dialog's exec().
+  std::function<int(setores::TfrmJustificativaPacman&)> ExecutarJustificativaPacman;
+
+  // The information the screen gives (no history in a period).
+  std::function<void(const QString&)> Informar;
+
   // Each call the screen makes of its page, before it goes (a recording in tests).
   std::function<void(const QString& funcao, const nlohmann::ordered_json& argumentos)> AoChamarPagina;
   void Chamar(const QString& funcao, const nlohmann::ordered_json& argumentos);

@@ -1,6 +1,9 @@
 // The alarm monitor's page: the treated alarm as a marker of the "alarmes" layer in its level's
 // colour, its balloon (the screen's escaped HTML), the fences its rule names (one layer each,
-// "cerca:<code>", hidden with the alarm and shown again by code), and the bounds to frame.
+// "cerca:<code>", hidden with the alarm and shown again by code; sectors likewise, "setor:<code>"),
+// the references of its rule ("referencias"), the pacman points of a
+// non-conformity ("pacman", with the colours' legend; an unfulfilled point's "Justificar" link
+// hands its code to the client) and the bounds to frame.
 'use strict';
 (function () {
   const M = window.NorvaleMapa;
@@ -11,26 +14,97 @@
     return M.camada('alarmes');
   }
   const cercas = new Map();  // fence code -> its layer, kept when hidden
+  const setores = new Map();  // sector code -> its layer, kept when hidden
   M.registrar('clearAlarme', () => {
     f('limparCamada')('alarmes');
+    f('limparCamada')('pacman');
+    f('limparCamada')('referencias');
     for (const c of cercas.values()) M.mapa().removeLayer(c.grupo);
+    for (const c of setores.values()) M.mapa().removeLayer(c.grupo);
     limites = null;
     return true;
   });
   // A fence: its polygons (the model's JSON) in a layer of its own, shown again by its code.
-  M.registrar('addCercaEletronica', (poligonos, codigo) => {
-    if (typeof codigo !== 'number' || !isFinite(codigo)) throw new Error('addCercaEletronica: código esperado');
-    const nome = 'cerca:' + Math.trunc(codigo);
+  // A layer of its own per code ("<prefixo>:<code>"), drawn once and shown again by its code.
+  function guardar(mapaCamadas, prefixo, codigo, desenhar) {
+    const nome = prefixo + ':' + Math.trunc(codigo);
     f('limparCamada')(nome);
-    const n = f('adicionarPoligonos')(nome, poligonos);
-    cercas.set(Math.trunc(codigo), M.camada(nome));
+    const n = desenhar(nome);
+    mapaCamadas.set(Math.trunc(codigo), M.camada(nome));
     return n;
-  });
-  M.registrar('showCercaEletronica', (codigo) => {
-    const c = cercas.get(Math.trunc(Number(codigo)));
+  }
+  function mostrar(mapaCamadas, codigo) {
+    const c = mapaCamadas.get(Math.trunc(Number(codigo)));
     if (!c) return false;
     c.grupo.addTo(M.mapa());
     return true;
+  }
+  M.registrar('addCercaEletronica', (poligonos, codigo) => {
+    if (typeof codigo !== 'number' || !isFinite(codigo)) throw new Error('addCercaEletronica: código esperado');
+    return guardar(cercas, 'cerca', codigo, (nome) => f('adicionarPoligonos')(nome, poligonos));
+  });
+  M.registrar('showCercaEletronica', (codigo) => mostrar(cercas, codigo));
+  // Pacman points: {posicao, raio, cor, title, codigo, html}. The balloon's "Justificar" link
+  // (data-justificar: the row's code) asks the client to justify that point.
+  M.registrar('addPacman', (pontos) => {
+    if (!Array.isArray(pontos)) throw new Error('addPacman: lista esperada');
+    const c = M.camada('pacman');
+    const antes = c.circulos.length;
+    const n = f('adicionarPacman')('pacman', pontos);
+    for (const circulo of c.circulos.slice(antes)) {
+      circulo.on('popupopen', (e) => {
+        const el = e.popup.getElement();
+        const link = el && el.querySelector('a[data-justificar]');
+        if (!link || link.norvaleLigado) return;
+        link.norvaleLigado = true;
+        link.addEventListener('click', (ev) => {
+          ev.preventDefault();
+          if (M.external && M.external.JustificarPacman)
+            M.external.JustificarPacman(String(link.dataset.justificar))
+              .catch((x) => console.error('JustificarPacman: ' + x.message));
+        });
+      });
+    }
+    return n;
+  });
+  // The legend of the pacman colours.
+  let legenda = null;
+  M.registrar('mostrarLegenda', () => {
+    if (legenda) return true;
+    legenda = L.control({ position: 'bottomright' });
+    legenda.onAdd = () => {
+      const div = L.DomUtil.create('div', 'norvale-legenda');
+      div.style.background = 'white';
+      div.style.padding = '4px 8px';
+      for (const [cor, texto] of [['yellow', 'Cumprido'], ['blue', 'Cumprido fora de ordem'], ['red', 'Não cumprido']]) {
+        const linha = L.DomUtil.create('div', '', div);
+        const marca = L.DomUtil.create('span', '', linha);
+        marca.style.cssText = 'display:inline-block;width:10px;height:10px;margin-right:4px;background:' + cor;
+        linha.appendChild(document.createTextNode(texto));
+      }
+      return div;
+    };
+    legenda.addTo(M.mapa());
+    return true;
+  });
+  M.registrar('limparLegenda', () => {
+    if (!legenda) return false;
+    legenda.remove();
+    legenda = null;
+    return true;
+  });
+  // A sector: {codigo, areas} (the model's JSON) in a layer of its own, shown again by its code.
+  M.registrar('addSetor', (setor) => {
+    if (!setor || typeof setor.codigo !== 'number' || !isFinite(setor.codigo)) throw new Error('addSetor: setor esperado');
+    return guardar(setores, 'setor', setor.codigo, (nome) => f('adicionarSetor')(nome, setor));
+  });
+  M.registrar('showSetor', (codigo) => mostrar(setores, codigo));
+  // A reference of the alarm's rule: {id, latlng, title, html}.
+  M.registrar('addMarcador', (marcador) => {
+    if (!marcador || typeof marcador !== 'object') throw new Error('addMarcador: marcador esperado');
+    const m = Object.assign({}, marcador);
+    delete m.icone;  // the former map's icon names; the page draws its own dot
+    return f('adicionarMarcadores')('referencias', [m]);
   });
   M.registrar('closeInfoWindowAlarmes', () => {
     M.mapa().closePopup();

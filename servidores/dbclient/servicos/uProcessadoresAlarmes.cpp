@@ -59,6 +59,11 @@ void AdicionarProcessadoresAlarmes(std::map<std::string, tabelas::Processador, s
   p["OperacoesAlarmes.AlarmePesoVigente"] = processador("bp_AlarmesEventosPesoVigente");
   // The users told by e-mail: a user no longer told keeps the row with the mark off.
   p["OperacoesAlarmes.Alarmes_Usuario.Edita"] = processador("bp_AlarmesUsuarios");
+  // The alarm monitor's pacman points: only a point's justification and observation are written
+  // (the catalogue's columns), to a point of the session's company (its sector's), never a new or
+  // removed point.
+  p["RastreamentoAlarmes.Pacman.Lista"] = processador("bp_PacmanJustificativa");
+  p["RastreamentoAlarmes.Pacman.Lista"].Insere = false;
 }
 
 }  // namespace dbclient

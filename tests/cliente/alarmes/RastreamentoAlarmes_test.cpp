@@ -7,22 +7,27 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/unSelecaoRastreamento.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
@@ -64,6 +69,16 @@ protected:
     // Only this suite's alarms fall on today: the seed's of the day move to another one.
     Executar("DELETE FROM VEICULOS_ALARMES_JUSTIFICATIVA WHERE CODIGOVEICULOSALARMES BETWEEN 72000 AND 72999");
     Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM RASTREAMENTO_HISTORICO WHERE CODIGO BETWEEN 7200000 AND 7299999");
+    Executar("DELETE FROM SETORES_INCONFORM_PACMAN WHERE CODIGOINCONFORMIDADE BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOCUMPRIMENTO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM SETORES_INCONFORMIDADES WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM SETORES_ROTAS_PACMAN WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM SETORES_CUMPRIMENTO WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM ALARMES_EVENTOS_ENTIDADES WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM CERCASELETRONICAS_AREAS WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM CERCASELETRONICAS WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM SETORES_ATIVOS WHERE CODIGO BETWEEN 72000 AND 72999");
     Executar(
         "UPDATE VEICULOS_ALARMES SET DATAHORA_ALARME = DATEADD(-3 DAY TO DATAHORA_ALARME) WHERE CODIGO < 72000 "
         "AND DATAHORA_ALARME >= '" +
@@ -163,6 +178,13 @@ protected:
   void Selecionar(int64_t codigo) {
     auto& t = tela->TabelaLista();
     ASSERT_TRUE(t.Localizar("CODIGO", {tabelas::Valor(static_cast<long long>(codigo))}));
+  }
+  // The vehicle's alarms taken into treatment once the page is up.
+  void TratarVeiculo(int veiculo) {
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
+    ASSERT_TRUE(tela->qryRastreamentoAlarmesAgrupado.Localizar("CODIGOVEICULO", {veiculo}));
+    tela->miTratarAlarmesVeiculoClick();
+    ASSERT_TRUE(tela->FTratando);
   }
   std::string Status(const std::string& codigos) {
     return Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO IN (" + codigos + ") ORDER BY CODIGO");
@@ -377,7 +399,7 @@ TEST_F(MonitorAlarmes, AlarmeDeCercaDesenhaAsCercasDaOperacao) {
     tela->PlotarAlarme();
   };
   ASSERT_NO_FATAL_FAILURE(plotar(72041));
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "addAlarme", "addCercaEletronica:20001",
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "limparLegenda", "addAlarme", "addCercaEletronica:20001",
                                                 "addCercaEletronica:20002", "zoomBounds", "showAlarme"}));
   const auto contagem = [&](const char* camada) {
     auto f = tela->Pagina()->Chamar("contagem", "[]");
@@ -391,10 +413,11 @@ TEST_F(MonitorAlarmes, AlarmeDeCercaDesenhaAsCercasDaOperacao) {
     tela->grab().save(destino + "/monitor_alarmes_cercas.png");
   }
   ASSERT_NO_FATAL_FAILURE(plotar(72042));
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "addAlarme", "showAlarme"}));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "limparLegenda", "addAlarme", "showAlarme"}));
   ASSERT_NO_FATAL_FAILURE(plotar(72041));
-  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "addAlarme", "showCercaEletronica:20001",
-                                                "showCercaEletronica:20002", "zoomBounds", "showAlarme"}));
+  EXPECT_EQ(chamadas,
+            (std::vector<std::string>{"clearAlarme", "limparLegenda", "addAlarme", "showCercaEletronica:20001",
+                                      "showCercaEletronica:20002", "zoomBounds", "showAlarme"}));
   ASSERT_NO_FATAL_FAILURE(plotar(72041));
   EXPECT_TRUE(chamadas.empty());
   Executar("UPDATE ALARMES_EVENTOS_ENTIDADES SET CODIGOVALOR = 20001 WHERE CODIGOALARMESEVENTOS = 20001");
@@ -456,6 +479,385 @@ TEST_F(MonitorAlarmes, TratamentoEmMassaPeriodoEBusca) {
   tela->cbTratamentoEmMassaClick();
   EXPECT_FALSE(tela->FTratando);
   EXPECT_EQ(Status("72031"), "P");
+}
+
+// A route alarm (origin 3): no marker of its own; the history from the related event to the alarm
+// as tracks with their stops (the satellite's form null, the session having no correction area),
+// and the route between the two. A switch of map type keeps the tracks, zoom and centre; a segment
+// click and a track index out of range answer their balloons. Without history in the period the
+// dispatcher is told, and the route still goes.
+TEST_F(MonitorAlarmes, AlarmeDeRotaDesenhaTrilhasEARota) {
+  Alarme(72051, 7, 20002, 9);
+  Alarme(72052, 7, 20002, 10);
+  Executar(
+      fmt::format("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 3, EVENTORELACAO_DATAHORA = '{0} 07:00:00', "
+                  "EVENTORELACAO_LATITUDE = -23540000, EVENTORELACAO_LONGITUDE = -46620000 WHERE CODIGO = 72051",
+                  hoje));
+  Executar(
+      fmt::format("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 3, EVENTORELACAO_DATAHORA = '{0} 09:30:00', "
+                  "EVENTORELACAO_LATITUDE = -23540000, EVENTORELACAO_LONGITUDE = -46620000 WHERE CODIGO = 72052",
+                  hoje));
+  // Five points between 07:30 and 08:30, one of them stopped for twenty minutes; then, two hours
+  // later, four more, the third exactly an hour after the second.
+  const struct {
+    int codigo, minuto, lat, velocidade;
+    const char* parado;
+    double movimento;
+  } pontos[] = {{7200001, 0, -23540000, 30, "F", 0},   {7200002, 10, -23542000, 40, "F", 0},
+                {7200003, 20, -23544000, 0, "T", 300}, {7200004, 40, -23546000, 50, "F", 0},
+                {7200005, 60, -23550000, 20, "F", 0},  {7200006, 180, -23552000, 30, "F", 0},
+                {7200007, 185, -23553000, 30, "F", 0}, {7200008, 245, -23554000, 30, "F", 0},
+                {7200009, 246, -23555000, 30, "F", 0}};
+  for (const auto& p : pontos)
+    Executar(
+        fmt::format("INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                    "LATITUDE, LONGITUDE, VELOCIDADE, PARADO, TEMPOMOVIMENTO) VALUES ({}, 7, 7, "
+                    "DATEADD({} MINUTE TO TIMESTAMP '{} 07:30:00'), {}, -46625000, {}, '{}', {})",
+                    p.codigo, p.minuto, hoje, p.lat, p.velocidade, p.parado, p.movimento / 86400.0));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  struct TChamada {
+    std::string funcao;
+    nlohmann::ordered_json argumentos;
+  };
+  std::vector<TChamada> chamadas;
+  tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
+    chamadas.push_back({f.toStdString(), a});
+  };
+  std::vector<std::string> informados;
+  tela->Informar = [&](const QString& t) { informados.push_back(t.toStdString()); };
+  const auto nomes = [&] {
+    std::vector<std::string> r;
+    for (const auto& c : chamadas) r.push_back(c.funcao);
+    return r;
+  };
+  const auto pagina = [&](const char* funcao) {
+    auto f = tela->Pagina()->Chamar(funcao, "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8());
+  };
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
+
+  ASSERT_NO_FATAL_FAILURE(Selecionar(72051));
+  chamadas.clear();
+  tela->PlotarAlarme();
+  const std::vector<std::string> nomesRota = nomes();
+  ASSERT_FALSE(nomesRota.empty());
+  EXPECT_EQ(std::count(nomesRota.begin(), nomesRota.end(), "addAlarme"), 0);
+  EXPECT_EQ(nomesRota.front(), "clearAlarme");
+  EXPECT_EQ(nomesRota[1], "limparLegenda");
+  EXPECT_EQ(nomesRota[2], "clearHistoricos");
+  EXPECT_EQ(nomesRota.back(), "showAlarme");
+  EXPECT_EQ(nomesRota[nomesRota.size() - 2], "roteirizar");
+  ASSERT_GT(tela->FHistoricos.Count(), 0);
+  int trilhas = 0, pontosEnviados = 0, paradas = 0;
+  for (const auto& c : chamadas) {
+    if (c.funcao == "addHistorico") {
+      ASSERT_EQ(c.argumentos.size(), 8u);
+      EXPECT_EQ(c.argumentos[0].get<int>(), trilhas++);
+      pontosEnviados += static_cast<int>(c.argumentos[3].size());
+      EXPECT_TRUE(c.argumentos[4].is_null() && c.argumentos[5].is_null()) << c.argumentos.dump();
+      EXPECT_EQ(c.argumentos[7], true);
+    }
+    if (c.funcao == "addParadas") {
+      paradas += static_cast<int>(c.argumentos[1].size());
+      EXPECT_TRUE(c.argumentos[2].is_null());
+    }
+    if (c.funcao == "roteirizar") {
+      EXPECT_EQ(c.argumentos.dump(), R"([[{"lat":-23.55,"lng":-46.63},{"lat":-23.54,"lng":-46.62}]])");
+    }
+  }
+  EXPECT_EQ(trilhas, tela->FHistoricos.Count());
+  EXPECT_EQ(pontosEnviados, 5);
+  int paradasTrilhas = 0;  // by the operation's stop rule
+  for (int i = 0; i < tela->FHistoricos.Count(); ++i)
+    if (tela->FHistoricos.GetItem(i)->Paradas) paradasTrilhas += tela->FHistoricos.GetItem(i)->Paradas->Count();
+  EXPECT_EQ(paradas, paradasTrilhas);
+  EXPECT_TRUE(informados.empty());
+  const QJsonDocument antes = pagina("dadosHistoricos");
+  ASSERT_EQ(antes.array().size(), trilhas);
+  EXPECT_EQ(pagina("contagem").object()["historicos"].toObject()["polylines"].toInt(), trilhas);
+  EXPECT_EQ(pagina("contagem").object()["paradas"].toObject()["marcadores"].toInt(), paradasTrilhas);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    tela->grab().save(destino + "/monitor_alarmes_rota.png");
+  }
+
+  // The other map type: the same tracks in its form (the same, without areas), zoom and centre.
+  const QJsonDocument vista = pagina("estado");
+  {
+    auto f = tela->Pagina()->Chamar("setMapType", R"(["S"])");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+  }
+  EXPECT_EQ(pagina("estado").object()["tipo"].toString(), "S");
+  EXPECT_EQ(pagina("estado").object()["zoom"], vista.object()["zoom"]);
+  EXPECT_EQ(pagina("estado").object()["lat"], vista.object()["lat"]);
+  EXPECT_EQ(pagina("dadosHistoricos"), antes);
+
+  // The balloon of the first segment of the first track, and of a track that is not there.
+  const cliente::web::GArrayLatLng& p0 = tela->FHistoricos.GetItem(0)->Pontos;
+  ASSERT_GE(p0.Count(), 2);
+  auto balao = tela->GetInfoHistorico(0, 0, p0.GetItems(0).Latitude, p0.GetItems(0).Longitude, p0.GetItems(1).Latitude,
+                                      p0.GetItems(1).Longitude);
+  EXPECT_EQ(balao.result().toStdString().rfind("<b>Informações do trajeto 0</b><br/>Data e Hora: <b>", 0), 0u)
+      << balao.result().toStdString();
+  EXPECT_EQ(tela->GetInfoHistorico(4, 0, 0, 0, 0, 0).result().toStdString(),
+            fmt::format("IndexHistorico > Historicos.Count-1 -> 4 > {}", tela->FHistoricos.Count() - 1));
+
+  // The alarm's balloon from the selected row, its values escaped.
+  const std::string info = tela->GetInfoAlarme(0).result().toStdString();
+  EXPECT_NE(info.find("Velocidade: <b>40 Km/h</b><br />"), std::string::npos) << info;
+  EXPECT_NE(info.find("Motorista: <b>MOT &lt;b&gt;</b><br />"), std::string::npos) << info;
+
+  // A reference's balloon from the server (the seed's garage).
+  const std::string referencia = tela->GetInfoCliRef(20001, "ref").result().toStdString();
+  EXPECT_EQ(referencia.rfind("<b>Referência</b>", 0), 0u) << referencia;
+  EXPECT_NE(referencia.find("GARAGEM CENTRAL"), std::string::npos) << referencia;
+
+  // The logged driver's shift from 07:00 to 12:00, cut at the two hours' gap (above the hour of
+  // connection time: the seed's operation keeps none); the point an hour after the last stays in
+  // its track. The itinerary's stops are those of at least 00:02:30.
+  tela->FMotoristaLogin = 1;
+  tela->FDataHoraLogin = Hoje(7);
+  tela->FDataHoraLogout = Hoje(12);
+  tela->FMostrandoHistorico = false;
+  chamadas.clear();
+  tela->miMostrarHistoricoItinerarioClick();
+  EXPECT_TRUE(tela->FMostrandoHistorico);
+  {
+    std::vector<std::string> vistos;
+    for (const auto& c : chamadas)
+      if (c.funcao == "addHistorico")
+        vistos.push_back(fmt::format("{}:{}", c.argumentos[0].get<int>(), c.argumentos[3].size()));
+      else if (c.funcao == "addParadas")
+        vistos.push_back(fmt::format("p{}:{}", c.argumentos[0].get<int>(), c.argumentos[1].size()));
+      else
+        vistos.push_back(c.funcao);
+    EXPECT_EQ(vistos, (std::vector<std::string>{"clearHistoricos", "0:5", "p0:1", "1:4", "p1:0"}));
+  }
+  EXPECT_EQ(pagina("dadosHistoricos").array().size(), 2);
+  // Again: the tracks go.
+  chamadas.clear();
+  tela->miMostrarHistoricoItinerarioClick();
+  EXPECT_FALSE(tela->FMostrandoHistorico);
+  EXPECT_EQ(nomes(), (std::vector<std::string>{"clearHistoricos"}));
+  EXPECT_EQ(tela->FHistoricos.Count(), 0);
+
+  // The last hundred points up to the alarm (the morning's five and the seed's older history; none
+  // after 09:00), cut into trips; again: they go.
+  chamadas.clear();
+  tela->miMostrarHistoricoClick();
+  EXPECT_TRUE(tela->FMostrandoHistorico);
+  {
+    int enviados = 0;
+    for (const auto& c : chamadas)
+      if (c.funcao == "addHistorico") enviados += static_cast<int>(c.argumentos[3].size());
+    EXPECT_EQ(enviados, 100);
+    ASSERT_FALSE(chamadas.empty());
+    EXPECT_EQ(chamadas.front().funcao, "clearHistoricos");
+  }
+  const cliente::web::GHistorico* ultima = tela->FHistoricos.Last();
+  ASSERT_NE(ultima, nullptr);
+  EXPECT_DOUBLE_EQ(ultima->Pontos.Last().Latitude, -23.55);  // the 08:30 point, the last before the alarm
+  tela->miMostrarHistoricoClick();
+  EXPECT_FALSE(tela->FMostrandoHistorico);
+  EXPECT_EQ(tela->FHistoricos.Count(), 0);
+
+  // No history between the related event and the alarm.
+  chamadas.clear();
+  ASSERT_NO_FATAL_FAILURE(Selecionar(72052));
+  tela->PlotarAlarme();
+  EXPECT_EQ(informados, (std::vector<std::string>{"Nenhum histórico encontrado no período."}));
+  EXPECT_EQ(tela->FHistoricos.Count(), 0);
+  const std::vector<std::string> nomesSemHistorico = nomes();
+  EXPECT_EQ(std::count(nomesSemHistorico.begin(), nomesSemHistorico.end(), "addHistorico"), 0);
+  EXPECT_EQ(std::count(nomesSemHistorico.begin(), nomesSemHistorico.end(), "roteirizar"), 1);
+  EXPECT_TRUE(pagina("dadosHistoricos").array().isEmpty());
+}
+
+// A pacman non-conformity (origin 6) of the seed's sector 20001: no marker of its own, the legend,
+// the vehicle's history of its period (none: the dispatcher is told) and its points by sequence,
+// fulfilled in order yellow, out of order blue, not fulfilled red with the link to justify it (its
+// row's code as data) in place of its time; the texts escaped. Justifying without a choice is
+// refused with its message; with one, the point's justification and observation are stored.
+TEST_F(MonitorAlarmes, InconformidadePacmanPontosEJustificativa) {
+  Executar("INSERT INTO SETORES_CUMPRIMENTO (CODIGO, CODIGOSETOR, DATA_CUMPRIMENTO, ATIVO) VALUES (72001, 20001, '" +
+           hoje + "', 'T')");
+  Executar(
+      "INSERT INTO SETORES_INCONFORMIDADES (CODIGO, CODIGOCUMPRIMENTO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+      "NR_INCONFORMIDADES, DATAHORA_INICIO, DATAHORA_FIM) VALUES (72001, 72001, 7, 7, 1, '" +
+      hoje + " 05:00:00', '" + hoje + " 06:00:00')");
+  const struct {
+    int codigo, sequencia;
+    const char *real, *cumprido, *rua;
+  } pontos[] = {{72001, 3, "T", "T", "RUA C"}, {72002, 2, "F", "F", "RUA <B>"}, {72003, 1, "T", "F", "RUA A"}};
+  for (const auto& p : pontos) {
+    Executar(
+        fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, SEQUENCIA, RUA, TRANSVERSAL_INICIO, "
+                    "TRANSVERSAL_FIM, LATITUDE, LONGITUDE) VALUES ({}, {}, '{}', 'T1', 'T2', {}, -46630000)",
+                    p.codigo, p.sequencia, p.rua, -23550000 - p.sequencia * 1000));
+    Executar(
+        fmt::format("INSERT INTO SETORES_CUMPRIMENTO_PACMAN (CODIGOCUMPRIMENTO, CODIGOPACMAN, LATITUDE, "
+                    "LONGITUDE, CUMPRIDO, DATAHORA, ORDEM_CUMPRIDO) VALUES (72001, {}, {}, -46630000, '{}', "
+                    "'{} 05:{:02}:00', {})",
+                    p.codigo, -23550000 - p.sequencia * 1000, p.real, hoje, p.sequencia * 10, p.sequencia));
+    Executar(fmt::format(
+        "INSERT INTO SETORES_INCONFORM_PACMAN (CODIGOINCONFORMIDADE, CODIGOPACMAN, CUMPRIDO) VALUES (72001, {}, '{}')",
+        p.codigo, p.cumprido));
+  }
+  Alarme(72061, 7, 20002, 9);
+  Executar("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 6, CODIGOINCONFORMPACMAN = 72001 WHERE CODIGO = 72061");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  std::vector<std::pair<std::string, nlohmann::ordered_json>> chamadas;
+  tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
+    chamadas.emplace_back(f.toStdString(), a);
+  };
+  std::vector<std::string> informados;
+  tela->Informar = [&](const QString& t) { informados.push_back(t.toStdString()); };
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
+  ASSERT_NO_FATAL_FAILURE(Selecionar(72061));
+  tela->PlotarAlarme();
+
+  std::vector<std::string> nomes;
+  nlohmann::ordered_json pacman;
+  for (const auto& [f, a] : chamadas) {
+    nomes.push_back(f);
+    if (f == "addPacman") pacman = a.at(0);
+  }
+  EXPECT_EQ(std::count(nomes.begin(), nomes.end(), "addAlarme"), 0);
+  EXPECT_EQ(std::count(nomes.begin(), nomes.end(), "mostrarLegenda"), 1);
+  EXPECT_EQ(informados, (std::vector<std::string>{"Nenhum histórico encontrado no período."}));
+  ASSERT_EQ(pacman.size(), 3u) << pacman.dump();
+  const struct {
+    const char *titulo, *cor;
+    bool justificar;
+  } esperados[] = {{"1", "blue", false}, {"2", "red", true}, {"3", "yellow", false}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::string html = pacman[i]["html"].get<std::string>();
+    EXPECT_EQ(pacman[i]["title"], esperados[i].titulo);
+    EXPECT_EQ(pacman[i]["cor"], esperados[i].cor);
+    EXPECT_EQ(html.find("data-justificar=") != std::string::npos, esperados[i].justificar) << html;
+    EXPECT_EQ(html.find("Data Hora Cumprimento") == std::string::npos, esperados[i].justificar) << html;
+    EXPECT_EQ(html.find("javascript:"), std::string::npos) << html;
+  }
+  EXPECT_NE(pacman[1]["html"].get<std::string>().find("Rua: <b>RUA &lt;B&gt;</b>"), std::string::npos);
+  EXPECT_NE(pacman[1]["html"].get<std::string>().find("<a href=\"#\" data-justificar=\"72002\">Justificar</a>"),
+            std::string::npos);
+  EXPECT_NE(pacman[1]["html"].get<std::string>().find("Ordem de cumprimento: <b>Não Cumprido</b>"), std::string::npos);
+  {
+    auto f = tela->Pagina()->Chamar("contagem", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    const QJsonObject c = QJsonDocument::fromJson(f.result().toUtf8()).object()["pacman"].toObject();
+    EXPECT_EQ(c["circulos"].toInt(), 3);
+    EXPECT_EQ(c["cores"].toObject()["red"].toInt(), 1);
+    EXPECT_EQ(c["cores"].toObject()["yellow"].toInt(), 1);
+  }
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    tela->grab().save(destino + "/monitor_alarmes_pacman.png");
+  }
+
+  // The justification: OK without a choice is refused, then a choice and an observation go.
+  teste_cliente::TRespondedor respondedor;
+  int dialogos = 0;
+  tela->ExecutarJustificativaPacman = [&](cliente::setores::TfrmJustificativaPacman& d) {
+    ++dialogos;
+    d.btnOKClick();
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    d.cbxJustificativa->setCurrentIndex(d.cbxJustificativa->findData(20001));
+    d.memoObs->setPlainText("Rua 'fechada'");
+    d.btnOKClick();
+    return d.result();
+  };
+  tela->JustificarPacman(72002);
+  EXPECT_EQ(dialogos, 1);
+  EXPECT_TRUE(respondedor.Textos().contains("É obrigatório selecionar uma justificativa!"));
+  const auto guardado = [&](int codigo) {
+    return Texto(
+        fmt::format("SELECT COALESCE(CAST(CODIGOJUSTIFICATIVA AS VARCHAR(12)), '-') || '|' || "
+                    "COALESCE(CAST(OBSERVACAO AS VARCHAR(200)), '-') FROM SETORES_CUMPRIMENTO_PACMAN "
+                    "WHERE CODIGOCUMPRIMENTO = 72001 AND CODIGOPACMAN = {}",
+                    codigo));
+  };
+  EXPECT_EQ(guardado(72002), "20001|Rua 'fechada'");
+  EXPECT_EQ(guardado(72001), "-|-");
+  // A code that is no point of the table drawn opens nothing.
+  tela->JustificarPacman(99999);
+  EXPECT_EQ(dialogos, 1);
+}
+
+// An entity-rule alarm (origin 1) whose rule names one reference (kind 2: the seed's garage, the
+// kind's configured code), the vehicle's active sector at the alarm's time (kind 6) and a fence
+// over a sector's areas (kind 8): the reference's marker with its balloon, the sector and the fence
+// (one polygon per area), framed with the alarm. Another alarm, then the first again: the sector
+// and the fence are shown again, not sent twice.
+TEST_F(MonitorAlarmes, AlarmeDeEntidadesReferenciaSetorECercaDeSetor) {
+  const std::string entidadeAntes =
+      Texto("SELECT COALESCE(CAST(ENTIDADE_CODIGO AS VARCHAR(12)), 'NULL') FROM ALARMES_EVENTOS WHERE CODIGO = 20002");
+  Executar("UPDATE ALARMES_EVENTOS SET ENTIDADE_CODIGO = 20001 WHERE CODIGO = 20002");
+  const struct {
+    int codigo, categoria, subcategoria, tipo, subtipo, valor;
+  } regras[] = {{72001, 0, 1, 0, 0, 0}, {72002, 1, 0, 0, 0, 0}, {72003, 1, 1, 0, 0, 72001}};
+  for (const auto& r : regras)
+    Executar(
+        fmt::format("INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, CODIGOCATEGORIA, "
+                    "CODIGOSUBCATEGORIA, CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES ({}, 20002, {}, "
+                    "{}, {}, {}, {}, 'F')",
+                    r.codigo, r.categoria, r.subcategoria, r.tipo, r.subtipo, r.valor));
+  Executar("INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (72001, 1, 'CERCA', 'F')");
+  Executar(
+      "INSERT INTO CERCASELETRONICAS_AREAS (CODIGO, CODIGOCERCA, CODIGOSETOR, CODIGOMACROSETOR) VALUES (72001, "
+      "72001, 20001, 0)");
+  Executar(
+      "INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, DATAHORA_ATIVACAO) VALUES "
+      "(72001, 1, 20002, 7, '" +
+      hoje + " 08:59:00')");
+  Alarme(72071, 7, 20002, 9);
+  Alarme(72072, 7, 20001, 10);
+  Executar("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 1 WHERE CODIGO = 72071");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  std::vector<std::string> chamadas;
+  std::string balao;
+  tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
+    std::string c = f.toStdString();
+    if (f == "addMarcador") {
+      c += ":" + a[0]["id"].get<std::string>();
+      balao = a[0]["html"].get<std::string>();
+    } else if (f == "addSetor") {
+      c += ":" + a[0]["codigo"].dump();
+    } else if (f == "addCercaEletronica" || f == "showCercaEletronica" || f == "showSetor") {
+      c += ":" + a.back().dump();
+    }
+    chamadas.push_back(c);
+  };
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
+  const auto plotar = [&](int64_t codigo) {
+    chamadas.clear();
+    ASSERT_NO_FATAL_FAILURE(Selecionar(codigo));
+    tela->PlotarAlarme();
+  };
+  ASSERT_NO_FATAL_FAILURE(plotar(72071));
+  EXPECT_EQ(chamadas,
+            (std::vector<std::string>{"clearAlarme", "limparLegenda", "addAlarme", "addMarcador:ref_20001",
+                                      "addSetor:20002", "addCercaEletronica:72001", "zoomBounds", "showAlarme"}));
+  EXPECT_NE(balao.find("Referência: <b>GARAGEM CENTRAL</b><br/>"), std::string::npos) << balao;
+  EXPECT_NE(balao.find("Endereço: <b>AVENIDA DAS NACOES, 1500</b><br/>"), std::string::npos) << balao;
+  {
+    auto f = tela->Pagina()->Chamar("contagem", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    const QJsonObject c = QJsonDocument::fromJson(f.result().toUtf8()).object();
+    EXPECT_EQ(c["setor:20002"].toObject()["poligonos"].toInt(), 1);
+    EXPECT_EQ(c["cerca:72001"].toObject()["poligonos"].toInt(), 1);  // the one area of sector 20001
+    EXPECT_EQ(c["referencias"].toObject()["marcadores"].toInt(), 1);
+  }
+  ASSERT_NO_FATAL_FAILURE(plotar(72072));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "limparLegenda", "addAlarme", "showAlarme"}));
+  ASSERT_NO_FATAL_FAILURE(plotar(72071));
+  EXPECT_EQ(chamadas,
+            (std::vector<std::string>{"clearAlarme", "limparLegenda", "addAlarme", "addMarcador:ref_20001",
+                                      "showSetor:20002", "showCercaEletronica:72001", "zoomBounds", "showAlarme"}));
+  Executar("UPDATE ALARMES_EVENTOS SET ENTIDADE_CODIGO = " + entidadeAntes + " WHERE CODIGO = 20002");
+  Executar("DELETE FROM ALARMES_EVENTOS_ENTIDADES WHERE CODIGO BETWEEN 72000 AND 72999");
 }
 
 }  // namespace
