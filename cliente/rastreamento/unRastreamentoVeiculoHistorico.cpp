@@ -22,6 +22,7 @@
 #include <pugixml.hpp>
 
 #ifdef NORVALE_CLIENTE_GIS
+#include "cliente/alarmes/unHistoricosMapa.h"
 #include "cliente/gis/unExportarHistorico.h"
 #endif
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -704,23 +705,8 @@ Json TfrmRastreamentoVeiculoWeb::MontarTrajetoJS(web::GHistorico& h) const {
 }
 
 Json TfrmRastreamentoVeiculoWeb::MontarParadasJS(const web::GListaPontosParada* paradas) const {
-  if (!paradas) return Json::array({Json::array(), nullptr});
-  web::GArrayLatLng lugares;
-  for (const auto& p : paradas->Itens) lugares.AddPonto(p->Latitude, p->Longitude, p->Inicio, 0, 0, "", "");
-  const auto forma = [&](const char* tipo) {
-    const web::GArrayLatLng c = Corrigidos(lugares, tipo);
-    Json a = Json::array();
-    for (size_t i = 0; i < paradas->Itens.size(); ++i) {
-      web::GPontoParada copia = *paradas->Itens[i];
-      copia.Latitude = c.Items[i].Latitude;
-      copia.Longitude = c.Items[i].Longitude;
-      a.push_back(copia.ToJSON());
-    }
-    return std::pair(c, std::move(a));
-  };
-  auto [v, jv] = forma("V");
-  auto [s, js] = forma("S");
-  return Json::array({std::move(jv), v.Igual(s) ? Json(nullptr) : std::move(js)});
+  // The same stops' argument as the alarm pages' tracks.
+  return ParadasToString(paradas, dynamic_cast<const web::TAreasCorrecaoGoogle*>(dm_.Correcao()));
 }
 
 Json TfrmRastreamentoVeiculoWeb::MontarSentidosJS(const web::GArrayLatLng& setas) const {
