@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -18,6 +22,7 @@
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/unRastreamentoSetores.h"
 #include "plataforma/base/datahora.h"
+#include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/cliente/setores/suporte_setores_dia.h"
@@ -40,6 +45,7 @@ protected:
     if (HasFatalFailure()) return;
     fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
     for (const auto& sql : teste_setores::ComandosSetoresDia(kHoje)) Executar(sql);
+    for (const auto& sql : teste_setores::ComandosAreasSetores()) Executar(sql);
     // A type of the company without any sector.
     Executar(
         "UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (71001, 1, "
@@ -74,8 +80,49 @@ protected:
     return r;
   }
 
+  // The screen's page calls in order; each notes whether the event loop ran since the call before
+  // (a paced pass sends one object per tick).
+  struct TChamada {
+    QString funcao;
+    QJsonArray argumentos;
+    bool depoisDoLaco;
+  };
+  void Gravar() {
+    QObject::connect(tela.get(), &TfrmRastreamentoSetores::scriptEnviado, tela.get(),
+                     [this](const QString& f, const QString& a) {
+                       chamadas.push_back({f, QJsonDocument::fromJson(a.toUtf8()).array(), lacoRodou});
+                       lacoRodou = false;
+                       QTimer::singleShot(0, tela.get(), [this] { lacoRodou = true; });
+                     });
+  }
+  // The fixture's sectors (codes 71001 to 71004) sent with addSetor, in order.
+  std::vector<int> SetoresEnviados() const {
+    std::vector<int> r;
+    for (const auto& c : chamadas)
+      if (c.funcao == "addSetor") {
+        const int codigo = c.argumentos[0].toArray()[0].toObject()["codigo"].toInt();
+        if (codigo >= 71001 && codigo <= 71004) r.push_back(codigo);
+      }
+    return r;
+  }
+  qsizetype Quantas(const char* funcao) const {
+    return std::count_if(chamadas.begin(), chamadas.end(), [&](const TChamada& c) { return c.funcao == funcao; });
+  }
+  // What the page shows of a fixture's sector ({codigo, visivel, nivel, poligonos, cor}); empty
+  // when the page has none.
+  QJsonObject SetorNaPagina(int codigo) {
+    auto f = tela->Pagina()->Chamar("estadoSetores", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    if (!f.isFinished()) return {};
+    for (const auto& s : QJsonDocument::fromJson(f.result().toUtf8()).object()["setores"].toArray())
+      if (s.toObject()["codigo"].toInt() == codigo) return s.toObject();
+    return {};
+  }
+
   std::unique_ptr<TfrmRastreamentoSetores> tela;
   std::vector<std::string> desfazer;
+  std::vector<TChamada> chamadas;
+  bool lacoRodou = true;
 };
 TESTE_CLI_COMPARTILHADA(TelaRastreamentoSetores);
 
@@ -111,6 +158,69 @@ TEST_F(TelaRastreamentoSetores, DiaDoUsuarioComAbasEDataRecarrega) {
   EXPECT_EQ(Apelidos(), "S1 S3 S4");
   EXPECT_EQ(tela->grbGrid->title(), QString::fromStdString(cliente::setores::LegendaDiaSemana(kHoje + 1)));
   for (auto& t = tela->cdsSetores; !t.Eof(); t.Proximo()) EXPECT_NE(t.ValorCampo("Situacao").ComoTexto(), "ATIVO");
+}
+
+TEST_F(TelaRastreamentoSetores, MapaUmSetorPorTickEVeiculosDoDia) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  Gravar();
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] { return tela->MapaPronto() && tela->VeiculosInicializados() && !tela->Desenhando(); }, 60s));
+
+  struct Caso {
+    const char* nome;
+    TDateTime data;
+    std::vector<int> enviados;  // the fixture's sectors that reach the page
+    bool veiculos;              // "inicializarVeiculos" follows them
+  };
+  const Caso casos[] = {
+      {"today: the running sector only, then its vehicle", kHoje, {71001}, true},
+      {"yesterday: every sector of the day, no vehicles", kHoje - 1, {71001, 71002, 71003}, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    if (c.data != kHoje) {
+      chamadas.clear();
+      const auto d = plataforma::Decodificar(c.data);
+      tela->edtData->setDate(QDate(d.ano, d.mes, d.dia));
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->Desenhando() && tela->edtData->isEnabled(); }, 60s));
+      ASSERT_GE(chamadas.size(), 3u);
+      EXPECT_EQ(chamadas[0].funcao, "removerIdentificarVeiculo");
+      EXPECT_EQ(chamadas[1].funcao, "removerVeiculos");
+      EXPECT_EQ(chamadas[2].funcao, "removerSetores");
+    }
+    std::vector<int> enviados = SetoresEnviados();
+    std::sort(enviados.begin(), enviados.end());
+    EXPECT_EQ(enviados, c.enviados);
+    // One sector per tick; the vehicles once, after the last sector.
+    int ultimoSetor = -1, inicializacao = -1;
+    for (int i = 0; i < static_cast<int>(chamadas.size()); ++i) {
+      if (chamadas[i].funcao == "addSetor") {
+        EXPECT_TRUE(chamadas[i].depoisDoLaco) << "addSetor " << i << " in the same tick as the call before";
+        ultimoSetor = i;
+      }
+      if (chamadas[i].funcao == "inicializarVeiculos") inicializacao = i;
+    }
+    EXPECT_EQ(Quantas("inicializarVeiculos"), c.veiculos ? 1 : 0);
+    if (c.veiculos) {
+      EXPECT_GT(inicializacao, ultimoSetor);
+      bool temVeiculo7 = false;
+      for (const auto& v : chamadas[inicializacao].argumentos[0].toArray())
+        if (v.toObject()["id"].toInt() == 7) {
+          temVeiculo7 = true;
+          EXPECT_TRUE(QStringList({"gray", "green", "red"}).contains(v.toObject()["icone"].toString()));
+        }
+      EXPECT_TRUE(temVeiculo7);
+    }
+    // The page holds them, each with its one polygon, shown when the tab's filter keeps it.
+    const QString aba = tela->tabTipos->tabText(tela->tabTipos->currentIndex());
+    for (int codigo : c.enviados) {
+      const QJsonObject s = SetorNaPagina(codigo);
+      EXPECT_EQ(s["poligonos"].toInt(), 1) << codigo;
+      EXPECT_EQ(s["visivel"].toBool(), aba == (codigo == 71002 ? "VARRICAO" : "COLETA")) << codigo;
+    }
+    EXPECT_TRUE(SetorNaPagina(71004).isEmpty());
+  }
 }
 
 TEST_F(TelaRastreamentoSetores, RecusasFechamATela) {
