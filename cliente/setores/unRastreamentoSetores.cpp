@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/uSetoresDia.h"
@@ -439,6 +440,19 @@ void TfrmRastreamentoSetores::AtivarBrowser(const QString& tipo) {
       desenhoPendente_ = true;
       tmrAtivarBrowser->start();
     }
+    // The user's operations: the server sends the session the positions of their vehicles from
+    // then on. Waited for with the event loop running, up to the request time-out (the chat,
+    // when it comes, takes the vehicles from them).
+    auto proxy = ServidorDataBase_Async::CoServidorDB_Async::Create(dm_.CanalTCP_DB());
+    proxy->Invoke_GetOperacoes(dm_.CodigoUsuario());
+    podeFechar_ = false;
+    const bool respondeu = AguardarResposta(*proxy, std::chrono::milliseconds(10), EsperaMensagens::Com);
+    podeFechar_ = true;
+    if (respondeu)
+      Operacoes = proxy->Retrieve_GetOperacoes();
+    else
+      Log(QStringLiteral("AtivarBrowser -> sem resposta do servidor para as operações"));
+    if (marcadoFechar_) return;
     dm_.RegistrarEventoRastreamento();
     mapaPronto_ = true;
   } catch (const std::exception& e) {

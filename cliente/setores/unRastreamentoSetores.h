@@ -58,6 +58,8 @@ public:
   tabelas::Tabela cdsSetores{"cdsSetores"}, cdsOpcoesFiltro{"cdsOpcoesFiltro"}, cdsStatus{"cdsStatus"};
   std::unique_ptr<tabelas::Tabela> qrySetores;  // the day table
   int NiveisCompressao[4] = {0, 0, 0, 0};
+  // The user's operations as the server gave them when the page loaded.
+  std::unique_ptr<ServidorDataBase_Intf::ListaOperacoesCliente> Operacoes;
   std::unique_ptr<tabelas::Tabela> qryAreas, qryCoordenadas, qryIcones;
 
   // ---- map objects

@@ -22,6 +22,7 @@
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/unRastreamentoSetores.h"
 #include "plataforma/base/datahora.h"
+#include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -33,6 +34,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cliente::TfrmRastreamentoSetores;
 using tabelas::Valor;
+namespace tgr = TipoGeoReferenciamento_Intf;
+namespace web = cliente::web;
 
 const TDateTime kHoje = std::floor(plataforma::Agora());
 
@@ -56,6 +59,7 @@ protected:
     dat.Salvar();
   }
   void TearDown() override {
+    if (dm) dm->DefinirBombaEventos(nullptr);
     tela.reset();
     for (const auto& sql : desfazer) Executar(sql);
     Nucleo::TearDown();
@@ -107,6 +111,15 @@ protected:
   }
   qsizetype Quantas(const char* funcao) const {
     return std::count_if(chamadas.begin(), chamadas.end(), [&](const TChamada& c) { return c.funcao == funcao; });
+  }
+  // What the page shows of a vehicle's marker ({id, visivel, icone, lat, lng}); empty without one.
+  QJsonObject VeiculoNaPagina(int codigo) {
+    auto f = tela->Pagina()->Chamar("estadoSetores", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    if (!f.isFinished()) return {};
+    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).object()["veiculos"].toArray())
+      if (v.toObject()["id"].toInt() == codigo) return v.toObject();
+    return {};
   }
   // What the page shows of a fixture's sector ({codigo, visivel, nivel, poligonos, cor}); empty
   // when the page has none.
@@ -220,6 +233,54 @@ TEST_F(TelaRastreamentoSetores, MapaUmSetorPorTickEVeiculosDoDia) {
       EXPECT_EQ(s["visivel"].toBool(), aba == (codigo == 71002 ? "VARRICAO" : "COLETA")) << codigo;
     }
     EXPECT_TRUE(SetorNaPagina(71004).isEmpty());
+  }
+}
+
+TEST_F(TelaRastreamentoSetores, PosicaoEmpurradaMoveOVeiculoEmQualquerCoordenada) {
+  // ADMIN follows the demonstration group (vehicles 1 to 100): the server pushes their positions.
+  Executar(
+      "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (71001, 1, 1) "
+      "MATCHING (CODIGO)");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  // The program's pump: every 5 s it hands what the session pushed to the open screens.
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  Gravar();
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] { return tela->MapaPronto() && tela->VeiculosInicializados() && !tela->Desenhando(); }, 60s));
+  const web::TVeiculoGoogle* marcador = tela->Veiculos.Buscar(7);
+  ASSERT_NE(marcador, nullptr);
+  double latitude = marcador->Latitude, longitude = marcador->Longitude;
+
+  const struct {
+    const char* nome;
+    double norte, leste;  // degrees
+  } casos[] = {{"due north", 0.001, 0}, {"due east", 0, 0.002}, {"north-west", 0.003, -0.001}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    chamadas.clear();
+    // The same place first: it moves nothing; then the move.
+    for (double passo : {0.0, 1.0}) {
+      tgr::ListaPontoPeriodico lista;
+      auto& ponto = lista.Add();
+      ponto.CodigoVeiculo = 7;
+      ponto.CodigoAVL = 7;
+      ponto.Latitude = static_cast<int32_t>(std::llround((latitude + passo * c.norte) * 1e6));
+      ponto.Longitude = static_cast<int32_t>(std::llround((longitude + passo * c.leste) * 1e6));
+      ponto.DataHora = plataforma::Agora();
+      ponte->Dm().InformarNovosPeriodicos(lista);
+    }
+    latitude += c.norte;
+    longitude += c.leste;
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return Quantas("atualizarVeiculo") > 0; }, 60s))
+        << "client events delivered: " << dm->EventosEntregues();
+    EXPECT_EQ(Quantas("atualizarVeiculo"), 1);
+    const QJsonObject v = VeiculoNaPagina(7);
+    EXPECT_NEAR(v["lat"].toDouble(), latitude, 1e-6);
+    EXPECT_NEAR(v["lng"].toDouble(), longitude, 1e-6);
+    ASSERT_TRUE(tela->cdsSetores.Localizar("CodigoVeiculo", {Valor(7)}));
+    EXPECT_NEAR(tela->cdsSetores.ValorCampo("Latitude").ComoDecimal(), latitude, 1e-6);
+    EXPECT_NEAR(tela->cdsSetores.ValorCampo("Longitude").ComoDecimal(), longitude, 1e-6);
   }
 }
 
