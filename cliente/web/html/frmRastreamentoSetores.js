@@ -33,7 +33,7 @@
   function opcoes(area) {
     const o = area && area.opcoes && typeof area.opcoes === 'object' ? area.opcoes : {};
     const cor = typeof o.fillColor === 'string' ? o.fillColor : '#808080';
-    return { color: cor, weight: 1, fillColor: cor, fillOpacity: 0.45, interactive: true };
+    return { color: '#606060', weight: 1, fillColor: cor, fillOpacity: 0.45, interactive: true };
   }
   function desenhar(s, nivel) {
     const texto = s.textos[nivel];
@@ -174,7 +174,7 @@
     if (!s) return false;
     const c = String(cor).replace(/^"|"$/g, '');
     if (!/^#[0-9A-Fa-f]{6}$/.test(c)) throw new Error('alterarCorSetor: cor inválida');
-    for (const p of s.poligonos) p.setStyle({ color: c, fillColor: c });
+    for (const p of s.poligonos) p.setStyle({ fillColor: c });
     for (const t of s.textos) for (const a of t.areas || []) if (a.opcoes) a.opcoes.fillColor = c;
     return true;
   });

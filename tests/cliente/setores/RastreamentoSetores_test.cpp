@@ -22,6 +22,7 @@
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/unRastreamentoSetores.h"
 #include "plataforma/base/datahora.h"
+#include "servidores/dbclient/host/uTrabalhadores.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -84,6 +85,12 @@ protected:
     return r;
   }
 
+  // ADMIN follows the demonstration group (vehicles 1 to 100): the server pushes their events.
+  void SeguirVeiculosDemonstracao() {
+    Executar(
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (71001, 1, "
+        "1) MATCHING (CODIGO)");
+  }
   // The screen's page calls in order; each notes whether the event loop ran since the call before
   // (a paced pass sends one object per tick).
   struct TChamada {
@@ -233,14 +240,13 @@ TEST_F(TelaRastreamentoSetores, MapaUmSetorPorTickEVeiculosDoDia) {
       EXPECT_EQ(s["visivel"].toBool(), aba == (codigo == 71002 ? "VARRICAO" : "COLETA")) << codigo;
     }
     EXPECT_TRUE(SetorNaPagina(71004).isEmpty());
+    if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+      tela->grab().save(destino + QString("/rastreamento_setores_mapa_%1.png").arg(c.data == kHoje ? "hoje" : "ontem"));
   }
 }
 
 TEST_F(TelaRastreamentoSetores, PosicaoEmpurradaMoveOVeiculoEmQualquerCoordenada) {
-  // ADMIN follows the demonstration group (vehicles 1 to 100): the server pushes their positions.
-  Executar(
-      "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (71001, 1, 1) "
-      "MATCHING (CODIGO)");
+  SeguirVeiculosDemonstracao();
   ASSERT_TRUE(EntrarComo("ADMIN"));
   // The program's pump: every 5 s it hands what the session pushed to the open screens.
   dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
@@ -282,6 +288,41 @@ TEST_F(TelaRastreamentoSetores, PosicaoEmpurradaMoveOVeiculoEmQualquerCoordenada
     EXPECT_NEAR(tela->cdsSetores.ValorCampo("Latitude").ComoDecimal(), latitude, 1e-6);
     EXPECT_NEAR(tela->cdsSetores.ValorCampo("Longitude").ComoDecimal(), longitude, 1e-6);
   }
+}
+
+TEST_F(TelaRastreamentoSetores, CumprimentoDoDiaEmQualquerHora) {
+  // The server sends a sector's fulfilment to the sessions holding a vehicle that runs it: S1 on
+  // vehicle 7 among the active sectors.
+  SeguirVeiculosDemonstracao();
+  desfazer = {"DELETE FROM SETORES_ATIVOS WHERE CODIGO = 71001"};
+  Executar(
+      "UPDATE OR INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, CONTROLE, CODIGOSTATUS, "
+      "DATA_EXECUCAO, CODIGOSETOR_REALIZADO) VALUES (71001, 1, 71001, 7, 7101, 20002, " +
+      teste_setores::Data(kHoje) + ", 71001) MATCHING (CODIGO)");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->MapaPronto() && !tela->Desenhando(); }, 60s));
+  auto setores = ponte->Dm().Trabalhador<dbclient::IThreadSetores>(dbclient::trabalhador::ThreadSetores);
+  ASSERT_TRUE(setores) << "the server's sector worker is not running";
+
+  const auto concluido = [&] {
+    auto& t = tela->cdsSetores;
+    const bool filtrado = t.Filtrado();
+    t.DefinirFiltrado(false);
+    const double r = t.Localizar("CodigoSetor", {Valor(71001)}) ? t.ValorCampo("Concluído").ComoDecimal() : -1;
+    t.DefinirFiltrado(filtrado);
+    return r;
+  };
+  ASSERT_DOUBLE_EQ(concluido(), 37.5);
+  // S1's record of today at 14:00 (the shown day is today from midnight).
+  ServidorDataBase_Intf::TSetorCumprimentoPacman c;
+  c.CodigoSetor = 71001;
+  c.Porcentagem = 62.5;
+  c.DataHora = kHoje + 14.0 / 24;
+  c.Descricao = "S1";
+  setores->InformaCumprimentoSetor(c);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return concluido() == 62.5; }, 60s)) << concluido();
 }
 
 TEST_F(TelaRastreamentoSetores, RecusasFechamATela) {
