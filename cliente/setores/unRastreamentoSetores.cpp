@@ -689,12 +689,6 @@ void TfrmRastreamentoSetores::AtualizarCumprimento(const sdb::TSetorCumprimentoP
   grdSetores->viewport()->update();
 }
 
-void TfrmRastreamentoSetores::LocalizarVeiculo(int32_t codigo) {
-  const web::TVeiculoGoogle* m = Veiculos.Buscar(codigo);
-  if (!m || !PaginaAtiva()) return;
-  ExecJS("setCenter", nlohmann::ordered_json::array({m->Latitude, m->Longitude}));
-}
-
 // ------------------------------------------------------------------ paced passes
 
 void TfrmRastreamentoSetores::tmrAddSetorTimer() {

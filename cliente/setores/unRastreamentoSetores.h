@@ -104,14 +104,15 @@ public:
   // A fulfilment record of the shown day on every row of its sector.
   void AtualizarCumprimento(const sdb::TSetorCumprimentoPacman& Cumprimento) override;
   // Not taken yet: the sector starts, status changes and ends, new alarms and treated messages
-  // (the pump's buffers are emptied; the grid and the map keep what the loading gave them).
+  // (the pump's buffers are emptied; the grid and the map keep what the loading gave them), and
+  // the alert window's request to open the vehicle's sector (it opens the single-sector screen,
+  // which comes with its own issue).
   void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override {}
   void RemoverMensagemSetor(const std::string& Chave) override {}
   void AdicionarSetor(const sdb::TSetor& Setor) override {}
   void AtualizarStatusSetor(const sdb::TSetor& Setor) override {}
   void RemoverSetor(const sdb::TSetor& Setor) override {}
-  // Centres the map on the vehicle's marker.
-  void LocalizarVeiculo(int32_t CodigoVeiculo) override;
+  void LocalizarVeiculo(int32_t CodigoVeiculo) override {}
 
   // The page's visible area changed / the page gave the refresh up.
   void AtualizarTelaSetores() override;

@@ -85,6 +85,13 @@ protected:
     return r;
   }
 
+  // The screen open with its page calls recorded, once its first drawing is over.
+  void AbrirDesenhada() {
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    Gravar();
+    ASSERT_TRUE(teste_cliente::Aguardar(
+        [&] { return tela->MapaPronto() && tela->VeiculosInicializados() && !tela->Desenhando(); }, 60s));
+  }
   // ADMIN follows the demonstration group (vehicles 1 to 100): the server pushes their events.
   void SeguirVeiculosDemonstracao() {
     Executar(
@@ -119,25 +126,20 @@ protected:
   qsizetype Quantas(const char* funcao) const {
     return std::count_if(chamadas.begin(), chamadas.end(), [&](const TChamada& c) { return c.funcao == funcao; });
   }
-  // What the page shows of a vehicle's marker ({id, visivel, icone, lat, lng}); empty without one.
-  QJsonObject VeiculoNaPagina(int codigo) {
+  // What the page shows (its estadoSetores) of one entry of a list, found by its code; empty when
+  // the page has none.
+  QJsonObject NaPagina(const char* lista, const char* chave, int codigo) {
     auto f = tela->Pagina()->Chamar("estadoSetores", "[]");
     EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
     if (!f.isFinished()) return {};
-    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).object()["veiculos"].toArray())
-      if (v.toObject()["id"].toInt() == codigo) return v.toObject();
+    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).object()[lista].toArray())
+      if (v.toObject()[chave].toInt() == codigo) return v.toObject();
     return {};
   }
-  // What the page shows of a fixture's sector ({codigo, visivel, nivel, poligonos, cor}); empty
-  // when the page has none.
-  QJsonObject SetorNaPagina(int codigo) {
-    auto f = tela->Pagina()->Chamar("estadoSetores", "[]");
-    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
-    if (!f.isFinished()) return {};
-    for (const auto& s : QJsonDocument::fromJson(f.result().toUtf8()).object()["setores"].toArray())
-      if (s.toObject()["codigo"].toInt() == codigo) return s.toObject();
-    return {};
-  }
+  // A vehicle's marker: {id, visivel, icone, lat, lng}.
+  QJsonObject VeiculoNaPagina(int codigo) { return NaPagina("veiculos", "id", codigo); }
+  // A sector: {codigo, visivel, nivel, poligonos, cor}.
+  QJsonObject SetorNaPagina(int codigo) { return NaPagina("setores", "codigo", codigo); }
 
   std::unique_ptr<TfrmRastreamentoSetores> tela;
   std::vector<std::string> desfazer;
@@ -182,10 +184,7 @@ TEST_F(TelaRastreamentoSetores, DiaDoUsuarioComAbasEDataRecarrega) {
 
 TEST_F(TelaRastreamentoSetores, MapaUmSetorPorTickEVeiculosDoDia) {
   ASSERT_TRUE(EntrarComo("ADMIN"));
-  ASSERT_NO_FATAL_FAILURE(Abrir());
-  Gravar();
-  ASSERT_TRUE(teste_cliente::Aguardar(
-      [&] { return tela->MapaPronto() && tela->VeiculosInicializados() && !tela->Desenhando(); }, 60s));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
 
   struct Caso {
     const char* nome;
@@ -245,15 +244,45 @@ TEST_F(TelaRastreamentoSetores, MapaUmSetorPorTickEVeiculosDoDia) {
   }
 }
 
+TEST_F(TelaRastreamentoSetores, MoverOMapaPausaARecargaERetoma) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  // Yesterday's reload sends every sector one per tick; after the third the map is panned, as
+  // the dispatcher would, and the page reports its new area.
+  chamadas.clear();
+  bool moveu = false;
+  int durante = 0;  // sectors added while a refresh was under way
+  QObject::connect(tela.get(), &TfrmRastreamentoSetores::scriptEnviado, tela.get(), [&](const QString& f) {
+    if (f == "addSetor" && tela->tmrAtualizarTela->isActive()) ++durante;
+    if (f != "addSetor" || moveu || Quantas("addSetor") < 3) return;
+    moveu = true;
+    tela->Pagina()->Chamar("setCenter", "[-23.495, -46.595]");
+  });
+  const auto d = plataforma::Decodificar(kHoje - 1);
+  tela->edtData->setDate(QDate(d.ano, d.mes, d.dia));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return moveu && !tela->Desenhando(); }, 60s));
+
+  // No sector was added while a refresh ran, and the reload went on after the refresh to the
+  // last sector.
+  EXPECT_EQ(durante, 0);
+  int ultima = -1;
+  for (int i = 0; i < static_cast<int>(chamadas.size()); ++i)
+    if (chamadas[i].funcao == "mostrarSetor" || chamadas[i].funcao == "esconderSetor") ultima = i;
+  ASSERT_GE(ultima, 0) << "no refresh of the visible area";
+  int depois = 0;
+  for (int i = ultima + 1; i < static_cast<int>(chamadas.size()); ++i) depois += chamadas[i].funcao == "addSetor";
+  EXPECT_GT(depois, 0) << "the reload did not go on after the refresh";
+  std::vector<int> enviados = SetoresEnviados();
+  std::sort(enviados.begin(), enviados.end());
+  EXPECT_EQ(enviados, (std::vector<int>{71001, 71002, 71003}));
+}
+
 TEST_F(TelaRastreamentoSetores, PosicaoEmpurradaMoveOVeiculoEmQualquerCoordenada) {
   SeguirVeiculosDemonstracao();
   ASSERT_TRUE(EntrarComo("ADMIN"));
   // The program's pump: every 5 s it hands what the session pushed to the open screens.
   dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
-  ASSERT_NO_FATAL_FAILURE(Abrir());
-  Gravar();
-  ASSERT_TRUE(teste_cliente::Aguardar(
-      [&] { return tela->MapaPronto() && tela->VeiculosInicializados() && !tela->Desenhando(); }, 60s));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
   const web::TVeiculoGoogle* marcador = tela->Veiculos.Buscar(7);
   ASSERT_NE(marcador, nullptr);
   double latitude = marcador->Latitude, longitude = marcador->Longitude;
