@@ -448,6 +448,7 @@ void TfrmRastreamentoSetores::AtivarBrowser(const QString& tipo) {
     podeFechar_ = false;
     const bool respondeu = AguardarResposta(*proxy, std::chrono::milliseconds(10), EsperaMensagens::Com);
     podeFechar_ = true;
+    FecharSePendente();
     if (respondeu)
       Operacoes = proxy->Retrieve_GetOperacoes();
     else
@@ -460,11 +461,25 @@ void TfrmRastreamentoSetores::AtivarBrowser(const QString& tipo) {
   }
 }
 
+bool TfrmRastreamentoSetores::PodeFechar() {
+  if (podeFechar_ && !executandoJS_) return true;
+  fecharPendente_ = true;
+  marcadoFechar_ = true;
+  return false;
+}
+
+void TfrmRastreamentoSetores::FecharSePendente() {
+  if (!fecharPendente_ || !podeFechar_ || executandoJS_) return;
+  fecharPendente_ = false;
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
 void TfrmRastreamentoSetores::ExecJS(const QString& funcao, const nlohmann::ordered_json& argumentos) {
   executandoJS_ = true;
   emit scriptEnviado(funcao, QString::fromStdString(argumentos.dump()));
   ExecJSBrowser(funcao, argumentos);
   executandoJS_ = false;
+  FecharSePendente();
 }
 
 // ------------------------------------------------------------------ map objects
@@ -757,6 +772,7 @@ void TfrmRastreamentoSetores::tmrAtivarBrowserTimer() {
   podeFechar_ = true;
   edtData->setEnabled(true);
   btnFiltrar->setEnabled(true);
+  FecharSePendente();
 }
 
 void TfrmRastreamentoSetores::AtualizarTelaSetores() {
@@ -805,6 +821,7 @@ void TfrmRastreamentoSetores::tmrAtualizarTelaTimer() {
         ExecJS("esconderSetor", nlohmann::ordered_json::array({s->Objeto.Codigo}));
       tmrAtualizarTela->start();
       podeFechar_ = true;
+      FecharSePendente();
       return;
     }
     indiceTela_ = 0;
@@ -815,6 +832,7 @@ void TfrmRastreamentoSetores::tmrAtualizarTelaTimer() {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.tmrAtualizarTelaTimer -> ") + e.what()));
   }
   podeFechar_ = true;
+  FecharSePendente();
 }
 
 // ------------------------------------------------------------------ factory

@@ -124,6 +124,10 @@ signals:
 
 protected:
   void showEvent(QShowEvent* e) override;
+  // A close while a tick, a page call or the wait for the operations runs is refused and marked;
+  // it is carried out when that ends (FecharSePendente).
+  bool PodeFechar() override;
+  void FecharSePendente();
 
 private:
   void FormCreate();
@@ -151,8 +155,9 @@ private:
   bool marcadoFechar_ = false;
   bool mapaPronto_ = false;
   bool mostrado_ = false;
-  bool registrado_ = false;   // the pump's sector receiver
-  bool direitoCores_ = true;  // child right 3: sectors in their status colours
+  bool registrado_ = false;      // the pump's sector receiver
+  bool fecharPendente_ = false;  // a close refused while busy, carried out after
+  bool direitoCores_ = true;     // child right 3: sectors in their status colours
   bool veiculosInicializados_ = false;
   bool recarregando_ = false;     // the reload pass (tmrAddSetor) is under way
   bool desenhoPendente_ = false;  // the first drawing (tmrAtivarBrowser) is under way

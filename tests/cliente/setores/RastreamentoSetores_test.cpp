@@ -277,6 +277,22 @@ TEST_F(TelaRastreamentoSetores, MoverOMapaPausaARecargaERetoma) {
   EXPECT_EQ(enviados, (std::vector<int>{71001, 71002, 71003}));
 }
 
+TEST_F(TelaRastreamentoSetores, FecharDuranteODesenhoEsperaOFimDoTick) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  // The dispatcher closes the screen while the first sector goes to the page.
+  bool pedido = false, visivelDepoisDoPedido = false;
+  QObject::connect(tela.get(), &TfrmRastreamentoSetores::scriptEnviado, tela.get(), [&](const QString& f) {
+    if (f != "addSetor" || pedido) return;
+    pedido = true;
+    tela->close();
+    visivelDepoisDoPedido = tela->isVisible();
+  });
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return pedido; }, 60s));
+  EXPECT_TRUE(visivelDepoisDoPedido) << "closed in the middle of the tick";
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }, 30s)) << "never closed after the tick";
+}
+
 TEST_F(TelaRastreamentoSetores, PosicaoEmpurradaMoveOVeiculoEmQualquerCoordenada) {
   SeguirVeiculosDemonstracao();
   ASSERT_TRUE(EntrarComo("ADMIN"));
