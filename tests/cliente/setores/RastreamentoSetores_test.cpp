@@ -335,6 +335,37 @@ TEST_F(TelaRastreamentoSetores, PosicaoEmpurradaMoveOVeiculoEmQualquerCoordenada
   }
 }
 
+TEST_F(TelaRastreamentoSetores, IgnicaoMudaOTextoEACorDoVeiculo) {
+  SeguirVeiculosDemonstracao();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  const auto ignicao = [&] {
+    auto& t = tela->cdsSetores;
+    const bool filtrado = t.Filtrado();
+    t.DefinirFiltrado(false);
+    const std::string r = t.Localizar("CodigoVeiculo", {Valor(7)}) ? t.ValorCampo("StatusIgnicao").ComoTexto() : "";
+    t.DefinirFiltrado(filtrado);
+    return r;
+  };
+  const struct {
+    const char *conectado, *ignicao, *texto, *cor;
+  } casos[] = {{"T", "D", "Desligada", "red"}, {"F", "L", "Desconhecida", "gray"}, {"T", "L", "Ligada", "green"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    ServidorDataBase_Intf::ListaStatusVeiculo lista;
+    auto& st = lista.Add();
+    st.CodigoVeiculo = 7;
+    st.CodigoAVL = 7;
+    st.Conectado = c.conectado;
+    st.Ignicao = c.ignicao;
+    ponte->Dm().InformarNovoStatusVeiculo(lista);
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return ignicao() == c.texto; }, 60s)) << ignicao();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return VeiculoNaPagina(7)["icone"].toString() == c.cor; }, 30s))
+        << VeiculoNaPagina(7)["icone"].toString().toStdString();
+  }
+}
+
 TEST_F(TelaRastreamentoSetores, CumprimentoDoDiaEmQualquerHora) {
   // The server sends a sector's fulfilment to the sessions holding a vehicle that runs it: S1 on
   // vehicle 7 among the active sectors.
