@@ -561,6 +561,11 @@ void TfrmRastreamentoSetores::EnviarSetorMapa(setores::TSetorMapa& s, bool passa
   ExecJS("addSetor", nlohmann::ordered_json::array({setores::TextosSetor(s, NiveisCompressao), "", passa ? -1 : 0}));
 }
 
+QFuture<QString> TfrmRastreamentoSetores::GetInfoSetor(int codigo) {
+  const setores::TSetorMapa* s = Setores.Buscar(codigo);
+  return QtFuture::makeReadyFuture(s ? QString::fromStdString(s->Objeto.Info) : QString());
+}
+
 void TfrmRastreamentoSetores::MarcarVeiculosSetor(const setores::TSetorMapa& s) {
   for (int32_t v : s.Veiculos)
     if (web::TVeiculoGoogle* m = Veiculos.Buscar(v)) m->Marcar();

@@ -114,6 +114,9 @@ public:
   void RemoverSetor(const sdb::TSetor& Setor) override {}
   void LocalizarVeiculo(int32_t CodigoVeiculo) override {}
 
+  // The sector's info window: the lines its object holds (values escaped); "" for a sector the
+  // screen does not hold.
+  QFuture<QString> GetInfoSetor(int codigo) override;
   // The page's visible area changed / the page gave the refresh up.
   void AtualizarTelaSetores() override;
   void CancelarAtualizarTelaSetores() override;

@@ -65,7 +65,14 @@
     const antigo = setores.get(codigo);
     if (antigo) exibir(antigo, false);
     const s = { codigo, textos, grupo: L.featureGroup(), poligonos: [], nivel: -1, visivel: false };
+    // The balloon's lines come from the screen (its values escaped there) when it is clicked.
+    s.grupo.bindPopup('');
     s.grupo.on('click', () => {
+      if (M.external && M.external.GetInfoSetor) {
+        M.external.GetInfoSetor(codigo).then(
+          (html) => s.grupo.setPopupContent(html || ''),
+          (e) => console.error('GetInfoSetor: ' + e.message));
+      }
       if (M.external && M.external.AreaSelecionada)
         M.external.AreaSelecionada(codigo).catch((e) => console.error('AreaSelecionada: ' + e.message));
     });

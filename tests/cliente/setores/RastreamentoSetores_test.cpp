@@ -244,6 +244,24 @@ TEST_F(TelaRastreamentoSetores, MapaUmSetorPorTickEVeiculosDoDia) {
   }
 }
 
+TEST_F(TelaRastreamentoSetores, InfoDoSetorMostraOsTextosLiteralmente) {
+  // S2 named with markup; yesterday every sector has its object.
+  desfazer = {"UPDATE SETORES SET DESCRICAO = 'S2 D''AGUA' WHERE CODIGO = 71002"};
+  Executar("UPDATE SETORES SET DESCRICAO = 'S2 </script><b>x' WHERE CODIGO = 71002");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  const auto d = plataforma::Decodificar(kHoje - 1);
+  tela->edtData->setDate(QDate(d.ano, d.mes, d.dia));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->Desenhando(); }, 60s));
+  auto f = tela->GetInfoSetor(71002);
+  ASSERT_TRUE(f.isFinished());
+  const QString info = f.result();
+  EXPECT_TRUE(info.startsWith("Setor: <b>S2 &lt;/script&gt;&lt;b&gt;x</b><br/>")) << info.toStdString();
+  EXPECT_TRUE(info.contains("Apelido: <b>S2</b><br/>")) << info.toStdString();
+  EXPECT_TRUE(info.contains("Operação: <b>")) << info.toStdString();
+  EXPECT_TRUE(tela->GetInfoSetor(-1).result().isEmpty());
+}
+
 TEST_F(TelaRastreamentoSetores, MoverOMapaPausaARecargaERetoma) {
   ASSERT_TRUE(EntrarComo("ADMIN"));
   ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
