@@ -155,6 +155,9 @@ TfrmRastreamentoSetores::~TfrmRastreamentoSetores() {
   if (registrado_) {
     if (dm_.TelasRastreamento.Setores == this) dm_.TelasRastreamento.Setores = nullptr;
     dm_.TelaRastreamentoSetoresAberta = false;
+    // The session's tracking events stay while another screen that takes them is open.
+    if (mapaPronto_ && !dm_.TelaRastreamentoGeralAberta && !dm_.TelaPainelFrotasAberta && !dm_.TelaLiberacaoFrotaAberta)
+      dm_.DesRegistrarEventoRastreamento();
   }
   if (gInstancia == this) gInstancia = nullptr;
 }
