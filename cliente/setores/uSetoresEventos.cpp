@@ -1,5 +1,7 @@
 #include "cliente/setores/uSetoresEventos.h"
 
+#include "cliente/setores/uSetoresDia.h"
+
 #include <cmath>
 
 #include <fmt/format.h>
@@ -67,7 +69,7 @@ int AtualizarCumprimentoGrade(Tabela& grade, const sdb::TSetorCumprimentoPacman&
   grade.DefinirFiltro("CodigoSetor = " + std::to_string(c.CodigoSetor));
   grade.DefinirFiltrado(true);
   int n = 0;
-  if (std::floor(dataTela) != std::floor(c.DataHora)) return n;
+  if (!CumprimentoDoDia(dataTela, c.DataHora)) return n;
   for (grade.Primeiro(); !grade.Eof(); grade.Proximo()) {
     if (log) log(fmt::format("Atualizando porcentagem ({:f}) do Setor ({})", c.Porcentagem, c.Descricao));
     grade.Editar();

@@ -12,16 +12,25 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QImage>
+
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
 
 #include <fmt/format.h>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/uSetoresDia.h"
+#include "cliente/setores/uSetoresEventos.h"
 #include "cliente/web/modelo/unGoogle.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "cliente/web/uPaginasWeb.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 
@@ -52,6 +61,19 @@ QDate ParaQDate(TDateTime d) {
   return QDate(p.ano, p.mes, p.dia);
 }
 TDateTime DeQDate(const QDate& d) { return plataforma::CodificarData(d.year(), d.month(), d.day()); }
+
+// An elapsed time as the screen's log lines write it: "nn.ss.zzz".
+std::string TempoTexto(std::chrono::steady_clock::time_point inicio) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+  return fmt::format("{:02}.{:02}.{:03}", ms.count() / 60000, ms.count() / 1000 % 60, ms.count() % 1000);
+}
+
+QTimer* Temporizador(QObject* dono) {
+  auto* t = new QTimer(dono);
+  t->setInterval(10);
+  t->setSingleShot(true);
+  return t;
+}
 
 }  // namespace
 
@@ -106,6 +128,12 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   tmrMaximize->setInterval(100);
   tmrMaximize->setSingleShot(true);
   connect(tmrMaximize, &QTimer::timeout, this, [this] { tmrMaximizeTimer(); });
+  tmrAddSetor = Temporizador(this);
+  tmrAtivarBrowser = Temporizador(this);
+  tmrAtualizarTela = Temporizador(this);
+  connect(tmrAddSetor, &QTimer::timeout, this, [this] { tmrAddSetorTimer(); });
+  connect(tmrAtivarBrowser, &QTimer::timeout, this, [this] { tmrAtivarBrowserTimer(); });
+  connect(tmrAtualizarTela, &QTimer::timeout, this, [this] { tmrAtualizarTelaTimer(); });
   connect(tabTipos, &QTabBar::currentChanged, this, [this](int) { AplicarFiltro(); });
   connect(edtData, &QDateEdit::dateChanged, this, [this](const QDate&) { edtDataChange(); });
   connect(btnFiltrar, &QPushButton::clicked, this, [this] {
@@ -113,8 +141,6 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
     AplicarFiltro();
   });
 
-  // Not the pump's sector receiver yet: its open flag stays off, so the pump keeps no sector news
-  // that nothing would take.
   FormCreate();
 }
 
@@ -122,9 +148,17 @@ TfrmRastreamentoSetores::~TfrmRastreamentoSetores() {
   // The grid's model reads the screen's tables, which go before the widgets (children of the base).
   grdSetores->setModel(nullptr);
   delete modelo_;
-  for (QObject* o :
-       {static_cast<QObject*>(tabTipos), static_cast<QObject*>(edtData), static_cast<QObject*>(tmrMaximize)})
+  for (QObject* o : {static_cast<QObject*>(tabTipos), static_cast<QObject*>(edtData),
+                     static_cast<QObject*>(tmrMaximize), static_cast<QObject*>(tmrAddSetor),
+                     static_cast<QObject*>(tmrAtivarBrowser), static_cast<QObject*>(tmrAtualizarTela)})
     o->disconnect(this);
+  if (registrado_) {
+    if (dm_.TelasRastreamento.Setores == this) dm_.TelasRastreamento.Setores = nullptr;
+    dm_.TelaRastreamentoSetoresAberta = false;
+    // The session's tracking events stay while another screen that takes them is open.
+    if (mapaPronto_ && !dm_.TelaRastreamentoGeralAberta && !dm_.TelaPainelFrotasAberta && !dm_.TelaLiberacaoFrotaAberta)
+      dm_.DesRegistrarEventoRastreamento();
+  }
   if (gInstancia == this) gInstancia = nullptr;
 }
 
@@ -165,6 +199,16 @@ void TfrmRastreamentoSetores::FormCreate() {
         return;
       }
     }
+    if (auto filhas = dm_.TagsFilhas(122))
+      direitoCores_ = std::find(filhas->begin(), filhas->end(), "3") != filhas->end();
+    qryAreas = std::make_unique<Tabela>("RastreamentoSetores.SetoresAtivos.Areas", dm_.RemoteAdapterDB());
+    qryCoordenadas =
+        std::make_unique<Tabela>("RastreamentoSetores.SetoresAtivos.Areas.Coordenadas", dm_.RemoteAdapterDB());
+    qryIcones = std::make_unique<Tabela>("RastreamentoGeral.IconesVeiculos", dm_.RemoteAdapterDB());
+    for (Tabela* t : {qryAreas.get(), qryCoordenadas.get(), qryIcones.get()})
+      t->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    qryCoordenadas->DefinirMestre(*qryAreas, "CODIGO", "CODIGOAREA");
+    qryIcones->Abrir();
     {
       Tabela t("Gis.TipoSetores", dm_.RemoteAdapterDB());
       t.Abrir();
@@ -177,6 +221,11 @@ void TfrmRastreamentoSetores::FormCreate() {
       if (filtrarPor >= 0 && filtrarPor < cbxFiltrarPor->count())
         cbxFiltrarPor->setCurrentIndex(static_cast<int>(filtrarPor));
     }
+    // The pump's sector receiver: with the open flag on it keeps the sector news and positions
+    // for the screen and hands them over once the map is drawn.
+    dm_.TelasRastreamento.Setores = this;
+    dm_.TelaRastreamentoSetoresAberta = true;
+    registrado_ = true;
     modelo_ = new ModeloTabela(cdsSetores, this);
     grdSetores->setModel(modelo_);
     for (int c = 0; c < modelo_->columnCount(); ++c) grdSetores->setColumnHidden(c, true);
@@ -215,23 +264,30 @@ void TfrmRastreamentoSetores::tmrMaximizeTimer() {
                          "liberados para seu usuário."));
       return;
     }
-    // The tabs of types without a sector on the day go.
-    for (int i = tabTipos->count() - 1; i >= 0; --i) {
-      tabelas::OpcoesLocalizar semCaixa;
-      semCaixa.SemCaixa = true;
-      const bool tem = qrySetores->Localizar("TIPO", {tabelas::Valor(tabTipos->tabText(i).toStdString())}, semCaixa);
-      if (!tem) tabTipos->removeTab(i);
-    }
-    qrySetores->Primeiro();
-    if (tabTipos->count() > 0) tabTipos->setCurrentIndex(0);
-    tabTipos->setVisible(tabTipos->count() > 0);
+    PodarAbas();
     edtData->setEnabled(true);
     btnFiltrar->setEnabled(true);
     InicializarSetores();
     AplicarFiltro();
+    // The page announced itself before the rows were there: they are drawn now, one per tick.
+    if (mapaPronto_ && !desenhoPendente_) MontarHistoricoSetores();
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.tmrMaximizeTimer -> ") + e.what()));
   }
+}
+
+void TfrmRastreamentoSetores::PodarAbas() {
+  // The tabs of types without a sector on the day go.
+  QSignalBlocker b(tabTipos);
+  for (int i = tabTipos->count() - 1; i >= 0; --i) {
+    tabelas::OpcoesLocalizar semCaixa;
+    semCaixa.SemCaixa = true;
+    const bool tem = qrySetores->Localizar("TIPO", {tabelas::Valor(tabTipos->tabText(i).toStdString())}, semCaixa);
+    if (!tem) tabTipos->removeTab(i);
+  }
+  qrySetores->Primeiro();
+  if (tabTipos->count() > 0) tabTipos->setCurrentIndex(0);
+  tabTipos->setVisible(tabTipos->count() > 0);
 }
 
 void TfrmRastreamentoSetores::InicializarSetores() {
@@ -243,6 +299,7 @@ void TfrmRastreamentoSetores::InicializarSetores() {
                                  cdsStatus,   data,       std::floor(data) == std::floor(plataforma::Agora()),
                                  {},          {},         {}};
     carga.Log = [this](const std::string& s) { Log(QString::fromStdString(s)); };
+    carga.GetSetor = [this] { GetSetor(); };
     setores::CarregarSetores(carga);
     std::string ordem = "Setor";
     bool descendente = false;
@@ -255,9 +312,7 @@ void TfrmRastreamentoSetores::InicializarSetores() {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.InicializarSetores -> ") + e.what()));
   }
   if (modelo_) modelo_->Recarregar();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
-  Log(QString::fromStdString(fmt::format("Tempo de inicializacao dos setores {:02}.{:02}.{:03}", ms.count() / 60000,
-                                         ms.count() / 1000 % 60, ms.count() % 1000)));
+  Log(QString::fromStdString("Tempo de inicializacao dos setores " + TempoTexto(inicio)));
 }
 
 void TfrmRastreamentoSetores::AplicarFiltro() {
@@ -279,40 +334,513 @@ void TfrmRastreamentoSetores::AplicarFiltro() {
 
 void TfrmRastreamentoSetores::edtDataChange() {
   if (!edtData->isEnabled() || marcadoFechar_) return;
+  edtData->setEnabled(false);
+  btnFiltrar->setEnabled(false);
+  tmrAtivarBrowser->stop();
+  desenhoPendente_ = false;
+  LimparHistoricoSetores();
+}
+
+void TfrmRastreamentoSetores::LimparHistoricoSetores() {
   try {
-    // Another day: the rows, options and statuses of the shown one go; the page's sectors too.
-    while (!cdsSetores.Vazia()) {
+    // Another day: the page's vehicles, highlight and sectors go, and so do the rows, options,
+    // statuses and map objects of the shown one.
+    if (PaginaAtiva()) {
+      ExecJS("removerIdentificarVeiculo");
+      ExecJS("removerVeiculos");
+      ExecJS("removerSetores");
+    }
+    veiculosInicializados_ = false;
+    telaPedida_ = false;
+    tmrAddSetor->stop();
+    recarregando_ = false;
+    indice_ = 0;
+    {
+      QSignalBlocker b(grdSetores);
       cdsSetores.DefinirFiltrado(false);
-      cdsSetores.Primeiro();
-      cdsSetores.Excluir();
+      cdsSetores.DefinirFiltro("");
+      while (!cdsSetores.Vazia()) {
+        cdsSetores.Primeiro();
+        cdsSetores.Excluir();
+      }
     }
     while (!cdsOpcoesFiltro.Vazia()) {
       cdsOpcoesFiltro.Primeiro();
       cdsOpcoesFiltro.Excluir();
     }
     setores::CriarTabelaStatus(cdsStatus);
-    if (PaginaAtiva()) ExecJSBrowser("removerSetores", nlohmann::ordered_json::array());
+    Setores.Limpar();
+    while (Veiculos.Count() > 0) Veiculos.Delete(Veiculos.GetItem(0)->Codigo);
+    IniciarHistoricoSetores();
+    if (marcadoFechar_) return;
+    const web::GBounds caixa = Setores.LimitesPassando();
+    if (!caixa.Vazio() && PaginaAtiva()) ExecJS("zoomBounds", nlohmann::ordered_json::array({caixa.ToJSON()}));
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.LimparHistoricoSetores -> ") + e.what()));
+  }
+  if (!marcadoFechar_) edtData->setEnabled(true);
+}
+
+void TfrmRastreamentoSetores::IniciarHistoricoSetores() {
+  try {
     const TDateTime data = DeQDate(edtData->date());
     grbGrid->setTitle(QString::fromStdString(setores::LegendaDiaSemana(data)));
+    const auto inicio = std::chrono::steady_clock::now();
     qrySetores->Fechar();
     setores::PrepararDia(*qrySetores, data);
     qrySetores->Abrir();
+    Log(QString::fromStdString("qrySetores.Open " + TempoTexto(inicio)));
+    if (qrySetores->Vazia()) {
+      Recusar(
+          QStringLiteral("Não há nenhum setor agendado para o dia de hoje. Verifique os grupos de setor "
+                         "liberados para seu usuário."));
+      return;
+    }
+    {
+      // The tabs again from the company's types, those without a sector on the day gone.
+      QSignalBlocker b(tabTipos);
+      while (tabTipos->count() > 0) tabTipos->removeTab(0);
+      Tabela t("Gis.TipoSetores", dm_.RemoteAdapterDB());
+      t.Abrir();
+      for (t.Primeiro(); !t.Eof(); t.Proximo())
+        tabTipos->addTab(QString::fromStdString(t.ValorCampo("DESCRICAO").ComoTexto()));
+    }
+    PodarAbas();
     InicializarSetores();
     AplicarFiltro();
+    btnFiltrar->setEnabled(true);
+    MontarHistoricoSetores();
   } catch (const std::exception& e) {
-    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.edtDataChange -> ") + e.what()));
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.IniciarHistoricoSetores -> ") + e.what()));
   }
+}
+
+void TfrmRastreamentoSetores::MontarHistoricoSetores() {
+  indice_ = 0;
+  recarregando_ = true;
+  tmrAddSetor->start();
+}
+
+bool TfrmRastreamentoSetores::Desenhando() const {
+  return recarregando_ || desenhoPendente_ || tmrAtualizarTela->isActive();
 }
 
 void TfrmRastreamentoSetores::AtivarBrowser(const QString& tipo) {
   TfrmRastreamentoWeb::AtivarBrowser(tipo);
   if (marcadoFechar_) return;
   try {
+    if (Setores.Count() > 0) {
+      // What the grid's filter keeps shows; the map takes in the sectors shown, then they go to
+      // the page one per tick.
+      web::GBounds caixa;
+      for (int i = 0; i < Setores.Count(); ++i) {
+        setores::TSetorMapa* s = Setores.Item(i);
+        s->Passa = PassaFiltro(s->Objeto.Codigo);
+        if (s->Passa) caixa.Union(*s->Objeto.GetBounds());
+      }
+      if (!caixa.Vazio()) ExecJS("zoomBounds", nlohmann::ordered_json::array({caixa.ToJSON()}));
+      indice_ = 0;
+      desenhoPendente_ = true;
+      tmrAtivarBrowser->start();
+    }
+    // The user's operations: the server sends the session the positions of their vehicles from
+    // then on. Waited for with the event loop running, up to the request time-out (the chat,
+    // when it comes, takes the vehicles from them).
+    auto proxy = ServidorDataBase_Async::CoServidorDB_Async::Create(dm_.CanalTCP_DB());
+    proxy->Invoke_GetOperacoes(dm_.CodigoUsuario());
+    podeFechar_ = false;
+    const bool respondeu = AguardarResposta(*proxy, std::chrono::milliseconds(10), EsperaMensagens::Com);
+    podeFechar_ = true;
+    FecharSePendente();
+    if (respondeu)
+      Operacoes = proxy->Retrieve_GetOperacoes();
+    else
+      Log(QStringLiteral("AtivarBrowser -> sem resposta do servidor para as operações"));
+    if (marcadoFechar_) return;
     dm_.RegistrarEventoRastreamento();
     mapaPronto_ = true;
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtivarBrowser -> ") + e.what()));
   }
+}
+
+bool TfrmRastreamentoSetores::PodeFechar() {
+  if (podeFechar_ && !executandoJS_) return true;
+  fecharPendente_ = true;
+  marcadoFechar_ = true;
+  return false;
+}
+
+void TfrmRastreamentoSetores::FecharSePendente() {
+  if (!fecharPendente_ || !podeFechar_ || executandoJS_) return;
+  fecharPendente_ = false;
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TfrmRastreamentoSetores::ExecJS(const QString& funcao, const nlohmann::ordered_json& argumentos) {
+  executandoJS_ = true;
+  emit scriptEnviado(funcao, QString::fromStdString(argumentos.dump()));
+  ExecJSBrowser(funcao, argumentos);
+  executandoJS_ = false;
+  FecharSePendente();
+}
+
+// ------------------------------------------------------------------ map objects
+
+bool TfrmRastreamentoSetores::ColunaPermitida(std::string_view rotulo) const {
+  if (!modelo_) return true;
+  const QString r = QString::fromUtf8(rotulo.data(), static_cast<qsizetype>(rotulo.size()));
+  for (int c = 0; c < modelo_->columnCount(); ++c)
+    if (!grdSetores->isColumnHidden(c) && modelo_->headerData(c, Qt::Horizontal).toString() == r) return true;
+  return false;
+}
+
+bool TfrmRastreamentoSetores::IconeVeiculo(int32_t codigo, std::string& nome, int& largura, int& altura) {
+  if (!qryIcones || !qryIcones->Ativa() || !qryIcones->Localizar("CODIGO", {tabelas::Valor(codigo)})) return false;
+  const tabelas::Valor& v = qryIcones->ValorCampo("ICONE");
+  if (v.Nulo()) return false;
+  const std::string imagem = v.ComoTexto();
+  QImage lida;
+  if (!lida.loadFromData(reinterpret_cast<const uchar*>(imagem.data()), static_cast<int>(imagem.size()), "PNG"))
+    return false;
+  const auto pasta = web::PastaPaginas(dm_.GetUrlPaginasWeb(), &dm_.Log());
+  if (!pasta) return false;
+  std::filesystem::create_directories(*pasta / "imagens");
+  nome = fmt::format("veiculo_{}", codigo);
+  std::ofstream(*pasta / "imagens" / (nome + ".png"), std::ios::binary) << imagem;
+  largura = lida.width();
+  altura = lida.height();
+  return true;
+}
+
+setores::TSetorMapa* TfrmRastreamentoSetores::GetSetor() {
+  try {
+    const auto codigo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro());
+    setores::TSetorMapa* s = Setores.Buscar(codigo);
+    if (!s) {
+      const auto inicio = std::chrono::steady_clock::now();
+      auto novo = std::make_unique<setores::TSetorMapa>();
+      novo->Objeto.Codigo = codigo;
+      novo->Objeto.Apelido = cdsSetores.ValorCampo("Apelido").ComoTexto();
+      novo->Objeto.Descricao = cdsSetores.ValorCampo("Setor").ComoTexto();
+      novo->MacroSetor = cdsSetores.ValorCampo("MacroSetor").ComoTexto();
+      novo->Objeto.Info =
+          setores::InfoSetor(cdsSetores, [this](std::string_view rotulo) { return ColunaPermitida(rotulo); });
+      qryAreas->Fechar();
+      qryAreas->DefinirParametro("CODIGOSETOR", codigo);
+      qryAreas->Abrir();
+      setores::LerAreas(novo->Objeto, *qryAreas, *qryCoordenadas,
+                        setores::OpcoesPoligono(cdsSetores.ValorCampo("Cor").ComoTexto()));
+      qryAreas->Fechar();
+      s = Setores.Adicionar(std::move(novo));
+      Log(QString::fromStdString("Setor " + s->Objeto.Descricao + " carregado em " + TempoTexto(inicio)));
+    }
+    s->Operacoes.insert(static_cast<int32_t>(cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro()));
+    s->Grupos.insert(static_cast<int32_t>(cdsSetores.ValorCampo("CodigoGrupo").ComoInteiro()));
+    cdsSetores.Editar();
+    setores::AplicarCoresLinha(*s, cdsSetores, direitoCores_);
+    cdsSetores.Gravar();
+    const auto veiculo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro());
+    if (veiculo != 0) {
+      std::string icone;
+      int largura = 0, altura = 0;
+      if (!IconeVeiculo(veiculo, icone, largura, altura)) icone.clear();
+      setores::TrocarMarcador(Veiculos, setores::MarcadorDaLinha(cdsSetores, icone, largura, altura));
+      s->Veiculos.insert(veiculo);
+    }
+    return s;
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.GetSetor -> ") + e.what()));
+    return nullptr;
+  }
+}
+
+void TfrmRastreamentoSetores::EnviarSetorMapa(setores::TSetorMapa& s, bool passa) {
+  if (!PaginaAtiva()) return;
+  if (s.Enviado) {
+    ExecJS("mostrarSetor", nlohmann::ordered_json::array({s.Objeto.Codigo}));
+    return;
+  }
+  ExecJS("addSetor", nlohmann::ordered_json::array({setores::TextosSetor(s, NiveisCompressao), "", passa ? -1 : 0}));
+}
+
+QFuture<QString> TfrmRastreamentoSetores::GetInfoSetor(int codigo) {
+  const setores::TSetorMapa* s = Setores.Buscar(codigo);
+  return QtFuture::makeReadyFuture(s ? QString::fromStdString(s->Objeto.Info) : QString());
+}
+
+void TfrmRastreamentoSetores::MarcarVeiculosSetor(const setores::TSetorMapa& s) {
+  for (int32_t v : s.Veiculos)
+    if (web::TVeiculoGoogle* m = Veiculos.Buscar(v)) m->Marcar();
+}
+
+void TfrmRastreamentoSetores::DesmarcarVeiculosSetor(const setores::TSetorMapa& s) {
+  for (int32_t v : s.Veiculos)
+    if (web::TVeiculoGoogle* m = Veiculos.Buscar(v)) m->Desmarcar();
+}
+
+void TfrmRastreamentoSetores::MostrarVeiculosMarcados() {
+  if (!PaginaAtiva()) return;
+  std::set<int32_t> mostrados;
+  for (int i = 0; i < Setores.Count(); ++i) {
+    const setores::TSetorMapa* s = Setores.Item(i);
+    if (!s->Passa) continue;
+    for (int32_t v : s->Veiculos) {
+      const web::TVeiculoGoogle* m = Veiculos.Buscar(v);
+      if (m && m->Marcado && mostrados.insert(v).second) ExecJS("mostrarVeiculo", nlohmann::ordered_json::array({v}));
+    }
+  }
+}
+
+bool TfrmRastreamentoSetores::PassaFiltro(int32_t codigoSetor) {
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  const bool passa = cdsSetores.Localizar("CodigoSetor", {tabelas::Valor(codigoSetor)});
+  cdsSetores.IrParaMarcador(atual);
+  return passa;
+}
+
+// ------------------------------------------------------------------ pushed updates
+
+bool TfrmRastreamentoSetores::LocalizarLinhaVeiculo(int32_t codigo, bool& filtroDesligado) {
+  filtroDesligado = false;
+  if (cdsSetores.Localizar("CodigoVeiculo", {tabelas::Valor(codigo)})) return true;
+  if (!cdsSetores.Filtrado()) return false;
+  filtroDesligado = true;
+  cdsSetores.DefinirFiltrado(false);
+  return cdsSetores.Localizar("CodigoVeiculo", {tabelas::Valor(codigo)});
+}
+
+void TfrmRastreamentoSetores::RestaurarFiltro(bool filtroDesligado) {
+  if (filtroDesligado) cdsSetores.DefinirFiltrado(true);
+}
+
+void TfrmRastreamentoSetores::AtualizarPosicaoVeiculo(const TipoGeoReferenciamento_Intf::TPontoPeriodico& p) {
+  if (!mapaPronto_ || marcadoFechar_) return;
+  web::TVeiculoGoogle* m = Veiculos.Buscar(p.CodigoVeiculo);
+  if (!m) {
+    Log(QString::fromStdString(fmt::format("AtualizarPosicaoVeiculo({}) -> veículo sem marcador", p.CodigoVeiculo)));
+    return;
+  }
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  bool filtroDesligado = false;
+  try {
+    const double latitude = p.Latitude / 1e6, longitude = p.Longitude / 1e6;
+    // A move due north or due east changes one coordinate only; it moves the marker too.
+    const bool mudou = setores::PosicaoMudou(*m, latitude, longitude);
+    m->AtualizarDados(p);
+    if (m->Exibido && mudou && PaginaAtiva())
+      ExecJS("atualizarVeiculo", nlohmann::ordered_json::array({m->Codigo, web::PosicaoJSON(latitude, longitude)}));
+    if (LocalizarLinhaVeiculo(p.CodigoVeiculo, filtroDesligado)) {
+      Log(QString::fromStdString("AtualizarPosicaoVeiculo(" + cdsSetores.ValorCampo("Identificador").ComoTexto() +
+                                 ")"));
+      const auto codigoSetor = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro());
+      cdsSetores.Editar();
+      cdsSetores.DefinirValor("Logradouro", "Clique aqui para ver o logradouro.");
+      if (setores::TSetorMapa* s = Setores.Buscar(codigoSetor)) {
+        const std::string& cor = setores::CorAtualSetor(s->Cores, s->Objeto.ContemPonto(m->Latitude, m->Longitude));
+        if (cor != s->Objeto.CorAtual) {
+          s->Objeto.CorAtual = cor;
+          if (direitoCores_ && PaginaAtiva())
+            ExecJS("alterarCorSetor", nlohmann::ordered_json::array({codigoSetor, cor}));
+        }
+        if (!cor.empty()) {
+          cdsSetores.DefinirValor("CorAtual",
+                                  static_cast<int64_t>(web::HTMLToColor(
+                                      cor.size() >= 2 && cor.front() == '"' ? cor.substr(1, cor.size() - 2) : cor)));
+          cdsSetores.DefinirValor("CorSetor", cor);
+        }
+        cdsSetores.DefinirValor("DataHoraVeiculo", p.DataHora);
+        cdsSetores.DefinirValor("Latitude", m->Latitude);
+        cdsSetores.DefinirValor("Longitude", m->Longitude);
+      }
+      cdsSetores.Gravar();
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarPosicaoVeiculo -> ") + e.what()));
+  }
+  RestaurarFiltro(filtroDesligado);
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
+}
+
+void TfrmRastreamentoSetores::AtualizarStatusVeiculos(const sdb::ListaStatusVeiculo& lista) {
+  if (!mapaPronto_ || marcadoFechar_) return;
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  try {
+    for (int32_t i = 0; i < lista.GetCount(); ++i) {
+      const auto* status = lista.GetItems(i);
+      if (!status) continue;
+      web::TVeiculoGoogle* m = Veiculos.Buscar(status->CodigoVeiculo);
+      bool filtroDesligado = false;
+      if (!m || !LocalizarLinhaVeiculo(status->CodigoVeiculo, filtroDesligado)) {
+        RestaurarFiltro(filtroDesligado);
+        continue;
+      }
+      const std::string texto = setores::TextoIgnicaoVeiculo(status->Conectado, status->Ignicao);
+      if (texto != cdsSetores.ValorCampo("StatusIgnicao").ComoTexto()) {
+        Log(QString::fromStdString("AtualizarStatusVeiculo(" + cdsSetores.ValorCampo("Identificador").ComoTexto() +
+                                   ")"));
+        const bool iconeProprio =
+            qryIcones && qryIcones->Ativa() && qryIcones->Localizar("CODIGO", {tabelas::Valor(status->CodigoVeiculo)});
+        if (!iconeProprio && PaginaAtiva()) {
+          const char* cor = status->Conectado == "F" ? "gray" : status->Ignicao == "L" ? "green" : "red";
+          m->Icone = cor;
+          ExecJS("updateStatusIgnicao", nlohmann::ordered_json::array({m->Codigo, cor}));
+        }
+        cdsSetores.Editar();
+        cdsSetores.DefinirValor("Ignicao", status->Ignicao == "L");
+        cdsSetores.DefinirValor("StatusIgnicao", texto);
+        cdsSetores.Gravar();
+      }
+      RestaurarFiltro(filtroDesligado);
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarStatusVeiculos -> ") + e.what()));
+  }
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
+}
+
+void TfrmRastreamentoSetores::AtualizarCumprimento(const sdb::TSetorCumprimentoPacman& c) {
+  if (!mapaPronto_ || marcadoFechar_) return;
+  try {
+    setores::AtualizarCumprimentoGrade(cdsSetores, c, DeQDate(edtData->date()),
+                                       [this](const std::string& s) { Log(QString::fromStdString(s)); });
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarCumprimento -> ") + e.what()));
+  }
+  grdSetores->viewport()->update();
+}
+
+// ------------------------------------------------------------------ paced passes
+
+void TfrmRastreamentoSetores::tmrAddSetorTimer() {
+  tmrAddSetor->stop();
+  // The visible area's refresh runs first; it starts this pass again when it ends.
+  if (tmrAtualizarTela->isActive() || marcadoFechar_) return;
+  try {
+    if (indice_ < Setores.Count()) {
+      const auto inicio = std::chrono::steady_clock::now();
+      setores::TSetorMapa* s = Setores.Item(indice_);
+      s->Passa = PassaFiltro(s->Objeto.Codigo);
+      if (s->Passa)
+        MarcarVeiculosSetor(*s);
+      else
+        DesmarcarVeiculosSetor(*s);
+      EnviarSetorMapa(*s, s->Passa);
+      ++indice_;
+      tmrAddSetor->start();
+      TfrmRastreamentoWeb::Log(QString::fromStdString("Demorou " + TempoTexto(inicio)));
+      return;
+    }
+    indice_ = 0;
+    recarregando_ = false;
+    edtData->setEnabled(true);
+    btnFiltrar->setEnabled(true);
+    if (!veiculosInicializados_) {
+      veiculosInicializados_ = true;
+      if (std::floor(DeQDate(edtData->date())) == std::floor(plataforma::Agora()) && PaginaAtiva())
+        ExecJS("inicializarVeiculos", nlohmann::ordered_json::array({Veiculos.ToJSON(), 0}));
+    }
+    MostrarVeiculosMarcados();
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.tmrAddSetorTimer -> ") + e.what()));
+  }
+}
+
+void TfrmRastreamentoSetores::tmrAtivarBrowserTimer() {
+  tmrAtivarBrowser->stop();
+  if (tmrAtualizarTela->isActive() || marcadoFechar_) return;
+  podeFechar_ = false;
+  try {
+    if (indice_ < Setores.Count()) {
+      setores::TSetorMapa* s = Setores.Item(indice_);
+      EnviarSetorMapa(*s, s->Passa);
+      ++indice_;
+      tmrAtivarBrowser->start();
+    } else {
+      if (!veiculosInicializados_) {
+        veiculosInicializados_ = true;
+        ExecJS("inicializarVeiculos", nlohmann::ordered_json::array({Veiculos.ToJSON(), 0}));
+      }
+      for (int i = 0; i < Setores.Count(); ++i) {
+        setores::TSetorMapa* s = Setores.Item(i);
+        if (s->Passa)
+          MarcarVeiculosSetor(*s);
+        else
+          DesmarcarVeiculosSetor(*s);
+      }
+      MostrarVeiculosMarcados();
+      indice_ = 0;
+      desenhoPendente_ = false;
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.tmrAtivarBrowserTimer -> ") + e.what()));
+  }
+  podeFechar_ = true;
+  edtData->setEnabled(true);
+  btnFiltrar->setEnabled(true);
+  FecharSePendente();
+}
+
+void TfrmRastreamentoSetores::AtualizarTelaSetores() {
+  if (marcadoFechar_) return;
+  cancelarTela_ = false;
+  if (Pagina()->Estado().Limites.isEmpty()) return;
+  try {
+    limitesTela_ = web::GBounds(Pagina()->Estado().Limites.toStdString());
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarTelaSetores -> ") + e.what()));
+    return;
+  }
+  telaPedida_ = true;
+  tmrAddSetor->stop();
+  tmrAtivarBrowser->stop();
+  indiceTela_ = 0;
+  tmrAtualizarTela->start();
+}
+
+void TfrmRastreamentoSetores::CancelarAtualizarTelaSetores() { cancelarTela_ = true; }
+
+void TfrmRastreamentoSetores::tmrAtualizarTelaTimer() {
+  tmrAtualizarTela->stop();
+  if (marcadoFechar_ || cancelarTela_) {
+    indiceTela_ = 0;
+    return;
+  }
+  podeFechar_ = false;
+  try {
+    if (indiceTela_ == 0) {
+      if (!veiculosInicializados_ && !recarregando_ && !desenhoPendente_ && Setores.Count() > 0 &&
+          std::floor(DeQDate(edtData->date())) == std::floor(plataforma::Agora())) {
+        veiculosInicializados_ = true;
+        ExecJS("inicializarVeiculos", nlohmann::ordered_json::array({Veiculos.ToJSON(), 0}));
+      }
+      MostrarVeiculosMarcados();
+    }
+    // The next sector on the page that passes the filter: shown inside the visible area, hidden
+    // outside it.
+    while (indiceTela_ < Setores.Count()) {
+      setores::TSetorMapa* s = Setores.Item(indiceTela_++);
+      if (!s->Enviado || !s->Passa) continue;
+      if (s->Objeto.GetBounds()->Intersecta(limitesTela_))
+        EnviarSetorMapa(*s, s->Passa);
+      else
+        ExecJS("esconderSetor", nlohmann::ordered_json::array({s->Objeto.Codigo}));
+      tmrAtualizarTela->start();
+      podeFechar_ = true;
+      FecharSePendente();
+      return;
+    }
+    indiceTela_ = 0;
+    // The passes the refresh stopped go on.
+    if (recarregando_) tmrAddSetor->start();
+    if (desenhoPendente_) tmrAtivarBrowser->start();
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.tmrAtualizarTelaTimer -> ") + e.what()));
+  }
+  podeFechar_ = true;
+  FecharSePendente();
 }
 
 // ------------------------------------------------------------------ factory

@@ -3,9 +3,11 @@
 // page "frmRastreamentoSetores". This first part: the creation checks (sector statuses of the
 // company, sectors permitted to the user), the type tabs, the start-up on the shown day (caption of
 // the weekday, the day table with its weekday condition, the tabs of types without sectors gone),
-// the grid loaded with its order and filtered by the type tab, the date reload, and the page's
-// announcement. The map drawing, the pushed updates, the info windows, the menu and the messages
-// come with later changes (cliente/setores/README.md).
+// the grid loaded with its order and filtered by the type tab, the date reload, the page's
+// announcement, and the map: one object per sector (its areas, colours and vehicle marker) sent
+// to the page one per tick after the page loaded or the date changed, then the vehicles, and the
+// visible area's refresh that pauses the other passes. The pushed updates, the info windows, the
+// menu and the messages come with later changes (cliente/setores/README.md).
 //
 // One instance (Instancia()), registered in the screen factory as "TfrmRastreamentoSetores".
 #include <QString>
@@ -14,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "cliente/nucleo/uTelasRastreamento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/setores/uSetoresMapa.h"
+#include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 
 class QComboBox;
@@ -29,7 +34,7 @@ namespace cliente {
 
 class ModeloTabela;
 
-class TfrmRastreamentoSetores : public TfrmRastreamentoWeb {
+class TfrmRastreamentoSetores : public TfrmRastreamentoWeb, public IRecebedorSetores {
   Q_OBJECT
 
 public:
@@ -45,30 +50,107 @@ public:
   QGroupBox* grbGrid;
   QTableView* grdSetores;
   QTimer* tmrMaximize;
+  // The paced passes, one sector per tick: after a reload, after the page loaded, and over the
+  // visible area after the page moved.
+  QTimer *tmrAddSetor, *tmrAtivarBrowser, *tmrAtualizarTela;
 
   // ---- tables
   tabelas::Tabela cdsSetores{"cdsSetores"}, cdsOpcoesFiltro{"cdsOpcoesFiltro"}, cdsStatus{"cdsStatus"};
   std::unique_ptr<tabelas::Tabela> qrySetores;  // the day table
   int NiveisCompressao[4] = {0, 0, 0, 0};
+  // The user's operations as the server gave them when the page loaded.
+  std::unique_ptr<ServidorDataBase_Intf::ListaOperacoesCliente> Operacoes;
+  std::unique_ptr<tabelas::Tabela> qryAreas, qryCoordenadas, qryIcones;
+
+  // ---- map objects
+  setores::TMapaSetores Setores;       // one per sector code, in loading order
+  web::TListaVeiculosGoogle Veiculos;  // one marker per vehicle
 
   // ---- state
   bool MarcadoParaFechar() const { return marcadoFechar_; }
   // The page announced itself and the screen drew what it holds.
-  bool MapaPronto() const { return mapaPronto_; }
+  bool MapaPronto() const override { return mapaPronto_; }
+  // The vehicles went to the page ("inicializarVeiculos") since the last reload.
+  bool VeiculosInicializados() const { return veiculosInicializados_; }
+  // A paced pass is running (reload, first drawing or visible-area refresh).
+  bool Desenhando() const;
 
   // ---- routines
   void InicializarSetores();
   void AplicarFiltro();
   void AtivarBrowser(const QString& tipo) override;
   void Log(const QString& texto);
+  // A call of the page's function table, with the script-running mark set around it.
+  void ExecJS(const QString& funcao, const nlohmann::ordered_json& argumentos = nlohmann::ordered_json::array());
+
+  // The map object of the grid's current row, made when missing; nullptr after an error (logged).
+  setores::TSetorMapa* GetSetor();
+  void EnviarSetorMapa(setores::TSetorMapa& setor, bool passa);
+  void MarcarVeiculosSetor(const setores::TSetorMapa& setor);
+  void DesmarcarVeiculosSetor(const setores::TSetorMapa& setor);
+  void MostrarVeiculosMarcados();
+  // Another date: page, rows and objects emptied, the day loaded and drawn again.
+  void LimparHistoricoSetores();
+  void IniciarHistoricoSetores();
+  void MontarHistoricoSetores();
+  // ---- the pump's entries (main thread, once the map is drawn)
+  using web::IDonoPagina::AtualizarPosicaoVeiculo;
+  using web::IDonoPagina::LocalizarVeiculo;
+  // A vehicle's position: its marker on the page when either coordinate changed, its row, and its
+  // sector's colour by the colour rule.
+  void AtualizarPosicaoVeiculo(const TipoGeoReferenciamento_Intf::TPontoPeriodico& Periodico) override;
+  // Ignition changes: the row's text and, for a vehicle without its own icon, the marker's colour.
+  void AtualizarStatusVeiculos(const sdb::ListaStatusVeiculo& Status) override;
+  // A fulfilment record of the shown day on every row of its sector.
+  void AtualizarCumprimento(const sdb::TSetorCumprimentoPacman& Cumprimento) override;
+  // Not taken yet: the sector starts, status changes and ends, new alarms and treated messages
+  // (the pump's buffers are emptied; the grid and the map keep what the loading gave them), and
+  // the alert window's request to open the vehicle's sector (it opens the single-sector screen,
+  // which comes with its own issue).
+  void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override {}
+  void RemoverMensagemSetor(const std::string& Chave) override {}
+  void AdicionarSetor(const sdb::TSetor& Setor) override {}
+  void AtualizarStatusSetor(const sdb::TSetor& Setor) override {}
+  void RemoverSetor(const sdb::TSetor& Setor) override {}
+  void LocalizarVeiculo(int32_t CodigoVeiculo) override {}
+
+  // The sector's info window: the lines its object holds (values escaped); "" for a sector the
+  // screen does not hold.
+  QFuture<QString> GetInfoSetor(int codigo) override;
+  // The page's visible area changed / the page gave the refresh up.
+  void AtualizarTelaSetores() override;
+  void CancelarAtualizarTelaSetores() override;
+
+signals:
+  // Every page call the screen makes (function and its JSON arguments), in order.
+  void scriptEnviado(const QString& funcao, const QString& argumentos);
 
 protected:
   void showEvent(QShowEvent* e) override;
+  // A close while a tick, a page call or the wait for the operations runs is refused and marked;
+  // it is carried out when that ends (FecharSePendente).
+  bool PodeFechar() override;
+  void FecharSePendente();
 
 private:
   void FormCreate();
   void tmrMaximizeTimer();
   void edtDataChange();
+  // The tabs of types without a row in the day table go; the first is selected.
+  void PodarAbas();
+  void tmrAddSetorTimer();
+  void tmrAtivarBrowserTimer();
+  void tmrAtualizarTelaTimer();
+  // Whether a grid row under the current filter has the sector's code.
+  bool PassaFiltro(int32_t codigoSetor);
+  // Makes the vehicle's first grid row current, shown by the filter or not; false without one.
+  // The filter is switched off while searching a row it hides and on again after (Restaurar).
+  bool LocalizarLinhaVeiculo(int32_t codigo, bool& filtroDesligado);
+  void RestaurarFiltro(bool filtroDesligado);
+  // A column with that caption is shown (the info window's lines follow the grid's columns).
+  bool ColunaPermitida(std::string_view rotulo) const;
+  // The vehicle's own icon written under the pages folder: its name, width and height.
+  bool IconeVeiculo(int32_t codigo, std::string& nome, int& largura, int& altura);
   // The checks' refusal: the message, and the screen closes.
   void Recusar(const QString& mensagem);
 
@@ -76,6 +158,18 @@ private:
   bool marcadoFechar_ = false;
   bool mapaPronto_ = false;
   bool mostrado_ = false;
+  bool registrado_ = false;      // the pump's sector receiver
+  bool fecharPendente_ = false;  // a close refused while busy, carried out after
+  bool direitoCores_ = true;     // child right 3: sectors in their status colours
+  bool veiculosInicializados_ = false;
+  bool recarregando_ = false;     // the reload pass (tmrAddSetor) is under way
+  bool desenhoPendente_ = false;  // the first drawing (tmrAtivarBrowser) is under way
+  bool telaPedida_ = false;       // a visible-area refresh was asked since the reload
+  bool cancelarTela_ = false;
+  bool executandoJS_ = false;
+  int indice_ = 0;            // the reload's and the first drawing's next object
+  int indiceTela_ = 0;        // the refresh's next object
+  web::GBounds limitesTela_;  // the visible area the refresh draws
 };
 
 // The screen in the factory (needs the logged session).

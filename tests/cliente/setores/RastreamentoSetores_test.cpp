@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -18,6 +22,9 @@
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/unRastreamentoSetores.h"
 #include "plataforma/base/datahora.h"
+#include "servidores/dbclient/host/uTrabalhadores.h"
+#include "cliente/rastreamento/uProcessarEventosVeiculos.h"
+#include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/cliente/setores/suporte_setores_dia.h"
@@ -28,6 +35,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cliente::TfrmRastreamentoSetores;
 using tabelas::Valor;
+namespace tgr = TipoGeoReferenciamento_Intf;
+namespace web = cliente::web;
 
 const TDateTime kHoje = std::floor(plataforma::Agora());
 
@@ -40,6 +49,7 @@ protected:
     if (HasFatalFailure()) return;
     fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
     for (const auto& sql : teste_setores::ComandosSetoresDia(kHoje)) Executar(sql);
+    for (const auto& sql : teste_setores::ComandosAreasSetores()) Executar(sql);
     // A type of the company without any sector.
     Executar(
         "UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (71001, 1, "
@@ -50,6 +60,7 @@ protected:
     dat.Salvar();
   }
   void TearDown() override {
+    if (dm) dm->DefinirBombaEventos(nullptr);
     tela.reset();
     for (const auto& sql : desfazer) Executar(sql);
     Nucleo::TearDown();
@@ -74,8 +85,66 @@ protected:
     return r;
   }
 
+  // The screen open with its page calls recorded, once its first drawing is over.
+  void AbrirDesenhada() {
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    Gravar();
+    ASSERT_TRUE(teste_cliente::Aguardar(
+        [&] { return tela->MapaPronto() && tela->VeiculosInicializados() && !tela->Desenhando(); }, 60s));
+  }
+  // ADMIN follows the demonstration group (vehicles 1 to 100): the server pushes their events.
+  void SeguirVeiculosDemonstracao() {
+    Executar(
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (71001, 1, "
+        "1) MATCHING (CODIGO)");
+  }
+  // The screen's page calls in order; each notes whether the event loop ran since the call before
+  // (a paced pass sends one object per tick).
+  struct TChamada {
+    QString funcao;
+    QJsonArray argumentos;
+    bool depoisDoLaco;
+  };
+  void Gravar() {
+    QObject::connect(tela.get(), &TfrmRastreamentoSetores::scriptEnviado, tela.get(),
+                     [this](const QString& f, const QString& a) {
+                       chamadas.push_back({f, QJsonDocument::fromJson(a.toUtf8()).array(), lacoRodou});
+                       lacoRodou = false;
+                       QTimer::singleShot(0, tela.get(), [this] { lacoRodou = true; });
+                     });
+  }
+  // The fixture's sectors (codes 71001 to 71004) sent with addSetor, in order.
+  std::vector<int> SetoresEnviados() const {
+    std::vector<int> r;
+    for (const auto& c : chamadas)
+      if (c.funcao == "addSetor") {
+        const int codigo = c.argumentos[0].toArray()[0].toObject()["codigo"].toInt();
+        if (codigo >= 71001 && codigo <= 71004) r.push_back(codigo);
+      }
+    return r;
+  }
+  qsizetype Quantas(const char* funcao) const {
+    return std::count_if(chamadas.begin(), chamadas.end(), [&](const TChamada& c) { return c.funcao == funcao; });
+  }
+  // What the page shows (its estadoSetores) of one entry of a list, found by its code; empty when
+  // the page has none.
+  QJsonObject NaPagina(const char* lista, const char* chave, int codigo) {
+    auto f = tela->Pagina()->Chamar("estadoSetores", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    if (!f.isFinished()) return {};
+    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).object()[lista].toArray())
+      if (v.toObject()[chave].toInt() == codigo) return v.toObject();
+    return {};
+  }
+  // A vehicle's marker: {id, visivel, icone, lat, lng}.
+  QJsonObject VeiculoNaPagina(int codigo) { return NaPagina("veiculos", "id", codigo); }
+  // A sector: {codigo, visivel, nivel, poligonos, cor}.
+  QJsonObject SetorNaPagina(int codigo) { return NaPagina("setores", "codigo", codigo); }
+
   std::unique_ptr<TfrmRastreamentoSetores> tela;
   std::vector<std::string> desfazer;
+  std::vector<TChamada> chamadas;
+  bool lacoRodou = true;
 };
 TESTE_CLI_COMPARTILHADA(TelaRastreamentoSetores);
 
@@ -111,6 +180,243 @@ TEST_F(TelaRastreamentoSetores, DiaDoUsuarioComAbasEDataRecarrega) {
   EXPECT_EQ(Apelidos(), "S1 S3 S4");
   EXPECT_EQ(tela->grbGrid->title(), QString::fromStdString(cliente::setores::LegendaDiaSemana(kHoje + 1)));
   for (auto& t = tela->cdsSetores; !t.Eof(); t.Proximo()) EXPECT_NE(t.ValorCampo("Situacao").ComoTexto(), "ATIVO");
+}
+
+TEST_F(TelaRastreamentoSetores, MapaUmSetorPorTickEVeiculosDoDia) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+
+  struct Caso {
+    const char* nome;
+    TDateTime data;
+    std::vector<int> enviados;  // the fixture's sectors that reach the page
+    bool veiculos;              // "inicializarVeiculos" follows them
+  };
+  const Caso casos[] = {
+      {"today: the running sector only, then its vehicle", kHoje, {71001}, true},
+      {"yesterday: every sector of the day, no vehicles", kHoje - 1, {71001, 71002, 71003}, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    if (c.data != kHoje) {
+      chamadas.clear();
+      const auto d = plataforma::Decodificar(c.data);
+      tela->edtData->setDate(QDate(d.ano, d.mes, d.dia));
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->Desenhando() && tela->edtData->isEnabled(); }, 60s));
+      ASSERT_GE(chamadas.size(), 3u);
+      EXPECT_EQ(chamadas[0].funcao, "removerIdentificarVeiculo");
+      EXPECT_EQ(chamadas[1].funcao, "removerVeiculos");
+      EXPECT_EQ(chamadas[2].funcao, "removerSetores");
+    }
+    std::vector<int> enviados = SetoresEnviados();
+    std::sort(enviados.begin(), enviados.end());
+    EXPECT_EQ(enviados, c.enviados);
+    // One sector per tick; the vehicles once, after the last sector.
+    int ultimoSetor = -1, inicializacao = -1;
+    for (int i = 0; i < static_cast<int>(chamadas.size()); ++i) {
+      if (chamadas[i].funcao == "addSetor") {
+        EXPECT_TRUE(chamadas[i].depoisDoLaco) << "addSetor " << i << " in the same tick as the call before";
+        ultimoSetor = i;
+      }
+      if (chamadas[i].funcao == "inicializarVeiculos") inicializacao = i;
+    }
+    EXPECT_EQ(Quantas("inicializarVeiculos"), c.veiculos ? 1 : 0);
+    if (c.veiculos) {
+      EXPECT_GT(inicializacao, ultimoSetor);
+      bool temVeiculo7 = false;
+      for (const auto& v : chamadas[inicializacao].argumentos[0].toArray())
+        if (v.toObject()["id"].toInt() == 7) {
+          temVeiculo7 = true;
+          EXPECT_TRUE(QStringList({"gray", "green", "red"}).contains(v.toObject()["icone"].toString()));
+        }
+      EXPECT_TRUE(temVeiculo7);
+    }
+    // The page holds them, each with its one polygon, shown when the tab's filter keeps it.
+    const QString aba = tela->tabTipos->tabText(tela->tabTipos->currentIndex());
+    for (int codigo : c.enviados) {
+      const QJsonObject s = SetorNaPagina(codigo);
+      EXPECT_EQ(s["poligonos"].toInt(), 1) << codigo;
+      EXPECT_EQ(s["visivel"].toBool(), aba == (codigo == 71002 ? "VARRICAO" : "COLETA")) << codigo;
+    }
+    EXPECT_TRUE(SetorNaPagina(71004).isEmpty());
+    if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+      tela->grab().save(destino + QString("/rastreamento_setores_mapa_%1.png").arg(c.data == kHoje ? "hoje" : "ontem"));
+  }
+}
+
+TEST_F(TelaRastreamentoSetores, InfoDoSetorMostraOsTextosLiteralmente) {
+  // S2 named with markup; yesterday every sector has its object.
+  desfazer = {"UPDATE SETORES SET DESCRICAO = 'S2 D''AGUA' WHERE CODIGO = 71002"};
+  Executar("UPDATE SETORES SET DESCRICAO = 'S2 </script><b>x' WHERE CODIGO = 71002");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  const auto d = plataforma::Decodificar(kHoje - 1);
+  tela->edtData->setDate(QDate(d.ano, d.mes, d.dia));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->Desenhando(); }, 60s));
+  auto f = tela->GetInfoSetor(71002);
+  ASSERT_TRUE(f.isFinished());
+  const QString info = f.result();
+  EXPECT_TRUE(info.startsWith("Setor: <b>S2 &lt;/script&gt;&lt;b&gt;x</b><br/>")) << info.toStdString();
+  EXPECT_TRUE(info.contains("Apelido: <b>S2</b><br/>")) << info.toStdString();
+  EXPECT_TRUE(info.contains("Operação: <b>")) << info.toStdString();
+  EXPECT_TRUE(tela->GetInfoSetor(-1).result().isEmpty());
+}
+
+TEST_F(TelaRastreamentoSetores, MoverOMapaPausaARecargaERetoma) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  // Yesterday's reload sends every sector one per tick; after the third the map is panned, as
+  // the dispatcher would, and the page reports its new area.
+  chamadas.clear();
+  bool moveu = false;
+  int durante = 0;  // sectors added while a refresh was under way
+  QObject::connect(tela.get(), &TfrmRastreamentoSetores::scriptEnviado, tela.get(), [&](const QString& f) {
+    if (f == "addSetor" && tela->tmrAtualizarTela->isActive()) ++durante;
+    if (f != "addSetor" || moveu || Quantas("addSetor") < 3) return;
+    moveu = true;
+    tela->Pagina()->Chamar("setCenter", "[-23.495, -46.595]");
+  });
+  const auto d = plataforma::Decodificar(kHoje - 1);
+  tela->edtData->setDate(QDate(d.ano, d.mes, d.dia));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return moveu && !tela->Desenhando(); }, 60s));
+
+  // No sector was added while a refresh ran, and the reload went on after the refresh to the
+  // last sector.
+  EXPECT_EQ(durante, 0);
+  int ultima = -1;
+  for (int i = 0; i < static_cast<int>(chamadas.size()); ++i)
+    if (chamadas[i].funcao == "mostrarSetor" || chamadas[i].funcao == "esconderSetor") ultima = i;
+  ASSERT_GE(ultima, 0) << "no refresh of the visible area";
+  int depois = 0;
+  for (int i = ultima + 1; i < static_cast<int>(chamadas.size()); ++i) depois += chamadas[i].funcao == "addSetor";
+  EXPECT_GT(depois, 0) << "the reload did not go on after the refresh";
+  std::vector<int> enviados = SetoresEnviados();
+  std::sort(enviados.begin(), enviados.end());
+  EXPECT_EQ(enviados, (std::vector<int>{71001, 71002, 71003}));
+}
+
+TEST_F(TelaRastreamentoSetores, FecharDuranteODesenhoEsperaOFimDoTick) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  // The dispatcher closes the screen while the first sector goes to the page.
+  bool pedido = false, visivelDepoisDoPedido = false;
+  QObject::connect(tela.get(), &TfrmRastreamentoSetores::scriptEnviado, tela.get(), [&](const QString& f) {
+    if (f != "addSetor" || pedido) return;
+    pedido = true;
+    tela->close();
+    visivelDepoisDoPedido = tela->isVisible();
+  });
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return pedido; }, 60s));
+  EXPECT_TRUE(visivelDepoisDoPedido) << "closed in the middle of the tick";
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }, 30s)) << "never closed after the tick";
+}
+
+TEST_F(TelaRastreamentoSetores, PosicaoEmpurradaMoveOVeiculoEmQualquerCoordenada) {
+  SeguirVeiculosDemonstracao();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  // The program's pump: every 5 s it hands what the session pushed to the open screens.
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  const web::TVeiculoGoogle* marcador = tela->Veiculos.Buscar(7);
+  ASSERT_NE(marcador, nullptr);
+  double latitude = marcador->Latitude, longitude = marcador->Longitude;
+
+  const struct {
+    const char* nome;
+    double norte, leste;  // degrees
+  } casos[] = {{"due north", 0.001, 0}, {"due east", 0, 0.002}, {"north-west", 0.003, -0.001}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    chamadas.clear();
+    // The same place first: it moves nothing; then the move.
+    for (double passo : {0.0, 1.0}) {
+      tgr::ListaPontoPeriodico lista;
+      auto& ponto = lista.Add();
+      ponto.CodigoVeiculo = 7;
+      ponto.CodigoAVL = 7;
+      ponto.Latitude = static_cast<int32_t>(std::llround((latitude + passo * c.norte) * 1e6));
+      ponto.Longitude = static_cast<int32_t>(std::llround((longitude + passo * c.leste) * 1e6));
+      ponto.DataHora = plataforma::Agora();
+      ponte->Dm().InformarNovosPeriodicos(lista);
+    }
+    latitude += c.norte;
+    longitude += c.leste;
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return Quantas("atualizarVeiculo") > 0; }, 60s))
+        << "client events delivered: " << dm->EventosEntregues();
+    EXPECT_EQ(Quantas("atualizarVeiculo"), 1);
+    const QJsonObject v = VeiculoNaPagina(7);
+    EXPECT_NEAR(v["lat"].toDouble(), latitude, 1e-6);
+    EXPECT_NEAR(v["lng"].toDouble(), longitude, 1e-6);
+    ASSERT_TRUE(tela->cdsSetores.Localizar("CodigoVeiculo", {Valor(7)}));
+    EXPECT_NEAR(tela->cdsSetores.ValorCampo("Latitude").ComoDecimal(), latitude, 1e-6);
+    EXPECT_NEAR(tela->cdsSetores.ValorCampo("Longitude").ComoDecimal(), longitude, 1e-6);
+  }
+}
+
+TEST_F(TelaRastreamentoSetores, IgnicaoMudaOTextoEACorDoVeiculo) {
+  SeguirVeiculosDemonstracao();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  const auto ignicao = [&] {
+    auto& t = tela->cdsSetores;
+    const bool filtrado = t.Filtrado();
+    t.DefinirFiltrado(false);
+    const std::string r = t.Localizar("CodigoVeiculo", {Valor(7)}) ? t.ValorCampo("StatusIgnicao").ComoTexto() : "";
+    t.DefinirFiltrado(filtrado);
+    return r;
+  };
+  const struct {
+    const char *conectado, *ignicao, *texto, *cor;
+  } casos[] = {{"T", "D", "Desligada", "red"}, {"F", "L", "Desconhecida", "gray"}, {"T", "L", "Ligada", "green"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    ServidorDataBase_Intf::ListaStatusVeiculo lista;
+    auto& st = lista.Add();
+    st.CodigoVeiculo = 7;
+    st.CodigoAVL = 7;
+    st.Conectado = c.conectado;
+    st.Ignicao = c.ignicao;
+    ponte->Dm().InformarNovoStatusVeiculo(lista);
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return ignicao() == c.texto; }, 60s)) << ignicao();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return VeiculoNaPagina(7)["icone"].toString() == c.cor; }, 30s))
+        << VeiculoNaPagina(7)["icone"].toString().toStdString();
+  }
+}
+
+TEST_F(TelaRastreamentoSetores, CumprimentoDoDiaEmQualquerHora) {
+  // The server sends a sector's fulfilment to the sessions holding a vehicle that runs it: S1 on
+  // vehicle 7 among the active sectors.
+  SeguirVeiculosDemonstracao();
+  desfazer = {"DELETE FROM SETORES_ATIVOS WHERE CODIGO = 71001"};
+  Executar(
+      "UPDATE OR INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, CONTROLE, CODIGOSTATUS, "
+      "DATA_EXECUCAO, CODIGOSETOR_REALIZADO) VALUES (71001, 1, 71001, 7, 7101, 20002, " +
+      teste_setores::Data(kHoje) + ", 71001) MATCHING (CODIGO)");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->MapaPronto() && !tela->Desenhando(); }, 60s));
+  auto setores = ponte->Dm().Trabalhador<dbclient::IThreadSetores>(dbclient::trabalhador::ThreadSetores);
+  ASSERT_TRUE(setores) << "the server's sector worker is not running";
+
+  const auto concluido = [&] {
+    auto& t = tela->cdsSetores;
+    const bool filtrado = t.Filtrado();
+    t.DefinirFiltrado(false);
+    const double r = t.Localizar("CodigoSetor", {Valor(71001)}) ? t.ValorCampo("Concluído").ComoDecimal() : -1;
+    t.DefinirFiltrado(filtrado);
+    return r;
+  };
+  ASSERT_DOUBLE_EQ(concluido(), 37.5);
+  // S1's record of today at 14:00 (the shown day is today from midnight).
+  ServidorDataBase_Intf::TSetorCumprimentoPacman c;
+  c.CodigoSetor = 71001;
+  c.Porcentagem = 62.5;
+  c.DataHora = kHoje + 14.0 / 24;
+  c.Descricao = "S1";
+  setores->InformaCumprimentoSetor(c);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return concluido() == 62.5; }, 60s)) << concluido();
 }
 
 TEST_F(TelaRastreamentoSetores, RecusasFechamATela) {

@@ -110,4 +110,23 @@ inline std::vector<std::string> ComandosSetoresDia(TDateTime kHoje) {
   return v;
 }
 
+// One square area for each of S1, S2 and S3 of ComandosSetoresDia, side by side (0.01 degree
+// each, S1 westmost).
+inline std::vector<std::string> ComandosAreasSetores() {
+  std::vector<std::string> v;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string area = std::to_string(71000 + k);
+    v.push_back("DELETE FROM SETORES_AREAS_COORDENADAS WHERE CODIGOAREA = " + area);
+    v.push_back("UPDATE OR INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (" + area + ", " + area +
+                ", 'AREA S" + std::to_string(k) + "') MATCHING (CODIGO)");
+    const int oeste = -46600000 + (k - 1) * 10000, leste = oeste + 10000;
+    const int pontos[4][2] = {{-23500000, oeste}, {-23500000, leste}, {-23490000, leste}, {-23490000, oeste}};
+    for (int p = 0; p < 4; ++p)
+      v.push_back("INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (" +
+                  std::to_string(710000 + k * 10 + p) + ", " + area + ", " + std::to_string(pontos[p][0]) + ", " +
+                  std::to_string(pontos[p][1]) + ")");
+  }
+  return v;
+}
+
 }  // namespace teste_setores
