@@ -1,0 +1,399 @@
+// Travel plans end to end: CentralFrota's program block with the real main window against the
+// process's shared PonteCliente on the demonstration database (loopback, Qt offscreen): the
+// operation chooser of the plan screens, the plan list with its status tabs and "Finalizar", and the
+// pending commands list with its per-vehicle priority.
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
+#include "cliente/planejamento/planos/unPendenciasBrowse.h"
+#include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_programa.h"
+
+namespace {
+
+using namespace teste_cli;
+using cliente::TfrmFiltroOperacoesPLV;
+using cliente::TfrmPlanoViagemBrowse;
+using teste_cliente::Aguardar;
+
+// A second technology of operation 2 with a vehicle of the demonstration group, a deleted
+// operation, another company's operation, and an operation whose only group is ADMIN's alone.
+constexpr int kTecnologia = 9061;
+constexpr int kUsuarioSemGrupo = 9061;
+
+class PlanosViagem : public NucleoPrograma {
+protected:
+  const char* Nome() const override { return "cli_planos"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    std::vector<std::string> c{
+        fmt::format(
+            "UPDATE OR INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, ENVIAR_PLANOVIAGEM, "
+            "TEMPOREAL_INTELIGENTE, APAGADO) VALUES ({}, 'TESTE PLANOS', '61', 'T', 'F', 'F') MATCHING (CODIGO)",
+            kTecnologia),
+        // Operation 2, technology 9061: vehicle 11 of the demonstration group.
+        fmt::format("UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) "
+                    "VALUES (9061, 2, {}) MATCHING (CODIGO)",
+                    kTecnologia),
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (9061, 1, 11, 11, 9061) MATCHING (CODIGO)",
+        // A deleted operation with a vehicle of the group.
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9061, 'TESTE APAGADA', 1, "
+        "'T') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (9062, 9061, 1) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (9062, 1, 12, 12, 9062) MATCHING (CODIGO)",
+        // Another company's operation, its link in the demonstration group.
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9062, 'TESTE ALHEIA', 2, "
+        "'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (9063, 9062, 1) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (9063, 1, 13, 13, 9063) MATCHING (CODIGO)",
+        // An operation whose vehicle sits in a group only ADMIN holds.
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9063, 'TESTE SO ADMIN', 1, "
+        "'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (9064, 9063, 1) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES (9061, "
+        "'TESTE PLANOS', 1, 'F', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (9061, 1, "
+        "9061) MATCHING (CODIGO)",
+        // Vehicle 9061, with its unit, only in that group.
+        "UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+        "STATUS_EQUIPAMENTO, APAGADO) VALUES (9061, 'T0009061', 1, 1, 'F', 'D', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) VALUES (9061, "
+        "'TESTE SO ADMIN', 'TST9061', 1, 1, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
+        "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (9061, 9061, 9061, 'RASTREADOR', TIMESTAMP '2024-01-01 "
+        "00:00:00', 'F', 0) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (9064, 9061, 9061, 9061, 9064) MATCHING (CODIGO)",
+        // Plans of operation 1 beside the demonstration's (model 20001, 20002 in force on vehicle
+        // 10, 20003 finished): one in force on vehicle 11, one not sent yet on vehicle 12, one in
+        // force on a device vehicle 13 no longer carries, one in force on vehicle 9061 of ADMIN's
+        // own group.
+        PlanoFixo(9061, "TESTE EM VIGOR NVD0011", 11, 11, 2, 1),
+        PlanoFixo(9063, "TESTE EM ELABORACAO NVD0012", 12, 12, 1, 1),
+        PlanoFixo(9064, "TESTE DISPOSITIVO REMOVIDO", 13, 99, 2, 1),
+        PlanoFixo(9065, "TESTE GRUPO SO ADMIN", 9061, 9061, 2, 9063),
+        // Operation 2's plan in force on vehicle 9, which the finishing test finishes.
+        PlanoFixo(9066, "TESTE A FINALIZAR NVD0009", 9, 9, 2, 2),
+        // Commands waiting for units: three of vehicle 20 (one running), one of vehicle 21, one of
+        // vehicle 9061 in ADMIN's own group, and one vehicle 20's unit has already run.
+        Comando(9071, 20, "TESTE C", "P", 5),
+        Comando(9072, 20, "TESTE A", "P", 1),
+        Comando(9073, 20, "TESTE B", "E", 3),
+        Comando(9074, 20, "TESTE FEITO", "X", 0),
+        Comando(9075, 21, "TESTE D", "A", 9),
+        Comando(9076, 9061, "TESTE ADMIN", "P", 1),
+        // An administrator who holds the demonstration group only.
+        ComandoUsuario(kUsuarioSemGrupo, "PLANOS2", 1),
+        fmt::format("UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
+                    "VALUES (9062, {}, 1) MATCHING (CODIGO)",
+                    kUsuarioSemGrupo),
+    };
+    for (const auto& s : c) Executar(s);
+  }
+  static std::string PlanoFixo(int codigo, const char* descricao, int veiculo, int dispositivo, int status,
+                               int operacao) {
+    return fmt::format(
+        "UPDATE OR INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_CRIACAO, "
+        "DATAHORA_ENVIOAVLS, CODIGOPLANOSSTATUS, APAGADO, CODIGOOPERACOES, CODIGOEMPRESA) VALUES ({}, '{}', {}, {}, "
+        "CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, {}, 'F', {}, 1) MATCHING (CODIGO)",
+        codigo, descricao, veiculo, dispositivo, status, operacao);
+  }
+  static std::string Comando(int codigo, int veiculo, const char* descricao, const char* status, int prioridade) {
+    return fmt::format(
+        "UPDATE OR INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGOCOMANDO, DESCRICAO, CODIGODISPOSITIVO, "
+        "CODIGOVEICULO, CODIGOUSUARIO, DATAHORA_PEDIDO, STATUS, PRIORIDADE) VALUES ({}, 1, '{}', {}, {}, 1, "
+        "CURRENT_TIMESTAMP, '{}', {}) MATCHING (CODIGO)",
+        codigo, descricao, veiculo, veiculo, status, prioridade);
+  }
+  // The test's pending commands a table lists: "command vehicle priority status", in its order.
+  static std::vector<std::string> Pendencias(tabelas::Tabela& t) {
+    std::vector<std::string> r;
+    auto texto = [&](int n, const char* campo) {
+      const auto& v = t.ValorNaLinha(n, t.IndiceCampo(campo));
+      return v.Nulo() ? std::string() : v.ComoTexto();
+    };
+    for (int n = 1; n <= t.QuantidadeRegistros(); ++n)
+      if (texto(n, "COMANDO").rfind("TESTE", 0) == 0)
+        r.push_back(fmt::format("{} {} {} {}", texto(n, "COMANDO"), texto(n, "VEICULO"), texto(n, "PRIORIDADE_ID"),
+                                texto(n, "STATUS_NOME")));
+    return r;
+  }
+  // Opens "Planos de Viagem" from the menu, answering the operation chooser with its item
+  // `item` (-1: "Cancelar").
+  TfrmPlanoViagemBrowse* AbrirLista(int item) {
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<TfrmFiltroOperacoesPLV*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      if (item < 0) {
+        d->btnCancelar->click();
+        return;
+      }
+      d->cbxTipoUsuario->setCurrentIndex(item);
+      d->btnOk->click();
+    });
+    vigia.start();
+    // As the menu opens it (its item is hidden in the operating company's design).
+    QPointer<cliente::TfrmFormSkin> forma;
+    programa.Principal->AbrirFormulario(0, "TfrmPlanoViagemBrowse", forma);
+    vigia.stop();
+    TfrmPlanoViagemBrowse* lista = nullptr;
+    if (item < 0) return nullptr;
+    Aguardar([&] {
+      lista = qobject_cast<TfrmPlanoViagemBrowse*>(programa.Principal->Formulario("frmPlanoViagemBrowse"));
+      return lista && lista->isVisible() && lista->tblLista().Ativa();
+    });
+    return lista;
+  }
+  // The plan codes the list shows, in its order.
+  static std::vector<long long> Codigos(TfrmPlanoViagemBrowse& l) {
+    std::vector<long long> r;
+    auto& t = l.tblLista();
+    for (int n = 1; n <= t.QuantidadeRegistros(); ++n)
+      r.push_back(t.ValorNaLinha(n, t.IndiceCampo("CODIGO")).ComoInteiro());
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+  // The travel plan the server hands a session for the vehicle and device, as its cache holds it.
+  std::string PlanoAtualNoServidor(int veiculo, int dispositivo) {
+    auto s = ponte->Dm().ServidorRemoto()->Sessoes().ProcurarOuCriar("sonda_planos");
+    s->DefinirValor("LOGIN", contrato::Variant(true));
+    s->DefinirValor("CODIGOEMPRESA", contrato::Variant(int32_t{1}));
+    s->DefinirValor("NIVELACESSO", contrato::Variant(int32_t{0}));
+    ponte->Dm().CarregadorOperacoes()->getOperacoes(*s, {1, 2});
+    return s->Valor(fmt::format("PlanoAtual_{}_{}", veiculo, dispositivo)).Texto();
+  }
+  // The dialog's items as "operation/technology description", in its order.
+  static QStringList Itens(TfrmFiltroOperacoesPLV& d) {
+    QStringList r;
+    for (int i = 0; i < d.cbxTipoUsuario->count(); ++i) {
+      d.cbxTipoUsuario->setCurrentIndex(i);
+      r << QString("%1/%2 %3").arg(d.CodigoOperacao()).arg(d.CodigoTecnologia()).arg(d.DescricaoOperacao());
+    }
+    return r;
+  }
+};
+TESTE_CLI_COMPARTILHADA(PlanosViagem);
+
+TEST_F(PlanosViagem, FiltroOperacoesUmaLinhaPorTecnologia) {
+  ASSERT_TRUE(Iniciar());
+  // Made by the main window's factory, as the plan list and the route planner make it.
+  std::unique_ptr<cliente::TfrmFormSkin> forma(
+      cliente::TfrmFormSkinMDI::Criar("TfrmFiltroOperacoesPLV", programa.Principal.get()));
+  auto* d = qobject_cast<TfrmFiltroOperacoesPLV*>(forma.get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->windowTitle(), "Operação Desejada");
+  d->AbrirOperacoes();
+  // Nothing chosen at first: "Ok" waits for a choice.
+  EXPECT_EQ(d->cbxTipoUsuario->currentIndex(), -1);
+  EXPECT_FALSE(d->btnOk->isEnabled());
+  EXPECT_EQ(d->CodigoOperacao(), 0);
+  // Operation 2 twice (technologies 1 and 9061), by description.
+  EXPECT_EQ(Itens(*d), (QStringList{"1/1 OPERACAO DEMONSTRACAO", "2/1 OPERACAO VARRICAO",
+                                    QString("2/%1 OPERACAO VARRICAO").arg(kTecnologia), "9063/1 TESTE SO ADMIN"}));
+  EXPECT_TRUE(d->btnOk->isEnabled());
+  d->cbxTipoUsuario->setCurrentIndex(-1);
+  EXPECT_FALSE(d->btnOk->isEnabled());
+  d->FecharOperacoes();
+  EXPECT_EQ(d->cbxTipoUsuario->count(), 0);
+}
+
+// What the server answers each user: the live operations of the session's company with each
+// technology that has vehicles in the user's control groups; a user type without the plans'
+// functionalities is refused.
+TEST_F(PlanosViagem, FiltroOperacoesDoServidorPorUsuario) {
+  struct Caso {
+    const char* usuario;
+    std::vector<std::string> linhas;  // "operation/technology"; empty with `recusado`
+    bool recusado;
+  } casos[] = {
+      {"ADMIN", {"1/1", "2/1", fmt::format("2/{}", kTecnologia), "9063/1"}, false},
+      // Not in the group of operation 9063.
+      {"PLANOS2", {"1/1", "2/1", fmt::format("2/{}", kTecnologia)}, false},
+      // The operator's type holds neither the operations' nor the pendencies' item.
+      {"OPERADOR", {}, true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.usuario);
+    ASSERT_TRUE(EntrarComo(caso.usuario));
+    tabelas::Tabela t("FiltroOperacoes.ListaOperacoes", dm->RemoteAdapterDB());
+    // What the client sends for the session's parameters is not what the server uses.
+    t.DefinirParametro("CODIGOUSUARIO", kUsuarioSemGrupo);
+    t.DefinirParametro("CODIGOEMPRESA", 2);
+    if (caso.recusado) {
+      EXPECT_ANY_THROW(t.Abrir());
+      continue;
+    }
+    ASSERT_NO_THROW(t.Abrir());
+    std::vector<std::string> linhas;
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+      linhas.push_back(
+          fmt::format("{}/{}", t.ValorCampo("CODIGO").ComoInteiro(), t.ValorCampo("CODIGOTECNOLOGIA").ComoInteiro()));
+    EXPECT_EQ(linhas, caso.linhas);
+  }
+}
+
+TEST_F(PlanosViagem, FiltroOperacoesOkECancelar) {
+  ASSERT_TRUE(Iniciar());
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok);
+    TfrmFiltroOperacoesPLV d(programa.Principal.get());
+    d.AbrirOperacoes();
+    ASSERT_GE(d.cbxTipoUsuario->count(), 3);
+    QTimer::singleShot(0, &d, [&] {
+      d.cbxTipoUsuario->setCurrentIndex(2);
+      QTest::mouseClick(ok ? d.btnOk : d.btnCancelar, Qt::LeftButton);
+    });
+    EXPECT_EQ(d.exec(), ok ? QDialog::Accepted : QDialog::Rejected);
+    EXPECT_EQ(d.CodigoOperacao(), 2);
+    EXPECT_EQ(d.CodigoTecnologia(), kTecnologia);
+  }
+}
+
+TEST_F(PlanosViagem, ListaUmaAbaPorStatus) {
+  ASSERT_TRUE(Iniciar());
+  auto* lista = AbrirLista(0);
+  ASSERT_TRUE(lista);
+  EXPECT_EQ(lista->windowTitle(), "Planos de Viagem » OPERACAO DEMONSTRACAO");
+  EXPECT_EQ(lista->Operacao(), 1);
+  EXPECT_EQ(lista->Tecnologia(), 1);
+  const int envio = lista->Modelo().Coluna("DATAHORA_ENVIOAVLS"), termino = lista->Modelo().Coluna("DATAHORA_TERMINO");
+  struct Caso {
+    QString aba;
+    int status;
+    std::vector<long long> planos;  // the model 20001, the removed device's 9064 and the other operation's 9065 never
+    bool envioVisivel, terminoVisivel;
+  } casos[] = {
+      {"Em Elaboração", 1, {9063}, false, false},
+      {"Em Vigência", 2, {9061, 20002}, true, false},
+      {"Finalizado", 3, {20003}, true, true},
+  };
+  ASSERT_EQ(lista->tcStatus->count(), static_cast<int>(std::size(casos)));
+  for (int i = 0; i < lista->tcStatus->count(); ++i) {
+    const auto& caso = casos[i];
+    SCOPED_TRACE(caso.aba.toStdString());
+    lista->tcStatus->setCurrentIndex(i);
+    EXPECT_EQ(lista->tcStatus->tabText(i), caso.aba);
+    EXPECT_EQ(lista->StatusAtual(), caso.status);
+    EXPECT_EQ(Codigos(*lista), caso.planos);
+    EXPECT_EQ(!lista->grdLista->isColumnHidden(envio), caso.envioVisivel);
+    EXPECT_EQ(!lista->grdLista->isColumnHidden(termino), caso.terminoVisivel);
+    // Only plans in force are finished.
+    EXPECT_EQ(lista->actFinalizar->isEnabled(), i == 1);
+  }
+  lista->close();
+}
+
+TEST_F(PlanosViagem, ListaFechaSemOperacao) {
+  ASSERT_TRUE(Iniciar());
+  AbrirLista(-1);
+  EXPECT_TRUE(Aguardar([&] { return programa.Principal->Formulario("frmPlanoViagemBrowse") == nullptr; }));
+}
+
+TEST_F(PlanosViagem, FinalizarPlanoAvisaOServidor) {
+  ASSERT_TRUE(Iniciar());
+  ASSERT_EQ(PlanoAtualNoServidor(9, 9), "9066");
+  // Operation 2 with technology 1.
+  auto* lista = AbrirLista(1);
+  ASSERT_TRUE(lista);
+  ASSERT_EQ(lista->Operacao(), 2);
+  lista->tcStatus->setCurrentIndex(1);
+  ASSERT_EQ(Codigos(*lista), (std::vector<long long>{9066}));
+  ASSERT_TRUE(lista->tblLista().Localizar("CODIGO", {tabelas::Valor(9066)}));
+  lista->actFinalizar->trigger();
+  EXPECT_EQ(Texto("SELECT CODIGOPLANOSSTATUS FROM PLANOS WHERE CODIGO = 9066"), "3");
+  // It leaves the plans in force for the finished ones.
+  EXPECT_TRUE(Codigos(*lista).empty());
+  lista->tcStatus->setCurrentIndex(2);
+  EXPECT_EQ(Codigos(*lista), (std::vector<long long>{9066}));
+  // The server, told of the vehicle's plan change, no longer hands the plan out.
+  EXPECT_TRUE(Aguardar([&] { return PlanoAtualNoServidor(9, 9) != "9066"; })) << PlanoAtualNoServidor(9, 9);
+  lista->close();
+}
+
+// A plan's status is written only for a plan whose vehicle the session holds: a row read by ADMIN
+// and sent by a user outside the vehicle's group is refused and nothing changes.
+TEST_F(PlanosViagem, FinalizarRecusadoForaDosGruposDoUsuario) {
+  ASSERT_TRUE(Iniciar());
+  ASSERT_TRUE(EntrarComo("PLANOS2"));
+  tabelas::Tabela t("OperacoesPlanos.Browse", programa.DM->RemoteAdapterDB());
+  t.DefinirParametro("CODIGOOPERACOES", 9063);
+  t.Abrir();
+  ASSERT_TRUE(t.Localizar("CODIGO", {tabelas::Valor(9065)}));
+  t.Editar();
+  t.DefinirValor("CODIGOPLANOSSTATUS", tabelas::Valor(3));
+  t.Gravar();
+  t.DefinirFonte(dm->RemoteAdapterDB());
+  EXPECT_ANY_THROW(t.AplicarAtualizacoes());
+  EXPECT_EQ(Texto("SELECT CODIGOPLANOSSTATUS FROM PLANOS WHERE CODIGO = 9065"), "2");
+  // Nor does that user list it.
+  tabelas::Tabela propria("OperacoesPlanos.Browse", dm->RemoteAdapterDB());
+  propria.DefinirParametro("CODIGOOPERACOES", 9063);
+  propria.Abrir();
+  EXPECT_TRUE(propria.Vazia());
+}
+
+TEST_F(PlanosViagem, PendenciasNumeradasPorVeiculo) {
+  ASSERT_TRUE(Iniciar());
+  QPointer<cliente::TfrmFormSkin> forma;
+  programa.Principal->AbrirFormulario(30, "TfrmPendenciasBrowse", forma);
+  auto* lista = qobject_cast<cliente::TfrmPendenciasBrowse*>(forma.data());
+  ASSERT_TRUE(lista);
+  ASSERT_TRUE(Aguardar([&] { return lista->isVisible() && lista->tblLista().Ativa(); }));
+  EXPECT_EQ(lista->windowTitle(), "Listagem de Pendencias");
+  for (auto* b : {lista->btnNovo, lista->btnEdita, lista->btnDetalhe, lista->btnApaga}) {
+    SCOPED_TRACE(b->text().toStdString());
+    EXPECT_FALSE(b->isVisibleTo(lista));
+    EXPECT_FALSE(b->Acao()->isEnabled());
+  }
+  EXPECT_TRUE(lista->btnAtualizar->isVisibleTo(lista));
+  // Each vehicle's commands by priority, whatever order the grid shows them in (here the
+  // command's text, the first column); the finished command is not listed.
+  lista->tblLista().OrdenarPor("COMANDO");
+  EXPECT_EQ(Pendencias(lista->tblLista()),
+            (std::vector<std::string>{"TESTE A DEMONSTRACAO 20 1 Pendente", "TESTE ADMIN TESTE SO ADMIN 1 Pendente",
+                                      "TESTE B DEMONSTRACAO 20 2 Executando", "TESTE C DEMONSTRACAO 20 3 Pendente",
+                                      "TESTE D DEMONSTRACAO 21 1 "}));
+  // "Atualizar" reads the list again: a command of vehicle 21 ahead of the one it had.
+  Executar(Comando(9078, 21, "TESTE E", "P", 2));
+  lista->actAtualizar->trigger();
+  const auto linhas = Pendencias(lista->tblLista());
+  EXPECT_EQ(linhas.back(), "TESTE E DEMONSTRACAO 21 1 Pendente");
+  EXPECT_EQ(linhas[linhas.size() - 2], "TESTE D DEMONSTRACAO 21 2 ");
+  Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 9078");
+  lista->close();
+}
+
+// The server's order keeps a vehicle's commands together; a user sees only his groups' vehicles.
+TEST_F(PlanosViagem, PendenciasDosGruposDoUsuario) {
+  ASSERT_TRUE(EntrarComo("PLANOS2"));
+  tabelas::Tabela t("GUI_Pendencias", dm->RemoteAdapterDB());
+  t.Abrir();
+  EXPECT_EQ(Pendencias(t),
+            (std::vector<std::string>{"TESTE A DEMONSTRACAO 20 1 Pendente", "TESTE B DEMONSTRACAO 20 2 Executando",
+                                      "TESTE C DEMONSTRACAO 20 3 Pendente", "TESTE D DEMONSTRACAO 21 1 "}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
