@@ -6,14 +6,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "cliente/planejamento/planos/uSessaoPlanos.h"
+#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 
 namespace cliente {
 
 TfrmFiltroOperacoesPLV::TfrmFiltroOperacoesPLV(QWidget* dono) : TfrmFormSkin(dono, "TfrmFiltroOperacoesPLV") {
   setWindowTitle("Operação Desejada");
   setModal(true);
-  qryListaOperacoes_ = std::make_unique<tabelas::Tabela>("FiltroOperacoes.ListaOperacoes", planos::FonteDB());
+  qryListaOperacoes_ = std::make_unique<tabelas::Tabela>("FiltroOperacoes.ListaOperacoes", parceiros::Fonte());
   auto* layout = new QVBoxLayout(this);
   lblOperacao = new QLabel("Informe a Operação Desejada", this);
   lblOperacao->setObjectName("lblOperacao");

@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "cliente/planejamento/planos/uSessaoPlanos.h"
+#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 #include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
 
 namespace cliente {
@@ -30,7 +30,7 @@ TfrmPlanoViagemBrowse::TfrmPlanoViagemBrowse(QWidget* dono, int Operacao, int Te
       tecnologia_(Tecnologia),
       modelo_(Modelo) {
   setWindowTitle("Planos de Viagem");
-  qryPlanosStatus_ = std::make_unique<tabelas::Tabela>("OperacoesPlanos.Status", planos::FonteDB());
+  qryPlanosStatus_ = std::make_unique<tabelas::Tabela>("OperacoesPlanos.Status", parceiros::Fonte());
 
   tcStatus = new QTabBar(tsBrowse);
   tcStatus->setObjectName("tcStatus");

@@ -296,7 +296,28 @@ TEST_F(PlanosViagem, ListaUmaAbaPorStatus) {
     // Only plans in force are finished.
     EXPECT_EQ(lista->actFinalizar->isEnabled(), i == 1);
   }
+  lista->tcStatus->setCurrentIndex(1);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    lista->grab().save(destino + "/planos_viagem_lista.png");
   lista->close();
+}
+
+// The operation editor's model list: the operation's model plans alone, on one tab, with no
+// operation to choose, nothing to finish and neither date column.
+TEST_F(PlanosViagem, ListaDeModelos) {
+  ASSERT_TRUE(Iniciar());
+  TfrmPlanoViagemBrowse lista(programa.Principal.get(), 1, 1, true);
+  lista.show();
+  ASSERT_TRUE(Aguardar([&] { return lista.isVisible() && lista.tblLista().Ativa(); }));
+  EXPECT_EQ(lista.windowTitle(), "Planos de Viagem");
+  ASSERT_EQ(lista.tcStatus->count(), 1);
+  EXPECT_EQ(lista.tcStatus->tabText(0), "Modelo");
+  EXPECT_EQ(lista.StatusAtual(), 0);
+  EXPECT_EQ(Codigos(lista), (std::vector<long long>{20001}));
+  EXPECT_FALSE(lista.actFinalizar->isEnabled());
+  EXPECT_TRUE(lista.grdLista->isColumnHidden(lista.Modelo().Coluna("DATAHORA_ENVIOAVLS")));
+  EXPECT_TRUE(lista.grdLista->isColumnHidden(lista.Modelo().Coluna("DATAHORA_TERMINO")));
+  lista.close();
 }
 
 TEST_F(PlanosViagem, ListaFechaSemOperacao) {
