@@ -96,6 +96,16 @@ protected:
         Comando(9074, 20, "TESTE FEITO", "X", 0),
         Comando(9075, 21, "TESTE D", "A", 9),
         Comando(9076, 9061, "TESTE ADMIN", "P", 1),
+        // A company lending company 1 vehicle 9062 (in the demonstration group for operation 1),
+        // not vehicle 9063; a company lending nothing.
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA, APAGADO) VALUES (9061, 'TESTE EMPRESTA', "
+        "'TESTEEMP', 'T', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA, APAGADO) VALUES (9062, 'TESTE NAO EMPRESTA', "
+        "'TESTENAO', 'T', 'F') MATCHING (CODIGO)",
+        VeiculoDaEmpresa(9062, 9061),
+        VeiculoDaEmpresa(9063, 9061),
+        "UPDATE OR INSERT INTO VEICULOS_AUTORIZADOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CONTROLEATIVO, AUTORIZADO) "
+        "VALUES (9061, 9062, 1, 'T', 'T') MATCHING (CODIGO)",
         // An administrator who holds the demonstration group only.
         ComandoUsuario(kUsuarioSemGrupo, "PLANOS2", 1),
         fmt::format("UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
@@ -103,6 +113,21 @@ protected:
                     kUsuarioSemGrupo),
     };
     for (const auto& s : c) Executar(s);
+  }
+  // A vehicle of the company with its own tracker, in the demonstration group for operation 1.
+  static std::string VeiculoDaEmpresa(int codigo, int empresa) {
+    return fmt::format(
+        "EXECUTE BLOCK AS BEGIN "
+        "UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+        "STATUS_EQUIPAMENTO, APAGADO) VALUES ({0}, 'T000{0}', 1, 1, 'F', 'D', 'F') MATCHING (CODIGO); "
+        "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) VALUES ({0}, "
+        "'TESTE EMPRESTADO {0}', 'EMP{0}', 1, {1}, 'F') MATCHING (CODIGO); "
+        "UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
+        "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES ({0}, {0}, {0}, 'RASTREADOR', CURRENT_TIMESTAMP, 'F', 0) "
+        "MATCHING (CODIGO); "
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+        "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({0}, 1, {0}, {0}, 1) MATCHING (CODIGO); END",
+        codigo, empresa);
   }
   static std::string PlanoFixo(int codigo, const char* descricao, int veiculo, int dispositivo, int status,
                                int operacao) {
@@ -408,6 +433,70 @@ TEST_F(PlanosViagem, PendenciasDosGruposDoUsuario) {
   EXPECT_EQ(Pendencias(t),
             (std::vector<std::string>{"TESTE A DEMONSTRACAO 20 1 Pendente", "TESTE B DEMONSTRACAO 20 2 Executando",
                                       "TESTE C DEMONSTRACAO 20 3 Pendente", "TESTE D DEMONSTRACAO 21 1 "}));
+}
+
+// The new-plan wizard's tables on the travel-plan service: each answers what the session may copy
+// from and onto (its company or the one lending it vehicles, vehicles of the operation in the
+// user's groups with their trackers), whatever company or user the client sends.
+TEST_F(PlanosViagem, TabelasDoAssistenteNoServicoDePlanos) {
+  struct Caso {
+    const char* usuario;
+    const char* tabela;
+    std::vector<std::pair<const char*, int>> parametros;
+    const char* campos;  // the fields of each row, joined by "/"
+    std::vector<std::string> linhas;
+  } casos[] = {
+      {"ADMIN", "GUI_EmpresaVeiculosDisponivies", {{"CODIGOEMPRESA", 9062}}, "CODIGO", {"1", "9061"}},
+      {"ADMIN",
+       "GUI_VeiculosEmpresa",
+       {{"CODIGOOPERACAO", 2}, {"CODIGOEMPRESA", 9061}},
+       "CODIGO/CODIGODISPOSITIVO/CODIGOTECNOLOGIA",
+       {"9/9/1", "10/10/1", "11/11/1"}},
+      // Vehicle 9061 sits only in ADMIN's own group.
+      {"ADMIN",
+       "GUI_VeiculosEmpresa",
+       {{"CODIGOOPERACAO", 9063}, {"CODIGOUSUARIO", kUsuarioSemGrupo}},
+       "CODIGO",
+       {"9061"}},
+      {"PLANOS2", "GUI_VeiculosEmpresa", {{"CODIGOOPERACAO", 9063}}, "CODIGO", {}},
+      // Only the vehicle lent to the session's company.
+      {"ADMIN",
+       "GUI_VeiculosAutorizados",
+       {{"CODIGOEMPRESAORIGEM", 9061}, {"CODIGOOPERACAO", 1}, {"CODIGOEMPRESAATIVA", 9062}},
+       "CODIGO/NUMERO_SERIE",
+       {"9062/T0009062"}},
+      {"ADMIN",
+       "GUI_PlanosOperacoes",
+       {{"CODIGOOPERACOES", 1}, {"CODIGOTECNOLOGIA", 1}, {"CODIGOEMPRESA", 9062}},
+       "CODIGO/PLACA",
+       {"9061/NVD0011", "9063/NVD0012", "9064/NVD0013", "20002/NVD0010", "20003/NVD0008"}},
+      {"ADMIN", "GUI_PlanosOperacoes", {{"CODIGOOPERACOES", 1}, {"CODIGOTECNOLOGIA", kTecnologia}}, "CODIGO", {}},
+      {"ADMIN",
+       "GUI_PlanosModelos",
+       {{"CODIGOOPERACOES", 1}, {"CODIGOEMPRESA", 9062}},
+       "CODIGO/CODIGOPLANOSSTATUS",
+       {"20001/0"}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(fmt::format("{} {} {}", caso.usuario, caso.tabela, caso.linhas.size()));
+    ASSERT_TRUE(EntrarComo(caso.usuario));
+    tabelas::Tabela t(caso.tabela, dm->RemoteAdapterPlanoViagem());
+    for (const auto& [nome, valor] : caso.parametros) t.DefinirParametro(nome, valor);
+    ASSERT_NO_THROW(t.Abrir());
+    std::vector<std::string> linhas;
+    const QStringList campos = QString(caso.campos).split('/');
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+      QStringList l;
+      for (const auto& c : campos) l << QString::fromStdString(t.ValorCampo(c.toStdString()).ComoTexto());
+      linhas.push_back(l.join('/').toStdString());
+    }
+    EXPECT_EQ(linhas, caso.linhas);
+  }
+  // A user type without the plans' functionalities gets none of them.
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  tabelas::Tabela t("GUI_PlanosModelos", dm->RemoteAdapterPlanoViagem());
+  t.DefinirParametro("CODIGOOPERACOES", 1);
+  EXPECT_ANY_THROW(t.Abrir());
 }
 
 }  // namespace
