@@ -11,6 +11,7 @@
 
 #include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 #include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
+#include "cliente/planejamento/planos/unPlanoOperacaoVeiculo.h"
 
 namespace cliente {
 
@@ -49,6 +50,7 @@ TfrmPlanoViagemBrowse::TfrmPlanoViagemBrowse(QWidget* dono, int Operacao, int Te
   // Edit and view open the plan editor with the operation and technology; a double click edits
   // when editing is allowed, else views.
   for (auto* a : {actNovo, actEdita, actMostra}) disconnect(a, &QAction::triggered, this, nullptr);
+  connect(actNovo, &QAction::triggered, this, [this] { actNovoExecute(); });
   connect(actEdita, &QAction::triggered, this, [this] { AbrirEditor(1); });
   connect(actMostra, &QAction::triggered, this, [this] { AbrirEditor(2); });
   disconnect(grdLista, &QTableView::doubleClicked, this, nullptr);
@@ -131,10 +133,9 @@ void TfrmPlanoViagemBrowse::showEvent(QShowEvent* e) {
 }
 
 void TfrmPlanoViagemBrowse::FormShow() {
-  // New plans come from the wizard, which is not part of the program yet; plans are never
-  // deleted here.
-  for (auto* b : {btnNovo, btnApaga}) b->DefinirPermitido(false);
-  for (auto* a : {actNovo, actApagar}) a->setEnabled(false);
+  // Plans are never deleted here.
+  btnApaga->DefinirPermitido(false);
+  actApagar->setEnabled(false);
   // A cancelled operation choice closes the list.
   if (operacao_ == 0) {
     QMetaObject::invokeMethod(
@@ -204,6 +205,40 @@ void TfrmPlanoViagemBrowse::actFinalizarExecute() {
 void TfrmPlanoViagemBrowse::qryPlanosAfterApplyUpdates(const Valor& veiculo) {
   if (veiculo.Nulo()) return;
   if (auto* dm = ServicosListas().Modulo) dm->NotificarAlterouPlanoViagem(static_cast<int32_t>(veiculo.ComoInteiro()));
+}
+
+void TfrmPlanoViagemBrowse::actNovoExecute() {
+  try {
+    TfrmPlanoOperacaoVeiculo assistente(this);
+    auto& s = *qryPlanosStatus_;
+    s.Fechar();
+    s.LimparCondicoes();
+    s.Abrir();
+    s.OrdenarPor("CODIGO");
+    for (s.Primeiro(); !s.Eof(); s.Proximo())
+      assistente.ListaStatus.append({QString::fromStdString(s.ValorCampo("DESCRICAO").ComoTexto()),
+                                     static_cast<int>(s.ValorCampo("CODIGO").ComoInteiro())});
+    s.Fechar();
+    assistente.SetOperacao(operacao_);
+    assistente.Tecnologia = tecnologia_;
+    assistente.SetModelo(modelo_);
+    if (assistente.exec() != QDialog::Accepted) return;
+    const QVariantList valores{assistente.Operacao, assistente.Tecnologia, assistente.Veiculo, assistente.Dispositivo,
+                               modelo_};
+    if (FabricaPlanoViagemEdita()) {
+      SetFormEdicao(FabricaPlanoViagemEdita());
+      AbrirEdicao(valores, 0, assistente.PlanoResultante);
+    } else {
+      // Without the editor the copy is listed at once.
+      tblLista().Fechar();
+      tblLista().Abrir();
+      Recarregar();
+    }
+    AplicarFiltroStatus();
+  } catch (const std::exception& e) {
+    Logar("TfrmPlanoViagemBrowse.actNovoExecute", &e);
+    TratarErroConexao(e);
+  }
 }
 
 void TfrmPlanoViagemBrowse::AbrirEditor(int modo) {

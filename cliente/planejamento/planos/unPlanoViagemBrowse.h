@@ -40,6 +40,8 @@ public:
   void btnRealizaBuscaClick();
   void actFinalizarUpdate();
   void actFinalizarExecute();
+  // The wizard, then the editor on the plan it made (0: a blank one).
+  void actNovoExecute();
   // The status of the current tab (-1 without a tab).
   int StatusAtual() const;
 

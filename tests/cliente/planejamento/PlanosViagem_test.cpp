@@ -4,15 +4,20 @@
 // pending commands list with its per-vehicle priority.
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
 #include "cliente/planejamento/planos/unPendenciasBrowse.h"
+#include "cliente/planejamento/planos/unPlanoOperacaoVeiculo.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
@@ -106,6 +111,12 @@ protected:
         VeiculoDaEmpresa(9063, 9061),
         "UPDATE OR INSERT INTO VEICULOS_AUTORIZADOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CONTROLEATIVO, AUTORIZADO) "
         "VALUES (9061, 9062, 1, 'T', 'T') MATCHING (CODIGO)",
+        // Vehicle 16 carries a second tracker.
+        "UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+        "STATUS_EQUIPAMENTO, APAGADO) VALUES (9064, 'T0009064', 1, 1, 'F', 'D', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
+        "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (9064, 16, 9064, 'RASTREADOR 2', CURRENT_TIMESTAMP, 'F', 0) "
+        "MATCHING (CODIGO)",
         // An administrator who holds the demonstration group only.
         ComandoUsuario(kUsuarioSemGrupo, "PLANOS2", 1),
         fmt::format("UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
@@ -202,6 +213,29 @@ protected:
     s->DefinirValor("NIVELACESSO", contrato::Variant(int32_t{0}));
     ponte->Dm().CarregadorOperacoes()->getOperacoes(*s, {1, 2});
     return s->Valor(fmt::format("PlanoAtual_{}_{}", veiculo, dispositivo)).Texto();
+  }
+  // The wizard as the list makes it for a new plan of the operation.
+  std::unique_ptr<cliente::TfrmPlanoOperacaoVeiculo> Assistente(int operacao, bool modelo = false) {
+    auto a = std::make_unique<cliente::TfrmPlanoOperacaoVeiculo>(programa.Principal.get());
+    a->ListaStatus = {{"Modelo", 0}, {"Em Elaboração", 1}, {"Em Vigência", 2}, {"Finalizado", 3}};
+    a->SetOperacao(operacao);
+    a->Tecnologia = 1;
+    a->SetModelo(modelo);
+    return a;
+  }
+  static QTreeWidgetItem* NoDaPlaca(cliente::TfrmPlanoOperacaoVeiculo& a, const QString& placa) {
+    auto* raiz = a.trvVeiculos->topLevelItem(0);
+    for (int i = 0; raiz && i < raiz->childCount(); ++i)
+      if (raiz->child(i)->text(0).startsWith(placa + " - ")) return raiz->child(i);
+    return nullptr;
+  }
+  static std::vector<long long> CodigosPlanos(cliente::TfrmPlanoOperacaoVeiculo& a) {
+    std::vector<long long> r;
+    if (auto* t = a.TabelaPlanos())
+      for (int n = 1; n <= t->QuantidadeRegistros(); ++n)
+        r.push_back(t->ValorNaLinha(n, t->IndiceCampo("CODIGO")).ComoInteiro());
+    std::sort(r.begin(), r.end());
+    return r;
   }
   // The dialog's items as "operation/technology description", in its order.
   static QStringList Itens(TfrmFiltroOperacoesPLV& d) {
@@ -497,6 +531,184 @@ TEST_F(PlanosViagem, TabelasDoAssistenteNoServicoDePlanos) {
   tabelas::Tabela t("GUI_PlanosModelos", dm->RemoteAdapterPlanoViagem());
   t.DefinirParametro("CODIGOOPERACOES", 1);
   EXPECT_ANY_THROW(t.Abrir());
+}
+
+// The vehicle page: a vehicle with one tracker goes straight to the source plans; one with two
+// lists them, each as "serial » technology", and the chosen one is the device.
+TEST_F(PlanosViagem, AssistenteDispositivosDoVeiculo) {
+  ASSERT_TRUE(Iniciar());
+  struct Caso {
+    QString placa;
+    QStringList dispositivos;  // the device page's nodes; empty: no device page
+    int escolhido;
+    int dispositivo;
+  } casos[] = {
+      {"NVD0011", {}, 0, 11},
+      {"NVD0016", {"N0000016 » NORVALE AVL", "T0009064 » NORVALE AVL"}, 1, 9064},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.placa.toStdString());
+    auto a = Assistente(1);
+    EXPECT_EQ(a->trvVeiculos->topLevelItem(0)->text(0), "NORVALE DEMONSTRACAO");
+    auto* no = NoDaPlaca(*a, caso.placa);
+    ASSERT_TRUE(no);
+    a->trvVeiculos->setCurrentItem(no);
+    EXPECT_TRUE(a->actCopiarPlano->isEnabled());
+    a->actCopiarPlano->trigger();
+    if (!caso.dispositivos.isEmpty()) {
+      EXPECT_EQ(a->Passo, 1);
+      QStringList nos;
+      for (int i = 0; i < no->childCount(); ++i) nos << no->child(i)->text(0);
+      EXPECT_EQ(nos, caso.dispositivos);
+      EXPECT_FALSE(a->actOk->isEnabled());
+      a->trvVeiculos->setCurrentItem(no->child(caso.escolhido));
+      EXPECT_TRUE(a->actOk->isEnabled());
+      a->actOk->trigger();
+    }
+    EXPECT_EQ(a->Passo, 2);
+    EXPECT_EQ(a->pgcPaginas->currentWidget(), a->tsPlanoViagem);
+    EXPECT_EQ(a->Veiculo, no->text(0).mid(3, 4).toInt());
+    EXPECT_EQ(a->Dispositivo, caso.dispositivo);
+    EXPECT_EQ(a->Tecnologia, 1);
+    // The statuses after the model's, as tabs.
+    QStringList abas;
+    for (int i = 0; i < a->tcStatus->count(); ++i) abas << a->tcStatus->tabText(i);
+    EXPECT_EQ(abas, (QStringList{"Em Elaboração", "Em Vigência", "Finalizado"}));
+    // "Voltar" returns to the page before.
+    a->actVoltar->trigger();
+    EXPECT_EQ(a->pgcPaginas->currentWidget(), a->tsVeiculos);
+    EXPECT_EQ(a->Passo, caso.dispositivos.isEmpty() ? 0 : 1);
+  }
+}
+
+TEST_F(PlanosViagem, AssistenteFiltroDosPlanos) {
+  ASSERT_TRUE(Iniciar());
+  auto a = Assistente(1);
+  a->trvVeiculos->setCurrentItem(NoDaPlaca(*a, "NVD0011"));
+  a->actCopiarPlano->trigger();
+  a->tcStatus->setCurrentIndex(1);  // "Em Vigência"
+  const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+  struct Caso {
+    QString placa, data;
+    std::vector<long long> planos;
+  } casos[] = {
+      {"", "", {9061, 9064, 20002}},
+      {"NVD", "", {9061, 9064, 20002}},
+      {"NVD0011", "", {9061}},
+      // Typed quotes and wildcards are the plate's own characters.
+      {"N'", "", {}},
+      {"%", "", {}},
+      {"", hoje, {9061, 9064}},
+      {"NVD0010", hoje, {}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE((caso.placa + " " + caso.data).toStdString());
+    a->edtPlaca->setText(caso.placa);
+    a->edtDataCriacao->setText(caso.data);
+    a->btnFiltrar->click();
+    EXPECT_EQ(CodigosPlanos(*a), caso.planos);
+    EXPECT_EQ(a->actOk->isEnabled(), !caso.planos.empty());
+  }
+  a->btnLimpar->click();
+  EXPECT_EQ(CodigosPlanos(*a), (std::vector<long long>{9061, 9064, 20002}));
+}
+
+// "Copiar plano existente" onto N0000045's vehicle: the server's copy is a plan not sent yet of
+// that vehicle and device, and its code is the wizard's result.
+TEST_F(PlanosViagem, AssistenteCopiaPlanoParaOVeiculo) {
+  ASSERT_TRUE(Iniciar());
+  auto a = Assistente(1);
+  a->trvVeiculos->setCurrentItem(NoDaPlaca(*a, "NVD0045"));
+  a->actCopiarPlano->trigger();
+  a->tcStatus->setCurrentIndex(1);
+  ASSERT_TRUE(a->TabelaPlanos()->Localizar("CODIGO", {tabelas::Valor(20002)}));
+  teste_cliente::TRespondedor respondedor;
+  a->actOk->trigger();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("; ").toStdString();
+  EXPECT_EQ(a->result(), QDialog::Accepted);
+  ASSERT_GT(a->PlanoResultante, 0);
+  ASSERT_NE(a->PlanoResultante, 20002);
+  EXPECT_EQ(Texto(fmt::format("SELECT CODIGOVEICULO || '/' || CODIGODISPOSITIVO || '/' || CODIGOPLANOSSTATUS || '/' || "
+                              "DESCRICAO FROM PLANOS WHERE CODIGO = {}",
+                              a->PlanoResultante)),
+            "45/45/1/TRANSFERENCIA AO ATERRO NVD0010");
+  EXPECT_EQ(a->Veiculo, 45);
+  EXPECT_EQ(a->Dispositivo, 45);
+  Executar(fmt::format("DELETE FROM PLANOS WHERE CODIGO = {}", a->PlanoResultante));
+}
+
+// A copy the server could not make (it answers 0) is said so, and the wizard stays on its page.
+TEST_F(PlanosViagem, AssistenteCopiaQueFalhaFicaAberto) {
+  ASSERT_TRUE(Iniciar());
+  Executar(PlanoFixo(9067, "TESTE A REMOVER NVD0017", 17, 17, 1, 1));
+  auto a = Assistente(1);
+  a->trvVeiculos->setCurrentItem(NoDaPlaca(*a, "NVD0045"));
+  a->actCopiarPlano->trigger();
+  ASSERT_TRUE(a->TabelaPlanos()->Localizar("CODIGO", {tabelas::Valor(9067)}));
+  Executar("DELETE FROM PLANOS WHERE CODIGO = 9067");
+  teste_cliente::TRespondedor respondedor;
+  a->actOk->trigger();
+  EXPECT_EQ(respondedor.Textos(), (QStringList{"Não foi possível copiar o plano de viagem!"}));
+  EXPECT_NE(a->result(), QDialog::Accepted);
+  EXPECT_EQ(a->Passo, 2);
+  EXPECT_EQ(a->PlanoResultante, 0);
+}
+
+// Model mode: the operation's models on one tab, a blank plan or a model's copy; with no model,
+// only the blank plan.
+TEST_F(PlanosViagem, AssistenteDeModelos) {
+  ASSERT_TRUE(Iniciar());
+  struct Caso {
+    int operacao;
+    std::vector<long long> modelos;
+  } casos[] = {{1, {20001}}, {2, {}}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.operacao);
+    auto a = Assistente(caso.operacao, true);
+    EXPECT_EQ(a->pgcPaginas->currentWidget(), a->tsPlanoViagem);
+    EXPECT_FALSE(a->pnlEmpresa->isVisibleTo(a.get()));
+    ASSERT_EQ(a->tcStatus->count(), 1);
+    EXPECT_EQ(a->tcStatus->tabText(0), "Modelo");
+    EXPECT_EQ(CodigosPlanos(*a), caso.modelos);
+    EXPECT_EQ(a->actModelo->isEnabled(), !caso.modelos.empty());
+    EXPECT_TRUE(a->actEmBranco->isEnabled());
+    a->actEmBranco->trigger();
+    EXPECT_EQ(a->result(), QDialog::Accepted);
+    EXPECT_EQ(a->PlanoResultante, 0);
+  }
+}
+
+// "Novo" on the list runs the wizard with the list's statuses and operation; without the editor
+// the copy is listed at once among the plans not sent yet.
+TEST_F(PlanosViagem, NovoPeloAssistente) {
+  ASSERT_TRUE(Iniciar());
+  auto* lista = AbrirLista(0);
+  ASSERT_TRUE(lista);
+  int novo = 0;
+  QStringList abas;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* a = qobject_cast<cliente::TfrmPlanoOperacaoVeiculo*>(QApplication::activeModalWidget());
+    if (!a || !a->isVisible() || a->property("visto").toBool()) return;
+    a->setProperty("visto", true);
+    a->trvVeiculos->setCurrentItem(NoDaPlaca(*a, "NVD0045"));
+    a->actCopiarPlano->trigger();
+    for (int i = 0; i < a->tcStatus->count(); ++i) abas << a->tcStatus->tabText(i);
+    a->tcStatus->setCurrentIndex(1);
+    if (a->TabelaPlanos()->Localizar("CODIGO", {tabelas::Valor(20002)})) a->actOk->trigger();
+    novo = a->PlanoResultante;
+  });
+  vigia.start();
+  lista->actNovo->trigger();
+  vigia.stop();
+  EXPECT_EQ(abas, (QStringList{"Em Elaboração", "Em Vigência", "Finalizado"}));
+  ASSERT_GT(novo, 0);
+  lista->tcStatus->setCurrentIndex(0);
+  const auto codigos = Codigos(*lista);
+  EXPECT_NE(std::find(codigos.begin(), codigos.end(), novo), codigos.end());
+  Executar(fmt::format("DELETE FROM PLANOS WHERE CODIGO = {}", novo));
+  lista->close();
 }
 
 }  // namespace
