@@ -33,6 +33,13 @@ constexpr int kNoVeiculo = 1, kNoDispositivo = 2;
 
 TdmPrincipal* Modulo() { return ServicosListas().Modulo; }
 
+// The button runs this action now: the one before leaves it (a tool button with more than one
+// action shows a menu arrow).
+void TrocarAcao(QToolButton* botao, QAction* acao) {
+  for (auto* a : botao->actions()) botao->removeAction(a);
+  botao->setDefaultAction(acao);
+}
+
 std::shared_ptr<tabelas::FonteDados> FontePlanos() {
   auto* dm = Modulo();
   return dm ? std::static_pointer_cast<tabelas::FonteDados>(dm->RemoteAdapterPlanoViagem()) : nullptr;
@@ -136,7 +143,7 @@ TfrmPlanoOperacaoVeiculo::TfrmPlanoOperacaoVeiculo(QWidget* dono) : TfrmFormSkin
   auto botao = [this](const char* nome, QAction* a) {
     auto* b = new QToolButton(this);
     b->setObjectName(nome);
-    b->setDefaultAction(a);
+    TrocarAcao(b, a);
     return b;
   };
   btnVoltar = botao("btnVoltar", actModelo);
@@ -208,8 +215,8 @@ void TfrmPlanoOperacaoVeiculo::cbxEmpresaSelecionadaChange() {
   actOk->setEnabled(false);
   actEmBranco->setEnabled(Modelo);
   actEmBranco->setVisible(Modelo);
-  btnVoltar->setDefaultAction(actModelo);
-  btnProximo->setDefaultAction(actCopiarPlano);
+  TrocarAcao(btnVoltar, actModelo);
+  TrocarAcao(btnProximo, actCopiarPlano);
   try {
     t.Fechar();
     // The session's company is the server's; a lending company travels as the origin.
@@ -259,15 +266,15 @@ void TfrmPlanoOperacaoVeiculo::trvVeiculosChange() {
 
 void TfrmPlanoOperacaoVeiculo::actCopiarPlanoExecute() {
   Escolha = 2;
-  btnVoltar->setDefaultAction(actVoltar);
-  btnProximo->setDefaultAction(actOk);
+  TrocarAcao(btnVoltar, actVoltar);
+  TrocarAcao(btnProximo, actOk);
   actOkExecute();
 }
 
 void TfrmPlanoOperacaoVeiculo::actModeloExecute() {
   Escolha = 3;
-  btnVoltar->setDefaultAction(actVoltar);
-  btnProximo->setDefaultAction(actOk);
+  TrocarAcao(btnVoltar, actVoltar);
+  TrocarAcao(btnProximo, actOk);
   actOkExecute();
 }
 
@@ -276,7 +283,7 @@ void TfrmPlanoOperacaoVeiculo::actEmBrancoExecute() {
   Passo = 3;
   actEmBranco->setVisible(false);
   btnVoltar->setVisible(false);
-  btnProximo->setDefaultAction(actOk);
+  TrocarAcao(btnProximo, actOk);
   actOkExecute();
 }
 
@@ -441,16 +448,16 @@ void TfrmPlanoOperacaoVeiculo::actVoltarExecute() {
     }
     actOk->setEnabled(false);
     actEmBranco->setVisible(Modelo);
-    btnVoltar->setDefaultAction(actModelo);
-    btnProximo->setDefaultAction(actCopiarPlano);
+    TrocarAcao(btnVoltar, actModelo);
+    TrocarAcao(btnProximo, actCopiarPlano);
     Escolha = 0;
   } else if (Passo == 2) {
     pgcPaginas->setCurrentWidget(tsVeiculos);
     if (NoVeiculo(trvVeiculos->currentItem())) {
       Passo = 0;
       actOk->setEnabled(false);
-      btnVoltar->setDefaultAction(Modelo ? actEmBranco : actModelo);
-      btnProximo->setDefaultAction(Modelo ? actModelo : actCopiarPlano);
+      TrocarAcao(btnVoltar, Modelo ? actEmBranco : actModelo);
+      TrocarAcao(btnProximo, Modelo ? actModelo : actCopiarPlano);
     } else {
       Passo = 1;
       actOk->setEnabled(true);
@@ -468,9 +475,9 @@ void TfrmPlanoOperacaoVeiculo::SetModelo(bool modelo) {
   pnlFiltro->hide();
   actEmBranco->setEnabled(true);
   actEmBranco->setVisible(true);
-  btnVoltar->setDefaultAction(actEmBranco);
+  TrocarAcao(btnVoltar, actEmBranco);
   actModelo->setEnabled(true);
-  btnProximo->setDefaultAction(actModelo);
+  TrocarAcao(btnProximo, actModelo);
   AbrirListaPlanos(Tecnologia);
   // With no model to copy, only the blank plan is offered.
   actModelo->setEnabled(planos_ && !planos_->Vazia());

@@ -560,6 +560,11 @@ TEST_F(PlanosViagem, AssistenteDispositivosDoVeiculo) {
       QStringList nos;
       for (int i = 0; i < no->childCount(); ++i) nos << no->child(i)->text(0);
       EXPECT_EQ(nos, caso.dispositivos);
+      if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+        a->show();
+        a->grab().save(destino + "/planos_viagem_assistente.png");
+        a->hide();
+      }
       EXPECT_FALSE(a->actOk->isEnabled());
       a->trvVeiculos->setCurrentItem(no->child(caso.escolhido));
       EXPECT_TRUE(a->actOk->isEnabled());
