@@ -94,8 +94,9 @@ int main(int argc, char** argv) {
     argc -= 2;
   }
   if (argc < 2 || argc > 3) {
-    std::cerr << "use: catalogue-check <connection file (.con)> [catalogue.json | --relatorio | --alarme] "
-                 "[--direitos map.json]\n";
+    std::cerr
+        << "use: catalogue-check <connection file (.con)> [catalogue.json | --relatorio | --alarme | --planoviagem] "
+           "[--direitos map.json]\n";
     return 2;
   }
   try {
@@ -105,10 +106,11 @@ int main(int argc, char** argv) {
     std::stringstream s;
     s << f.rdbuf();
     const std::string arg = argc == 3 ? argv[2] : "";
-    const Catalogo cat = arg == "--relatorio" ? Catalogo::Ler(TextoCatalogoRelatorioEmbutido())
-                         : arg == "--alarme"  ? Catalogo::Ler(TextoCatalogoAlarmeEmbutido())
-                         : argc == 3          ? Catalogo::LerArquivo(argv[2])
-                                              : Catalogo::Ler(TextoCatalogoEmbutido());
+    const Catalogo cat = arg == "--relatorio"     ? Catalogo::Ler(TextoCatalogoRelatorioEmbutido())
+                         : arg == "--alarme"      ? Catalogo::Ler(TextoCatalogoAlarmeEmbutido())
+                         : arg == "--planoviagem" ? Catalogo::Ler(TextoCatalogoPlanoViagemEmbutido())
+                         : argc == 3              ? Catalogo::LerArquivo(argv[2])
+                                                  : Catalogo::Ler(TextoCatalogoEmbutido());
     bd::TBancoDados banco(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(s.str()), ""));
     bd::TTransacao t(banco, {.SomenteLeitura = true});
 

@@ -252,6 +252,11 @@ const Catalogo& Catalogo::EmbutidoAlarme() {
   return c;
 }
 
+const Catalogo& Catalogo::EmbutidoPlanoViagem() {
+  static const Catalogo c = Ler(TextoCatalogoPlanoViagemEmbutido());
+  return c;
+}
+
 const DefDataset* Catalogo::Dataset(std::string_view nome) const {
   auto it = indiceDatasets_.find(nome);
   return it == indiceDatasets_.end() ? nullptr : &datasets_[it->second];

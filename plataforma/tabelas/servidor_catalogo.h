@@ -103,6 +103,8 @@ public:
   static const Catalogo& EmbutidoRelatorio();
   // The alarm service's catalogue (catalogo/alarme/), a catalogue of its own.
   static const Catalogo& EmbutidoAlarme();
+  // The travel-plan service's catalogue (catalogo/planoviagem/), a catalogue of its own.
+  static const Catalogo& EmbutidoPlanoViagem();
 
   const DefDataset* Dataset(std::string_view nome) const;
   const DefComando* Comando(std::string_view nome) const;
@@ -129,6 +131,8 @@ std::string_view TextoCatalogoEmbutido();
 std::string_view TextoCatalogoRelatorioEmbutido();
 // The text of the alarm service's built-in catalogue.
 std::string_view TextoCatalogoAlarmeEmbutido();
+// The text of the travel-plan service's built-in catalogue.
+std::string_view TextoCatalogoPlanoViagemEmbutido();
 
 // TipoCampo of a catalogue type name ("integer", "autoinc", "largeint", "string", "memo",
 // "datetime", "float", "decimal", "boolean", "blob"); EDatabaseError for any other.

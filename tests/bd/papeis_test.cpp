@@ -263,6 +263,7 @@ std::vector<Comando> ComandosDosCatalogos() {
   ler(tabelas::Catalogo::Embutido(), "plataforma/tabelas/catalogo", true);
   ler(tabelas::Catalogo::EmbutidoRelatorio(), "plataforma/tabelas/catalogo/relatorio", false);
   ler(tabelas::Catalogo::EmbutidoAlarme(), "plataforma/tabelas/catalogo/alarme", false);
+  ler(tabelas::Catalogo::EmbutidoPlanoViagem(), "plataforma/tabelas/catalogo/planoviagem", false);
   return r;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// What the partner screens take from the session: the lists' remote source and the company.
+// What the partner and travel-plan screens take from the session: the lists' remote source and
+// the company.
 #include <memory>
 
 #include "cliente/base/unFormSkinBrowse.h"

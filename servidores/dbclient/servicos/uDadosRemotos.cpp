@@ -8,6 +8,7 @@
 #include "servidores/dbclient/servicos/uProcessadoresConfiguracoes.h"
 #include "servidores/dbclient/servicos/uProcessadoresGis.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
+#include "servidores/dbclient/servicos/uProcessadoresPlanos.h"
 #include "servidores/dbclient/servicos/uProcessadoresUsuarios.h"
 
 #include <algorithm>
@@ -83,12 +84,16 @@ public:
     // operations and its named commands).
     const bool relatorio = c_.Interface() == "ServidorRelatorio";
     alarme_ = c_.Interface() == "ServidorAlarme";
-    if (c_.Interface() != "ServidorDB" && !relatorio && !alarme_)
+    // The travel-plan service reads the tables of its own catalogue (the plan wizard's); its
+    // tables' writes wait for their processors.
+    const bool planoViagem = c_.Interface() == "ServidorPlanoViagem";
+    if (c_.Interface() != "ServidorDB" && !relatorio && !alarme_ && !planoViagem)
       throw EROException(fmt::format("{}.{} is not offered", c_.Interface(), c_.Operacao()));
     if (relatorio) cat_ = &Catalogo::EmbutidoRelatorio();
     if (alarme_) cat_ = &Catalogo::EmbutidoAlarme();
+    if (planoViagem) cat_ = &Catalogo::EmbutidoPlanoViagem();
     const std::string& op = c_.Operacao();
-    if ((relatorio || alarme_) && op == "UpdateData")
+    if ((relatorio || alarme_ || planoViagem) && op == "UpdateData")
       throw EDatabaseError(fmt::format("UpdateData: the tables of {} are read only", c_.Interface()));
     sessao_ = c_.SessaoAtual();
     if (op == "SQLGetData" || op == "SQLExecuteCommand")
@@ -466,6 +471,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresColaboradores(p);
   AdicionarProcessadoresAlarmes(p);
   AdicionarProcessadoresGis(p);
+  AdicionarProcessadoresPlanos(p);
   return p;
 }
 

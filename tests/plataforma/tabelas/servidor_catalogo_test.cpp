@@ -32,6 +32,8 @@ TEST(CatalogoServidor, CheckPreparaTodosOsComandosNumBancoNovoEApontaUmCampoQueF
   EXPECT_EQ(RodarCheck(con), 0);
   // The alarm service's catalogue, built in apart, on the same database.
   EXPECT_EQ(RodarCheck(con, "--alarme"), 0);
+  // And the travel-plan service's.
+  EXPECT_EQ(RodarCheck(con, "--planoviagem"), 0);
 
   // The same catalogue with a field the statement does not give, with a parameter the statement
   // does not take, with the session's level as a text, and with a table's NIVELACESSO left

@@ -1,0 +1,13 @@
+/* The travel plans' statuses, which the plan list shows as its tabs: 0 a model plan, 1 a plan not
+   sent yet, 2 a plan in force on its unit, 3 a finished plan. */
+CREATE TABLE PLANOS_STATUS (
+  CODIGO                           INTEGER NOT NULL,
+  DESCRICAO                        VARCHAR(64),
+  CONSTRAINT PK_PLANOS_STATUS PRIMARY KEY (CODIGO)
+);
+COMMIT;
+UPDATE OR INSERT INTO PLANOS_STATUS (CODIGO, DESCRICAO) VALUES (0, 'Modelo') MATCHING (CODIGO);
+UPDATE OR INSERT INTO PLANOS_STATUS (CODIGO, DESCRICAO) VALUES (1, 'Em Elaboração') MATCHING (CODIGO);
+UPDATE OR INSERT INTO PLANOS_STATUS (CODIGO, DESCRICAO) VALUES (2, 'Em Vigência') MATCHING (CODIGO);
+UPDATE OR INSERT INTO PLANOS_STATUS (CODIGO, DESCRICAO) VALUES (3, 'Finalizado') MATCHING (CODIGO);
+COMMIT;

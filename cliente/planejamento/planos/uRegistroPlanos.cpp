@@ -1,0 +1,25 @@
+#include "cliente/planejamento/planos/uRegistroPlanos.h"
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
+#include "cliente/planejamento/planos/unPendenciasBrowse.h"
+#include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
+
+namespace cliente {
+
+void RegistrarPlanosViagem() {
+  TfrmFormSkinMDI::RegistrarClasse("TfrmFiltroOperacoesPLV",
+                                   [](QWidget* dono) -> TfrmFormSkin* { return new TfrmFiltroOperacoesPLV(dono); });
+  TfrmFormSkinMDI::RegistrarClasse("TfrmPlanoViagemBrowse",
+                                   [](QWidget* dono) -> TfrmFormSkin* { return new TfrmPlanoViagemBrowse(dono); });
+  TfrmFormSkinMDI::RegistrarClasse("TfrmPendenciasBrowse",
+                                   [](QWidget* dono) -> TfrmFormSkin* { return new TfrmPendenciasBrowse(dono); });
+}
+
+void RemoverPlanosViagem() {
+  TfrmFormSkinMDI::RemoverClasse("TfrmFiltroOperacoesPLV");
+  TfrmFormSkinMDI::RemoverClasse("TfrmPlanoViagemBrowse");
+  TfrmFormSkinMDI::RemoverClasse("TfrmPendenciasBrowse");
+}
+
+}  // namespace cliente

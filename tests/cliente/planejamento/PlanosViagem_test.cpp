@@ -1,0 +1,726 @@
+// Travel plans end to end: CentralFrota's program block with the real main window against the
+// process's shared PonteCliente on the demonstration database (loopback, Qt offscreen): the
+// operation chooser of the plan screens, the plan list with its status tabs and "Finalizar", and the
+// pending commands list with its per-vehicle priority.
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
+#include "cliente/planejamento/planos/unPendenciasBrowse.h"
+#include "cliente/planejamento/planos/unPlanoOperacaoVeiculo.h"
+#include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_programa.h"
+
+namespace {
+
+using namespace teste_cli;
+using cliente::TfrmFiltroOperacoesPLV;
+using cliente::TfrmPlanoViagemBrowse;
+using teste_cliente::Aguardar;
+
+// A second technology of operation 2 with a vehicle of the demonstration group, a deleted
+// operation, another company's operation, and an operation whose only group is ADMIN's alone.
+constexpr int kTecnologia = 9061;
+constexpr int kUsuarioSemGrupo = 9061;
+
+class PlanosViagem : public NucleoPrograma {
+protected:
+  const char* Nome() const override { return "cli_planos"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    std::vector<std::string> c{
+        fmt::format(
+            "UPDATE OR INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, ENVIAR_PLANOVIAGEM, "
+            "TEMPOREAL_INTELIGENTE, APAGADO) VALUES ({}, 'TESTE PLANOS', '61', 'T', 'F', 'F') MATCHING (CODIGO)",
+            kTecnologia),
+        // Operation 2, technology 9061: vehicle 11 of the demonstration group.
+        fmt::format("UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) "
+                    "VALUES (9061, 2, {}) MATCHING (CODIGO)",
+                    kTecnologia),
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (9061, 1, 11, 11, 9061) MATCHING (CODIGO)",
+        // A deleted operation with a vehicle of the group.
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9061, 'TESTE APAGADA', 1, "
+        "'T') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (9062, 9061, 1) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (9062, 1, 12, 12, 9062) MATCHING (CODIGO)",
+        // Another company's operation, its link in the demonstration group.
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9062, 'TESTE ALHEIA', 2, "
+        "'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (9063, 9062, 1) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (9063, 1, 13, 13, 9063) MATCHING (CODIGO)",
+        // An operation whose vehicle sits in a group only ADMIN holds.
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9063, 'TESTE SO ADMIN', 1, "
+        "'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (9064, 9063, 1) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES (9061, "
+        "'TESTE PLANOS', 1, 'F', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (9061, 1, "
+        "9061) MATCHING (CODIGO)",
+        // Vehicle 9061, with its unit, only in that group.
+        "UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+        "STATUS_EQUIPAMENTO, APAGADO) VALUES (9061, 'T0009061', 1, 1, 'F', 'D', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) VALUES (9061, "
+        "'TESTE SO ADMIN', 'TST9061', 1, 1, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
+        "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (9061, 9061, 9061, 'RASTREADOR', TIMESTAMP '2024-01-01 "
+        "00:00:00', 'F', 0) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (9064, 9061, 9061, 9061, 9064) MATCHING (CODIGO)",
+        // Plans of operation 1 beside the demonstration's (model 20001, 20002 in force on vehicle
+        // 10, 20003 finished): one in force on vehicle 11, one not sent yet on vehicle 12, one in
+        // force on a device vehicle 13 no longer carries, one in force on vehicle 9061 of ADMIN's
+        // own group.
+        PlanoFixo(9061, "TESTE EM VIGOR NVD0011", 11, 11, 2, 1),
+        PlanoFixo(9063, "TESTE EM ELABORACAO NVD0012", 12, 12, 1, 1),
+        PlanoFixo(9064, "TESTE DISPOSITIVO REMOVIDO", 13, 99, 2, 1),
+        PlanoFixo(9065, "TESTE GRUPO SO ADMIN", 9061, 9061, 2, 9063),
+        // Operation 2's plan in force on vehicle 9, which the finishing test finishes.
+        PlanoFixo(9066, "TESTE A FINALIZAR NVD0009", 9, 9, 2, 2),
+        // Commands waiting for units: three of vehicle 20 (one running), one of vehicle 21, one of
+        // vehicle 9061 in ADMIN's own group, and one vehicle 20's unit has already run.
+        Comando(9071, 20, "TESTE C", "P", 5),
+        Comando(9072, 20, "TESTE A", "P", 1),
+        Comando(9073, 20, "TESTE B", "E", 3),
+        Comando(9074, 20, "TESTE FEITO", "X", 0),
+        Comando(9075, 21, "TESTE D", "A", 9),
+        Comando(9076, 9061, "TESTE ADMIN", "P", 1),
+        // A company lending company 1 vehicle 9062 (in the demonstration group for operation 1),
+        // not vehicle 9063; a company lending nothing.
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA, APAGADO) VALUES (9061, 'TESTE EMPRESTA', "
+        "'TESTEEMP', 'T', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA, APAGADO) VALUES (9062, 'TESTE NAO EMPRESTA', "
+        "'TESTENAO', 'T', 'F') MATCHING (CODIGO)",
+        VeiculoDaEmpresa(9062, 9061),
+        VeiculoDaEmpresa(9063, 9061),
+        "UPDATE OR INSERT INTO VEICULOS_AUTORIZADOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CONTROLEATIVO, AUTORIZADO) "
+        "VALUES (9061, 9062, 1, 'T', 'T') MATCHING (CODIGO)",
+        // Vehicle 16 carries a second tracker.
+        "UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+        "STATUS_EQUIPAMENTO, APAGADO) VALUES (9064, 'T0009064', 1, 1, 'F', 'D', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
+        "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (9064, 16, 9064, 'RASTREADOR 2', CURRENT_TIMESTAMP, 'F', 0) "
+        "MATCHING (CODIGO)",
+        // An administrator who holds the demonstration group only.
+        ComandoUsuario(kUsuarioSemGrupo, "PLANOS2", 1),
+        fmt::format("UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
+                    "VALUES (9062, {}, 1) MATCHING (CODIGO)",
+                    kUsuarioSemGrupo),
+    };
+    for (const auto& s : c) Executar(s);
+  }
+  // A vehicle of the company with its own tracker, in the demonstration group for operation 1.
+  static std::string VeiculoDaEmpresa(int codigo, int empresa) {
+    return fmt::format(
+        "EXECUTE BLOCK AS BEGIN "
+        "UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+        "STATUS_EQUIPAMENTO, APAGADO) VALUES ({0}, 'T000{0}', 1, 1, 'F', 'D', 'F') MATCHING (CODIGO); "
+        "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) VALUES ({0}, "
+        "'TESTE EMPRESTADO {0}', 'EMP{0}', 1, {1}, 'F') MATCHING (CODIGO); "
+        "UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
+        "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES ({0}, {0}, {0}, 'RASTREADOR', CURRENT_TIMESTAMP, 'F', 0) "
+        "MATCHING (CODIGO); "
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+        "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({0}, 1, {0}, {0}, 1) MATCHING (CODIGO); END",
+        codigo, empresa);
+  }
+  static std::string PlanoFixo(int codigo, const char* descricao, int veiculo, int dispositivo, int status,
+                               int operacao) {
+    return fmt::format(
+        "UPDATE OR INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_CRIACAO, "
+        "DATAHORA_ENVIOAVLS, CODIGOPLANOSSTATUS, APAGADO, CODIGOOPERACOES, CODIGOEMPRESA) VALUES ({}, '{}', {}, {}, "
+        "CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, {}, 'F', {}, 1) MATCHING (CODIGO)",
+        codigo, descricao, veiculo, dispositivo, status, operacao);
+  }
+  static std::string Comando(int codigo, int veiculo, const char* descricao, const char* status, int prioridade) {
+    return fmt::format(
+        "UPDATE OR INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGOCOMANDO, DESCRICAO, CODIGODISPOSITIVO, "
+        "CODIGOVEICULO, CODIGOUSUARIO, DATAHORA_PEDIDO, STATUS, PRIORIDADE) VALUES ({}, 1, '{}', {}, {}, 1, "
+        "CURRENT_TIMESTAMP, '{}', {}) MATCHING (CODIGO)",
+        codigo, descricao, veiculo, veiculo, status, prioridade);
+  }
+  // The test's pending commands a table lists: "command vehicle priority status", in its order.
+  static std::vector<std::string> Pendencias(tabelas::Tabela& t) {
+    std::vector<std::string> r;
+    auto texto = [&](int n, const char* campo) {
+      const auto& v = t.ValorNaLinha(n, t.IndiceCampo(campo));
+      return v.Nulo() ? std::string() : v.ComoTexto();
+    };
+    for (int n = 1; n <= t.QuantidadeRegistros(); ++n)
+      if (texto(n, "COMANDO").rfind("TESTE", 0) == 0)
+        r.push_back(fmt::format("{} {} {} {}", texto(n, "COMANDO"), texto(n, "VEICULO"), texto(n, "PRIORIDADE_ID"),
+                                texto(n, "STATUS_NOME")));
+    return r;
+  }
+  // Opens "Planos de Viagem" from the menu, answering the operation chooser with its item
+  // `item` (-1: "Cancelar").
+  TfrmPlanoViagemBrowse* AbrirLista(int item) {
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<TfrmFiltroOperacoesPLV*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      if (item < 0) {
+        d->btnCancelar->click();
+        return;
+      }
+      d->cbxTipoUsuario->setCurrentIndex(item);
+      d->btnOk->click();
+    });
+    vigia.start();
+    // As the menu opens it (its item is hidden in the operating company's design).
+    QPointer<cliente::TfrmFormSkin> forma;
+    programa.Principal->AbrirFormulario(0, "TfrmPlanoViagemBrowse", forma);
+    vigia.stop();
+    TfrmPlanoViagemBrowse* lista = nullptr;
+    if (item < 0) return nullptr;
+    Aguardar([&] {
+      lista = qobject_cast<TfrmPlanoViagemBrowse*>(programa.Principal->Formulario("frmPlanoViagemBrowse"));
+      return lista && lista->isVisible() && lista->tblLista().Ativa();
+    });
+    return lista;
+  }
+  // The plan codes the list shows, in its order.
+  static std::vector<long long> Codigos(TfrmPlanoViagemBrowse& l) {
+    std::vector<long long> r;
+    auto& t = l.tblLista();
+    for (int n = 1; n <= t.QuantidadeRegistros(); ++n)
+      r.push_back(t.ValorNaLinha(n, t.IndiceCampo("CODIGO")).ComoInteiro());
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+  // The travel plan the server hands a session for the vehicle and device, as its cache holds it.
+  std::string PlanoAtualNoServidor(int veiculo, int dispositivo) {
+    auto s = ponte->Dm().ServidorRemoto()->Sessoes().ProcurarOuCriar("sonda_planos");
+    s->DefinirValor("LOGIN", contrato::Variant(true));
+    s->DefinirValor("CODIGOEMPRESA", contrato::Variant(int32_t{1}));
+    s->DefinirValor("NIVELACESSO", contrato::Variant(int32_t{0}));
+    ponte->Dm().CarregadorOperacoes()->getOperacoes(*s, {1, 2});
+    return s->Valor(fmt::format("PlanoAtual_{}_{}", veiculo, dispositivo)).Texto();
+  }
+  // The wizard as the list makes it for a new plan of the operation.
+  std::unique_ptr<cliente::TfrmPlanoOperacaoVeiculo> Assistente(int operacao, bool modelo = false) {
+    auto a = std::make_unique<cliente::TfrmPlanoOperacaoVeiculo>(programa.Principal.get());
+    a->ListaStatus = {{"Modelo", 0}, {"Em Elaboração", 1}, {"Em Vigência", 2}, {"Finalizado", 3}};
+    a->SetOperacao(operacao);
+    a->Tecnologia = 1;
+    a->SetModelo(modelo);
+    return a;
+  }
+  static QTreeWidgetItem* NoDaPlaca(cliente::TfrmPlanoOperacaoVeiculo& a, const QString& placa) {
+    auto* raiz = a.trvVeiculos->topLevelItem(0);
+    for (int i = 0; raiz && i < raiz->childCount(); ++i)
+      if (raiz->child(i)->text(0).startsWith(placa + " - ")) return raiz->child(i);
+    return nullptr;
+  }
+  static std::vector<long long> CodigosPlanos(cliente::TfrmPlanoOperacaoVeiculo& a) {
+    std::vector<long long> r;
+    if (auto* t = a.TabelaPlanos())
+      for (int n = 1; n <= t->QuantidadeRegistros(); ++n)
+        r.push_back(t->ValorNaLinha(n, t->IndiceCampo("CODIGO")).ComoInteiro());
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+  // The dialog's items as "operation/technology description", in its order.
+  static QStringList Itens(TfrmFiltroOperacoesPLV& d) {
+    QStringList r;
+    for (int i = 0; i < d.cbxTipoUsuario->count(); ++i) {
+      d.cbxTipoUsuario->setCurrentIndex(i);
+      r << QString("%1/%2 %3").arg(d.CodigoOperacao()).arg(d.CodigoTecnologia()).arg(d.DescricaoOperacao());
+    }
+    return r;
+  }
+};
+TESTE_CLI_COMPARTILHADA(PlanosViagem);
+
+TEST_F(PlanosViagem, FiltroOperacoesUmaLinhaPorTecnologia) {
+  ASSERT_TRUE(Iniciar());
+  // Made by the main window's factory, as the plan list and the route planner make it.
+  std::unique_ptr<cliente::TfrmFormSkin> forma(
+      cliente::TfrmFormSkinMDI::Criar("TfrmFiltroOperacoesPLV", programa.Principal.get()));
+  auto* d = qobject_cast<TfrmFiltroOperacoesPLV*>(forma.get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->windowTitle(), "Operação Desejada");
+  d->AbrirOperacoes();
+  // Nothing chosen at first: "Ok" waits for a choice.
+  EXPECT_EQ(d->cbxTipoUsuario->currentIndex(), -1);
+  EXPECT_FALSE(d->btnOk->isEnabled());
+  EXPECT_EQ(d->CodigoOperacao(), 0);
+  // Operation 2 twice (technologies 1 and 9061), by description.
+  EXPECT_EQ(Itens(*d), (QStringList{"1/1 OPERACAO DEMONSTRACAO", "2/1 OPERACAO VARRICAO",
+                                    QString("2/%1 OPERACAO VARRICAO").arg(kTecnologia), "9063/1 TESTE SO ADMIN"}));
+  EXPECT_TRUE(d->btnOk->isEnabled());
+  d->cbxTipoUsuario->setCurrentIndex(-1);
+  EXPECT_FALSE(d->btnOk->isEnabled());
+  d->FecharOperacoes();
+  EXPECT_EQ(d->cbxTipoUsuario->count(), 0);
+}
+
+// What the server answers each user: the live operations of the session's company with each
+// technology that has vehicles in the user's control groups; a user type without the plans'
+// functionalities is refused.
+TEST_F(PlanosViagem, FiltroOperacoesDoServidorPorUsuario) {
+  struct Caso {
+    const char* usuario;
+    std::vector<std::string> linhas;  // "operation/technology"; empty with `recusado`
+    bool recusado;
+  } casos[] = {
+      {"ADMIN", {"1/1", "2/1", fmt::format("2/{}", kTecnologia), "9063/1"}, false},
+      // Not in the group of operation 9063.
+      {"PLANOS2", {"1/1", "2/1", fmt::format("2/{}", kTecnologia)}, false},
+      // The operator's type holds neither the operations' nor the pendencies' item.
+      {"OPERADOR", {}, true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.usuario);
+    ASSERT_TRUE(EntrarComo(caso.usuario));
+    tabelas::Tabela t("FiltroOperacoes.ListaOperacoes", dm->RemoteAdapterDB());
+    // What the client sends for the session's parameters is not what the server uses.
+    t.DefinirParametro("CODIGOUSUARIO", kUsuarioSemGrupo);
+    t.DefinirParametro("CODIGOEMPRESA", 2);
+    if (caso.recusado) {
+      EXPECT_ANY_THROW(t.Abrir());
+      continue;
+    }
+    ASSERT_NO_THROW(t.Abrir());
+    std::vector<std::string> linhas;
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+      linhas.push_back(
+          fmt::format("{}/{}", t.ValorCampo("CODIGO").ComoInteiro(), t.ValorCampo("CODIGOTECNOLOGIA").ComoInteiro()));
+    EXPECT_EQ(linhas, caso.linhas);
+  }
+}
+
+TEST_F(PlanosViagem, FiltroOperacoesOkECancelar) {
+  ASSERT_TRUE(Iniciar());
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok);
+    TfrmFiltroOperacoesPLV d(programa.Principal.get());
+    d.AbrirOperacoes();
+    ASSERT_GE(d.cbxTipoUsuario->count(), 3);
+    QTimer::singleShot(0, &d, [&] {
+      d.cbxTipoUsuario->setCurrentIndex(2);
+      QTest::mouseClick(ok ? d.btnOk : d.btnCancelar, Qt::LeftButton);
+    });
+    EXPECT_EQ(d.exec(), ok ? QDialog::Accepted : QDialog::Rejected);
+    EXPECT_EQ(d.CodigoOperacao(), 2);
+    EXPECT_EQ(d.CodigoTecnologia(), kTecnologia);
+  }
+}
+
+TEST_F(PlanosViagem, ListaUmaAbaPorStatus) {
+  ASSERT_TRUE(Iniciar());
+  auto* lista = AbrirLista(0);
+  ASSERT_TRUE(lista);
+  EXPECT_EQ(lista->windowTitle(), "Planos de Viagem » OPERACAO DEMONSTRACAO");
+  EXPECT_EQ(lista->Operacao(), 1);
+  EXPECT_EQ(lista->Tecnologia(), 1);
+  const int envio = lista->Modelo().Coluna("DATAHORA_ENVIOAVLS"), termino = lista->Modelo().Coluna("DATAHORA_TERMINO");
+  struct Caso {
+    QString aba;
+    int status;
+    std::vector<long long> planos;  // the model 20001, the removed device's 9064 and the other operation's 9065 never
+    bool envioVisivel, terminoVisivel;
+  } casos[] = {
+      {"Em Elaboração", 1, {9063}, false, false},
+      {"Em Vigência", 2, {9061, 20002}, true, false},
+      {"Finalizado", 3, {20003}, true, true},
+  };
+  ASSERT_EQ(lista->tcStatus->count(), static_cast<int>(std::size(casos)));
+  for (int i = 0; i < lista->tcStatus->count(); ++i) {
+    const auto& caso = casos[i];
+    SCOPED_TRACE(caso.aba.toStdString());
+    lista->tcStatus->setCurrentIndex(i);
+    EXPECT_EQ(lista->tcStatus->tabText(i), caso.aba);
+    EXPECT_EQ(lista->StatusAtual(), caso.status);
+    EXPECT_EQ(Codigos(*lista), caso.planos);
+    EXPECT_EQ(!lista->grdLista->isColumnHidden(envio), caso.envioVisivel);
+    EXPECT_EQ(!lista->grdLista->isColumnHidden(termino), caso.terminoVisivel);
+    // Only plans in force are finished.
+    EXPECT_EQ(lista->actFinalizar->isEnabled(), i == 1);
+  }
+  lista->tcStatus->setCurrentIndex(1);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    lista->grab().save(destino + "/planos_viagem_lista.png");
+  lista->close();
+}
+
+// The operation editor's model list: the operation's model plans alone, on one tab, with no
+// operation to choose, nothing to finish and neither date column.
+TEST_F(PlanosViagem, ListaDeModelos) {
+  ASSERT_TRUE(Iniciar());
+  TfrmPlanoViagemBrowse lista(programa.Principal.get(), 1, 1, true);
+  lista.show();
+  ASSERT_TRUE(Aguardar([&] { return lista.isVisible() && lista.tblLista().Ativa(); }));
+  EXPECT_EQ(lista.windowTitle(), "Planos de Viagem");
+  ASSERT_EQ(lista.tcStatus->count(), 1);
+  EXPECT_EQ(lista.tcStatus->tabText(0), "Modelo");
+  EXPECT_EQ(lista.StatusAtual(), 0);
+  EXPECT_EQ(Codigos(lista), (std::vector<long long>{20001}));
+  EXPECT_FALSE(lista.actFinalizar->isEnabled());
+  EXPECT_TRUE(lista.grdLista->isColumnHidden(lista.Modelo().Coluna("DATAHORA_ENVIOAVLS")));
+  EXPECT_TRUE(lista.grdLista->isColumnHidden(lista.Modelo().Coluna("DATAHORA_TERMINO")));
+  lista.close();
+}
+
+TEST_F(PlanosViagem, ListaFechaSemOperacao) {
+  ASSERT_TRUE(Iniciar());
+  AbrirLista(-1);
+  EXPECT_TRUE(Aguardar([&] { return programa.Principal->Formulario("frmPlanoViagemBrowse") == nullptr; }));
+}
+
+TEST_F(PlanosViagem, FinalizarPlanoAvisaOServidor) {
+  ASSERT_TRUE(Iniciar());
+  ASSERT_EQ(PlanoAtualNoServidor(9, 9), "9066");
+  // Operation 2 with technology 1.
+  auto* lista = AbrirLista(1);
+  ASSERT_TRUE(lista);
+  ASSERT_EQ(lista->Operacao(), 2);
+  lista->tcStatus->setCurrentIndex(1);
+  ASSERT_EQ(Codigos(*lista), (std::vector<long long>{9066}));
+  ASSERT_TRUE(lista->tblLista().Localizar("CODIGO", {tabelas::Valor(9066)}));
+  lista->actFinalizar->trigger();
+  EXPECT_EQ(Texto("SELECT CODIGOPLANOSSTATUS FROM PLANOS WHERE CODIGO = 9066"), "3");
+  // It leaves the plans in force for the finished ones.
+  EXPECT_TRUE(Codigos(*lista).empty());
+  lista->tcStatus->setCurrentIndex(2);
+  EXPECT_EQ(Codigos(*lista), (std::vector<long long>{9066}));
+  // The server, told of the vehicle's plan change, no longer hands the plan out.
+  EXPECT_TRUE(Aguardar([&] { return PlanoAtualNoServidor(9, 9) != "9066"; })) << PlanoAtualNoServidor(9, 9);
+  lista->close();
+}
+
+// A plan's status is written only for a plan whose vehicle the session holds: a row read by ADMIN
+// and sent by a user outside the vehicle's group is refused and nothing changes.
+TEST_F(PlanosViagem, FinalizarRecusadoForaDosGruposDoUsuario) {
+  ASSERT_TRUE(Iniciar());
+  ASSERT_TRUE(EntrarComo("PLANOS2"));
+  tabelas::Tabela t("OperacoesPlanos.Browse", programa.DM->RemoteAdapterDB());
+  t.DefinirParametro("CODIGOOPERACOES", 9063);
+  t.Abrir();
+  ASSERT_TRUE(t.Localizar("CODIGO", {tabelas::Valor(9065)}));
+  t.Editar();
+  t.DefinirValor("CODIGOPLANOSSTATUS", tabelas::Valor(3));
+  t.Gravar();
+  t.DefinirFonte(dm->RemoteAdapterDB());
+  EXPECT_ANY_THROW(t.AplicarAtualizacoes());
+  EXPECT_EQ(Texto("SELECT CODIGOPLANOSSTATUS FROM PLANOS WHERE CODIGO = 9065"), "2");
+  // Nor does that user list it.
+  tabelas::Tabela propria("OperacoesPlanos.Browse", dm->RemoteAdapterDB());
+  propria.DefinirParametro("CODIGOOPERACOES", 9063);
+  propria.Abrir();
+  EXPECT_TRUE(propria.Vazia());
+}
+
+TEST_F(PlanosViagem, PendenciasNumeradasPorVeiculo) {
+  ASSERT_TRUE(Iniciar());
+  QPointer<cliente::TfrmFormSkin> forma;
+  programa.Principal->AbrirFormulario(30, "TfrmPendenciasBrowse", forma);
+  auto* lista = qobject_cast<cliente::TfrmPendenciasBrowse*>(forma.data());
+  ASSERT_TRUE(lista);
+  ASSERT_TRUE(Aguardar([&] { return lista->isVisible() && lista->tblLista().Ativa(); }));
+  EXPECT_EQ(lista->windowTitle(), "Listagem de Pendencias");
+  for (auto* b : {lista->btnNovo, lista->btnEdita, lista->btnDetalhe, lista->btnApaga}) {
+    SCOPED_TRACE(b->text().toStdString());
+    EXPECT_FALSE(b->isVisibleTo(lista));
+    EXPECT_FALSE(b->Acao()->isEnabled());
+  }
+  EXPECT_TRUE(lista->btnAtualizar->isVisibleTo(lista));
+  // Each vehicle's commands by priority, whatever order the grid shows them in (here the
+  // command's text, the first column); the finished command is not listed.
+  lista->tblLista().OrdenarPor("COMANDO");
+  EXPECT_EQ(Pendencias(lista->tblLista()),
+            (std::vector<std::string>{"TESTE A DEMONSTRACAO 20 1 Pendente", "TESTE ADMIN TESTE SO ADMIN 1 Pendente",
+                                      "TESTE B DEMONSTRACAO 20 2 Executando", "TESTE C DEMONSTRACAO 20 3 Pendente",
+                                      "TESTE D DEMONSTRACAO 21 1 "}));
+  // "Atualizar" reads the list again: a command of vehicle 21 ahead of the one it had.
+  Executar(Comando(9078, 21, "TESTE E", "P", 2));
+  lista->actAtualizar->trigger();
+  const auto linhas = Pendencias(lista->tblLista());
+  EXPECT_EQ(linhas.back(), "TESTE E DEMONSTRACAO 21 1 Pendente");
+  EXPECT_EQ(linhas[linhas.size() - 2], "TESTE D DEMONSTRACAO 21 2 ");
+  Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 9078");
+  lista->close();
+}
+
+// The server's order keeps a vehicle's commands together; a user sees only his groups' vehicles.
+TEST_F(PlanosViagem, PendenciasDosGruposDoUsuario) {
+  ASSERT_TRUE(EntrarComo("PLANOS2"));
+  tabelas::Tabela t("GUI_Pendencias", dm->RemoteAdapterDB());
+  t.Abrir();
+  EXPECT_EQ(Pendencias(t),
+            (std::vector<std::string>{"TESTE A DEMONSTRACAO 20 1 Pendente", "TESTE B DEMONSTRACAO 20 2 Executando",
+                                      "TESTE C DEMONSTRACAO 20 3 Pendente", "TESTE D DEMONSTRACAO 21 1 "}));
+}
+
+// The new-plan wizard's tables on the travel-plan service: each answers what the session may copy
+// from and onto (its company or the one lending it vehicles, vehicles of the operation in the
+// user's groups with their trackers), whatever company or user the client sends.
+TEST_F(PlanosViagem, TabelasDoAssistenteNoServicoDePlanos) {
+  struct Caso {
+    const char* usuario;
+    const char* tabela;
+    std::vector<std::pair<const char*, int>> parametros;
+    const char* campos;  // the fields of each row, joined by "/"
+    std::vector<std::string> linhas;
+  } casos[] = {
+      {"ADMIN", "GUI_EmpresaVeiculosDisponivies", {{"CODIGOEMPRESA", 9062}}, "CODIGO", {"1", "9061"}},
+      {"ADMIN",
+       "GUI_VeiculosEmpresa",
+       {{"CODIGOOPERACAO", 2}, {"CODIGOEMPRESA", 9061}},
+       "CODIGO/CODIGODISPOSITIVO/CODIGOTECNOLOGIA",
+       {"9/9/1", "10/10/1", "11/11/1"}},
+      // Vehicle 9061 sits only in ADMIN's own group.
+      {"ADMIN",
+       "GUI_VeiculosEmpresa",
+       {{"CODIGOOPERACAO", 9063}, {"CODIGOUSUARIO", kUsuarioSemGrupo}},
+       "CODIGO",
+       {"9061"}},
+      {"PLANOS2", "GUI_VeiculosEmpresa", {{"CODIGOOPERACAO", 9063}}, "CODIGO", {}},
+      // Only the vehicle lent to the session's company.
+      {"ADMIN",
+       "GUI_VeiculosAutorizados",
+       {{"CODIGOEMPRESAORIGEM", 9061}, {"CODIGOOPERACAO", 1}, {"CODIGOEMPRESAATIVA", 9062}},
+       "CODIGO/NUMERO_SERIE",
+       {"9062/T0009062"}},
+      {"ADMIN",
+       "GUI_PlanosOperacoes",
+       {{"CODIGOOPERACOES", 1}, {"CODIGOTECNOLOGIA", 1}, {"CODIGOEMPRESA", 9062}},
+       "CODIGO/PLACA",
+       {"9061/NVD0011", "9063/NVD0012", "9064/NVD0013", "20002/NVD0010", "20003/NVD0008"}},
+      {"ADMIN", "GUI_PlanosOperacoes", {{"CODIGOOPERACOES", 1}, {"CODIGOTECNOLOGIA", kTecnologia}}, "CODIGO", {}},
+      {"ADMIN",
+       "GUI_PlanosModelos",
+       {{"CODIGOOPERACOES", 1}, {"CODIGOEMPRESA", 9062}},
+       "CODIGO/CODIGOPLANOSSTATUS",
+       {"20001/0"}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(fmt::format("{} {} {}", caso.usuario, caso.tabela, caso.linhas.size()));
+    ASSERT_TRUE(EntrarComo(caso.usuario));
+    tabelas::Tabela t(caso.tabela, dm->RemoteAdapterPlanoViagem());
+    for (const auto& [nome, valor] : caso.parametros) t.DefinirParametro(nome, valor);
+    ASSERT_NO_THROW(t.Abrir());
+    std::vector<std::string> linhas;
+    const QStringList campos = QString(caso.campos).split('/');
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+      QStringList l;
+      for (const auto& c : campos) l << QString::fromStdString(t.ValorCampo(c.toStdString()).ComoTexto());
+      linhas.push_back(l.join('/').toStdString());
+    }
+    EXPECT_EQ(linhas, caso.linhas);
+  }
+  // A user type without the plans' functionalities gets none of them.
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  tabelas::Tabela t("GUI_PlanosModelos", dm->RemoteAdapterPlanoViagem());
+  t.DefinirParametro("CODIGOOPERACOES", 1);
+  EXPECT_ANY_THROW(t.Abrir());
+}
+
+// The vehicle page: a vehicle with one tracker goes straight to the source plans; one with two
+// lists them, each as "serial » technology", and the chosen one is the device.
+TEST_F(PlanosViagem, AssistenteDispositivosDoVeiculo) {
+  ASSERT_TRUE(Iniciar());
+  struct Caso {
+    QString placa;
+    QStringList dispositivos;  // the device page's nodes; empty: no device page
+    int escolhido;
+    int dispositivo;
+  } casos[] = {
+      {"NVD0011", {}, 0, 11},
+      {"NVD0016", {"N0000016 » NORVALE AVL", "T0009064 » NORVALE AVL"}, 1, 9064},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.placa.toStdString());
+    auto a = Assistente(1);
+    EXPECT_EQ(a->trvVeiculos->topLevelItem(0)->text(0), "NORVALE DEMONSTRACAO");
+    auto* no = NoDaPlaca(*a, caso.placa);
+    ASSERT_TRUE(no);
+    a->trvVeiculos->setCurrentItem(no);
+    EXPECT_TRUE(a->actCopiarPlano->isEnabled());
+    a->actCopiarPlano->trigger();
+    if (!caso.dispositivos.isEmpty()) {
+      EXPECT_EQ(a->Passo, 1);
+      QStringList nos;
+      for (int i = 0; i < no->childCount(); ++i) nos << no->child(i)->text(0);
+      EXPECT_EQ(nos, caso.dispositivos);
+      if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+        a->show();
+        a->grab().save(destino + "/planos_viagem_assistente.png");
+        a->hide();
+      }
+      EXPECT_FALSE(a->actOk->isEnabled());
+      a->trvVeiculos->setCurrentItem(no->child(caso.escolhido));
+      EXPECT_TRUE(a->actOk->isEnabled());
+      a->actOk->trigger();
+    }
+    EXPECT_EQ(a->Passo, 2);
+    EXPECT_EQ(a->pgcPaginas->currentWidget(), a->tsPlanoViagem);
+    EXPECT_EQ(a->Veiculo, no->text(0).mid(3, 4).toInt());
+    EXPECT_EQ(a->Dispositivo, caso.dispositivo);
+    EXPECT_EQ(a->Tecnologia, 1);
+    // The statuses after the model's, as tabs.
+    QStringList abas;
+    for (int i = 0; i < a->tcStatus->count(); ++i) abas << a->tcStatus->tabText(i);
+    EXPECT_EQ(abas, (QStringList{"Em Elaboração", "Em Vigência", "Finalizado"}));
+    // "Voltar" returns to the page before.
+    a->actVoltar->trigger();
+    EXPECT_EQ(a->pgcPaginas->currentWidget(), a->tsVeiculos);
+    EXPECT_EQ(a->Passo, caso.dispositivos.isEmpty() ? 0 : 1);
+  }
+}
+
+TEST_F(PlanosViagem, AssistenteFiltroDosPlanos) {
+  ASSERT_TRUE(Iniciar());
+  auto a = Assistente(1);
+  a->trvVeiculos->setCurrentItem(NoDaPlaca(*a, "NVD0011"));
+  a->actCopiarPlano->trigger();
+  a->tcStatus->setCurrentIndex(1);  // "Em Vigência"
+  const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+  struct Caso {
+    QString placa, data;
+    std::vector<long long> planos;
+  } casos[] = {
+      {"", "", {9061, 9064, 20002}},
+      {"NVD", "", {9061, 9064, 20002}},
+      {"NVD0011", "", {9061}},
+      // Typed quotes and wildcards are the plate's own characters.
+      {"N'", "", {}},
+      {"%", "", {}},
+      {"", hoje, {9061, 9064}},
+      {"NVD0010", hoje, {}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE((caso.placa + " " + caso.data).toStdString());
+    a->edtPlaca->setText(caso.placa);
+    a->edtDataCriacao->setText(caso.data);
+    a->btnFiltrar->click();
+    EXPECT_EQ(CodigosPlanos(*a), caso.planos);
+    EXPECT_EQ(a->actOk->isEnabled(), !caso.planos.empty());
+  }
+  a->btnLimpar->click();
+  EXPECT_EQ(CodigosPlanos(*a), (std::vector<long long>{9061, 9064, 20002}));
+}
+
+// "Copiar plano existente" onto N0000045's vehicle: the server's copy is a plan not sent yet of
+// that vehicle and device, and its code is the wizard's result.
+TEST_F(PlanosViagem, AssistenteCopiaPlanoParaOVeiculo) {
+  ASSERT_TRUE(Iniciar());
+  auto a = Assistente(1);
+  a->trvVeiculos->setCurrentItem(NoDaPlaca(*a, "NVD0045"));
+  a->actCopiarPlano->trigger();
+  a->tcStatus->setCurrentIndex(1);
+  ASSERT_TRUE(a->TabelaPlanos()->Localizar("CODIGO", {tabelas::Valor(20002)}));
+  teste_cliente::TRespondedor respondedor;
+  a->actOk->trigger();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("; ").toStdString();
+  EXPECT_EQ(a->result(), QDialog::Accepted);
+  ASSERT_GT(a->PlanoResultante, 0);
+  ASSERT_NE(a->PlanoResultante, 20002);
+  EXPECT_EQ(Texto(fmt::format("SELECT CODIGOVEICULO || '/' || CODIGODISPOSITIVO || '/' || CODIGOPLANOSSTATUS || '/' || "
+                              "DESCRICAO FROM PLANOS WHERE CODIGO = {}",
+                              a->PlanoResultante)),
+            "45/45/1/TRANSFERENCIA AO ATERRO NVD0010");
+  EXPECT_EQ(a->Veiculo, 45);
+  EXPECT_EQ(a->Dispositivo, 45);
+  Executar(fmt::format("DELETE FROM PLANOS WHERE CODIGO = {}", a->PlanoResultante));
+}
+
+// A copy the server could not make (it answers 0) is said so, and the wizard stays on its page.
+TEST_F(PlanosViagem, AssistenteCopiaQueFalhaFicaAberto) {
+  ASSERT_TRUE(Iniciar());
+  Executar(PlanoFixo(9067, "TESTE A REMOVER NVD0017", 17, 17, 1, 1));
+  auto a = Assistente(1);
+  a->trvVeiculos->setCurrentItem(NoDaPlaca(*a, "NVD0045"));
+  a->actCopiarPlano->trigger();
+  ASSERT_TRUE(a->TabelaPlanos()->Localizar("CODIGO", {tabelas::Valor(9067)}));
+  Executar("DELETE FROM PLANOS WHERE CODIGO = 9067");
+  teste_cliente::TRespondedor respondedor;
+  a->actOk->trigger();
+  EXPECT_EQ(respondedor.Textos(), (QStringList{"Não foi possível copiar o plano de viagem!"}));
+  EXPECT_NE(a->result(), QDialog::Accepted);
+  EXPECT_EQ(a->Passo, 2);
+  EXPECT_EQ(a->PlanoResultante, 0);
+}
+
+// Model mode: the operation's models on one tab, a blank plan or a model's copy; with no model,
+// only the blank plan.
+TEST_F(PlanosViagem, AssistenteDeModelos) {
+  ASSERT_TRUE(Iniciar());
+  struct Caso {
+    int operacao;
+    std::vector<long long> modelos;
+  } casos[] = {{1, {20001}}, {2, {}}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.operacao);
+    auto a = Assistente(caso.operacao, true);
+    EXPECT_EQ(a->pgcPaginas->currentWidget(), a->tsPlanoViagem);
+    EXPECT_FALSE(a->pnlEmpresa->isVisibleTo(a.get()));
+    ASSERT_EQ(a->tcStatus->count(), 1);
+    EXPECT_EQ(a->tcStatus->tabText(0), "Modelo");
+    EXPECT_EQ(CodigosPlanos(*a), caso.modelos);
+    EXPECT_EQ(a->actModelo->isEnabled(), !caso.modelos.empty());
+    EXPECT_TRUE(a->actEmBranco->isEnabled());
+    a->actEmBranco->trigger();
+    EXPECT_EQ(a->result(), QDialog::Accepted);
+    EXPECT_EQ(a->PlanoResultante, 0);
+  }
+}
+
+// "Novo" on the list runs the wizard with the list's statuses and operation; without the editor
+// the copy is listed at once among the plans not sent yet.
+TEST_F(PlanosViagem, NovoPeloAssistente) {
+  ASSERT_TRUE(Iniciar());
+  auto* lista = AbrirLista(0);
+  ASSERT_TRUE(lista);
+  int novo = 0;
+  QStringList abas;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* a = qobject_cast<cliente::TfrmPlanoOperacaoVeiculo*>(QApplication::activeModalWidget());
+    if (!a || !a->isVisible() || a->property("visto").toBool()) return;
+    a->setProperty("visto", true);
+    a->trvVeiculos->setCurrentItem(NoDaPlaca(*a, "NVD0045"));
+    a->actCopiarPlano->trigger();
+    for (int i = 0; i < a->tcStatus->count(); ++i) abas << a->tcStatus->tabText(i);
+    a->tcStatus->setCurrentIndex(1);
+    if (a->TabelaPlanos()->Localizar("CODIGO", {tabelas::Valor(20002)})) a->actOk->trigger();
+    novo = a->PlanoResultante;
+  });
+  vigia.start();
+  lista->actNovo->trigger();
+  vigia.stop();
+  EXPECT_EQ(abas, (QStringList{"Em Elaboração", "Em Vigência", "Finalizado"}));
+  ASSERT_GT(novo, 0);
+  lista->tcStatus->setCurrentIndex(0);
+  const auto codigos = Codigos(*lista);
+  EXPECT_NE(std::find(codigos.begin(), codigos.end(), novo), codigos.end());
+  Executar(fmt::format("DELETE FROM PLANOS WHERE CODIGO = {}", novo));
+  lista->close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
