@@ -38,6 +38,9 @@
 #ifdef NORVALE_CLIENTE_ALARMES_CONFIG
 #include "cliente/alarmes/unAlarmesEdit.h"
 #endif
+#ifdef NORVALE_CLIENTE_OPERACAO
+#include "cliente/cadastros/operacao/uRegistroOperacao.h"
+#endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -99,6 +102,10 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #ifdef NORVALE_CLIENTE_ALARMES_CONFIG
   // The operation alarms editor, for the operation editor and the rule dialog.
   RegistrarAlarmesEdita();
+#endif
+#ifdef NORVALE_CLIENTE_OPERACAO
+  // The operation editor's customer wizard and its technologies' events and commands.
+  RegistrarOperacaoCadastros();
 #endif
   // The lists reach the session through the module: nothing may reach it once it is gone.
   QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });

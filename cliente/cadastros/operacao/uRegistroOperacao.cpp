@@ -1,0 +1,25 @@
+#include "cliente/cadastros/operacao/uRegistroOperacao.h"
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
+#include "cliente/cadastros/operacao/unTurnoCliente.h"
+#include "cliente/cadastros/operacao/unVisitaEdita.h"
+#include "cliente/cadastros/operacao/unVisitasBrowse.h"
+
+namespace cliente {
+
+void RegistrarOperacaoCadastros() {
+  RegistrarTecnologiasEmpresaEdita();
+  RegistrarTurnoCliente();
+  RegistrarPeriodosConjuntos();
+  RegistrarPeriodosConjuntosBrowse();
+}
+
+void RemoverOperacaoCadastros() {
+  TfrmFormSkinMDI::RemoverClasse("TfrmTecnologiasEmpresaEdita");
+  for (const char* c : {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
+                        "TfrmProgramacaoEntregaBrowse"})
+    TfrmFormSkinMDI::RemoverClasse(c);
+}
+
+}  // namespace cliente
