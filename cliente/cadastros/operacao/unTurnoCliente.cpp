@@ -144,6 +144,7 @@ void TfrmTurnoCliente::MontarLado(TLado& lado, QWidget* pagina, const char* tipo
   lado.grdPeriodos = Grade(lado.pnlPrevia, ("grdPeriodos" + sufixo).toUtf8().constData(), {"Descrição"});
   QStringList dias{""};
   for (const char* d : kTitulosDias) dias << d;
+  lado.grdPeriodos->horizontalHeader()->setStretchLastSection(true);
   lado.grdDias = Grade(lado.pnlPrevia, ("grdDias" + sufixo).toUtf8().constData(), dias);
   for (int c = 1; c <= 7; ++c) lado.grdDias->setColumnWidth(c, 30);
   h->addWidget(lado.grdPeriodos, 1);
@@ -221,8 +222,8 @@ void TfrmTurnoCliente::Abrir() {
   // 5.
   if (!Visita.ckCustomizado->isChecked()) CodigoPeriodoVisita = candidatoVisita;
   if (!Entrega.ckCustomizado->isChecked()) CodigoPeriodoEntrega = candidatoEntrega;
-  PreencherConjuntos(Visita);
-  PreencherConjuntos(Entrega);
+  PreencherConjuntos(Visita, true);
+  PreencherConjuntos(Entrega, true);
   Visita.atualizando = false;
   Entrega.atualizando = false;
   // The visit preview of the set the list stands on.
@@ -247,20 +248,29 @@ void TfrmTurnoCliente::PreencherTurnos() {
   }
 }
 
-void TfrmTurnoCliente::PreencherConjuntos(TLado& lado) {
+void TfrmTurnoCliente::PreencherConjuntos(TLado& lado, bool linhas) {
   auto& t = *lado.conjuntos;
   const bool antes = lado.atualizando;
   lado.atualizando = true;
   const int atual = t.Vazia() ? 0 : t.NumeroRegistro();
-  lado.grdConjuntos->setRowCount(t.QuantidadeRegistros());
-  const int escolhido = Escolhido(lado);
-  for (int n = 0; n < t.QuantidadeRegistros(); ++n) {
-    const int codigo = Inteiro(t.ValorNaLinha(n + 1, t.IndiceCampo("CODIGO")));
-    // No mark while the customer's own set is chosen.
-    Marcar(lado.grdConjuntos, n, !lado.ckCustomizado->isChecked() && codigo == escolhido);
-    lado.grdConjuntos->item(n, 0)->setData(kPapelCodigo, codigo);
-    const Valor& d = t.ValorNaLinha(n + 1, t.IndiceCampo("DESCRICAO"));
-    lado.grdConjuntos->setItem(n, 1, Celula(d.Nulo() ? QString() : QString::fromStdString(d.ComoTexto())));
+  // The rows once, at the opening; afterwards only the marks move.
+  if (linhas) {
+    lado.grdConjuntos->setUpdatesEnabled(false);
+    lado.grdConjuntos->setRowCount(t.QuantidadeRegistros());
+    const int codigo = t.IndiceCampo("CODIGO"), descricao = t.IndiceCampo("DESCRICAO");
+    for (int n = 0; n < t.QuantidadeRegistros(); ++n) {
+      Marcar(lado.grdConjuntos, n, false);
+      lado.grdConjuntos->item(n, 0)->setData(kPapelCodigo, Inteiro(t.ValorNaLinha(n + 1, codigo)));
+      const Valor& d = t.ValorNaLinha(n + 1, descricao);
+      lado.grdConjuntos->setItem(n, 1, Celula(d.Nulo() ? QString() : QString::fromStdString(d.ComoTexto())));
+    }
+    lado.grdConjuntos->setUpdatesEnabled(true);
+  }
+  // No mark while the customer's own set is chosen.
+  const int escolhido = lado.ckCustomizado->isChecked() ? -2 : Escolhido(lado);
+  for (int n = 0; n < lado.grdConjuntos->rowCount(); ++n) {
+    const bool marcado = lado.grdConjuntos->item(n, 0)->data(kPapelCodigo).toInt() == escolhido;
+    if (marcado != Marcado(lado.grdConjuntos, n)) Marcar(lado.grdConjuntos, n, marcado);
   }
   if (atual > 0) lado.grdConjuntos->setCurrentCell(atual - 1, 1);
   lado.atualizando = antes;
@@ -296,6 +306,8 @@ void TfrmTurnoCliente::MudouLinha(TLado& lado) {
   lado.agenda->Abrir();
   // 3. and 4. One line per period, sorted by code; a period without an agenda row shows no day.
   auto& p = *lado.periodos;
+  lado.grdPeriodos->setUpdatesEnabled(false);
+  lado.grdDias->setUpdatesEnabled(false);
   lado.grdPeriodos->setRowCount(p.QuantidadeRegistros());
   lado.grdDias->setRowCount(p.QuantidadeRegistros());
   int n = 0;
@@ -313,6 +325,8 @@ void TfrmTurnoCliente::MudouLinha(TLado& lado) {
     // The preview marks a period only when all seven days are set.
     Marcar(lado.grdDias, n, todos);
   }
+  lado.grdPeriodos->setUpdatesEnabled(true);
+  lado.grdDias->setUpdatesEnabled(true);
   // 5. Moving in the list chooses the set, while the dialog is on screen and the set is shared.
   if (isVisible() && !customizado) {
     Escolhido(lado) = Inteiro(c.ValorCampo("CODIGO"));

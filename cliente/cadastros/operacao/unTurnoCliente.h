@@ -82,7 +82,8 @@ private:
   void ClicarOpcao(QCheckBox* box);
   void MudarCustomizado(TLado& lado);
   void MudouLinha(TLado& lado);
-  void PreencherConjuntos(TLado& lado);
+  // The set grid: its rows (at the opening) and the chosen set's mark.
+  void PreencherConjuntos(TLado& lado, bool linhas = false);
   void PreencherTurnos();
   void Abrir();
   std::unique_ptr<tabelas::Tabela> qryTurnos_;

@@ -163,6 +163,22 @@ protected:
     return r;
   }
 
+  // The caller's customer row as the area and route editors hold it: the wizard's five fields.
+  static void LinhaCliente(tabelas::Tabela& linha) {
+    auto campo = [](const char* n, tabelas::TipoCampo t) {
+      tabelas::DefCampo c;
+      c.Nome = n;
+      c.Tipo = t;
+      c.Tamanho = 1;
+      return c;
+    };
+    linha.CriarLocal({campo("CODIGOTURNO", tabelas::TipoCampo::Inteiro),
+                      campo("CODIGOPERIODOVISITA", tabelas::TipoCampo::Inteiro),
+                      campo("CODIGOPERIODOENTREGA", tabelas::TipoCampo::Inteiro),
+                      campo("VISITACUSTOMIZADA", tabelas::TipoCampo::Texto),
+                      campo("PROGRAMACAOCUSTOMIZADA", tabelas::TipoCampo::Texto)});
+  }
+
   OperacaoSubstituta dono;
 };
 TESTE_CLI_COMPARTILHADA(RegistroOperacaoTela);
@@ -238,6 +254,8 @@ TEST_F(RegistroOperacaoTela, AtivarTodosOsComandosPerguntaOTipoECancelarParaORes
   EXPECT_EQ(Filhos(comandos), (QStringList{"COMANDO UM » OPERADOR", "COMANDO DOIS", "COMANDO TRES"}));
   EXPECT_TRUE(comandos->child(0)->font(0).bold());
   EXPECT_FALSE(comandos->child(1)->font(0).bold());
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    e->grab().save(destino + "/tecnologias_empresa.png");
   // An active command offers "Editar"; "Desativar" cuts the user type off its text.
   e->trvTecnologia->setCurrentItem(comandos->child(0));
   e->mnTecnologiasPopup();
@@ -270,18 +288,7 @@ TEST_F(RegistroOperacaoTela, AtivarTodosOsComandosPerguntaOTipoECancelarParaORes
 TEST_F(RegistroOperacaoTela, AssistenteOfereceOPrimeiroConjuntoCompartilhadoEEscreveALinha) {
   ASSERT_TRUE(Iniciar("ADMIN"));
   tabelas::Tabela linha;
-  auto campo = [](const char* n, tabelas::TipoCampo t) {
-    tabelas::DefCampo c;
-    c.Nome = n;
-    c.Tipo = t;
-    c.Tamanho = 1;
-    return c;
-  };
-  linha.CriarLocal({campo("CODIGOTURNO", tabelas::TipoCampo::Inteiro),
-                    campo("CODIGOPERIODOVISITA", tabelas::TipoCampo::Inteiro),
-                    campo("CODIGOPERIODOENTREGA", tabelas::TipoCampo::Inteiro),
-                    campo("VISITACUSTOMIZADA", tabelas::TipoCampo::Texto),
-                    campo("PROGRAMACAOCUSTOMIZADA", tabelas::TipoCampo::Texto)});
+  LinhaCliente(linha);
   linha.Acrescentar();
   linha.DefinirValor("VISITACUSTOMIZADA", tabelas::Valor("F"));
   linha.DefinirValor("PROGRAMACAOCUSTOMIZADA", tabelas::Valor("F"));
@@ -374,6 +381,10 @@ TEST_F(RegistroOperacaoTela, AssistenteEscolheTurnoSoPelaColunaDeMarcaETelasNaFa
   EXPECT_FALSE(TfrmTurnoCliente::Marcado(t.Visita.grdConjuntos, 1));
   t.ckVisitaCustomizado->setChecked(false);
   EXPECT_TRUE(TfrmTurnoCliente::Marcado(t.Visita.grdConjuntos, 1));
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    t.pgcTurnos->setCurrentWidget(t.tsVisitas);
+    t.grab().save(destino + "/turno_cliente.png");
+  }
   // No target row: "Confirmar" only closes.
   t.btnConfirmar->click();
   EXPECT_EQ(t.result(), QDialog::Accepted);
@@ -409,6 +420,9 @@ TEST_F(RegistroOperacaoTela, ConjuntosCompartilhadosSoPelaDescricaoUnicaDoTipo) 
   e->ClicarDia(1, 0);
   EXPECT_EQ(e->grdDias->item(1, 0)->data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
   EXPECT_EQ(e->grdDias->item(0, 0)->data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  // A picture of the set editor for a person to look at, when asked for.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    e->grab().save(destino + "/conjunto_visitas.png");
   e->actGravarExecute();
   EXPECT_EQ(e->result(), QDialog::Accepted);
   const int codigo = e->Codigo;
@@ -468,18 +482,7 @@ TEST_F(RegistroOperacaoTela, ConjuntosCompartilhadosSoPelaDescricaoUnicaDoTipo) 
 TEST_F(RegistroOperacaoTela, CustomizarCriaUmConjuntoExclusivoQueNenhumaListaMostra) {
   ASSERT_TRUE(Iniciar("ADMIN"));
   tabelas::Tabela linha;
-  auto campo = [](const char* n, tabelas::TipoCampo t) {
-    tabelas::DefCampo c;
-    c.Nome = n;
-    c.Tipo = t;
-    c.Tamanho = 1;
-    return c;
-  };
-  linha.CriarLocal({campo("CODIGOTURNO", tabelas::TipoCampo::Inteiro),
-                    campo("CODIGOPERIODOVISITA", tabelas::TipoCampo::Inteiro),
-                    campo("CODIGOPERIODOENTREGA", tabelas::TipoCampo::Inteiro),
-                    campo("VISITACUSTOMIZADA", tabelas::TipoCampo::Texto),
-                    campo("PROGRAMACAOCUSTOMIZADA", tabelas::TipoCampo::Texto)});
+  LinhaCliente(linha);
   linha.Acrescentar();
   linha.Gravar();
   TfrmTurnoCliente t(&dono);
