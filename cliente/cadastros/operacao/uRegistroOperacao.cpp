@@ -1,6 +1,7 @@
 #include "cliente/cadastros/operacao/uRegistroOperacao.h"
 
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/unAreaBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unTurnoCliente.h"
 #include "cliente/cadastros/operacao/unVisitaEdita.h"
@@ -13,12 +14,14 @@ void RegistrarOperacaoCadastros() {
   RegistrarTurnoCliente();
   RegistrarPeriodosConjuntos();
   RegistrarPeriodosConjuntosBrowse();
+  RegistrarListasOperacao();
 }
 
 void RemoverOperacaoCadastros() {
   TfrmFormSkinMDI::RemoverClasse("TfrmTecnologiasEmpresaEdita");
   for (const char* c : {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
-                        "TfrmProgramacaoEntregaBrowse"})
+                        "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse",
+                        "TfrmAreaEdita", "TfrmRoteirosEdita"})
     TfrmFormSkinMDI::RemoverClasse(c);
 }
 

@@ -19,6 +19,8 @@
 #include "cliente/alarmes/unInformarObservacao.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/cadastros/operacao/unAreaBrowse.h"
+#include "cliente/cadastros/operacao/unAreaEdita.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unTurnoCliente.h"
 #include "cliente/cadastros/operacao/unVisitaEdita.h"
@@ -49,11 +51,13 @@ class OperacaoSubstituta : public QWidget, public cliente::IOperacaoDona {
 public:
   OperacaoSubstituta() { setObjectName("frmOperacoesEdit"); }
   int CodigoOperacao() const override { return kOperacao; }
-  QString ModoVisualizacao() const override { return "C"; }
+  QString ModoVisualizacao() const override { return modo; }
   bool SemPeriodoVisita() const override { return false; }
   bool AbaPeriodosVisitas() const override { return true; }
   void RepintarAbaAtual() override {}
-  void IrParaPeriodosVisitas() override {}
+  void IrParaPeriodosVisitas() override { ++idasPeriodos; }
+  QString modo = "C";
+  int idasPeriodos = 0;
 };
 
 class RegistroOperacaoTela : public teste_cadastros::TelaCadastros {
@@ -120,6 +124,24 @@ protected:
          "UPDATE OR INSERT INTO PERIODOS_VISITA_AGENDA (CODIGO, CODIGOPERIODOVISITA, CODIGOPERIODO, SEGUNDA, TERCA, "
          "QUARTA, QUINTA, SEXTA, SABADO, DOMINGO, APAGADO) VALUES (6802, 6801, 6802, 'T', 'F', 'F', 'F', 'F', 'F', "
          "'F', 'F') MATCHING (CODIGO)",
+         // A customer type of operation 2 with two customers and a third already in an area of
+         // operation 1; a route of operation 2.
+         "UPDATE OR INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (6801, 'TIPO REG', "
+         "1, 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (6801, "
+         "6801, 2) MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO CLIENTES (CODIGO, DESCRICAO, CODIGOCLIENTETIPOS, CHAVEESTRANGEIRA, CODIGOEMPRESA, "
+         "APAGADO) VALUES (6801, 'PADARIA REG', 6801, 'PR1', 1, 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO CLIENTES (CODIGO, DESCRICAO, CODIGOCLIENTETIPOS, CHAVEESTRANGEIRA, CODIGOEMPRESA, "
+         "APAGADO) VALUES (6802, 'MERCADO REG', 6801, NULL, 1, 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO CLIENTES (CODIGO, DESCRICAO, CODIGOCLIENTETIPOS, CHAVEESTRANGEIRA, CODIGOEMPRESA, "
+         "APAGADO) VALUES (6803, 'JA EM AREA', 6801, 'JA', 1, 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO AREAS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (6899, "
+         "'OUTRA', 1, 1, 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO AREAS_CLIENTES (CODIGO, CODIGOAREAS, CODIGOCLIENTE, APAGADO) VALUES (6899, 6899, "
+         "6803, 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO ROTEIROS (CODIGO, DESCRICAO, APELIDO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES "
+         "(6801, 'ROTA UM', 'R1', 1, 2, 'F') MATCHING (CODIGO)",
          "UPDATE OR INSERT INTO TURNO (CODIGO, DESCRICAO, INICIO, FIM, DURACAO, FREQUENCIA, PERMANENCIA_MINIMA, "
          "CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (6801, 'TURNO REG', TIMESTAMP '1899-12-30 06:00:00', TIME "
          "'14:00:00', 480, 1, 0.0034722, 1, 2, 'F') MATCHING (CODIGO)"});
@@ -521,6 +543,107 @@ TEST_F(RegistroOperacaoTela, CustomizarCriaUmConjuntoExclusivoQueNenhumaListaMos
   lista->show();
   ASSERT_TRUE(Aguardar([&] { return lista->tblLista().Ativa(); }));
   EXPECT_FALSE(lista->tblLista().Localizar("CODIGO", {tabelas::Valor(static_cast<long long>(codigo))}));
+}
+
+TEST_F(RegistroOperacaoTela, AreaOfereceSoClientesSemAreaEOAssistenteDecideALigacao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* e = new cliente::TfrmAreaEdita(&dono);
+  std::unique_ptr<cliente::TfrmAreaEdita> guarda(e);
+  e->show();
+  ASSERT_TRUE(Aguardar([&] { return e->qryDisponiveis().Ativa(); }));
+  auto& disp = e->qryDisponiveis();
+  auto linha = [](tabelas::Tabela& t, long long codigo) {
+    return t.Localizar("CODIGO", {tabelas::Valor(codigo)}) ? t.ValorCampo("VISUALIZACAO").ComoTexto()
+                                                           : std::string("-");
+  };
+  // A customer in any area is not offered; the line: key, " - " and name, or the name alone.
+  EXPECT_EQ(linha(disp, 6801), "PR1 - PADARIA REG");
+  EXPECT_EQ(linha(disp, 6802), "MERCADO REG");
+  EXPECT_EQ(linha(disp, 6803), "-");
+  // The filter by name.
+  e->EdtFiltroNome->setText("padaria");
+  e->Filtrar();
+  EXPECT_EQ(disp.QuantidadeRegistros(), 1);
+
+  // "<" asks for the name first.
+  {
+    TRespondedor respondedor;
+    e->Selecionar();
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos()[0], "Você deve preencher o campo \"Nome\", antes de inserir um cliente!");
+  }
+  QTest::keyClicks(e->edtDescricao, "area reg");
+  // The wizard cancelled: the customer goes back; confirmed: the operation's first shared set.
+  for (const bool confirmar : {false, true}) {
+    SCOPED_TRACE(confirmar);
+    ASSERT_TRUE(disp.Localizar("CODIGO", {tabelas::Valor(6801LL)}));
+    QString titulo;
+    NoEditor<TfrmTurnoCliente> d([&](TfrmTurnoCliente& t) {
+      titulo = t.windowTitle();
+      (confirmar ? t.btnConfirmar : t.btnCancelar)->click();
+    });
+    e->Selecionar();
+    ASSERT_EQ(d.vezes, 1);
+    EXPECT_EQ(titulo, "Programação para o Cliente » PADARIA REG");
+    EXPECT_EQ(e->qrySelecionados().QuantidadeRegistros(), confirmar ? 1 : 0);
+    EXPECT_EQ(linha(disp, 6801), confirmar ? "-" : "PR1 - PADARIA REG");
+  }
+  // A picture of the area editor for a person to look at, when asked for.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    e->grab().save(destino + "/area_editor.png");
+  e->actGravarExecute();
+  ASSERT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_EQ(Texto("SELECT A.DESCRICAO || ':' || A.CODIGOOPERACOES || ':' || L.CODIGOCLIENTE || ':' || "
+                  "L.CODIGOPERIODOVISITA || L.VISITACUSTOMIZADA FROM AREAS A JOIN AREAS_CLIENTES L ON L.CODIGOAREAS = "
+                  "A.CODIGO WHERE A.CODIGO = " +
+                  std::to_string(e->Codigo)),
+            "AREA REG:2:6801:6801F");
+  Executar("DELETE FROM AREAS_CLIENTES WHERE CODIGOAREAS = " + std::to_string(e->Codigo));
+
+  // Display mode "R": names only.
+  dono.modo = "R";
+  cliente::TfrmRoteirosEdita r(&dono);
+  r.show();
+  ASSERT_TRUE(Aguardar([&] { return r.qryDisponiveis().Ativa(); }));
+  EXPECT_EQ(linha(r.qryDisponiveis(), 6801), "PADARIA REG");
+  dono.modo = "C";
+  // A nickname another route of the operation has: refused, nothing saved.
+  QTest::keyClicks(r.edtDescricao, "ROTA DOIS");
+  QTest::keyClicks(r.edtApelido, "r1");
+  {
+    TRespondedor respondedor;
+    r.actGravarExecute();
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos()[0], "Já existe uma rota cadastrada com este apelido.");
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM ROTEIROS WHERE DESCRICAO = 'ROTA DOIS'"), "0");
+}
+
+TEST_F(RegistroOperacaoTela, ListasDaOperacaoNovoSemPeriodoEDosTurnos) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  // "Novo" on the area list of an operation without a visit period asks and opens no editor.
+  cliente::TfrmAreaBrowse areas(&dono);
+  areas.CodigoOperacao = kOperacao;
+  areas.SemPeriodoVisita = true;
+  areas.show();
+  ASSERT_TRUE(Aguardar([&] { return areas.tblLista().Ativa(); }));
+  {
+    TRespondedor respondedor;
+    NoEditor<cliente::TfrmAreaEdita> editor([](cliente::TfrmAreaEdita& e) { e.actCancelarExecute(); });
+    areas.Novo();
+    EXPECT_EQ(editor.vezes, 0);
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos()[0], "É necessário ter pelo menos um período de visita. Deseja cadastrá-lo agora?");
+  }
+  EXPECT_EQ(dono.idasPeriodos, 1);
+  // The shift tab lists the operation's shifts.
+  cliente::TfrmTurnosBrowse turnos(&dono);
+  turnos.CodigoOperacao = kOperacao;
+  turnos.show();
+  ASSERT_TRUE(Aguardar([&] { return turnos.tblLista().Ativa(); }));
+  ASSERT_EQ(turnos.tblLista().QuantidadeRegistros(), 1);
+  EXPECT_EQ(turnos.tblLista().ValorCampo("DESCRICAO").ComoTexto(), "TURNO REG");
+  EXPECT_EQ(turnos.windowTitle(), "Listagem de Turnos");
 }
 
 }  // namespace
