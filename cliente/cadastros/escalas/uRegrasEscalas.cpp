@@ -5,18 +5,14 @@
 #include <array>
 #include <cmath>
 
+#include "plataforma/base/texto.h"
+
 namespace cliente::escalas {
 
 namespace {
 
-std::string_view Aparado(std::string_view t) {
-  const auto i = t.find_first_not_of(" \t");
-  if (i == std::string_view::npos) return {};
-  return t.substr(i, t.find_last_not_of(" \t") - i + 1);
-}
-
-std::optional<int> Inteiro(std::string_view t) {
-  t = Aparado(t);
+std::optional<int> Inteiro(std::string_view texto) {
+  const std::string t = plataforma::Aparar(texto);
   if (t.empty() || t.size() > 9) return std::nullopt;
   int v = 0;
   for (char c : t) {
@@ -57,8 +53,9 @@ int DiaNaCelula(int ano, int mes, int linha, int coluna) {
   return dia >= 1 && dia <= DiasNoMes(ano, mes) ? dia : 0;
 }
 
-std::optional<double> LerHorario(std::string_view texto) {
-  texto = Aparado(texto);
+std::optional<double> LerHorario(std::string_view entrada) {
+  const std::string aparado = plataforma::Aparar(entrada);
+  const std::string_view texto = aparado;
   const auto p = texto.find(':');
   if (p == std::string_view::npos) return std::nullopt;
   const auto h = Inteiro(texto.substr(0, p)), m = Inteiro(texto.substr(p + 1));
@@ -97,7 +94,7 @@ std::vector<std::pair<TDateTime, TDateTime>> ProgramacaoDias(int ano, int mes, c
 std::optional<std::string> ConferirEscala(std::string_view ano, int mes, std::string_view descricao) {
   if (!Inteiro(ano)) return "O campo \"Ano\" deve ser preenchido";
   if (mes < 1 || mes > 12) return "O campo \"Mês\" deve ser preenchido";
-  if (Aparado(descricao).empty()) return "O campo \"Descrição\" deve ser preenchido.";
+  if (plataforma::Aparar(descricao).empty()) return "O campo \"Descrição\" deve ser preenchido.";
   return std::nullopt;
 }
 

@@ -1,18 +1,9 @@
 #include "cliente/cadastros/operacao/uRegrasOperacao.h"
 
+#include "plataforma/base/texto.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente::operacao {
-
-namespace {
-
-std::string_view Aparado(std::string_view t) {
-  const auto i = t.find_first_not_of(" \t");
-  if (i == std::string_view::npos) return {};
-  return t.substr(i, t.find_last_not_of(" \t") - i + 1);
-}
-
-}  // namespace
 
 bool DiasAgenda::Algum() const {
   for (bool d : Dias)
@@ -48,7 +39,7 @@ std::string TextoVisualizacao(std::string_view modo, std::string_view chave, std
 }
 
 std::string FiltroDisponiveis(std::string_view texto, std::optional<long long> tipoCliente) {
-  const std::string t(Aparado(texto));
+  const std::string t = plataforma::Aparar(texto);
   std::string nome;
   if (!t.empty())
     nome = "(DESCRICAO LIKE " + tabelas::CitarContem(t) + " OR CHAVEESTRANGEIRA = " + tabelas::Citar(t) + ")";
@@ -57,6 +48,6 @@ std::string FiltroDisponiveis(std::string_view texto, std::optional<long long> t
   return nome.empty() ? tipo : nome + " AND " + tipo;
 }
 
-bool DescricaoVazia(std::string_view texto) { return Aparado(texto).empty(); }
+bool DescricaoVazia(std::string_view texto) { return plataforma::Aparar(texto).empty(); }
 
 }  // namespace cliente::operacao
