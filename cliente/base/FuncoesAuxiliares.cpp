@@ -67,8 +67,11 @@ bool ValidaCampoObrigatorio(QLineEdit* edit, const std::string& campo,
 
 bool VerificarDuplicidade(ServidorDataBase_Intf::IServidorDB& db, const std::string& tabela, const std::string& coluna,
                           const std::string& valor, int32_t codigoEmpresa, int32_t codigoProprio) {
-  nlohmann::json j = {{"tipo", "duplicado"}, {"tabela", tabela}, {"valor", valor},
-                      {"codigo", codigoProprio}, {"empresa", codigoEmpresa}};
+  nlohmann::json j = {{"tipo", "duplicado"},
+                      {"tabela", tabela},
+                      {"valor", valor},
+                      {"codigo", codigoProprio},
+                      {"empresa", codigoEmpresa}};
   // A screen that compares the upper-case form names its column "UPPER(COLUNA)".
   if (coluna.size() > 7 && coluna.rfind("UPPER(", 0) == 0 && coluna.back() == ')') {
     j["coluna"] = coluna.substr(6, coluna.size() - 7);
@@ -87,7 +90,8 @@ bool ValorDuplicado(std::shared_ptr<tabelas::FonteDados> db, const std::string& 
   tabelas::Tabela t(nome, std::move(db));
   for (const auto& [p, v] : parametros) t.DefinirParametro(p, v);
   t.Abrir();
-  t.DefinirFiltro(std::string(coluna) + " = " + tabelas::Citar(valor) + " AND CODIGO <> " + std::to_string(codigoProprio));
+  t.DefinirFiltro(std::string(coluna) + " = " + tabelas::Citar(valor) + " AND CODIGO <> " +
+                  std::to_string(codigoProprio));
   t.DefinirFiltrado(true);
   const bool duplicado = !t.Vazia();
   t.DefinirFiltrado(false);
@@ -99,7 +103,8 @@ bool ValorDuplicado(std::shared_ptr<tabelas::FonteDados> db, const std::string& 
 
 bool DescricaoDuplicada(std::shared_ptr<tabelas::FonteDados> db, const std::string& tabela,
                         const std::string& descricao, int32_t codigoProprio, int32_t codigoEmpresa) {
-  return ValorDuplicado(std::move(db), tabela, "DESCRICAO", descricao, codigoProprio, {{"CODIGOEMPRESA", codigoEmpresa}});
+  return ValorDuplicado(std::move(db), tabela, "DESCRICAO", descricao, codigoProprio,
+                        {{"CODIGOEMPRESA", codigoEmpresa}});
 }
 
 bool DescricaoDuplicadaOperacao(std::shared_ptr<tabelas::FonteDados> db, const std::string& tabela,
@@ -112,6 +117,13 @@ bool DescricaoDuplicadaOperacao(std::shared_ptr<tabelas::FonteDados> db, const s
 bool ApelidoDuplicado(std::shared_ptr<tabelas::FonteDados> db, const std::string& tabela, const std::string& apelido,
                       int32_t codigoProprio) {
   return ValorDuplicado(std::move(db), tabela, "APELIDO", apelido, codigoProprio, {});
+}
+
+bool ApelidoDuplicadoOperacao(std::shared_ptr<tabelas::FonteDados> db, const std::string& tabela,
+                              const std::string& apelido, int32_t codigoProprio, int32_t codigoOperacao,
+                              int32_t codigoEmpresa) {
+  return ValorDuplicado(std::move(db), tabela, "APELIDO", apelido, codigoProprio,
+                        {{"CODIGOEMPRESA", codigoEmpresa}, {"CODIGOOPERACAO", codigoOperacao}});
 }
 
 std::unique_ptr<ServidorDataBase_Intf::TEndereco> BuscarEnderecoCoordenadaObjeto(remoto::Canal& canal,

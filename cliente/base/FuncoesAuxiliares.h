@@ -45,6 +45,10 @@ bool DescricaoDuplicadaOperacao(std::shared_ptr<tabelas::FonteDados> db, const s
                                 int32_t codigoEmpresa);
 bool ApelidoDuplicado(std::shared_ptr<tabelas::FonteDados> db, const std::string& tabela, const std::string& apelido,
                       int32_t codigoProprio);
+// The same within one operation of the company (the table's CODIGOOPERACAO and CODIGOEMPRESA).
+bool ApelidoDuplicadoOperacao(std::shared_ptr<tabelas::FonteDados> db, const std::string& tabela,
+                              const std::string& apelido, int32_t codigoProprio, int32_t codigoOperacao,
+                              int32_t codigoEmpresa);
 // The address of a position (first vendor or the second), "<street>, <number> - <sufixo>";
 // the wait for the answer ends at the channel's request time-out.
 std::string BuscarEnderecoCoordenada(remoto::Canal& canal, bool primeiroFornecedor, const std::string& sufixo,
@@ -54,7 +58,8 @@ std::unique_ptr<ServidorDataBase_Intf::TEndereco> BuscarEnderecoCoordenadaObjeto
                                                                                  const std::string& telaOrigem,
                                                                                  double latitude, double longitude);
 // The text BuscarEnderecoCoordenada gives for an answer.
-std::string TextoEndereco(const ServidorDataBase_Intf::TEndereco* e, bool primeiroFornecedor, const std::string& sufixo);
+std::string TextoEndereco(const ServidorDataBase_Intf::TEndereco* e, bool primeiroFornecedor,
+                          const std::string& sufixo);
 // The text when it has no "-", else empty.
 std::string SemHifen(const std::string& texto);
 // "1h 2m 03s" from the time of day, hours and minutes left out when "00".

@@ -1,6 +1,7 @@
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
 #include "servidores/dbclient/servicos/uProcessadoresAdministracao.h"
 #include "servidores/dbclient/servicos/uProcessadoresAlarmes.h"
+#include "servidores/dbclient/servicos/uProcessadoresOperacao.h"
 #include "servidores/dbclient/servicos/uProcessadoresCadastros.h"
 #include "servidores/dbclient/servicos/uProcessadoresEmpresas.h"
 #include "servidores/dbclient/servicos/uProcessadoresGrupos.h"
@@ -472,6 +473,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresAlarmes(p);
   AdicionarProcessadoresGis(p);
   AdicionarProcessadoresPlanos(p);
+  AdicionarProcessadoresOperacao(p);
   return p;
 }
 

@@ -1,0 +1,28 @@
+#include "cliente/cadastros/operacao/uRegistroOperacao.h"
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/unAreaBrowse.h"
+#include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
+#include "cliente/cadastros/operacao/unTurnoCliente.h"
+#include "cliente/cadastros/operacao/unVisitaEdita.h"
+#include "cliente/cadastros/operacao/unVisitasBrowse.h"
+
+namespace cliente {
+
+void RegistrarOperacaoCadastros() {
+  RegistrarTecnologiasEmpresaEdita();
+  RegistrarTurnoCliente();
+  RegistrarPeriodosConjuntos();
+  RegistrarPeriodosConjuntosBrowse();
+  RegistrarListasOperacao();
+}
+
+void RemoverOperacaoCadastros() {
+  TfrmFormSkinMDI::RemoverClasse("TfrmTecnologiasEmpresaEdita");
+  for (const char* c : {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
+                        "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse",
+                        "TfrmAreaEdita", "TfrmRoteirosEdita"})
+    TfrmFormSkinMDI::RemoverClasse(c);
+}
+
+}  // namespace cliente
