@@ -1,8 +1,12 @@
 // The customer and reference rules without the toolkit: the documents the editor refuses, the
 // postal code and house number it stores, micro-degrees, the import file's columns and refused
-// lines, the geocoder's candidates and failures, the macro flags' order and the location search.
+// lines, the geocoder's candidates and failures, the macro flags' order, the location search and the
+// batch georeferencing over its local table.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include "cliente/cadastros/clientes/uGeoreferenciamento.h"
 #include "cliente/cadastros/clientes/uRegrasClientes.h"
 
 using namespace cliente;
@@ -246,4 +250,69 @@ TEST(RegrasClientes, EnderecoImpresso) {
   EXPECT_EQ(EnderecoCompleto(O("RUA A"), O("10"), O("CENTRO"), O("SANTOS"), O("SP")), "RUA A, 10 CENTRO SANTOS - SP");
   EXPECT_EQ(EnderecoCompleto(O("RUA A"), std::nullopt, std::nullopt, O("SANTOS"), std::nullopt), "RUA A SANTOS");
   EXPECT_EQ(EnderecoCompleto(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt), "");
+}
+
+TEST(RegrasClientes, GeoreferenciamentoEscreveSoCandidatoUnicoEParaNaFalha) {
+  using tabelas::TipoCampo;
+  const struct {
+    const char* numero;  // nullptr: null
+    const char* resposta;
+    bool geocodificado;
+    bool gravado;
+  } linhas[] = {
+      {"100", "AV PAULISTA,100,-46.6333337,-23.5505196,x,SAO PAULO,SP;", true, true},
+      {"0", "A,1,-46.1,-23.1,,C,SP;", false, false},  // number 0: not geocoded
+      {nullptr, "A,1,-46.1,-23.1,,C,SP;", false, false},
+      {"7", "A,1,-46.1,-23.1,,C,SP;B,2,-46.2,-23.2,,C,SP;", true, false},  // two candidates
+      {"8", ";", true, false},                                             // one empty candidate
+      {"9", "", true, false},                                              // no answer
+  };
+  tabelas::Tabela local;
+  local.CriarLocal({{.Nome = "CODIGO", .Tipo = TipoCampo::Inteiro},
+                    {.Nome = "UF", .Tipo = TipoCampo::Texto, .Tamanho = 2},
+                    {.Nome = "CIDADE", .Tipo = TipoCampo::Texto, .Tamanho = 64},
+                    {.Nome = "ENDERECO", .Tipo = TipoCampo::Texto, .Tamanho = 64},
+                    {.Nome = "NUMERO", .Tipo = TipoCampo::Inteiro}});
+  int codigo = 0;
+  for (const auto& l : linhas) {
+    local.Acrescentar();
+    local.DefinirValor("CODIGO", ++codigo);
+    local.DefinirValor("UF", "SP");
+    local.DefinirValor("CIDADE", "SAO PAULO");
+    local.DefinirValor("ENDERECO", "AV PAULISTA");
+    if (l.numero) local.DefinirValor("NUMERO", std::stoi(l.numero));
+    local.Gravar();
+  }
+  std::vector<std::string> pedidos, gravados, status;
+  cliente::TGeoreferenciador g{
+      .Geocodificar =
+          [&](const cliente::TEnderecoGeocode& e) {
+            pedidos.push_back(e.Numero);
+            return std::string(linhas[local.NumeroRegistro() - 1].resposta);
+          },
+      .Gravar = [&](int64_t c, int32_t lon, int32_t lat) { gravados.push_back(fmt::format("{}:{}:{}", c, lon, lat)); },
+      .Progresso = [&](int, const std::string& s) { status.push_back(s); }};
+  ASSERT_EQ(g.Processar(local), cliente::TFimGeoreferenciamento::Concluido);
+  EXPECT_EQ(pedidos, (std::vector<std::string>{"100", "7", "8", "9"}));
+  // Rounded, not truncated: -46.6333337 is -46633334.
+  EXPECT_EQ(gravados, std::vector<std::string>{"1:-46633334:-23550520"});
+  EXPECT_EQ(g.Georeferenciados, 1);
+  ASSERT_EQ(status.size(), std::size(linhas));
+  EXPECT_EQ(status.front(), "Georreferenciando 5 de 6 registros - Total Georeferenciado 1");
+  EXPECT_EQ(status.back(), "Georreferenciando 0 de 6 registros - Total Georeferenciado 1");
+
+  // The server's failure form stops the run at its row: nothing after it is asked or written.
+  for (const char* falha : {"E:Tempo esgotado.", "x Error y;"}) {
+    pedidos.clear();
+    gravados.clear();
+    cliente::TGeoreferenciador f{.Geocodificar =
+                                     [&](const cliente::TEnderecoGeocode& e) {
+                                       pedidos.push_back(e.Numero);
+                                       return std::string(falha);
+                                     },
+                                 .Gravar = g.Gravar};
+    EXPECT_EQ(f.Processar(local), cliente::TFimGeoreferenciamento::FalhaComunicacao) << falha;
+    EXPECT_EQ(pedidos, std::vector<std::string>{"100"}) << falha;
+    EXPECT_TRUE(gravados.empty()) << falha;
+  }
 }
