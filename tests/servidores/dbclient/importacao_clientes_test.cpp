@@ -5,6 +5,7 @@
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
 #include "cliente/cadastros/clientes/uImportacaoClientes.h"
+#include "cliente/cadastros/clientes/uRegrasClientes.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -85,11 +86,12 @@ TEST_F(ImportacaoClientes, ChaveRepetidaNumeroInvalidoLinhaRecusadaELocalDaEmpre
   EXPECT_NE(imp.Recusadas()[0].Motivo.find("chave"), std::string::npos);
   EXPECT_EQ(imp.Recusadas()[1].Numero, 5);
 
-  // The shared key holds the second line's values in the customer that had it; "12A" is 0.
-  EXPECT_EQ(Texto("SELECT CODIGO || ':' || DESCRICAO || ':' || NUMERO || ':' || TIPO_PESSOA || ':' || BAIRRO || ':' "
-                  "|| CIDADE FROM CLIENTES WHERE CODIGOEMPRESA = 2 ORDER BY CODIGO"),
-            "1:SEGUNDA:20:J:CONSOLAÇÃO:SÃO PAULO,50:NOVA:0:J:CONSOLAÇÃO:SÃO PAULO");
-  EXPECT_EQ(Texto("SELECT APAGADO FROM CLIENTES WHERE CODIGO = 50"), "F");
+  // The shared key holds the second line's values in the customer that had it; "12A" is 0; the
+  // new customer is live.
+  EXPECT_EQ(Texto("SELECT IIF(CODIGO = 1, 'old', 'new') || ':' || DESCRICAO || ':' || NUMERO || ':' || TIPO_PESSOA "
+                  "|| ':' || BAIRRO || ':' || CIDADE || ':' || APAGADO FROM CLIENTES WHERE CODIGOEMPRESA = 2 ORDER BY "
+                  "CHAVEESTRANGEIRA"),
+            "old:SEGUNDA:20:J:CONSOLAÇÃO:SÃO PAULO:F,new:NOVA:0:J:CONSOLAÇÃO:SÃO PAULO:F");
   // Company 1's customer and location of the same key stay as they were; company 2's location
   // takes the last description.
   EXPECT_EQ(Texto("SELECT DESCRICAO FROM CLIENTES WHERE CODIGO = 2"), "DA UM");
@@ -140,6 +142,47 @@ TEST_F(ImportacaoClientes, GeoreferenciarListaOsSemPosicaoEGravaSoAPosicao) {
     tabelas::Tabela t(nome, fonteOperador);
     EXPECT_ANY_THROW(t.Abrir()) << nome;
   }
+}
+
+// The search dialogs' lists: customers with an outside key and no position, the company's own;
+// stored locations of the company only, none under the empty list's condition.
+TEST_F(ImportacaoClientes, BuscasDeClienteEDeLocalizacaoSoDaEmpresa) {
+  for (const char* sql : {
+           "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, LATITUDE, LONGITUDE, APAGADO) "
+           "VALUES (20, 2, 'SEM POSICAO', 'K20', 0, NULL, 'F')",
+           "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, APAGADO) VALUES (21, 2, "
+           "'SEM CHAVE', '  ', 'F')",
+           "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, LATITUDE, LONGITUDE, APAGADO) "
+           "VALUES (22, 2, 'COM POSICAO', 'K22', -23550520, -46633334, 'F')",
+           "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, APAGADO) VALUES (23, 1, "
+           "'OUTRA EMPRESA', 'K23', 'F')",
+           "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, APAGADO) VALUES (24, 2, "
+           "'APAGADO', 'K24', 'T')",
+       })
+    Executar(sql);
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
+  auto fonte = std::make_shared<tabelas::AdaptadorRemoto>(c.canal, "ServidorDB", sdb::kBiblioteca);
+  auto codigos = [](tabelas::Tabela& t) {
+    std::string r;
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) r += (r.empty() ? "" : ",") + t.ValorCampo("CODIGO").ComoTexto();
+    return r;
+  };
+  tabelas::Tabela busca("ClienteBusca.Clientes", fonte);
+  busca.DefinirParametro("CODIGOEMPRESA", 1);
+  busca.Abrir();
+  EXPECT_EQ(codigos(busca), "20");
+
+  tabelas::Tabela locais("LocalizacaoBuscar.Localizacao", fonte);
+  locais.AdicionarCondicao("CODIGO", tabelas::OperadorWhere::Igual, tabelas::Valor(0));
+  locais.Abrir();
+  EXPECT_EQ(codigos(locais), "");
+  locais.Fechar();
+  locais.LimparCondicoes();
+  for (auto& cond : cliente::CondicoesBuscaLocalizacao("00001234", "", "", "(  )     "))
+    locais.AdicionarCondicao(cond.Campo, cond.Operador, cond.Conteudo);
+  locais.Abrir();
+  EXPECT_EQ(codigos(locais), "10");
 }
 
 }  // namespace
