@@ -5,7 +5,8 @@
 // number, counted in the closing status), the company's stored location renamed while another
 // company's of the same key stays; the georeferencing lock, one candidate written rounded, two
 // written not, and the server's failure form stopping the run with its message; the stored-location
-// search, empty until filtered, the company's rows only.
+// search, empty until filtered, the company's rows only; the search of customers without a
+// position, its filter, its one-row selection and its printout.
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -16,7 +17,9 @@
 
 #include "cliente/cadastros/clientes/unClientesGeoreferenciar.h"
 #include "cliente/cadastros/clientes/unImportaClientesEdit.h"
+#include "cliente/planejamento/clientes/unClienteBusca.h"
 #include "cliente/planejamento/clientes/unLocalizacaoBuscar.h"
+#include "cliente/relatorios/uListagem.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
@@ -72,7 +75,15 @@ protected:
          "CODIGOEMPRESA, APAGADO) VALUES (96703, 'LOC96703', 'PADARIA CENTRAL', 'JOÃO', '(11) 3333 4444', -23550520, "
          "-46633334, 1, 'F')",
          "INSERT INTO LOCALIZACAO (CODIGO, CODIGOSISTEMA, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (96704, "
-         "'LOC96704', 'PADARIA ALHEIA', 9671, 'F')"});
+         "'LOC96704', 'PADARIA ALHEIA', 9671, 'F')",
+         "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, ENDERECO, CHAVEESTRANGEIRA, CIDADE, UF, LATITUDE, "
+         "LONGITUDE, APAGADO) VALUES (96721, 1, 'BUSCA UM', 'RUA DA BUSCA', 'BUS001', 'SANTOS', 'SP', 0, 0, 'F')",
+         "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, ENDERECO, CHAVEESTRANGEIRA, APAGADO) VALUES (96722, "
+         "1, 'BUSCA DOIS', 'RUA 2', 'BUS002', 'F')",
+         "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, LATITUDE, LONGITUDE, APAGADO) "
+         "VALUES (96723, 1, 'BUSCA POSICIONADO', 'BUS003', -23550520, -46633334, 'F')",
+         "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, APAGADO) VALUES (96724, 1, "
+         "'BUSCA SEM CHAVE', ' ', 'F')"});
   }
   TfrmImportaClientesEdit* AbrirJanela() {
     QAction* item = programa.Principal->Item("ImportarClientes1");
@@ -287,6 +298,53 @@ TEST_F(ImportaClientes, BuscaDeLocalizacaoVaziaAteFiltrarESoDaEmpresa) {
   d.actLimpar->trigger();
   EXPECT_EQ(d.qryLocalizacoes().QuantidadeRegistros(), 0);
   EXPECT_TRUE(d.edtCodigo->text().isEmpty());
+}
+
+TEST_F(ImportaClientes, BuscaDeClientesSemPosicaoFiltroSelecaoEListagem) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  cliente::TfrmClienteBusca d(programa.Principal.get());
+  d.qryClientes().DefinirParametro("CODIGOEMPRESA", 1);
+  d.qryClientes().Abrir();
+  d.Mostrar();
+  {
+    TRespondedor r;
+    d.btnOkClick();
+    EXPECT_EQ(r.Textos(), QStringList{"Selecione o Cliente"});
+  }
+  const struct {
+    const char* filtro;
+    const char* codigos;
+    int64_t selecionado;  // 0: none
+  } casos[] = {
+      // By name; the positioned one and the one without a key are left out.
+      {"BUSCA", "96722,96721", 0}, {"RUA DA", "96721", 96721},  // the address; one row left is selected
+      {"BUS002", "96722", 96722},                               // the key, equal
+      {"BUS003", "", 96722},                                    // a customer with a position is never listed
+      {"BUSCA SEM", "", 96722},    {"BUSCA'", "", 96722},       // a quote is part of the value
+  };
+  for (const auto& c : casos) {
+    d.edtFiltro->setText(c.filtro);
+    d.FiltrarClientes();
+    std::string codigos;
+    for (d.qryClientes().Primeiro(); !d.qryClientes().Eof(); d.qryClientes().Proximo())
+      codigos += (codigos.empty() ? "" : ",") + d.qryClientes().ValorCampo("CODIGO").ComoTexto();
+    EXPECT_EQ(codigos, c.codigos) << c.filtro;
+    EXPECT_EQ(d.Selecionado() ? d.Selecionado()->Codigo : 0, c.selecionado) << c.filtro;
+  }
+  EXPECT_EQ(d.Selecionado()->Nome, "BUSCA DOIS");
+  EXPECT_EQ(d.MontarListagem(), nullptr);  // nothing shown: nothing to print
+  d.edtFiltro->setText("BUSCA UM");
+  d.FiltrarClientes();
+  const auto listagem = d.MontarListagem();
+  ASSERT_TRUE(listagem);
+  EXPECT_EQ(listagem->NomeDocumento(), "Listagem - Busca Clientes");
+  EXPECT_EQ(listagem->Dados().Titulo, "Clientes não georeferenciados");
+  EXPECT_EQ(listagem->Dados().Colunas, (QStringList{"Chave", "Cidade", "Descrição", "Endereco", "UF"}));
+  ASSERT_EQ(listagem->Dados().Linhas.size(), 1u);
+  EXPECT_EQ(listagem->Dados().Linhas[0], (QStringList{"BUS001", "SANTOS", "BUSCA UM", "RUA DA BUSCA", "SP"}));
+  d.btnOkClick();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.Selecionado()->Codigo, 96721);
 }
 
 }  // namespace
