@@ -22,6 +22,7 @@
 #include "cliente/relatorios/uListagem.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/arquivo_clientes.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/cliente/web/gateway_falso.h"
@@ -99,14 +100,8 @@ protected:
     for (auto& t : r.Textos()) ADD_FAILURE() << t.toStdString();
     return janela;
   }
-  // A line of the file from its fields, each padded to its columns (bytes in Windows-1252).
   static std::string Linha(std::string chave, std::string descricao, std::string numero) {
-    auto campo = [](std::string v, size_t n) {
-      v.resize(n, ' ');
-      return v;
-    };
-    return "C" + campo(chave, 8) + campo(descricao, 20) + campo("RUA AUGUSTA", 34) + campo(numero, 21) +
-           campo("CONSOLA\xC7\xC3O", 29) + campo("01310100", 8) + campo("MARIA", 25) + campo("S\xC3O PAULO", 15) + "SP";
+    return teste_clientes::LinhaArquivoClientes(std::move(chave), std::move(descricao), std::move(numero));
   }
 };
 TESTE_CLI_COMPARTILHADA(ImportaClientes);

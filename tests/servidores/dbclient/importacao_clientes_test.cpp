@@ -8,6 +8,7 @@
 #include "cliente/cadastros/clientes/uRegrasClientes.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
+#include "tests/cliente/cadastros/arquivo_clientes.h"
 
 namespace {
 
@@ -40,14 +41,8 @@ protected:
       Executar(s);
   }
 
-  // A line of the file from its fields, each padded to its columns (bytes in Windows-1252).
   static std::string Linha(std::string chave, std::string descricao, std::string numero) {
-    auto campo = [](std::string v, size_t n) {
-      v.resize(n, ' ');
-      return v;
-    };
-    return "C" + campo(chave, 8) + campo(descricao, 20) + campo("RUA AUGUSTA", 34) + campo(numero, 21) +
-           campo("CONSOLA\xC7\xC3O", 29) + campo("01310100", 8) + campo("MARIA", 25) + campo("S\xC3O PAULO", 15) + "SP";
+    return teste_clientes::LinhaArquivoClientes(std::move(chave), std::move(descricao), std::move(numero));
   }
 };
 
