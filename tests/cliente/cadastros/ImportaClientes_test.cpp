@@ -6,9 +6,11 @@
 // company's of the same key stays; the georeferencing lock, one candidate written rounded, two
 // written not, and the server's failure form stopping the run with its message; the stored-location
 // search, empty until filtered, the company's rows only; the search of customers without a
-// position, its filter, its one-row selection and its printout.
+// position, its filter, its one-row selection and its printout; the area dialog's choice of a
+// macro-sector and its removal.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -17,6 +19,7 @@
 
 #include "cliente/cadastros/clientes/unClientesGeoreferenciar.h"
 #include "cliente/cadastros/clientes/unImportaClientesEdit.h"
+#include "cliente/planejamento/clientes/unAreasCliRef.h"
 #include "cliente/planejamento/clientes/unClienteBusca.h"
 #include "cliente/planejamento/clientes/unLocalizacaoBuscar.h"
 #include "cliente/relatorios/uListagem.h"
@@ -340,6 +343,83 @@ TEST_F(ImportaClientes, BuscaDeClientesSemPosicaoFiltroSelecaoEListagem) {
   d.btnOkClick();
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_EQ(d.Selecionado()->Codigo, 96721);
+}
+
+TEST_F(ImportaClientes, AreaDoClienteMacroSetorEDesmarcada) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  // The owner's area table as the customer editor holds it: one row on a sector of the company.
+  cliente::TfrmClienteAreas primeiro(programa.Principal.get());
+  primeiro.Configurar(96711, nullptr, "C");
+  primeiro.show();
+  ASSERT_TRUE(Aguardar([&] { return primeiro.qrySetores().Ativa(); }));
+  ASSERT_FALSE(primeiro.qrySetores().Vazia());
+  ASSERT_GE(primeiro.qryMacroSetores().QuantidadeRegistros(), 1);
+  primeiro.qrySetores().Primeiro();
+  const int64_t setor = primeiro.qrySetores().ValorCampo("CODIGO").ComoInteiro();
+  const int64_t macroDoSetor = primeiro.qrySetores().ValorCampo("CODIGOMACROSETOR").ComoInteiro();
+  primeiro.reject();
+
+  tabelas::Tabela areas("Clientes.BuscarArea");
+  areas.CriarLocal({{.Nome = "CODIGO", .Tipo = tabelas::TipoCampo::Inteiro},
+                    {.Nome = "CODIGOCLIENTE", .Tipo = tabelas::TipoCampo::Inteiro},
+                    {.Nome = "CODIGOSETOR", .Tipo = tabelas::TipoCampo::Inteiro},
+                    {.Nome = "CODIGOMACROSETOR", .Tipo = tabelas::TipoCampo::Inteiro},
+                    {.Nome = "APAGADO", .Tipo = tabelas::TipoCampo::Texto, .Tamanho = 1}});
+  areas.Acrescentar();
+  areas.DefinirValor("CODIGO", 1);
+  areas.DefinirValor("CODIGOCLIENTE", 96711);
+  areas.DefinirValor("CODIGOSETOR", setor);
+  areas.DefinirValor("CODIGOMACROSETOR", macroDoSetor);
+  areas.DefinirValor("APAGADO", "F");
+  areas.Gravar();
+
+  auto linha = [](cliente::TfrmClienteAreas& d, const char* campo, int64_t valor) {
+    auto& t = d.cdsInterface();
+    int n = 0;
+    for (t.Primeiro(); !t.Eof(); t.Proximo(), ++n)
+      if (t.ValorCampo(campo).ComoInteiro() == valor) return n;
+    return -1;
+  };
+  {
+    // The sector found at show: the sectors' view; choosing a macro-sector stores sector 0.
+    cliente::TfrmClienteAreas d(programa.Principal.get());
+    d.Configurar(96711, &areas, "C");
+    d.show();
+    ASSERT_TRUE(Aguardar([&] { return d.qryMacroSetores().Ativa(); }));
+    EXPECT_EQ(d.cbxFiltrarPor->currentText(), "SETOR");
+    EXPECT_EQ(d.Selecao(), (cliente::TSelecaoArea{setor, macroDoSetor}));
+    d.cbxFiltrarPor->setCurrentIndex(0);
+    ASSERT_EQ(d.cdsInterface().QuantidadeRegistros(), d.qryMacroSetores().QuantidadeRegistros());
+    const int m = linha(d, "CODIGOMACROSETOR", macroDoSetor);
+    ASSERT_GE(m, 0);
+    d.AlternarSelecao(m);
+    EXPECT_EQ(d.Selecao(), (cliente::TSelecaoArea{0, macroDoSetor}));
+    // Title clicks switch the order; the first row is current.
+    const QString antes = d.Indice();
+    d.OrdenarPor("DESCRICAO");
+    EXPECT_NE(d.Indice(), antes);
+    d.OrdenarPor("DESCRICAO");
+    EXPECT_EQ(d.Indice(), antes);
+    d.btnSalvarClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(areas.QuantidadeRegistros(), 1);
+  EXPECT_EQ(areas.ValorCampo("CODIGOSETOR").ComoInteiro(), 0);
+  EXPECT_EQ(areas.ValorCampo("CODIGOMACROSETOR").ComoInteiro(), macroDoSetor);
+  EXPECT_EQ(areas.ValorCampo("APAGADO").ComoTexto(), "F");
+  {
+    // The macro-sector found at show: clicking it again and saving marks the row deleted.
+    cliente::TfrmClienteAreas d(programa.Principal.get());
+    d.Configurar(96711, &areas, "C");
+    d.show();
+    ASSERT_TRUE(Aguardar([&] { return d.qryMacroSetores().Ativa(); }));
+    EXPECT_EQ(d.cbxFiltrarPor->currentText(), "MACRO SETOR");
+    d.AlternarSelecao(linha(d, "CODIGOMACROSETOR", macroDoSetor));
+    EXPECT_EQ(d.Selecao(), cliente::TSelecaoArea{});
+    d.btnSalvarClick();
+  }
+  EXPECT_EQ(areas.QuantidadeRegistros(), 1);
+  EXPECT_EQ(areas.ValorCampo("APAGADO").ComoTexto(), "T");
 }
 
 }  // namespace
