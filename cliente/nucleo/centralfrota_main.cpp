@@ -45,6 +45,9 @@
 #ifdef NORVALE_CLIENTE_ALARMES_MONITOR
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
 #endif
+#ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
+#include "cliente/planejamento/clientes/unVisualizacaoArea.h"
+#endif
 #ifdef NORVALE_CLIENTE_GIS_EDITOR
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/setores/unControlePassagem.h"
@@ -172,6 +175,9 @@ int main(int argc, char** argv) {
 #ifdef NORVALE_CLIENTE_GIS_EDITOR
     cliente::RegistrarTelaGIS(dm);
     cliente::RegistrarTelaControlePassagem(dm);
+#endif
+#ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
+    cliente::RegistrarTelaVisualizacaoArea(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,
