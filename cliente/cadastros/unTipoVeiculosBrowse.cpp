@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "cliente/cadastros/clientes/unImportaClientesEdit.h"
 #include "cliente/cadastros/tecnologias/unTecnologiaBrowse.h"
 #include "cliente/cadastros/grupos/unGruposControleBrowse.h"
 #include "cliente/cadastros/veiculos/unVeiculoBrowse.h"
@@ -24,6 +25,7 @@ void RegistrarCadastros() {
   TfrmFormSkinMDI::RegistrarClasse("TfrmTipoVeiculosBrowse",
                                    [](QWidget* dono) -> TfrmFormSkin* { return new TfrmTipoVeiculosBrowse(dono); });
   RegistrarCadastrosTipos();
+  RegistrarClientes();
   RegistrarTecnologias();
   RegistrarVeiculos();
   RegistrarGruposControle();
@@ -32,6 +34,7 @@ void RegistrarCadastros() {
 void RemoverCadastros() {
   TfrmFormSkinMDI::RemoverClasse("TfrmTipoVeiculosBrowse");
   RemoverCadastrosTipos();
+  RemoverClientes();
   RemoverTecnologias();
   RemoverVeiculos();
   RemoverGruposControle();

@@ -45,6 +45,9 @@
 #ifdef NORVALE_CLIENTE_ALARMES_MONITOR
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
 #endif
+#ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
+#include "cliente/planejamento/clientes/unVisualizacaoArea.h"
+#endif
 #ifdef NORVALE_CLIENTE_GIS_EDITOR
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/setores/unControlePassagem.h"
@@ -75,9 +78,9 @@ public:
 // The lock's password, read from standard input (one line), stored as the database's password
 // format; it never appears on the command line or in a log.
 int GravarSenhaSeguranca(const fs::path& dat, const std::string& chave) {
-  static const char* kChaves[] = {"SenhaEnvioComandos",       "SenhaTecnologias",    "SenhaCalibragem",
-                                  "SenhaConsultaSQL",         "SenhaInicialUsuario", "SenhaCadastroEmpresas",
-                                  "SenhaCadastroDispositivos"};
+  static const char* kChaves[] = {"SenhaEnvioComandos",        "SenhaTecnologias",       "SenhaCalibragem",
+                                  "SenhaConsultaSQL",          "SenhaInicialUsuario",    "SenhaCadastroEmpresas",
+                                  "SenhaCadastroDispositivos", "SenhaGeoreferenciamento"};
   bool conhecida = chave.rfind("SenhaPerfil", 0) == 0;
   for (const char* c : kChaves) conhecida = conhecida || chave == c;
   if (!conhecida) {
@@ -172,6 +175,9 @@ int main(int argc, char** argv) {
 #ifdef NORVALE_CLIENTE_GIS_EDITOR
     cliente::RegistrarTelaGIS(dm);
     cliente::RegistrarTelaControlePassagem(dm);
+#endif
+#ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
+    cliente::RegistrarTelaVisualizacaoArea(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,

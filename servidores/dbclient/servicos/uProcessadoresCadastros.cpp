@@ -324,6 +324,14 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
         a.DefinirNovo("DATAHORA_ATIVACAO", tabelas::Valor(plataforma::Agora()));
         if (avl < 0) a.DefinirNovo("CODIGOAVLS", tabelas::Valor(0LL));
       }};
+  // The customer import writes the company's customers (stamped, never deleted) and renames only
+  // the company's stored locations: the location table's company is checked on each change,
+  // nothing else of a location is written, and none is added or deleted.
+  p["ImportaClientes.Edita"] = {.Nome = "bp_ImportaClientes"};
+  p["ImportaClientes.Localizacao"] = {.Nome = "bp_ImportaClientesLocalizacao", .Insere = false};
+  // The georeferencing writes only a position into a row it read.
+  p["Clientes.Georeferenciar"] = {.Nome = "bp_ClientesGeoreferenciar", .Insere = false};
+  p["Referencias.Georeferenciar"] = {.Nome = "bp_ReferenciasGeoreferenciar", .Insere = false};
 }
 
 }  // namespace dbclient

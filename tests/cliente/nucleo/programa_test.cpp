@@ -139,8 +139,9 @@ TEST(SenhaSeguranca, GravadaDaEntradaComoHashQueSoASenhaAbre) {
   EXPECT_EQ(valor.find("trava certa"), std::string::npos);
   EXPECT_TRUE(cliente::SenhaSegurancaConfere("trava certa", valor));
   EXPECT_FALSE(cliente::SenhaSegurancaConfere("trava errada", valor));
-  // The company and devices registries' locks are among the keys.
-  for (const char* chave : {"SenhaCadastroEmpresas", "SenhaCadastroDispositivos"}) {
+  // The company and devices registries' locks and the customers' georeferencing lock are among
+  // the keys.
+  for (const char* chave : {"SenhaCadastroEmpresas", "SenhaCadastroDispositivos", "SenhaGeoreferenciamento"}) {
     ASSERT_EQ(Rodar(pasta, chave, "registro\n"), 0) << chave;
     EXPECT_TRUE(cliente::SenhaSegurancaConfere(
         "registro", plataforma::config::ArquivoIni(pasta / "CentralFrota.dat").LerTexto("Seguranca", chave)))

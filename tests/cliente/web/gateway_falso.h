@@ -63,8 +63,10 @@ private:
         continue;
       }
       const std::string bytes = plataforma::Utf8ParaCp1252(resposta);
-      // The reply's length in the width of the request's code: 3 for addresses, 5 for routes.
-      const int largura = cab.substr(0, 3) == "Rot" ? 5 : 3;
+      // The reply's length in the width of the request's code: 3 for addresses, 4 for geocoding,
+      // 5 for routes.
+      const std::string codigo = cab.substr(0, 3);
+      const int largura = codigo == "Rot" ? 5 : (codigo == "Geo" || codigo == "Gcg") ? 4 : 3;
       asio::write(s, asio::buffer(fmt::format("{:0{}}", bytes.size(), largura) + bytes), ec);
     }
   }
