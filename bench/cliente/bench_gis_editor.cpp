@@ -50,7 +50,7 @@ constexpr int kPrimeiroSetor = 30001;  // sector s has areas s * 10 + 1 .. s * 1
 constexpr int kMacroSetores = 30000;   // the sectors' macro-sector
 constexpr int kMacroGrande = 30900;    // the macro-sector of 2,000 vertices
 constexpr int kVertices = 2000;
-constexpr int kTipoColeta = 20001;
+constexpr int kTipo = 30001;
 const std::string kSenha = "bancada-gis";
 
 // The micro-degree point k of a circle of 200 around the centre of area a of sector s.
@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
   try {
     ServidorDataBase_Intf::Registrar();
     const auto b = bancada::PrepararBancoCliente("bench_gis_editor", kSenha);
+    // The sectors' type (the bare seed has none).
+    bancada::ExecutarSql(b.Texto, fmt::format("INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) "
+                                              "VALUES ({}, 1, 'COLETA', 'F')",
+                                              kTipo));
     bancada::ExecutarSql(b.Texto, fmt::format("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, "
                                               "COR, APAGADO) VALUES ({}, 1, 'BANCADA SETORES', 'BS', 255, 'F')",
                                               kMacroSetores));
@@ -120,7 +124,7 @@ int main(int argc, char** argv) {
             "INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES "
             "(GEN_ID(GEN_SETORES_AREAS_COORDENADAS, 1), :S * 10 + :A, {6}, {7}); K = K + 1; END "
             "A = A + 1; END S = S + 1; END END",
-            kPrimeiroSetor, kSetores, kMacroSetores, kTipoColeta, kAreas, kPontosArea, SqlPonto(":S", ":A", ":K", true),
+            kPrimeiroSetor, kSetores, kMacroSetores, kTipo, kAreas, kPontosArea, SqlPonto(":S", ":A", ":K", true),
             SqlPonto(":S", ":A", ":K", false)));
     // The macro-sector of 2,000 vertices: a circle.
     bancada::ExecutarSql(b.Texto, fmt::format("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, "
