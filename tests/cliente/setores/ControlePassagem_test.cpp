@@ -164,15 +164,6 @@ protected:
     // Two collection sectors over the area's centre (the first with a description that would be
     // markup, two routes: stretches of the three kinds, and one stretch), and a sweeping sector
     // far away with two routes of its own.
-    // The screen's menu items under "Controle de Passagem", all of them the administrators'.
-    int item = 97500;
-    for (int tag : {300, 301, 178, 302, 303, 304, 179, 305, 306, 307, 308, 309, 310, 311}) {
-      Executar("INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES (" +
-               std::to_string(item) + ", 53, 'ITEM " + std::to_string(tag) + "', " + std::to_string(tag) + ", " +
-               std::to_string(item - 97499) + ", 'T', 'F')");
-      Executar("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, " + std::to_string(item) + ")");
-      ++item;
-    }
     Executar(
         "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, COR, APAGADO) VALUES (97100, 1, "
         "'MACRO PASSAGEM', 'MP', 255, 'F')");

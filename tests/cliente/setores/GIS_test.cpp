@@ -253,32 +253,48 @@ TEST_F(TelaGIS, NovoMacroSetorEDescricaoDuplicada) {
   ASSERT_NO_FATAL_FAILURE(Entrar());
   CriarMacroSetor(9300, "MACRO DUPLICADA", 0);
   ASSERT_NO_FATAL_FAILURE(Abrir());
-  tela->CriarNovoMacroSetor1Click();
-  Clicar(-23.20, -46.50);
-  Clicar(-23.20, -46.49);
-  Clicar(-23.21, -46.49);
-  teste_cliente::TRespondedor caixas;
-  int vezes = 0;
-  // A description that differs from a stored one only by a double quote is the same description:
-  // the dialog stays open and says so; then a new one goes through.
-  tela->AoPrepararDialogo = [&](cliente::TfrmInfoMacroSetor& d) {
-    QTimer::singleShot(0, &d, [&] {
-      d.edtDescricao->setText("MACRO \"DUPLICADA\"");
-      d.btnSalvar->click();
-      ++vezes;
-      ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }, 10s));
-      d.edtDescricao->setText("MACRO NOVA");
-      d.btnSalvar->click();
-    });
+  // A description that differs from a stored one only by a double quote or a line break is the
+  // same description: the dialog stays open and says so; then a new one goes through.
+  struct Caso {
+    const char* digitada;
+    const char* nova;
   };
-  tela->miSalvarEdicaoClick();
-  EXPECT_EQ(vezes, 1);
-  EXPECT_TRUE(caixas.Textos().contains(
-      "Já existe um cadastro com a \"Descrição\" informada! Por favor use uma descrição diferente."));
-  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES_COORDENADAS C JOIN MACROSETORES M ON M.CODIGO = "
-                  "C.CODIGOMACROSETOR WHERE M.DESCRICAO = 'MACRO NOVA' AND M.CODIGOEMPRESA = 1"),
-            "3");
-  EXPECT_EQ(Situacao()["macrosetores"].toInt(), 1);
+  const Caso casos[] = {
+      {"MACRO \"DUPLICADA\"", "MACRO NOVA ASPAS"},
+      {"MACRO\r\nDUPLICADA", "MACRO NOVA QUEBRA"},
+  };
+  double lat = -23.20;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nova);
+    tela->CriarNovoMacroSetor1Click();
+    Clicar(lat, -46.50);
+    Clicar(lat, -46.49);
+    Clicar(lat - 0.01, -46.49);
+    lat -= 0.02;
+    teste_cliente::TRespondedor caixas;
+    int vezes = 0;
+    tela->AoPrepararDialogo = [&](cliente::TfrmInfoMacroSetor& d) {
+      QTimer::singleShot(0, &d, [&] {
+        d.edtDescricao->setText(QString::fromUtf8(c.digitada));
+        d.btnSalvar->click();
+        ++vezes;
+        ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }, 10s));
+        d.edtDescricao->setText(QString::fromUtf8(c.nova));
+        d.btnSalvar->click();
+      });
+    };
+    tela->miSalvarEdicaoClick();
+    EXPECT_EQ(vezes, 1);
+    EXPECT_EQ(caixas.Textos(), QStringList{QStringLiteral(
+                                   "Já existe um cadastro com a \"Descrição\" informada! Por favor use uma descrição "
+                                   "diferente.")});
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES_COORDENADAS C JOIN MACROSETORES M ON M.CODIGO = "
+                    "C.CODIGOMACROSETOR WHERE M.DESCRICAO = '" +
+                    std::string(c.nova) + "' AND M.CODIGOEMPRESA = 1"),
+              "3");
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES WHERE DESCRICAO LIKE 'MACRO%DUPLICADA%'"), "1");
+  EXPECT_EQ(Situacao()["macrosetores"].toInt(), 2);
 }
 
 TEST_F(TelaGIS, ApagarMacroSetorPerguntasEAssociacoes) {
@@ -346,6 +362,72 @@ TEST_F(TelaGIS, PerguntaDoVerticeTemLimite) {
   EXPECT_FALSE(tela->miExcluirVerticeMacroSetor->isVisible());
 }
 
+// A right click on one of a sector's two polygons, through the page: its menu offers "Esconder
+// Polígono"; once it is hidden, a right click on the other one offers "Exibir Polígonos" instead,
+// which brings the hidden one back.
+TEST_F(TelaGIS, EsconderPoligonoEExibirPoligonosPeloCliqueDireito) {
+  ASSERT_NO_FATAL_FAILURE(Entrar());
+  CriarMacroSetor(9800, "MACRO POLIGONOS", 1);
+  const double lat0 = Latitude(9800) - 0.001;  // the sector's first polygon: 0.01 degree square
+  // Its second polygon, east of the first.
+  Executar("INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (980019, 98001, 'AREA 2')");
+  const int lat = static_cast<int>(std::lround(lat0 * 1000000));
+  for (const auto& [la, lo] : std::vector<std::pair<int, int>>{
+           {lat, -46580000}, {lat, -46570000}, {lat - 10000, -46570000}, {lat - 10000, -46580000}})
+    Executar(
+        "INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES "
+        "(GEN_ID(GEN_SETORES_AREAS_COORDENADAS, 1), 980019, " +
+        std::to_string(la) + ", " + std::to_string(lo) + ")");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  tela->Setores1Click();
+  tela->AdicionarSetor(98001);
+  Pagina("setCenter", QStringLiteral("[%1, -46.585]").arg(lat0 - 0.005, 0, 'f', 6));
+  Pagina("setZoom", "[14]");
+  ASSERT_EQ(Situacao()["setores"].toInt(), 2);
+  // A right click as the browser makes it: a contextmenu event on whatever the page shows at the
+  // point's pixel.
+  const auto cliqueDireito = [&](double la, double lo) {
+    tela->pmSetorEdita->hide();
+    Script(QStringLiteral("(() => { const m = NorvaleMapa.mapa(); const p = m.latLngToContainerPoint(L.latLng(%1, %2));"
+                          " const r = m.getContainer().getBoundingClientRect();"
+                          " const x = r.left + p.x, y = r.top + p.y;"
+                          " document.elementFromPoint(x, y).dispatchEvent(new MouseEvent('contextmenu',"
+                          " {bubbles: true, cancelable: true, clientX: x, clientY: y, button: 2})); })()")
+               .arg(la, 0, 'f', 6)
+               .arg(lo, 0, 'f', 6));
+    return teste_cliente::Aguardar([&] { return tela->pmSetorEdita->isVisible(); }, 10s);
+  };
+  struct Caso {
+    double lng;             // where the click falls (inside one polygon)
+    const char* area;       // the polygon the page names
+    bool esconder, exibir;  // the menu's items shown
+    QAction* TfrmGIS::*acao;
+    int visiveis;  // polygons drawn after the item
+  };
+  const Caso casos[] = {
+      {-46.595, "98001", true, false, &TfrmGIS::miEsconderPoligono, 1},
+      {-46.575, "980019", false, true, &TfrmGIS::miExibirPoligonos, 2},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.area);
+    ASSERT_TRUE(cliqueDireito(lat0 - 0.005, c.lng));
+    EXPECT_EQ(tela->MenuAtual, tela->pmSetorEdita);
+    EXPECT_EQ(tela->CodigoSelecionado, 98001);
+    EXPECT_EQ(tela->LerCampoPagina("area"), c.area);
+    EXPECT_EQ(tela->miEsconderPoligono->isVisible(), c.esconder);
+    EXPECT_EQ(tela->miExibirPoligonos->isVisible(), c.exibir);
+    QAction* item = tela.get()->*c.acao;
+    tela->pmSetorEdita->hide();
+    item->trigger();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return Situacao()["setores"].toInt() == c.visiveis; }, 10s));
+  }
+  // Both shown again: the hidden list is empty, so the next menu offers hiding once more.
+  ASSERT_TRUE(cliqueDireito(lat0 - 0.005, -46.595));
+  EXPECT_TRUE(tela->miEsconderPoligono->isVisible());
+  EXPECT_FALSE(tela->miExibirPoligonos->isVisible());
+  tela->pmSetorEdita->hide();
+}
+
 TEST_F(TelaGIS, DescricaoMostradaComoTexto) {
   ASSERT_NO_FATAL_FAILURE(Entrar());
   const std::string descricao = "Av. \"Norte\" </script><img src=x onerror=alert(1)>";
@@ -359,13 +441,58 @@ TEST_F(TelaGIS, DescricaoMostradaComoTexto) {
   EXPECT_FALSE(dica["html"].toString().contains("<img"));
 }
 
+// The editor's applies (a new macro-sector, a change of a stored one) go through for ADMIN and
+// are refused by the server for OPERADOR, who lacks the editor's right: nothing of his is stored,
+// and his session cannot open the editor's tables either.
 TEST_F(TelaGIS, OperadorSemDireitoRecusadoNoServidor) {
-  ASSERT_NO_FATAL_FAILURE(Entrar("OPERADOR"));
-  EXPECT_FALSE(dm->VerificarPermissao(143));
-  tabelas::Tabela t("Gis.MacroSetores.Edita", dm->RemoteAdapterDB());
-  t.DefinirParametro("CODIGOMACROSETOR", 0);
-  EXPECT_ANY_THROW(t.Abrir());
-  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES WHERE DESCRICAO = 'DO OPERADOR'"), "0");
+  using tabelas::DefCampo;
+  using tabelas::TipoAlteracao;
+  using tabelas::TipoCampo;
+  const std::vector<DefCampo> campos = {
+      {.Nome = "CODIGO", .Tipo = TipoCampo::Inteiro, .Chave = true},
+      {.Nome = "CODIGOEMPRESA", .Tipo = TipoCampo::Inteiro},
+      {.Nome = "APELIDO", .Tipo = TipoCampo::Texto, .Tamanho = 10},
+      {.Nome = "DESCRICAO", .Tipo = TipoCampo::Texto, .Tamanho = 250},
+      {.Nome = "COR", .Tipo = TipoCampo::Inteiro},
+      {.Nome = "APAGADO", .Tipo = TipoCampo::Texto, .Tamanho = 1},
+  };
+  struct Caso {
+    const char* usuario;
+    int codigo;  // the stored macro-sector the change is sent for
+    bool aceito;
+  };
+  for (const Caso& c : {Caso{"ADMIN", 9320, true}, Caso{"OPERADOR", 9321, false}}) {
+    SCOPED_TRACE(c.usuario);
+    ASSERT_NO_FATAL_FAILURE(Entrar(c.usuario));
+    EXPECT_EQ(dm->VerificarPermissao(143), c.aceito);
+    CriarMacroSetor(c.codigo, "MACRO DE " + std::string(c.usuario), 0);
+    const std::string nome = "DO " + std::string(c.usuario);
+    const std::string antiga = "MACRO DE " + std::string(c.usuario), nova = "ALTERADA POR " + std::string(c.usuario);
+    const std::vector<tabelas::LinhaDelta> linhas[] = {
+        {{.Id = 1, .Tipo = TipoAlteracao::Insercao, .Novos = {-1, 1, "OP", nome, 255, "F"}}},
+        {{.Id = 2,
+          .Tipo = TipoAlteracao::Alteracao,
+          .Antigos = {c.codigo, 1, "M" + std::to_string(c.codigo % 1000), antiga, 255, "F"},
+          .Novos = {c.codigo, 1, "M" + std::to_string(c.codigo % 1000), nova, 255, "F"}}},
+    };
+    for (const auto& l : linhas) {
+      const std::vector<tabelas::Delta> deltas = {{.Nome = "Gis.MacroSetores.Edita", .Campos = campos, .Linhas = l}};
+      if (c.aceito)
+        EXPECT_NO_THROW(dm->RemoteAdapterDB()->Aplicar(deltas));
+      else
+        EXPECT_ANY_THROW(dm->RemoteAdapterDB()->Aplicar(deltas));
+    }
+    const char* esperado = c.aceito ? "1" : "0";
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES WHERE DESCRICAO = '" + nome + "'"), esperado);
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES WHERE DESCRICAO = '" + nova + "'"), esperado);
+    tabelas::Tabela t("Gis.MacroSetores.Edita", dm->RemoteAdapterDB());
+    t.DefinirParametro("CODIGOMACROSETOR", c.codigo);
+    t.DefinirParametro("CODIGOEMPRESA", 1);
+    if (c.aceito)
+      EXPECT_NO_THROW(t.Abrir());
+    else
+      EXPECT_ANY_THROW(t.Abrir());
+  }
 }
 
 #ifdef NORVALE_CLIENTE_GIS
