@@ -49,6 +49,13 @@
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/setores/unControlePassagem.h"
 #endif
+#ifdef NORVALE_CLIENTE_LOCALIZADOR
+#include "cliente/gis/unLocalizarLogradouros.h"
+#endif
+#ifdef NORVALE_CLIENTE_CLONAGEM_ROTAS
+#include "cliente/roteirizacao/unClonagemRotas.h"
+#include "cliente/roteirizacao/unLiberacaoVeiculosPortaria.h"
+#endif
 
 namespace {
 
@@ -172,6 +179,13 @@ int main(int argc, char** argv) {
 #ifdef NORVALE_CLIENTE_GIS_EDITOR
     cliente::RegistrarTelaGIS(dm);
     cliente::RegistrarTelaControlePassagem(dm);
+#endif
+#ifdef NORVALE_CLIENTE_LOCALIZADOR
+    cliente::RegistrarTelaLocalizarLogradouros(dm);
+#endif
+#ifdef NORVALE_CLIENTE_CLONAGEM_ROTAS
+    cliente::RegistrarTelaClonagemRotas(dm);
+    cliente::RegistrarTelaLiberacaoVeiculosPortaria(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,
