@@ -1,5 +1,5 @@
-/* Itinerary cloning, and the application server's reading of the units' sensor states for the
-   gate release. CLONAR_ROTEIRO makes a new itinerary from a live one, on the vehicle,
+/* Itinerary cloning, and what the application server's new tables read and write: the units'
+   sensor states for the gate release and the web pages' user tokens. CLONAR_ROTEIRO makes a new itinerary from a live one, on the vehicle,
    operation and period given, under the given description and not routed, with copies of the
    source's stops (not routed either), its settings row and its speed rows under new keys; a source
    that is not a live itinerary is an error. CLONAR_ROTEIRO_USUARIO is what the client's cloning
@@ -117,4 +117,7 @@ GRANT EXECUTE ON PROCEDURE CLONAR_ROTEIRO TO PROCEDURE CLONAR_ROTEIRO_USUARIO;
 GRANT EXECUTE ON PROCEDURE CLONAR_ROTEIRO_USUARIO TO ROLE TERVIA;
 /* The gate release reads the units' sensor states. */
 GRANT SELECT ON DISPOSITIVOS_STATUS_SENSORES TO ROLE TERVIA;
+/* The web pages' token of each user. */
+GRANT USAGE ON SEQUENCE GEN_USUARIOS_URL TO ROLE TERVIA;
+GRANT SELECT, INSERT, UPDATE ON USUARIOS_URL TO ROLE TERVIA;
 COMMIT;
