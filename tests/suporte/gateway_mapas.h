@@ -17,6 +17,7 @@
 #include <asio/write.hpp>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -26,6 +27,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/cp1252.h"
+#include "plataforma/config/ini.h"
 
 namespace teste {
 
@@ -53,6 +55,17 @@ public:
   GatewayMapas& operator=(const GatewayMapas&) = delete;
 
   std::string Porta() const { return std::to_string(fAceitador.local_endpoint().port()); }
+
+  // Points a PonteCliente's settings file (its ".dat") at this gateway, the map service on;
+  // tempoLimite (ms) longer than the screens' own waits makes a silent gateway their time-out.
+  void ApontarServidor(const std::filesystem::path& dat, const char* tempoLimite = "4000") const {
+    plataforma::config::ArquivoIni ini(dat);
+    ini.GravarTexto("MapLink", "Host", "127.0.0.1");
+    ini.GravarTexto("MapLink", "Port", Porta());
+    ini.GravarTexto("MapLink", "TempoLimite", tempoLimite);
+    ini.GravarBooleano("GeoCode", "Zenthar", true);
+    ini.Salvar();
+  }
 
   // The answer to every code that has none of its own.
   void Responder(std::string r) {

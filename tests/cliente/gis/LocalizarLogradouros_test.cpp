@@ -19,7 +19,6 @@
 
 #include "cliente/gis/uVisorMapa.h"
 #include "cliente/gis/unLocalizarLogradouros.h"
-#include "plataforma/config/ini.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/suporte/gateway_mapas.h"
@@ -58,14 +57,7 @@ class LocalizarLogradouros : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_localizador"; }
   bool PonteCompartilhada() const override { return true; }
-  void PrepararBanco() override {
-    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
-    dat.GravarTexto("MapLink", "Host", "127.0.0.1");
-    dat.GravarTexto("MapLink", "Port", Gateway().Porta());
-    dat.GravarTexto("MapLink", "TempoLimite", "4000");
-    dat.GravarBooleano("GeoCode", "Zenthar", true);
-    dat.Salvar();
-  }
+  void PrepararBanco() override { Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat"); }
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
