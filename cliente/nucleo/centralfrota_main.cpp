@@ -56,6 +56,9 @@
 #include "cliente/roteirizacao/unClonagemRotas.h"
 #include "cliente/roteirizacao/unLiberacaoVeiculosPortaria.h"
 #endif
+#ifdef NORVALE_CLIENTE_NAVEGADOR
+#include "cliente/web/unFormNavegador.h"
+#endif
 
 namespace {
 
@@ -186,6 +189,9 @@ int main(int argc, char** argv) {
 #ifdef NORVALE_CLIENTE_CLONAGEM_ROTAS
     cliente::RegistrarTelaClonagemRotas(dm);
     cliente::RegistrarTelaLiberacaoVeiculosPortaria(dm);
+#endif
+#ifdef NORVALE_CLIENTE_NAVEGADOR
+    cliente::RegistrarTelasNavegador(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,
