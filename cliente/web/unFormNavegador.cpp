@@ -339,16 +339,7 @@ void TfrmNavegador::tmrChromeTimer() {
   classe::classe(QWidget* dono, TdmPrincipal& dm) : TfrmNavegador(dono, dm, Pagina(#classe)) { \
     Criar(QString::fromStdString(dm.UrlPagina(Pagina(#classe).Chave)));                        \
   }
-NORVALE_PAGINA_NAVEGADOR(TfrmCadastroTabelasVerticais)
-NORVALE_PAGINA_NAVEGADOR(TfrmAssociacaoTabelas)
-NORVALE_PAGINA_NAVEGADOR(TfrmCadastroEntidades)
-NORVALE_PAGINA_NAVEGADOR(TfrmCadastroFormas)
-NORVALE_PAGINA_NAVEGADOR(TfrmCadastroLinhas)
-NORVALE_PAGINA_NAVEGADOR(TfrmPainelPlanejamento)
-NORVALE_PAGINA_NAVEGADOR(TfrmQuadroSinotico)
-NORVALE_PAGINA_NAVEGADOR(TfrmCadastroJustificativas)
-NORVALE_PAGINA_NAVEGADOR(TfrmConfiguracaoVinculacoes)
-NORVALE_PAGINA_NAVEGADOR(TfrmCadastroVinculacoes)
+NORVALE_PAGINAS_NAVEGADOR(NORVALE_PAGINA_NAVEGADOR)
 #undef NORVALE_PAGINA_NAVEGADOR
 
 namespace {
@@ -363,16 +354,9 @@ void RegistrarPagina(TdmPrincipal& dm, const char* classe) {
 }  // namespace
 
 void RegistrarTelasNavegador(TdmPrincipal& dm) {
-  RegistrarPagina<TfrmCadastroTabelasVerticais>(dm, "TfrmCadastroTabelasVerticais");
-  RegistrarPagina<TfrmAssociacaoTabelas>(dm, "TfrmAssociacaoTabelas");
-  RegistrarPagina<TfrmCadastroEntidades>(dm, "TfrmCadastroEntidades");
-  RegistrarPagina<TfrmCadastroFormas>(dm, "TfrmCadastroFormas");
-  RegistrarPagina<TfrmCadastroLinhas>(dm, "TfrmCadastroLinhas");
-  RegistrarPagina<TfrmPainelPlanejamento>(dm, "TfrmPainelPlanejamento");
-  RegistrarPagina<TfrmQuadroSinotico>(dm, "TfrmQuadroSinotico");
-  RegistrarPagina<TfrmCadastroJustificativas>(dm, "TfrmCadastroJustificativas");
-  RegistrarPagina<TfrmConfiguracaoVinculacoes>(dm, "TfrmConfiguracaoVinculacoes");
-  RegistrarPagina<TfrmCadastroVinculacoes>(dm, "TfrmCadastroVinculacoes");
+#define NORVALE_REGISTRAR_PAGINA(classe) RegistrarPagina<classe>(dm, #classe);
+  NORVALE_PAGINAS_NAVEGADOR(NORVALE_REGISTRAR_PAGINA)
+#undef NORVALE_REGISTRAR_PAGINA
 }
 
 }  // namespace cliente

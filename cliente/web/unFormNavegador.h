@@ -123,22 +123,24 @@ protected:
   tabelas::Tabela qryUsuarioGUID;
 };
 
-// The ten page screens.
+// The ten page screens, each naming its page in kPaginasNavegador.
+#define NORVALE_PAGINAS_NAVEGADOR(X) \
+  X(TfrmCadastroTabelasVerticais)    \
+  X(TfrmAssociacaoTabelas)           \
+  X(TfrmCadastroEntidades)           \
+  X(TfrmCadastroFormas)              \
+  X(TfrmCadastroLinhas)              \
+  X(TfrmPainelPlanejamento)          \
+  X(TfrmQuadroSinotico)              \
+  X(TfrmCadastroJustificativas)      \
+  X(TfrmConfiguracaoVinculacoes)     \
+  X(TfrmCadastroVinculacoes)
 #define NORVALE_PAGINA_NAVEGADOR(classe)     \
   class classe : public TfrmNavegador {      \
   public:                                    \
     classe(QWidget* dono, TdmPrincipal& dm); \
   };
-NORVALE_PAGINA_NAVEGADOR(TfrmCadastroTabelasVerticais)
-NORVALE_PAGINA_NAVEGADOR(TfrmAssociacaoTabelas)
-NORVALE_PAGINA_NAVEGADOR(TfrmCadastroEntidades)
-NORVALE_PAGINA_NAVEGADOR(TfrmCadastroFormas)
-NORVALE_PAGINA_NAVEGADOR(TfrmCadastroLinhas)
-NORVALE_PAGINA_NAVEGADOR(TfrmPainelPlanejamento)
-NORVALE_PAGINA_NAVEGADOR(TfrmQuadroSinotico)
-NORVALE_PAGINA_NAVEGADOR(TfrmCadastroJustificativas)
-NORVALE_PAGINA_NAVEGADOR(TfrmConfiguracaoVinculacoes)
-NORVALE_PAGINA_NAVEGADOR(TfrmCadastroVinculacoes)
+NORVALE_PAGINAS_NAVEGADOR(NORVALE_PAGINA_NAVEGADOR)
 #undef NORVALE_PAGINA_NAVEGADOR
 
 void RegistrarTelasNavegador(TdmPrincipal& dm);

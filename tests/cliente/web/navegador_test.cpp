@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/web/unFormNavegador.h"
 #include "plataforma/http/stub_http.h"
@@ -211,6 +212,41 @@ TEST_F(Navegador, SoEnderecosHttp) {
   linhas->Navegar("file:///etc/hostname");
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return linhas->Encerrado(); }));
   EXPECT_EQ(Caminhos().size(), pedidos);
+}
+
+// Each page screen through the factory, by the class its menu item names.
+TEST_F(Navegador, DezPaginasNaFabrica) {
+  cliente::RegistrarTelasNavegador(*dm);
+  struct Caso {
+    const char* classe;
+    const char* legenda;
+    const char* fimEndereco;  // how the address handed to the start page ends
+    bool somenteInterno;
+  } casos[] = {
+      {"TfrmCadastroTabelasVerticais", "Tabelas Verticais", ":8092/Client/CadastroTabelasVerticaisTestPage.aspx", true},
+      {"TfrmAssociacaoTabelas", "Associação Tabelas", ":8092/Client/CadastroAssociacaoTabelasTestPage.aspx", true},
+      {"TfrmCadastroEntidades", "Entidades", "/Client/CadastroEntidades.aspx", true},
+      {"TfrmCadastroFormas", "Formas", ":8092/Client/CadastroFormasTestPage.aspx", false},
+      {"TfrmCadastroLinhas", "Linhas", "/Client/CadastroLinhas.aspx", false},
+      {"TfrmPainelPlanejamento", "Planejamento", ":8092/Client/PainelDeFrotas.aspx", true},
+      {"TfrmQuadroSinotico", "Quadro Sinótico", ":8092/Client/PainelGestaoLinhas.aspx", false},
+      {"TfrmCadastroJustificativas", "Cadastro de Justificativas", ":8092/Client/CadastroJustificativasAlarme.aspx",
+       true},
+      {"TfrmConfiguracaoVinculacoes", "Configuração de Vinculações", ":8092/Client/ConfiguracaoVinculacoes.aspx",
+       false},
+      {"TfrmCadastroVinculacoes", "Cadastro de Vinculações", ":8092/Client/CadastroVinculacoes.aspx", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.classe);
+    auto* tela = qobject_cast<TfrmNavegador*>(cliente::TfrmFormSkinMDI::Criar(c.classe, nullptr));
+    ASSERT_NE(tela, nullptr);
+    telas_.emplace_back(tela);
+    EXPECT_EQ(tela->NomeClasse().toStdString(), c.classe);
+    EXPECT_EQ(tela->windowTitle().toStdString(), c.legenda);
+    EXPECT_EQ(tela->SomenteNavegadorInterno(), c.somenteInterno);
+    EXPECT_TRUE(tela->UrlPagina().endsWith(QString::fromUtf8(c.fimEndereco))) << tela->UrlPagina().toStdString();
+    EXPECT_TRUE(tela->UrlPagina().contains("&c=http://"));
+  }
 }
 
 TEST(MascararToken, TodasAsOcorrencias) {
