@@ -342,6 +342,72 @@ void TfrmNavegador::tmrChromeTimer() {
 NORVALE_PAGINAS_NAVEGADOR(NORVALE_PAGINA_NAVEGADOR)
 #undef NORVALE_PAGINA_NAVEGADOR
 
+TfrmEditorRotas::TfrmEditorRotas(QWidget* dono, TdmPrincipal& dm)
+    : TfrmNavegador(dono, dm, {"TfrmEditorRotas", "Rotas", "EditorRota", true}, true) {
+  Externo->AoAtivar = [this](const QString& t) {
+    if (t == "Erro")
+      AtivarBrowser(t);  // a failed load
+    else
+      fPaginaAtiva = true;
+  };
+  Externo->AoAjustarJanela = [this](int x, int y) {
+    auto ini = dm_.AbrirArquivoConfiguracao();
+    ini->GravarReal("Webservice", "editorRotaOffX", x);
+    ini->GravarReal("Webservice", "editorRotaOffY", y);
+    ini->Salvar();
+  };
+  Externo->AoRegistrar = [this](const QString& t) {
+    dm_.Log().Adicionar("SilverLight+JS -> EditorRotas: " + t.toStdString(), false, {}, stError);
+  };
+  try {
+    qryPreferencias.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    qryPreferencias.DefinirParametro("CODIGO_OPERACAO", 0);
+    qryPreferencias.Abrir();
+    const std::string mapa = qryPreferencias.Vazia() ? "" : qryPreferencias.ValorCampo("MAPA_INICIAL").ComoTexto();
+    qryPreferencias.Fechar();
+    if (dm_.GetUrlPaginasWeb().empty()) {
+      fFechando = true;
+      QTimer::singleShot(0, this, [this] {
+        Mensagem("É necessário estar com o Google habilitado para utilizar este cadastro.", this);
+        close();
+      });
+      return;
+    }
+    auto ini = dm_.AbrirArquivoConfiguracao();
+    const double offX = ini->LerReal("Webservice", "editorRotaOffX", -1);
+    const double offY = ini->LerReal("Webservice", "editorRotaOffY", -1);
+    QString url = QString::fromStdString(dm_.UrlPagina("EditorRota")) +
+                  "?Empresa=" + QString::number(dm_.CodigoEmpresa()) +
+                  "&Usuario=" + QString::number(dm_.CodigoUsuario());
+    if (mapa != "GOOGLE") url += "&Maplink=V";
+    url += "&Webservice=" + QString::fromStdString(dm_.UrlPagina("IP"));
+    if (offX > -1) url += "&offX=" + QString::number(offX, 'g', 15) + "&offY=" + QString::number(offY, 'g', 15);
+    tmrMaximize->start();
+    Navegar(url);
+    // The offer is made whenever there is a browser, whatever the company prefers.
+    if (!fFechando) tmrChrome->start();
+  } catch (const std::exception& e) {
+    Registrar(std::string("EditorRotas: ") + e.what(), true);
+    TratarErroConexao(e);
+    if (!Encerrado()) AtivarBrowser(QStringLiteral("Erro"));
+  }
+}
+
+void TfrmEditorRotas::tmrChromeTimer() {
+  tmrChrome->stop();
+  if (fFechando) return;
+  const QString comando = ComandoNavegadorExterno(*dm_.AbrirArquivoConfiguracao());
+  if (comando.isEmpty() || !EnderecoWebPermitido(fUrlPagina)) return;
+  if (Confirmar("O sistema detectou o navegador Google Chrome instalado. Deseja abrir esta página neste navegador?",
+                this) != 1)
+    return;
+  Registrar("ExecuteFile: " + comando.toStdString() + " " + fUrlPagina.toStdString());
+  if (QProcess::startDetached(comando, {fUrlPagina})) {
+    fFechando = true;
+    close();
+  }
+}
+
 namespace {
 template <class T>
 void RegistrarPagina(TdmPrincipal& dm, const char* classe) {
@@ -357,6 +423,7 @@ void RegistrarTelasNavegador(TdmPrincipal& dm) {
 #define NORVALE_REGISTRAR_PAGINA(classe) RegistrarPagina<classe>(dm, #classe);
   NORVALE_PAGINAS_NAVEGADOR(NORVALE_REGISTRAR_PAGINA)
 #undef NORVALE_REGISTRAR_PAGINA
+  RegistrarPagina<TfrmEditorRotas>(dm, "TfrmEditorRotas");
 }
 
 }  // namespace cliente

@@ -111,7 +111,7 @@ protected:
   // Runs the creation: the preference, the address, the navigation.
   void Criar(const QString& endereco);
   bool event(QEvent* e) override;
-  void tmrChromeTimer();
+  virtual void tmrChromeTimer();
   void Registrar(const std::string& texto, bool erro = false);
 
   TdmPrincipal& dm_;
@@ -142,6 +142,18 @@ protected:
   };
 NORVALE_PAGINAS_NAVEGADOR(NORVALE_PAGINA_NAVEGADOR)
 #undef NORVALE_PAGINA_NAVEGADOR
+
+// TfrmEditorRotas ("Rotas"): the outside route editor page, told the user, the company, the map
+// kind and the web services; the page's geocoding window offsets kept in [Webservice]
+// editorRotaOffX/editorRotaOffY for the next opening, its log lines in the client log, and the
+// outside browser offered when there is one.
+class TfrmEditorRotas : public TfrmNavegador {
+public:
+  TfrmEditorRotas(QWidget* dono, TdmPrincipal& dm);
+
+protected:
+  void tmrChromeTimer() override;
+};
 
 void RegistrarTelasNavegador(TdmPrincipal& dm);
 

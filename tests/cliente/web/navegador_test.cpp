@@ -60,6 +60,7 @@ protected:
     dat.GravarTexto("Webservice", "IP", base + "/Bin");
     dat.GravarTexto("Webservice", "Linhas", base + "/Client/CadastroLinhas.aspx");
     dat.GravarTexto("Webservice", "CadastroEntidades", base + "/Client/CadastroEntidades.aspx");
+    dat.GravarTexto("Webservice", "EditorRota", base + "/editorrotas/newEditorRotasTestPage.aspx");
     // The outside browser: a program that writes down the address it was given.
     const auto programa = pasta / "navegador.sh";
     std::ofstream(programa) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << (pasta / "aberto.txt").string() << "'\n";
@@ -247,6 +248,39 @@ TEST_F(Navegador, DezPaginasNaFabrica) {
     EXPECT_TRUE(tela->UrlPagina().endsWith(QString::fromUtf8(c.fimEndereco))) << tela->UrlPagina().toStdString();
     EXPECT_TRUE(tela->UrlPagina().contains("&c=http://"));
   }
+}
+
+// The route editor: the address it is opened with, the offsets its page keeps for the next
+// opening (only two finite numbers), and the outside browser offered and declined.
+TEST_F(Navegador, EditorDeRotas) {
+  stub_->Responder(200, R"(<html><script>
+window.external.ajustarJanelaGeocode('x', 1e308);
+window.external.ajustarJanelaGeocode(120, 45);
+window.external.AddLog('pronto');
+window.external.AtivarBrowser('Silverlight');
+</script></html>)",
+                   "text/html");
+  const std::string base = "http://127.0.0.1:" + std::to_string(stub_->Porta());
+  const std::string inicio =
+      base + "/editorrotas/newEditorRotasTestPage.aspx?Empresa=1&Usuario=" + std::to_string(dm->CodigoUsuario()) +
+      "&Maplink=V&Webservice=" + base + "/Bin";
+  for (const std::string fim : {"", "&offX=120&offY=45"}) {
+    SCOPED_TRACE(fim);
+    const auto n = caixas_.Textos().size();
+    caixas_.Acrescentar("Cancelar");
+    auto* editor = Abrir<cliente::TfrmEditorRotas>();
+    EXPECT_EQ(editor->UrlPagina().toStdString(), inicio + fim);
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return editor->PaginaAtiva() && caixas_.Textos().size() > n; }));
+    EXPECT_TRUE(caixas_.Textos().back().startsWith("O sistema detectou o navegador"));
+    EXPECT_FALSE(editor->Encerrado());
+    ASSERT_TRUE(teste_cliente::Aguardar([&] {
+      plataforma::config::ArquivoIni dat(ArquivoCliente());
+      return dat.LerReal("Webservice", "editorRotaOffX", -1) == 120 &&
+             dat.LerReal("Webservice", "editorRotaOffY", -1) == 45;
+    }));
+    editor->close();
+  }
+  EXPECT_FALSE(std::filesystem::exists(pasta / "aberto.txt"));
 }
 
 TEST(MascararToken, TodasAsOcorrencias) {
