@@ -249,7 +249,11 @@ void TGIS_ViewerWnd::PintarForma(QPainter& p, const TGIS_Shape& forma, const TEs
   switch (forma.Tipo) {
     case TTipoForma::Ponto: {
       const double t = Pixels(e.MarcadorTamanho);
-      p.setPen(Qt::NoPen);
+      if (e.MarcadorContornoLargura != 0)
+        p.setPen(QPen(ComTransparencia(e.MarcadorContornoCor, e.Transparencia),
+                      std::max(1.0, Pixels(e.MarcadorContornoLargura))));
+      else
+        p.setPen(Qt::NoPen);
       p.setBrush(ComTransparencia(e.MarcadorCor, e.Transparencia));
       for (const auto& parte : forma.Partes)
         for (const auto& pt : parte) {

@@ -43,6 +43,9 @@ struct TEstiloCamada {
   int MarcadorEstilo = 0;  // 0 circle, 1 square
   int MarcadorTamanho = -6;
   QColor MarcadorCor = Qt::black;
+  // The point's outline; width 0: none.
+  QColor MarcadorContornoCor = Qt::black;
+  int MarcadorContornoLargura = 0;
   // Lines.
   int LinhaEstilo = 0;  // 0 solid
   QColor LinhaCor = Qt::black;

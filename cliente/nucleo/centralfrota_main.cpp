@@ -52,6 +52,16 @@
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/setores/unControlePassagem.h"
 #endif
+#ifdef NORVALE_CLIENTE_LOCALIZADOR
+#include "cliente/gis/unLocalizarLogradouros.h"
+#endif
+#ifdef NORVALE_CLIENTE_CLONAGEM_ROTAS
+#include "cliente/roteirizacao/unClonagemRotas.h"
+#include "cliente/roteirizacao/unLiberacaoVeiculosPortaria.h"
+#endif
+#ifdef NORVALE_CLIENTE_NAVEGADOR
+#include "cliente/web/unFormNavegador.h"
+#endif
 
 namespace {
 
@@ -178,6 +188,16 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
     cliente::RegistrarTelaVisualizacaoArea(dm);
+#endif
+#ifdef NORVALE_CLIENTE_LOCALIZADOR
+    cliente::RegistrarTelaLocalizarLogradouros(dm);
+#endif
+#ifdef NORVALE_CLIENTE_CLONAGEM_ROTAS
+    cliente::RegistrarTelaClonagemRotas(dm);
+    cliente::RegistrarTelaLiberacaoVeiculosPortaria(dm);
+#endif
+#ifdef NORVALE_CLIENTE_NAVEGADOR
+    cliente::RegistrarTelasNavegador(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,

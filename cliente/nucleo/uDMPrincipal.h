@@ -283,6 +283,13 @@ public:
   // ---- other services of the module
   std::string GetUrlPaginasWeb();
   std::string UrlPagina(const std::string& chave) const;  // "http://..." of a [Webservice] key
+  // The web pages' token of the session: the braced GUID the first page screen stored in
+  // "Usuarios.URL" for this user and company (empty until then; another login makes a new one).
+  struct TTokenWeb {
+    int Usuario = 0, Empresa = 0;
+    std::string Texto;
+  };
+  TTokenWeb TokenWeb;
   // Ends the program once the event loop runs (a failed login or session load asked for it).
   bool EncerramentoPedido() const { return fEncerrar; }
   const sdb::ListaGoogle* ListaGoogle() const { return fListaGoogle.get(); }

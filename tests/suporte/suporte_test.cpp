@@ -16,6 +16,7 @@
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
+#include "tests/suporte/gateway_mapas.h"
 #include "tests/suporte/hex.h"
 
 using namespace std::chrono_literals;
@@ -157,6 +158,70 @@ TEST(SuporteBrokerPrivado, PortaTomadaDuranteOInicioNaoPassaPorBroker) {
   if (outro >= 0) ::close(outro);
   ASSERT_GE(outro, 0) << "the port was not taken before the JVM bound it";
   EXPECT_NE(rc, 0) << "another process's listener passed for the broker";
+}
+
+// The map gateway stand-in: a reply whose length prefix has the wrong width for its code, or an
+// answer meant for one code given to another, would make the server's map tests fail or pass for
+// the wrong reason; a silent request that blocked the next would stall whole suites.
+std::string PedirAoGateway(const std::string& porta, const std::string& codigo, const std::string& payload,
+                           int digitos) {
+  asio::io_context io;
+  asio::ip::tcp::socket s(io);
+  s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(std::stoi(porta))});
+  asio::write(s, asio::buffer(fmt::format("{}{:>16}{:>16}{:05}{}", codigo, "USU", "EMP", payload.size(), payload)));
+  std::string prefixo(static_cast<size_t>(digitos), '\0');
+  asio::read(s, asio::buffer(prefixo));
+  std::string corpo(std::stoul(prefixo), '\0');
+  asio::read(s, asio::buffer(corpo));
+  return corpo;
+}
+
+TEST(SuporteGatewayMapas, RespondePorCodigoNaLarguraDeleERegistraOsPedidos) {
+  teste::GatewayMapas g;
+  g.Responder("todos");
+  g.Responder("Geo", "RUA A,10,-46.6,-23.5;");
+  struct Caso {
+    const char* codigo;
+    int digitos;
+    const char* resposta;
+  };
+  const Caso casos[] = {
+      {"End", 3, "todos"}, {"Goo", 3, "todos"}, {"Geo", 4, "RUA A,10,-46.6,-23.5;"},
+      {"Gcg", 4, "todos"}, {"Rot", 5, "todos"}, {"Dis", 5, "todos"},
+      {"Rod", 5, "todos"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.codigo);
+    EXPECT_EQ(PedirAoGateway(g.Porta(), c.codigo, "-23.5,-46.6", c.digitos), c.resposta);
+    const auto p = g.Pedidos().back();
+    EXPECT_EQ(p.Codigo, c.codigo);
+    EXPECT_EQ(p.Payload, "-23.5,-46.6");
+    EXPECT_EQ(p.Bruto, fmt::format("{}{:>16}{:>16}00011-23.5,-46.6", c.codigo, "USU", "EMP"));
+  }
+  // The payload is single-byte text; what is recorded reads as UTF-8.
+  g.Responder("São");
+  EXPECT_EQ(PedirAoGateway(g.Porta(), "End", "Jos\xe9", 3), "S\xe3o");
+  EXPECT_EQ(g.Payloads().back(), "José");
+}
+
+TEST(SuporteGatewayMapas, MudoNaoRespondeNemSeguraOsPedidosSeguintes) {
+  teste::GatewayMapas g;
+  g.Responder("ok");
+  g.Mudo = true;
+  asio::io_context io;
+  asio::ip::tcp::socket mudo(io);
+  mudo.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(std::stoi(g.Porta()))});
+  asio::write(mudo, asio::buffer(fmt::format("End{:>16}{:>16}00001x", "U", "E")));
+  ASSERT_TRUE(teste::Esperar([&] { return g.Pedidos().size() == 1; }, 10s));
+  g.Mudo = false;
+  // Served while the silent one stays open and unanswered.
+  EXPECT_EQ(PedirAoGateway(g.Porta(), "End", "y", 3), "ok");
+  mudo.non_blocking(true);
+  char c;
+  asio::error_code ec;
+  mudo.read_some(asio::buffer(&c, 1), ec);
+  EXPECT_EQ(ec, asio::error::would_block);
+  EXPECT_EQ(g.Conexoes(), 2);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "servidores/dbclient/servicos/uProcessadoresGis.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
 #include "servidores/dbclient/servicos/uProcessadoresPlanos.h"
+#include "servidores/dbclient/servicos/uProcessadoresPaginas.h"
 #include "servidores/dbclient/servicos/uProcessadoresUsuarios.h"
 
 #include <algorithm>
@@ -474,6 +475,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresGis(p);
   AdicionarProcessadoresPlanos(p);
   AdicionarProcessadoresOperacao(p);
+  AdicionarProcessadoresPaginas(p);
   return p;
 }
 

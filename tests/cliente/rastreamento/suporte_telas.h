@@ -24,15 +24,8 @@ inline teste_paginas::GatewayFalso& Gateway() {
 class TelaComGateway : public teste_cli::Nucleo {
 protected:
   bool PonteCompartilhada() const override { return true; }
-  void PrepararBanco() override {
-    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
-    dat.GravarTexto("MapLink", "Host", "127.0.0.1");
-    dat.GravarTexto("MapLink", "Port", Gateway().Porta());
-    // Longer than the screens' wait in these tests: a silent gateway is the client's time-out.
-    dat.GravarTexto("MapLink", "TempoLimite", "4000");
-    dat.GravarBooleano("GeoCode", "Zenthar", true);
-    dat.Salvar();
-  }
+  // Longer than the screens' wait in these tests: a silent gateway is the client's time-out.
+  void PrepararBanco() override { Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat", "4000"); }
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;

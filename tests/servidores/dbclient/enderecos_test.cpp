@@ -29,6 +29,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
+#include "tests/suporte/gateway_mapas.h"
 #include "tests/suporte/laco_principal.h"
 #include "tests/suporte/tls.h"
 #include "tests/suporte/programa_servidor.h"
@@ -38,70 +39,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A map gateway on 127.0.0.1: takes one request per connection, keeps its bytes, and answers
-// `Resposta` with its 3-digit prefix, or nothing at all while `Mudo` holds (the connection stays
-// open until the client gives up).
-class GatewayFalso {
-public:
-  GatewayFalso() : fAceitador(fIo, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
-    fThread = std::thread([this] { Laco(); });
-  }
-  ~GatewayFalso() {
-    fParar = true;
-    // A blocked accept does not wake on close: one connection of our own wakes it.
-    asio::error_code ec;
-    asio::ip::tcp::socket despertador(fIo);
-    despertador.connect(fAceitador.local_endpoint(), ec);
-    fThread.join();
-    fAceitador.close(ec);
-  }
-  std::string Porta() const { return std::to_string(fAceitador.local_endpoint().port()); }
-  std::vector<std::string> Recebidas() {
-    std::lock_guard g(fTrava);
-    return fRecebidas;
-  }
-  int Conexoes() const { return fConexoes.load(); }
-  std::string Resposta;
-  std::atomic<bool> Mudo{false};
-
-private:
-  void Laco() {
-    while (!fParar) {
-      asio::error_code ec;
-      asio::ip::tcp::socket s(fIo);
-      fAceitador.accept(s, ec);
-      if (ec || fParar) return;
-      ++fConexoes;
-      std::string cabecalho(3 + 16 + 16 + 5, '\0');
-      asio::read(s, asio::buffer(cabecalho), ec);
-      if (ec) continue;
-      std::string payload(static_cast<size_t>(std::stoi(cabecalho.substr(35, 5))), '\0');
-      asio::read(s, asio::buffer(payload), ec);
-      {
-        std::lock_guard g(fTrava);
-        fRecebidas.push_back(cabecalho + payload);
-      }
-      if (Mudo) {
-        // Holds the connection until the client closes it.
-        char c;
-        asio::read(s, asio::buffer(&c, 1), ec);
-        continue;
-      }
-      // The gateway speaks single-byte text.
-      const std::string bytes = plataforma::Utf8ParaCp1252(Resposta);
-      const std::string r = fmt::format("{:03}", bytes.size()) + bytes;
-      asio::write(s, asio::buffer(r), ec);
-    }
-  }
-
-  asio::io_context fIo;
-  asio::ip::tcp::acceptor fAceitador;
-  std::thread fThread;
-  std::atomic<bool> fParar{false};
-  std::atomic<int> fConexoes{0};
-  std::mutex fTrava;
-  std::vector<std::string> fRecebidas;
-};
+using GatewayFalso = teste::GatewayMapas;
 
 const std::string kRespostaEndereco =
     R"({"Endereco":"Rua A","Numero":"1","Cep":"2","Cidade":"B","Estado":"C","Bairro":"D"})";
@@ -117,7 +55,7 @@ TOpcoesEnderecos Opcoes(const GatewayFalso& g, bool ativo = true, std::chrono::m
 
 TEST(EnderecosGateway, PedidoDeEnderecoChegaExatoERespostaViraEndereco) {
   GatewayFalso g;
-  g.Resposta = kRespostaEndereco;
+  g.Responder(kRespostaEndereco);
   TProcessarRequisicaoMapLink m(Opcoes(g));
   const auto e = m.BuscarEnderecoObjeto(-23.5, -46.6);
   ASSERT_EQ(g.Recebidas().size(), 1u);
@@ -129,7 +67,7 @@ TEST(EnderecosGateway, PedidoDeEnderecoChegaExatoERespostaViraEndereco) {
   EXPECT_EQ(e->Estado, "C");
   EXPECT_EQ(e->Bairro, "D");
 
-  g.Resposta = "Rua A, 1 - São Paulo";
+  g.Responder("Rua A, 1 - São Paulo");
   EXPECT_EQ(m.BuscarEnderecoGoogle(true, -23.5, -46.6), "Rua A, 1 - São Paulo");
   EXPECT_EQ(m.BuscarEnderecoGoogle(false, 0.000123, 10), "Rua A, 1 - São Paulo");
   ASSERT_EQ(g.Recebidas().size(), 3u);
@@ -146,7 +84,7 @@ TEST(EnderecosGateway, NumerosComPontoQualquerQueSejaOLocale) {
   EXPECT_EQ(TClienteGateway::Numero(-46.633308), "-46.633308");
   EXPECT_EQ(TClienteGateway::Numero(1.0 / 3), "0.333333333333333");
   GatewayFalso g;
-  g.Resposta = kRespostaEndereco;
+  g.Responder(kRespostaEndereco);
   TProcessarRequisicaoMapLink(Opcoes(g)).BuscarEnderecoObjeto(-23.5, -46.6);
   std::locale::global(antes);
   ASSERT_EQ(g.Recebidas().size(), 1u);
@@ -173,7 +111,7 @@ TEST(EnderecosGateway, GatewayMudoOuAusenteDaErro) {
 
 TEST(EnderecosGateway, SemAMQNenhumaConexao) {
   GatewayFalso g;
-  g.Resposta = kRespostaEndereco;
+  g.Responder(kRespostaEndereco);
   TProcessarRequisicaoMapLink m(Opcoes(g, false));
   EXPECT_EQ(m.BuscarEnderecoObjeto(-23.5, -46.6)->Endereco, "");
   EXPECT_EQ(m.BuscarEnderecoGoogle(true, -23.5, -46.6), "");
@@ -221,7 +159,7 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     std::ofstream(pasta / "PonteCliente.con")
         << teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado("dbc_enderecos"));
-    gateway.Resposta = kRespostaEndereco;
+    gateway.Responder(kRespostaEndereco);
     {
       plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
@@ -306,7 +244,7 @@ TEST_P(EnderecosBroker, PedidosDeEnderecoRespondidosComOGuid) {
   EXPECT_EQ(objeto["Mensagem"].value("Endereco", ""), ativo ? "Rua A" : "");
   EXPECT_EQ(objeto["Mensagem"].value("Bairro", ""), ativo ? "D" : "");
 
-  gateway.Resposta = "Rua A, 1";
+  gateway.Responder("Rua A, 1");
   const auto texto = Perguntar("BuscarEnderecoGoogle", R"({"Lat":-23.5,"Lon":-46.6,"rua":true})");
   EXPECT_EQ(texto.value("Mensagem", "?"), ativo ? "Rua A, 1" : "");
 

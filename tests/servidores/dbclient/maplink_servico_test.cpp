@@ -12,83 +12,14 @@
 #include "plataforma/http/stub_http.h"
 #include "servidores/dbclient/host/uClienteGateway.h"
 #include "servidores/dbclient/servicos/ServidorMapLink_Impl.h"
+#include "tests/suporte/gateway_mapas.h"
 
 namespace {
 
 using namespace teste_srv;
 using dbclient::TClienteGateway;
 
-// A map gateway on 127.0.0.1: one request per connection, its bytes kept, the reply `Resposta`
-// sent with the prefix width of the request's code (3, 4 or 5 digits); `Mudo` answers nothing
-// and holds the connection until the client gives up.
-class GatewayFalso {
-public:
-  GatewayFalso() : fAceitador(fIo, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
-    fThread = std::thread([this] { Laco(); });
-  }
-  ~GatewayFalso() {
-    fParar = true;
-    asio::error_code ec;
-    asio::ip::tcp::socket despertador(fIo);
-    despertador.connect(fAceitador.local_endpoint(), ec);
-    fThread.join();
-  }
-  std::string Porta() const { return std::to_string(fAceitador.local_endpoint().port()); }
-  std::vector<std::string> Recebidas() {
-    std::lock_guard g(fTrava);
-    return fRecebidas;
-  }
-  int Conexoes() const { return fConexoes.load(); }
-  void Responder(std::string r) {
-    std::lock_guard g(fTrava);
-    fResposta = std::move(r);
-  }
-  std::atomic<bool> Mudo{false};
-
-  static int Largura(const std::string& codigo) {
-    if (codigo == "End" || codigo == "Goo") return 3;
-    if (codigo == "Geo" || codigo == "Gcg") return 4;
-    return 5;
-  }
-
-private:
-  void Laco() {
-    while (!fParar) {
-      asio::error_code ec;
-      asio::ip::tcp::socket s(fIo);
-      fAceitador.accept(s, ec);
-      if (ec || fParar) return;
-      ++fConexoes;
-      std::string cab(40, '\0');
-      asio::read(s, asio::buffer(cab), ec);
-      if (ec) continue;
-      std::string payload(static_cast<size_t>(std::stoi(cab.substr(35, 5))), '\0');
-      asio::read(s, asio::buffer(payload), ec);
-      std::string resposta;
-      {
-        std::lock_guard g(fTrava);
-        fRecebidas.push_back(cab + payload);
-        resposta = fResposta;
-      }
-      if (Mudo) {
-        char c;
-        asio::read(s, asio::buffer(&c, 1), ec);
-        continue;
-      }
-      const std::string bytes = plataforma::Utf8ParaCp1252(resposta);
-      asio::write(s, asio::buffer(fmt::format("{:0{}}", bytes.size(), Largura(cab.substr(0, 3))) + bytes), ec);
-    }
-  }
-
-  asio::io_context fIo;
-  asio::ip::tcp::acceptor fAceitador;
-  std::thread fThread;
-  std::atomic<bool> fParar{false};
-  std::atomic<int> fConexoes{0};
-  std::mutex fTrava;
-  std::vector<std::string> fRecebidas;
-  std::string fResposta;
-};
+using GatewayFalso = teste::GatewayMapas;
 
 class MapLink : public Servicos {
 protected:
