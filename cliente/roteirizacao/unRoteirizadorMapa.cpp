@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "cliente/web/modelo/uAreasCorrecao.h"
+#include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -43,8 +44,12 @@ std::string SemEComercial(std::string texto) {
   return texto;
 }
 
+// The toll's name escaped inside the page's markup.
+std::string MarcacaoPedagio(const TPontoRota& p) {
+  return "<b>" + cliente::web::EscaparHTML(p.PedagioDescricao) + "</b><br/>" + fmt::format("R$ {:.2f}", p.PedagioCusto);
+}
+
 std::string Km(double km) { return fmt::format("{:.2f} Km", km); }
-std::string Reais(double v) { return fmt::format("R$ {:.2f}", v); }
 std::string HoraMinuto(TDateTime t) { return plataforma::FormatarDataHora("hh:nn", t); }
 std::string FormatarHora(double t) { return cliente::web::TAreasCorrecaoGoogle::FormatarHora(t); }
 std::string FormatarDuracao(double t) { return cliente::web::TAreasCorrecaoGoogle::FormatarDuracao(t); }
@@ -460,7 +465,7 @@ json TRota::LiteralInfo(const TPontoParadaRota& p, bool completo) const {
 json TRota::LiteralInfo(const TPontoRota& p, bool completo) const {
   json j;
   j["instrucao"] = SemEComercial(p.Instrucao);
-  if (p.Pedagio) j["pedagio"] = "<b>" + p.PedagioDescricao + "</b><br/>" + Reais(p.PedagioCusto);
+  if (p.Pedagio) j["pedagio"] = MarcacaoPedagio(p);
   if (completo) {
     j["distanciaTrecho"] = p.Distancia < 1 ? fmt::format("{:.0f} metros", p.Distancia * 1000) : Km(p.Distancia);
     j["distancia"] = Km(p.DistanciaAcumulada);
@@ -483,7 +488,7 @@ json TRota::LiteralSegmento(const TPontoParadaRota& p) const {
 json TRota::LiteralSegmento(const TPontoRota& p) const {
   json j;
   j["instrucao"] = p.Instrucao;
-  if (p.Pedagio) j["pedagio"] = "<b>" + p.PedagioDescricao + "</b><br/>" + Reais(p.PedagioCusto);
+  if (p.Pedagio) j["pedagio"] = MarcacaoPedagio(p);
   j["latS"] = Fmt(p.Latitude);
   j["lngS"] = Fmt(p.Longitude);
   j["latV"] = Fmt(p.Latitude);

@@ -12,74 +12,24 @@
 #include <nlohmann/json.hpp>
 
 #include "cliente/roteirizacao/unRoteirizadorMapa.h"
+#include "tests/cliente/roteirizacao/tabelas_rota.h"
+#include "tests/cliente/roteirizacao/tela_rota_teste.h"
 #include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/tabela.h"
 
 using namespace cliente::roteirizacao;
 using json = nlohmann::json;
 using tabelas::TipoCampo;
+using teste_rota::TelaTeste;
 
 namespace {
 
 constexpr double kSegundo = 1.0 / 86400;
 
-// The page as the route sees it: every call kept (function and its one argument), answers given
-// by the test.
-struct TelaTeste : ITelaRota {
-  struct Chamada {
-    std::string Funcao;
-    json Argumento;
-  };
-  std::vector<Chamada> Chamadas;
-  std::function<std::optional<std::string>(const std::string&, const json&)> Responder;
-  std::string Rotulo;
-  double Fator = 1;
-  bool EstradaLigada = false;
-  tabelas::Tabela* Velocidades = nullptr;
-  int Reroteirizacoes = 0;
-
-  std::optional<std::string> Chamar(const std::string& funcao, const std::string& argumentos) override {
-    const json lista = json::parse(argumentos);
-    EXPECT_TRUE(lista.is_array()) << argumentos;
-    Chamadas.push_back({funcao, lista.empty() ? json() : lista[0]});
-    if (funcao == "unirPolylines") Chamadas.back().Argumento = lista;
-    if (Responder) return Responder(funcao, lista);
-    return std::nullopt;
-  }
-  std::string RotuloDia() const override { return Rotulo; }
-  double FatorCorrecao() const override { return Fator; }
-  bool Rodoviario() const override { return EstradaLigada; }
-  tabelas::Tabela* TabelaVelocidades() override { return Velocidades; }
-  void RoteirizarNovamente() override { ++Reroteirizacoes; }
-
-  std::vector<std::string> Funcoes() const {
-    std::vector<std::string> r;
-    for (const auto& c : Chamadas) r.push_back(c.Funcao);
-    return r;
-  }
-  int Quantas(const std::string& f) const {
-    int n = 0;
-    for (const auto& c : Chamadas) n += c.Funcao == f;
-    return n;
-  }
-};
-
-void CriarLocal(tabelas::Tabela& t, std::vector<std::pair<std::string, TipoCampo>> campos) {
-  std::vector<tabelas::DefCampo> defs;
-  for (auto& [nome, tipo] : campos) {
-    tabelas::DefCampo d;
-    d.Nome = nome;
-    d.Tipo = tipo;
-    d.Chave = nome == "CODIGO";
-    defs.push_back(d);
-  }
-  t.CriarLocal(defs);
-}
-
 void CriarVelocidades(tabelas::Tabela& t, std::vector<std::pair<int, int>> linhas) {
-  CriarLocal(t, {{"CODIGO", TipoCampo::Inteiro},
-                 {"DISTANCIA_PERCORRIDA", TipoCampo::Inteiro},
-                 {"VELOCIDADE_MEDIA", TipoCampo::Inteiro}});
+  teste_rota::Criar(t, {{"CODIGO", TipoCampo::Inteiro},
+                        {"DISTANCIA_PERCORRIDA", TipoCampo::Inteiro},
+                        {"VELOCIDADE_MEDIA", TipoCampo::Inteiro}});
   int codigo = 1;
   for (auto [km, kmh] : linhas) {
     t.Acrescentar();
@@ -300,11 +250,13 @@ TEST(RotaLiterais, PassoComMetrosQuilometrosEPedagio) {
   TPontoRota p = Passo(1, 60);
   p.Instrucao = "Pegue & siga";
   p.Pedagio = true;
-  p.PedagioDescricao = "Praça <1>";
+  p.PedagioDescricao = "Praça <1> & \"2\"";
   p.PedagioCusto = 6.25;
   const auto info = rota.LiteralInfo(p, false);
   EXPECT_EQ(info["instrucao"], "Pegue E siga");
-  EXPECT_EQ(info["pedagio"], "<b>Praça <1></b><br/>R$ 6.25");
+  // The markup escapes the toll's name.
+  EXPECT_EQ(info["pedagio"], "<b>Praça &lt;1&gt; &amp; &quot;2&quot;</b><br/>R$ 6.25");
+  EXPECT_EQ(rota.LiteralSegmento(p)["pedagio"], info["pedagio"]);
   EXPECT_FALSE(info.contains("distanciaTrecho"));
   // In the polyline literal the toll follows the instruction directly.
   const auto seg = rota.LiteralSegmento(p);
@@ -546,9 +498,9 @@ TEST(RotaEstrutura, DescansoRemovidoSemPerderARoteirizacao) {
     if (c.chamadasUnir) {
       for (const auto& ch : tela.Chamadas)
         if (ch.Funcao == "unirPolylines") {
-          EXPECT_EQ(ch.Argumento[0]["points"], "abc") << c.nome;
-          EXPECT_EQ(ch.Argumento[1]["points"], "x\\y") << c.nome;
-          EXPECT_EQ(ch.Argumento[1]["levels"], "LL") << c.nome;
+          EXPECT_EQ(ch.Lista[0]["points"], "abc") << c.nome;
+          EXPECT_EQ(ch.Lista[1]["points"], "x\\y") << c.nome;
+          EXPECT_EQ(ch.Lista[1]["levels"], "LL") << c.nome;
         }
     }
     // The times run on through the joined steps to the next stop.

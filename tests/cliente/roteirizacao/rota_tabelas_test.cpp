@@ -10,15 +10,16 @@
 
 #include "cliente/roteirizacao/unRoteirizadorMapa.h"
 #include "plataforma/tabelas/tabela.h"
+#include "tests/cliente/roteirizacao/tabelas_rota.h"
 
 using namespace cliente::roteirizacao;
 using tabelas::Tabela;
-using tabelas::TipoCampo;
 using tabelas::Valor;
 
 namespace {
 
-constexpr double kSegundo = 1.0 / 86400;
+constexpr double kSegundo = teste_rota::kSegundoDia;
+using teste_rota::Tabelas;
 
 struct TelaTabelas : ITelaRota {
   std::vector<std::string> Funcoes;
@@ -31,132 +32,6 @@ struct TelaTabelas : ITelaRota {
   bool Rodoviario() const override { return false; }
   tabelas::Tabela* TabelaVelocidades() override { return nullptr; }
   void RoteirizarNovamente() override {}
-};
-
-void Criar(Tabela& t, std::vector<std::pair<std::string, TipoCampo>> campos) {
-  std::vector<tabelas::DefCampo> defs;
-  for (auto& [nome, tipo] : campos) {
-    tabelas::DefCampo d;
-    d.Nome = nome;
-    d.Tipo = tipo;
-    d.Chave = nome == "CODIGO";
-    defs.push_back(d);
-  }
-  t.CriarLocal(defs);
-}
-
-// The planner's three tables, the instruction rows a detail of the stop rows.
-struct Tabelas {
-  Tabela itinerario{"Roteirizador.Edita"};
-  Tabela paradas{"Roteirizador.Clientes"};
-  Tabela instrucoes{"Roteirizador.Clientes.Instrucoes"};
-  int proximaInstrucao = 1000;
-
-  Tabelas() {
-    Criar(itinerario, {{"CODIGO", TipoCampo::Inteiro},
-                       {"DATAHORA_INICIO", TipoCampo::DataHora},
-                       {"ROTEIRIZADO", TipoCampo::Texto},
-                       {"CALCULADO", TipoCampo::Texto},
-                       {"DATAHORA_TERMINO", TipoCampo::DataHora},
-                       {"TEMPO_TOTAL", TipoCampo::Decimal},
-                       {"TEMPO_TOTAL_SIMULADO", TipoCampo::Decimal},
-                       {"TEMPO_TOTAL_CALIBRADOR", TipoCampo::Decimal},
-                       {"DISTANCIA_TOTAL", TipoCampo::Decimal},
-                       {"CONSUMO_COMBUSTIVEL", TipoCampo::Decimal},
-                       {"NUMERO_PEDAGIOS", TipoCampo::Inteiro},
-                       {"CUSTO_PEDAGIO", TipoCampo::Decimal},
-                       {"CUSTO_COMBUSTIVEL", TipoCampo::Decimal},
-                       {"CUSTO_TOTAL", TipoCampo::Decimal},
-                       {"PRECO_COMBUSTIVEL", TipoCampo::Decimal},
-                       {"VELOCIDADE_MEDIA", TipoCampo::Inteiro},
-                       {"CONSUMO_MEDIO", TipoCampo::Decimal}});
-    Criar(paradas, {{"CODIGO", TipoCampo::Inteiro},
-                    {"CODIGOVEICULOITINERARIO", TipoCampo::Inteiro},
-                    {"POSICAO", TipoCampo::Inteiro},
-                    {"POSICAO_ROTA", TipoCampo::Inteiro},
-                    {"DESCRICAO", TipoCampo::Texto},
-                    {"ENDERECO", TipoCampo::Texto},
-                    {"CIDADE_ESTADO", TipoCampo::Texto},
-                    {"ROTEIRIZADO", TipoCampo::Texto},
-                    {"DISTANCIA_ACUMULADA", TipoCampo::Decimal},
-                    {"TEMPO_ACUMULADO", TipoCampo::Decimal},
-                    {"SELECIONADO", TipoCampo::Texto},
-                    {"JANELA_INICIO", TipoCampo::DataHora},
-                    {"JANELA_TERMINO", TipoCampo::DataHora},
-                    {"DATAHORA_CHEGADA", TipoCampo::DataHora},
-                    {"DATAHORA_SAIDA", TipoCampo::DataHora},
-                    {"PERMANENCIA", TipoCampo::Decimal},
-                    {"LATITUDE", TipoCampo::Inteiro},
-                    {"LONGITUDE", TipoCampo::Inteiro},
-                    {"LATITUDE_ROTEIRIZACAO", TipoCampo::Inteiro},
-                    {"LONGITUDE_ROTEIRIZACAO", TipoCampo::Inteiro},
-                    {"RAIO", TipoCampo::Inteiro},
-                    {"COR", TipoCampo::Texto},
-                    {"TIPO_PONTO", TipoCampo::Texto},
-                    {"CODIGOCIDADE", TipoCampo::Inteiro},
-                    {"CODIGOESTADO", TipoCampo::Inteiro},
-                    {"CODIGOCLIENTE", TipoCampo::Inteiro},
-                    {"CODIGOREFERENCIA", TipoCampo::Inteiro}});
-    Criar(instrucoes, {{"CODIGO", TipoCampo::Inteiro},
-                       {"CODIGOCLIENTEITINERARIO", TipoCampo::Inteiro},
-                       {"POSICAO", TipoCampo::Inteiro},
-                       {"INSTRUCAO", TipoCampo::Texto},
-                       {"TIPO_PONTO", TipoCampo::Texto},
-                       {"PEDAGIO_DESCRICAO", TipoCampo::Texto},
-                       {"PEDAGIO_CUSTO", TipoCampo::Decimal},
-                       {"SELECIONADO", TipoCampo::Texto},
-                       {"LATITUDE", TipoCampo::Inteiro},
-                       {"LONGITUDE", TipoCampo::Inteiro},
-                       {"TEMPO_TRECHO", TipoCampo::Decimal},
-                       {"DISTANCIA_TRECHO", TipoCampo::Decimal},
-                       {"CIDADE_ESTADO", TipoCampo::Texto},
-                       {"POLYLINE", TipoCampo::Texto},
-                       {"LEVELS", TipoCampo::Texto}});
-    instrucoes.DefinirMestre(paradas, "CODIGO", "CODIGOCLIENTEITINERARIO");
-    instrucoes.AoNovoRegistro = [this](Tabela& t) { t.DefinirValor("CODIGO", proximaInstrucao++); };
-    itinerario.Acrescentar();
-    itinerario.DefinirValor("CODIGO", 1);
-    itinerario.DefinirValor("DATAHORA_INICIO", 46000 + 8.0 / 24);
-    itinerario.Gravar();
-    paradas.AdicionarIndice("Posicao", "POSICAO");
-    paradas.DefinirIndice("Posicao");
-  }
-
-  void Parada(int codigo, int posicao, int lat, int lng, std::string tipo = "S") {
-    paradas.Acrescentar();
-    paradas.DefinirValor("CODIGO", codigo);
-    paradas.DefinirValor("CODIGOVEICULOITINERARIO", 1);
-    paradas.DefinirValor("POSICAO", posicao);
-    paradas.DefinirValor("POSICAO_ROTA", posicao);
-    paradas.DefinirValor("DESCRICAO", "CLIENTE " + std::to_string(codigo));
-    paradas.DefinirValor("LATITUDE", lat);
-    paradas.DefinirValor("LONGITUDE", lng);
-    paradas.DefinirValor("LATITUDE_ROTEIRIZACAO", lat);
-    paradas.DefinirValor("LONGITUDE_ROTEIRIZACAO", lng);
-    paradas.DefinirValor("TIPO_PONTO", tipo);
-    paradas.DefinirValor("COR", "green");
-    paradas.DefinirValor("RAIO", 100);
-    paradas.DefinirValor("PERMANENCIA", 600 * kSegundo);
-    paradas.Gravar();
-  }
-
-  // Every instruction row as "stop:position:instruction:km", stop rows in table order.
-  std::vector<std::string> Instrucoes() {
-    std::vector<std::string> r;
-    for (paradas.Primeiro(); !paradas.Eof(); paradas.Proximo())
-      for (instrucoes.Primeiro(); !instrucoes.Eof(); instrucoes.Proximo())
-        r.push_back(paradas.ValorCampo("CODIGO").ComoTexto() + ":" + instrucoes.ValorCampo("POSICAO").ComoTexto() +
-                    ":" + instrucoes.ValorCampo("INSTRUCAO").ComoTexto() + ":" +
-                    instrucoes.ValorCampo("DISTANCIA_TRECHO").ComoTexto());
-    return r;
-  }
-  std::vector<std::pair<int, int>> CodigosPosicoes() {
-    std::vector<std::pair<int, int>> r;
-    for (paradas.Primeiro(); !paradas.Eof(); paradas.Proximo())
-      r.emplace_back(static_cast<int>(paradas.ValorCampo("CODIGO").ComoInteiro()),
-                     static_cast<int>(paradas.ValorCampo("POSICAO").ComoInteiro()));
-    return r;
-  }
 };
 
 // Four stops; the route routed with three steps per leg (1.5 km and 90 s each), one toll.
@@ -370,4 +245,24 @@ TEST(RotaTabelas, SincronizarComAsLinhasDoPlanejador) {
     for (size_t i = 0; i < c.codigos.size(); ++i) esperado.emplace_back(c.codigos[i], static_cast<int>(i));
     EXPECT_EQ(t.CodigosPosicoes(), esperado) << c.nome;
   }
+}
+
+TEST(RotaTabelas, ParadaDescidaParaUmaPosicaoOcupadaFicaAntesDaQueAOcupa) {
+  Tabelas t;
+  // Rows written 1, 3, 2, 4: the stop table lists equal positions in that order.
+  t.Parada(1, 0, -23500000, -46600000, "O");
+  t.Parada(3, 2, -23520000, -46600000);
+  t.Parada(2, 1, -23510000, -46600000);
+  t.Parada(4, 3, -23530000, -46600000, "D");
+  TelaTabelas tela;
+  TRota rota(tela, t.paradas, 7.0 / 24, 19.0 / 24, 46000 + 8.0 / 24);
+  ASSERT_EQ(rota.Parada(1).Codigo, 2);
+  t.paradas.Localizar("CODIGO", {Valor(2)});
+  t.paradas.Editar();
+  t.paradas.DefinirValor("POSICAO", 2);
+  t.paradas.Gravar();
+  rota.Sincronizar(t.paradas, 7.0 / 24, 19.0 / 24, 46000 + 8.0 / 24);
+  std::vector<int32_t> codigos;
+  for (int i = 0; i < rota.Quantidade(); ++i) codigos.push_back(rota.Parada(i).Codigo);
+  EXPECT_EQ(codigos, (std::vector<int32_t>{1, 2, 3, 4}));
 }
