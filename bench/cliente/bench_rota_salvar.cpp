@@ -28,11 +28,6 @@ constexpr int kPassos = 50;
 // No page: the route's drawing goes nowhere.
 struct TelaSemPagina : ITelaRota {
   std::optional<std::string> Chamar(const std::string&, const std::string&) override { return std::nullopt; }
-  std::string RotuloDia() const override { return {}; }
-  double FatorCorrecao() const override { return 1; }
-  bool Rodoviario() const override { return false; }
-  tabelas::Tabela* TabelaVelocidades() override { return nullptr; }
-  void RoteirizarNovamente() override {}
 };
 
 void Preencher(teste_rota::Tabelas& t) {

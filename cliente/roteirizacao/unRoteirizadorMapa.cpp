@@ -501,7 +501,7 @@ json TRota::LiteralSegmento(const TPontoRota& p) const {
 // ---------------------------------------------------------------- page traffic
 
 void TRota::Enviar(const std::string& funcao, const json& argumento) {
-  tela_.Chamar(funcao, json::array({argumento}).dump(-1, ' ', false, json::error_handler_t::replace));
+  tela_.Enviar(funcao, json::array({argumento}).dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 void TRota::AlterarMarker(const TPontoParadaRota& p, bool roteirizado, int posicao) {

@@ -32,16 +32,18 @@ public:
   // Runs the page's function with the arguments of the JSON list `argumentos`; the function's
   // result as JSON text, or nothing when the page is not there or gave no answer in time.
   virtual std::optional<std::string> Chamar(const std::string& funcao, const std::string& argumentos) = 0;
+  // A drawing call whose answer nobody waits for (a screen sends it and goes on).
+  virtual void Enviar(const std::string& funcao, const std::string& argumentos) { Chamar(funcao, argumentos); }
   // The weekday label of a weekly itinerary ("TERÇA"), empty otherwise.
-  virtual std::string RotuloDia() const = 0;
-  virtual double FatorCorrecao() const = 0;
-  virtual bool Rodoviario() const = 0;
+  virtual std::string RotuloDia() const { return {}; }
+  virtual double FatorCorrecao() const { return 1; }
+  virtual bool Rodoviario() const { return false; }
   // The itinerary's speed rows (DISTANCIA_PERCORRIDA km, VELOCIDADE_MEDIA km/h, ascending
   // distance); none: no calibrated times.
-  virtual tabelas::Tabela* TabelaVelocidades() = 0;
+  virtual tabelas::Tabela* TabelaVelocidades() { return nullptr; }
   // A rest stop the user moved needs its legs routed again at once (the waiting run for a road
   // itinerary).
-  virtual void RoteirizarNovamente() = 0;
+  virtual void RoteirizarNovamente() {}
 
   // The address of a position through the map service: its answer text, "E:" and the reason when
   // it failed or did not come within the request time-out.

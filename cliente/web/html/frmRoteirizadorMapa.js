@@ -237,6 +237,16 @@
   // Step j - 1 of stop i cut at `metros` from its start.
   M.registrar('encontrarPontoDescanso', (metros, i, j) => R.cortar(passo(i, Number(j) - 1).polyline, metros));
 
+  // Several drawing calls in one: [[function, [arguments]], ...]; their answers in order.
+  M.registrar('lote', (chamadas) => {
+    if (!Array.isArray(chamadas)) throw new Error('lote: lista esperada');
+    return chamadas.map((c) => {
+      const funcao = Array.isArray(c) ? M.funcao(String(c[0])) : null;
+      if (typeof funcao !== 'function') throw new Error('lote: função desconhecida');
+      return funcao.apply(null, Array.isArray(c[1]) ? c[1] : []);
+    });
+  });
+
   // What the page shows, for the client's checks: each stop's code, title and position, each
   // segment's steps, the marked stretches.
   M.registrar('desenho', () => ({

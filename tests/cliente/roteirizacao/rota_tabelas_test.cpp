@@ -27,11 +27,6 @@ struct TelaTabelas : ITelaRota {
     Funcoes.push_back(funcao);
     return std::nullopt;
   }
-  std::string RotuloDia() const override { return {}; }
-  double FatorCorrecao() const override { return 1; }
-  bool Rodoviario() const override { return false; }
-  tabelas::Tabela* TabelaVelocidades() override { return nullptr; }
-  void RoteirizarNovamente() override {}
 };
 
 // Four stops; the route routed with three steps per leg (1.5 km and 90 s each), one toll.
