@@ -893,6 +893,108 @@ bool TRota::CalcularPontosDescanso(Tabela& paradas, int primeiro, bool) {
   return ok;
 }
 
+// ---------------------------------------------------------------- routing run
+
+void TRota::PedirTrecho(int i) {
+  const int k = ProximaNaRota(i);
+  const auto& a = Parada(i);
+  const auto& b = Parada(k);
+  tela_.Aguarde(fmt::format("Roteirizando trecho {}/{}", TrechoAtual + 1, TrechosPendentes + 1));
+  // The two stops, the leg's ordinal, both routing positions and the run's number.
+  const json args =
+      json::array({i, k, TrechoAtual, json::array({Fmt(a.LatitudeRoteirizacao), Fmt(a.LongitudeRoteirizacao)}),
+                   json::array({Fmt(b.LatitudeRoteirizacao), Fmt(b.LongitudeRoteirizacao)}), numeroRoteirizacao_});
+  tela_.Enviar("roteirizar", args.dump());
+}
+
+TRota::TAndamento TRota::Roteirizar(Tabela* paradas) {
+  paradasRoteirizacao_ = paradas;
+  ++numeroRoteirizacao_;
+  encerrada_ = false;
+  TrechosPendentes = 0;
+  int primeira = -1;
+  for (int i = 0; i < Quantidade(); ++i)
+    if (Parada(i).NaRota() && !Parada(i).Roteirizado) {
+      ++TrechosPendentes;
+      if (primeira < 0) primeira = i;
+    }
+  if (primeira < 0) {
+    DesenharParadas();
+    encerrada_ = true;
+    return TAndamento::Concluido;
+  }
+  if (ProximaNaRota(primeira) < 0) {
+    Parada(primeira).Roteirizado = true;
+    Parada(primeira).Segmento = std::make_unique<TSegmentoRota>();
+    ConcluirRoteirizacao();
+    return TAndamento::Concluido;
+  }
+  TrechoAtual = 0;
+  tela_.Aguarde("Iniciando roteirização, aguarde");
+  PedirTrecho(primeira);
+  return TAndamento::Pedido;
+}
+
+TRota::TAndamento TRota::ReceberRoteirizacao(int indice, int numero, int posicao, const std::string& instrucoes) {
+  if (encerrada_ || numero != numeroRoteirizacao_ || indice < 0 || indice >= Quantidade()) return TAndamento::Ignorado;
+  ++TrechoAtual;
+  tela_.Aguarde(fmt::format("Roteirizando trecho {}/{}", TrechoAtual + 1, TrechosPendentes + 1));
+  if (!instrucoes.empty()) {
+    std::unique_ptr<TSegmentoRota> segmento;
+    if (instrucoes == "true") {
+      segmento = std::make_unique<TSegmentoRota>();
+    } else {
+      try {
+        segmento = LerTrechoPagina(instrucoes);
+      } catch (const EConvertError&) {
+        tela_.LogErro("Erro Roteirização -> " + instrucoes);
+        encerrada_ = true;
+        return TAndamento::Falhou;
+      }
+    }
+    auto& p = Parada(indice);
+    ApagarSegmento(p);
+    p.Segmento = std::move(segmento);
+    p.PosicaoRota = posicao;
+    InserirSegmento(p);
+    p.Roteirizado = true;
+  }
+  for (int b = indice + 1; b < Quantidade() - 1; ++b)
+    if (Parada(b).NaRota() && !Parada(b).Roteirizado) {
+      PedirTrecho(b);
+      return TAndamento::Pedido;
+    }
+  UltimaParada().Roteirizado = true;
+  UltimaParada().Segmento = std::make_unique<TSegmentoRota>();
+  ConcluirRoteirizacao();
+  return TAndamento::Concluido;
+}
+
+void TRota::ConcluirRoteirizacao() {
+  RenumerarPosicoes();
+  // Routed first, so that the totals are those of this routing.
+  Roteirizado = true;
+  CalcularTotais();
+  NomearParadas();
+  RecalcularHorarios();
+  if (tela_.Rodoviario() && paradasRoteirizacao_) {
+    CalcularPontosDescanso(*paradasRoteirizacao_, 0);
+    RecalcularHorarios();
+    RenumerarPosicoes();
+    NomearParadas();
+  }
+  DesenharParadas();
+  MapearPixel();
+  encerrada_ = true;
+}
+
+bool TRota::TempoEsgotado(int numero) {
+  if (encerrada_ || numero != numeroRoteirizacao_) return false;
+  encerrada_ = true;
+  tela_.Mensagem(kMensagemTempoEsgotado);
+  return true;
+}
+
 // ---------------------------------------------------------------- tables
 
 std::unique_ptr<TPontoParadaRota> TRota::ParadaDaLinha(Tabela& t) const {

@@ -57,9 +57,10 @@ public:
   virtual TCidadeParada CidadeDaParada(const std::string& cidadeEstado, double latitude, double longitude) {
     return {cidadeEstado, 0, 0};
   }
-  // The wait dialog's text, and a plain message box.
+  // The wait dialog's text, a plain message box, and an error line of the client's log.
   virtual void Aguarde(const std::string& texto) {}
   virtual void Mensagem(const std::string& texto) {}
+  virtual void LogErro(const std::string& texto) {}
 };
 
 // What a routing or rest run says when the page gave no answer in time.
@@ -224,6 +225,20 @@ public:
   bool CalcularPontosDescanso(tabelas::Tabela& paradas, int primeiro, bool = false);
   bool DiaSemDescanso(TDateTime dia) const;
 
+  // --- the routing run: one leg at a time through the page's "roteirizar", whose answer the
+  // screen hands to ReceberRoteirizacao; the screen times each request out (TempoEsgotado).
+  // Each run has its number, sent with its requests and given back with their answers: an
+  // answer of a run that has ended (concluded, failed or timed out) changes nothing.
+  enum class TAndamento { Ignorado, Pedido, Concluido, Falhou };
+  // Pedido: a leg was asked (the screen starts its time-out); Concluido: nothing was left to
+  // route. `paradas`: the planner's stop table, for a road itinerary's rest stops.
+  TAndamento Roteirizar(tabelas::Tabela* paradas);
+  TAndamento ReceberRoteirizacao(int indice, int numero, int posicao, const std::string& instrucoes);
+  // true when it ended the run (the time-out message shown).
+  bool TempoEsgotado(int numero);
+  int NumeroRoteirizacao() const { return numeroRoteirizacao_; }
+  bool RoteirizacaoEncerrada() const { return encerrada_; }
+
   // --- tables
   void Sincronizar(tabelas::Tabela& paradas, TDateTime inicioDeslocamento, TDateTime fimDeslocamento,
                    TDateTime horaPartida);
@@ -257,7 +272,13 @@ private:
   bool AdicionarPontoDescanso(tabelas::Tabela& paradas, int i, int j, TDateTime& limite);
   std::optional<std::vector<std::string>> PedirCorte(const std::string& funcao, const std::string& argumentos);
 
+  void PedirTrecho(int i);
+  void ConcluirRoteirizacao();
+
   ITelaRota& tela_;
+  int numeroRoteirizacao_ = 0;
+  bool encerrada_ = true;
+  tabelas::Tabela* paradasRoteirizacao_ = nullptr;
   std::vector<std::unique_ptr<TPontoParadaRota>> paradas_;
   std::vector<TDateTime> diasDescanso_;
   ServidorDataBase_Intf::TDadosVeiculo veiculo_;

@@ -115,9 +115,10 @@
   R.pedidos = [];
 
   // One leg between the routing positions a and b ([lat, lng]) of the stops i and k: the bridge's
-  // route search, then the leg to the client's ReceberRoteirizacao(i, k, trecho, text). An answer
-  // that does not read calls nothing back (the client's run then ends at its time-out).
-  M.registrar('roteirizar', (i, k, trecho, a, b) => {
+  // route search, then the leg to the client's ReceberRoteirizacao(i, execucao, trecho, text), the
+  // run's number given back where the next stop's index went (the client never read it). An
+  // answer that does not read calls nothing back (the client's run then ends at its time-out).
+  M.registrar('roteirizar', (i, k, trecho, a, b, execucao) => {
     R.pedidos.push([i, k]);
     if (!Array.isArray(a) || !Array.isArray(b)) throw new Error('roteirizar: posições [lat, lng] esperadas');
     if (!M.external || !M.external.BuscarRota) return false;
@@ -125,7 +126,7 @@
     M.external.BuscarRota(String(a[0]), String(a[1]), String(b[0]), String(b[1]), tipo).then((texto) => {
       const passos = R.lerRota(texto, tipo);
       if (!passos) return;
-      M.external.ReceberRoteirizacao(i, k, trecho, R.textoTrecho(passos));
+      M.external.ReceberRoteirizacao(i, execucao === undefined ? k : execucao, trecho, R.textoTrecho(passos));
     }, (e) => console.error('roteirizar: ' + e.message));
     return true;
   });
