@@ -1182,6 +1182,76 @@ void TRota::Sincronizar(Tabela& paradas, TDateTime inicioDeslocamento, TDateTime
   MapearPixel();
 }
 
+void TRota::EscreverLinha(Tabela& paradas, const TPontoParadaRota& p, int posicao) {
+  paradas.Editar();
+  paradas.DefinirValor("POSICAO", posicao);
+  paradas.DefinirValor("POSICAO_ROTA", p.PosicaoRota);
+  paradas.DefinirValor("DESCRICAO", p.Descricao);
+  paradas.DefinirValor("ENDERECO", p.Endereco);
+  paradas.DefinirValor("CIDADE_ESTADO", p.CidadeEstado);
+  if (p.CodigoCidade != 0 && p.CodigoEstado != 0) {
+    paradas.DefinirValor("CODIGOCIDADE", p.CodigoCidade);
+    paradas.DefinirValor("CODIGOESTADO", p.CodigoEstado);
+  }
+  if (p.CodigoCliente != 0)
+    paradas.DefinirValor("CODIGOCLIENTE", p.CodigoCliente);
+  else if (p.CodigoReferencia != 0)
+    paradas.DefinirValor("CODIGOREFERENCIA", p.CodigoReferencia);
+  paradas.DefinirValor("RAIO", p.Raio);
+  paradas.DefinirValor("COR", p.Cor);
+  paradas.DefinirValor("TIPO_PONTO", p.TipoPonto);
+  paradas.DefinirValor("ROTEIRIZADO", Flag(p.Roteirizado));
+  paradas.DefinirValor("SELECIONADO", Flag(p.Selecionado));
+  paradas.DefinirValor("DATAHORA_CHEGADA", p.DataHoraChegada);
+  paradas.DefinirValor("DATAHORA_SAIDA", p.DataHoraSaida);
+  paradas.DefinirValor("DISTANCIA_ACUMULADA", p.DistanciaAcumulada);
+  paradas.DefinirValor("TEMPO_ACUMULADO", p.TempoAcumulado);
+  paradas.DefinirValor("JANELA_INICIO", p.JanelaInicio);
+  paradas.DefinirValor("JANELA_TERMINO", p.JanelaTermino);
+  paradas.DefinirValor("PERMANENCIA", p.Permanencia);
+  paradas.DefinirValor("LATITUDE", MicroGraus(p.Latitude));
+  paradas.DefinirValor("LONGITUDE", MicroGraus(p.Longitude));
+  paradas.DefinirValor("LATITUDE_ROTEIRIZACAO", MicroGraus(p.LatitudeRoteirizacao));
+  paradas.DefinirValor("LONGITUDE_ROTEIRIZACAO", MicroGraus(p.LongitudeRoteirizacao));
+  paradas.Gravar();
+}
+
+void TRota::GravarNaTabelaParadas(Tabela& paradas) {
+  std::set<int32_t> daRota;
+  for (int i = 0; i < Quantidade(); ++i) {
+    const auto& p = Parada(i);
+    daRota.insert(p.Codigo);
+    if (paradas.Localizar("CODIGO", {Valor(p.Codigo)})) EscreverLinha(paradas, p, i);
+  }
+  for (paradas.Primeiro(); !paradas.Eof();) {
+    const auto codigo = static_cast<int32_t>(paradas.ValorCampo("CODIGO").ComoInteiro());
+    if (daRota.count(codigo) || paradas.ValorCampo("TIPO_PONTO").ComoTexto() == "DD")
+      paradas.Proximo();
+    else
+      paradas.Excluir();
+  }
+}
+
+void TRota::MarcarTrechos(int pi, int si, int pf, int sf, bool marcar) {
+  if (pi < 0 || pf >= Quantidade() || pf < pi) return;
+  auto marcarPassos = [&](TPontoParadaRota& p, int de, int ate) {
+    for (int j = std::max(de, 0); j <= ate && j < p.Segmento->Quantidade(); ++j)
+      p.Segmento->Ponto(j).Selecionado = marcar;
+  };
+  for (int i = pi; i <= pf; ++i) {
+    auto& p = Parada(i);
+    if (!p.Segmento) continue;
+    if (pi == pf) {
+      marcarPassos(p, si, sf);
+    } else if (i == pi) {
+      marcarPassos(p, si, p.Segmento->Quantidade() - 1);
+    } else {
+      p.Selecionado = marcar;
+      marcarPassos(p, 0, i == pf ? sf : p.Segmento->Quantidade() - 1);
+    }
+  }
+}
+
 void TRota::Salvar(Tabela& itinerario, Tabela& instrucoes, Tabela& paradas) {
   CalcularTotais();
   RenumerarPosicoes();
@@ -1217,37 +1287,7 @@ void TRota::Salvar(Tabela& itinerario, Tabela& instrucoes, Tabela& paradas) {
   for (int i = 0; i < Quantidade(); ++i) {
     const auto& p = Parada(i);
     if (!paradas.Localizar("CODIGO", {Valor(p.Codigo)})) continue;  // a stop without a row keeps none
-    paradas.Editar();
-    paradas.DefinirValor("POSICAO", i);
-    paradas.DefinirValor("POSICAO_ROTA", p.PosicaoRota);
-    paradas.DefinirValor("DESCRICAO", p.Descricao);
-    paradas.DefinirValor("ENDERECO", p.Endereco);
-    paradas.DefinirValor("CIDADE_ESTADO", p.CidadeEstado);
-    if (p.CodigoCidade != 0 && p.CodigoEstado != 0) {
-      paradas.DefinirValor("CODIGOCIDADE", p.CodigoCidade);
-      paradas.DefinirValor("CODIGOESTADO", p.CodigoEstado);
-    }
-    if (p.CodigoCliente != 0)
-      paradas.DefinirValor("CODIGOCLIENTE", p.CodigoCliente);
-    else if (p.CodigoReferencia != 0)
-      paradas.DefinirValor("CODIGOREFERENCIA", p.CodigoReferencia);
-    paradas.DefinirValor("RAIO", p.Raio);
-    paradas.DefinirValor("COR", p.Cor);
-    paradas.DefinirValor("TIPO_PONTO", p.TipoPonto);
-    paradas.DefinirValor("ROTEIRIZADO", Flag(p.Roteirizado));
-    paradas.DefinirValor("SELECIONADO", Flag(p.Selecionado));
-    paradas.DefinirValor("DATAHORA_CHEGADA", p.DataHoraChegada);
-    paradas.DefinirValor("DATAHORA_SAIDA", p.DataHoraSaida);
-    paradas.DefinirValor("DISTANCIA_ACUMULADA", p.DistanciaAcumulada);
-    paradas.DefinirValor("TEMPO_ACUMULADO", p.TempoAcumulado);
-    paradas.DefinirValor("JANELA_INICIO", p.JanelaInicio);
-    paradas.DefinirValor("JANELA_TERMINO", p.JanelaTermino);
-    paradas.DefinirValor("PERMANENCIA", p.Permanencia);
-    paradas.DefinirValor("LATITUDE", MicroGraus(p.Latitude));
-    paradas.DefinirValor("LONGITUDE", MicroGraus(p.Longitude));
-    paradas.DefinirValor("LATITUDE_ROTEIRIZACAO", MicroGraus(p.LatitudeRoteirizacao));
-    paradas.DefinirValor("LONGITUDE_ROTEIRIZACAO", MicroGraus(p.LongitudeRoteirizacao));
-    paradas.Gravar();
+    EscreverLinha(paradas, p, i);
     if (!p.NaRota()) continue;
     // Posting may have moved the row in an ordered view: the instructions go under this one.
     paradas.Localizar("CODIGO", {Valor(p.Codigo)});

@@ -239,7 +239,14 @@ public:
   int NumeroRoteirizacao() const { return numeroRoteirizacao_; }
   bool RoteirizacaoEncerrada() const { return encerrada_; }
 
+  // Marks (or unmarks) the steps from step si of stop pi to step sf of stop pf for the
+  // instructions report; the stops strictly after pi are marked with their steps.
+  void MarcarTrechos(int pi, int si, int pf, int sf, bool marcar);
+
   // --- tables
+  // "Calcular Melhor Rota": the stops written back into the planner's stop rows (in route order),
+  // the rows of stops no longer in the route deleted but those of moved rest stops ("DD").
+  void GravarNaTabelaParadas(tabelas::Tabela& paradas);
   void Sincronizar(tabelas::Tabela& paradas, TDateTime inicioDeslocamento, TDateTime fimDeslocamento,
                    TDateTime horaPartida);
   void Salvar(tabelas::Tabela& itinerario, tabelas::Tabela& instrucoes, tabelas::Tabela& paradas);
@@ -267,6 +274,8 @@ private:
   void Enviar(const std::string& funcao, const nlohmann::ordered_json& argumento);
   void Endireitar(int indice);  // ApagarSegmento, a fresh straight segment and InserirSegmento
   std::unique_ptr<TPontoParadaRota> ParadaDaLinha(tabelas::Tabela& t) const;
+  // The stop's values into its row (current), the row edited and posted.
+  static void EscreverLinha(tabelas::Tabela& paradas, const TPontoParadaRota& p, int posicao);
   bool UnirPolylines(TPontoRota& ultimo, const TPontoRota& primeiro);
   // false: the page gave no readable answer.
   bool AdicionarPontoDescanso(tabelas::Tabela& paradas, int i, int j, TDateTime& limite);

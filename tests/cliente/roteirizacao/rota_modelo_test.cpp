@@ -628,3 +628,31 @@ TEST(RotaHorarios, CidadesDasParadasNaRota) {
   EXPECT_EQ(l->GetItems(0)->Lon, -46633308);
   EXPECT_EQ(l->GetItems(1)->Lat, 500000);
 }
+
+TEST(RotaHorarios, MarcarTrechosDeUmPassoAOutro) {
+  struct Caso {
+    const char* nome;
+    int pi, si, pf, sf;
+    std::vector<std::vector<bool>> passos;  // per segment of the three stops with steps
+    std::vector<bool> paradas;              // the four stops' own marks
+  } casos[] = {
+      {"within one stop", 1, 1, 1, 2, {{0, 0, 0, 0}, {0, 1, 1, 0}, {0, 0, 0, 0}}, {0, 0, 0, 0}},
+      {"end before start: nothing", 2, 0, 1, 3, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, {0, 0, 0, 0}},
+      {"across three stops", 0, 2, 2, 1, {{0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 0}}, {0, 1, 1, 0}},
+      {"to the last stop, which has no steps", 1, 3, 3, 0, {{0, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}}, {0, 0, 1, 0}},
+  };
+  for (const auto& c : casos) {
+    TelaTeste tela;
+    TRota rota(tela);
+    Montar(rota, 4, 4);
+    rota.MarcarTrechos(c.pi, c.si, c.pf, c.sf, true);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(rota.Parada(i).Segmento->Ponto(j).Selecionado, c.passos[i][j]) << c.nome << " " << i << "," << j;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(rota.Parada(i).Selecionado, c.paradas[i]) << c.nome << " " << i;
+    // Unmarking the same run leaves nothing marked.
+    rota.MarcarTrechos(c.pi, c.si, c.pf, c.sf, false);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 4; ++j) EXPECT_FALSE(rota.Parada(i).Segmento->Ponto(j).Selecionado) << c.nome;
+  }
+}

@@ -261,3 +261,22 @@ TEST(RotaTabelas, ParadaDescidaParaUmaPosicaoOcupadaFicaAntesDaQueAOcupa) {
   for (int i = 0; i < rota.Quantidade(); ++i) codigos.push_back(rota.Parada(i).Codigo);
   EXPECT_EQ(codigos, (std::vector<int32_t>{1, 2, 3, 4}));
 }
+
+TEST(RotaTabelas, CalcularMelhorRotaGravaAsParadasNaTabelaDoPlanejador) {
+  Tabelas t;
+  QuatroParadas(t);
+  t.Parada(8, 4, -23540000, -46600000, "DD");  // a moved rest stop the route no longer holds
+  t.Parada(9, 5, -23550000, -46600000, "S");   // a row the route no longer holds
+  TelaTabelas tela;
+  TRota rota(tela, t.paradas, 7.0 / 24, 19.0 / 24, 46000 + 8.0 / 24);
+  rota.ExcluirParada(5);
+  rota.ExcluirParada(4);
+  Rotear(rota);
+  rota.ReordenarParada(2, 1);  // stop 3 now follows stop 1
+  rota.GravarNaTabelaParadas(t.paradas);
+  EXPECT_EQ(t.CodigosPosicoes(), (std::vector<std::pair<int, int>>{{1, 0}, {3, 1}, {2, 2}, {4, 3}, {8, 4}}));
+  t.paradas.Localizar("CODIGO", {Valor(2)});
+  EXPECT_NEAR(t.paradas.ValorCampo("DATAHORA_CHEGADA").ComoDecimal(), rota.Parada(2).DataHoraChegada, 1e-9);
+  EXPECT_EQ(t.paradas.ValorCampo("LATITUDE").ComoInteiro(), -23510000);
+  EXPECT_EQ(t.instrucoes.QuantidadeRegistros(), 0);  // instructions are the saving's
+}
