@@ -8,6 +8,7 @@
 #include "servidores/dbclient/servicos/uProcessadoresConfiguracoes.h"
 #include "servidores/dbclient/servicos/uProcessadoresGis.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
+#include "servidores/dbclient/servicos/uProcessadoresRoteirizador.h"
 #include "servidores/dbclient/servicos/uProcessadoresUsuarios.h"
 
 #include <algorithm>
@@ -466,6 +467,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresColaboradores(p);
   AdicionarProcessadoresAlarmes(p);
   AdicionarProcessadoresGis(p);
+  AdicionarProcessadoresRoteirizador(p);
   return p;
 }
 
