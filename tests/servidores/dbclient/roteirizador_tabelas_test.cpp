@@ -202,6 +202,16 @@ TEST_F(RoteirizadorTabelas, EscritasSoDaEmpresaComDistanciasFracionadas) {
           .CamposMestre = {"CODIGO"},
           .CamposDetalhe = {"CODIGOVEICULOITINERARIO"}}});
   };
+  auto renomear = [&](int codigo, int veiculo) {
+    return Aplicar(
+        c, {{.Nome = "Roteirizador.Edita",
+             .Campos = it,
+             .Linhas = {
+                 {.Id = 1,
+                  .Tipo = TipoAlteracao::Alteracao,
+                  .Antigos = Linha(it, {{"CODIGO", codigo}, {"CODIGOVEICULO", veiculo}}),
+                  .Novos = Linha(it, {{"CODIGO", codigo}, {"CODIGOVEICULO", veiculo}, {"DESCRICAO", "RENOMEADO"}})}}}});
+  };
   auto apagarInstrucao = [&](int codigo, int parada) {
     return Aplicar(c,
                    {{.Nome = "Roteirizador.Clientes.Instrucoes",
@@ -227,6 +237,8 @@ TEST_F(RoteirizadorTabelas, EscritasSoDaEmpresaComDistanciasFracionadas) {
        "SELECT COALESCE(DISTANCIA_ACUMULADA, -1) FROM VEICULOS_ITINERARIOS_CLIENTES WHERE CODIGO = 603", "-1"},
       {"a new itinerary of another company's vehicle", [&] { novoItinerario(10); }, false,
        "SELECT COUNT(*) FROM VEICULOS_ITINERARIOS WHERE DESCRICAO = 'NOVO'", "0"},
+      {"another company's itinerary", [&] { renomear(501, 10); }, false,
+       "SELECT DESCRICAO FROM VEICULOS_ITINERARIOS WHERE CODIGO = 501", "DA UM"},
       {"a new itinerary with its first stop", [&] { novoItinerario(20); }, true,
        "SELECT C.DESCRICAO FROM VEICULOS_ITINERARIOS I JOIN VEICULOS_ITINERARIOS_CLIENTES C ON "
        "C.CODIGOVEICULOITINERARIO = I.CODIGO WHERE I.DESCRICAO = 'NOVO' AND I.CODIGOVEICULO = 20 AND "
