@@ -150,6 +150,25 @@ int TRota::IndiceParada(int32_t codigo) const {
   return -1;
 }
 
+bool TRota::JanelaLivre(char tipo, int32_t chave, TDateTime inicio, TDateTime termino, int32_t editada) const {
+  // The window on one time line from its start's midnight: an end before the start is the next
+  // day's (22:00-02:00 holds 23:00), as the calculation window reads it.
+  auto janela = [](TDateTime a, TDateTime b) {
+    const double i = a - std::floor(a);
+    double t = b - std::floor(b);
+    if (t < i) t += 1;
+    return std::pair{i, t};
+  };
+  const auto [ini, fim] = janela(inicio, termino);
+  for (const auto& p : paradas_) {
+    if (editada != 0 && p->Codigo == editada) continue;
+    if ((tipo == 'C' ? p->CodigoCliente : p->CodigoReferencia) != chave) continue;
+    const auto [outroIni, outroFim] = janela(p->JanelaInicio, p->JanelaTermino);
+    if (outroFim > ini && outroIni < fim) return false;
+  }
+  return true;
+}
+
 int TRota::AnteriorNaRota(int indice) const {
   for (int j = std::min(indice, Quantidade()) - 1; j >= 0; --j)
     if (paradas_[static_cast<size_t>(j)]->NaRota()) return j;

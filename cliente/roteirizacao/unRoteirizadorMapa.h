@@ -178,6 +178,11 @@ public:
   void ReordenarParada(int origem, int destino);
   void ReposicionarParada(int indice, double latitude, double longitude);
   void ReposicionarRoteirizacao(int indice, double latitude, double longitude);
+  // Whether a customer ('C') or reference point (any other kind) of key `chave` may take the
+  // service window: false when another stop of that customer (reference point) has a window that
+  // overlaps it. The stop `editada` (its code; 0 for a stop being added) is not compared with
+  // itself. Windows are times of day; one that ends before it starts ends the next day.
+  bool JanelaLivre(char tipo, int32_t chave, TDateTime inicio, TDateTime termino, int32_t editada = 0) const;
 
   // --- derived values
   void NomearParadas();

@@ -351,6 +351,45 @@ TEST(RotaEstrutura, NomesDasParadas) {
   for (int i = 0; i < rota.Quantidade(); ++i) EXPECT_EQ(rota.Parada(i).PosicaoRota, posicoes[i]) << i;
 }
 
+TEST(RotaEstrutura, JanelaLivreDoClienteOuReferenciaRepetido) {
+  TelaTeste tela;
+  TRota rota(tela);
+  const double h = 1.0 / 24;
+  // Customer 7 at 08:00-10:00 (stop 1), reference point 9 at 22:00-02:00 (stop 2, its window
+  // stored with a date), customer 8 at 08:00-10:00 (stop 3).
+  const struct {
+    int32_t Codigo, Cliente, Referencia;
+    double Inicio, Termino;
+  } paradas[] = {{1, 7, 0, 8 * h, 10 * h}, {2, 0, 9, 45000 + 22 * h, 45001 + 2 * h}, {3, 8, 0, 8 * h, 10 * h}};
+  for (const auto& p : paradas) {
+    auto s = Parada(p.Codigo, 0, 0, p.Codigo);
+    s->CodigoCliente = p.Cliente;
+    s->CodigoReferencia = p.Referencia;
+    s->JanelaInicio = p.Inicio;
+    s->JanelaTermino = p.Termino;
+    rota.AdicionarParada(std::move(s));
+  }
+  const struct {
+    const char* Nome;
+    char Tipo;
+    int32_t Chave;
+    double Inicio, Termino;
+    int32_t Editada;
+    bool Livre;
+  } casos[] = {
+      {"the same customer, windows crossing", 'C', 7, 9 * h, 11 * h, 0, false},
+      {"the same customer, one window after the other", 'C', 7, 10 * h, 11 * h, 0, true},
+      {"the stop being edited is not compared with itself", 'C', 7, 9 * h, 11 * h, 1, true},
+      {"another customer", 'C', 5, 9 * h, 11 * h, 0, true},
+      {"a reference point of the customer's key", 'R', 7, 9 * h, 11 * h, 0, true},
+      {"inside a window ending the next day", 'R', 9, 23 * h, 23.5 * h, 0, false},
+      {"after a window ending the next day", 'R', 9, 2 * h, 3 * h, 0, true},
+      {"a new window ending the next day over one of the evening", 'R', 9, 21 * h, 1 * h, 0, false},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(rota.JanelaLivre(c.Tipo, c.Chave, c.Inicio, c.Termino, c.Editada), c.Livre) << c.Nome;
+}
+
 TEST(RotaEstrutura, SegmentoRetoAteAProximaNaRota) {
   TelaTeste tela;
   TRota rota(tela);
