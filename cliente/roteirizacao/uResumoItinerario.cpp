@@ -64,24 +64,4 @@ std::optional<TResumoItinerario::TRecusa> TResumoItinerario::Simular(const std::
   return std::nullopt;
 }
 
-std::string TResumoItinerario::DescricaoCategoria(int categoria) {
-  static const char* const kDescricoes[] = {
-      "Motocicletas, motonetas e bicicletas a motor",
-      "Automóvel, caminhoneta e furgão (dois eixos simples)",
-      "Automóvel, caminhoneta com semi-reboque (três eixos simples)",
-      "Automóvel, caminhoneta com reboque (quatro eixos simples)",
-      "Ônibus (dois eixos duplos)",
-      "Ônibus com reboque (três eixos duplos)",
-      "Caminhão leve, furgão e cavalo mecânico (dois eixos duplos)",
-      "Caminhão, caminhão trator e cavalo mecânico com semi-reboque (três eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (quatro eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (cinco eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (seis eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (sete eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (oito eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (nove eixos duplos)"};
-  if (categoria < 1 || categoria > 14) return {};
-  return kDescricoes[categoria - 1];
-}
-
 }  // namespace cliente::roteirizacao

@@ -40,8 +40,6 @@ struct TResumoItinerario {
   std::optional<TRecusa> Simular(const std::string& velocidade, const std::string& preco, const std::string& consumo);
 
   int TotalParadas() const { return ParadasClientes + ParadasReferencias + ParadasLocalidades; }
-  // The toll category's description, empty outside 1..14.
-  static std::string DescricaoCategoria(int categoria);
 };
 
 }  // namespace cliente::roteirizacao

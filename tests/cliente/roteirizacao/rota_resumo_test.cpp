@@ -1,5 +1,5 @@
 // The itinerary summary's figures: the simulation at a typed average speed, the check of the three
-// edits (nothing changes when one is refused) and the category descriptions.
+// edits (nothing changes when one is refused).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,19 +101,6 @@ TEST(RotaResumo, SalvarSemSimularDevolveConsumoPrecoEVelocidadeRecebida) {
   // A simulation refused afterwards leaves none made.
   ASSERT_TRUE(r.Simular("0", "5.89", "3.5"));
   EXPECT_FALSE(r.Simulado);
-}
-
-TEST(RotaResumo, DescricoesDasCategorias) {
-  const struct {
-    int Categoria;
-    const char* Descricao;
-  } casos[] = {{0, ""},
-               {1, "Motocicletas, motonetas e bicicletas a motor"},
-               {7, "Caminhão leve, furgão e cavalo mecânico (dois eixos duplos)"},
-               {14, "Caminhão com reboque e cavalo mecânico com semi-reboque (nove eixos duplos)"},
-               {15, ""},
-               {-1, ""}};
-  for (const auto& c : casos) EXPECT_EQ(TResumoItinerario::DescricaoCategoria(c.Categoria), c.Descricao) << c.Categoria;
 }
 
 }  // namespace
