@@ -3,9 +3,8 @@
 // speed rows are read only for vehicles of the session's company or authorised to it, written only
 // for the company's own; the vehicle parameters answer such a vehicle only; the customer and
 // reference searches keep to the company and the operation's types; distances keep their fractions.
-#include "tests/servidores/dbclient/servicos_suporte.h"
+#include "tests/servidores/dbclient/tabelas_remotas.h"
 
-#include "plataforma/tabelas/pacote.h"
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
 
 namespace {
@@ -13,7 +12,7 @@ namespace {
 using namespace teste_srv;
 using namespace tabelas;
 
-class RoteirizadorTabelas : public Servicos {
+class RoteirizadorTabelas : public TabelasRemotas {
 protected:
   const char* Nome() const override { return "dbc_roteirizador"; }
   void PrepararBanco() override {
@@ -89,28 +88,6 @@ protected:
           "LATITUDE, LONGITUDE, APAGADO) VALUES (1201, 2, 81, 'BASE', 'R1', -23500000, -46600000, 'F')",
           "ALTER SEQUENCE GEN_VEICULOS_ITINERARIOS RESTART WITH 550", "ALTER SEQUENCE GEN_VIC RESTART WITH 650"})
       Executar(s);
-  }
-
-  static std::string Binario(Cliente& c, const char* op, const std::string& dados) {
-    remoto::EscritorValores w;
-    w.Binario(dados);
-    auto r = c.canal.Chamar(sdb::kBiblioteca, "ServidorDB", op, w);
-    return r.Leitor().Binario().value_or("");
-  }
-  static Pacote Abrir(Cliente& c, PedidoAbertura p) {
-    return DecodificarPacotes(Binario(c, "GetData", CodificarPedido(p))).at(0);
-  }
-  static std::vector<RespostaTabela> Aplicar(Cliente& c, const std::vector<Delta>& d) {
-    return DecodificarResposta(Binario(c, "UpdateData", CodificarDeltas(d)));
-  }
-  static std::string Coluna(const Pacote& p, const char* campo) {
-    std::string r;
-    const int i = IndiceCampo(p.Campos, campo);
-    for (const auto& l : p.Linhas) r += (r.empty() ? "" : ",") + (l.at(i).Nulo() ? "<null>" : l.at(i).ComoTexto());
-    return r;
-  }
-  static std::vector<DefCampo> Campos(const char* tabela) {
-    return Catalogo::Embutido().Dataset(tabela)->CamposPacote();
   }
   static std::vector<Valor> Linha(const std::vector<DefCampo>& campos,
                                   std::initializer_list<std::pair<const char*, Valor>> vs) {
