@@ -11,6 +11,7 @@
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
 #include "servidores/dbclient/servicos/uProcessadoresPlanos.h"
 #include "servidores/dbclient/servicos/uProcessadoresPaginas.h"
+#include "servidores/dbclient/servicos/uProcessadoresRoteirizador.h"
 #include "servidores/dbclient/servicos/uProcessadoresUsuarios.h"
 
 #include <algorithm>
@@ -476,6 +477,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresPlanos(p);
   AdicionarProcessadoresOperacao(p);
   AdicionarProcessadoresPaginas(p);
+  AdicionarProcessadoresRoteirizador(p);
   return p;
 }
 

@@ -1,8 +1,7 @@
 // The database service's remote tables end to end: PonteCliente on a database of the local
 // Firebird server, desktop clients over loopback TCP calling the data-access operations.
-#include "tests/servidores/dbclient/servicos_suporte.h"
+#include "tests/servidores/dbclient/tabelas_remotas.h"
 
-#include "plataforma/tabelas/pacote.h"
 #include "plataforma/base/senha.h"
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
 
@@ -11,7 +10,7 @@ namespace {
 using namespace teste_srv;
 using namespace tabelas;
 
-class DadosRemotos : public Servicos {
+class DadosRemotos : public TabelasRemotas {
 protected:
   const char* Nome() const override { return "dbc_dados"; }
   void PrepararBanco() override {
@@ -38,34 +37,6 @@ protected:
          "UPDATE DISPOSITIVOS SET CODIGOLOTE = 8 WHERE CODIGO = 200",
          "ALTER SEQUENCE GEN_GRUPOSCONTROLE RESTART WITH 50", "ALTER SEQUENCE GEN_LOTES RESTART WITH 50"})
       Executar(s);
-  }
-
-  static std::string Binario(Cliente& c, const char* op, const std::string& dados, const char* servico = "ServidorDB") {
-    remoto::EscritorValores w;
-    w.Binario(dados);
-    auto r = c.canal.Chamar(sdb::kBiblioteca, servico, op, w);
-    return r.Leitor().Binario().value_or("");
-  }
-  static Pacote Abrir(Cliente& c, PedidoAbertura p) {
-    return DecodificarPacotes(Binario(c, "GetData", CodificarPedido(p))).at(0);
-  }
-  static std::vector<RespostaTabela> Aplicar(Cliente& c, const std::vector<Delta>& d) {
-    return DecodificarResposta(Binario(c, "UpdateData", CodificarDeltas(d)));
-  }
-  static std::string Coluna(const Pacote& p, const char* campo) {
-    std::string r;
-    const int i = IndiceCampo(p.Campos, campo);
-    for (const auto& l : p.Linhas) r += (r.empty() ? "" : ",") + (l.at(i).Nulo() ? "<null>" : l.at(i).ComoTexto());
-    return r;
-  }
-  static std::vector<Valor> Linha(const std::vector<DefCampo>& campos,
-                                  std::initializer_list<std::pair<const char*, Valor>> vs) {
-    std::vector<Valor> l(campos.size());
-    for (auto& [n, v] : vs) l.at(IndiceCampo(campos, n)) = v;
-    return l;
-  }
-  static std::vector<DefCampo> Campos(const char* tabela) {
-    return Catalogo::Embutido().Dataset(tabela)->CamposPacote();
   }
 };
 

@@ -1,0 +1,17 @@
+#include "servidores/dbclient/servicos/uProcessadoresRoteirizador.h"
+
+namespace dbclient {
+
+void AdicionarProcessadoresRoteirizador(std::map<std::string, tabelas::Processador, std::less<>>& p) {
+  p["Roteirizador.Edita"] = {.Nome = "bp_Roteirizador", .ComandoExclusao = "bp.Roteirizador.Edita.Delete"};
+  p["Roteirizador.Clientes"] = {.Nome = "bp_RoteirizadorClientes",
+                                .ComandoExclusao = "bp.Roteirizador.Clientes.Delete"};
+  p["Roteirizador.Clientes.Instrucoes"] = {.Nome = "bp_RoteirizadorInstrucoes",
+                                           .ComandoExclusao = "bp.Roteirizador.Clientes.Instrucoes.Delete"};
+  p["Roteirizador.Configuracao"] = {.Nome = "bp_RoteirizadorConfiguracao",
+                                    .ComandoExclusao = "bp.Roteirizador.Configuracao.Delete"};
+  p["Roteirizador.TabelaVelocidades"] = {.Nome = "bp_RoteirizadorTabelaVelocidades",
+                                         .ComandoExclusao = "bp.Roteirizador.TabelaVelocidades.Delete"};
+}
+
+}  // namespace dbclient
