@@ -37,6 +37,7 @@
 #include "cliente/relatorios/operacionais/unRelVeiculoesEmClientesReferenciasHistorico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
+#include "cliente/relatorios/estatisticos/unRelatorioRankingMotorista.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoTrajeto.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
@@ -637,6 +638,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioEstatisticoTrajeto>("TfrmRelatorioEstatisticoTrajeto");
   RegistrarJanela<TfrmRelatorioOSTecnico>("TfrmRelatorioOSTecnico");
   RegistrarJanela<TfrmRelatorioEstatisticoAVL>("TfrmRelatorioEstatisticoAVL");
+  RegistrarJanela<TfrmRelatorioRankingMotorista>("TfrmRelatorioRankingMotorista");
 }
 
 }  // namespace cliente
