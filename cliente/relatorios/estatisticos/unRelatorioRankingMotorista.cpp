@@ -256,20 +256,30 @@ void TfrmRelatorioRankingMotorista::LerPeriodo() {
   periodo_.HoraFinal = (dia ? spnDiaHoraFim : spnPeriodoHoraFim)->value();
 }
 
-void TfrmRelatorioRankingMotorista::AjustarHoraFimPeriodo() {
+relatorios::THoras TfrmRelatorioRankingMotorista::HorasPeriodo() const {
   const auto di = LerEdit(edtPeriodoDataIni), df = LerEdit(edtPeriodoDataFim);
-  if (!di || !df || *di != *df || spnPeriodoHoraFim->value() > spnPeriodoHoraIni->value()) return;
+  // Unreadable dates adjust nothing.
+  if (!di || !df) return {0, 1, spnPeriodoHoraIni->value(), spnPeriodoHoraFim->value()};
+  return {*di, *df, spnPeriodoHoraIni->value(), spnPeriodoHoraFim->value()};
+}
+
+void TfrmRelatorioRankingMotorista::AplicarHorasPeriodo(const relatorios::THoras& h) {
   ajustando_ = true;
-  spnPeriodoHoraFim->setValue(spnPeriodoHoraIni->value() + 1);
+  spnPeriodoHoraIni->setValue(h.HoraInicial);
+  spnPeriodoHoraFim->setValue(h.HoraFinal);
   ajustando_ = false;
 }
 
+void TfrmRelatorioRankingMotorista::AjustarHoraFimPeriodo() {
+  relatorios::THoras h = HorasPeriodo();
+  relatorios::AcertarHorasPorFim(h);
+  AplicarHorasPeriodo(h);
+}
+
 void TfrmRelatorioRankingMotorista::AjustarHoraInicioPeriodo() {
-  const auto di = LerEdit(edtPeriodoDataIni), df = LerEdit(edtPeriodoDataFim);
-  if (!di || !df || *di != *df || spnPeriodoHoraIni->value() < spnPeriodoHoraFim->value()) return;
-  ajustando_ = true;
-  spnPeriodoHoraIni->setValue(std::max(spnPeriodoHoraFim->value() - 1, 0));
-  ajustando_ = false;
+  relatorios::THoras h = HorasPeriodo();
+  relatorios::AcertarHorasPorInicio(h);
+  AplicarHorasPeriodo(h);
 }
 
 void TfrmRelatorioRankingMotorista::PeriodoMudou() { RecarregarMotoristas(); }

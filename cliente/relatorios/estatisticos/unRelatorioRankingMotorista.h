@@ -93,6 +93,9 @@ public:
 private:
   bool eventFilter(QObject* o, QEvent* e) override;
   void LerPeriodo();
+  // The period group's hours kept in order on one day (uPeriodoRelatorio.h's rules).
+  relatorios::THoras HorasPeriodo() const;
+  void AplicarHorasPeriodo(const relatorios::THoras& h);
   void AjustarHoraFimPeriodo();
   void AjustarHoraInicioPeriodo();
   void PeriodoMudou();
