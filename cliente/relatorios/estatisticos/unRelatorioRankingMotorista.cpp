@@ -363,6 +363,11 @@ void TfrmRelatorioRankingMotorista::RecarregarMotoristas() {
   modelo_ = std::make_unique<ModeloTabela>(*ativa_);
   grdVeiculos->setModel(modelo_.get());
   modelo_->ConfigurarColunas(*grdVeiculos);
+  // The catalogue gives the columns' widths in characters.
+  const int caractere = grdVeiculos->fontMetrics().averageCharWidth();
+  for (int c = 0; c < modelo_->columnCount(); ++c)
+    if (const int largura = ativa_->Campos()[static_cast<size_t>(c)].Largura; largura > 3)
+      grdVeiculos->horizontalHeader()->resizeSection(c, largura * caractere);
   const QString texto = edtBuscaMotoristas->text();
   if (!texto.isEmpty())
     modelo_->DefinirFiltro(QString::fromStdString("MOTORISTA LIKE " + tabelas::CitarContem(texto.toStdString())));

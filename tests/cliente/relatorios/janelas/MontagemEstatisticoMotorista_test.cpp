@@ -192,8 +192,8 @@ TEST(MontagemEstatisticoMotorista, VarianteDaIntegracao) {
   EXPECT_TRUE(m.cdsEstatisticos.ValorCampo("EVENTO_1_DESCRICAO").Nulo());
   EXPECT_EQ(
       TMontagemEstatisticoMotorista::TextoPontuacaoIntegracao(m.cdsEstatisticos.ValorCampo("PONTUACAO").ComoDecimal()),
-      "75.30");
-  EXPECT_EQ(TMontagemEstatisticoMotorista::TextoPontuacaoIntegracao(7.53), "7.50");
+      "75,30");
+  EXPECT_EQ(TMontagemEstatisticoMotorista::TextoPontuacaoIntegracao(7.53), "7,50");
 }
 
 }  // namespace

@@ -122,15 +122,16 @@ TEST(RankingMotorista, TopEZerados) {
   for (const auto& c : casos)
     EXPECT_EQ(TMontagemRanking::Impressa(c.posicao, c.pontos, c.top, c.zerados), c.impressa)
         << c.posicao << " " << c.pontos << " top " << c.top << " zerados " << c.zerados;
-  EXPECT_EQ(TMontagemRanking::TextoPontuacao(7.5), "7.50");
-  EXPECT_EQ(TMontagemRanking::TextoPontuacao(0), "0.00");
+  EXPECT_EQ(TMontagemRanking::TextoPontuacao(7.5), "7,50");
+  EXPECT_EQ(TMontagemRanking::TextoPontuacao(0), "0,00");
 }
 
 // The places printed on each page (the place column's texts), in print order.
 std::vector<std::vector<int>> Posicoes(cliente::TRelatorioBandas& rel) {
   std::vector<std::vector<int>> paginas;
   const QRegularExpression numero("^\\d+$");
-  for (int p = 0; p < rel.Paginas(); ++p) {
+  const int n = rel.Paginas();
+  for (int p = 1; p <= n; ++p) {
     std::vector<int> v;
     for (const auto& t : rel.Textos(p))
       if (std::abs(t.Retangulo.width() - 12) < 0.01 && numero.match(t.Texto).hasMatch()) v.push_back(t.Texto.toInt());
@@ -157,7 +158,7 @@ TEST(RankingMotorista, PosicoesSeguemEntrePaginas) {
   EXPECT_EQ(paginas[1].back(), 150);
   EXPECT_EQ(paginas[0].size() + paginas[1].size(), 150u);
 
-  // "Top" 10 of twelve, five at zero: ten rows with three "0.00", seven leaving the zeros out.
+  // "Top" 10 of twelve, five at zero: ten rows with three "0,00", seven leaving the zeros out.
   sdb::ListaEstatisticos doze;
   for (int i = 1; i <= 12; ++i) Motorista(doze, "Z" + std::to_string(i), Faixa(i <= 7 ? 10 - i / 2.0 : 0));
   ASSERT_TRUE(m.MontarRanking(doze, kDia, kDia + 1));
@@ -165,9 +166,9 @@ TEST(RankingMotorista, PosicoesSeguemEntrePaginas) {
     auto top = cliente::TfrmRelatorioRankingMotorista::ModeloRanking(m, 10, zerados, "", "");
     ASSERT_EQ(top->Paginas(), 1);
     int n = 0, z = 0;
-    for (const auto& t : top->Textos(0)) {
+    for (const auto& t : top->Textos(1)) {
       if (t.Texto.startsWith("Z")) ++n;
-      if (t.Texto == "0.00") ++z;
+      if (t.Texto == "0,00") ++z;
     }
     EXPECT_EQ(n, linhas) << zerados;
     EXPECT_EQ(z, zeros) << zerados;

@@ -138,6 +138,11 @@ TEST_F(RelatorioRankingMotorista, TopTresDosCincoMotoristas) {
   TRespondedor respondedor;
   EXPECT_EQ(j->spnDiaHoraFim->value(), 23);
   ASSERT_EQ(j->ModeloLista().rowCount(), 5);
+  // The check column first, the driver codes beside it.
+  auto& lista = j->ModeloLista();
+  EXPECT_EQ(lista.Campo(0), "SELECIONADO");
+  EXPECT_EQ(lista.data(lista.index(0, lista.Coluna("MOTORISTA"))).toString(), "88261");
+  EXPECT_EQ(lista.headerData(lista.Coluna("MOTORISTA"), Qt::Horizontal).toString(), "Motorista");
 
   // Nothing chosen: the message, no request.
   j->btnImprimir->click();
@@ -153,9 +158,9 @@ TEST_F(RelatorioRankingMotorista, TopTresDosCincoMotoristas) {
   const std::string texto = ImprimirPdf(*j->btnImprimir, pdf);
   EXPECT_EQ(j->RequisicoesUltimaImpressao(), 5);
   for (const char* esperado : {"RANKING POR MOTORISTA", "PERÍODO SELECIONADO", "11/06/2009 0:00", "Posição", "88261",
-                               "90.00", "88263", "70.00", "88264", "50.00"})
+                               "90,00", "88263", "70,00", "88264", "50,00"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
-  for (const char* ausente : {"88265", "40.00", "88262"})
+  for (const char* ausente : {"88265", "40,00", "88262"})
     EXPECT_EQ(texto.find(ausente), std::string::npos) << ausente << "\n" << texto;
   auto& e = j->Montagem().cdsEstatisticos;
   ASSERT_EQ(e.QuantidadeRegistros(), 5);
@@ -206,7 +211,7 @@ TEST_F(RelatorioRankingMotorista, PeriodoLongoTopEBusca) {
   j->edtDiaDataIniChange();
   ASSERT_EQ(j->ModeloLista().rowCount(), 5);
   j->grdVeiculosCellClick(0, 0);
-  j->edtBuscaMotoristas->setText("8826' OR '1'='1");
+  j->edtBuscaMotoristas->setText("8826%' OR MOTORISTA LIKE '%");
   j->btnFiltrarVeiculoClick();
   EXPECT_TRUE(j->Selecao().empty());
   EXPECT_EQ(j->ModeloLista().rowCount(), 0);
