@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -21,6 +22,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioRankingMotorista.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
@@ -100,6 +102,31 @@ protected:
                       "IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) VALUES ({0}2, {0}, '48', 1, {1}) "
                       "MATCHING (CODIGO)",
                       v, pontos * 360));
+    }
+    // Vehicle 88261's main device; another company's vehicle 88269 in the same control group, on
+    // which driver 88261 identified himself too.
+    for (
+        const char* s :
+        {"UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA) VALUES (88227, 'OUTRA RANKING', "
+         "'OUTRA RANKING', 'T') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+         "VALUES (88269, 'OUTRA 88269', 'OU88269', 1, 88227, 'ROUTRA', 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+         "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES (88269, 88226, 88269, 88269, 88226) MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) "
+         "VALUES (882690, 88269, 88269, TIMESTAMP '2009-06-11 07:00:00', 'RKOUTRA') MATCHING (CODIGO)",
+         "DELETE FROM MCR_MOTORISTAS WHERE CODIGOFUNCAO = 882690",
+         "INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (882690, 88261)"})
+      sql.push_back(s);
+    for (int v : {88261, 88269}) {
+      sql.push_back(
+          fmt::format("UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, "
+                      "APAGADO) VALUES ({0}, 'RK{0}', 1, 'F') MATCHING (CODIGO)",
+                      v));
+      sql.push_back(
+          fmt::format("UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                      "REMOVIDO) VALUES ({0}, {0}, {0}, 'F') MATCHING (CODIGO)",
+                      v));
     }
     for (const auto& s : sql) Executar(s);
   }
@@ -219,6 +246,31 @@ TEST_F(RelatorioRankingMotorista, PeriodoLongoTopEBusca) {
   j->btnFiltrarVeiculoClick();
   EXPECT_EQ(j->ModeloLista().rowCount(), 1);
   j->close();
+}
+
+// The driver's vehicles and the roster's vehicle look-up reach only the session's company's vehicles.
+TEST_F(RelatorioRankingMotorista, VeiculosSoDaEmpresaDaSessao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  tabelas::Tabela veiculos("EstatisticoMotorista.Veiculos", programa.DM->RemoteAdapterRelatorios());
+  veiculos.DefinirParametro("CD_MOTORISTA", "88261");
+  veiculos.DefinirParametro("DATAHORA_INI", plataforma::CodificarData(2009, 6, 11));
+  veiculos.DefinirParametro("DATAHORA_FIM", plataforma::CodificarData(2009, 6, 12));
+  veiculos.Abrir();
+  std::set<int64_t> codigos;
+  for (veiculos.Primeiro(); !veiculos.Eof(); veiculos.Proximo())
+    codigos.insert(veiculos.ValorCampo("CODIGOVEICULO").ComoInteiro());
+  EXPECT_EQ(codigos, (std::set<int64_t>{88261}));
+  struct TCaso {
+    const char* identificador;
+    int linhas;
+  } casos[] = {{"R88261", 1}, {"ROUTRA", 0}, {"R88261' OR '1'='1", 0}};
+  for (const auto& c : casos) {
+    tabelas::Tabela busca("Forteza.Estatistico.BuscaVeiculo", programa.DM->RemoteAdapterRelatorios());
+    busca.DefinirParametro("IDENTIFICADOR", c.identificador);
+    busca.Abrir();
+    EXPECT_EQ(busca.QuantidadeRegistros(), c.linhas) << c.identificador;
+    if (c.linhas) EXPECT_EQ(busca.ValorCampo("CODIGO_VEICULO").ComoInteiro(), 88261);
+  }
 }
 
 TEST_F(RelatorioRankingMotorista, OperadorSemODireitoRecusado) {
