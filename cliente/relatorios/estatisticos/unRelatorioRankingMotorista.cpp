@@ -473,10 +473,10 @@ void TfrmRelatorioRankingMotorista::btnImprimirClick() {
     }
   } catch (const std::exception& e) {
     grdVeiculos->viewport()->update();
-    if (dynamic_cast<const ERONetworkError*>(&e))
-      TratarErroConexao(e);
-    else
-      Alerta(QString::fromUtf8(e.what()), this);
+    // A lost server has the window's own box and reconnection; any other error goes on to the
+    // application's handler.
+    if (!dynamic_cast<const ERONetworkError*>(&e)) throw;
+    TratarErroConexao(e);
     return;
   }
   grdVeiculos->viewport()->update();
