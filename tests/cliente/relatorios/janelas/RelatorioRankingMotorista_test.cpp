@@ -273,6 +273,17 @@ TEST_F(RelatorioRankingMotorista, VeiculosSoDaEmpresaDaSessao) {
   }
 }
 
+// The roster this build reaches none of: an empty list and the reason, with no connection text.
+TEST_F(RelatorioRankingMotorista, EscalaDaIntegracaoDizPorQueNaoVeio) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  std::string erro;
+  auto roster = programa.DM->ServidorRelatorio().GetMotoristasIntegracao(plataforma::CodificarData(2009, 6, 11),
+                                                                         plataforma::CodificarData(2009, 6, 12), erro);
+  EXPECT_TRUE(!roster || roster->GetCount() == 0);
+  EXPECT_FALSE(erro.empty());
+  for (const char* segredo : {"PWD", "Password", "UID="}) EXPECT_EQ(erro.find(segredo), std::string::npos) << erro;
+}
+
 TEST_F(RelatorioRankingMotorista, OperadorSemODireitoRecusado) {
   ASSERT_TRUE(Iniciar("OPERADOR"));
   ServidorDataBase_Intf::ListaVeiculosEstatistico l;
