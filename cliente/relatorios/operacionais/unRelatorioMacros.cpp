@@ -38,6 +38,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
 #include "cliente/relatorios/estatisticos/unRelatorioRankingMotorista.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoTrajeto.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
@@ -639,6 +640,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioOSTecnico>("TfrmRelatorioOSTecnico");
   RegistrarJanela<TfrmRelatorioEstatisticoAVL>("TfrmRelatorioEstatisticoAVL");
   RegistrarJanela<TfrmRelatorioRankingMotorista>("TfrmRelatorioRankingMotorista");
+  RegistrarJanela<TfrmRelatorioEstatisticoMotorista>("TfrmRelatorioEstatisticoMotorista");
 }
 
 }  // namespace cliente
