@@ -45,7 +45,7 @@ protected:
         "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (88270, 1, "
         "88270) MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, "
-        "APAGADO) VALUES (88277, 1, '77', 'EXCESSO VELOCIDADE MOTORISTA', 88277, 'F') MATCHING (CODIGO)",
+        "APAGADO) VALUES (88277, 1, '42', 'EXCESSO VELOCIDADE MOTORISTA', 88277, 'F') MATCHING (CODIGO)",
     };
     // Operation o, its telemetry alarm with the excess event, and its vehicle (and device) o.
     for (int o : {88271, 88272}) {
@@ -91,7 +91,7 @@ protected:
                    o),
            })
         sql.push_back(s);
-      const std::pair<const char*, int> eventos[] = {{"46", 36000}, {"48", 28800}, {"77", 7200}};
+      const std::pair<const char*, int> eventos[] = {{"46", 36000}, {"48", 28800}, {"42", 7200}};
       int n = 0;
       for (const auto& [id, tempo] : eventos)
         sql.push_back(
@@ -293,9 +293,9 @@ TEST_F(RelatorioEstatisticoMotorista, EventosDosMotoristasEscolhidos) {
   MarcarMotorista(*j, "88270");
   auto& eventos = j->EventosVeiculos();
   ASSERT_EQ(eventos.QuantidadeRegistros(), 1);
-  EXPECT_EQ(eventos.ValorCampo("IDENTIFICADOR").ComoTexto(), "77");
+  EXPECT_EQ(eventos.ValorCampo("IDENTIFICADOR").ComoTexto(), "42");
   j->grdEventosCellClick(0, 0);
-  EXPECT_TRUE(j->EventoSelecionado("77"));
+  EXPECT_TRUE(j->EventoSelecionado("42"));
   // The reload empties the selection and the list; choosing the driver again shows the tick again.
   j->edtDiaDataIni->setText("12/06/2009");
   j->edtDiaDataIniChange();
@@ -303,7 +303,7 @@ TEST_F(RelatorioEstatisticoMotorista, EventosDosMotoristasEscolhidos) {
   EXPECT_EQ(eventos.QuantidadeRegistros(), 0);
   MarcarMotorista(*j, "88270");
   ASSERT_EQ(eventos.QuantidadeRegistros(), 1);
-  EXPECT_TRUE(j->EventoSelecionado("77"));
+  EXPECT_TRUE(j->EventoSelecionado("42"));
 
   const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "por_eventos.pdf");
   for (const char* esperado : {"ESTATÍSTICO P/ MOTORISTA", "88270", "excesso de", "velocidade"})
