@@ -46,6 +46,9 @@ protected:
         "88270) MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, "
         "APAGADO) VALUES (88277, 1, '42', 'EXCESSO VELOCIDADE MOTORISTA', 88277, 'F') MATCHING (CODIGO)",
+        // The same identifier under another device event, for the second operation's alarm.
+        "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, "
+        "APAGADO) VALUES (88278, 1, '42', 'EXCESSO VELOCIDADE MOTORISTA B', 88278, 'F') MATCHING (CODIGO)",
     };
     // Operation o, its telemetry alarm with the excess event, and its vehicle (and device) o.
     for (int o : {88271, 88272}) {
@@ -63,9 +66,9 @@ protected:
                            o),
                fmt::format("UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, "
                            "ATIVAR_TELEMETRIA, PERCENTUAL_PERMITIDO, PESO, DESCRICAO_USUARIO, ABREVIATURA) VALUES "
-                           "({0}, {0}, 88277, 'T', 10, 1, 'Excesso Velocidade', 'Excesso de Velocidade') "
+                           "({0}, {0}, {1}, 'T', 10, 1, 'Excesso Velocidade', 'Excesso de Velocidade') "
                            "MATCHING (CODIGO)",
-                           o),
+                           o, o == 88271 ? 88277 : 88278),
                fmt::format("UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, "
                            "IDENTIFICADOR, APAGADO) VALUES ({0}, 'MOTORISTA {0}', 'EM{0}', 1, 1, 'EM{0}', 'F') "
                            "MATCHING (CODIGO)",
