@@ -13,6 +13,7 @@
 #include <QTableView>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -213,8 +214,11 @@ TEST_F(RelatorioEstatisticoMotorista, UmaLinhaERequisicaoPorOperacao) {
         "INFORMAÇÕES ESTATÍSTICAS", "QTDE DE EXCESSOS COMETIDOS", "Eficiência do Motorista", "12/06/2009 23:00"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n"
                                                        << texto << respondedor.Textos().join("|").toStdString();
-  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
     j->grab().save(QString(capturas) + "/janela_estatistico_motorista.png");
+    std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "estatistico_motorista.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   j->close();
 }
 
