@@ -675,8 +675,16 @@ void TfrmRelatorioEstatisticoAVL::btnImprimirClick() {
 
 std::unique_ptr<TRelatorioBandas> TfrmRelatorioEstatisticoAVL::ModeloSintetico(TMontagemEstatisticoAVL& m,
                                                                                bool porEventos) {
-  auto rel = TRelatorioBandas::DoRecurso("TfrmRelatorioEstatisticoAVL",
-                                         porEventos ? "pprEstatisticoSinteticoPorEventos" : "pprEstatisticoSintetico");
+  return ModeloSintetico("TfrmRelatorioEstatisticoAVL",
+                         porEventos ? "pprEstatisticoSinteticoPorEventos" : "pprEstatisticoSintetico",
+                         {m.cdsVeiculos, m.cdsEstatisticos, m.cdsEventos, m.cdsExcessos, m.cdsFaixaGiroMotor,
+                          m.cdsFaixaVelocidade, m.cdsFaixaHorarioMov},
+                         porEventos);
+}
+
+std::unique_ptr<TRelatorioBandas> TfrmRelatorioEstatisticoAVL::ModeloSintetico(const char* janela, const char* modelo,
+                                                                               TTabelasSintetico m, bool porEventos) {
+  auto rel = TRelatorioBandas::DoRecurso(janela, modelo);
   rel->VincularPipeline("pplRelatorioVeiculos", m.cdsVeiculos);
   rel->VincularPipeline("pplEstatisticos", m.cdsEstatisticos);
   if (!porEventos) {

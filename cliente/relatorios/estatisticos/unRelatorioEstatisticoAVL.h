@@ -102,6 +102,14 @@ public:
   // handlers of its texts and charts; the window adds the logo, the end at 24 and the by-events
   // titles and shading.
   static std::unique_ptr<TRelatorioBandas> ModeloSintetico(TMontagemEstatisticoAVL& m, bool porEventos);
+  // The same texts and charts over another window's tables of the same shape (the driver
+  // statistics print their per-driver page with them).
+  struct TTabelasSintetico {
+    tabelas::Tabela &cdsVeiculos, &cdsEstatisticos, &cdsEventos, &cdsExcessos, &cdsFaixaGiroMotor, &cdsFaixaVelocidade,
+        &cdsFaixaHorarioMov;
+  };
+  static std::unique_ptr<TRelatorioBandas> ModeloSintetico(const char* janela, const char* modelo, TTabelasSintetico m,
+                                                           bool porEventos);
 
   TVarianteEstatisticoAVL Variante() const;
   const relatorios::THoras& Periodo() const { return periodo_; }

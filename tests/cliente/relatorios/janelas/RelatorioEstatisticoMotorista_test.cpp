@@ -1,0 +1,323 @@
+// The driver statistics window end to end against the process's one PonteCliente (Qt offscreen):
+// driver 88270 identified on 12/06/2009 on a vehicle of each of two operations, both vehicles with
+// green-band statistics and a speed excess; driver 88273 identified at 14:30 only. The rows per
+// operation and their requests, what empties the selection, the end hours 14 and 24, the event
+// list of the chosen drivers and its ticks, and both templates.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista.h"
+#include "plataforma/base/datahora.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_programa.h"
+#include "tests/cliente/relatorios/janelas/suporte_janelas.h"
+
+namespace {
+
+using namespace teste_cli;
+using cliente::TfrmRelatorioEstatisticoMotorista;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+const TDateTime kDia = plataforma::CodificarData(2009, 6, 12);
+
+class RelatorioEstatisticoMotorista : public NucleoPrograma {
+protected:
+  const char* Nome() const override { return "cli_relatorio_estatistico_motorista"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    std::vector<std::string> sql = {
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES (88270, "
+        "'ESTATISTICO MOTORISTA', 1, 'F', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (88270, 1, "
+        "88270) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, "
+        "APAGADO) VALUES (88277, 1, '42', 'EXCESSO VELOCIDADE MOTORISTA', 88277, 'F') MATCHING (CODIGO)",
+        // The same identifier under another device event, for the second operation's alarm.
+        "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, "
+        "APAGADO) VALUES (88278, 1, '42', 'EXCESSO VELOCIDADE MOTORISTA B', 88278, 'F') MATCHING (CODIGO)",
+    };
+    // Operation o, its telemetry alarm with the excess event, and its vehicle (and device) o.
+    for (int o : {88271, 88272}) {
+      for (const std::string& s : {
+               fmt::format("UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, FUSOHORARIO_OFICIAL, "
+                           "FUSOHORARIO_VERAO, APAGADO) VALUES ({0}, 'ZZ MOTORISTA {0}', 1, 3, 2, 'F') "
+                           "MATCHING (CODIGO)",
+                           o),
+               fmt::format("UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) "
+                           "VALUES ({0}, {0}, 1) MATCHING (CODIGO)",
+                           o),
+               fmt::format("UPDATE OR INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, "
+                           "CODIGOOPERACOES, APAGADO) VALUES ({0}, 'TELEMETRIA {0}', 1, 1, 'F', {0}, 'F') "
+                           "MATCHING (CODIGO)",
+                           o),
+               fmt::format("UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, "
+                           "ATIVAR_TELEMETRIA, PERCENTUAL_PERMITIDO, PESO, DESCRICAO_USUARIO, ABREVIATURA) VALUES "
+                           "({0}, {0}, {1}, 'T', 10, 1, 'Excesso Velocidade', 'Excesso de Velocidade') "
+                           "MATCHING (CODIGO)",
+                           o, o == 88271 ? 88277 : 88278),
+               fmt::format("UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, "
+                           "IDENTIFICADOR, APAGADO) VALUES ({0}, 'MOTORISTA {0}', 'EM{0}', 1, 1, 'EM{0}', 'F') "
+                           "MATCHING (CODIGO)",
+                           o),
+               fmt::format("UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) "
+                           "VALUES ({0}, 'EM{0}', 1, 'F') MATCHING (CODIGO)",
+                           o),
+               fmt::format("UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                           "REMOVIDO) VALUES ({0}, {0}, {0}, 'F') MATCHING (CODIGO)",
+                           o),
+               fmt::format("UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+                           "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({0}, 88270, {0}, {0}, {0}) MATCHING (CODIGO)",
+                           o),
+               fmt::format("UPDATE OR INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, "
+                           "DATAHORA) VALUES ({0}, {0}, 10, TIMESTAMP '2009-01-01 00:00:00') MATCHING (CODIGO)",
+                           o),
+               // 10 h analysed at 07:00, 8 h inside the band, 2 h over the speed.
+               fmt::format(
+                   "UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                   "INTERVALO, HODOMETRO, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, "
+                   "ESTATISTICO_PARCIAL) VALUES ({0}, {0}, {0}, TIMESTAMP '2009-06-12 07:00:00', 1, 100, 1800, "
+                   "60, 0, 'F') MATCHING (CODIGO)",
+                   o),
+           })
+        sql.push_back(s);
+      const std::pair<const char*, int> eventos[] = {{"46", 36000}, {"48", 28800}, {"42", 7200}};
+      int n = 0;
+      for (const auto& [id, tempo] : eventos)
+        sql.push_back(
+            fmt::format("UPDATE OR INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO, CODIGO_ESTATISTICOS_ZORO, "
+                        "IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) VALUES ({0}{1}, {0}, '{2}', 1, {3}) "
+                        "MATCHING (CODIGO)",
+                        o, ++n, id, tempo));
+    }
+    // Driver 88270 at 06:00 and 09:30 on both vehicles; driver 88273 at 13:30 and 14:30 on the
+    // first (a driver is listed for a vehicle whose macros span more than half an hour).
+    struct TMacro {
+      long long funcao;
+      int veiculo;
+      const char* hora;
+      int motorista;
+      bool inicio;
+    };
+    for (const TMacro& m :
+         {TMacro{882710, 88271, "06:00:00", 88270, true}, TMacro{882712, 88271, "09:30:00", 88270, false},
+          TMacro{882720, 88272, "06:00:00", 88270, true}, TMacro{882722, 88272, "09:30:00", 88270, false},
+          TMacro{882711, 88271, "13:30:00", 88273, true}, TMacro{882713, 88271, "14:30:00", 88273, false}}) {
+      sql.push_back(
+          fmt::format("UPDATE OR INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                      "CHAVE_ESTRANGEIRA) VALUES ({0}, {1}, {1}, TIMESTAMP '2009-06-12 {2}', 'EM{1}') "
+                      "MATCHING (CODIGO)",
+                      m.funcao, m.veiculo, m.hora));
+      sql.push_back(fmt::format("DELETE FROM MCR_MOTORISTAS WHERE CODIGOFUNCAO = {}", m.funcao));
+      sql.push_back(fmt::format("INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES ({}, {})", m.funcao,
+                                m.motorista));
+      sql.push_back(fmt::format("DELETE FROM MCR_INICIO WHERE CODIGOFUNCAO = {}", m.funcao));
+      if (m.inicio) sql.push_back(fmt::format("INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES ({})", m.funcao));
+    }
+    for (const auto& s : sql) Executar(s);
+  }
+
+  // The window on 12/06/2009 from hour 0 to `fim`, under "TODAS".
+  TfrmRelatorioEstatisticoMotorista* Abrir(int fim = 23) {
+    QAction* item = programa.Principal->Item("EstatsticopMotorista1");
+    EXPECT_TRUE(item && item->isEnabled() && item->isVisible());
+    if (!item) return nullptr;
+    item->trigger();
+    TfrmRelatorioEstatisticoMotorista* j = nullptr;
+    EXPECT_TRUE(Aguardar([&] {
+      j = qobject_cast<TfrmRelatorioEstatisticoMotorista*>(
+          programa.Principal->Formulario("frmRelatorioEstatisticoMotorista"));
+      return j && j->isVisible() && j->Lista().Ativa();
+    }));
+    if (j) {
+      j->crbNoDia->setChecked(true);
+      j->spnDiaHoraIni->setValue(0);
+      j->edtDiaDataIni->setText("12/06/2009");
+      j->edtDiaDataIniChange();
+      j->spnDiaHoraFim->setValue(fim);
+    }
+    return j;
+  }
+
+  // The grid's rows of a driver: their operations.
+  static std::multiset<int> Operacoes(TfrmRelatorioEstatisticoMotorista& j, const std::string& motorista) {
+    std::multiset<int> r;
+    auto& m = j.ModeloLista();
+    for (int i = 0; i < m.rowCount(); ++i)
+      if (m.data(m.index(i, m.Coluna("MOTORISTA"))).toString().toStdString() == motorista)
+        r.insert(
+            static_cast<int>(j.Lista().ValorNaLinha(i + 1, j.Lista().IndiceCampo("CODIGOOPERACAO")).ComoInteiro()));
+    return r;
+  }
+  static int LinhaDe(TfrmRelatorioEstatisticoMotorista& j, const std::string& motorista) {
+    auto& m = j.ModeloLista();
+    for (int i = 0; i < m.rowCount(); ++i)
+      if (m.data(m.index(i, m.Coluna("MOTORISTA"))).toString().toStdString() == motorista) return i;
+    return -1;
+  }
+  static void MarcarMotorista(TfrmRelatorioEstatisticoMotorista& j, const std::string& motorista) {
+    auto& m = j.ModeloLista();
+    for (int i = 0; i < m.rowCount(); ++i)
+      if (m.data(m.index(i, m.Coluna("MOTORISTA"))).toString().toStdString() == motorista) j.grdVeiculosCellClick(i, 0);
+  }
+};
+TESTE_CLI_COMPARTILHADA(RelatorioEstatisticoMotorista);
+
+TEST_F(RelatorioEstatisticoMotorista, UmaLinhaERequisicaoPorOperacao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->windowTitle(), "Estatístico p/ Motorista");
+  EXPECT_TRUE(j->chkSintetico->isChecked());
+  EXPECT_EQ(Operacoes(*j, "88270"), (std::multiset<int>{88271, 88272}));
+  auto& lista = j->ModeloLista();
+  EXPECT_EQ(lista.Campo(0), "SELECIONADO");
+  EXPECT_EQ(lista.headerData(lista.Coluna("DESCRICAO"), Qt::Horizontal).toString(), "Operação");
+
+  TRespondedor respondedor;
+  j->btnImprimir->click();
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("É necessário informar ao menos um \"Motorista\"!"); }));
+  EXPECT_TRUE(j->Requisicoes().empty());
+
+  MarcarMotorista(*j, "88270");
+  ASSERT_EQ(j->Selecao().size(), 2u);
+  const auto pdf = pasta / "motorista.pdf";
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_EQ(j->Requisicoes().size(), 2u);
+  std::set<int> operacoes;
+  for (const auto& r : j->Requisicoes()) {
+    EXPECT_EQ(r.Motorista, "88270");
+    EXPECT_TRUE(r.Sintetico);
+    EXPECT_DOUBLE_EQ(r.Inicio, kDia);
+    // The report ends at minute 00 of the end hour.
+    EXPECT_DOUBLE_EQ(r.Fim, kDia + 23.0 / 24);
+    operacoes.insert(r.CodigoOperacao);
+  }
+  EXPECT_EQ(operacoes, (std::set<int>{88271, 88272}));
+  for (const char* esperado :
+       {"Estatístico p/ Motorista (Sintético)", "MOTORISTA", "PERÍODO SELECIONADO", "PERÍODO DE ITINERÁRIO", "88270",
+        "INFORMAÇÕES ESTATÍSTICAS", "QTDE DE EXCESSOS COMETIDOS", "Eficiência do Motorista", "12/06/2009 23:00"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n"
+                                                       << texto << respondedor.Textos().join("|").toStdString();
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
+    j->grab().save(QString(capturas) + "/janela_estatistico_motorista.png");
+    std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "estatistico_motorista.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  j->close();
+}
+
+// Every reload of the list, and the search, empties the selection.
+TEST_F(RelatorioEstatisticoMotorista, RecargasEsvaziamASelecao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  struct TCaso {
+    const char* nome;
+    std::function<void(TfrmRelatorioEstatisticoMotorista&)> mudar;
+  } casos[] = {
+      {"operação",
+       [](TfrmRelatorioEstatisticoMotorista& w) {
+         w.cbxOperacoes->setCurrentIndex(w.cbxOperacoes->findData(88271));
+         w.cbxOperacoesChange();
+       }},
+      {"data",
+       [](TfrmRelatorioEstatisticoMotorista& w) {
+         w.edtDiaDataIni->setText("12/06/2009");
+         w.edtDiaDataIniChange();
+       }},
+      {"hora", [](TfrmRelatorioEstatisticoMotorista& w) { w.spnDiaHoraFim->setValue(22); }},
+      {"busca",
+       [](TfrmRelatorioEstatisticoMotorista& w) {
+         w.edtBuscaMacros->setText("8827");
+         w.btnFiltrarVeiculoClick();
+       }},
+  };
+  for (const auto& c : casos) {
+    ASSERT_GE(LinhaDe(*j, "88270"), 0) << c.nome;
+    j->grdVeiculosCellClick(LinhaDe(*j, "88270"), 0);
+    ASSERT_FALSE(j->Selecao().empty()) << c.nome;
+    c.mudar(*j);
+    EXPECT_TRUE(j->Selecao().empty()) << c.nome;
+  }
+  // A quote in the search matches literally: nobody.
+  j->edtBuscaMacros->setText("8827%' OR MOTORISTA LIKE '%");
+  j->btnFiltrarVeiculoClick();
+  EXPECT_EQ(j->ModeloLista().rowCount(), 0);
+  j->close();
+}
+
+// The list reaches minute 59 of the end hour; the report ends at its minute 00, and 24 is 00:00 of
+// the next day printed as the day's 24:00.
+TEST_F(RelatorioEstatisticoMotorista, HorasDoFim) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto* j = Abrir(13);
+  ASSERT_TRUE(j);
+  EXPECT_LT(LinhaDe(*j, "88273"), 0);
+  j->spnDiaHoraFim->setValue(14);
+  ASSERT_GE(LinhaDe(*j, "88273"), 0);
+  MarcarMotorista(*j, "88270");
+  ImprimirPdf(*j->btnImprimir, pasta / "fim14.pdf");
+  ASSERT_FALSE(j->Requisicoes().empty());
+  EXPECT_DOUBLE_EQ(j->Requisicoes().front().Fim, kDia + 14.0 / 24);
+  EXPECT_FALSE(j->FimVinteQuatroHoras());
+
+  j->spnDiaHoraFim->setValue(24);
+  MarcarMotorista(*j, "88270");
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "fim24.pdf");
+  ASSERT_FALSE(j->Requisicoes().empty());
+  EXPECT_DOUBLE_EQ(j->Requisicoes().front().Fim, kDia + 1);
+  EXPECT_TRUE(j->FimVinteQuatroHoras());
+  EXPECT_NE(texto.find("12/06/2009 24:00"), std::string::npos) << texto;
+  j->close();
+}
+
+// "Sintético por Eventos": the event both vehicles produced is listed once, its tick survives a
+// reload, and it becomes a column of the per-line print.
+TEST_F(RelatorioEstatisticoMotorista, EventosDosMotoristasEscolhidos) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  j->chkPorEventos->setChecked(true);
+  EXPECT_EQ(j->pnlVeiculo->height(), 203);
+  MarcarMotorista(*j, "88270");
+  auto& eventos = j->EventosVeiculos();
+  ASSERT_EQ(eventos.QuantidadeRegistros(), 1);
+  EXPECT_EQ(eventos.ValorCampo("IDENTIFICADOR").ComoTexto(), "42");
+  j->grdEventosCellClick(0, 0);
+  EXPECT_TRUE(j->EventoSelecionado("42"));
+  // The reload empties the selection and the list; choosing the driver again shows the tick again.
+  j->edtDiaDataIni->setText("12/06/2009");
+  j->edtDiaDataIniChange();
+  EXPECT_TRUE(j->Selecao().empty());
+  EXPECT_EQ(eventos.QuantidadeRegistros(), 0);
+  MarcarMotorista(*j, "88270");
+  ASSERT_EQ(eventos.QuantidadeRegistros(), 1);
+  EXPECT_TRUE(j->EventoSelecionado("42"));
+
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "por_eventos.pdf");
+  for (const char* esperado : {"ESTATÍSTICO P/ MOTORISTA", "88270", "excesso de", "velocidade"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  j->chkSintetico->setChecked(true);
+  EXPECT_EQ(j->pnlVeiculo->height(), 363);
+  j->close();
+}
+
+}  // namespace
