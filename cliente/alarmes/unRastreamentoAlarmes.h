@@ -209,6 +209,9 @@ public:
   std::unique_ptr<tabelas::Tabela> FPacman;
   // A non-conformity (origin 6): the vehicle's history of its period and its points by sequence.
   void PlotarPacmanInconformidade();
+  // Origin 7: the tracks of every vehicle period of the sector the vehicle ran at the alarm's time
+  // and that day's pacman points of the sector.
+  void PlotarSetorExecutado();
   // The point of the pacman table's current row as the page's addPacman takes it.
   web::Json AdicionarPacman(const tabelas::Tabela& t) const;
   void JustificarPacman(int codigo) override;
