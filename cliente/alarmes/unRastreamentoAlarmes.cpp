@@ -1857,6 +1857,8 @@ web::GBounds TCercaEletronica::GetBounds() const {
 // ------------------------------------------------------------------ factory
 
 void RegistrarTelaRastreamentoAlarmes(TdmPrincipal& dm) {
+  // The monitor's vehicle search.
+  if (!TfrmFormSkinMDI::ClasseRegistrada("TfrmLocalizarVeiculos")) setores::RegistrarLocalizarVeiculos();
   QPointer<TdmPrincipal> modulo(&dm);
   TfrmFormSkinMDI::RegistrarClasse("TfrmRastreamentoAlarmes", [modulo](QWidget* dono) -> TfrmFormSkin* {
     if (!modulo || !modulo->Logado()) return nullptr;

@@ -15,10 +15,12 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -26,7 +28,9 @@
 
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/unLocalizarVeiculos.h"
 #include "cliente/setores/unSelecaoRastreamento.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -905,6 +909,61 @@ TEST_F(MonitorAlarmes, AlarmeDeSetorExecutadoTrilhasDosVeiculosEPacman) {
   EXPECT_EQ(Texto("SELECT CAST(CODIGOJUSTIFICATIVA AS VARCHAR(12)) || '|' || CAST(OBSERVACAO AS VARCHAR(200)) "
                   "FROM SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOCUMPRIMENTO = 72011 AND CODIGOPACMAN = 72012"),
             "20001|setor executado");
+}
+
+// The vehicle search over the day's grouped list, as the dispatcher uses it: the text typed,
+// "Localizar", maybe "Próximo", then closed. A plate or an identifier finds its vehicle's row,
+// "Próximo" the same vehicle's next one (vehicle 7 has two kinds); a text with a quote finds nothing (it is only a literal of the filter) and leaves the
+// list whole.
+TEST_F(MonitorAlarmes, LocalizarVeiculoNaListaDoDia) {
+  if (!cliente::TfrmFormSkinMDI::ClasseRegistrada("TfrmLocalizarVeiculos"))
+    cliente::setores::RegistrarLocalizarVeiculos();
+  Alarme(72091, 7, 20001, 8);
+  Alarme(72092, 8, 20001, 9);
+  Alarme(72093, 7, 20002, 10);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  auto& lista = tela->TabelaLista();
+  const int linhas = lista.QuantidadeRegistros();
+  ASSERT_EQ(linhas, 3);
+  const struct {
+    const char* texto;
+    bool proximo;
+    int veiculo;  // of the row current after the search; 0: none found
+  } casos[] = {{"NVD0008", false, 8}, {"NVD0007", true, 7}, {"007", false, 7}, {"NVD'0008", false, 0}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    teste_cliente::TRespondedor caixas;
+    bool aberto = false;
+    double primeiro = 0, depois = 0;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<cliente::setores::TfrmLocalizarVeiculos*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible() || aberto) return;
+      aberto = true;
+      EXPECT_EQ(d->Modo(), cliente::setores::TfrmLocalizarVeiculos::TModo::Alarmes);
+      lista.Primeiro();
+      d->edtLocalizar->setText(QString::fromStdString(c.texto));
+      d->btnLocalizar->click();
+      primeiro = lista.ValorCampo("DATAHORA").ComoDecimal();
+      if (c.proximo) d->btnProximo->click();
+      depois = lista.ValorCampo("DATAHORA").ComoDecimal();
+      d->btnFechar->click();
+    });
+    vigia.start();
+    tela->LocalizarVeiculo();
+    vigia.stop();
+    ASSERT_TRUE(aberto);
+    EXPECT_EQ(lista.QuantidadeRegistros(), linhas);
+    if (c.veiculo == 0) {
+      EXPECT_TRUE(caixas.Textos().contains("Sem ocorrências para a pesquisa!"))
+          << caixas.Textos().join("|").toStdString();
+      continue;
+    }
+    EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join("|").toStdString();
+    EXPECT_EQ(lista.ValorCampo("CODIGOVEICULO").ComoInteiro(), c.veiculo);
+    if (c.proximo) EXPECT_NE(depois, primeiro);
+  }
 }
 
 // An entity-rule alarm (origin 1) whose rule names one reference (kind 2: the seed's garage, the
