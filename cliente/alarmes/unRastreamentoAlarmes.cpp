@@ -1342,6 +1342,8 @@ void TfrmRastreamentoAlarmes::PlotarAlarme() {
       PlotarRota();
     else if (origem == 6)
       PlotarPacmanInconformidade();
+    else if (origem == 7)
+      PlotarSetorExecutado();
   } catch (const std::exception& e) {
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoAlarmes.PlotarAlarme", false);
   }
@@ -1655,6 +1657,49 @@ void TfrmRastreamentoAlarmes::PlotarPacmanInconformidade() {
   FPacman = std::move(lista);
 }
 
+void TfrmRastreamentoAlarmes::PlotarSetorExecutado() {
+  tabelas::Tabela& t = TabelaLista();
+  tabelas::Tabela setor("RastreamentoAlarmes.SetorExecutado", dm_.RemoteAdapterDB());
+  setor.DefinirParametro("CODIGOVEICULO", static_cast<int>(Inteiro(t, "CODIGOVEICULO")));
+  setor.DefinirParametro("DATAHORA", DataHora(t, "DATAHORA"));
+  setor.Abrir();
+  if (setor.Vazia()) return;
+  const int codigoSetor = static_cast<int>(Inteiro(setor, "CODIGOSETOR"));
+  tabelas::Tabela periodos("RastreamentoAlarmes.HistoricoSetor", dm_.RemoteAdapterDB());
+  periodos.DefinirParametro("CODIGOSETOR", codigoSetor);
+  periodos.DefinirParametro("DATA_EXECUCAO", DataHora(setor, "DATA_EXECUCAO"));
+  periodos.Abrir();
+  for (periodos.Primeiro(); !periodos.Eof(); periodos.Proximo()) {
+    tabelas::Tabela h("RastreamentoAlarmes.HistoricoVeiculo", dm_.RemoteAdapterDB());
+    h.DefinirParametro("CODIGOVEICULO", static_cast<int>(Inteiro(periodos, "CODIGOVEICULO")));
+    h.DefinirParametro("CODIGODISPOSITIVO", static_cast<int>(Inteiro(periodos, "CODIGODISPOSITIVO")));
+    h.DefinirParametro("DATAHORA_INICIO", DataHora(periodos, "DATAHORA_INICIO"));
+    // A period still running ends now.
+    const bool aberto = periodos.ValorCampo("DATAHORA_FIM").Nulo();
+    h.DefinirParametro("DATAHORA_FIM", aberto ? plataforma::Agora() : DataHora(periodos, "DATAHORA_FIM"));
+    h.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+    h.Abrir();
+    if (h.Vazia()) continue;
+    FHistoricos.AdicionarOrdenado(CriarHistoricoMapa(web::GArrayLatLng(h)), true);
+  }
+  if (FHistoricos.Count() > 0) {
+    web::GBounds b = FHistoricos.GetItem(0)->Bounds;
+    for (int i = 1; i < FHistoricos.Count(); ++i) b.Union(FHistoricos.GetItem(i)->Bounds);
+    Chamar("zoomBounds", Json::array({b.ToJSON()}));
+    for (int i = 0; i < FHistoricos.Count(); ++i) DesenharHistorico(i, true);
+  }
+  auto lista = std::make_unique<tabelas::Tabela>("RastreamentoAlarmes.Pacman.Cumprimento", dm_.RemoteAdapterDB());
+  lista->DefinirParametro("CODIGOSETOR", codigoSetor);
+  lista->DefinirParametro("DATA_EXECUCAO", DataHora(t, "DATAHORA"));
+  lista->Abrir();
+  Json pontos = Json::array();
+  for (lista->Primeiro(); !lista->Eof(); lista->Proximo())
+    if (Inteiro(*lista, "LATITUDE") != 0 && Inteiro(*lista, "LONGITUDE") != 0)
+      pontos.push_back(AdicionarPacman(*lista));
+  if (!pontos.empty()) Chamar("addPacman", Json::array({std::move(pontos)}));
+  FPacman = std::move(lista);
+}
+
 web::Json TfrmRastreamentoAlarmes::AdicionarPacman(const tabelas::Tabela& t) const {
   const bool real = Texto(t, "CUMPRIDO_REAL") == "T";
   const bool cumprido = Texto(t, "CUMPRIDO") == "T";
@@ -1671,7 +1716,7 @@ web::Json TfrmRastreamentoAlarmes::AdicionarPacman(const tabelas::Tabela& t) con
   // The link carries the row's code as data; the page hands it to the bridge, no address is built.
   if (!real)
     html += fmt::format("<a href=\"#\" data-justificar=\"{}\">Justificar</a>", codigo);
-  else
+  else if (t.IndiceCampo("DATAHORA") >= 0)  // the sector's fulfilment list has no time
     html += linha("Data Hora Cumprimento", plataforma::FormatarDataHora("dd/mm hh:nn:ss", DataHora(t, "DATAHORA")));
   return Json{{"posicao", web::PosicaoJSON(Inteiro(t, "LATITUDE") / 1e6, Inteiro(t, "LONGITUDE") / 1e6)},
               {"raio", 15},
@@ -1812,6 +1857,8 @@ web::GBounds TCercaEletronica::GetBounds() const {
 // ------------------------------------------------------------------ factory
 
 void RegistrarTelaRastreamentoAlarmes(TdmPrincipal& dm) {
+  // The monitor's vehicle search.
+  if (!TfrmFormSkinMDI::ClasseRegistrada("TfrmLocalizarVeiculos")) setores::RegistrarLocalizarVeiculos();
   QPointer<TdmPrincipal> modulo(&dm);
   TfrmFormSkinMDI::RegistrarClasse("TfrmRastreamentoAlarmes", [modulo](QWidget* dono) -> TfrmFormSkin* {
     if (!modulo || !modulo->Logado()) return nullptr;

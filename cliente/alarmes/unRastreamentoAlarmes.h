@@ -29,6 +29,7 @@
 
 #include "cliente/nucleo/uTelasRastreamento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/setores/unLocalizarVeiculos.h"
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -65,7 +66,9 @@ struct TCercaEletronica {
   web::GBounds GetBounds() const;
 };
 
-class TfrmRastreamentoAlarmes : public TfrmRastreamentoWeb, public IRecebedorMonitorAlarmes {
+class TfrmRastreamentoAlarmes : public TfrmRastreamentoWeb,
+                                public IRecebedorMonitorAlarmes,
+                                public setores::IDonoLocalizarAlarmes {
   Q_OBJECT
 
 public:
@@ -99,6 +102,8 @@ public:
   // The table behind the list now (grouped, the day's alarms of the treated vehicle, or the
   // mass-treatment period's).
   tabelas::Tabela& TabelaLista();
+  // The vehicle search dialog walks the list shown.
+  tabelas::Tabela& TabelaAlarmes() override { return TabelaLista(); }
 
   // ---- state
   bool FTratando = false;
@@ -209,6 +214,9 @@ public:
   std::unique_ptr<tabelas::Tabela> FPacman;
   // A non-conformity (origin 6): the vehicle's history of its period and its points by sequence.
   void PlotarPacmanInconformidade();
+  // Origin 7: the tracks of every vehicle period of the sector the vehicle ran at the alarm's time
+  // and that day's pacman points of the sector.
+  void PlotarSetorExecutado();
   // The point of the pacman table's current row as the page's addPacman takes it.
   web::Json AdicionarPacman(const tabelas::Tabela& t) const;
   void JustificarPacman(int codigo) override;

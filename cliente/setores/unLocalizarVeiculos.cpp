@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "cliente/base/uVirtualTable.h"
+#include "cliente/base/unFormSkinMDI.h"
 #include "plataforma/tabelas/filtro.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -161,6 +162,11 @@ void TfrmLocalizarVeiculos::btnAnteriorClick() {
       --fAtual;
     }
   }
+}
+
+void RegistrarLocalizarVeiculos() {
+  TfrmFormSkinMDI::RegistrarClasse("TfrmLocalizarVeiculos",
+                                   [](QWidget* dono) -> TfrmFormSkin* { return new TfrmLocalizarVeiculos(dono); });
 }
 
 }  // namespace cliente::setores

@@ -77,4 +77,8 @@ private:
   int fAtual = 0;
 };
 
+// Puts the dialog in the screen factory ("TfrmLocalizarVeiculos"): a screen that opens it by name
+// gets it in the mode its owner's name gives.
+void RegistrarLocalizarVeiculos();
+
 }  // namespace cliente::setores

@@ -64,6 +64,9 @@ void AdicionarProcessadoresAlarmes(std::map<std::string, tabelas::Processador, s
   // removed point.
   p["RastreamentoAlarmes.Pacman.Lista"] = processador("bp_PacmanJustificativa");
   p["RastreamentoAlarmes.Pacman.Lista"].Insere = false;
+  // The same points as the day's fulfilment list of an executed sector.
+  p["RastreamentoAlarmes.Pacman.Cumprimento"] = processador("bp_PacmanJustificativa");
+  p["RastreamentoAlarmes.Pacman.Cumprimento"].Insere = false;
 }
 
 }  // namespace dbclient

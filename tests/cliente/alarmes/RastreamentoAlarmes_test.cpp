@@ -15,10 +15,12 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -26,7 +28,9 @@
 
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/unLocalizarVeiculos.h"
 #include "cliente/setores/unSelecaoRastreamento.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -79,6 +83,8 @@ protected:
     Executar("DELETE FROM CERCASELETRONICAS_AREAS WHERE CODIGO BETWEEN 72000 AND 72999");
     Executar("DELETE FROM CERCASELETRONICAS WHERE CODIGO BETWEEN 72000 AND 72999");
     Executar("DELETE FROM SETORES_ATIVOS WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM SETORES_REALIZADOS WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM SETORES WHERE CODIGO BETWEEN 72000 AND 72999");
     Executar(
         "UPDATE VEICULOS_ALARMES SET DATAHORA_ALARME = DATEADD(-3 DAY TO DATAHORA_ALARME) WHERE CODIGO < 72000 "
         "AND DATAHORA_ALARME >= '" +
@@ -784,6 +790,180 @@ TEST_F(MonitorAlarmes, InconformidadePacmanPontosEJustificativa) {
   // A code that is no point of the table drawn opens nothing.
   tela->JustificarPacman(99999);
   EXPECT_EQ(dialogos, 1);
+}
+
+// An executed-sector alarm (origin 7) of vehicle 7: the sector it ran at the alarm's time was run
+// today by vehicle 8 first and then by vehicle 7; another day's run of the same sector is not its
+// (late in the day, after the seed's runs of these vehicles have started). One track per vehicle period in the order they started, framed together,
+// drawn without their stop markers' lines, and the day's pacman points of the sector, whose
+// unfulfilled one is justified on the fulfilment list.
+TEST_F(MonitorAlarmes, AlarmeDeSetorExecutadoTrilhasDosVeiculosEPacman) {
+  // A sector of its own: the seed's sectors run today with other vehicles.
+  Executar(
+      "INSERT INTO SETORES (CODIGO, DESCRICAO, CODIGOMACROSETOR) SELECT 72001, 'SETOR EXECUTADO', "
+      "CODIGOMACROSETOR FROM SETORES WHERE CODIGO = 20001");
+  Executar("INSERT INTO SETORES_CUMPRIMENTO (CODIGO, CODIGOSETOR, DATA_CUMPRIMENTO, ATIVO) VALUES (72011, 72001, '" +
+           hoje + "', 'T')");
+  // Today's runs of the sector: vehicle 7 from 21:59 to 22:50, vehicle 8 from 21:00 to 21:40; and
+  // vehicle 8's run of it yesterday.
+  const struct {
+    int codigo, veiculo, dias;
+    const char *inicio, *fim;
+  } periodos[] = {{72011, 7, 0, "21:59:00", "22:50:00"},
+                  {72012, 8, 0, "21:00:00", "21:40:00"},
+                  {72013, 8, -1, "21:00:00", "21:40:00"}};
+  for (const auto& p : periodos) {
+    const auto momento = [&](const char* hora) {
+      return fmt::format("DATEADD({} DAY TO TIMESTAMP '{} {}')", p.dias, hoje, hora);
+    };
+    Executar(fmt::format(
+        "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, "
+        "DATAHORA_INICIO, DATAHORA_FIM, CODIGO_SETORES_CUMPRIMENTO) VALUES ({}, 72001, {}, {}, {}, "
+        "{}, 72011)",
+        p.codigo, p.veiculo, momento("00:00:00"), momento(p.inicio), p.fim ? momento(p.fim) : std::string("NULL")));
+  }
+  // Vehicle 7 from 22:00 heading south, vehicle 8 from 21:00 further north; vehicle 8 also
+  // yesterday, which no track shows.
+  const struct {
+    int codigo, veiculo, dias, hora, minuto, lat;
+  } pontos[] = {{7200101, 7, 0, 22, 0, -23560000},  {7200102, 7, 0, 22, 10, -23562000},
+                {7200103, 7, 0, 22, 20, -23564000}, {7200111, 8, 0, 21, 0, -23530000},
+                {7200112, 8, 0, 21, 10, -23532000}, {7200113, 8, 0, 21, 20, -23534000},
+                {7200121, 8, -1, 21, 5, -23100000}, {7200122, 8, -1, 21, 15, -23101000}};
+  for (const auto& p : pontos)
+    Executar(fmt::format(
+        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+        "LONGITUDE, VELOCIDADE, PARADO, TEMPOMOVIMENTO) VALUES ({0}, {1}, {1}, DATEADD({2} DAY TO TIMESTAMP "
+        "'{3} {4:02}:{5:02}:00'), {6}, -46625000, 30, 'F', 0)",
+        p.codigo, p.veiculo, p.dias, hoje, p.hora, p.minuto, p.lat));
+  const struct {
+    int codigo, sequencia;
+    const char* cumprido;
+  } pacman[] = {{72011, 2, "T"}, {72012, 1, "F"}};
+  for (const auto& p : pacman) {
+    Executar(
+        fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, SEQUENCIA, RUA, TRANSVERSAL_INICIO, "
+                    "TRANSVERSAL_FIM, LATITUDE, LONGITUDE) VALUES ({}, {}, 'RUA', 'T1', 'T2', {}, -46626000)",
+                    p.codigo, p.sequencia, -23540000 - p.sequencia * 1000));
+    Executar(
+        fmt::format("INSERT INTO SETORES_CUMPRIMENTO_PACMAN (CODIGOCUMPRIMENTO, CODIGOPACMAN, LATITUDE, "
+                    "LONGITUDE, CUMPRIDO, ORDEM_CUMPRIDO) VALUES (72011, {}, {}, -46626000, '{}', {})",
+                    p.codigo, -23540000 - p.sequencia * 1000, p.cumprido, p.sequencia));
+  }
+  Alarme(72081, 7, 20002, 22);
+  Executar("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 7 WHERE CODIGO = 72081");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  std::vector<std::pair<std::string, nlohmann::ordered_json>> chamadas;
+  tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
+    chamadas.emplace_back(f.toStdString(), a);
+  };
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
+  ASSERT_NO_FATAL_FAILURE(Selecionar(72081));
+  tela->PlotarAlarme();
+
+  std::vector<std::string> nomes;
+  std::vector<nlohmann::ordered_json> trilhas;
+  nlohmann::ordered_json limites, pontosPacman;
+  for (const auto& [f, a] : chamadas) {
+    nomes.push_back(f);
+    if (f == "addHistorico") trilhas.push_back(a);
+    if (f == "zoomBounds") limites = a.at(0);
+    if (f == "addPacman") pontosPacman = a.at(0);
+  }
+  EXPECT_EQ(std::count(nomes.begin(), nomes.end(), "addAlarme"), 0);
+  EXPECT_EQ(std::count(nomes.begin(), nomes.end(), "zoomBounds"), 1);
+  ASSERT_EQ(trilhas.size(), 2u);
+  // The first track is vehicle 8's, which started first; each ends its arguments with two false.
+  const double primeiras[] = {-23.53, -23.56};
+  for (size_t i = 0; i < trilhas.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(trilhas[i][0].get<int>(), static_cast<int>(i));
+    ASSERT_EQ(trilhas[i][3].size(), 3u) << trilhas[i].dump();
+    EXPECT_DOUBLE_EQ(trilhas[i][3][0]["lat"].get<double>(), primeiras[i]);
+    EXPECT_EQ(trilhas[i][6], false);
+    EXPECT_EQ(trilhas[i][7], false);
+  }
+  // Framed over both tracks, before they are drawn.
+  EXPECT_LT(std::find(nomes.begin(), nomes.end(), "zoomBounds"), std::find(nomes.begin(), nomes.end(), "addHistorico"));
+  EXPECT_DOUBLE_EQ(limites["ne"]["lat"].get<double>(), -23.53);
+  EXPECT_DOUBLE_EQ(limites["sw"]["lat"].get<double>(), -23.564);
+  ASSERT_EQ(pontosPacman.size(), 2u) << pontosPacman.dump();
+  const struct {
+    const char *titulo, *cor;
+    bool justificar;
+  } esperados[] = {{"1", "red", true}, {"2", "yellow", false}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pontosPacman[i]["title"], esperados[i].titulo);
+    EXPECT_EQ(pontosPacman[i]["cor"], esperados[i].cor);
+    EXPECT_EQ(pontosPacman[i]["html"].get<std::string>().find("data-justificar=") != std::string::npos,
+              esperados[i].justificar);
+  }
+  tela->ExecutarJustificativaPacman = [&](cliente::setores::TfrmJustificativaPacman& d) {
+    d.cbxJustificativa->setCurrentIndex(d.cbxJustificativa->findData(20001));
+    d.memoObs->setPlainText("setor executado");
+    d.btnOKClick();
+    return d.result();
+  };
+  tela->JustificarPacman(72012);
+  EXPECT_EQ(Texto("SELECT CAST(CODIGOJUSTIFICATIVA AS VARCHAR(12)) || '|' || CAST(OBSERVACAO AS VARCHAR(200)) "
+                  "FROM SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOCUMPRIMENTO = 72011 AND CODIGOPACMAN = 72012"),
+            "20001|setor executado");
+}
+
+// The vehicle search over the day's grouped list, as the dispatcher uses it: the text typed,
+// "Localizar", maybe "Próximo", then closed. A plate or an identifier finds its vehicle's row,
+// "Próximo" the same vehicle's next one (vehicle 7 has two kinds); a text with a quote finds nothing (it is only a literal of the filter) and leaves the
+// list whole.
+TEST_F(MonitorAlarmes, LocalizarVeiculoNaListaDoDia) {
+  if (!cliente::TfrmFormSkinMDI::ClasseRegistrada("TfrmLocalizarVeiculos"))
+    cliente::setores::RegistrarLocalizarVeiculos();
+  Alarme(72091, 7, 20001, 8);
+  Alarme(72092, 8, 20001, 9);
+  Alarme(72093, 7, 20002, 10);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  auto& lista = tela->TabelaLista();
+  const int linhas = lista.QuantidadeRegistros();
+  ASSERT_EQ(linhas, 3);
+  const struct {
+    const char* texto;
+    bool proximo;
+    int veiculo;  // of the row current after the search; 0: none found
+  } casos[] = {{"NVD0008", false, 8}, {"NVD0007", true, 7}, {"007", false, 7}, {"NVD'0008", false, 0}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    teste_cliente::TRespondedor caixas;
+    bool aberto = false;
+    double primeiro = 0, depois = 0;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<cliente::setores::TfrmLocalizarVeiculos*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible() || aberto) return;
+      aberto = true;
+      EXPECT_EQ(d->Modo(), cliente::setores::TfrmLocalizarVeiculos::TModo::Alarmes);
+      lista.Primeiro();
+      d->edtLocalizar->setText(QString::fromStdString(c.texto));
+      d->btnLocalizar->click();
+      primeiro = lista.ValorCampo("DATAHORA").ComoDecimal();
+      if (c.proximo) d->btnProximo->click();
+      depois = lista.ValorCampo("DATAHORA").ComoDecimal();
+      d->btnFechar->click();
+    });
+    vigia.start();
+    tela->LocalizarVeiculo();
+    vigia.stop();
+    ASSERT_TRUE(aberto);
+    EXPECT_EQ(lista.QuantidadeRegistros(), linhas);
+    if (c.veiculo == 0) {
+      EXPECT_TRUE(caixas.Textos().contains("Sem ocorrências para a pesquisa!"))
+          << caixas.Textos().join("|").toStdString();
+      continue;
+    }
+    EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join("|").toStdString();
+    EXPECT_EQ(lista.ValorCampo("CODIGOVEICULO").ComoInteiro(), c.veiculo);
+    if (c.proximo) EXPECT_NE(depois, primeiro);
+  }
 }
 
 // An entity-rule alarm (origin 1) whose rule names one reference (kind 2: the seed's garage, the
