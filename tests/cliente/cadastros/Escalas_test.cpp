@@ -1,7 +1,8 @@
 // The vehicle rosters end to end: CentralFrota's program block against the suite's PonteCliente
 // on the demonstration database (loopback, Qt offscreen). A new vehicle roster saved before its
 // first month roster, a driver's days past midnight, the driver whose programming is cancelled
-// going back to the free ones, and the month roster's checks.
+// going back to the free ones, the month roster's checks, and the list's delete offering the
+// vehicle again.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -183,6 +184,43 @@ TEST_F(EscalasTela, EscalaMensalRecusaAnoMesEDescricaoSemSalvar) {
     EXPECT_NE(m.result(), QDialog::Accepted);
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM ESCALAS WHERE CODIGOESCALAVEICULO = " + escala), "0");
   }
+}
+
+TEST_F(EscalasTela, ApagarNaListaMarcaAEscalaEOfereceOVeiculoDeNovo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  Executar(
+      "INSERT INTO ESCALAS_VEICULOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, APAGADO) VALUES (GEN_ID("
+      "GEN_ESCALAS_VEICULOS, 1), 6861, 1, 'F')");
+  const std::string escala = Texto("SELECT CODIGO FROM ESCALAS_VEICULOS WHERE CODIGOVEICULO = 6861");
+  {
+    TfrmEscalasVeiculoEdita e(&dono);
+    e.SetModo(0);
+    e.show();
+    ASSERT_TRUE(Aguardar([&] { return e.qryVeiculosDisponiveis().Ativa(); }));
+    EXPECT_FALSE(Oferecido(e.qryVeiculosDisponiveis(), kVeiculo));
+    TRespondedor abandono;  // the new row left behind
+    e.actCancelarExecute();
+  }
+  TfrmEscalasMotoristasBrowse lista(&dono);
+  lista.show();
+  ASSERT_TRUE(Aguardar([&] { return lista.tblLista().Ativa(); }));
+  EXPECT_EQ(lista.windowTitle(), "Listagem de Escalas");
+  ASSERT_TRUE(lista.tblLista().Localizar("CODIGO", {tabelas::Valor(std::stoll(escala))}));
+  EXPECT_EQ(lista.tblLista().ValorCampo("IDENTIFICADOR").ComoTexto(), "ESC01");
+  {
+    TRespondedor respondedor;
+    lista.actApagar->trigger();
+    ASSERT_TRUE(
+        Aguardar([&] { return Texto("SELECT APAGADO FROM ESCALAS_VEICULOS WHERE CODIGO = " + escala) == "T"; }));
+  }
+  TfrmEscalasVeiculoEdita e(&dono);
+  e.SetModo(0);
+  e.show();
+  ASSERT_TRUE(Aguardar([&] { return e.qryVeiculosDisponiveis().Ativa(); }));
+  EXPECT_TRUE(Oferecido(e.qryVeiculosDisponiveis(), kVeiculo));
+  EXPECT_GE(e.cbxVeiculo->findText("ESC01"), 0);
+  TRespondedor abandono;
+  e.actCancelarExecute();
 }
 
 }  // namespace
