@@ -44,6 +44,9 @@
 #ifdef NORVALE_CLIENTE_OPERACAO
 #include "cliente/cadastros/operacao/uRegistroOperacao.h"
 #endif
+#ifdef NORVALE_CLIENTE_ESCALAS
+#include "cliente/cadastros/escalas/unEscalasMotoristasBrowse.h"
+#endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -113,6 +116,10 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #ifdef NORVALE_CLIENTE_OPERACAO
   // The operation editor's customer wizard and its technologies' events and commands.
   RegistrarOperacaoCadastros();
+#endif
+#ifdef NORVALE_CLIENTE_ESCALAS
+  // The vehicle rosters' list and editors (menu code 17).
+  RegistrarEscalas();
 #endif
   // The lists reach the session through the module: nothing may reach it once it is gone.
   QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });
