@@ -231,6 +231,9 @@ TEST_F(EmailAlarmes, RecargaQueFalhaMantemAListaAnterior) {
   starttls.Iniciar(pasta / "smtp.py", pasta / "caixa5", "starttls", "alarmes5", "SeNhA-Mista");
   Empresa(5, starttls.Porta, true, "F", "SeNhA-Mista", 12, 500, "ABC1");
   Iniciar();
+  // The reload's read fails once the column it names is gone (the itinerary clone's procedure
+  // names it too, so it goes first).
+  Executar(*banco, "DROP PROCEDURE CLONAR_ROTEIRO_USUARIO");
   Executar(*banco, "ALTER TABLE USUARIOS_GRUPOSCONTROLE ALTER COLUMN CODIGOUSUARIO TO CODIGOUSR");
   enviador->AtualizarListaEmail();
   enviador->InformarNovoAlarme(Alarme(5, 12, "ABC1"));
