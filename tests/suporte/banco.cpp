@@ -227,7 +227,8 @@ std::string SenhaUsuarioServidor(const std::string& usuario, const fs::path& ban
   std::lock_guard g(m);
   if (auto f = feitas.find(usuario); f != feitas.end()) return f->second;
   std::string minusculo = usuario;
-  std::transform(minusculo.begin(), minusculo.end(), minusculo.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(minusculo.begin(), minusculo.end(), minusculo.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   const fs::path arquivo = DiretorioVar() / "firebird" / (minusculo + ".password");
   const int fd = ::open((arquivo.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) throw Exception("cannot open " + arquivo.string() + ".lock");
