@@ -200,7 +200,7 @@ void TfrmRastreamentoSetores::FormCreate() {
         return;
       }
       for (p.Primeiro(); !p.Eof(); p.Proximo())
-        permitidos_.insert(static_cast<int32_t>(p.ValorCampo("CODIGOSETOR").ComoInteiro()));
+        permitidos_.insert(static_cast<int32_t>(p.ValorCampo("CODIGO").ComoInteiro()));
     }
     if (auto filhas = dm_.TagsFilhas(122))
       direitoCores_ = std::find(filhas->begin(), filhas->end(), "3") != filhas->end();

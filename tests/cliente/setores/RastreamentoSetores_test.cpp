@@ -496,15 +496,16 @@ std::unique_ptr<ServidorDataBase_Intf::TSetor> Corrida(int32_t setor, int32_t ve
 
 TEST_F(TelaRastreamentoSetores, InicioEmpurradoPreencheALinhaEOMarcador) {
   SeguirVeiculosDemonstracao();
-  // S2's run on vehicle 9, control 77, in the active runs of today.
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  // S2's run on vehicle 9, control 77, among the active runs of today once the screen shows S2
+  // waiting: the server holds it as the push announces it.
   desfazer = {"DELETE FROM SETORES_REALIZADOS WHERE CODIGO = 71009"};
   Executar(
       "UPDATE OR INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, "
       "DATA_EXECUCAO, DATAHORA_INICIO) VALUES (71009, 71002, 9, 20002, 77, " +
       teste_setores::Data(kHoje) + ", " + teste_setores::Momento(kHoje + 0.3) + ") MATCHING (CODIGO)");
-  ASSERT_TRUE(EntrarComo("ADMIN"));
-  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
-  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
   auto setores = std::dynamic_pointer_cast<dbclient::TProcessarSetores>(
       ponte->Dm().Trabalhador<dbclient::IThreadSetores>(dbclient::trabalhador::ThreadSetores));
   ASSERT_TRUE(setores) << "the server's sector worker is not running";
