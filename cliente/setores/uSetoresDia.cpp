@@ -204,11 +204,11 @@ constexpr TOpcao kOpcoes[] = {
     {"STATUS", "CODIGOSTATUS", "STATUS"},
 };
 
-void AdicionarOpcoes(Tabela& dia, Tabela& opcoes) {
+void AdicionarOpcoes(const Tabela& dia, Tabela& opcoes, bool comStatus = true) {
   const bool filtrado = opcoes.Filtrado();
   opcoes.DefinirFiltrado(false);
   for (const TOpcao& o : kOpcoes) {
-    if (std::string_view(o.Tipo) == "STATUS" && Coluna(dia, o.ColunaCodigo).Nulo()) continue;
+    if (std::string_view(o.Tipo) == "STATUS" && (!comStatus || Coluna(dia, o.ColunaCodigo).Nulo())) continue;
     const std::string descricao = Texto(dia, o.ColunaDescricao);
     const bool jaTem =
         o.ColunaCodigo
@@ -305,7 +305,83 @@ void PreencherLinha(const Tabela& dia, TCargaSetores& c) {
   }
 }
 
+// The run's fields a pushed start writes on whichever row it fills.
+constexpr TCopia kCopiasInicio[] = {
+    {"Controle", "CONTROLE"},           {"UltimoEvento", "ULTIMO_EVENTO"},
+    {"CodigoVeiculo", "CODIGOVEICULO"}, {"Identificador", "VEICULO"},
+    {"Placa", "PLACA_VEICULO"},         {"DataHoraVeiculo", "DATAHORA"},
+    {"CodigoStatus", "CODIGOSTATUS"},   {"Status", "STATUS"},
+};
+
+void AdicionarStatus(Tabela& status, const std::string& descricao) {
+  if (descricao.empty() || status.Localizar("Descricao", {Valor(descricao)}, {.SemCaixa = true})) return;
+  status.Acrescentar();
+  status.DefinirValor("Descricao", descricao);
+  status.Gravar();
+}
+
 }  // namespace
+
+void RegistrarInicioCorrida(const Tabela& ativo, Tabela& setores, Tabela& opcoes, Tabela& status,
+                            const TInicioCorrida& inicio) {
+  AdicionarOpcoes(ativo, opcoes, false);
+  const bool filtrado = setores.Filtrado();
+  setores.DefinirFiltrado(false);
+  const Valor setor = Coluna(ativo, "CODIGOSETOR");
+  enum { DoVeiculo, Aguardando, Nova } linha = Nova;
+  if (setores.Localizar("CodigoSetor;CodigoVeiculo", {setor, Coluna(ativo, "CODIGOVEICULO")}))
+    linha = DoVeiculo;
+  else if (setores.Localizar("CodigoSetor;Situacao", {setor, Valor("AGUARDANDO")}))
+    linha = Aguardando;
+  try {
+    if (linha == Nova) {
+      setores.Acrescentar();
+      setores.DefinirValor("Codigo", setores.QuantidadeRegistros());
+      for (const TCopia& k : kCopiasSetor) Copiar(setores, k.Campo, ativo, k.Coluna);
+      setores.DefinirValor("CorPadrao", CorHTMLAspas(Inteiro(ativo, "COR_SETOR")));
+      const std::string ignicao = Texto(ativo, "STATUS_IGNICAO");
+      Copiar(setores, "Velocidade", ativo, "VELOCIDADE");
+      setores.DefinirValor("Ignicao", ignicao == "L");
+      // A row a start adds carries no maintenance mark.
+      setores.DefinirValor("Manutencao", "F");
+    } else {
+      setores.Editar();
+    }
+    setores.DefinirValor("Situacao", "ATIVO");
+    for (const TCopia& k : kCopiasInicio) Copiar(setores, k.Campo, ativo, k.Coluna);
+    setores.DefinirValor("StatusIgnicao", TextoIgnicao(Texto(ativo, "STATUS_IGNICAO")));
+    setores.DefinirValor("Latitude", Coluna(ativo, "LATITUDE").ComoDecimal() / 1e6);
+    setores.DefinirValor("Longitude", Coluna(ativo, "LONGITUDE").ComoDecimal() / 1e6);
+    if (!Coluna(ativo, "COR").Nulo()) setores.DefinirValor("Cor", CorHTMLAspas(Inteiro(ativo, "COR")));
+    setores.DefinirValor("VerificaPeriodicoFora", Texto(ativo, "VERIFICA_PERIODICO_FORA") == "T");
+    setores.DefinirValor("VerificaPeriodicoDentro", Texto(ativo, "VERIFICA_PERIODICO_DENTRO") == "T");
+    for (const TCopia& k : kCoresHTML)
+      if (auto cor = CorDecimalRGB(Texto(ativo, k.Coluna)))
+        setores.DefinirValor(k.Campo, CorHTMLAspas(std::stoll(*cor)));
+    if (linha == DoVeiculo) {
+      setores.DefinirValor("Logradouro", "Clique aqui para ver o logradouro.");
+    } else {
+      setores.DefinirValor("Logradouro", Texto(ativo, "LOGRADOURO"));
+      if (!Coluna(ativo, "COR").Nulo()) setores.DefinirValor("CorAtual", Inteiro(ativo, "COR"));
+    }
+    setores.DefinirValor("NrAlarmes", inicio.Alarmes);
+    setores.DefinirValor("TratandoAlarme", inicio.Tratando ? "T" : "F");
+    setores.DefinirValor("Alarmes", inicio.Tratando ? fmt::format("{} Em Tratamento", inicio.Alarmes)
+                                                    : fmt::format("{} Pendentes", inicio.Alarmes));
+    if (linha == Nova && inicio.Motoristas) inicio.Motoristas();
+    setores.Gravar();
+  } catch (...) {
+    if (setores.Estado() == tabelas::EstadoTabela::Edicao || setores.Estado() == tabelas::EstadoTabela::Insercao)
+      setores.Cancelar();
+    setores.DefinirFiltrado(filtrado);
+    throw;
+  }
+  // The filled row stays current when the filter shows it.
+  const Valor codigo = setores.ValorCampo("Codigo");
+  setores.DefinirFiltrado(filtrado);
+  setores.Localizar("Codigo", {codigo});
+  AdicionarStatus(status, Texto(ativo, "STATUS"));
+}
 
 namespace {
 // A row's sector, operation and vehicle (a null as itself, as the table's search matches it).

@@ -69,6 +69,20 @@ struct TCargaSetores {
 // "<SETOR> já inserido"), the new filter options and statuses; calls GetSetor for the "ATIVO"
 // rows, or for every row when the day is not today. Returns how many rows it added.
 int CarregarSetores(TCargaSetores& carga);
+// A vehicle's pushed start of a run on the grid, from its row of "RastreamentoSetores.SetorAtivo":
+// the new filter options (no status option), then the row of this sector and vehicle, else the
+// sector's waiting row, else a new row, takes the run (an edited row keeps its sector fields,
+// speed, ignition and drivers; a new row has no maintenance mark), the alarm count and its text;
+// the status joins the choices. The grid's filter is off while the row is found and filled; the
+// filled row is current after.
+struct TInicioCorrida {
+  int64_t Alarmes = 0;
+  bool Tratando = false;
+  // The new row is in insertion and current: add its drivers' names.
+  std::function<void()> Motoristas;
+};
+void RegistrarInicioCorrida(const tabelas::Tabela& ativo, tabelas::Tabela& setores, tabelas::Tabela& opcoes,
+                            tabelas::Tabela& status, const TInicioCorrida& inicio);
 // The filter option kinds, as the "Filtrar por" items read with their accents folded.
 inline constexpr const char* kTiposOpcao[] = {"MACRO SETOR", "OPERACAO", "GRUPO", "AGENDA", "TURNO", "TIPO", "STATUS"};
 

@@ -181,6 +181,7 @@ void TfrmRastreamentoSetores::FormCreate() {
       Recusar(QStringLiteral("Não há nenhum status de setores cadastrado para esta empresa."));
       return;
     }
+    statusEmpresa_ = std::move(status);
     cdsSetores.CriarLocal(CamposSetores());
     cdsOpcoesFiltro.CriarLocal(CamposOpcoesFiltro());
     setores::CriarTabelaStatus(cdsStatus);
@@ -198,6 +199,8 @@ void TfrmRastreamentoSetores::FormCreate() {
         Recusar(QStringLiteral("Não há nenhum setor habilitado para seu usuário."));
         return;
       }
+      for (p.Primeiro(); !p.Eof(); p.Proximo())
+        permitidos_.insert(static_cast<int32_t>(p.ValorCampo("CODIGO").ComoInteiro()));
     }
     if (auto filhas = dm_.TagsFilhas(122))
       direitoCores_ = std::find(filhas->begin(), filhas->end(), "3") != filhas->end();
@@ -709,6 +712,250 @@ void TfrmRastreamentoSetores::AtualizarCumprimento(const sdb::TSetorCumprimentoP
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarCumprimento -> ") + e.what()));
   }
+  grdSetores->viewport()->update();
+}
+
+// ------------------------------------------------------------------ pushed runs
+
+namespace {
+// The dark colour of an ended sector (the system's dark shadow).
+constexpr const char* kCorSetorExecutado = "\"#696969\"";
+std::string Texto(const char* s) { return s; }
+}  // namespace
+
+bool TfrmRastreamentoSetores::OutroDia(const sdb::TSetor& setor) {
+  return setores::EventoDeOutroDia(cdsSetores, setor, DeQDate(edtData->date()), std::floor(plataforma::Agora()));
+}
+
+void TfrmRastreamentoSetores::GravaMotoristaVeiculoSetor() {
+  try {
+    Tabela m("RastreamentoSetores.Motoristas", dm_.RemoteAdapterDB());
+    m.DefinirParametro("CODIGOVEICULO", cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro());
+    m.DefinirParametro("SESSAO", cdsSetores.ValorCampo("Controle").ComoTexto());
+    m.Abrir();
+    std::string nomes = cdsSetores.ValorCampo("NomeMotorista").ComoTexto();
+    for (m.Primeiro(); !m.Eof(); m.Proximo())
+      nomes += (nomes.empty() ? "" : ", ") + m.ValorCampo("MOTORISTA").ComoTexto();
+    cdsSetores.DefinirValor("NomeMotorista", nomes);
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.GravaMotoristaVeiculoSetor -> ") +
+                               e.what()));
+  }
+}
+
+void TfrmRastreamentoSetores::RemoverStatusSemLinhas(const std::string& status) {
+  if (status.empty()) return;
+  const bool filtrado = cdsSetores.Filtrado();
+  cdsSetores.DefinirFiltrado(false);
+  const bool temLinha = cdsSetores.Localizar("Status", {tabelas::Valor(status)});
+  cdsSetores.DefinirFiltrado(filtrado);
+  if (!temLinha && cdsStatus.Localizar("Descricao", {tabelas::Valor(status)})) cdsStatus.Excluir();
+}
+
+void TfrmRastreamentoSetores::AdicionarSetor(const sdb::TSetor& setor) {
+  if (!mapaPronto_ || marcadoFechar_ || setor.Codigo == 0 || SetorNaoPermitido(setor.Codigo)) return;
+  if (std::floor(setores::DiaDaCorrida(setor, std::floor(plataforma::Agora()))) != std::floor(DeQDate(edtData->date())))
+    return;
+  const sdb::TVeiculo& veiculo = setor.GetVeiculo();
+  Log(QString::fromStdString("AdicionarSetor(" + setor.Descricao + ")"));
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  try {
+    Tabela ativo("RastreamentoSetores.SetorAtivo", dm_.RemoteAdapterDB());
+    ativo.DefinirParametro("CODIGOSETOR", setor.Codigo);
+    ativo.DefinirParametro("CODIGOVEICULO", veiculo.Codigo);
+    ativo.DefinirParametro("CONTROLE", setor.Controle);
+    ativo.Abrir();
+    if (ativo.Vazia()) {
+      Log(QString::fromStdString(fmt::format("Não encontrou o setor ativo -> Setor({}) Veículo({}) Controle ({})",
+                                             setor.Codigo, veiculo.Codigo, setor.Controle)));
+      return;
+    }
+    setores::TInicioCorrida inicio;
+    {
+      Tabela alarmes("TotalAlarmes.Resumo", dm_.RemoteAdapterDB());
+      alarmes.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+      alarmes.DefinirParametro("CODIGOVEICULO", ativo.ValorCampo("CODIGOVEICULO").ComoInteiro());
+      alarmes.DefinirParametro("CODIGOAVL", ativo.ValorCampo("CODIGODISPOSITIVO").ComoInteiro());
+      alarmes.DefinirParametro("CODIGOOPERACAO", ativo.ValorCampo("CODIGOOPERACAO").ComoInteiro());
+      alarmes.Abrir();
+      if (!alarmes.Vazia()) {
+        inicio.Alarmes = alarmes.ValorCampo("TOTAL_RAST_SETORES").ComoInteiro();
+        inicio.Tratando = alarmes.ValorCampo("STATUS").ComoTexto() == "T";
+      }
+    }
+    inicio.Motoristas = [this] { GravaMotoristaVeiculoSetor(); };
+    setores::RegistrarInicioCorrida(ativo, cdsSetores, cdsOpcoesFiltro, cdsStatus, inicio);
+    const bool passa = PassaFiltro(setor.Codigo);
+    // The map object and the marker come from the sector's filled row, shown by the filter or not.
+    bool filtroDesligado = false;
+    if (!cdsSetores.Localizar("CodigoSetor;CodigoVeiculo",
+                              {tabelas::Valor(setor.Codigo), tabelas::Valor(veiculo.Codigo)})) {
+      filtroDesligado = cdsSetores.Filtrado();
+      cdsSetores.DefinirFiltrado(false);
+      cdsSetores.Localizar("CodigoSetor;CodigoVeiculo", {tabelas::Valor(setor.Codigo), tabelas::Valor(veiculo.Codigo)});
+    }
+    const bool novo = Setores.Buscar(setor.Codigo) == nullptr;
+    setores::TSetorMapa* s = GetSetor();
+    RestaurarFiltro(filtroDesligado);
+    if (!s) return;
+    s->Passa = passa;
+    if (novo) EnviarSetorMapa(*s, passa);
+    s->Enviado = s->Enviado || novo;
+    if (web::TVeiculoGoogle* m = Veiculos.Buscar(veiculo.Codigo)) {
+      m->Operacoes.Add(setor.CodigoOperacao);
+      m->Marcar();
+      if (PaginaAtiva()) ExecJS("addVeiculo", nlohmann::ordered_json::array({m->ToJSON(), passa ? 1 : 0}));
+      m->Exibido = true;
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AdicionarSetor.outterException -> ") +
+                               e.what()));
+  }
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
+}
+
+void TfrmRastreamentoSetores::AtualizarStatusSetor(const sdb::TSetor& setor) {
+  if (!mapaPronto_ || marcadoFechar_ || OutroDia(setor)) return;
+  const sdb::TVeiculo& veiculo = setor.GetVeiculo();
+  const sdb::TStatusSetor& st = setor.GetStatus();
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  const bool filtrado = cdsSetores.Filtrado();
+  cdsSetores.DefinirFiltrado(false);
+  try {
+    web::TVeiculoGoogle* m = nullptr;
+    const TSetorStatus* status = statusEmpresa_ ? statusEmpresa_->Localizar(st.Codigo) : nullptr;
+    if (cdsSetores.Localizar("CodigoSetor;CodigoVeiculo",
+                             {tabelas::Valor(setor.Codigo), tabelas::Valor(veiculo.Codigo)})) {
+      Log(QString::fromStdString("AtualizarSetor(" + cdsSetores.ValorCampo("Setor").ComoTexto() + "," + st.Descricao +
+                                 ")"));
+      m = Veiculos.Buscar(veiculo.Codigo);
+    }
+    if (m && !status)
+      Log(QString::fromStdString(fmt::format("AtualizarSetor -> status {} desconhecido da empresa", st.Codigo)));
+    if (m && status) {
+      if (veiculo.DataHora > m->DataHora) m->DataHora = veiculo.DataHora;
+      if (setores::PosicaoMudou(*m, veiculo.Latitude, veiculo.Longitude)) {
+        m->Latitude = veiculo.Latitude;
+        m->Longitude = veiculo.Longitude;
+        if (PaginaAtiva())
+          ExecJS("atualizarVeiculo",
+                 nlohmann::ordered_json::array({m->Codigo, web::PosicaoJSON(m->Latitude, m->Longitude)}));
+      }
+      const std::string antigo = cdsSetores.ValorCampo("Status").ComoTexto();
+      cdsSetores.Editar();
+      cdsSetores.DefinirValor("CodigoStatus", status->Codigo);
+      cdsSetores.DefinirValor("Cor", setores::CorHTMLAspas(status->Cor));
+      cdsSetores.DefinirValor("CorPeriodicoFora", setores::CorHTMLAspas(status->CorPeriodicoFora));
+      cdsSetores.DefinirValor("CorPeriodicoDentro", setores::CorHTMLAspas(status->CorPeriodicoDentro));
+      cdsSetores.DefinirValor("Status", status->Descricao);
+      cdsSetores.DefinirValor("VerificaPeriodicoFora", status->VerificaPeriodicoFora);
+      cdsSetores.DefinirValor("VerificaPeriodicoDentro", status->VerificaPeriodicoDentro);
+      cdsSetores.DefinirValor("Latitude", veiculo.Latitude);
+      cdsSetores.DefinirValor("Longitude", veiculo.Longitude);
+      cdsSetores.DefinirValor("UltimoEvento", veiculo.DataHora);
+      GravaMotoristaVeiculoSetor();
+      cdsSetores.Gravar();
+      if (setores::TSetorMapa* s = Setores.Buscar(setor.Codigo)) {
+        s->Cores = {cdsSetores.ValorCampo("Cor").ComoTexto(), cdsSetores.ValorCampo("CorPeriodicoFora").ComoTexto(),
+                    cdsSetores.ValorCampo("CorPeriodicoDentro").ComoTexto(), status->VerificaPeriodicoFora,
+                    status->VerificaPeriodicoDentro};
+        const std::string& cor = setores::CorAtualSetor(s->Cores, s->Objeto.ContemPonto(m->Latitude, m->Longitude));
+        if (cor != s->Objeto.CorAtual) {
+          s->Objeto.CorAtual = cor;
+          if (direitoCores_ && PaginaAtiva())
+            ExecJS("alterarCorSetor", nlohmann::ordered_json::array({setor.Codigo, cor}));
+        }
+        cdsSetores.Editar();
+        if (!cor.empty())
+          cdsSetores.DefinirValor("CorAtual", static_cast<int64_t>(web::HTMLToColor(cor.substr(1, cor.size() - 2))));
+        cdsSetores.DefinirValor("CorSetor", cor);
+        cdsSetores.Gravar();
+      }
+      if (antigo != status->Descricao) {
+        RemoverStatusSemLinhas(antigo);
+        if (!cdsStatus.Localizar("Descricao", {tabelas::Valor(status->Descricao)}, {.SemCaixa = true})) {
+          cdsStatus.Acrescentar();
+          cdsStatus.DefinirValor("Descricao", status->Descricao);
+          cdsStatus.Gravar();
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarStatusSetor -> ") + e.what()));
+  }
+  cdsSetores.DefinirFiltrado(filtrado);
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
+}
+
+void TfrmRastreamentoSetores::RemoverSetor(const sdb::TSetor& setor) {
+  if (!mapaPronto_ || marcadoFechar_ || setor.Codigo == 0 || OutroDia(setor)) return;
+  const int32_t veiculo = setor.GetVeiculo().Codigo;
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  const bool filtrado = cdsSetores.Filtrado();
+  std::string passo = "Verificar data";
+  try {
+    cdsSetores.DefinirFiltrado(false);
+    const bool achou =
+        cdsSetores.Localizar("CodigoVeiculo;Controle", {tabelas::Valor(veiculo), tabelas::Valor(setor.Controle)});
+    cdsSetores.DefinirFiltrado(filtrado);
+    if (achou) {
+      cdsSetores.DefinirFiltrado(false);
+      cdsSetores.Localizar("CodigoVeiculo;Controle", {tabelas::Valor(veiculo), tabelas::Valor(setor.Controle)});
+      const auto codigoSetor = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro());
+      Log(QString::fromStdString("RemoverSetor(" + cdsSetores.ValorCampo("Setor").ComoTexto() + ")"));
+      if (PaginaAtiva()) ExecJS("removerVeiculo", nlohmann::ordered_json::array({veiculo}));
+      passo = "Deletar Veículo";
+      Veiculos.Delete(veiculo);
+      passo = "Buscar setor";
+      setores::TSetorMapa* s = Setores.Buscar(codigoSetor);
+      if (s) {
+        passo = "Deletar Veículo associado ao setor";
+        s->Veiculos.erase(veiculo);
+      }
+      const std::string antigo = cdsSetores.ValorCampo("Status").ComoTexto();
+      const bool semVeiculos = !s || s->Veiculos.empty();
+      if (semVeiculos && s) {
+        passo = "AplicarCorStatus (count<0)";
+        s->Objeto.CorAtual = kCorSetorExecutado;
+        if (direitoCores_ && PaginaAtiva())
+          ExecJS("alterarCorSetor", nlohmann::ordered_json::array({codigoSetor, Texto(kCorSetorExecutado)}));
+      }
+      passo = "cdsSetores.edit";
+      cdsSetores.Editar();
+      cdsSetores.DefinirValor("Situacao", "EXECUTADO");
+      cdsSetores.DefinirValor("CodigoStatus", nullptr);
+      cdsSetores.DefinirValor("Status", nullptr);
+      cdsSetores.DefinirValor("Cor", nullptr);
+      cdsSetores.DefinirValor("CorSetor", Texto(kCorSetorExecutado));
+      cdsSetores.Gravar();
+      if (!semVeiculos) {
+        RemoverStatusSemLinhas(antigo);
+        passo = "AplicarCorStatus";
+        cdsSetores.DefinirFiltrado(false);
+        for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo())
+          if (cdsSetores.ValorCampo("CodigoSetor").ComoInteiro() == codigoSetor &&
+              cdsSetores.ValorCampo("Situacao").ComoTexto() == "ATIVO") {
+            const std::string cor = cdsSetores.ValorCampo("CorSetor").ComoTexto();
+            if (direitoCores_ && PaginaAtiva() && !cor.empty())
+              ExecJS("alterarCorSetor", nlohmann::ordered_json::array({codigoSetor, cor}));
+            break;
+          }
+      } else {
+        RemoverStatusSemLinhas(antigo);
+      }
+      cdsSetores.DefinirFiltrado(filtrado);
+      if (s && !PassaFiltro(codigoSetor)) {
+        s->Passa = false;
+        if (PaginaAtiva()) ExecJS("esconderSetor", nlohmann::ordered_json::array({codigoSetor}));
+      }
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString("Erro em TfrmRastreamentoSetores.RemoverSetor (" + passo + ")-> " + e.what()));
+  }
+  cdsSetores.DefinirFiltrado(filtrado);
+  cdsSetores.IrParaMarcador(atual);
   grdSetores->viewport()->update();
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class QTimer;
 namespace cliente {
 
 class ModeloTabela;
+class TListaSetorStatus;
 
 class TfrmRastreamentoSetores : public TfrmRastreamentoWeb, public IRecebedorSetores {
   Q_OBJECT
@@ -103,15 +105,21 @@ public:
   void AtualizarStatusVeiculos(const sdb::ListaStatusVeiculo& Status) override;
   // A fulfilment record of the shown day on every row of its sector.
   void AtualizarCumprimento(const sdb::TSetorCumprimentoPacman& Cumprimento) override;
-  // Not taken yet: the sector starts, status changes and ends, new alarms and treated messages
-  // (the pump's buffers are emptied; the grid and the map keep what the loading gave them), and
-  // the alert window's request to open the vehicle's sector (it opens the single-sector screen,
+  // A vehicle started a permitted sector of the shown day: its row from the server's active run
+  // (the vehicle's row, else the waiting one, else a new row), the sector's object sent when new,
+  // and the vehicle's one marker ("addVeiculo"), shown when the filter shows the sector.
+  void AdicionarSetor(const sdb::TSetor& Setor) override;
+  // A run's status changed: the row takes the company's status (colours, checks, text), the
+  // vehicle's place; the sector's colour by the colour rule; the status choices follow.
+  void AtualizarStatusSetor(const sdb::TSetor& Setor) override;
+  // A run ended: the marker goes; with no vehicle left the sector is "EXECUTADO" in the dark
+  // colour, and hidden when the filter no longer shows it.
+  void RemoverSetor(const sdb::TSetor& Setor) override;
+  // Not taken yet: new alarms and treated messages (the pump's buffers are emptied), and the
+  // alert window's request to open the vehicle's sector (it opens the single-sector screen,
   // which comes with its own issue).
   void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override {}
   void RemoverMensagemSetor(const std::string& Chave) override {}
-  void AdicionarSetor(const sdb::TSetor& Setor) override {}
-  void AtualizarStatusSetor(const sdb::TSetor& Setor) override {}
-  void RemoverSetor(const sdb::TSetor& Setor) override {}
   void LocalizarVeiculo(int32_t CodigoVeiculo) override {}
 
   // The sector's info window: the lines its object holds (values escaped); "" for a sector the
@@ -143,6 +151,14 @@ private:
   void tmrAtualizarTelaTimer();
   // Whether a grid row under the current filter has the sector's code.
   bool PassaFiltro(int32_t codigoSetor);
+  // The sector is not among the user's permitted ones (read at creation).
+  bool SetorNaoPermitido(int32_t codigoSetor) const { return !permitidos_.count(codigoSetor); }
+  // An update or end of a run of another day whose vehicle's row holds another run.
+  bool OutroDia(const sdb::TSetor& setor);
+  // The drivers of the row's vehicle and run appended to its NomeMotorista (row in edition).
+  void GravaMotoristaVeiculoSetor();
+  // The status is no longer on any row: it leaves the status choices.
+  void RemoverStatusSemLinhas(const std::string& status);
   // Makes the vehicle's first grid row current, shown by the filter or not; false without one.
   // The filter is switched off while searching a row it hides and on again after (Restaurar).
   bool LocalizarLinhaVeiculo(int32_t codigo, bool& filtroDesligado);
@@ -155,6 +171,8 @@ private:
   void Recusar(const QString& mensagem);
 
   ModeloTabela* modelo_ = nullptr;
+  std::set<int32_t> permitidos_;  // the user's permitted sectors
+  std::unique_ptr<TListaSetorStatus> statusEmpresa_;
   bool marcadoFechar_ = false;
   bool mapaPronto_ = false;
   bool mostrado_ = false;

@@ -139,6 +139,11 @@
     for (const v of veiculos) adicionarVeiculo(v, !!mostrar);
     return camadaVeiculos().marcadores.size;
   });
+  // A vehicle that started a sector: its one marker (a second start replaces the first).
+  M.registrar('addVeiculo', (v, mostrar) => {
+    adicionarVeiculo(v || {}, !!mostrar);
+    return true;
+  });
   M.registrar('mostrarVeiculo', (id) => {
     const m = camadaVeiculos().marcadores.get(String(id));
     if (!m) return false;

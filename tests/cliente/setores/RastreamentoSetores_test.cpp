@@ -22,6 +22,7 @@
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/unRastreamentoSetores.h"
 #include "plataforma/base/datahora.h"
+#include "servidores/dbclient/host/uProcessarSetores.h"
 #include "servidores/dbclient/host/uTrabalhadores.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -471,3 +472,119 @@ TEST_F(TelaRastreamentoSetores, RecusasFechamATela) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run as the server's sector worker sends it to the sessions holding its vehicle.
+std::unique_ptr<ServidorDataBase_Intf::TSetor> Corrida(int32_t setor, int32_t veiculo, const std::string& controle,
+                                                       TDateTime dia) {
+  auto p = std::make_unique<ServidorDataBase_Intf::TSetor>();
+  auto& s = *p;
+  s.Codigo = setor;
+  s.Descricao = "S" + std::to_string(setor - 71000);
+  s.Controle = controle;
+  s.CodigoOperacao = 1;
+  s.DataHoraPrevisto = dia;
+  s.GUID = "corrida-" + controle;
+  s.GetVeiculo().Codigo = veiculo;
+  s.GetVeiculo().DataHora = plataforma::Agora();
+  s.GetStatus().Codigo = 20002;
+  return p;
+}
+
+}  // namespace
+
+TEST_F(TelaRastreamentoSetores, InicioEmpurradoPreencheALinhaEOMarcador) {
+  SeguirVeiculosDemonstracao();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  // S2's run on vehicle 9, control 77, among the active runs of today once the screen shows S2
+  // waiting: the server holds it as the push announces it.
+  desfazer = {"DELETE FROM SETORES_REALIZADOS WHERE CODIGO = 71009"};
+  Executar(
+      "UPDATE OR INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, "
+      "DATA_EXECUCAO, DATAHORA_INICIO) VALUES (71009, 71002, 9, 20002, 77, " +
+      teste_setores::Data(kHoje) + ", " + teste_setores::Momento(kHoje + 0.3) + ") MATCHING (CODIGO)");
+  auto setores = std::dynamic_pointer_cast<dbclient::TProcessarSetores>(
+      ponte->Dm().Trabalhador<dbclient::IThreadSetores>(dbclient::trabalhador::ThreadSetores));
+  ASSERT_TRUE(setores) << "the server's sector worker is not running";
+  const auto linhaDoSetor = [&](int32_t setor) {
+    auto& t = tela->cdsSetores;
+    const bool filtrado = t.Filtrado();
+    t.DefinirFiltrado(false);
+    std::string r;
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+      if (t.ValorCampo("CodigoSetor").ComoInteiro() == setor)
+        r += (r.empty() ? "" : " | ") + t.ValorCampo("Situacao").ComoTexto() + " " +
+             std::to_string(t.ValorCampo("CodigoVeiculo").ComoInteiro()) + " " + t.ValorCampo("Controle").ComoTexto();
+    t.DefinirFiltrado(filtrado);
+    return r;
+  };
+
+  // The starts that change nothing come first; the last one is taken. Each is followed by a
+  // position of vehicle 7, so its handling is known to be over when that position reached the page.
+  const struct {
+    const char* nome;
+    int32_t setor, veiculo;
+    const char* controle;
+    TDateTime dia;
+    bool muda;
+  } casos[] = {
+      {"sector outside the user's groups", 71099, 9, "77", 0, false},
+      {"run of another day", 71002, 9, "77", kHoje - 1, false},
+      {"run the server does not hold active", 71002, 9, "78", 0, false},
+      {"waiting sector started", 71002, 9, "77", 0, true},
+  };
+  const int32_t empresa = 1;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    chamadas.clear();
+    setores->IniciarSetor(*Corrida(c.setor, c.veiculo, c.controle, c.dia), empresa, true);
+    if (c.muda) {
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return Quantas("addVeiculo") > 0; }, 60s))
+          << "client events delivered: " << dm->EventosEntregues();
+    } else {
+      // A position of vehicle 7 after the start: once it moved the marker, the start was handled.
+      tgr::ListaPontoPeriodico lista;
+      auto& ponto = lista.Add();
+      ponto.CodigoVeiculo = 7;
+      ponto.CodigoAVL = 7;
+      const web::TVeiculoGoogle* m7 = tela->Veiculos.Buscar(7);
+      ASSERT_NE(m7, nullptr);
+      ponto.Latitude = static_cast<int32_t>(std::llround((m7->Latitude + 0.001) * 1e6));
+      ponto.Longitude = static_cast<int32_t>(std::llround(m7->Longitude * 1e6));
+      ponto.DataHora = plataforma::Agora();
+      ponte->Dm().InformarNovosPeriodicos(lista);
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return Quantas("atualizarVeiculo") > 0; }, 60s));
+    }
+    EXPECT_EQ(linhaDoSetor(71002), c.muda ? "ATIVO 9 77" : "AGUARDANDO 0 ");
+    EXPECT_EQ(Quantas("addVeiculo"), c.muda ? 1 : 0);
+    EXPECT_EQ(tela->Veiculos.Buscar(9) != nullptr, c.muda);
+  }
+  // S2's type is not the shown tab: its new object and the marker went to the page hidden.
+  const auto addVeiculo =
+      std::find_if(chamadas.begin(), chamadas.end(), [](const TChamada& c) { return c.funcao == "addVeiculo"; });
+  EXPECT_EQ(addVeiculo->argumentos[0].toObject()["id"].toInt(), 9);
+  EXPECT_EQ(addVeiculo->argumentos[1].toInt(), 0);
+  EXPECT_EQ(SetoresEnviados(), std::vector<int>{71002});
+  EXPECT_FALSE(VeiculoNaPagina(9).isEmpty());
+  EXPECT_FALSE(SetorNaPagina(71002).isEmpty());
+  // A second start of the same run keeps one marker for the vehicle.
+  chamadas.clear();
+  setores->IniciarSetor(*Corrida(71002, 9, "77", 0), empresa, true);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Quantas("addVeiculo") > 0; }, 60s));
+  EXPECT_EQ(linhaDoSetor(71002), "ATIVO 9 77");
+  int marcadores9 = 0;
+  for (int i = 0; i < tela->Veiculos.Count(); ++i) marcadores9 += tela->Veiculos.GetItem(i)->Codigo == 9;
+  EXPECT_EQ(marcadores9, 1);
+
+  // The run's end: no vehicle left on S2, which is executed in the dark colour.
+  chamadas.clear();
+  setores->FinalizarSetor(*Corrida(71002, 9, "77", 0), true);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Quantas("removerVeiculo") > 0; }, 60s));
+  EXPECT_EQ(linhaDoSetor(71002), "EXECUTADO 9 77");
+  EXPECT_EQ(tela->Veiculos.Buscar(9), nullptr);
+  EXPECT_TRUE(VeiculoNaPagina(9).isEmpty());
+  EXPECT_EQ(SetorNaPagina(71002)["cor"].toString(), "#696969");
+}
