@@ -74,15 +74,18 @@ std::string DiaSemanaAbreviado(TDateTime dt) {
   return nomes[(plataforma::DiaDaSemana(dt) + 6) % 7];
 }
 
-std::string Reticencias(const std::string& texto, size_t largura) {
-  size_t caracteres = 0, i = 0;
-  for (; i < texto.size(); ++i) {
+std::string Cortado(const std::string& texto, size_t largura) {
+  size_t caracteres = 0;
+  for (size_t i = 0; i < texto.size(); ++i) {
     if ((static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80) continue;  // continuation byte
-    if (caracteres == largura) break;
-    ++caracteres;
+    if (caracteres++ == largura) return texto.substr(0, i);
   }
-  if (i >= texto.size()) return texto;
-  return texto.substr(0, i) + " ... ";
+  return texto;
+}
+
+std::string Reticencias(const std::string& texto, size_t largura) {
+  std::string r = Cortado(texto, largura);
+  return r.size() == texto.size() ? r : r + " ... ";
 }
 
 }  // namespace cliente::visitas

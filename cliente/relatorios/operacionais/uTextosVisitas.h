@@ -35,6 +35,9 @@ std::string PermanenciaHistorico(TDateTime chegada, TDateTime saida);
 // "Dom" ... "Sáb" of a date.
 std::string DiaSemanaAbreviado(TDateTime dt);
 
+// The text's first `largura` characters (UTF-8, whole characters): the local tables' widths.
+std::string Cortado(const std::string& texto, size_t largura);
+
 // A text cut to `largura` characters (UTF-8, whole characters) followed by " ... " when it was
 // longer; the vehicle visits' addresses print 85.
 std::string Reticencias(const std::string& texto, size_t largura);

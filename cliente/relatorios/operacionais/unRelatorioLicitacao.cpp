@@ -21,6 +21,7 @@
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uRotasLicitacao.h"
+#include "cliente/relatorios/operacionais/uTextosVisitas.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
@@ -31,15 +32,7 @@ namespace lc = licitacao;
 
 namespace {
 
-// Whole UTF-8 characters up to `n`: the local tables' widths.
-std::string Cortado(const std::string& s, size_t n) {
-  size_t caracteres = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-    if (caracteres++ == n) return s.substr(0, i);
-  }
-  return s;
-}
+using visitas::Cortado;
 
 std::string Texto(const tabelas::Tabela& t, const char* campo) {
   const Valor& v = t.ValorCampo(campo);
