@@ -3,6 +3,7 @@
 // roster's both ends.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,34 @@ TEST(VisitasClientes, MotoristaPelaEscala) {
   ASSERT_EQ(v.size(), 2u);
   EXPECT_EQ(v[0].Motorista, "ANA");
   EXPECT_EQ(v[1].Motorista, "CARLA");
+}
+
+TEST(VisitasClientes, RelatorioPorClienteComTotais) {
+  const auto E = TTipoPassagem::Entrada, S = TTipoPassagem::Saida;
+  vc::TLugarVisitado c1{1, "C1", "12.345", "RUA UM", "CENTRO", "CIDADE", "SP", 12, {}};
+  vc::TLugarVisitado c2{2, "C2", "", "RUA DOIS", "", "", "", 0, {}};
+  vc::TVeiculoVisitas a{10, "AAA1111", "N0000010", "CAMINHAO A", "", {{"ANA", H(0), H(23)}}, {}};
+  vc::TVeiculoVisitas b{11, "BBB2222", "N0000011", "CAMINHAO B", "", {}, {}};
+  c1.Passagens = {{H(8), E}, {H(8) + 5 + (6 * 60 + 5) / 1440.0, S}};
+  a.Lugares = {c1, c2};
+  c1.Passagens = {{H(7), S}};
+  b.Lugares = {c1, c2};
+  const auto r = vc::MontarRelatorioVisitas({a, b}, H(6));
+  ASSERT_EQ(r.Clientes.size(), 2u);
+  EXPECT_EQ(r.Clientes[0].Referencia, "C1  CNPJ : 12.345  RUA UM,  12 CENTRO - CIDADE - SP");
+  EXPECT_EQ(r.Clientes[1].Referencia, "C2  RUA DOIS");
+  ASSERT_EQ(r.Visitas.size(), 3u);
+  EXPECT_EQ(r.Visitas[0].Motorista, "ANA");
+  EXPECT_EQ(r.Visitas[1].CodigoVeiculo, 11);
+  EXPECT_EQ(r.Visitas[1].Entrada, 0) << "the departure alone";
+  EXPECT_EQ(r.Visitas[2].Detalhe, "Nenhum registro de passagem") << "C2, visited by none, once";
+  EXPECT_EQ(r.Visitas[2].CodigoCliente, 2);
+  EXPECT_EQ(r.Visitas[2].Data, std::floor(H(6)));
+  const auto t1 = vc::TotalCliente(r.Visitas, 1), t2 = vc::TotalCliente(r.Visitas, 2);
+  EXPECT_EQ(t1.Visitas, 2) << "the departure-only row counts";
+  EXPECT_EQ(vc::TotalPermanencia(t1.Permanencia, t1.Visitas), "126h05m00s");
+  EXPECT_EQ(t2.Visitas, 0);
+  EXPECT_EQ(vc::TotalPermanencia(t2.Permanencia, t2.Visitas), "00s");
 }
 
 }  // namespace
