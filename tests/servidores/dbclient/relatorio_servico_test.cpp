@@ -1017,4 +1017,69 @@ TEST_F(RelatorioPacman, PeriodoDepoisDaUltimaPosicaoEIgnorado) {
   EXPECT_EQ(r.MontarRelatorioPacman(Pedido().get(), &areas)->GetCount(), 10);
 }
 
+// The alarm report's selection tables: the operations of the user's control groups, one row per
+// event kind of the operation's alarms, the company's drivers kept as references and the
+// operation's table links, each of the session's company whatever company the client sends.
+TEST_F(Relatorio, TabelasDaSelecaoDoRelatorioDeAlarmes) {
+  for (
+      const char* s :
+      {"INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, CATEGORIA, APAGADO) VALUES (1, 'MOT', 1, 2, "
+       "'F')",
+       "INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, CATEGORIA, APAGADO) VALUES (2, 'PONTO', 1, 1, "
+       "'F')",
+       "INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, CATEGORIA, APAGADO) VALUES (3, 'MOT2', 2, 2, "
+       "'F')",
+       "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, CHAVEESTRANGEIRA, RFID, "
+       "APAGADO) VALUES (1, 1, 1, 'JOAO', 'M01', 'RF01', 'F')",
+       "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, APAGADO) VALUES (2, 1, 1, "
+       "'APAGADO', 'T')",
+       "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, APAGADO) VALUES (3, 1, 2, "
+       "'GARAGEM', 'F')",
+       "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, APAGADO) VALUES (4, 2, 3, "
+       "'OUTRA EMPRESA', 'F')",
+       "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'VEICULOS', 'F')",
+       "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, APAGADO) VALUES (2, 1, 'MOTORISTAS', 'F')",
+       "INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO, TIPO, APAGADO) "
+       "VALUES (5, 'VEICULO X MOTORISTA', 1, 2, 0, 'F')",
+       "INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO, TIPO, APAGADO) "
+       "VALUES (6, 'APAGADA', 1, 2, 0, 'T')",
+       "INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO, TIPO, APAGADO) "
+       "VALUES (7, 'SEM OPERACAO', 1, 2, 0, 'F')",
+       "INSERT INTO OPERACOES_VINCULACOES_TABELAS (CODIGO, CODIGO_OPERACOES, CODIGO_VINCULACOES_TABELAS) VALUES (1, 1, "
+       "5)",
+       "INSERT INTO OPERACOES_VINCULACOES_TABELAS (CODIGO, CODIGO_OPERACOES, CODIGO_VINCULACOES_TABELAS) VALUES (2, 1, "
+       "6)"})
+    Executar(s);
+  auto [c, r] = Entrar();
+  const auto abrir = [&](const char* nome, std::vector<std::pair<std::string, Valor>> params) {
+    PedidoAbertura p{.Tabela = nome};
+    p.Parametros.push_back({"CODIGOEMPRESA", Valor(2)});
+    for (auto& [n, v] : params) p.Parametros.push_back({n, v});
+    return Abrir(c, p);
+  };
+  const auto coluna = [](const Pacote& t, const char* campo) {
+    std::vector<std::string> r;
+    for (const auto& l : t.Linhas) r.push_back(l[IndiceCampo(t.Campos, campo)].ComoTexto());
+    return r;
+  };
+  using V = std::vector<std::string>;
+  // Operation 1 through group 1; the deleted operation 3 and company 2's operation 2 never.
+  EXPECT_EQ(coluna(abrir("Relatorios.ListarOperacoesControle", {}), "DESCRICAO"), V{"B OPERACAO UM"});
+  // Two alarm events of one event kind make one row, unmarked.
+  const Pacote eventos = abrir("Alarmes.Eventos", {{"CODIGOOPERACAO", Valor(1)}});
+  EXPECT_EQ(coluna(eventos, "IDENTIFICADOR"), V{"E70"});
+  EXPECT_EQ(coluna(eventos, "SELECIONADO"), V{"F"});
+  EXPECT_EQ(coluna(eventos, "DESCRICAO_USUARIO"), V{"PANICO"});
+  EXPECT_TRUE(abrir("Alarmes.Eventos", {{"CODIGOOPERACAO", Valor(2)}}).Linhas.empty());
+  const Pacote motoristas = abrir("Relatorios.Alarmes.MotoristasLocal", {});
+  EXPECT_EQ(coluna(motoristas, "DESCRICAO"), V{"JOAO"});
+  EXPECT_EQ(coluna(motoristas, "CHAVEESTRANGEIRA"), V{"M01"});
+  EXPECT_EQ(coluna(motoristas, "RFID"), V{"RF01"});
+  const Pacote vinculos = abrir("Relatorios.Telemetria.Vinculacoes", {{"CODIGO_OPERACAO", Valor(1)}});
+  EXPECT_EQ(coluna(vinculos, "DESCRICAO"), V{"VEICULO X MOTORISTA"});
+  EXPECT_EQ(coluna(vinculos, "DESCRICAO_TABELA_PAI"), V{"VEICULOS"});
+  EXPECT_EQ(coluna(vinculos, "DESCRICAO_TABELA_FILHO"), V{"MOTORISTAS"});
+  EXPECT_TRUE(abrir("Relatorios.Telemetria.Vinculacoes", {{"CODIGO_OPERACAO", Valor(2)}}).Linhas.empty());
+}
+
 }  // namespace
