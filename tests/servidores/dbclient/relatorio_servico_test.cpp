@@ -1082,4 +1082,38 @@ TEST_F(Relatorio, TabelasDaSelecaoDoRelatorioDeAlarmes) {
   EXPECT_TRUE(abrir("Relatorios.Telemetria.Vinculacoes", {{"CODIGO_OPERACAO", Valor(2)}}).Linhas.empty());
 }
 
+// The alarm map images' rows: the vehicle's alarms between two codes, of the session's company,
+// through the alarm service.
+TEST_F(Relatorio, AlarmesDasImagensEntreDoisCodigos) {
+  for (const char* s :
+       {"INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, LATITUDE, LONGITUDE, "
+        "DATAHORA_ALARME, STATUS) VALUES (11, 10, 1, 7, -23500000, -46600000, '2026-03-05 10:00:00', 'F')",
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, LATITUDE, LONGITUDE, "
+        "DATAHORA_ALARME, STATUS) VALUES (12, 10, 1, 7, 0, -46600000, '2026-03-05 11:00:00', 'F')",
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, LATITUDE, LONGITUDE, "
+        "DATAHORA_ALARME, STATUS) VALUES (14, 10, 1, 7, -23500000, -46600000, '2026-03-05 12:00:00', 'F')",
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, LATITUDE, LONGITUDE, "
+        "DATAHORA_ALARME, STATUS) VALUES (13, 20, 2, 7, -23500000, -46600000, '2026-03-05 10:00:00', 'F')"})
+    Executar(s);
+  auto [c, r] = Entrar();
+  const auto abrir = [&](int veiculo) {
+    PedidoAbertura p{.Tabela = "GeracaoAlarmesMapas"};
+    p.Parametros.push_back({"CODIGOVEICULO", Valor(veiculo)});
+    p.Parametros.push_back({"CODIGOINICIO", Valor(11LL)});
+    p.Parametros.push_back({"CODIGOFINAL", Valor(13LL)});
+    p.Parametros.push_back({"CODIGOEMPRESA", Valor(2)});
+    remoto::EscritorValores w;
+    w.Binario(CodificarPedido(p));
+    auto resposta = c.canal.Chamar(sdb::kBiblioteca, "ServidorAlarme", "GetData", w);
+    return DecodificarPacotes(resposta.Leitor().Binario().value_or("")).at(0);
+  };
+  const Pacote t = abrir(10);
+  std::vector<std::string> codigos;
+  for (const auto& l : t.Linhas) codigos.push_back(l[IndiceCampo(t.Campos, "CODIGO")].ComoTexto());
+  EXPECT_EQ(codigos, (std::vector<std::string>{"11", "12"}));
+  EXPECT_EQ(t.Linhas[0][IndiceCampo(t.Campos, "DESCRICAO_USUARIO")].ComoTexto(), "PANICO");
+  // Company 2's vehicle, whatever company the client names.
+  EXPECT_TRUE(abrir(20).Linhas.empty());
+}
+
 }  // namespace
