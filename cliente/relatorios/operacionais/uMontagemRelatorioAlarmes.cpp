@@ -16,17 +16,6 @@ namespace {
 
 constexpr double kMicro = 1000000.0;
 
-// The first `n` characters of a UTF-8 text.
-std::string Primeiros(const std::string& s, size_t n) {
-  size_t i = 0, k = 0;
-  while (i < s.size() && k < n) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    ++k;
-  }
-  return s.substr(0, std::min(i, s.size()));
-}
-
 std::optional<TDateTime> SePositivo(TDateTime t) {
   if (t > 0) return t;
   return std::nullopt;
@@ -105,7 +94,7 @@ TRelatorioAlarmesMontado MontarLinhas(const sdb::ListaRelatorioReferencias& resu
       d.Referencia = "* * " + plataforma::MaiusculasPt(a->Descricao);
       if (a->Velocidade > 0) d.Referencia += fmt::format(" (Vel={} km/h)", a->Velocidade);
       d.Motorista = a->Motorista;
-      d.Veiculo = Primeiros(a->Veiculo, 20);
+      d.Veiculo = PrimeirosCaracteres(a->Veiculo, 20);
       d.Observacao = a->ObsAlarme;
       d.Status = a->Status;
       d.EventoSincronizado = a->Evento_Sincronizado == "T";

@@ -43,6 +43,15 @@ double HoraDoDia(TDateTime t) { return t - std::floor(t); }
 
 }  // namespace
 
+std::string PrimeirosCaracteres(const std::string& s, size_t n) {
+  size_t i = 0;
+  for (size_t k = 0; i < s.size() && k < n; ++k) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  }
+  return s.substr(0, std::min(i, s.size()));
+}
+
 // ---- request ---------------------------------------------------------------------------------
 
 std::vector<std::pair<size_t, size_t>> LotesChamadas(size_t entradas) {
@@ -206,17 +215,6 @@ std::string EnderecoArmazenado(const std::string& geocodificado) {
 
 namespace {
 
-// ENDERECO holds 125 characters; cut on a character, never inside one.
-std::string Cortar125(const std::string& s) {
-  size_t n = 0, i = 0;
-  while (i < s.size() && n < 125) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    ++n;
-  }
-  return s.substr(0, std::min(i, s.size()));
-}
-
 bool Comeca(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
 
 }  // namespace
@@ -240,7 +238,8 @@ TEnderecoAlarme EnderecoAlarme(const TInfoEndereco& e, const std::string& proxim
   } else {
     r.Endereco = std::string(kCliqueLogradouro) + composto;
   }
-  r.Endereco = Cortar125(r.Endereco);
+  // ENDERECO holds 125 characters.
+  r.Endereco = PrimeirosCaracteres(r.Endereco, 125);
   return r;
 }
 
@@ -358,16 +357,9 @@ std::string TextoAlarme(const std::string& descricao, TDateTime dataHora, int32_
 }
 
 std::string TextoEnderecoImpresso(const std::string& endereco) {
-  // Characters, not bytes: the addresses carry accents.
-  size_t n = 0, i = 0;
-  while (i < endereco.size() && n < 85) {
-    const unsigned char c = static_cast<unsigned char>(endereco[i]);
-    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    ++n;
-  }
-  if (i >= endereco.size()) return endereco;
-  // 85 characters read; is there an 86th?
-  return endereco.substr(0, i) + " ... ";
+  const std::string inicio = PrimeirosCaracteres(endereco, 85);
+  if (inicio.size() == endereco.size()) return endereco;
+  return inicio + " ... ";
 }
 
 std::string TextoTotalPercorrido(double metros, bool incompleta) {

@@ -17,6 +17,10 @@
 
 namespace cliente::relalarmes {
 
+// The first `n` characters of a UTF-8 text (the addresses carry accents: cut on a character,
+// never inside one).
+std::string PrimeirosCaracteres(const std::string& s, size_t n);
+
 // ---- request ---------------------------------------------------------------------------------
 
 // The report service answers at most this many entries per call, which bounds each answer.
