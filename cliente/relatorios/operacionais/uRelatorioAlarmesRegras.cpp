@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "cliente/web/modelo/unGoogle.h"
 #include "componentes/Geo/DistanciaGPS.h"
 
 namespace cliente::relalarmes {
@@ -396,6 +397,25 @@ TTotaisEntidade TotaisEntidade(const std::vector<TLinhaImpressao>& linhas, int32
 std::string FiltroEntidade(int32_t codigoVeiculo, int32_t codigoOperacao, bool somenteTratados) {
   std::string r = fmt::format("CODIGOVEICULO={} AND CODIGOOPERACAO={}", codigoVeiculo, codigoOperacao);
   if (somenteTratados) r += " AND STATUS = 'F'";
+  return r;
+}
+
+// ---- map preview -----------------------------------------------------------------------------
+
+std::string CorTrajeto(size_t indice) {
+  static const char* const kCores[] = {"red",     "blue",    "green", "#FF69B4", "#00FFFF",
+                                       "#7CFC00", "#FFA500", "black", "yellow",  "#666666"};
+  return indice < std::size(kCores) ? kCores[indice] : "#666666";
+}
+
+std::string InfoAlarme(const TEventoPreview& e) {
+  const auto esc = [](const std::string& s) { return web::EscaparHTML(s); };
+  std::string r = e.Tipo == "A" ? "<b>Alarme</b><br />Ocorrência: <b>" + esc(e.Referencia) + "</b><br />"
+                                : "<b>Parada</b><br />Visita: <b>" + esc(e.Referencia) + "</b><br />";
+  r += fmt::format("{}: <b>{}</b><br />", "Chegada", plataforma::FormatarDataHora("dd/mm hh:nn:ss", e.Chegada));
+  if (e.Saida > 0)
+    r += fmt::format("{}: <b>{}</b><br />", "Saída", plataforma::FormatarDataHora("dd/mm hh:nn:ss", e.Saida));
+  if (!e.Permanencia.empty()) r += "Permanência: <b>" + esc(e.Permanencia) + "</b><br />";
   return r;
 }
 

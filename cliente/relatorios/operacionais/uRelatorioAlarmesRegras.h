@@ -207,6 +207,20 @@ TTotaisEntidade TotaisEntidade(const std::vector<TLinhaImpressao>& linhas, int32
 // " AND STATUS = 'F'" for treated alarms only).
 std::string FiltroEntidade(int32_t codigoVeiculo, int32_t codigoOperacao, bool somenteTratados);
 
+// ---- map preview -----------------------------------------------------------------------------
+
+// A history track's colour by its place in the preview's track list: ten colours, then "#666666".
+std::string CorTrajeto(size_t indice);
+
+// An event of the preview's grid, as its balloon shows it.
+struct TEventoPreview {
+  std::string Tipo;  // "A" an alarm, else a stop
+  std::string Referencia, Permanencia;
+  TDateTime Chegada = 0, Saida = 0;
+};
+// The event's balloon (HTML): the data texts escaped, so a name never becomes markup.
+std::string InfoAlarme(const TEventoPreview& e);
+
 // ---- alarm map images ------------------------------------------------------------------------
 
 // Pixels per degree of the map image: near an area drawn on the map, or anywhere else.

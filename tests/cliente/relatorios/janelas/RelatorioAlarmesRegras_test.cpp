@@ -319,6 +319,19 @@ TEST(RelatorioAlarmesRegras, TotaisContamExatamenteAsLinhasImpressas) {
     }
 }
 
+TEST(RelatorioAlarmesRegras, CoresDosTrajetosEBalaoDoEvento) {
+  EXPECT_EQ(ra::CorTrajeto(0), "red");
+  EXPECT_EQ(ra::CorTrajeto(3), "#FF69B4");
+  EXPECT_EQ(ra::CorTrajeto(9), "#666666");
+  EXPECT_EQ(ra::CorTrajeto(10), "#666666");  // the eleventh track
+  const TDateTime t = CodificarDataHora(2026, 12, 15, 14, 35, 10);
+  EXPECT_EQ(ra::InfoAlarme({"A", "<b>PANICO</b>", "45m00s", t, t + 45 * kMinuto}),
+            "<b>Alarme</b><br />Ocorrência: <b>&lt;b&gt;PANICO&lt;/b&gt;</b><br />Chegada: <b>15/12 14:35:10</b><br />"
+            "Saída: <b>15/12 15:20:10</b><br />Permanência: <b>45m00s</b><br />");
+  EXPECT_EQ(ra::InfoAlarme({"P", "CLIENTE", "", t, 0}),
+            "<b>Parada</b><br />Visita: <b>CLIENTE</b><br />Chegada: <b>15/12 14:35:10</b><br />");
+}
+
 TEST(RelatorioAlarmesRegras, ImagensDosAlarmes) {
   EXPECT_EQ(ra::NomeImagemAlarme(1234567890123), "1234567890123.bmp");
   const auto pasta = teste::PastaTemporaria("relatorio_alarmes_imagens");
