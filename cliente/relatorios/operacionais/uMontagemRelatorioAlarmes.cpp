@@ -23,6 +23,41 @@ std::optional<TDateTime> SePositivo(TDateTime t) {
 
 }  // namespace
 
+void OrdenarEntradasPorOperacao(sdb::ListaVeiculosPeriodo& entradas) {
+  std::vector<const sdb::TVeiculosPeriodo*> ordem;
+  for (int32_t i = 0; i < entradas.GetCount(); ++i)
+    if (const auto* e = entradas.GetItems(i)) ordem.push_back(e);
+  std::stable_sort(ordem.begin(), ordem.end(), [](const auto* a, const auto* b) {
+    return a->TVeiculosPeriodo::CodigoOperacao > b->TVeiculosPeriodo::CodigoOperacao;
+  });
+  sdb::ListaVeiculosPeriodo nova;
+  for (const auto* e : ordem) {
+    auto& n = nova.Add();
+    n.Assign(*e);
+    n.CodigoPeriodoVisita = 0;
+    n.GetRegioes().Clear();
+    n.UtilizarEscala = false;
+  }
+  entradas.Assign(nova);
+}
+
+std::unique_ptr<sdb::ListaRelatorioReferencias> PedirAlarmesEmLotes(const sdb::ListaVeiculosPeriodo& entradas,
+                                                                    const TMontarAlarmes& montar,
+                                                                    const std::function<void()>& pendentes) {
+  auto r = std::make_unique<sdb::ListaRelatorioReferencias>();
+  for (const auto& [inicio, quantidade] : LotesChamadas(static_cast<size_t>(entradas.GetCount()))) {
+    if (pendentes) pendentes();
+    sdb::ListaVeiculosPeriodo lote;
+    for (size_t i = inicio; i < inicio + quantidade; ++i)
+      lote.Add().Assign(*entradas.GetItems(static_cast<int32_t>(i)));
+    const auto resposta = montar(lote);
+    if (resposta)
+      for (int32_t k = 0; k < resposta->GetCount(); ++k) r->Add().Assign(*resposta->GetItems(k));
+    if (pendentes) pendentes();
+  }
+  return r;
+}
+
 TRelatorioAlarmesMontado MontarLinhas(const sdb::ListaRelatorioReferencias& resultado,
                                       const std::vector<TEntradaRelatorio>& entradas,
                                       const std::set<std::string>& tiposMarcados, bool georreferenciar,

@@ -6,6 +6,7 @@
 // rows; the calls outside (places of an operation, geocoder, address store) come in as functions.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,7 +17,8 @@
 
 namespace ServidorDataBase_Intf {
 class ListaRelatorioReferencias;
-}
+class ListaVeiculosPeriodo;
+}  // namespace ServidorDataBase_Intf
 
 namespace cliente::relalarmes {
 
@@ -76,6 +78,19 @@ struct TRelatorioAlarmesMontado {
   std::vector<TReferenciaRelatorio> Referencias;
   bool DistanciaIncompleta = false;
 };
+
+// The entries ordered by operation, highest code first (the list rebuilt; the visit period, the
+// regions and the roster switch of the new entries keep their defaults).
+void OrdenarEntradasPorOperacao(ServidorDataBase_Intf::ListaVeiculosPeriodo& entradas);
+
+// Asks the report service for the entries in consecutive groups of at most three, in list order,
+// and appends every answer in the order received, so result i belongs to entry i. `pendentes`
+// lets the screen process its pending messages before and after each call.
+using TMontarAlarmes = std::function<std::unique_ptr<ServidorDataBase_Intf::ListaRelatorioReferencias>(
+    const ServidorDataBase_Intf::ListaVeiculosPeriodo& lote)>;
+std::unique_ptr<ServidorDataBase_Intf::ListaRelatorioReferencias> PedirAlarmesEmLotes(
+    const ServidorDataBase_Intf::ListaVeiculosPeriodo& entradas, const TMontarAlarmes& montar,
+    const std::function<void()>& pendentes = {});
 
 // The rows of the answer (result i belongs to entry i); `tiposMarcados`: the marked event
 // identifiers. The places are loaded again only when the operation changes between results.

@@ -16,6 +16,9 @@
 #include "contrato/IntegradorVarrel_Invk.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/tls.h"
+#if NORVALE_RELATORIO_ALARMES_CLIENTE
+#include "cliente/relatorios/operacionais/uMontagemRelatorioAlarmes.h"
+#endif
 
 namespace {
 
@@ -1115,5 +1118,40 @@ TEST_F(Relatorio, AlarmesDasImagensEntreDoisCodigos) {
   // Company 2's vehicle, whatever company the client names.
   EXPECT_TRUE(abrir(20).Linhas.empty());
 }
+
+
+#if NORVALE_RELATORIO_ALARMES_CLIENTE
+// The alarm report's request: seven entries asked three at a time (3, 3 and 1 in the service's
+// log), the answers in entry order, the entries first ordered by operation, highest first.
+TEST_F(Relatorio, AlarmesPedidosEmLotesDeTresNaOrdem) {
+  auto [c, r] = Entrar();
+  sdb::ListaVeiculosPeriodo vs;
+  for (int i = 0; i < 7; ++i) {
+    auto& v = vs.Add();
+    v.CodigoVeiculo = 10;
+    v.Identificador = "E" + std::to_string(i);
+    v.TVeiculosPeriodo::CodigoOperacao = i == 6 ? 2 : 1;
+    v.CodigoPeriodoVisita = 5;
+    v.DataHoraInicial = Dia(5);
+    v.DataHoraFinal = Dia(6);
+  }
+  cliente::relalarmes::OrdenarEntradasPorOperacao(vs);
+  EXPECT_EQ(vs.GetItems(0)->Identificador, "E6");
+  EXPECT_EQ(vs.GetItems(1)->Identificador, "E0");
+  EXPECT_EQ(vs.GetItems(1)->CodigoPeriodoVisita, 0);
+  int pendentes = 0;
+  const auto l = cliente::relalarmes::PedirAlarmesEmLotes(
+      vs, [&](const sdb::ListaVeiculosPeriodo& lote) { return r.MontarRelatorioAlarmes(&lote, 1); },
+      [&] { ++pendentes; });
+  ASSERT_EQ(l->GetCount(), 7);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(l->GetItems(i)->Identificador, vs.GetItems(i)->Identificador);
+  EXPECT_EQ(pendentes, 6);
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("TServidorRelatorio.MontarRelatorioAlarmes ListaVeiculos(3) CodigoEmpresa(1)") == 2 &&
+           Contar("TServidorRelatorio.MontarRelatorioAlarmes ListaVeiculos(1) CodigoEmpresa(1)") == 1;
+  }));
+}
+
+#endif
 
 }  // namespace
