@@ -16,6 +16,9 @@
 #include "contrato/IntegradorVarrel_Invk.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/tls.h"
+#if NORVALE_RELATORIO_ALARMES_CLIENTE
+#include "cliente/relatorios/operacionais/uMontagemRelatorioAlarmes.h"
+#endif
 
 namespace {
 
@@ -1016,5 +1019,139 @@ TEST_F(RelatorioPacman, PeriodoDepoisDaUltimaPosicaoEIgnorado) {
   auto [c, r] = Entrar();
   EXPECT_EQ(r.MontarRelatorioPacman(Pedido().get(), &areas)->GetCount(), 10);
 }
+
+// The alarm report's selection tables: the operations of the user's control groups, one row per
+// event kind of the operation's alarms, the company's drivers kept as references and the
+// operation's table links, each of the session's company whatever company the client sends.
+TEST_F(Relatorio, TabelasDaSelecaoDoRelatorioDeAlarmes) {
+  for (
+      const char* s :
+      {"INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, CATEGORIA, APAGADO) VALUES (1, 'MOT', 1, 2, "
+       "'F')",
+       "INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, CATEGORIA, APAGADO) VALUES (2, 'PONTO', 1, 1, "
+       "'F')",
+       "INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, CATEGORIA, APAGADO) VALUES (3, 'MOT2', 2, 2, "
+       "'F')",
+       "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, CHAVEESTRANGEIRA, RFID, "
+       "APAGADO) VALUES (1, 1, 1, 'JOAO', 'M01', 'RF01', 'F')",
+       "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, APAGADO) VALUES (2, 1, 1, "
+       "'APAGADO', 'T')",
+       "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, APAGADO) VALUES (3, 1, 2, "
+       "'GARAGEM', 'F')",
+       "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, APAGADO) VALUES (4, 2, 3, "
+       "'OUTRA EMPRESA', 'F')",
+       "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'VEICULOS', 'F')",
+       "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, APAGADO) VALUES (2, 1, 'MOTORISTAS', 'F')",
+       "INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO, TIPO, APAGADO) "
+       "VALUES (5, 'VEICULO X MOTORISTA', 1, 2, 0, 'F')",
+       "INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO, TIPO, APAGADO) "
+       "VALUES (6, 'APAGADA', 1, 2, 0, 'T')",
+       "INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO, TIPO, APAGADO) "
+       "VALUES (7, 'SEM OPERACAO', 1, 2, 0, 'F')",
+       "INSERT INTO OPERACOES_VINCULACOES_TABELAS (CODIGO, CODIGO_OPERACOES, CODIGO_VINCULACOES_TABELAS) VALUES (1, 1, "
+       "5)",
+       "INSERT INTO OPERACOES_VINCULACOES_TABELAS (CODIGO, CODIGO_OPERACOES, CODIGO_VINCULACOES_TABELAS) VALUES (2, 1, "
+       "6)"})
+    Executar(s);
+  auto [c, r] = Entrar();
+  const auto abrir = [&](const char* nome, std::vector<std::pair<std::string, Valor>> params) {
+    PedidoAbertura p{.Tabela = nome};
+    p.Parametros.push_back({"CODIGOEMPRESA", Valor(2)});
+    for (auto& [n, v] : params) p.Parametros.push_back({n, v});
+    return Abrir(c, p);
+  };
+  const auto coluna = [](const Pacote& t, const char* campo) {
+    std::vector<std::string> r;
+    for (const auto& l : t.Linhas) r.push_back(l[IndiceCampo(t.Campos, campo)].ComoTexto());
+    return r;
+  };
+  using V = std::vector<std::string>;
+  // Operation 1 through group 1; the deleted operation 3 and company 2's operation 2 never.
+  EXPECT_EQ(coluna(abrir("Relatorios.ListarOperacoesControle", {}), "DESCRICAO"), V{"B OPERACAO UM"});
+  // Two alarm events of one event kind make one row, unmarked.
+  const Pacote eventos = abrir("Alarmes.Eventos", {{"CODIGOOPERACAO", Valor(1)}});
+  EXPECT_EQ(coluna(eventos, "IDENTIFICADOR"), V{"E70"});
+  EXPECT_EQ(coluna(eventos, "SELECIONADO"), V{"F"});
+  EXPECT_EQ(coluna(eventos, "DESCRICAO_USUARIO"), V{"PANICO"});
+  EXPECT_TRUE(abrir("Alarmes.Eventos", {{"CODIGOOPERACAO", Valor(2)}}).Linhas.empty());
+  const Pacote motoristas = abrir("Relatorios.Alarmes.MotoristasLocal", {});
+  EXPECT_EQ(coluna(motoristas, "DESCRICAO"), V{"JOAO"});
+  EXPECT_EQ(coluna(motoristas, "CHAVEESTRANGEIRA"), V{"M01"});
+  EXPECT_EQ(coluna(motoristas, "RFID"), V{"RF01"});
+  const Pacote vinculos = abrir("Relatorios.Telemetria.Vinculacoes", {{"CODIGO_OPERACAO", Valor(1)}});
+  EXPECT_EQ(coluna(vinculos, "DESCRICAO"), V{"VEICULO X MOTORISTA"});
+  EXPECT_EQ(coluna(vinculos, "DESCRICAO_TABELA_PAI"), V{"VEICULOS"});
+  EXPECT_EQ(coluna(vinculos, "DESCRICAO_TABELA_FILHO"), V{"MOTORISTAS"});
+  EXPECT_TRUE(abrir("Relatorios.Telemetria.Vinculacoes", {{"CODIGO_OPERACAO", Valor(2)}}).Linhas.empty());
+}
+
+// The alarm map images' rows: the vehicle's alarms between two codes, of the session's company,
+// through the alarm service.
+TEST_F(Relatorio, AlarmesDasImagensEntreDoisCodigos) {
+  for (const char* s :
+       {"INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, LATITUDE, LONGITUDE, "
+        "DATAHORA_ALARME, STATUS) VALUES (11, 10, 1, 7, -23500000, -46600000, '2026-03-05 10:00:00', 'F')",
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, LATITUDE, LONGITUDE, "
+        "DATAHORA_ALARME, STATUS) VALUES (12, 10, 1, 7, 0, -46600000, '2026-03-05 11:00:00', 'F')",
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, LATITUDE, LONGITUDE, "
+        "DATAHORA_ALARME, STATUS) VALUES (14, 10, 1, 7, -23500000, -46600000, '2026-03-05 12:00:00', 'F')",
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, LATITUDE, LONGITUDE, "
+        "DATAHORA_ALARME, STATUS) VALUES (13, 20, 2, 7, -23500000, -46600000, '2026-03-05 10:00:00', 'F')"})
+    Executar(s);
+  auto [c, r] = Entrar();
+  const auto abrir = [&](int veiculo) {
+    PedidoAbertura p{.Tabela = "GeracaoAlarmesMapas"};
+    p.Parametros.push_back({"CODIGOVEICULO", Valor(veiculo)});
+    p.Parametros.push_back({"CODIGOINICIO", Valor(11LL)});
+    p.Parametros.push_back({"CODIGOFINAL", Valor(13LL)});
+    p.Parametros.push_back({"CODIGOEMPRESA", Valor(2)});
+    remoto::EscritorValores w;
+    w.Binario(CodificarPedido(p));
+    auto resposta = c.canal.Chamar(sdb::kBiblioteca, "ServidorAlarme", "GetData", w);
+    return DecodificarPacotes(resposta.Leitor().Binario().value_or("")).at(0);
+  };
+  const Pacote t = abrir(10);
+  std::vector<std::string> codigos;
+  for (const auto& l : t.Linhas) codigos.push_back(l[IndiceCampo(t.Campos, "CODIGO")].ComoTexto());
+  EXPECT_EQ(codigos, (std::vector<std::string>{"11", "12"}));
+  EXPECT_EQ(t.Linhas[0][IndiceCampo(t.Campos, "DESCRICAO_USUARIO")].ComoTexto(), "PANICO");
+  // Company 2's vehicle, whatever company the client names.
+  EXPECT_TRUE(abrir(20).Linhas.empty());
+}
+
+
+#if NORVALE_RELATORIO_ALARMES_CLIENTE
+// The alarm report's request: seven entries asked three at a time (3, 3 and 1 in the service's
+// log), the answers in entry order, the entries first ordered by operation, highest first.
+TEST_F(Relatorio, AlarmesPedidosEmLotesDeTresNaOrdem) {
+  auto [c, r] = Entrar();
+  sdb::ListaVeiculosPeriodo vs;
+  for (int i = 0; i < 7; ++i) {
+    auto& v = vs.Add();
+    v.CodigoVeiculo = 10;
+    v.Identificador = "E" + std::to_string(i);
+    v.TVeiculosPeriodo::CodigoOperacao = i == 6 ? 2 : 1;
+    v.CodigoPeriodoVisita = 5;
+    v.DataHoraInicial = Dia(5);
+    v.DataHoraFinal = Dia(6);
+  }
+  cliente::relalarmes::OrdenarEntradasPorOperacao(vs);
+  EXPECT_EQ(vs.GetItems(0)->Identificador, "E6");
+  EXPECT_EQ(vs.GetItems(1)->Identificador, "E0");
+  EXPECT_EQ(vs.GetItems(1)->CodigoPeriodoVisita, 0);
+  int pendentes = 0;
+  const auto l = cliente::relalarmes::PedirAlarmesEmLotes(
+      vs, [&](const sdb::ListaVeiculosPeriodo& lote) { return r.MontarRelatorioAlarmes(&lote, 1); },
+      [&] { ++pendentes; });
+  ASSERT_EQ(l->GetCount(), 7);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(l->GetItems(i)->Identificador, vs.GetItems(i)->Identificador);
+  EXPECT_EQ(pendentes, 6);
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("TServidorRelatorio.MontarRelatorioAlarmes ListaVeiculos(3) CodigoEmpresa(1)") == 2 &&
+           Contar("TServidorRelatorio.MontarRelatorioAlarmes ListaVeiculos(1) CodigoEmpresa(1)") == 1;
+  }));
+}
+
+#endif
 
 }  // namespace
