@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "cliente/cadastros/clientes/uRegrasClientes.h"
+
 namespace cliente::rastreamento {
 
 TResultadoAtualizacao AtualizarPorChave(tabelas::Tabela& tela, tabelas::Tabela& servidor, std::string_view chave,
@@ -53,6 +55,13 @@ TResultadoAtualizacao AtualizarPorChave(tabelas::Tabela& tela, tabelas::Tabela& 
   tela.DefinirFiltrado(filtrado);
   if (temAtual && !atual.Nulo()) tela.Localizar(chave, {atual});
   return r;
+}
+
+std::optional<TPosicaoMicroGraus> PosicaoDoGeocode(std::string_view resposta) {
+  const auto r = cliente::LerRespostaGeocode(resposta);
+  if (!r.Unico()) return std::nullopt;
+  const auto& c = r.Candidatos.front();
+  return TPosicaoMicroGraus{cliente::MicroGrausTruncados(*c.Latitude), cliente::MicroGrausTruncados(*c.Longitude)};
 }
 
 }  // namespace cliente::rastreamento

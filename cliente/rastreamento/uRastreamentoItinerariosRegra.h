@@ -1,7 +1,9 @@
 #pragma once
 // The itinerary screen's periodic refresh apart from its widgets: the screen's copy of the day's
 // itineraries takes the server's fresh copy row by row, the rows paired by their key.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "plataforma/tabelas/tabela.h"
@@ -20,5 +22,14 @@ struct TResultadoAtualizacao {
 // changes stay in the client.
 TResultadoAtualizacao AtualizarPorChave(tabelas::Tabela& tela, tabelas::Tabela& servidor, std::string_view chave,
                                         const std::function<void(tabelas::Tabela&)>& aoNovo = {});
+
+struct TPosicaoMicroGraus {
+  int32_t Latitude = 0, Longitude = 0;
+};
+
+// The position an order without one takes from the geocoder's answer: exactly one result with
+// both numbers, in millionths of a degree (truncated). Anything else (nothing, "null", several
+// results, the server's failure "E:...") is not found, and the screen asks the dispatcher.
+std::optional<TPosicaoMicroGraus> PosicaoDoGeocode(std::string_view resposta);
 
 }  // namespace cliente::rastreamento

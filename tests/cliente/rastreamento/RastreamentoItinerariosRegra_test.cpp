@@ -83,4 +83,27 @@ TEST(RastreamentoItinerariosRegra, ParesPelaChaveLinhasNovasAcrescentadasESumida
   EXPECT_EQ(r2.Novas, 0);
 }
 
+// Only one result with both numbers is written back; the server's failure text counts as not found.
+TEST(RastreamentoItinerariosRegra, PosicaoDoGeocodeSoComUmResultadoNumerico) {
+  const struct {
+    const char* Resposta;
+    bool Achou;
+    int32_t Latitude, Longitude;
+  } casos[] = {{"RUA A,10,-46.6333337,-23.5505199,,SAO PAULO,SP;", true, -23550519, -46633333},
+               {"", false, 0, 0},
+               {"null", false, 0, 0},
+               {"RUA A,10,-46.6,-23.5,,X,SP;RUA B,12,-46.7,-23.6,,X,SP;", false, 0, 0},
+               {"RUA A,10,abc,-23.5,,X,SP;", false, 0, 0},
+               {"E:timeout.", false, 0, 0},
+               {"E:falha em RUA A,10,-46.6,-23.5,,X,SP.", false, 0, 0}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Resposta);
+    const auto p = cliente::rastreamento::PosicaoDoGeocode(c.Resposta);
+    ASSERT_EQ(p.has_value(), c.Achou);
+    if (!p) continue;
+    EXPECT_EQ(p->Latitude, c.Latitude);
+    EXPECT_EQ(p->Longitude, c.Longitude);
+  }
+}
+
 }  // namespace
