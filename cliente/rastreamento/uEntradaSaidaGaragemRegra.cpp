@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 #include "componentes/Geo/DistanciaGPS.h"
 
@@ -34,6 +35,9 @@ bool TGaragem::Contem(double latitude, double longitude) const {
     return false;
   }
   if (Latitude == 0 || Longitude == 0) return false;
+  // A degree of latitude is never shorter than 110,574 m, so a latitude that far off is outside
+  // without measuring (the walk meets every garage for every vehicle).
+  if (std::abs(latitude - Latitude / 1e6) * 110000.0 >= Raio) return false;
   return Raio > DistanciaPontosGPS(longitude, latitude, Longitude / 1e6, Latitude / 1e6);
 }
 

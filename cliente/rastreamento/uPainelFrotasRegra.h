@@ -30,6 +30,14 @@ struct TTotalPainel {
 // first met. The table's filter is off afterwards.
 std::vector<TTotalPainel> CalcularTotaisPainel(tabelas::Tabela& setores, char tipo, const std::string& filtro);
 
+// The four totals and the rows they count, in one walk over the table (what one pushed event
+// recomputes).
+struct TTotaisPainel {
+  std::vector<TTotalPainel> Operacao, Status, SubPrefeitura, GrupoControle;
+  int EmOperacao = 0;
+};
+TTotaisPainel CalcularQuatroTotais(tabelas::Tabela& setores, const std::string& filtro);
+
 // The rows `CalcularTotaisPainel` counts (the panel's "Veículos em Operação").
 int ContarEmOperacao(tabelas::Tabela& setores, const std::string& filtro);
 

@@ -87,6 +87,9 @@ TEST(PainelFrotasRegra, QuatroTotaisDasLinhasNaoExecutadas) {
   EXPECT_EQ(Texto(CalcularTotaisPainel(t, 'G', "")),
             (std::vector<std::string>{"3/1 G1 - COLETA = 2", "4/2 G2 - VARRICAO = 1"}));
   EXPECT_FALSE(t.Filtrado());
+  const auto quatro = CalcularQuatroTotais(t, "");
+  EXPECT_EQ(quatro.EmOperacao, 3);
+  EXPECT_EQ(Texto(quatro.GrupoControle), Texto(CalcularTotaisPainel(t, 'G', "")));
   const struct {
     std::string Filtro;
     int EmOperacao;
