@@ -3,17 +3,12 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "plataforma/base/texto.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente::rastreamento {
 
 namespace {
-
-std::string Minusculas(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::string Texto(const tabelas::Valor& v) { return v.Nulo() ? std::string() : v.ComoTexto(); }
 
@@ -39,19 +34,19 @@ std::string FiltroLiberacao(const std::optional<std::string>& periodo, const std
 
 int ContarPendencias(tabelas::Tabela& agenda, tabelas::Tabela& exportacao, bool modoExportacao) {
   const auto marcaAgenda = agenda.MarcadorAtual(), marcaExportacao = exportacao.MarcadorAtual();
-  // The export rows with a sector, by name as the agenda names it (accents compared as stored).
+  // The export rows with a sector, by name as the agenda names it.
   std::unordered_set<std::string> exportados;
   int linhasExportacao = 0;
   const int iSetorExp = exportacao.IndiceCampo("SETOR"), iCodigoExp = exportacao.IndiceCampo("CODIGOSETOR");
   for (exportacao.Primeiro(); !exportacao.Eof(); exportacao.Proximo()) {
     if (iCodigoExp >= 0 && exportacao.ValorCampo(iCodigoExp).ComoInteiro() == 0) continue;
     ++linhasExportacao;
-    exportados.insert(Minusculas(Texto(exportacao.ValorCampo(iSetorExp))));
+    exportados.insert(plataforma::MinusculasPt(Texto(exportacao.ValorCampo(iSetorExp))));
   }
   int achados = 0, faltantes = 0;
   const int iSetor = agenda.IndiceCampo("SETOR");
   for (agenda.Primeiro(); !agenda.Eof(); agenda.Proximo())
-    (exportados.count(Minusculas(Texto(agenda.ValorCampo(iSetor)))) ? achados : faltantes) += 1;
+    (exportados.count(plataforma::MinusculasPt(Texto(agenda.ValorCampo(iSetor)))) ? achados : faltantes) += 1;
   if (marcaAgenda) agenda.IrParaMarcador(marcaAgenda);
   if (marcaExportacao) exportacao.IrParaMarcador(marcaExportacao);
   return faltantes + achados + (modoExportacao ? std::abs(linhasExportacao - achados) : 0);

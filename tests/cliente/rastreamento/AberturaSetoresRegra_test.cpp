@@ -51,9 +51,9 @@ TEST(AberturaSetoresRegra, FiltroComAspasSoPegaSeuPeriodo) {
 
 TEST(AberturaSetoresRegra, PendenciasEmEsperaEEmExportacao) {
   tabelas::Tabela agenda, exportacao;
-  Criar(agenda, {{10, "SETOR A"}, {11, "setor b"}, {12, "SETOR C"}}, "X");
+  Criar(agenda, {{10, "SETOR Ã"}, {11, "setor b"}, {12, "SETOR C"}}, "X");
   // The export row of sector 0 is left out of the count.
-  Criar(exportacao, {{1, "setor a"}, {2, "SETOR B"}, {0, "SETOR Z"}, {3, "SETOR X"}}, "Y");
+  Criar(exportacao, {{1, "setor ã"}, {2, "SETOR B"}, {0, "SETOR Z"}, {3, "SETOR X"}}, "Y");
   agenda.Ultimo();
   exportacao.Primeiro();
   exportacao.Proximo();
