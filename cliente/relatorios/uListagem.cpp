@@ -32,15 +32,18 @@ double LarguraLogoMm(const QImage& logo) {
 
 TListagem::TListagem(TDadosListagem dados) : dados_(std::move(dados)) {}
 
+double TListagem::LarguraPapel() const { return dados_.Paisagem ? kAlturaPapel : kLarguraPapel; }
+double TListagem::AlturaPapel() const { return dados_.Paisagem ? kLarguraPapel : kAlturaPapel; }
+
 QPageLayout TListagem::Layout() const {
-  return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(kMargem, kMargem, kMargem, kMargem),
-                     QPageLayout::Millimeter);
+  return QPageLayout(QPageSize(QPageSize::A4), dados_.Paisagem ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(kMargem, kMargem, kMargem, kMargem), QPageLayout::Millimeter);
 }
 
 QString TListagem::TextoPagina(int pagina) { return QString("%1").arg(pagina, 2, 10, QChar('0')); }
 
 int TListagem::EsquerdaLogo() const {
-  return static_cast<int>(std::trunc(kLarguraPapel / 2 - LarguraLogoMm(dados_.Logo) / 2));
+  return static_cast<int>(std::trunc(LarguraPapel() / 2 - LarguraLogoMm(dados_.Logo) / 2));
 }
 
 void TListagem::Paginar() {
@@ -52,11 +55,11 @@ void TListagem::Paginar() {
     larguras_.push_back(px * kMmPorPixelTela);
     total += larguras_.back();
   }
-  const double util = kLarguraPapel - 2 * kMargem;
+  const double util = LarguraPapel() - 2 * kMargem;
   if (total > util)
     for (auto& l : larguras_) l *= util / total;
   const double inicio = kMargem + kCabecalho + kTitulosColunas;
-  const double fim = kAlturaPapel - kMargem - kRodape;
+  const double fim = AlturaPapel() - kMargem - kRodape;
   linhasPorPagina_ = std::max(1, static_cast<int>(std::floor((fim - inicio) / kLinha)));
   const int linhas = static_cast<int>(dados_.Linhas.size());
   paginas_ = std::max(1, (linhas + linhasPorPagina_ - 1) / linhasPorPagina_);
@@ -103,7 +106,7 @@ void TListagem::Desenhar(QPainter* p, int pagina, std::vector<TTextoRelatorio>* 
     p->drawText(area, alinhamento | Qt::AlignVCenter, cabe);
   };
   auto mm = [](double x, double y, double l, double a) { return QRectF(x, y, l, a); };
-  const double util = kLarguraPapel - 2 * kMargem;
+  const double util = LarguraPapel() - 2 * kMargem;
 
   // Header band: the title.
   fonte(14, true);
@@ -137,7 +140,7 @@ void TListagem::Desenhar(QPainter* p, int pagina, std::vector<TTextoRelatorio>* 
   }
 
   // Footer band: a rule, the print date and time, the page number, the logo centred on the paper.
-  const double rodape = kAlturaPapel - kMargem - kRodape;
+  const double rodape = AlturaPapel() - kMargem - kRodape;
   if (p) p->drawLine(QPointF(kMargem * k, (rodape + 1) * k), QPointF((kMargem + util) * k, (rodape + 1) * k));
   fonte(8, false);
   texto(mm(kMargem, rodape + 2, 60, 5), Qt::AlignLeft, dados_.DataImpressao.toString("dd/MM/yyyy hh:mm:ss"));
@@ -148,7 +151,7 @@ void TListagem::Desenhar(QPainter* p, int pagina, std::vector<TTextoRelatorio>* 
 
 std::vector<TImagemRelatorio> TListagem::Imagens(int pagina) {
   if (dados_.Logo.isNull()) return {};
-  const double rodape = kAlturaPapel - kMargem - kRodape;
+  const double rodape = AlturaPapel() - kMargem - kRodape;
   return {{QRectF(EsquerdaLogo(), rodape + 3, LarguraLogoMm(dados_.Logo), kAlturaLogo), dados_.Logo}};
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The generic list of the registry screens: A4 portrait, margins 6.35 mm; a header band
+// The generic list of the registry screens: A4 portrait (or landscape when asked), margins 6.35 mm; a header band
 // (15.875 mm) with the centred title; the grid's visible columns with their titles and the rows;
 // a footer band with a rule, the print date and time, "Pág. :" with the page number as "#00" and
 // the company logo centred on the paper. Printed blank without data. Exported to PDF, to a
@@ -25,6 +25,7 @@ struct TDadosListagem {
   std::vector<QStringList> Linhas;  // cell texts as the grid shows them
   QImage Logo;                      // null: none
   QDateTime DataImpressao = QDateTime::currentDateTime();
+  bool Paisagem = false;  // A4 landscape (same margins and bands)
 };
 
 TGradeExportacao GradeListagem(const TDadosListagem& dados);
@@ -52,6 +53,8 @@ public:
   static QString TextoPagina(int pagina);
 
 private:
+  double LarguraPapel() const;
+  double AlturaPapel() const;
   void Paginar();
   void Desenhar(QPainter* p, int pagina, std::vector<TTextoRelatorio>* textos);
 

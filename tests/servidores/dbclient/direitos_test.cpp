@@ -346,6 +346,11 @@ TEST_F(Direitos, TabelasPelosItensDeMenuComoOClienteOsLe) {
       {&admin, "ServidorRelatorio", "Areas.Lista", Recusada},
       {&admin, "ServidorRelatorio", "PontosParadaOperacao", Recusada},
       {&admin, "ServidorRelatorio", "VisitasVeiculos.MediaVelocidadeSaida", Recusada},
+      {&semDireitos, "ServidorDB", "EntradaSaidaGaragem.Veiculos", Recusada},
+      {&admin, "ServidorDB", "EntradaSaidaGaragem.Veiculos", Permitida},
+      {&semDireitos, "ServidorDB", "PainelFrotas.Setores", Recusada},
+      {&semDireitos, "ServidorDB", "PainelAbertura.SetoresPendentes", Recusada},
+      {&admin, "ServidorDB", "PainelAbertura.SetoresPendentes", Permitida},
   };
   for (const auto& k : casos) {
     const std::string r = abrir(*k.c, k.servico, k.tabela);
