@@ -139,7 +139,7 @@ TEST_F(Relatorio, TabelaDoEsquemaDeRelatoriosUsaAEmpresaDaSessao) {
   // A name the report schema does not hold, and one of the database service's schema: one clear
   // error each; the channel goes on.
   // A name of the report schema whose statement is not built yet answers a clear error too.
-  for (const char* nome : {"Nada.Disso", "Clientes.Browse", "CumprimentoSetor.Lista"}) {
+  for (const char* nome : {"Nada.Disso", "Clientes.Browse", "Chat.UltimoPeriodico"}) {
     try {
       Abrir(c, {.Tabela = nome});
       ADD_FAILURE() << nome;
