@@ -1066,6 +1066,7 @@ TEST_F(RelatorioSetores, ListasDeSetoresDoDiaSoDosGruposDoUsuarioEDaEmpresa) {
       {"Pacman.Setores", "DATA", "AGENDA", {"SEG-QUA"}},
       {"Pacman.Setores.Veiculo", "DATA", "CODIGOVEICULO", {"10"}},
       {"CumprimentoSetor.Lista", "DATA_EXECUCAO", "VEICULO", {"010"}},
+      {"CumprimentoSetor.Lista", "DATA_EXECUCAO", "SETOR", {"SETOR 5"}},
       {"CumprimentoSetor.Lista", "DATA_EXECUCAO", "MOTORISTA", {"Sem Motorista"}},
       {"CumprimentoSetor.Lista", "DATA_EXECUCAO", "SELECIONADO", {"F"}},
       {"EntradaSaida.ListaSetores", "DATA_EXECUCAO", "SELECIONADO", {"T"}},
@@ -1081,6 +1082,7 @@ TEST_F(RelatorioSetores, ListasDeSetoresDoDiaSoDosGruposDoUsuarioEDaEmpresa) {
   // A deleted sector stays in the fulfilment list, marked, and leaves the entry and exit list.
   Executar("UPDATE SETORES SET APAGADO = 'T' WHERE CODIGO = 5");
   EXPECT_EQ(Coluna(c, "CumprimentoSetor.Lista", "SETOR", {{"DATA_EXECUCAO", Valor(Dia(10))}}), V{"SETOR 5 *Apagado"});
+  EXPECT_EQ(Coluna(c, "CumprimentoSetor.Lista", "APELIDO", {{"DATA_EXECUCAO", Valor(Dia(10))}}), V{"S5 *Apagado"});
   EXPECT_EQ(Coluna(c, "EntradaSaida.ListaSetores", "SETOR", {{"DATA_EXECUCAO", Valor(Dia(10))}}), V{});
   Executar("UPDATE SETORES SET APAGADO = 'F' WHERE CODIGO = 5");
   // The other company's user sees none of it, whatever company and user he sends.
@@ -1142,6 +1144,43 @@ TEST_F(RelatorioSetores, MotoristaHistoricoEInconformidadesSoDaEmpresa) {
   porOperacao.back().second = Valor(2);
   EXPECT_EQ(Coluna(c, "Inconformidades.MostrarVeiculosOperacoes", "CONTROLE", porOperacao), V{});
   EXPECT_EQ(Coluna(c, "Inconformidades.ListarOperacoesControle", "DESCRICAO", {}), V{"B OPERACAO UM"});
+}
+
+TEST_F(RelatorioSetores, VerificacaoComAsLeiturasDaMacroDeInicio) {
+  using V = std::vector<std::string>;
+  // The run's opening macro at its start (odometer 12,345 pulses, 3,725 engine seconds), driver 42,
+  // no closing macro; factor 10 and a setting of 100 km at 2,345 pulses before the start.
+  for (const char* s : {
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, ODOMETRO, HORIMETRO, "
+           "CHAVE_ESTRANGEIRA) VALUES (3000000070, 10, 100, '2026-03-10 08:00:00', 12345, 3725, '77')",
+           "INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (3000000070, 42)",
+           "INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES (1, 10, 10, "
+           "'2026-01-01')",
+           "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, HODOMETRO, "
+           "PULSOS_ACUMULADOS) VALUES (1, 10, 100, '2026-03-01', 100, 2345)",
+       })
+    Executar(s);
+  auto [c, r] = Entrar();
+  const auto campo = [&](Cliente& k, const char* nome) {
+    return Coluna(k, "VerificacaoSetores.Listagem", nome, {{"DATA_EXECUCAO", Valor(Dia(10))}});
+  };
+  struct Caso {
+    const char* campo;
+    V valores;
+  } casos[] = {{"ODOMETRO", {"12345"}},     {"HODOMETRO_FIM", {"0"}},
+               {"HORIMETRO", {"3725"}},     {"HORIMETRO_FIM", {"0"}},
+               {"FATORCALIBRAGEM", {"10"}}, {"VEI_HOD_HODOMETRO", {"100"}},
+               {"MOTORISTA", {"42"}},       {"VEI_HOD_PULSOS_ACUMULADOS", {"2345"}},
+               {"SETOR", {"SETOR 5"}},      {"CONTROLE", {"77"}}};
+  for (const auto& k : casos) EXPECT_EQ(campo(c, k.campo), k.valores) << k.campo;
+  // A deleted sector's run stays, marked.
+  Executar("UPDATE SETORES SET APAGADO = 'T' WHERE CODIGO = 5");
+  EXPECT_EQ(campo(c, "APELIDO"), V{"S5 *Apagado"});
+  // Another company's user, or out of the sector groups: nothing.
+  auto [c2, r2] = Entrar(true);
+  EXPECT_EQ(campo(c2, "CODIGO"), V{});
+  Executar("DELETE FROM USUARIOS_GRUPOS_SETOR");
+  EXPECT_EQ(campo(c, "CODIGO"), V{});
 }
 
 }  // namespace
