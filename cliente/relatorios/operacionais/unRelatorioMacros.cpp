@@ -43,6 +43,7 @@
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
 #include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
+#include "cliente/relatorios/operacionais/unVerificacaoSetores.h"
 #include "cliente/relatorios/estatisticos/unRelAcessoUsuarios.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -641,6 +642,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioEstatisticoAVL>("TfrmRelatorioEstatisticoAVL");
   RegistrarJanela<TfrmRelatorioRankingMotorista>("TfrmRelatorioRankingMotorista");
   RegistrarJanela<TfrmRelatorioEstatisticoMotorista>("TfrmRelatorioEstatisticoMotorista");
+  RegistrarJanela<TfrmVerificacaoSetores>("TfrmVerificacaoSetores");
 }
 
 }  // namespace cliente
