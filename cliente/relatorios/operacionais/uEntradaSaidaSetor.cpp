@@ -51,35 +51,38 @@ std::string TextoTipo(TTipoEvento tipo) {
 std::vector<TEvento> Percorrer(const GArrayLatLng& pontos, const std::function<bool(const GLatLng&)>& dentro,
                                TDateTime inicio, TDateTime fim) {
   std::vector<TEvento> ev;
-  if (pontos.Count() == 0) {
+  const auto& p = pontos.Items;
+  if (p.empty()) {
     ev.push_back({.Tipo = TTipoEvento::SemHistorico});
     return ev;
   }
-  bool estaDentro = dentro(pontos.Items[0]);
-  GArrayLatLng trecho;
-  trecho.Items.push_back(pontos.Items[0]);
+  bool estaDentro = dentro(p[0]);
+  // The current stretch runs from the last change to the point looked at; its length is summed
+  // step by step, in whole metres at the change as the point list measures itself.
+  double trecho = 0;
+  const GLatLng* ultimo = &p[0];
   double acumulado = 0;  // metres
   ev.push_back({.Tipo = TTipoEvento::Abertura, .DataHora = inicio});
-  for (int k = 1; k < pontos.Count(); ++k) {
-    const GLatLng& p = pontos.Items[k];
-    trecho.Items.push_back(p);
-    const bool d = dentro(p);
+  for (size_t k = 1; k < p.size(); ++k) {
+    trecho += DistanciaLatLng(p[k - 1], p[k]);
+    ultimo = &p[k];
+    const bool d = dentro(p[k]);
     if (d == estaDentro) continue;
     estaDentro = d;
-    const double metros = trecho.Distancia();
+    const double metros = std::nearbyint(trecho);
     acumulado += metros;
     ev.back().DistanciaParcial = metros / 1000.0;
-    ev.back().TempoParcial = p.DataHora - ev.back().DataHora;
+    ev.back().TempoParcial = p[k].DataHora - ev.back().DataHora;
     ev.push_back({.Tipo = d ? TTipoEvento::Entrada : TTipoEvento::Saida,
-                  .DataHora = p.DataHora,
+                  .DataHora = p[k].DataHora,
                   .DistanciaAcumulada = acumulado / 1000.0,
-                  .TempoAcumulado = p.DataHora - inicio});
-    trecho.Items.assign(1, p);
+                  .TempoAcumulado = p[k].DataHora - inicio});
+    trecho = 0;
   }
-  const double metros = trecho.Distancia();
+  const double metros = std::nearbyint(trecho);
   acumulado += metros;
   ev.back().DistanciaParcial = metros / 1000.0;
-  ev.back().TempoParcial = trecho.Items.back().DataHora - ev.back().DataHora;
+  ev.back().TempoParcial = ultimo->DataHora - ev.back().DataHora;
   ev.push_back({.Tipo = TTipoEvento::Finalizacao,
                 .DataHora = fim,
                 .DistanciaAcumulada = acumulado / 1000.0,
