@@ -807,6 +807,18 @@ TEST_F(Relatorio, CorrecaoDeSetorSemIntegradorUsaONovoSetor) {
       Contar("TServidorRelatorio.AlteraSetoresInconformidades CodigoSetorRealizado(3000000001) fora da empresa 2"), 1u);
 }
 
+TEST_F(Relatorio, CorrecaoDeSetorSoComAJanelaDeInconformidadesRD) {
+  // Without the RD nonconformities window (176) the server refuses before anything moves, even
+  // for a user of the opening nonconformities window (186).
+  CadastrarSetores([this](const std::string& s) { Executar(s); });
+  Executar("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 2 AND CODIGOPERFIL = 9176");
+  auto [c, r] = Entrar();
+  EXPECT_THROW(r.AlteraSetoresInconformidades(kExecucao, "010", "200", "K6"), std::exception);
+  EXPECT_EQ(
+      Texto(fmt::format("SELECT CODIGOSETOR || '/' || CONTROLE FROM SETORES_REALIZADOS WHERE CODIGO = {}", kExecucao)),
+      "5/100");
+}
+
 struct IntegradorFalso : IntegradorVarrel_Intf::IServicoIntegrador {
   std::mutex m;
   std::map<std::string, std::string> setores;  // "control/vehicle" -> sector key
