@@ -20,6 +20,7 @@
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uEntradaSaidaSetor.h"
+#include "cliente/relatorios/operacionais/uJanelaSetoresDia.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/filtro.h"
@@ -30,8 +31,6 @@ using tabelas::TipoCampo;
 namespace es = entrada_saida;
 
 namespace {
-
-TDateTime DiaDe(const QDate& d) { return plataforma::CodificarData(d.year(), d.month(), d.day()); }
 
 std::string Km(double km) { return plataforma::FormatFloat("0.00 Km", km); }
 
@@ -44,34 +43,18 @@ TfrmRelatorioEntradaSaida::TfrmRelatorioEntradaSaida(QWidget* dono, TdmPrincipal
       logo_(std::make_unique<relatorios::TLogoTemplate>()) {
   setWindowTitle("Relatório de Entrada e Saída de Setor");
   auto* raiz = new QVBoxLayout(this);
-  auto* topo = new QHBoxLayout;
-  topo->addWidget(new QLabel("Selecione a Operação", this));
-  cbxOperacoes = new QComboBox(this);
-  cbxOperacoes->setObjectName("cbxOperacoes");
-  topo->addWidget(cbxOperacoes, 1);
-  topo->addWidget(new QLabel("No Dia", this));
-  edtData = new QDateEdit(QDate::currentDate(), this);
-  edtData->setObjectName("edtData");
-  edtData->setDisplayFormat("dd/MM/yyyy");
-  edtData->setCalendarPopup(true);
-  topo->addWidget(edtData);
-  topo->addWidget(new QLabel("Distância mínima", this));
+  const auto topo = relatorios::NovoTopoSetoresDia(this, *raiz, dm_, "EntradaSaida.ListarOperacoesSetores");
+  cbxOperacoes = topo.Operacoes;
+  edtData = topo.Data;
+  edtBuscaSetores = topo.Busca;
+  btnFiltrarSetores = topo.Filtrar;
+  topo.Linha->addWidget(new QLabel("Distância mínima", this));
   edtDistanciaMinima = new QSpinBox(this);
   edtDistanciaMinima->setObjectName("edtDistanciaMinima");
   edtDistanciaMinima->setRange(0, 1000);
   edtDistanciaMinima->setValue(200);
-  topo->addWidget(edtDistanciaMinima);
-  topo->addWidget(new QLabel("metros", this));
-  raiz->addLayout(topo);
-  auto* busca = new QHBoxLayout;
-  edtBuscaSetores = new QLineEdit(this);
-  edtBuscaSetores->setObjectName("edtBuscaSetores");
-  edtBuscaSetores->setMaxLength(300);
-  btnFiltrarSetores = new QPushButton("Filtrar Setores", this);
-  btnFiltrarSetores->setObjectName("btnFiltrarSetores");
-  busca->addWidget(edtBuscaSetores, 1);
-  busca->addWidget(btnFiltrarSetores);
-  raiz->addLayout(busca);
+  topo.Linha->addWidget(edtDistanciaMinima);
+  topo.Linha->addWidget(new QLabel("metros", this));
   grdSetores = relatorios::NovaGradeMarcacao(this, [this](int linha) {
     const int c = qryListaSetores_->IndiceCampo("SELECIONADO");
     return c >= 0 && linha < qryListaSetores_->QuantidadeRegistros() &&
@@ -80,19 +63,6 @@ TfrmRelatorioEntradaSaida::TfrmRelatorioEntradaSaida(QWidget* dono, TdmPrincipal
   grdSetores->setObjectName("grdSetores");
   raiz->addWidget(grdSetores, 1);
   std::tie(btnImprimir, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz, "Visualizar");
-
-  cbxOperacoes->addItem("TODAS", 0);
-  {
-    tabelas::Tabela ops("EntradaSaida.ListarOperacoesSetores", dm_.RemoteAdapterRelatorios());
-    ops.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
-    ops.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
-    ops.Abrir();
-    ops.OrdenarPor("DESCRICAO");
-    for (ops.Primeiro(); !ops.Eof(); ops.Proximo())
-      cbxOperacoes->addItem(QString::fromStdString(ops.ValorCampo("DESCRICAO").ComoTexto()),
-                            static_cast<int>(ops.ValorCampo("CODIGO").ComoInteiro()));
-  }
-  cbxOperacoes->setCurrentIndex(0);
 
   std::vector<tabelas::DefCampo> campos;
   for (const char* t : {"Setor",
@@ -153,7 +123,7 @@ void TfrmRelatorioEntradaSaida::Abrir() {
   l.Fechar();
   l.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
   l.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
-  l.DefinirParametro("DATA_EXECUCAO", DiaDe(edtData->date()));
+  l.DefinirParametro("DATA_EXECUCAO", relatorios::DiaDoCampo(*edtData));
   l.Abrir();
   // The list comes checked; the window starts every day unchecked.
   const bool filtrado = l.Filtrado();
@@ -177,14 +147,9 @@ void TfrmRelatorioEntradaSaida::FiltrarSetores() {
   if (!qryListaSetores_->Ativa()) return;
   const std::string t = edtBuscaSetores->text().toStdString();
   const int operacao = cbxOperacoes->currentIndex() > 0 ? cbxOperacoes->currentData().toInt() : 0;
-  std::string filtro;
-  if (!t.empty()) {
-    std::vector<const char*> campos = {"APELIDO", "SETOR", "MACROSETOR", "VEICULO", "AGENDA"};
-    if (!operacao) campos.push_back("OPERACAO");
-    for (const char* c : campos)
-      filtro += (filtro.empty() ? "(" : " OR ") + std::string(c) + " LIKE " + tabelas::CitarContem(t);
-    filtro += ")";
-  }
+  std::vector<const char*> campos = {"APELIDO", "SETOR", "MACROSETOR", "VEICULO", "AGENDA"};
+  if (!operacao) campos.push_back("OPERACAO");
+  std::string filtro = relatorios::FiltroTexto(t, campos);
   if (operacao) filtro = "(CODIGOOPERACAO=" + std::to_string(operacao) + ")" + (filtro.empty() ? "" : " AND " + filtro);
   grdSetores->setEnabled(false);
   modelo_->DefinirFiltro(QString::fromStdString(filtro));
@@ -355,7 +320,7 @@ void TfrmRelatorioEntradaSaida::btnImprimirClick() {
   cdsEntradaSaida_.Primeiro();
   auto rel = TRelatorioBandas::DoRecurso("TfrmRelatorioEntradaSaida", "pprRelatorio");
   rel->VincularPipeline("pplEntradaSaida", cdsEntradaSaida_);
-  const std::string dia = es::RotuloDia(DiaDe(edtData->date()), minimo);
+  const std::string dia = es::RotuloDia(relatorios::DiaDoCampo(*edtData), minimo);
   rel->Registrar("ppLabel13GetText", [dia](TEvento& e) { e.Texto = QString::fromStdString(dia); });
   rel->Registrar("pprRelatorioBeforePrint",
                  [this, r = rel.get()](TEvento&) { logo_->Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });

@@ -19,6 +19,7 @@
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
+#include "cliente/relatorios/operacionais/uJanelaSetoresDia.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/filtro.h"
 
@@ -41,55 +42,22 @@ tabelas::DefCampo Calculado(const char* nome, const char* rotulo) {
   return c;
 }
 
-// The days of the date edits as the system stores them.
-TDateTime DiaDe(const QDate& d) { return plataforma::CodificarData(d.year(), d.month(), d.day()); }
-
 }  // namespace
 
 TfrmVerificacaoSetores::TfrmVerificacaoSetores(QWidget* dono, TdmPrincipal& dm)
     : TfrmFormSkin(dono, "TfrmVerificacaoSetores"), dm_(dm), logo_(std::make_unique<relatorios::TLogoTemplate>()) {
   setWindowTitle("Verificação de Setores");
   auto* raiz = new QVBoxLayout(this);
-  auto* topo = new QHBoxLayout;
-  topo->addWidget(new QLabel("Selecione a Operação", this));
-  cbxOperacoes = new QComboBox(this);
-  cbxOperacoes->setObjectName("cbxOperacoes");
-  topo->addWidget(cbxOperacoes, 1);
-  topo->addWidget(new QLabel("No Dia", this));
-  edtData = new QDateEdit(QDate::currentDate(), this);
-  edtData->setObjectName("edtData");
-  edtData->setDisplayFormat("dd/MM/yyyy");
-  edtData->setCalendarPopup(true);
-  topo->addWidget(edtData);
-  raiz->addLayout(topo);
-  auto* busca = new QHBoxLayout;
-  edtBuscaSetores = new QLineEdit(this);
-  edtBuscaSetores->setObjectName("edtBuscaSetores");
-  edtBuscaSetores->setMaxLength(300);
-  btnFiltrarSetores = new QPushButton("Filtrar Setores", this);
-  btnFiltrarSetores->setObjectName("btnFiltrarSetores");
-  busca->addWidget(edtBuscaSetores, 1);
-  busca->addWidget(btnFiltrarSetores);
-  raiz->addLayout(busca);
+  const auto topo = relatorios::NovoTopoSetoresDia(this, *raiz, dm_, "VerificacaoSetores.ListarOperacoesSetores");
+  cbxOperacoes = topo.Operacoes;
+  edtData = topo.Data;
+  edtBuscaSetores = topo.Busca;
+  btnFiltrarSetores = topo.Filtrar;
   grdSetores = relatorios::NovaGradeMarcacao(this, [this](int linha) { return Marcado(linha); });
   grdSetores->setObjectName("grdSetores");
   grdSetores->horizontalHeader()->setSectionsMovable(false);
   raiz->addWidget(grdSetores, 1);
   std::tie(btnImprimir, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz);
-
-  // The operations of the user's sector groups, by description, closed again whatever happens.
-  cbxOperacoes->addItem("TODAS", 0);
-  {
-    tabelas::Tabela ops("VerificacaoSetores.ListarOperacoesSetores", dm_.RemoteAdapterRelatorios());
-    ops.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
-    ops.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
-    ops.Abrir();
-    ops.OrdenarPor("DESCRICAO");
-    for (ops.Primeiro(); !ops.Eof(); ops.Proximo())
-      cbxOperacoes->addItem(QString::fromStdString(ops.ValorCampo("DESCRICAO").ComoTexto()),
-                            static_cast<int>(ops.ValorCampo("CODIGO").ComoInteiro()));
-  }
-  cbxOperacoes->setCurrentIndex(0);
 
   std::vector<tabelas::DefCampo> campos = {
       {"CODIGO", TipoCampo::Inteiro}, {"DATAHORA_INICIO", TipoCampo::DataHora}, {"DATAHORA_FIM", TipoCampo::DataHora}};
@@ -140,7 +108,7 @@ void TfrmVerificacaoSetores::Abrir() {
   qryListaSetores_->Fechar();
   qryListaSetores_->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
   qryListaSetores_->DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
-  qryListaSetores_->DefinirParametro("DATA_EXECUCAO", DiaDe(edtData->date()));
+  qryListaSetores_->DefinirParametro("DATA_EXECUCAO", relatorios::DiaDoCampo(*edtData));
   qryListaSetores_->Abrir();
 }
 
@@ -231,14 +199,9 @@ void TfrmVerificacaoSetores::btnFiltrarSetoresClick() {
   if (!qryListaSetores_->Ativa()) return;
   const std::string t = edtBuscaSetores->text().toStdString();
   const int operacao = cbxOperacoes->currentIndex() > 0 ? cbxOperacoes->currentData().toInt() : 0;
-  std::string filtro;
-  if (!t.empty()) {
-    std::vector<const char*> campos = {"APELIDO", "SETOR", "MACRO_SETOR", "VEICULO", "MOTORISTA", "AGENDA", "TIPO"};
-    if (operacao) campos.push_back("OPERACAO");
-    for (const char* c : campos)
-      filtro += (filtro.empty() ? "(" : " OR ") + std::string(c) + " LIKE " + tabelas::CitarContem(t);
-    filtro += ")";
-  }
+  std::vector<const char*> campos = {"APELIDO", "SETOR", "MACRO_SETOR", "VEICULO", "MOTORISTA", "AGENDA", "TIPO"};
+  if (operacao) campos.push_back("OPERACAO");
+  std::string filtro = relatorios::FiltroTexto(t, campos);
   if (operacao) filtro = "CODIGOOPERACAO = " + std::to_string(operacao) + (filtro.empty() ? "" : " AND " + filtro);
   modelo_->DefinirFiltro(QString::fromStdString(filtro));
   grdSetores->viewport()->update();
