@@ -44,6 +44,8 @@
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
 #include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
 #include "cliente/relatorios/operacionais/unRelatorioLicitacao.h"
+#include "cliente/relatorios/operacionais/unVerificacaoSetores.h"
+#include "cliente/relatorios/operacionais/unRelatorioEntradaSaida.h"
 #include "cliente/relatorios/estatisticos/unRelAcessoUsuarios.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -643,6 +645,8 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioRankingMotorista>("TfrmRelatorioRankingMotorista");
   RegistrarJanela<TfrmRelatorioEstatisticoMotorista>("TfrmRelatorioEstatisticoMotorista");
   RegistrarJanela<TfrmRelatorioLicitacao>("TfrmRelatorioLicitacao");
+  RegistrarJanela<TfrmVerificacaoSetores>("TfrmVerificacaoSetores");
+  RegistrarJanela<TfrmRelatorioEntradaSaida>("TfrmRelatorioEntradaSaida");
 }
 
 }  // namespace cliente

@@ -142,7 +142,7 @@ TEST_F(Relatorio, TabelaDoEsquemaDeRelatoriosUsaAEmpresaDaSessao) {
   // A name the report schema does not hold, and one of the database service's schema: one clear
   // error each; the channel goes on.
   // A name of the report schema whose statement is not built yet answers a clear error too.
-  for (const char* nome : {"Nada.Disso", "Clientes.Browse", "CumprimentoSetor.Lista"}) {
+  for (const char* nome : {"Nada.Disso", "Clientes.Browse", "Chat.UltimoPeriodico"}) {
     try {
       Abrir(c, {.Tabela = nome});
       ADD_FAILURE() << nome;
@@ -810,6 +810,18 @@ TEST_F(Relatorio, CorrecaoDeSetorSemIntegradorUsaONovoSetor) {
       Contar("TServidorRelatorio.AlteraSetoresInconformidades CodigoSetorRealizado(3000000001) fora da empresa 2"), 1u);
 }
 
+TEST_F(Relatorio, CorrecaoDeSetorSoComAJanelaDeInconformidadesRD) {
+  // Without the RD nonconformities window (176) the server refuses before anything moves, even
+  // for a user of the opening nonconformities window (186).
+  CadastrarSetores([this](const std::string& s) { Executar(s); });
+  Executar("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 2 AND CODIGOPERFIL = 9176");
+  auto [c, r] = Entrar();
+  EXPECT_THROW(r.AlteraSetoresInconformidades(kExecucao, "010", "200", "K6"), std::exception);
+  EXPECT_EQ(
+      Texto(fmt::format("SELECT CODIGOSETOR || '/' || CONTROLE FROM SETORES_REALIZADOS WHERE CODIGO = {}", kExecucao)),
+      "5/100");
+}
+
 struct IntegradorFalso : IntegradorVarrel_Intf::IServicoIntegrador {
   std::mutex m;
   std::map<std::string, std::string> setores;  // "control/vehicle" -> sector key
@@ -1153,5 +1165,171 @@ TEST_F(Relatorio, AlarmesPedidosEmLotesDeTresNaOrdem) {
 }
 
 #endif
+
+// The sector reports' tables over sector 5: its macro-sector, its link to operation 1 with its
+// visit schedule in a sector group of OPERADOR1, an outline corner and a closed run by vehicle 10.
+class RelatorioSetores : public RelatorioPacman {
+protected:
+  void SetUp() override {
+    RelatorioPacman::SetUp();
+    if (HasFatalFailure()) return;
+    for (
+        const char* s : {
+            "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'MACRO UM', 'F')",
+            "UPDATE SETORES SET CODIGOMACROSETOR = 1, APELIDO = 'S5', APAGADO = 'F' WHERE CODIGO = 5",
+            "INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES) VALUES (1, 'SEG-QUA', 1, 1)",
+            "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR, CODIGOAGENDA) VALUES (1, 1, 5, 1)",
+            "INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'GRUPO', 'F')",
+            "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (1, 1, 1)",
+            "INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (1, 1, 1)",
+            "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (1, 5, 'AREA')",
+            "INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (1, 1, -23500000, "
+            "-46600000)",
+        })
+      Executar(s);
+    Execucao("'2026-03-10 12:00:00'");
+    Executar("UPDATE SETORES_REALIZADOS SET CONTROLE = 77, DATAHORA_FIM = '2026-03-10 12:00:00' WHERE CODIGO = 1");
+  }
+  // A column of every row of a table opened with these parameters.
+  std::vector<std::string> Coluna(Cliente& c, const char* tabela, const char* campo,
+                                  std::vector<std::pair<std::string, Valor>> parametros) {
+    PedidoAbertura p{.Tabela = tabela};
+    for (auto& [n, v] : parametros) p.Parametros.push_back({n, v});
+    const Pacote t = Abrir(c, p);
+    std::vector<std::string> r;
+    for (const auto& l : t.Linhas) r.push_back(l[IndiceCampo(t.Campos, campo)].ComoTexto());
+    return r;
+  }
+};
+
+TEST_F(RelatorioSetores, ListasDeSetoresDoDiaSoDosGruposDoUsuarioEDaEmpresa) {
+  using V = std::vector<std::string>;
+  struct Caso {
+    const char* tabela;
+    const char* data;
+    const char* campo;
+    V valores;
+  } casos[] = {
+      {"Pacman.Setores", "DATA", "NR_PACMAN", {"10"}},
+      {"Pacman.Setores", "DATA", "SITUACAO", {"EXECUTADO"}},
+      {"Pacman.Setores", "DATA", "AGENDA", {"SEG-QUA"}},
+      {"Pacman.Setores.Veiculo", "DATA", "CODIGOVEICULO", {"10"}},
+      {"CumprimentoSetor.Lista", "DATA_EXECUCAO", "VEICULO", {"010"}},
+      {"CumprimentoSetor.Lista", "DATA_EXECUCAO", "SETOR", {"SETOR 5"}},
+      {"CumprimentoSetor.Lista", "DATA_EXECUCAO", "MOTORISTA", {"Sem Motorista"}},
+      {"CumprimentoSetor.Lista", "DATA_EXECUCAO", "SELECIONADO", {"F"}},
+      {"EntradaSaida.ListaSetores", "DATA_EXECUCAO", "SELECIONADO", {"T"}},
+  };
+  auto [c, r] = Entrar();
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::string(k.tabela) + " " + k.campo);
+    EXPECT_EQ(Coluna(c, k.tabela, k.campo, {{k.data, Valor(Dia(10))}}), k.valores);
+    EXPECT_EQ(Coluna(c, k.tabela, k.campo, {{k.data, Valor(Dia(11))}}), V{});  // another day
+  }
+  EXPECT_EQ(Coluna(c, "CumprimentoSetor.ListarOperacoesSetores", "DESCRICAO", {}), V{"B OPERACAO UM"});
+  EXPECT_EQ(Coluna(c, "Relatorios.CumprimentoSetores", "CODIGO", {{"CODIGOSETOR", Valor(5)}}).size(), 10u);
+  // A deleted sector stays in the fulfilment list, marked, and leaves the entry and exit list.
+  Executar("UPDATE SETORES SET APAGADO = 'T' WHERE CODIGO = 5");
+  EXPECT_EQ(Coluna(c, "CumprimentoSetor.Lista", "SETOR", {{"DATA_EXECUCAO", Valor(Dia(10))}}), V{"SETOR 5 *Apagado"});
+  EXPECT_EQ(Coluna(c, "CumprimentoSetor.Lista", "APELIDO", {{"DATA_EXECUCAO", Valor(Dia(10))}}), V{"S5 *Apagado"});
+  EXPECT_EQ(Coluna(c, "EntradaSaida.ListaSetores", "SETOR", {{"DATA_EXECUCAO", Valor(Dia(10))}}), V{});
+  Executar("UPDATE SETORES SET APAGADO = 'F' WHERE CODIGO = 5");
+  // The other company's user sees none of it, whatever company and user he sends.
+  auto [c2, r2] = Entrar(true);
+  for (const auto& k : casos)
+    EXPECT_EQ(Coluna(c2, k.tabela, k.campo,
+                     {{k.data, Valor(Dia(10))}, {"CODIGOEMPRESA", Valor(1)}, {"CODIGOUSUARIO", Valor(1)}}),
+              V{})
+        << k.tabela;
+  EXPECT_EQ(Coluna(c2, "Relatorios.CumprimentoSetores", "CODIGO", {{"CODIGOSETOR", Valor(5)}}), V{});
+  // Out of the user's sector groups: no sector, no run, no operation.
+  Executar("DELETE FROM USUARIOS_GRUPOS_SETOR");
+  for (const auto& k : casos) EXPECT_EQ(Coluna(c, k.tabela, k.campo, {{k.data, Valor(Dia(10))}}), V{}) << k.tabela;
+  EXPECT_EQ(Coluna(c, "CumprimentoSetor.ListarOperacoesSetores", "DESCRICAO", {}), V{});
+}
+
+TEST_F(RelatorioSetores, MotoristaHistoricoEInconformidadesSoDaEmpresa) {
+  using V = std::vector<std::string>;
+  for (const char* s : {
+           "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, RFID, APAGADO) VALUES (1, 1, "
+           "'JOAO D''AVILA', '123', 'R1', 'F')",
+           "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, APAGADO) VALUES (2, 1, '', "
+           "'456', 'F')",
+           "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, APAGADO) VALUES (3, 2, "
+           "'DE OUTRA', '789', 'F')",
+           "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+           "DATAHORA_INICIO) VALUES (2, 0, 10, 555, '2026-03-10', '2026-03-10 09:00:00')",
+           "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+           "DATAHORA_INICIO) VALUES (3, 0, 20, 556, '2026-03-10', '2026-03-10 09:00:00')",
+       })
+    Executar(s);
+  Posicao(1, "08:10:00", -46600500);
+  Posicao(2, "08:15:00", -46597000);
+  auto [c, r] = Entrar();
+  const auto motorista = [&](Cliente& k, const char* chave) {
+    return Coluna(k, "Referencias.Pesquisa", "NOME_MOTORISTA",
+                  {{"CHAVEESTRANGEIRA", Valor(chave)}, {"RFID", Valor(chave)}, {"IDENTIFICADOR", Valor(chave)}});
+  };
+  EXPECT_EQ(motorista(c, "123"), V{"JOAO D'AVILA"});
+  EXPECT_EQ(motorista(c, "R1"), V{"JOAO D'AVILA"});
+  EXPECT_EQ(motorista(c, "456"), V{"**Motorista não cadastrado"});
+  EXPECT_EQ(motorista(c, "789"), V{});             // the other company's reference
+  EXPECT_EQ(motorista(c, "1' OR '1' = '1"), V{});  // a quote stays text
+  const auto historico = [&](Cliente& k, int veiculo) {
+    return Coluna(
+        k, "EntradaSaida.Rastreamento", "CODIGO",
+        {{"CODIGOVEICULO", Valor(veiculo)}, {"DATAHORA_INI", Valor(Dia(10, 8))}, {"DATAHORA_FIM", Valor(Dia(10, 9))}});
+  };
+  EXPECT_EQ(historico(c, 10), (V{"1", "2"}));
+  auto [c2, r2] = Entrar(true);
+  EXPECT_EQ(historico(c2, 10), V{});
+  // Runs without a sector of the user's vehicles in the period, all operations or one.
+  const std::vector<std::pair<std::string, Valor>> periodo = {{"DATAHORA_INICIO", Valor(Dia(10))},
+                                                              {"DATAHORA_FIM", Valor(Dia(10, 23, 59))}};
+  EXPECT_EQ(Coluna(c, "Inconformidades.MostrarVeiculos", "CONTROLE", periodo), V{"555"});
+  auto porOperacao = periodo;
+  porOperacao.push_back({"CODIGOOPERACOES", Valor(1)});
+  EXPECT_EQ(Coluna(c, "Inconformidades.MostrarVeiculosOperacoes", "CONTROLE", porOperacao), V{"555"});
+  porOperacao.back().second = Valor(2);
+  EXPECT_EQ(Coluna(c, "Inconformidades.MostrarVeiculosOperacoes", "CONTROLE", porOperacao), V{});
+  EXPECT_EQ(Coluna(c, "Inconformidades.ListarOperacoesControle", "DESCRICAO", {}), V{"B OPERACAO UM"});
+}
+
+TEST_F(RelatorioSetores, VerificacaoComAsLeiturasDaMacroDeInicio) {
+  using V = std::vector<std::string>;
+  // The run's opening macro at its start (odometer 12,345 pulses, 3,725 engine seconds), driver 42,
+  // no closing macro; factor 10 and a setting of 100 km at 2,345 pulses before the start.
+  for (const char* s : {
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, ODOMETRO, HORIMETRO, "
+           "CHAVE_ESTRANGEIRA) VALUES (3000000070, 10, 100, '2026-03-10 08:00:00', 12345, 3725, '77')",
+           "INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (3000000070, 42)",
+           "INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES (1, 10, 10, "
+           "'2026-01-01')",
+           "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, HODOMETRO, "
+           "PULSOS_ACUMULADOS) VALUES (1, 10, 100, '2026-03-01', 100, 2345)",
+       })
+    Executar(s);
+  auto [c, r] = Entrar();
+  const auto campo = [&](Cliente& k, const char* nome) {
+    return Coluna(k, "VerificacaoSetores.Listagem", nome, {{"DATA_EXECUCAO", Valor(Dia(10))}});
+  };
+  struct Caso {
+    const char* campo;
+    V valores;
+  } casos[] = {{"ODOMETRO", {"12345"}},     {"HODOMETRO_FIM", {"0"}},
+               {"HORIMETRO", {"3725"}},     {"HORIMETRO_FIM", {"0"}},
+               {"FATORCALIBRAGEM", {"10"}}, {"VEI_HOD_HODOMETRO", {"100"}},
+               {"MOTORISTA", {"42"}},       {"VEI_HOD_PULSOS_ACUMULADOS", {"2345"}},
+               {"SETOR", {"SETOR 5"}},      {"CONTROLE", {"77"}}};
+  for (const auto& k : casos) EXPECT_EQ(campo(c, k.campo), k.valores) << k.campo;
+  // A deleted sector's run stays, marked.
+  Executar("UPDATE SETORES SET APAGADO = 'T' WHERE CODIGO = 5");
+  EXPECT_EQ(campo(c, "APELIDO"), V{"S5 *Apagado"});
+  // Another company's user, or out of the sector groups: nothing.
+  auto [c2, r2] = Entrar(true);
+  EXPECT_EQ(campo(c2, "CODIGO"), V{});
+  Executar("DELETE FROM USUARIOS_GRUPOS_SETOR");
+  EXPECT_EQ(campo(c, "CODIGO"), V{});
+}
 
 }  // namespace

@@ -239,6 +239,8 @@ protected:
              "INSERT INTO MCR_SETORES (CODIGOFUNCAO, CD_SETOR) VALUES (3000000060, 9)",
          })
       Executar(sql);
+    // The opening nonconformities window (186) is the operator's: the move is his to make.
+    for (const auto& s : PermissoesRelatorios({2})) Executar(s);
   }
   std::string Estado() {
     return Texto("SELECT CODIGOSETOR || ';' || STATUS_ABERTURA FROM SETORES_REALIZADOS WHERE CODIGO = 3000000050") +
@@ -263,6 +265,16 @@ TEST_F(ServicoSetores, InconformidadeSemSinalizarOuComMacro2) {
   EXPECT_EQ(Estado(), "2;0|9|");  // the macro answer untouched, nothing opened
   EXPECT_FALSE(c.db.UpdateInconformidadeSetor(2, "18", 10, "999", kDia, true, false));  // no row of that control
   EXPECT_EQ(Estado(), "2;0|9|");
+}
+
+TEST_F(ServicoSetores, InconformidadeSoParaQuemTemAJanelaDeAberturaOuOPainelDeLiberacao) {
+  // Without the opening nonconformities window (186) or the fleet release panel (182) the move is
+  // refused before it runs: the execution, the macro answer and the active sectors stay as they were.
+  Executar("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 2");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  EXPECT_THROW(c.db.UpdateInconformidadeSetor(2, "17", 10, "123", kDia, true, false), std::exception);
+  EXPECT_EQ(Estado(), "1;3|9|");
 }
 
 TEST_F(ServicoSetores, InconformidadeQueFalhaNaoDeixaNadaPelaMetade) {

@@ -1,0 +1,102 @@
+#include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
+
+#include <map>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "cliente/web/modelo/unGoogle.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/base/formatos.h"
+#include "plataforma/tabelas/tabela.h"
+
+namespace cliente::cumprimento {
+
+using web::GArrayLatLng;
+using web::TAreaPontos;
+
+void QueimarPontos(tabelas::Tabela& pacman, tabelas::Tabela& visitados,
+                   const std::vector<const GArrayLatLng*>& viagens) {
+  for (const GArrayLatLng* viagem : viagens) {
+    if (!viagem) continue;
+    for (int i = 1; i < viagem->Count(); ++i) {
+      TAreaPontos area(viagem->Items[i - 1], viagem->Items[i], kLarguraCorredor);
+      pacman.DefinirFiltro(area.toFilter());
+      pacman.DefinirFiltrado(true);
+      for (pacman.Primeiro(); !pacman.Eof(); pacman.Proximo()) {
+        ServidorDataBase_Intf::TPacmanPontos p;
+        p.Codigo = static_cast<int32_t>(pacman.ValorCampo("CODIGO").ComoInteiro());
+        p.Latitude = pacman.ValorCampo("LATITUDE").ComoInteiro() / 1000000.0;
+        p.Longitude = pacman.ValorCampo("LONGITUDE").ComoInteiro() / 1000000.0;
+        p.Raio = static_cast<int32_t>(pacman.ValorCampo("RAIO").ComoInteiro());
+        area.Add(p);
+      }
+      pacman.DefinirFiltrado(false);
+      pacman.DefinirFiltro("");
+      if (area.Count() > 0) area.Queimar(pacman, visitados);
+    }
+  }
+  pacman.DefinirFiltrado(false);
+  pacman.DefinirFiltro("");
+}
+
+TContagem ContarPontos(tabelas::Tabela& pacman) {
+  TContagem c;
+  pacman.DefinirFiltro("TIPO = 'DS'");
+  pacman.DefinirFiltrado(true);
+  c.Total = pacman.QuantidadeRegistros();
+  pacman.DefinirFiltro("TIPO = 'DS' AND QUEIMADO = 'F'");
+  c.NaoCumpridos = pacman.QuantidadeRegistros();
+  pacman.Primeiro();
+  return c;
+}
+
+void DesmarcarDuplicados(std::vector<TExecucaoEscolhida>& execucoes) {
+  std::map<std::pair<int32_t, std::string>, int> vezes;
+  for (const auto& e : execucoes)
+    if (e.Escolhida) ++vezes[{e.CodigoSetor, e.Veiculo}];
+  for (auto& e : execucoes)
+    if (e.Escolhida && e.SemFim && vezes[{e.CodigoSetor, e.Veiculo}] > 1) e.Escolhida = false;
+}
+
+std::vector<double> DistanciasPorPeriodo(const std::vector<int>& pecasPorPeriodo,
+                                         const std::vector<double>& comprimentos) {
+  std::vector<double> km;
+  size_t peca = 0;
+  for (int n : pecasPorPeriodo) {
+    double metros = 0;
+    for (int i = 0; i < n && peca < comprimentos.size(); ++i) metros += comprimentos[peca++];
+    km.push_back(metros / 1000.0);
+  }
+  return km;
+}
+
+std::string RotuloDia(TDateTime dia) {
+  static const char* const kDias[] = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
+  return plataforma::FormatDateTime("dd/mm/yyyy", dia) + " - " + kDias[plataforma::DiaDaSemana(dia) - 1];
+}
+
+std::string HorasMinutos(int64_t segundos) {
+  if (segundos < 0) segundos = 0;
+  return fmt::format("{:02}:{:02}", segundos / 3600, (segundos % 3600) / 60);
+}
+
+TTextosLeituras TextosLeituras(const TLeiturasExecucao& l) {
+  TTextosLeituras t;
+  bool naoFinalizado = false;
+  if (l.Fator > 0) {
+    const auto km = [&](double pulsos) { return (pulsos - l.PulsosAcumulados) / l.Fator + l.Hodometro; };
+    t.HodometroInicio = plataforma::FormatFloat("###,###,##0.000", km(l.Odometro));
+    if (l.OdometroFim == 0) {
+      naoFinalizado = true;
+      t.HodometroFim = "Não Finalizado";
+    } else {
+      t.HodometroFim = plataforma::FormatFloat("###,###,##0.000", km(l.OdometroFim));
+    }
+  }
+  t.HorimetroInicio = HorasMinutos(l.Horimetro);
+  t.HorimetroFim = naoFinalizado ? "Não Finalizado" : HorasMinutos(l.HorimetroFim);
+  return t;
+}
+
+}  // namespace cliente::cumprimento

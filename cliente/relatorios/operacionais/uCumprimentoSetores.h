@@ -1,0 +1,87 @@
+#pragma once
+// The sector fulfilment reports' rules, apart from their windows: the burn of a sector's
+// collection points along the trucks' trips, the counts printed from it, which of a sector's
+// chosen executions are reported, each trip row's distance, the day label and the odometer and
+// engine-hour texts of the sector verification list.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plataforma/base/datahora.h"
+
+namespace tabelas {
+class Tabela;
+}
+namespace cliente::web {
+class GArrayLatLng;
+}
+
+namespace cliente::cumprimento {
+
+// The corridor's half width around a trip step, in metres.
+constexpr int kLarguraCorredor = 25;
+
+// Burns the points of `pacman` (CODIGO, LATITUDE and LONGITUDE in micro-degrees, RAIO,
+// QUEIMADO) along every step of every trip: each step's unburnt candidates come from the table's
+// filter, in the table's order, and the ones the corridor covers get QUEIMADO "T" (their codes
+// appended to `visitados`). A trip of fewer than two points burns nothing. The filter is off
+// afterwards.
+void QueimarPontos(tabelas::Tabela& pacman, tabelas::Tabela& visitados,
+                   const std::vector<const web::GArrayLatLng*>& viagens);
+
+struct TContagem {
+  int Total = 0;
+  int NaoCumpridos = 0;
+  int Cumpridos() const { return Total - NaoCumpridos; }
+  // 0 when nothing was fulfilled (a sector without points too).
+  double Porcentagem() const { return Cumpridos() == 0 ? 0.0 : Cumpridos() * 100.0 / Total; }
+};
+
+// The collection points ("DS") and those of them left unburnt; the table is left filtered on the
+// unburnt collection points, so the rows listed next are those.
+TContagem ContarPontos(tabelas::Tabela& pacman);
+
+// One chosen execution as the duplicates rule reads it.
+struct TExecucaoEscolhida {
+  int32_t CodigoSetor = 0;
+  std::string Veiculo;
+  bool SemFim = false;
+  bool Escolhida = true;
+};
+
+// The same sector chosen more than once for the same vehicle keeps only its closed runs: each of
+// those rows without an end is unchosen (both without an end: neither stays).
+void DesmarcarDuplicados(std::vector<TExecucaoEscolhida>& execucoes);
+
+// Each collection period's trip distance in km: the trip splitter may cut one period's track in
+// several pieces, so the pieces are counted by the period they came from (`pecasPorPeriodo`, in
+// the order the pieces were appended; `comprimentos` in metres), never by their position.
+std::vector<double> DistanciasPorPeriodo(const std::vector<int>& pecasPorPeriodo,
+                                         const std::vector<double>& comprimentos);
+
+// "dd/mm/yyyy - <weekday>" ("20/01/2026 - Terça").
+std::string RotuloDia(TDateTime dia);
+
+// A count of seconds as hours and minutes, "%s:%s", each at least two digits; every hour is
+// kept (252,000,000 s read "70000:00").
+std::string HorasMinutos(int64_t segundos);
+
+// The readings of one execution of the verification list.
+struct TLeiturasExecucao {
+  double Odometro = 0, OdometroFim = 0;     // pulses
+  double PulsosAcumulados = 0;              // of the latest odometer setting at or before the start
+  double Hodometro = 0;                     // the setting's odometer (km)
+  double Fator = 0;                         // calibration factor (pulses per km)
+  int64_t Horimetro = 0, HorimetroFim = 0;  // seconds
+};
+
+struct TTextosLeituras {
+  std::string HodometroInicio, HodometroFim, HorimetroInicio, HorimetroFim;
+};
+
+// The odometer from the pulses when the vehicle has a factor ("###,###,##0.000"; an end reading
+// of 0 is "Não Finalizado", and so is then the end engine time), else both odometer texts empty;
+// the engine times as HorasMinutos.
+TTextosLeituras TextosLeituras(const TLeiturasExecucao& l);
+
+}  // namespace cliente::cumprimento

@@ -1,0 +1,159 @@
+// The sector verification window end to end against the process's one PonteCliente on the
+// demonstration database (loopback, Qt offscreen): the day's runs of ADMIN's sector groups with
+// their readings (a run without an end reading "Não Finalizado", engine hours past 65,536 kept),
+// the literal search, the check title, the checks kept across a change of day and emptied by
+// every print, and the printed layout.
+#include <QAction>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <set>
+
+#include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/relatorios/operacionais/unVerificacaoSetores.h"
+#include "cliente/relatorios/uRelatorio.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/relatorios/janelas/suporte_janelas.h"
+
+namespace {
+
+using cliente::TfrmVerificacaoSetores;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+class VerificacaoSetores : public teste_janelas::JanelaRelatorio {
+protected:
+  const char* Nome() const override { return "cli_verificacao_setores"; }
+  void PrepararBanco() override {
+    // Two sectors of a group of ADMIN's on 10/03/2009: "VERIF UM" run by vehicle 97 without an
+    // end (factor 10, a setting of 100 km at 2,345 pulses), the deleted "VERIF DOIS" run by 98
+    // and closed, its engine at 360,000 s at the end.
+    for (
+        const char* s : {
+            "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (9001, 1, 'MACRO VERIF', 'F')",
+            "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (9001, 1, 'COLETA VERIF', 'F')",
+            "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES (9001, "
+            "9001, 9001, 'VERIF UM', 'VU1', 'F')",
+            "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES (9002, "
+            "9001, 9001, 'VERIF DOIS', 'VD2', 'T')",
+            "INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES) VALUES (9001, 'SEG-QUA', "
+            "1, 1)",
+            "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR, CODIGOAGENDA) VALUES (9001, 1, 9001, "
+            "9001)",
+            "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR, CODIGOAGENDA) VALUES (9002, 1, 9002, "
+            "9001)",
+            "INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (9001, 1, 'GRUPO VERIF', "
+            "'F')",
+            "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (9001, 9001, 9001)",
+            "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (9002, 9001, 9002)",
+            "INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (9001, 9001, 1)",
+            "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+            "DATAHORA_INICIO) VALUES (9000000001, 9001, 97, 9101, '2009-03-10', '2009-03-10 08:00:00')",
+            "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+            "DATAHORA_INICIO, DATAHORA_FIM) VALUES (9000000002, 9002, 98, 9102, '2009-03-10', '2009-03-10 "
+            "09:00:00', '2009-03-10 12:00:00')",
+            "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, ODOMETRO, HORIMETRO, "
+            "CHAVE_ESTRANGEIRA) VALUES (9000000011, 97, 97, '2009-03-10 08:00:00', 12345, 3725, '9101')",
+            "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, ODOMETRO, HORIMETRO, "
+            "CHAVE_ESTRANGEIRA) VALUES (9000000012, 98, 98, '2009-03-10 09:00:00', 1000, 0, '9102')",
+            "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, ODOMETRO, HORIMETRO, "
+            "CHAVE_ESTRANGEIRA) VALUES (9000000013, 98, 98, '2009-03-10 12:00:00', 2000, 360000, '9102')",
+            "INSERT INTO MCR_FIM (CODIGOFUNCAO) VALUES (9000000013)",
+            "INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES (9001, 97, "
+            "10, '2009-01-01')",
+            "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, HODOMETRO, "
+            "PULSOS_ACUMULADOS) VALUES (9000000001, 97, 97, '2009-03-01', 100, 2345)",
+        })
+      Executar(s);
+  }
+  TfrmVerificacaoSetores* Abrir() {
+    QAction* item = programa.Principal->Item("VerificaodeSetores1");
+    EXPECT_TRUE(item && item->isEnabled() && item->isVisible());
+    if (!item) return nullptr;
+    TRespondedor respondedor;
+    item->trigger();
+    TfrmVerificacaoSetores* j = nullptr;
+    EXPECT_TRUE(Aguardar([&] {
+      j = qobject_cast<TfrmVerificacaoSetores*>(programa.Principal->Formulario("frmVerificacaoSetores"));
+      return j && j->isVisible();
+    })) << respondedor.Textos().join(" | ").toStdString();
+    return j;
+  }
+  // A column of the rows the grid shows.
+  static std::vector<std::string> Coluna(TfrmVerificacaoSetores& j, const char* campo) {
+    std::vector<std::string> r;
+    auto& m = j.ModeloSetores();
+    const int c = m.Coluna(campo);
+    for (int i = 0; i < m.rowCount(); ++i) r.push_back(m.data(m.index(i, c)).toString().toStdString());
+    return r;
+  }
+};
+TESTE_CLI_COMPARTILHADA(VerificacaoSetores);
+
+TEST_F(VerificacaoSetores, LeiturasMarcasEImpressao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->windowTitle(), "Verificação de Setores");
+  j->edtData->setDate(QDate(2009, 3, 10));
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 2; }));
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Coluna(*j, "SETOR"), (V{"VERIF DOIS *Apagado", "VERIF UM"}));
+  EXPECT_EQ(Coluna(*j, "HODOMETRO_CALC_INI"), (V{"", "1.100,000"}));  // 98 has no factor
+  EXPECT_EQ(Coluna(*j, "HODOMETRO_CALC_FIM"), (V{"", "Não Finalizado"}));
+  EXPECT_EQ(Coluna(*j, "HORIMETRO_CALC_INI"), (V{"00:00", "01:02"}));
+  EXPECT_EQ(Coluna(*j, "HORIMETRO_CALC_FIM"), (V{"100:00", "Não Finalizado"}));
+
+  TRespondedor respondedor;
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+
+  // The search matches literally.
+  for (const char* busca : {"VERIF'%", "%"}) {
+    j->edtBuscaSetores->setText(busca);
+    j->btnFiltrarSetores->click();
+    EXPECT_EQ(j->ModeloSetores().rowCount(), 0) << busca;
+  }
+  j->edtBuscaSetores->setText("DOIS");
+  j->btnFiltrarSetores->click();
+  EXPECT_EQ(Coluna(*j, "SETOR"), V{"VERIF DOIS *Apagado"});
+  j->edtBuscaSetores->clear();
+  j->btnFiltrarSetores->click();
+  ASSERT_EQ(j->ModeloSetores().rowCount(), 2);
+
+  // The check title checks every listed run, a second click clears them.
+  j->grdSetoresTitleClick(0);
+  EXPECT_EQ(j->Marcados(), 2);
+  j->grdSetoresTitleClick(0);
+  EXPECT_EQ(j->Marcados(), 0);
+
+  // A check survives a change of day and prints.
+  j->grdSetoresCellClick(1, 0);  // VERIF UM
+  EXPECT_TRUE(j->Marcado(1));
+  j->edtData->setDate(QDate(2009, 3, 11));
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 0; }));
+  EXPECT_EQ(j->Marcados(), 1);
+  j->edtData->setDate(QDate(2009, 3, 10));
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 2; }));
+  j->grdSetoresCellClick(0, 0);  // VERIF DOIS
+  EXPECT_EQ(j->Marcados(), 2);
+
+  const auto pdf = pasta / "verificacao.pdf";
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  for (const char* esperado :
+       {"Relatório de Verificação de Setores", "VERIF UM", "VERIF DOIS *Apagado", "Não Finalizado", "1.100,000",
+        "01:02", "100:00", "10/03/2009 08:00", "10/03/2009 12:00", "Sem Motorista", "Pág. 01"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  EXPECT_EQ(texto.find("30/12/1899"), std::string::npos) << texto;
+  // No check remains after printing.
+  EXPECT_EQ(j->Marcados(), 0);
+  EXPECT_FALSE(j->Marcado(0));
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "verificacao.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
