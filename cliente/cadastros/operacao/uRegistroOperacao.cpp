@@ -2,6 +2,7 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/unAreaBrowse.h"
+#include "cliente/cadastros/operacao/unOperacoesBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unTurnoCliente.h"
 #include "cliente/cadastros/operacao/unVisitaEdita.h"
@@ -15,13 +16,14 @@ void RegistrarOperacaoCadastros() {
   RegistrarPeriodosConjuntos();
   RegistrarPeriodosConjuntosBrowse();
   RegistrarListasOperacao();
+  RegistrarOperacoes();
 }
 
 void RemoverOperacaoCadastros() {
   TfrmFormSkinMDI::RemoverClasse("TfrmTecnologiasEmpresaEdita");
   for (const char* c : {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
                         "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse",
-                        "TfrmAreaEdita", "TfrmRoteirosEdita"})
+                        "TfrmAreaEdita", "TfrmRoteirosEdita", "TfrmOperacoesBrowse"})
     TfrmFormSkinMDI::RemoverClasse(c);
 }
 

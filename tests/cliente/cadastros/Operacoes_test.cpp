@@ -1,0 +1,188 @@
+// The operations list end to end: CentralFrota's program block against the suite's PonteCliente
+// on the demonstration database (loopback, Qt offscreen). The delete refuses an operation used by
+// a control group (that message first) or holding sectors and marks a free one deleted; "Clonar"
+// offers the visible operations only, checks its source, name and duplicates, couples the alarm
+// patterns to the technology and lists the new operation after the server's copy.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/unOperacoesBrowse.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/suporte/banco_sql.h"
+
+namespace {
+
+using cliente::TfrmClonagemOperacao;
+using cliente::TfrmOperacoesBrowse;
+using teste_cadastros::NoEditor;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+// Fixture operations of the demonstration company: one whose technology row a control group
+// uses (and with a sector too), one with a sector only, a free one and a hidden one.
+constexpr int kComGrupo = 7301, kComSetor = 7302, kLivre = 7303, kOculta = 7304;
+constexpr const char* kClone = "COLETA CLONE OP73";
+
+class OperacoesTela : public teste_cadastros::TelaCadastros {
+protected:
+  const char* Nome() const override { return "cli_operacoes"; }
+  void PrepararBanco() override {
+    teste_cli::ExecutarLote(
+        texto,
+        {"UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, VISIVEL) VALUES (7301, "
+         "'OP GRUPO 73', 1, 'F', 'T') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, VISIVEL) VALUES (7302, "
+         "'OP SETOR 73', 1, 'F', 'T') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, VISIVEL, TEMPOPARADA) VALUES "
+         "(7303, 'OP LIVRE 73', 1, 'F', 'T', '00:03:00') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, VISIVEL) VALUES (7304, "
+         "'OP OCULTA 73', 1, 'F', 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (7301, 7301, "
+         "1) MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOOPERACOES) VALUES (7301, 7301) MATCHING "
+         "(CODIGO)",
+         "UPDATE OR INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO) VALUES (7301, 7301) MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO) VALUES (7302, 7302) MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, DURACAO, CODIGOEMPRESA, CODIGOOPERACOES, "
+         "TIPOPERIODO, APAGADO) VALUES (7301, 'MANHA 73', TIMESTAMP '1899-12-30 06:00:00', TIME '12:00:00', 0.25, 1, "
+         "7303, 'A', 'F') MATCHING (CODIGO)",
+         // The server's keys for the copies continue after the fixture's codes.
+         "ALTER SEQUENCE GEN_OPERACOES_ID RESTART WITH 7400", "ALTER SEQUENCE GEN_PERIODO RESTART WITH 7400"});
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    // Every test starts with the four operations live and no clone of them.
+    teste_cli::ExecutarLote(texto,
+                            {"UPDATE OPERACOES SET APAGADO = 'F' WHERE CODIGO BETWEEN 7301 AND 7304",
+                             std::string("UPDATE OPERACOES SET APAGADO = 'T' WHERE DESCRICAO = '") + kClone + "'"});
+  }
+  int64_t Contar(const std::string& sql) {
+    plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+    return teste::Contar(b, sql);
+  }
+  std::unique_ptr<TfrmOperacoesBrowse> Abrir() {
+    auto l = std::make_unique<TfrmOperacoesBrowse>(nullptr);
+    l->show();
+    EXPECT_TRUE(Aguardar([&] { return l->tblLista().Ativa(); }));
+    return l;
+  }
+  static bool Em(TfrmOperacoesBrowse& l, int codigo) {
+    return l.tblLista().Localizar("CODIGO", {tabelas::Valor(static_cast<long long>(codigo))});
+  }
+};
+TESTE_CLI_COMPARTILHADA(OperacoesTela);
+
+TEST_F(OperacoesTela, ApagarRecusaGruposDeControleDepoisSetoresEMarcaALivre) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  EXPECT_TRUE(cliente::TfrmFormSkinMDI::ClasseRegistrada("TfrmOperacoesBrowse"));
+  auto l = Abrir();
+  EXPECT_EQ(l->windowTitle(), "Operações");
+  const struct {
+    int codigo;
+    const char* mensagem;
+  } recusas[] = {{kComGrupo, "A Operação não pode ser excluída, possui grupos de controle associados!"},
+                 {kComSetor, "A Operação não pode ser excluída, possui grupos de setores associados!"}};
+  for (const auto& r : recusas) {
+    ASSERT_TRUE(Em(*l, r.codigo));
+    TRespondedor respondedor;
+    l->actApagarOperacao();
+    ASSERT_EQ(respondedor.Textos().size(), 1) << r.codigo;
+    EXPECT_EQ(respondedor.Textos()[0].toStdString(), r.mensagem);
+    EXPECT_TRUE(Em(*l, r.codigo));
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO IN (7301, 7302) AND APAGADO = 'F'"), 2);
+  ASSERT_TRUE(Em(*l, kLivre));
+  {
+    TRespondedor respondedor({"&Sim"});
+    l->actApagarOperacao();
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos()[0].toStdString(), "Deseja apagar o registro selecionado?");
+  }
+  EXPECT_FALSE(Em(*l, kLivre));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7303 AND APAGADO = 'T'"), 1);
+  // Its notifications went out.
+  EXPECT_EQ(l->ApagarPendente, -1);
+}
+
+TEST_F(OperacoesTela, ClonarOfereceVisiveisConfereEListaANova) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto l = Abrir();
+  QStringList oferecidas;
+  QStringList mensagens;
+  int passo = 0;
+  std::unique_ptr<TRespondedor> fim;
+  NoEditor<TfrmClonagemOperacao> dialogo([&](TfrmClonagemOperacao& d) {
+    for (int i = 0; i < d.cmbOperacoes->count(); ++i) oferecidas << d.cmbOperacoes->itemText(i);
+    for (auto* c : {d.chkAlarmes, d.chkCalibragem, d.chkPeriodos, d.chkTecnologia, d.chkClientes, d.chkReferencias,
+                    d.chkRotas, d.chkSetores, d.chkTelemetria})
+      EXPECT_TRUE(c->isChecked()) << c->objectName().toStdString();
+    // Clearing the technology clears the alarm patterns; they cannot come back without it.
+    d.chkTecnologia->click();
+    EXPECT_FALSE(d.chkAlarmes->isChecked());
+    d.chkAlarmes->click();
+    EXPECT_FALSE(d.chkAlarmes->isChecked());
+    EXPECT_EQ(cliente::operacao::CodigosClonagem(d.Itens()).front(), "CALIBRAGEM");
+    d.chkTecnologia->click();
+    d.chkAlarmes->click();
+    EXPECT_TRUE(d.chkAlarmes->isChecked());
+    {
+      // The refusals, in order, then a good name.
+      TRespondedor respondedor;
+      d.btnClonarClick();
+      d.cmbOperacoes->setCurrentIndex(d.cmbOperacoes->findText("OP LIVRE 73"));
+      d.edtNovaOperacao->setText("   ");
+      d.btnClonarClick();
+      d.edtNovaOperacao->setText("OP SETOR 73");
+      d.btnClonarClick();
+      mensagens = respondedor.Textos();
+    }
+    EXPECT_TRUE(d.isVisible());
+    fim = std::make_unique<TRespondedor>();
+    d.edtNovaOperacao->setText(kClone);
+    passo = 1;
+    d.btnClonarClick();
+  });
+  l->btnClonarClick();
+  EXPECT_EQ(dialogo.vezes, 1);
+  EXPECT_EQ(passo, 1);
+  EXPECT_EQ(oferecidas.front(), "--Escolha--");
+  EXPECT_TRUE(oferecidas.contains("OP LIVRE 73"));
+  EXPECT_TRUE(oferecidas.contains("OP GRUPO 73"));
+  EXPECT_FALSE(oferecidas.contains("OP OCULTA 73"));
+  EXPECT_EQ(mensagens.join("|").toStdString(),
+            (QStringList{"Escolha uma operação de origem", "Informe o nome da operação destino",
+                         "Já existe um cadastro com a \"Descrição\" informada! Por favor use uma "
+                         "descrição diferente."})
+                .join("|")
+                .toStdString());
+  ASSERT_TRUE(fim);
+  ASSERT_EQ(fim->Textos().size(), 1);
+  EXPECT_EQ(fim->Textos()[0].toStdString(), "Clonagem da operação concluída com sucesso");
+  // The copy is the server's: a new live operation of the company, listed at once.
+  EXPECT_EQ(Contar(std::string("SELECT COUNT(*) FROM OPERACOES WHERE DESCRICAO = '") + kClone +
+                   "' AND CODIGOEMPRESA = 1 AND APAGADO = 'F'"),
+            1);
+  EXPECT_EQ(Contar(std::string("SELECT COUNT(*) FROM PERIODOS P JOIN OPERACOES O ON O.CODIGO = P.CODIGOOPERACOES "
+                               "WHERE O.DESCRICAO = '") +
+                   kClone + "' AND O.APAGADO = 'F' AND P.DESCRICAO = 'MANHA 73'"),
+            1);
+  EXPECT_TRUE(l->tblLista().Localizar("DESCRICAO", {tabelas::Valor(std::string(kClone))}));
+  // The hidden operation stays listed.
+  EXPECT_TRUE(Em(*l, kOculta));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
