@@ -3,6 +3,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/unAreaBrowse.h"
 #include "cliente/cadastros/operacao/unOperacoesBrowse.h"
+#include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unTurnoCliente.h"
 #include "cliente/cadastros/operacao/unVisitaEdita.h"
@@ -17,13 +18,15 @@ void RegistrarOperacaoCadastros() {
   RegistrarPeriodosConjuntosBrowse();
   RegistrarListasOperacao();
   RegistrarOperacoes();
+  RegistrarPeriodos();
 }
 
 void RemoverOperacaoCadastros() {
   TfrmFormSkinMDI::RemoverClasse("TfrmTecnologiasEmpresaEdita");
-  for (const char* c : {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
-                        "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse",
-                        "TfrmAreaEdita", "TfrmRoteirosEdita", "TfrmOperacoesBrowse"})
+  for (const char* c :
+       {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
+        "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse", "TfrmAreaEdita",
+        "TfrmRoteirosEdita", "TfrmOperacoesBrowse", "TfrmPeriodoBrowse", "TfrmPeriodoEdita"})
     TfrmFormSkinMDI::RemoverClasse(c);
 }
 

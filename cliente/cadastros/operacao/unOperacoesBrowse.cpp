@@ -15,6 +15,7 @@
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/unFormSkinEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "contrato/DataAbstract_Intf.h"
 #include "plataforma/tabelas/tabela.h"
@@ -26,16 +27,6 @@ namespace {
 constexpr const char* kDuplicacao = "Operacoes.Valida_Duplicacao";
 
 TdmPrincipal* Modulo() { return ServicosListas().Modulo; }
-
-std::shared_ptr<tabelas::FonteDados> Fonte() {
-  const auto& s = ServicosListas();
-  return s.ObterFonte ? s.ObterFonte() : s.Fonte;
-}
-
-int EmpresaDaSessao() {
-  auto* dm = Modulo();
-  return dm ? dm->CodigoEmpresa() : 0;
-}
 
 }  // namespace
 
@@ -51,12 +42,7 @@ TfrmClonagemOperacao::TfrmClonagemOperacao(QWidget* dono) : TfrmFormSkin(dono, "
   edtNovaOperacao = new QLineEdit(this);
   edtNovaOperacao->setObjectName("edtNovaOperacao");
   edtNovaOperacao->setMaxLength(250);
-  // Upper case as typed, the way the registry keeps descriptions.
-  connect(edtNovaOperacao, &QLineEdit::textEdited, this, [this](const QString& t) {
-    const int pos = edtNovaOperacao->cursorPosition();
-    edtNovaOperacao->setText(t.toUpper());
-    edtNovaOperacao->setCursorPosition(pos);
-  });
+  Maiusculas(edtNovaOperacao);
   cabecalho->addWidget(edtNovaOperacao, 1, 1);
   l->addLayout(cabecalho);
   auto* itens = new QGroupBox("Ítens a Clonar", this);
@@ -140,7 +126,7 @@ void TfrmClonagemOperacao::btnClonarClick() {
     return;
   }
   try {
-    if (DescricaoDuplicada(Fonte(), kDuplicacao, nome, 0, EmpresaDaSessao())) {
+    if (DescricaoDuplicada(FonteCadastros(), kDuplicacao, nome, 0, EmpresaAtual())) {
       Mensagem("Já existe um cadastro com a \"Descrição\" informada! Por favor use uma descrição diferente.", this);
       edtNovaOperacao->setFocus();
       return;
@@ -179,7 +165,7 @@ TfrmOperacoesBrowse::TfrmOperacoesBrowse(QWidget* dono)
   connect(btnClonar, &QPushButton::clicked, this, [this] { btnClonarClick(); });
 }
 
-int TfrmOperacoesBrowse::CodigoEmpresa() const { return EmpresaDaSessao(); }
+int TfrmOperacoesBrowse::CodigoEmpresa() const { return EmpresaAtual(); }
 
 void TfrmOperacoesBrowse::showEvent(QShowEvent* e) {
   // The company for the table and, again, as the list's own narrowing.
@@ -192,7 +178,7 @@ void TfrmOperacoesBrowse::showEvent(QShowEvent* e) {
 }
 
 bool TfrmOperacoesBrowse::TemLinhas(const char* tabela, const char* parametro, int codigo) {
-  tabelas::Tabela t(tabela, Fonte());
+  tabelas::Tabela t(tabela, FonteCadastros());
   t.DefinirParametro(parametro, tabelas::Valor(static_cast<long long>(codigo)));
   t.Abrir();
   const bool tem = !t.Vazia();

@@ -11,7 +11,9 @@
 #include <QTest>
 
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/uOperacaoDona.h"
 #include "cliente/cadastros/operacao/unOperacoesBrowse.h"
+#include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/suporte/banco_sql.h"
@@ -28,6 +30,19 @@ using teste_cliente::TRespondedor;
 // uses (and with a sector too), one with a sector only, a free one and a hidden one.
 constexpr int kComGrupo = 7301, kComSetor = 7302, kLivre = 7303, kOculta = 7304;
 constexpr const char* kClone = "COLETA CLONE OP73";
+
+// The operation editor as the period screens see it: operation kLivre, on either period tab.
+class OperacaoSubstituta : public QWidget, public cliente::IOperacaoDona {
+public:
+  OperacaoSubstituta() { setObjectName("frmOperacoesEdit"); }
+  int CodigoOperacao() const override { return kLivre; }
+  QString ModoVisualizacao() const override { return "R"; }
+  bool SemPeriodoVisita() const override { return false; }
+  bool AbaPeriodosVisitas() const override { return visitas; }
+  void RepintarAbaAtual() override {}
+  void IrParaPeriodosVisitas() override {}
+  bool visitas = true;
+};
 
 class OperacoesTela : public teste_cadastros::TelaCadastros {
 protected:
@@ -73,9 +88,24 @@ protected:
     EXPECT_TRUE(Aguardar([&] { return l->tblLista().Ativa(); }));
     return l;
   }
+  // A new period of the stand-in's current tab, saved; the texts of the boxes it raised.
+  QStringList NovoPeriodo(const char* descricao, const char* inicio, const char* fim, bool* salvo = nullptr) {
+    cliente::TfrmPeriodoEdita e(&dono);
+    e.show();
+    EXPECT_TRUE(Aguardar([&] { return e.qryPeriodos().Ativa(); }));
+    e.edtDescricao->setText(descricao);
+    e.edtInicio->setText(inicio);
+    e.edtFim->setText(fim);
+    TRespondedor respondedor;
+    e.actGravarExecute();
+    if (salvo) *salvo = e.Salvou;
+    return respondedor.Textos();
+  }
   static bool Em(TfrmOperacoesBrowse& l, int codigo) {
     return l.tblLista().Localizar("CODIGO", {tabelas::Valor(static_cast<long long>(codigo))});
   }
+
+  OperacaoSubstituta dono;
 };
 TESTE_CLI_COMPARTILHADA(OperacoesTela);
 
@@ -176,6 +206,54 @@ TEST_F(OperacoesTela, ClonarOfereceVisiveisConfereEListaANova) {
   EXPECT_TRUE(l->tblLista().Localizar("DESCRICAO", {tabelas::Valor(std::string(kClone))}));
   // The hidden operation stays listed.
   EXPECT_TRUE(Em(*l, kOculta));
+}
+
+TEST_F(OperacoesTela, PeriodosDuracaoDescricaoPorTipoEEntradasRuins) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const auto periodo = [&](const char* descricao, const char* coluna) {
+    return Contar(std::string("SELECT COUNT(*) FROM PERIODOS WHERE CODIGOOPERACOES = 7303 AND DESCRICAO = '") +
+                  descricao + "' AND " + coluna);
+  };
+  // Across midnight: eight hours; equal times: a whole day.
+  bool salvo = false;
+  EXPECT_TRUE(NovoPeriodo("NOTURNO 73", "22:00", "06:00", &salvo).isEmpty());
+  EXPECT_TRUE(salvo);
+  EXPECT_EQ(periodo("NOTURNO 73", "TIPOPERIODO = 'A' AND ABS(DURACAO - 8e0 / 24) < 1e-6 AND CODIGOEMPRESA = 1"), 1);
+  EXPECT_TRUE(NovoPeriodo("DIA INTEIRO 73", "08:00", "08:00").isEmpty());
+  EXPECT_EQ(periodo("DIA INTEIRO 73", "ABS(DURACAO - 1) < 1e-6"), 1);
+  // One description serves a visit period and a service window, not two of one kind.
+  dono.visitas = false;
+  EXPECT_TRUE(NovoPeriodo("NOTURNO 73", "22:00", "06:00").isEmpty());
+  EXPECT_EQ(periodo("NOTURNO 73", "TIPOPERIODO = 'P'"), 1);
+  const QStringList duplicado = NovoPeriodo("NOTURNO 73", "20:00", "21:00", &salvo);
+  EXPECT_FALSE(salvo);
+  EXPECT_EQ(duplicado.join("|").toStdString(),
+            "Já existe um cadastro com a \"Descrição\" informada! Por favor use uma descrição diferente.");
+  // Bad input: its message, nothing saved.
+  const struct {
+    const char *descricao, *inicio, *fim, *mensagem;
+  } ruins[] = {{"   ", "08:00", "09:00", "O campo \"Descrição\" deve ser preenchido."},
+               {"RUIM 73", "08:00", "25:00", "Horário Fim é inválido"},
+               {"RUIM 73", "24:10", "09:00", "Horário de Início é inválido"}};
+  for (const auto& r : ruins) {
+    EXPECT_EQ(NovoPeriodo(r.descricao, r.inicio, r.fim, &salvo).join("|").toStdString(), r.mensagem) << r.fim;
+    EXPECT_FALSE(salvo);
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM PERIODOS WHERE CODIGOOPERACOES = 7303 AND (DESCRICAO = 'RUIM 73' OR "
+                   "TRIM(DESCRICAO) = '')"),
+            0);
+  // The list of the visit periods: the fixture's and the two new, durations shown "hh:nn".
+  cliente::TfrmPeriodoBrowse lista(&dono);
+  lista.CodigoOperacao = kLivre;
+  lista.SetarTipoPeriodo("A");
+  lista.show();
+  ASSERT_TRUE(Aguardar([&] { return lista.tblLista().Ativa(); }));
+  EXPECT_EQ(lista.windowTitle(), "Listagem de Períodos");
+  ASSERT_TRUE(lista.tblLista().Localizar("DESCRICAO", {tabelas::Valor("NOTURNO 73")}));
+  EXPECT_EQ(lista.tblLista().ValorCampo("DURACAO_FMT").ComoTexto(), "08:00");
+  ASSERT_TRUE(lista.tblLista().Localizar("DESCRICAO", {tabelas::Valor("DIA INTEIRO 73")}));
+  EXPECT_EQ(lista.tblLista().ValorCampo("DURACAO_FMT").ComoTexto(), "00:00");
+  EXPECT_TRUE(lista.tblLista().Localizar("DESCRICAO", {tabelas::Valor("MANHA 73")}));
 }
 
 }  // namespace
