@@ -2,6 +2,7 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/unAreaBrowse.h"
+#include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
 #include "cliente/cadastros/operacao/unOperacoesBrowse.h"
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
@@ -19,14 +20,15 @@ void RegistrarOperacaoCadastros() {
   RegistrarListasOperacao();
   RegistrarOperacoes();
   RegistrarPeriodos();
+  RegistrarCalibradores();
 }
 
 void RemoverOperacaoCadastros() {
   TfrmFormSkinMDI::RemoverClasse("TfrmTecnologiasEmpresaEdita");
-  for (const char* c :
-       {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
-        "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse", "TfrmAreaEdita",
-        "TfrmRoteirosEdita", "TfrmOperacoesBrowse", "TfrmPeriodoBrowse", "TfrmPeriodoEdita"})
+  for (const char* c : {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
+                        "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse",
+                        "TfrmAreaEdita", "TfrmRoteirosEdita", "TfrmOperacoesBrowse", "TfrmPeriodoBrowse",
+                        "TfrmPeriodoEdita", "TfrmOperacaoCalibradoresBrowse", "TfrmOperacaoCalibradoresEdit"})
     TfrmFormSkinMDI::RemoverClasse(c);
 }
 

@@ -12,6 +12,7 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
 #include "cliente/cadastros/operacao/unOperacoesBrowse.h"
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -254,6 +255,92 @@ TEST_F(OperacoesTela, PeriodosDuracaoDescricaoPorTipoEEntradasRuins) {
   ASSERT_TRUE(lista.tblLista().Localizar("DESCRICAO", {tabelas::Valor("DIA INTEIRO 73")}));
   EXPECT_EQ(lista.tblLista().ValorCampo("DURACAO_FMT").ComoTexto(), "00:00");
   EXPECT_TRUE(lista.tblLista().Localizar("DESCRICAO", {tabelas::Valor("MANHA 73")}));
+}
+
+TEST_F(OperacoesTela, CalibragemNovaComPadroesFaixasEChecagens) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const auto abrir = [&] {
+    auto e = std::make_unique<cliente::TfrmOperacaoCalibradoresEdit>(&dono);
+    e->show();
+    EXPECT_TRUE(Aguardar([&] { return e->qryCalibragem().Ativa(); }));
+    return e;
+  };
+  auto e = abrir();
+  // The defaults and the five distance bands.
+  EXPECT_EQ(e->edtTempoPermanencia->text(), "00:15");
+  EXPECT_EQ(e->edtTempoTolerancia->text(), "00:05");
+  EXPECT_EQ(e->edtHoraInicioDeslocamento->text(), "07:00");
+  EXPECT_EQ(e->edtHoraTerminoDeslocamento->text(), "20:00");
+  EXPECT_EQ(e->edtMaxNosPesquisados->text(), "2");
+  EXPECT_EQ(e->edtMaxFilhosPesquisados->text(), "3");
+  ASSERT_EQ(e->qryVelocidades().QuantidadeRegistros(), 5);
+  e->qryVelocidades().Primeiro();
+  EXPECT_EQ(e->qryVelocidades().ValorCampo("DESCRICAO").ComoTexto(), "0-5 Km");
+  // A speed row without description is dropped by "S"; letters never reach a count.
+  {
+    TRespondedor respondedor;
+    e->Acrescentar();
+    EXPECT_TRUE(e->btnS->isEnabled());
+    e->GravarVelocidade();
+    EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  }
+  e->CancelarVelocidade();
+  EXPECT_EQ(e->qryVelocidades().QuantidadeRegistros(), 5);
+  e->edtMaxNosPesquisados->clear();
+  QTest::keyClicks(e->edtMaxNosPesquisados, "a1b2");
+  EXPECT_EQ(e->edtMaxNosPesquisados->text(), "12");
+  // Bad input: its message, nothing saved.
+  e->edtDescricaoConfig->setText("CALIB 73");
+  const struct {
+    const char *inicio, *fim, *tolerancia, *mensagem;
+  } ruins[] = {{"20:00", "07:00", "00:05",
+                "O Horário de Deslocamento Inicial está maior que Horário de Deslocamento Final. Por favor corrija e "
+                "tente novamente"},
+               {"07:00", "20:00", "24:00",
+                "Formato do campo \"Tempo de Tolerância\" está incorreto ou fora do intervalo permitido.\rO intervalo "
+                "de preenchimento vai de 00:00 até 23:59."}};
+  for (const auto& r : ruins) {
+    e->edtHoraInicioDeslocamento->setText(r.inicio);
+    e->edtHoraTerminoDeslocamento->setText(r.fim);
+    e->edtTempoTolerancia->setText(r.tolerancia);
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_EQ(respondedor.Textos().join("|").toStdString(), r.mensagem);
+    EXPECT_FALSE(e->Salvou);
+  }
+  e->edtHoraInicioDeslocamento->setText("07:00");
+  e->edtHoraTerminoDeslocamento->setText("07:00");
+  e->edtTempoTolerancia->setText("00:05");
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_ITINERARIOS_CONFIG WHERE CODIGOOPERACAO = 7303"), 0);
+  // The good save (a window of no length is one): the calibration of the operation with its counts and five bands.
+  {
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  }
+  EXPECT_TRUE(e->Salvou);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_ITINERARIOS_CONFIG WHERE CODIGOOPERACAO = 7303 AND DESCRICAO = "
+                   "'CALIB 73' AND MAX_NOS_PESQUISADOS = 12 AND HORA_INICIO_DESLOCAMENTO = TIME '07:00:00' "
+                   "AND APAGADO = 'F'"),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TABELAROTERIZADOR T JOIN OPERACOES_ITINERARIOS_CONFIG C ON "
+                   "C.CODIGO = T.CODIGOITINERARIOCONFIG WHERE C.CODIGOOPERACAO = 7303"),
+            5);
+  // Another with the same description is refused.
+  auto outra = abrir();
+  outra->edtDescricaoConfig->setText("CALIB 73");
+  TRespondedor respondedor;
+  outra->actGravarExecute();
+  EXPECT_EQ(respondedor.Textos().join("|").toStdString(),
+            "Já existe um cadastro com a \"Descrição\" informada! Por favor use uma descrição diferente.");
+  EXPECT_FALSE(outra->Salvou);
+  // The list of the operation's calibrations.
+  cliente::TfrmOperacaoCalibradoresBrowse lista(&dono);
+  lista.CodigoOperacao = kLivre;
+  lista.show();
+  ASSERT_TRUE(Aguardar([&] { return lista.tblLista().Ativa(); }));
+  EXPECT_EQ(lista.windowTitle(), "Listagem de Calibradores");
+  EXPECT_TRUE(lista.tblLista().Localizar("DESCRICAO", {tabelas::Valor("CALIB 73")}));
 }
 
 }  // namespace
