@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/cadastros/operacao/unDialogosOperacao.h"
 #include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
 #include "cliente/cadastros/operacao/unOperacoesBrowse.h"
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
@@ -68,6 +70,10 @@ protected:
          "UPDATE OR INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, DURACAO, CODIGOEMPRESA, CODIGOOPERACOES, "
          "TIPOPERIODO, APAGADO) VALUES (7301, 'MANHA 73', TIMESTAMP '1899-12-30 06:00:00', TIME '12:00:00', 0.25, 1, "
          "7303, 'A', 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, TIPOPERIODO, "
+         "EXCLUSIVO, APAGADO) VALUES (7301, 'AGENDA 73', 1, 7303, 'A', 'F', 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO OPERACOES_FAIXAVELOCIDADE (CODIGO, CODIGOOPERACAO, DESCRICAO, MINIMO, MAXIMO) VALUES "
+         "(7301, 7303, 'LENTA 73', 0, 30) MATCHING (CODIGO)",
          // The server's keys for the copies continue after the fixture's codes.
          "ALTER SEQUENCE GEN_OPERACOES_ID RESTART WITH 7400", "ALTER SEQUENCE GEN_PERIODO RESTART WITH 7400"});
   }
@@ -341,6 +347,74 @@ TEST_F(OperacoesTela, CalibragemNovaComPadroesFaixasEChecagens) {
   ASSERT_TRUE(Aguardar([&] { return lista.tblLista().Ativa(); }));
   EXPECT_EQ(lista.windowTitle(), "Listagem de Calibradores");
   EXPECT_TRUE(lista.tblLista().Localizar("DESCRICAO", {tabelas::Valor("CALIB 73")}));
+}
+
+TEST_F(OperacoesTela, DialogosFaixasAgendaEVinculo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  // Bands: Down on the last row adds none; "+" does.
+  tabelas::Tabela faixas("Operacoes.FaixaVelocidade", cliente::ServicosListas().ObterFonte());
+  faixas.DefinirParametro("CODIGOOPERACAO", tabelas::Valor(kLivre));
+  faixas.Abrir();
+  ASSERT_EQ(faixas.QuantidadeRegistros(), 1);
+  {
+    cliente::TfrmOperacoesFaixa d(&dono);
+    d.ExibirFaixas(faixas);
+    d.show();
+    d.grdFaixas->setFocus();
+    d.grdFaixas->setCurrentIndex(d.grdFaixas->model()->index(0, 0));
+    QTest::keyClick(d.grdFaixas, Qt::Key_Down);
+    QTest::keyClick(d.grdFaixas, Qt::Key_Insert);
+    EXPECT_EQ(faixas.QuantidadeRegistros(), 1);
+    EXPECT_EQ(d.grdFaixas->editTriggers(), QAbstractItemView::NoEditTriggers);
+    d.Mais();
+    d.Gravar();
+    EXPECT_EQ(faixas.QuantidadeRegistros(), 2);
+  }
+  faixas.CancelarAlteracoes();
+  // The agenda: no choice for a sector without one, OK refused until one is picked.
+  {
+    cliente::TfrmProgramacaoSetor d(&dono);
+    d.CodigoOperacao = kLivre;
+    d.show();
+    ASSERT_TRUE(Aguardar([&] { return d.cbxProgramacaoAgenda->count() > 0; }));
+    EXPECT_EQ(d.cbxProgramacaoAgenda->currentIndex(), -1);
+    TRespondedor respondedor;
+    d.btnOkClick();
+    EXPECT_EQ(respondedor.Textos().join("|").toStdString(), "Escolha uma programação de agenda.");
+    EXPECT_EQ(d.result(), 0);
+    d.cbxProgramacaoAgenda->setCurrentIndex(d.cbxProgramacaoAgenda->findText("AGENDA 73"));
+    d.btnOkClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.CodigoSelecionado(), 7301);
+    EXPECT_EQ(d.DescricaoSelecionada(), "AGENDA 73");
+  }
+  // The link kind: "MOTORISTA" is field 2; "Cercas" clears the type and answers -1.
+  {
+    cliente::TfrmFiltroTelemetria d(&dono);
+    d.show();
+    TRespondedor respondedor;
+    d.btnOkClick();
+    d.cmbTipo->setCurrentIndex(0);
+    d.btnOkClick();
+    EXPECT_EQ(respondedor.Textos().join("|").toStdString(),
+              "O campo \"Tipo\" deve ser preenchido|O campo \"Tipo de Telemetria\" deve ser preenchido.");
+    d.cmbTipoTelemetria->setCurrentIndex(d.cmbTipoTelemetria->findText("MOTORISTA"));
+    d.btnOkClick();
+    EXPECT_EQ(d.TipoVinculacao, 0);
+    EXPECT_EQ(d.CampoTelemetria, 2);
+  }
+  {
+    cliente::TfrmFiltroTelemetria d(&dono);
+    d.show();
+    d.cmbTipo->setCurrentIndex(0);
+    d.cmbTipoTelemetria->setCurrentIndex(1);
+    d.cmbTipo->setCurrentIndex(1);
+    EXPECT_EQ(d.cmbTipoTelemetria->currentIndex(), -1);
+    EXPECT_FALSE(d.cmbTipoTelemetria->isEnabled());
+    d.btnOkClick();
+    EXPECT_EQ(d.TipoVinculacao, 1);
+    EXPECT_EQ(d.CampoTelemetria, -1);
+  }
 }
 
 }  // namespace
