@@ -63,15 +63,18 @@ std::optional<double> HoraDoDia(std::string_view texto) {
 
 double DuracaoPeriodo(double inicio, double fim) { return inicio < fim ? fim - inicio : fim + 1 - inicio; }
 
-std::string DuracaoFormatada(std::optional<double> duracao) {
-  if (!duracao) return "00:00";
-  const double d = std::round(*duracao * 1e6) / 1e6;
+std::string HoraDoDiaTexto(double dataHora) {
   // To the nearest minute: six decimals of a day are 0.0864 s, so 8/24 stored as 0.333333 still
   // shows eight hours.
-  const long long minutos = std::llround((d - std::floor(d)) * 1440.0) % 1440;
+  const long long minutos = std::llround((dataHora - std::floor(dataHora)) * 1440.0) % 1440;
   char b[8];
   std::snprintf(b, sizeof b, "%02lld:%02lld", minutos / 60, minutos % 60);
   return b;
+}
+
+std::string DuracaoFormatada(std::optional<double> duracao) {
+  if (!duracao) return "00:00";
+  return HoraDoDiaTexto(std::round(*duracao * 1e6) / 1e6);
 }
 
 double HorarioEntrada(double saida, int indiceFuso) { return saida + FusoDoIndice(indiceFuso) / 24.0; }

@@ -27,6 +27,9 @@ std::optional<double> HoraDoDia(std::string_view texto);
 // whole day).
 double DuracaoPeriodo(double inicio, double fim);
 
+// A date-time's time of day as "hh:nn", to the nearest minute (the date part left out).
+std::string HoraDoDiaTexto(double dataHora);
+
 // The duration shown "hh:nn": "00:00" when there is none, else its time of day rounded to six
 // decimal places of a day and to the minute (a whole day shows "00:00").
 std::string DuracaoFormatada(std::optional<double> duracao);

@@ -10,7 +10,6 @@
 #include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uParametrosRoteirizacao.h"
@@ -26,10 +25,7 @@ namespace {
 using tabelas::Valor;
 
 QString TextoHora(const Valor& v) {
-  if (v.Nulo()) return {};
-  const double d = v.ComoDecimal();
-  const long long minutos = std::llround((d - std::floor(d)) * 1440.0) % 1440;
-  return QString::asprintf("%02lld:%02lld", minutos / 60, minutos % 60);
+  return v.Nulo() ? QString() : QString::fromStdString(operacao::HoraDoDiaTexto(v.ComoDecimal()));
 }
 
 constexpr const char* kDuplicado =

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "cliente/alarmes/unInformarObservacao.h"
 #include "cliente/base/unFormSkinMDI.h"
@@ -42,10 +41,7 @@ void AdicionarDuracaoFormatada(tabelas::Tabela& t) {
 
 // A stored time of day as "hh:nn" (the date part ignored).
 QString TextoHora(const Valor& v) {
-  if (v.Nulo()) return {};
-  const double d = v.ComoDecimal();
-  const long long minutos = std::llround((d - std::floor(d)) * 1440.0) % 1440;
-  return QString::asprintf("%02lld:%02lld", minutos / 60, minutos % 60);
+  return v.Nulo() ? QString() : QString::fromStdString(operacao::HoraDoDiaTexto(v.ComoDecimal()));
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ TEST(RegrasOperacoes, PeriodosDuracaoAtravessaMeiaNoiteEHoraInvalida) {
   // As the database keeps it, six decimals of a day.
   EXPECT_EQ(DuracaoFormatada(0.333333), "08:00");
   EXPECT_EQ(DuracaoFormatada(std::nullopt), "00:00");
+  // A stored date-time shows its time of day.
+  EXPECT_EQ(HoraDoDiaTexto(46680.0 + 6.0 / 24), "06:00");
   for (const char* ruim : {"25:00", "10:61", "", "ab:00", "1000"}) EXPECT_FALSE(HoraDoDia(ruim)) << ruim;
 }
 
