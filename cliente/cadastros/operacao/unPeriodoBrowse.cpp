@@ -2,11 +2,13 @@
 
 #include <QColorDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "cliente/alarmes/unInformarObservacao.h"
@@ -54,6 +56,24 @@ TfrmPeriodoBrowse::TfrmPeriodoBrowse(QWidget* dono) : TfrmFormSkinBrowse(dono, "
     TitulosColunasRelatorio.insert(campo, titulo);
   AdicionarDuracaoFormatada(tblLista());
   SetFormEdicao([](QWidget* d) -> TfrmFormSkinEdit* { return new TfrmPeriodoEdita(d); });
+  // After the common title click: the "Duração" title orders by the stored duration (a whole day
+  // last, though it shows "00:00"), in the direction the click chose.
+  connect(grdLista->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
+    auto& t = tblLista();
+    if (!t.Ativa() || coluna != t.IndiceCampo("DURACAO_FMT")) return;
+    try {
+      const bool descendente = !t.Ordenacao().empty() && t.Ordenacao().front().Descendente;
+      auto* titulos = grdLista->horizontalHeader();
+      const QByteArray estado = titulos->saveState();
+      Modelo().sort(t.IndiceCampo("DURACAO"), descendente ? Qt::DescendingOrder : Qt::AscendingOrder);
+      titulos->restoreState(estado);
+      titulos->setSortIndicator(coluna, descendente ? Qt::DescendingOrder : Qt::AscendingOrder);
+      t.Primeiro();
+      Recarregar();
+    } catch (const std::exception& e) {
+      Logar("Erro em TfrmPeriodoBrowse.grdPeriodosTitleClick -> " + std::string(e.what()), &e);
+    }
+  });
 }
 
 void TfrmPeriodoBrowse::showEvent(QShowEvent* e) {

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -261,6 +262,14 @@ TEST_F(OperacoesTela, PeriodosDuracaoDescricaoPorTipoEEntradasRuins) {
   ASSERT_TRUE(lista.tblLista().Localizar("DESCRICAO", {tabelas::Valor("DIA INTEIRO 73")}));
   EXPECT_EQ(lista.tblLista().ValorCampo("DURACAO_FMT").ComoTexto(), "00:00");
   EXPECT_TRUE(lista.tblLista().Localizar("DESCRICAO", {tabelas::Valor("MANHA 73")}));
+  // "Duração" reverses the list's ascending order by the stored duration: the whole day (shown
+  // "00:00") first.
+  emit lista.grdLista->horizontalHeader()->sectionClicked(lista.tblLista().IndiceCampo("DURACAO_FMT"));
+  QStringList ordem;
+  for (int i = 1; i <= lista.tblLista().QuantidadeRegistros(); ++i)
+    ordem << QString::fromStdString(
+        lista.tblLista().ValorNaLinha(i, lista.tblLista().IndiceCampo("DESCRICAO")).ComoTexto());
+  EXPECT_EQ(ordem.join("|").toStdString(), "DIA INTEIRO 73|NOTURNO 73|MANHA 73");
 }
 
 TEST_F(OperacoesTela, CalibragemNovaComPadroesFaixasEChecagens) {
