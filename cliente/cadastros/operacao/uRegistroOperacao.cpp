@@ -2,6 +2,9 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/unAreaBrowse.h"
+#include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
+#include "cliente/cadastros/operacao/unOperacoesBrowse.h"
+#include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unTurnoCliente.h"
 #include "cliente/cadastros/operacao/unVisitaEdita.h"
@@ -15,13 +18,17 @@ void RegistrarOperacaoCadastros() {
   RegistrarPeriodosConjuntos();
   RegistrarPeriodosConjuntosBrowse();
   RegistrarListasOperacao();
+  RegistrarOperacoes();
+  RegistrarPeriodos();
+  RegistrarCalibradores();
 }
 
 void RemoverOperacaoCadastros() {
   TfrmFormSkinMDI::RemoverClasse("TfrmTecnologiasEmpresaEdita");
   for (const char* c : {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
                         "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse",
-                        "TfrmAreaEdita", "TfrmRoteirosEdita"})
+                        "TfrmAreaEdita", "TfrmRoteirosEdita", "TfrmOperacoesBrowse", "TfrmPeriodoBrowse",
+                        "TfrmPeriodoEdita", "TfrmOperacaoCalibradoresBrowse", "TfrmOperacaoCalibradoresEdit"})
     TfrmFormSkinMDI::RemoverClasse(c);
 }
 

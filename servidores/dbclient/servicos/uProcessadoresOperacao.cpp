@@ -40,6 +40,9 @@ constexpr const char* kTipoUsuario = "SELECT CODIGOEMPRESA FROM TIPOS_USUARIOS W
 constexpr const char* kLigacaoTecnologia =
     "SELECT O.CODIGOEMPRESA FROM OPERACOES_TECNOLOGIA OT JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES WHERE "
     "OT.CODIGO = :CODIGO";
+constexpr const char* kCalibragem =
+    "SELECT O.CODIGOEMPRESA FROM OPERACOES_ITINERARIOS_CONFIG C JOIN OPERACOES O ON O.CODIGO = C.CODIGOOPERACAO WHERE "
+    "C.CODIGO = :CODIGO";
 
 // Each code the new row names (an empty or 0 code names nothing) must be the session's company's.
 void ConferirReferencias(MotorServidor& m, Alteracao& a, const char* tabela, const std::vector<Referencia>& refs) {
@@ -133,6 +136,27 @@ void AdicionarProcessadoresOperacao(std::map<std::string, tabelas::Processador, 
       Conferido("bp_TiposUsuariosComandos", "TIPOSUSUARIOS_COMANDOS",
                 {{"CODIGOOPERACOES", kLigacaoTecnologia}, {"CODIGOTIPOUSUARIO", kTipoUsuario}},
                 "bp.OperacoesTecnologias.Comandos.Delete");
+  // Operations: the list only marks one deleted; the record with its stop-point scale and its three
+  // bands (rows come and go); its periods and route-search calibrations with their speed rows.
+  p["Operacoes.Browse"] = SoExclui("bp_Operacoes", "bp.Operacoes.Delete");
+  p["Operacoes.Edita"] = Conferido("bp_Operacoes", "OPERACOES", {}, "bp.Operacoes.Delete");
+  p["Operacoes.PontosParada"] = Conferido("bp_OperacoesPontosParada", "OPERACOES_PONTOS_PARADA",
+                                          {{"CODIGOOPERACOES", kOperacao}}, "bp.Operacoes.PontosParada.Delete");
+  for (const auto& [faixa, tabela] : {std::pair{"FaixaGiroMotor", "OPERACOES_FAIXAGIROMOTOR"},
+                                      std::pair{"FaixaHorarioMov", "OPERACOES_FAIXAHORARIOMOV"},
+                                      std::pair{"FaixaVelocidade", "OPERACOES_FAIXAVELOCIDADE"}}) {
+    const std::string f = faixa;
+    p["Operacoes." + f] = Conferido(("bp_Operacoes" + f).c_str(), tabela, {{"CODIGOOPERACAO", kOperacao}},
+                                    "bp.Operacoes." + f + ".Delete");
+  }
+  p["Periodos.Browse"] = SoExclui("bp_Periodos", "bp.Periodos.Delete");
+  p["Periodos.Edita"] = Conferido("bp_Periodos", "PERIODOS", {{"CODIGOOPERACOES", kOperacao}}, "bp.Periodos.Delete");
+  p["OperacaoCalibragem.Browse"] = SoExclui("bp_Calibradores", "bp.Calibradores.Delete");
+  p["OperacaoCalibragem.Edita"] = Conferido("bp_Calibradores", "OPERACOES_ITINERARIOS_CONFIG",
+                                            {{"CODIGOOPERACAO", kOperacao}}, "bp.Calibradores.Delete");
+  p["OperacaoCalibragem.TabelaVelocidadesOperacao"] =
+      Conferido("bp_CalibradoresVelocidades", "OPERACOES_TABELAROTERIZADOR", {{"CODIGOITINERARIOCONFIG", kCalibragem}},
+                "bp.Calibradores.TabelaVelocidades.Delete");
 }
 
 }  // namespace dbclient
