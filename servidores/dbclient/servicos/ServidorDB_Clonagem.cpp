@@ -313,7 +313,7 @@ bool TServidorDB::ClonarOperacao(int32_t CodigoOperacaoOriginal, int32_t /*Codig
       for (int64_t x :
            cp.Codigos("SELECT CODIGO FROM OPERACOES_ITINERARIOS_CONFIG WHERE CODIGOOPERACAO = :O ORDER BY CODIGO",
                       {{"O", origem}}))
-        cp.CopiarUm("OPERACOES_ITINERARIOS_CONFIG", x, "GEN_OIC", {{"CODIGOOPERACAO", nova}});
+        cp.CopiarUm("OPERACOES_ITINERARIOS_CONFIG", x, "OIC_GEN", {{"CODIGOOPERACAO", nova}});
     }
     const std::pair<const char*, const char*> selecoes[] = {{"CLIENTES", "OPERACOES_TIPOSCLIENTES"},
                                                             {"REFERENCIAS", "OPERACOES_TIPOSREFERNCIAS"}};

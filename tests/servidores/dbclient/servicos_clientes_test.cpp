@@ -409,6 +409,24 @@ TEST_F(Clonagem, OperacaoComFaixasItinerariosPorChaveEFalhaQueNaoDeixaNada) {
   EXPECT_EQ(Linhas("OPERACOES"), std::to_string(std::stoi(ops) + 3));
 }
 
+// A cloned calibration takes its code from the generator the calibration editor uses, so a
+// calibration added afterwards in the editor never meets the copy's code.
+TEST_F(Clonagem, CalibragemCopiadaComOGeradorDoEditor) {
+  // Made as the editor makes it.
+  Executar(
+      "INSERT INTO OPERACOES_ITINERARIOS_CONFIG (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (GEN_ID(OIC_GEN, 1), 1, "
+      "'CAL')");
+  auto& adm = Administrador();
+  DataAbstract_Intf::StringArray calibragem;
+  calibragem.Add("CALIBRAGEM");
+  ASSERT_TRUE(adm.db.ClonarOperacao(1, 1, "COM CALIBRAGEM", &calibragem));
+  const std::string copia = Texto(
+      "SELECT C.CODIGO FROM OPERACOES_ITINERARIOS_CONFIG C JOIN OPERACOES O ON O.CODIGO = C.CODIGOOPERACAO "
+      "WHERE O.DESCRICAO = 'COM CALIBRAGEM'");
+  ASSERT_FALSE(copia.empty());
+  EXPECT_GT(std::stoll(Texto("SELECT GEN_ID(OIC_GEN, 1) FROM RDB$DATABASE")), std::stoll(copia));
+}
+
 TEST_F(Clonagem, SetorInteiroOuNada) {
   Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'M1', 'F')");
   Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'M2', 'F')");
