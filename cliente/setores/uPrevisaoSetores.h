@@ -1,0 +1,51 @@
+#pragma once
+// The forecast screen's sector row (cdsSetores) apart from its widgets: its fields, a row filled
+// from a forecast row of "RastreamentoPrevisao.Setores" or "RastreamentoPrevisao.Setor" with the
+// derived values, the partial figures and delays a push or a delay fetch brings, and the colour
+// rule on the current row.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cliente/setores/uPrevisaoCalculo.h"
+#include "plataforma/tabelas/tabela.h"
+
+namespace cliente::setores {
+
+// Texts of the row hold at most this many characters (longer ones are cut).
+inline constexpr int kTamanhoTextoPrevisao = 20;
+
+// The row's 69 fields; the twelve shown carry their grid captions and formats, in grid order.
+std::vector<tabelas::DefCampo> CamposPrevisao();
+
+// Fills the row being inserted or edited in `setores` from the current forecast row `origem`:
+// every field the load fills and the derived values (situation, ignition, percentage, delay texts,
+// total delay, partial in progress). `CorAtual` and the vehicle's time are left alone.
+void PreencherLinhaPrevisao(tabelas::Tabela& setores, const tabelas::Tabela& origem);
+
+// The current row's delays from a delay row ("RastreamentoPrevisaoSetor.Atraso": ATRASO_TEMPO1 to
+// 4, days): the four texts, the total and its text, and the partial in progress.
+void AplicarAtrasos(tabelas::Tabela& setores, const std::array<double, 4>& atrasos);
+
+// The current row's partial figures as a push brings them (times in days, distances in metres).
+struct TParciaisPush {
+  double TempoExecutado = 0;
+  double DistanciaPercorrida = 0;  // metres
+  std::array<double, 4> Tempo{};
+  std::array<double, 4> Distancia{};  // metres
+  std::array<bool, 4> Atrasada{};
+  std::array<bool, 4> Fechada{};
+};
+void AplicarParciais(tabelas::Tabela& setores, const TParciaisPush& p);
+
+// The colour rule's inputs of the current row, and the rule's result as a decimal RGB text.
+TCoresPrevisao CoresDaLinha(const tabelas::Tabela& setores);
+std::string CorSetorLinha(const tabelas::Tabela& setores);
+// The current row's partial in progress (0 to 4).
+int ParcialAtualLinha(const tabelas::Tabela& setores);
+// The dark colour of ended runs, and the default one, as decimal RGB texts.
+std::string CorFechadoPrevisao();
+std::string CorPadraoPrevisao();
+
+}  // namespace cliente::setores
