@@ -13,6 +13,7 @@
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/setores/suporte_previsao.h"
 #include "tests/cliente/setores/suporte_setores_dia.h"
 
 namespace {
@@ -25,88 +26,7 @@ const TDateTime kHoje = std::floor(plataforma::Agora());
 using teste_setores::Data;
 using teste_setores::Momento;
 
-constexpr int kA = 81001, kB = 81002, kC = 81003, kD = 81004;
-
-std::vector<std::string> ComandosPrevisao() {
-  std::vector<std::string> v = {
-      "UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (81009, 9998, "
-      "'OUTRA', 'F') MATCHING (CODIGO)",
-  };
-  struct Corrida {
-    int Codigo, Veiculo;
-    const char* Descricao;
-    bool Fechada;
-    double Atrasos[4];
-    int DistPrev, DistExec;
-  };
-  const Corrida corridas[] = {
-      {kA, 7, "PREVISAO A DE NOME BEM LONGO", false, {-0.25, 0.25, 0, 0}, 5200, 6000},
-      {kB, 8, "PREVISAO B", true, {0, 0, 0, 0}, 5200, 5200},
-      {kC, 6, "PREVISAO C", false, {1.1, 0, 0, 0}, 0, 300},
-      {kD, 5, "PREVISAO D", false, {0, 0, 0, 0}, 5200, 100},
-  };
-  for (const Corrida& c : corridas) {
-    const std::string k = std::to_string(c.Codigo);
-    for (const char* t : {"SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOCUMPRIMENTO",
-                          "SETORES_COLETA WHERE CODIGOSETORREALIZADO", "SETORES_REALIZADOS WHERE CODIGO",
-                          "SETORES_CUMPRIMENTO_PREVISAO WHERE CODIGO", "SETORES_CUMPRIMENTO WHERE CODIGO"})
-      v.push_back(std::string("DELETE FROM ") + t + " = " + k);
-    v.push_back(
-        "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, COR, "
-        "TOLERANCIA_TPO_MIN, TOLERANCIA_TPO_MAX, COR_TPO_MIN, COR_TPO_MAX, APAGADO) VALUES (" +
-        k + ", 20001, " + (c.Codigo == kD ? "81009" : "20001") + ", '" + c.Descricao +
-        "', 'P', 255, 1.0 / 48, 1.0 / 12, 'clYellow', 'clRed', 'F') MATCHING (CODIGO)");
-    v.push_back(
-        "INSERT INTO SETORES_CUMPRIMENTO (CODIGO, CODIGOSETOR, CODIGOROTA, DATA_CUMPRIMENTO, ATIVO, ENCERRADO) VALUES (" +
-        k + ", " + k + ", " + k + ", " + Data(kHoje) + ", 'T', 'F')");
-    v.push_back(
-        "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, DATAHORA_INICIO, "
-        "DATAHORA_FIM, CODIGO_SETORES_CUMPRIMENTO) VALUES (" +
-        k + ", " + k + ", " + std::to_string(c.Veiculo) + ", " + k + ", " + Data(kHoje) + ", " + Momento(kHoje + 0.25) +
-        ", " + (c.Fechada ? Momento(kHoje + 0.3) : std::string("NULL")) + ", " + k + ")");
-    std::string atrasos;
-    for (double a : c.Atrasos) atrasos += ", " + std::to_string(a);
-    v.push_back(
-        "INSERT INTO SETORES_CUMPRIMENTO_PREVISAO (CODIGO, CODIGO_SETOR_CUMPRIMENTO, PARCIAL1_TPOPREV, "
-        "PARCIAL1_DISTPREV, PARCIAL1_DISTEXEC, PARCIAL1_FECHADA, PARCIAL2_FECHADA, PARCIAL3_FECHADA, "
-        "PARCIAL4_FECHADA, TPO_TOTAL_CALC, TPO_TOTAL_EXEC, DIST_TOTAL_PREV, DIST_TOTAL_EXEC, ULTIMA_ATUALIZACAO, "
-        "ATRASO_TEMPO1, ATRASO_TEMPO2, ATRASO_TEMPO3, ATRASO_TEMPO4) VALUES (" +
-        k + ", " + k + ", 1.0 / 24, 1300, 1300, 'T', 'T', 'F', 'F', " + std::to_string(45000 + 8.0 / 24 + 5.0 / 1440) +
-        ", 1.0 / 24, " + std::to_string(c.DistPrev) + ", " + std::to_string(c.DistExec) + ", " + Momento(kHoje + 0.3) +
-        atrasos + ")");
-  }
-  // Run A: two collection periods (the second open), eight stretches of one point each, and
-  // pacman points of both kinds.
-  v.push_back(
-      "INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM) VALUES (81011, " +
-      std::to_string(kA) + ", " + Momento(kHoje + 0.26) + ", " + Momento(kHoje + 0.27) + ")");
-  v.push_back("INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO) VALUES (81012, " +
-              std::to_string(kA) + ", " + Momento(kHoje + 0.28) + ")");
-  v.push_back("DELETE FROM SETORES_ROTAS_TRECHOS_PONTOS WHERE CODIGOROTA = " + std::to_string(kA));
-  v.push_back("DELETE FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + std::to_string(kA));
-  v.push_back("DELETE FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA = " + std::to_string(kA));
-  v.push_back("UPDATE OR INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, ATIVO, APAGADO) VALUES (" +
-              std::to_string(kA) + ", " + std::to_string(kA) + ", 'ROTA A', 'T', 'F') MATCHING (CODIGO)");
-  for (int s = 1; s <= 8; ++s) {
-    const std::string t = std::to_string(81100 + s);
-    v.push_back("INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, DISTANCIA) VALUES (" + t +
-                ", " + std::to_string(kA) + ", " + std::to_string(9 - s) + ", 'DS', 650)");
-    v.push_back(
-        "INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, CODIGOROTA, SEQUENCIA, LATITUDE, "
-        "LONGITUDE) VALUES (" +
-        t + ", " + t + ", " + std::to_string(kA) + ", 1, -23500000, " + std::to_string(-46600000 + s * 1000) + ")");
-    v.push_back(
-        "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, LATITUDE, LONGITUDE, RAIO) "
-        "VALUES (" +
-        t + ", " + std::to_string(kA) + ", " + std::to_string(s) + ", " + (s % 2 ? "'DS'" : "'DN'") +
-        ", -23500000, -46600000, 20)");
-    v.push_back(
-        "INSERT INTO SETORES_CUMPRIMENTO_PACMAN (CODIGOCUMPRIMENTO, CODIGOPACMAN, LATITUDE, LONGITUDE, "
-        "CUMPRIDO) VALUES (" +
-        std::to_string(kA) + ", " + t + ", -23500000, -46600000, " + (s <= 2 ? "'T'" : "'F'") + ")");
-  }
-  return v;
-}
+using namespace teste_previsao;
 
 class PrevisaoServidor : public teste_cli::Nucleo {
 protected:
@@ -115,7 +35,7 @@ protected:
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
-    for (const auto& sql : ComandosPrevisao()) Executar(sql);
+    for (const auto& sql : ComandosPrevisao(kHoje)) Executar(sql);
     ASSERT_TRUE(EntrarComo("ADMIN"));
   }
   std::unique_ptr<Tabela> Abrir(const char* nome, std::vector<std::pair<const char*, Valor>> parametros) {
@@ -184,13 +104,11 @@ TEST_F(PrevisaoServidor, UmaCorridaSeusAtrasosAreasEOutraEmpresaNada) {
   EXPECT_DOUBLE_EQ(atraso->ValorCampo("ATRASO_TEMPO1").ComoDecimal(), 1.1);
   EXPECT_EQ(Abrir("RastreamentoPrevisaoSetor.Atraso", {{"CODIGO_SETOR_CUMPRIMENTO", kD}})->QuantidadeRegistros(), 0);
 
-  for (const auto& sql : teste_setores::ComandosAreasSetores()) Executar(sql);
-  Executar("UPDATE SETORES_AREAS SET CODIGOSETOR = " + std::to_string(kA) + " WHERE CODIGO = 71001");
   auto areas = Abrir("RastreamentoPrevisao.Setores.Areas", {{"CODIGOSETOR", kA}});
   ASSERT_EQ(areas->QuantidadeRegistros(), 1);
-  auto pontos = Abrir("RastreamentoPrevisao.Setores.Areas.Coordenadas", {{"CODIGOAREA", 71001}});
-  EXPECT_EQ(pontos->QuantidadeRegistros(), 4);
-  Executar("UPDATE SETORES_AREAS SET CODIGOSETOR = 71001 WHERE CODIGO = 71001");
+  EXPECT_EQ(Abrir("RastreamentoPrevisao.Setores.Areas.Coordenadas", {{"CODIGOAREA", kA}})->QuantidadeRegistros(), 4);
+  EXPECT_EQ(Abrir("RastreamentoPrevisao.Setores.Areas", {{"CODIGOSETOR", kD}})->QuantidadeRegistros(), 0);
+  EXPECT_EQ(Abrir("RastreamentoPrevisao.Setores.Areas.Coordenadas", {{"CODIGOAREA", kD}})->QuantidadeRegistros(), 0);
   EXPECT_NO_THROW(Abrir("RastreamentoPrevisao.IconesVeiculos", {}));
 }
 
