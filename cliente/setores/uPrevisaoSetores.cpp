@@ -33,7 +33,8 @@ DefCampo Campo(std::string nome, TipoCampo tipo, const char* rotulo = nullptr, c
   return c;
 }
 
-const char* const kTempo = "hh\"h\"nn\"m\"";
+// "08h05m": the date-time format reads a lone "h" and "m" as themselves.
+const char* const kTempo = "hhhnnm";
 
 // The first n characters of a UTF-8 text.
 std::string Cortar(const std::string& s, int n) {

@@ -9,10 +9,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTableView>
 #include <QTimer>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "cliente/setores/uPrevisaoSetores.h"
@@ -119,6 +121,16 @@ TEST_F(TelaRastreamentoPrevisao, CorridasDoDiaNaGradeENaPaginaUmaPorTique) {
   EXPECT_EQ(Campo("Atraso2"), "06:00");
   EXPECT_EQ(Campo("Atraso"), "-00:00");
   EXPECT_DOUBLE_EQ(tela->cdsSetores.ValorCampo("PorcDist").ComoDecimal(), 100);
+  {
+    // The grid shows the planned time as "08h05m".
+    auto* modelo = tela->grdSetores->model();
+    const auto linha = tela->cdsSetores.NumeroRegistro() - 1;
+    QString texto;
+    for (int c = 0; c < modelo->columnCount(); ++c)
+      if (modelo->headerData(c, Qt::Horizontal).toString() == "Tempo Previsto")
+        texto = modelo->data(modelo->index(linha, c)).toString();
+    EXPECT_EQ(texto, "08h05m");
+  }
   ASSERT_TRUE(Linha(kB));
   EXPECT_EQ(Campo("Situacao"), "FECHADO");
   EXPECT_EQ(Campo("CorAtual"), cliente::setores::CorFechadoPrevisao());
@@ -135,6 +147,13 @@ TEST_F(TelaRastreamentoPrevisao, CorridasDoDiaNaGradeENaPaginaUmaPorTique) {
   for (const auto& c : chamadas)
     if (c.funcao == "addVeiculo") EXPECT_TRUE(c.depoisDoLaco);
   EXPECT_EQ(NaPagina("setores", "codigo", kC)["cor"].toString(), "#FF0000");
+  // Asked for (NORVALE_CAPTURA names a folder): a picture of the screen on the fixture's sectors.
+  if (const char* destino = std::getenv("NORVALE_CAPTURA")) {
+    ASSERT_TRUE(Linha(kA));
+    tela->ExecJS("zoomBounds", nlohmann::ordered_json::array({tela->Setores.GetBounds()->ToJSON()}));
+    NaPagina("setores", "codigo", kA);  // the page has drawn what came before
+    tela->grab().save(QString::fromUtf8(destino) + "/previsao.png");
+  }
 }
 
 TEST_F(TelaRastreamentoPrevisao, ParciaisPosicaoEFimDaCorridaNaLinhaENaPagina) {
