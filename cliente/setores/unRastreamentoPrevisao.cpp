@@ -1,6 +1,7 @@
 #include "cliente/setores/unRastreamentoPrevisao.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +29,7 @@
 #include "cliente/web/uPaginaMapa.h"
 #include "cliente/web/uPaginasWeb.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/texto.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/filtro.h"
 
@@ -121,6 +123,13 @@ TfrmRastreamentoPrevisao::TfrmRastreamentoPrevisao(QWidget* dono, TdmPrincipal& 
     dm_.RegistrarEventoRastreamento();
   });
   connect(btFiltro, &QPushButton::clicked, this, [this] { Filtrar(); });
+  grdSetores->horizontalHeader()->setSectionsMovable(true);
+  grdSetores->horizontalHeader()->setSectionsClickable(true);
+  connect(grdSetores->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int coluna) { grdSetoresTitleClick(coluna); });
+  connect(grdSetores->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { GravarLarguras(); });
+  // A resize ends when the mouse is let go over the titles.
+  grdSetores->horizontalHeader()->viewport()->installEventFilter(this);
 
   cdsSetores.CriarLocal(setores::CamposPrevisao());
   modelo_ = new ModeloTabela(cdsSetores, this);
@@ -141,6 +150,9 @@ TfrmRastreamentoPrevisao::TfrmRastreamentoPrevisao(QWidget* dono, TdmPrincipal& 
 }
 
 TfrmRastreamentoPrevisao::~TfrmRastreamentoPrevisao() {
+  grdSetores->horizontalHeader()->viewport()->removeEventFilter(this);
+  grdSetores->horizontalHeader()->disconnect(this);
+  GravarLarguras();
   grdSetores->setModel(nullptr);
   delete modelo_;
   for (QObject* o :
@@ -162,6 +174,7 @@ void TfrmRastreamentoPrevisao::showEvent(QShowEvent* e) {
     qryIcones->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
     qryIcones->Abrir();
     IniciarSetores();
+    LerLarguras();
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.FormShow -> ") + e.what()));
   }
@@ -366,6 +379,72 @@ void TfrmRastreamentoPrevisao::Filtrar() {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.Filtrar -> ") + e.what()));
   }
   if (modelo_) modelo_->Recarregar();
+}
+
+// ------------------------------------------------------------------ grid
+
+bool TfrmRastreamentoPrevisao::eventFilter(QObject* objeto, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonRelease && objeto == grdSetores->horizontalHeader()->viewport()) GravarLarguras();
+  return TfrmRastreamentoWeb::eventFilter(objeto, e);
+}
+
+void TfrmRastreamentoPrevisao::grdSetoresTitleClick(int coluna) {
+  try {
+    const auto& campos = cdsSetores.Campos();
+    if (coluna < 0 || coluna >= static_cast<int>(campos.size())) return;
+    std::string campo = campos[static_cast<size_t>(coluna)].Nome;
+    if (plataforma::IgualAsciiSemCaixa(campo, "Atraso")) campo = "AtrasoFloat";
+    descendente_ = campo == indice_ && !descendente_;
+    indice_ = campo;
+    tabelas::OpcoesIndice opcoes;
+    opcoes.SemCaixa = true;
+    opcoes.Descendente = descendente_;
+    cdsSetores.AdicionarIndice("idx" + campo, campo, opcoes);
+    cdsSetores.DefinirIndice("idx" + campo);
+    cdsSetores.Primeiro();
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.grdSetoresTitleClick -> ") + e.what()));
+  }
+  if (modelo_) modelo_->Recarregar();
+}
+
+void TfrmRastreamentoPrevisao::LerLarguras() {
+  auto ini = dm_.AbrirArquivoConfiguracao();
+  if (!ini) return;
+  std::string texto;
+  if (ini->LerBooleano("Colunas", "RecriadoPrevisao", false)) {
+    texto = ini->LerTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", "");
+  } else {
+    texto = "90 90 90 90 130 130 130 130 130 130 130 130";
+    ini->GravarTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", texto);
+    ini->GravarBooleano("Colunas", "RecriadoPrevisao", true);
+    ini->Salvar();
+  }
+  const auto larguras = setores::LerLarguras(texto);
+  auto* titulos = grdSetores->horizontalHeader();
+  for (size_t i = 0; i < larguras.size() && static_cast<int>(i) < titulos->count(); ++i)
+    if (larguras[i]) grdSetores->setColumnWidth(titulos->logicalIndex(static_cast<int>(i)), *larguras[i]);
+  largurasLidas_ = true;
+}
+
+void TfrmRastreamentoPrevisao::GravarLarguras() {
+  if (!largurasLidas_) return;  // the columns' own setup moves them before the stored widths apply
+  try {
+    auto ini = dm_.AbrirArquivoConfiguracao();
+    if (!ini) return;
+    std::vector<int> larguras;
+    auto* titulos = grdSetores->horizontalHeader();
+    for (int v = 0; v < titulos->count(); ++v) {
+      const int c = titulos->logicalIndex(v);
+      if (!grdSetores->isColumnHidden(c)) larguras.push_back(grdSetores->columnWidth(c));
+    }
+    const std::string texto = setores::EscreverLarguras(larguras);
+    if (texto == ini->LerTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", "")) return;
+    ini->GravarTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", texto);
+    ini->Salvar();
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.gridMouseUp -> ") + e.what()));
+  }
 }
 
 // ------------------------------------------------------------------ pushed updates

@@ -67,6 +67,13 @@ public:
   // The filter of the two combos, on the grid and on the page (esconderSetor / hideVeiculo for
   // what it leaves out, mostrarSetor / showVeiculo for what it keeps).
   void Filtrar();
+  // A title click: ordered by that column (the delay column by the delay's value), ascending, and
+  // descending at a second click on the same column.
+  void grdSetoresTitleClick(int coluna);
+  // The grid's column widths kept in [Colunas] RastreamentoPrevisaoTamanhoColuna, in the grid's
+  // column order; an entry that is not a whole number keeps its column's width.
+  void LerLarguras();
+  void GravarLarguras();
   // A page call through the base, announced first (scriptEnviado).
   void ExecJS(const QString& funcao, const nlohmann::ordered_json& argumentos = nlohmann::ordered_json::array());
 
@@ -91,6 +98,7 @@ signals:
 
 protected:
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* objeto, QEvent* e) override;
 
 private:
   void tmrMaximizeTimer();
@@ -112,6 +120,9 @@ private:
   bool mapaPronto_ = false;
   bool mostrado_ = false;
   bool registrado_ = false;
+  bool descendente_ = false;
+  bool largurasLidas_ = false;
+  std::string indice_;  // the order's field
   int posicaoEnvio_ = 0;
   std::set<int32_t> marcadoresEnviados_;
   std::set<int32_t> setoresEnviados_;

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 
@@ -48,6 +49,9 @@ protected:
     plataforma::config::ArquivoIni dat(ArquivoCliente());
     dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
     dat.GravarTexto("Mapa", "TilesSatelite", "");
+    // Widths kept before, the second not a whole number.
+    dat.GravarBooleano("Colunas", "RecriadoPrevisao", true);
+    dat.GravarTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", "77 abc 66");
     dat.Salvar();
     ASSERT_TRUE(EntrarComo("ADMIN"));
   }
@@ -279,6 +283,39 @@ TEST_F(TelaRastreamentoPrevisao, ParciaisDeCorridaNovaDoDiaAcrescentamUmaVez) {
   contar();
   EXPECT_EQ(novas.size(), 2);
   EXPECT_FALSE(Linha(81006));
+}
+
+// Two clicks on "Atraso \\ Adiantamento" order by the delay's value, ascending then descending;
+// a stored width that is not a whole number keeps its column's width.
+TEST_F(TelaRastreamentoPrevisao, OrdemPeloAtrasoNumericoELargurasGuardadas) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  auto* titulos = tela->grdSetores->horizontalHeader();
+  EXPECT_EQ(tela->grdSetores->columnWidth(titulos->logicalIndex(0)), 77);
+  EXPECT_EQ(tela->grdSetores->columnWidth(titulos->logicalIndex(1)), 90);  // "abc": the column's own
+  EXPECT_EQ(tela->grdSetores->columnWidth(titulos->logicalIndex(2)), 66);
+
+  const int atraso = tela->cdsSetores.IndiceCampo("Atraso");
+  const auto ordem = [&] {
+    std::vector<int> r;
+    auto& t = tela->cdsSetores;
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+      const int c = static_cast<int>(t.ValorCampo("Codigo").ComoInteiro());
+      if (c >= kA && c <= kD) r.push_back(c);
+    }
+    return r;
+  };
+  // Run B half a day early: as texts "-00:00" (A) comes before "-12:00" (B); by value B is first.
+  Executar("UPDATE SETORES_CUMPRIMENTO_PREVISAO SET ATRASO_TEMPO1 = -0.5 WHERE CODIGO = " + std::to_string(kB));
+  tela->AtualizarParciais(*Parciais(kB, 5200));
+  tela->grdSetoresTitleClick(atraso);
+  EXPECT_EQ(ordem(), (std::vector<int>{kB, kA, kC}));
+  tela->grdSetoresTitleClick(atraso);
+  EXPECT_EQ(ordem(), (std::vector<int>{kC, kA, kB}));
+
+  tela->grdSetores->setColumnWidth(titulos->logicalIndex(1), 111);
+  tela->GravarLarguras();
+  plataforma::config::ArquivoIni dat(ArquivoCliente());
+  EXPECT_EQ(dat.LerTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", "").substr(0, 12), "77 111 66 90");
 }
 
 }  // namespace
