@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "cliente/setores/uSetoresDia.h"
+#include "cliente/web/modelo/unGoogle.h"
+#include "plataforma/base/datahora.h"
 #include "plataforma/base/cp1252.h"
 
 namespace cliente::setores {
@@ -219,6 +221,72 @@ TCoresPrevisao CoresDaLinha(const Tabela& s) {
 std::string CorSetorLinha(const Tabela& s) {
   const bool fechado = s.ValorCampo("Situacao").ComoTexto() == kSituacaoFechado;
   return std::to_string(CorSetor(CoresDaLinha(s), s.ValorCampo("AtrasoFloat").ComoDecimal(), fechado));
+}
+
+namespace {
+
+std::string Escapado(const Tabela& s, std::string_view campo) {
+  return web::EscaparHTML(s.ValorCampo(campo).ComoTexto());
+}
+std::string Data(const Tabela& s, std::string_view campo, std::string_view formato) {
+  const Valor& v = s.ValorCampo(campo);
+  return v.Nulo() ? std::string() : plataforma::FormatarDataHora(formato, v.ComoDecimal());
+}
+std::string SemSinal(std::string t) {
+  std::erase(t, '-');
+  return t;
+}
+// An open partial: in execution when the run is open and the partials before it are closed.
+std::string SituacaoAberta(const Tabela& s, int k) {
+  if (s.ValorCampo("Situacao").ComoTexto() == kSituacaoFechado) return "Não Executada";
+  for (int j = 1; j < k; ++j)
+    if (!s.ValorCampo(Parcial(j, "Fechada")).ComoBooleano()) return "Não Executada";
+  return "Em Execução";
+}
+
+}  // namespace
+
+std::string InfoSetorPrevisao(const Tabela& s, const std::string& cabecalho) {
+  std::string r = cabecalho;
+  r += "Situação: <b>" + Escapado(s, "Situacao") + "</b><br/>";
+  r += "Última Atualização: <b>" + Data(s, "UltimaAtualizacao", "hh:nn dd/mm") + "</b><br/><br/>";
+  for (int k = 1; k <= 4; ++k) {
+    const std::string atraso = web::EscaparHTML(s.ValorCampo(fmt::format("Atraso{}", k)).ComoTexto());
+    if (s.ValorCampo(Parcial(k, "Fechada")).ComoBooleano()) {
+      const bool adiantada = atraso.find('-') != std::string::npos;
+      r += fmt::format("Parcial {}: <b> {} ({}) </b><br/>", k,
+                       adiantada ? "Finalizada Adiantada" : "Finalizada Atrasada",
+                       adiantada ? SemSinal(atraso) : atraso);
+    } else {
+      r += fmt::format("Parcial {}: <b> {} </b><br/>", k, SituacaoAberta(s, k));
+    }
+  }
+  const std::string total = Escapado(s, "Atraso");
+  const bool adiantada = total.find('-') != std::string::npos;
+  r += fmt::format("<br/>Rota Total: <b> {} ({}) </b><br/>", adiantada ? "Adiantada" : "Atrasada",
+                   adiantada ? SemSinal(total) : total);
+  r += "<br/>Tempo de Coleta: <b>" + Data(s, "TempoExec", "hh:nn") + "</b><br/>";
+  r += "Tempo Previsto: <b>" + Data(s, "TempoTotalCalc", "hh:nn") + "</b><br/>";
+  r += fmt::format("Distância Percorrida: <b>{} km</b><br/>", s.ValorCampo("DistPerc").ComoDecimal());
+  r += fmt::format("Distância Prevista: <b>{} km</b><br/><br/>", s.ValorCampo("DistTotal").ComoDecimal());
+  return r;
+}
+
+std::string InfoVeiculoPrevisao(const Tabela& s, const std::string& titulo, const std::string& placa) {
+  std::string r = "Veículo: <b>" + web::EscaparHTML(titulo) + "</b><br />";
+  r += "Placa: <b>" + web::EscaparHTML(placa) + "</b><br />";
+  r += "Data e Hora: <b>" + Data(s, "DataHoraVeiculo", "dd/mm hh:nn") + "</b><br /><br/>";
+  r += "Executando o Setor: <b>" + Escapado(s, "Setor") + "</b><br />";
+  for (int k = 1; k <= 4; ++k) {
+    const std::string atraso = web::EscaparHTML(s.ValorCampo(fmt::format("Atraso{}", k)).ComoTexto());
+    if (!s.ValorCampo(Parcial(k, "Fechada")).ComoBooleano())
+      r += fmt::format("Parcial {}: <b> {} </b><br />", k, SituacaoAberta(s, k));
+    else if (s.ValorCampo(Parcial(k, "Atrasada")).ComoBooleano())
+      r += fmt::format("Parcial {}: <b> Finalizada Atrasada ({}) </b><br />", k, atraso);
+    else
+      r += fmt::format("Parcial {}: <b> Finalizada Adiantada ({}) </b><br/>", k, atraso);
+  }
+  return r;
 }
 
 }  // namespace cliente::setores

@@ -48,4 +48,11 @@ int ParcialAtualLinha(const tabelas::Tabela& setores);
 std::string CorFechadoPrevisao();
 std::string CorPadraoPrevisao();
 
+// The balloons of the current row, data values escaped. The sector's: the head (its "Setor" and
+// "Veículo" lines), situation, last update, the four partials (a closed one early or late by the
+// sign of its delay text), the whole route, times and distances. The vehicle's: title, plate,
+// time, the sector it runs and the four partials (a closed one early or late by its late flag).
+std::string InfoSetorPrevisao(const tabelas::Tabela& setores, const std::string& cabecalho);
+std::string InfoVeiculoPrevisao(const tabelas::Tabela& setores, const std::string& titulo, const std::string& placa);
+
 }  // namespace cliente::setores

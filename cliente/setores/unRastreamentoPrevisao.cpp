@@ -447,6 +447,29 @@ void TfrmRastreamentoPrevisao::GravarLarguras() {
   }
 }
 
+QFuture<QString> TfrmRastreamentoPrevisao::GetInfoSetor(int codigo) {
+  std::string texto;
+  try {
+    const web::GSetor* s = Setores.BuscarCodigo(codigo);
+    if (s && cdsSetores.Localizar("Codigo", {Valor(codigo)})) texto = setores::InfoSetorPrevisao(cdsSetores, s->Info);
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.GetInfoSetor -> ") + e.what()));
+  }
+  return QtFuture::makeReadyFuture(QString::fromStdString(texto));
+}
+
+QFuture<QString> TfrmRastreamentoPrevisao::GetInfoVeiculo(int codigo) {
+  std::string texto;
+  try {
+    const web::TVeiculoGoogle* m = Veiculos.Buscar(codigo);
+    if (m && cdsSetores.Localizar("CodigoVeiculo", {Valor(codigo)}))
+      texto = setores::InfoVeiculoPrevisao(cdsSetores, m->Identificacao, m->Placa);
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.GetInfoVeiculo -> ") + e.what()));
+  }
+  return QtFuture::makeReadyFuture(QString::fromStdString(texto));
+}
+
 // ------------------------------------------------------------------ pushed updates
 
 void TfrmRastreamentoPrevisao::AtualizarParciais(const sdb::TParciais& r) {

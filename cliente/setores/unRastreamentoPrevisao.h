@@ -88,6 +88,9 @@ public:
   // A run's end: the row found by sector, vehicle and (when given) control becomes "FECHADO" in
   // the closed colour.
   void FinalizarSetor(const sdb::TSetor& Setor) override;
+  // The page's balloons; "" for a code the screen does not hold.
+  QFuture<QString> GetInfoSetor(int codigo) override;
+  QFuture<QString> GetInfoVeiculo(int codigo) override;
   // Not taken yet: new and pending alarms (their announcement comes with the alarm change).
   void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override {}
   void MontarAlarmes(const sdb::TAlarme& Alarme) override {}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cliente/setores/uPrevisaoCalculo.h"
+#include "cliente/setores/uPrevisaoSetores.h"
 
 namespace {
 
@@ -154,6 +155,24 @@ TEST(PrevisaoCalculo, LarguraQueNaoEhNumeroInteiroMantemAColuna) {
   };
   for (const Caso& c : casos) EXPECT_EQ(LerLarguras(c.Texto), c.Esperadas) << c.Texto;
   EXPECT_EQ(EscreverLarguras({90, 130}), " 90 130");
+}
+
+TEST(PrevisaoCalculo, BaloesEscapamOsValores) {
+  tabelas::Tabela s("cdsSetores");
+  s.CriarLocal(CamposPrevisao());
+  s.Acrescentar();
+  s.DefinirValor("Setor", "<img src=x>");
+  s.DefinirValor("Situacao", "ABERTO");
+  s.DefinirValor("Atraso", "-00:00");
+  s.Gravar();
+  const std::string setor = InfoSetorPrevisao(s, "");
+  const std::string veiculo = InfoVeiculoPrevisao(s, "<b>V</b>", "P&1");
+  for (const std::string& html : {setor, veiculo}) EXPECT_EQ(html.find("<img"), std::string::npos) << html;
+  EXPECT_NE(veiculo.find("&lt;img src=x&gt;"), std::string::npos) << veiculo;
+  EXPECT_NE(veiculo.find("&lt;b&gt;V&lt;/b&gt;"), std::string::npos) << veiculo;
+  EXPECT_NE(veiculo.find("P&amp;1"), std::string::npos) << veiculo;
+  EXPECT_NE(setor.find("Parcial 1: <b> Em Execução </b>"), std::string::npos) << setor;
+  EXPECT_NE(setor.find("Parcial 2: <b> Não Executada </b>"), std::string::npos) << setor;
 }
 
 }  // namespace

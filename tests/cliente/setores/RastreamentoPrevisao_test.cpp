@@ -151,6 +151,18 @@ TEST_F(TelaRastreamentoPrevisao, CorridasDoDiaNaGradeENaPaginaUmaPorTique) {
   for (const auto& c : chamadas)
     if (c.funcao == "addVeiculo") EXPECT_TRUE(c.depoisDoLaco);
   EXPECT_EQ(NaPagina("setores", "codigo", kC)["cor"].toString(), "#FF0000");
+  // The balloons: partial 1 closed 6 hours early, partial 2 closed late, 3 in execution.
+  const QString setor = tela->GetInfoSetor(kA).result();
+  EXPECT_TRUE(setor.startsWith("Setor: <b>PREVISAO A DE NOME B</b><br/>Veículo: <b>")) << setor.toStdString();
+  EXPECT_TRUE(setor.contains("Parcial 1: <b> Finalizada Adiantada (06:00) </b>")) << setor.toStdString();
+  EXPECT_TRUE(setor.contains("Parcial 2: <b> Finalizada Atrasada (06:00) </b>")) << setor.toStdString();
+  EXPECT_TRUE(setor.contains("Parcial 3: <b> Em Execução </b>")) << setor.toStdString();
+  EXPECT_TRUE(setor.contains("Parcial 4: <b> Não Executada </b>")) << setor.toStdString();
+  EXPECT_TRUE(setor.contains("Rota Total: <b> Adiantada (00:00) </b>")) << setor.toStdString();
+  const QString veiculo = tela->GetInfoVeiculo(7).result();
+  EXPECT_TRUE(veiculo.contains("Executando o Setor: <b>PREVISAO A DE NOME B</b>")) << veiculo.toStdString();
+  EXPECT_TRUE(veiculo.contains("Parcial 1: <b> Finalizada Adiantada (-06:00) </b>")) << veiculo.toStdString();
+  EXPECT_TRUE(tela->GetInfoSetor(kD).result().isEmpty());
   // Asked for (NORVALE_CAPTURA names a folder): a picture of the screen on the fixture's sectors.
   if (const char* destino = std::getenv("NORVALE_CAPTURA")) {
     ASSERT_TRUE(Linha(kA));
