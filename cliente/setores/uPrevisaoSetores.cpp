@@ -289,4 +289,23 @@ std::string InfoVeiculoPrevisao(const Tabela& s, const std::string& titulo, cons
   return r;
 }
 
+std::array<web::GArrayLatLng, 4> CortarRotaParciais(const std::vector<web::GLatLng>& primeiros,
+                                                    const std::array<double, 4>& distCalcKm) {
+  std::array<web::GArrayLatLng, 4> partes;
+  size_t i = 0;
+  for (int k = 0; k < 4; ++k) {
+    web::GArrayLatLng& parte = partes[static_cast<size_t>(k)];
+    while (i < primeiros.size() &&
+           (k == 3 || distCalcKm[static_cast<size_t>(k)] * 1000 > std::round(parte.Distancia())))
+      parte.Add(primeiros[i++]);
+  }
+  return partes;
+}
+
+std::string CorParcialRota(int parcial) {
+  static const char* const kCores[] = {"clGreen", "clPurple", "clBlue", "clAqua"};
+  const auto rgb = CorDecimalRGB(kCores[(parcial - 1) & 3]);
+  return CorHTMLAspas(rgb ? std::stoll(*rgb) : 0);
+}
+
 }  // namespace cliente::setores

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cliente/setores/uPrevisaoCalculo.h"
+#include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace cliente::setores {
@@ -54,5 +55,16 @@ std::string CorPadraoPrevisao();
 // time, the sector it runs and the four partials (a closed one early or late by its late flag).
 std::string InfoSetorPrevisao(const tabelas::Tabela& setores, const std::string& cabecalho);
 std::string InfoVeiculoPrevisao(const tabelas::Tabela& setores, const std::string& titulo, const std::string& placa);
+
+// The active route cut into its four planned partials: one point per stretch (the first its
+// points offer), taken in stretch order; partials 1 to 3 take stretches while their planned
+// distance (km) is above the length drawn so far (metres, rounded; tested before a point joins,
+// so a partial may end one stretch beyond its plan), partial 4 takes the rest. The stretch a
+// partial stops at is the next one's first: a partial planned at 0 km stays empty. `primeiros`
+// holds each stretch's first point in stretch order (a stretch without points gives none).
+std::array<web::GArrayLatLng, 4> CortarRotaParciais(const std::vector<web::GLatLng>& primeiros,
+                                                    const std::array<double, 4>& distCalcKm);
+// The partials' colours: "clGreen", "clPurple", "clBlue", "clAqua" as quoted HTML colours.
+std::string CorParcialRota(int parcial);
 
 }  // namespace cliente::setores

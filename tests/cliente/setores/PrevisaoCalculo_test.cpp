@@ -175,4 +175,33 @@ TEST(PrevisaoCalculo, BaloesEscapamOsValores) {
   EXPECT_NE(setor.find("Parcial 2: <b> Não Executada </b>"), std::string::npos) << setor;
 }
 
+// Eight stretches about 100 m apart on a meridian, cut by the partials' planned distances.
+TEST(PrevisaoCalculo, RotaCortadaNasQuatroParciaisPelaDistanciaPrevista) {
+  std::vector<cliente::web::GLatLng> pontos;
+  for (int s = 0; s < 8; ++s) {
+    cliente::web::GLatLng p;
+    p.Latitude = -23.5 + s * 0.0009;  // about 100 m a step
+    p.Longitude = -46.6;
+    pontos.push_back(p);
+  }
+  struct Caso {
+    std::array<double, 4> Plano;
+    std::array<int, 4> Pontos;
+    const char* Porque;
+  };
+  const Caso casos[] = {
+      {{0.25, 0.15, 0.05, 0}, {4, 3, 1, 0}, "a partial stops one stretch beyond its plan"},
+      {{0, 0.15, 0, 9}, {0, 3, 0, 5}, "partial 1 planned at 0 km: empty, partial 2 starts at the first stretch"},
+      {{10, 10, 10, 10}, {8, 0, 0, 0}, "the route ends inside partial 1"},
+  };
+  for (const Caso& c : casos) {
+    const auto partes = CortarRotaParciais(pontos, c.Plano);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(partes[k].Count(), c.Pontos[k]) << c.Porque << ", partial " << k + 1;
+  }
+  EXPECT_EQ(CorParcialRota(1), "\"#008000\"");
+  EXPECT_EQ(CorParcialRota(2), "\"#800080\"");
+  EXPECT_EQ(CorParcialRota(3), "\"#0000FF\"");
+  EXPECT_EQ(CorParcialRota(4), "\"#00FFFF\"");
+}
+
 }  // namespace
