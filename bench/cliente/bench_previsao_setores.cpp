@@ -56,10 +56,14 @@ int main(int argc, char** argv) {
     // the demonstration's vehicles with its forecast.
     bancada::ExecutarSql(
         texto,
+        "UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (90000, "
+        "1, 'BANCADA', 'F') MATCHING (CODIGO)");
+    bancada::ExecutarSql(
+        texto,
         fmt::format(
             "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {0}) DO BEGIN "
             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, COR, TOLERANCIA_TPO_MIN, "
-            "TOLERANCIA_TPO_MAX, COR_TPO_MIN, COR_TPO_MAX, APAGADO) VALUES (90000 + :I, 20001, 20001, 'BANCADA ' || "
+            "TOLERANCIA_TPO_MAX, COR_TPO_MIN, COR_TPO_MAX, APAGADO) VALUES (90000 + :I, NULL, 90000, 'BANCADA ' || "
             "LPAD(:I, 4, '0'), 'B', 255, 0.02, 0.08, 'clYellow', 'clRed', 'F'); "
             "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR) VALUES (90000 + :I, 90000 + :I); "
             "INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES "
