@@ -20,7 +20,9 @@
 
 #include <fmt/format.h>
 
+#include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/som/uSom.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/uPrevisaoSetores.h"
@@ -147,6 +149,8 @@ TfrmRastreamentoPrevisao::TfrmRastreamentoPrevisao(QWidget* dono, TdmPrincipal& 
   qryCoordenadas = std::make_unique<Tabela>("RastreamentoPrevisao.Setores.Areas.Coordenadas", dm_.RemoteAdapterDB());
   qryIcones = std::make_unique<Tabela>("RastreamentoPrevisao.IconesVeiculos", dm_.RemoteAdapterDB());
   qryCoordenadas->DefinirMestre(*qryAreas, "CODIGO", "CODIGOAREA");
+  Reprodutor = std::make_unique<som::TReprodutorSom>();
+  Reprodutor->Log = [this](const std::string& t) { dm_.Log().Adicionar(t, false, {}, stError); };
 }
 
 TfrmRastreamentoPrevisao::~TfrmRastreamentoPrevisao() {
@@ -607,6 +611,75 @@ void TfrmRastreamentoPrevisao::FinalizarSetor(const sdb::TSetor& setor) {
   }
   cdsSetores.DefinirFiltrado(filtrado);
   if (modelo_) modelo_->Recarregar();
+}
+
+// ------------------------------------------------------------------ alarms
+
+void TfrmRastreamentoPrevisao::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& lista) {
+  const bool filtrado = cdsSetores.Filtrado();
+  cdsSetores.DefinirFiltrado(false);
+  try {
+    const TDateTime hoje = std::floor(plataforma::Agora());
+    for (int32_t i = 0; i < lista.GetCount(); ++i) {
+      const sdb::TNovoAlarme* n = lista.GetItems(i);
+      if (!n || !n->ListaDeAlarmesNovos ||
+          !cdsSetores.Localizar("CodigoVeiculo;CodigoDispositivo", {Valor(n->CodigoVeiculo), Valor(n->CodigoAVL)}))
+        continue;
+      for (int32_t k = 0; k < n->ListaDeAlarmesNovos->GetCount(); ++k) {
+        const sdb::TAlarme* a = n->ListaDeAlarmesNovos->GetItems(k);
+        if (!a || !cdsSetores.Localizar("CodigoSetorCumprimento", {Valor(a->CodigoSetorCumprimento)})) continue;
+        if (!a->Alerta || !a->NotificarRastSetores || alarmesAlertados_.count(a->Codigo)) continue;
+        if (!dm_.EventosVeiculos()) continue;
+        // From here on the alarm is known, whatever follows.
+        alarmesAlertados_.insert(a->Codigo);
+        if (std::floor(a->DataHora) != hoje) continue;
+        auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
+        alerta->AdicionarAlarme(a->CodigoVeiculo, QString::fromStdString(a->Veiculo),
+                                QString::fromStdString(a->Motorista), QString::fromStdString(a->Descricao));
+        if (a->Ringar) TocarSom(a->CodigoAlarmeEvento);
+      }
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.AdicionarAlarmesNovos -> ") + e.what()));
+  }
+  cdsSetores.DefinirFiltrado(filtrado);
+}
+
+void TfrmRastreamentoPrevisao::TocarSom(int32_t evento) {
+  try {
+    auto s = sons_.find(evento);
+    if (s == sons_.end()) {
+      Tabela t("RastreamentoGeral.SomAlarme", dm_.RemoteAdapterDB());
+      t.DefinirParametro("CODIGO", evento);
+      t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+      t.Abrir();
+      TSomEvento novo;
+      if (!t.Vazia()) {
+        const auto texto = [&](const char* c) {
+          return t.ValorCampo(c).Nulo() ? std::string() : t.ValorCampo(c).ComoTexto();
+        };
+        const std::string som = texto("SOM");
+        novo.NoBD = texto("SOM_NO_BD") == "T";
+        novo.Som = QByteArray(som.data(), static_cast<qsizetype>(som.size()));
+        novo.Caminho = texto("SOM_CAMINHO");
+      }
+      s = sons_.emplace(evento, std::move(novo)).first;
+    }
+    const TSomEvento& som = s->second;
+    if (som.NoBD && som.Som.size() > 1) {
+      Reprodutor->TocarOuAlarme(som.Som);
+      return;
+    }
+    // A path plays only when it names a regular ".wav" file.
+    const std::filesystem::path caminho(som.Caminho);
+    std::error_code erro;
+    if (!som.NoBD && caminho.extension() == ".wav" && std::filesystem::is_regular_file(caminho, erro) &&
+        Reprodutor->TocarArquivo(QString::fromStdString(som.Caminho)))
+      return;
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.TocarSom -> ") + e.what()));
+  }
+  Reprodutor->TocarAlarme();
 }
 
 // ------------------------------------------------------------------ factory

@@ -11,7 +11,9 @@
 // One instance (Instancia()), registered in the screen factory as "TfrmRastreamentoPrevisao".
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <QByteArray>
 #include <set>
 #include <string>
 
@@ -30,6 +32,9 @@ class QTimer;
 namespace cliente {
 
 class ModeloTabela;
+namespace som {
+class TReprodutorSom;
+}
 
 class TfrmRastreamentoPrevisao : public TfrmRastreamentoWeb, public IRecebedorPrevisao {
   Q_OBJECT
@@ -91,9 +96,13 @@ public:
   // The page's balloons; "" for a code the screen does not hold.
   QFuture<QString> GetInfoSetor(int codigo) override;
   QFuture<QString> GetInfoVeiculo(int codigo) override;
-  // Not taken yet: new and pending alarms (their announcement comes with the alarm change).
-  void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override {}
+  // New alarms of the runs' vehicles: each alarm of today of a run the grid holds, to alert and
+  // for this screen, taken in once (its code then known), with an alert window and, when it
+  // rings, its sound (the event's, else the built-in one), while the user receives vehicle events.
+  void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override;
+  // Not taken yet: pending alarms (the known list comes with the alarm counts).
   void MontarAlarmes(const sdb::TAlarme& Alarme) override {}
+  std::unique_ptr<som::TReprodutorSom> Reprodutor;
 
 signals:
   // Every page call the screen makes (function and its JSON arguments), in order.
@@ -129,6 +138,15 @@ private:
   int posicaoEnvio_ = 0;
   std::set<int32_t> marcadoresEnviados_;
   std::set<int32_t> setoresEnviados_;
+  std::set<int64_t> alarmesAlertados_;
+  // Each alarm event's sound, read once: in the database (bytes) or a file path.
+  struct TSomEvento {
+    bool NoBD = false;
+    QByteArray Som;
+    std::string Caminho;
+  };
+  std::map<int32_t, TSomEvento> sons_;
+  void TocarSom(int32_t codigoAlarmeEvento);
 };
 
 // The screen in the factory (needs the logged session).

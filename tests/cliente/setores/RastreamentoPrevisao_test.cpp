@@ -18,12 +18,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/setores/uPrevisaoSetores.h"
+#include "cliente/som/uSom.h"
 #include "cliente/setores/unRastreamentoPrevisao.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/rastreamento/suporte_som.h"
 #include "tests/cliente/setores/suporte_previsao.h"
 
 namespace {
@@ -328,6 +331,51 @@ TEST_F(TelaRastreamentoPrevisao, OrdemPeloAtrasoNumericoELargurasGuardadas) {
   tela->GravarLarguras();
   plataforma::config::ArquivoIni dat(ArquivoCliente());
   EXPECT_EQ(dat.LerTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", "").substr(0, 12), "77 111 66 90");
+}
+
+// A new alarm of today for run A's vehicle: one alert window and one sound; the same code again:
+// nothing; one of another day: nothing; one of a run the grid lacks: nothing.
+TEST_F(TelaRastreamentoPrevisao, AlarmeNovoDaCorridaAlertaESoaUmaVez) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), true, dm->EventosChat());
+  std::vector<QByteArray> tocados;
+  tela->Reprodutor =
+      std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<teste_rastreamento::TSaidaGravada>(&tocados));
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 300ms;
+  ASSERT_TRUE(Linha(kA));
+  const int unidade = static_cast<int>(tela->cdsSetores.ValorCampo("CodigoDispositivo").ComoInteiro());
+  const auto alertas = [] {
+    int n = 0;
+    for (auto* w : QApplication::topLevelWidgets())
+      if (qobject_cast<cliente::alarmes::TfrmAlertaAlarme*>(w)) ++n;
+    return n;
+  };
+  const auto alarme = [&](int64_t codigo, int cumprimento, TDateTime quando) {
+    sdb::ListaAlarmesNovos lista;
+    auto& n = lista.Add();
+    n.CodigoVeiculo = 7;
+    n.CodigoAVL = unidade;
+    auto& a = n.GetListaDeAlarmesNovos().Add();
+    a.Codigo = codigo;
+    a.CodigoVeiculo = 7;
+    a.CodigoSetorCumprimento = cumprimento;
+    a.CodigoAlarmeEvento = 0;  // no event sound: the built-in one
+    a.DataHora = quando;
+    a.Descricao = "Atraso <b>na rota</b>";
+    a.Veiculo = "007";
+    a.Motorista = "Joao";
+    a.Alerta = a.NotificarRastSetores = a.Ringar = true;
+    tela->AdicionarAlarmesNovos(lista);
+  };
+  const int antes = alertas();
+  alarme(810001, kA, plataforma::Agora());
+  EXPECT_EQ(alertas(), antes + 1);
+  EXPECT_EQ(tocados.size(), 1u);
+  alarme(810001, kA, plataforma::Agora());      // the same code again
+  alarme(810002, kA, plataforma::Agora() - 1);  // yesterday's
+  alarme(810003, 999999, plataforma::Agora());  // a run the grid lacks
+  EXPECT_EQ(alertas(), antes + 1);
+  EXPECT_EQ(tocados.size(), 1u);
 }
 
 }  // namespace
