@@ -38,6 +38,9 @@
 #ifdef NORVALE_CLIENTE_SETORES_TELA
 #include "cliente/setores/unRastreamentoSetores.h"
 #endif
+#ifdef NORVALE_CLIENTE_PREVISAO_TELA
+#include "cliente/setores/unRastreamentoPrevisao.h"
+#endif
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
@@ -181,6 +184,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_SETORES_TELA
     cliente::RegistrarTelaRastreamentoSetores(dm);
+#endif
+#ifdef NORVALE_CLIENTE_PREVISAO_TELA
+    cliente::RegistrarTelaRastreamentoPrevisao(dm);
 #endif
 #ifdef NORVALE_CLIENTE_GIS_EDITOR
     cliente::RegistrarTelaGIS(dm);

@@ -1,0 +1,155 @@
+#pragma once
+// TfrmRastreamentoPrevisao ("Previsão"): the dispatcher's view of the day's sector runs with their
+// forecasts, on the tracking base, page "frmRastreamentoPrevisao". This first part: the grid of
+// the day's runs (planned and elapsed time and distance, percentage travelled, delay texts of the
+// whole route, partial in progress, colour by the time tolerances), each sector's map object with
+// its areas and the vehicle markers, sent to the page one sector per tick once the page announced
+// itself, the state and situation filter, and the pushed partials, positions, ignition and
+// finished runs that keep the grid and the map current. Alarms, balloons, the map actions and the
+// forecast sector screen come with later changes.
+//
+// One instance (Instancia()), registered in the screen factory as "TfrmRastreamentoPrevisao".
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <QByteArray>
+#include <set>
+#include <string>
+
+#include "cliente/nucleo/uTelasRastreamento.h"
+#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/web/modelo/unGoogle.h"
+#include "plataforma/tabelas/tabela.h"
+
+class QComboBox;
+class QGroupBox;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace cliente {
+
+class ModeloTabela;
+namespace som {
+class TReprodutorSom;
+}
+
+class TfrmRastreamentoPrevisao : public TfrmRastreamentoWeb, public IRecebedorPrevisao {
+  Q_OBJECT
+
+public:
+  TfrmRastreamentoPrevisao(QWidget* dono, TdmPrincipal& dm);
+  ~TfrmRastreamentoPrevisao() override;
+  static TfrmRastreamentoPrevisao* Instancia();
+
+  // ---- components
+  QComboBox* cbEstado;    // "TODOS", "OK", "ATRASADO"
+  QComboBox* cbSituacao;  // "TODOS", "ATIVO", "FECHADO"
+  QPushButton* btFiltro;
+  QProgressBar* progressoSetores;
+  QGroupBox* grbGrid;
+  QTableView* grdSetores;
+  QTimer *tmrMaximize, *tmrPing, *tmrCarregarSetores;
+
+  // ---- tables
+  tabelas::Tabela cdsSetores{"cdsSetores"};
+  std::unique_ptr<tabelas::Tabela> qryAreas, qryCoordenadas, qryIcones;
+
+  // ---- map objects
+  web::GArraySetor Setores;            // one per sector code, in the grid's order at load
+  web::TListaVeiculosGoogle Veiculos;  // one marker per run with a vehicle
+
+  // ---- state
+  // From creation until the first sending of the sectors to the page ends: pushed partials wait.
+  bool Carregando() const { return carregando_; }
+  bool MapaPronto() const { return mapaPronto_; }
+
+  // ---- routines
+  void IniciarSetores();
+  void AtivarBrowser(const QString& tipo) override;
+  // The filter of the two combos, on the grid and on the page (esconderSetor / hideVeiculo for
+  // what it leaves out, mostrarSetor / showVeiculo for what it keeps).
+  void Filtrar();
+  // A title click: ordered by that column (the delay column by the delay's value), ascending, and
+  // descending at a second click on the same column.
+  void grdSetoresTitleClick(int coluna);
+  // The grid's column widths kept in [Colunas] RastreamentoPrevisaoTamanhoColuna, in the grid's
+  // column order; an entry that is not a whole number keeps its column's width.
+  void LerLarguras();
+  void GravarLarguras();
+  // A page call through the base, announced first (scriptEnviado).
+  void ExecJS(const QString& funcao, const nlohmann::ordered_json& argumentos = nlohmann::ordered_json::array());
+
+  // ---- the pump's entries (main thread)
+  using web::IDonoPagina::AtualizarPosicaoVeiculo;
+  // A run's partials: its row, the delays fetched again, "alterarCorSetor" when the colour
+  // changed; a run of today the grid lacks is added with its map objects, any other ignored.
+  void AtualizarParciais(const sdb::TParciais& Parciais) override;
+  // A vehicle's position: its marker moved on the page when either coordinate changed.
+  void AtualizarPosicaoVeiculo(const TipoGeoReferenciamento_Intf::TPontoPeriodico& Periodico) override;
+  void AtualizarStatusVeiculos(const sdb::ListaStatusVeiculo& Status) override;
+  // A run's end: the row found by sector, vehicle and (when given) control becomes "FECHADO" in
+  // the closed colour.
+  void FinalizarSetor(const sdb::TSetor& Setor) override;
+  // The page's balloons; "" for a code the screen does not hold.
+  QFuture<QString> GetInfoSetor(int codigo) override;
+  QFuture<QString> GetInfoVeiculo(int codigo) override;
+  // New alarms of the runs' vehicles: each alarm of today of a run the grid holds, to alert and
+  // for this screen, taken in once (its code then known), with an alert window and, when it
+  // rings, its sound (the event's, else the built-in one), while the user receives vehicle events.
+  void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override;
+  // Not taken yet: pending alarms (the known list comes with the alarm counts).
+  void MontarAlarmes(const sdb::TAlarme& Alarme) override {}
+  std::unique_ptr<som::TReprodutorSom> Reprodutor;
+
+signals:
+  // Every page call the screen makes (function and its JSON arguments), in order.
+  void scriptEnviado(const QString& funcao, const QString& argumentos);
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* objeto, QEvent* e) override;
+
+private:
+  void tmrMaximizeTimer();
+  void tmrCarregarSetoresTimer();
+  // The map objects of the current row (its sector's object when missing, its vehicle's marker);
+  // with `enviar` the page gets them at once (a run added by a push).
+  void ConstruirObjetos(bool enviar);
+  // The run added by a push: one row of "RastreamentoPrevisao.Setor" when it is of the shown day.
+  void AdicionarSetor(int32_t codigoSetor, int32_t codigoCumprimento);
+  void EnviarSetor(web::GSetor& s);
+  // The row's sector passes the combos' filter.
+  bool PassaFiltro() const;
+  // The vehicle's own icon written under the pages folder: its name, width and height.
+  bool IconeVeiculo(int32_t codigo, std::string& nome, int& largura, int& altura);
+
+  ModeloTabela* modelo_ = nullptr;
+  TDateTime data_ = 0;  // the shown day: the day the screen opened
+  bool carregando_ = true;
+  bool mapaPronto_ = false;
+  bool mostrado_ = false;
+  bool registrado_ = false;
+  bool descendente_ = false;
+  bool largurasLidas_ = false;
+  std::string indice_;  // the order's field
+  int posicaoEnvio_ = 0;
+  std::set<int32_t> marcadoresEnviados_;
+  std::set<int32_t> setoresEnviados_;
+  std::set<int64_t> alarmesAlertados_;
+  // Each alarm event's sound, read once: in the database (bytes) or a file path.
+  struct TSomEvento {
+    bool NoBD = false;
+    QByteArray Som;
+    std::string Caminho;
+  };
+  std::map<int32_t, TSomEvento> sons_;
+  void TocarSom(int32_t codigoAlarmeEvento);
+};
+
+// The screen in the factory (needs the logged session).
+void RegistrarTelaRastreamentoPrevisao(TdmPrincipal& dm);
+
+}  // namespace cliente
