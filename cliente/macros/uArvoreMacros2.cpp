@@ -224,9 +224,11 @@ void TArvoreMacros2::MoverPosicao(std::string_view o, std::string_view n, std::s
   MoverComSubarvore(estacionamento, destino);
 }
 
-std::string TArvoreMacros2::Inserir(int64_t codigo, TipoNoMacro2 tipo, std::string_view pai, std::string_view n) {
+std::string TArvoreMacros2::Inserir(TNoMacro2 no, std::string_view pai, std::string_view n) {
   const std::string proposta = PosicaoProposta(pai);
-  AdicionarNo({codigo, proposta, tipo});
+  const int64_t codigo = no.Codigo;
+  no.Posicao = proposta;
+  AdicionarNo(std::move(no));
   if (aoMudar_) aoMudar_(codigo, proposta);
   const std::string destino = n.empty() ? proposta : std::string(n);
   MoverPosicao(proposta, destino, pai);

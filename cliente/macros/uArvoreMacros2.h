@@ -70,6 +70,10 @@ struct TNoMacro2 {
   int64_t Codigo = 0;
   std::string Posicao;
   TipoNoMacro2 Tipo = TipoNoMacro2::Funcao;
+  // What the checks before saving read.
+  std::string Descricao;
+  int64_t Status = 0;  // a sector status of the operation, 0 none
+  bool RestaurarVisibilidadeAnterior = false;
 };
 
 // A rule is tied to its owner by code and to its target by position.
@@ -113,9 +117,9 @@ public:
   void RenomearDescendentes(std::string_view a, std::string_view b);
   // The node at o moves to n among the children of pai, the siblings between shifting one place.
   void MoverPosicao(std::string_view o, std::string_view n, std::string_view pai);
-  // A new node under pai, written as its last child and then moved to n; the visibility
-  // targets are re-pointed. Returns its final position.
-  std::string Inserir(int64_t codigo, TipoNoMacro2 tipo, std::string_view pai, std::string_view n);
+  // A new node under pai (its Posicao is not read), written as its last child and then moved to
+  // n (empty: stays last); the visibility targets are re-pointed. Returns its final position.
+  std::string Inserir(TNoMacro2 no, std::string_view pai, std::string_view n);
   // Moves a node (edit with a new position) and re-points the targets.
   void Mover(std::string_view o, std::string_view n);
   // Deletes d with its subtree and its rules, the rules aiming into it, closes the gap and

@@ -13,6 +13,15 @@ namespace {
 
 using namespace cliente::macros;
 
+TNoMacro2 No(int64_t codigo, std::string posicao, TipoNoMacro2 tipo, std::string descricao = {}) {
+  TNoMacro2 n;
+  n.Codigo = codigo;
+  n.Posicao = std::move(posicao);
+  n.Tipo = tipo;
+  n.Descricao = std::move(descricao);
+  return n;
+}
+
 TEST(PosicaoMacro2, FormasDaPosicao) {
   struct Caso {
     std::string posicao, pontuada;
@@ -50,7 +59,7 @@ struct Arvore {
   Arvore(int funcoes, int filhos) {
     int64_t c = 0;
     auto add = [&](const std::string& p, TipoNoMacro2 t) {
-      a.AdicionarNo({++c, p, t});
+      a.AdicionarNo(No(++c, p, t));
       codigo[p] = c;
     };
     for (int f = 1; f <= funcoes; ++f) {
@@ -148,20 +157,20 @@ TEST(ArvoreMacros2, RegistroDasMudancasLigaOInicioAoFim) {
 
 TEST(ArvoreMacros2, InserirNaPosicaoDigitada) {
   Arvore t(3, 3);
-  EXPECT_EQ(t.a.Inserir(500, TipoNoMacro2::Campo, "02", "0201"), "0201");
+  EXPECT_EQ(t.a.Inserir(No(500, "", TipoNoMacro2::Campo), "02", "0201"), "0201");
   const auto pos = t.Posicoes();
   EXPECT_EQ(pos.at(500), "0201");
   EXPECT_EQ(pos.at(t.codigo["0201"]), "0202");
   EXPECT_EQ(pos.at(t.codigo["020301"]), "020401");
   t.ConferirRegras();
   // Without a typed place it stays last.
-  EXPECT_EQ(t.a.Inserir(501, TipoNoMacro2::ValorValido, "0201", ""), "020101");
+  EXPECT_EQ(t.a.Inserir(No(501, "", TipoNoMacro2::ValorValido), "0201", ""), "020101");
 }
 
 TEST(ArvoreMacros2, CentesimoFilhoRecusado) {
   Arvore t(99, 0);
   EXPECT_THROW(t.a.PosicaoProposta("00"), EPosicaoMacro);
-  EXPECT_THROW(t.a.Inserir(900, TipoNoMacro2::Funcao, "00", "05"), EPosicaoMacro);
+  EXPECT_THROW(t.a.Inserir(No(900, "", TipoNoMacro2::Funcao), "00", "05"), EPosicaoMacro);
   EXPECT_EQ(t.a.QuantidadeNos(), 99U);
 }
 
@@ -220,8 +229,8 @@ TEST(ArvoreMacros2, Apagar) {
 
 TEST(ArvoreMacros2, PosicoesRecusadas) {
   Arvore t(2, 2);
-  EXPECT_THROW(t.a.AdicionarNo({77, "0201", TipoNoMacro2::Campo}), EPosicaoMacro);
-  EXPECT_THROW(t.a.AdicionarNo({77, "9999x", TipoNoMacro2::Campo}), EPosicaoMacro);
+  EXPECT_THROW(t.a.AdicionarNo(No(77, "0201", TipoNoMacro2::Campo)), EPosicaoMacro);
+  EXPECT_THROW(t.a.AdicionarNo(No(77, "9999x", TipoNoMacro2::Campo)), EPosicaoMacro);
   EXPECT_THROW(t.a.Mover("0201", "0200"), EPosicaoMacro);
   EXPECT_THROW(t.a.Apagar("07"), EPosicaoMacro);
   EXPECT_EQ(t.a.NoEm("0201")->Codigo, t.codigo["0201"]);
