@@ -150,23 +150,37 @@ std::string TArvoreMacros2::PosicaoProposta(std::string_view pai) const {
 void TArvoreMacros2::Registrar(const std::string& antiga, const std::string& nova) {
   if (auto it = ajustePorNova_.find(antiga); it != ajustePorNova_.end()) {
     const size_t i = it->second;
-    ajustePorNova_.erase(it);
     ajustes_[i].NovaPosicao = nova;
-    ajustePorNova_[nova] = i;
+    // The entry is re-keyed in place: a move touches every node of the subtrees it shifts.
+    auto h = ajustePorNova_.extract(it);
+    h.key() = nova;
+    ajustePorNova_.insert(std::move(h));
     return;
   }
+  if (ajustes_.empty()) {
+    ajustes_.reserve(nos_.size());
+    ajustePorNova_.reserve(nos_.size());
+  }
   ajustes_.push_back({nova, antiga});
-  ajustePorNova_[nova] = ajustes_.size() - 1;
+  ajustePorNova_.emplace(nova, ajustes_.size() - 1);
 }
 
 void TArvoreMacros2::RenomearDescendentes(std::string_view a, std::string_view b) {
-  std::vector<Mapa::node_type> subarvore;
+  auto& subarvore = rascunho_;
+  subarvore.clear();
   for (auto it = nos_.upper_bound(a); it != nos_.end() && ComecaCom(it->first, a);)
     subarvore.push_back(nos_.extract(it++));
-  for (auto& h : subarvore) {
+  for (size_t i = 0; i < subarvore.size(); ++i) {
+    auto& h = subarvore[i];
     const std::string antiga = h.key();
-    std::string nova = std::string(b) + antiga.substr(a.size());
-    if (nos_.contains(nova)) throw EPosicaoMacro(fmt::format("Posição repetida: \"{}\"", FormatarPosicao(nova)));
+    std::string nova;
+    nova.reserve(antiga.size() - a.size() + b.size());
+    nova.append(b).append(antiga, a.size());
+    if (nos_.contains(nova)) {
+      // Those not moved yet go back where they were.
+      for (size_t j = i; j < subarvore.size(); ++j) nos_.insert(std::move(subarvore[j]));
+      throw EPosicaoMacro(fmt::format("Posição repetida: \"{}\"", FormatarPosicao(nova)));
+    }
     Registrar(antiga, nova);
     h.key() = nova;
     h.mapped().Posicao = nova;

@@ -144,6 +144,7 @@ private:
   std::vector<TAjustaPosicaoVisibilidade> ajustes_;
   std::unordered_map<std::string, size_t> ajustePorNova_;
   AoMudarPosicao aoMudar_;
+  std::vector<Mapa::node_type> rascunho_;  // a subtree being re-keyed
 };
 
 // Version and revision numbers of a tree over the application server's tables:
