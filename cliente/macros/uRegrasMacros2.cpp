@@ -103,6 +103,28 @@ std::optional<std::string> ConferirArvoreAntesDeGravar(const TArvoreMacros2& arv
   return std::nullopt;
 }
 
+bool AlteracaoSignificativa(const std::vector<tabelas::Alteracao>& alteracoesNos, bool regrasAlteradas,
+                            const std::function<bool(int64_t status)>& statusComFlagEquipamento) {
+  if (regrasAlteradas) return true;
+  const auto equipamento = [&](const tabelas::Valor& v) {
+    return !v.Nulo() && statusComFlagEquipamento && statusComFlagEquipamento(v.ComoInteiro());
+  };
+  for (const auto& a : alteracoesNos) {
+    if (a.Tipo != tabelas::TipoAlteracao::Alteracao) return true;
+    for (const auto& c : a.Campos) {
+      if (c.Campo == "CODIGO" || c.Campo == "TIPO_DADO" || c.Campo == "EXPANDIDO" || c.Campo == "CHAVE_ESTRANGEIRA" ||
+          c.Campo == "STATUS_MACRO")
+        continue;
+      const std::string antes = c.Antigo.Nulo() ? std::string() : c.Antigo.ComoTexto();
+      const std::string depois = c.Novo.Nulo() ? std::string() : c.Novo.ComoTexto();
+      if (antes == depois) continue;
+      if (c.Campo == "STATUS" && !equipamento(c.Antigo) && !equipamento(c.Novo)) continue;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string DobrarDescricaoNo(std::string_view texto) {
   // Two-byte UTF-8 letters of the accent folding and their plain letters, then the six signs.
   static const std::map<std::string, char, std::less<>> kLetras = [] {

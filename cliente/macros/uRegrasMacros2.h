@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cliente/macros/uArvoreMacros2.h"
+#include "plataforma/tabelas/tabela.h"
 
 namespace cliente::macros {
 
@@ -25,6 +26,14 @@ using TemFlagStatus = std::function<bool(int64_t status, std::string_view tipo)>
 
 // The checks before a save, in their order; the first that fails answers its message.
 std::optional<std::string> ConferirArvoreAntesDeGravar(const TArvoreMacros2& arvore, const TemFlagStatus& temFlag);
+
+// Whether a tree in force must be saved as a revision: a node added or removed, or a field of a
+// node changed other than its code, its type's description, its expanded mark, its foreign key
+// and the header's status; a node's status counts only when the old or the new one releases an
+// equipment flag; any change of the visibility rules counts. Query rules and dynamic tables
+// alone do not: they are saved in place.
+bool AlteracaoSignificativa(const std::vector<tabelas::Alteracao>& alteracoesNos, bool regrasAlteradas,
+                            const std::function<bool(int64_t status)>& statusComFlagEquipamento);
 
 // The node dialogs' description: accented letters folded, "+-/*.\" to "_".
 std::string DobrarDescricaoNo(std::string_view texto);

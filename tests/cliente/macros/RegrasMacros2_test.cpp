@@ -202,3 +202,72 @@ TEST(DialogosMacro2, DescricaoPosicaoELimite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The node table as the editor holds it, read once (its rows as read), then the case's edits.
+TEST(AlteracaoSignificativaMacro2, SoOQueMudaAArvoreDoTeclado) {
+  const auto campo = [](const char* nome, tabelas::TipoCampo tipo) {
+    tabelas::DefCampo c;
+    c.Nome = nome;
+    c.Tipo = tipo;
+    return c;
+  };
+  struct Caso {
+    const char* nome;
+    std::function<void(tabelas::Tabela&)> editar;
+    bool regras;
+    bool significativa;
+  };
+  const auto editar = [](const char* campo, tabelas::Valor v) {
+    return [=](tabelas::Tabela& t) {
+      t.Primeiro();
+      t.Editar();
+      t.DefinirValor(campo, v);
+      t.Gravar();
+    };
+  };
+  const std::vector<Caso> casos = {
+      {"nada", [](tabelas::Tabela&) {}, false, false},
+      {"só expandir", editar("EXPANDIDO", "F"), false, false},
+      {"chave estrangeira", editar("CHAVE_ESTRANGEIRA", "X"), false, false},
+      {"descrição", editar("DESCRICAO", "OUTRA"), false, true},
+      {"status sem flags de equipamento", editar("STATUS", 8), false, false},
+      {"status para um com flag de equipamento", editar("STATUS", 9), false, true},
+      {"regras de visibilidade", [](tabelas::Tabela&) {}, true, true},
+      {"nó novo",
+       [](tabelas::Tabela& t) {
+         t.Acrescentar();
+         t.DefinirValor("CODIGO", -1);
+         t.DefinirValor("POSICAO", "03");
+         t.Gravar();
+       },
+       false, true},
+      {"nó apagado",
+       [](tabelas::Tabela& t) {
+         t.Primeiro();
+         t.Excluir();
+       },
+       false, true},
+  };
+  for (const Caso& c : casos) {
+    tabelas::Tabela t("Nos");
+    t.CriarLocal({campo("CODIGO", tabelas::TipoCampo::Inteiro), campo("POSICAO", tabelas::TipoCampo::Texto),
+                  campo("DESCRICAO", tabelas::TipoCampo::Texto), campo("STATUS", tabelas::TipoCampo::Inteiro),
+                  campo("EXPANDIDO", tabelas::TipoCampo::Texto),
+                  campo("CHAVE_ESTRANGEIRA", tabelas::TipoCampo::Texto)});
+    t.Acrescentar();
+    t.DefinirValor("CODIGO", 1);
+    t.DefinirValor("POSICAO", "02");
+    t.DefinirValor("DESCRICAO", "COLETA");
+    t.DefinirValor("STATUS", 7);
+    t.DefinirValor("EXPANDIDO", "T");
+    t.Gravar();
+    t.ConfirmarAlteracoes();
+    c.editar(t);
+    EXPECT_EQ(AlteracaoSignificativa(t.Alteracoes(), c.regras, [](int64_t s) { return s == 9; }), c.significativa)
+        << c.nome;
+  }
+}
+
+}  // namespace
