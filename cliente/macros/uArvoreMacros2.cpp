@@ -105,6 +105,23 @@ void TArvoreMacros2::AdicionarNo(TNoMacro2 no) {
 
 void TArvoreMacros2::AdicionarRegra(TRegraVisibilidade regra) { regras_.push_back(std::move(regra)); }
 
+std::vector<TRegraVisibilidade> TArvoreMacros2::RemoverRegras(
+    const std::function<bool(const TRegraVisibilidade&)>& remover) {
+  std::vector<TRegraVisibilidade> r;
+  std::erase_if(regras_, [&](const TRegraVisibilidade& regra) {
+    if (!remover(regra)) return false;
+    r.push_back(regra);
+    return true;
+  });
+  return r;
+}
+
+TRegraVisibilidade* TArvoreMacros2::RegraPara(int64_t codigoNo, std::string_view alvo) {
+  for (auto& r : regras_)
+    if (r.CodigoNo == codigoNo && r.PosicaoAlvo == alvo) return &r;
+  return nullptr;
+}
+
 const TNoMacro2* TArvoreMacros2::NoEm(std::string_view posicao) const {
   auto it = nos_.find(posicao);
   return it == nos_.end() ? nullptr : &it->second;

@@ -101,6 +101,10 @@ public:
   // EPosicaoMacro on a malformed or taken position.
   void AdicionarNo(TNoMacro2 no);
   void AdicionarRegra(TRegraVisibilidade regra);
+  // The rules that match leave the tree; they are answered.
+  std::vector<TRegraVisibilidade> RemoverRegras(const std::function<bool(const TRegraVisibilidade&)>& remover);
+  // The first rule of a node aimed at a position, to change its mark.
+  TRegraVisibilidade* RegraPara(int64_t codigoNo, std::string_view alvo);
 
   const TNoMacro2* NoEm(std::string_view posicao) const;
   // Pre-order: by position as strings.
