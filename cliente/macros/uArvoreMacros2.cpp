@@ -198,13 +198,17 @@ void TArvoreMacros2::RenomearDescendentes(std::string_view a, std::string_view b
       for (size_t j = i; j < subarvore.size(); ++j) nos_.insert(std::move(subarvore[j]));
       throw EPosicaoMacro(fmt::format("Posição repetida: \"{}\"", FormatarPosicao(nova)));
     }
-    Registrar(antiga, nova);
-    h.key() = nova;
-    h.mapped().Posicao = nova;
-    const int64_t codigo = h.mapped().Codigo;
-    nos_.insert(std::move(h));
-    if (aoMudar_) aoMudar_(codigo, nova);
+    Reinserir(std::move(h), antiga, nova);
   }
+}
+
+void TArvoreMacros2::Reinserir(Mapa::node_type h, const std::string& antiga, const std::string& nova) {
+  Registrar(antiga, nova);
+  h.key() = nova;
+  h.mapped().Posicao = nova;
+  const int64_t codigo = h.mapped().Codigo;
+  nos_.insert(std::move(h));
+  if (aoMudar_) aoMudar_(codigo, nova);
 }
 
 void TArvoreMacros2::MoverComSubarvore(std::string_view de, std::string_view para) {
@@ -213,13 +217,7 @@ void TArvoreMacros2::MoverComSubarvore(std::string_view de, std::string_view par
   if (nos_.contains(para)) throw EPosicaoMacro(fmt::format("Posição repetida: \"{}\"", FormatarPosicao(para)));
   const std::string antiga(de);
   const std::string nova(para);
-  auto h = nos_.extract(it);
-  Registrar(antiga, nova);
-  h.key() = nova;
-  h.mapped().Posicao = nova;
-  const int64_t codigo = h.mapped().Codigo;
-  nos_.insert(std::move(h));
-  if (aoMudar_) aoMudar_(codigo, nova);
+  Reinserir(nos_.extract(it), antiga, nova);
   RenomearDescendentes(antiga, nova);
 }
 

@@ -141,6 +141,8 @@ private:
   void Registrar(const std::string& antiga, const std::string& nova);
   // The node at de and its subtree move to para.
   void MoverComSubarvore(std::string_view de, std::string_view para);
+  // One node under its new position, the change recorded and announced.
+  void Reinserir(Mapa::node_type h, const std::string& antiga, const std::string& nova);
   std::vector<std::string> Irmaos(std::string_view pai, size_t tamanho) const;
 
   Mapa nos_;

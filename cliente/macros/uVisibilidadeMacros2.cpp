@@ -36,17 +36,17 @@ void TEdicaoVisibilidade::Registrar(const std::string& posicao) {
   diario_.emplace(posicao, std::move(antes));
 }
 
-void TEdicaoVisibilidade::TornarVisivel(const std::string& posicao) {
+void TEdicaoVisibilidade::Marcar(const std::string& posicao, bool invisivel) {
   Registrar(posicao);
   if (TRegraVisibilidade* r = arvore_.RegraPara(codigo_, posicao)) {
-    r->Invisivel = false;
+    r->Invisivel = invisivel;
     return;
   }
   TRegraVisibilidade nova;
   nova.Codigo = novaChave_ ? novaChave_() : 0;
   nova.CodigoNo = codigo_;
   nova.PosicaoAlvo = posicao;
-  nova.Invisivel = false;
+  nova.Invisivel = invisivel;
   arvore_.AdicionarRegra(std::move(nova));
 }
 
@@ -65,30 +65,21 @@ std::optional<std::string> TEdicaoVisibilidade::AlternarVisivel(std::string_view
   }
   const std::string pai = PosicaoPai(p);
   const bool paiEhAlvo = pai != kPosicaoRaiz && arvore_.RegraPara(codigo_, pai) != nullptr;
-  TornarVisivel(p);
+  Marcar(p, false);
   if (!flags_.VisibilidadeComplementar && !paiEhAlvo)
-    for (std::string a = pai; a != kPosicaoRaiz; a = PosicaoPai(a)) TornarVisivel(a);
+    for (std::string a = pai; a != kPosicaoRaiz; a = PosicaoPai(a)) Marcar(a, false);
   return std::nullopt;
 }
 
 void TEdicaoVisibilidade::AlternarInvisivel(std::string_view posicao) {
   const std::string p(posicao);
+  if (!Invisivel(p)) {
+    Marcar(p, true);
+    return;
+  }
   Registrar(p);
-  if (Invisivel(p)) {
-    arvore_.RemoverRegras(
-        [&](const TRegraVisibilidade& r) { return r.CodigoNo == codigo_ && r.PosicaoAlvo == p && r.Invisivel; });
-    return;
-  }
-  if (TRegraVisibilidade* r = arvore_.RegraPara(codigo_, p)) {
-    r->Invisivel = true;
-    return;
-  }
-  TRegraVisibilidade nova;
-  nova.Codigo = novaChave_ ? novaChave_() : 0;
-  nova.CodigoNo = codigo_;
-  nova.PosicaoAlvo = p;
-  nova.Invisivel = true;
-  arvore_.AdicionarRegra(std::move(nova));
+  arvore_.RemoverRegras(
+      [&](const TRegraVisibilidade& r) { return r.CodigoNo == codigo_ && r.PosicaoAlvo == p && r.Invisivel; });
 }
 
 void TEdicaoVisibilidade::DefinirSalvarVisibilidadeAtual(bool v) {

@@ -63,7 +63,8 @@ public:
 
 private:
   void Registrar(const std::string& posicao);
-  void TornarVisivel(const std::string& posicao);
+  // The position's rule takes the mark, or a new rule is added with it.
+  void Marcar(const std::string& posicao, bool invisivel);
 
   TArvoreMacros2& arvore_;
   int64_t codigo_;

@@ -8,19 +8,13 @@
 #include <vector>
 
 #include "cliente/macros/uArvoreMacros2.h"
+#include "tests/cliente/macros/suporte_macros2.h"
 
 namespace {
 
 using namespace cliente::macros;
 
-TNoMacro2 No(int64_t codigo, std::string posicao, TipoNoMacro2 tipo, std::string descricao = {}) {
-  TNoMacro2 n;
-  n.Codigo = codigo;
-  n.Posicao = std::move(posicao);
-  n.Tipo = tipo;
-  n.Descricao = std::move(descricao);
-  return n;
-}
+using teste_macros2::No;
 
 TEST(PosicaoMacro2, FormasDaPosicao) {
   struct Caso {

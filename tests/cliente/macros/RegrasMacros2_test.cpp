@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "cliente/macros/uRegrasMacros2.h"
+#include "tests/cliente/macros/suporte_macros2.h"
 
 namespace {
 
 using namespace cliente::macros;
 
-TNoMacro2 No(int64_t codigo, std::string posicao, TipoNoMacro2 tipo, std::string descricao = {}) {
-  TNoMacro2 n;
-  n.Codigo = codigo;
-  n.Posicao = std::move(posicao);
-  n.Tipo = tipo;
-  n.Descricao = std::move(descricao);
-  return n;
-}
+using teste_macros2::No;
 
 // A tree that passes: 01 shows function 02; 02 has field 0201 with valid value 020101, which
 // shows 03; 03 has field 0301 restoring the previous visibility; every function owns a rule.

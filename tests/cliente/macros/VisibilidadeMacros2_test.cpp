@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cliente/macros/uVisibilidadeMacros2.h"
+#include "tests/cliente/macros/suporte_macros2.h"
 
 namespace {
 
@@ -21,15 +22,11 @@ struct Arvore {
   int64_t chave = -1;
   Arvore() {
     int64_t c = 0;
-    for (const char* p : {"01", "02", "0201", "020101", "03"}) {
-      TNoMacro2 n;
-      n.Codigo = ++c;
-      n.Posicao = p;
-      n.Tipo = std::string(p).size() == 2
-                   ? TipoNoMacro2::Funcao
-                   : (std::string(p).size() == 4 ? TipoNoMacro2::Campo : TipoNoMacro2::ValorValido);
-      a.AdicionarNo(n);
-    }
+    for (const std::string p : {"01", "02", "0201", "020101", "03"})
+      a.AdicionarNo(teste_macros2::No(++c, p,
+                                      p.size() == 2   ? TipoNoMacro2::Funcao
+                                      : p.size() == 4 ? TipoNoMacro2::Campo
+                                                      : TipoNoMacro2::ValorValido));
     a.AdicionarRegra({50, 1, "03", false});
     a.AdicionarRegra({51, 2, "03", false});  // another node's rule: never touched
   }
