@@ -1,11 +1,13 @@
 // The trees a sector status's flag change revises: one revision per version after one question,
 // a tree in edition of the version replaced when the user agrees, a failed revision named in the
-// summary and the status then not stored.
+// summary and the status then not stored; and the status editor's checks (a description of
+// blanks, black, the colours and times each reaction stores).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "cliente/macros/uRegrasStatusSetor.h"
 #include "cliente/macros/uRevisaoStatusMacros2.h"
 
 namespace {
@@ -96,6 +98,28 @@ TEST(RevisaoStatusMacros2, RespostasEFalha) {
   EXPECT_TRUE(c.perguntas.empty());
   EXPECT_TRUE(r.GravarStatus);
   EXPECT_EQ(r.Resumo, "");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace cliente::macros;
+
+TEST(RegrasStatusSetor, DescricaoCorETempo) {
+  for (const char* d : {"", "   ", "\t "})
+    EXPECT_EQ(ConferirDescricaoStatus(d), "O campo \"Descrição\" deve ser preenchido.") << "[" << d << "]";
+  EXPECT_EQ(ConferirDescricaoStatus(" SOCORRO "), std::nullopt);
+  EXPECT_FALSE(CorDisponivel(0));
+  EXPECT_TRUE(CorDisponivel(0x0000FF));
+  struct Caso {
+    TReacaoStatus reacao;
+    int32_t cor, tempo;
+  };
+  for (const Caso& c : std::vector<Caso>{{{true, 255, true, 7}, 255, 0},
+                                         {{false, 255, false, 30}, 0, 30},  // a finishing status: no colour
+                                         {{true, 16, false, 29.6}, 16, 30}})
+    EXPECT_EQ(std::make_pair(CorGravada(c.reacao), TempoGravado(c.reacao)), std::make_pair(c.cor, c.tempo));
 }
 
 }  // namespace
