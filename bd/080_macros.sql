@@ -52,6 +52,10 @@ CREATE TABLE MACROS (
   CONSTRAINT PK_MACROS PRIMARY KEY (CODIGO)
 );
 CREATE SEQUENCE GEN_MACROS_ID;
+/* One live tree per (VERSAO, CRC), the pair the units know a tree's content by; deleted rows give
+   null, which may repeat. */
+CREATE UNIQUE INDEX UNQ_MACROS_VERSAO_CRC ON MACROS
+  COMPUTED BY (CASE WHEN APAGADO = 'T' THEN NULL ELSE CAST(VERSAO AS VARCHAR(11)) || '.' || CAST(CRC AS VARCHAR(11)) END);
 
 /* Macro-sector (district). */
 CREATE TABLE MACROSETORES (

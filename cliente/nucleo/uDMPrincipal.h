@@ -358,8 +358,14 @@ public:
 
   // ---- macros (uDMPrincipalMacros.cpp): Descricao empty stores the macro under Macro's cursor
   // as a new revision of its version, else copies it to CodigoOperacao as a new version. Failures
-  // are logged, never raised.
-  void ClonarMacro2(const std::string& Descricao, tabelas::Tabela& Macro, tabelas::Tabela& Arvore,
+  // are logged and reported in the result, never raised; a (VERSAO, CRC) pair another client
+  // stored in between is read again once.
+  struct TResultadoClonagemMacro2 {
+    bool Sucesso = false;
+    std::string Erro;  // what failed, for the caller's message
+    int64_t Versao = 0, Crc = 0;
+  };
+  TResultadoClonagemMacro2 ClonarMacro2(const std::string& Descricao, tabelas::Tabela& Macro, tabelas::Tabela& Arvore,
                     tabelas::Tabela& Visibilidade, tabelas::Tabela& RegrasConsulta, tabelas::Tabela& TabelaDinamica,
                     int32_t CodigoOperacao);
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "cliente/macros/uArvoreMacros2.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {
@@ -91,9 +92,12 @@ struct TabelasClone {
 
 }  // namespace
 
-void TdmPrincipal::ClonarMacro2(const std::string& Descricao, Tabela& Macro, Tabela& Arvore, Tabela& Visibilidade,
-                                Tabela& RegrasConsulta, Tabela& TabelaDinamica, int32_t CodigoOperacao) {
+TdmPrincipal::TResultadoClonagemMacro2 TdmPrincipal::ClonarMacro2(const std::string& Descricao, Tabela& Macro,
+                                                                  Tabela& Arvore, Tabela& Visibilidade,
+                                                                  Tabela& RegrasConsulta, Tabela& TabelaDinamica,
+                                                                  int32_t CodigoOperacao) {
   std::optional<TabelasClone> q;
+  TResultadoClonagemMacro2 resultado;
   try {
     fLog.Adicionar("Inicio Clone Macro 2.0", false);
     TMacroAlarme alarme;  // the source items the alarm event names, by position
@@ -238,7 +242,29 @@ void TdmPrincipal::ClonarMacro2(const std::string& Descricao, Tabela& Macro, Tab
 
     fLog.Adicionar("Clone Macro 2.0 Visibilidade/ RegraConsulta", false);
     CancelarEdicao(Macro);
-    q->qryCloneMacros.AplicarAtualizacoes();
+    try {
+      q->qryCloneMacros.AplicarAtualizacoes();
+    } catch (const std::exception& e) {
+      if (!macros::ErroVersaoRepetida(e)) throw;
+      // Another client stored the same pair since it was read: the numbers once more, the header
+      // and its tree still pending.
+      fLog.Adicionar("Clone Macro 2.0: versão tomada por outro cliente, nova numeração", false);
+      auto& cab = q->qryCloneMacros;
+      cab.Primeiro();
+      cab.Editar();
+      if (revisao) {
+        Reabrir(q->qryMacrosCRC);
+        cab.DefinirValor("CRC", Valor(static_cast<long long>(q->qryMacrosCRC.ValorCampo("CRC").ComoInteiro() + 1)));
+      } else {
+        Reabrir(q->qryMacrosVersao);
+        cab.DefinirValor("VERSAO",
+                         Valor(static_cast<long long>(q->qryMacrosVersao.ValorCampo("VERSAO").ComoInteiro() + 1)));
+      }
+      cab.Gravar();
+      cab.AplicarAtualizacoes();
+    }
+    resultado.Versao = q->qryCloneMacros.ValorCampo("VERSAO").ComoInteiro();
+    resultado.Crc = q->qryCloneMacros.ValorCampo("CRC").ComoInteiro();
     if (!revisao) {
       q->qryClonarStatusNovaOperacao.AplicarAtualizacoes();
       q->qryCloneFlagsNovaOperacao.AplicarAtualizacoes();
@@ -260,8 +286,10 @@ void TdmPrincipal::ClonarMacro2(const std::string& Descricao, Tabela& Macro, Tab
       fLog.Adicionar("Clone Macro 2.0 AlarmesEventos", false);
       ev.AplicarAtualizacoes();
     }
+    resultado.Sucesso = true;
   } catch (const std::exception& e) {
     fLog.AdicionarErroCritico(&e, "Erro Clone Macro 2.0", false);
+    resultado.Erro = e.what();
     try {
       CancelarEdicao(Macro);
       if (q) {
@@ -273,6 +301,7 @@ void TdmPrincipal::ClonarMacro2(const std::string& Descricao, Tabela& Macro, Tab
       fLog.AdicionarErroCritico(&e2, "Erro Clone Macro 2.0", false);
     }
   }
+  return resultado;
 }
 
 }  // namespace cliente

@@ -26,6 +26,17 @@ void AdicionarProcessadoresMacros(std::map<std::string, tabelas::Processador, st
   alarme.Insere = false;
   alarme.Altera = true;
   p["Operacoes.Macros2"] = alarme;
+  // The "Macros II" list writes a tree's status, superseding mark, activation and deletion mark;
+  // trees are made only by the editor and the clone.
+  tabelas::Processador lista;
+  lista.Nome = "bp_Macros2Browse";
+  lista.Insere = false;
+  lista.Altera = true;
+  p["Macros2.Browse"] = lista;
+  // A sector status is added and changed by its editor.
+  tabelas::Processador status;
+  status.Nome = "bp_OperacoesStatusSetoresEdita";
+  p["Operacoes.StatusSetores.Edita"] = status;
 }
 
 }  // namespace dbclient

@@ -34,14 +34,14 @@ protected:
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
-    const std::string macros = "SELECT CODIGO FROM MACROS WHERE CODIGO < 9000 OR CODIGO BETWEEN 9301 AND 9304";
+    const std::string macros = "SELECT CODIGO FROM MACROS WHERE CODIGO < 9000 OR CODIGO BETWEEN 9301 AND 9309";
     const std::string itens = "SELECT CODIGO FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")";
     teste_cli::ExecutarLote(
         texto, {"DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO_MACRO_ARVORE IN (" + itens + ")",
                 "DELETE FROM MACROS_CONSULTA WHERE CODIGO_MACRO_ARVORE IN (" + itens + ")",
                 "DELETE FROM MACROS_TABELA_DINAMICA WHERE CODIGO_MACRO_ARVORE IN (" + itens + ")",
                 "DELETE FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")",
-                "DELETE FROM MACROS WHERE CODIGO < 9000 OR CODIGO BETWEEN 9301 AND 9304",
+                "DELETE FROM MACROS WHERE CODIGO < 9000 OR CODIGO BETWEEN 9301 AND 9309",
                 "DELETE FROM FLAGS_STATUS WHERE CODIGO_STATUS IN (SELECT CODIGO FROM OPERACOES_STATUS_SETORES WHERE "
                 "CODIGOOPERACAO IN (9201, 9202))",
                 "DELETE FROM FLAGS_STATUS WHERE CODIGO IN (9501, 9502)",
@@ -133,8 +133,8 @@ protected:
     arvore->Abrir();
     ASSERT_EQ(arvore->QuantidadeRegistros(), 4);
   }
-  void Clonar(const std::string& descricao, int operacao) {
-    dm->ClonarMacro2(descricao, *macro, *arvore, *detalhes[0], *detalhes[1], *detalhes[2], operacao);
+  cliente::TdmPrincipal::TResultadoClonagemMacro2 Clonar(const std::string& descricao, int operacao) {
+    return dm->ClonarMacro2(descricao, *macro, *arvore, *detalhes[0], *detalhes[1], *detalhes[2], operacao);
   }
   std::string NovaMacro(const std::string& colunas) {
     return Texto("SELECT " + colunas + " FROM MACROS WHERE CODIGO < 9000 ORDER BY CODIGO");
@@ -171,7 +171,10 @@ TESTE_CLI_COMPARTILHADA(ClonarMacro);
 TEST_F(ClonarMacro, RevisaoDaVersao7ComRevisoes1_2e5TemCRC6EApontaOAlarme) {
   ASSERT_TRUE(EntrarComo("ADMIN"));
   ASSERT_NO_FATAL_FAILURE(AbrirOrigem());
-  Clonar("", 0);
+  const auto r = Clonar("", 0);
+  EXPECT_TRUE(r.Sucesso) << r.Erro;
+  EXPECT_EQ(r.Versao, 7);
+  EXPECT_EQ(r.Crc, 6);
   EXPECT_EQ(NovaMacro("VERSAO || '|' || CRC || '|' || STATUS || '|' || DESCRICAO || '|' || CODIGO_OPERACAO || '|' || "
                       "CHAVE_ESTRANGEIRA || '|' || APAGADO || ALTERADO"),
             "7|6|E|COLETA|1|CHV|FF");
@@ -215,7 +218,10 @@ TEST_F(ClonarMacro, FalhaNoMeioNaoDeixaLinhasParaOProximoClone) {
     return std::stoll(Texto("SELECT GEN_ID(GEN_OPERACOES_STATUS_SETORES, 0) FROM RDB$DATABASE"));
   };
   const auto chaves = gerador();
-  Clonar("ALHEIA", 9202);
+  const auto falha = Clonar("ALHEIA", 9202);
+  // The failure reaches the caller with the server's reason.
+  EXPECT_FALSE(falha.Sucesso);
+  EXPECT_FALSE(falha.Erro.empty());
   EXPECT_EQ(NovaMacro("CODIGO"), "");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS_ARVORE WHERE CODIGO_MACRO < 9000"), "0");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM OPERACOES_STATUS_SETORES WHERE CODIGOOPERACAO = 9202"), "0");
@@ -224,9 +230,37 @@ TEST_F(ClonarMacro, FalhaNoMeioNaoDeixaLinhasParaOProximoClone) {
   EXPECT_EQ(gerador(), chaves + 1);
 
   // The next clone writes its own macro only.
-  Clonar("COPIA", 9201);
+  EXPECT_TRUE(Clonar("COPIA", 9201).Sucesso);
   EXPECT_EQ(NovaMacro("DESCRICAO || '|' || VERSAO"), "COPIA|13");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS_ARVORE WHERE CODIGO_MACRO < 9000"), "4");
+}
+
+// Another client stores the revision 7.6 between this client's read of the highest revision
+// and its apply (a trigger of the test's own, in a transaction of its own, plays that client
+// once): the live pair is refused by the database and the clone reads the numbers again.
+TEST_F(ClonarMacro, OutroClienteTomaARevisaoEOCloneLeDeNovo) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirOrigem());
+  Executar(
+      "CREATE OR ALTER TRIGGER TESTE_MACROS_CONCORRENTE FOR MACROS BEFORE INSERT AS BEGIN "
+      "IF (NEW.CODIGO <> 9305 AND NOT EXISTS(SELECT 1 FROM MACROS WHERE CODIGO = 9305)) THEN "
+      "IN AUTONOMOUS TRANSACTION DO INSERT INTO MACROS (CODIGO, DESCRICAO, CODIGO_OPERACAO, VERSAO, CRC, STATUS, "
+      "APAGADO) VALUES (9305, 'CONCORRENTE', 1, NEW.VERSAO, NEW.CRC, 'E', 'F'); END");
+  const auto r = Clonar("", 0);
+  Executar("DROP TRIGGER TESTE_MACROS_CONCORRENTE");
+  Executar("DELETE FROM MACROS WHERE CODIGO = 9305");
+  EXPECT_TRUE(r.Sucesso) << r.Erro;
+  EXPECT_EQ(r.Crc, 7);
+  EXPECT_EQ(NovaMacro("VERSAO || '|' || CRC || '|' || STATUS"), "7|7|E");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS_ARVORE WHERE CODIGO_MACRO < 9000"), "4");
+}
+
+// A deleted tree leaves its pair free; a live one keeps it.
+TEST_F(ClonarMacro, ParVivoUnicoNoBanco) {
+  EXPECT_THROW(Executar("INSERT INTO MACROS (CODIGO, VERSAO, CRC, APAGADO) VALUES (9306, 7, 5, 'F')"), std::exception);
+  EXPECT_NO_THROW(Executar("INSERT INTO MACROS (CODIGO, VERSAO, CRC, APAGADO) VALUES (9306, 7, 5, 'T')"));
+  EXPECT_NO_THROW(Executar("INSERT INTO MACROS (CODIGO, VERSAO, CRC, APAGADO) VALUES (9307, 7, 1, 'T')"));
+  Executar("DELETE FROM MACROS WHERE CODIGO IN (9306, 9307)");
 }
 
 }  // namespace
