@@ -231,6 +231,9 @@ private:
   bool VeiculoDaSessao(const char* operacao, int32_t CodigoVeiculo);
   // The row of `sqlTexto` (:CODIGO, :CODIGOEMPRESA) is the caller's company's; logged when not.
   bool RegistroDaEmpresa(const char* operacao, const char* sqlTexto, int32_t codigo);
+  // Clears a route's imported rows; a failure, or a route of another company, is logged, rolled
+  // back and raised to the caller: the importer rebuilds a route only over its cleared rows, and
+  // a rebuild over stretches left in place doubles them.
   void ApagarImportacao(const char* nome, const char* sqlTexto, int32_t CodigoRota);
   // End of administration, device programming, sector fulfilment, passage history
 };
