@@ -1,0 +1,186 @@
+// The GIS registry's and the shapefile importer's remote tables through PonteCliente on a database
+// of the local Firebird server, over loopback TCP: what they read is the session's company's, and
+// a row that reaches its company only through its owners (sector, area, stretch, fence area,
+// group row, sector in an operation) is refused when an owner is another company's.
+#include "tests/servidores/dbclient/servicos_suporte.h"
+
+#include <functional>
+
+#include "plataforma/tabelas/cliente_adaptador.h"
+#include "plataforma/tabelas/tabela.h"
+
+namespace {
+
+using namespace teste_srv;
+
+class TabelasGis : public Servicos {
+protected:
+  const char* Nome() const override { return "dbc_tabelas_gis"; }
+  void PrepararBanco() override {
+    for (const char* s : {
+             // The importer (141), the fences (197), the sector groups (185) for company 1's
+             // administrators; the operator's type holds none.
+             "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (141, 0, 'Importador', "
+             "141, 'T', 'F')",
+             "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (197, 0, 'Cercas', 197, "
+             "'T', 'F')",
+             "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (185, 0, 'Grupos', 185, "
+             "'T', 'F')",
+             "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 1, P.CODIGO FROM PERFIL P",
+             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'NORTE', 'F')",
+             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'DE OUTRA', 'F')",
+             "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'URBANO', 'F')",
+             "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'RURAL', 'F')",
+             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (5, 1, 1, "
+             "'CENTRO', 'F')",
+             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (6, 2, 2, 'LONGE', "
+             "'F')",
+             "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (50, 5, 'R1', 'F')",
+             "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (60, 6, 'R2', 'F')",
+             "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (70, 1, 5)",
+             "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (71, 2, 6)",
+             "INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (80, 1, 'CERCA', 'F')",
+             "INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (90, 1, 'GRUPO', 'F')",
+         })
+      Executar(s);
+  }
+  std::shared_ptr<tabelas::AdaptadorRemoto> Administrador() {
+    auto& c = NovoCliente();
+    EXPECT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
+    return std::make_shared<tabelas::AdaptadorRemoto>(c.canal, "ServidorDB", sdb::kBiblioteca);
+  }
+  // One new row with the given values, applied on its own; false when the server refused it.
+  bool Inserir(const std::shared_ptr<tabelas::AdaptadorRemoto>& fonte, const char* tabela,
+               std::vector<std::pair<std::string, tabelas::Valor>> parametros,
+               std::vector<std::pair<std::string, tabelas::Valor>> valores) {
+    tabelas::Tabela t(tabela, fonte);
+    for (auto& [n, v] : parametros) t.DefinirParametro(n, v);
+    t.Abrir();
+    t.Acrescentar();
+    for (auto& [n, v] : valores) t.DefinirValor(n, v);
+    t.Gravar();
+    try {
+      t.AplicarAtualizacoes();
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+};
+
+using tabelas::Valor;
+Valor I(long long v) { return Valor(v); }
+
+TEST_F(TabelasGis, LeituraDaEmpresaDaSessaoEDonosDeOutraEmpresaRecusados) {
+  auto db = Administrador();
+  // Company 2 asked for: the session's company answers.
+  {
+    tabelas::Tabela m("Importador.Macrosetores", db);
+    m.DefinirParametro("CODIGOEMPRESA", 2);
+    m.Abrir();
+    ASSERT_EQ(m.QuantidadeRegistros(), 1);
+    EXPECT_EQ(m.ValorCampo("DESCRICAO").ComoTexto(), "NORTE");
+  }
+  struct Caso {
+    const char* nome;
+    const char* tabela;
+    std::vector<std::pair<std::string, Valor>> parametros, valores;
+    bool aceita;
+  };
+  const Caso casos[] = {
+      {"sector under the company's macro-sector",
+       "Importador.Setores.Edit",
+       {},
+       {{"CODIGOMACROSETOR", I(1)}, {"CODIGOTIPO", I(1)}, {"DESCRICAO", Valor("SUL")}},
+       true},
+      {"sector under another company's macro-sector",
+       "Importador.Setores.Edit",
+       {},
+       {{"CODIGOMACROSETOR", I(2)}, {"CODIGOTIPO", I(1)}, {"DESCRICAO", Valor("X")}},
+       false},
+      {"sector of another company's type",
+       "Importador.Setores.Edit",
+       {},
+       {{"CODIGOMACROSETOR", I(1)}, {"CODIGOTIPO", I(2)}, {"DESCRICAO", Valor("X")}},
+       false},
+      {"area of the company's sector",
+       "Importador.Setores.Areas",
+       {{"CODIGOSETOR", I(5)}},
+       {{"CODIGOSETOR", I(5)}, {"DESCRICAO", Valor("ÁREA: 1")}},
+       true},
+      {"area of another company's sector",
+       "Importador.Setores.Areas",
+       {{"CODIGOSETOR", I(6)}},
+       {{"CODIGOSETOR", I(6)}, {"DESCRICAO", Valor("ÁREA: 1")}},
+       false},
+      {"stretch of another company's route",
+       "Importador.Setores.Rotas.Edit.Trechos",
+       {{"CODIGOROTA", I(60)}},
+       {{"CODIGOROTA", I(60)}, {"SEQUENCIA", I(1)}},
+       false},
+      {"pacman point of the company's route",
+       "Importador.Setores.Rotas.Edit.Pacman",
+       {{"CODIGOROTA", I(50)}},
+       {{"CODIGOROTA", I(50)}, {"SEQUENCIA", I(1)}, {"RAIO", I(25)}, {"ATIVO", Valor("T")}},
+       true},
+      {"pacman point of another company's route",
+       "Importador.Setores.Rotas.Edit.Pacman",
+       {{"CODIGOROTA", I(60)}},
+       {{"CODIGOROTA", I(60)}, {"SEQUENCIA", I(1)}, {"ATIVO", Valor("T")}},
+       false},
+      {"the company's sector in another company's operation",
+       "Importador.Setores.Operacao",
+       {{"CODIGOOPERACAO", I(2)}},
+       {{"CODIGOSETOR", I(5)}, {"CODIGOOPERACAO", I(2)}},
+       false},
+      {"the company's sector in its operation",
+       "Importador.Setores.Operacao",
+       {{"CODIGOOPERACAO", I(1)}},
+       {{"CODIGOSETOR", I(5)}, {"CODIGOOPERACAO", I(1)}},
+       true},
+      {"fence area of another company's sector",
+       "CercasEletronicas.Areas.Edit",
+       {{"CODIGOCERCA", I(80)}},
+       {{"CODIGOCERCA", I(80)}, {"CODIGOSETOR", I(6)}, {"CODIGOMACROSETOR", I(2)}},
+       false},
+      {"fence area of the company's sector",
+       "CercasEletronicas.Areas.Edit",
+       {{"CODIGOCERCA", I(80)}},
+       {{"CODIGOCERCA", I(80)}, {"CODIGOSETOR", I(5)}, {"CODIGOMACROSETOR", I(1)}},
+       true},
+      {"group row of another company's sector in operation",
+       "GruposSetores.SetoresSelecionados",
+       {{"CODIGOGRUPO", I(90)}},
+       {{"CODIGOGRUPO", I(90)}, {"CODIGOSETOROPERACAO", I(71)}},
+       false},
+      {"group row of the company's sector in operation",
+       "GruposSetores.SetoresSelecionados",
+       {{"CODIGOGRUPO", I(90)}},
+       {{"CODIGOGRUPO", I(90)}, {"CODIGOSETOROPERACAO", I(70)}},
+       true},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.nome);
+    EXPECT_EQ(Inserir(db, k.tabela, k.parametros, k.valores), k.aceita);
+  }
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM SETORES ORDER BY DESCRICAO"), "CENTRO,LONGE,SUL");
+  EXPECT_EQ(Texto("SELECT CODIGOSETOR FROM SETORES_AREAS"), "5");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS"), "0");
+  EXPECT_EQ(Texto("SELECT CODIGOROTA || '/' || RAIO FROM SETORES_ROTAS_PACMAN"), "50/25");
+  EXPECT_EQ(Texto("SELECT CODIGOOPERACAO || '/' || CODIGOSETOR FROM OPERACOES_SETORES ORDER BY 1"), "1/5,1/5,2/6");
+  EXPECT_EQ(Texto("SELECT CODIGOSETOR FROM CERCASELETRONICAS_AREAS"), "5");
+  EXPECT_EQ(Texto("SELECT CODIGOSETOROPERACAO FROM SETORES_GRUPOS_SETORES"), "70");
+}
+
+TEST_F(TabelasGis, UsuarioSemAFuncionalidadeNaoAbre) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  auto db = std::make_shared<tabelas::AdaptadorRemoto>(c.canal, "ServidorDB", sdb::kBiblioteca);
+  for (const char* nome : {"Importador.Macrosetores", "CercasEletronicas.Browse", "GruposSetores.Browse"}) {
+    SCOPED_TRACE(nome);
+    tabelas::Tabela t(nome, db);
+    EXPECT_THROW(t.Abrir(), std::exception);
+  }
+}
+
+}  // namespace
