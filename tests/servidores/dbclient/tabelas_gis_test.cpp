@@ -4,8 +4,12 @@
 // group row, sector in an operation) is refused when an owner is another company's.
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "cliente/gis/uExportacaoCoordenadas.h"
+#include "plataforma/base/cp1252.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -17,31 +21,41 @@ class TabelasGis : public Servicos {
 protected:
   const char* Nome() const override { return "dbc_tabelas_gis"; }
   void PrepararBanco() override {
-    for (const char* s : {
-             // The importer (141), the fences (197), the sector groups (185) for company 1's
-             // administrators; the operator's type holds none.
-             "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (141, 0, 'Importador', "
-             "141, 'T', 'F')",
-             "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (197, 0, 'Cercas', 197, "
-             "'T', 'F')",
-             "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (185, 0, 'Grupos', 185, "
-             "'T', 'F')",
-             "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 1, P.CODIGO FROM PERFIL P",
-             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'NORTE', 'F')",
-             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'DE OUTRA', 'F')",
-             "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'URBANO', 'F')",
-             "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'RURAL', 'F')",
-             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (5, 1, 1, "
-             "'CENTRO', 'F')",
-             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (6, 2, 2, 'LONGE', "
-             "'F')",
-             "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (50, 5, 'R1', 'F')",
-             "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (60, 6, 'R2', 'F')",
-             "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (70, 1, 5)",
-             "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (71, 2, 6)",
-             "INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (80, 1, 'CERCA', 'F')",
-             "INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (90, 1, 'GRUPO', 'F')",
-         })
+    for (
+        const char* s : {
+            // The importer (141), the fences (197), the sector groups (185) for company 1's
+            // administrators; the operator's type holds none.
+            "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (141, 0, 'Importador', "
+            "141, 'T', 'F')",
+            "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (197, 0, 'Cercas', 197, "
+            "'T', 'F')",
+            "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (185, 0, 'Grupos', 185, "
+            "'T', 'F')",
+            "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (6, 0, 'Exportar', 6, "
+            "'T', 'F')",
+            "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 1, P.CODIGO FROM PERFIL P",
+            // Customers of both companies; company 1's with and without a change time.
+            "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, UF, LATITUDE, LONGITUDE, NUMERO, "
+            "DATAHORA_ULTIMA_ALTERACAO, APAGADO) VALUES (1, 1, 'São Paulo', 'SP', -10250000, 10250000, 7, "
+            "'2026-03-10 08:30:00', 'F')",
+            "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, UF, APAGADO) VALUES (2, 1, 'SEM DATA', 'RJ', "
+            "'F')",
+            "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, UF, APAGADO) VALUES (3, 2, 'DE OUTRA', 'MG', 'F')",
+            "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'NORTE', 'F')",
+            "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'DE OUTRA', 'F')",
+            "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'URBANO', 'F')",
+            "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'RURAL', 'F')",
+            "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (5, 1, 1, "
+            "'CENTRO', 'F')",
+            "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (6, 2, 2, 'LONGE', "
+            "'F')",
+            "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (50, 5, 'R1', 'F')",
+            "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (60, 6, 'R2', 'F')",
+            "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (70, 1, 5)",
+            "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (71, 2, 6)",
+            "INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (80, 1, 'CERCA', 'F')",
+            "INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (90, 1, 'GRUPO', 'F')",
+        })
       Executar(s);
   }
   std::shared_ptr<tabelas::AdaptadorRemoto> Administrador() {
@@ -181,6 +195,85 @@ TEST_F(TabelasGis, UsuarioSemAFuncionalidadeNaoAbre) {
     tabelas::Tabela t(nome, db);
     EXPECT_THROW(t.Abrir(), std::exception);
   }
+}
+
+std::string LerArquivo(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST_F(TabelasGis, LayoutGravadoEExportacaoDosClientesDaEmpresa) {
+  namespace g = cliente::gis;
+  auto db = Administrador();
+  // The layout and its items saved in one apply, ORDEM from 0.
+  tabelas::Tabela layout("ExportaClientes.Edita", db), itens("ExportaClientes.Itens", db);
+  itens.DefinirMestre(layout, "CODIGO", "CODIGO_CLIENTES_EXP");
+  layout.Abrir();
+  layout.Acrescentar();
+  layout.DefinirValor("CODIGO", I(layout.ProximaChaveTemporaria()));
+  layout.DefinirValor("DESCRICAO", Valor("LAYOUT"));
+  layout.DefinirValor("APAGADO", Valor("F"));
+  layout.Gravar();
+  struct Item {
+    const char *coluna, *label, *valor;
+    bool fixo;
+    int tamanho;
+  };
+  int ordem = 0;
+  for (const Item k :
+       {Item{"", "FIXO", "AB", true, 4}, Item{"UF", "UF", "", false, 3}, Item{"LATITUDE", "LATITUDE", "", false, 12},
+        Item{"descricao", "NOME", "", false, 4}, Item{"NUMERO", "NUMERO", "", false, 3}}) {
+    itens.Acrescentar();
+    itens.DefinirValor("NOME_COLUNA", Valor(k.coluna));
+    itens.DefinirValor("LABEL", Valor(k.label));
+    itens.DefinirValor("VALOR", Valor(k.valor));
+    itens.DefinirValor("FIXO", Valor(k.fixo ? "T" : "F"));
+    itens.DefinirValor("TAMANHO", I(k.tamanho));
+    itens.DefinirValor("ORDEM", I(ordem++));
+    itens.DefinirValor("APAGADO", Valor("F"));
+    itens.Gravar();
+  }
+  ASSERT_NO_THROW(layout.AplicarAtualizacoes());
+  EXPECT_EQ(Texto("SELECT E.CODIGOEMPRESA || ':' || LIST(I.ORDEM || I.NOME_COLUNA, ',') FROM CLIENTES_EXPORT E "
+                  "JOIN CLIENTES_EXPORT_ITENS I ON I.CODIGO_CLIENTES_EXP = E.CODIGO GROUP BY E.CODIGOEMPRESA"),
+            "1:0,1UF,2LATITUDE,3descricao,4NUMERO");
+  const auto campos = g::CamposLayout(itens);
+  ASSERT_EQ(campos.size(), 5u);
+
+  tabelas::Tabela clientes("ExportaClientes.Campos", db);
+  clientes.DefinirParametro("CODIGOEMPRESA", 2);  // the session's company answers
+  clientes.Abrir();
+  const auto arquivo = pasta / "Clientes.txt";
+  struct Caso {
+    const char* nome;
+    g::PeriodoExportacao periodo;
+    std::optional<g::ResultadoExportacao> resultado;
+    std::string conteudo;
+  };
+  const double dia = plataforma::CodificarData(2026, 3, 10);
+  const Caso casos[] = {
+      {"no period: every customer, with or without a change time",
+       {},
+       g::ResultadoExportacao::Exportado,
+       "AB  SP 10145999S   S\xE3o 7  \r\nAB  RJ 00000000S   SEM    \r\n"},
+      {"the change's day as the end",
+       {.Fim = dia},
+       g::ResultadoExportacao::Exportado,
+       "AB  SP 10145999S   S\xE3o 7  \r\n"},
+      {"a start after the change", {.Inicio = dia + 1}, g::ResultadoExportacao::SemRegistros, ""},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.nome);
+    std::filesystem::remove(arquivo);
+    EXPECT_EQ(g::ExportarClientes(campos, clientes, k.periodo, arquivo), *k.resultado);
+    EXPECT_EQ(std::filesystem::exists(arquivo), !k.conteudo.empty());
+    EXPECT_EQ(LerArquivo(arquivo), k.conteudo);
+  }
+
+  // A layout naming a column the customers lack stops at the first customer.
+  auto falta = campos;
+  falta.insert(falta.begin() + 1, g::TCampoExportacao{.NomeColuna = "INEXISTENTE", .Tamanho = 2});
+  EXPECT_THROW(g::ExportarClientes(falta, clientes, {}, arquivo), std::runtime_error);
 }
 
 }  // namespace
