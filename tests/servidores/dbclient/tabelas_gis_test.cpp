@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "cliente/gis/uExportacaoCoordenadas.h"
+#include "cliente/gis/uImportacaoSetores.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
@@ -55,6 +57,10 @@ protected:
             "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (71, 2, 6)",
             "INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (80, 1, 'CERCA', 'F')",
             "INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (90, 1, 'GRUPO', 'F')",
+            "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (3, 1, 'SUL', 'F')",
+            "INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, TIPOPERIODO, EXCLUSIVO, "
+            "APAGADO) VALUES (30, 'S', 1, 1, 'A', 'F', 'F')",
+            "ALTER SEQUENCE GEN_SETORES RESTART WITH 99",
         })
       Executar(s);
   }
@@ -92,7 +98,7 @@ TEST_F(TabelasGis, LeituraDaEmpresaDaSessaoEDonosDeOutraEmpresaRecusados) {
     tabelas::Tabela m("Importador.Macrosetores", db);
     m.DefinirParametro("CODIGOEMPRESA", 2);
     m.Abrir();
-    ASSERT_EQ(m.QuantidadeRegistros(), 1);
+    ASSERT_EQ(m.QuantidadeRegistros(), 2);
     EXPECT_EQ(m.ValorCampo("DESCRICAO").ComoTexto(), "NORTE");
   }
   struct Caso {
@@ -195,6 +201,86 @@ TEST_F(TabelasGis, UsuarioSemAFuncionalidadeNaoAbre) {
     tabelas::Tabela t(nome, db);
     EXPECT_THROW(t.Abrir(), std::exception);
   }
+}
+
+// A sector layer in memory: NOME, MACRO, FREQ, COR; one square part per count.
+cliente::gis::TShapeImportacao Setores(const std::vector<std::tuple<const char*, const char*, const char*, int>>& v) {
+  namespace g = cliente::gis;
+  g::TShapeImportacao s;
+  s.Tipo = g::TTipoShape::Poligono;
+  for (const char* n : {"NOME", "MACRO", "FREQ", "COR"}) s.Atributos.push_back({n, g::TTipoAtributo::Texto, 64});
+  int64_t numero = 0;
+  for (const auto& [nome, macro, cor, partes] : v) {
+    g::TFormaShape f;
+    f.Numero = ++numero;
+    for (int k = 0; k < partes; ++k) {
+      const double x = -46.7 + 0.01 * k, y = -23.6 + 0.01 * numero;
+      f.Partes.push_back({{x, y}, {x, y + 0.005}, {x + 0.005, y + 0.005}, {x, y}});
+    }
+    f.Valores = {std::string(nome), std::string(macro), std::string("S"), std::string(cor)};
+    s.Formas.push_back(std::move(f));
+  }
+  return s;
+}
+
+TEST_F(TabelasGis, SetoresImportadosComAreasOperacaoESemGravarNoSetorAnterior) {
+  namespace g = cliente::gis;
+  auto db = Administrador();
+  std::vector<int64_t> recarregados;
+  g::TImportadorSetores imp(db, [&](int64_t c) { recarregados.push_back(c); });
+  g::TOpcoesSetores o{.CampoDescricao = "NOME",
+                      .CampoMacro = "MACRO",
+                      .CampoFrequencia = "FREQ",
+                      .CampoCor = "COR",
+                      .CodigoTipo = 1,
+                      .CodigoOperacao = 1,
+                      .DescricaoOperacao = "UM",
+                      .Agendas = {{"S", 30}}};
+  // leste of three parts and a further piece of it right after; leste under SUL; abc with a
+  // colour that is none.
+  const auto shape = Setores({{"leste", "NORTE", "#00FF00", 3},
+                              {"leste", "NORTE", "#00FF00", 1},
+                              {"leste", "SUL", "#FF0000", 1},
+                              {"abc", "norte", "verde", 1}});
+  auto r = imp.Processar(shape, {0, 1, 2, 3}, o);
+  EXPECT_EQ(r.Interrupcao, "");
+  EXPECT_EQ(r.Inseridos, 3);
+  EXPECT_EQ(r.Erros, "\rHouve falha ao adicionar a cor do setor \"abc\".");
+  EXPECT_EQ(Texto("SELECT CODIGO || ':' || DESCRICAO || ':' || CODIGOMACROSETOR || ':' || COALESCE(COR, -1) || ':' || "
+                  "COR_TPO_MIN || ':' || COR_TPO_MAX FROM SETORES WHERE CODIGO >= 100 ORDER BY CODIGO"),
+            "100:LESTE:1:65280:65535:255,101:LESTE:3:255:65535:255,102:ABC:1:-1:65535:255");
+  const auto areas = [&] {
+    return Texto(
+        "SELECT A.CODIGOSETOR || '/' || A.DESCRICAO || '/' || (SELECT COUNT(*) FROM "
+        "SETORES_AREAS_COORDENADAS C WHERE C.CODIGOAREA = A.CODIGO) FROM SETORES_AREAS A ORDER BY A.CODIGO");
+  };
+  EXPECT_EQ(areas(), "100/áREA: 1/4,100/áREA: 2/4,100/áREA: 3/4,100/áREA: 4/4,101/áREA: 1/4,102/áREA: 1/4");
+  EXPECT_EQ(Texto("SELECT CODIGOSETOR || '/' || CODIGOAGENDA FROM OPERACOES_SETORES WHERE CODIGOSETOR >= 100 "
+                  "ORDER BY CODIGOSETOR"),
+            "100/30,101/30,102/30");
+  EXPECT_EQ(recarregados, (std::vector<int64_t>{100, 101, 102}));
+
+  // Again with "Alterar Setores" and "Inserir Setores" off: an error line per sector, nothing written.
+  o.Alterar = o.Inserir = false;
+  r = imp.Processar(shape, {0, 2}, o);
+  EXPECT_EQ(r.Alterados, 0);
+  EXPECT_NE(r.Mensagem.find("Erros Encontrados:"), std::string::npos);
+  EXPECT_EQ(r.Erros.find("\rLocalizou o setor na base de dados leste mas a opção"), 0u);
+
+  // A later run altering leste of NORTE replaces its areas (its first shape starts it afresh);
+  // the altered sector keeps the alarm colours as names.
+  o.Alterar = true;
+  r = imp.Processar(shape, {0}, o);
+  EXPECT_EQ(r.Alterados, 1);
+  EXPECT_EQ(r.Erros, "");
+  EXPECT_EQ(areas(), "101/áREA: 1/4,102/áREA: 1/4,100/áREA: 1/4,100/áREA: 2/4,100/áREA: 3/4");
+  EXPECT_EQ(Texto("SELECT COR_TPO_MIN || ':' || COR_TPO_MAX FROM SETORES WHERE CODIGO = 100"), "clYellow:clRed");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM OPERACOES_SETORES WHERE CODIGOSETOR = 100"), "1");
+
+  // A frequency without an agenda stops the kind before anything is written.
+  o.Agendas = {{"s", 30}};
+  r = imp.Processar(shape, {0}, o);
+  EXPECT_EQ(r.Interrupcao, "Favor cadastrar padrão de visita S na Operação UM");
 }
 
 std::string LerArquivo(const std::filesystem::path& p) {

@@ -1,0 +1,289 @@
+#include "cliente/gis/uImportacaoSetores.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "cliente/base/uNomesCores.h"
+#include "cliente/gis/uRegrasGis.h"
+#include "plataforma/base/texto.h"
+#include "plataforma/tabelas/tabela.h"
+
+namespace cliente::gis {
+
+namespace {
+
+using tabelas::Tabela;
+using tabelas::Valor;
+
+Valor I(int64_t v) { return Valor(static_cast<long long>(v)); }
+
+// A shape's attribute by name (any letter case) as text; "" for a null or an unmapped name.
+std::string Atributo(const TShapeImportacao& s, const TFormaShape& f, const std::string& nome) {
+  if (nome.empty()) return {};
+  for (size_t i = 0; i < s.Atributos.size() && i < f.Valores.size(); ++i)
+    if (plataforma::IgualAsciiSemCaixa(s.Atributos[i].Nome, nome)) return f.Valores[i].value_or("");
+  return {};
+}
+
+int64_t Micro(double graus) { return static_cast<int64_t>(std::llround(graus * 1000000.0)); }
+
+struct SetorDaCorrida {
+  int64_t Codigo;
+  std::string Setor, Macro;
+};
+
+}  // namespace
+
+TImportadorSetores::TImportadorSetores(std::shared_ptr<tabelas::FonteDados> db,
+                                       std::function<void(int64_t)> recarregarSetor,
+                                       std::function<void(const std::string&)> log)
+    : db_(std::move(db)), recarregar_(std::move(recarregarSetor)), log_(std::move(log)) {}
+
+TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, const std::vector<size_t>& indices,
+                                                const TOpcoesSetores& o, const std::string& caminho) {
+  TResultadoSetores r;
+  const auto log = [&](const std::string& t) {
+    if (log_) log_(t);
+  };
+  if (shape.Tipo != TTipoShape::Poligono && shape.Tipo != TTipoShape::Linha) {
+    r.Interrupcao = "O arquivo selecionado não contém shapes de polígonos.";
+    return r;
+  }
+  if (indices.empty()) {
+    r.Interrupcao = "Nenhum shape selecionado no filtro.";
+    return r;
+  }
+  if (o.CampoDescricao.empty()) {
+    r.Interrupcao = "Escolha o campo que identifica o \"SETOR\".";
+    return r;
+  }
+  if (o.CodigoTipo <= 0) {
+    r.Interrupcao = "Escolha o \"TIPO DOS SETORES\" que serão importados.";
+    return r;
+  }
+  if (o.Inserir && o.CampoMacro.empty()) {
+    r.Interrupcao = "Para inserir novos setores é necessário escolher o campo que identifica o \"MACRO SETOR\".";
+    return r;
+  }
+  const auto inicio = std::chrono::steady_clock::now();
+  const bool naOperacao = o.CodigoOperacao && !o.CampoFrequencia.empty() && !o.Agendas.empty();
+  if (naOperacao) {
+    for (size_t i : indices) {
+      const std::string f = Atributo(shape, shape.Formas.at(i), o.CampoFrequencia);
+      bool achou = false;
+      for (const auto& a : o.Agendas) achou = achou || a.Frequencia == f;
+      if (!achou) {
+        r.Interrupcao = "Favor cadastrar padrão de visita " + f + " na Operação " + o.DescricaoOperacao;
+        return r;
+      }
+    }
+  }
+  log("Processando Setores " + caminho);
+
+  Tabela macros("Importador.Macrosetores", db_), operacao("Importador.Setores.Operacao", db_);
+  // What this run wrote: the sectors that got areas, and the target of the last shape.
+  std::vector<SetorDaCorrida> daCorrida;
+  int64_t ultimoCodigo = 0;
+  const auto naCorrida = [&](int64_t codigo, const std::string* setor, const std::string* macro) {
+    for (const auto& s : daCorrida)
+      if (s.Codigo == codigo && (!setor || (s.Setor == *setor && s.Macro == *macro))) return true;
+    return false;
+  };
+
+  // One area per part of the shape, numbered on from the sector's areas.
+  const auto gravarAreas = [&](const TFormaShape& forma, int64_t codigoSetor, const std::string& descricao,
+                               const std::string& macro) {
+    Tabela areas("Importador.Setores.Areas", db_), pontos("Importador.Setores.Areas.Coordenadas", db_);
+    pontos.DefinirMestre(areas, "CODIGO", "CODIGOAREA");
+    areas.DefinirParametro("CODIGOSETOR", I(codigoSetor));
+    areas.Abrir();
+    int n = areas.QuantidadeRegistros();
+    for (const auto& parte : forma.Partes) {
+      areas.Acrescentar();
+      areas.DefinirValor("CODIGO", I(areas.ProximaChaveTemporaria()));
+      areas.DefinirValor("DESCRICAO", Valor(MaiusculasAZ(fmt::format("área: {}", ++n))));
+      areas.DefinirValor("CODIGOSETOR", I(codigoSetor));
+      areas.Gravar();
+      for (const auto& p : parte) {
+        pontos.Acrescentar();
+        pontos.DefinirValor("CODIGO", I(pontos.ProximaChaveTemporaria()));
+        pontos.DefinirValor("LATITUDE", I(Micro(p.Y)));
+        pontos.DefinirValor("LONGITUDE", I(Micro(p.X)));
+        pontos.Gravar();
+      }
+    }
+    if (codigoSetor > 0) ultimoCodigo = codigoSetor;
+    areas.AplicarAtualizacoes();
+    if (ultimoCodigo > 0 && !naCorrida(ultimoCodigo, &descricao, &macro))
+      daCorrida.push_back({ultimoCodigo, descricao, macro});
+  };
+
+  const auto agendaDe = [&](const std::string& frequencia) -> std::optional<int64_t> {
+    if (!operacao.Ativa() || frequencia.empty()) return std::nullopt;
+    for (const auto& a : o.Agendas)
+      if (plataforma::IgualAsciiSemCaixa(a.Frequencia, frequencia)) return a.CodigoAgenda;
+    return std::nullopt;
+  };
+  const auto vincularOperacao = [&](int64_t codigoSetor, const std::string& frequencia, bool sempreInserir) {
+    const auto agenda = agendaDe(frequencia);
+    if (!agenda) return;
+    if (!sempreInserir && operacao.Localizar("CODIGOSETOR;CODIGOOPERACAO", {I(codigoSetor), I(*o.CodigoOperacao)})) {
+      operacao.Editar();
+    } else {
+      operacao.Acrescentar();
+      operacao.DefinirValor("CODIGO", I(operacao.ProximaChaveTemporaria()));
+      operacao.DefinirValor("CODIGOSETOR", I(codigoSetor));
+      operacao.DefinirValor("CODIGOOPERACAO", I(*o.CodigoOperacao));
+    }
+    operacao.DefinirValor("CODIGOAGENDA", I(*agenda));
+    operacao.Gravar();
+    operacao.AplicarAtualizacoes();
+  };
+
+  // The mapped values every written sector takes; a colour that is no colour keeps COR.
+  const auto valoresComuns = [&](Tabela& setores, const TFormaShape& forma, const std::string& descricao) {
+    if (!o.CampoApelido.empty())
+      setores.DefinirValor("APELIDO", Valor(MaiusculasAZ(Atributo(shape, forma, o.CampoApelido))));
+    if (!o.CampoIdentificador.empty())
+      setores.DefinirValor("CHAVE_ESTRANGEIRA", Valor(Atributo(shape, forma, o.CampoIdentificador)));
+    if (!o.CampoFrequencia.empty())
+      setores.DefinirValor("FREQUENCIA", Valor(Atributo(shape, forma, o.CampoFrequencia)));
+    if (!o.CampoCor.empty()) {
+      if (const auto cor = CorHtml(Atributo(shape, forma, o.CampoCor)))
+        setores.DefinirValor("COR", I(*cor));
+      else
+        r.Erros += "\rHouve falha ao adicionar a cor do setor \"" + descricao + "\".";
+    }
+    setores.DefinirValor("TOLERANCIA_TPO_MIN", Valor(o.ToleranciaTempoMin));
+    setores.DefinirValor("TOLERANCIA_TPO_MAX", Valor(o.ToleranciaTempoMax));
+    setores.DefinirValor("TOLERANCIA_DIST_MIN", I(o.ToleranciaDistMin));
+    setores.DefinirValor("TOLERANCIA_DIST_MAX", I(o.ToleranciaDistMax));
+  };
+
+  try {
+    if (o.Inserir) macros.Abrir();
+    if (o.CodigoOperacao) {
+      operacao.DefinirParametro("CODIGOOPERACAO", I(*o.CodigoOperacao));
+      operacao.Abrir();
+    }
+    for (size_t indice : indices) {
+      const TFormaShape& forma = shape.Formas.at(indice);
+      const std::string descricao = Atributo(shape, forma, o.CampoDescricao);
+      const std::string macro = Atributo(shape, forma, o.CampoMacro);
+      try {
+        // A further piece of the sector the previous shape wrote (same description and
+        // macro-sector, in this run): its parts are added as further areas.
+        if (ultimoCodigo > 0 && naCorrida(ultimoCodigo, &descricao, &macro)) {
+          gravarAreas(forma, ultimoCodigo, descricao, macro);
+          continue;
+        }
+        Tabela todos("Importador.Setores", db_);
+        todos.DefinirParametro("CODIGOTIPO", I(o.CodigoTipo));
+        todos.Abrir();
+        Tabela setores("Importador.Setores.Edit", db_);
+        bool escrever = false;
+        if (todos.Localizar("DESCRICAO;MACROSETOR", {Valor(MaiusculasAZ(descricao)), Valor(MaiusculasAZ(macro))},
+                            {.SemCaixa = true})) {
+          if (o.Alterar) {
+            escrever = true;
+            setores.DefinirParametro("CODIGOSETOR", I(todos.ValorCampo("CODIGO").ComoInteiro()));
+            setores.Abrir();
+            setores.Editar();
+            valoresComuns(setores, forma, descricao);
+            setores.DefinirValor("COR_TPO_MIN", Valor(TextoDoValorCor(o.CorTempoMin)));
+            setores.DefinirValor("COR_TPO_MAX", Valor(TextoDoValorCor(o.CorTempoMax)));
+            setores.DefinirValor("COR_DIST_MIN", Valor(TextoDoValorCor(o.CorDistMin)));
+            setores.DefinirValor("COR_DIST_MAX", Valor(TextoDoValorCor(o.CorDistMax)));
+            setores.Gravar();
+            setores.AplicarAtualizacoes();
+            ++r.Alterados;
+            vincularOperacao(setores.ValorCampo("CODIGO").ComoInteiro(), setores.ValorCampo("FREQUENCIA").ComoTexto(),
+                             false);
+          } else {
+            r.Erros += "\rLocalizou o setor na base de dados " + descricao +
+                       " mas a opção \"Alterar Setores\" não está marcada, o setor não foi inserido.";
+          }
+        } else if (o.Inserir) {
+          if (macros.Localizar("DESCRICAO", {Valor(MaiusculasAZ(macro))}, {.SemCaixa = true})) {
+            escrever = true;
+            setores.DefinirParametro("CODIGOSETOR", I(0));
+            setores.Abrir();
+            setores.Acrescentar();
+            setores.DefinirValor("CODIGO", I(setores.ProximaChaveTemporaria()));
+            setores.DefinirValor("DESCRICAO", Valor(MaiusculasAZ(descricao)));
+            valoresComuns(setores, forma, descricao);
+            setores.DefinirValor("CODIGOMACROSETOR", macros.ValorCampo("CODIGO"));
+            setores.DefinirValor("CODIGOTIPO", I(o.CodigoTipo));
+            // New sectors keep the alarm colours as decimal numbers.
+            setores.DefinirValor("COR_TPO_MIN", Valor(std::to_string(o.CorTempoMin)));
+            setores.DefinirValor("COR_TPO_MAX", Valor(std::to_string(o.CorTempoMax)));
+            setores.DefinirValor("COR_DIST_MIN", Valor(std::to_string(o.CorDistMin)));
+            setores.DefinirValor("COR_DIST_MAX", Valor(std::to_string(o.CorDistMax)));
+            setores.Gravar();
+            setores.AplicarAtualizacoes();
+            ++r.Inseridos;
+            vincularOperacao(setores.ValorCampo("CODIGO").ComoInteiro(), setores.ValorCampo("FREQUENCIA").ComoTexto(),
+                             true);
+          } else {
+            log("Não encontrou o macro setor \"" + macro + "\"");
+            r.Erros +=
+                "\rNão encontrou o macro setor \"" + macro + "\" - O setor \"" + descricao + "\" não foi importado.";
+          }
+        }
+        if (!escrever) continue;
+        const int64_t codigo = setores.ValorCampo("CODIGO").ComoInteiro();
+        if (!naCorrida(codigo, nullptr, nullptr)) {
+          try {
+            Tabela areas("Importador.Setores.Areas", db_), pontos("Importador.Setores.Areas.Coordenadas", db_);
+            pontos.DefinirMestre(areas, "CODIGO", "CODIGOAREA");
+            areas.DefinirParametro("CODIGOSETOR", I(codigo));
+            areas.Abrir();
+            // The vertices go first, on their own: an area's vertices reach the company
+            // through the area, so they cannot be checked once it is gone.
+            for (areas.Primeiro(); !areas.Eof(); areas.Proximo())
+              while (!pontos.Vazia()) {
+                pontos.Primeiro();
+                pontos.Excluir();
+              }
+            areas.AplicarAtualizacoes();
+            while (!areas.Vazia()) {
+              areas.Primeiro();
+              areas.Excluir();
+            }
+            areas.AplicarAtualizacoes();
+          } catch (const std::exception& e) {
+            r.Erros += "\rErro ao excluir áreas antigas do setor " + descricao;
+            log(std::string("Erro ao excluir áreas antigas do setor -> ") + e.what());
+          }
+        }
+        try {
+          gravarAreas(forma, codigo, descricao, macro);
+        } catch (const std::exception& e) {
+          r.Erros += "\rErro ao adicionar áreas do setor " + descricao;
+          log(std::string("Erro ao adicionar áreas do setor -> ") + e.what());
+        }
+        if (codigo > 0 && recarregar_) recarregar_(codigo);
+      } catch (const std::exception& e) {
+        r.Erros += "\rErro ao processar setor " + descricao;
+        log(std::string("Erro ao processar setor -> ") + e.what());
+      }
+    }
+  } catch (const std::exception& e) {
+    log(std::string("Exception -> ") + e.what());
+    r.Mensagem = fmt::format("Houve uma falha ao executar a importação!\r{} setores inseridos.\r{} setores alterados.",
+                             r.Inseridos, r.Alterados);
+    if (!r.Erros.empty()) r.Mensagem += "\rErros Encontrados: " + r.Erros;
+    return r;
+  }
+  log("Finalizado");
+  const auto segundos =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+  r.Mensagem = fmt::format("Finalizado em {}.\r{} setores inseridos.\r{} setores alterados.", TextoDuracao(segundos),
+                           r.Inseridos, r.Alterados);
+  if (!r.Erros.empty()) r.Mensagem += "\rErros Encontrados: " + r.Erros;
+  return r;
+}
+
+}  // namespace cliente::gis
