@@ -36,6 +36,104 @@ struct SetorDaCorrida {
 
 }  // namespace
 
+TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDados>& db, int64_t empresa,
+                                        const TShapeImportacao& shape, const std::vector<size_t>& indices,
+                                        const TOpcoesMacroSetores& o,
+                                        const std::function<void(int64_t)>& recarregarMacroSetor,
+                                        const std::function<void(const std::string&)>& log,
+                                        const std::string& caminho) {
+  TResultadoSetores r;
+  const auto registrar = [&](const std::string& t) {
+    if (log) log(t);
+  };
+  if (shape.Tipo != TTipoShape::Poligono && shape.Tipo != TTipoShape::Linha) {
+    r.Interrupcao = "O arquivo selecionado não contém shapes de polígonos.";
+    return r;
+  }
+  if (indices.empty()) {
+    r.Interrupcao = "Nenhum shape selecionado no filtro.";
+    return r;
+  }
+  if (o.CampoDescricao.empty()) {
+    r.Interrupcao = "Escolha o campo que identifica o \"MACRO SETOR\".";
+    return r;
+  }
+  const auto inicio = std::chrono::steady_clock::now();
+  registrar("Processando Macro Setores " + caminho);
+  try {
+    // Read once for the whole run: a description twice in the file is inserted twice.
+    Tabela macros("Importador.Macrosetores", db);
+    macros.Abrir();
+    for (size_t indice : indices) {
+      const TFormaShape& forma = shape.Formas.at(indice);
+      const std::string chave = MaiusculasAZ(Atributo(shape, forma, o.CampoDescricao));
+      Tabela edita("Importador.Macrosetores.Edit", db), contorno("Importador.Macrosetores.Edit.Coordenadas", db);
+      contorno.DefinirMestre(edita, "CODIGO", "CODIGOMACROSETOR");
+      const auto valores = [&] {
+        if (!o.CampoApelido.empty())
+          edita.DefinirValor("APELIDO", Valor(MaiusculasAZ(Atributo(shape, forma, o.CampoApelido))));
+        if (!o.CampoCor.empty())
+          if (const auto cor = CorHtml(Atributo(shape, forma, o.CampoCor))) edita.DefinirValor("COR", I(*cor));
+      };
+      bool escrever = false;
+      if (macros.Localizar("DESCRICAO", {Valor(chave)}, {.SemCaixa = true})) {
+        if (o.Alterar) {
+          escrever = true;
+          edita.DefinirParametro("CODIGO", macros.ValorCampo("CODIGO"));
+          edita.Abrir();
+          edita.Editar();
+          valores();
+          edita.Gravar();
+          // The old outline goes whole.
+          while (!contorno.Vazia()) {
+            contorno.Primeiro();
+            contorno.Excluir();
+          }
+          edita.AplicarAtualizacoes();
+          ++r.Alterados;
+        }
+      } else if (o.Inserir) {
+        escrever = true;
+        edita.DefinirParametro("CODIGO", I(0));
+        edita.Abrir();
+        edita.Acrescentar();
+        edita.DefinirValor("CODIGO", I(edita.ProximaChaveTemporaria()));
+        edita.DefinirValor("CODIGOEMPRESA", I(empresa));
+        edita.DefinirValor("DESCRICAO", Valor(chave));
+        valores();
+        edita.Gravar();
+        edita.AplicarAtualizacoes();
+        ++r.Inseridos;
+      }
+      if (!escrever) continue;
+      for (const auto& parte : forma.Partes)
+        for (const auto& p : parte) {
+          contorno.Acrescentar();
+          contorno.DefinirValor("CODIGO", I(contorno.ProximaChaveTemporaria()));
+          contorno.DefinirValor("LATITUDE", I(Micro(p.Y)));
+          contorno.DefinirValor("LONGITUDE", I(Micro(p.X)));
+          contorno.Gravar();
+        }
+      const int64_t codigo = edita.ValorCampo("CODIGO").ComoInteiro();
+      if (codigo > 0 && recarregarMacroSetor) recarregarMacroSetor(codigo);
+      edita.AplicarAtualizacoes();
+    }
+  } catch (const std::exception& e) {
+    registrar(std::string("Exception -> ") + e.what());
+    r.Mensagem = fmt::format(
+        "Houve uma falha ao executar a importação!\r{} macro setores inseridos.\r{} macro "
+        "setores alterados.",
+        r.Inseridos, r.Alterados);
+    return r;
+  }
+  registrar("Finalizado");
+  const auto segundos =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+  r.Mensagem = fmt::format("Finalizado em {}.\r{} macro setores inseridos.\r{} macro setores alterados.",
+                           TextoDuracao(segundos), r.Inseridos, r.Alterados);
+  return r;
+}
+
 TImportadorSetores::TImportadorSetores(std::shared_ptr<tabelas::FonteDados> db,
                                        std::function<void(int64_t)> recarregarSetor,
                                        std::function<void(const std::string&)> log)

@@ -49,6 +49,22 @@ struct TResultadoSetores {
   std::string Mensagem;     // the closing box's lines
 };
 
+struct TOpcoesMacroSetores {
+  std::string CampoDescricao, CampoApelido, CampoCor;  // empty: not mapped
+  bool Inserir = true, Alterar = true;
+};
+
+// The macro-sector kind: each chosen shape becomes or updates one macro-sector of the company,
+// matched by its description against the list read at the start of the run; its outline holds
+// the points of every part one after the other. The reload is asked before the new outline is
+// applied.
+TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDados>& db, int64_t empresa,
+                                        const TShapeImportacao& shape, const std::vector<size_t>& indices,
+                                        const TOpcoesMacroSetores& opcoes,
+                                        const std::function<void(int64_t)>& recarregarMacroSetor,
+                                        const std::function<void(const std::string&)>& log = {},
+                                        const std::string& caminho = {});
+
 class TImportadorSetores {
 public:
   TImportadorSetores(std::shared_ptr<tabelas::FonteDados> db, std::function<void(int64_t)> recarregarSetor,

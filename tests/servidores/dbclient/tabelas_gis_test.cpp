@@ -61,6 +61,7 @@ protected:
             "INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, TIPOPERIODO, EXCLUSIVO, "
             "APAGADO) VALUES (30, 'S', 1, 1, 'A', 'F', 'F')",
             "ALTER SEQUENCE GEN_SETORES RESTART WITH 99",
+            "ALTER SEQUENCE GEN_MACROSETORES RESTART WITH 10",
         })
       Executar(s);
   }
@@ -281,6 +282,48 @@ TEST_F(TabelasGis, SetoresImportadosComAreasOperacaoESemGravarNoSetorAnterior) {
   o.Agendas = {{"s", 30}};
   r = imp.Processar(shape, {0}, o);
   EXPECT_EQ(r.Interrupcao, "Favor cadastrar padrão de visita S na Operação UM");
+}
+
+TEST_F(TabelasGis, MacroSetorDeTresPartesNumContornoSubstituidoAoAlterar) {
+  namespace g = cliente::gis;
+  auto db = Administrador();
+  std::vector<int64_t> recarregados;
+  const auto recarregar = [&](int64_t c) { recarregados.push_back(c); };
+  const auto contorno = [&] {
+    return Texto(
+        "SELECT C.LATITUDE || '/' || C.LONGITUDE FROM MACROSETORES_COORDENADAS C WHERE C.CODIGOMACROSETOR = 1 "
+        "ORDER BY C.CODIGO");
+  };
+  // norte (NORTE exists) of three parts and oeste, new, with its colour.
+  auto shape = Setores({{"norte", "", "#00FF00", 3}, {"oeste", "", "#0000FF", 1}});
+  g::TOpcoesMacroSetores o{.CampoDescricao = "NOME", .CampoCor = "COR", .Inserir = true, .Alterar = true};
+  auto r = g::ProcessarMacroSetores(db, 1, shape, {0, 1}, o, recarregar);
+  EXPECT_EQ(r.Interrupcao, "");
+  EXPECT_EQ(r.Alterados, 1);
+  EXPECT_EQ(r.Inseridos, 1);
+  std::string esperado;
+  for (const auto& parte : shape.Formas[0].Partes)
+    for (const auto& p : parte)
+      esperado += (esperado.empty() ? "" : ",") + std::to_string(std::llround(p.Y * 1e6)) + "/" +
+                  std::to_string(std::llround(p.X * 1e6));
+  EXPECT_EQ(contorno(), esperado);  // the three parts' points in order, in one outline
+  EXPECT_EQ(Texto("SELECT DESCRICAO || ':' || CODIGOEMPRESA || ':' || COR FROM MACROSETORES WHERE DESCRICAO = 'OESTE'"),
+            "OESTE:1:16711680");
+  ASSERT_EQ(recarregados.size(), 2u);
+  EXPECT_EQ(recarregados[0], 1);
+
+  // Again, norte of one part: its outline is replaced and the reload asked once more.
+  shape = Setores({{"norte", "", "#00FF00", 1}});
+  r = g::ProcessarMacroSetores(db, 1, shape, {0}, o, recarregar);
+  EXPECT_EQ(r.Alterados, 1);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES_COORDENADAS WHERE CODIGOMACROSETOR = 1"), "4");
+  EXPECT_EQ(recarregados.back(), 1);
+  // Neither altering nor inserting: nothing written, nothing asked.
+  o.Alterar = o.Inserir = false;
+  r = g::ProcessarMacroSetores(db, 1, Setores({{"norte", "", "", 2}, {"novo", "", "", 1}}), {0, 1}, o, recarregar);
+  EXPECT_EQ(r.Alterados + r.Inseridos, 0);
+  EXPECT_EQ(recarregados.size(), 3u);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES_COORDENADAS WHERE CODIGOMACROSETOR = 1"), "4");
 }
 
 std::string LerArquivo(const std::filesystem::path& p) {
