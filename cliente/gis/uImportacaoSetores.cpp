@@ -29,6 +29,16 @@ std::string Atributo(const TShapeImportacao& s, const TFormaShape& f, const std:
 
 int64_t Micro(double graus) { return static_cast<int64_t>(std::llround(graus * 1000000.0)); }
 
+// The checks both kinds start with: polygons or lines, a shape chosen, the description mapped.
+std::string ChecarCamada(const TShapeImportacao& shape, const std::vector<size_t>& indices,
+                         const std::string& campoDescricao, const char* entidade) {
+  if (shape.Tipo != TTipoShape::Poligono && shape.Tipo != TTipoShape::Linha)
+    return "O arquivo selecionado não contém shapes de polígonos.";
+  if (indices.empty()) return "Nenhum shape selecionado no filtro.";
+  if (campoDescricao.empty()) return fmt::format("Escolha o campo que identifica o \"{}\".", entidade);
+  return {};
+}
+
 struct SetorDaCorrida {
   int64_t Codigo;
   std::string Setor, Macro;
@@ -46,18 +56,8 @@ TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDado
   const auto registrar = [&](const std::string& t) {
     if (log) log(t);
   };
-  if (shape.Tipo != TTipoShape::Poligono && shape.Tipo != TTipoShape::Linha) {
-    r.Interrupcao = "O arquivo selecionado não contém shapes de polígonos.";
-    return r;
-  }
-  if (indices.empty()) {
-    r.Interrupcao = "Nenhum shape selecionado no filtro.";
-    return r;
-  }
-  if (o.CampoDescricao.empty()) {
-    r.Interrupcao = "Escolha o campo que identifica o \"MACRO SETOR\".";
-    return r;
-  }
+  r.Interrupcao = ChecarCamada(shape, indices, o.CampoDescricao, "MACRO SETOR");
+  if (!r.Interrupcao.empty()) return r;
   const auto inicio = std::chrono::steady_clock::now();
   registrar("Processando Macro Setores " + caminho);
   try {
@@ -145,18 +145,8 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
   const auto log = [&](const std::string& t) {
     if (log_) log_(t);
   };
-  if (shape.Tipo != TTipoShape::Poligono && shape.Tipo != TTipoShape::Linha) {
-    r.Interrupcao = "O arquivo selecionado não contém shapes de polígonos.";
-    return r;
-  }
-  if (indices.empty()) {
-    r.Interrupcao = "Nenhum shape selecionado no filtro.";
-    return r;
-  }
-  if (o.CampoDescricao.empty()) {
-    r.Interrupcao = "Escolha o campo que identifica o \"SETOR\".";
-    return r;
-  }
+  r.Interrupcao = ChecarCamada(shape, indices, o.CampoDescricao, "SETOR");
+  if (!r.Interrupcao.empty()) return r;
   if (o.CodigoTipo <= 0) {
     r.Interrupcao = "Escolha o \"TIPO DOS SETORES\" que serão importados.";
     return r;
