@@ -32,7 +32,7 @@ int64_t Micro(double graus) { return static_cast<int64_t>(std::llround(graus * 1
 // The checks both kinds start with: polygons or lines, a shape chosen, the description mapped.
 std::string ChecarCamada(const TShapeImportacao& shape, const std::vector<size_t>& indices,
                          const std::string& campoDescricao, const char* entidade) {
-  if (shape.Tipo != TTipoShape::Poligono && shape.Tipo != TTipoShape::Linha)
+  if (shape.Tipo != TTipoShapeImportacao::Poligono && shape.Tipo != TTipoShapeImportacao::Linha)
     return "O arquivo selecionado não contém shapes de polígonos.";
   if (indices.empty()) return "Nenhum shape selecionado no filtro.";
   if (campoDescricao.empty()) return fmt::format("Escolha o campo que identifica o \"{}\".", entidade);

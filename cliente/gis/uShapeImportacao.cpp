@@ -64,15 +64,15 @@ TDimensaoShape Dimensao(OGRwkbGeometryType t) {
   return z && m ? TDimensaoShape::XYZM : z ? TDimensaoShape::XYZ : m ? TDimensaoShape::XYM : TDimensaoShape::XY;
 }
 
-TTipoShape Tipo(OGRwkbGeometryType t) {
+TTipoShapeImportacao Tipo(OGRwkbGeometryType t) {
   switch (wkbFlatten(t)) {
-    case wkbPoint: return TTipoShape::Ponto;
+    case wkbPoint: return TTipoShapeImportacao::Ponto;
     case wkbLineString:
-    case wkbMultiLineString: return TTipoShape::Linha;
+    case wkbMultiLineString: return TTipoShapeImportacao::Linha;
     case wkbPolygon:
-    case wkbMultiPolygon: return TTipoShape::Poligono;
-    case wkbMultiPoint: return TTipoShape::Multiponto;
-    default: return TTipoShape::Outro;
+    case wkbMultiPolygon: return TTipoShapeImportacao::Poligono;
+    case wkbMultiPoint: return TTipoShapeImportacao::Multiponto;
+    default: return TTipoShapeImportacao::Outro;
   }
 }
 

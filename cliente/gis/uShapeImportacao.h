@@ -23,7 +23,7 @@ public:
 };
 inline constexpr const char* kErroAbrirShape = "Não foi possível abrir o arquivo selecionado.";
 
-enum class TTipoShape { Ponto, Linha, Poligono, Multiponto, Outro };
+enum class TTipoShapeImportacao { Ponto, Linha, Poligono, Multiponto, Outro };
 enum class TDimensaoShape { XY, XYZ, XYM, XYZM };
 enum class TTipoAtributo { Texto, Inteiro, Decimal, Data, Outro };
 
@@ -44,7 +44,7 @@ struct TFormaShape {
 };
 
 struct TShapeImportacao {
-  TTipoShape Tipo = TTipoShape::Outro;
+  TTipoShapeImportacao Tipo = TTipoShapeImportacao::Outro;
   TDimensaoShape Dimensao = TDimensaoShape::XY;
   std::vector<TAtributoShape> Atributos;
   std::vector<TFormaShape> Formas;

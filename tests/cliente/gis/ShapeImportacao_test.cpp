@@ -103,7 +103,7 @@ TEST_F(ShapeImportacao, FormasPartesECamposNaOrdemDoArquivo) {
   const auto shp = pasta / "setores.shp";
   Escrever(shp, 4326);
   const auto s = AbrirShapeImportacao(shp);
-  EXPECT_EQ(s.Tipo, TTipoShape::Poligono);
+  EXPECT_EQ(s.Tipo, TTipoShapeImportacao::Poligono);
   EXPECT_EQ(s.Dimensao, TDimensaoShape::XY);
   EXPECT_FALSE(s.Reprojetado);
   ASSERT_EQ(s.Formas.size(), 12u);

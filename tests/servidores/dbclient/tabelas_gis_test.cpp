@@ -208,7 +208,7 @@ TEST_F(TabelasGis, UsuarioSemAFuncionalidadeNaoAbre) {
 cliente::gis::TShapeImportacao Setores(const std::vector<std::tuple<const char*, const char*, const char*, int>>& v) {
   namespace g = cliente::gis;
   g::TShapeImportacao s;
-  s.Tipo = g::TTipoShape::Poligono;
+  s.Tipo = g::TTipoShapeImportacao::Poligono;
   for (const char* n : {"NOME", "MACRO", "FREQ", "COR"}) s.Atributos.push_back({n, g::TTipoAtributo::Texto, 64});
   int64_t numero = 0;
   for (const auto& [nome, macro, cor, partes] : v) {
