@@ -142,7 +142,7 @@ void TServidorDB::SetSetoresColetaProcessado(int32_t CodigoSetor, TDateTime Data
 
 // The importer rebuilds a route only over its cleared stretches and points, so a route left as it
 // was must reach the caller as the call's error: a rebuild over undeleted stretches doubles them.
-void TServidorDB::ApagarImportacao(const char* nome, const char* sqlTexto, int32_t CodigoRota) {
+void TServidorDB::ApagarImportacao(const char* nome, std::initializer_list<const char*> sqlTextos, int32_t CodigoRota) {
   ExigirSessao();
   TConexaoServico c(fDM);
   bool daEmpresa = false;
@@ -150,9 +150,11 @@ void TServidorDB::ApagarImportacao(const char* nome, const char* sqlTexto, int32
     auto& t = c.Transacao();
     daEmpresa = DaEmpresa(t, sqc::RotaDaEmpresa, CodigoRota);
     if (daEmpresa) {
-      TComando cmd(t, sqlTexto);
-      cmd.SetInteger("CODIGOROTA", CodigoRota);
-      cmd.Executar();
+      for (const char* texto : sqlTextos) {
+        TComando cmd(t, texto);
+        cmd.SetInteger("CODIGOROTA", CodigoRota);
+        cmd.Executar();
+      }
       c.Commit();
     } else {
       c.Desfazer();
@@ -171,11 +173,11 @@ void TServidorDB::ApagarImportacao(const char* nome, const char* sqlTexto, int32
 }
 
 void TServidorDB::DeleteImportacaoPacman(int32_t CODIGOROTA) {
-  ApagarImportacao("CommandDeleteImportacaoPacman", sqc::DeletePacmans, CODIGOROTA);
+  ApagarImportacao("CommandDeleteImportacaoPacman", {sqc::DeletePacmans}, CODIGOROTA);
 }
 
 void TServidorDB::DeleteImportacaoTrecho(int32_t CODIGOROTA) {
-  ApagarImportacao("CommandDeleteImportacaoTrecho", sqc::DeleteTrechos, CODIGOROTA);
+  ApagarImportacao("CommandDeleteImportacaoTrecho", {sqc::DeletePontosTrechos, sqc::DeleteTrechos}, CODIGOROTA);
 }
 
 std::unique_ptr<sdb::ListaRastreamentoVeiculo> TServidorDB::VerificarCumprimentoSetor(int32_t CodigoSetor,

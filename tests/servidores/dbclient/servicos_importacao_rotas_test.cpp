@@ -1,5 +1,5 @@
-// Clearing a route's imported stretches and pacman points before the importer rebuilds it: only a
-// route of the session's company, and a failure reaches the caller with nothing deleted, since a
+// Clearing a route's imported stretches (with their vertices) and pacman points before the
+// importer rebuilds it: only a route of the session's company, and a failure reaches the caller with nothing deleted, since a
 // rebuild over the stretches left in place would double them.
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
@@ -11,24 +11,28 @@ protected:
   void SetUp() override {
     Servicos::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* sql : {
-             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'M1')",
-             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (2, 2, 'M2')",
-             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO) VALUES (5, 1, 'S5')",
-             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO) VALUES (6, 2, 'S6')",
-             "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (50, 5, 'R1')",
-             "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (60, 6, 'R2')",
-             "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA) VALUES (1, 50, 1)",
-             "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA) VALUES (2, 50, 2)",
-             "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA) VALUES (3, 60, 1)",
-             "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA) VALUES (1, 50, 1)",
-             "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA) VALUES (2, 60, 1)",
-         })
+    for (
+        const char* sql : {
+            "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'M1')",
+            "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (2, 2, 'M2')",
+            "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO) VALUES (5, 1, 'S5')",
+            "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO) VALUES (6, 2, 'S6')",
+            "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (50, 5, 'R1')",
+            "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (60, 6, 'R2')",
+            "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA) VALUES (1, 50, 1)",
+            "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA) VALUES (2, 50, 2)",
+            "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA) VALUES (3, 60, 1)",
+            "INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, CODIGOROTA, SEQUENCIA) VALUES (1, 1, 50, 1)",
+            "INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, CODIGOROTA, SEQUENCIA) VALUES (2, 3, 60, 1)",
+            "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA) VALUES (1, 50, 1)",
+            "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA) VALUES (2, 60, 1)",
+        })
       Executar(sql);
   }
   std::string Restantes() {
     return Texto("SELECT 'T' || CODIGOROTA FROM SETORES_ROTAS_TRECHOS ORDER BY CODIGO") + "|" +
-           Texto("SELECT 'P' || CODIGOROTA FROM SETORES_ROTAS_PACMAN ORDER BY CODIGO");
+           Texto("SELECT 'P' || CODIGOROTA FROM SETORES_ROTAS_PACMAN ORDER BY CODIGO") + "|" +
+           Texto("SELECT 'V' || CODIGOROTA FROM SETORES_ROTAS_TRECHOS_PONTOS ORDER BY CODIGO");
   }
 };
 
@@ -72,7 +76,8 @@ TEST_F(ServicoImportacaoRotas, ApagaSoDaEmpresaEFalhaChegaAoChamador) {
     // The company's route: cleared, the other company's rows untouched.
     EXPECT_NO_THROW(k.apagar(c.db, 50));
   }
-  EXPECT_EQ(Restantes(), "T60|P60");
+  // The stretches' vertices went with them.
+  EXPECT_EQ(Restantes(), "T60|P60|V60");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "cliente/gis/uExportacaoCoordenadas.h"
+#include "cliente/gis/uImportacaoRotas.h"
 #include "cliente/gis/uImportacaoSetores.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
@@ -324,6 +325,71 @@ TEST_F(TabelasGis, MacroSetorDeTresPartesNumContornoSubstituidoAoAlterar) {
   EXPECT_EQ(r.Alterados + r.Inseridos, 0);
   EXPECT_EQ(recarregados.size(), 3u);
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES_COORDENADAS WHERE CODIGOMACROSETOR = 1"), "4");
+}
+
+TEST_F(TabelasGis, RotaReconstruidaSoSobreTrechosApagados) {
+  namespace g = cliente::gis;
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
+  auto db = std::make_shared<tabelas::AdaptadorRemoto>(c.canal, "ServidorDB", sdb::kBiblioteca);
+  const g::TLimpezaRota limpeza{[&](int64_t r) { c.db.DeleteImportacaoPacman(static_cast<int32_t>(r)); },
+                                [&](int64_t r) { c.db.DeleteImportacaoTrecho(static_cast<int32_t>(r)); }};
+  // R1 of CENTRO: stretches DS (3 vertices), DN (2) and DS (4), the second without a street name.
+  g::TShapeImportacao shape;
+  shape.Tipo = g::TTipoShapeImportacao::Linha;
+  for (const char* n : {"ROTA", "SETOR", "TIPO", "RUA"}) shape.Atributos.push_back({n, g::TTipoAtributo::Texto, 64});
+  const std::tuple<const char*, const char*, int> trechos[] = {{"ds", "RUA A", 3}, {"DN", "  ", 2}, {"DS", "RUA C", 4}};
+  int64_t n = 0;
+  for (const auto& [tipo, rua, vertices] : trechos) {
+    g::TFormaShape f;
+    f.Numero = ++n;
+    std::vector<g::TPontoShape> parte;
+    for (int k = 0; k < vertices; ++k) parte.push_back({-46.7 + 0.001 * k, -23.6 + 0.001 * static_cast<double>(n)});
+    f.Partes.push_back(parte);
+    f.Valores = {std::string("R1"), std::string("centro"), std::string(tipo), std::string(rua)};
+    shape.Formas.push_back(std::move(f));
+  }
+  g::TOpcoesRotas o{
+      .CampoSetor = "SETOR", .CampoRota = "ROTA", .CampoTipo = "TIPO", .CampoRua = "RUA", .CodigoTipo = 1, .Raio = 100};
+  const auto estado = [&] {
+    return Texto(
+               "SELECT SEQUENCIA || TIPO || ':' || PT_INICIO || '-' || PT_FIM || ':' || RUA FROM "
+               "SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = 50 ORDER BY SEQUENCIA") +
+           "|" +
+           Texto(
+               "SELECT LIST(SEQUENCIA, ' ') FROM (SELECT SEQUENCIA FROM SETORES_ROTAS_TRECHOS_PONTOS WHERE "
+               "CODIGOROTA = 50 ORDER BY SEQUENCIA)") +
+           "|" +
+           Texto(
+               "SELECT P.SEQUENCIA || '@' || T.SEQUENCIA || ':' || P.RAIO FROM SETORES_ROTAS_PACMAN P JOIN "
+               "SETORES_ROTAS_TRECHOS T ON T.CODIGO = P.CODIGOTRECHO WHERE P.CODIGOROTA = 50 ORDER BY P.SEQUENCIA");
+  };
+  const std::string reconstruida =
+      "1DS:1-3:RUA A,2DN:4-5:SEM DENOMINAçãO,3DS:6-9:RUA C|1 2 3 4 5 6 7 8 9|1@1:99,2@3:99";
+  auto r = g::ProcessarRotas(db, shape, {0, 1, 2}, o, limpeza);
+  EXPECT_EQ(r.Interrupcao, "");
+  EXPECT_EQ(r.Alterados, 1);
+  EXPECT_EQ(r.Erros, "");
+  EXPECT_EQ(estado(), reconstruida);
+
+  // The server cannot clear the stretches: R1 is listed and its stretches stay as they were.
+  Executar("CREATE EXCEPTION E_TESTE_TRECHOS 'trechos em falha'");
+  Executar(
+      "CREATE TRIGGER T_TESTE_TRECHOS FOR SETORES_ROTAS_TRECHOS BEFORE DELETE AS BEGIN EXCEPTION "
+      "E_TESTE_TRECHOS; END");
+  Executar("GRANT USAGE ON EXCEPTION E_TESTE_TRECHOS TO TRIGGER T_TESTE_TRECHOS");
+  r = g::ProcessarRotas(db, shape, {0, 1, 2}, o, limpeza);
+  EXPECT_NE(r.Erros.find("\"R1\""), std::string::npos);
+  EXPECT_NE(r.Mensagem.find("Erros Encontrados:"), std::string::npos);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = 50"), "3");
+  Executar("DROP TRIGGER T_TESTE_TRECHOS");
+
+  // Cleared again: rebuilt once, nothing doubled.
+  r = g::ProcessarRotas(db, shape, {0, 1, 2}, o, limpeza);
+  EXPECT_EQ(r.Erros, "");
+  EXPECT_EQ(estado(), reconstruida);
+  EXPECT_EQ(g::RaioPacman(100), 99);
+  EXPECT_EQ(g::RaioPacman(-3), 0);
 }
 
 std::string LerArquivo(const std::filesystem::path& p) {
