@@ -21,15 +21,6 @@ using tabelas::Tabela;
 using tabelas::Valor;
 
 Valor I(int64_t v) { return Valor(static_cast<long long>(v)); }
-int64_t Micro(double graus) { return static_cast<int64_t>(std::llround(graus * 1000000.0)); }
-
-std::string Atributo(const TShapeImportacao& s, const TFormaShape& f, const std::string& nome) {
-  if (nome.empty()) return {};
-  for (size_t i = 0; i < s.Atributos.size() && i < f.Valores.size(); ++i)
-    if (plataforma::IgualAsciiSemCaixa(s.Atributos[i].Nome, nome)) return f.Valores[i].value_or("");
-  return {};
-}
-
 std::string Aparado(const std::string& t) {
   const auto a = t.find_first_not_of(" \t");
   return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(" \t") - a + 1);
@@ -82,11 +73,11 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
     std::vector<RotaDoArquivo> rotas;
     for (size_t i : indices) {
       const auto& f = shape.Formas.at(i);
-      const std::string rota = Atributo(shape, f, o.CampoRota);
+      const std::string rota = ValorAtributo(shape, f, o.CampoRota);
       if (std::none_of(rotas.begin(), rotas.end(),
                        [&](const RotaDoArquivo& x) { return plataforma::IgualAsciiSemCaixa(x.Rota, rota); }))
-        rotas.push_back({rota, Atributo(shape, f, o.CampoSetor), Atributo(shape, f, o.CampoApelido),
-                         Atributo(shape, f, o.CampoMacro)});
+        rotas.push_back({rota, ValorAtributo(shape, f, o.CampoSetor), ValorAtributo(shape, f, o.CampoApelido),
+                         ValorAtributo(shape, f, o.CampoMacro)});
     }
     for (const auto& rota : rotas) {
       const bool achouSetor =
@@ -158,19 +149,19 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
       pacman.Abrir();
       const std::string semDenominacao = MaiusculasAZ("Sem Denominação");
       const auto rua = [&](const TFormaShape& f, const std::string& campo) {
-        const std::string v = Aparado(Atributo(shape, f, campo));
+        const std::string v = Aparado(ValorAtributo(shape, f, campo));
         return v.empty() ? semDenominacao : v;
       };
       for (size_t i : indices) {
         const auto& f = shape.Formas.at(i);
-        if (Atributo(shape, f, o.CampoRota) != rota.Rota) continue;
+        if (ValorAtributo(shape, f, o.CampoRota) != rota.Rota) continue;
         std::string tipo = "DS";
-        const std::string tipoLido = Atributo(shape, f, o.CampoTipo);
+        const std::string tipoLido = ValorAtributo(shape, f, o.CampoTipo);
         for (const auto& t : o.TiposTrecho)
           if (!o.CampoTipo.empty() && plataforma::IgualAsciiSemCaixa(t, tipoLido)) tipo = t;
         int64_t sequencia = trechos.QuantidadeRegistros() + 1;
         if (!o.CampoSequencia.empty()) {
-          sequencia = std::stoll(Atributo(shape, f, o.CampoSequencia));
+          sequencia = std::stoll(ValorAtributo(shape, f, o.CampoSequencia));
           if (sequencia == 0) sequencia = 1;
         }
         trechos.Acrescentar();
@@ -194,8 +185,8 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
             pontos.Acrescentar();
             pontos.DefinirValor("CODIGO", I(pontos.ProximaChaveTemporaria()));
             pontos.DefinirValor("CODIGOROTA", I(codigo));
-            pontos.DefinirValor("LATITUDE", I(Micro(parte[k].Y)));
-            pontos.DefinirValor("LONGITUDE", I(Micro(parte[k].X)));
+            pontos.DefinirValor("LATITUDE", I(MicroGraus(parte[k].Y)));
+            pontos.DefinirValor("LONGITUDE", I(MicroGraus(parte[k].X)));
             pontos.Gravar();
             linha << QPointF(parte[k].X, parte[k].Y);
             if (k > 0) comprimento += DistanciaPontosGPS(parte[k - 1].X, parte[k - 1].Y, parte[k].X, parte[k].Y);
@@ -222,8 +213,8 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
           for (const char* c : {"RUA", "TRANSVERSAL_INICIO", "TRANSVERSAL_FIM"})
             if (!trechos.ValorCampo(c).Nulo()) pacman.DefinirValor(c, trechos.ValorCampo(c));
           pacman.DefinirValor("ATIVO", Valor("T"));
-          pacman.DefinirValor("LATITUDE", I(Micro(lat)));
-          pacman.DefinirValor("LONGITUDE", I(Micro(lon)));
+          pacman.DefinirValor("LATITUDE", I(MicroGraus(lat)));
+          pacman.DefinirValor("LONGITUDE", I(MicroGraus(lon)));
           pacman.DefinirValor("RAIO", I(raio));
           pacman.Gravar();
           pacman.AplicarAtualizacoes();

@@ -19,16 +19,6 @@ using tabelas::Valor;
 
 Valor I(int64_t v) { return Valor(static_cast<long long>(v)); }
 
-// A shape's attribute by name (any letter case) as text; "" for a null or an unmapped name.
-std::string Atributo(const TShapeImportacao& s, const TFormaShape& f, const std::string& nome) {
-  if (nome.empty()) return {};
-  for (size_t i = 0; i < s.Atributos.size() && i < f.Valores.size(); ++i)
-    if (plataforma::IgualAsciiSemCaixa(s.Atributos[i].Nome, nome)) return f.Valores[i].value_or("");
-  return {};
-}
-
-int64_t Micro(double graus) { return static_cast<int64_t>(std::llround(graus * 1000000.0)); }
-
 // The checks both kinds start with: polygons or lines, a shape chosen, the description mapped.
 std::string ChecarCamada(const TShapeImportacao& shape, const std::vector<size_t>& indices,
                          const std::string& campoDescricao, const char* entidade) {
@@ -66,14 +56,14 @@ TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDado
     macros.Abrir();
     for (size_t indice : indices) {
       const TFormaShape& forma = shape.Formas.at(indice);
-      const std::string chave = MaiusculasAZ(Atributo(shape, forma, o.CampoDescricao));
+      const std::string chave = MaiusculasAZ(ValorAtributo(shape, forma, o.CampoDescricao));
       Tabela edita("Importador.Macrosetores.Edit", db), contorno("Importador.Macrosetores.Edit.Coordenadas", db);
       contorno.DefinirMestre(edita, "CODIGO", "CODIGOMACROSETOR");
       const auto valores = [&] {
         if (!o.CampoApelido.empty())
-          edita.DefinirValor("APELIDO", Valor(MaiusculasAZ(Atributo(shape, forma, o.CampoApelido))));
+          edita.DefinirValor("APELIDO", Valor(MaiusculasAZ(ValorAtributo(shape, forma, o.CampoApelido))));
         if (!o.CampoCor.empty())
-          if (const auto cor = CorHtml(Atributo(shape, forma, o.CampoCor))) edita.DefinirValor("COR", I(*cor));
+          if (const auto cor = CorHtml(ValorAtributo(shape, forma, o.CampoCor))) edita.DefinirValor("COR", I(*cor));
       };
       bool escrever = false;
       if (macros.Localizar("DESCRICAO", {Valor(chave)}, {.SemCaixa = true})) {
@@ -110,8 +100,8 @@ TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDado
         for (const auto& p : parte) {
           contorno.Acrescentar();
           contorno.DefinirValor("CODIGO", I(contorno.ProximaChaveTemporaria()));
-          contorno.DefinirValor("LATITUDE", I(Micro(p.Y)));
-          contorno.DefinirValor("LONGITUDE", I(Micro(p.X)));
+          contorno.DefinirValor("LATITUDE", I(MicroGraus(p.Y)));
+          contorno.DefinirValor("LONGITUDE", I(MicroGraus(p.X)));
           contorno.Gravar();
         }
       const int64_t codigo = edita.ValorCampo("CODIGO").ComoInteiro();
@@ -159,7 +149,7 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
   const bool naOperacao = o.CodigoOperacao && !o.CampoFrequencia.empty() && !o.Agendas.empty();
   if (naOperacao) {
     for (size_t i : indices) {
-      const std::string f = Atributo(shape, shape.Formas.at(i), o.CampoFrequencia);
+      const std::string f = ValorAtributo(shape, shape.Formas.at(i), o.CampoFrequencia);
       bool achou = false;
       for (const auto& a : o.Agendas) achou = achou || a.Frequencia == f;
       if (!achou) {
@@ -197,8 +187,8 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
       for (const auto& p : parte) {
         pontos.Acrescentar();
         pontos.DefinirValor("CODIGO", I(pontos.ProximaChaveTemporaria()));
-        pontos.DefinirValor("LATITUDE", I(Micro(p.Y)));
-        pontos.DefinirValor("LONGITUDE", I(Micro(p.X)));
+        pontos.DefinirValor("LATITUDE", I(MicroGraus(p.Y)));
+        pontos.DefinirValor("LONGITUDE", I(MicroGraus(p.X)));
         pontos.Gravar();
       }
     }
@@ -233,13 +223,13 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
   // The mapped values every written sector takes; a colour that is no colour keeps COR.
   const auto valoresComuns = [&](Tabela& setores, const TFormaShape& forma, const std::string& descricao) {
     if (!o.CampoApelido.empty())
-      setores.DefinirValor("APELIDO", Valor(MaiusculasAZ(Atributo(shape, forma, o.CampoApelido))));
+      setores.DefinirValor("APELIDO", Valor(MaiusculasAZ(ValorAtributo(shape, forma, o.CampoApelido))));
     if (!o.CampoIdentificador.empty())
-      setores.DefinirValor("CHAVE_ESTRANGEIRA", Valor(Atributo(shape, forma, o.CampoIdentificador)));
+      setores.DefinirValor("CHAVE_ESTRANGEIRA", Valor(ValorAtributo(shape, forma, o.CampoIdentificador)));
     if (!o.CampoFrequencia.empty())
-      setores.DefinirValor("FREQUENCIA", Valor(Atributo(shape, forma, o.CampoFrequencia)));
+      setores.DefinirValor("FREQUENCIA", Valor(ValorAtributo(shape, forma, o.CampoFrequencia)));
     if (!o.CampoCor.empty()) {
-      if (const auto cor = CorHtml(Atributo(shape, forma, o.CampoCor)))
+      if (const auto cor = CorHtml(ValorAtributo(shape, forma, o.CampoCor)))
         setores.DefinirValor("COR", I(*cor));
       else
         r.Erros += "\rHouve falha ao adicionar a cor do setor \"" + descricao + "\".";
@@ -258,8 +248,8 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
     }
     for (size_t indice : indices) {
       const TFormaShape& forma = shape.Formas.at(indice);
-      const std::string descricao = Atributo(shape, forma, o.CampoDescricao);
-      const std::string macro = Atributo(shape, forma, o.CampoMacro);
+      const std::string descricao = ValorAtributo(shape, forma, o.CampoDescricao);
+      const std::string macro = ValorAtributo(shape, forma, o.CampoMacro);
       try {
         // A further piece of the sector the previous shape wrote (same description and
         // macro-sector, in this run): its parts are added as further areas.

@@ -9,8 +9,11 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <memory>
 #include <mutex>
+
+#include "plataforma/base/texto.h"
 
 namespace cliente::gis {
 
@@ -117,6 +120,15 @@ void Partes(const OGRGeometry* g, std::vector<std::vector<TPontoShape>>& partes)
 }
 
 }  // namespace
+
+std::string ValorAtributo(const TShapeImportacao& shape, const TFormaShape& forma, const std::string& nome) {
+  if (nome.empty()) return {};
+  for (size_t i = 0; i < shape.Atributos.size() && i < forma.Valores.size(); ++i)
+    if (plataforma::IgualAsciiSemCaixa(shape.Atributos[i].Nome, nome)) return forma.Valores[i].value_or("");
+  return {};
+}
+
+int64_t MicroGraus(double graus) { return static_cast<int64_t>(std::llround(graus * 1000000.0)); }
 
 TShapeImportacao AbrirShapeImportacao(const fs::path& shp, const std::string& codePagePadrao) {
   RegistrarGdal();

@@ -52,6 +52,11 @@ struct TShapeImportacao {
   bool Reprojetado = false;  // the file was not in WGS 84 degrees
 };
 
+// A shape's attribute by name (any letter case) as text; "" for a null or an unmapped name.
+std::string ValorAtributo(const TShapeImportacao& shape, const TFormaShape& forma, const std::string& nome);
+// Degrees as the database keeps them: millionths, rounded.
+int64_t MicroGraus(double graus);
+
 // Reads the whole file; EShapeImportacao on any refusal. codePagePadrao: the code page of a
 // file that declares none ([GIS] CodePageDBF).
 TShapeImportacao AbrirShapeImportacao(const std::filesystem::path& shp, const std::string& codePagePadrao = "CP850");
