@@ -263,9 +263,7 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
     return falha(e);
   }
   registrar("Finalizado");
-  const auto segundos =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
-  r.Mensagem = fmt::format("Finalizado em {}.\r{} rotas inseridas.\r{} rotas alteradas.", TextoDuracao(segundos),
+  r.Mensagem = fmt::format("Finalizado em {}.\r{} rotas inseridas.\r{} rotas alteradas.", TempoDecorrido(inicio),
                            r.Inseridos, r.Alterados);
   if (!r.Erros.empty()) r.Mensagem += "\rErros Encontrados: " + r.Erros;
   return r;

@@ -117,10 +117,8 @@ TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDado
     return r;
   }
   registrar("Finalizado");
-  const auto segundos =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
   r.Mensagem = fmt::format("Finalizado em {}.\r{} macro setores inseridos.\r{} macro setores alterados.",
-                           TextoDuracao(segundos), r.Inseridos, r.Alterados);
+                           TempoDecorrido(inicio), r.Inseridos, r.Alterados);
   return r;
 }
 
@@ -356,9 +354,7 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
     return r;
   }
   log("Finalizado");
-  const auto segundos =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
-  r.Mensagem = fmt::format("Finalizado em {}.\r{} setores inseridos.\r{} setores alterados.", TextoDuracao(segundos),
+  r.Mensagem = fmt::format("Finalizado em {}.\r{} setores inseridos.\r{} setores alterados.", TempoDecorrido(inicio),
                            r.Inseridos, r.Alterados);
   if (!r.Erros.empty()) r.Mensagem += "\rErros Encontrados: " + r.Erros;
   return r;

@@ -88,6 +88,11 @@ std::string TextoDuracao(int64_t segundos) {
   return fmt::format("{:02}h{:02}m{:02}s", segundos / 3600, segundos / 60 % 60, segundos % 60);
 }
 
+std::string TempoDecorrido(std::chrono::steady_clock::time_point inicio) {
+  return TextoDuracao(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count());
+}
+
 std::string AjustarTamanho(std::string_view texto, size_t tamanho) {
   std::string r(texto.substr(0, std::min(texto.size(), tamanho)));
   r.resize(tamanho, ' ');

@@ -2,6 +2,7 @@
 // The rules of the shapefile importer and of the customer coordinate export that need no screen:
 // the attribute filter's text, the colour read from an attribute, the upper-casing of imported
 // texts, the run's elapsed time, and the fixed-width fields and coordinates of the export file.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,8 +34,9 @@ std::string FiltroDoTexto(const std::vector<CampoAtributo>& campos, std::string_
 // 0x00BBGGRR (#00FF00 is 65280). Nothing when that text is no colour ("#GG0000", "verde").
 std::optional<int32_t> CorHtml(std::string_view valor);
 
-// Elapsed seconds as "00h01m05s".
+// Elapsed seconds as "00h01m05s"; the time since a run's start the same way.
 std::string TextoDuracao(int64_t segundos);
+std::string TempoDecorrido(std::chrono::steady_clock::time_point inicio);
 
 // The export file's fields work on Windows-1252 bytes, one byte a character: blanks appended up
 // to the width, then cut to it.

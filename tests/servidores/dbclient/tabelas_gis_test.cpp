@@ -4,12 +4,14 @@
 // group row, sector in an operation) is refused when an owner is another company's.
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <tuple>
 
 #include "cliente/gis/uExportacaoCoordenadas.h"
+#include "cliente/gis/uImportacaoPontos.h"
 #include "cliente/gis/uImportacaoRotas.h"
 #include "cliente/gis/uImportacaoSetores.h"
 #include "plataforma/base/cp1252.h"
@@ -63,6 +65,9 @@ protected:
             "APAGADO) VALUES (30, 'S', 1, 1, 'A', 'F', 'F')",
             "ALTER SEQUENCE GEN_SETORES RESTART WITH 99",
             "ALTER SEQUENCE GEN_MACROSETORES RESTART WITH 10",
+            "ALTER SEQUENCE GEN_CLIENTES RESTART WITH 50",
+            "INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (40, 'PORTAS', 1, 'F')",
+            "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (41, 'LOJAS', 1, 'F')",
         })
       Executar(s);
   }
@@ -390,6 +395,63 @@ TEST_F(TabelasGis, RotaReconstruidaSoSobreTrechosApagados) {
   EXPECT_EQ(estado(), reconstruida);
   EXPECT_EQ(g::RaioPacman(100), 99);
   EXPECT_EQ(g::RaioPacman(-3), 0);
+}
+
+TEST_F(TabelasGis, ReferenciasEClientesPorPontoComIdentificador) {
+  namespace g = cliente::gis;
+  auto db = Administrador();
+  const auto pontos = [](const std::vector<std::tuple<const char*, const char*, const char*, const char*>>& v) {
+    g::TShapeImportacao s;
+    s.Tipo = g::TTipoShapeImportacao::Ponto;
+    for (const char* n : {"ID", "NOME", "NUMERO", "UF"}) s.Atributos.push_back({n, g::TTipoAtributo::Texto, 64});
+    int64_t n = 0;
+    for (const auto& [id, nome, numero, uf] : v) {
+      g::TFormaShape f;
+      f.Numero = ++n;
+      f.Partes.push_back({{-46.5 - 0.001 * static_cast<double>(n), -23.5}});
+      f.Valores = {std::string(id), std::string(nome), std::string(numero), std::string(uf)};
+      s.Formas.push_back(std::move(f));
+    }
+    return s;
+  };
+  std::vector<std::string> logs;
+  const auto log = [&](const std::string& t) { logs.push_back(t); };
+  g::TOpcoesPontos o{.CampoDescricao = "NOME",
+                     .CampoIdentificador = "ID",
+                     .CampoNumero = "NUMERO",
+                     .CampoEstado = "UF",
+                     .CodigoTipo = 40,
+                     .Raio = 100};
+  // A blank identifier is logged and skipped; a state longer than its column is cut.
+  auto r =
+      g::ProcessarPontos(db, 1, pontos({{"R-1", "PORTARIA", "12", "SPX"}, {"  ", "SEM ID", "1", ""}}), {0, 1}, o, log);
+  EXPECT_EQ(r.Inseridos, 1);
+  EXPECT_NE(std::find(logs.begin(), logs.end(), "Referência com Identificador em branco -> SEM ID"), logs.end());
+  const auto referencias = [&] {
+    return Texto(
+        "SELECT CHAVEESTRANGEIRA || ':' || DESCRICAO || ':' || NUMERO || ':' || UF || ':' || RAIO || ':' || "
+        "LATITUDE || ':' || CODIGOEMPRESA || ':' || CODIGOTIPOREFERNCIA FROM REFERENCIAS ORDER BY CODIGO");
+  };
+  EXPECT_EQ(referencias(), "R-1:PORTARIA:12:SP:99:-23500000:1:40");
+  // Again with both options: the row at the same point is altered and a second one inserted;
+  // then a number that is no integer ends the run with the counts so far.
+  r = g::ProcessarPontos(db, 1, pontos({{"R-1", "PORTARIA NOVA", "13", "RJ"}, {"R-2", "OUTRA", "abc", ""}}), {0, 1}, o,
+                         log);
+  EXPECT_EQ(r.Alterados, 1);
+  EXPECT_EQ(r.Inseridos, 1);
+  EXPECT_EQ(r.Mensagem,
+            "Houve uma falha ao executar a importação!\rReferências inseridas em 1 rotas.\rReferências alteradas em 1 "
+            "rotas.");
+  EXPECT_EQ(referencias(), "R-1:PORTARIA NOVA:13:RJ:99:-23500000:1:40,R-1:PORTARIA NOVA:13:RJ:99:-23500000:1:40");
+
+  // Customers: TIPO_PESSOA "J" without its field.
+  o.Clientes = true;
+  o.CodigoTipo = 41;
+  r = g::ProcessarPontos(db, 1, pontos({{"C-1", "LOJA", "", ""}}), {0}, o, log);
+  EXPECT_EQ(r.Inseridos, 1);
+  EXPECT_EQ(Texto("SELECT DESCRICAO || ':' || TIPO_PESSOA || ':' || CODIGOCLIENTETIPOS FROM CLIENTES WHERE "
+                  "CHAVEESTRANGEIRA = 'C-1'"),
+            "LOJA:J:41");
 }
 
 std::string LerArquivo(const std::filesystem::path& p) {
