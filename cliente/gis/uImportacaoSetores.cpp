@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -119,6 +120,131 @@ TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDado
   registrar("Finalizado");
   r.Mensagem = fmt::format("Finalizado em {}.\r{} macro setores inseridos.\r{} macro setores alterados.",
                            TempoDecorrido(inicio), r.Inseridos, r.Alterados);
+  return r;
+}
+
+TResultadoSetores ProcessarFormas(const std::shared_ptr<tabelas::FonteDados>& db, int64_t empresa,
+                                  const TShapeImportacao& shape, const std::vector<size_t>& indices,
+                                  const TOpcoesFormas& o, const std::function<void(const std::string&)>& log,
+                                  const std::string& caminho) {
+  TResultadoSetores r;
+  const auto registrar = [&](const std::string& t) {
+    if (log) log(t);
+  };
+  r.Interrupcao = ChecarCamada(shape, indices, o.CampoDescricao, "SETOR");
+  if (!r.Interrupcao.empty()) return r;
+  const auto inicio = std::chrono::steady_clock::now();
+  registrar("Processando Areas " + caminho);
+  int64_t agrupamento = 0, ultimoCodigo = 0;
+  std::vector<std::pair<int64_t, std::string>> daCorrida;  // (form, upper-cased description)
+  const auto naCorrida = [&](int64_t codigo, const std::string& chave) {
+    return std::find(daCorrida.begin(), daCorrida.end(), std::pair{codigo, chave}) != daCorrida.end();
+  };
+  const auto gravarGeometria = [&](const TFormaShape& forma, int64_t codigoForma, const std::string& chave) {
+    Tabela pontos("Importador.Formas.Coordenadas", db);
+    pontos.DefinirParametro("CODIGOFORMA", I(codigoForma));
+    pontos.Abrir();
+    for (const auto& parte : forma.Partes) {
+      for (size_t k = 0; k < parte.size(); ++k) {
+        pontos.Acrescentar();
+        pontos.DefinirValor("CODIGO", I(pontos.ProximaChaveTemporaria()));
+        pontos.DefinirValor("CODIGOFORMA", I(codigoForma));
+        pontos.DefinirValor("LATITUDE", I(MicroGraus(parte[k].Y)));
+        pontos.DefinirValor("LONGITUDE", I(MicroGraus(parte[k].X)));
+        pontos.DefinirValor("SEQUENCIA", I(static_cast<int64_t>(k)));
+        pontos.DefinirValor("AGRUPAMENTO", I(agrupamento));
+        pontos.Gravar();
+      }
+      ++agrupamento;
+    }
+    if (codigoForma > 0) ultimoCodigo = codigoForma;
+    pontos.AplicarAtualizacoes();
+    if (ultimoCodigo > 0 && !naCorrida(ultimoCodigo, chave)) daCorrida.emplace_back(ultimoCodigo, chave);
+  };
+  try {
+    Tabela todas("Importador.Formas", db);
+    todas.Abrir();
+    for (size_t indice : indices) {
+      const TFormaShape& forma = shape.Formas.at(indice);
+      const std::string descricao = ValorAtributo(shape, forma, o.CampoDescricao);
+      const std::string chave = MaiusculasAZ(descricao);
+      try {
+        if (ultimoCodigo > 0 && naCorrida(ultimoCodigo, chave)) {
+          gravarGeometria(forma, ultimoCodigo, chave);
+          continue;
+        }
+        Tabela edita("Importador.Formas.Edita", db);
+        bool escrever = false;
+        if (todas.Localizar("DESCRICAO", {Valor(chave)}, {.SemCaixa = true})) {
+          if (o.Alterar) {
+            escrever = true;
+            edita.DefinirParametro("CODIGOFORMA", todas.ValorCampo("CODIGO"));
+            edita.Abrir();
+            if (!o.Tipo.empty()) {
+              edita.Editar();
+              edita.DefinirValor("TIPO", Valor(o.Tipo));
+              edita.Gravar();
+              edita.AplicarAtualizacoes();
+            }
+            ++r.Alterados;
+          } else {
+            r.Erros += "\rLocalizou a area na base de dados " + descricao +
+                       " mas a opção \"Alterar\" não está marcada, a area não foi inserida.";
+          }
+        } else if (o.Inserir) {
+          escrever = true;
+          agrupamento = 0;
+          edita.DefinirParametro("CODIGOFORMA", I(0));
+          edita.Abrir();
+          edita.Acrescentar();
+          edita.DefinirValor("CODIGO", I(edita.ProximaChaveTemporaria()));
+          edita.DefinirValor("DESCRICAO", Valor(chave));
+          edita.DefinirValor("CODIGOEMPRESA", I(empresa));
+          edita.DefinirValor("APAGADO", Valor("F"));
+          if (!o.Tipo.empty()) edita.DefinirValor("TIPO", Valor(o.Tipo));
+          edita.Gravar();
+          edita.AplicarAtualizacoes();
+          ++r.Inseridos;
+        }
+        if (!escrever) continue;
+        const int64_t codigo = edita.ValorCampo("CODIGO").ComoInteiro();
+        try {
+          Tabela antigos("Importador.Formas.Coordenadas", db);
+          antigos.DefinirParametro("CODIGOFORMA", I(codigo));
+          antigos.Abrir();
+          if (!antigos.Vazia()) {
+            while (!antigos.Vazia()) {
+              antigos.Primeiro();
+              antigos.Excluir();
+            }
+            antigos.AplicarAtualizacoes();
+          }
+        } catch (const std::exception& e) {
+          r.Erros += "\rErro ao excluir áreas antigas da forma " + descricao;
+          registrar(std::string("Erro ao excluir áreas antigas da forma -> ") + e.what());
+        }
+        try {
+          gravarGeometria(forma, codigo, chave);
+        } catch (const std::exception& e) {
+          r.Erros += "\rErro ao adicionar áreas da forma " + descricao;
+          registrar(std::string("Erro ao adicionar áreas da forma -> ") + e.what());
+        }
+      } catch (const std::exception& e) {
+        r.Erros += "\rErro ao processar area " + descricao;
+        registrar(std::string("Erro ao processar area -> ") + e.what());
+      }
+    }
+  } catch (const std::exception& e) {
+    registrar(std::string("Exception -> ") + e.what());
+    r.Mensagem = fmt::format("Houve uma falha ao executar a importação!\r{} setores inseridos.\r{} setores alterados.",
+                             r.Inseridos, r.Alterados);
+    if (!r.Erros.empty()) r.Mensagem += "\rErros Encontrados: " + r.Erros;
+    return r;
+  }
+  registrar("Finalizado");
+  r.Mensagem = fmt::format("Finalizado em {}.\r{} setores inseridos.\r{} setores alterados.", TempoDecorrido(inicio),
+                           r.Inseridos, r.Alterados);
+  if (!r.Erros.empty()) r.Mensagem += "\rErros Encontrados: " + r.Erros;
   return r;
 }
 

@@ -65,6 +65,22 @@ TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDado
                                         const std::function<void(const std::string&)>& log = {},
                                         const std::string& caminho = {});
 
+struct TOpcoesFormas {
+  std::string CampoDescricao;  // the identifying field
+  std::string Tipo;            // the form type chosen; empty: none written
+  bool Inserir = true, Alterar = true;
+};
+
+// The area kind into forms: each chosen shape becomes or updates one form of the company matched
+// by its upper-cased description against the list read at the start of the run; every part is
+// one grouping (AGRUPAMENTO, numbered on through the run and from 0 again at each new form) of
+// vertices numbered from 0. The form a shape's vertices go to is remembered only within the run
+// and only for the same description, so consecutive shapes of one form add to it.
+TResultadoSetores ProcessarFormas(const std::shared_ptr<tabelas::FonteDados>& db, int64_t empresa,
+                                  const TShapeImportacao& shape, const std::vector<size_t>& indices,
+                                  const TOpcoesFormas& opcoes, const std::function<void(const std::string&)>& log = {},
+                                  const std::string& caminho = {});
+
 class TImportadorSetores {
 public:
   TImportadorSetores(std::shared_ptr<tabelas::FonteDados> db, std::function<void(int64_t)> recarregarSetor,

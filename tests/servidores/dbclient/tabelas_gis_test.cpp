@@ -66,6 +66,7 @@ protected:
             "ALTER SEQUENCE GEN_SETORES RESTART WITH 99",
             "ALTER SEQUENCE GEN_MACROSETORES RESTART WITH 10",
             "ALTER SEQUENCE GEN_CLIENTES RESTART WITH 50",
+            "ALTER SEQUENCE GEN_FORMAS RESTART WITH 10",
             "INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (40, 'PORTAS', 1, 'F')",
             "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (41, 'LOJAS', 1, 'F')",
         })
@@ -452,6 +453,30 @@ TEST_F(TabelasGis, ReferenciasEClientesPorPontoComIdentificador) {
   EXPECT_EQ(Texto("SELECT DESCRICAO || ':' || TIPO_PESSOA || ':' || CODIGOCLIENTETIPOS FROM CLIENTES WHERE "
                   "CHAVEESTRANGEIRA = 'C-1'"),
             "LOJA:J:41");
+}
+
+TEST_F(TabelasGis, FormaDeDoisShapesSeguidosComAgrupamentoContinuo) {
+  namespace g = cliente::gis;
+  auto db = Administrador();
+  // Lago on two consecutive shapes (two parts, then one), then Ilha.
+  auto shape = Setores({{"Lago", "", "", 2}, {"lago", "", "", 1}, {"Ilha", "", "", 1}});
+  shape.Formas[1].Valores[0] = "Lago";
+  const g::TOpcoesFormas o{.CampoDescricao = "NOME", .Tipo = "1"};
+  auto r = g::ProcessarFormas(db, 1, shape, {0, 1, 2}, o);
+  EXPECT_EQ(r.Interrupcao, "");
+  EXPECT_EQ(r.Inseridos, 2);
+  EXPECT_EQ(r.Erros, "");
+  const auto formas = [&] {
+    return Texto(
+        "SELECT F.DESCRICAO || ':' || F.CODIGOEMPRESA || ':' || (SELECT LIST(A, ' ') FROM (SELECT "
+        "C.AGRUPAMENTO || '.' || C.SEQUENCIA AS A FROM FORMAS_COORDENADAS C WHERE C.CODIGOFORMA = F.CODIGO "
+        "ORDER BY C.CODIGO)) FROM FORMAS F ORDER BY F.CODIGO");
+  };
+  EXPECT_EQ(formas(), "LAGO:1:0.0 0.1 0.2 0.3 1.0 1.1 1.2 1.3 2.0 2.1 2.2 2.3,ILHA:1:0.0 0.1 0.2 0.3");
+  // A later run altering LAGO replaces its vertices; the grouping goes on from the run's start.
+  r = g::ProcessarFormas(db, 1, shape, {2, 0}, o);
+  EXPECT_EQ(r.Alterados, 2);
+  EXPECT_EQ(formas(), "LAGO:1:1.0 1.1 1.2 1.3 2.0 2.1 2.2 2.3,ILHA:1:0.0 0.1 0.2 0.3");
 }
 
 std::string LerArquivo(const std::filesystem::path& p) {
