@@ -20,17 +20,6 @@ Valor I(int64_t v) { return Valor(static_cast<long long>(v)); }
 
 bool Preenchido(const std::string& t) { return t.find_first_not_of(" \t") != std::string::npos; }
 
-// The first `n` characters of a UTF-8 text.
-std::string Cortar(const std::string& t, size_t n) {
-  size_t i = 0, caracteres = 0;
-  while (i < t.size() && caracteres < n) {
-    const auto c = static_cast<unsigned char>(t[i]);
-    i += c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    ++caracteres;
-  }
-  return t.substr(0, std::min(i, t.size()));
-}
-
 int64_t Inteiro(const std::string& t) {
   size_t fim = 0;
   const long long v = std::stoll(t, &fim);
@@ -94,31 +83,31 @@ TResultadoSetores ProcessarPontos(const std::shared_ptr<tabelas::FonteDados>& db
       if (!f.Partes.empty() && !f.Partes.front().empty()) ponto = f.Partes.front().front();
       const int64_t lat = MicroGraus(ponto.Y), lon = MicroGraus(ponto.X);
       Tabela t(o.Clientes ? "Importador.Clientes" : "Importador.Referencias", db);
-      t.DefinirParametro("IDENTIFICADOR", Valor(Cortar(identificador, 64)));
+      t.DefinirParametro("IDENTIFICADOR", Valor(CortarTexto(identificador, 64)));
       t.DefinirParametro("CODIGOTIPO", I(o.CodigoTipo));
       t.Abrir();
       const auto valores = [&] {
-        t.DefinirValor("DESCRICAO", Valor(Cortar(descricao, 250)));
-        t.DefinirValor("CHAVEESTRANGEIRA", Valor(Cortar(identificador, 64)));
+        t.DefinirValor("DESCRICAO", Valor(CortarTexto(descricao, 250)));
+        t.DefinirValor("CHAVEESTRANGEIRA", Valor(CortarTexto(identificador, 64)));
         t.DefinirValor(colunaTipo, I(o.CodigoTipo));
         for (const auto& op : opcionais) {
           if (op.campo.empty()) continue;
           const std::string v = ValorAtributo(shape, f, op.campo);
           if (!Preenchido(v)) continue;
-          t.DefinirValor(op.coluna, op.tamanho ? Valor(Cortar(v, op.tamanho)) : I(Inteiro(v)));
+          t.DefinirValor(op.coluna, op.tamanho ? Valor(CortarTexto(v, op.tamanho)) : I(Inteiro(v)));
         }
         if (o.Clientes) {
           const std::string pessoa = o.CampoPessoa.empty() ? std::string() : ValorAtributo(shape, f, o.CampoPessoa);
-          t.DefinirValor("TIPO_PESSOA", Valor(Preenchido(pessoa) ? Cortar(pessoa, 1) : std::string("J")));
+          t.DefinirValor("TIPO_PESSOA", Valor(Preenchido(pessoa) ? CortarTexto(pessoa, 1) : std::string("J")));
           const std::string cnpj = o.CampoCnpj.empty() ? std::string() : ValorAtributo(shape, f, o.CampoCnpj);
-          if (Preenchido(cnpj)) t.DefinirValor("CNPJ", Valor(Cortar(cnpj, 20)));
+          if (Preenchido(cnpj)) t.DefinirValor("CNPJ", Valor(CortarTexto(cnpj, 20)));
         }
         t.DefinirValor("LATITUDE", I(lat));
         t.DefinirValor("LONGITUDE", I(lon));
         t.DefinirValor("RAIO", I(raio));
       };
       if (o.Alterar &&
-          t.Localizar("CHAVEESTRANGEIRA;LATITUDE;LONGITUDE", {Valor(Cortar(identificador, 64)), I(lat), I(lon)})) {
+          t.Localizar("CHAVEESTRANGEIRA;LATITUDE;LONGITUDE", {Valor(CortarTexto(identificador, 64)), I(lat), I(lon)})) {
         t.Editar();
         valores();
         t.Gravar();

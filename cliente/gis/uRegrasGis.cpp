@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "cliente/base/uNomesCores.h"
@@ -81,6 +82,16 @@ std::optional<int32_t> CorHtml(std::string_view valor) {
   const auto v = ValorDoTextoCor("$" + pedaco(4) + pedaco(2) + pedaco(0));
   if (!v) return std::nullopt;
   return static_cast<int32_t>(*v);
+}
+
+std::string CortarTexto(std::string_view t, size_t tamanho) {
+  size_t i = 0, caracteres = 0;
+  while (i < t.size() && caracteres < tamanho) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    i += c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    ++caracteres;
+  }
+  return std::string(t.substr(0, std::min(i, t.size())));
 }
 
 std::string TextoDuracao(int64_t segundos) {

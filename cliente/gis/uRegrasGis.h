@@ -34,6 +34,9 @@ std::string FiltroDoTexto(const std::vector<CampoAtributo>& campos, std::string_
 // 0x00BBGGRR (#00FF00 is 65280). Nothing when that text is no colour ("#GG0000", "verde").
 std::optional<int32_t> CorHtml(std::string_view valor);
 
+// The first `tamanho` characters of a UTF-8 text: a text longer than its column is cut to it.
+std::string CortarTexto(std::string_view texto, size_t tamanho);
+
 // Elapsed seconds as "00h01m05s"; the time since a run's start the same way.
 std::string TextoDuracao(int64_t segundos);
 std::string TempoDecorrido(std::chrono::steady_clock::time_point inicio);

@@ -73,6 +73,8 @@ TEST(RegrasGis, CorHtmlMaiusculasEDuracao) {
 }
 
 TEST(RegrasGis, CamposECoordenadasDoArquivoDeExportacao) {
+  EXPECT_EQ(CortarTexto("ÁREA DO LAGO", 4), "ÁREA");
+  EXPECT_EQ(CortarTexto("AB", 4), "AB");
   EXPECT_EQ(AjustarTamanho("AB", 4), "AB  ");
   EXPECT_EQ(AjustarTamanho("ABCDEF", 3), "ABC");
   EXPECT_EQ(AjustarTamanho("", 2), "  ");

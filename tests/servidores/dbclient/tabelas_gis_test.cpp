@@ -10,6 +10,7 @@
 #include <functional>
 #include <tuple>
 
+#include "cliente/gis/uCercaEletronica.h"
 #include "cliente/gis/uExportacaoCoordenadas.h"
 #include "cliente/gis/uImportacaoPontos.h"
 #include "cliente/gis/uImportacaoRotas.h"
@@ -67,6 +68,7 @@ protected:
             "ALTER SEQUENCE GEN_MACROSETORES RESTART WITH 10",
             "ALTER SEQUENCE GEN_CLIENTES RESTART WITH 50",
             "ALTER SEQUENCE GEN_FORMAS RESTART WITH 10",
+            "ALTER SEQUENCE GEN_CERCASELETRONICAS RESTART WITH 100",
             "INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (40, 'PORTAS', 1, 'F')",
             "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (41, 'LOJAS', 1, 'F')",
         })
@@ -477,6 +479,60 @@ TEST_F(TabelasGis, FormaDeDoisShapesSeguidosComAgrupamentoContinuo) {
   r = g::ProcessarFormas(db, 1, shape, {2, 0}, o);
   EXPECT_EQ(r.Alterados, 2);
   EXPECT_EQ(formas(), "LAGO:1:1.0 1.1 1.2 1.3 2.0 2.1 2.2 2.3,ILHA:1:0.0 0.1 0.2 0.3");
+}
+
+TEST_F(TabelasGis, CercaComMacroSetorESetorDeOutroMacroSetor) {
+  namespace g = cliente::gis;
+  Executar(
+      "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (8, 3, 1, 'CENTRO', "
+      "'F')");
+  auto db = Administrador();
+  std::vector<int64_t> recarregadas;
+  const auto recarregar = [&](int64_t c) { recarregadas.push_back(c); };
+  g::TCercaEdicao cerca(db, 1, 0);
+  cerca.Abrir();
+  ASSERT_GE(cerca.Filtro.size(), 3u);
+  EXPECT_EQ(cerca.Filtro[0].Descricao, "Todos");
+  EXPECT_EQ(cerca.Filtro[1].Codigo, 1);  // macro-sectors in code order
+  EXPECT_EQ(g::TCercaEdicao::DescricaoPreenchida("  "), "O campo \"Descrição\" deve ser preenchido.");
+  cerca.SelecionarArea(1);  // NORTE
+  cerca.ExibirSetores();
+  cerca.FiltrarSetores(1);
+  ASSERT_EQ(cerca.Disponiveis().size(), 1u);
+  cerca.SelecionarArea(5);  // CENTRO of NORTE: refused, no message
+  EXPECT_EQ(cerca.Selecionadas.size(), 1u);
+  cerca.FiltrarSetores(3);
+  cerca.SelecionarArea(8);  // CENTRO of SUL
+  ASSERT_EQ(cerca.Selecionadas.size(), 2u);
+  EXPECT_EQ(cerca.Salvar("CERCA NORTE", recarregar), "");
+  const int64_t codigo = cerca.Codigo();
+  EXPECT_GT(codigo, 0);
+  EXPECT_EQ(Texto(fmt::format("SELECT DESCRICAO || ':' || CODIGOEMPRESA || ':' || APAGADO FROM CERCASELETRONICAS WHERE "
+                              "CODIGO = {}",
+                              codigo)),
+            "CERCA NORTE:1:F");
+  EXPECT_EQ(Texto(fmt::format("SELECT CODIGOMACROSETOR || '/' || COALESCE(CODIGOSETOR, 0) FROM CERCASELETRONICAS_AREAS "
+                              "WHERE CODIGOCERCA = {} ORDER BY CODIGO",
+                              codigo)),
+            "1/0,3/8");
+  EXPECT_EQ(recarregadas, (std::vector<int64_t>{codigo}));
+
+  // Another new fence of the same description in other letters is refused.
+  g::TCercaEdicao outra(db, 1, 0);
+  outra.Abrir();
+  EXPECT_EQ(outra.Salvar("cerca norte", recarregar), "Já existe uma Cerca com esta descrição.");
+  // Reopened: NORTE is off the available macro-sectors, removing the sector gives it back.
+  g::TCercaEdicao aberta(db, 1, codigo);
+  aberta.Abrir();
+  EXPECT_TRUE(std::none_of(aberta.MacroSetores.begin(), aberta.MacroSetores.end(),
+                           [](const g::TAreaCerca& a) { return a.Codigo == 1; }));
+  const auto setor = std::find_if(aberta.Selecionadas.begin(), aberta.Selecionadas.end(),
+                                  [](const g::TAreaCerca& a) { return a.CodigoSetor == 8; });
+  ASSERT_NE(setor, aberta.Selecionadas.end());
+  aberta.RemoverArea(static_cast<size_t>(setor - aberta.Selecionadas.begin()));
+  EXPECT_EQ(aberta.Salvar("CERCA NORTE", recarregar), "");
+  EXPECT_EQ(Texto(fmt::format("SELECT COUNT(*) FROM CERCASELETRONICAS_AREAS WHERE CODIGOCERCA = {}", codigo)), "1");
+  EXPECT_EQ(recarregadas.size(), 2u);
 }
 
 std::string LerArquivo(const std::filesystem::path& p) {
