@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cliente/gis/uValoresTabela.h"
 #include "cliente/gis/uRegrasGis.h"
 #include "componentes/Geo/DistanciaGPS.h"
 #include "plataforma/base/texto.h"
@@ -13,14 +14,6 @@ namespace {
 
 using tabelas::Tabela;
 using tabelas::Valor;
-
-Valor I(int64_t v) { return Valor(static_cast<long long>(v)); }
-int64_t Inteiro(const Valor& v) { return v.Nulo() ? 0 : v.ComoInteiro(); }
-
-std::string Aparado(const std::string& t) {
-  const auto a = t.find_first_not_of(" \t");
-  return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(" \t") - a + 1);
-}
 
 bool PorDescricao(const TAreaCerca& a, const TAreaCerca& b) { return a.Descricao < b.Descricao; }
 
@@ -36,23 +29,23 @@ TCercaEdicao::TCercaEdicao(std::shared_ptr<tabelas::FonteDados> db, int64_t empr
 }
 
 void TCercaEdicao::Abrir() {
-  edita_.DefinirParametro("CODIGO", I(codigo_));
+  edita_.DefinirParametro("CODIGO", ValorCodigo(codigo_));
   edita_.Abrir();
   if (edita_.Vazia()) {
     edita_.Acrescentar();
-    edita_.DefinirValor("CODIGO", I(edita_.ProximaChaveTemporaria()));
+    edita_.DefinirValor("CODIGO", ValorCodigo(edita_.ProximaChaveTemporaria()));
     edita_.Gravar();
   }
   // The selected areas as the server describes them.
   Selecionadas.clear();
   Tabela browse("CercasEletronicas.Areas.Browse", db_);
-  browse.DefinirParametro("CODIGOCERCA", I(codigo_));
+  browse.DefinirParametro("CODIGOCERCA", ValorCodigo(codigo_));
   browse.Abrir();
   for (browse.Primeiro(); !browse.Eof(); browse.Proximo()) {
     TAreaCerca a;
-    a.Codigo = Inteiro(browse.ValorCampo("CODIGO"));
-    a.CodigoMacroSetor = Inteiro(browse.ValorCampo("CODIGOMACROSETOR"));
-    a.CodigoSetor = Inteiro(browse.ValorCampo("CODIGOSETOR"));
+    a.Codigo = CodigoDe(browse.ValorCampo("CODIGO"));
+    a.CodigoMacroSetor = CodigoDe(browse.ValorCampo("CODIGOMACROSETOR"));
+    a.CodigoSetor = CodigoDe(browse.ValorCampo("CODIGOSETOR"));
     a.Descricao = browse.ValorCampo("DESCRICAO").ComoTexto();
     a.TipoArea = a.CodigoSetor != 0 ? "Setor" : "Macro Setor";
     Selecionadas.push_back(std::move(a));
@@ -65,19 +58,19 @@ void TCercaEdicao::Abrir() {
   macros.Abrir();
   setores.Abrir();
   for (macros.Primeiro(); !macros.Eof(); macros.Proximo()) {
-    const int64_t c = Inteiro(macros.ValorCampo("CODIGO"));
+    const int64_t c = CodigoDe(macros.ValorCampo("CODIGO"));
     const std::string d = macros.ValorCampo("DESCRICAO").ComoTexto();
     Filtro.push_back({c, CortarTexto(d, 32)});
     if (!MacroSelecionada(c, false)) MacroSetores.push_back({c, c, 0, d, {}, 0});
   }
   for (setores.Primeiro(); !setores.Eof(); setores.Proximo()) {
-    const int64_t c = Inteiro(setores.ValorCampo("CODIGO"));
+    const int64_t c = CodigoDe(setores.ValorCampo("CODIGO"));
     const bool selecionado = std::any_of(Selecionadas.begin(), Selecionadas.end(), [&](const TAreaCerca& a) {
       return a.CodigoMacroSetor == 0 && a.CodigoSetor == c;
     });
     if (!selecionado)
       Setores.push_back(
-          {c, Inteiro(setores.ValorCampo("CODIGOMACROSETOR")), c, setores.ValorCampo("DESCRICAO").ComoTexto(), {}, 0});
+          {c, CodigoDe(setores.ValorCampo("CODIGOMACROSETOR")), c, setores.ValorCampo("DESCRICAO").ComoTexto(), {}, 0});
   }
   std::stable_sort(Filtro.begin() + 1, Filtro.end(), [](const auto& a, const auto& b) { return a.Codigo < b.Codigo; });
   std::stable_sort(MacroSetores.begin(), MacroSetores.end(), PorDescricao);
@@ -110,9 +103,9 @@ void TCercaEdicao::IncluirArea(int64_t macro, int64_t setor, const std::string& 
   std::stable_sort(Selecionadas.begin(), Selecionadas.end(),
                    [](const TAreaCerca& a, const TAreaCerca& b) { return a.Tamanho < b.Tamanho; });
   areas_.Acrescentar();
-  areas_.DefinirValor("CODIGO", I(areas_.ProximaChaveTemporaria()));
-  areas_.DefinirValor("CODIGOMACROSETOR", I(macro));
-  if (setor != 0) areas_.DefinirValor("CODIGOSETOR", I(setor));
+  areas_.DefinirValor("CODIGO", ValorCodigo(areas_.ProximaChaveTemporaria()));
+  areas_.DefinirValor("CODIGOMACROSETOR", ValorCodigo(macro));
+  if (setor != 0) areas_.DefinirValor("CODIGOSETOR", ValorCodigo(setor));
   areas_.Gravar();
   alterou_ = true;
 }
@@ -154,8 +147,8 @@ void TCercaEdicao::RemoverArea(size_t posicao) {
     lista.push_back({codigo, a.CodigoMacroSetor, setor ? a.CodigoSetor : 0, a.Descricao, {}, 0});
   Selecionadas.erase(Selecionadas.begin() + static_cast<std::ptrdiff_t>(posicao));
   for (areas_.Primeiro(); !areas_.Eof(); areas_.Proximo())
-    if (Inteiro(areas_.ValorCampo("CODIGOMACROSETOR")) == a.CodigoMacroSetor &&
-        Inteiro(areas_.ValorCampo("CODIGOSETOR")) == a.CodigoSetor) {
+    if (CodigoDe(areas_.ValorCampo("CODIGOMACROSETOR")) == a.CodigoMacroSetor &&
+        CodigoDe(areas_.ValorCampo("CODIGOSETOR")) == a.CodigoSetor) {
       areas_.Excluir();
       break;
     }
@@ -164,12 +157,12 @@ void TCercaEdicao::RemoverArea(size_t posicao) {
 
 int64_t TCercaEdicao::VerificarTamanhoArea(int64_t macro) {
   Tabela c("Gis.MacroSetores.Coordenadas", db_);
-  c.DefinirParametro("CODIGOMACROSETOR", I(macro));
+  c.DefinirParametro("CODIGOMACROSETOR", ValorCodigo(macro));
   c.Abrir();
   double total = 0, lat0 = 0, lon0 = 0;
   bool primeiro = true;
   for (c.Primeiro(); !c.Eof(); c.Proximo()) {
-    const double lat = Inteiro(c.ValorCampo("LATITUDE")) / 1e6, lon = Inteiro(c.ValorCampo("LONGITUDE")) / 1e6;
+    const double lat = CodigoDe(c.ValorCampo("LATITUDE")) / 1e6, lon = CodigoDe(c.ValorCampo("LONGITUDE")) / 1e6;
     if (!primeiro) total += DistanciaPontosGPS(lon0, lat0, lon, lat);
     primeiro = false;
     lat0 = lat;
@@ -179,16 +172,16 @@ int64_t TCercaEdicao::VerificarTamanhoArea(int64_t macro) {
 }
 
 std::string TCercaEdicao::DescricaoPreenchida(const std::string& descricao) {
-  return Aparado(descricao).empty() ? "O campo \"Descrição\" deve ser preenchido." : std::string();
+  return plataforma::Aparar(descricao).empty() ? "O campo \"Descrição\" deve ser preenchido." : std::string();
 }
 
 bool TCercaEdicao::DescricaoRepetida(const std::string& descricao) {
   Tabela v("CercasEletronicas.VerificarDescricao", db_);
   v.Abrir();
-  const std::string d = Aparado(descricao);
+  const std::string d = plataforma::Aparar(descricao);
   for (v.Primeiro(); !v.Eof(); v.Proximo())
     if (plataforma::IgualAsciiSemCaixa(v.ValorCampo("DESCRICAO").ComoTexto(), d) &&
-        Inteiro(v.ValorCampo("CODIGO")) != codigo_)
+        CodigoDe(v.ValorCampo("CODIGO")) != codigo_)
       return true;
   return false;
 }
@@ -201,10 +194,10 @@ std::string TCercaEdicao::Salvar(const std::string& descricao, const std::functi
   if (edita_.ValorCampo("DESCRICAO").ComoTexto() != descricao) alterou_ = true;
   edita_.DefinirValor("DESCRICAO", Valor(descricao));
   edita_.DefinirValor("APAGADO", Valor("F"));
-  edita_.DefinirValor("CODIGOEMPRESA", I(empresa_));
+  edita_.DefinirValor("CODIGOEMPRESA", ValorCodigo(empresa_));
   edita_.Gravar();
   edita_.AplicarAtualizacoes();
-  codigo_ = Inteiro(edita_.ValorCampo("CODIGO"));
+  codigo_ = CodigoDe(edita_.ValorCampo("CODIGO"));
   if (codigo_ != 0 && alterou_ && recarregarCerca) recarregarCerca(codigo_);
   alterou_ = false;
   return {};

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "cliente/gis/uValoresTabela.h"
 #include "cliente/gis/uImportacaoRotas.h"
 #include "cliente/gis/uRegrasGis.h"
 #include "plataforma/tabelas/tabela.h"
@@ -15,8 +16,6 @@ namespace {
 
 using tabelas::Tabela;
 using tabelas::Valor;
-
-Valor I(int64_t v) { return Valor(static_cast<long long>(v)); }
 
 bool Preenchido(const std::string& t) { return t.find_first_not_of(" \t") != std::string::npos; }
 
@@ -84,17 +83,17 @@ TResultadoSetores ProcessarPontos(const std::shared_ptr<tabelas::FonteDados>& db
       const int64_t lat = MicroGraus(ponto.Y), lon = MicroGraus(ponto.X);
       Tabela t(o.Clientes ? "Importador.Clientes" : "Importador.Referencias", db);
       t.DefinirParametro("IDENTIFICADOR", Valor(CortarTexto(identificador, 64)));
-      t.DefinirParametro("CODIGOTIPO", I(o.CodigoTipo));
+      t.DefinirParametro("CODIGOTIPO", ValorCodigo(o.CodigoTipo));
       t.Abrir();
       const auto valores = [&] {
         t.DefinirValor("DESCRICAO", Valor(CortarTexto(descricao, 250)));
         t.DefinirValor("CHAVEESTRANGEIRA", Valor(CortarTexto(identificador, 64)));
-        t.DefinirValor(colunaTipo, I(o.CodigoTipo));
+        t.DefinirValor(colunaTipo, ValorCodigo(o.CodigoTipo));
         for (const auto& op : opcionais) {
           if (op.campo.empty()) continue;
           const std::string v = ValorAtributo(shape, f, op.campo);
           if (!Preenchido(v)) continue;
-          t.DefinirValor(op.coluna, op.tamanho ? Valor(CortarTexto(v, op.tamanho)) : I(Inteiro(v)));
+          t.DefinirValor(op.coluna, op.tamanho ? Valor(CortarTexto(v, op.tamanho)) : ValorCodigo(Inteiro(v)));
         }
         if (o.Clientes) {
           const std::string pessoa = o.CampoPessoa.empty() ? std::string() : ValorAtributo(shape, f, o.CampoPessoa);
@@ -102,12 +101,12 @@ TResultadoSetores ProcessarPontos(const std::shared_ptr<tabelas::FonteDados>& db
           const std::string cnpj = o.CampoCnpj.empty() ? std::string() : ValorAtributo(shape, f, o.CampoCnpj);
           if (Preenchido(cnpj)) t.DefinirValor("CNPJ", Valor(CortarTexto(cnpj, 20)));
         }
-        t.DefinirValor("LATITUDE", I(lat));
-        t.DefinirValor("LONGITUDE", I(lon));
-        t.DefinirValor("RAIO", I(raio));
+        t.DefinirValor("LATITUDE", ValorCodigo(lat));
+        t.DefinirValor("LONGITUDE", ValorCodigo(lon));
+        t.DefinirValor("RAIO", ValorCodigo(raio));
       };
-      if (o.Alterar &&
-          t.Localizar("CHAVEESTRANGEIRA;LATITUDE;LONGITUDE", {Valor(CortarTexto(identificador, 64)), I(lat), I(lon)})) {
+      if (o.Alterar && t.Localizar("CHAVEESTRANGEIRA;LATITUDE;LONGITUDE",
+                                   {Valor(CortarTexto(identificador, 64)), ValorCodigo(lat), ValorCodigo(lon)})) {
         t.Editar();
         valores();
         t.Gravar();
@@ -116,11 +115,11 @@ TResultadoSetores ProcessarPontos(const std::shared_ptr<tabelas::FonteDados>& db
       }
       if (o.Inserir) {
         t.Acrescentar();
-        t.DefinirValor("CODIGO", I(t.ProximaChaveTemporaria()));
-        t.DefinirValor("CODIGOEMPRESA", I(empresa));
+        t.DefinirValor("CODIGO", ValorCodigo(t.ProximaChaveTemporaria()));
+        t.DefinirValor("CODIGOEMPRESA", ValorCodigo(empresa));
         valores();
-        t.DefinirValor("LATITUDE_ROTERIZACAO", I(lat));
-        t.DefinirValor("LONGITUDE_ROTERIZACAO", I(lon));
+        t.DefinirValor("LATITUDE_ROTERIZACAO", ValorCodigo(lat));
+        t.DefinirValor("LONGITUDE_ROTERIZACAO", ValorCodigo(lon));
         t.Gravar();
         t.AplicarAtualizacoes();
         ++r.Inseridos;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "cliente/gis/uValoresTabela.h"
 #include "cliente/gis/uEscritorShape.h"
 #include "cliente/gis/uRegrasGis.h"
 #include "cliente/gis/uVisorMapa.h"
@@ -19,12 +20,6 @@ namespace {
 
 using tabelas::Tabela;
 using tabelas::Valor;
-
-Valor I(int64_t v) { return Valor(static_cast<long long>(v)); }
-std::string Aparado(const std::string& t) {
-  const auto a = t.find_first_not_of(" \t");
-  return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(" \t") - a + 1);
-}
 
 struct RotaDoArquivo {
   std::string Rota, Setor, Apelido, Macro;
@@ -67,7 +62,7 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
   };
   try {
     Tabela todos("Importador.Setores", db);
-    todos.DefinirParametro("CODIGOTIPO", I(o.CodigoTipo));
+    todos.DefinirParametro("CODIGOTIPO", ValorCodigo(o.CodigoTipo));
     todos.Abrir();
     // Each route value once, with the sector of its first shape.
     std::vector<RotaDoArquivo> rotas;
@@ -92,7 +87,7 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
       }
       const int64_t setor = todos.ValorCampo("CODIGO").ComoInteiro();
       Tabela existentes("Importador.Setores.Rotas", db);
-      existentes.DefinirParametro("CODIGOSETOR", I(setor));
+      existentes.DefinirParametro("CODIGOSETOR", ValorCodigo(setor));
       existentes.Abrir();
       Tabela edita("Importador.Setores.Rotas.Edit", db);
       int64_t codigo = 0;
@@ -111,7 +106,7 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
           r.Erros += "\rNão foi possível apagar os trechos da rota \"" + rota.Rota + "\", a rota não foi alterada.";
           continue;
         }
-        edita.DefinirParametro("CODIGO", I(codigo));
+        edita.DefinirParametro("CODIGO", ValorCodigo(codigo));
         edita.Abrir();
         if (!o.CampoApelido.empty()) {
           edita.Editar();
@@ -122,11 +117,11 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
         }
         ++r.Alterados;
       } else if (o.Inserir) {
-        edita.DefinirParametro("CODIGO", I(0));
+        edita.DefinirParametro("CODIGO", ValorCodigo(0));
         edita.Abrir();
         edita.Acrescentar();
-        edita.DefinirValor("CODIGO", I(edita.ProximaChaveTemporaria()));
-        edita.DefinirValor("CODIGOSETOR", I(setor));
+        edita.DefinirValor("CODIGO", ValorCodigo(edita.ProximaChaveTemporaria()));
+        edita.DefinirValor("CODIGOSETOR", ValorCodigo(setor));
         edita.DefinirValor("DESCRICAO", Valor(rota.Rota));
         edita.DefinirValor("ATIVO", Valor("T"));
         if (!o.CampoApelido.empty()) edita.DefinirValor("APELIDO", Valor(rota.Apelido));
@@ -143,13 +138,13 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
           pontos("Importador.Setores.Rotas.Edit.Trechos.Pontos", db),
           pacman("Importador.Setores.Rotas.Edit.Pacman", db);
       pontos.DefinirMestre(trechos, "CODIGO", "CODIGOTRECHO");
-      trechos.DefinirParametro("CODIGOROTA", I(codigo));
-      pacman.DefinirParametro("CODIGOROTA", I(codigo));
+      trechos.DefinirParametro("CODIGOROTA", ValorCodigo(codigo));
+      pacman.DefinirParametro("CODIGOROTA", ValorCodigo(codigo));
       trechos.Abrir();
       pacman.Abrir();
       const std::string semDenominacao = MaiusculasAZ("Sem Denominação");
       const auto rua = [&](const TFormaShape& f, const std::string& campo) {
-        const std::string v = Aparado(ValorAtributo(shape, f, campo));
+        const std::string v = plataforma::Aparar(ValorAtributo(shape, f, campo));
         return v.empty() ? semDenominacao : v;
       };
       for (size_t i : indices) {
@@ -165,16 +160,16 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
           if (sequencia == 0) sequencia = 1;
         }
         trechos.Acrescentar();
-        trechos.DefinirValor("CODIGO", I(trechos.ProximaChaveTemporaria()));
-        trechos.DefinirValor("CODIGOROTA", I(codigo));
+        trechos.DefinirValor("CODIGO", ValorCodigo(trechos.ProximaChaveTemporaria()));
+        trechos.DefinirValor("CODIGOROTA", ValorCodigo(codigo));
         trechos.DefinirValor("TIPO", Valor(tipo));
-        trechos.DefinirValor("SEQUENCIA", I(sequencia));
+        trechos.DefinirValor("SEQUENCIA", ValorCodigo(sequencia));
         if (!o.CampoRua.empty()) trechos.DefinirValor("RUA", Valor(rua(f, o.CampoRua)));
         if (!o.CampoAnterior.empty()) trechos.DefinirValor("TRANSVERSAL_INICIO", Valor(rua(f, o.CampoAnterior)));
         if (!o.CampoPosterior.empty()) trechos.DefinirValor("TRANSVERSAL_FIM", Valor(rua(f, o.CampoPosterior)));
         trechos.DefinirValor("PACMAN_ATIVO", Valor("T"));
-        trechos.DefinirValor("PT_INICIO", I(sequencia - 1));
-        trechos.DefinirValor("PT_FIM", I(sequencia));
+        trechos.DefinirValor("PT_INICIO", ValorCodigo(sequencia - 1));
+        trechos.DefinirValor("PT_FIM", ValorCodigo(sequencia));
         trechos.Gravar();
         trechos.AplicarAtualizacoes();
         const int64_t trecho = trechos.ValorCampo("CODIGO").ComoInteiro();
@@ -183,10 +178,10 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
         for (const auto& parte : f.Partes) {
           for (size_t k = 0; k < parte.size(); ++k) {
             pontos.Acrescentar();
-            pontos.DefinirValor("CODIGO", I(pontos.ProximaChaveTemporaria()));
-            pontos.DefinirValor("CODIGOROTA", I(codigo));
-            pontos.DefinirValor("LATITUDE", I(MicroGraus(parte[k].Y)));
-            pontos.DefinirValor("LONGITUDE", I(MicroGraus(parte[k].X)));
+            pontos.DefinirValor("CODIGO", ValorCodigo(pontos.ProximaChaveTemporaria()));
+            pontos.DefinirValor("CODIGOROTA", ValorCodigo(codigo));
+            pontos.DefinirValor("LATITUDE", ValorCodigo(MicroGraus(parte[k].Y)));
+            pontos.DefinirValor("LONGITUDE", ValorCodigo(MicroGraus(parte[k].X)));
             pontos.Gravar();
             linha << QPointF(parte[k].X, parte[k].Y);
             if (k > 0) comprimento += DistanciaPontosGPS(parte[k - 1].X, parte[k - 1].Y, parte[k].X, parte[k].Y);
@@ -205,22 +200,22 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
             CalcularPacmanShape(s, lat, lon, static_cast<int>(sequencia), static_cast<int>(trecho));
           }
           pacman.Acrescentar();
-          pacman.DefinirValor("CODIGO", I(pacman.ProximaChaveTemporaria()));
-          pacman.DefinirValor("CODIGOROTA", I(codigo));
-          pacman.DefinirValor("CODIGOTRECHO", I(trecho));
+          pacman.DefinirValor("CODIGO", ValorCodigo(pacman.ProximaChaveTemporaria()));
+          pacman.DefinirValor("CODIGOROTA", ValorCodigo(codigo));
+          pacman.DefinirValor("CODIGOTRECHO", ValorCodigo(trecho));
           pacman.DefinirValor("TIPO", Valor(tipo));
-          pacman.DefinirValor("SEQUENCIA", I(sequencia));
+          pacman.DefinirValor("SEQUENCIA", ValorCodigo(sequencia));
           for (const char* c : {"RUA", "TRANSVERSAL_INICIO", "TRANSVERSAL_FIM"})
             if (!trechos.ValorCampo(c).Nulo()) pacman.DefinirValor(c, trechos.ValorCampo(c));
           pacman.DefinirValor("ATIVO", Valor("T"));
-          pacman.DefinirValor("LATITUDE", I(MicroGraus(lat)));
-          pacman.DefinirValor("LONGITUDE", I(MicroGraus(lon)));
-          pacman.DefinirValor("RAIO", I(raio));
+          pacman.DefinirValor("LATITUDE", ValorCodigo(MicroGraus(lat)));
+          pacman.DefinirValor("LONGITUDE", ValorCodigo(MicroGraus(lon)));
+          pacman.DefinirValor("RAIO", ValorCodigo(raio));
           pacman.Gravar();
           pacman.AplicarAtualizacoes();
         }
         trechos.Editar();
-        trechos.DefinirValor("DISTANCIA", I(std::llround(comprimento)));
+        trechos.DefinirValor("DISTANCIA", ValorCodigo(std::llround(comprimento)));
         trechos.Gravar();
         trechos.AplicarAtualizacoes();
       }
@@ -232,15 +227,15 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
       std::stable_sort(ordem.begin(), ordem.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       int64_t contador = 1;
       for (const auto& [seq, cod] : ordem) {
-        if (!trechos.Localizar("CODIGO", {I(cod)})) continue;
+        if (!trechos.Localizar("CODIGO", {ValorCodigo(cod)})) continue;
         trechos.Editar();
-        trechos.DefinirValor("PT_INICIO", I(contador));
+        trechos.DefinirValor("PT_INICIO", ValorCodigo(contador));
         for (pontos.Primeiro(); !pontos.Eof(); pontos.Proximo()) {
           pontos.Editar();
-          pontos.DefinirValor("SEQUENCIA", I(contador));
+          pontos.DefinirValor("SEQUENCIA", ValorCodigo(contador));
           pontos.Gravar();
           trechos.Editar();
-          trechos.DefinirValor("PT_FIM", I(contador));
+          trechos.DefinirValor("PT_FIM", ValorCodigo(contador));
           ++contador;
         }
         trechos.Gravar();
@@ -253,7 +248,7 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
           for (pacman.Primeiro(); !pacman.Eof(); pacman.Proximo())
             if (pacman.ValorCampo("CODIGOTRECHO").ComoInteiro() == cod) {
               pacman.Editar();
-              pacman.DefinirValor("SEQUENCIA", I(p++));
+              pacman.DefinirValor("SEQUENCIA", ValorCodigo(p++));
               pacman.Gravar();
             }
         pacman.AplicarAtualizacoes();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "cliente/gis/uValoresTabela.h"
 #include "cliente/base/uNomesCores.h"
 #include "cliente/gis/uRegrasGis.h"
 #include "plataforma/base/texto.h"
@@ -17,8 +18,6 @@ namespace {
 
 using tabelas::Tabela;
 using tabelas::Valor;
-
-Valor I(int64_t v) { return Valor(static_cast<long long>(v)); }
 
 // The checks both kinds start with: polygons or lines, a shape chosen, the description mapped.
 std::string ChecarCamada(const TShapeImportacao& shape, const std::vector<size_t>& indices,
@@ -64,7 +63,8 @@ TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDado
         if (!o.CampoApelido.empty())
           edita.DefinirValor("APELIDO", Valor(MaiusculasAZ(ValorAtributo(shape, forma, o.CampoApelido))));
         if (!o.CampoCor.empty())
-          if (const auto cor = CorHtml(ValorAtributo(shape, forma, o.CampoCor))) edita.DefinirValor("COR", I(*cor));
+          if (const auto cor = CorHtml(ValorAtributo(shape, forma, o.CampoCor)))
+            edita.DefinirValor("COR", ValorCodigo(*cor));
       };
       bool escrever = false;
       if (macros.Localizar("DESCRICAO", {Valor(chave)}, {.SemCaixa = true})) {
@@ -85,11 +85,11 @@ TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDado
         }
       } else if (o.Inserir) {
         escrever = true;
-        edita.DefinirParametro("CODIGO", I(0));
+        edita.DefinirParametro("CODIGO", ValorCodigo(0));
         edita.Abrir();
         edita.Acrescentar();
-        edita.DefinirValor("CODIGO", I(edita.ProximaChaveTemporaria()));
-        edita.DefinirValor("CODIGOEMPRESA", I(empresa));
+        edita.DefinirValor("CODIGO", ValorCodigo(edita.ProximaChaveTemporaria()));
+        edita.DefinirValor("CODIGOEMPRESA", ValorCodigo(empresa));
         edita.DefinirValor("DESCRICAO", Valor(chave));
         valores();
         edita.Gravar();
@@ -100,9 +100,9 @@ TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDado
       for (const auto& parte : forma.Partes)
         for (const auto& p : parte) {
           contorno.Acrescentar();
-          contorno.DefinirValor("CODIGO", I(contorno.ProximaChaveTemporaria()));
-          contorno.DefinirValor("LATITUDE", I(MicroGraus(p.Y)));
-          contorno.DefinirValor("LONGITUDE", I(MicroGraus(p.X)));
+          contorno.DefinirValor("CODIGO", ValorCodigo(contorno.ProximaChaveTemporaria()));
+          contorno.DefinirValor("LATITUDE", ValorCodigo(MicroGraus(p.Y)));
+          contorno.DefinirValor("LONGITUDE", ValorCodigo(MicroGraus(p.X)));
           contorno.Gravar();
         }
       const int64_t codigo = edita.ValorCampo("CODIGO").ComoInteiro();
@@ -142,17 +142,17 @@ TResultadoSetores ProcessarFormas(const std::shared_ptr<tabelas::FonteDados>& db
   };
   const auto gravarGeometria = [&](const TFormaShape& forma, int64_t codigoForma, const std::string& chave) {
     Tabela pontos("Importador.Formas.Coordenadas", db);
-    pontos.DefinirParametro("CODIGOFORMA", I(codigoForma));
+    pontos.DefinirParametro("CODIGOFORMA", ValorCodigo(codigoForma));
     pontos.Abrir();
     for (const auto& parte : forma.Partes) {
       for (size_t k = 0; k < parte.size(); ++k) {
         pontos.Acrescentar();
-        pontos.DefinirValor("CODIGO", I(pontos.ProximaChaveTemporaria()));
-        pontos.DefinirValor("CODIGOFORMA", I(codigoForma));
-        pontos.DefinirValor("LATITUDE", I(MicroGraus(parte[k].Y)));
-        pontos.DefinirValor("LONGITUDE", I(MicroGraus(parte[k].X)));
-        pontos.DefinirValor("SEQUENCIA", I(static_cast<int64_t>(k)));
-        pontos.DefinirValor("AGRUPAMENTO", I(agrupamento));
+        pontos.DefinirValor("CODIGO", ValorCodigo(pontos.ProximaChaveTemporaria()));
+        pontos.DefinirValor("CODIGOFORMA", ValorCodigo(codigoForma));
+        pontos.DefinirValor("LATITUDE", ValorCodigo(MicroGraus(parte[k].Y)));
+        pontos.DefinirValor("LONGITUDE", ValorCodigo(MicroGraus(parte[k].X)));
+        pontos.DefinirValor("SEQUENCIA", ValorCodigo(static_cast<int64_t>(k)));
+        pontos.DefinirValor("AGRUPAMENTO", ValorCodigo(agrupamento));
         pontos.Gravar();
       }
       ++agrupamento;
@@ -194,12 +194,12 @@ TResultadoSetores ProcessarFormas(const std::shared_ptr<tabelas::FonteDados>& db
         } else if (o.Inserir) {
           escrever = true;
           agrupamento = 0;
-          edita.DefinirParametro("CODIGOFORMA", I(0));
+          edita.DefinirParametro("CODIGOFORMA", ValorCodigo(0));
           edita.Abrir();
           edita.Acrescentar();
-          edita.DefinirValor("CODIGO", I(edita.ProximaChaveTemporaria()));
+          edita.DefinirValor("CODIGO", ValorCodigo(edita.ProximaChaveTemporaria()));
           edita.DefinirValor("DESCRICAO", Valor(chave));
-          edita.DefinirValor("CODIGOEMPRESA", I(empresa));
+          edita.DefinirValor("CODIGOEMPRESA", ValorCodigo(empresa));
           edita.DefinirValor("APAGADO", Valor("F"));
           if (!o.Tipo.empty()) edita.DefinirValor("TIPO", Valor(o.Tipo));
           edita.Gravar();
@@ -210,7 +210,7 @@ TResultadoSetores ProcessarFormas(const std::shared_ptr<tabelas::FonteDados>& db
         const int64_t codigo = edita.ValorCampo("CODIGO").ComoInteiro();
         try {
           Tabela antigos("Importador.Formas.Coordenadas", db);
-          antigos.DefinirParametro("CODIGOFORMA", I(codigo));
+          antigos.DefinirParametro("CODIGOFORMA", ValorCodigo(codigo));
           antigos.Abrir();
           if (!antigos.Vazia()) {
             while (!antigos.Vazia()) {
@@ -299,20 +299,20 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
                                const std::string& macro) {
     Tabela areas("Importador.Setores.Areas", db_), pontos("Importador.Setores.Areas.Coordenadas", db_);
     pontos.DefinirMestre(areas, "CODIGO", "CODIGOAREA");
-    areas.DefinirParametro("CODIGOSETOR", I(codigoSetor));
+    areas.DefinirParametro("CODIGOSETOR", ValorCodigo(codigoSetor));
     areas.Abrir();
     int n = areas.QuantidadeRegistros();
     for (const auto& parte : forma.Partes) {
       areas.Acrescentar();
-      areas.DefinirValor("CODIGO", I(areas.ProximaChaveTemporaria()));
+      areas.DefinirValor("CODIGO", ValorCodigo(areas.ProximaChaveTemporaria()));
       areas.DefinirValor("DESCRICAO", Valor(MaiusculasAZ(fmt::format("área: {}", ++n))));
-      areas.DefinirValor("CODIGOSETOR", I(codigoSetor));
+      areas.DefinirValor("CODIGOSETOR", ValorCodigo(codigoSetor));
       areas.Gravar();
       for (const auto& p : parte) {
         pontos.Acrescentar();
-        pontos.DefinirValor("CODIGO", I(pontos.ProximaChaveTemporaria()));
-        pontos.DefinirValor("LATITUDE", I(MicroGraus(p.Y)));
-        pontos.DefinirValor("LONGITUDE", I(MicroGraus(p.X)));
+        pontos.DefinirValor("CODIGO", ValorCodigo(pontos.ProximaChaveTemporaria()));
+        pontos.DefinirValor("LATITUDE", ValorCodigo(MicroGraus(p.Y)));
+        pontos.DefinirValor("LONGITUDE", ValorCodigo(MicroGraus(p.X)));
         pontos.Gravar();
       }
     }
@@ -331,15 +331,16 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
   const auto vincularOperacao = [&](int64_t codigoSetor, const std::string& frequencia, bool sempreInserir) {
     const auto agenda = agendaDe(frequencia);
     if (!agenda) return;
-    if (!sempreInserir && operacao.Localizar("CODIGOSETOR;CODIGOOPERACAO", {I(codigoSetor), I(*o.CodigoOperacao)})) {
+    if (!sempreInserir &&
+        operacao.Localizar("CODIGOSETOR;CODIGOOPERACAO", {ValorCodigo(codigoSetor), ValorCodigo(*o.CodigoOperacao)})) {
       operacao.Editar();
     } else {
       operacao.Acrescentar();
-      operacao.DefinirValor("CODIGO", I(operacao.ProximaChaveTemporaria()));
-      operacao.DefinirValor("CODIGOSETOR", I(codigoSetor));
-      operacao.DefinirValor("CODIGOOPERACAO", I(*o.CodigoOperacao));
+      operacao.DefinirValor("CODIGO", ValorCodigo(operacao.ProximaChaveTemporaria()));
+      operacao.DefinirValor("CODIGOSETOR", ValorCodigo(codigoSetor));
+      operacao.DefinirValor("CODIGOOPERACAO", ValorCodigo(*o.CodigoOperacao));
     }
-    operacao.DefinirValor("CODIGOAGENDA", I(*agenda));
+    operacao.DefinirValor("CODIGOAGENDA", ValorCodigo(*agenda));
     operacao.Gravar();
     operacao.AplicarAtualizacoes();
   };
@@ -354,20 +355,20 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
       setores.DefinirValor("FREQUENCIA", Valor(ValorAtributo(shape, forma, o.CampoFrequencia)));
     if (!o.CampoCor.empty()) {
       if (const auto cor = CorHtml(ValorAtributo(shape, forma, o.CampoCor)))
-        setores.DefinirValor("COR", I(*cor));
+        setores.DefinirValor("COR", ValorCodigo(*cor));
       else
         r.Erros += "\rHouve falha ao adicionar a cor do setor \"" + descricao + "\".";
     }
     setores.DefinirValor("TOLERANCIA_TPO_MIN", Valor(o.ToleranciaTempoMin));
     setores.DefinirValor("TOLERANCIA_TPO_MAX", Valor(o.ToleranciaTempoMax));
-    setores.DefinirValor("TOLERANCIA_DIST_MIN", I(o.ToleranciaDistMin));
-    setores.DefinirValor("TOLERANCIA_DIST_MAX", I(o.ToleranciaDistMax));
+    setores.DefinirValor("TOLERANCIA_DIST_MIN", ValorCodigo(o.ToleranciaDistMin));
+    setores.DefinirValor("TOLERANCIA_DIST_MAX", ValorCodigo(o.ToleranciaDistMax));
   };
 
   try {
     if (o.Inserir) macros.Abrir();
     if (o.CodigoOperacao) {
-      operacao.DefinirParametro("CODIGOOPERACAO", I(*o.CodigoOperacao));
+      operacao.DefinirParametro("CODIGOOPERACAO", ValorCodigo(*o.CodigoOperacao));
       operacao.Abrir();
     }
     for (size_t indice : indices) {
@@ -382,7 +383,7 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
           continue;
         }
         Tabela todos("Importador.Setores", db_);
-        todos.DefinirParametro("CODIGOTIPO", I(o.CodigoTipo));
+        todos.DefinirParametro("CODIGOTIPO", ValorCodigo(o.CodigoTipo));
         todos.Abrir();
         Tabela setores("Importador.Setores.Edit", db_);
         bool escrever = false;
@@ -390,7 +391,7 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
                             {.SemCaixa = true})) {
           if (o.Alterar) {
             escrever = true;
-            setores.DefinirParametro("CODIGOSETOR", I(todos.ValorCampo("CODIGO").ComoInteiro()));
+            setores.DefinirParametro("CODIGOSETOR", ValorCodigo(todos.ValorCampo("CODIGO").ComoInteiro()));
             setores.Abrir();
             setores.Editar();
             valoresComuns(setores, forma, descricao);
@@ -410,14 +411,14 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
         } else if (o.Inserir) {
           if (macros.Localizar("DESCRICAO", {Valor(MaiusculasAZ(macro))}, {.SemCaixa = true})) {
             escrever = true;
-            setores.DefinirParametro("CODIGOSETOR", I(0));
+            setores.DefinirParametro("CODIGOSETOR", ValorCodigo(0));
             setores.Abrir();
             setores.Acrescentar();
-            setores.DefinirValor("CODIGO", I(setores.ProximaChaveTemporaria()));
+            setores.DefinirValor("CODIGO", ValorCodigo(setores.ProximaChaveTemporaria()));
             setores.DefinirValor("DESCRICAO", Valor(MaiusculasAZ(descricao)));
             valoresComuns(setores, forma, descricao);
             setores.DefinirValor("CODIGOMACROSETOR", macros.ValorCampo("CODIGO"));
-            setores.DefinirValor("CODIGOTIPO", I(o.CodigoTipo));
+            setores.DefinirValor("CODIGOTIPO", ValorCodigo(o.CodigoTipo));
             // New sectors keep the alarm colours as decimal numbers.
             setores.DefinirValor("COR_TPO_MIN", Valor(std::to_string(o.CorTempoMin)));
             setores.DefinirValor("COR_TPO_MAX", Valor(std::to_string(o.CorTempoMax)));
@@ -440,7 +441,7 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
           try {
             Tabela areas("Importador.Setores.Areas", db_), pontos("Importador.Setores.Areas.Coordenadas", db_);
             pontos.DefinirMestre(areas, "CODIGO", "CODIGOAREA");
-            areas.DefinirParametro("CODIGOSETOR", I(codigo));
+            areas.DefinirParametro("CODIGOSETOR", ValorCodigo(codigo));
             areas.Abrir();
             // The vertices go first, on their own: an area's vertices reach the company
             // through the area, so they cannot be checked once it is gone.

@@ -12,6 +12,7 @@
 
 #include "cliente/gis/uCercaEletronica.h"
 #include "cliente/gis/uExportacaoCoordenadas.h"
+#include "cliente/gis/uGruposSetores.h"
 #include "cliente/gis/uImportacaoPontos.h"
 #include "cliente/gis/uImportacaoRotas.h"
 #include "cliente/gis/uImportacaoSetores.h"
@@ -533,6 +534,60 @@ TEST_F(TabelasGis, CercaComMacroSetorESetorDeOutroMacroSetor) {
   EXPECT_EQ(aberta.Salvar("CERCA NORTE", recarregar), "");
   EXPECT_EQ(Texto(fmt::format("SELECT COUNT(*) FROM CERCASELETRONICAS_AREAS WHERE CODIGOCERCA = {}", codigo)), "1");
   EXPECT_EQ(recarregadas.size(), 2u);
+}
+
+TEST_F(TabelasGis, GrupoDeSetoresUmaVezPorSetorEFiltroGravaOsOcultos) {
+  namespace g = cliente::gis;
+  for (
+      const char* sql : {
+          "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (9, 3, 1, 'PRAIA', 'F')",
+          "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (72, 3, 5)",
+          "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (73, 1, 9)",
+          "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (142, 0, 'Tipos', 142, "
+          "'T', 'F')",
+          "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 142)",
+          "ALTER SEQUENCE GEN_SETORES_GRUPOS RESTART WITH 200",
+      })
+    Executar(sql);
+  auto db = Administrador();
+  g::TGrupoSetoresEdicao vazio(db, 1, 0);
+  vazio.Abrir();
+  EXPECT_EQ(vazio.Salvar("SEM SETORES"), "É necessário associar ao menos um setor para este grupo de setor!");
+
+  g::TGrupoSetoresEdicao grupo(db, 1, 0);
+  grupo.Abrir();
+  auto& disponiveis = grupo.Disponiveis();
+  ASSERT_TRUE(disponiveis.Localizar("CODIGOSETOROPERACAO", {I(70)}));
+  EXPECT_EQ(grupo.MoverParaGrupo(), "");
+  // The same sector through another operation.
+  ASSERT_TRUE(disponiveis.Localizar("CODIGOSETOROPERACAO", {I(72)}));
+  EXPECT_EQ(grupo.MoverParaGrupo(), "Este setor já faz parte deste grupo!");
+  // Under SUL's filter "<<" moves only PRAIA; the save writes CENTRO too, hidden by the filter.
+  grupo.AplicarFiltros(3, 0, "--- TODOS ---");
+  EXPECT_EQ(grupo.Selecionados().QuantidadeRegistros(), 0);
+  grupo.MoverTodosParaGrupo();
+  EXPECT_EQ(grupo.Selecionados().QuantidadeRegistros(), 1);
+  EXPECT_EQ(grupo.Salvar("GRUPO A"), "");
+  EXPECT_EQ(Texto(fmt::format("SELECT CODIGOSETOROPERACAO FROM SETORES_GRUPOS_SETORES WHERE CODIGOGRUPO = {} ORDER BY "
+                              "CODIGOSETOROPERACAO",
+                              grupo.Codigo())),
+            "70,73");
+  EXPECT_EQ(Texto(fmt::format("SELECT DESCRICAO || ':' || CODIGOEMPRESA FROM SETORES_GRUPOS WHERE CODIGO = {}",
+                              grupo.Codigo())),
+            "GRUPO A:1");
+  // Reopened, the group's sectors-in-operation are off the available list.
+  g::TGrupoSetoresEdicao aberto(db, 1, grupo.Codigo());
+  aberto.Abrir();
+  EXPECT_FALSE(aberto.Disponiveis().Localizar("CODIGOSETOROPERACAO", {I(73)}));
+  EXPECT_TRUE(aberto.Disponiveis().Localizar("CODIGOSETOROPERACAO", {I(72)}));
+
+  // A sector type in use is not deleted.
+  tabelas::Tabela tipos("TipoSetor.Browse", db);
+  tipos.Abrir();
+  ASSERT_TRUE(tipos.Localizar("DESCRICAO", {Valor("URBANO")}));
+  EXPECT_EQ(g::ApagarTipoSetor(db, tipos),
+            "Existem setores associados a esse \"Tipo de Setor\", não é possível excluir!");
+  EXPECT_EQ(Texto("SELECT APAGADO FROM SETORES_TIPO WHERE CODIGO = 1"), "F");
 }
 
 std::string LerArquivo(const std::filesystem::path& p) {
