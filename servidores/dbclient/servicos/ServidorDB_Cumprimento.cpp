@@ -140,34 +140,44 @@ void TServidorDB::SetSetoresColetaProcessado(int32_t CodigoSetor, TDateTime Data
   }
 }
 
-void TServidorDB::ApagarImportacao(const char* nome, const char* sqlTexto, int32_t CodigoRota) {
+// The importer rebuilds a route only over its cleared stretches and points, so a route left as it
+// was must reach the caller as the call's error: a rebuild over undeleted stretches doubles them.
+void TServidorDB::ApagarImportacao(const char* nome, std::initializer_list<const char*> sqlTextos, int32_t CodigoRota) {
   ExigirSessao();
   TConexaoServico c(fDM);
+  bool daEmpresa = false;
   try {
     auto& t = c.Transacao();
-    if (!DaEmpresa(t, sqc::RotaDaEmpresa, CodigoRota)) {
-      fDM.Log().Adicionar(fmt::format("{}: rota [{}] de outra empresa (usuário [{}])", nome, CodigoRota,
-                                      LerSessaoInteiro("CODIGOUSUARIO", 0)),
-                          false, {}, stError);
+    daEmpresa = DaEmpresa(t, sqc::RotaDaEmpresa, CodigoRota);
+    if (daEmpresa) {
+      for (const char* texto : sqlTextos) {
+        TComando cmd(t, texto);
+        cmd.SetInteger("CODIGOROTA", CodigoRota);
+        cmd.Executar();
+      }
+      c.Commit();
+    } else {
       c.Desfazer();
-      return;
     }
-    TComando cmd(t, sqlTexto);
-    cmd.SetInteger("CODIGOROTA", CodigoRota);
-    cmd.Executar();
-    c.Commit();
   } catch (const std::exception& e) {
     fDM.Log().AdicionarErroCritico(&e, nome, false);
     c.Falhou(e);
+    throw;
+  }
+  if (!daEmpresa) {
+    fDM.Log().Adicionar(fmt::format("{}: rota [{}] de outra empresa (usuário [{}])", nome, CodigoRota,
+                                    LerSessaoInteiro("CODIGOUSUARIO", 0)),
+                        false, {}, stError);
+    throw Exception(fmt::format("Rota {} não encontrada na empresa", CodigoRota));
   }
 }
 
 void TServidorDB::DeleteImportacaoPacman(int32_t CODIGOROTA) {
-  ApagarImportacao("CommandDeleteImportacaoPacman", sqc::DeletePacmans, CODIGOROTA);
+  ApagarImportacao("CommandDeleteImportacaoPacman", {sqc::DeletePacmans}, CODIGOROTA);
 }
 
 void TServidorDB::DeleteImportacaoTrecho(int32_t CODIGOROTA) {
-  ApagarImportacao("CommandDeleteImportacaoTrecho", sqc::DeleteTrechos, CODIGOROTA);
+  ApagarImportacao("CommandDeleteImportacaoTrecho", {sqc::DeletePontosTrechos, sqc::DeleteTrechos}, CODIGOROTA);
 }
 
 std::unique_ptr<sdb::ListaRastreamentoVeiculo> TServidorDB::VerificarCumprimentoSetor(int32_t CodigoSetor,

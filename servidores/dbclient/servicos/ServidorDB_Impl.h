@@ -2,6 +2,7 @@
 // TServidorDB: the database service's operations on device batches, control groups, the user's
 // operations, form layouts and travel-plan vehicles. Its other operations answer "not
 // implemented" until they are built here.
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -231,7 +232,10 @@ private:
   bool VeiculoDaSessao(const char* operacao, int32_t CodigoVeiculo);
   // The row of `sqlTexto` (:CODIGO, :CODIGOEMPRESA) is the caller's company's; logged when not.
   bool RegistroDaEmpresa(const char* operacao, const char* sqlTexto, int32_t codigo);
-  void ApagarImportacao(const char* nome, const char* sqlTexto, int32_t CodigoRota);
+  // Clears a route's imported rows (the statements in one transaction); a failure, or a route of another company, is logged, rolled
+  // back and raised to the caller: the importer rebuilds a route only over its cleared rows, and
+  // a rebuild over stretches left in place doubles them.
+  void ApagarImportacao(const char* nome, std::initializer_list<const char*> sqlTextos, int32_t CodigoRota);
   // End of administration, device programming, sector fulfilment, passage history
 };
 

@@ -104,6 +104,9 @@ inline constexpr const char* SetoresColetaProcessado =
 // "cmd.Importador.Rotas.Delete.Pacmans", "cmd.Importador.Rotas.Delete.Trechos"
 inline constexpr const char* DeletePacmans = "DELETE FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA = :CODIGOROTA";
 inline constexpr const char* DeleteTrechos = "DELETE FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = :CODIGOROTA";
+// The stretches' vertices go with them: left behind, a rebuilt route would read them twice.
+inline constexpr const char* DeletePontosTrechos =
+    "DELETE FROM SETORES_ROTAS_TRECHOS_PONTOS WHERE CODIGOROTA = :CODIGOROTA";
 
 // "RastreamentoVeiculo.VerificarViagensColeta": the collection passes of a vehicle in a sector on
 // a day (a worked sector whose start equals its end is not one).

@@ -1,0 +1,98 @@
+#pragma once
+// The sector kind of the shapefile importer without its window: each chosen shape becomes or
+// updates one sector of the chosen type, matched by its description and macro-sector, with one
+// area per part written as micro-degree vertices, placed in the chosen operation with the agenda
+// of its frequency; every record is applied before the next shape is read.
+//
+// The sector that a shape's areas go to is the one of the same description and macro-sector:
+// what the previous shape wrote is remembered only within the run and only for that same
+// target, so a shape described like the previous one under another macro-sector, or the first
+// shape of a later run, never writes its areas into the previous record.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cliente/gis/uShapeImportacao.h"
+
+namespace tabelas {
+class FonteDados;
+}
+
+namespace cliente::gis {
+
+struct TAgendaImportacao {
+  std::string Frequencia;  // the agenda list's "Texto"
+  int64_t CodigoAgenda = 0;
+};
+
+struct TOpcoesSetores {
+  // Mapped attribute names; empty: not mapped.
+  std::string CampoDescricao, CampoMacro, CampoApelido, CampoIdentificador, CampoFrequencia, CampoCor;
+  int64_t CodigoTipo = 0;
+  bool Inserir = true, Alterar = true;
+  std::optional<int64_t> CodigoOperacao;
+  std::string DescricaoOperacao;
+  std::vector<TAgendaImportacao> Agendas;  // the rows whose "Texto" is set
+  // Alarm colours (0x00BBGGRR) and tolerances (times as fractions of a day).
+  uint32_t CorTempoMin = 0x00FFFF, CorTempoMax = 0x0000FF, CorDistMin = 0x00FFFF, CorDistMax = 0x0000FF;
+  double ToleranciaTempoMin = 0, ToleranciaTempoMax = 0;
+  int64_t ToleranciaDistMin = 0, ToleranciaDistMax = 0;
+};
+
+struct TResultadoSetores {
+  int Inseridos = 0, Alterados = 0;
+  std::string Erros;        // each line after a carriage return
+  std::string Interrupcao;  // a check that stopped the kind before anything was written
+  std::string Mensagem;     // the closing box's lines
+};
+
+struct TOpcoesMacroSetores {
+  std::string CampoDescricao, CampoApelido, CampoCor;  // empty: not mapped
+  bool Inserir = true, Alterar = true;
+};
+
+// The macro-sector kind: each chosen shape becomes or updates one macro-sector of the company,
+// matched by its description against the list read at the start of the run; its outline holds
+// the points of every part one after the other. The reload is asked before the new outline is
+// applied.
+TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDados>& db, int64_t empresa,
+                                        const TShapeImportacao& shape, const std::vector<size_t>& indices,
+                                        const TOpcoesMacroSetores& opcoes,
+                                        const std::function<void(int64_t)>& recarregarMacroSetor,
+                                        const std::function<void(const std::string&)>& log = {},
+                                        const std::string& caminho = {});
+
+struct TOpcoesFormas {
+  std::string CampoDescricao;  // the identifying field
+  std::string Tipo;            // the form type chosen; empty: none written
+  bool Inserir = true, Alterar = true;
+};
+
+// The area kind into forms: each chosen shape becomes or updates one form of the company matched
+// by its upper-cased description against the list read at the start of the run; every part is
+// one grouping (AGRUPAMENTO, numbered on through the run and from 0 again at each new form) of
+// vertices numbered from 0. The form a shape's vertices go to is remembered only within the run
+// and only for the same description, so consecutive shapes of one form add to it.
+TResultadoSetores ProcessarFormas(const std::shared_ptr<tabelas::FonteDados>& db, int64_t empresa,
+                                  const TShapeImportacao& shape, const std::vector<size_t>& indices,
+                                  const TOpcoesFormas& opcoes, const std::function<void(const std::string&)>& log = {},
+                                  const std::string& caminho = {});
+
+class TImportadorSetores {
+public:
+  TImportadorSetores(std::shared_ptr<tabelas::FonteDados> db, std::function<void(int64_t)> recarregarSetor,
+                     std::function<void(const std::string&)> log = {});
+  // One run over the shapes of `indices` (positions in shape.Formas, the filter's order).
+  TResultadoSetores Processar(const TShapeImportacao& shape, const std::vector<size_t>& indices,
+                              const TOpcoesSetores& opcoes, const std::string& caminho = {});
+
+private:
+  std::shared_ptr<tabelas::FonteDados> db_;
+  std::function<void(int64_t)> recarregar_;
+  std::function<void(const std::string&)> log_;
+};
+
+}  // namespace cliente::gis
