@@ -4,6 +4,7 @@
 #include "cliente/cadastros/operacao/unAreaBrowse.h"
 #include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
 #include "cliente/cadastros/operacao/unOperacoesBrowse.h"
+#include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unTurnoCliente.h"
@@ -21,14 +22,16 @@ void RegistrarOperacaoCadastros() {
   RegistrarOperacoes();
   RegistrarPeriodos();
   RegistrarCalibradores();
+  RegistrarOperacoesEdita();
 }
 
 void RemoverOperacaoCadastros() {
   TfrmFormSkinMDI::RemoverClasse("TfrmTecnologiasEmpresaEdita");
-  for (const char* c : {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
-                        "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse",
-                        "TfrmAreaEdita", "TfrmRoteirosEdita", "TfrmOperacoesBrowse", "TfrmPeriodoBrowse",
-                        "TfrmPeriodoEdita", "TfrmOperacaoCalibradoresBrowse", "TfrmOperacaoCalibradoresEdit"})
+  for (const char* c :
+       {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
+        "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse", "TfrmAreaEdita",
+        "TfrmRoteirosEdita", "TfrmOperacoesBrowse", "TfrmPeriodoBrowse", "TfrmPeriodoEdita",
+        "TfrmOperacaoCalibradoresBrowse", "TfrmOperacaoCalibradoresEdit", "TfrmOperacoesEdit"})
     TfrmFormSkinMDI::RemoverClasse(c);
 }
 

@@ -1,0 +1,347 @@
+// The operation editor end to end: CentralFrota's program block against the suite's PonteCliente
+// on the demonstration database (loopback, Qt offscreen). A new operation is saved before a tab
+// change or its first technology, with the record's defaults and the company's stop-point scale;
+// an existing one is saved with the alarm-pattern check on the server and refused a live
+// operation's description; the tabs follow the user type; lists whose class is registered fill
+// their tabs; the open alarms' counters go to the alarm service in batches of 100.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/unOperacoesEdita.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/suporte/banco_sql.h"
+
+namespace {
+
+using cliente::TfrmOperacoesEdit;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+// Fixture operations of the demonstration company: one to edit (its stop time empty), another
+// whose description is taken, and a technology licensed to the company that neither uses.
+constexpr int kEditar = 7351, kOutra = 7352, kTecnologia = 7351, kEvento = 7351;
+constexpr int kAlarmesAbertos = 250;
+
+class OperacoesEditaTela : public teste_cadastros::TelaCadastros {
+protected:
+  const char* Nome() const override { return "cli_operacoes_edita"; }
+  void PrepararBanco() override {
+    std::vector<std::string> lote = {
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, VISIVEL) VALUES (7351, "
+        "'OP EDITA 73', 1, 'F', 'T') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, VISIVEL) VALUES (7352, "
+        "'OP OUTRA 73', 1, 'F', 'T') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (7351, 'TEC TESTE 73', "
+        "'73', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO EMPRESAS_TECNOLOGIAS (CODIGO, CODIGOEMPRESA, CODIGOTECNOLOGIA) VALUES (7351, 1, 7351) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO EMPRESAS_PONTOS_PARADA (CODIGO, CODIGOEMPRESA, DISTANCIA_MINIMA, DISTANCIA_MAXIMA, "
+        "INTERVALO) VALUES (7351, 1, 0, 500, '00:05') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO EMPRESAS_PONTOS_PARADA (CODIGO, CODIGOEMPRESA, DISTANCIA_MINIMA, DISTANCIA_MAXIMA, "
+        "INTERVALO) VALUES (7352, 1, 500, 2000, '00:10') MATCHING (CODIGO)",
+        // The edited operation's technology row, an alarm model on it and one event of the model.
+        "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (7351, 7351, "
+        "1) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, "
+        "APAGADO) VALUES (7351, 'PADRAO 73', 1, 1, 'T', 7351, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, ALARME) VALUES (7351, 7351, 2) MATCHING (CODIGO)",
+        // The operation editor's tabs (parent 98) and alarm-model buttons (parent 99): every tag for
+        // the administrators' type, only "Tecnologias" for the operators'.
+        "ALTER SEQUENCE GEN_OPERACOES_ID RESTART WITH 7500",
+    };
+    int codigo = 7351;
+    for (int tag : {1, 2, 3, 4, 5, 6, 8, 9, 119, 251, 252, 0}) {
+      lote.push_back(
+          "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) "
+          "VALUES (" +
+          std::to_string(codigo) + ", 98, 'ABA 73', " + std::to_string(tag) +
+          ", 1, 'F', 'F') MATCHING "
+          "(CODIGO)");
+      lote.push_back("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, " +
+                     std::to_string(codigo) + ") MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+      if (tag == 1)
+        lote.push_back("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, " +
+                       std::to_string(codigo) + ") MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+      ++codigo;
+    }
+    for (int tag : {1, 2}) {
+      lote.push_back(
+          "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) "
+          "VALUES (" +
+          std::to_string(codigo) + ", 99, 'PADRAO 73', " + std::to_string(tag) + ", 1, 'F', 'F') MATCHING (CODIGO)");
+      lote.push_back("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, " +
+                     std::to_string(codigo) + ") MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+      ++codigo;
+    }
+    teste_cli::ExecutarLote(texto, lote);
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    teste_cli::ExecutarLote(texto,
+                            {"UPDATE OPERACOES SET DESCRICAO = 'OP EDITA 73', TEMPOPARADA = NULL WHERE CODIGO = 7351",
+                             "UPDATE OPERACOES SET APAGADO = 'T' WHERE CODIGO >= 7500 AND CODIGOEMPRESA = 1",
+                             "DELETE FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351"});
+  }
+  int64_t Contar(const std::string& sql) {
+    plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+    return teste::Contar(b, sql);
+  }
+  size_t NoLogDoServidor(const std::string& trecho) {
+    const std::string t = teste_dbc::TodosOsLogs(pastaServidor);
+    size_t n = 0;
+    for (auto p = t.find(trecho); p != std::string::npos; p = t.find(trecho, p + 1)) ++n;
+    return n;
+  }
+  // The editor as the operations list makes it: by class name, code and mode set, shown.
+  std::unique_ptr<TfrmOperacoesEdit> Abrir(int codigo, int modo) {
+    std::unique_ptr<TfrmOperacoesEdit> e(
+        dynamic_cast<TfrmOperacoesEdit*>(cliente::TfrmFormSkinMDI::Criar("TfrmOperacoesEdit", nullptr)));
+    EXPECT_TRUE(e);
+    if (!e) return e;
+    e->SetCodigo(codigo);
+    e->SetModo(modo);
+    e->show();
+    EXPECT_TRUE(Aguardar([&] { return e->qryOperacoes().Ativa() && e->qryTecnologias().Ativa(); }));
+    return e;
+  }
+  static void Digitar(QLineEdit* edit, const QString& texto) {
+    edit->selectAll();
+    QTest::keyClicks(edit, texto);
+  }
+  static QString AbaAtual(TfrmOperacoesEdit& e) { return e.pgcCentral->currentWidget()->objectName(); }
+  static QStringList AbasVisiveis(TfrmOperacoesEdit& e) {
+    QStringList r;
+    for (int i = 0; i < e.pgcCentral->count(); ++i)
+      if (e.pgcCentral->isTabVisible(i)) r << e.pgcCentral->widget(i)->objectName();
+    return r;
+  }
+};
+TESTE_CLI_COMPARTILHADA(OperacoesEditaTela);
+
+TEST_F(OperacoesEditaTela, NovaOperacaoSoTrocaDeAbaDepoisDeSalvaComOsPadroes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(0, 0);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->windowTitle(), "Operações");
+  EXPECT_EQ(AbasVisiveis(*e).size(), 15);
+  EXPECT_EQ(AbaAtual(*e), "tbTecnologia");
+  EXPECT_EQ(e->CodigoOperacao(), -1);
+  // The company's stop-point scale, in its order.
+  EXPECT_EQ(e->qryPontosParadas().QuantidadeRegistros(), 2);
+  Digitar(e->edtDescricao, "COLETA CENTRO");
+  {
+    TRespondedor respondedor({"&Não"});
+    e->pgcCentral->setCurrentWidget(e->Aba("tbConfiguracoes"));
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos()[0].toStdString(),
+              "Para navegar nas abas será necessário salvar a Operação. Deseja Continuar?");
+  }
+  EXPECT_EQ(AbaAtual(*e), "tbTecnologia");
+  EXPECT_EQ(e->CodigoOperacao(), -1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE DESCRICAO = 'COLETA CENTRO' AND APAGADO = 'F'"), 0);
+  {
+    TRespondedor respondedor({"&Sim"});
+    e->pgcCentral->setCurrentWidget(e->Aba("tbConfiguracoes"));
+    EXPECT_EQ(respondedor.Textos().size(), 1);
+  }
+  EXPECT_EQ(AbaAtual(*e), "tbConfiguracoes");
+  const int codigo = e->CodigoOperacao();
+  EXPECT_GE(codigo, 7500);  // the server's generator
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = " + std::to_string(codigo) +
+                   " AND DESCRICAO = 'COLETA CENTRO' AND MODO_VISUALIZACAO_CLIENTES = 'R' AND NIVELCIRCULOGOOGLE = 4 "
+                   "AND CODIGOPAIS = 0 AND CODIGOEMPRESA = 1 AND TEMPOPARADA = '00:02:00' AND VISIVEL = 'T'"),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_PONTOS_PARADA WHERE CODIGOOPERACOES = " + std::to_string(codigo) +
+                   " AND ((DISTANCIA_MAXIMA = 500 AND INTERVALO = '00:05') OR (DISTANCIA_MAXIMA = 2000 AND INTERVALO = "
+                   "'00:10'))"),
+            2);
+  // Applied as a new operation: the server is not asked to check its alarm patterns.
+  EXPECT_EQ(NoLogDoServidor("VerificarPadraoAlarmes [Operacao : " + std::to_string(codigo) + "]"), 0u);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    e->pgcCentral->setCurrentWidget(e->Aba("tbTecnologia"));
+    e->grab().save(destino + "/operacao_editor.png");
+  }
+}
+
+TEST_F(OperacoesEditaTela, DescricaoDeOutraOperacaoVivaRecusadaNaTrocaDeAbaENaGravacao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const char* duplicado = "Já existe um cadastro com a \"Descrição\" informada! Por favor use uma descrição diferente.";
+  {
+    auto e = Abrir(0, 0);
+    ASSERT_TRUE(e);
+    Digitar(e->edtDescricao, "OP OUTRA 73");
+    TRespondedor respondedor({"&Sim"});
+    e->pgcCentral->setCurrentWidget(e->Aba("tbSetores"));
+    ASSERT_EQ(respondedor.Textos().size(), 2);
+    EXPECT_EQ(respondedor.Textos()[1].toStdString(), duplicado);
+    EXPECT_EQ(AbaAtual(*e), "tbTecnologia");
+    EXPECT_EQ(e->CodigoOperacao(), -1);
+  }
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->edtDescricao->text(), "OP EDITA 73");
+  Digitar(e->edtDescricao, "OP OUTRA 73");
+  {
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos()[0].toStdString(), duplicado);
+  }
+  EXPECT_TRUE(e->isVisible());
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND DESCRICAO = 'OP EDITA 73'"), 1);
+}
+
+TEST_F(OperacoesEditaTela, GravarExistentePedeAVerificacaoDosPadroesUmaVezEPreencheOTempoDeParada) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const std::string verificacao = "VerificarPadraoAlarmes [Operacao : 7351]";
+  const size_t antes = NoLogDoServidor(verificacao);
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  // Its own description is never a duplicate of itself.
+  Digitar(e->edtDescricao, "OP EDITA 73 B");
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  EXPECT_FALSE(e->isVisible());
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_TRUE(e->Aplicou());
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND DESCRICAO = 'OP EDITA 73 B' AND "
+                   "TEMPOPARADA = '00:02:00'"),
+            1);
+  EXPECT_TRUE(Aguardar([&] { return NoLogDoServidor(verificacao) > antes; }));
+  EXPECT_EQ(NoLogDoServidor(verificacao), antes + 1);
+  // Saved again without a change, the check still runs once.
+  auto outra = Abrir(kEditar, 1);
+  ASSERT_TRUE(outra);
+  outra->actGravarExecute();
+  EXPECT_TRUE(Aguardar([&] { return NoLogDoServidor(verificacao) > antes + 1; }));
+  EXPECT_EQ(NoLogDoServidor(verificacao), antes + 2);
+}
+
+TEST_F(OperacoesEditaTela, PrimeiraTecnologiaSalvaAOperacaoAntesSoComSim) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(0, 0);
+  ASSERT_TRUE(e);
+  EXPECT_FALSE(e->btnNovoTecnologia->isEnabled());
+  EXPECT_FALSE(e->btnCriarPadroes->isEnabled());
+  Digitar(e->edtDescricao, "COLETA TEC 73");
+  auto& disponiveis = e->qryTecnologias();
+  ASSERT_TRUE(disponiveis.Localizar("CODIGO", {tabelas::Valor(static_cast<long long>(kTecnologia))}));
+  const int oferecidas = disponiveis.QuantidadeRegistros();
+  {
+    TRespondedor respondedor({"&Não"});
+    e->btnCopiar->click();
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos()[0].toStdString(),
+              "Para atribuir uma Tecnologia será necessário salvar a Operação. Deseja Continuar?");
+  }
+  EXPECT_EQ(e->CodigoOperacao(), -1);
+  EXPECT_EQ(e->qryTecnologiasOperacoes().QuantidadeRegistros(), 0);
+  EXPECT_EQ(disponiveis.QuantidadeRegistros(), oferecidas);
+  {
+    TRespondedor respondedor({"&Sim"});
+    e->btnCopiar->click();
+    EXPECT_EQ(respondedor.Textos().size(), 1);
+  }
+  const int codigo = e->CodigoOperacao();
+  ASSERT_GE(codigo, 7500);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TECNOLOGIA WHERE CODIGOOPERACOES = " + std::to_string(codigo) +
+                   " AND CODIGOTECNOLOGIA = 7351"),
+            1);
+  EXPECT_EQ(e->qryTecnologiasOperacoes().QuantidadeRegistros(), 1);
+  EXPECT_GT(e->CodigoOperacaoTecnologia(), 0);
+  EXPECT_EQ(disponiveis.QuantidadeRegistros(), oferecidas - 1);
+  EXPECT_TRUE(e->btnNovoTecnologia->isEnabled());
+  EXPECT_TRUE(e->qryAlarmes().Ativa());
+  EXPECT_EQ(e->qryAlarmes().QuantidadeRegistros(), 0);
+}
+
+TEST_F(OperacoesEditaTela, AbasSeguemOTipoDeUsuarioEListasSemClasseDeixamAAbaVazia) {
+  {
+    ASSERT_TRUE(Iniciar("OPERADOR"));
+    auto e = Abrir(kEditar, 2);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(AbasVisiveis(*e), QStringList{"tbTecnologia"});
+    EXPECT_FALSE(e->btnSalvar->isEnabled());
+  }
+  programa.DataTables.reset();
+  programa.Principal.reset();
+  programa.DM.reset();
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  // The alarm models of the operation's technology row, with their counts.
+  ASSERT_EQ(e->qryAlarmes().QuantidadeRegistros(), 1);
+  EXPECT_EQ(e->qryAlarmes().ValorCampo("DESCRICAO").ComoTexto(), "PADRAO 73");
+  EXPECT_EQ(e->qryAlarmes().IndiceCampo("NR_ALARMES_OPERADOR") >= 0, true);
+  const struct {
+    const char* aba;
+    const char* classe;  // registered or not
+    bool embutida;
+  } casos[] = {{"tbCalibragem", "TfrmOperacaoCalibradoresBrowse", true},
+               {"tbTurnosPeriodos", "TfrmTurnosBrowse", true},
+               {"tbPadraoVisita", "TfrmPeriodoBrowse", true},
+               {"tbItinerarios", "TfrmItinerariosOperacaoBrowse", false}};
+  for (const auto& c : casos) {
+    ASSERT_EQ(cliente::TfrmFormSkinMDI::ClasseRegistrada(c.classe), c.embutida) << c.classe;
+    e->pgcCentral->setCurrentWidget(e->Aba(c.aba));
+    EXPECT_EQ(AbaAtual(*e), c.aba);
+    EXPECT_EQ(e->ListaDaAba(c.aba) != nullptr, c.embutida) << c.aba;
+    if (auto* l = e->ListaDaAba(c.aba)) EXPECT_TRUE(e->Aba(c.aba)->isAncestorOf(l));
+  }
+  // The visit periods' list is made afresh at each entry; the others are kept.
+  QPointer<cliente::TfrmFormSkin> periodos = e->ListaDaAba("tbPadraoVisita");
+  QPointer<cliente::TfrmFormSkin> calibragem = e->ListaDaAba("tbCalibragem");
+  e->pgcCentral->setCurrentWidget(e->Aba("tbCalibragem"));
+  e->pgcCentral->setCurrentWidget(e->Aba("tbPadraoVisita"));
+  EXPECT_TRUE(periodos.isNull());
+  EXPECT_TRUE(e->ListaDaAba("tbPadraoVisita"));
+  EXPECT_EQ(e->ListaDaAba("tbCalibragem"), calibragem.data());
+}
+
+TEST_F(OperacoesEditaTela, ContadoresDosAlarmesAbertosVaoEmLotesDeCem) {
+  // The open alarms of one event, on as many vehicles as the demonstration fleet holds.
+  teste_cli::ExecutarLote(
+      texto, {"EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE V INTEGER; BEGIN WHILE (I < " +
+              std::to_string(kAlarmesAbertos) + ") DO BEGIN SELECT FIRST 1 SKIP " +
+              "(MOD(:I, 50)) CODIGO FROM VEICULOS WHERE CODIGOEMPRESA = 1 ORDER BY "
+              "CODIGO INTO :V; INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+              "CODIGO_OPERACAO, CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME) VALUES (7351000 + :I, :V, :V, 1, 7351, "
+              "7351, 'P', CURRENT_TIMESTAMP); I = I + 1; END END"});
+  ASSERT_EQ(Contar("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351 AND STATUS = 'P'"),
+            kAlarmesAbertos);
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  const std::string chamada = "AtualizarAlarmesContadores - CodigoAlarmeEvento(7351)";
+  const size_t antes = NoLogDoServidor(chamada);
+  ServidorDataBase_Intf::ListaAlarmesEventosAlterados lista;
+  auto& evento = lista.Add();
+  evento.CodigoAlarmeEvento = kEvento;
+  evento.TotalAlarmes = kAlarmesAbertos;
+  EXPECT_TRUE(e->AtualizarContadores(lista));
+  // 100, 100 and 50: three calls, every open alarm of the event finished by them.
+  EXPECT_EQ(NoLogDoServidor(chamada), antes + 3);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351 AND STATUS IN ('P', 'T')"),
+            0);
+  // An event without open alarms sends nothing.
+  EXPECT_TRUE(e->AtualizarContadores(lista));
+  EXPECT_EQ(NoLogDoServidor(chamada), antes + 3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
