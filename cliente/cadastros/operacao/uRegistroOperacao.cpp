@@ -4,6 +4,7 @@
 #include "cliente/cadastros/operacao/unAreaBrowse.h"
 #include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
 #include "cliente/cadastros/operacao/unOperacoesBrowse.h"
+#include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
@@ -23,6 +24,7 @@ void RegistrarOperacaoCadastros() {
   RegistrarPeriodos();
   RegistrarCalibradores();
   RegistrarOperacoesEdita();
+  RegistrarStatusSetores();
 }
 
 void RemoverOperacaoCadastros() {
@@ -31,7 +33,7 @@ void RemoverOperacaoCadastros() {
        {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
         "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse", "TfrmAreaEdita",
         "TfrmRoteirosEdita", "TfrmOperacoesBrowse", "TfrmPeriodoBrowse", "TfrmPeriodoEdita",
-        "TfrmOperacaoCalibradoresBrowse", "TfrmOperacaoCalibradoresEdit", "TfrmOperacoesEdit"})
+        "TfrmOperacaoCalibradoresBrowse", "TfrmOperacaoCalibradoresEdit", "TfrmOperacoesEdit", "TfrmStatusSetores"})
     TfrmFormSkinMDI::RemoverClasse(c);
 }
 

@@ -5,6 +5,7 @@
 // operation's description; the tabs follow the user type; lists whose class is registered fill
 // their tabs; the open alarms' counters go to the alarm service in batches of 100.
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -54,6 +56,10 @@ protected:
         "UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, ALARME) VALUES (7351, 7351, 2) MATCHING (CODIGO)",
         // The operation editor's tabs (parent 98) and alarm-model buttons (parent 99): every tag for
         // the administrators' type, only "Tecnologias" for the operators'.
+        "UPDATE OR INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (7351, 7351, "
+        "'PARADO 73') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (7352, 7352, "
+        "'OUTRO 73') MATCHING (CODIGO)",
         "ALTER SEQUENCE GEN_OPERACOES_ID RESTART WITH 7500",
     };
     int codigo = 7351;
@@ -335,6 +341,25 @@ TEST_F(OperacoesEditaTela, ContadoresDosAlarmesAbertosVaoEmLotesDeCem) {
   // An event without open alarms sends nothing.
   EXPECT_TRUE(e->AtualizarContadores(lista));
   EXPECT_EQ(NoLogDoServidor(chamada), antes + 3);
+}
+
+TEST_F(OperacoesEditaTela, StatusDosSetoresSoDaOperacaoDada) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  std::unique_ptr<cliente::TfrmStatusSetores> d(
+      dynamic_cast<cliente::TfrmStatusSetores*>(cliente::TfrmFormSkinMDI::Criar("TfrmStatusSetores", nullptr)));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->windowTitle(), "Status");
+  d->CodigoOperacao = kEditar;
+  d->show();
+  ASSERT_TRUE(Aguardar([&] { return d->qryStatus().Ativa(); }));
+  QStringList oferecidos;
+  for (int i = 0; i < d->cbStatus->count(); ++i) oferecidos << d->cbStatus->itemText(i);
+  EXPECT_EQ(oferecidos, QStringList{"PARADO 73"});
+  EXPECT_EQ(d->StatusSelecionado(), -1);
+  d->cbStatus->setCurrentIndex(0);
+  d->actGravar->trigger();
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+  EXPECT_EQ(d->StatusSelecionado(), 7351);
 }
 
 }  // namespace
