@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/base/FuncoesAuxiliares.h"
@@ -71,6 +72,10 @@ constexpr TAba kAbas[] = {{"tbTecnologia", "Tecnologias", 1},
                           {"tbItinerarios", "Itinerarios", 0},
                           {"tbCalibragem", "Calibragem", 0},
                           {"tbPlanoViagem", "Plano Viagem", 0}};
+
+// Each counter batch is awaited with the window's messages processed; a short step, so that a
+// hundred batches do not spend most of their time asleep after their answers came.
+constexpr std::chrono::milliseconds kIntervaloContadores{10};
 
 TdmPrincipal* Modulo() { return ServicosListas().Modulo; }
 
@@ -210,7 +215,7 @@ void TfrmOperacoesEdit::FormCreate() {
   {
     const QSignalBlocker bloqueio(pgcCentral);
     if (primeira >= 0) pgcCentral->setCurrentIndex(primeira);
-    pgcCentral->setCurrentIndex(0);
+    if (pgcCentral->isTabVisible(0)) pgcCentral->setCurrentIndex(0);
   }
   abaAnterior_ = pgcCentral->currentIndex();
   connect(pgcCentral, &QTabWidget::currentChanged, this, [this](int i) { pgcCentralChange(i); });
@@ -221,11 +226,16 @@ void TfrmOperacoesEdit::FormCreate() {
 
 void TfrmOperacoesEdit::MontarTecnologias(QWidget* aba) {
   auto* g = new QGridLayout(aba);
-  auto* emUso = new QGroupBox("Tecnologias Liberadas", aba);
-  emUso->setObjectName("pnlTecnologiasEmUso");
-  auto* l1 = new QVBoxLayout(emUso);
-  grdTecnologiasEmUso = Grade("grdTecnologiasEmUso", emUso);
-  l1->addWidget(grdTecnologiasEmUso);
+  // A titled box holding one grid.
+  auto grupo = [aba](const char* nome, const char* legenda, const char* nomeGrade, QTableView*& grade) {
+    auto* caixa = new QGroupBox(legenda, aba);
+    caixa->setObjectName(nome);
+    auto* l = new QVBoxLayout(caixa);
+    grade = Grade(nomeGrade, caixa);
+    l->addWidget(grade);
+    return std::pair{caixa, l};
+  };
+  auto* emUso = grupo("pnlTecnologiasEmUso", "Tecnologias Liberadas", "grdTecnologiasEmUso", grdTecnologiasEmUso).first;
   auto* meio = new QVBoxLayout;
   btnCopiar = Botao("btnCopiar", "<", aba);
   btnRetirar = Botao("btnRetirar", ">", aba);
@@ -234,19 +244,13 @@ void TfrmOperacoesEdit::MontarTecnologias(QWidget* aba) {
   meio->addWidget(btnCopiar);
   meio->addWidget(btnRetirar);
   meio->addStretch();
-  auto* disponiveis = new QGroupBox("Tecnologias Disponiveis", aba);
-  disponiveis->setObjectName("pnlTecnologiasDisponiveis");
-  auto* l2 = new QVBoxLayout(disponiveis);
-  grdDispositivosDisponiveis = Grade("grdDispositivosDisponiveis", disponiveis);
-  l2->addWidget(grdDispositivosDisponiveis);
+  auto* disponiveis = grupo("pnlTecnologiasDisponiveis", "Tecnologias Disponiveis", "grdDispositivosDisponiveis",
+                            grdDispositivosDisponiveis)
+                          .first;
   g->addWidget(emUso, 0, 0);
   g->addLayout(meio, 0, 1);
   g->addWidget(disponiveis, 0, 2);
-  auto* modelos = new QGroupBox("Padrões de Alarmes", aba);
-  modelos->setObjectName("pnlAlarmes");
-  auto* l3 = new QVBoxLayout(modelos);
-  grdLista = Grade("grdLista", modelos);
-  l3->addWidget(grdLista);
+  auto [modelos, l3] = grupo("pnlAlarmes", "Padrões de Alarmes", "grdLista", grdLista);
   auto* barra = new QHBoxLayout;
   btnNovoTecnologia = Botao("btnNovoTecnologia", "Novo", modelos);
   btnApagaTecnologia = Botao("btnApagaTecnologia", "Apagar", modelos);
@@ -906,7 +910,7 @@ bool TfrmOperacoesEdit::AtualizarContadores(const sdb::ListaAlarmesEventosAltera
       servicoAlarme_->Invoke_AtualizarAlarmesContadores(EmpresaAtual(), dm->CodigoUsuario(), dm->NivelAcesso(),
                                                         CodigoOperacao(), evento, &lote);
       lote.Clear();
-      if (!AguardarResposta(*servicoAlarme_, std::chrono::milliseconds(100), EsperaMensagens::Com)) return false;
+      if (!AguardarResposta(*servicoAlarme_, kIntervaloContadores, EsperaMensagens::Com)) return false;
       servicoAlarme_->Retrieve_AtualizarAlarmesContadores();
     }
   }

@@ -12,6 +12,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
@@ -61,6 +65,7 @@ protected:
         "UPDATE OR INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (7352, 7352, "
         "'OUTRO 73') MATCHING (CODIGO)",
         "ALTER SEQUENCE GEN_OPERACOES_ID RESTART WITH 7500",
+        "ALTER SEQUENCE GEN_OPERACOES_TECNOLOGIA RESTART WITH 7500",
     };
     int codigo = 7351;
     for (int tag : {1, 2, 3, 4, 5, 6, 8, 9, 119, 251, 252, 0}) {
@@ -91,6 +96,8 @@ protected:
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
+    // The server's calls read from its log: the main log at its detailed level.
+    teste_cli::PonteCompartilhada::Do().Servidor()->Dm().Log().SetLogLevel(stDebug);
     teste_cli::ExecutarLote(texto,
                             {"UPDATE OPERACOES SET DESCRICAO = 'OP EDITA 73', TEMPOPARADA = NULL WHERE CODIGO = 7351",
                              "UPDATE OPERACOES SET APAGADO = 'T' WHERE CODIGO >= 7500 AND CODIGOEMPRESA = 1",
@@ -101,7 +108,13 @@ protected:
     return teste::Contar(b, sql);
   }
   size_t NoLogDoServidor(const std::string& trecho) {
-    const std::string t = teste_dbc::TodosOsLogs(pastaServidor);
+    std::string t;
+    const std::filesystem::path logs = teste_cli::PonteCompartilhada::Do().Servidor()->Dm().Log().Caminho();
+    if (std::filesystem::is_directory(logs))
+      for (const auto& a : std::filesystem::directory_iterator(logs)) {
+        std::ifstream f(a.path(), std::ios::binary);
+        t += std::string(std::istreambuf_iterator<char>(f), {});
+      }
     size_t n = 0;
     for (auto p = t.find(trecho); p != std::string::npos; p = t.find(trecho, p + 1)) ++n;
     return n;
@@ -170,7 +183,7 @@ TEST_F(OperacoesEditaTela, NovaOperacaoSoTrocaDeAbaDepoisDeSalvaComOsPadroes) {
                    "'00:10'))"),
             2);
   // Applied as a new operation: the server is not asked to check its alarm patterns.
-  EXPECT_EQ(NoLogDoServidor("VerificarPadraoAlarmes [Operacao : " + std::to_string(codigo) + "]"), 0u);
+  EXPECT_EQ(NoLogDoServidor("-> VerificarPadraoAlarmes [Operacao : " + std::to_string(codigo) + "]"), 0u);
   if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
     e->pgcCentral->setCurrentWidget(e->Aba("tbTecnologia"));
     e->grab().save(destino + "/operacao_editor.png");
@@ -207,7 +220,7 @@ TEST_F(OperacoesEditaTela, DescricaoDeOutraOperacaoVivaRecusadaNaTrocaDeAbaENaGr
 
 TEST_F(OperacoesEditaTela, GravarExistentePedeAVerificacaoDosPadroesUmaVezEPreencheOTempoDeParada) {
   ASSERT_TRUE(Iniciar("ADMIN"));
-  const std::string verificacao = "VerificarPadraoAlarmes [Operacao : 7351]";
+  const std::string verificacao = "-> VerificarPadraoAlarmes [Operacao : 7351]";
   const size_t antes = NoLogDoServidor(verificacao);
   auto e = Abrir(kEditar, 1);
   ASSERT_TRUE(e);
@@ -255,7 +268,7 @@ TEST_F(OperacoesEditaTela, PrimeiraTecnologiaSalvaAOperacaoAntesSoComSim) {
   {
     TRespondedor respondedor({"&Sim"});
     e->btnCopiar->click();
-    EXPECT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos().size(), 1) << respondedor.Textos().join("|").toStdString();
   }
   const int codigo = e->CodigoOperacao();
   ASSERT_GE(codigo, 7500);
@@ -272,11 +285,14 @@ TEST_F(OperacoesEditaTela, PrimeiraTecnologiaSalvaAOperacaoAntesSoComSim) {
 
 TEST_F(OperacoesEditaTela, AbasSeguemOTipoDeUsuarioEListasSemClasseDeixamAAbaVazia) {
   {
+    // The operators' type holds only "Tecnologias" (and not the operations' tables).
     ASSERT_TRUE(Iniciar("OPERADOR"));
-    auto e = Abrir(kEditar, 2);
+    std::unique_ptr<TfrmOperacoesEdit> e(
+        dynamic_cast<TfrmOperacoesEdit*>(cliente::TfrmFormSkinMDI::Criar("TfrmOperacoesEdit", nullptr)));
     ASSERT_TRUE(e);
     EXPECT_EQ(AbasVisiveis(*e), QStringList{"tbTecnologia"});
-    EXPECT_FALSE(e->btnSalvar->isEnabled());
+    EXPECT_EQ(AbaAtual(*e), "tbTecnologia");
+    EXPECT_FALSE(e->btnNovoTecnologia->isEnabled());
   }
   programa.DataTables.reset();
   programa.Principal.reset();
