@@ -64,7 +64,22 @@ protected:
         "'PARADO 73') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (7352, 7352, "
         "'OUTRO 73') MATCHING (CODIGO)",
+        // Another company with its own operation, technology and fence; a fence of the demonstration
+        // company.
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, ATIVA, APAGADO) VALUES (7351, 'ESTRANHA 73', 'T', 'F') "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, VISIVEL) VALUES (7353, "
+        "'OP ESTRANHA 73', 7351, 'F', 'T') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (7352, 'TEC ESTRANHA 73', "
+        "'74', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO EMPRESAS_TECNOLOGIAS (CODIGO, CODIGOEMPRESA, CODIGOTECNOLOGIA) VALUES (7352, 7351, 7352) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7351, 1, "
+        "'CERCA 73', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7352, 7351, "
+        "'CERCA ESTRANHA 73', 'F') MATCHING (CODIGO)",
         "ALTER SEQUENCE GEN_OPERACOES_ID RESTART WITH 7500",
+        "ALTER SEQUENCE GEN_OPERACOES_CERCAS_ID RESTART WITH 7500",
         "ALTER SEQUENCE GEN_OPERACOES_TECNOLOGIA RESTART WITH 7500",
     };
     int codigo = 7351;
@@ -101,7 +116,9 @@ protected:
     teste_cli::ExecutarLote(texto,
                             {"UPDATE OPERACOES SET DESCRICAO = 'OP EDITA 73', TEMPOPARADA = NULL WHERE CODIGO = 7351",
                              "UPDATE OPERACOES SET APAGADO = 'T' WHERE CODIGO >= 7500 AND CODIGOEMPRESA = 1",
-                             "DELETE FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351"});
+                             "DELETE FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351",
+                             "UPDATE ALARMES SET APAGADO = 'F' WHERE CODIGO = 7351",
+                             "DELETE FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"});
   }
   int64_t Contar(const std::string& sql) {
     plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
@@ -376,6 +393,85 @@ TEST_F(OperacoesEditaTela, StatusDosSetoresSoDaOperacaoDada) {
   d->actGravar->trigger();
   EXPECT_EQ(d->result(), QDialog::Accepted);
   EXPECT_EQ(d->StatusSelecionado(), 7351);
+}
+
+TEST_F(OperacoesEditaTela, BotoesDosPadroesSemModeloAvisamEApagarMarcaOModelo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  {
+    // A new operation has no alarm model: each button says so.
+    auto e = Abrir(0, 0);
+    ASSERT_TRUE(e);
+    const struct {
+      void (TfrmOperacoesEdit::*acao)();
+      const char* mensagem;
+    } casos[] = {{&TfrmOperacoesEdit::btnAlarmesClick, "Nenhum registro para Editar."},
+                 {&TfrmOperacoesEdit::btnApagaTecnologiaClick, "Nenhum registro para Apagar."},
+                 {&TfrmOperacoesEdit::btnCustomizarClick, "Nenhum registro para Editar."}};
+    for (const auto& c : casos) {
+      // Through the handlers: without a technology the buttons are disabled.
+      TRespondedor respondedor;
+      ((*e).*c.acao)();
+      EXPECT_EQ(respondedor.Textos(), QStringList{c.mensagem}) << c.mensagem;
+    }
+  }
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->qryAlarmes().QuantidadeRegistros(), 1);
+  EXPECT_TRUE(e->btnApagaTecnologia->isEnabled());
+  {
+    TRespondedor respondedor({"&Não"});
+    e->btnApagaTecnologia->click();
+    EXPECT_EQ(respondedor.Textos(), QStringList{"Deseja apagar o registro selecionado?"});
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM ALARMES WHERE CODIGO = 7351 AND APAGADO = 'F'"), 1);
+  {
+    TRespondedor respondedor({"&Sim"});
+    e->btnApagaTecnologia->click();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM ALARMES WHERE CODIGO = 7351 AND APAGADO = 'T'"), 1);
+  EXPECT_EQ(e->qryAlarmes().QuantidadeRegistros(), 0);
+}
+
+TEST_F(OperacoesEditaTela, OServidorRecusaCodigosDeOutraEmpresaNasLinhasDoEditor) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto fonte = programa.DM->RemoteAdapterDB();
+  using tabelas::Valor;
+  const struct {
+    const char* tabela;
+    const char* campoOperacao;
+    const char* campo;
+    long long operacao, codigo;
+    bool aceito;
+  } casos[] = {
+      {"Operacoes.Tecnologia", "CODIGOOPERACOES", "CODIGOTECNOLOGIA", kEditar, 7351, true},
+      {"Operacoes.Tecnologia", "CODIGOOPERACOES", "CODIGOTECNOLOGIA", kEditar, 7352, false},  // not licensed
+      {"Operacoes.Tecnologia", "CODIGOOPERACOES", "CODIGOTECNOLOGIA", 7353, 7351, false},     // not the company's
+      {"Operacoes.CercasEletronicas", "CODIGOOPERACOES", "CODIGOCERCA", kEditar, 7351, true},
+      {"Operacoes.CercasEletronicas", "CODIGOOPERACOES", "CODIGOCERCA", kEditar, 7352, false},
+      {"Operacoes.CercasEletronicas", "CODIGOOPERACOES", "CODIGOCERCA", 7353, 7351, false},
+  };
+  for (const auto& c : casos) {
+    tabelas::Tabela t(c.tabela, fonte);
+    t.DefinirParametro(c.campoOperacao, Valor(c.operacao));
+    t.Abrir();
+    t.Acrescentar();
+    t.DefinirValor("CODIGO", Valor(t.ProximaChaveTemporaria()));
+    t.DefinirValor(c.campoOperacao, Valor(c.operacao));
+    t.DefinirValor(c.campo, Valor(c.codigo));
+    t.Gravar();
+    bool aceito = true;
+    try {
+      t.AplicarAtualizacoes();
+    } catch (const std::exception&) {
+      aceito = false;
+    }
+    EXPECT_EQ(aceito, c.aceito) << c.tabela << " " << c.operacao << " " << c.codigo;
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TECNOLOGIA WHERE CODIGOTECNOLOGIA = 7352 OR CODIGOOPERACOES = 7353"),
+            0);
+  teste_cli::ExecutarLote(texto, {"DELETE FROM OPERACOES_TECNOLOGIA WHERE CODIGOOPERACOES = 7351 AND "
+                                  "CODIGOTECNOLOGIA = 7351"});
 }
 
 }  // namespace
