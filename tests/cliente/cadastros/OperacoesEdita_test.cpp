@@ -19,6 +19,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
+#include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
@@ -238,7 +239,8 @@ TEST_F(OperacoesEditaTela, DescricaoDeOutraOperacaoVivaRecusadaNaTrocaDeAbaENaGr
 TEST_F(OperacoesEditaTela, GravarExistentePedeAVerificacaoDosPadroesUmaVezEPreencheOTempoDeParada) {
   ASSERT_TRUE(Iniciar("ADMIN"));
   const std::string verificacao = "-> VerificarPadraoAlarmes [Operacao : 7351]";
-  const size_t antes = NoLogDoServidor(verificacao);
+  const std::string recarga = "RecarregarConfigAlarmesOperacao(7351)";
+  const size_t antes = NoLogDoServidor(verificacao), recargas = NoLogDoServidor(recarga);
   auto e = Abrir(kEditar, 1);
   ASSERT_TRUE(e);
   // Its own description is never a duplicate of itself.
@@ -254,12 +256,32 @@ TEST_F(OperacoesEditaTela, GravarExistentePedeAVerificacaoDosPadroesUmaVezEPreen
             1);
   EXPECT_TRUE(Aguardar([&] { return NoLogDoServidor(verificacao) > antes; }));
   EXPECT_EQ(NoLogDoServidor(verificacao), antes + 1);
+  // The applied change makes the server reload the operation's alarm settings.
+  EXPECT_EQ(NoLogDoServidor(recarga), recargas + 1);
   // Saved again without a change, the check still runs once.
   auto outra = Abrir(kEditar, 1);
   ASSERT_TRUE(outra);
   outra->actGravarExecute();
   EXPECT_TRUE(Aguardar([&] { return NoLogDoServidor(verificacao) > antes + 1; }));
   EXPECT_EQ(NoLogDoServidor(verificacao), antes + 2);
+}
+
+TEST_F(OperacoesEditaTela, EditorDaTecnologiaFechadoSemMudancasNaoRecarregaAlarmes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  const std::string recarga = "RecarregarConfigAlarmesOperacao(7351)";
+  const size_t recargas = NoLogDoServidor(recarga);
+  QVariantList valores;
+  teste_cadastros::NoEditor<cliente::TfrmTecnologiasEmpresaEdita> editor([&](cliente::TfrmTecnologiasEmpresaEdita& t) {
+    valores = t.Valores;
+    t.reject();
+  });
+  e->btnCustomizar->click();
+  EXPECT_EQ(editor.vezes, 1);
+  // The technology, the operation's technology row and the operation.
+  EXPECT_EQ(valores, (QVariantList{1, 7351, 7351}));
+  EXPECT_EQ(NoLogDoServidor(recarga), recargas);
 }
 
 TEST_F(OperacoesEditaTela, PrimeiraTecnologiaSalvaAOperacaoAntesSoComSim) {
