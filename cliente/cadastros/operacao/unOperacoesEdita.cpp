@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -334,6 +335,8 @@ void TfrmOperacoesEdit::showEvent(QShowEvent* e) {
   TfrmFormSkinEdit::showEvent(e);
   // Viewing only still moves between the tabs.
   pgcCentral->setEnabled(true);
+  if (auto* paginas = pgcCentral->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    paginas->setEnabled(true);
   if (mostrado_) return;
   mostrado_ = true;
   FormShow();

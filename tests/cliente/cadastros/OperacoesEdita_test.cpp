@@ -398,6 +398,50 @@ TEST_F(OperacoesEditaTela, ContadoresDosAlarmesAbertosVaoEmLotesDeCem) {
   EXPECT_EQ(NoLogDoServidor(chamada), antes + 3);
 }
 
+TEST_F(OperacoesEditaTela, VisualizarTrocaDeAbaSemSalvarECancelarPergunta) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  {
+    auto e = Abrir(kEditar, 2);
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->btnSalvar->isEnabled());
+    e->pgcCentral->setCurrentWidget(e->Aba("tbCalibragem"));
+    EXPECT_EQ(AbaAtual(*e), "tbCalibragem");
+    // The visit periods' list is locked; "&Criar Padrões" belongs to the period tabs.
+    e->pgcCentral->setCurrentWidget(e->Aba("tbPadraoVisita"));
+    ASSERT_TRUE(e->ListaDaAba("tbPadraoVisita"));
+    EXPECT_FALSE(e->ListaDaAba("tbPadraoVisita")->isEnabled());
+    EXPECT_FALSE(e->btnCriarPadroes->isHidden());
+  }
+  {
+    // A new operation saved at its first tab change has no technology: no travel plans yet.
+    auto e = Abrir(0, 0);
+    ASSERT_TRUE(e);
+    Digitar(e->edtDescricao, "COLETA PLANO 73");
+    TRespondedor respondedor({"&Sim"});
+    e->pgcCentral->setCurrentWidget(e->Aba("tbPlanoViagem"));
+    ASSERT_TRUE(Aguardar([&] { return respondedor.Textos().size() == 2; }));
+    EXPECT_EQ(respondedor.Textos()[1].toStdString(), "Informe a tecnologia da operação");
+    EXPECT_EQ(AbaAtual(*e), "tbTecnologia");
+    EXPECT_GE(e->CodigoOperacao(), 7500);
+  }
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  Digitar(e->edtDescricao, "OP EDITA 73 CANCELADA");
+  {
+    TRespondedor respondedor({"&Não"});
+    e->btnCancelar->click();
+    EXPECT_EQ(respondedor.Textos(), QStringList{"Tem certeza de que deseja abandonar as alterações?"});
+  }
+  EXPECT_TRUE(e->isVisible());
+  {
+    TRespondedor respondedor({"&Sim"});
+    e->btnCancelar->click();
+  }
+  EXPECT_FALSE(e->isVisible());
+  EXPECT_EQ(e->result(), QDialog::Rejected);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND DESCRICAO = 'OP EDITA 73'"), 1);
+}
+
 TEST_F(OperacoesEditaTela, StatusDosSetoresSoDaOperacaoDada) {
   ASSERT_TRUE(Iniciar("ADMIN"));
   std::unique_ptr<cliente::TfrmStatusSetores> d(
