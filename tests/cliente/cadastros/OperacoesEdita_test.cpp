@@ -345,18 +345,24 @@ TEST_F(OperacoesEditaTela, AbasSeguemOTipoDeUsuarioEListasSemClasseDeixamAAbaVaz
   EXPECT_EQ(e->qryAlarmes().IndiceCampo("NR_ALARMES_OPERADOR") >= 0, true);
   const struct {
     const char* aba;
+    const char* lista;   // the list's place in the editor
     const char* classe;  // registered or not
     bool embutida;
-  } casos[] = {{"tbCalibragem", "TfrmOperacaoCalibradoresBrowse", true},
-               {"tbTurnosPeriodos", "TfrmTurnosBrowse", true},
-               {"tbPadraoVisita", "TfrmPeriodoBrowse", true},
-               {"tbItinerarios", "TfrmItinerariosOperacaoBrowse", false}};
+  } casos[] = {{"tbCalibragem", "tbCalibragem", "TfrmOperacaoCalibradoresBrowse", true},
+               {"tbTurnosPeriodos", "tbTurnosPeriodos", "TfrmTurnosBrowse", true},
+               {"tbPadraoVisita", "tbPadraoVisita", "TfrmPeriodoBrowse", true},
+               {"tbRoteirosAreas", "tbRoteirosAreas.Rotas", "TfrmRoteirosBrowse", true},
+               {"tbRoteirosAreas", "tbRoteirosAreas.Areas", "TfrmAreaBrowse", true},
+               {"tbItinerarios", "tbItinerarios", "TfrmItinerariosOperacaoBrowse", false}};
   for (const auto& c : casos) {
     ASSERT_EQ(cliente::TfrmFormSkinMDI::ClasseRegistrada(c.classe), c.embutida) << c.classe;
     e->pgcCentral->setCurrentWidget(e->Aba(c.aba));
     EXPECT_EQ(AbaAtual(*e), c.aba);
-    EXPECT_EQ(e->ListaDaAba(c.aba) != nullptr, c.embutida) << c.aba;
-    if (auto* l = e->ListaDaAba(c.aba)) EXPECT_TRUE(e->Aba(c.aba)->isAncestorOf(l));
+    EXPECT_EQ(e->ListaDaAba(c.lista) != nullptr, c.embutida) << c.lista;
+    if (auto* l = e->ListaDaAba(c.lista)) {
+      EXPECT_TRUE(e->Aba(c.aba)->isAncestorOf(l));
+      EXPECT_EQ(l->metaObject()->className(), QString("cliente::") + c.classe);
+    }
   }
   // The visit periods' list is made afresh at each entry; the others are kept.
   QPointer<cliente::TfrmFormSkin> periodos = e->ListaDaAba("tbPadraoVisita");
