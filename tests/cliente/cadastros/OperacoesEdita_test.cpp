@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
@@ -124,6 +125,18 @@ protected:
   int64_t Contar(const std::string& sql) {
     plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
     return teste::Contar(b, sql);
+  }
+  // The open alarms of the fixture's event, on as many vehicles as the demonstration fleet holds.
+  void AbrirAlarmesDoEvento() {
+    teste_cli::ExecutarLote(
+        texto, {"EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE V INTEGER; BEGIN WHILE (I < " +
+                std::to_string(kAlarmesAbertos) +
+                ") DO BEGIN SELECT FIRST 1 SKIP (MOD(:I, 50)) CODIGO FROM VEICULOS WHERE CODIGOEMPRESA = 1 ORDER BY "
+                "CODIGO INTO :V; INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+                "CODIGO_OPERACAO, CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME) VALUES (7351000 + :I, :V, :V, 1, "
+                "7351, 7351, 'P', CURRENT_TIMESTAMP); I = I + 1; END END"});
+    ASSERT_EQ(Contar("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351 AND STATUS = 'P'"),
+              kAlarmesAbertos);
   }
   size_t NoLogDoServidor(const std::string& trecho) {
     std::string t;
@@ -375,16 +388,7 @@ TEST_F(OperacoesEditaTela, AbasSeguemOTipoDeUsuarioEListasSemClasseDeixamAAbaVaz
 }
 
 TEST_F(OperacoesEditaTela, ContadoresDosAlarmesAbertosVaoEmLotesDeCem) {
-  // The open alarms of one event, on as many vehicles as the demonstration fleet holds.
-  teste_cli::ExecutarLote(
-      texto, {"EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE V INTEGER; BEGIN WHILE (I < " +
-              std::to_string(kAlarmesAbertos) + ") DO BEGIN SELECT FIRST 1 SKIP " +
-              "(MOD(:I, 50)) CODIGO FROM VEICULOS WHERE CODIGOEMPRESA = 1 ORDER BY "
-              "CODIGO INTO :V; INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
-              "CODIGO_OPERACAO, CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME) VALUES (7351000 + :I, :V, :V, 1, 7351, "
-              "7351, 'P', CURRENT_TIMESTAMP); I = I + 1; END END"});
-  ASSERT_EQ(Contar("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351 AND STATUS = 'P'"),
-            kAlarmesAbertos);
+  AbrirAlarmesDoEvento();
   ASSERT_TRUE(Iniciar("ADMIN"));
   auto e = Abrir(kEditar, 1);
   ASSERT_TRUE(e);
@@ -446,6 +450,39 @@ TEST_F(OperacoesEditaTela, VisualizarTrocaDeAbaSemSalvarECancelarPergunta) {
   EXPECT_FALSE(e->isVisible());
   EXPECT_EQ(e->result(), QDialog::Rejected);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND DESCRICAO = 'OP EDITA 73'"), 1);
+}
+
+TEST_F(OperacoesEditaTela, RegrasAlteradasNoEditorDeAlarmesRecarregamEFinalizamOsContadores) {
+  AbrirAlarmesDoEvento();
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  const std::string recarga = "RecarregarConfigAlarmesOperacao(7351)";
+  const std::string chamada = "AtualizarAlarmesContadores - CodigoAlarmeEvento(7351)";
+  const size_t recargas = NoLogDoServidor(recarga), chamadas = NoLogDoServidor(chamada);
+  // The alarm editor on the model, closed with OK reporting one changed event with its open alarms.
+  QVariantList valores;
+  bool listaFechada = false;
+  teste_cadastros::NoEditor<cliente::TfrmAlarmeEdita> editor([&](cliente::TfrmAlarmeEdita& a) {
+    valores = a.Valores;
+    listaFechada = !e->qryAlarmes().Ativa();
+    a.AlteracoesAlarmes = true;
+    auto& alterado = a.AlarmesAlteradosConfirmados.Add();
+    alterado.CodigoAlarmeEvento = kEvento;
+    alterado.TotalAlarmes = kAlarmesAbertos;
+    a.accept();
+  });
+  e->btnAlarmes->click();
+  EXPECT_EQ(editor.vezes, 1);
+  EXPECT_EQ(valores, (QVariantList{1, 7351, 7351}));
+  EXPECT_TRUE(listaFechada);
+  EXPECT_TRUE(e->qryAlarmes().Ativa());
+  EXPECT_EQ(NoLogDoServidor(recarga), recargas + 1);
+  EXPECT_EQ(NoLogDoServidor(chamada), chamadas + 3);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351 AND STATUS IN ('P', 'T')"),
+            0);
+  // OK put the record into editing, so the save applies and notifies.
+  EXPECT_EQ(e->qryOperacoes().Estado(), tabelas::EstadoTabela::Edicao);
 }
 
 TEST_F(OperacoesEditaTela, StatusDosSetoresSoDaOperacaoDada) {
