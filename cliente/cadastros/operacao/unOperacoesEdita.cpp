@@ -31,8 +31,10 @@
 #include "cliente/cadastros/operacao/uRegrasOperacoes.h"
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
+#include "cliente/cadastros/operacao/unVisitasBrowse.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "contrato/ServidorDataBase_Intf.h"
 
@@ -641,7 +643,11 @@ void TfrmOperacoesEdit::pgcCentralChange(int indice) {
       Mensagem("Informe a tecnologia da operação", this);
       return;
     }
-    EmbutirLista(nome, "TfrmPlanoViagemBrowse", 105);
+    // The model plans of the operation and its current technology, at the top of the tab.
+    const int tecnologia = static_cast<int>(Inteiro(*qryTecnologiasOperacoes_, "CODIGOTECNOLOGIA"));
+    EmbutirLista(
+        nome, "TfrmPlanoViagemBrowse", 105, {}, nullptr,
+        [codigo, tecnologia](QWidget* dono) { return new TfrmPlanoViagemBrowse(dono, codigo, tecnologia, true); }, 0);
   } else if (nome == "tbMacros") {
     EmbutirLista(nome, "TfrmMacrosBrowse", 0);
   } else if (nome == "tbMacros2") {
@@ -651,20 +657,21 @@ void TfrmOperacoesEdit::pgcCentralChange(int indice) {
 }
 
 void TfrmOperacoesEdit::EmbutirLista(const QString& chave, const QString& classe, int permissao,
-                                     const std::function<void(TfrmFormSkin&)>& preparar, QWidget* destino) {
+                                     const std::function<void(TfrmFormSkin&)>& preparar, QWidget* destino,
+                                     const TFabricaFormulario& fabrica, int topo) {
   if (ListaDaAba(chave)) return;
   QWidget* aba = destino ? destino : Aba(chave);
   if (!aba) return;
   TfrmFormSkin* f = nullptr;
   try {
-    f = TfrmFormSkinMDI::Criar(classe, aba);
+    f = fabrica ? fabrica(aba) : TfrmFormSkinMDI::Criar(classe, aba);
     if (!f) return;  // the class is not registered: the tab stays empty
     f->setWindowFlags(Qt::Widget);
     if (auto* b = qobject_cast<TfrmFormSkinBrowse*>(f); b && permissao) b->SetOpcao(permissao);
     if (preparar) preparar(*f);
     if (!aba->layout()) {
       auto* l = new QVBoxLayout(aba);
-      l->setContentsMargins(0, 40, 0, 0);
+      l->setContentsMargins(0, topo, 0, 0);
     }
     aba->layout()->addWidget(f);
     listas_[chave] = f;
@@ -691,6 +698,8 @@ void TfrmOperacoesEdit::btnCriarPadroesClick() {
   std::unique_ptr<TfrmFormSkin> f(
       TfrmFormSkinMDI::Criar(janelas ? "TfrmProgramacaoEntregaBrowse" : "TfrmVisitasBrowse", this));
   if (!f) return;
+  if (auto* conjuntos = dynamic_cast<TfrmPeriodosConjuntosBrowse*>(f.get()))
+    conjuntos->CodigoOperacao = CodigoOperacao();
   f->exec();
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cliente/base/unFormSkinEdit.h"
+#include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/uOperacaoDona.h"
 
 class QCheckBox;
@@ -123,8 +124,11 @@ private:
   // the reload and the counters when it reports changes.
   void AbrirEditorTecnologia(const QString& classe, int modo, int codigo);
   void IrParaTecnologias();
+  // The list of `classe` inside the tab (or `destino`), made by the factory when given, else by
+  // class name; `topo` pixels below the tab's top.
   void EmbutirLista(const QString& aba, const QString& classe, int permissao,
-                    const std::function<void(TfrmFormSkin&)>& preparar = {}, QWidget* destino = nullptr);
+                    const std::function<void(TfrmFormSkin&)>& preparar = {}, QWidget* destino = nullptr,
+                    const TFabricaFormulario& fabrica = {}, int topo = 40);
   void LiberarLista(const QString& aba);
   void Logar(const std::string& texto, const std::exception* e = nullptr);
 

@@ -21,6 +21,8 @@
 #include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
+#include "cliente/cadastros/operacao/unVisitasBrowse.h"
+#include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
@@ -385,6 +387,22 @@ TEST_F(OperacoesEditaTela, AbasSeguemOTipoDeUsuarioEListasSemClasseDeixamAAbaVaz
   EXPECT_TRUE(periodos.isNull());
   EXPECT_TRUE(e->ListaDaAba("tbPadraoVisita"));
   EXPECT_EQ(e->ListaDaAba("tbCalibragem"), calibragem.data());
+  // "&Criar Padrões" of the visit periods: the visit forecasts of this operation.
+  int operacaoDasPrevisoes = 0;
+  teste_cadastros::NoEditor<cliente::TfrmVisitasBrowse> previsoes([&](cliente::TfrmVisitasBrowse& v) {
+    operacaoDasPrevisoes = v.CodigoOperacao;
+    v.reject();
+  });
+  e->btnCriarPadroes->click();
+  EXPECT_EQ(previsoes.vezes, 1);
+  EXPECT_EQ(operacaoDasPrevisoes, kEditar);
+  // The model travel plans of the operation and its technology.
+  e->pgcCentral->setCurrentWidget(e->Aba("tbPlanoViagem"));
+  auto* planos = qobject_cast<cliente::TfrmPlanoViagemBrowse*>(e->ListaDaAba("tbPlanoViagem"));
+  ASSERT_TRUE(planos);
+  EXPECT_TRUE(planos->EmModelo());
+  EXPECT_EQ(planos->Operacao(), kEditar);
+  EXPECT_EQ(planos->Tecnologia(), 1);
 }
 
 TEST_F(OperacoesEditaTela, ContadoresDosAlarmesAbertosVaoEmLotesDeCem) {
