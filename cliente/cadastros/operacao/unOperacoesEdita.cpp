@@ -509,8 +509,9 @@ void TfrmOperacoesEdit::actGravarExecute() {
   const bool alteracoes = t.TemAlteracoesPendentes();
   if (alteracoes) {
     t.AplicarAtualizacoes();
-    Codigo = CodigoOperacao();
+    // The after-apply step sees the code the editor was opened with (0 for a new operation).
     AposAplicar(true);
+    Codigo = CodigoOperacao();
   } else if (!aplicou_) {
     AposAplicar(false);
   }

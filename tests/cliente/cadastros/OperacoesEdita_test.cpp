@@ -215,12 +215,23 @@ TEST_F(OperacoesEditaTela, NovaOperacaoSoTrocaDeAbaDepoisDeSalvaComOsPadroes) {
                    " AND ((DISTANCIA_MAXIMA = 500 AND INTERVALO = '00:05') OR (DISTANCIA_MAXIMA = 2000 AND INTERVALO = "
                    "'00:10'))"),
             2);
-  // Applied as a new operation: the server is not asked to check its alarm patterns.
-  EXPECT_EQ(NoLogDoServidor("-> VerificarPadraoAlarmes [Operacao : " + std::to_string(codigo) + "]"), 0u);
   if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
     e->pgcCentral->setCurrentWidget(e->Aba("tbTecnologia"));
     e->grab().save(destino + "/operacao_editor.png");
   }
+  // Saved as a new operation: the server is never asked to check its alarm patterns.
+  Digitar(e->edtDescricao, "COLETA CENTRO NORTE");
+  {
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  }
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = " + std::to_string(codigo) +
+                   " AND DESCRICAO = 'COLETA CENTRO NORTE'"),
+            1);
+  EXPECT_TRUE(e->Aplicou());
+  EXPECT_EQ(NoLogDoServidor("-> VerificarPadraoAlarmes [Operacao : " + std::to_string(codigo) + "]"), 0u);
 }
 
 TEST_F(OperacoesEditaTela, DescricaoDeOutraOperacaoVivaRecusadaNaTrocaDeAbaENaGravacao) {
