@@ -4,6 +4,8 @@
 #include "cliente/cadastros/operacao/unAreaBrowse.h"
 #include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
 #include "cliente/cadastros/operacao/unOperacoesBrowse.h"
+#include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
+#include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unTurnoCliente.h"
@@ -21,14 +23,17 @@ void RegistrarOperacaoCadastros() {
   RegistrarOperacoes();
   RegistrarPeriodos();
   RegistrarCalibradores();
+  RegistrarOperacoesEdita();
+  RegistrarStatusSetores();
 }
 
 void RemoverOperacaoCadastros() {
   TfrmFormSkinMDI::RemoverClasse("TfrmTecnologiasEmpresaEdita");
-  for (const char* c : {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
-                        "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse",
-                        "TfrmAreaEdita", "TfrmRoteirosEdita", "TfrmOperacoesBrowse", "TfrmPeriodoBrowse",
-                        "TfrmPeriodoEdita", "TfrmOperacaoCalibradoresBrowse", "TfrmOperacaoCalibradoresEdit"})
+  for (const char* c :
+       {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
+        "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse", "TfrmAreaEdita",
+        "TfrmRoteirosEdita", "TfrmOperacoesBrowse", "TfrmPeriodoBrowse", "TfrmPeriodoEdita",
+        "TfrmOperacaoCalibradoresBrowse", "TfrmOperacaoCalibradoresEdit", "TfrmOperacoesEdit", "TfrmStatusSetores"})
     TfrmFormSkinMDI::RemoverClasse(c);
 }
 

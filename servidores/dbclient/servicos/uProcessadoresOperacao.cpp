@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,11 @@ constexpr const char* kTipoUsuario = "SELECT CODIGOEMPRESA FROM TIPOS_USUARIOS W
 constexpr const char* kLigacaoTecnologia =
     "SELECT O.CODIGOEMPRESA FROM OPERACOES_TECNOLOGIA OT JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES WHERE "
     "OT.CODIGO = :CODIGO";
+constexpr const char* kCerca = "SELECT CODIGOEMPRESA FROM CERCASELETRONICAS WHERE CODIGO = :CODIGO";
+// A technology answers the session's company only when it is licensed to it.
+constexpr const char* kTecnologiaLicenciada =
+    "SELECT CODIGOEMPRESA FROM EMPRESAS_TECNOLOGIAS WHERE CODIGOTECNOLOGIA = :CODIGO AND CODIGOEMPRESA = "
+    ":CODIGOEMPRESA";
 constexpr const char* kCalibragem =
     "SELECT O.CODIGOEMPRESA FROM OPERACOES_ITINERARIOS_CONFIG C JOIN OPERACOES O ON O.CODIGO = C.CODIGOOPERACAO WHERE "
     "C.CODIGO = :CODIGO";
@@ -53,6 +59,8 @@ void ConferirReferencias(MotorServidor& m, Alteracao& a, const char* tabela, con
     if (v.Nulo() || v.ComoInteiro() == 0) continue;
     plataforma::bd::TComando q(m.Transacao(), r.SqlEmpresa);
     q.SetInt64("CODIGO", v.ComoInteiro());
+    if (std::string_view(r.SqlEmpresa).find(":CODIGOEMPRESA") != std::string_view::npos)
+      q.SetInt64("CODIGOEMPRESA", m.Contexto().CodigoEmpresa);
     q.Executar();
     const bool daEmpresa = q.Proximo() && !q.Campo(0u).IsNull() && q.Campo(0u).AsInt64() == m.Contexto().CodigoEmpresa;
     q.Fechar();
@@ -157,6 +165,16 @@ void AdicionarProcessadoresOperacao(std::map<std::string, tabelas::Processador, 
   p["OperacaoCalibragem.TabelaVelocidadesOperacao"] =
       Conferido("bp_CalibradoresVelocidades", "OPERACOES_TABELAROTERIZADOR", {{"CODIGOITINERARIOCONFIG", kCalibragem}},
                 "bp.Calibradores.TabelaVelocidades.Delete");
+  // The editor's technology rows (a technology licensed to the company), the alarm models of one
+  // of them and the fences the operation watches.
+  p["Operacoes.Tecnologia"] = Conferido("bp_OperacoesTecnologia", "OPERACOES_TECNOLOGIA",
+                                        {{"CODIGOOPERACOES", kOperacao}, {"CODIGOTECNOLOGIA", kTecnologiaLicenciada}},
+                                        "bp.Operacoes.DeleteOperacoesTecnologias");
+  p["Operacoes.Alarmes"] = Conferido("bp_OperacoesAlarmes", "ALARMES", {{"CODIGOOPERACOES", kLigacaoTecnologia}},
+                                     "bp.Operacoes.Alarmes.Delete");
+  p["Operacoes.CercasEletronicas"] =
+      Conferido("bp_OperacoesCercas", "OPERACOES_CERCAS", {{"CODIGOOPERACOES", kOperacao}, {"CODIGOCERCA", kCerca}},
+                "bp.Operacoes.CercasEletronicas.Delete");
 }
 
 }  // namespace dbclient

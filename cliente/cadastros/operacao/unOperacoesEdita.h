@@ -1,0 +1,151 @@
+#pragma once
+// One operation of the session's company and everything bound to it (TfrmOperacoesEdit,
+// "Operações"): the record with its stop-point scale, its three bands, its technology rows and its
+// fences (applied together); the tabs the user type holds under parent 98, each list of another
+// screen made by class name inside its tab (a class not registered leaves the tab empty); the
+// technologies and their alarm models, whose editors' changes make the server reload the
+// operation's alarm settings and the open alarms' counters go to the alarm service in batches of
+// 100; the save with its checks, the after-apply notifications and the alarm-pattern check.
+//
+// The operations list opens it by name with (code, mode): 0 new, 1 edit, 2 view. A new operation
+// keeps CODIGO -1 until its first apply (a tab change, its first technology, or the save).
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "cliente/base/unFormSkinEdit.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/uOperacaoDona.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class QTabWidget;
+class QTableView;
+class QWidget;
+
+namespace ServidorDataBase_Intf {
+class ListaAlarmesEventosAlterados;
+}
+namespace ServidorDataBase_Async {
+class IServidorAlarme_Async;
+}
+
+namespace cliente {
+
+class ModeloTabela;
+class TfrmAguarde;
+
+class TfrmOperacoesEdit : public TfrmFormSkinEdit, public IOperacaoDona {
+  Q_OBJECT
+
+public:
+  explicit TfrmOperacoesEdit(QWidget* dono);
+  ~TfrmOperacoesEdit() override;
+
+  // ---- what the registry screens opened from the tabs read
+  int CodigoOperacao() const override;
+  QString ModoVisualizacao() const override;
+  bool SemPeriodoVisita() const override;
+  bool AbaPeriodosVisitas() const override;
+  void RepintarAbaAtual() override;
+  void IrParaPeriodosVisitas() override;
+
+  // ---- the record and its lifecycle
+  void FormShow();
+  void pgcCentralChange(int indice);
+  void actGravarExecute() override;
+  void actCancelarOperacao();
+  void chkVisivelClick();
+  void btnCriarPadroesClick();
+  // A non-empty description no other live operation of the company has.
+  bool VerificarDescricao();
+
+  // ---- technologies and alarm models
+  void btnCopiarClick();
+  void qryTecnologiasOperacoesAfterScroll();
+  void btnNovoTecnologiaClick();
+  void btnApagaTecnologiaClick();
+  void btnAlarmesClick();
+  void btnCustomizarClick();
+  // The open alarms of each changed alarm event to the alarm service, 100 at a time, each call
+  // awaited; false when a call was not answered in time.
+  bool AtualizarContadores(const ServidorDataBase_Intf::ListaAlarmesEventosAlterados& lista);
+  int CodigoOperacaoTecnologia() const;
+
+  tabelas::Tabela& qryOperacoes() { return *qryOperacoes_; }
+  tabelas::Tabela& qryTecnologiasOperacoes() { return *qryTecnologiasOperacoes_; }
+  tabelas::Tabela& qryPontosParadas() { return *qryPontosParadas_; }
+  tabelas::Tabela& qryCercasSelecionadasEdit() { return *qryCercas_; }
+  tabelas::Tabela& qryTecnologias() { return *qryTecnologias_; }
+  tabelas::Tabela& qryAlarmes() { return *qryAlarmes_; }
+  // The list embedded in a tab (null: not made, or its class is not registered).
+  TfrmFormSkin* ListaDaAba(const QString& aba) const;
+  QWidget* Aba(const QString& nome) const;
+  // Whether the after-apply step has run since the editor was made.
+  bool Aplicou() const { return aplicou_; }
+
+  QLineEdit* edtDescricao;
+  QCheckBox* chkVisivel;
+  QTabBar* tcStatus;
+  QTabWidget* pgcCentral;
+  QTableView *grdTecnologiasEmUso, *grdDispositivosDisponiveis, *grdLista;
+  QPushButton *btnCopiar, *btnRetirar, *btnNovoTecnologia, *btnApagaTecnologia, *btnAlarmes, *btnCustomizar,
+      *btnCriarPadroes;
+
+  // Session-wide: customer or reference types moved in an operation editor since it was made.
+  static bool TiposClientesAlterados, TiposReferenciasAlterados;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  bool PodeFechar() override;
+  void AoFechar() override;
+  void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+  void FormCreate();
+  void MontarTecnologias(QWidget* aba);
+  void qryOperacoesAfterInsert(tabelas::Tabela& t);
+  void qryOperacoesAfterEdit();
+  void PadroesAntesDeAplicar();
+  // Posts and applies the record with its details, then the after-apply step.
+  void AplicarRegistro(bool houveAlteracoes);
+  void AposAplicar(bool houveAlteracoes);
+  void AbrirAlarmes(int codigoOperacaoTecnologia);
+  void HabilitarBotoesAlarmes();
+  bool TemTecnologia() const;
+  // The editor's dialog of class `classe` for the current technology row, modal; after it,
+  // the reload and the counters when it reports changes.
+  void AbrirEditorTecnologia(const QString& classe, int modo, int codigo);
+  void IrParaTecnologias();
+  // The list of `classe` inside the tab (or `destino`), made by the factory when given, else by
+  // class name; `topo` pixels below the tab's top.
+  void EmbutirLista(const QString& aba, const QString& classe, int permissao,
+                    const std::function<void(TfrmFormSkin&)>& preparar = {}, QWidget* destino = nullptr,
+                    const TFabricaFormulario& fabrica = {}, int topo = 40);
+  void LiberarLista(const QString& aba);
+  void Logar(const std::string& texto, const std::exception* e = nullptr);
+
+  std::unique_ptr<tabelas::Tabela> qryOperacoes_, qryTecnologiasOperacoes_, qryPontosParadas_, qryFaixaGiroMotor_,
+      qryFaixaHorarioMov_, qryFaixaVelocidade_, qryCercas_, qryTecnologias_, qryAlarmes_;
+  std::unique_ptr<ModeloTabela> mdlTecnologias_, mdlDisponiveis_, mdlAlarmes_;
+  std::map<QString, QPointer<TfrmFormSkin>> listas_;
+  std::shared_ptr<ServidorDataBase_Async::IServidorAlarme_Async> servicoAlarme_;
+  QPointer<TfrmAguarde> aguarde_;
+  bool tecnologiasAlteradas_ = false;
+  bool primeiraTroca_ = true;
+  bool aplicou_ = false;
+  bool mostrado_ = false;
+  bool trocando_ = false;
+  int abaAnterior_ = 0;
+};
+
+void RegistrarOperacoesEdita();
+
+}  // namespace cliente

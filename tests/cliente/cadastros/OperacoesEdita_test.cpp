@@ -1,0 +1,622 @@
+// The operation editor end to end: CentralFrota's program block against the suite's PonteCliente
+// on the demonstration database (loopback, Qt offscreen). A new operation is saved before a tab
+// change or its first technology, with the record's defaults and the company's stop-point scale;
+// an existing one is saved with the alarm-pattern check on the server and refused a live
+// operation's description; the tabs follow the user type; lists whose class is registered fill
+// their tabs; the open alarms' counters go to the alarm service in batches of 100.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "cliente/alarmes/unAlarmesEdit.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
+#include "cliente/cadastros/operacao/unOperacoesEdita.h"
+#include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
+#include "cliente/cadastros/operacao/unVisitasBrowse.h"
+#include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/suporte/banco_sql.h"
+
+namespace {
+
+using cliente::TfrmOperacoesEdit;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+// Fixture operations of the demonstration company: one to edit (its stop time empty), another
+// whose description is taken, and a technology licensed to the company that neither uses.
+constexpr int kEditar = 7351, kOutra = 7352, kTecnologia = 7351, kEvento = 7351;
+constexpr int kAlarmesAbertos = 250;
+
+class OperacoesEditaTela : public teste_cadastros::TelaCadastros {
+protected:
+  const char* Nome() const override { return "cli_operacoes_edita"; }
+  void PrepararBanco() override {
+    std::vector<std::string> lote = {
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, VISIVEL) VALUES (7351, "
+        "'OP EDITA 73', 1, 'F', 'T') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, VISIVEL) VALUES (7352, "
+        "'OP OUTRA 73', 1, 'F', 'T') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (7351, 'TEC TESTE 73', "
+        "'73', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO EMPRESAS_TECNOLOGIAS (CODIGO, CODIGOEMPRESA, CODIGOTECNOLOGIA) VALUES (7351, 1, 7351) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO EMPRESAS_PONTOS_PARADA (CODIGO, CODIGOEMPRESA, DISTANCIA_MINIMA, DISTANCIA_MAXIMA, "
+        "INTERVALO) VALUES (7351, 1, 0, 500, '00:05') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO EMPRESAS_PONTOS_PARADA (CODIGO, CODIGOEMPRESA, DISTANCIA_MINIMA, DISTANCIA_MAXIMA, "
+        "INTERVALO) VALUES (7352, 1, 500, 2000, '00:10') MATCHING (CODIGO)",
+        // The edited operation's technology row, an alarm model on it and one event of the model.
+        "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (7351, 7351, "
+        "1) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, "
+        "APAGADO) VALUES (7351, 'PADRAO 73', 1, 1, 'T', 7351, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, ALARME) VALUES (7351, 7351, 2) MATCHING (CODIGO)",
+        // The operation editor's tabs (parent 98) and alarm-model buttons (parent 99): every tag for
+        // the administrators' type, only "Tecnologias" for the operators'.
+        "UPDATE OR INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (7351, 7351, "
+        "'PARADO 73') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (7352, 7352, "
+        "'OUTRO 73') MATCHING (CODIGO)",
+        // Another company with its own operation, technology and fence; a fence of the demonstration
+        // company.
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, ATIVA, APAGADO) VALUES (7351, 'ESTRANHA 73', 'T', 'F') "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, VISIVEL) VALUES (7353, "
+        "'OP ESTRANHA 73', 7351, 'F', 'T') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (7352, 'TEC ESTRANHA 73', "
+        "'74', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO EMPRESAS_TECNOLOGIAS (CODIGO, CODIGOEMPRESA, CODIGOTECNOLOGIA) VALUES (7352, 7351, 7352) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7351, 1, "
+        "'CERCA 73', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7352, 7351, "
+        "'CERCA ESTRANHA 73', 'F') MATCHING (CODIGO)",
+        "ALTER SEQUENCE GEN_OPERACOES_ID RESTART WITH 7500",
+        "ALTER SEQUENCE GEN_OPERACOES_CERCAS_ID RESTART WITH 7500",
+        "ALTER SEQUENCE GEN_OPERACOES_TECNOLOGIA RESTART WITH 7500",
+    };
+    int codigo = 7351;
+    for (int tag : {1, 2, 3, 4, 5, 6, 8, 9, 119, 251, 252, 0}) {
+      lote.push_back(
+          "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) "
+          "VALUES (" +
+          std::to_string(codigo) + ", 98, 'ABA 73', " + std::to_string(tag) +
+          ", 1, 'F', 'F') MATCHING "
+          "(CODIGO)");
+      lote.push_back("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, " +
+                     std::to_string(codigo) + ") MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+      if (tag == 1)
+        lote.push_back("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, " +
+                       std::to_string(codigo) + ") MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+      ++codigo;
+    }
+    for (int tag : {1, 2}) {
+      lote.push_back(
+          "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) "
+          "VALUES (" +
+          std::to_string(codigo) + ", 99, 'PADRAO 73', " + std::to_string(tag) + ", 1, 'F', 'F') MATCHING (CODIGO)");
+      lote.push_back("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, " +
+                     std::to_string(codigo) + ") MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+      ++codigo;
+    }
+    teste_cli::ExecutarLote(texto, lote);
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    // The server's calls read from its log: the main log at its detailed level.
+    teste_cli::PonteCompartilhada::Do().Servidor()->Dm().Log().SetLogLevel(stDebug);
+    teste_cli::ExecutarLote(texto,
+                            {"UPDATE OPERACOES SET DESCRICAO = 'OP EDITA 73', TEMPOPARADA = NULL WHERE CODIGO = 7351",
+                             "UPDATE OPERACOES SET APAGADO = 'T' WHERE CODIGO >= 7500 AND CODIGOEMPRESA = 1",
+                             "DELETE FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351",
+                             "UPDATE ALARMES SET APAGADO = 'F' WHERE CODIGO = 7351",
+                             "DELETE FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"});
+  }
+  int64_t Contar(const std::string& sql) {
+    plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+    return teste::Contar(b, sql);
+  }
+  // The open alarms of the fixture's event, on as many vehicles as the demonstration fleet holds.
+  void AbrirAlarmesDoEvento() {
+    teste_cli::ExecutarLote(
+        texto, {"EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE V INTEGER; BEGIN WHILE (I < " +
+                std::to_string(kAlarmesAbertos) +
+                ") DO BEGIN SELECT FIRST 1 SKIP (MOD(:I, 50)) CODIGO FROM VEICULOS WHERE CODIGOEMPRESA = 1 ORDER BY "
+                "CODIGO INTO :V; INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+                "CODIGO_OPERACAO, CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME) VALUES (7351000 + :I, :V, :V, 1, "
+                "7351, 7351, 'P', CURRENT_TIMESTAMP); I = I + 1; END END"});
+    ASSERT_EQ(Contar("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351 AND STATUS = 'P'"),
+              kAlarmesAbertos);
+  }
+  size_t NoLogDoServidor(const std::string& trecho) {
+    std::string t;
+    const std::filesystem::path logs = teste_cli::PonteCompartilhada::Do().Servidor()->Dm().Log().Caminho();
+    if (std::filesystem::is_directory(logs))
+      for (const auto& a : std::filesystem::directory_iterator(logs)) {
+        std::ifstream f(a.path(), std::ios::binary);
+        t += std::string(std::istreambuf_iterator<char>(f), {});
+      }
+    size_t n = 0;
+    for (auto p = t.find(trecho); p != std::string::npos; p = t.find(trecho, p + 1)) ++n;
+    return n;
+  }
+  // The editor as the operations list makes it: by class name, code and mode set, shown.
+  std::unique_ptr<TfrmOperacoesEdit> Abrir(int codigo, int modo) {
+    std::unique_ptr<TfrmOperacoesEdit> e(
+        dynamic_cast<TfrmOperacoesEdit*>(cliente::TfrmFormSkinMDI::Criar("TfrmOperacoesEdit", nullptr)));
+    EXPECT_TRUE(e);
+    if (!e) return e;
+    e->SetCodigo(codigo);
+    e->SetModo(modo);
+    e->show();
+    EXPECT_TRUE(Aguardar([&] { return e->qryOperacoes().Ativa() && e->qryTecnologias().Ativa(); }));
+    return e;
+  }
+  static void Digitar(QLineEdit* edit, const QString& texto) {
+    edit->selectAll();
+    QTest::keyClicks(edit, texto);
+  }
+  static QString AbaAtual(TfrmOperacoesEdit& e) { return e.pgcCentral->currentWidget()->objectName(); }
+  static QStringList AbasVisiveis(TfrmOperacoesEdit& e) {
+    QStringList r;
+    for (int i = 0; i < e.pgcCentral->count(); ++i)
+      if (e.pgcCentral->isTabVisible(i)) r << e.pgcCentral->widget(i)->objectName();
+    return r;
+  }
+};
+TESTE_CLI_COMPARTILHADA(OperacoesEditaTela);
+
+TEST_F(OperacoesEditaTela, NovaOperacaoSoTrocaDeAbaDepoisDeSalvaComOsPadroes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(0, 0);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->windowTitle(), "Operações");
+  EXPECT_EQ(AbasVisiveis(*e).size(), 15);
+  EXPECT_EQ(AbaAtual(*e), "tbTecnologia");
+  EXPECT_EQ(e->CodigoOperacao(), -1);
+  // The company's stop-point scale, in its order.
+  EXPECT_EQ(e->qryPontosParadas().QuantidadeRegistros(), 2);
+  Digitar(e->edtDescricao, "COLETA CENTRO");
+  {
+    TRespondedor respondedor({"&Não"});
+    e->pgcCentral->setCurrentWidget(e->Aba("tbConfiguracoes"));
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos()[0].toStdString(),
+              "Para navegar nas abas será necessário salvar a Operação. Deseja Continuar?");
+  }
+  EXPECT_EQ(AbaAtual(*e), "tbTecnologia");
+  EXPECT_EQ(e->CodigoOperacao(), -1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE DESCRICAO = 'COLETA CENTRO' AND APAGADO = 'F'"), 0);
+  {
+    TRespondedor respondedor({"&Sim"});
+    e->pgcCentral->setCurrentWidget(e->Aba("tbConfiguracoes"));
+    EXPECT_EQ(respondedor.Textos().size(), 1);
+  }
+  EXPECT_EQ(AbaAtual(*e), "tbConfiguracoes");
+  const int codigo = e->CodigoOperacao();
+  EXPECT_GE(codigo, 7500);  // the server's generator
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = " + std::to_string(codigo) +
+                   " AND DESCRICAO = 'COLETA CENTRO' AND MODO_VISUALIZACAO_CLIENTES = 'R' AND NIVELCIRCULOGOOGLE = 4 "
+                   "AND CODIGOPAIS = 0 AND CODIGOEMPRESA = 1 AND TEMPOPARADA = '00:02:00' AND VISIVEL = 'T'"),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_PONTOS_PARADA WHERE CODIGOOPERACOES = " + std::to_string(codigo) +
+                   " AND ((DISTANCIA_MAXIMA = 500 AND INTERVALO = '00:05') OR (DISTANCIA_MAXIMA = 2000 AND INTERVALO = "
+                   "'00:10'))"),
+            2);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    e->pgcCentral->setCurrentWidget(e->Aba("tbTecnologia"));
+    e->grab().save(destino + "/operacao_editor.png");
+  }
+  // Saved as a new operation: the server is never asked to check its alarm patterns.
+  Digitar(e->edtDescricao, "COLETA CENTRO NORTE");
+  {
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  }
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = " + std::to_string(codigo) +
+                   " AND DESCRICAO = 'COLETA CENTRO NORTE'"),
+            1);
+  EXPECT_TRUE(e->Aplicou());
+  EXPECT_EQ(NoLogDoServidor("-> VerificarPadraoAlarmes [Operacao : " + std::to_string(codigo) + "]"), 0u);
+}
+
+TEST_F(OperacoesEditaTela, DescricaoDeOutraOperacaoVivaRecusadaNaTrocaDeAbaENaGravacao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const char* duplicado = "Já existe um cadastro com a \"Descrição\" informada! Por favor use uma descrição diferente.";
+  {
+    auto e = Abrir(0, 0);
+    ASSERT_TRUE(e);
+    Digitar(e->edtDescricao, "OP OUTRA 73");
+    TRespondedor respondedor({"&Sim"});
+    e->pgcCentral->setCurrentWidget(e->Aba("tbSetores"));
+    ASSERT_EQ(respondedor.Textos().size(), 2);
+    EXPECT_EQ(respondedor.Textos()[1].toStdString(), duplicado);
+    EXPECT_EQ(AbaAtual(*e), "tbTecnologia");
+    EXPECT_EQ(e->CodigoOperacao(), -1);
+  }
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->edtDescricao->text(), "OP EDITA 73");
+  Digitar(e->edtDescricao, "OP OUTRA 73");
+  {
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos()[0].toStdString(), duplicado);
+  }
+  EXPECT_TRUE(e->isVisible());
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND DESCRICAO = 'OP EDITA 73'"), 1);
+}
+
+TEST_F(OperacoesEditaTela, GravarExistentePedeAVerificacaoDosPadroesUmaVezEPreencheOTempoDeParada) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const std::string verificacao = "-> VerificarPadraoAlarmes [Operacao : 7351]";
+  const std::string recarga = "RecarregarConfigAlarmesOperacao(7351)";
+  const size_t antes = NoLogDoServidor(verificacao), recargas = NoLogDoServidor(recarga);
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  // Its own description is never a duplicate of itself.
+  Digitar(e->edtDescricao, "OP EDITA 73 B");
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  EXPECT_FALSE(e->isVisible());
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_TRUE(e->Aplicou());
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND DESCRICAO = 'OP EDITA 73 B' AND "
+                   "TEMPOPARADA = '00:02:00'"),
+            1);
+  EXPECT_TRUE(Aguardar([&] { return NoLogDoServidor(verificacao) > antes; }));
+  EXPECT_EQ(NoLogDoServidor(verificacao), antes + 1);
+  // The applied change makes the server reload the operation's alarm settings.
+  EXPECT_EQ(NoLogDoServidor(recarga), recargas + 1);
+  // Saved again without a change, the check still runs once.
+  auto outra = Abrir(kEditar, 1);
+  ASSERT_TRUE(outra);
+  outra->actGravarExecute();
+  EXPECT_TRUE(Aguardar([&] { return NoLogDoServidor(verificacao) > antes + 1; }));
+  EXPECT_EQ(NoLogDoServidor(verificacao), antes + 2);
+}
+
+TEST_F(OperacoesEditaTela, EditorDaTecnologiaFechadoSemMudancasNaoRecarregaAlarmes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  const std::string recarga = "RecarregarConfigAlarmesOperacao(7351)";
+  const size_t recargas = NoLogDoServidor(recarga);
+  QVariantList valores;
+  teste_cadastros::NoEditor<cliente::TfrmTecnologiasEmpresaEdita> editor([&](cliente::TfrmTecnologiasEmpresaEdita& t) {
+    valores = t.Valores;
+    t.reject();
+  });
+  e->btnCustomizar->click();
+  EXPECT_EQ(editor.vezes, 1);
+  // The technology, the operation's technology row and the operation.
+  EXPECT_EQ(valores, (QVariantList{1, 7351, 7351}));
+  EXPECT_EQ(NoLogDoServidor(recarga), recargas);
+}
+
+TEST_F(OperacoesEditaTela, PrimeiraTecnologiaSalvaAOperacaoAntesSoComSim) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(0, 0);
+  ASSERT_TRUE(e);
+  EXPECT_FALSE(e->btnNovoTecnologia->isEnabled());
+  EXPECT_FALSE(e->btnCriarPadroes->isEnabled());
+  Digitar(e->edtDescricao, "COLETA TEC 73");
+  auto& disponiveis = e->qryTecnologias();
+  ASSERT_TRUE(disponiveis.Localizar("CODIGO", {tabelas::Valor(static_cast<long long>(kTecnologia))}));
+  const int oferecidas = disponiveis.QuantidadeRegistros();
+  {
+    TRespondedor respondedor({"&Não"});
+    e->btnCopiar->click();
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos()[0].toStdString(),
+              "Para atribuir uma Tecnologia será necessário salvar a Operação. Deseja Continuar?");
+  }
+  EXPECT_EQ(e->CodigoOperacao(), -1);
+  EXPECT_EQ(e->qryTecnologiasOperacoes().QuantidadeRegistros(), 0);
+  EXPECT_EQ(disponiveis.QuantidadeRegistros(), oferecidas);
+  {
+    TRespondedor respondedor({"&Sim"});
+    e->btnCopiar->click();
+    EXPECT_EQ(respondedor.Textos().size(), 1) << respondedor.Textos().join("|").toStdString();
+  }
+  const int codigo = e->CodigoOperacao();
+  ASSERT_GE(codigo, 7500);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TECNOLOGIA WHERE CODIGOOPERACOES = " + std::to_string(codigo) +
+                   " AND CODIGOTECNOLOGIA = 7351"),
+            1);
+  EXPECT_EQ(e->qryTecnologiasOperacoes().QuantidadeRegistros(), 1);
+  EXPECT_GT(e->CodigoOperacaoTecnologia(), 0);
+  EXPECT_EQ(disponiveis.QuantidadeRegistros(), oferecidas - 1);
+  EXPECT_TRUE(e->btnNovoTecnologia->isEnabled());
+  EXPECT_TRUE(e->qryAlarmes().Ativa());
+  EXPECT_EQ(e->qryAlarmes().QuantidadeRegistros(), 0);
+}
+
+TEST_F(OperacoesEditaTela, AbasSeguemOTipoDeUsuarioEListasSemClasseDeixamAAbaVazia) {
+  {
+    // The operators' type holds only "Tecnologias" (and not the operations' tables).
+    ASSERT_TRUE(Iniciar("OPERADOR"));
+    std::unique_ptr<TfrmOperacoesEdit> e(
+        dynamic_cast<TfrmOperacoesEdit*>(cliente::TfrmFormSkinMDI::Criar("TfrmOperacoesEdit", nullptr)));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(AbasVisiveis(*e), QStringList{"tbTecnologia"});
+    EXPECT_EQ(AbaAtual(*e), "tbTecnologia");
+    EXPECT_FALSE(e->btnNovoTecnologia->isEnabled());
+  }
+  programa.DataTables.reset();
+  programa.Principal.reset();
+  programa.DM.reset();
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  // The alarm models of the operation's technology row, with their counts.
+  ASSERT_EQ(e->qryAlarmes().QuantidadeRegistros(), 1);
+  EXPECT_EQ(e->qryAlarmes().ValorCampo("DESCRICAO").ComoTexto(), "PADRAO 73");
+  EXPECT_EQ(e->qryAlarmes().IndiceCampo("NR_ALARMES_OPERADOR") >= 0, true);
+  const struct {
+    const char* aba;
+    const char* lista;   // the list's place in the editor
+    const char* classe;  // registered or not
+    bool embutida;
+  } casos[] = {{"tbCalibragem", "tbCalibragem", "TfrmOperacaoCalibradoresBrowse", true},
+               {"tbTurnosPeriodos", "tbTurnosPeriodos", "TfrmTurnosBrowse", true},
+               {"tbPadraoVisita", "tbPadraoVisita", "TfrmPeriodoBrowse", true},
+               {"tbRoteirosAreas", "tbRoteirosAreas.Rotas", "TfrmRoteirosBrowse", true},
+               {"tbRoteirosAreas", "tbRoteirosAreas.Areas", "TfrmAreaBrowse", true},
+               {"tbItinerarios", "tbItinerarios", "TfrmItinerariosOperacaoBrowse", false}};
+  for (const auto& c : casos) {
+    ASSERT_EQ(cliente::TfrmFormSkinMDI::ClasseRegistrada(c.classe), c.embutida) << c.classe;
+    e->pgcCentral->setCurrentWidget(e->Aba(c.aba));
+    EXPECT_EQ(AbaAtual(*e), c.aba);
+    EXPECT_EQ(e->ListaDaAba(c.lista) != nullptr, c.embutida) << c.lista;
+    if (auto* l = e->ListaDaAba(c.lista)) {
+      EXPECT_TRUE(e->Aba(c.aba)->isAncestorOf(l));
+      EXPECT_EQ(l->metaObject()->className(), QString("cliente::") + c.classe);
+    }
+  }
+  // The visit periods' list is made afresh at each entry; the others are kept.
+  QPointer<cliente::TfrmFormSkin> periodos = e->ListaDaAba("tbPadraoVisita");
+  QPointer<cliente::TfrmFormSkin> calibragem = e->ListaDaAba("tbCalibragem");
+  e->pgcCentral->setCurrentWidget(e->Aba("tbCalibragem"));
+  e->pgcCentral->setCurrentWidget(e->Aba("tbPadraoVisita"));
+  EXPECT_TRUE(periodos.isNull());
+  EXPECT_TRUE(e->ListaDaAba("tbPadraoVisita"));
+  EXPECT_EQ(e->ListaDaAba("tbCalibragem"), calibragem.data());
+  // "&Criar Padrões" of the visit periods: the visit forecasts of this operation.
+  int operacaoDasPrevisoes = 0;
+  teste_cadastros::NoEditor<cliente::TfrmVisitasBrowse> previsoes([&](cliente::TfrmVisitasBrowse& v) {
+    operacaoDasPrevisoes = v.CodigoOperacao;
+    v.reject();
+  });
+  e->btnCriarPadroes->click();
+  EXPECT_EQ(previsoes.vezes, 1);
+  EXPECT_EQ(operacaoDasPrevisoes, kEditar);
+  // The model travel plans of the operation and its technology.
+  e->pgcCentral->setCurrentWidget(e->Aba("tbPlanoViagem"));
+  auto* planos = qobject_cast<cliente::TfrmPlanoViagemBrowse*>(e->ListaDaAba("tbPlanoViagem"));
+  ASSERT_TRUE(planos);
+  EXPECT_TRUE(planos->EmModelo());
+  EXPECT_EQ(planos->Operacao(), kEditar);
+  EXPECT_EQ(planos->Tecnologia(), 1);
+}
+
+TEST_F(OperacoesEditaTela, ContadoresDosAlarmesAbertosVaoEmLotesDeCem) {
+  AbrirAlarmesDoEvento();
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  const std::string chamada = "AtualizarAlarmesContadores - CodigoAlarmeEvento(7351)";
+  const size_t antes = NoLogDoServidor(chamada);
+  ServidorDataBase_Intf::ListaAlarmesEventosAlterados lista;
+  auto& evento = lista.Add();
+  evento.CodigoAlarmeEvento = kEvento;
+  evento.TotalAlarmes = kAlarmesAbertos;
+  EXPECT_TRUE(e->AtualizarContadores(lista));
+  // 100, 100 and 50: three calls, every open alarm of the event finished by them.
+  EXPECT_EQ(NoLogDoServidor(chamada), antes + 3);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351 AND STATUS IN ('P', 'T')"),
+            0);
+  // An event without open alarms sends nothing.
+  EXPECT_TRUE(e->AtualizarContadores(lista));
+  EXPECT_EQ(NoLogDoServidor(chamada), antes + 3);
+}
+
+TEST_F(OperacoesEditaTela, VisualizarTrocaDeAbaSemSalvarECancelarPergunta) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  {
+    auto e = Abrir(kEditar, 2);
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->btnSalvar->isEnabled());
+    e->pgcCentral->setCurrentWidget(e->Aba("tbCalibragem"));
+    EXPECT_EQ(AbaAtual(*e), "tbCalibragem");
+    // The visit periods' list is locked; "&Criar Padrões" belongs to the period tabs.
+    e->pgcCentral->setCurrentWidget(e->Aba("tbPadraoVisita"));
+    ASSERT_TRUE(e->ListaDaAba("tbPadraoVisita"));
+    EXPECT_FALSE(e->ListaDaAba("tbPadraoVisita")->isEnabled());
+    EXPECT_FALSE(e->btnCriarPadroes->isHidden());
+  }
+  {
+    // A new operation saved at its first tab change has no technology: no travel plans yet.
+    auto e = Abrir(0, 0);
+    ASSERT_TRUE(e);
+    Digitar(e->edtDescricao, "COLETA PLANO 73");
+    TRespondedor respondedor({"&Sim"});
+    e->pgcCentral->setCurrentWidget(e->Aba("tbPlanoViagem"));
+    ASSERT_TRUE(Aguardar([&] { return respondedor.Textos().size() == 2; }));
+    EXPECT_EQ(respondedor.Textos()[1].toStdString(), "Informe a tecnologia da operação");
+    EXPECT_EQ(AbaAtual(*e), "tbTecnologia");
+    EXPECT_GE(e->CodigoOperacao(), 7500);
+  }
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  Digitar(e->edtDescricao, "OP EDITA 73 CANCELADA");
+  {
+    TRespondedor respondedor({"&Não"});
+    e->btnCancelar->click();
+    EXPECT_EQ(respondedor.Textos(), QStringList{"Tem certeza de que deseja abandonar as alterações?"});
+  }
+  EXPECT_TRUE(e->isVisible());
+  {
+    TRespondedor respondedor({"&Sim"});
+    e->btnCancelar->click();
+  }
+  EXPECT_FALSE(e->isVisible());
+  EXPECT_EQ(e->result(), QDialog::Rejected);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND DESCRICAO = 'OP EDITA 73'"), 1);
+}
+
+TEST_F(OperacoesEditaTela, RegrasAlteradasNoEditorDeAlarmesRecarregamEFinalizamOsContadores) {
+  AbrirAlarmesDoEvento();
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  const std::string recarga = "RecarregarConfigAlarmesOperacao(7351)";
+  const std::string chamada = "AtualizarAlarmesContadores - CodigoAlarmeEvento(7351)";
+  const size_t recargas = NoLogDoServidor(recarga), chamadas = NoLogDoServidor(chamada);
+  // The alarm editor on the model, closed with OK reporting one changed event with its open alarms.
+  QVariantList valores;
+  bool listaFechada = false;
+  teste_cadastros::NoEditor<cliente::TfrmAlarmeEdita> editor([&](cliente::TfrmAlarmeEdita& a) {
+    valores = a.Valores;
+    listaFechada = !e->qryAlarmes().Ativa();
+    a.AlteracoesAlarmes = true;
+    auto& alterado = a.AlarmesAlteradosConfirmados.Add();
+    alterado.CodigoAlarmeEvento = kEvento;
+    alterado.TotalAlarmes = kAlarmesAbertos;
+    a.accept();
+  });
+  e->btnAlarmes->click();
+  EXPECT_EQ(editor.vezes, 1);
+  EXPECT_EQ(valores, (QVariantList{1, 7351, 7351}));
+  EXPECT_TRUE(listaFechada);
+  EXPECT_TRUE(e->qryAlarmes().Ativa());
+  EXPECT_EQ(NoLogDoServidor(recarga), recargas + 1);
+  EXPECT_EQ(NoLogDoServidor(chamada), chamadas + 3);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351 AND STATUS IN ('P', 'T')"),
+            0);
+  // OK put the record into editing, so the save applies and notifies.
+  EXPECT_EQ(e->qryOperacoes().Estado(), tabelas::EstadoTabela::Edicao);
+}
+
+TEST_F(OperacoesEditaTela, StatusDosSetoresSoDaOperacaoDada) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  std::unique_ptr<cliente::TfrmStatusSetores> d(
+      dynamic_cast<cliente::TfrmStatusSetores*>(cliente::TfrmFormSkinMDI::Criar("TfrmStatusSetores", nullptr)));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->windowTitle(), "Status");
+  d->CodigoOperacao = kEditar;
+  d->show();
+  ASSERT_TRUE(Aguardar([&] { return d->qryStatus().Ativa(); }));
+  QStringList oferecidos;
+  for (int i = 0; i < d->cbStatus->count(); ++i) oferecidos << d->cbStatus->itemText(i);
+  EXPECT_EQ(oferecidos, QStringList{"PARADO 73"});
+  EXPECT_EQ(d->StatusSelecionado(), -1);
+  d->cbStatus->setCurrentIndex(0);
+  d->actGravar->trigger();
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+  EXPECT_EQ(d->StatusSelecionado(), 7351);
+}
+
+TEST_F(OperacoesEditaTela, BotoesDosPadroesSemModeloAvisamEApagarMarcaOModelo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  {
+    // A new operation has no alarm model: each button says so.
+    auto e = Abrir(0, 0);
+    ASSERT_TRUE(e);
+    const struct {
+      void (TfrmOperacoesEdit::*acao)();
+      const char* mensagem;
+    } casos[] = {{&TfrmOperacoesEdit::btnAlarmesClick, "Nenhum registro para Editar."},
+                 {&TfrmOperacoesEdit::btnApagaTecnologiaClick, "Nenhum registro para Apagar."},
+                 {&TfrmOperacoesEdit::btnCustomizarClick, "Nenhum registro para Editar."}};
+    for (const auto& c : casos) {
+      // Through the handlers: without a technology the buttons are disabled.
+      TRespondedor respondedor;
+      ((*e).*c.acao)();
+      EXPECT_EQ(respondedor.Textos(), QStringList{c.mensagem}) << c.mensagem;
+    }
+  }
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->qryAlarmes().QuantidadeRegistros(), 1);
+  EXPECT_TRUE(e->btnApagaTecnologia->isEnabled());
+  {
+    TRespondedor respondedor({"&Não"});
+    e->btnApagaTecnologia->click();
+    EXPECT_EQ(respondedor.Textos(), QStringList{"Deseja apagar o registro selecionado?"});
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM ALARMES WHERE CODIGO = 7351 AND APAGADO = 'F'"), 1);
+  {
+    TRespondedor respondedor({"&Sim"});
+    e->btnApagaTecnologia->click();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM ALARMES WHERE CODIGO = 7351 AND APAGADO = 'T'"), 1);
+  EXPECT_EQ(e->qryAlarmes().QuantidadeRegistros(), 0);
+}
+
+TEST_F(OperacoesEditaTela, OServidorRecusaCodigosDeOutraEmpresaNasLinhasDoEditor) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto fonte = programa.DM->RemoteAdapterDB();
+  using tabelas::Valor;
+  const struct {
+    const char* tabela;
+    const char* campoOperacao;
+    const char* campo;
+    long long operacao, codigo;
+    bool aceito;
+  } casos[] = {
+      {"Operacoes.Tecnologia", "CODIGOOPERACOES", "CODIGOTECNOLOGIA", kEditar, 7351, true},
+      {"Operacoes.Tecnologia", "CODIGOOPERACOES", "CODIGOTECNOLOGIA", kEditar, 7352, false},  // not licensed
+      {"Operacoes.Tecnologia", "CODIGOOPERACOES", "CODIGOTECNOLOGIA", 7353, 7351, false},     // not the company's
+      {"Operacoes.CercasEletronicas", "CODIGOOPERACOES", "CODIGOCERCA", kEditar, 7351, true},
+      {"Operacoes.CercasEletronicas", "CODIGOOPERACOES", "CODIGOCERCA", kEditar, 7352, false},
+      {"Operacoes.CercasEletronicas", "CODIGOOPERACOES", "CODIGOCERCA", 7353, 7351, false},
+  };
+  for (const auto& c : casos) {
+    tabelas::Tabela t(c.tabela, fonte);
+    t.DefinirParametro(c.campoOperacao, Valor(c.operacao));
+    t.Abrir();
+    t.Acrescentar();
+    t.DefinirValor("CODIGO", Valor(t.ProximaChaveTemporaria()));
+    t.DefinirValor(c.campoOperacao, Valor(c.operacao));
+    t.DefinirValor(c.campo, Valor(c.codigo));
+    t.Gravar();
+    bool aceito = true;
+    try {
+      t.AplicarAtualizacoes();
+    } catch (const std::exception&) {
+      aceito = false;
+    }
+    EXPECT_EQ(aceito, c.aceito) << c.tabela << " " << c.operacao << " " << c.codigo;
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TECNOLOGIA WHERE CODIGOTECNOLOGIA = 7352 OR CODIGOOPERACOES = 7353"),
+            0);
+  teste_cli::ExecutarLote(texto, {"DELETE FROM OPERACOES_TECNOLOGIA WHERE CODIGOOPERACOES = 7351 AND "
+                                  "CODIGOTECNOLOGIA = 7351"});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
