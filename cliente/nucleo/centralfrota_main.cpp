@@ -45,6 +45,9 @@
 #ifdef NORVALE_CLIENTE_ALARMES_MONITOR
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
 #endif
+#ifdef NORVALE_CLIENTE_RASTREAMENTO_TELAS
+#include "cliente/rastreamento/unAberturaSetores.h"
+#endif
 #ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
 #include "cliente/planejamento/clientes/unVisualizacaoArea.h"
 #endif
@@ -198,6 +201,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
     cliente::RegistrarTelasNavegador(dm);
+#endif
+#ifdef NORVALE_CLIENTE_RASTREAMENTO_TELAS
+    cliente::RegistrarTelaAberturaSetores(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,
