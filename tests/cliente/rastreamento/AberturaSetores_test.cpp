@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -226,6 +227,11 @@ TEST_F(AberturaSetores, ExportacaoSemSetorEmVermelhoEForaDaContagem) {
   const int inconformidades = tela->qryInconformidades.QuantidadeRegistros();
   tela->ProcessarEventoAbertura(*alheio);
   EXPECT_EQ(tela->qryInconformidades.QuantidadeRegistros(), inconformidades);
+  // A picture of the panel for whoever asks for one (NORVALE_CAPTURAS names the folder).
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+    tela->resize(1200, 700);
+    tela->grab().save(QString::fromStdString(std::string(pasta) + "/liberacao_frota.png"), "PNG");
+  }
   // Finishing takes the truck's arrival row away.
   tela->ProcessarEventoFechamento(*Abertura(setor, "97801", 0));
   EXPECT_FALSE(tela->qrySetoresAbertos.Localizar("VEICULO", {veiculo}));
