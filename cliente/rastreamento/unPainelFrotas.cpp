@@ -244,11 +244,23 @@ void TfrmPainelFrotas::showEvent(QShowEvent* e) {
 void TfrmPainelFrotas::FormShow() {
   tmrMaximize->start();
   dm_.RegistrarEventoRastreamento();
-  for (QTableView* g : {grdTotalporSubPrefeitura, grdTotalporStatus, grdTotalporGrupoControle, grdTotalporOperacao})
-    g->setColumnWidth(0, std::max(60, g->viewport()->width() * 85 / 100));
+  AjustarColunas();
   edtDataChange();
   for (QComboBox* c : {CbxAgenda, CbxMacroSetor, CbxOperacao, CbxTurno}) c->setCurrentIndex(0);
   btnFiltrarClick();
+}
+
+void TfrmPainelFrotas::resizeEvent(QResizeEvent* e) {
+  TfrmFormSkin::resizeEvent(e);
+  AjustarColunas();
+}
+
+void TfrmPainelFrotas::AjustarColunas() {
+  for (QTableView* g : {grdTotalporSubPrefeitura, grdTotalporStatus, grdTotalporGrupoControle, grdTotalporOperacao}) {
+    const int largura = g->viewport()->width();
+    g->setColumnWidth(0, std::max(60, largura * 85 / 100));
+    g->setColumnWidth(1, std::max(30, largura - largura * 85 / 100));
+  }
 }
 
 void TfrmPainelFrotas::AoFechar() {

@@ -77,10 +77,13 @@ signals:
 
 protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void AoFechar() override;
 
 private:
   void FormShow();
+  // Each totals grid's first column at 85 % of its width, the total beside it.
+  void AjustarColunas();
   void Finalizar();
   void AdicionarOpcao(const std::string& tipo, int64_t codigo, const std::string& descricao, bool porCodigo);
   void PreencherCombos();

@@ -6,7 +6,11 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+
+#include <cstdlib>
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/rastreamento/unEntradaSaidaGaragem.h"
@@ -74,6 +78,15 @@ TEST_F(EntradaSaidaGaragem, CadaCorridaSuaSituacaoESuaCor) {
     EXPECT_EQ(texto("INCOFORMIDADE"), c.Incoformidade);
     const int linha = cds.NumeroRegistro() - 1;
     EXPECT_EQ(m->index(linha, cInc).data(Qt::BackgroundRole), c.Cor);
+  }
+  // A picture of the screen for whoever asks for one (NORVALE_CAPTURAS names the folder).
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+    tela->edtFiltro->setText("00");
+    tela->FiltraVeiculos(tela->btnFiltrarGrade);
+    tela->resize(1300, 500);
+    tela->grab().save(QString::fromStdString(std::string(pasta) + "/entrada_saida_garagem.png"), "PNG");
+    tela->edtFiltro->clear();
+    tela->FiltraVeiculos(tela->btnFiltrarGrade);
   }
   // "Dentro da garagem": the vehicles whose start was inside.
   tela->rggLocalizacao->button(1)->click();

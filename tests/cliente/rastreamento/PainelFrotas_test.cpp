@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/rastreamento/uPainelFrotasRegra.h"
@@ -70,6 +71,11 @@ TEST_F(PainelFrotas, HojeComOsQuatroTotaisDasCorridas) {
   const int emOperacao = EmOperacao();
   ASSERT_GT(emOperacao, 0);
   TotaisSomam(emOperacao);
+  // A picture of the panel for whoever asks for one (NORVALE_CAPTURAS names the folder).
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+    tela->resize(1200, 600);
+    tela->grab().save(QString::fromStdString(std::string(pasta) + "/painel_frotas.png"), "PNG");
+  }
 
   // A finished run leaves the count; a finish the panel does not hold changes nothing.
   auto& cds = tela->cdsSetores;
