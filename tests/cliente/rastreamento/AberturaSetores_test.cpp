@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unAberturaSetores.h"
 #include "contrato/IntegradorVarrel_Intf_Remoto.h"
 #include "contrato/IntegradorVarrel_Invk.h"
@@ -342,6 +343,28 @@ TEST_F(AberturaSetores, PeriodoComAspasFiltraSuasLinhas) {
     tela->qryExportadoPendente.Primeiro();
     EXPECT_EQ(tela->qryExportadoPendente.ValorCampo("CONTROLE").ComoTexto(), primeiro);
   }
+}
+
+TEST_F(AberturaSetores, BombaEntregaAberturasENovaExportacao) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  const auto [setor, nome] = SetorDaAgenda();
+  delete tela.data();
+  Integrador::Do().Definir({{veiculo, "97801", setor, "MANHÃ"}, {veiculo, "97802", setor, "MANHÃ"}});
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_EQ(tela->qryExportadoPendente.QuantidadeRegistros(), 2);
+  // The pump as the data module's event handlers feed it, on a short cycle.
+  cliente::rastreamento::TProcessarEventosVeiculos bomba(*dm, 100ms, [](const std::string&) {});
+  sdb::TListaSetores abertos;
+  abertos.Add(Abertura(setor, "97801", 0));
+  bomba.AoAbrirSetor(&abertos);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->qryExportadoPendente.Localizar("CONTROLE", {"97801"}); }));
+  EXPECT_TRUE(tela->qrySetoresAbertos.Localizar("VEICULO", {veiculo}));
+  // A new export announced: the list is asked again and replaces the rows.
+  Integrador::Do().Definir(
+      {{veiculo, "97802", setor, "MANHÃ"}, {veiculo, "97803", setor, "MANHÃ"}, {veiculo, "97804", setor, "MANHÃ"}});
+  bomba.AoReceberNovaExportacao();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->qryExportadoPendente.QuantidadeRegistros() == 3; }));
+  EXPECT_EQ(Aba(tela->spcLiberacao, tela->stsExportacao), "Exportação - 3");
 }
 
 }  // namespace
