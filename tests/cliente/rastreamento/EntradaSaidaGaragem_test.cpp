@@ -4,15 +4,19 @@
 // column or a key that is not a number, and the print in landscape with the seven columns.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <cstdlib>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unEntradaSaidaGaragem.h"
 #include "cliente/relatorios/uListagem.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -49,6 +53,7 @@ protected:
     Nucleo::TearDown();
   }
   QPointer<TFrmEntradaSaidaGaragem> tela;
+  teste_cliente::TRespondedor caixas_{};
 };
 TESTE_CLI_COMPARTILHADA(EntradaSaidaGaragem);
 
@@ -128,6 +133,51 @@ TEST_F(EntradaSaidaGaragem, ImprimeEmPaisagemAsSeteColunas) {
   ASSERT_EQ(tela->cdsVeiculos.QuantidadeRegistros(), 1);
   tela->Imprimir();
   EXPECT_TRUE(impresso);
+}
+
+// The fleet screen as the garage screen reaches it: it takes its place in the module's registry
+// once its first show is over, and records the vehicles it is asked to open.
+class TFrotaGravadora : public cliente::TfrmFormSkin, public cliente::IRecebedorFrota {
+public:
+  TFrotaGravadora(QWidget* dono, cliente::TdmPrincipal& dm) : TfrmFormSkin(dono, "TfrmRastreamentoGeralWeb"), dm_(dm) {}
+  ~TFrotaGravadora() override {
+    if (dm_.TelasRastreamento.Frota == this) dm_.TelasRastreamento.Frota = nullptr;
+  }
+  void AdicionarPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico&) override {}
+  void AtualizacaoAlarmes(const ServidorDataBase_Intf::ListaAlarmesNovos&) override {}
+  void AdicionarStatus(const ServidorDataBase_Intf::ListaStatusVeiculo&) override {}
+  void RecarregarOperacoes() override {}
+  void AtualizarPlanosViagem() override {}
+  void CriarTelaRastreamentoVeiculo(int32_t veiculo, int32_t) override { abertos.push_back(veiculo); }
+  std::vector<int32_t> abertos;
+
+protected:
+  void showEvent(QShowEvent* e) override {
+    TfrmFormSkin::showEvent(e);
+    QTimer::singleShot(50, this, [this] { dm_.TelasRastreamento.Frota = this; });
+  }
+
+private:
+  cliente::TdmPrincipal& dm_;
+};
+
+TEST_F(EntradaSaidaGaragem, AbrirVeiculoComAFrotaFechadaAbreAFrotaEDepoisOVeiculo) {
+  QPointer<TFrotaGravadora> frota;
+  cliente::TfrmFormSkinMDI::RegistrarClasse("TfrmRastreamentoGeralWeb", [&](QWidget* dono) -> cliente::TfrmFormSkin* {
+    frota = new TFrotaGravadora(dono, *dm);
+    return frota;
+  });
+  ASSERT_EQ(dm->TelasRastreamento.Frota, nullptr);
+  ASSERT_TRUE(tela->cdsVeiculos.Localizar("CODIGO", {44}));
+  tela->actAbrirVeiculo->trigger();
+  cliente::TfrmFormSkinMDI::RemoverClasse("TfrmRastreamentoGeralWeb");
+  ASSERT_TRUE(frota);
+  EXPECT_EQ(frota->abertos, std::vector<int32_t>{44});
+  // Open already: straight to the vehicle.
+  ASSERT_TRUE(tela->cdsVeiculos.Localizar("CODIGO", {45}));
+  tela->AbrirVeiculo();
+  EXPECT_EQ(frota->abertos, (std::vector<int32_t>{44, 45}));
+  delete frota.data();
 }
 
 }  // namespace
