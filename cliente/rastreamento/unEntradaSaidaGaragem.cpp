@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -645,8 +646,11 @@ void TFrmEntradaSaidaGaragem::AbrirVeiculo() {
       // Until the fleet screen has finished its first show (it then takes its place).
       QElapsedTimer relogio;
       relogio.start();
-      while (!dm_.TelasRastreamento.Frota && relogio.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
+      while (!dm_.TelasRastreamento.Frota && relogio.elapsed() < 60000) {
+        QEventLoop espera;
+        QTimer::singleShot(500, &espera, &QEventLoop::quit);
+        espera.exec();
+      }
     }
   }
   if (!dm_.TelasRastreamento.Frota) {
