@@ -48,6 +48,13 @@
 #ifdef NORVALE_CLIENTE_ALARMES_MONITOR
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
 #endif
+#ifdef NORVALE_CLIENTE_RASTREAMENTO_TELAS
+#include "cliente/rastreamento/unAberturaSetores.h"
+#include "cliente/rastreamento/unPainelFrotas.h"
+#endif
+#ifdef NORVALE_CLIENTE_RASTREAMENTO_GARAGEM
+#include "cliente/rastreamento/unEntradaSaidaGaragem.h"
+#endif
 #ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
 #include "cliente/planejamento/clientes/unVisualizacaoArea.h"
 #endif
@@ -204,6 +211,13 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
     cliente::RegistrarTelasNavegador(dm);
+#endif
+#ifdef NORVALE_CLIENTE_RASTREAMENTO_TELAS
+    cliente::RegistrarTelaAberturaSetores(dm);
+    cliente::RegistrarTelaPainelFrotas(dm);
+#endif
+#ifdef NORVALE_CLIENTE_RASTREAMENTO_GARAGEM
+    cliente::RegistrarTelaEntradaSaidaGaragem(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,

@@ -105,4 +105,52 @@ std::vector<std::string> ColunasEscolhidas(const std::vector<std::string>& nomes
   return r;
 }
 
+void MontarGaragens(TListaGaragem& lista, tabelas::Tabela& garagens, const std::shared_ptr<tabelas::FonteDados>& fonte,
+                    int32_t codigoEmpresa) {
+  lista.Clear();
+  auto abrir = [&](const char* nome, std::initializer_list<std::pair<const char*, tabelas::Valor>> p) {
+    auto t = std::make_unique<tabelas::Tabela>(nome, fonte);
+    for (const auto& [n, v] : p) t->DefinirParametro(n, v);
+    t->Abrir();
+    return t;
+  };
+  for (garagens.Primeiro(); !garagens.Eof(); garagens.Proximo()) {
+    auto g = std::make_unique<TGaragem>();
+    g->Codigo = static_cast<int32_t>(garagens.ValorCampo("CODIGO").ComoInteiro());
+    g->Nome = garagens.ValorCampo("DESCRICAO").Nulo() ? std::string() : garagens.ValorCampo("DESCRICAO").ComoTexto();
+    g->Latitude = static_cast<double>(garagens.ValorCampo("LATITUDE").ComoInteiro());
+    g->Longitude = static_cast<double>(garagens.ValorCampo("LONGITUDE").ComoInteiro());
+    g->Raio = static_cast<int32_t>(garagens.ValorCampo("RAIO").ComoInteiro());
+    // The all-row is local: it has no area on the server.
+    if (g->Codigo > 0) {
+      auto area = abrir("EntradaSaidaGaragem.AreaGaragem", {{"CODIGOREFERENCIA", g->Codigo}});
+      if (!area->Vazia()) {
+        const int64_t setor = area->ValorCampo("CODIGOSETOR").ComoInteiro();
+        if (setor != 0) {
+          auto areas =
+              abrir("EntradaSaidaGaragem.AreaSetor", {{"CODIGOSETOR", setor}, {"CODIGOEMPRESA", codigoEmpresa}});
+          for (areas->Primeiro(); !areas->Eof(); areas->Proximo()) {
+            auto pontos = abrir("EntradaSaidaGaragem.CoordenadasSetor", {{"CODIGOAREA", areas->ValorCampo("CODIGO")}});
+            if (pontos->Vazia()) continue;
+            g->Poligonos.Add(std::make_unique<web::GPolygon>(web::GArrayLatLng(*pontos), "{}"));
+            g->Codigo = static_cast<int32_t>(areas->ValorCampo("CODIGOREFERENCIA").ComoInteiro());
+            g->Nome = areas->ValorCampo("DESCRICAO").ComoTexto();
+          }
+        } else {
+          auto contorno =
+              abrir("EntradaSaidaGaragem.CoordenadasMacroSetor",
+                    {{"CODIGOEMPRESA", codigoEmpresa}, {"CODIGOMACROSETOR", area->ValorCampo("CODIGOMACROSETOR")}});
+          if (!contorno->Vazia()) {
+            contorno->Primeiro();
+            g->Nome = contorno->ValorCampo("DESCRICAO").ComoTexto();
+            g->Poligonos.Add(std::make_unique<web::GPolygon>(web::GArrayLatLng(*contorno), "{}"));
+          }
+          g->Codigo = static_cast<int32_t>(area->ValorCampo("CODIGOREFERENCIA").ComoInteiro());
+        }
+      }
+    }
+    lista.Add(std::move(g));
+  }
+}
+
 }  // namespace cliente::rastreamento

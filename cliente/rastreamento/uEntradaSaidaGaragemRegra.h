@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cliente/web/modelo/unGoogle.h"
+#include "plataforma/tabelas/tabela.h"
 
 namespace cliente::rastreamento {
 
@@ -33,6 +34,13 @@ class TListaGaragem : public web::TListaDona<TGaragem> {
 public:
   void Clear() { Itens.clear(); }
 };
+
+// The refresh's garage list from the open garage table (every row, the all-row included: the
+// rule skips it by name): each garage's circle, and the polygon of its sector's area, else of its
+// macro-sector's outline, read through `fonte` ("EntradaSaidaGaragem.AreaGaragem", ".AreaSetor",
+// ".CoordenadasSetor", ".CoordenadasMacroSetor"); an area takes over the garage's code and name.
+void MontarGaragens(TListaGaragem& lista, tabelas::Tabela& garagens, const std::shared_ptr<tabelas::FonteDados>& fonte,
+                    int32_t codigoEmpresa);
 
 inline constexpr std::string_view kInicioForaGaragem = "Inicio fora da garagem";
 inline constexpr std::string_view kFimDentroGaragem = "Fim dentro da garagem";

@@ -1,6 +1,7 @@
 #include "cliente/rastreamento/uRastreamentoItinerariosRegra.h"
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,10 +26,24 @@ TResultadoAtualizacao AtualizarPorChave(tabelas::Tabela& tela, tabelas::Tabela& 
   const bool temAtual = tela.NumeroRegistro() > 0;
   const tabelas::Valor atual = temAtual ? tela.ValorCampo(chaveTela) : tabelas::Valor();
   tela.DefinirFiltrado(false);
+  // The pairing walks the rows in their natural order (stable while rows are edited, new ones at
+  // the end), so a row's number found once stays its number; the screen's order comes back after.
+  const std::vector<tabelas::CampoIndice> ordem = tela.Ordenacao();
+  const std::string indice = tela.Indice();
+  if (!ordem.empty()) tela.OrdenarPor(std::vector<tabelas::CampoIndice>{});
+  // The screen's rows by key, read once: a refresh pairs every row of the day, and a search per row
+  // would walk the day once for each.
+  std::unordered_map<std::string, int> linhas;
+  linhas.reserve(static_cast<size_t>(tela.QuantidadeRegistros()));
+  for (tela.Primeiro(); !tela.Eof(); tela.Proximo())
+    if (const tabelas::Valor& k = tela.ValorCampo(chaveTela); !k.Nulo())
+      linhas.emplace(k.ComoTexto(), tela.NumeroRegistro());
   for (servidor.Primeiro(); !servidor.Eof(); servidor.Proximo()) {
     const tabelas::Valor& k = servidor.ValorCampo(chaveServidor);
     if (k.Nulo()) continue;
-    if (tela.Localizar(chave, {k})) {
+    const auto achada = linhas.find(k.ComoTexto());
+    if (achada != linhas.end()) {
+      tela.IrParaRegistro(achada->second);
       bool editando = false;
       for (auto [i, j] : comuns) {
         const tabelas::Valor& novo = servidor.ValorCampo(j);
@@ -49,9 +64,14 @@ TResultadoAtualizacao AtualizarPorChave(tabelas::Tabela& tela, tabelas::Tabela& 
     tela.DefinirValor(campos[static_cast<size_t>(chaveTela)].Nome, k);
     for (auto [i, j] : comuns) tela.DefinirValor(campos[static_cast<size_t>(i)].Nome, servidor.ValorCampo(j));
     tela.Gravar();
+    linhas.emplace(k.ComoTexto(), tela.NumeroRegistro());
     ++r.Novas;
     if (aoNovo) aoNovo(tela);
   }
+  if (!indice.empty())
+    tela.DefinirIndice(indice);
+  else if (!ordem.empty())
+    tela.OrdenarPor(ordem);
   tela.DefinirFiltrado(filtrado);
   if (temAtual && !atual.Nulo()) tela.Localizar(chave, {atual});
   return r;

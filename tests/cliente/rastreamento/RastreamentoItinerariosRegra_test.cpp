@@ -52,6 +52,18 @@ std::vector<std::string> Linhas(tabelas::Tabela& t) {
   return r;
 }
 
+// The screen sorted by a column the refresh changes: each row still takes its own key's values,
+// and the screen's order holds afterwards.
+TEST(RastreamentoItinerariosRegra, TelaOrdenadaPelaColunaQueMuda) {
+  tabelas::Tabela tela, servidor;
+  Preencher(tela, {{1, "ANA", "", "C"}, {2, "BRUNO", "", "B"}, {3, "CARLA", "", "A"}}, false);
+  Preencher(servidor, {{1, "ANA", "", "A"}, {2, "BRUNO", "", "C"}, {3, "CARLA", "", "B"}, {4, "DIEGO", "", "D"}}, true);
+  tela.OrdenarPor("SITUACAO");
+  cliente::rastreamento::AtualizarPorChave(tela, servidor, "CODIGO");
+  EXPECT_EQ(tela.Ordenacao().size(), 1u);
+  EXPECT_EQ(Linhas(tela), (std::vector<std::string>{"1 ANA  A", "3 CARLA  B", "2 BRUNO  C", "4 DIEGO  D"}));
+}
+
 TEST(RastreamentoItinerariosRegra, ParesPelaChaveLinhasNovasAcrescentadasESumidasFicam) {
   tabelas::Tabela tela, servidor;
   Preencher(tela, {{1, "ANA", "", "ATIVO"}, {2, "BRUNO", "", "ATIVO"}, {3, "CARLA", "", "AGUARDANDO"}}, false);
