@@ -1,4 +1,5 @@
 #include "cliente/relatorios/operacionais/unRelatorioMacros.h"
+#include "cliente/relatorios/operacionais/unRelatorioAlarmes.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -623,6 +624,7 @@ void RegistrarJanela(const char* classe) {
 }  // namespace
 
 void RegistrarRelatoriosOperacionais() {
+  RegistrarRelatorioAlarmes();
   RegistrarJanela<TfrmRelatorioChat>("TfrmRelatorioChat");
   RegistrarJanela<TfrmRelatorioMacros>("TfrmRelatorioMacros");
   RegistrarJanela<TfrmRelatorioPedidoSocorro>("TfrmRelatorioPedidoSocorro");

@@ -1,0 +1,257 @@
+// The alarm report's selection screen end to end against the process's one PonteCliente on the
+// demonstration database (Qt offscreen): the operations and kinds, the vehicle list with its
+// search and marks, the request in groups of three seen in the server's log, the printout of
+// today's alarms; the links page with each child's own link dates; the messages of bad input.
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTime>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/relatorios/operacionais/unRelatorioAlarmes.h"
+#include "plataforma/base/datahora.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/relatorios/janelas/suporte_janelas.h"
+#include "tests/servidores/dbclient/suporte_dbclient.h"
+
+namespace {
+
+using cliente::TfrmRelatorioAlarmes;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+namespace sdb = ServidorDataBase_Intf;
+
+// Drivers (vertical: ANA 501, BETO 502) linked to the demo's vehicles 1, 2, 3 through link 9971
+// of operation 1: vehicle 1 since 01/01/2026 and still linked, vehicle 3 from 01/12/2025 to
+// 10/01/2026 (both ANA's), vehicle 2 BETO's.
+class RelatorioAlarmes : public teste_janelas::JanelaRelatorio {
+protected:
+  const char* Nome() const override { return "cli_relatorio_alarmes"; }
+  void PrepararBanco() override {
+    for (const char* s : {
+             "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (9971, 1, 'MOTORISTAS', 'F')",
+             "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (9972, 1, 'VEICULOS', 'T')",
+             "INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, NOME_AMIGAVEL) "
+             "VALUES (9981, 9971, 'NOME', 'STRING', 40, 'Nome')",
+             "INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, NOME_AMIGAVEL) "
+             "VALUES (9982, 9971, 'MATRICULA', 'INTEGER', 0, 'Matrícula')",
+             "INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, NOME_AMIGAVEL) "
+             "VALUES (9983, 9972, 'CODIGO', 'INTEGER', 0, 'Código')",
+             "INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, NOME_AMIGAVEL) "
+             "VALUES (9984, 9972, 'DESCRICAO', 'STRING', 250, 'Descrição')",
+             "INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO, "
+             "COD_CAMPO_CODIGO_PAI, COD_CAMPO_CODIGO_FILHO, CODIGO_CAMPO_RETORNO, TIPO, APAGADO) VALUES (9971, "
+             "'MOTORISTA X VEICULO', 9971, 9972, 9982, 9983, 9984, 0, 'F')",
+             "INSERT INTO OPERACOES_VINCULACOES_TABELAS (CODIGO, CODIGO_OPERACOES, CODIGO_VINCULACOES_TABELAS) VALUES "
+             "(9971, 1, 9971)",
+             "INSERT INTO VINCULOS_AGRUPAMENTOS (CODIGO, CODIGO_VINCULACAO) VALUES (9971, 9971)",
+             "INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO, CODIGO_PAI, "
+             "DATA_VINCULACAO, DATA_DESVINCULACAO) VALUES (9971, 9971, 1, 501, '2026-01-01', NULL)",
+             "INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO, CODIGO_PAI, "
+             "DATA_VINCULACAO, DATA_DESVINCULACAO) VALUES (9972, 9971, 2, 502, '2026-01-05', '2026-01-20')",
+             "INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO, CODIGO_PAI, "
+             "DATA_VINCULACAO, DATA_DESVINCULACAO) VALUES (9973, 9971, 3, 501, '2025-12-01', '2026-01-10')",
+             "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, VALOR_STRING) "
+             "VALUES (99701, 2, 9971, 9981, 'BETO')",
+             "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, VALOR_INTEIRO) "
+             "VALUES (99702, 2, 9971, 9982, 502)",
+             "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, VALOR_STRING) "
+             "VALUES (99703, 1, 9971, 9981, 'ANA')",
+             "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, VALOR_INTEIRO) "
+             "VALUES (99704, 1, 9971, 9982, 501)",
+         })
+      Executar(s);
+  }
+
+  std::unique_ptr<TfrmRelatorioAlarmes> Abrir() {
+    return std::unique_ptr<TfrmRelatorioAlarmes>(qobject_cast<TfrmRelatorioAlarmes*>(
+        cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioAlarmes", programa.Principal.get())));
+  }
+  size_t Contar(const std::string& trecho) {
+    const std::string t = teste_dbc::TodosOsLogs(pastaServidor);
+    size_t n = 0;
+    for (size_t p = t.find(trecho); p != std::string::npos; p = t.find(trecho, p + 1)) ++n;
+    return n;
+  }
+  static void Periodo(TfrmRelatorioAlarmes& j, const QString& dataInicial, const char* horaInicial,
+                      const QString& dataFinal, const char* horaFinal) {
+    j.crbPeriodoDatas->setChecked(true);
+    j.edtDataInicial->setText(dataInicial);
+    j.edtHoraInicial->setText(horaInicial);
+    j.edtDataFinal->setText(dataFinal);
+    j.edtHoraFinal->setText(horaFinal);
+  }
+  // The operation by its name (the suites of this process add operations of their own).
+  static void Operacao(TfrmRelatorioAlarmes& j, const char* nome) {
+    const int i = j.cbxOperacoes->findText(nome);
+    ASSERT_GE(i, 0) << nome;
+    j.cbxOperacoes->setCurrentIndex(i);
+  }
+  static void MarcarTodosAlarmes(TfrmRelatorioAlarmes& j) {
+    j.grdAlarmesSelecaoTitleClick(j.ModeloAlarmes().Coluna("SELECIONADO"));
+  }
+};
+TESTE_CLI_COMPARTILHADA(RelatorioAlarmes);
+
+// ADMIN's operations in description order, "Por Veículos" first; the operation's 100 vehicles;
+// the search matches literally; marks toggle entries; seven entries are asked in calls of 3, 3
+// and 1, and today's alarms print by vehicle.
+TEST_F(RelatorioAlarmes, VeiculosDoDiaPedidosDeTresEmTres) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  // In description order.
+  const int demonstracao = j->cbxOperacoes->findText("OPERACAO DEMONSTRACAO");
+  ASSERT_GE(demonstracao, 0);
+  EXPECT_EQ(j->cbxOperacoes->findText("OPERACAO VARRICAO"), demonstracao + 1);
+  Operacao(*j, "OPERACAO DEMONSTRACAO");
+  ASSERT_GE(j->cbxTipoRelatorio->count(), 1);
+  EXPECT_EQ(j->cbxTipoRelatorio->itemText(0), "Por Veículos");
+  EXPECT_TRUE(j->crbPeriodoVisita->isChecked());
+  EXPECT_EQ(j->edtDataVisita->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+
+  j->btnAplicarFiltroTipoRelatorio->click();
+  // The demo's 100 vehicles (and those other suites of this process add).
+  const int veiculos = j->ModeloGrade().rowCount();
+  EXPECT_GE(veiculos, 100);
+  // The search text matched literally: a quote finds nothing and says so.
+  j->edtBusca->setText("NVD0003");
+  j->btnFiltrar->click();
+  EXPECT_EQ(j->ModeloGrade().rowCount(), 1);
+  j->edtBusca->setText("NVD'");
+  j->btnFiltrar->click();
+  EXPECT_EQ(j->ModeloGrade().rowCount(), 0);
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("Nenhuma informação encontrada com o filtro definido!"); }));
+  j->edtBusca->clear();
+  j->btnFiltrar->click();
+  ASSERT_EQ(j->ModeloGrade().rowCount(), veiculos);
+
+  for (int i = 0; i < 7; ++i) j->grdListaGradeCellClick(i, 0);
+  EXPECT_EQ(j->Entradas().GetCount(), 7);
+  j->grdListaGradeCellClick(0, 0);
+  EXPECT_EQ(j->Entradas().GetCount(), 6);
+  j->grdListaGradeCellClick(0, 0);
+  ASSERT_EQ(j->Entradas().GetCount(), 7);
+  EXPECT_EQ(j->Entradas().GetItems(6)->TipoRelatorio, sdb::TipoRelatorioAlarmes_Veiculo);
+  EXPECT_FALSE(j->Entradas().GetItems(6)->Placa.empty());
+
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar(
+      [&] { return respondedor.Textos().contains("Selecione pelo menos um alarme para visualizar o relatório"); }));
+  MarcarTodosAlarmes(*j);
+  const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+
+  const size_t tres = Contar("MontarRelatorioAlarmes ListaVeiculos(3) CodigoEmpresa(1)");
+  const size_t um = Contar("MontarRelatorioAlarmes ListaVeiculos(1) CodigoEmpresa(1)");
+  const auto pasta = teste::PastaTemporaria("relatorio_alarmes_janela");
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "alarmes.pdf");
+  EXPECT_TRUE(Aguardar([&] {
+    return Contar("MontarRelatorioAlarmes ListaVeiculos(3) CodigoEmpresa(1)") == tres + 2 &&
+           Contar("MontarRelatorioAlarmes ListaVeiculos(1) CodigoEmpresa(1)") == um + 1;
+  }));
+  EXPECT_EQ(j->Montado().Veiculos.size(), 7u);
+  EXPECT_FALSE(j->Montado().Alarmes.empty());
+  EXPECT_NE(texto.find("ALARMES POR VEÍCULO"), std::string::npos) << texto;
+  EXPECT_TRUE(j->btnImprimir->isEnabled());
+  if (const char* guardar = std::getenv("NORVALE_GUARDAR_PNG")) {
+    j->resize(900, 700);
+    j->grab().save(QString(guardar) + "/relatorio_alarmes_selecao.png");
+  }
+}
+
+// The range checks, an entry missing, an unreadable period (the server never asked; the screen
+// usable again) and an operation without links.
+TEST_F(RelatorioAlarmes, EntradasInvalidas) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, "OPERACAO DEMONSTRACAO");
+  MarcarTodosAlarmes(*j);
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("É necessário escolher um item da Grade!"); }));
+  Periodo(*j, "10/03/2026", "10:00", "10/03/2026", "09:00");
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] {
+    return respondedor.Textos().contains("O horário de início não pode ser maior que o horário de fim da pesquisa");
+  }));
+
+  j->btnAplicarFiltroTipoRelatorio->click();
+  j->grdListaGradeCellClick(0, 0);
+  j->crbPeriodoVisita->setChecked(true);
+  j->edtDataVisita->setText("31/02/2026");
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Erro ao processar relatório."); }));
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+  EXPECT_TRUE(j->btnImprimir->isEnabled());
+  EXPECT_TRUE(j->cbxOperacoes->isEnabled());
+
+  Operacao(*j, "OPERACAO VARRICAO");
+  EXPECT_EQ(j->Entradas().GetCount(), 0);
+  EXPECT_EQ(j->cbxVinculacao->count(), 0);
+  j->btnVinculacao->click();
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("Não há Vinculações associadas a esta Operação!"); }));
+}
+
+// The links page: marking a parent adds its children as driver entries, a child's mark toggles
+// its own entry and marks its parent; each entry keeps its own child row's link dates.
+TEST_F(RelatorioAlarmes, VinculacoesComAsDatasDeCadaFilho) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, "OPERACAO DEMONSTRACAO");
+  ASSERT_EQ(j->cbxVinculacao->count(), 1);
+  EXPECT_EQ(j->cbxVinculacao->itemText(0), "MOTORISTA X VEICULO");
+  EXPECT_EQ(j->lblPai->text(), "Motoristas");
+  EXPECT_EQ(j->lblFilho->text(), "Veiculos");
+  j->pgcRelatorios->setCurrentIndex(1);
+  Periodo(*j, "01/01/2026", "00:00", "31/01/2026", "23:59");
+  j->btnVinculacao->click();
+  ASSERT_EQ(j->cdsPai().QuantidadeRegistros(), 2);
+  // ANA (first by name) with vehicles 1 and 3.
+  j->grdPaiCellClick(0, 0);
+  ASSERT_EQ(j->Entradas().GetCount(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(j->Entradas().GetItems(i)->TipoRelatorio, sdb::TipoRelatorioAlarmes_Motorista);
+  EXPECT_EQ(j->ModeloFilho().rowCount(), 2);
+  j->grdFilhoCellClick(1, 0);
+  EXPECT_EQ(j->Entradas().GetCount(), 1);
+  j->grdFilhoCellClick(1, 0);
+  ASSERT_EQ(j->Entradas().GetCount(), 2);
+  EXPECT_EQ(j->cdsPai().ValorCampo("SELECIONADO").ComoTexto(), "T");
+
+  MarcarTodosAlarmes(*j);
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+  const TDateTime s = plataforma::CodificarDataHora(2026, 1, 1, 0, 0);
+  const TDateTime e = plataforma::CodificarDataHora(2026, 1, 31, 23, 59);
+  std::map<int32_t, std::pair<TDateTime, TDateTime>> periodos;
+  for (int i = 0; i < j->Entradas().GetCount(); ++i) {
+    const auto* x = j->Entradas().GetItems(i);
+    periodos[x->CodigoVeiculo] = {x->DataHoraInicial, x->DataHoraFinal};
+  }
+  ASSERT_EQ(periodos.size(), 2u);
+  // Still linked since the start: the whole period; unlinked on the 10th: the period up to then.
+  EXPECT_NEAR(periodos[1].first, s, 1e-6);
+  EXPECT_NEAR(periodos[1].second, e, 1e-6);
+  EXPECT_NEAR(periodos[3].first, s, 1e-6);
+  EXPECT_NEAR(periodos[3].second, plataforma::CodificarData(2026, 1, 10), 1e-6);
+
+  // Back to the standard page: the entries go.
+  j->pgcRelatorios->setCurrentIndex(0);
+  EXPECT_EQ(j->Entradas().GetCount(), 0);
+}
+
+}  // namespace
