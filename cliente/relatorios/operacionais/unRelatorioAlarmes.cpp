@@ -119,7 +119,8 @@ TfrmRelatorioAlarmes::TfrmRelatorioAlarmes(QWidget* dono, TdmPrincipal& dm)
       cdsGrade("cdsGrade"),
       cdsAlarmesSelecionados("cdsAlarmesSelecionados"),
       cdsPai_("cdsPai"),
-      cdsFilho_("cdsFilho") {
+      cdsFilho_("cdsFilho"),
+      cdsReferencia_("cdsReferencia") {
   setWindowTitle("Relatório de Alarmes");
   resize(733, 582);
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -375,6 +376,9 @@ TfrmRelatorioAlarmes::TfrmRelatorioAlarmes(QWidget* dono, TdmPrincipal& dm)
       o.TipoTelemetriaMotorista = Inteiro(qryOperacao.ValorCampo("TIPO_TELEMETRIA_MOTORISTA"));
       o.RFID = Texto(qryOperacao.ValorCampo("REL_TELE_MOTO_RFID")) == "T";
       o.ChaveEstrangeira = Texto(qryOperacao.ValorCampo("REL_TELE_MOTO_CHAVE_ESTRANGEIRA")) == "T";
+      o.ClientesVisualizarBaixa = Texto(qryOperacao.ValorCampo("CLIENTES_VISUALIZARBAIXA"));
+      o.ReferenciasVisualizarBaixa = Texto(qryOperacao.ValorCampo("REFERENCIAS_VISUALIZARBAIXA"));
+      o.ModoVisualizacaoClientes = Texto(qryOperacao.ValorCampo("MODO_VISUALIZACAO_CLIENTES"));
       o.TemPorVeiculo = true;
       o.TemPorMotorista = o.TipoTelemetriaMotorista == 0 && !qryMotoristasLocal.Vazia();
       operacoes_.push_back(std::move(o));
@@ -395,6 +399,12 @@ TfrmRelatorioAlarmes::TfrmRelatorioAlarmes(QWidget* dono, TdmPrincipal& dm)
 }
 
 TfrmRelatorioAlarmes::~TfrmRelatorioAlarmes() {
+  // The alarm map images of the program's image folder go with the screen; no other file.
+  try {
+    ra::ApagarImagensAlarmes(dm_.Opcoes().PastaPrograma / "Temp");
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioAlarmes.FormDestroy", false);
+  }
   for (QTableView* g : {grdListaGrade, grdAlarmesSelecao, grdPai, grdFilho}) g->setModel(nullptr);
 }
 
@@ -1125,6 +1135,84 @@ std::vector<ra::TLocal> TfrmRelatorioAlarmes::LocaisOperacao(int32_t operacao) {
   return r;
 }
 
+bool TfrmRelatorioAlarmes::AlarmesTratados() const { return chkAlarmesTratados->isChecked(); }
+
+bool TfrmRelatorioAlarmes::Preview(std::optional<int32_t>& entidade) {
+  cdsReferencia_.DefinirFiltrado(false);
+  cdsReferencia_.Fechar();
+  cdsReferencia_.CriarLocal(
+      {Def("IMPRIMIR", TipoCampo::Texto, 1, "Imp.", 40), Def("SELECIONADO", TipoCampo::Texto, 1, " ", 24),
+       Def("REFERENCIA", TipoCampo::Texto, 300, "Alarme", 220), Def("CHEGADA", TipoCampo::DataHora, 0, "Chegada", 120),
+       Def("SAIDA", TipoCampo::DataHora, 0, "Saída", 120), Def("PERMANENCIA", TipoCampo::Texto, 20, "Permanência", 80),
+       Def("ENDERECO", TipoCampo::Texto, 300, "Endereço", 320),
+       Def("OBSERVACAO", TipoCampo::Texto, 500, "Observação", 160), Def("STATUS", TipoCampo::Texto, 1, "Status", 0),
+       Def("CODIGOVEICULO", TipoCampo::Inteiro, 0, "", 0), Def("CODIGOOPERACAO", TipoCampo::Inteiro, 0, "", 0),
+       Def("CODIGOEVENTO", TipoCampo::Inteiro, 0, "", 0), Def("CODIGOREFERENCIA", TipoCampo::Inteiro, 0, "", 0),
+       Def("LATITUDE", TipoCampo::Inteiro, 0, "", 0), Def("LONGITUDE", TipoCampo::Inteiro, 0, "", 0),
+       Def("RAIO", TipoCampo::Inteiro, 0, "", 0), Def("TIPO", TipoCampo::Texto, 1, "", 0),
+       Def("GEOREFERENCIADO", TipoCampo::Texto, 1, "", 0), Def("ORDEM", TipoCampo::Inteiro, 0, "", 0)});
+  for (size_t i = 0; i < montado_.Referencias.size(); ++i) {
+    const auto& r = montado_.Referencias[i];
+    cdsReferencia_.Acrescentar();
+    cdsReferencia_.DefinirValor("IMPRIMIR", Valor(std::string("F")));
+    cdsReferencia_.DefinirValor("SELECIONADO", Valor(std::string("F")));
+    cdsReferencia_.DefinirValor("REFERENCIA", r.Referencia);
+    cdsReferencia_.DefinirValor("CHEGADA", r.Chegada.value_or(0));
+    cdsReferencia_.DefinirValor("SAIDA", r.Saida.value_or(0));
+    cdsReferencia_.DefinirValor("PERMANENCIA",
+                                r.Chegada && r.Saida ? ra::TextoPermanencia(*r.Chegada, *r.Saida) : std::string());
+    cdsReferencia_.DefinirValor("ENDERECO", r.Endereco);
+    cdsReferencia_.DefinirValor("OBSERVACAO", r.Observacao);
+    cdsReferencia_.DefinirValor("STATUS", r.Status);
+    cdsReferencia_.DefinirValor("CODIGOVEICULO", r.CodigoVeiculo);
+    cdsReferencia_.DefinirValor("CODIGOOPERACAO", r.CodigoOperacao);
+    cdsReferencia_.DefinirValor("CODIGOEVENTO", static_cast<long long>(r.CodigoReferencia));
+    cdsReferencia_.DefinirValor("CODIGOREFERENCIA", static_cast<long long>(r.CodigoReferencia));
+    cdsReferencia_.DefinirValor("LATITUDE", r.Latitude);
+    cdsReferencia_.DefinirValor("LONGITUDE", r.Longitude);
+    cdsReferencia_.DefinirValor("RAIO", 0);
+    cdsReferencia_.DefinirValor("TIPO", Valor(std::string("A")));
+    cdsReferencia_.DefinirValor("GEOREFERENCIADO", Valor(std::string(r.Georreferenciado ? "T" : "F")));
+    cdsReferencia_.DefinirValor("ORDEM", static_cast<long long>(i));
+    cdsReferencia_.Gravar();
+  }
+  filtroImpressao_.clear();
+  filtroPreview_.clear();
+  imprimirSelecionados_ = false;
+  TfrmRelatorioPreview p(this, dm_, objectName().toStdString(), this);
+  p.Preparar(cdsReferencia_);
+  p.DataHoraInicio = montado_.Veiculos.empty() ? 0 : montado_.Veiculos.front().DataHoraInicial;
+  p.DataHoraFim = montado_.Veiculos.empty() ? 0 : montado_.Veiculos.front().DataHoraFinal;
+  p.UsarMapLink = dm_.PaisEmpresa() == "BRASIL";
+  const bool porVinculo = pgcRelatorios->currentIndex() == 1;
+  const TTipoRelatorio* tipo = Tipo();
+  const int t = porVinculo ? 1 : tipo ? tipo->Tipo : 0;
+  p.lblSelecionarVeiculo->setText(
+      t == 0   ? QString("Selecione o Veículo")
+      : t == 1 ? QString("Selecione o Motorista")
+               : QString::fromStdString("Selecione o " + (t == 2 ? FDescricaoAgrupamento1 : FDescricaoAgrupamento2)));
+  const TOperacaoCombo* op = Operacao();
+  for (const auto& v : montado_.Veiculos) {
+    const std::string descricao = !v.Veiculo.empty() ? v.Veiculo : v.Identificador;
+    p.AdicionarVeiculo(descricao, v.CodigoVeiculo, v.CodigoOperacao, op && op->Operador, op ? op->LigacaoTrajeto : "",
+                       op ? op->TempoParada : "", false, "", op ? op->ClientesVisualizarBaixa : "",
+                       op ? op->ReferenciasVisualizarBaixa : "", op ? op->ModoVisualizacaoClientes : "");
+  }
+  const bool ok = p.Exibir();
+  if (const TInfoVeiculo* v = p.VeiculoAtual()) entidade = v->CodigoVeiculo;
+  // The marks and the addresses back into the rows.
+  cdsReferencia_.DefinirFiltrado(false);
+  for (cdsReferencia_.Primeiro(); !cdsReferencia_.Eof(); cdsReferencia_.Proximo()) {
+    const auto i = static_cast<size_t>(Inteiro(cdsReferencia_.ValorCampo("ORDEM")));
+    if (i >= montado_.Referencias.size()) continue;
+    auto& r = montado_.Referencias[i];
+    r.Imprimir = Texto(cdsReferencia_.ValorCampo("IMPRIMIR")) == "T";
+    r.Endereco = Texto(cdsReferencia_.ValorCampo("ENDERECO"));
+    r.Georreferenciado = Texto(cdsReferencia_.ValorCampo("GEOREFERENCIADO")) == "T";
+  }
+  return ok;
+}
+
 void TfrmRelatorioAlarmes::Travar(bool travar) {
   for (QWidget* w : std::initializer_list<QWidget*>{cbxOperacoes, pgcRelatorios, grdAlarmesSelecao, btnImprimir,
                                                     btnCancelar, chkAlarmesTratados, chkGeorefenciarAlarmes})
@@ -1221,6 +1309,10 @@ void TfrmRelatorioAlarmes::MontarRelatorio() {
   }
   FAguarde->Esconder();
 
+  // The preview: rows checked and marked, addresses filled; a cancel prints nothing.
+  std::optional<int32_t> entidade;
+  if (!montado_.Referencias.empty() && !Preview(entidade)) return;
+
   ra::TOpcoesImpressao o;
   const TTipoRelatorio* tipo = Tipo();
   o.Tipo = porVinculo ? ra::TTipoImpressao::Vinculacao
@@ -1232,8 +1324,8 @@ void TfrmRelatorioAlarmes::MontarRelatorio() {
     o.Filho = v->DescricaoTabelaFilho;
   }
   o.Filtro.SomenteTratados = chkAlarmesTratados->isChecked();
-  o.Filtro.AlgumMarcado = std::any_of(montado_.Referencias.begin(), montado_.Referencias.end(),
-                                      [](const ra::TReferenciaRelatorio& r) { return r.Imprimir; });
+  o.Filtro.AlgumMarcado = !filtroImpressao_.empty();
+  if (imprimirSelecionados_) o.SomenteEntidade = entidade;
   o.Logo = dm_.CarregarLogoEmpresa();
   o.NomeDocumento = nomeDocumento;
   ra::TImpressaoAlarmes impressao(montado_, o);

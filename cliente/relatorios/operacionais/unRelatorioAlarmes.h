@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkin.h"
 #include "cliente/relatorios/operacionais/uImpressaoRelatorioAlarmes.h"
+#include "cliente/relatorios/operacionais/unRelatorioPreview.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -41,6 +43,8 @@ struct TOperacaoCombo {
   std::string DescricaoAgrupamento1, DescricaoAgrupamento2;
   int32_t TipoTelemetriaMotorista = 0;  // 0: drivers kept as references; 1: grouping records of kind "02"
   bool RFID = false, ChaveEstrangeira = false;
+  // What the map preview shows of the operation's customers and references.
+  std::string ClientesVisualizarBaixa, ReferenciasVisualizarBaixa, ModoVisualizacaoClientes;
 };
 
 // One report kind of the combo: 0 vehicle, 1 driver, 2 and 3 the operation's groupings.
@@ -55,7 +59,7 @@ struct TVinculacaoCombo {
   std::string DescricaoTabelaPai, DescricaoTabelaFilho;
 };
 
-class TfrmRelatorioAlarmes : public TfrmFormSkin {
+class TfrmRelatorioAlarmes : public TfrmFormSkin, public IRelatorioAlarmesPreview {
   Q_OBJECT
 
 public:
@@ -133,6 +137,14 @@ public:
   tabelas::Tabela& cdsPai() { return cdsPai_; }
   tabelas::Tabela& cdsFilho() { return cdsFilho_; }
   const std::vector<TOperacaoCombo>& Operacoes() const { return operacoes_; }
+  // How many alarm kinds are marked.
+  int AlarmesMarcados() const { return cdsAlarmesSelecionados.QuantidadeRegistros(); }
+  // What the preview hands back.
+  std::string& FFiltroImpressao() override { return filtroImpressao_; }
+  std::string& FFiltroPreview() override { return filtroPreview_; }
+  bool& FImprimirSelecionados() override { return imprimirSelecionados_; }
+  tabelas::Tabela& cdsReferencia() override { return cdsReferencia_; }
+  bool AlarmesTratados() const override;
   // The rows of the last report built (before printing).
   const relalarmes::TRelatorioAlarmesMontado& Montado() const { return montado_; }
 
@@ -151,6 +163,8 @@ private:
   int EntradaPorCodigo(int32_t codigo) const;
   void RemoverEntrada(int i);
   void MontarRelatorio();
+  // The preview of the built rows; answers whether it ended with a print and the entity shown.
+  bool Preview(std::optional<int32_t>& entidade);
   std::vector<relalarmes::TLocal> LocaisOperacao(int32_t operacao);
   void MarcarFilho(const std::string& valor);
   const TOperacaoCombo* Operacao() const;
@@ -180,6 +194,10 @@ private:
   tabelas::Tabela cdsPai_, cdsFilho_;
   std::unique_ptr<ModeloTabela> modeloGrade_, modeloAlarmes_, modeloPai_, modeloFilho_;
   relalarmes::TRelatorioAlarmesMontado montado_;
+  // The detail rows as the preview lists and marks them.
+  tabelas::Tabela cdsReferencia_;
+  std::string filtroImpressao_, filtroPreview_;
+  bool imprimirSelecionados_ = false;
   std::unique_ptr<TfrmAguarde> FAguarde;
 };
 

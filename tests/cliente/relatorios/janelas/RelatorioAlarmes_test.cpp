@@ -2,6 +2,7 @@
 // demonstration database (Qt offscreen): the operations and kinds, the vehicle list with its
 // search and marks, the request in groups of three seen in the server's log, the printout of
 // today's alarms; the links page with each child's own link dates; the messages of bad input.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -9,10 +10,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
@@ -71,9 +74,30 @@ protected:
       Executar(s);
   }
 
+  // The preview answers "Imprimir Todos" unless a test acts on it.
+  void SetUp() override {
+    JanelaRelatorio::SetUp();
+    cliente::TfrmRelatorioPreview::Modal() = [](cliente::TfrmRelatorioPreview& p) {
+      p.btnOk->click();
+      return p.result();
+    };
+  }
+  void TearDown() override {
+    cliente::TfrmRelatorioPreview::Modal() = [](cliente::TfrmRelatorioPreview& p) { return p.exec(); };
+    JanelaRelatorio::TearDown();
+  }
   std::unique_ptr<TfrmRelatorioAlarmes> Abrir() {
     return std::unique_ptr<TfrmRelatorioAlarmes>(qobject_cast<TfrmRelatorioAlarmes*>(
         cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioAlarmes", programa.Principal.get())));
+  }
+  // Logged in as ADMIN, the screen on the demonstration's operation.
+  std::unique_ptr<TfrmRelatorioAlarmes> AbrirNaDemonstracao() {
+    if (!Iniciar("ADMIN")) return nullptr;
+    auto j = Abrir();
+    const int i = j ? j->cbxOperacoes->findText("OPERACAO DEMONSTRACAO") : -1;
+    if (i < 0) return nullptr;
+    j->cbxOperacoes->setCurrentIndex(i);
+    return j;
   }
   size_t Contar(const std::string& trecho) {
     const std::string t = teste_dbc::TodosOsLogs(pastaServidor);
@@ -170,14 +194,81 @@ TEST_F(RelatorioAlarmes, VeiculosDoDiaPedidosDeTresEmTres) {
   }
 }
 
+// The preview of today's alarms: both print buttons, a vehicle's rows by its filter (treated
+// only when asked), its total duration; a title click leaves the report's alarm kinds alone; an
+// IMPRIMIR cell clicked twice is as before; one row marked and "Imprimir Selecionado" prints the
+// shown vehicle's marked row only.
+TEST_F(RelatorioAlarmes, PreviewMarcaEImprimeOSelecionado) {
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  j->btnAplicarFiltroTipoRelatorio->click();
+  for (int i = 0; i < 7; ++i) j->grdListaGradeCellClick(i, 0);
+  MarcarTodosAlarmes(*j);
+  const int tipos = j->AlarmesMarcados();
+  ASSERT_GT(tipos, 0);
+  const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+
+  std::vector<std::string> filtros;
+  int32_t mostrado = 0;
+  cliente::TfrmRelatorioPreview::Modal() = [&](cliente::TfrmRelatorioPreview& p) {
+    EXPECT_EQ(p.windowTitle(), "Visualização do Relatório");
+    EXPECT_EQ(p.btnOk->text(), "Imprimir Todos");
+    EXPECT_FALSE(p.btnImprimirSelecionado->isHidden());
+    EXPECT_EQ(p.lblSelecionarVeiculo->text(), "Selecione o Veículo");
+    EXPECT_EQ(p.cbxVeiculo->count(), 7);
+    EXPECT_EQ(p.cbxVeiculo->itemText(0), "DEMONSTRACAO 1");
+    // A vehicle with alarms today.
+    int v = 0;
+    while (v < p.cbxVeiculo->count() && (p.cbxVeiculo->setCurrentIndex(v), p.Modelo().rowCount() == 0)) ++v;
+    EXPECT_LT(v, p.cbxVeiculo->count());
+    mostrado = p.VeiculoAtual()->CodigoVeiculo;
+    filtros.push_back(j->FFiltroPreview());
+    EXPECT_TRUE(QRegularExpression("^(\\d\\dm\\d\\ds|\\d+h\\d\\dm)$").match(p.lblTotalDuracaoValor->text()).hasMatch())
+        << p.lblTotalDuracaoValor->text().toStdString();
+    const int imprimir = p.Modelo().Coluna("IMPRIMIR");
+    p.grdReferenciasTitleClick(imprimir);
+    EXPECT_EQ(j->AlarmesMarcados(), tipos);
+    p.grdReferenciasCellClick(0, imprimir);
+    EXPECT_EQ(p.cdsAlarmesSelecionados().QuantidadeRegistros(), 1);
+    p.grdReferenciasCellClick(0, imprimir);
+    EXPECT_EQ(p.cdsAlarmesSelecionados().QuantidadeRegistros(), 0);
+    EXPECT_EQ(j->cdsReferencia().ValorCampo("IMPRIMIR").ComoTexto(), "F");
+    p.grdReferenciasCellClick(0, imprimir);
+    p.btnImprimirSelecionado->click();
+    return p.result();
+  };
+  const auto pasta = teste::PastaTemporaria("relatorio_alarmes_preview");
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "selecionado.pdf");
+  ASSERT_EQ(filtros.size(), 1u);
+  EXPECT_EQ(filtros[0], "CODIGOVEICULO=" + std::to_string(mostrado) + " AND CODIGOOPERACAO=1");
+  EXPECT_EQ(j->FFiltroImpressao(), "IMPRIMIR = 'T'");
+  EXPECT_TRUE(j->FImprimirSelecionados());
+  int marcadas = 0;
+  for (const auto& r : j->Montado().Referencias) marcadas += r.Imprimir ? 1 : 0;
+  EXPECT_EQ(marcadas, 1);
+  EXPECT_EQ(j->AlarmesMarcados(), tipos);
+  EXPECT_NE(texto.find("ALARMES POR VEÍCULO"), std::string::npos) << texto;
+
+  // Treated alarms only: the filter says so.
+  j->chkAlarmesTratados->setChecked(true);
+  cliente::TfrmRelatorioPreview::Modal() = [&](cliente::TfrmRelatorioPreview& p) {
+    filtros.push_back(j->FFiltroPreview());
+    p.btnCancelar->click();
+    return p.result();
+  };
+  EXPECT_TRUE(teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "cancelado.pdf").empty());
+  ASSERT_EQ(filtros.size(), 2u);
+  EXPECT_NE(filtros[1].find(" AND STATUS = 'F'"), std::string::npos) << filtros[1];
+}
+
 // The range checks, an entry missing, an unreadable period (the server never asked; the screen
 // usable again) and an operation without links.
 TEST_F(RelatorioAlarmes, EntradasInvalidas) {
-  ASSERT_TRUE(Iniciar("ADMIN"));
-  auto j = Abrir();
+  auto j = AbrirNaDemonstracao();
   ASSERT_TRUE(j);
   TRespondedor respondedor;
-  Operacao(*j, "OPERACAO DEMONSTRACAO");
   MarcarTodosAlarmes(*j);
   j->btnImprimir->click();
   EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("É necessário escolher um item da Grade!"); }));
@@ -208,11 +299,9 @@ TEST_F(RelatorioAlarmes, EntradasInvalidas) {
 // The links page: marking a parent adds its children as driver entries, a child's mark toggles
 // its own entry and marks its parent; each entry keeps its own child row's link dates.
 TEST_F(RelatorioAlarmes, VinculacoesComAsDatasDeCadaFilho) {
-  ASSERT_TRUE(Iniciar("ADMIN"));
-  auto j = Abrir();
+  auto j = AbrirNaDemonstracao();
   ASSERT_TRUE(j);
   TRespondedor respondedor;
-  Operacao(*j, "OPERACAO DEMONSTRACAO");
   ASSERT_EQ(j->cbxVinculacao->count(), 1);
   EXPECT_EQ(j->cbxVinculacao->itemText(0), "MOTORISTA X VEICULO");
   EXPECT_EQ(j->lblPai->text(), "Motoristas");
@@ -252,6 +341,22 @@ TEST_F(RelatorioAlarmes, VinculacoesComAsDatasDeCadaFilho) {
   // Back to the standard page: the entries go.
   j->pgcRelatorios->setCurrentIndex(0);
   EXPECT_EQ(j->Entradas().GetCount(), 0);
+}
+
+// Closing the screen deletes the alarm images of the program's image folder (an alarm code and
+// ".bmp") and nothing else.
+TEST_F(RelatorioAlarmes, FecharApagaSoAsImagensDosAlarmes) {
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  const auto temp = pasta / "cliente" / "Temp";
+  std::filesystem::create_directories(temp / "20001.bmp.d");
+  for (const char* n : {"20001.bmp", "20002.bmp", "mapa.bmp", "20003.png"}) std::ofstream(temp / n) << "x";
+  j.reset();
+  EXPECT_FALSE(std::filesystem::exists(temp / "20001.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(temp / "20002.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(temp / "mapa.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(temp / "20003.png"));
+  EXPECT_TRUE(std::filesystem::exists(temp / "20001.bmp.d"));
 }
 
 }  // namespace
