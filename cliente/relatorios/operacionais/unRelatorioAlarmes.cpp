@@ -1179,7 +1179,7 @@ bool TfrmRelatorioAlarmes::Preview(std::optional<int32_t>& entidade) {
   filtroImpressao_.clear();
   filtroPreview_.clear();
   imprimirSelecionados_ = false;
-  TfrmRelatorioPreview p(this, dm_, objectName().toStdString(), this);
+  TfrmRelatorioPreview p(this, dm_, "frmRelatorioAlarmes", this);
   p.Preparar(cdsReferencia_);
   p.DataHoraInicio = montado_.Veiculos.empty() ? 0 : montado_.Veiculos.front().DataHoraInicial;
   p.DataHoraFim = montado_.Veiculos.empty() ? 0 : montado_.Veiculos.front().DataHoraFinal;
