@@ -1135,6 +1135,21 @@ std::vector<ra::TLocal> TfrmRelatorioAlarmes::LocaisOperacao(int32_t operacao) {
   return r;
 }
 
+void TfrmRelatorioAlarmes::MontarDadosEstatisticos() {
+  FAguarde->SetMensagem("Atualizando dados estatísticos");
+  QApplication::processEvents();
+  // The stays of the rows that are neither alarms nor events: the rows of this report are all
+  // alarms, so the list goes empty, as the route service expects it from this report.
+  sdb::ListaDadosPermanencia lista;
+  try {
+    sdb::TServidorRoterizador_Proxy(dm_.CanalTCP_DB()).InformarTempoPermanencia(&lista);
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "MontarDadosEstatisticos", false);
+    Mensagem("Não foi possível atualizar os dados estatísticos", this);
+  }
+  QApplication::processEvents();
+}
+
 bool TfrmRelatorioAlarmes::AlarmesTratados() const { return chkAlarmesTratados->isChecked(); }
 
 bool TfrmRelatorioAlarmes::Preview(std::optional<int32_t>& entidade) {
@@ -1307,6 +1322,7 @@ void TfrmRelatorioAlarmes::MontarRelatorio() {
     montado_ = ra::MontarLinhas(*resultado, entradas, tipos, chkGeorefenciarAlarmes->isChecked(), s);
     ra::MontarDistancias(*resultado, montado_);
   }
+  MontarDadosEstatisticos();
   FAguarde->Esconder();
 
   // The preview: rows checked and marked, addresses filled; a cancel prints nothing.

@@ -163,6 +163,7 @@ private:
   int EntradaPorCodigo(int32_t codigo) const;
   void RemoverEntrada(int i);
   void MontarRelatorio();
+  void MontarDadosEstatisticos();
   // The preview of the built rows; answers whether it ended with a print and the entity shown.
   bool Preview(std::optional<int32_t>& entidade);
   std::vector<relalarmes::TLocal> LocaisOperacao(int32_t operacao);

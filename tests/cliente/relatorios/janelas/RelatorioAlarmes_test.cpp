@@ -188,6 +188,8 @@ TEST_F(RelatorioAlarmes, VeiculosDoDiaPedidosDeTresEmTres) {
   EXPECT_FALSE(j->Montado().Alarmes.empty());
   EXPECT_NE(texto.find("ALARMES POR VEÍCULO"), std::string::npos) << texto;
   EXPECT_TRUE(j->btnImprimir->isEnabled());
+  // The stays went to the route service without complaint.
+  EXPECT_FALSE(respondedor.Textos().contains("Não foi possível atualizar os dados estatísticos"));
   if (const char* guardar = std::getenv("NORVALE_GUARDAR_PNG")) {
     j->resize(900, 700);
     j->grab().save(QString(guardar) + "/relatorio_alarmes_selecao.png");
