@@ -1170,7 +1170,7 @@ bool TfrmRelatorioAlarmes::Preview(std::optional<int32_t>& entidade) {
     const auto& r = montado_.Referencias[i];
     cdsReferencia_.Acrescentar();
     cdsReferencia_.DefinirValor("IMPRIMIR", Valor(std::string("F")));
-    cdsReferencia_.DefinirValor("SELECIONADO", Valor(std::string("F")));
+    cdsReferencia_.DefinirValor("SELECIONADO", Valor(std::string()));
     cdsReferencia_.DefinirValor("REFERENCIA", r.Referencia);
     cdsReferencia_.DefinirValor("CHEGADA", r.Chegada.value_or(0));
     cdsReferencia_.DefinirValor("SAIDA", r.Saida.value_or(0));

@@ -40,9 +40,11 @@ int32_t Inteiro(const Valor& v) { return v.Nulo() ? 0 : static_cast<int32_t>(v.C
 double Decimal(const Valor& v) { return v.Nulo() ? 0.0 : v.ComoDecimal(); }
 bool Verdade(const Valor& v) { return !v.Nulo() && (v.EBooleano() ? v.B() : Texto(v) == "T"); }
 
-// What follows the first "-" and the blank after it: the bracketed nearest place of an alarm's
-// composed address.
+// The bracketed nearest place of an alarm's composed address: what follows its " - " (the
+// composed part's own "->" arrows are no separator), else what follows the first "-" and the
+// blank after it.
 std::string Sufixo(const std::string& endereco) {
+  if (const size_t q = endereco.find(" - ["); q != std::string::npos) return endereco.substr(q + 3);
   const size_t p = endereco.find('-');
   return p == std::string::npos || p + 2 > endereco.size() ? std::string() : endereco.substr(p + 2);
 }

@@ -19,6 +19,7 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
 #include "cliente/relatorios/operacionais/unRelatorioAlarmes.h"
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -31,6 +32,7 @@ using cliente::TfrmRelatorioAlarmes;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
 namespace sdb = ServidorDataBase_Intf;
+namespace ra = cliente::relalarmes;
 
 // Drivers (vertical: ANA 501, BETO 502) linked to the demo's vehicles 1, 2, 3 through link 9971
 // of operation 1: vehicle 1 since 01/01/2026 and still linked, vehicle 3 from 01/12/2025 to
@@ -186,6 +188,9 @@ TEST_F(RelatorioAlarmes, VeiculosDoDiaPedidosDeTresEmTres) {
   }));
   EXPECT_EQ(j->Montado().Veiculos.size(), 7u);
   EXPECT_FALSE(j->Montado().Alarmes.empty());
+  // "Imprimir Todos": every address not geocoded kept its bracketed nearest place alone.
+  for (const auto& r : j->Montado().Referencias)
+    if (!r.Georreferenciado) EXPECT_EQ(r.Endereco.rfind("[A ", 0), 0u) << r.Endereco;
   EXPECT_NE(texto.find("ALARMES POR VEÍCULO"), std::string::npos) << texto;
   EXPECT_TRUE(j->btnImprimir->isEnabled());
   // The stays went to the route service without complaint.
@@ -238,6 +243,13 @@ TEST_F(RelatorioAlarmes, PreviewMarcaEImprimeOSelecionado) {
     EXPECT_EQ(p.cdsAlarmesSelecionados().QuantidadeRegistros(), 0);
     EXPECT_EQ(j->cdsReferencia().ValorCampo("IMPRIMIR").ComoTexto(), "F");
     p.grdReferenciasCellClick(0, imprimir);
+    // "Imprimir Todos" would give the rows left without a street their nearest place only.
+    EXPECT_EQ(j->cdsReferencia().ValorCampo("ENDERECO").ComoTexto().rfind(std::string(ra::kCliqueLogradouro), 0), 0u);
+    if (const char* guardar = std::getenv("NORVALE_GUARDAR_PNG")) {
+      p.showNormal();
+      p.resize(1100, 420);
+      p.grab().save(QString(guardar) + "/relatorio_alarmes_preview.png");
+    }
     p.btnImprimirSelecionado->click();
     return p.result();
   };
