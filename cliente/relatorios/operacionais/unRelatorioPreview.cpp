@@ -137,6 +137,10 @@ TfrmRelatorioPreview::TfrmRelatorioPreview(QWidget* dono, TdmPrincipal& dm, std:
           [this](const QModelIndex& i) { grdReferenciasCellClick(i.row(), i.column()); });
   connect(grdReferencias->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int c) { grdReferenciasTitleClick(c); });
+  // The vehicle chosen once the window is shown.
+  connect(cbxVeiculo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
+    if (exibindo_) SelecionarVeiculo();
+  });
   connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
   connect(btnImprimirSelecionado, &QPushButton::clicked, this, [this] { btnImprimirSelecionadoClick(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
@@ -211,9 +215,7 @@ bool TfrmRelatorioPreview::Exibir() {
     for (const auto& v : veiculos_) cbxVeiculo->addItem(QString::fromStdString(v.Descricao));
     cbxVeiculo->setCurrentIndex(veiculos_.empty() ? -1 : 0);
   }
-  connect(
-      cbxVeiculo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { SelecionarVeiculo(); },
-      Qt::UniqueConnection);
+  exibindo_ = true;
   if (!veiculos_.empty()) SelecionarVeiculo();
   pgcControl->setCurrentWidget(tsSelecao);
   return Modal()(*this) == QDialog::Accepted;

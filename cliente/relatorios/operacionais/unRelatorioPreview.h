@@ -123,6 +123,7 @@ private:
   tabelas::Tabela cdsAlarmesSelecionados_;
   bool todosMarcados_ = true;
   bool fechado_ = false;
+  bool exibindo_ = false;
 };
 
 }  // namespace cliente

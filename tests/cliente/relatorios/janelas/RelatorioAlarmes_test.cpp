@@ -25,6 +25,7 @@
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
 #include "tests/servidores/dbclient/suporte_dbclient.h"
+#include "tests/suporte/gateway_mapas.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ using teste_cliente::TRespondedor;
 namespace sdb = ServidorDataBase_Intf;
 namespace ra = cliente::relalarmes;
 
+// The map gateway of the process's server: the tests' stand-in on loopback.
+teste::GatewayMapas& Gateway() {
+  static teste::GatewayMapas g;
+  return g;
+}
+
 // Drivers (vertical: ANA 501, BETO 502) linked to the demo's vehicles 1, 2, 3 through link 9971
 // of operation 1: vehicle 1 since 01/01/2026 and still linked, vehicle 3 from 01/12/2025 to
 // 10/01/2026 (both ANA's), vehicle 2 BETO's.
@@ -41,6 +48,7 @@ class RelatorioAlarmes : public teste_janelas::JanelaRelatorio {
 protected:
   const char* Nome() const override { return "cli_relatorio_alarmes"; }
   void PrepararBanco() override {
+    Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat");
     for (const char* s : {
              "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (9971, 1, 'MOTORISTAS', 'F')",
              "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (9972, 1, 'VEICULOS', 'T')",
@@ -232,6 +240,12 @@ TEST_F(RelatorioAlarmes, PreviewMarcaEImprimeOSelecionado) {
     EXPECT_LT(v, p.cbxVeiculo->count());
     mostrado = p.VeiculoAtual()->CodigoVeiculo;
     filtros.push_back(j->FFiltroPreview());
+    // Another vehicle chosen: its own filter; then back.
+    p.cbxVeiculo->setCurrentIndex(v + 1);
+    EXPECT_EQ(j->FFiltroPreview(),
+              "CODIGOVEICULO=" + std::to_string(p.VeiculoAtual()->CodigoVeiculo) + " AND CODIGOOPERACAO=1");
+    EXPECT_NE(p.VeiculoAtual()->CodigoVeiculo, mostrado);
+    p.cbxVeiculo->setCurrentIndex(v);
     EXPECT_TRUE(QRegularExpression("^(\\d\\dm\\d\\ds|\\d+h\\d\\dm)$").match(p.lblTotalDuracaoValor->text()).hasMatch())
         << p.lblTotalDuracaoValor->text().toStdString();
     const int imprimir = p.Modelo().Coluna("IMPRIMIR");
@@ -275,6 +289,44 @@ TEST_F(RelatorioAlarmes, PreviewMarcaEImprimeOSelecionado) {
   EXPECT_TRUE(teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "cancelado.pdf").empty());
   ASSERT_EQ(filtros.size(), 2u);
   EXPECT_NE(filtros[1].find(" AND STATUS = 'F'"), std::string::npos) << filtros[1];
+}
+
+// "Georreferenciar Alarmes": a found street becomes the row's address before its nearest place
+// and is stored on the alarm; a street not found says so and stores nothing.
+TEST_F(RelatorioAlarmes, GeorreferenciarGuardaARuaEncontrada) {
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  j->btnAplicarFiltroTipoRelatorio->click();
+  j->edtBusca->setText("NVD0003");
+  j->btnFiltrar->click();
+  ASSERT_EQ(j->ModeloGrade().rowCount(), 1);
+  j->grdListaGradeCellClick(0, 0);
+  MarcarTodosAlarmes(*j);
+  const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+  j->chkGeorefenciarAlarmes->setChecked(true);
+  Executar("UPDATE VEICULOS_ALARMES SET ENDERECO = NULL WHERE CODIGOVEICULO = 3");
+  const auto pasta = teste::PastaTemporaria("relatorio_alarmes_georef");
+  Gateway().Responder(R"({"Endereco":"Rua Augusta","Numero":"100","Cep":"1","Cidade":"B","Estado":"SP","Bairro":"D"})");
+  teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "encontrado.pdf");
+  ASSERT_FALSE(j->Montado().Referencias.empty());
+  const auto& r = j->Montado().Referencias.front();
+  EXPECT_EQ(r.Endereco.rfind("Rua Augusta, 100 - [", 0), 0u) << r.Endereco;
+  const std::string alarme = std::to_string(r.CodigoReferencia);
+  EXPECT_EQ(Texto("SELECT ENDERECO FROM VEICULOS_ALARMES WHERE CODIGO = " + alarme), "Rua Augusta, 100 ");
+
+  Executar("UPDATE VEICULOS_ALARMES SET ENDERECO = NULL WHERE CODIGOVEICULO = 3");
+  Gateway().Responder("");
+  std::string naPrevia;
+  cliente::TfrmRelatorioPreview::Modal() = [&](cliente::TfrmRelatorioPreview& p) {
+    naPrevia = j->cdsReferencia().ValorCampo("ENDERECO").ComoTexto();
+    p.btnOk->click();
+    return p.result();
+  };
+  teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "nao_encontrado.pdf");
+  EXPECT_EQ(naPrevia.rfind("Endereço não localizado", 0), 0u) << naPrevia;
+  EXPECT_EQ(Texto("SELECT ENDERECO FROM VEICULOS_ALARMES WHERE CODIGO = " + alarme), "<null>");
 }
 
 // The range checks, an entry missing, an unreadable period (the server never asked; the screen
