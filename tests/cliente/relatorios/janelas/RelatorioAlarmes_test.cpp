@@ -327,6 +327,24 @@ TEST_F(RelatorioAlarmes, GeorreferenciarGuardaARuaEncontrada) {
   teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "nao_encontrado.pdf");
   EXPECT_EQ(naPrevia.rfind("Endereço não localizado", 0), 0u) << naPrevia;
   EXPECT_EQ(Texto("SELECT ENDERECO FROM VEICULOS_ALARMES WHERE CODIGO = " + alarme), "<null>");
+
+  // In the preview, a click on the address of a row not geocoded geocodes it and stores the street.
+  j->chkGeorefenciarAlarmes->setChecked(false);
+  Gateway().Responder(R"({"Endereco":"Rua Augusta","Numero":"200","Cep":"1","Cidade":"B","Estado":"SP","Bairro":"D"})");
+  cliente::TfrmRelatorioPreview::Modal() = [&](cliente::TfrmRelatorioPreview& p) {
+    auto& t = j->cdsReferencia();
+    EXPECT_EQ(t.ValorCampo("GEOREFERENCIADO").ComoTexto(), "F");
+    p.grdReferenciasCellClick(0, p.Modelo().Coluna("ENDERECO"));
+    t.IrParaRegistro(1);
+    naPrevia = t.ValorCampo("ENDERECO").ComoTexto();
+    EXPECT_EQ(t.ValorCampo("GEOREFERENCIADO").ComoTexto(), "T");
+    p.btnCancelar->click();
+    return p.result();
+  };
+  teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "cancelado.pdf");
+  EXPECT_EQ(naPrevia.rfind("Rua Augusta, 200 - [", 0), 0u) << naPrevia;
+  EXPECT_TRUE(Aguardar(
+      [&] { return Texto("SELECT ENDERECO FROM VEICULOS_ALARMES WHERE CODIGO = " + alarme) == "Rua Augusta, 200 "; }));
 }
 
 // The range checks, an entry missing, an unreadable period (the server never asked; the screen
