@@ -89,8 +89,25 @@ QString NomeTabela(const std::string& s) {
 void TabelaVinculoVazia(tabelas::Tabela& t) {
   t.DefinirFiltro("");
   t.DefinirFiltrado(false);
+  // The order of the last load names its columns.
+  t.OrdenarPor(std::vector<tabelas::CampoIndice>{});
   t.Fechar();
   t.CriarLocal({Def("SELECIONADO", TipoCampo::Texto, 1, " ", 3)});
+}
+
+// Runs its function when the scope ends, however it ends.
+template <class F>
+struct AoSair {
+  F f;
+  ~AoSair() { f(); }
+};
+template <class F>
+AoSair(F) -> AoSair<F>;
+
+// The hourglass until the scope ends.
+auto CursorEspera() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  return AoSair{[] { QApplication::restoreOverrideCursor(); }};
 }
 
 QTableView* Grade(QWidget* dono, const char* nome, std::function<bool(int)> marcada) {
@@ -123,10 +140,7 @@ TfrmRelatorioAlarmes::TfrmRelatorioAlarmes(QWidget* dono, TdmPrincipal& dm)
       cdsReferencia_("cdsReferencia") {
   setWindowTitle("Relatório de Alarmes");
   resize(733, 582);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct Restaurar {
-    ~Restaurar() { QApplication::restoreOverrideCursor(); }
-  } restaurar;
+  const auto cursor = CursorEspera();
 
   // Local tables first: the handlers the start-up runs read them.
   TabelaVinculoVazia(cdsPai_);
@@ -455,10 +469,7 @@ void TfrmRelatorioAlarmes::RemoverEntrada(int i) {
 // ---- operation, kinds and entities ---------------------------------------------------------
 
 void TfrmRelatorioAlarmes::cbxOperacoesChange() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct Restaurar {
-    ~Restaurar() { QApplication::restoreOverrideCursor(); }
-  } restaurar;
+  const auto cursor = CursorEspera();
   FListaVeiculos->Clear();
   datasVinculo_.clear();
   const TOperacaoCombo* o = Operacao();
@@ -522,10 +533,7 @@ void TfrmRelatorioAlarmes::btnAplicarFiltroTipoRelatorioClick() {
     Mensagem("Tipo do relatório não definido!", this);
     return;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct Restaurar {
-    ~Restaurar() { QApplication::restoreOverrideCursor(); }
-  } restaurar;
+  const auto cursor = CursorEspera();
   const int placa = modeloGrade_->Coluna("PLACA");
   if (placa >= 0) grdListaGrade->setColumnHidden(placa, tipo->Tipo != 0);
   const auto linha = [this](int32_t codigo, const std::string& identificador, const std::string& descricao) {
@@ -815,10 +823,24 @@ void TfrmRelatorioAlarmes::btnImprimirClick() {
 
 // ---- links -----------------------------------------------------------------------------------
 
-void TfrmRelatorioAlarmes::CarregarVinculacoes() {
-  vinculacoes_.clear();
+// The link tables back to their empty shape, each grid on a new model of it: a model made over
+// the columns of an earlier load must not see the next one.
+void TfrmRelatorioAlarmes::EsvaziarVinculos() {
+  grdPai->setModel(nullptr);
+  grdFilho->setModel(nullptr);
+  modeloPai_.reset();
+  modeloFilho_.reset();
   TabelaVinculoVazia(cdsPai_);
   TabelaVinculoVazia(cdsFilho_);
+  modeloPai_ = std::make_unique<ModeloTabela>(cdsPai_);
+  grdPai->setModel(modeloPai_.get());
+  modeloFilho_ = std::make_unique<ModeloTabela>(cdsFilho_);
+  grdFilho->setModel(modeloFilho_.get());
+}
+
+void TfrmRelatorioAlarmes::CarregarVinculacoes() {
+  vinculacoes_.clear();
+  EsvaziarVinculos();
   const TOperacaoCombo* o = Operacao();
   try {
     if (o) {
@@ -853,10 +875,7 @@ void TfrmRelatorioAlarmes::CarregarVinculacoes() {
 }
 
 void TfrmRelatorioAlarmes::cbxVinculacaoChange() {
-  TabelaVinculoVazia(cdsPai_);
-  TabelaVinculoVazia(cdsFilho_);
-  modeloPai_->Recarregar();
-  modeloFilho_->Recarregar();
+  EsvaziarVinculos();
   if (pgcRelatorios->currentIndex() == 1) {
     FListaVeiculos->Clear();
     datasVinculo_.clear();
@@ -886,12 +905,14 @@ void TfrmRelatorioAlarmes::btnVinculacaoClick() {
                                        : Txt(edtDataInicial) + " " + Txt(edtHoraInicial));
   const auto fim = ra::LerDataHora(dia ? Txt(edtDataVisita) + " " + Txt(edtHoraTerminoVisita)
                                        : Txt(edtDataFinal) + " " + Txt(edtHoraFinal));
-  TabelaVinculoVazia(cdsPai_);
-  TabelaVinculoVazia(cdsFilho_);
+  EsvaziarVinculos();
   FListaVeiculos->Clear();
   datasVinculo_.clear();
   grdPai->setModel(nullptr);
   grdFilho->setModel(nullptr);
+  // No model watches the tables while they get their new columns.
+  modeloPai_.reset();
+  modeloFilho_.reset();
   if (ini && fim) {
     TServicosDesverticalizacao s;
     s.Db = dm_.RemoteAdapterDB();
@@ -1028,15 +1049,16 @@ void TfrmRelatorioAlarmes::grdFilhoCellClick(int linha, int coluna) {
   grdPai->viewport()->update();
 }
 
+// In every case after a title click of a link grid: the drag mark cleared and both grids shown
+// again.
+void TfrmRelatorioAlarmes::TerminarTituloVinculo() {
+  FColunaMovida = false;
+  modeloPai_->Recarregar();
+  modeloFilho_->Recarregar();
+}
+
 void TfrmRelatorioAlarmes::grdPaiTitleClick(int coluna) {
-  struct Fim {
-    TfrmRelatorioAlarmes& j;
-    ~Fim() {
-      j.FColunaMovida = false;
-      j.modeloPai_->Recarregar();
-      j.modeloFilho_->Recarregar();
-    }
-  } fim{*this};
+  const AoSair fim{[this] { TerminarTituloVinculo(); }};
   if (FColunaMovida || modeloPai_->Campo(coluna) != "SELECIONADO" || cdsPai_.IndiceCampo("COD") < 0) return;
   if (!FTodosPaisMarcados) {
     FListaVeiculos->Clear();
@@ -1056,14 +1078,7 @@ void TfrmRelatorioAlarmes::grdPaiTitleClick(int coluna) {
 }
 
 void TfrmRelatorioAlarmes::grdFilhoTitleClick(int coluna) {
-  struct Fim {
-    TfrmRelatorioAlarmes& j;
-    ~Fim() {
-      j.FColunaMovida = false;
-      j.modeloPai_->Recarregar();
-      j.modeloFilho_->Recarregar();
-    }
-  } fim{*this};
+  const AoSair fim{[this] { TerminarTituloVinculo(); }};
   if (FColunaMovida || modeloFilho_->Campo(coluna) != "SELECIONADO" || cdsFilho_.IndiceCampo("CODIGO_FILHO") < 0)
     return;
   const std::string valor = FTodosFilhosMarcados ? "F" : "T";
@@ -1101,10 +1116,7 @@ void TfrmRelatorioAlarmes::pgcRelatoriosChange() {
 
 void TfrmRelatorioAlarmes::LimparVinculacoes() {
   if (!criado_ || cdsPai_.Campos().size() <= 1) return;
-  TabelaVinculoVazia(cdsPai_);
-  TabelaVinculoVazia(cdsFilho_);
-  modeloPai_->Recarregar();
-  modeloFilho_->Recarregar();
+  EsvaziarVinculos();
   if (pgcRelatorios->currentIndex() == 1) {
     FListaVeiculos->Clear();
     datasVinculo_.clear();

@@ -168,6 +168,8 @@ private:
   bool Preview(std::optional<int32_t>& entidade);
   std::vector<relalarmes::TLocal> LocaisOperacao(int32_t operacao);
   void MarcarFilho(const std::string& valor);
+  void TerminarTituloVinculo();
+  void EsvaziarVinculos();
   const TOperacaoCombo* Operacao() const;
   const TTipoRelatorio* Tipo() const;
   const TVinculacaoCombo* Vinculacao() const;

@@ -422,6 +422,15 @@ TEST_F(RelatorioAlarmes, VinculacoesComAsDatasDeCadaFilho) {
   EXPECT_NEAR(periodos[3].first, s, 1e-6);
   EXPECT_NEAR(periodos[3].second, plataforma::CodificarData(2026, 1, 10), 1e-6);
 
+  // The mark column's title marks every parent with all its children, then none.
+  j->btnVinculacao->click();
+  ASSERT_EQ(j->Entradas().GetCount(), 0);
+  const int marca = j->ModeloPai().Coluna("SELECIONADO");
+  j->grdPaiTitleClick(marca);
+  EXPECT_EQ(j->Entradas().GetCount(), 3);
+  j->grdPaiTitleClick(marca);
+  EXPECT_EQ(j->Entradas().GetCount(), 0);
+
   // Back to the standard page: the entries go.
   j->pgcRelatorios->setCurrentIndex(0);
   EXPECT_EQ(j->Entradas().GetCount(), 0);
