@@ -123,6 +123,17 @@ protected:
     j.edtDataFinal->setText(dataFinal);
     j.edtHoraFinal->setText(horaFinal);
   }
+  // Marks the demo's first `n` vehicles (identifiers "001" on), wherever other suites' vehicles
+  // sort.
+  static void MarcarDemonstracao(TfrmRelatorioAlarmes& j, int n) {
+    auto& m = j.ModeloGrade();
+    const int c = m.Coluna("IDENTIFICADOR");
+    for (int r = 0; r < m.rowCount(); ++r) {
+      bool ok = false;
+      const int id = m.data(m.index(r, c)).toString().toInt(&ok);
+      if (ok && id >= 1 && id <= n && m.data(m.index(r, c)).toString().size() == 3) j.grdListaGradeCellClick(r, 0);
+    }
+  }
   // The operation by its name (the suites of this process add operations of their own).
   static void Operacao(TfrmRelatorioAlarmes& j, const char* nome) {
     const int i = j.cbxOperacoes->findText(nome);
@@ -170,11 +181,12 @@ TEST_F(RelatorioAlarmes, VeiculosDoDiaPedidosDeTresEmTres) {
   j->btnFiltrar->click();
   ASSERT_EQ(j->ModeloGrade().rowCount(), veiculos);
 
-  for (int i = 0; i < 7; ++i) j->grdListaGradeCellClick(i, 0);
+  MarcarDemonstracao(*j, 7);
   EXPECT_EQ(j->Entradas().GetCount(), 7);
-  j->grdListaGradeCellClick(0, 0);
+  // The first of them clicked again goes, and once more comes back.
+  MarcarDemonstracao(*j, 1);
   EXPECT_EQ(j->Entradas().GetCount(), 6);
-  j->grdListaGradeCellClick(0, 0);
+  MarcarDemonstracao(*j, 1);
   ASSERT_EQ(j->Entradas().GetCount(), 7);
   EXPECT_EQ(j->Entradas().GetItems(6)->TipoRelatorio, sdb::TipoRelatorioAlarmes_Veiculo);
   EXPECT_FALSE(j->Entradas().GetItems(6)->Placa.empty());
@@ -218,7 +230,7 @@ TEST_F(RelatorioAlarmes, PreviewMarcaEImprimeOSelecionado) {
   ASSERT_TRUE(j);
   TRespondedor respondedor;
   j->btnAplicarFiltroTipoRelatorio->click();
-  for (int i = 0; i < 7; ++i) j->grdListaGradeCellClick(i, 0);
+  MarcarDemonstracao(*j, 7);
   MarcarTodosAlarmes(*j);
   const int tipos = j->AlarmesMarcados();
   ASSERT_GT(tipos, 0);
@@ -233,7 +245,7 @@ TEST_F(RelatorioAlarmes, PreviewMarcaEImprimeOSelecionado) {
     EXPECT_FALSE(p.btnImprimirSelecionado->isHidden());
     EXPECT_EQ(p.lblSelecionarVeiculo->text(), "Selecione o Veículo");
     EXPECT_EQ(p.cbxVeiculo->count(), 7);
-    EXPECT_EQ(p.cbxVeiculo->itemText(0), "DEMONSTRACAO 1");
+    EXPECT_EQ(p.cbxVeiculo->itemText(0), "DEMONSTRACAO 1");  // sorted by description
     // A vehicle with alarms today.
     int v = 0;
     while (v < p.cbxVeiculo->count() && (p.cbxVeiculo->setCurrentIndex(v), p.Modelo().rowCount() == 0)) ++v;
