@@ -18,6 +18,8 @@
 #include <fmt/format.h>
 
 #include "cliente/base/FuncoesAuxiliares.h"
+#include "cliente/base/uEsperaAssincrona.h"
+#include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
@@ -146,6 +148,15 @@ TfrmRelatorioPreview::TfrmRelatorioPreview(QWidget* dono, TdmPrincipal& dm, std:
   connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
   connect(this, &QDialog::finished, this, [this](int) { FormClose(); });
 
+  // The user's operations, collected when the window is shown.
+  try {
+    servidorDB_ = ServidorDataBase_Async::CoServidorDB_Async::Create(dm_.CanalTCP_DB());
+    servidorDB_->Invoke_GetOperacoes(dm_.CodigoUsuario());
+  } catch (const std::exception& e) {
+    servidorDB_.reset();
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioPreview.FormCreate", false);
+  }
+
   // The window where the user left it.
   if (auto ini = dm_.AbrirArquivoConfiguracao()) {
     if (ini->LerBooleano(kSecao, "Maximized", true)) {
@@ -206,6 +217,18 @@ bool TfrmRelatorioPreview::Exibir() {
     alarmes_->FFiltroImpressao().clear();
     btnImprimirSelecionado->show();
     btnOk->setText("Imprimir Todos");
+  }
+  // Waited for up to the request time-out: past it the history goes without stops.
+  if (servidorDB_ && dados_ && !dados_->Vazia()) {
+    try {
+      if (AguardarResposta(*servidorDB_, std::chrono::milliseconds(20), EsperaMensagens::Com))
+        operacoes_ = servidorDB_->Retrieve_GetOperacoes();
+      else
+        dm_.Log().Adicionar("TfrmRelatorioPreview.FormShow: sem resposta do servidor para as operações", false, {},
+                            stError);
+    } catch (const std::exception& e) {
+      dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioPreview.FormShow", false);
+    }
   }
   std::stable_sort(veiculos_.begin(), veiculos_.end(),
                    [](const TInfoVeiculo& a, const TInfoVeiculo& b) { return a.Descricao < b.Descricao; });

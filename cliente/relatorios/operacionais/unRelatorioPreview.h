@@ -27,6 +27,13 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 
+namespace ServidorDataBase_Async {
+class IServidorDB_Async;
+}
+namespace ServidorDataBase_Intf {
+class ListaOperacoesCliente;
+}
+
 namespace cliente {
 
 class TdmPrincipal;
@@ -98,6 +105,9 @@ public:
   void btnCancelarClick();
 
   const TInfoVeiculo* VeiculoAtual() const;
+  // The user's operations (their stop rules for the history), asked when the window is made and
+  // waited for when it is shown, up to the request time-out; null when none came.
+  const ServidorDataBase_Intf::ListaOperacoesCliente* Operacoes() const { return operacoes_.get(); }
   ModeloTabela& Modelo() { return *modelo_; }
   // The preview's own marks for printing (row codes).
   tabelas::Tabela& cdsAlarmesSelecionados() { return cdsAlarmesSelecionados_; }
@@ -124,6 +134,8 @@ private:
   bool todosMarcados_ = true;
   bool fechado_ = false;
   bool exibindo_ = false;
+  std::shared_ptr<ServidorDataBase_Async::IServidorDB_Async> servidorDB_;
+  std::unique_ptr<ServidorDataBase_Intf::ListaOperacoesCliente> operacoes_;
 };
 
 }  // namespace cliente

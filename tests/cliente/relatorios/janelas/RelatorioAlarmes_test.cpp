@@ -244,6 +244,8 @@ TEST_F(RelatorioAlarmes, PreviewMarcaEImprimeOSelecionado) {
     EXPECT_EQ(p.btnOk->text(), "Imprimir Todos");
     EXPECT_FALSE(p.btnImprimirSelecionado->isHidden());
     EXPECT_EQ(p.lblSelecionarVeiculo->text(), "Selecione o Veículo");
+    // The user's operations came before the window was shown.
+    EXPECT_TRUE(p.Operacoes() && p.Operacoes()->GetCount() > 0);
     EXPECT_EQ(p.cbxVeiculo->count(), 7);
     EXPECT_EQ(p.cbxVeiculo->itemText(0), "DEMONSTRACAO 1");  // sorted by description
     // A vehicle with alarms today.
