@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "cliente/base/unFormSkin.h"
 #include "cliente/gis/uMapaVetorial.h"
 #include "cliente/gis/uVisorMapa.h"
 #include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
@@ -47,6 +48,10 @@ TfrmGerarImagensAlarmes::TfrmGerarImagensAlarmes(QWidget* dono,
     fim_ = codigos.back();
   }
   resize(kLargura, kAltura);
+  FAguarde = std::make_unique<TfrmAguarde>(dono);
+  FAguarde->SetPermitirFechar(false);
+  FAguarde->Mostrar(static_cast<int>(codigos.size()) + 5);
+  Aguarde("Carregando Mapas Aguarde...");
   GIS = new TGIS_ViewerWnd(this);
   GIS->resize(kLargura, kAltura);
   try {
@@ -60,16 +65,26 @@ TfrmGerarImagensAlarmes::TfrmGerarImagensAlarmes(QWidget* dono,
     const int tipo = gis::TipoCamada(*c);
     if (tipo == 300 || tipo == 600) c->Params.RotuloVisivel = false;
   }
+  Aguarde("Carregando Alarmes Aguarde...");
   GerarImagens();
+  FAguarde->Fechar();
 }
 
 TfrmGerarImagensAlarmes::~TfrmGerarImagensAlarmes() = default;
+
+void TfrmGerarImagensAlarmes::Aguarde(const QString& texto) {
+  mensagens_.push_back(texto);
+  FAguarde->SetMensagem(texto);
+  FAguarde->Incrementar();
+}
 
 void TfrmGerarImagensAlarmes::GerarImagens() {
   std::error_code ec;
   std::filesystem::create_directories(fonte_.PastaImagens, ec);
   if (!fonte_.Alarmes) return;
   for (const auto& a : fonte_.Alarmes(veiculo_, inicio_, fim_)) {
+    Aguarde("Criando mapa para o alarme : " +
+            QString::fromStdString(a.DescricaoUsuario.empty() ? a.Descricao : a.DescricaoUsuario));
     // Named from the integer code only: a data text never reaches a path.
     const auto arquivo = fonte_.PastaImagens / NomeImagemAlarme(a.Codigo);
     if (std::filesystem::exists(arquivo, ec)) continue;

@@ -9,9 +9,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace cliente {
+class TfrmAguarde;
+}
 
 namespace cliente::gis {
 class TGIS_ViewerWnd;
@@ -64,6 +69,8 @@ public:
   gis::TGIS_ViewerWnd* GIS = nullptr;
   QString lblCidade, lblBairro;
   const std::vector<TDesenhoAlarme>& Desenhados() const { return desenhados_; }
+  // The wait dialog's messages in the order shown.
+  const std::vector<QString>& MensagensAguarde() const { return mensagens_; }
 
   void GerarImagens();
   // Places the alarm on the map; false when it has no position.
@@ -75,6 +82,10 @@ private:
   int64_t inicio_ = 0, fim_ = 0;
   gis::TGIS_Layer* camadaAlarmes_ = nullptr;
   std::vector<TDesenhoAlarme> desenhados_;
+  // The wait dialog while the maps load and the images are made: a step per alarm and five more.
+  std::unique_ptr<TfrmAguarde> FAguarde;
+  std::vector<QString> mensagens_;
+  void Aguarde(const QString& texto);
 };
 
 }  // namespace cliente::relalarmes

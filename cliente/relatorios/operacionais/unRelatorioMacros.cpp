@@ -1,4 +1,5 @@
 #include "cliente/relatorios/operacionais/unRelatorioMacros.h"
+#include "cliente/relatorios/operacionais/unRelatorioAlarmes.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -625,6 +626,7 @@ void RegistrarJanela(const char* classe) {
 }  // namespace
 
 void RegistrarRelatoriosOperacionais() {
+  RegistrarRelatorioAlarmes();
   RegistrarJanela<TfrmRelatorioChat>("TfrmRelatorioChat");
   RegistrarJanela<TfrmRelatorioMacros>("TfrmRelatorioMacros");
   RegistrarJanela<TfrmRelatorioPedidoSocorro>("TfrmRelatorioPedidoSocorro");

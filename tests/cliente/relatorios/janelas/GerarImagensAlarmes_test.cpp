@@ -91,6 +91,11 @@ TEST(GerarImagensAlarmes, DuasImagensPorCodigoComNomesEZoomPorArea) {
     EXPECT_EQ(f.Desenhados()[1].Cor, QColor(Qt::red));
     EXPECT_EQ(f.Desenhados()[1].Cidade.toUpper(), "SÃO PAULO");
     EXPECT_EQ(f.Desenhados()[1].Bairro.toUpper(), "SÉ");
+    // The wait dialog: the maps, the alarms, then one line per alarm by its user's description.
+    EXPECT_EQ(f.MensagensAguarde(),
+              (std::vector<QString>{"Carregando Mapas Aguarde...", "Carregando Alarmes Aguarde...",
+                                    "Criando mapa para o alarme : ALARME", "Criando mapa para o alarme : PANICO",
+                                    "Criando mapa para o alarme : ALARME"}));
   }
   for (const char* n : {"11.bmp", "12.bmp"}) {
     const QImage img(QString::fromStdString((pasta / "Temp" / n).string()));

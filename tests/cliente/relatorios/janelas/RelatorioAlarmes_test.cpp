@@ -1,0 +1,469 @@
+// The alarm report's selection screen end to end against the process's one PonteCliente on the
+// demonstration database (Qt offscreen): the operations and kinds, the vehicle list with its
+// search and marks, the request in groups of three seen in the server's log, the printout of
+// today's alarms; the links page with each child's own link dates; the messages of bad input.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
+#include "cliente/relatorios/operacionais/unRelatorioAlarmes.h"
+#include "plataforma/base/datahora.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/relatorios/janelas/suporte_janelas.h"
+#include "tests/servidores/dbclient/suporte_dbclient.h"
+#include "tests/suporte/gateway_mapas.h"
+
+namespace {
+
+using cliente::TfrmRelatorioAlarmes;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+namespace sdb = ServidorDataBase_Intf;
+namespace ra = cliente::relalarmes;
+
+// The map gateway of the process's server: the tests' stand-in on loopback.
+teste::GatewayMapas& Gateway() {
+  static teste::GatewayMapas g;
+  return g;
+}
+
+// Drivers (vertical: ANA 501, BETO 502) linked to the demo's vehicles 1, 2, 3 through link 9971
+// of operation 1: vehicle 1 since 01/01/2026 and still linked, vehicle 3 from 01/12/2025 to
+// 10/01/2026 (both ANA's), vehicle 2 BETO's.
+class RelatorioAlarmes : public teste_janelas::JanelaRelatorio {
+protected:
+  const char* Nome() const override { return "cli_relatorio_alarmes"; }
+  void PrepararBanco() override {
+    Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat");
+    for (const char* s : {
+             "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (9971, 1, 'MOTORISTAS', 'F')",
+             "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (9972, 1, 'VEICULOS', 'T')",
+             "INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, NOME_AMIGAVEL) "
+             "VALUES (9981, 9971, 'NOME', 'STRING', 40, 'Nome')",
+             "INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, NOME_AMIGAVEL) "
+             "VALUES (9982, 9971, 'MATRICULA', 'INTEGER', 0, 'Matrícula')",
+             "INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, NOME_AMIGAVEL) "
+             "VALUES (9983, 9972, 'CODIGO', 'INTEGER', 0, 'Código')",
+             "INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, NOME_AMIGAVEL) "
+             "VALUES (9984, 9972, 'DESCRICAO', 'STRING', 250, 'Descrição')",
+             "INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO, "
+             "COD_CAMPO_CODIGO_PAI, COD_CAMPO_CODIGO_FILHO, CODIGO_CAMPO_RETORNO, TIPO, APAGADO) VALUES (9971, "
+             "'MOTORISTA X VEICULO', 9971, 9972, 9982, 9983, 9984, 0, 'F')",
+             "INSERT INTO OPERACOES_VINCULACOES_TABELAS (CODIGO, CODIGO_OPERACOES, CODIGO_VINCULACOES_TABELAS) VALUES "
+             "(9971, 1, 9971)",
+             "INSERT INTO VINCULOS_AGRUPAMENTOS (CODIGO, CODIGO_VINCULACAO) VALUES (9971, 9971)",
+             "INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO, CODIGO_PAI, "
+             "DATA_VINCULACAO, DATA_DESVINCULACAO) VALUES (9971, 9971, 1, 501, '2026-01-01', NULL)",
+             "INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO, CODIGO_PAI, "
+             "DATA_VINCULACAO, DATA_DESVINCULACAO) VALUES (9972, 9971, 2, 502, '2026-01-05', '2026-01-20')",
+             "INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO, CODIGO_PAI, "
+             "DATA_VINCULACAO, DATA_DESVINCULACAO) VALUES (9973, 9971, 3, 501, '2025-12-01', '2026-01-10')",
+             "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, VALOR_STRING) "
+             "VALUES (99701, 2, 9971, 9981, 'BETO')",
+             "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, VALOR_INTEIRO) "
+             "VALUES (99702, 2, 9971, 9982, 502)",
+             "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, VALOR_STRING) "
+             "VALUES (99703, 1, 9971, 9981, 'ANA')",
+             "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, VALOR_INTEIRO) "
+             "VALUES (99704, 1, 9971, 9982, 501)",
+         })
+      Executar(s);
+  }
+
+  // The preview answers "Imprimir Todos" unless a test acts on it.
+  void SetUp() override {
+    JanelaRelatorio::SetUp();
+    cliente::TfrmRelatorioPreview::Modal() = [](cliente::TfrmRelatorioPreview& p) {
+      p.btnOk->click();
+      return p.result();
+    };
+  }
+  void TearDown() override {
+    cliente::TfrmRelatorioPreview::Modal() = [](cliente::TfrmRelatorioPreview& p) { return p.exec(); };
+    JanelaRelatorio::TearDown();
+  }
+  std::unique_ptr<TfrmRelatorioAlarmes> Abrir() {
+    return std::unique_ptr<TfrmRelatorioAlarmes>(qobject_cast<TfrmRelatorioAlarmes*>(
+        cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioAlarmes", programa.Principal.get())));
+  }
+  // Logged in as ADMIN, the screen on the demonstration's operation.
+  std::unique_ptr<TfrmRelatorioAlarmes> AbrirNaDemonstracao() {
+    if (!Iniciar("ADMIN")) return nullptr;
+    auto j = Abrir();
+    const int i = j ? j->cbxOperacoes->findText("OPERACAO DEMONSTRACAO") : -1;
+    if (i < 0) return nullptr;
+    j->cbxOperacoes->setCurrentIndex(i);
+    return j;
+  }
+  size_t Contar(const std::string& trecho) {
+    const std::string t = teste_dbc::TodosOsLogs(pastaServidor);
+    size_t n = 0;
+    for (size_t p = t.find(trecho); p != std::string::npos; p = t.find(trecho, p + 1)) ++n;
+    return n;
+  }
+  static void Periodo(TfrmRelatorioAlarmes& j, const QString& dataInicial, const char* horaInicial,
+                      const QString& dataFinal, const char* horaFinal) {
+    j.crbPeriodoDatas->setChecked(true);
+    j.edtDataInicial->setText(dataInicial);
+    j.edtHoraInicial->setText(horaInicial);
+    j.edtDataFinal->setText(dataFinal);
+    j.edtHoraFinal->setText(horaFinal);
+  }
+  // Marks the demo's first `n` vehicles (identifiers "001" on), wherever other suites' vehicles
+  // sort.
+  static void MarcarDemonstracao(TfrmRelatorioAlarmes& j, int n) {
+    auto& m = j.ModeloGrade();
+    const int c = m.Coluna("IDENTIFICADOR");
+    for (int r = 0; r < m.rowCount(); ++r) {
+      bool ok = false;
+      const int id = m.data(m.index(r, c)).toString().toInt(&ok);
+      if (ok && id >= 1 && id <= n && m.data(m.index(r, c)).toString().size() == 3) j.grdListaGradeCellClick(r, 0);
+    }
+  }
+  // The operation by its name (the suites of this process add operations of their own).
+  static void Operacao(TfrmRelatorioAlarmes& j, const char* nome) {
+    const int i = j.cbxOperacoes->findText(nome);
+    ASSERT_GE(i, 0) << nome;
+    j.cbxOperacoes->setCurrentIndex(i);
+  }
+  static void MarcarTodosAlarmes(TfrmRelatorioAlarmes& j) {
+    j.grdAlarmesSelecaoTitleClick(j.ModeloAlarmes().Coluna("SELECIONADO"));
+  }
+};
+TESTE_CLI_COMPARTILHADA(RelatorioAlarmes);
+
+// ADMIN's operations in description order, "Por Veículos" first; the operation's 100 vehicles;
+// the search matches literally; marks toggle entries; seven entries are asked in calls of 3, 3
+// and 1, and today's alarms print by vehicle.
+TEST_F(RelatorioAlarmes, VeiculosDoDiaPedidosDeTresEmTres) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  // In description order.
+  const int demonstracao = j->cbxOperacoes->findText("OPERACAO DEMONSTRACAO");
+  ASSERT_GE(demonstracao, 0);
+  EXPECT_EQ(j->cbxOperacoes->findText("OPERACAO VARRICAO"), demonstracao + 1);
+  Operacao(*j, "OPERACAO DEMONSTRACAO");
+  ASSERT_GE(j->cbxTipoRelatorio->count(), 1);
+  EXPECT_EQ(j->cbxTipoRelatorio->itemText(0), "Por Veículos");
+  EXPECT_TRUE(j->crbPeriodoVisita->isChecked());
+  EXPECT_EQ(j->edtDataVisita->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+
+  j->btnAplicarFiltroTipoRelatorio->click();
+  // The demo's 100 vehicles (and those other suites of this process add).
+  const int veiculos = j->ModeloGrade().rowCount();
+  EXPECT_GE(veiculos, 100);
+  // The search text matched literally: a quote finds nothing and says so.
+  j->edtBusca->setText("NVD0003");
+  j->btnFiltrar->click();
+  EXPECT_EQ(j->ModeloGrade().rowCount(), 1);
+  j->edtBusca->setText("NVD'");
+  j->btnFiltrar->click();
+  EXPECT_EQ(j->ModeloGrade().rowCount(), 0);
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("Nenhuma informação encontrada com o filtro definido!"); }));
+  j->edtBusca->clear();
+  j->btnFiltrar->click();
+  ASSERT_EQ(j->ModeloGrade().rowCount(), veiculos);
+
+  MarcarDemonstracao(*j, 7);
+  EXPECT_EQ(j->Entradas().GetCount(), 7);
+  // The first of them clicked again goes, and once more comes back.
+  MarcarDemonstracao(*j, 1);
+  EXPECT_EQ(j->Entradas().GetCount(), 6);
+  MarcarDemonstracao(*j, 1);
+  ASSERT_EQ(j->Entradas().GetCount(), 7);
+  EXPECT_EQ(j->Entradas().GetItems(6)->TipoRelatorio, sdb::TipoRelatorioAlarmes_Veiculo);
+  EXPECT_FALSE(j->Entradas().GetItems(6)->Placa.empty());
+
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar(
+      [&] { return respondedor.Textos().contains("Selecione pelo menos um alarme para visualizar o relatório"); }));
+  MarcarTodosAlarmes(*j);
+  const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+
+  const size_t tres = Contar("MontarRelatorioAlarmes ListaVeiculos(3) CodigoEmpresa(1)");
+  const size_t um = Contar("MontarRelatorioAlarmes ListaVeiculos(1) CodigoEmpresa(1)");
+  const auto pasta = teste::PastaTemporaria("relatorio_alarmes_janela");
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "alarmes.pdf");
+  EXPECT_TRUE(Aguardar([&] {
+    return Contar("MontarRelatorioAlarmes ListaVeiculos(3) CodigoEmpresa(1)") == tres + 2 &&
+           Contar("MontarRelatorioAlarmes ListaVeiculos(1) CodigoEmpresa(1)") == um + 1;
+  }));
+  EXPECT_EQ(j->Montado().Veiculos.size(), 7u);
+  EXPECT_FALSE(j->Montado().Alarmes.empty());
+  // "Imprimir Todos": every address not geocoded kept its bracketed nearest place alone.
+  for (const auto& r : j->Montado().Referencias)
+    if (!r.Georreferenciado) EXPECT_EQ(r.Endereco.rfind("[A ", 0), 0u) << r.Endereco;
+  EXPECT_NE(texto.find("ALARMES POR VEÍCULO"), std::string::npos) << texto;
+  EXPECT_TRUE(j->btnImprimir->isEnabled());
+  // The stays went to the route service without complaint.
+  EXPECT_FALSE(respondedor.Textos().contains("Não foi possível atualizar os dados estatísticos"));
+  if (const char* guardar = std::getenv("NORVALE_GUARDAR_PNG")) {
+    j->resize(900, 700);
+    j->grab().save(QString(guardar) + "/relatorio_alarmes_selecao.png");
+  }
+}
+
+// The preview of today's alarms: both print buttons, a vehicle's rows by its filter (treated
+// only when asked), its total duration; a title click leaves the report's alarm kinds alone; an
+// IMPRIMIR cell clicked twice is as before; one row marked and "Imprimir Selecionado" prints the
+// shown vehicle's marked row only.
+TEST_F(RelatorioAlarmes, PreviewMarcaEImprimeOSelecionado) {
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  j->btnAplicarFiltroTipoRelatorio->click();
+  MarcarDemonstracao(*j, 7);
+  MarcarTodosAlarmes(*j);
+  const int tipos = j->AlarmesMarcados();
+  ASSERT_GT(tipos, 0);
+  const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+
+  std::vector<std::string> filtros;
+  int32_t mostrado = 0;
+  cliente::TfrmRelatorioPreview::Modal() = [&](cliente::TfrmRelatorioPreview& p) {
+    EXPECT_EQ(p.windowTitle(), "Visualização do Relatório");
+    EXPECT_EQ(p.btnOk->text(), "Imprimir Todos");
+    EXPECT_FALSE(p.btnImprimirSelecionado->isHidden());
+    EXPECT_EQ(p.lblSelecionarVeiculo->text(), "Selecione o Veículo");
+    // The user's operations came before the window was shown.
+    EXPECT_TRUE(p.Operacoes() && p.Operacoes()->GetCount() > 0);
+    EXPECT_EQ(p.cbxVeiculo->count(), 7);
+    EXPECT_EQ(p.cbxVeiculo->itemText(0), "DEMONSTRACAO 1");  // sorted by description
+    // A vehicle with alarms today.
+    int v = 0;
+    while (v < p.cbxVeiculo->count() && (p.cbxVeiculo->setCurrentIndex(v), p.Modelo().rowCount() == 0)) ++v;
+    EXPECT_LT(v, p.cbxVeiculo->count());
+    mostrado = p.VeiculoAtual()->CodigoVeiculo;
+    filtros.push_back(j->FFiltroPreview());
+    // Another vehicle chosen: its own filter; then back.
+    p.cbxVeiculo->setCurrentIndex(v + 1);
+    EXPECT_EQ(j->FFiltroPreview(),
+              "CODIGOVEICULO=" + std::to_string(p.VeiculoAtual()->CodigoVeiculo) + " AND CODIGOOPERACAO=1");
+    EXPECT_NE(p.VeiculoAtual()->CodigoVeiculo, mostrado);
+    p.cbxVeiculo->setCurrentIndex(v);
+    EXPECT_TRUE(QRegularExpression("^(\\d\\dm\\d\\ds|\\d+h\\d\\dm)$").match(p.lblTotalDuracaoValor->text()).hasMatch())
+        << p.lblTotalDuracaoValor->text().toStdString();
+    const int imprimir = p.Modelo().Coluna("IMPRIMIR");
+    p.grdReferenciasTitleClick(imprimir);
+    EXPECT_EQ(j->AlarmesMarcados(), tipos);
+    p.grdReferenciasCellClick(0, imprimir);
+    EXPECT_EQ(p.cdsAlarmesSelecionados().QuantidadeRegistros(), 1);
+    p.grdReferenciasCellClick(0, imprimir);
+    EXPECT_EQ(p.cdsAlarmesSelecionados().QuantidadeRegistros(), 0);
+    EXPECT_EQ(j->cdsReferencia().ValorCampo("IMPRIMIR").ComoTexto(), "F");
+    p.grdReferenciasCellClick(0, imprimir);
+    // "Imprimir Todos" would give the rows left without a street their nearest place only.
+    EXPECT_EQ(j->cdsReferencia().ValorCampo("ENDERECO").ComoTexto().rfind(std::string(ra::kCliqueLogradouro), 0), 0u);
+    if (const char* guardar = std::getenv("NORVALE_GUARDAR_PNG")) {
+      p.showNormal();
+      p.resize(1100, 420);
+      p.grab().save(QString(guardar) + "/relatorio_alarmes_preview.png");
+    }
+    p.btnImprimirSelecionado->click();
+    return p.result();
+  };
+  const auto pasta = teste::PastaTemporaria("relatorio_alarmes_preview");
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "selecionado.pdf");
+  ASSERT_EQ(filtros.size(), 1u);
+  EXPECT_EQ(filtros[0], "CODIGOVEICULO=" + std::to_string(mostrado) + " AND CODIGOOPERACAO=1");
+  EXPECT_EQ(j->FFiltroImpressao(), "IMPRIMIR = 'T'");
+  EXPECT_TRUE(j->FImprimirSelecionados());
+  int marcadas = 0;
+  for (const auto& r : j->Montado().Referencias) marcadas += r.Imprimir ? 1 : 0;
+  EXPECT_EQ(marcadas, 1);
+  EXPECT_EQ(j->AlarmesMarcados(), tipos);
+  EXPECT_NE(texto.find("ALARMES POR VEÍCULO"), std::string::npos) << texto;
+
+  // Treated alarms only: the filter says so.
+  j->chkAlarmesTratados->setChecked(true);
+  cliente::TfrmRelatorioPreview::Modal() = [&](cliente::TfrmRelatorioPreview& p) {
+    filtros.push_back(j->FFiltroPreview());
+    p.btnCancelar->click();
+    return p.result();
+  };
+  EXPECT_TRUE(teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "cancelado.pdf").empty());
+  ASSERT_EQ(filtros.size(), 2u);
+  EXPECT_NE(filtros[1].find(" AND STATUS = 'F'"), std::string::npos) << filtros[1];
+}
+
+// "Georreferenciar Alarmes": a found street becomes the row's address before its nearest place
+// and is stored on the alarm; a street not found says so and stores nothing.
+TEST_F(RelatorioAlarmes, GeorreferenciarGuardaARuaEncontrada) {
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  j->btnAplicarFiltroTipoRelatorio->click();
+  j->edtBusca->setText("NVD0003");
+  j->btnFiltrar->click();
+  ASSERT_EQ(j->ModeloGrade().rowCount(), 1);
+  j->grdListaGradeCellClick(0, 0);
+  MarcarTodosAlarmes(*j);
+  const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+  j->chkGeorefenciarAlarmes->setChecked(true);
+  Executar("UPDATE VEICULOS_ALARMES SET ENDERECO = NULL WHERE CODIGOVEICULO = 3");
+  const auto pasta = teste::PastaTemporaria("relatorio_alarmes_georef");
+  Gateway().Responder(R"({"Endereco":"Rua Augusta","Numero":"100","Cep":"1","Cidade":"B","Estado":"SP","Bairro":"D"})");
+  teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "encontrado.pdf");
+  ASSERT_FALSE(j->Montado().Referencias.empty());
+  const auto& r = j->Montado().Referencias.front();
+  EXPECT_EQ(r.Endereco.rfind("Rua Augusta, 100 - [", 0), 0u) << r.Endereco;
+  const std::string alarme = std::to_string(r.CodigoReferencia);
+  EXPECT_EQ(Texto("SELECT ENDERECO FROM VEICULOS_ALARMES WHERE CODIGO = " + alarme), "Rua Augusta, 100 ");
+
+  Executar("UPDATE VEICULOS_ALARMES SET ENDERECO = NULL WHERE CODIGOVEICULO = 3");
+  Gateway().Responder("");
+  std::string naPrevia;
+  cliente::TfrmRelatorioPreview::Modal() = [&](cliente::TfrmRelatorioPreview& p) {
+    naPrevia = j->cdsReferencia().ValorCampo("ENDERECO").ComoTexto();
+    p.btnOk->click();
+    return p.result();
+  };
+  teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "nao_encontrado.pdf");
+  EXPECT_EQ(naPrevia.rfind("Endereço não localizado", 0), 0u) << naPrevia;
+  EXPECT_EQ(Texto("SELECT ENDERECO FROM VEICULOS_ALARMES WHERE CODIGO = " + alarme), "<null>");
+
+  // In the preview, a click on the address of a row not geocoded geocodes it and stores the street.
+  j->chkGeorefenciarAlarmes->setChecked(false);
+  Gateway().Responder(R"({"Endereco":"Rua Augusta","Numero":"200","Cep":"1","Cidade":"B","Estado":"SP","Bairro":"D"})");
+  cliente::TfrmRelatorioPreview::Modal() = [&](cliente::TfrmRelatorioPreview& p) {
+    auto& t = j->cdsReferencia();
+    EXPECT_EQ(t.ValorCampo("GEOREFERENCIADO").ComoTexto(), "F");
+    p.grdReferenciasCellClick(0, p.Modelo().Coluna("ENDERECO"));
+    t.IrParaRegistro(1);
+    naPrevia = t.ValorCampo("ENDERECO").ComoTexto();
+    EXPECT_EQ(t.ValorCampo("GEOREFERENCIADO").ComoTexto(), "T");
+    p.btnCancelar->click();
+    return p.result();
+  };
+  teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "cancelado.pdf");
+  EXPECT_EQ(naPrevia.rfind("Rua Augusta, 200 - [", 0), 0u) << naPrevia;
+  EXPECT_TRUE(Aguardar(
+      [&] { return Texto("SELECT ENDERECO FROM VEICULOS_ALARMES WHERE CODIGO = " + alarme) == "Rua Augusta, 200 "; }));
+}
+
+// The range checks, an entry missing, an unreadable period (the server never asked; the screen
+// usable again) and an operation without links.
+TEST_F(RelatorioAlarmes, EntradasInvalidas) {
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  MarcarTodosAlarmes(*j);
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("É necessário escolher um item da Grade!"); }));
+  Periodo(*j, "10/03/2026", "10:00", "10/03/2026", "09:00");
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] {
+    return respondedor.Textos().contains("O horário de início não pode ser maior que o horário de fim da pesquisa");
+  }));
+
+  j->btnAplicarFiltroTipoRelatorio->click();
+  j->grdListaGradeCellClick(0, 0);
+  j->crbPeriodoVisita->setChecked(true);
+  j->edtDataVisita->setText("31/02/2026");
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Erro ao processar relatório."); }));
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+  EXPECT_TRUE(j->btnImprimir->isEnabled());
+  EXPECT_TRUE(j->cbxOperacoes->isEnabled());
+
+  Operacao(*j, "OPERACAO VARRICAO");
+  EXPECT_EQ(j->Entradas().GetCount(), 0);
+  EXPECT_EQ(j->cbxVinculacao->count(), 0);
+  j->btnVinculacao->click();
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("Não há Vinculações associadas a esta Operação!"); }));
+}
+
+// The links page: marking a parent adds its children as driver entries, a child's mark toggles
+// its own entry and marks its parent; each entry keeps its own child row's link dates.
+TEST_F(RelatorioAlarmes, VinculacoesComAsDatasDeCadaFilho) {
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  ASSERT_EQ(j->cbxVinculacao->count(), 1);
+  EXPECT_EQ(j->cbxVinculacao->itemText(0), "MOTORISTA X VEICULO");
+  EXPECT_EQ(j->lblPai->text(), "Motoristas");
+  EXPECT_EQ(j->lblFilho->text(), "Veiculos");
+  j->pgcRelatorios->setCurrentIndex(1);
+  Periodo(*j, "01/01/2026", "00:00", "31/01/2026", "23:59");
+  j->btnVinculacao->click();
+  ASSERT_EQ(j->cdsPai().QuantidadeRegistros(), 2);
+  // ANA (first by name) with vehicles 1 and 3.
+  j->grdPaiCellClick(0, 0);
+  ASSERT_EQ(j->Entradas().GetCount(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(j->Entradas().GetItems(i)->TipoRelatorio, sdb::TipoRelatorioAlarmes_Motorista);
+  EXPECT_EQ(j->ModeloFilho().rowCount(), 2);
+  j->grdFilhoCellClick(1, 0);
+  EXPECT_EQ(j->Entradas().GetCount(), 1);
+  j->grdFilhoCellClick(1, 0);
+  ASSERT_EQ(j->Entradas().GetCount(), 2);
+  EXPECT_EQ(j->cdsPai().ValorCampo("SELECIONADO").ComoTexto(), "T");
+
+  MarcarTodosAlarmes(*j);
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+  const TDateTime s = plataforma::CodificarDataHora(2026, 1, 1, 0, 0);
+  const TDateTime e = plataforma::CodificarDataHora(2026, 1, 31, 23, 59);
+  std::map<int32_t, std::pair<TDateTime, TDateTime>> periodos;
+  for (int i = 0; i < j->Entradas().GetCount(); ++i) {
+    const auto* x = j->Entradas().GetItems(i);
+    periodos[x->CodigoVeiculo] = {x->DataHoraInicial, x->DataHoraFinal};
+  }
+  ASSERT_EQ(periodos.size(), 2u);
+  // Still linked since the start: the whole period; unlinked on the 10th: the period up to then.
+  EXPECT_NEAR(periodos[1].first, s, 1e-6);
+  EXPECT_NEAR(periodos[1].second, e, 1e-6);
+  EXPECT_NEAR(periodos[3].first, s, 1e-6);
+  EXPECT_NEAR(periodos[3].second, plataforma::CodificarData(2026, 1, 10), 1e-6);
+
+  // The mark column's title marks every parent with all its children, then none.
+  j->btnVinculacao->click();
+  ASSERT_EQ(j->Entradas().GetCount(), 0);
+  const int marca = j->ModeloPai().Coluna("SELECIONADO");
+  j->grdPaiTitleClick(marca);
+  EXPECT_EQ(j->Entradas().GetCount(), 3);
+  j->grdPaiTitleClick(marca);
+  EXPECT_EQ(j->Entradas().GetCount(), 0);
+
+  // Back to the standard page: the entries go.
+  j->pgcRelatorios->setCurrentIndex(0);
+  EXPECT_EQ(j->Entradas().GetCount(), 0);
+}
+
+// Closing the screen deletes the alarm images of the program's image folder (an alarm code and
+// ".bmp") and nothing else.
+TEST_F(RelatorioAlarmes, FecharApagaSoAsImagensDosAlarmes) {
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  const auto temp = pasta / "cliente" / "Temp";
+  std::filesystem::create_directories(temp / "20001.bmp.d");
+  for (const char* n : {"20001.bmp", "20002.bmp", "mapa.bmp", "20003.png"}) std::ofstream(temp / n) << "x";
+  j.reset();
+  EXPECT_FALSE(std::filesystem::exists(temp / "20001.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(temp / "20002.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(temp / "mapa.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(temp / "20003.png"));
+  EXPECT_TRUE(std::filesystem::exists(temp / "20001.bmp.d"));
+}
+
+}  // namespace
