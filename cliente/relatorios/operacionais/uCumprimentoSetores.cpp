@@ -15,11 +15,12 @@ namespace cliente::cumprimento {
 using web::GArrayLatLng;
 using web::TAreaPontos;
 
-void QueimarPontos(tabelas::Tabela& pacman, tabelas::Tabela& visitados,
-                   const std::vector<const GArrayLatLng*>& viagens) {
+void QueimarPontos(tabelas::Tabela& pacman, tabelas::Tabela& visitados, const std::vector<const GArrayLatLng*>& viagens,
+                   const std::function<void()>& aCadaPasso) {
   for (const GArrayLatLng* viagem : viagens) {
     if (!viagem) continue;
     for (int i = 1; i < viagem->Count(); ++i) {
+      if (aCadaPasso) aCadaPasso();
       TAreaPontos area(viagem->Items[i - 1], viagem->Items[i], kLarguraCorredor);
       pacman.DefinirFiltro(area.toFilter());
       pacman.DefinirFiltrado(true);

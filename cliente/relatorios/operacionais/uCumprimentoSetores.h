@@ -4,6 +4,7 @@
 // chosen executions are reported, each trip row's distance, the day label and the odometer and
 // engine-hour texts of the sector verification list.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,9 @@ constexpr int kLarguraCorredor = 25;
 // QUEIMADO) along every step of every trip: each step's unburnt candidates come from the table's
 // filter, in the table's order, and the ones the corridor covers get QUEIMADO "T" (their codes
 // appended to `visitados`). A trip of fewer than two points burns nothing. The filter is off
-// afterwards.
+// afterwards. `aCadaPasso` runs once per step (a window's gauge).
 void QueimarPontos(tabelas::Tabela& pacman, tabelas::Tabela& visitados,
-                   const std::vector<const web::GArrayLatLng*>& viagens);
+                   const std::vector<const web::GArrayLatLng*>& viagens, const std::function<void()>& aCadaPasso = {});
 
 struct TContagem {
   int Total = 0;

@@ -1,0 +1,310 @@
+// The sector fulfilment window ("Pacman", 46) and its map view end to end against the process's
+// one PonteCliente on the demonstration database plus a sector fixture (loopback, Qt and
+// WebEngine offscreen): on Tuesday 17/03/2009 vehicle 95's track passes 6 of the 10 collection
+// points of "S1 PACMAN" and both of "S3 PACMAN"; "S2 PACMAN" has an execution without trips.
+// The printed counts and streets, the client's unburnt set beside the server's, the map page's
+// outline, piece colours and point colours, the pending centre, the redraw only on showing the
+// map again, the one-sector print, and a day change emptying the store with the checks.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/relatorios/operacionais/unRelatorioPacman.h"
+#include "cliente/relatorios/operacionais/unRelatorioPacmanVisualiza.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/config/ini.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/relatorios/janelas/suporte_janelas.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using cliente::TfrmRelatorioPacman;
+using cliente::TfrmRelatorioPacmanVisualiza;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+constexpr int kLatitude = -23500000;
+// The points lie every 0.001° of longitude from here eastwards; the track runs from 0.001° west
+// of the first to the sixth.
+constexpr int kLongitude = -46605000;
+
+class RelatorioPacman : public teste_janelas::JanelaRelatorio {
+protected:
+  const char* Nome() const override { return "cli_relatorio_pacman"; }
+  void PrepararBanco() override {
+    std::vector<std::string> s = {
+        "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (9301, 1, 'MACRO PM', 'F')",
+        "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (9301, 1, 'COLETA PM', 'F')",
+        "INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES) VALUES (9301, 'TER-QUI', 1, "
+        "1)",
+        "INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (9301, 1, 'GRUPO PM', 'F')",
+        "INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (9301, 9301, 1)",
+    };
+    // Sectors 9301 to 9303, each with a square outline around the points, its route and its
+    // execution of the day; S2's run has no collection stretch, so it has no trip.
+    for (int k = 1; k <= 3; ++k) {
+      const int c = 9300 + k;
+      s.push_back(
+          fmt::format("INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, "
+                      "APAGADO) VALUES ({0}, 9301, 9301, 'S{1} PACMAN', 'PS{1}', 'F')",
+                      c, k));
+      s.push_back(
+          fmt::format("INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR, CODIGOAGENDA) "
+                      "VALUES ({0}, 1, {0}, 9301)",
+                      c));
+      s.push_back(
+          fmt::format("INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES "
+                      "({0}, 9301, {0})",
+                      c));
+      s.push_back(
+          fmt::format("INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES ({0}, {0}, 'AREA')", c));
+      const int cantos[4][2] = {
+          {-23490000, -46610000}, {-23490000, -46590000}, {-23510000, -46590000}, {-23510000, -46610000}};
+      for (int v = 0; v < 4; ++v)
+        s.push_back(
+            fmt::format("INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) "
+                        "VALUES ({}, {}, {}, {})",
+                        c * 10 + v, c, cantos[v][0], cantos[v][1]));
+      s.push_back(
+          fmt::format("INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APELIDO, APAGADO) VALUES "
+                      "({0}, {0}, 'ROTA {0}', 'R', 'F')",
+                      c));
+      s.push_back(
+          fmt::format("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, "
+                      "DATA_EXECUCAO, DATAHORA_INICIO, DATAHORA_FIM) VALUES ({0}, {1}, 95, {1}, '2009-03-17', "
+                      "'2009-03-17 08:00:00', '2009-03-17 10:00:00')",
+                      9300000000LL + k, c));
+      if (k != 2)
+        s.push_back(
+            fmt::format("INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, "
+                        "DATAHORA_FIM, PROCESSADO) VALUES ({0}, {0}, '2009-03-17 08:00:00', '2009-03-17 "
+                        "10:00:00', 'T')",
+                        9300000000LL + k));
+    }
+    // S1: ten points; S2: three; S3: two at the track's start.
+    const auto ponto = [&](int codigo, int rota, int seq, int longitude) {
+      s.push_back(
+          fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, RUA, "
+                      "TRANSVERSAL_INICIO, TRANSVERSAL_FIM, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO) VALUES "
+                      "({}, {}, {}, 'RUA P{}', 'ANT {}', 'POS {}', 'DS', {}, {}, 10, 'T')",
+                      codigo, rota, seq, codigo % 100, seq, seq, kLatitude, longitude));
+    };
+    for (int i = 0; i < 10; ++i) ponto(930100 + i, 9301, i + 1, kLongitude + i * 1000);
+    for (int i = 0; i < 3; ++i) ponto(930220 + i, 9302, i + 1, kLongitude + i * 1000);
+    for (int i = 0; i < 2; ++i) ponto(930340 + i, 9303, i + 1, kLongitude + i * 1000);
+    for (int i = 0; i <= 6; ++i)
+      s.push_back(
+          fmt::format("INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, "
+                      "LONGITUDE) VALUES ({}, 95, '2009-03-17 08:1{}:00', {}, {})",
+                      9300000100LL + i, i, kLatitude, kLongitude - 1000 + i * 1000));
+    for (const auto& sql : s) Executar(sql);
+    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
+    dat.GravarTexto("Mapa", "TilesSatelite", "");
+    dat.Salvar();
+  }
+  TfrmRelatorioPacman* Abrir() {
+    QAction* item = programa.Principal->Item("miRelatorioPacman");
+    EXPECT_TRUE(item && item->isEnabled() && item->isVisible());
+    if (!item) return nullptr;
+    item->trigger();
+    TfrmRelatorioPacman* j = nullptr;
+    EXPECT_TRUE(Aguardar([&] {
+      j = qobject_cast<TfrmRelatorioPacman*>(programa.Principal->Formulario("frmRelatorioPacman"));
+      return j && j->isVisible();
+    }));
+    return j;
+  }
+  static QJsonObject Pagina(TfrmRelatorioPacmanVisualiza& v) {
+    const QString r = cliente::web::AguardarChamada(v.wbGoogle->Chamar("visualizacao", "[]"), 10s);
+    return QJsonDocument::fromJson(r.toUtf8()).object();
+  }
+  static std::set<int> PontosDoSetor(TfrmRelatorioPacman& j, int setor) {
+    std::set<int> r;
+    auto& t = j.cdsRelatorioPontos;
+    for (int i = 1; i <= t.QuantidadeRegistros(); ++i)
+      if (t.ValorNaLinha(i, t.IndiceCampo("CodigoSetor")).ComoInteiro() == setor)
+        r.insert(static_cast<int>(t.ValorNaLinha(i, t.IndiceCampo("Codigo")).ComoInteiro()));
+    return r;
+  }
+};
+TESTE_CLI_COMPARTILHADA(RelatorioPacman);
+
+TEST_F(RelatorioPacman, QueimaImpressaoEMapa) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->windowTitle(), "Pacman");
+  j->edtData->setDate(QDate(2009, 3, 17));
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 3; }));
+
+  TRespondedor respondedor;
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("É obrigatório selecionar um setor."); }));
+  EXPECT_EQ(j->Visualizacao(), nullptr);
+
+  // Literal searches; the search of "TODAS" reads the sector type too.
+  for (const char* busca : {"PACMAN'%", "%", "_S1"}) {
+    j->edtBuscaSetores->setText(busca);
+    j->btnFiltrarSetores->click();
+    EXPECT_EQ(j->ModeloSetores().rowCount(), 0) << busca;
+  }
+  j->edtBuscaSetores->setText("COLETA PM");
+  j->btnFiltrarSetores->click();
+  EXPECT_EQ(j->ModeloSetores().rowCount(), 3);
+  j->cbxOperacoesChange();  // the operation's filter does not read the type
+  EXPECT_EQ(j->ModeloSetores().rowCount(), 0);
+  j->edtBuscaSetores->setText("PACMAN");
+  j->btnFiltrarSetores->click();
+  ASSERT_EQ(j->ModeloSetores().rowCount(), 3);
+
+  // A day change empties the store with the checks.
+  j->grdSetoresCellClick(0, 0);
+  EXPECT_EQ(j->ListaPacmanSetores().GetCount(), 1);
+  j->edtData->setDate(QDate(2009, 3, 18));
+  EXPECT_EQ(j->ListaPacmanSetores().GetCount(), 0);
+  j->edtData->setDate(QDate(2009, 3, 17));
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 3; }));
+  j->grdSetoresTitleClick(0);
+  ASSERT_EQ(j->ListaPacmanSetores().GetCount(), 3);
+
+  j->btnImprimir->click();
+  TfrmRelatorioPacmanVisualiza* v = j->Visualizacao();
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(v->isVisible());
+  ASSERT_EQ(v->Setores(), 3);
+  // Right after opening, the grid lists every sector's unfulfilled points.
+  EXPECT_EQ(v->ModeloPontos()->rowCount(), 4 + 3 + 1);
+  EXPECT_EQ(PontosDoSetor(*j, 9301), (std::set<int>{930106, 930107, 930108, 930109}));
+
+  // The server's rule over the same vehicle and period leaves the same points.
+  {
+    ServidorDataBase_Intf::TPacmanVeiculo pedido;
+    pedido.CodigoVeiculo = 95;
+    pedido.CodigoSetor = 9301;
+    pedido.DataExecucao = plataforma::CodificarData(2009, 3, 17);
+    pedido.DataHoraInicial = pedido.DataExecucao + 8 / 24.0;
+    pedido.DataHoraFinal = pedido.DataExecucao + 10 / 24.0;
+    ServidorDataBase_Intf::ListaPacmanAreas areas;
+    areas.Add().CodigoArea = 9301;
+    auto r = programa.DM->ServidorRelatorio().MontarRelatorioPacman(&pedido, &areas);
+    ASSERT_TRUE(r);
+    std::set<int> servidor;
+    for (int i = 0; i < r->GetCount(); ++i) servidor.insert(r->GetItems(i)->Codigo);
+    EXPECT_EQ(servidor, PontosDoSetor(*j, 9301));
+  }
+
+  // A click on the point column before the page is up: the centre waits for the drawing.
+  const int codigo = v->ModeloPontos()->Coluna("Codigo");
+  ASSERT_GE(codigo, 0);
+  v->grdRelatorioCellClick(0, codigo);
+  const double lat = j->cdsRelatorioPontos.ValorCampo("Latitude").ComoDecimal();
+  const double lng = j->cdsRelatorioPontos.ValorCampo("Longitude").ComoDecimal();
+  const std::string rua = j->cdsRelatorioPontos.ValorCampo("Rua").ComoTexto();
+  EXPECT_EQ(v->pgcControl->currentWidget(), v->tsMapas);
+  ASSERT_TRUE(Aguardar([&] { return v->MapaDesenhado(); }, 30s));
+  QJsonObject p = Pagina(*v);
+  EXPECT_EQ(p["setor"].toInt(), 9301);
+  EXPECT_EQ(p["setores"].toInt(), 1);
+  EXPECT_EQ(p["cores"].toArray(), QJsonArray({"red"}));
+  EXPECT_EQ(p["pontos"].toObject(), QJsonObject({{"yellow", 6}, {"red", 4}}));
+  EXPECT_FALSE(p["viagens"].toBool());
+  EXPECT_TRUE(p["info"].toString().contains(QString::fromStdString(rua))) << p["info"].toString().toStdString();
+  ASSERT_TRUE(Aguardar([&] {
+    const auto& e = v->wbGoogle->Estado();
+    return std::abs(e.Latitude - lat) < 1e-6 && std::abs(e.Longitude - lng) < 1e-6;
+  }));
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
+    v->resize(1000, 700);
+    QCoreApplication::processEvents();
+    v->grab().save(QString::fromStdString((fs::path(capturas) / "pacman_mapa.png").string()));
+  }
+
+  // Another sector in the box redraws only when the map tab is shown again.
+  v->pgcControl->setCurrentWidget(v->tsRelatorio);
+  v->cbxSetor->setCurrentIndex(2);
+  v->cbxSetorChange(2);
+  EXPECT_EQ(v->ModeloPontos()->rowCount(), 1);  // "Todos Pontos Cumpridos"
+  EXPECT_EQ(v->SetorDesenhado(), 9301);
+  v->pgcControl->setCurrentWidget(v->tsMapas);
+  EXPECT_EQ(v->SetorDesenhado(), 9303);
+  ASSERT_TRUE(Aguardar([&] { return Pagina(*v)["setor"].toInt() == 9303; }));
+  p = Pagina(*v);
+  EXPECT_EQ(p["setores"].toInt(), 1);
+  EXPECT_EQ(p["pontos"].toObject(), QJsonObject({{"yellow", 2}}));
+
+  // Every sector's page, then only the selected one.
+  const auto pdf = pasta / "pacman.pdf";
+  std::string texto = teste_janelas::ImprimirPdf(*v->btnImprimirTodos, pdf);
+  ASSERT_FALSE(texto.empty());
+  for (const char* esperado :
+       {"Relatório de Cumprimento de Setor", "PS1 - S1 PACMAN", "PS2 - S2 PACMAN", "PS3 - S3 PACMAN", "60,00 %",
+        "0,00 %", "100,00 %", "Todos Pontos Cumpridos", "1ª Viagem", "Detalhes do Cumprimento", "Pontos Não Cumpridos",
+        "RUA P6", "RUA P7", "RUA P8", "RUA P9"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  EXPECT_EQ(texto.find("RUA P5"), std::string::npos) << texto;
+  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\f'), 3) << texto;
+  v->cbxSetor->setCurrentIndex(0);
+  v->cbxSetorChange(0);
+  texto = teste_janelas::ImprimirPdf(*v->btnImprimirSelecionado, pdf);
+  EXPECT_NE(texto.find("PS1 - S1 PACMAN"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("S2 PACMAN"), std::string::npos) << texto;
+  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\f'), 1) << texto;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    fs::copy_file(pdf, fs::path(capturas) / "pacman.pdf", fs::copy_options::overwrite_existing);
+
+  // Closing the view empties the run's rows; the store stays.
+  v->btnCancelar->click();
+  EXPECT_EQ(j->cdsRelatorioPontos.QuantidadeRegistros(), 0);
+  EXPECT_EQ(j->cdsRelatorioSetores.QuantidadeRegistros(), 0);
+  EXPECT_EQ(j->ListaPacmanSetores().GetCount(), 3);
+}
+
+// The view alone: pieces past the tenth are sent as "*".
+TEST_F(RelatorioPacman, OnzePecasDeCores) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  auto v = std::make_unique<TfrmRelatorioPacmanVisualiza>(nullptr, *programa.DM, [](int32_t) {});
+  auto historico = std::make_unique<cliente::web::GArrayHistorico>();
+  for (int i = 0; i < 11; ++i) {
+    cliente::web::GArrayLatLng pontos;
+    for (int k = 0; k < 2; ++k) {
+      cliente::web::GLatLng g;
+      g.Latitude = -23.5 + i * 0.001;
+      g.Longitude = -46.6 + k * 0.001;
+      pontos.Items.push_back(g);
+    }
+    historico->Add(std::make_unique<cliente::web::GHistorico>(std::move(pontos), "{}"));
+  }
+  v->AdicionarSetor(1, "UM", nullptr, nullptr, std::move(historico));
+  v->DefinirPontos(j->cdsRelatorioPontos);
+  v->show();
+  v->pgcControl->setCurrentWidget(v->tsMapas);
+  ASSERT_TRUE(Aguardar([&] { return v->MapaDesenhado(); }, 30s));
+  QJsonArray esperado;
+  for (const auto& c : TfrmRelatorioPacmanVisualiza::Cores()) esperado.append(QString::fromStdString(c));
+  esperado.append("*");
+  ASSERT_TRUE(Aguardar([&] { return Pagina(*v)["trechos"].toInt() == 11; }));
+  EXPECT_EQ(Pagina(*v)["cores"].toArray(), esperado);
+}
+
+}  // namespace
