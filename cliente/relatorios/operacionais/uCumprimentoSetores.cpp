@@ -1,5 +1,6 @@
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
 
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -70,6 +71,20 @@ std::vector<double> DistanciasPorPeriodo(const std::vector<int>& pecasPorPeriodo
     km.push_back(metros / 1000.0);
   }
   return km;
+}
+
+TPeriodoDia PeriodoDoDia(TDateTime dia, TDateTime inicio, double duracao) {
+  TPeriodoDia p;
+  const double hora = inicio - std::floor(inicio);
+  p.Inicio = std::floor(dia) + hora;
+  p.Fim = std::floor(dia) + hora + duracao;
+  if (p.Fim < p.Inicio) p.Fim += 1;
+  return p;
+}
+
+std::string TextoPeriodo(const std::string& operacao, const std::string& periodo, TDateTime inicio, double duracao) {
+  return operacao.substr(0, 14) + " - " + periodo + " - (" + plataforma::FormatDateTime("hh:nn", inicio) + "-" +
+         plataforma::FormatDateTime("hh:nn", inicio + duracao) + ")";
 }
 
 std::string RotuloDia(TDateTime dia) {

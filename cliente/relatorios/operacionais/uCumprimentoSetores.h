@@ -60,6 +60,17 @@ void DesmarcarDuplicados(std::vector<TExecucaoEscolhida>& execucoes);
 std::vector<double> DistanciasPorPeriodo(const std::vector<int>& pecasPorPeriodo,
                                          const std::vector<double>& comprimentos);
 
+// One operation period on a day: from the day at the period's time of day (INICIO) for its
+// duration in days (FIM), ending on the next day when it passes midnight.
+struct TPeriodoDia {
+  TDateTime Inicio = 0, Fim = 0;
+};
+TPeriodoDia PeriodoDoDia(TDateTime dia, TDateTime inicio, double duracao);
+
+// A period's item in the by-vehicle window: the first 14 characters of the operation, " - ", the
+// period, " - " and "(hh:nn-hh:nn)".
+std::string TextoPeriodo(const std::string& operacao, const std::string& periodo, TDateTime inicio, double duracao);
+
 // "dd/mm/yyyy - <weekday>" ("20/01/2026 - Terça").
 std::string RotuloDia(TDateTime dia);
 

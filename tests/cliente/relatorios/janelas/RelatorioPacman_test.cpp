@@ -18,15 +18,18 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <tuple>
 
 #include <fmt/format.h>
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacman.h"
+#include "cliente/relatorios/operacionais/unRelatorioPacmanVeiculo.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacmanVisualiza.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/formatos.h"
 #include "plataforma/config/ini.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
@@ -36,6 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cliente::TfrmRelatorioPacman;
+using cliente::TfrmRelatorioPacmanVeiculo;
 using cliente::TfrmRelatorioPacmanVisualiza;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
@@ -132,6 +136,25 @@ protected:
       return j && j->isVisible();
     }));
     return j;
+  }
+  TfrmRelatorioPacmanVeiculo* AbrirPorVeiculo() {
+    QAction* item = programa.Principal->Item("miPacmanVeiculo");
+    EXPECT_TRUE(item && item->isEnabled() && item->isVisible());
+    if (!item) return nullptr;
+    item->trigger();
+    TfrmRelatorioPacmanVeiculo* j = nullptr;
+    EXPECT_TRUE(Aguardar([&] {
+      j = qobject_cast<TfrmRelatorioPacmanVeiculo*>(programa.Principal->Formulario("frmRelatorioPacmanVeiculo"));
+      return j && j->isVisible();
+    }));
+    return j;
+  }
+  // The grid row whose field holds the code (-1 when none).
+  static int Linha(cliente::ModeloTabela& m, const char* campo, int codigo) {
+    auto& t = m.Tabela();
+    for (int i = 0; i < m.rowCount(); ++i)
+      if (t.ValorNaLinha(i + 1, t.IndiceCampo(campo)).ComoInteiro() == codigo) return i;
+    return -1;
   }
   static QJsonObject Pagina(TfrmRelatorioPacmanVisualiza& v) {
     const QString r = cliente::web::AguardarChamada(v.wbGoogle->Chamar("visualizacao", "[]"), 10s);
@@ -276,6 +299,84 @@ TEST_F(RelatorioPacman, QueimaImpressaoEMapa) {
   EXPECT_EQ(j->cdsRelatorioPontos.QuantidadeRegistros(), 0);
   EXPECT_EQ(j->cdsRelatorioSetores.QuantidadeRegistros(), 0);
   EXPECT_EQ(j->ListaPacmanSetores().GetCount(), 3);
+}
+
+// By vehicle: the choices asked for in turn, an operation without periods refused with its text, a
+// night period asked across midnight, and a vehicle that passed every point of S3.
+TEST_F(RelatorioPacman, PorVeiculo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = AbrirPorVeiculo();
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->windowTitle(), "Pacman p/ Veículo");
+  TRespondedor respondedor;
+  j->btnImprimir->click();
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("É obrigatório selecionar pelo menos um veículo!"); }));
+
+  const int v95 = Linha(j->ModeloVeiculos(), "CODIGOVEICULO", 95);
+  ASSERT_GE(v95, 0);
+  j->grdVeiculosCellClick(v95, 0);
+  EXPECT_EQ(j->VeiculoSelecionado(), 95);
+  const int operacao = static_cast<int>(j->ModeloVeiculos().Tabela().ValorCampo("CODIGOOPERACAO").ComoInteiro());
+  j->edtData->setDate(QDate(2009, 3, 17));
+  // Only the sectors vehicle 95 executed that day, the day change keeping the restriction.
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 2; }));
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("É obrigatório selecionar um setor."); }));
+  const int s3 = Linha(j->ModeloSetores(), "CODIGO", 9303);
+  ASSERT_GE(s3, 0);
+  j->grdSetoresCellClick(s3, 0);
+  EXPECT_EQ(j->SetorSelecionado(), 9303);
+
+  // The vehicle's operation without periods: the run is refused with the box's text.
+  Executar("UPDATE PERIODOS SET APAGADO = 'T' WHERE CODIGOOPERACOES = " + std::to_string(operacao));
+  j->close();
+  ASSERT_TRUE(Aguardar([&] { return !programa.Principal->Formulario("frmRelatorioPacmanVeiculo"); }));
+  j = AbrirPorVeiculo();
+  ASSERT_TRUE(j);
+  j->edtData->setDate(QDate(2009, 3, 17));
+  j->grdVeiculosCellClick(Linha(j->ModeloVeiculos(), "CODIGOVEICULO", 95), 0);
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 2; }));
+  j->grdSetoresCellClick(Linha(j->ModeloSetores(), "CODIGO", 9303), 0);
+  ASSERT_EQ(j->cbxPeriodos->count(), 1);
+  EXPECT_EQ(j->cbxPeriodos->itemText(0), TfrmRelatorioPacmanVeiculo::kSemPeriodos);
+  const auto pdf = pasta / "pacman_veiculo.pdf";
+  EXPECT_EQ(teste_janelas::ImprimirPdf(*j->btnImprimir, pdf), "");
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains(TfrmRelatorioPacmanVeiculo::kSemPeriodos); }));
+
+  // A night period and a morning one of the vehicle's operation.
+  for (const auto& [codigo, nome, inicio, horas] :
+       {std::tuple{9301, "NOITE PM", "22:00:00", 8}, std::tuple{9302, "MANHA PM", "08:00:00", 2}})
+    Executar(
+        fmt::format("INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, DURACAO, CODIGOEMPRESA, CODIGOOPERACOES, "
+                    "TIPOPERIODO, APAGADO) VALUES ({}, '{}', '1899-12-30 {}', {}, 1, {}, 'A', 'F')",
+                    codigo, nome, inicio, horas / 24.0, operacao));
+  j->close();
+  ASSERT_TRUE(Aguardar([&] { return !programa.Principal->Formulario("frmRelatorioPacmanVeiculo"); }));
+  j = AbrirPorVeiculo();
+  ASSERT_TRUE(j);
+  j->edtData->setDate(QDate(2009, 3, 17));
+  j->grdVeiculosCellClick(Linha(j->ModeloVeiculos(), "CODIGOVEICULO", 95), 0);
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 2; }));
+  j->grdSetoresCellClick(Linha(j->ModeloSetores(), "CODIGO", 9303), 0);
+  const int noite = j->cbxPeriodos->findData(9301), manha = j->cbxPeriodos->findData(9302);
+  ASSERT_GE(noite, 0);
+  ASSERT_GE(manha, 0);
+  EXPECT_TRUE(j->cbxPeriodos->itemText(noite).endsWith(" - NOITE PM - (22:00-06:00)"))
+      << j->cbxPeriodos->itemText(noite).toStdString();
+  j->cbxPeriodos->setCurrentIndex(noite);
+  auto periodo = j->PeriodoSelecionado();
+  ASSERT_TRUE(periodo);
+  EXPECT_EQ(plataforma::FormatDateTime("dd/mm/yyyy hh:nn", periodo->Inicio), "17/03/2009 22:00");
+  EXPECT_EQ(plataforma::FormatDateTime("dd/mm/yyyy hh:nn", periodo->Fim), "18/03/2009 06:00");
+
+  // The morning run passed both of S3's points.
+  j->cbxPeriodos->setCurrentIndex(manha);
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  for (const char* esperado : {"Relatório de Cumprimento de Setor", "17/03/2009 08:00 - 17/03/2009 10:00",
+                               "PS3 - S3 PACMAN", "100,00 %", "Todos Pontos Cumpridos", "Não Cumpridos"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
 }
 
 // The view alone: pieces past the tenth are sent as "*".
