@@ -7,10 +7,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -67,6 +70,21 @@ int LinhaDoCodigo(tabelas::Tabela& tabela, const char* campo, int64_t codigo) {
   return achada;
 }
 
+// The check image in the column it is set for (the vehicle list's own check column).
+class TMarcaNaColuna : public QStyledItemDelegate {
+public:
+  TMarcaNaColuna(QObject* pai, std::function<bool(int linha)> marcada)
+      : QStyledItemDelegate(pai), marcada_(std::move(marcada)) {}
+  void paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    g->fillRect(o.rect, o.palette.base());
+    const QPixmap& img = relatorios::ImagemSelecao(marcada_(i.row()) ? 1 : 0);
+    g->drawPixmap(o.rect.left() + 2, o.rect.top() + (o.rect.height() - img.height()) / 2, img);
+  }
+
+private:
+  std::function<bool(int)> marcada_;
+};
+
 }  // namespace
 
 TfrmRelatorioPacmanVeiculo::TfrmRelatorioPacmanVeiculo(QWidget* dono, TdmPrincipal& dm)
@@ -114,6 +132,13 @@ TfrmRelatorioPacmanVeiculo::TfrmRelatorioPacmanVeiculo(QWidget* dono, TdmPrincip
   auto fonte = dm_.RemoteAdapterRelatorios();
   qryListaVeiculos_ = std::make_unique<tabelas::Tabela>("Pacman.Veiculos", fonte);
   qryListaVeiculos_->DefinirRegistrarAlteracoes(false);
+  {
+    // The vehicle list does not carry the check: it joins as a field of this side.
+    DefCampo selecao = Campo("SELECIONADO", TipoCampo::Texto, 1);
+    selecao.Rotulo = " ";
+    selecao.Largura = 3;
+    qryListaVeiculos_->AdicionarCampoCalculado(selecao);
+  }
   qryListaVeiculos_->DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
   qryListaVeiculos_->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
   qryListaVeiculos_->Abrir();
@@ -129,6 +154,16 @@ TfrmRelatorioPacmanVeiculo::TfrmRelatorioPacmanVeiculo(QWidget* dono, TdmPrincip
     grade->setModel(modelo->get());
     (*modelo)->ConfigurarColunas(*grade);
     grade->setColumnWidth(0, 22);
+  }
+  if (const int marca = modeloVeiculos_->Coluna("SELECIONADO"); marca > 0) {
+    grdVeiculos->setItemDelegateForColumn(marca, new TMarcaNaColuna(grdVeiculos, [this](int linha) {
+                                            const int c = qryListaVeiculos_->IndiceCampo("CODIGOVEICULO");
+                                            return veiculo_ && linha < qryListaVeiculos_->QuantidadeRegistros() &&
+                                                   qryListaVeiculos_->ValorNaLinha(linha + 1, c).ComoInteiro() ==
+                                                       veiculo_;
+                                          }));
+    grdVeiculos->horizontalHeader()->moveSection(grdVeiculos->horizontalHeader()->visualIndex(marca), 0);
+    grdVeiculos->setColumnWidth(marca, 22);
   }
 
   cdsRelatorioVeiculos.CriarLocal({Campo("Codigo", TipoCampo::Inteiro), Campo("Descricao", TipoCampo::Texto, 250)});
@@ -258,10 +293,8 @@ void TfrmRelatorioPacmanVeiculo::grdVeiculosCellClick(int linha, int coluna) {
   if (!l.Ativa() || l.Vazia() || modeloVeiculos_->Campo(coluna) != "SELECIONADO" || linha < 0 ||
       linha >= modeloVeiculos_->rowCount())
     return;
+  // The check is drawn from the selected code (the list's own mark is a field of this side).
   l.IrParaRegistro(linha + 1);
-  l.Editar();
-  l.DefinirValor("SELECIONADO", l.ValorCampo("SELECIONADO").ComoTexto() == "T" ? "F" : "T");
-  l.Gravar();
   veiculo_ = static_cast<int32_t>(l.ValorCampo("CODIGOVEICULO").ComoInteiro());
   modeloSetores_->DefinirFiltro(QString("(CODIGOVEICULO=%1)").arg(veiculo_));
   CarregarPeriodos(static_cast<int>(l.ValorCampo("CODIGOOPERACAO").ComoInteiro()));

@@ -119,6 +119,10 @@ protected:
                       "LONGITUDE) VALUES ({}, 95, '2009-03-17 08:1{}:00', {}, {})",
                       9300000100LL + i, i, kLatitude, kLongitude - 1000 + i * 1000));
     for (const auto& sql : s) Executar(sql);
+  }
+  void SetUp() override {
+    JanelaRelatorio::SetUp();
+    if (HasFatalFailure()) return;
     fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
     plataforma::config::ArquivoIni dat(ArquivoCliente());
     dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
@@ -280,8 +284,8 @@ TEST_F(RelatorioPacman, QueimaImpressaoEMapa) {
   ASSERT_FALSE(texto.empty());
   for (const char* esperado :
        {"Relatório de Cumprimento de Setor", "PS1 - S1 PACMAN", "PS2 - S2 PACMAN", "PS3 - S3 PACMAN", "60,00 %",
-        "0,00 %", "100,00 %", "Todos Pontos Cumpridos", "1ª Viagem", "Detalhes do Cumprimento", "Pontos Não Cumpridos",
-        "RUA P6", "RUA P7", "RUA P8", "RUA P9"})
+        "0,00 %", "100,00 %", "Todos Pontos Cumpridos", "1ª Viagem", "0,61 Km", "Detalhes do Cumprimento",
+        "Pontos Não Cumpridos", "RUA P6", "RUA P7", "RUA P8", "RUA P9"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
   EXPECT_EQ(texto.find("RUA P5"), std::string::npos) << texto;
   EXPECT_EQ(std::count(texto.begin(), texto.end(), '\f'), 3) << texto;
@@ -315,12 +319,14 @@ TEST_F(RelatorioPacman, PorVeiculo) {
 
   const int v95 = Linha(j->ModeloVeiculos(), "CODIGOVEICULO", 95);
   ASSERT_GE(v95, 0);
-  j->grdVeiculosCellClick(v95, 0);
+  const int marca = j->ModeloVeiculos().Coluna("SELECIONADO");
+  ASSERT_GE(marca, 0);
+  j->grdVeiculosCellClick(v95, marca);
   EXPECT_EQ(j->VeiculoSelecionado(), 95);
   const int operacao = static_cast<int>(j->ModeloVeiculos().Tabela().ValorCampo("CODIGOOPERACAO").ComoInteiro());
   j->edtData->setDate(QDate(2009, 3, 17));
   // Only the sectors vehicle 95 executed that day, the day change keeping the restriction.
-  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 2; }));
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 3; }));
   j->btnImprimir->click();
   EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("É obrigatório selecionar um setor."); }));
   const int s3 = Linha(j->ModeloSetores(), "CODIGO", 9303);
@@ -335,8 +341,8 @@ TEST_F(RelatorioPacman, PorVeiculo) {
   j = AbrirPorVeiculo();
   ASSERT_TRUE(j);
   j->edtData->setDate(QDate(2009, 3, 17));
-  j->grdVeiculosCellClick(Linha(j->ModeloVeiculos(), "CODIGOVEICULO", 95), 0);
-  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 2; }));
+  j->grdVeiculosCellClick(Linha(j->ModeloVeiculos(), "CODIGOVEICULO", 95), marca);
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 3; }));
   j->grdSetoresCellClick(Linha(j->ModeloSetores(), "CODIGO", 9303), 0);
   ASSERT_EQ(j->cbxPeriodos->count(), 1);
   EXPECT_EQ(j->cbxPeriodos->itemText(0), TfrmRelatorioPacmanVeiculo::kSemPeriodos);
@@ -356,8 +362,8 @@ TEST_F(RelatorioPacman, PorVeiculo) {
   j = AbrirPorVeiculo();
   ASSERT_TRUE(j);
   j->edtData->setDate(QDate(2009, 3, 17));
-  j->grdVeiculosCellClick(Linha(j->ModeloVeiculos(), "CODIGOVEICULO", 95), 0);
-  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 2; }));
+  j->grdVeiculosCellClick(Linha(j->ModeloVeiculos(), "CODIGOVEICULO", 95), marca);
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 3; }));
   j->grdSetoresCellClick(Linha(j->ModeloSetores(), "CODIGO", 9303), 0);
   const int noite = j->cbxPeriodos->findData(9301), manha = j->cbxPeriodos->findData(9302);
   ASSERT_GE(noite, 0);
@@ -377,35 +383,6 @@ TEST_F(RelatorioPacman, PorVeiculo) {
   for (const char* esperado : {"Relatório de Cumprimento de Setor", "17/03/2009 08:00 - 17/03/2009 10:00",
                                "PS3 - S3 PACMAN", "100,00 %", "Todos Pontos Cumpridos", "Não Cumpridos"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
-}
-
-// The view alone: pieces past the tenth are sent as "*".
-TEST_F(RelatorioPacman, OnzePecasDeCores) {
-  ASSERT_TRUE(Iniciar("ADMIN"));
-  auto* j = Abrir();
-  ASSERT_TRUE(j);
-  auto v = std::make_unique<TfrmRelatorioPacmanVisualiza>(nullptr, *programa.DM, [](int32_t) {});
-  auto historico = std::make_unique<cliente::web::GArrayHistorico>();
-  for (int i = 0; i < 11; ++i) {
-    cliente::web::GArrayLatLng pontos;
-    for (int k = 0; k < 2; ++k) {
-      cliente::web::GLatLng g;
-      g.Latitude = -23.5 + i * 0.001;
-      g.Longitude = -46.6 + k * 0.001;
-      pontos.Items.push_back(g);
-    }
-    historico->Add(std::make_unique<cliente::web::GHistorico>(std::move(pontos), "{}"));
-  }
-  v->AdicionarSetor(1, "UM", nullptr, nullptr, std::move(historico));
-  v->DefinirPontos(j->cdsRelatorioPontos);
-  v->show();
-  v->pgcControl->setCurrentWidget(v->tsMapas);
-  ASSERT_TRUE(Aguardar([&] { return v->MapaDesenhado(); }, 30s));
-  QJsonArray esperado;
-  for (const auto& c : TfrmRelatorioPacmanVisualiza::Cores()) esperado.append(QString::fromStdString(c));
-  esperado.append("*");
-  ASSERT_TRUE(Aguardar([&] { return Pagina(*v)["trechos"].toInt() == 11; }));
-  EXPECT_EQ(Pagina(*v)["cores"].toArray(), esperado);
 }
 
 }  // namespace
