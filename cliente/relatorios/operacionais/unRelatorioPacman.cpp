@@ -22,6 +22,7 @@
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
+#include "cliente/relatorios/operacionais/unRelatorioCumprimentoSetor.h"
 #include "cliente/relatorios/operacionais/uJanelaSetoresDia.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacmanVisualiza.h"
 #include "cliente/setores/unCalculoViagens.h"
@@ -462,6 +463,10 @@ void RegistrarRelatorioPacman() {
   TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioPacman", [](QWidget* dono) -> TfrmFormSkin* {
     TdmPrincipal* dm = ServicosListas().Modulo;
     return dm ? new TfrmRelatorioPacman(dono, *dm) : nullptr;
+  });
+  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioCumprimentoSetor", [](QWidget* dono) -> TfrmFormSkin* {
+    TdmPrincipal* dm = ServicosListas().Modulo;
+    return dm ? new TfrmRelatorioCumprimentoSetor(dono, *dm) : nullptr;
   });
 }
 

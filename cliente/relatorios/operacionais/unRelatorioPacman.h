@@ -84,7 +84,8 @@ private:
   bool todosSelecionados_ = false;
 };
 
-// The fulfilment map window in the factory ("TfrmRelatorioPacman", on the session's module).
+// The fulfilment windows in the factory ("TfrmRelatorioPacman", "TfrmRelatorioCumprimentoSetor", on the
+// session's module).
 void RegistrarRelatorioPacman();
 
 }  // namespace cliente

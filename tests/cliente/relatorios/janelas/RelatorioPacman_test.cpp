@@ -5,6 +5,7 @@
 // The printed counts and streets, the client's unburnt set beside the server's, the map page's
 // outline, piece colours and point colours, the pending centre, the redraw only on showing the
 // map again, the one-sector print, and a day change emptying the store with the checks.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonArray>
@@ -23,6 +24,7 @@
 #include <fmt/format.h>
 
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/relatorios/operacionais/unRelatorioCumprimentoSetor.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacman.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacmanVeiculo.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacmanVisualiza.h"
@@ -38,6 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using cliente::TfrmRelatorioCumprimentoSetor;
 using cliente::TfrmRelatorioPacman;
 using cliente::TfrmRelatorioPacmanVeiculo;
 using cliente::TfrmRelatorioPacmanVisualiza;
@@ -102,6 +105,15 @@ protected:
                         "10:00:00', 'T')",
                         9300000000LL + k));
     }
+    // Vehicle 96 ran S1 too (its collection is 95's), and 95 opened S3 a second time without
+    // closing it.
+    s.push_back(
+        "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+        "DATAHORA_INICIO, DATAHORA_FIM) VALUES (9300000011, 9301, 96, 9311, '2009-03-17', '2009-03-17 "
+        "08:00:00', '2009-03-17 10:00:00')");
+    s.push_back(
+        "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+        "DATAHORA_INICIO) VALUES (9300000013, 9303, 95, 9313, '2009-03-17', '2009-03-17 11:00:00')");
     // S1: ten points; S2: three; S3: two at the track's start.
     const auto ponto = [&](int codigo, int rota, int seq, int longitude) {
       s.push_back(
@@ -383,6 +395,73 @@ TEST_F(RelatorioPacman, PorVeiculo) {
   for (const char* esperado : {"Relatório de Cumprimento de Setor", "17/03/2009 08:00 - 17/03/2009 10:00",
                                "PS3 - S3 PACMAN", "100,00 %", "Todos Pontos Cumpridos", "Não Cumpridos"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+}
+
+// The fulfilment report by runs: two vehicles of S1 with the same counts, lines by percentage,
+// the sector whose points all burn at 100 %, S3 chosen twice for 95 (one run open) reported once,
+// S2 without trips left out; every check cleared after the run; the analytic pages.
+TEST_F(RelatorioPacman, CumprimentoPorExecucao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  QAction* item = programa.Principal->Item("miSinteticoSetores");
+  ASSERT_TRUE(item && item->isEnabled());
+  item->trigger();
+  TfrmRelatorioCumprimentoSetor* j = nullptr;
+  ASSERT_TRUE(Aguardar([&] {
+    j = qobject_cast<TfrmRelatorioCumprimentoSetor*>(programa.Principal->Formulario("frmRelatorioCumprimentoSetor"));
+    return j && j->isVisible();
+  }));
+  EXPECT_EQ(j->windowTitle(), "Relatório de Cumprimento de Setores");
+  j->edtData->setDate(QDate(2009, 3, 17));
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 5; }));
+  const auto marcados = [&] {
+    auto& l = j->Lista();
+    int n = 0;
+    for (int i = 1; i <= l.QuantidadeRegistros(); ++i)
+      n += l.ValorNaLinha(i, l.IndiceCampo("SELECIONADO")).ComoTexto() == "T";
+    return n;
+  };
+  TRespondedor respondedor;
+  const auto pdf = pasta / "cumprimento.pdf";
+  EXPECT_EQ(teste_janelas::ImprimirPdf(*j->btnImprimir, pdf), "");
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("É obrigatório selecionar um setor."); }));
+
+  j->edtBuscaSetores->setText("PACMAN'");
+  j->btnFiltrarSetores->click();
+  EXPECT_EQ(j->ModeloSetores().rowCount(), 0);
+  j->edtBuscaSetores->setText("");
+  j->btnFiltrarSetores->click();
+  j->grdSetoresTitleClick(0);
+  ASSERT_EQ(marcados(), 5);
+  std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  const auto vezes = [&](const std::string& t) {
+    int n = 0;
+    for (size_t p = texto.find(t); p != std::string::npos; p = texto.find(t, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_NE(texto.find("Relatório de Cumprimento de Setores"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("17/03/2009 - Terça"), std::string::npos) << texto;
+  EXPECT_EQ(vezes("60,00 %"), 2) << texto;   // S1 by 95 and by 96
+  EXPECT_EQ(vezes("100,00 %"), 1) << texto;  // S3 once: its open run is dropped
+  EXPECT_EQ(vezes("S2 PACMAN"), 0) << texto;
+  EXPECT_LT(texto.find("60,00 %"), texto.find("100,00 %")) << texto;
+  EXPECT_EQ(marcados(), 0);
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
+    j->resize(1100, 500);
+    j->grab().save(QString::fromStdString((fs::path(capturas) / "cumprimento_setores.png").string()));
+    fs::copy_file(pdf, fs::path(capturas) / "cumprimento_sintetico.pdf", fs::copy_options::overwrite_existing);
+  }
+
+  // Analytic: a page per sector with its trips and unfulfilled points.
+  j->chkSintetico->setChecked(false);
+  j->grdSetoresTitleClick(0);
+  texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  for (const char* esperado : {"Relatório de Cumprimento de Setor", "PS1 - S1 PACMAN", "PS3 - S3 PACMAN", "60,00 %",
+                               "100,00 %", "1ª Viagem", "0,61 Km", "Todos Pontos Cumpridos", "RUA P6", "RUA P9"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  EXPECT_EQ(texto.find("RUA P5"), std::string::npos) << texto;
+  EXPECT_EQ(marcados(), 0);
 }
 
 }  // namespace
