@@ -23,6 +23,7 @@
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
 #include "cliente/relatorios/operacionais/unRelatorioCumprimentoSetor.h"
+#include "cliente/relatorios/operacionais/unRelatorioInconformidadesRD.h"
 #include "cliente/relatorios/operacionais/uJanelaSetoresDia.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacmanVisualiza.h"
 #include "cliente/setores/unCalculoViagens.h"
@@ -467,6 +468,10 @@ void RegistrarRelatorioPacman() {
   TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioCumprimentoSetor", [](QWidget* dono) -> TfrmFormSkin* {
     TdmPrincipal* dm = ServicosListas().Modulo;
     return dm ? new TfrmRelatorioCumprimentoSetor(dono, *dm) : nullptr;
+  });
+  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioInconformidadesRD", [](QWidget* dono) -> TfrmFormSkin* {
+    TdmPrincipal* dm = ServicosListas().Modulo;
+    return dm ? new TfrmRelatorioInconformidadesRD(dono, *dm) : nullptr;
   });
 }
 

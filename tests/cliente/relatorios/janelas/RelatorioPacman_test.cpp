@@ -11,6 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -25,6 +28,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/operacionais/unRelatorioCumprimentoSetor.h"
+#include "cliente/relatorios/operacionais/unRelatorioInconformidadesRD.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacman.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacmanVeiculo.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacmanVisualiza.h"
@@ -41,6 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cliente::TfrmRelatorioCumprimentoSetor;
+using cliente::TfrmRelatorioInconformidadesRD;
 using cliente::TfrmRelatorioPacman;
 using cliente::TfrmRelatorioPacmanVeiculo;
 using cliente::TfrmRelatorioPacmanVisualiza;
@@ -462,6 +467,86 @@ TEST_F(RelatorioPacman, CumprimentoPorExecucao) {
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
   EXPECT_EQ(texto.find("RUA P5"), std::string::npos) << texto;
   EXPECT_EQ(marcados(), 0);
+}
+
+// RD nonconformities: a row written to the database shows within a refresh; an open run cannot
+// be placed; an unknown control is refused; a sector's own control places the run, which leaves
+// the list; the reload waits while the dialog is open, so the run sent is the one chosen.
+TEST_F(RelatorioPacman, InconformidadesRD) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  QAction* item = programa.Principal->Item("InconformidadesRDs1");
+  ASSERT_TRUE(item && item->isEnabled());
+  item->trigger();
+  TfrmRelatorioInconformidadesRD* j = nullptr;
+  ASSERT_TRUE(Aguardar([&] {
+    j = qobject_cast<TfrmRelatorioInconformidadesRD*>(programa.Principal->Formulario("frmRelatorioInconformidadesRD"));
+    return j && j->isVisible();
+  }));
+  EXPECT_EQ(j->windowTitle(), "Inconformidades RD");
+  EXPECT_TRUE(j->tmrRefresh->isActive());
+  const std::string hoje = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+  Executar("UPDATE SETORES SET CHAVE_ESTRANGEIRA = 'PM-S1' WHERE CODIGO = 9301");
+  Executar(
+      fmt::format("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+                  "DATAHORA_INICIO, DATAHORA_FIM) VALUES (9300000021, 0, 95, 9321, '{0}', '{0} 01:00:00', '{0} "
+                  "02:00:00')",
+                  hoje));
+  Executar(
+      fmt::format("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+                  "DATAHORA_INICIO) VALUES (9300000022, 0, 95, 9322, '{0}', '{0} 03:00:00')",
+                  hoje));
+  const auto linha = [&](int64_t codigo) {
+    auto& t = j->Lista();
+    for (int i = 1; i <= t.QuantidadeRegistros(); ++i)
+      if (t.ValorNaLinha(i, t.IndiceCampo("CODIGO_SETOR_REALIZADO")).ComoInteiro() == codigo) return i;
+    return 0;
+  };
+  // Within one refresh.
+  ASSERT_TRUE(Aguardar([&] { return linha(9300000021) && linha(9300000022); }, 11s));
+
+  TRespondedor respondedor;
+  j->Lista().IrParaRegistro(linha(9300000022));
+  j->AlterarSetor1Click();
+  EXPECT_TRUE(Aguardar([&] {
+    return respondedor.Textos().contains(
+        "Não é possível alterar o controle da Rd pois a macro ainda não foi finalizada.");
+  }));
+
+  const auto anterior = TfrmRelatorioInconformidadesRD::ExibirDialogo();
+  QString controle = "NAO EXISTE";
+  bool pausado = false;
+  TfrmRelatorioInconformidadesRD::ExibirDialogo() = [&](cliente::TfrmInformarSetor& d) {
+    EXPECT_EQ(d.windowTitle(), "Código Controle");
+    EXPECT_EQ(d.lblDescricao->text(), "Novo Controle");
+    pausado = !j->tmrRefresh->isActive();
+    // A reload under the dialog moves the list away from the chosen run.
+    j->Lista().IrParaRegistro(linha(9300000022));
+    d.edtDescricao->setText(controle);
+    return static_cast<int>(QDialog::Accepted);
+  };
+  j->Lista().IrParaRegistro(linha(9300000021));
+  j->AlterarSetor1Click();
+  EXPECT_TRUE(pausado);
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("Esta RD não foi localizada na tabela de integração"); }));
+  EXPECT_TRUE(linha(9300000021));
+  controle = "PM-S1";
+  j->Lista().IrParaRegistro(linha(9300000021));
+  j->AlterarSetor1Click();
+  TfrmRelatorioInconformidadesRD::ExibirDialogo() = anterior;
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("RD Alterada com sucesso"); }));
+  EXPECT_EQ(linha(9300000021), 0);
+  EXPECT_TRUE(linha(9300000022));
+  EXPECT_EQ(Texto("SELECT CODIGOSETOR FROM SETORES_REALIZADOS WHERE CODIGO = 9300000022"), "0");
+  EXPECT_EQ(Texto("SELECT CODIGOSETOR FROM SETORES_REALIZADOS WHERE CODIGO = 9300000021"), "9301");
+  EXPECT_TRUE(j->tmrRefresh->isActive());
+
+  // The search, the menu and the print.
+  j->edtBuscaVeiculo->setText("'%");
+  j->btnFiltrarVeiculo->click();
+  EXPECT_EQ(j->Modelo().rowCount(), 0);
+  j->pmInconformidadesPopup();
+  EXPECT_FALSE(j->AlterarSetor1->isVisible());
 }
 
 }  // namespace
