@@ -87,6 +87,12 @@ std::string TextoPeriodo(const std::string& operacao, const std::string& periodo
          plataforma::FormatDateTime("hh:nn", inicio + duracao) + ")";
 }
 
+std::string TipoPonto(const std::string& tipo) {
+  if (tipo == "DS") return "Coleta";
+  if (tipo == "DN") return "Desloc.";
+  return "Manual";
+}
+
 std::string RotuloDia(TDateTime dia) {
   static const char* const kDias[] = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
   return plataforma::FormatDateTime("dd/mm/yyyy", dia) + " - " + kDias[plataforma::DiaDaSemana(dia) - 1];

@@ -71,6 +71,10 @@ TPeriodoDia PeriodoDoDia(TDateTime dia, TDateTime inicio, double duracao);
 // period, " - " and "(hh:nn-hh:nn)".
 std::string TextoPeriodo(const std::string& operacao, const std::string& periodo, TDateTime inicio, double duracao);
 
+// A collection point's type as the reports print it: "Coleta" for "DS", "Desloc." for "DN",
+// "Manual" otherwise.
+std::string TipoPonto(const std::string& tipo);
+
 // "dd/mm/yyyy - <weekday>" ("20/01/2026 - Terça").
 std::string RotuloDia(TDateTime dia);
 

@@ -36,14 +36,7 @@ namespace cs = cumprimento;
 
 namespace {
 
-DefCampo Campo(const char* nome, TipoCampo tipo, int tamanho = 0) {
-  DefCampo d;
-  d.Nome = nome;
-  d.Tipo = tipo;
-  d.Tamanho = tamanho;
-  return d;
-}
-
+using relatorios::CampoLocal;
 std::string Corte(const std::string& t, size_t n) { return t.substr(0, n); }
 
 bool SemMotorista(std::string m) {
@@ -112,38 +105,40 @@ TfrmRelatorioCumprimentoSetor::~TfrmRelatorioCumprimentoSetor() { grdSetores->se
 void TfrmRelatorioCumprimentoSetor::CriarTabelas() {
   cdsRelatorioSintetico.Fechar();
   cdsRelatorioSintetico.CriarLocal(
-      {Campo("Setor", TipoCampo::Texto, 64), Campo("Apelido", TipoCampo::Texto, 10),
-       Campo("Tipo", TipoCampo::Texto, 64), Campo("Macrosetor", TipoCampo::Texto, 64),
-       Campo("Veiculo", TipoCampo::Texto, 10), Campo("Operacao", TipoCampo::Texto, 64),
-       Campo("Agenda", TipoCampo::Texto, 64), Campo("Motorista", TipoCampo::Texto, 64),
-       Campo("NaoCumpridos", TipoCampo::Inteiro), Campo("PorcentCumpridos", TipoCampo::Decimal),
-       Campo("Cumpridos", TipoCampo::Inteiro), Campo("NomeMotorista", TipoCampo::Texto, 250)});
+      {CampoLocal("Setor", TipoCampo::Texto, 64), CampoLocal("Apelido", TipoCampo::Texto, 10),
+       CampoLocal("Tipo", TipoCampo::Texto, 64), CampoLocal("Macrosetor", TipoCampo::Texto, 64),
+       CampoLocal("Veiculo", TipoCampo::Texto, 10), CampoLocal("Operacao", TipoCampo::Texto, 64),
+       CampoLocal("Agenda", TipoCampo::Texto, 64), CampoLocal("Motorista", TipoCampo::Texto, 64),
+       CampoLocal("NaoCumpridos", TipoCampo::Inteiro), CampoLocal("PorcentCumpridos", TipoCampo::Decimal),
+       CampoLocal("Cumpridos", TipoCampo::Inteiro), CampoLocal("NomeMotorista", TipoCampo::Texto, 250)});
   cdsRelatorioSintetico.AdicionarIndice("idxPorcentagem", "PorcentCumpridos;Tipo;Setor");
   cdsRelatorioSintetico.DefinirIndice("idxPorcentagem");
   cdsRelatorioSetores.Fechar();
-  cdsRelatorioSetores.CriarLocal({Campo("CodigoSetor", TipoCampo::Inteiro), Campo("Descricao", TipoCampo::Texto, 64),
-                                  Campo("NrPacman", TipoCampo::Inteiro), Campo("Cumpridos", TipoCampo::Inteiro),
-                                  Campo("NaoCumpridos", TipoCampo::Inteiro), Campo("Porcentagem", TipoCampo::Decimal),
-                                  Campo("CodigoVeiculo", TipoCampo::Inteiro)});
+  cdsRelatorioSetores.CriarLocal(
+      {CampoLocal("CodigoSetor", TipoCampo::Inteiro), CampoLocal("Descricao", TipoCampo::Texto, 64),
+       CampoLocal("NrPacman", TipoCampo::Inteiro), CampoLocal("Cumpridos", TipoCampo::Inteiro),
+       CampoLocal("NaoCumpridos", TipoCampo::Inteiro), CampoLocal("Porcentagem", TipoCampo::Decimal),
+       CampoLocal("CodigoVeiculo", TipoCampo::Inteiro)});
   cdsRelatorioSetores.AdicionarIndice("idxSetor", "CodigoSetor");
   cdsRelatorioSetores.DefinirIndice("idxSetor");
   cdsRelatorioVeiculos.Fechar();
-  cdsRelatorioVeiculos.CriarLocal({Campo("CodigoVeiculo", TipoCampo::Inteiro), Campo("CodigoSetor", TipoCampo::Inteiro),
-                                   Campo("Descricao", TipoCampo::Texto, 10), Campo("Distancia", TipoCampo::Decimal),
-                                   Campo("Inicio", TipoCampo::DataHora), Campo("Fim", TipoCampo::DataHora),
-                                   Campo("Viagem", TipoCampo::Texto, 32),
-                                   Campo("CodigoMotorista", TipoCampo::Texto, 64)});
+  cdsRelatorioVeiculos.CriarLocal(
+      {CampoLocal("CodigoVeiculo", TipoCampo::Inteiro), CampoLocal("CodigoSetor", TipoCampo::Inteiro),
+       CampoLocal("Descricao", TipoCampo::Texto, 10), CampoLocal("Distancia", TipoCampo::Decimal),
+       CampoLocal("Inicio", TipoCampo::DataHora), CampoLocal("Fim", TipoCampo::DataHora),
+       CampoLocal("Viagem", TipoCampo::Texto, 32), CampoLocal("CodigoMotorista", TipoCampo::Texto, 64)});
   cdsRelatorioVeiculos.AdicionarIndice("idxSetor", "CodigoSetor;CodigoVeiculo");
   cdsRelatorioVeiculos.DefinirIndice("idxSetor");
   cdsRelatorioPontos.Fechar();
-  cdsRelatorioPontos.CriarLocal({Campo("Codigo", TipoCampo::Inteiro), Campo("CodigoSetor", TipoCampo::Inteiro),
-                                 Campo("Rota", TipoCampo::Texto, 64), Campo("Rua", TipoCampo::Texto, 250),
-                                 Campo("Anterior", TipoCampo::Texto, 250), Campo("Posterior", TipoCampo::Texto, 250),
-                                 Campo("Tipo", TipoCampo::Texto, 20)});
+  cdsRelatorioPontos.CriarLocal(
+      {CampoLocal("Codigo", TipoCampo::Inteiro), CampoLocal("CodigoSetor", TipoCampo::Inteiro),
+       CampoLocal("Rota", TipoCampo::Texto, 64), CampoLocal("Rua", TipoCampo::Texto, 250),
+       CampoLocal("Anterior", TipoCampo::Texto, 250), CampoLocal("Posterior", TipoCampo::Texto, 250),
+       CampoLocal("Tipo", TipoCampo::Texto, 20)});
   cdsRelatorioPontos.AdicionarIndice("idxSetor", "CodigoSetor;Rua");
   cdsRelatorioPontos.DefinirIndice("idxSetor");
   cdsVisitados.Fechar();
-  cdsVisitados.CriarLocal({Campo("Codigo", TipoCampo::Inteiro)});
+  cdsVisitados.CriarLocal({CampoLocal("Codigo", TipoCampo::Inteiro)});
 }
 
 void TfrmRelatorioCumprimentoSetor::Abrir() {
@@ -163,12 +158,8 @@ void TfrmRelatorioCumprimentoSetor::edtDataChange() {
 
 void TfrmRelatorioCumprimentoSetor::FiltrarSetores() {
   if (!qryListaSetores_->Ativa()) return;
-  const std::string t = edtBuscaSetores->text().toStdString();
   const int operacao = cbxOperacoes->currentIndex() > 0 ? cbxOperacoes->currentData().toInt() : 0;
-  std::vector<const char*> campos = {"APELIDO", "SETOR", "MACROSETOR", "VEICULO", "AGENDA"};
-  if (!operacao) campos.push_back("OPERACAO");
-  std::string filtro = relatorios::FiltroTexto(t, campos);
-  if (operacao) filtro = "(CODIGOOPERACAO=" + std::to_string(operacao) + ")" + (filtro.empty() ? "" : " AND " + filtro);
+  const std::string filtro = relatorios::FiltroExecucoes(edtBuscaSetores->text().toStdString(), operacao);
   grdSetores->setEnabled(false);
   modelo_->DefinirFiltro(QString::fromStdString(filtro));
   grdSetores->setEnabled(true);
@@ -176,7 +167,8 @@ void TfrmRelatorioCumprimentoSetor::FiltrarSetores() {
 
 void TfrmRelatorioCumprimentoSetor::grdSetoresCellClick(int linha, int coluna) {
   auto& l = *qryListaSetores_;
-  if (!l.Ativa() || l.Vazia() || modelo_->Campo(coluna) != "SELECIONADO" || linha < 0 || linha >= modelo_->rowCount())
+  if (!l.Ativa() || l.Vazia() || modelo_->Campo(coluna) != "SELECIONADO" || linha < 0 ||
+      linha >= modelo_->rowCount())
     return;
   l.IrParaRegistro(linha + 1);
   const bool marcado = l.ValorCampo("SELECIONADO").ComoTexto() == "T";
@@ -195,12 +187,7 @@ void TfrmRelatorioCumprimentoSetor::grdSetoresTitleClick(int coluna) {
   }
   todosSelecionados_ = !todosSelecionados_;
   grdSetores->setEnabled(false);
-  for (l.Primeiro(); !l.Eof(); l.Proximo()) {
-    l.Editar();
-    l.DefinirValor("SELECIONADO", todosSelecionados_ ? "T" : "F");
-    l.Gravar();
-  }
-  l.Primeiro();
+  relatorios::MarcarTodas(l, todosSelecionados_);
   grdSetores->setEnabled(true);
   grdSetores->viewport()->update();
 }
@@ -218,11 +205,7 @@ void TfrmRelatorioCumprimentoSetor::btnImprimirClick() {
     ~Final() {
       auto& t = *j.qryListaSetores_;
       t.DefinirFiltrado(false);
-      for (t.Primeiro(); !t.Eof(); t.Proximo()) {
-        t.Editar();
-        t.DefinirValor("SELECIONADO", "F");
-        t.Gravar();
-      }
+      relatorios::MarcarTodas(t, false);
       j.todosSelecionados_ = false;
       j.modelo_->DefinirFiltro(filtrado ? QString::fromStdString(filtro) : QString());
       t.OrdenarPor("SETOR");

@@ -43,19 +43,10 @@ const char* const kDicaTodas = "Pesquisar por Apelido, Descrição, Macro Setor,
 const char* const kDicaOperacao = "Pesquisar por Apelido, Descrição, Macro Setor e Agenda";
 
 DefCampo Campo(const char* nome, TipoCampo tipo, int tamanho = 0, const char* rotulo = "", int largura = -1) {
-  DefCampo d;
-  d.Nome = nome;
-  d.Tipo = tipo;
-  d.Tamanho = tamanho;
+  DefCampo d = relatorios::CampoLocal(nome, tipo, tamanho);
   d.Rotulo = rotulo;
   d.Largura = largura;
   return d;
-}
-
-std::string TipoPonto(const std::string& tipo) {
-  if (tipo == "DS") return "Coleta";
-  if (tipo == "DN") return "Desloc.";
-  return "Manual";
 }
 
 // What the run reads of a sector's list row.
@@ -389,7 +380,7 @@ void TfrmRelatorioPacman::Calcular(TfrmRelatorioPacmanVisualiza& visualiza) {
       r.Acrescentar();
       r.DefinirValor("Codigo", p->Codigo);
       r.DefinirValor("CodigoSetor", setor);
-      r.DefinirValor("Tipo", TipoPonto(p->Tipo));
+      r.DefinirValor("Tipo", cumprimento::TipoPonto(p->Tipo));
       r.DefinirValor("Rua", p->Rua);
       r.DefinirValor("Anterior", p->TransversalInicio);
       r.DefinirValor("Posterior", p->TransversalFim);

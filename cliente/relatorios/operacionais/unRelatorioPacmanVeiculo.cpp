@@ -38,23 +38,11 @@ const char* const kDicaVeiculosOperacao = "Pesquisar por Placa, Identificador, V
 const char* const kDicaSetores = "Pesquisar por Apelido, Descrição, Macro Setor, Agenda e Operação";
 const char* const kDicaSetoresOperacao = "Pesquisar por Apelido, Descrição, Macro Setor e Agenda";
 
-DefCampo Campo(const char* nome, TipoCampo tipo, int tamanho = 0) {
-  DefCampo d;
-  d.Nome = nome;
-  d.Tipo = tipo;
-  d.Tamanho = tamanho;
-  return d;
-}
+using relatorios::CampoLocal;
 
 std::string E(std::string a, const std::string& b) {
   if (b.empty()) return a;
   return a.empty() ? b : a + " AND " + b;
-}
-
-std::string TipoPonto(const std::string& tipo) {
-  if (tipo == "DS") return "Coleta";
-  if (tipo == "DN") return "Desloc.";
-  return "Manual";
 }
 
 // The row of `tabela` (its filter ignored) whose `campo` is `codigo`, or 0.
@@ -134,7 +122,7 @@ TfrmRelatorioPacmanVeiculo::TfrmRelatorioPacmanVeiculo(QWidget* dono, TdmPrincip
   qryListaVeiculos_->DefinirRegistrarAlteracoes(false);
   {
     // The vehicle list does not carry the check: it joins as a field of this side.
-    DefCampo selecao = Campo("SELECIONADO", TipoCampo::Texto, 1);
+    DefCampo selecao = CampoLocal("SELECIONADO", TipoCampo::Texto, 1);
     selecao.Rotulo = " ";
     selecao.Largura = 3;
     qryListaVeiculos_->AdicionarCampoCalculado(selecao);
@@ -166,19 +154,22 @@ TfrmRelatorioPacmanVeiculo::TfrmRelatorioPacmanVeiculo(QWidget* dono, TdmPrincip
     grdVeiculos->setColumnWidth(marca, 22);
   }
 
-  cdsRelatorioVeiculos.CriarLocal({Campo("Codigo", TipoCampo::Inteiro), Campo("Descricao", TipoCampo::Texto, 250)});
+  cdsRelatorioVeiculos.CriarLocal(
+      {CampoLocal("Codigo", TipoCampo::Inteiro), CampoLocal("Descricao", TipoCampo::Texto, 250)});
   cdsRelatorioVeiculos.AdicionarIndice("IndexPrimary", "Codigo");
   cdsRelatorioVeiculos.DefinirIndice("IndexPrimary");
-  cdsRelatorioSetores.CriarLocal({Campo("Codigo", TipoCampo::Inteiro), Campo("CodigoVeiculo", TipoCampo::Inteiro),
-                                  Campo("Descricao", TipoCampo::Texto, 64), Campo("NrPacman", TipoCampo::Inteiro),
-                                  Campo("Cumpridos", TipoCampo::Inteiro), Campo("NaoCumpridos", TipoCampo::Inteiro),
-                                  Campo("Porcentagem", TipoCampo::Decimal)});
+  cdsRelatorioSetores.CriarLocal(
+      {CampoLocal("Codigo", TipoCampo::Inteiro), CampoLocal("CodigoVeiculo", TipoCampo::Inteiro),
+       CampoLocal("Descricao", TipoCampo::Texto, 64), CampoLocal("NrPacman", TipoCampo::Inteiro),
+       CampoLocal("Cumpridos", TipoCampo::Inteiro), CampoLocal("NaoCumpridos", TipoCampo::Inteiro),
+       CampoLocal("Porcentagem", TipoCampo::Decimal)});
   cdsRelatorioSetores.AdicionarIndice("IndexMaster", "CodigoVeiculo;Codigo");
   cdsRelatorioSetores.DefinirIndice("IndexMaster");
-  cdsRelatorioPontos.CriarLocal({Campo("Codigo", TipoCampo::Inteiro), Campo("CodigoSetor", TipoCampo::Inteiro),
-                                 Campo("Rota", TipoCampo::Texto, 64), Campo("Rua", TipoCampo::Texto, 250),
-                                 Campo("Anterior", TipoCampo::Texto, 250), Campo("Posterior", TipoCampo::Texto, 250),
-                                 Campo("Tipo", TipoCampo::Texto, 20)});
+  cdsRelatorioPontos.CriarLocal(
+      {CampoLocal("Codigo", TipoCampo::Inteiro), CampoLocal("CodigoSetor", TipoCampo::Inteiro),
+       CampoLocal("Rota", TipoCampo::Texto, 64), CampoLocal("Rua", TipoCampo::Texto, 250),
+       CampoLocal("Anterior", TipoCampo::Texto, 250), CampoLocal("Posterior", TipoCampo::Texto, 250),
+       CampoLocal("Tipo", TipoCampo::Texto, 20)});
   cdsRelatorioPontos.AdicionarIndice("IndexMaster", "CodigoSetor;Rua");
   cdsRelatorioPontos.DefinirIndice("IndexMaster");
 
@@ -382,7 +373,7 @@ void TfrmRelatorioPacmanVeiculo::btnImprimirClick() {
     r.Acrescentar();
     r.DefinirValor("Codigo", p.Codigo);
     r.DefinirValor("CodigoSetor", p.CodigoSetor);
-    r.DefinirValor("Tipo", TipoPonto(p.Tipo));
+    r.DefinirValor("Tipo", cumprimento::TipoPonto(p.Tipo));
     r.DefinirValor("Rua", p.Rua);
     r.DefinirValor("Anterior", p.Anterior);
     r.DefinirValor("Posterior", p.Posterior);
