@@ -119,6 +119,19 @@ protected:
     s.push_back(
         "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
         "DATAHORA_INICIO) VALUES (9300000013, 9303, 95, 9313, '2009-03-17', '2009-03-17 11:00:00')");
+    // Sector 9390 of another company, run and collected by 95 on the same day.
+    for (const char* sql :
+         {"INSERT INTO EMPRESAS (CODIGO, DESCRICAO, RAZAOSOCIAL, ATIVA, APAGADO) VALUES (9390, 'OUTRA PM', 'Outra', "
+          "'T', 'F')",
+          "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (9390, 9390, 'ALHEIO', 'F')",
+          "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES (9390, 9301, "
+          "9390, 'SETOR ALHEIO', 'SA', 'F')",
+          "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+          "DATAHORA_INICIO, DATAHORA_FIM) VALUES (9300000090, 9390, 95, 9390, '2009-03-17', '2009-03-17 08:00:00', "
+          "'2009-03-17 10:00:00')",
+          "INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM, PROCESSADO) VALUES "
+          "(9300000090, 9300000090, '2009-03-17 08:00:00', '2009-03-17 10:00:00', 'T')"})
+      s.push_back(sql);
     // S1: ten points; S2: three; S3: two at the track's start.
     const auto ponto = [&](int codigo, int rota, int seq, int longitude) {
       s.push_back(
@@ -254,6 +267,16 @@ TEST_F(RelatorioPacman, QueimaImpressaoEMapa) {
     std::set<int> servidor;
     for (int i = 0; i < r->GetCount(); ++i) servidor.insert(r->GetItems(i)->Codigo);
     EXPECT_EQ(servidor, PontosDoSetor(*j, 9301));
+  }
+
+  // Another company's sector gives no trips, while the company's own gives its one.
+  {
+    const TDateTime dia = plataforma::CodificarData(2009, 3, 17);
+    auto alheio = programa.DM->ServidorRelatorio().GetRastreamentoEmColeta(9390, dia);
+    EXPECT_TRUE(!alheio || alheio->GetCount() == 0);
+    auto proprio = programa.DM->ServidorRelatorio().GetRastreamentoEmColeta(9301, dia);
+    ASSERT_TRUE(proprio);
+    EXPECT_EQ(proprio->GetCount(), 1);
   }
 
   // A click on the point column before the page is up: the centre waits for the drawing.
