@@ -564,6 +564,18 @@ TEST_F(RelatorioPacman, InconformidadesRD) {
   EXPECT_EQ(Texto("SELECT CODIGOSETOR FROM SETORES_REALIZADOS WHERE CODIGO = 9300000021"), "9301");
   EXPECT_TRUE(j->tmrRefresh->isActive());
 
+  // The default end is 23:00 of the end day; a start after the end day moves back to it.
+  Executar(
+      fmt::format("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+                  "DATAHORA_INICIO, DATAHORA_FIM) VALUES (9300000023, 0, 95, 9323, '{0}', '{0} 23:30:00', '{0} "
+                  "23:50:00')",
+                  hoje));
+  j->cbxOperacoesChange();
+  EXPECT_EQ(linha(9300000023), 0);
+  EXPECT_TRUE(linha(9300000022));
+  j->edtDataInicial->setDate(QDate::currentDate().addDays(1));
+  EXPECT_EQ(j->edtDataInicial->date(), j->edtDataFinal->date());
+
   // The search, the menu and the print.
   j->edtBuscaVeiculo->setText("'%");
   j->btnFiltrarVeiculo->click();
