@@ -35,6 +35,9 @@
 #ifdef NORVALE_CLIENTE_RELATORIOS
 #include "cliente/relatorios/operacionais/unRelatorioMacros.h"
 #endif
+#ifdef NORVALE_CLIENTE_RELATORIO_PACMAN
+#include "cliente/relatorios/operacionais/unRelatorioPacman.h"
+#endif
 #ifdef NORVALE_CLIENTE_ALARMES_CONFIG
 #include "cliente/alarmes/unAlarmesEdit.h"
 #endif
@@ -104,6 +107,9 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #endif
 #ifdef NORVALE_CLIENTE_RELATORIOS
   RegistrarRelatoriosOperacionais();
+#endif
+#ifdef NORVALE_CLIENTE_RELATORIO_PACMAN
+  RegistrarRelatorioPacman();
 #endif
 #ifdef NORVALE_CLIENTE_ALARMES_CONFIG
   // The operation alarms editor, for the operation editor and the rule dialog.

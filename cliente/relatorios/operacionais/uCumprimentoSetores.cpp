@@ -1,5 +1,6 @@
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
 
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -15,11 +16,12 @@ namespace cliente::cumprimento {
 using web::GArrayLatLng;
 using web::TAreaPontos;
 
-void QueimarPontos(tabelas::Tabela& pacman, tabelas::Tabela& visitados,
-                   const std::vector<const GArrayLatLng*>& viagens) {
+void QueimarPontos(tabelas::Tabela& pacman, tabelas::Tabela& visitados, const std::vector<const GArrayLatLng*>& viagens,
+                   const std::function<void()>& aCadaPasso) {
   for (const GArrayLatLng* viagem : viagens) {
     if (!viagem) continue;
     for (int i = 1; i < viagem->Count(); ++i) {
+      if (aCadaPasso) aCadaPasso();
       TAreaPontos area(viagem->Items[i - 1], viagem->Items[i], kLarguraCorredor);
       pacman.DefinirFiltro(area.toFilter());
       pacman.DefinirFiltrado(true);
@@ -69,6 +71,26 @@ std::vector<double> DistanciasPorPeriodo(const std::vector<int>& pecasPorPeriodo
     km.push_back(metros / 1000.0);
   }
   return km;
+}
+
+TPeriodoDia PeriodoDoDia(TDateTime dia, TDateTime inicio, double duracao) {
+  TPeriodoDia p;
+  const double hora = inicio - std::floor(inicio);
+  p.Inicio = std::floor(dia) + hora;
+  p.Fim = std::floor(dia) + hora + duracao;
+  if (p.Fim < p.Inicio) p.Fim += 1;
+  return p;
+}
+
+std::string TextoPeriodo(const std::string& operacao, const std::string& periodo, TDateTime inicio, double duracao) {
+  return operacao.substr(0, 14) + " - " + periodo + " - (" + plataforma::FormatDateTime("hh:nn", inicio) + "-" +
+         plataforma::FormatDateTime("hh:nn", inicio + duracao) + ")";
+}
+
+std::string TipoPonto(const std::string& tipo) {
+  if (tipo == "DS") return "Coleta";
+  if (tipo == "DN") return "Desloc.";
+  return "Manual";
 }
 
 std::string RotuloDia(TDateTime dia) {

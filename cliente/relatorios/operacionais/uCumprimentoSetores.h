@@ -4,6 +4,7 @@
 // chosen executions are reported, each trip row's distance, the day label and the odometer and
 // engine-hour texts of the sector verification list.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,9 @@ constexpr int kLarguraCorredor = 25;
 // QUEIMADO) along every step of every trip: each step's unburnt candidates come from the table's
 // filter, in the table's order, and the ones the corridor covers get QUEIMADO "T" (their codes
 // appended to `visitados`). A trip of fewer than two points burns nothing. The filter is off
-// afterwards.
+// afterwards. `aCadaPasso` runs once per step (a window's gauge).
 void QueimarPontos(tabelas::Tabela& pacman, tabelas::Tabela& visitados,
-                   const std::vector<const web::GArrayLatLng*>& viagens);
+                   const std::vector<const web::GArrayLatLng*>& viagens, const std::function<void()>& aCadaPasso = {});
 
 struct TContagem {
   int Total = 0;
@@ -58,6 +59,21 @@ void DesmarcarDuplicados(std::vector<TExecucaoEscolhida>& execucoes);
 // the order the pieces were appended; `comprimentos` in metres), never by their position.
 std::vector<double> DistanciasPorPeriodo(const std::vector<int>& pecasPorPeriodo,
                                          const std::vector<double>& comprimentos);
+
+// One operation period on a day: from the day at the period's time of day (INICIO) for its
+// duration in days (FIM), ending on the next day when it passes midnight.
+struct TPeriodoDia {
+  TDateTime Inicio = 0, Fim = 0;
+};
+TPeriodoDia PeriodoDoDia(TDateTime dia, TDateTime inicio, double duracao);
+
+// A period's item in the by-vehicle window: the first 14 characters of the operation, " - ", the
+// period, " - " and "(hh:nn-hh:nn)".
+std::string TextoPeriodo(const std::string& operacao, const std::string& periodo, TDateTime inicio, double duracao);
+
+// A collection point's type as the reports print it: "Coleta" for "DS", "Desloc." for "DN",
+// "Manual" otherwise.
+std::string TipoPonto(const std::string& tipo);
 
 // "dd/mm/yyyy - <weekday>" ("20/01/2026 - Terça").
 std::string RotuloDia(TDateTime dia);

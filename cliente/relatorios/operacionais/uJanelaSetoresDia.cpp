@@ -65,4 +65,29 @@ std::string FiltroTexto(const std::string& texto, const std::vector<const char*>
   return filtro + ")";
 }
 
+std::string FiltroExecucoes(const std::string& texto, int operacao) {
+  std::vector<const char*> campos = {"APELIDO", "SETOR", "MACROSETOR", "VEICULO", "AGENDA"};
+  if (!operacao) campos.push_back("OPERACAO");
+  std::string filtro = FiltroTexto(texto, campos);
+  if (operacao) filtro = "(CODIGOOPERACAO=" + std::to_string(operacao) + ")" + (filtro.empty() ? "" : " AND " + filtro);
+  return filtro;
+}
+
+void MarcarTodas(tabelas::Tabela& lista, bool marcadas) {
+  for (lista.Primeiro(); !lista.Eof(); lista.Proximo()) {
+    lista.Editar();
+    lista.DefinirValor("SELECIONADO", marcadas ? "T" : "F");
+    lista.Gravar();
+  }
+  lista.Primeiro();
+}
+
+tabelas::DefCampo CampoLocal(const char* nome, tabelas::TipoCampo tipo, int tamanho) {
+  tabelas::DefCampo d;
+  d.Nome = nome;
+  d.Tipo = tipo;
+  d.Tamanho = tamanho;
+  return d;
+}
+
 }  // namespace cliente::relatorios

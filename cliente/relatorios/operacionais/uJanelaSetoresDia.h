@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/valor.h"
 
 class QComboBox;
 class QDateEdit;
@@ -18,6 +19,9 @@ class QWidget;
 
 namespace cliente {
 class TdmPrincipal;
+}
+namespace tabelas {
+class Tabela;
 }
 
 namespace cliente::relatorios {
@@ -39,5 +43,15 @@ TDateTime DiaDoCampo(const QDateEdit& data);
 
 // "(A LIKE '%t%' OR B LIKE '%t%' ...)", the text matched literally; "" for an empty text.
 std::string FiltroTexto(const std::string& texto, const std::vector<const char*>& campos);
+
+// The day's runs lists' search: the operation's rows (0: every operation) whose sector, nickname,
+// macro-sector, vehicle or schedule (and, for every operation, the operation) holds the text.
+std::string FiltroExecucoes(const std::string& texto, int operacao);
+
+// Every row of the list's view gets SELECIONADO "T" or "F"; the first row is current after.
+void MarcarTodas(tabelas::Tabela& lista, bool marcadas);
+
+// A local table's field.
+tabelas::DefCampo CampoLocal(const char* nome, tabelas::TipoCampo tipo, int tamanho = 0);
 
 }  // namespace cliente::relatorios

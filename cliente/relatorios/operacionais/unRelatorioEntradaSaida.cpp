@@ -128,11 +128,7 @@ void TfrmRelatorioEntradaSaida::Abrir() {
   // The list comes checked; the window starts every day unchecked.
   const bool filtrado = l.Filtrado();
   l.DefinirFiltrado(false);
-  for (l.Primeiro(); !l.Eof(); l.Proximo()) {
-    l.Editar();
-    l.DefinirValor("SELECIONADO", "F");
-    l.Gravar();
-  }
+  relatorios::MarcarTodas(l, false);
   l.DefinirFiltrado(filtrado);
   l.Primeiro();
   todosSelecionados_ = false;
@@ -145,12 +141,8 @@ void TfrmRelatorioEntradaSaida::edtDataChange() {
 
 void TfrmRelatorioEntradaSaida::FiltrarSetores() {
   if (!qryListaSetores_->Ativa()) return;
-  const std::string t = edtBuscaSetores->text().toStdString();
   const int operacao = cbxOperacoes->currentIndex() > 0 ? cbxOperacoes->currentData().toInt() : 0;
-  std::vector<const char*> campos = {"APELIDO", "SETOR", "MACROSETOR", "VEICULO", "AGENDA"};
-  if (!operacao) campos.push_back("OPERACAO");
-  std::string filtro = relatorios::FiltroTexto(t, campos);
-  if (operacao) filtro = "(CODIGOOPERACAO=" + std::to_string(operacao) + ")" + (filtro.empty() ? "" : " AND " + filtro);
+  const std::string filtro = relatorios::FiltroExecucoes(edtBuscaSetores->text().toStdString(), operacao);
   grdSetores->setEnabled(false);
   modelo_->DefinirFiltro(QString::fromStdString(filtro));
   grdSetores->setEnabled(true);
@@ -178,12 +170,7 @@ void TfrmRelatorioEntradaSaida::grdSetoresTitleClick(int coluna) {
   }
   todosSelecionados_ = !todosSelecionados_;
   grdSetores->setEnabled(false);
-  for (l.Primeiro(); !l.Eof(); l.Proximo()) {
-    l.Editar();
-    l.DefinirValor("SELECIONADO", todosSelecionados_ ? "T" : "F");
-    l.Gravar();
-  }
-  l.Primeiro();
+  relatorios::MarcarTodas(l, todosSelecionados_);
   grdSetores->setEnabled(true);
   grdSetores->viewport()->update();
 }

@@ -47,6 +47,7 @@
 #include "cliente/relatorios/operacionais/unRelatorioLicitacao.h"
 #include "cliente/relatorios/operacionais/unVerificacaoSetores.h"
 #include "cliente/relatorios/operacionais/unRelatorioEntradaSaida.h"
+#include "cliente/relatorios/operacionais/unRelatorioPacmanVeiculo.h"
 #include "cliente/relatorios/estatisticos/unRelAcessoUsuarios.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -649,6 +650,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioLicitacao>("TfrmRelatorioLicitacao");
   RegistrarJanela<TfrmVerificacaoSetores>("TfrmVerificacaoSetores");
   RegistrarJanela<TfrmRelatorioEntradaSaida>("TfrmRelatorioEntradaSaida");
+  RegistrarJanela<TfrmRelatorioPacmanVeiculo>("TfrmRelatorioPacmanVeiculo");
 }
 
 }  // namespace cliente

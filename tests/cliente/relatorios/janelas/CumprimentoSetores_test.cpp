@@ -11,6 +11,7 @@
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace {
@@ -212,6 +213,35 @@ TEST(CumprimentoSetores, LeiturasDaVerificacao) {
     EXPECT_EQ(t.HodometroFim, c.t.HodometroFim);
     EXPECT_EQ(t.HorimetroInicio, c.t.HorimetroInicio);
     EXPECT_EQ(t.HorimetroFim, c.t.HorimetroFim);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The by-vehicle window's period on a day: the start at the period's time of day, the end after
+// its duration, on the next day past midnight; the item text keeps 14 characters of the operation.
+TEST(CumprimentoSetores, PeriodoDoDiaETextoDoPeriodo) {
+  const TDateTime dia = plataforma::CodificarData(2009, 3, 17);
+  const struct {
+    int hora;
+    double horas;
+    const char* inicio;
+    const char* fim;
+    const char* texto;
+  } casos[] = {
+      {22, 8, "17/03/2009 22:00", "18/03/2009 06:00", "COLETA NOTURNA - NOITE - (22:00-06:00)"},
+      {6, 8, "17/03/2009 06:00", "17/03/2009 14:00", "COLETA NOTURNA - NOITE - (06:00-14:00)"},
+      {0, 24, "17/03/2009 00:00", "18/03/2009 00:00", "COLETA NOTURNA - NOITE - (00:00-00:00)"},
+  };
+  for (const auto& c : casos) {
+    // A period's INICIO comes as a date-time whose time of day is the start.
+    const TDateTime inicio = plataforma::CodificarData(1899, 12, 30) + c.hora / 24.0;
+    const auto p = cs::PeriodoDoDia(dia + 0.4, inicio, c.horas / 24.0);
+    EXPECT_EQ(plataforma::FormatDateTime("dd/mm/yyyy hh:nn", p.Inicio), c.inicio) << c.hora;
+    EXPECT_EQ(plataforma::FormatDateTime("dd/mm/yyyy hh:nn", p.Fim), c.fim) << c.hora;
+    EXPECT_EQ(cs::TextoPeriodo("COLETA NOTURNA CENTRO", "NOITE", inicio, c.horas / 24.0), c.texto) << c.hora;
   }
 }
 
