@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/uPrevisaoSetores.h"
+#include "cliente/setores/unRastreamentoPrevisaoSetor.h"
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -118,6 +121,10 @@ TfrmRastreamentoPrevisao::TfrmRastreamentoPrevisao(QWidget* dono, TdmPrincipal& 
   tmrMaximize = Temporizador(this, 100, true);
   tmrPing = Temporizador(this, 18000000, false);
   tmrCarregarSetores = Temporizador(this, 10, true);
+  tmrSelecionarSetor = Temporizador(this, 500, true);
+  connect(tmrSelecionarSetor, &QTimer::timeout, this, [this] {
+    if (SetorSelecionado > 0) ExecJS("selecionarSetor", Json::array({SetorSelecionado}));
+  });
   connect(tmrMaximize, &QTimer::timeout, this, [this] { tmrMaximizeTimer(); });
   connect(tmrCarregarSetores, &QTimer::timeout, this, [this] { tmrCarregarSetoresTimer(); });
   connect(tmrPing, &QTimer::timeout, this, [this] {
@@ -145,6 +152,40 @@ TfrmRastreamentoPrevisao::TfrmRastreamentoPrevisao(QWidget* dono, TdmPrincipal& 
     grdSetores->setColumnWidth(coluna, kLarguras[posicao]);
     grdSetores->horizontalHeader()->moveSection(grdSetores->horizontalHeader()->visualIndex(coluna), posicao++);
   }
+  connect(grdSetores, &QTableView::clicked, this, [this] { grdSetoresCellClick(); });
+  connect(grdSetores, &QTableView::doubleClicked, this, [this] { grdSetoresDblClick(); });
+  // Moving through the grid selects on the page only when the row rests.
+  connect(grdSetores->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& atual) {
+            tmrSelecionarSetor->stop();
+            if (!atual.isValid() || atual.row() >= cdsSetores.QuantidadeRegistros()) return;
+            cdsSetores.IrParaRegistro(atual.row() + 1);
+            Selecionar();
+            tmrSelecionarSetor->start();
+          });
+
+  pmMenu->addSeparator();
+  const auto item = [this](const QString& texto, int tag, auto acao) {
+    auto* a = pmMenu->addAction(texto);
+    a->setProperty("Tag", tag);
+    connect(a, &QAction::triggered, this, acao);
+    return a;
+  };
+  miVisualizarTodos = item(QStringLiteral("Visualizar Todos"), 294, [this] { miVisualizarTodosClick(); });
+  miAutoCentralizar = item(QStringLiteral("Auto-Centralizar"), 295, [this] { miAutoCentralizarClick(); });
+  miAutoCentralizar->setToolTip(QStringLiteral("Mantém sempre todos os setores visíveis na tela"));
+  miAutoCentralizar->setVisible(false);
+  pmMenu->addSeparator()->setProperty("Tag", 128);
+  miZoomSetor = item(QStringLiteral("Zoom"), 296, [this] { miZoomSetorClick(); });
+  actAbrirSetor = item(QStringLiteral("Abrir Setor"), 297, [this] {
+    if (SetorSelecionado > 0) AbrirFormSetor(SetorSelecionado, CumprimentoSelecionado);
+  });
+  actAbrirSetor->setShortcut(QKeySequence(Qt::Key_F9));
+  addAction(actAbrirSetor);
+  pmMenu->addSeparator();
+  miAtividades = item(QStringLiteral("Mostrar Atividades do Setor"), 298, [this] { miAtividadesClick(); });
+  connect(pmMenu, &QMenu::aboutToShow, this, [this] { pmMenuPopup(); });
+
   qryAreas = std::make_unique<Tabela>("RastreamentoPrevisao.Setores.Areas", dm_.RemoteAdapterDB());
   qryCoordenadas = std::make_unique<Tabela>("RastreamentoPrevisao.Setores.Areas.Coordenadas", dm_.RemoteAdapterDB());
   qryIcones = std::make_unique<Tabela>("RastreamentoPrevisao.IconesVeiculos", dm_.RemoteAdapterDB());
@@ -159,8 +200,8 @@ TfrmRastreamentoPrevisao::~TfrmRastreamentoPrevisao() {
   GravarLarguras();
   grdSetores->setModel(nullptr);
   delete modelo_;
-  for (QObject* o :
-       {static_cast<QObject*>(tmrMaximize), static_cast<QObject*>(tmrPing), static_cast<QObject*>(tmrCarregarSetores)})
+  for (QObject* o : {static_cast<QObject*>(tmrMaximize), static_cast<QObject*>(tmrPing),
+                     static_cast<QObject*>(tmrCarregarSetores), static_cast<QObject*>(tmrSelecionarSetor)})
     o->disconnect(this);
   if (registrado_) {
     // The flag goes first, so the pump stops calling.
@@ -216,15 +257,16 @@ void TfrmRastreamentoPrevisao::IniciarSetores() {
   if (modelo_) modelo_->Recarregar();
 }
 
-bool TfrmRastreamentoPrevisao::IconeVeiculo(int32_t codigo, std::string& nome, int& largura, int& altura) {
-  if (!qryIcones || !qryIcones->Ativa() || !qryIcones->Localizar("CODIGO", {Valor(codigo)})) return false;
-  const Valor& v = qryIcones->ValorCampo("ICONE");
+bool IconeVeiculoGravado(Tabela& icones, int32_t codigo, TdmPrincipal& dm, std::string& nome, int& largura,
+                         int& altura) {
+  if (!icones.Ativa() || !icones.Localizar("CODIGO", {Valor(codigo)})) return false;
+  const Valor& v = icones.ValorCampo("ICONE");
   if (v.Nulo()) return false;
   const std::string imagem = v.ComoTexto();
   QImage lida;
   if (!lida.loadFromData(reinterpret_cast<const uchar*>(imagem.data()), static_cast<int>(imagem.size()), "PNG"))
     return false;
-  const auto pasta = web::PastaPaginas(dm_.GetUrlPaginasWeb(), &dm_.Log());
+  const auto pasta = web::PastaPaginas(dm.GetUrlPaginasWeb(), &dm.Log());
   if (!pasta) return false;
   std::error_code erro;
   std::filesystem::create_directories(*pasta / "imagens", erro);
@@ -266,7 +308,7 @@ void TfrmRastreamentoPrevisao::ConstruirObjetos(bool enviar) {
   const auto veiculo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro());
   if (veiculo != 0) {
     auto m = std::make_unique<web::TVeiculoGoogle>(veiculo, 0);
-    if (!IconeVeiculo(veiculo, m->Icone, m->IconeLargura, m->IconeAltura)) {
+    if (!qryIcones || !IconeVeiculoGravado(*qryIcones, veiculo, dm_, m->Icone, m->IconeLargura, m->IconeAltura)) {
       m->Icone = "green";
       m->IconeLargura = 12;
       m->IconeAltura = 20;
@@ -339,6 +381,7 @@ void TfrmRastreamentoPrevisao::tmrCarregarSetoresTimer() {
     btFiltro->setEnabled(true);
     progressoSetores->hide();
     carregando_ = false;
+    tmrSelecionarSetor->start();
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.tmrAddSetorTimer -> ") + e.what()));
   }
@@ -510,6 +553,7 @@ void TfrmRastreamentoPrevisao::AtualizarParciais(const sdb::TParciais& r) {
         ExecJS("alterarCorSetor", Json::array({cdsSetores.ValorCampo("Codigo").ComoInteiro(), CorHTML(cor)}));
       }
       cdsSetores.Gravar();
+      if (TfrmRastreamentoPrevisaoSetor* f = GetFormSetor(r.CodigoSetor)) f->AtualizarParciais(r, CorHTML(cor));
     }
   } catch (const std::exception& e) {
     if (cdsSetores.Estado() != tabelas::EstadoTabela::Navegacao) cdsSetores.Cancelar();
@@ -554,6 +598,8 @@ void TfrmRastreamentoPrevisao::AtualizarPosicaoVeiculo(const TipoGeoReferenciame
       cdsSetores.DefinirValor("Latitude", m->Latitude);
       cdsSetores.DefinirValor("Longitude", m->Longitude);
       cdsSetores.Gravar();
+      const auto setor = static_cast<int32_t>(cdsSetores.ValorCampo("Codigo").ComoInteiro());
+      if (TfrmRastreamentoPrevisaoSetor* f = GetFormSetor(setor)) f->AtualizarPosicaoVeiculo(p);
     }
     cdsSetores.DefinirFiltrado(filtrado);
   } catch (const std::exception& e) {
@@ -576,6 +622,8 @@ void TfrmRastreamentoPrevisao::AtualizarStatusVeiculos(const sdb::ListaStatusVei
       cdsSetores.Editar();
       cdsSetores.DefinirValor("Ignicao", texto);
       cdsSetores.Gravar();
+      const auto setor = static_cast<int32_t>(cdsSetores.ValorCampo("Codigo").ComoInteiro());
+      if (TfrmRastreamentoPrevisaoSetor* f = GetFormSetor(setor)) f->AtualizarStatusVeiculo(s.CodigoVeiculo, texto);
     }
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.AtualizarStatusVeiculos -> ") + e.what()));
@@ -604,6 +652,7 @@ void TfrmRastreamentoPrevisao::FinalizarSetor(const sdb::TSetor& setor) {
       cdsSetores.DefinirValor("CorAtual", cor);
       ExecJS("alterarCorSetor", Json::array({setor.Codigo, CorHTML(cor)}));
       cdsSetores.Gravar();
+      if (TfrmRastreamentoPrevisaoSetor* f = GetFormSetor(setor.Codigo)) f->FinalizarSetor(CorHTML(cor));
     }
   } catch (const std::exception& e) {
     if (cdsSetores.Estado() != tabelas::EstadoTabela::Navegacao) cdsSetores.Cancelar();
@@ -633,6 +682,8 @@ void TfrmRastreamentoPrevisao::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovo
         // From here on the alarm is known, whatever follows.
         alarmesAlertados_.insert(a->Codigo);
         if (std::floor(a->DataHora) != hoje) continue;
+        const auto setor = static_cast<int32_t>(cdsSetores.ValorCampo("Codigo").ComoInteiro());
+        if (TfrmRastreamentoPrevisaoSetor* f = GetFormSetor(setor)) f->AlertarAlarme(*a);
         auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
         alerta->AdicionarAlarme(a->CodigoVeiculo, QString::fromStdString(a->Veiculo),
                                 QString::fromStdString(a->Motorista), QString::fromStdString(a->Descricao));
@@ -682,6 +733,135 @@ void TfrmRastreamentoPrevisao::TocarSom(int32_t evento) {
   Reprodutor->TocarAlarme();
 }
 
+// ------------------------------------------------------------------ selection and menu
+
+void TfrmRastreamentoPrevisao::Selecionar() {
+  if (cdsSetores.Vazia() || cdsSetores.NumeroRegistro() == 0) return;
+  SetorSelecionado = static_cast<int32_t>(cdsSetores.ValorCampo("Codigo").ComoInteiro());
+  CumprimentoSelecionado = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetorCumprimento").ComoInteiro());
+  // The base's address search works on the selected run's operation.
+  CodigoOperacao = static_cast<int>(cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro());
+}
+
+void TfrmRastreamentoPrevisao::grdSetoresCellClick() {
+  if (cdsSetores.Vazia()) return;
+  ExecJS("closeInfo");
+  const QModelIndex atual = grdSetores->currentIndex();
+  if (atual.isValid()) cdsSetores.IrParaRegistro(atual.row() + 1);
+  if (cdsSetores.ValorCampo("Codigo").ComoInteiro() != SetorSelecionado) Selecionar();
+}
+
+void TfrmRastreamentoPrevisao::grdSetoresDblClick() {
+  if (cdsSetores.Vazia()) return;
+  grdSetoresCellClick();
+  if (SetorSelecionado > 0) AbrirFormSetor(SetorSelecionado, CumprimentoSelecionado);
+}
+
+void TfrmRastreamentoPrevisao::pmMenuPopup() {
+  TfrmRastreamentoWeb::pmMenuPopup();
+  const bool selecionado = SetorSelecionado > 0;
+  miZoomSetor->setVisible(selecionado);
+  actAbrirSetor->setVisible(selecionado);
+  // The page's tools only over the map, not over the grid.
+  const bool mapa = Pagina() && Pagina()->underMouse();
+  miVisualizarTodos->setVisible(mapa);
+  for (QAction* a : pmMenu->actions())
+    if (a->menu()) a->setVisible(mapa);
+  miAtividades->setEnabled(TfrmFormSkinMDI::ClasseRegistrada("TfrmSetoresAtividades"));
+}
+
+void TfrmRastreamentoPrevisao::miZoomSetorClick() {
+  const web::GSetor* s = Setores.BuscarCodigo(SetorSelecionado);
+  if (!s) return;
+  if (auto b = s->GetBounds()) ExecJS("zoomBounds", Json::array({b->ToJSON()}));
+}
+
+void TfrmRastreamentoPrevisao::miVisualizarTodosClick() {
+  if (Setores.Count() == 0) return;
+  if (auto b = Setores.GetBounds()) ExecJS("zoomBounds", Json::array({b->ToJSON()}));
+}
+
+void TfrmRastreamentoPrevisao::miAutoCentralizarClick() {
+  // The same view as "Visualizar Todos", kept out of the screen's call log.
+  if (Setores.Count() == 0) return;
+  if (auto b = Setores.GetBounds()) ExecJSBrowser("zoomBounds", Json::array({b->ToJSON()}));
+}
+
+void TfrmRastreamentoPrevisao::miAtividadesClick() {
+  if (cdsSetores.Vazia()) return;
+  TfrmFormSkin* dialogo = TfrmFormSkinMDI::Criar("TfrmSetoresAtividades", this);
+  if (!dialogo) return;
+  dialogo->setProperty("CodigoVeiculo", static_cast<int>(cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro()));
+  dialogo->setProperty("Identificador", QString::fromStdString(cdsSetores.ValorCampo("Identificador").ComoTexto()));
+  dialogo->setProperty("Controle", QString::fromStdString(cdsSetores.ValorCampo("Controle").ComoTexto()));
+  try {
+    dialogo->exec();
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.miAtividadesClick -> ") + e.what()));
+  }
+  delete dialogo;
+  ExecJS("esconderAtividade");
+}
+
+TfrmRastreamentoPrevisaoSetor* TfrmRastreamentoPrevisao::GetFormSetor(int32_t codigoSetor) const {
+  for (auto* f : findChildren<TfrmRastreamentoPrevisaoSetor*>(Qt::FindDirectChildrenOnly))
+    if (f->CodigoSetor == codigoSetor) return f;
+  return nullptr;
+}
+
+TfrmRastreamentoPrevisaoSetor* TfrmRastreamentoPrevisao::AbrirFormSetor(int32_t codigoSetor,
+                                                                        int32_t codigoCumprimento) {
+  if (TfrmRastreamentoPrevisaoSetor* aberta = GetFormSetor(codigoSetor)) {
+    aberta->show();
+    aberta->raise();
+    aberta->activateWindow();
+    return aberta;
+  }
+  std::string cor = setores::CorPadraoPrevisao();
+  const bool filtrado = cdsSetores.Filtrado();
+  cdsSetores.DefinirFiltrado(false);
+  if (cdsSetores.Localizar("CodigoSetorCumprimento", {Valor(codigoCumprimento)}))
+    cor = setores::CorSetorLinha(cdsSetores);
+  cdsSetores.DefinirFiltrado(filtrado);
+  try {
+    auto* tela = new TfrmRastreamentoPrevisaoSetor(this, dm_, codigoSetor, codigoCumprimento, CorHTML(cor));
+    tela->show();
+    return tela;
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.AbrirFormSetor -> ") + e.what()));
+    cliente::Mensagem(QString::fromUtf8(e.what()), this);
+  }
+  return nullptr;
+}
+
+int TfrmRastreamentoPrevisao::IndiceAlarme(int64_t codigo) const {
+  for (size_t i = 0; i < alarmesPendentes_.size(); ++i)
+    if (alarmesPendentes_[i] == codigo) return static_cast<int>(i);
+  return -1;
+}
+
+void TfrmRastreamentoPrevisao::MontarAlarmes(const sdb::TAlarme& a) {
+  try {
+    if (IndiceAlarme(a.Codigo) >= 0) return;
+    // Known from here on: a pending alarm is announced once.
+    alarmesPendentes_.push_back(a.Codigo);
+    if (dm_.EventosVeiculos() && a.Alerta) {
+      auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
+      alerta->AdicionarAlarme(a.CodigoVeiculo, QString::fromStdString(a.Motorista), QString::fromStdString(a.Veiculo),
+                              QString::fromStdString(a.Descricao));
+    }
+    // The alarm's own run tells its sector.
+    const bool filtrado = cdsSetores.Filtrado();
+    cdsSetores.DefinirFiltrado(false);
+    const bool achou = cdsSetores.Localizar("CodigoSetorCumprimento", {Valor(a.CodigoSetorCumprimento)});
+    const int32_t setor = achou ? static_cast<int32_t>(cdsSetores.ValorCampo("Codigo").ComoInteiro()) : 0;
+    cdsSetores.DefinirFiltrado(filtrado);
+    if (TfrmRastreamentoPrevisaoSetor* f = achou ? GetFormSetor(setor) : nullptr) f->AlertarAlarme(a);
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "Erro em MontarAlarmes", false);
+  }
+}
+
 // ------------------------------------------------------------------ factory
 
 void RegistrarTelaRastreamentoPrevisao(TdmPrincipal& dm) {
@@ -690,6 +870,12 @@ void RegistrarTelaRastreamentoPrevisao(TdmPrincipal& dm) {
     if (!modulo || !modulo->Logado()) return nullptr;
     if (TfrmRastreamentoPrevisao* aberta = TfrmRastreamentoPrevisao::Instancia()) return aberta;
     return new TfrmRastreamentoPrevisao(dono, *modulo);
+  });
+  TfrmFormSkinMDI::RegistrarClasse("TfrmRastreamentoPrevisaoSetor", [](QWidget* dono) -> TfrmFormSkin* {
+    auto* previsao = qobject_cast<TfrmRastreamentoPrevisao*>(dono);
+    if (!previsao) previsao = TfrmRastreamentoPrevisao::Instancia();
+    if (!previsao || previsao->SetorSelecionado <= 0) return nullptr;
+    return previsao->AbrirFormSetor(previsao->SetorSelecionado, previsao->CumprimentoSelecionado);
   });
 }
 

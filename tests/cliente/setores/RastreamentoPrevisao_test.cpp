@@ -22,6 +22,7 @@
 #include "cliente/setores/uPrevisaoSetores.h"
 #include "cliente/som/uSom.h"
 #include "cliente/setores/unRastreamentoPrevisao.h"
+#include "cliente/setores/unRastreamentoPrevisaoSetor.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -376,6 +377,85 @@ TEST_F(TelaRastreamentoPrevisao, AlarmeNovoDaCorridaAlertaESoaUmaVez) {
   alarme(810003, 999999, plataforma::Agora());  // a run the grid lacks
   EXPECT_EQ(alertas(), antes + 1);
   EXPECT_EQ(tocados.size(), 1u);
+}
+
+// A pending alarm is announced once per code (then known) and reaches the run's open forecast
+// sector screen; the selection, the menu's map actions and one map switch that stays switched.
+TEST_F(TelaRastreamentoPrevisao, AlarmePendenteUmaVezSelecaoMenuETrocaDeMapa) {
+  fs::create_directories(pasta / "satelite");
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Mapa", "TilesSatelite", (pasta / "satelite").string());
+    dat.Salvar();
+  }
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), true, dm->EventosChat());
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 300ms;
+  const auto alertas = [] {
+    int n = 0;
+    for (auto* w : QApplication::topLevelWidgets())
+      if (qobject_cast<cliente::alarmes::TfrmAlertaAlarme*>(w) && w->isVisible()) ++n;
+    return n;
+  };
+  sdb::TAlarme a;
+  a.Codigo = 810101;
+  a.CodigoVeiculo = 7;
+  a.CodigoSetorCumprimento = kA;
+  a.DataHora = plataforma::Agora();
+  a.Descricao = "Parada longa";
+  a.Alerta = true;
+  const int antes = alertas();
+  tela->MontarAlarmes(a);
+  EXPECT_EQ(alertas(), antes + 1);
+  EXPECT_EQ(tela->IndiceAlarme(810101), 0);
+  tela->MontarAlarmes(a);  // known now
+  EXPECT_EQ(alertas(), antes + 1);
+  EXPECT_EQ(tela->IndiceAlarme(999), -1);
+
+  // A click on run A's row: the balloon closed, the run selected; resting there selects it on the page.
+  ASSERT_TRUE(Linha(kA));
+  const int linha = tela->cdsSetores.NumeroRegistro() - 1;
+  chamadas.clear();
+  tela->grdSetores->setCurrentIndex(tela->grdSetores->model()->index(linha, 1));
+  tela->grdSetoresCellClick();
+  EXPECT_EQ(tela->SetorSelecionado, kA);
+  EXPECT_EQ(tela->CumprimentoSelecionado, kA);
+  ASSERT_FALSE(chamadas.empty());
+  EXPECT_EQ(chamadas.front().funcao, "closeInfo");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] {
+    for (const auto& c : chamadas)
+      if (c.funcao == "selecionarSetor" && c.argumentos[0].toInt() == kA) return true;
+    return false;
+  }));
+  {
+    auto f = tela->Pagina()->Chamar("estadoPrevisao", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    EXPECT_EQ(QJsonDocument::fromJson(f.result().toUtf8()).object()["selecionado"].toInt(), kA);
+  }
+  // The menu: "Zoom" and "Abrir Setor" with a selected run; "Zoom" fits its sector, "Visualizar
+  // Todos" all of them.
+  tela->pmMenuPopup();
+  EXPECT_TRUE(tela->miZoomSetor->isVisible());
+  EXPECT_TRUE(tela->actAbrirSetor->isVisible());
+  chamadas.clear();
+  tela->miZoomSetorClick();
+  tela->miVisualizarTodosClick();
+  ASSERT_EQ(chamadas.size(), 2u);
+  const auto sw = [](const TChamada& c) { return c.argumentos[0].toObject()["sw"].toObject()["lng"].toDouble(); };
+  EXPECT_EQ(chamadas[0].funcao, "zoomBounds");
+  EXPECT_EQ(chamadas[1].funcao, "zoomBounds");
+  EXPECT_NEAR(sw(chamadas[0]), -46.6, 1e-6);  // run A's square
+  EXPECT_LE(sw(chamadas[1]), -46.6 + 1e-6);
+  // The address search works on the selected run's operation.
+  EXPECT_EQ(tela->CodigoOperacao, static_cast<int>(tela->cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro()));
+
+  // One click switches the map once; a later page report does not flip it again.
+  const char tipo = tela->TipoMapa();
+  tela->btTrocaMapaClick();
+  EXPECT_NE(tela->TipoMapa(), tipo);
+  tela->AtivarBrowser("google");
+  tela->AtivarBrowser("maplink");
+  EXPECT_NE(tela->TipoMapa(), tipo);
 }
 
 }  // namespace
