@@ -27,6 +27,8 @@
 #include "cliente/som/uSom.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/rastreamento/uSomAlarmeEvento.h"
+#include "cliente/setores/uIconeVeiculo.h"
 #include "cliente/setores/uPrevisaoSetores.h"
 #include "cliente/setores/unRastreamentoPrevisaoSetor.h"
 #include "cliente/setores/uSetoresDia.h"
@@ -257,27 +259,6 @@ void TfrmRastreamentoPrevisao::IniciarSetores() {
   if (modelo_) modelo_->Recarregar();
 }
 
-bool IconeVeiculoGravado(Tabela& icones, int32_t codigo, TdmPrincipal& dm, std::string& nome, int& largura,
-                         int& altura) {
-  if (!icones.Ativa() || !icones.Localizar("CODIGO", {Valor(codigo)})) return false;
-  const Valor& v = icones.ValorCampo("ICONE");
-  if (v.Nulo()) return false;
-  const std::string imagem = v.ComoTexto();
-  QImage lida;
-  if (!lida.loadFromData(reinterpret_cast<const uchar*>(imagem.data()), static_cast<int>(imagem.size()), "PNG"))
-    return false;
-  const auto pasta = web::PastaPaginas(dm.GetUrlPaginasWeb(), &dm.Log());
-  if (!pasta) return false;
-  std::error_code erro;
-  std::filesystem::create_directories(*pasta / "imagens", erro);
-  nome = fmt::format("veiculo_{}", codigo);
-  std::ofstream arquivo(*pasta / "imagens" / (nome + ".png"), std::ios::binary);
-  if (!(arquivo << imagem)) return false;  // a folder that cannot be written: the plain marker
-  largura = lida.width();
-  altura = lida.height();
-  return true;
-}
-
 void TfrmRastreamentoPrevisao::ConstruirObjetos(bool enviar) {
   const auto codigo = static_cast<int32_t>(cdsSetores.ValorCampo("Codigo").ComoInteiro());
   if (Setores.BuscarCodigo(codigo)) return;  // a sector of several runs: the first row's objects
@@ -308,7 +289,8 @@ void TfrmRastreamentoPrevisao::ConstruirObjetos(bool enviar) {
   const auto veiculo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro());
   if (veiculo != 0) {
     auto m = std::make_unique<web::TVeiculoGoogle>(veiculo, 0);
-    if (!qryIcones || !IconeVeiculoGravado(*qryIcones, veiculo, dm_, m->Icone, m->IconeLargura, m->IconeAltura)) {
+    if (!setores::GravarIconeVeiculo(*qryIcones, veiculo, web::PastaPaginas(dm_.GetUrlPaginasWeb(), &dm_.Log()),
+                                     m->Icone, m->IconeLargura, m->IconeAltura)) {
       m->Icone = "green";
       m->IconeLargura = 12;
       m->IconeAltura = 20;
@@ -699,34 +681,10 @@ void TfrmRastreamentoPrevisao::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovo
 void TfrmRastreamentoPrevisao::TocarSom(int32_t evento) {
   try {
     auto s = sons_.find(evento);
-    if (s == sons_.end()) {
-      Tabela t("RastreamentoGeral.SomAlarme", dm_.RemoteAdapterDB());
-      t.DefinirParametro("CODIGO", evento);
-      t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
-      t.Abrir();
-      TSomEvento novo;
-      if (!t.Vazia()) {
-        const auto texto = [&](const char* c) {
-          return t.ValorCampo(c).Nulo() ? std::string() : t.ValorCampo(c).ComoTexto();
-        };
-        const std::string som = texto("SOM");
-        novo.NoBD = texto("SOM_NO_BD") == "T";
-        novo.Som = QByteArray(som.data(), static_cast<qsizetype>(som.size()));
-        novo.Caminho = texto("SOM_CAMINHO");
-      }
-      s = sons_.emplace(evento, std::move(novo)).first;
-    }
-    const TSomEvento& som = s->second;
-    if (som.NoBD && som.Som.size() > 1) {
-      Reprodutor->TocarOuAlarme(som.Som);
-      return;
-    }
-    // A path plays only when it names a regular ".wav" file.
-    const std::filesystem::path caminho(som.Caminho);
-    std::error_code erro;
-    if (!som.NoBD && caminho.extension() == ".wav" && std::filesystem::is_regular_file(caminho, erro) &&
-        Reprodutor->TocarArquivo(QString::fromStdString(som.Caminho)))
-      return;
+    // Read once per event while the screen is open.
+    if (s == sons_.end())
+      s = sons_.emplace(evento, LerSomAlarmeEvento(dm_.RemoteAdapterDB(), evento, dm_.CodigoEmpresa())).first;
+    if (TocarSomAlarmeEvento(*Reprodutor, s->second)) return;
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.TocarSom -> ") + e.what()));
   }

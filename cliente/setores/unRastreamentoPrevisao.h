@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cliente/nucleo/uTelasRastreamento.h"
+#include "cliente/rastreamento/uSomAlarmeEvento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
@@ -167,20 +168,10 @@ private:
   std::vector<int64_t> alarmesPendentes_;  // the pending alarms announced, in their order
   // The current row as the selection: its codes, and the address search's operation.
   void Selecionar();
-  // Each alarm event's sound, read once: in the database (bytes) or a file path.
-  struct TSomEvento {
-    bool NoBD = false;
-    QByteArray Som;
-    std::string Caminho;
-  };
-  std::map<int32_t, TSomEvento> sons_;
+  // Each alarm event's sound, read once.
+  std::map<int32_t, TAlarmeEventoSom> sons_;
   void TocarSom(int32_t codigoAlarmeEvento);
 };
-
-// The vehicle's own icon from `icones` ("RastreamentoPrevisao.IconesVeiculos") written under the
-// pages folder's imagens/: its name, width and height; false for the plain marker.
-bool IconeVeiculoGravado(tabelas::Tabela& icones, int32_t codigo, TdmPrincipal& dm, std::string& nome, int& largura,
-                         int& altura);
 
 // The screen in the factory (needs the logged session); the forecast sector screen of the
 // forecast screen's selected run as "TfrmRastreamentoPrevisaoSetor" (its owner the forecast screen).

@@ -24,11 +24,13 @@
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/uIconeVeiculo.h"
 #include "cliente/setores/uPrevisaoCalculo.h"
 #include "cliente/setores/uPrevisaoSetores.h"
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/setores/unRastreamentoPrevisao.h"
 #include "cliente/web/uPaginaMapa.h"
+#include "cliente/web/uPaginasWeb.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
@@ -342,7 +344,8 @@ void TfrmRastreamentoPrevisaoSetor::MontarVisualizacao() {
   const auto veiculo = static_cast<int32_t>(cdsSetor.ValorCampo("CodigoVeiculo").ComoInteiro());
   if (veiculo != 0) {
     auto m = std::make_unique<web::TVeiculoGoogle>(veiculo, 0);
-    if (!IconeVeiculoGravado(*qryIcones_, veiculo, dm_, m->Icone, m->IconeLargura, m->IconeAltura)) {
+    if (!setores::GravarIconeVeiculo(*qryIcones_, veiculo, web::PastaPaginas(dm_.GetUrlPaginasWeb(), &dm_.Log()),
+                                     m->Icone, m->IconeLargura, m->IconeAltura)) {
       m->Icone = "green";
       m->IconeLargura = 12;
       m->IconeAltura = 20;
