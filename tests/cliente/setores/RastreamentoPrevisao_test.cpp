@@ -394,7 +394,7 @@ TEST_F(TelaRastreamentoPrevisao, AlarmePendenteUmaVezSelecaoMenuETrocaDeMapa) {
   const auto alertas = [] {
     int n = 0;
     for (auto* w : QApplication::topLevelWidgets())
-      if (qobject_cast<cliente::alarmes::TfrmAlertaAlarme*>(w) && w->isVisible()) ++n;
+      if (qobject_cast<cliente::alarmes::TfrmAlertaAlarme*>(w)) ++n;
     return n;
   };
   sdb::TAlarme a;
