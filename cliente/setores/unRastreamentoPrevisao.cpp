@@ -24,6 +24,7 @@
 
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/som/uSom.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -233,8 +234,29 @@ void TfrmRastreamentoPrevisao::tmrMaximizeTimer() {
   dm_.TelasRastreamento.Previsao = this;
   dm_.TelaPrevisaoAberta = true;
   registrado_ = true;
+  // The user's operations: the server hands the session the pushes of their vehicles (partials,
+  // positions) only once it has asked for them. Waited for with the event loop running, up to the
+  // request time-out; the screen does not close meanwhile, and one freed meanwhile is left alone.
+  QPointer<TfrmRastreamentoPrevisao> viva(this);
+  try {
+    auto proxy = ServidorDataBase_Async::CoServidorDB_Async::Create(dm_.CanalTCP_DB());
+    proxy->Invoke_GetOperacoes(dm_.CodigoUsuario());
+    podeFechar_ = false;
+    const bool respondeu = AguardarResposta(*proxy, std::chrono::milliseconds(10), EsperaMensagens::Com);
+    if (!viva) return;
+    podeFechar_ = true;
+    if (respondeu)
+      proxy->Retrieve_GetOperacoes();
+    else
+      Log(QStringLiteral("tmrMaximizeTimer -> sem resposta do servidor para as operações"));
+  } catch (const std::exception& e) {
+    if (!viva) return;
+    podeFechar_ = true;
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.tmrMaximizeTimer -> ") + e.what()));
+  }
   dm_.RegistrarEventoRastreamento();
   tmrPing->start();
+  operacoesPedidas_ = true;
 }
 
 void TfrmRastreamentoPrevisao::IniciarSetores() {
@@ -437,40 +459,63 @@ void TfrmRastreamentoPrevisao::grdSetoresTitleClick(int coluna) {
   if (modelo_) modelo_->Recarregar();
 }
 
-void TfrmRastreamentoPrevisao::LerLarguras() {
-  auto ini = dm_.AbrirArquivoConfiguracao();
+void LerLargurasColunas(TdmPrincipal& dm, QTableView* grade, const char* recriado, const char* chave,
+                        const char* padrao) {
+  auto ini = dm.AbrirArquivoConfiguracao();
   if (!ini) return;
   std::string texto;
-  if (ini->LerBooleano("Colunas", "RecriadoPrevisao", false)) {
-    texto = ini->LerTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", "");
+  if (ini->LerBooleano("Colunas", recriado, false)) {
+    texto = ini->LerTexto("Colunas", chave, "");
   } else {
-    texto = "90 90 90 90 130 130 130 130 130 130 130 130";
-    ini->GravarTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", texto);
-    ini->GravarBooleano("Colunas", "RecriadoPrevisao", true);
+    texto = padrao;
+    ini->GravarTexto("Colunas", chave, texto);
+    ini->GravarBooleano("Colunas", recriado, true);
     ini->Salvar();
   }
   const auto larguras = setores::LerLarguras(texto);
-  auto* titulos = grdSetores->horizontalHeader();
-  for (size_t i = 0; i < larguras.size() && static_cast<int>(i) < titulos->count(); ++i)
-    if (larguras[i]) grdSetores->setColumnWidth(titulos->logicalIndex(static_cast<int>(i)), *larguras[i]);
+  auto* titulos = grade->horizontalHeader();
+  int visiveis = 0;
+  for (int c = 0; c < titulos->count(); ++c) visiveis += grade->isColumnHidden(c) ? 0 : 1;
+  for (size_t i = 0; i < larguras.size() && static_cast<int>(i) < visiveis; ++i)
+    if (larguras[i]) grade->setColumnWidth(titulos->logicalIndex(static_cast<int>(i)), *larguras[i]);
+}
+
+void GravarLargurasColunas(TdmPrincipal& dm, QTableView* grade, const char* chave) {
+  auto ini = dm.AbrirArquivoConfiguracao();
+  if (!ini) return;
+  std::vector<int> larguras;
+  auto* titulos = grade->horizontalHeader();
+  for (int v = 0; v < titulos->count(); ++v) {
+    const int c = titulos->logicalIndex(v);
+    if (!grade->isColumnHidden(c)) larguras.push_back(grade->columnWidth(c));
+  }
+  const std::string texto = setores::EscreverLarguras(larguras);
+  if (texto == ini->LerTexto("Colunas", chave, "")) return;
+  ini->GravarTexto("Colunas", chave, texto);
+  ini->Salvar();
+}
+
+setores::TParciaisPush ParciaisPush(const sdb::TParciais& r) {
+  setores::TParciaisPush p;
+  p.TempoExecutado = r.TempoExecutado;
+  p.DistanciaPercorrida = r.DistanciaPercorrida;
+  p.Tempo = {r.Parcial1_Tempo, r.Parcial2_Tempo, r.Parcial3_Tempo, r.Parcial4_Tempo};
+  p.Distancia = {r.Parcial1_Distancia, r.Parcial2_Distancia, r.Parcial3_Distancia, r.Parcial4_Distancia};
+  p.Atrasada = {r.Parcial1_Atrasada, r.Parcial2_Atrasada, r.Parcial3_Atrasada, r.Parcial4_Atrasada};
+  p.Fechada = {r.Parcial1_Fechada, r.Parcial2_Fechada, r.Parcial3_Fechada, r.Parcial4_Fechada};
+  return p;
+}
+
+void TfrmRastreamentoPrevisao::LerLarguras() {
+  LerLargurasColunas(dm_, grdSetores, "RecriadoPrevisao", "RastreamentoPrevisaoTamanhoColuna",
+                     "90 90 90 90 130 130 130 130 130 130 130 130");
   largurasLidas_ = true;
 }
 
 void TfrmRastreamentoPrevisao::GravarLarguras() {
   if (!largurasLidas_) return;  // the columns' own setup moves them before the stored widths apply
   try {
-    auto ini = dm_.AbrirArquivoConfiguracao();
-    if (!ini) return;
-    std::vector<int> larguras;
-    auto* titulos = grdSetores->horizontalHeader();
-    for (int v = 0; v < titulos->count(); ++v) {
-      const int c = titulos->logicalIndex(v);
-      if (!grdSetores->isColumnHidden(c)) larguras.push_back(grdSetores->columnWidth(c));
-    }
-    const std::string texto = setores::EscreverLarguras(larguras);
-    if (texto == ini->LerTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", "")) return;
-    ini->GravarTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", texto);
-    ini->Salvar();
+    GravarLargurasColunas(dm_, grdSetores, "RastreamentoPrevisaoTamanhoColuna");
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.gridMouseUp -> ") + e.what()));
   }
@@ -509,13 +554,7 @@ void TfrmRastreamentoPrevisao::AtualizarParciais(const sdb::TParciais& r) {
     if (!cdsSetores.Localizar("CodigoSetorCumprimento", {Valor(r.CodigoSetorCumprimento)})) {
       AdicionarSetor(r.CodigoSetor, r.CodigoSetorCumprimento);
     } else {
-      setores::TParciaisPush p;
-      p.TempoExecutado = r.TempoExecutado;
-      p.DistanciaPercorrida = r.DistanciaPercorrida;
-      p.Tempo = {r.Parcial1_Tempo, r.Parcial2_Tempo, r.Parcial3_Tempo, r.Parcial4_Tempo};
-      p.Distancia = {r.Parcial1_Distancia, r.Parcial2_Distancia, r.Parcial3_Distancia, r.Parcial4_Distancia};
-      p.Atrasada = {r.Parcial1_Atrasada, r.Parcial2_Atrasada, r.Parcial3_Atrasada, r.Parcial4_Atrasada};
-      p.Fechada = {r.Parcial1_Fechada, r.Parcial2_Fechada, r.Parcial3_Fechada, r.Parcial4_Fechada};
+      const setores::TParciaisPush p = ParciaisPush(r);
       cdsSetores.Editar();
       setores::AplicarParciais(cdsSetores, p);
       Tabela atrasos("RastreamentoPrevisaoSetor.Atraso", dm_.RemoteAdapterDB());

@@ -21,6 +21,7 @@
 #include "cliente/nucleo/uTelasRastreamento.h"
 #include "cliente/rastreamento/uSomAlarmeEvento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/setores/uPrevisaoSetores.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -71,6 +72,8 @@ public:
   // From creation until the first sending of the sectors to the page ends: pushed partials wait.
   bool Carregando() const { return carregando_; }
   bool MapaPronto() const { return mapaPronto_; }
+  // The user's operations were asked and the screen registered for the server's events.
+  bool Registrado() const { return operacoesPedidas_; }
   // The selected run: its sector and fulfilment codes (0 before the first selection).
   int32_t SetorSelecionado = 0;
   int32_t CumprimentoSelecionado = 0;
@@ -158,6 +161,7 @@ private:
   bool mapaPronto_ = false;
   bool mostrado_ = false;
   bool registrado_ = false;
+  bool operacoesPedidas_ = false;
   bool descendente_ = false;
   bool largurasLidas_ = false;
   std::string indice_;  // the order's field
@@ -172,6 +176,16 @@ private:
   std::map<int32_t, TAlarmeEventoSom> sons_;
   void TocarSom(int32_t codigoAlarmeEvento);
 };
+
+// What both forecast screens do alike. A pushed run's partial figures as the row takes them.
+setores::TParciaisPush ParciaisPush(const sdb::TParciais& r);
+// A grid's stored widths in [Colunas] `chave`, in the order of its visible columns: at the first use
+// (`recriado` false) the defaults are written and used; an item that is not a whole number keeps
+// its column's width. Written again (every width after a blank) only when one changed; raises on a
+// settings file that cannot be written.
+void LerLargurasColunas(TdmPrincipal& dm, QTableView* grade, const char* recriado, const char* chave,
+                        const char* padrao);
+void GravarLargurasColunas(TdmPrincipal& dm, QTableView* grade, const char* chave);
 
 // The screen in the factory (needs the logged session); the forecast sector screen of the
 // forecast screen's selected run as "TfrmRastreamentoPrevisaoSetor" (its owner the forecast screen).

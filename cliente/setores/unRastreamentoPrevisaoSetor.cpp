@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -400,13 +401,7 @@ void TfrmRastreamentoPrevisaoSetor::tmrCarregarSetoresTimer() {
 void TfrmRastreamentoPrevisaoSetor::AtualizarParciais(const sdb::TParciais& r, const std::string& cor) {
   if (r.CodigoSetorCumprimento != CodigoSetorCumprimento) return;
   try {
-    setores::TParciaisPush p;
-    p.TempoExecutado = r.TempoExecutado;
-    p.DistanciaPercorrida = r.DistanciaPercorrida;
-    p.Tempo = {r.Parcial1_Tempo, r.Parcial2_Tempo, r.Parcial3_Tempo, r.Parcial4_Tempo};
-    p.Distancia = {r.Parcial1_Distancia, r.Parcial2_Distancia, r.Parcial3_Distancia, r.Parcial4_Distancia};
-    p.Atrasada = {r.Parcial1_Atrasada, r.Parcial2_Atrasada, r.Parcial3_Atrasada, r.Parcial4_Atrasada};
-    p.Fechada = {r.Parcial1_Fechada, r.Parcial2_Fechada, r.Parcial3_Fechada, r.Parcial4_Fechada};
+    const setores::TParciaisPush p = ParciaisPush(r);
     cdsSetor.Primeiro();
     cdsSetor.Editar();
     setores::AplicarParciais(cdsSetor, p);
@@ -550,40 +545,14 @@ bool TfrmRastreamentoPrevisaoSetor::eventFilter(QObject* objeto, QEvent* e) {
 }
 
 void TfrmRastreamentoPrevisaoSetor::LerLarguras() {
-  auto ini = dm_.AbrirArquivoConfiguracao();
-  if (!ini) return;
-  std::string texto;
-  if (ini->LerBooleano("Colunas", "RecriadoPrevisaoSetor", false)) {
-    texto = ini->LerTexto("Colunas", "RastreamentoPrevisaoSetorTamanhoColuna", "");
-  } else {
-    texto = kLargurasResumo;
-    ini->GravarTexto("Colunas", "RastreamentoPrevisaoSetorTamanhoColuna", texto);
-    ini->GravarBooleano("Colunas", "RecriadoPrevisaoSetor", true);
-    ini->Salvar();
-  }
-  const auto larguras = setores::LerLarguras(texto);
-  auto* titulos = grdSetor->horizontalHeader();
-  const auto visiveis = static_cast<int>(std::size(kColunasResumo));
-  for (size_t i = 0; i < larguras.size() && static_cast<int>(i) < visiveis; ++i)
-    if (larguras[i]) grdSetor->setColumnWidth(titulos->logicalIndex(static_cast<int>(i)), *larguras[i]);
+  LerLargurasColunas(dm_, grdSetor, "RecriadoPrevisaoSetor", "RastreamentoPrevisaoSetorTamanhoColuna", kLargurasResumo);
   largurasLidas_ = true;
 }
 
 void TfrmRastreamentoPrevisaoSetor::GravarLarguras() {
   if (!largurasLidas_) return;
   try {
-    auto ini = dm_.AbrirArquivoConfiguracao();
-    if (!ini) return;
-    std::vector<int> larguras;
-    auto* titulos = grdSetor->horizontalHeader();
-    for (int v = 0; v < titulos->count(); ++v) {
-      const int c = titulos->logicalIndex(v);
-      if (!grdSetor->isColumnHidden(c)) larguras.push_back(grdSetor->columnWidth(c));
-    }
-    const std::string texto = setores::EscreverLarguras(larguras);
-    if (texto == ini->LerTexto("Colunas", "RastreamentoPrevisaoSetorTamanhoColuna", "")) return;
-    ini->GravarTexto("Colunas", "RastreamentoPrevisaoSetorTamanhoColuna", texto);
-    ini->Salvar();
+    GravarLargurasColunas(dm_, grdSetor, "RastreamentoPrevisaoSetorTamanhoColuna");
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.gridMouseUp -> ") + e.what()));
   }
@@ -690,11 +659,17 @@ void TfrmRastreamentoPrevisaoSetor::IniciarTratamentoAlarmes() {
   const auto unidade = static_cast<int32_t>(cdsSetor.ValorCampo("CodigoDispositivo").ComoInteiro());
   const auto operacao = static_cast<int32_t>(cdsSetor.ValorCampo("CodigoOperacao").ComoInteiro());
   bool aceito = false;
+  // The window keeps its messages while the service answers; a screen freed meanwhile is left alone
+  // (the proxy goes with this call).
+  QPointer<TfrmRastreamentoPrevisaoSetor> viva(this);
+  auto servico = ServidorAlarme;
   try {
-    ServidorAlarme->Invoke_TratarAlarmePrevisao(veiculo, unidade, operacao);
-    aceito = AguardarERecuperar(*ServidorAlarme, std::chrono::milliseconds(50), EsperaMensagens::Com,
+    servico->Invoke_TratarAlarmePrevisao(veiculo, unidade, operacao);
+    aceito = AguardarERecuperar(*servico, std::chrono::milliseconds(50), EsperaMensagens::Com,
                                 [](sda::IServidorAlarme_Async& p) { return p.Retrieve_TratarAlarmePrevisao(); });
+    if (!viva) return;
   } catch (const std::exception& e) {
+    if (!viva) return;
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoPrevisaoSetor.IniciarTratamentoAlarmes", false);
     cliente::Mensagem(QString::fromUtf8(e.what()), this);
     return;
@@ -829,6 +804,8 @@ constexpr const char* kOpcoesTrilha = "clickable:1, zIndex: POLYLINE_ZINDEX, geo
 void TfrmRastreamentoPrevisaoSetor::miRotaClick() {
   ExecJSBrowser("clearHistoricos", Json::array());
   HistoricoVisivel = true;
+  Aguarde->Mostrar(7);
+  Aguarde->SetMensagem(QStringLiteral("Buscando Rota"));
   try {
     ExecJS("mudarCorSetor", Json::array({0}));
     cdsSetor.Primeiro();
@@ -861,6 +838,7 @@ void TfrmRastreamentoPrevisaoSetor::miRotaClick() {
     const bool semColeta = coletas.Vazia();
     std::unique_ptr<web::GHistorico> trilha;
     if (!semColeta) trilha = std::make_unique<web::GHistorico>(Trilha(coletas), kOpcoesTrilha);
+    Aguarde->SetMensagem(QStringLiteral("Buscando Histórico de Coletas"));
     for (int k = 1; k <= 4; ++k) {
       const std::string cor = setores::CorParcialRota(k);
       web::GPolyline linha(std::move(partes[static_cast<size_t>(k - 1)]),
@@ -883,6 +861,7 @@ void TfrmRastreamentoPrevisaoSetor::miRotaClick() {
     // Logged once; the command ends and the screen goes on.
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisaoSetor.miRotaClick -> ") + e.what()));
   }
+  Aguarde->Fechar();
 }
 
 void TfrmRastreamentoPrevisaoSetor::miRemoverHistoricoClick() {

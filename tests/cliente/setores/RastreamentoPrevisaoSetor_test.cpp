@@ -83,7 +83,8 @@ protected:
       previsao = std::make_unique<TfrmRastreamentoPrevisao>(nullptr, *dm);
       previsao->resize(900, 700);
       previsao->show();
-      EXPECT_TRUE(teste_cliente::Aguardar([&] { return previsao->MapaPronto() && !previsao->Carregando(); }, 60s));
+      EXPECT_TRUE(teste_cliente::Aguardar(
+          [&] { return previsao->MapaPronto() && !previsao->Carregando() && previsao->Registrado(); }, 60s));
     }
     EXPECT_TRUE(previsao->cdsSetores.Localizar("Codigo", {Valor(corrida)}));
     previsao->grdSetores->setCurrentIndex(

@@ -29,6 +29,10 @@
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/cliente/rastreamento/suporte_som.h"
 #include "tests/cliente/setores/suporte_previsao.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/programa_servidor.h"
+#include "cliente/rastreamento/uProcessarEventosVeiculos.h"
+#include "plataforma/stomp/cliente_stomp.h"
 
 namespace {
 
@@ -74,7 +78,8 @@ protected:
                      });
     tela->resize(900, 700);
     tela->show();
-    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->MapaPronto() && !tela->Carregando(); }, 60s));
+    ASSERT_TRUE(
+        teste_cliente::Aguardar([&] { return tela->MapaPronto() && !tela->Carregando() && tela->Registrado(); }, 60s));
   }
   struct TChamada {
     QString funcao;
@@ -456,6 +461,65 @@ TEST_F(TelaRastreamentoPrevisao, AlarmePendenteUmaVezSelecaoMenuETrocaDeMapa) {
   tela->AtivarBrowser("google");
   tela->AtivarBrowser("maplink");
   EXPECT_NE(tela->TipoMapa(), tipo);
+}
+
+// Pushed partials through the real road: sent to "DBClient" on the suite's broker as the
+// processing server sends them, relayed by PonteCliente to the session and handed by the client's
+// event pump to the screen.
+class TelaRastreamentoPrevisaoBroker : public TelaRastreamentoPrevisao {
+protected:
+  const char* Nome() const override { return "cli_rastreamento_previsao_broker"; }
+  bool PonteCompartilhada() const override { return false; }
+  bool PonteComBroker() const override { return true; }
+  void PrepararBanco() override {
+    broker = std::make_unique<teste::BrokerPrivado>("cli_previsao_amq");
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
+    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.GravarTexto("ActiveMQ", "Identificador", "PonteClientePrevisao");
+    dat.Salvar();
+  }
+  void TearDown() override {
+    if (dm) dm->DefinirBombaEventos(nullptr);
+    if (HasFailure()) std::fprintf(stderr, "%s\n", teste_dbc::TodosOsLogs(pastaServidor).c_str());
+    TelaRastreamentoPrevisao::TearDown();
+    broker.reset();
+  }
+  std::unique_ptr<teste::BrokerPrivado> broker;
+};
+
+TEST_F(TelaRastreamentoPrevisaoBroker, ParciaisEnviadosAoDBClientChegamALinha) {
+  // Run A's vehicle active on its sector: the server sends a sector's partials to the sessions of
+  // its active vehicles.
+  Executar(
+      "UPDATE OR INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, DATAHORA_ATIVACAO) "
+      "VALUES (81001, 1, " +
+      std::to_string(kA) + ", 7, " + teste_setores::Momento(kHoje + 0.25) + ") MATCHING (CODIGO)");
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais("norvale"));
+  plataforma::stomp::ClienteStomp servidor;
+  servidor.Conectar("127.0.0.1", broker->Porta(), cred.LerTexto("ActiveMQ", "Login"),
+                    cred.LerTexto("ActiveMQ", "Senha"));
+  const nlohmann::json item = {{"CodigoSetor", kA},          {"CodigoSetorCumprimento", kA},
+                               {"Parcial1_Fechada", "True"}, {"Parcial2_Fechada", "True"},
+                               {"Parcial1_Distancia", 1300}, {"DistanciaPercorrida", 2600},
+                               {"TempoExecutado", 2.0 / 24}};
+  // As the processing server writes them (Booleans as text). Sent again until it arrives: the
+  // session takes pushes from its registration on.
+  const auto chegou = [&] {
+    return Linha(kA) && std::abs(tela->cdsSetores.ValorCampo("DistPerc").ComoDecimal() - 2.6) < 1e-9;
+  };
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        servidor.Enviar("/topic/norvale.DBClient",
+                        {{"Sender", "ServidorProcessos"}, {"Funcao", "AtualizarParciais"}, {"TopicoResposta", "Teste"}},
+                        nlohmann::json{{"Item", item}}.dump());
+        return teste_cliente::Aguardar(chegou, 7s);
+      },
+      60s));
+  EXPECT_EQ(Campo("ParcialAtual"), "3ª");
+  EXPECT_DOUBLE_EQ(tela->cdsSetores.ValorCampo("PorcDist").ComoDecimal(), 50);
 }
 
 }  // namespace
