@@ -546,6 +546,16 @@ QFuture<QString> TfrmRastreamentoPrevisao::GetInfoVeiculo(int codigo) {
 
 // ------------------------------------------------------------------ pushed updates
 
+void TfrmRastreamentoPrevisao::RecarregarGrade() {
+  // A pump tick hands over its items one by one: the grid is read again once, after the tick.
+  if (recarregarPendente_ || !modelo_) return;
+  recarregarPendente_ = true;
+  QTimer::singleShot(0, this, [this] {
+    recarregarPendente_ = false;
+    if (modelo_) modelo_->Recarregar();
+  });
+}
+
 void TfrmRastreamentoPrevisao::AtualizarParciais(const sdb::TParciais& r) {
   if (carregando_) return;
   const bool filtrado = cdsSetores.Filtrado();
@@ -581,7 +591,7 @@ void TfrmRastreamentoPrevisao::AtualizarParciais(const sdb::TParciais& r) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.AtualizarParciais -> ") + e.what()));
   }
   cdsSetores.DefinirFiltrado(filtrado);
-  if (modelo_) modelo_->Recarregar();
+  RecarregarGrade();
 }
 
 void TfrmRastreamentoPrevisao::AdicionarSetor(int32_t codigoSetor, int32_t codigoCumprimento) {
@@ -626,7 +636,7 @@ void TfrmRastreamentoPrevisao::AtualizarPosicaoVeiculo(const TipoGeoReferenciame
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.AtualizarPosicaoVeiculo -> ") + e.what()));
   }
-  if (modelo_) modelo_->Recarregar();
+  RecarregarGrade();
 }
 
 void TfrmRastreamentoPrevisao::AtualizarStatusVeiculos(const sdb::ListaStatusVeiculo& lista) {
@@ -650,7 +660,7 @@ void TfrmRastreamentoPrevisao::AtualizarStatusVeiculos(const sdb::ListaStatusVei
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.AtualizarStatusVeiculos -> ") + e.what()));
   }
   cdsSetores.DefinirFiltrado(filtrado);
-  if (modelo_) modelo_->Recarregar();
+  RecarregarGrade();
 }
 
 void TfrmRastreamentoPrevisao::FinalizarSetor(const sdb::TSetor& setor) {
@@ -680,7 +690,7 @@ void TfrmRastreamentoPrevisao::FinalizarSetor(const sdb::TSetor& setor) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.FinalizarSetor -> ") + e.what()));
   }
   cdsSetores.DefinirFiltrado(filtrado);
-  if (modelo_) modelo_->Recarregar();
+  RecarregarGrade();
 }
 
 // ------------------------------------------------------------------ alarms

@@ -149,6 +149,9 @@ private:
   // The map objects of the current row (its sector's object when missing, its vehicle's marker);
   // with `enviar` the page gets them at once (a run added by a push).
   void ConstruirObjetos(bool enviar);
+  // The grid read again once the current burst of pushed items is over.
+  void RecarregarGrade();
+  bool recarregarPendente_ = false;
   // The run added by a push: one row of "RastreamentoPrevisao.Setor" when it is of the shown day.
   void AdicionarSetor(int32_t codigoSetor, int32_t codigoCumprimento);
   void EnviarSetor(web::GSetor& s);
