@@ -7,19 +7,9 @@
   const setores = new Map();  // code -> {grupo: L.featureGroup, poligonos, visivel, cor, opacidade}
   let selecionado = 0;
 
-  function numero(v, nome) {
-    if (typeof v !== 'number' || !isFinite(v)) throw new Error(nome + ': número esperado');
-    return v;
-  }
-  function camadaSetores() {
-    return M.camada('setores');
-  }
+  const { numero, pontos, exibir, marcadorVeiculo } = M.setoresMapa;
   function camadaVeiculos() {
     return M.camada('veiculos');
-  }
-  function pontos(area, nome) {
-    if (!area || !Array.isArray(area.pontos)) throw new Error(nome + ': pontos esperados');
-    return area.pontos.map((p, i) => L.latLng(numero(p.lat, nome + '[' + i + '].lat'), numero(p.lng, nome + '[' + i + '].lng')));
   }
   function corHTML(cor, nome) {
     const c = String(cor).replace(/^"|"$/g, '');
@@ -30,13 +20,6 @@
     const o = area && area.opcoes && typeof area.opcoes === 'object' ? area.opcoes : {};
     return typeof o.fillColor === 'string' && /^#[0-9A-Fa-f]{6}$/.test(o.fillColor) ? o.fillColor : '#808080';
   }
-  function exibir(s, visivel) {
-    const g = camadaSetores().grupo;
-    if (visivel && !g.hasLayer(s.grupo)) g.addLayer(s.grupo);
-    if (!visivel && g.hasLayer(s.grupo)) g.removeLayer(s.grupo);
-    s.visivel = visivel;
-  }
-
   // A sector ({codigo, areas}) and a script to run after it (the screen sends it empty).
   M.registrar('addSetor', (setor, script) => {
     const codigo = numero(setor && setor.codigo, 'codigo');
@@ -62,18 +45,7 @@
     exibir(s, true);
     return setores.size;
   });
-  M.registrar('mostrarSetor', (codigo) => {
-    const s = setores.get(numero(codigo, 'codigo'));
-    if (!s) return false;
-    exibir(s, true);
-    return true;
-  });
-  M.registrar('esconderSetor', (codigo) => {
-    const s = setores.get(numero(codigo, 'codigo'));
-    if (!s) return false;
-    exibir(s, false);
-    return true;
-  });
+  M.setoresMapa.registrarComuns(setores, 'showVeiculo', 'hideVeiculo');
   M.registrar('alterarCorSetor', (codigo, cor) => {
     const s = setores.get(numero(codigo, 'codigo'));
     if (!s) return false;
@@ -104,30 +76,7 @@
     return true;
   });
 
-  // A vehicle marker ({id, latlng, icone, iconeWidth, iconeHeight, title}); shown with 1.
-  function marcadorVeiculo(v) {
-    const pos = L.latLng(numero(v.latlng && v.latlng.lat, 'lat'), numero(v.latlng && v.latlng.lng, 'lng'));
-    const icone = typeof v.icone === 'string' ? v.icone : '';
-    let m;
-    if (icone === '' || icone === 'green') {
-      m = L.circleMarker(pos, { radius: 6, color: '#202020', weight: 1, fillColor: 'green', fillOpacity: 0.9 });
-    } else {
-      const w = Number(v.iconeWidth) || 32;
-      const h = Number(v.iconeHeight) || 32;
-      m = L.marker(pos, { icon: L.icon({ iconUrl: 'imagens/' + encodeURIComponent(icone) + '.png', iconSize: [w, h], iconAnchor: [w / 2, h / 2] }) });
-    }
-    const titulo = v.title === undefined || v.title === null ? '' : String(v.title);
-    if (titulo !== '') {
-      m.bindTooltip(() => {
-        const div = document.createElement('div');
-        div.className = 'norvale-titulo';
-        div.textContent = titulo;
-        return div;
-      });
-    }
-    m.norvale = v;
-    return m;
-  }
+  // A vehicle marker; shown with 1.
   M.registrar('addVeiculo', (v, mostrar) => {
     const c = camadaVeiculos();
     const chave = String(numero(v && v.id, 'id'));
@@ -137,24 +86,6 @@
     c.marcadores.set(chave, m);
     if (mostrar) c.grupo.addLayer(m);
     return c.marcadores.size;
-  });
-  M.registrar('atualizarVeiculo', (id, pos) => {
-    const m = camadaVeiculos().marcadores.get(String(id));
-    if (!m) return false;
-    m.setLatLng([numero(pos && pos.lat, 'lat'), numero(pos && pos.lng, 'lng')]);
-    return true;
-  });
-  M.registrar('showVeiculo', (id) => {
-    const m = camadaVeiculos().marcadores.get(String(id));
-    if (!m) return false;
-    camadaVeiculos().grupo.addLayer(m);
-    return true;
-  });
-  M.registrar('hideVeiculo', (id) => {
-    const m = camadaVeiculos().marcadores.get(String(id));
-    if (!m) return false;
-    camadaVeiculos().grupo.removeLayer(m);
-    return true;
   });
 
   // What the page shows (the screen's tests read it).
