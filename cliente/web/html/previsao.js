@@ -92,7 +92,7 @@
   M.registrar('estadoPrevisao', () => {
     const r = { setores: [], veiculos: [], selecionado };
     for (const s of setores.values())
-      r.setores.push({ codigo: s.codigo, visivel: s.visivel, cor: s.cor, opacidade: s.opacidade, poligonos: s.poligonos.length });
+      r.setores.push({ codigo: s.codigo, visivel: M.camada('setores').grupo.hasLayer(s.grupo), cor: s.cor, opacidade: s.opacidade, poligonos: s.poligonos.length });
     const c = camadaVeiculos();
     for (const [id, m] of c.marcadores) {
       const p = m.getLatLng();
