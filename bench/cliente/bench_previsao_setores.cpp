@@ -3,7 +3,10 @@
 // Firebird server, Qt offscreen): TfrmRastreamentoPrevisao's IniciarSetores (the rows with their
 // derived values, one map object per sector with its areas and the run's marker) beside fetching
 // the same day table and each sector's areas and vertices alone through the same adapter, in the
-// same run. Goal: at most 2x.
+// same run. Goal: at most 2x. Then, on the screen shown on its page: 1,000 partials handed over in
+// one pump tick (AtualizarParciais for every run: the row's edit, its delays fetched again from
+// "RastreamentoPrevisaoSetor.Atraso", the colour) beside the same row edits and delay fetches made
+// alone on a table of the same rows. Goal: at most 1.5x.
 //
 //   bench_previsao_setores [runs=5]
 #include <QApplication>
@@ -21,7 +24,9 @@
 #include "bench/comum/cliente_bancada.h"
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
+#include "bench/cliente/bench_paginas.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/uPrevisaoSetores.h"
 #include "cliente/setores/unRastreamentoPrevisao.h"
 #include "cliente/web/uPaginasWeb.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -135,6 +140,88 @@ int main(int argc, char** argv) {
         "Forecast screen load, {} runs: median {:.1f} ms, the fetches alone {:.1f} ms; median ratio {:.2f}x "
         "(goal <= 2x)\n",
         kCorridas, bench::Mediana(tTela), bench::Mediana(tSozinho), bench::Mediana(razoes));
+
+    // ---- 1,000 partials in one tick, on the screen shown on its page.
+    bench_paginas::TPastaPaginas paginas("bench_previsao_parciais", {});
+    {
+      auto ini = dm->AbrirArquivoConfiguracao();
+      ini->GravarTexto("WebGoogle", "Host", paginas.Html().string());
+      ini->GravarTexto("Mapa", "TilesSatelite", "");
+      ini->Salvar();
+    }
+    auto tela = std::make_unique<cliente::TfrmRastreamentoPrevisao>(nullptr, *dm);
+    tela->resize(900, 700);
+    tela->show();
+    if (!bench_paginas::Esperar([&] { return tela->MapaPronto() && !tela->Carregando() && tela->Registrado(); },
+                                std::chrono::seconds(300)))
+      throw Exception("the forecast screen's page did not load");
+    // The same rows on a table of their own, for the edits alone.
+    tabelas::Tabela sozinha("sozinha");
+    sozinha.CriarLocal(cliente::setores::CamposPrevisao());
+    {
+      tabelas::Tabela dia("RastreamentoPrevisao.Setores", fonte);
+      dia.DefinirParametro("DATA", std::floor(plataforma::Agora()));
+      dia.Abrir();
+      for (dia.Primeiro(); !dia.Eof(); dia.Proximo()) {
+        sozinha.Acrescentar();
+        cliente::setores::PreencherLinhaPrevisao(sozinha, dia);
+        sozinha.Gravar();
+      }
+    }
+    std::vector<double> tParciais, tEdicoes, razoesParciais;
+    for (int r = 0; r < rodadas; ++r) {
+      const double distancia = 1000.0 + 100 * r;
+      double msTela = 0, msSozinho = 0;
+      for (int lado = 0; lado < 2; ++lado) {
+        if ((lado == 0) == (r % 2 == 0)) {
+          const auto e0 = Relogio::now();
+          for (int i = 1; i <= kCorridas; ++i) {
+            ServidorDataBase_Intf::TParciais p;
+            p.CodigoSetor = p.CodigoSetorCumprimento = 90000 + i;
+            p.Parcial1_Fechada = true;
+            p.DistanciaPercorrida = distancia;
+            p.TempoExecutado = 0.1;
+            tela->AtualizarParciais(p);
+          }
+          msTela = bancada::Ms(e0, Relogio::now());
+          if (!tela->cdsSetores.Localizar("Codigo", {tabelas::Valor(90000 + kCorridas)}) ||
+              std::abs(tela->cdsSetores.ValorCampo("DistPerc").ComoDecimal() - distancia / 1000) > 1e-9)
+            throw Exception("the screen's last row did not take its partials");
+        } else {
+          const auto s0 = Relogio::now();
+          for (int i = 1; i <= kCorridas; ++i) {
+            if (!sozinha.Localizar("CodigoSetorCumprimento", {tabelas::Valor(90000 + i)}))
+              throw Exception("a row is missing alone");
+            cliente::setores::TParciaisPush p;
+            p.Fechada = {true, false, false, false};
+            p.DistanciaPercorrida = distancia;
+            p.TempoExecutado = 0.1;
+            sozinha.Editar();
+            cliente::setores::AplicarParciais(sozinha, p);
+            tabelas::Tabela atrasos("RastreamentoPrevisaoSetor.Atraso", fonte);
+            atrasos.DefinirParametro("CODIGO_SETOR_CUMPRIMENTO", 90000 + i);
+            atrasos.Abrir();
+            std::array<double, 4> a{};
+            for (int k = 0; k < 4; ++k) a[k] = atrasos.ValorCampo(fmt::format("ATRASO_TEMPO{}", k + 1)).ComoDecimal();
+            cliente::setores::AplicarAtrasos(sozinha, a);
+            sozinha.DefinirValor("CorAtual", cliente::setores::CorSetorLinha(sozinha));
+            sozinha.Gravar();
+          }
+          msSozinho = bancada::Ms(s0, Relogio::now());
+        }
+        QCoreApplication::processEvents();
+      }
+      tParciais.push_back(msTela);
+      tEdicoes.push_back(msSozinho);
+      razoesParciais.push_back(msTela / msSozinho);
+      fmt::print("run {}: 1,000 partials on the screen {:.1f} ms, the edits and fetches alone {:.1f} ms ({:.2f}x)\n",
+                 r + 1, msTela, msSozinho, msTela / msSozinho);
+    }
+    fmt::print(
+        "Forecast screen, {} partials in one tick: median {:.1f} ms, the edits and fetches alone {:.1f} ms; median "
+        "ratio {:.2f}x (goal <= 1.5x)\n",
+        kCorridas, bench::Mediana(tParciais), bench::Mediana(tEdicoes), bench::Mediana(razoesParciais));
+    tela.reset();
     dm.reset();
     laco.Executar([&] { ponte->Parar(); });
   } catch (const std::exception& e) {

@@ -1,4 +1,5 @@
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+#include "cliente/rastreamento/uSomAlarmeEvento.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1559,11 +1560,6 @@ void TfrmRastreamentoGeralWeb::AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& 
 
 namespace {
 // A path from the database plays only when it names a regular ".wav" file.
-bool ArquivoWav(const std::string& texto) {
-  const std::filesystem::path caminho(texto);
-  std::error_code erro;
-  return !caminho.empty() && caminho.extension() == ".wav" && std::filesystem::is_regular_file(caminho, erro);
-}
 }  // namespace
 
 void TfrmRastreamentoGeralWeb::CarregarOperacoesSom() {
@@ -1596,29 +1592,13 @@ void TfrmRastreamentoGeralWeb::CarregarOperacoesSom() {
 void TfrmRastreamentoGeralWeb::TocarSomAlarme(int CodigoAlarmeEvento, int CodigoOperacao, int Prioridade) {
   try {
     auto evento = SonsEventos.find(CodigoAlarmeEvento);
-    if (evento == SonsEventos.end()) {
-      // Read once per event while the screen is open.
-      tabelas::Tabela t("RastreamentoGeral.SomAlarme", dm_.RemoteAdapterDB());
-      t.DefinirParametro("CODIGO", CodigoAlarmeEvento);
-      t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
-      t.Abrir();
-      TAlarmeEventoSom novo;
-      novo.CodigoAlarmeEvento = CodigoAlarmeEvento;
-      if (!t.Vazia()) {
-        const auto texto = [&](const char* c) {
-          return t.ValorCampo(c).Nulo() ? std::string() : t.ValorCampo(c).ComoTexto();
-        };
-        const std::string som = texto("SOM");
-        novo.SomNoBD = texto("SOM_NO_BD") == "T";
-        novo.Som = QByteArray(som.data(), static_cast<qsizetype>(som.size()));
-        novo.Caminho = texto("SOM_CAMINHO");
-      }
-      evento = SonsEventos.emplace(CodigoAlarmeEvento, std::move(novo)).first;
-    }
+    // Read once per event while the screen is open.
+    if (evento == SonsEventos.end())
+      evento =
+          SonsEventos.emplace(CodigoAlarmeEvento, LerSomAlarmeEvento(dm_.RemoteAdapterDB(), CodigoAlarmeEvento, dm_.CodigoEmpresa()))
+              .first;
     // The event's file unless its sound is in the database, else its stored WAV.
-    const TAlarmeEventoSom& s = evento->second;
-    if (!s.SomNoBD && ArquivoWav(s.Caminho) && Reprodutor->TocarArquivo(QString::fromStdString(s.Caminho))) return;
-    if (s.Som.size() > 1 && Reprodutor->TocarMemoria(s.Som)) return;
+    if (TocarSomAlarmeEvento(*Reprodutor, evento->second)) return;
     // The operation's sound of the priority: its file unless the sounds are in the database, else
     // its stored WAV.
     const int nivel = Prioridade == 10 ? 0 : Prioridade == 20 ? 1 : Prioridade == 30 ? 2 : -1;

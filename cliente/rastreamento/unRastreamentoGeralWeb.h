@@ -22,6 +22,7 @@
 
 #include "cliente/nucleo/uTelasRastreamento.h"
 #include "cliente/rastreamento/uFiltroRastreamento.h"
+#include "cliente/rastreamento/uSomAlarmeEvento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 #include "cliente/setores/unLocalizarVeiculos.h"
 #include "cliente/web/modelo/unGoogle.h"
@@ -109,13 +110,7 @@ public:
   void CarregarOperacoesSom();
   // An alarm event's sound as "RastreamentoGeral.SomAlarme" held it the first time the event rang;
   // kept (never read again) while the screen is open.
-  struct TAlarmeEventoSom {
-    int CodigoAlarmeEvento = 0;
-    QByteArray Som;
-    bool SomNoBD = false;
-    std::string Caminho;
-  };
-  std::map<int, TAlarmeEventoSom> SonsEventos;
+  std::map<int, cliente::TAlarmeEventoSom> SonsEventos;
   // How long the creation waits for them; unset: the request time-out.
   static inline std::optional<std::chrono::milliseconds> TempoLimiteServidor;
 

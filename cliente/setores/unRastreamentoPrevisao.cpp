@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,10 +24,14 @@
 
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/som/uSom.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/rastreamento/uSomAlarmeEvento.h"
+#include "cliente/setores/uIconeVeiculo.h"
 #include "cliente/setores/uPrevisaoSetores.h"
+#include "cliente/setores/unRastreamentoPrevisaoSetor.h"
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -118,6 +124,10 @@ TfrmRastreamentoPrevisao::TfrmRastreamentoPrevisao(QWidget* dono, TdmPrincipal& 
   tmrMaximize = Temporizador(this, 100, true);
   tmrPing = Temporizador(this, 18000000, false);
   tmrCarregarSetores = Temporizador(this, 10, true);
+  tmrSelecionarSetor = Temporizador(this, 500, true);
+  connect(tmrSelecionarSetor, &QTimer::timeout, this, [this] {
+    if (SetorSelecionado > 0) ExecJS("selecionarSetor", Json::array({SetorSelecionado}));
+  });
   connect(tmrMaximize, &QTimer::timeout, this, [this] { tmrMaximizeTimer(); });
   connect(tmrCarregarSetores, &QTimer::timeout, this, [this] { tmrCarregarSetoresTimer(); });
   connect(tmrPing, &QTimer::timeout, this, [this] {
@@ -145,6 +155,40 @@ TfrmRastreamentoPrevisao::TfrmRastreamentoPrevisao(QWidget* dono, TdmPrincipal& 
     grdSetores->setColumnWidth(coluna, kLarguras[posicao]);
     grdSetores->horizontalHeader()->moveSection(grdSetores->horizontalHeader()->visualIndex(coluna), posicao++);
   }
+  connect(grdSetores, &QTableView::clicked, this, [this] { grdSetoresCellClick(); });
+  connect(grdSetores, &QTableView::doubleClicked, this, [this] { grdSetoresDblClick(); });
+  // Moving through the grid selects on the page only when the row rests.
+  connect(grdSetores->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& atual) {
+            tmrSelecionarSetor->stop();
+            if (!atual.isValid() || atual.row() >= cdsSetores.QuantidadeRegistros()) return;
+            cdsSetores.IrParaRegistro(atual.row() + 1);
+            Selecionar();
+            tmrSelecionarSetor->start();
+          });
+
+  pmMenu->addSeparator();
+  const auto item = [this](const QString& texto, int tag, auto acao) {
+    auto* a = pmMenu->addAction(texto);
+    a->setProperty("Tag", tag);
+    connect(a, &QAction::triggered, this, acao);
+    return a;
+  };
+  miVisualizarTodos = item(QStringLiteral("Visualizar Todos"), 294, [this] { miVisualizarTodosClick(); });
+  miAutoCentralizar = item(QStringLiteral("Auto-Centralizar"), 295, [this] { miAutoCentralizarClick(); });
+  miAutoCentralizar->setToolTip(QStringLiteral("Mantém sempre todos os setores visíveis na tela"));
+  miAutoCentralizar->setVisible(false);
+  pmMenu->addSeparator()->setProperty("Tag", 128);
+  miZoomSetor = item(QStringLiteral("Zoom"), 296, [this] { miZoomSetorClick(); });
+  actAbrirSetor = item(QStringLiteral("Abrir Setor"), 297, [this] {
+    if (SetorSelecionado > 0) AbrirFormSetor(SetorSelecionado, CumprimentoSelecionado);
+  });
+  actAbrirSetor->setShortcut(QKeySequence(Qt::Key_F9));
+  addAction(actAbrirSetor);
+  pmMenu->addSeparator();
+  miAtividades = item(QStringLiteral("Mostrar Atividades do Setor"), 298, [this] { miAtividadesClick(); });
+  connect(pmMenu, &QMenu::aboutToShow, this, [this] { pmMenuPopup(); });
+
   qryAreas = std::make_unique<Tabela>("RastreamentoPrevisao.Setores.Areas", dm_.RemoteAdapterDB());
   qryCoordenadas = std::make_unique<Tabela>("RastreamentoPrevisao.Setores.Areas.Coordenadas", dm_.RemoteAdapterDB());
   qryIcones = std::make_unique<Tabela>("RastreamentoPrevisao.IconesVeiculos", dm_.RemoteAdapterDB());
@@ -159,8 +203,8 @@ TfrmRastreamentoPrevisao::~TfrmRastreamentoPrevisao() {
   GravarLarguras();
   grdSetores->setModel(nullptr);
   delete modelo_;
-  for (QObject* o :
-       {static_cast<QObject*>(tmrMaximize), static_cast<QObject*>(tmrPing), static_cast<QObject*>(tmrCarregarSetores)})
+  for (QObject* o : {static_cast<QObject*>(tmrMaximize), static_cast<QObject*>(tmrPing),
+                     static_cast<QObject*>(tmrCarregarSetores), static_cast<QObject*>(tmrSelecionarSetor)})
     o->disconnect(this);
   if (registrado_) {
     // The flag goes first, so the pump stops calling.
@@ -190,8 +234,29 @@ void TfrmRastreamentoPrevisao::tmrMaximizeTimer() {
   dm_.TelasRastreamento.Previsao = this;
   dm_.TelaPrevisaoAberta = true;
   registrado_ = true;
+  // The user's operations: the server hands the session the pushes of their vehicles (partials,
+  // positions) only once it has asked for them. Waited for with the event loop running, up to the
+  // request time-out; the screen does not close meanwhile, and one freed meanwhile is left alone.
+  QPointer<TfrmRastreamentoPrevisao> viva(this);
+  try {
+    auto proxy = ServidorDataBase_Async::CoServidorDB_Async::Create(dm_.CanalTCP_DB());
+    proxy->Invoke_GetOperacoes(dm_.CodigoUsuario());
+    podeFechar_ = false;
+    const bool respondeu = AguardarResposta(*proxy, std::chrono::milliseconds(10), EsperaMensagens::Com);
+    if (!viva) return;
+    podeFechar_ = true;
+    if (respondeu)
+      proxy->Retrieve_GetOperacoes();
+    else
+      Log(QStringLiteral("tmrMaximizeTimer -> sem resposta do servidor para as operações"));
+  } catch (const std::exception& e) {
+    if (!viva) return;
+    podeFechar_ = true;
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.tmrMaximizeTimer -> ") + e.what()));
+  }
   dm_.RegistrarEventoRastreamento();
   tmrPing->start();
+  operacoesPedidas_ = true;
 }
 
 void TfrmRastreamentoPrevisao::IniciarSetores() {
@@ -214,26 +279,6 @@ void TfrmRastreamentoPrevisao::IniciarSetores() {
   for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo()) ConstruirObjetos(false);
   cdsSetores.Primeiro();
   if (modelo_) modelo_->Recarregar();
-}
-
-bool TfrmRastreamentoPrevisao::IconeVeiculo(int32_t codigo, std::string& nome, int& largura, int& altura) {
-  if (!qryIcones || !qryIcones->Ativa() || !qryIcones->Localizar("CODIGO", {Valor(codigo)})) return false;
-  const Valor& v = qryIcones->ValorCampo("ICONE");
-  if (v.Nulo()) return false;
-  const std::string imagem = v.ComoTexto();
-  QImage lida;
-  if (!lida.loadFromData(reinterpret_cast<const uchar*>(imagem.data()), static_cast<int>(imagem.size()), "PNG"))
-    return false;
-  const auto pasta = web::PastaPaginas(dm_.GetUrlPaginasWeb(), &dm_.Log());
-  if (!pasta) return false;
-  std::error_code erro;
-  std::filesystem::create_directories(*pasta / "imagens", erro);
-  nome = fmt::format("veiculo_{}", codigo);
-  std::ofstream arquivo(*pasta / "imagens" / (nome + ".png"), std::ios::binary);
-  if (!(arquivo << imagem)) return false;  // a folder that cannot be written: the plain marker
-  largura = lida.width();
-  altura = lida.height();
-  return true;
 }
 
 void TfrmRastreamentoPrevisao::ConstruirObjetos(bool enviar) {
@@ -266,7 +311,8 @@ void TfrmRastreamentoPrevisao::ConstruirObjetos(bool enviar) {
   const auto veiculo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro());
   if (veiculo != 0) {
     auto m = std::make_unique<web::TVeiculoGoogle>(veiculo, 0);
-    if (!IconeVeiculo(veiculo, m->Icone, m->IconeLargura, m->IconeAltura)) {
+    if (!setores::GravarIconeVeiculo(*qryIcones, veiculo, web::PastaPaginas(dm_.GetUrlPaginasWeb(), &dm_.Log()),
+                                     m->Icone, m->IconeLargura, m->IconeAltura)) {
       m->Icone = "green";
       m->IconeLargura = 12;
       m->IconeAltura = 20;
@@ -339,6 +385,7 @@ void TfrmRastreamentoPrevisao::tmrCarregarSetoresTimer() {
     btFiltro->setEnabled(true);
     progressoSetores->hide();
     carregando_ = false;
+    tmrSelecionarSetor->start();
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.tmrAddSetorTimer -> ") + e.what()));
   }
@@ -412,40 +459,63 @@ void TfrmRastreamentoPrevisao::grdSetoresTitleClick(int coluna) {
   if (modelo_) modelo_->Recarregar();
 }
 
-void TfrmRastreamentoPrevisao::LerLarguras() {
-  auto ini = dm_.AbrirArquivoConfiguracao();
+void LerLargurasColunas(TdmPrincipal& dm, QTableView* grade, const char* recriado, const char* chave,
+                        const char* padrao) {
+  auto ini = dm.AbrirArquivoConfiguracao();
   if (!ini) return;
   std::string texto;
-  if (ini->LerBooleano("Colunas", "RecriadoPrevisao", false)) {
-    texto = ini->LerTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", "");
+  if (ini->LerBooleano("Colunas", recriado, false)) {
+    texto = ini->LerTexto("Colunas", chave, "");
   } else {
-    texto = "90 90 90 90 130 130 130 130 130 130 130 130";
-    ini->GravarTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", texto);
-    ini->GravarBooleano("Colunas", "RecriadoPrevisao", true);
+    texto = padrao;
+    ini->GravarTexto("Colunas", chave, texto);
+    ini->GravarBooleano("Colunas", recriado, true);
     ini->Salvar();
   }
   const auto larguras = setores::LerLarguras(texto);
-  auto* titulos = grdSetores->horizontalHeader();
-  for (size_t i = 0; i < larguras.size() && static_cast<int>(i) < titulos->count(); ++i)
-    if (larguras[i]) grdSetores->setColumnWidth(titulos->logicalIndex(static_cast<int>(i)), *larguras[i]);
+  auto* titulos = grade->horizontalHeader();
+  int visiveis = 0;
+  for (int c = 0; c < titulos->count(); ++c) visiveis += grade->isColumnHidden(c) ? 0 : 1;
+  for (size_t i = 0; i < larguras.size() && static_cast<int>(i) < visiveis; ++i)
+    if (larguras[i]) grade->setColumnWidth(titulos->logicalIndex(static_cast<int>(i)), *larguras[i]);
+}
+
+void GravarLargurasColunas(TdmPrincipal& dm, QTableView* grade, const char* chave) {
+  auto ini = dm.AbrirArquivoConfiguracao();
+  if (!ini) return;
+  std::vector<int> larguras;
+  auto* titulos = grade->horizontalHeader();
+  for (int v = 0; v < titulos->count(); ++v) {
+    const int c = titulos->logicalIndex(v);
+    if (!grade->isColumnHidden(c)) larguras.push_back(grade->columnWidth(c));
+  }
+  const std::string texto = setores::EscreverLarguras(larguras);
+  if (texto == ini->LerTexto("Colunas", chave, "")) return;
+  ini->GravarTexto("Colunas", chave, texto);
+  ini->Salvar();
+}
+
+setores::TParciaisPush ParciaisPush(const sdb::TParciais& r) {
+  setores::TParciaisPush p;
+  p.TempoExecutado = r.TempoExecutado;
+  p.DistanciaPercorrida = r.DistanciaPercorrida;
+  p.Tempo = {r.Parcial1_Tempo, r.Parcial2_Tempo, r.Parcial3_Tempo, r.Parcial4_Tempo};
+  p.Distancia = {r.Parcial1_Distancia, r.Parcial2_Distancia, r.Parcial3_Distancia, r.Parcial4_Distancia};
+  p.Atrasada = {r.Parcial1_Atrasada, r.Parcial2_Atrasada, r.Parcial3_Atrasada, r.Parcial4_Atrasada};
+  p.Fechada = {r.Parcial1_Fechada, r.Parcial2_Fechada, r.Parcial3_Fechada, r.Parcial4_Fechada};
+  return p;
+}
+
+void TfrmRastreamentoPrevisao::LerLarguras() {
+  LerLargurasColunas(dm_, grdSetores, "RecriadoPrevisao", "RastreamentoPrevisaoTamanhoColuna",
+                     "90 90 90 90 130 130 130 130 130 130 130 130");
   largurasLidas_ = true;
 }
 
 void TfrmRastreamentoPrevisao::GravarLarguras() {
   if (!largurasLidas_) return;  // the columns' own setup moves them before the stored widths apply
   try {
-    auto ini = dm_.AbrirArquivoConfiguracao();
-    if (!ini) return;
-    std::vector<int> larguras;
-    auto* titulos = grdSetores->horizontalHeader();
-    for (int v = 0; v < titulos->count(); ++v) {
-      const int c = titulos->logicalIndex(v);
-      if (!grdSetores->isColumnHidden(c)) larguras.push_back(grdSetores->columnWidth(c));
-    }
-    const std::string texto = setores::EscreverLarguras(larguras);
-    if (texto == ini->LerTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", "")) return;
-    ini->GravarTexto("Colunas", "RastreamentoPrevisaoTamanhoColuna", texto);
-    ini->Salvar();
+    GravarLargurasColunas(dm_, grdSetores, "RastreamentoPrevisaoTamanhoColuna");
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.gridMouseUp -> ") + e.what()));
   }
@@ -476,6 +546,16 @@ QFuture<QString> TfrmRastreamentoPrevisao::GetInfoVeiculo(int codigo) {
 
 // ------------------------------------------------------------------ pushed updates
 
+void TfrmRastreamentoPrevisao::RecarregarGrade() {
+  // A pump tick hands over its items one by one: the grid is read again once, after the tick.
+  if (recarregarPendente_ || !modelo_) return;
+  recarregarPendente_ = true;
+  QTimer::singleShot(0, this, [this] {
+    recarregarPendente_ = false;
+    if (modelo_) modelo_->Recarregar();
+  });
+}
+
 void TfrmRastreamentoPrevisao::AtualizarParciais(const sdb::TParciais& r) {
   if (carregando_) return;
   const bool filtrado = cdsSetores.Filtrado();
@@ -484,13 +564,7 @@ void TfrmRastreamentoPrevisao::AtualizarParciais(const sdb::TParciais& r) {
     if (!cdsSetores.Localizar("CodigoSetorCumprimento", {Valor(r.CodigoSetorCumprimento)})) {
       AdicionarSetor(r.CodigoSetor, r.CodigoSetorCumprimento);
     } else {
-      setores::TParciaisPush p;
-      p.TempoExecutado = r.TempoExecutado;
-      p.DistanciaPercorrida = r.DistanciaPercorrida;
-      p.Tempo = {r.Parcial1_Tempo, r.Parcial2_Tempo, r.Parcial3_Tempo, r.Parcial4_Tempo};
-      p.Distancia = {r.Parcial1_Distancia, r.Parcial2_Distancia, r.Parcial3_Distancia, r.Parcial4_Distancia};
-      p.Atrasada = {r.Parcial1_Atrasada, r.Parcial2_Atrasada, r.Parcial3_Atrasada, r.Parcial4_Atrasada};
-      p.Fechada = {r.Parcial1_Fechada, r.Parcial2_Fechada, r.Parcial3_Fechada, r.Parcial4_Fechada};
+      const setores::TParciaisPush p = ParciaisPush(r);
       cdsSetores.Editar();
       setores::AplicarParciais(cdsSetores, p);
       Tabela atrasos("RastreamentoPrevisaoSetor.Atraso", dm_.RemoteAdapterDB());
@@ -510,13 +584,14 @@ void TfrmRastreamentoPrevisao::AtualizarParciais(const sdb::TParciais& r) {
         ExecJS("alterarCorSetor", Json::array({cdsSetores.ValorCampo("Codigo").ComoInteiro(), CorHTML(cor)}));
       }
       cdsSetores.Gravar();
+      if (TfrmRastreamentoPrevisaoSetor* f = GetFormSetor(r.CodigoSetor)) f->AtualizarParciais(r, CorHTML(cor));
     }
   } catch (const std::exception& e) {
     if (cdsSetores.Estado() != tabelas::EstadoTabela::Navegacao) cdsSetores.Cancelar();
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.AtualizarParciais -> ") + e.what()));
   }
   cdsSetores.DefinirFiltrado(filtrado);
-  if (modelo_) modelo_->Recarregar();
+  RecarregarGrade();
 }
 
 void TfrmRastreamentoPrevisao::AdicionarSetor(int32_t codigoSetor, int32_t codigoCumprimento) {
@@ -554,12 +629,14 @@ void TfrmRastreamentoPrevisao::AtualizarPosicaoVeiculo(const TipoGeoReferenciame
       cdsSetores.DefinirValor("Latitude", m->Latitude);
       cdsSetores.DefinirValor("Longitude", m->Longitude);
       cdsSetores.Gravar();
+      const auto setor = static_cast<int32_t>(cdsSetores.ValorCampo("Codigo").ComoInteiro());
+      if (TfrmRastreamentoPrevisaoSetor* f = GetFormSetor(setor)) f->AtualizarPosicaoVeiculo(p);
     }
     cdsSetores.DefinirFiltrado(filtrado);
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.AtualizarPosicaoVeiculo -> ") + e.what()));
   }
-  if (modelo_) modelo_->Recarregar();
+  RecarregarGrade();
 }
 
 void TfrmRastreamentoPrevisao::AtualizarStatusVeiculos(const sdb::ListaStatusVeiculo& lista) {
@@ -576,12 +653,14 @@ void TfrmRastreamentoPrevisao::AtualizarStatusVeiculos(const sdb::ListaStatusVei
       cdsSetores.Editar();
       cdsSetores.DefinirValor("Ignicao", texto);
       cdsSetores.Gravar();
+      const auto setor = static_cast<int32_t>(cdsSetores.ValorCampo("Codigo").ComoInteiro());
+      if (TfrmRastreamentoPrevisaoSetor* f = GetFormSetor(setor)) f->AtualizarStatusVeiculo(s.CodigoVeiculo, texto);
     }
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.AtualizarStatusVeiculos -> ") + e.what()));
   }
   cdsSetores.DefinirFiltrado(filtrado);
-  if (modelo_) modelo_->Recarregar();
+  RecarregarGrade();
 }
 
 void TfrmRastreamentoPrevisao::FinalizarSetor(const sdb::TSetor& setor) {
@@ -604,13 +683,14 @@ void TfrmRastreamentoPrevisao::FinalizarSetor(const sdb::TSetor& setor) {
       cdsSetores.DefinirValor("CorAtual", cor);
       ExecJS("alterarCorSetor", Json::array({setor.Codigo, CorHTML(cor)}));
       cdsSetores.Gravar();
+      if (TfrmRastreamentoPrevisaoSetor* f = GetFormSetor(setor.Codigo)) f->FinalizarSetor(CorHTML(cor));
     }
   } catch (const std::exception& e) {
     if (cdsSetores.Estado() != tabelas::EstadoTabela::Navegacao) cdsSetores.Cancelar();
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.FinalizarSetor -> ") + e.what()));
   }
   cdsSetores.DefinirFiltrado(filtrado);
-  if (modelo_) modelo_->Recarregar();
+  RecarregarGrade();
 }
 
 // ------------------------------------------------------------------ alarms
@@ -633,6 +713,8 @@ void TfrmRastreamentoPrevisao::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovo
         // From here on the alarm is known, whatever follows.
         alarmesAlertados_.insert(a->Codigo);
         if (std::floor(a->DataHora) != hoje) continue;
+        const auto setor = static_cast<int32_t>(cdsSetores.ValorCampo("Codigo").ComoInteiro());
+        if (TfrmRastreamentoPrevisaoSetor* f = GetFormSetor(setor)) f->AlertarAlarme(*a);
         auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
         alerta->AdicionarAlarme(a->CodigoVeiculo, QString::fromStdString(a->Veiculo),
                                 QString::fromStdString(a->Motorista), QString::fromStdString(a->Descricao));
@@ -648,38 +730,143 @@ void TfrmRastreamentoPrevisao::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovo
 void TfrmRastreamentoPrevisao::TocarSom(int32_t evento) {
   try {
     auto s = sons_.find(evento);
-    if (s == sons_.end()) {
-      Tabela t("RastreamentoGeral.SomAlarme", dm_.RemoteAdapterDB());
-      t.DefinirParametro("CODIGO", evento);
-      t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
-      t.Abrir();
-      TSomEvento novo;
-      if (!t.Vazia()) {
-        const auto texto = [&](const char* c) {
-          return t.ValorCampo(c).Nulo() ? std::string() : t.ValorCampo(c).ComoTexto();
-        };
-        const std::string som = texto("SOM");
-        novo.NoBD = texto("SOM_NO_BD") == "T";
-        novo.Som = QByteArray(som.data(), static_cast<qsizetype>(som.size()));
-        novo.Caminho = texto("SOM_CAMINHO");
-      }
-      s = sons_.emplace(evento, std::move(novo)).first;
-    }
-    const TSomEvento& som = s->second;
-    if (som.NoBD && som.Som.size() > 1) {
-      Reprodutor->TocarOuAlarme(som.Som);
-      return;
-    }
-    // A path plays only when it names a regular ".wav" file.
-    const std::filesystem::path caminho(som.Caminho);
-    std::error_code erro;
-    if (!som.NoBD && caminho.extension() == ".wav" && std::filesystem::is_regular_file(caminho, erro) &&
-        Reprodutor->TocarArquivo(QString::fromStdString(som.Caminho)))
-      return;
+    // Read once per event while the screen is open.
+    if (s == sons_.end())
+      s = sons_.emplace(evento, LerSomAlarmeEvento(dm_.RemoteAdapterDB(), evento, dm_.CodigoEmpresa())).first;
+    if (TocarSomAlarmeEvento(*Reprodutor, s->second)) return;
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.TocarSom -> ") + e.what()));
   }
   Reprodutor->TocarAlarme();
+}
+
+// ------------------------------------------------------------------ selection and menu
+
+void TfrmRastreamentoPrevisao::Selecionar() {
+  if (cdsSetores.Vazia() || cdsSetores.NumeroRegistro() == 0) return;
+  SetorSelecionado = static_cast<int32_t>(cdsSetores.ValorCampo("Codigo").ComoInteiro());
+  CumprimentoSelecionado = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetorCumprimento").ComoInteiro());
+  // The base's address search works on the selected run's operation.
+  CodigoOperacao = static_cast<int>(cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro());
+}
+
+void TfrmRastreamentoPrevisao::grdSetoresCellClick() {
+  if (cdsSetores.Vazia()) return;
+  ExecJS("closeInfo");
+  const QModelIndex atual = grdSetores->currentIndex();
+  if (atual.isValid()) cdsSetores.IrParaRegistro(atual.row() + 1);
+  if (cdsSetores.ValorCampo("Codigo").ComoInteiro() != SetorSelecionado) Selecionar();
+}
+
+void TfrmRastreamentoPrevisao::grdSetoresDblClick() {
+  if (cdsSetores.Vazia()) return;
+  grdSetoresCellClick();
+  if (SetorSelecionado > 0) AbrirFormSetor(SetorSelecionado, CumprimentoSelecionado);
+}
+
+void TfrmRastreamentoPrevisao::pmMenuPopup() {
+  TfrmRastreamentoWeb::pmMenuPopup();
+  const bool selecionado = SetorSelecionado > 0;
+  miZoomSetor->setVisible(selecionado);
+  actAbrirSetor->setVisible(selecionado);
+  // The page's tools only over the map, not over the grid.
+  const bool mapa = Pagina() && Pagina()->underMouse();
+  miVisualizarTodos->setVisible(mapa);
+  for (QAction* a : pmMenu->actions())
+    if (a->menu()) a->setVisible(mapa);
+  miAtividades->setEnabled(TfrmFormSkinMDI::ClasseRegistrada("TfrmSetoresAtividades"));
+}
+
+void TfrmRastreamentoPrevisao::miZoomSetorClick() {
+  const web::GSetor* s = Setores.BuscarCodigo(SetorSelecionado);
+  if (!s) return;
+  if (auto b = s->GetBounds()) ExecJS("zoomBounds", Json::array({b->ToJSON()}));
+}
+
+void TfrmRastreamentoPrevisao::miVisualizarTodosClick() {
+  if (Setores.Count() == 0) return;
+  if (auto b = Setores.GetBounds()) ExecJS("zoomBounds", Json::array({b->ToJSON()}));
+}
+
+void TfrmRastreamentoPrevisao::miAutoCentralizarClick() {
+  // The same view as "Visualizar Todos", kept out of the screen's call log.
+  if (Setores.Count() == 0) return;
+  if (auto b = Setores.GetBounds()) ExecJSBrowser("zoomBounds", Json::array({b->ToJSON()}));
+}
+
+void TfrmRastreamentoPrevisao::miAtividadesClick() {
+  if (cdsSetores.Vazia()) return;
+  TfrmFormSkin* dialogo = TfrmFormSkinMDI::Criar("TfrmSetoresAtividades", this);
+  if (!dialogo) return;
+  dialogo->setProperty("CodigoVeiculo", static_cast<int>(cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro()));
+  dialogo->setProperty("Identificador", QString::fromStdString(cdsSetores.ValorCampo("Identificador").ComoTexto()));
+  dialogo->setProperty("Controle", QString::fromStdString(cdsSetores.ValorCampo("Controle").ComoTexto()));
+  try {
+    dialogo->exec();
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.miAtividadesClick -> ") + e.what()));
+  }
+  delete dialogo;
+  ExecJS("esconderAtividade");
+}
+
+TfrmRastreamentoPrevisaoSetor* TfrmRastreamentoPrevisao::GetFormSetor(int32_t codigoSetor) const {
+  for (auto* f : findChildren<TfrmRastreamentoPrevisaoSetor*>(Qt::FindDirectChildrenOnly))
+    if (f->CodigoSetor == codigoSetor) return f;
+  return nullptr;
+}
+
+TfrmRastreamentoPrevisaoSetor* TfrmRastreamentoPrevisao::AbrirFormSetor(int32_t codigoSetor,
+                                                                        int32_t codigoCumprimento) {
+  if (TfrmRastreamentoPrevisaoSetor* aberta = GetFormSetor(codigoSetor)) {
+    aberta->show();
+    aberta->raise();
+    aberta->activateWindow();
+    return aberta;
+  }
+  std::string cor = setores::CorPadraoPrevisao();
+  const bool filtrado = cdsSetores.Filtrado();
+  cdsSetores.DefinirFiltrado(false);
+  if (cdsSetores.Localizar("CodigoSetorCumprimento", {Valor(codigoCumprimento)}))
+    cor = setores::CorSetorLinha(cdsSetores);
+  cdsSetores.DefinirFiltrado(filtrado);
+  try {
+    auto* tela = new TfrmRastreamentoPrevisaoSetor(this, dm_, codigoSetor, codigoCumprimento, CorHTML(cor));
+    tela->show();
+    return tela;
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.AbrirFormSetor -> ") + e.what()));
+    cliente::Mensagem(QString::fromUtf8(e.what()), this);
+  }
+  return nullptr;
+}
+
+int TfrmRastreamentoPrevisao::IndiceAlarme(int64_t codigo) const {
+  for (size_t i = 0; i < alarmesPendentes_.size(); ++i)
+    if (alarmesPendentes_[i] == codigo) return static_cast<int>(i);
+  return -1;
+}
+
+void TfrmRastreamentoPrevisao::MontarAlarmes(const sdb::TAlarme& a) {
+  try {
+    if (IndiceAlarme(a.Codigo) >= 0) return;
+    // Known from here on: a pending alarm is announced once.
+    alarmesPendentes_.push_back(a.Codigo);
+    if (dm_.EventosVeiculos() && a.Alerta) {
+      auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
+      alerta->AdicionarAlarme(a.CodigoVeiculo, QString::fromStdString(a.Motorista), QString::fromStdString(a.Veiculo),
+                              QString::fromStdString(a.Descricao));
+    }
+    // The alarm's own run tells its sector.
+    const bool filtrado = cdsSetores.Filtrado();
+    cdsSetores.DefinirFiltrado(false);
+    const bool achou = cdsSetores.Localizar("CodigoSetorCumprimento", {Valor(a.CodigoSetorCumprimento)});
+    const int32_t setor = achou ? static_cast<int32_t>(cdsSetores.ValorCampo("Codigo").ComoInteiro()) : 0;
+    cdsSetores.DefinirFiltrado(filtrado);
+    if (TfrmRastreamentoPrevisaoSetor* f = achou ? GetFormSetor(setor) : nullptr) f->AlertarAlarme(a);
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "Erro em MontarAlarmes", false);
+  }
 }
 
 // ------------------------------------------------------------------ factory
@@ -690,6 +877,12 @@ void RegistrarTelaRastreamentoPrevisao(TdmPrincipal& dm) {
     if (!modulo || !modulo->Logado()) return nullptr;
     if (TfrmRastreamentoPrevisao* aberta = TfrmRastreamentoPrevisao::Instancia()) return aberta;
     return new TfrmRastreamentoPrevisao(dono, *modulo);
+  });
+  TfrmFormSkinMDI::RegistrarClasse("TfrmRastreamentoPrevisaoSetor", [](QWidget* dono) -> TfrmFormSkin* {
+    auto* previsao = qobject_cast<TfrmRastreamentoPrevisao*>(dono);
+    if (!previsao) previsao = TfrmRastreamentoPrevisao::Instancia();
+    if (!previsao || previsao->SetorSelecionado <= 0) return nullptr;
+    return previsao->AbrirFormSetor(previsao->SetorSelecionado, previsao->CumprimentoSelecionado);
   });
 }
 

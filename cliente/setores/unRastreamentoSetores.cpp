@@ -26,6 +26,7 @@
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/uIconeVeiculo.h"
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/uSetoresEventos.h"
 #include "cliente/web/modelo/unGoogle.h"
@@ -499,21 +500,9 @@ bool TfrmRastreamentoSetores::ColunaPermitida(std::string_view rotulo) const {
 }
 
 bool TfrmRastreamentoSetores::IconeVeiculo(int32_t codigo, std::string& nome, int& largura, int& altura) {
-  if (!qryIcones || !qryIcones->Ativa() || !qryIcones->Localizar("CODIGO", {tabelas::Valor(codigo)})) return false;
-  const tabelas::Valor& v = qryIcones->ValorCampo("ICONE");
-  if (v.Nulo()) return false;
-  const std::string imagem = v.ComoTexto();
-  QImage lida;
-  if (!lida.loadFromData(reinterpret_cast<const uchar*>(imagem.data()), static_cast<int>(imagem.size()), "PNG"))
-    return false;
-  const auto pasta = web::PastaPaginas(dm_.GetUrlPaginasWeb(), &dm_.Log());
-  if (!pasta) return false;
-  std::filesystem::create_directories(*pasta / "imagens");
-  nome = fmt::format("veiculo_{}", codigo);
-  std::ofstream(*pasta / "imagens" / (nome + ".png"), std::ios::binary) << imagem;
-  largura = lida.width();
-  altura = lida.height();
-  return true;
+  if (!qryIcones) return false;
+  return setores::GravarIconeVeiculo(*qryIcones, codigo, web::PastaPaginas(dm_.GetUrlPaginasWeb(), &dm_.Log()), nome,
+                                     largura, altura);
 }
 
 setores::TSetorMapa* TfrmRastreamentoSetores::GetSetor() {

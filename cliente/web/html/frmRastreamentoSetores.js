@@ -8,10 +8,7 @@
   const f = (nome) => M.funcao(nome);
   const setores = new Map();  // code -> {textos, grupo: L.featureGroup, poligonos, nivel, visivel}
 
-  function numero(v, nome) {
-    if (typeof v !== 'number' || !isFinite(v)) throw new Error(nome + ': número esperado');
-    return v;
-  }
+  const { numero, pontos, exibir, marcadorVeiculo } = M.setoresMapa;
   function mapa() {
     return M.mapa();
   }
@@ -25,10 +22,6 @@
   function nivelDoZoom() {
     const z = mapa().getZoom();
     return z >= 16 ? 0 : z >= 14 ? 1 : z >= 12 ? 2 : 3;
-  }
-  function pontos(area, nome) {
-    if (!area || !Array.isArray(area.pontos)) throw new Error(nome + ': pontos esperados');
-    return area.pontos.map((p, i) => L.latLng(numero(p.lat, nome + '[' + i + '].lat'), numero(p.lng, nome + '[' + i + '].lng')));
   }
   function opcoes(area) {
     const o = area && area.opcoes && typeof area.opcoes === 'object' ? area.opcoes : {};
@@ -50,13 +43,6 @@
     }
     s.nivel = nivel;
   }
-  function exibir(s, visivel) {
-    const g = camadaSetores().grupo;
-    if (visivel && !g.hasLayer(s.grupo)) g.addLayer(s.grupo);
-    if (!visivel && g.hasLayer(s.grupo)) g.removeLayer(s.grupo);
-    s.visivel = visivel;
-  }
-
   // A sector: its texts at the four levels, the balloon's HTML (unused: the screen answers
   // GetInfoSetor) and -1 to show it at once, 0 to keep it hidden.
   M.registrar('addSetor', (textos, html, flag) => {
@@ -81,18 +67,7 @@
     exibir(s, numero(flag, 'flag') !== 0);
     return setores.size;
   });
-  M.registrar('mostrarSetor', (codigo) => {
-    const s = setores.get(numero(codigo, 'codigo'));
-    if (!s) return false;
-    exibir(s, true);
-    return true;
-  });
-  M.registrar('esconderSetor', (codigo) => {
-    const s = setores.get(numero(codigo, 'codigo'));
-    if (!s) return false;
-    exibir(s, false);
-    return true;
-  });
+  M.setoresMapa.registrarComuns(setores, 'mostrarVeiculo', 'esconderVeiculo');
   // Another day: every sector leaves the page.
   M.registrar('removerSetores', () => {
     setores.clear();
@@ -101,30 +76,6 @@
 
   // The vehicles of the sectors: "gray", "green" and "red" are ignition colours, any other icon is
   // the vehicle's own image under imagens/. They come hidden; mostrarVeiculo shows them.
-  function marcadorVeiculo(v) {
-    const pos = L.latLng(numero(v.latlng && v.latlng.lat, 'lat'), numero(v.latlng && v.latlng.lng, 'lng'));
-    const icone = typeof v.icone === 'string' ? v.icone : '';
-    let m;
-    if (icone === '' || icone === 'gray' || icone === 'green' || icone === 'red') {
-      const cor = icone || 'gray';
-      m = L.circleMarker(pos, { radius: 6, color: '#202020', weight: 1, fillColor: cor, fillOpacity: 0.9 });
-    } else {
-      const w = Number(v.iconeWidth) || 32;
-      const h = Number(v.iconeHeight) || 32;
-      m = L.marker(pos, { icon: L.icon({ iconUrl: 'imagens/' + icone + '.png', iconSize: [w, h], iconAnchor: [w / 2, h / 2] }) });
-    }
-    const titulo = v.title === undefined || v.title === null ? '' : String(v.title);
-    if (titulo !== '') {
-      m.bindTooltip(() => {
-        const div = document.createElement('div');
-        div.className = 'norvale-titulo';
-        div.textContent = titulo;
-        return div;
-      });
-    }
-    m.norvale = v;
-    return m;
-  }
   function adicionarVeiculo(v, mostrar) {
     const c = camadaVeiculos();
     const chave = String(numero(v.id, 'id'));
@@ -144,31 +95,12 @@
     adicionarVeiculo(v || {}, !!mostrar);
     return true;
   });
-  M.registrar('mostrarVeiculo', (id) => {
-    const m = camadaVeiculos().marcadores.get(String(id));
-    if (!m) return false;
-    camadaVeiculos().grupo.addLayer(m);
-    return true;
-  });
-  M.registrar('esconderVeiculo', (id) => {
-    const m = camadaVeiculos().marcadores.get(String(id));
-    if (!m) return false;
-    camadaVeiculos().grupo.removeLayer(m);
-    return true;
-  });
   M.registrar('removerVeiculo', (id) => {
     const c = camadaVeiculos();
     const m = c.marcadores.get(String(id));
     if (!m) return false;
     c.grupo.removeLayer(m);
     c.marcadores.delete(String(id));
-    return true;
-  });
-  // A vehicle's new position ({lat, lng}).
-  M.registrar('atualizarVeiculo', (id, pos) => {
-    const m = camadaVeiculos().marcadores.get(String(id));
-    if (!m) return false;
-    m.setLatLng([numero(pos && pos.lat, 'lat'), numero(pos && pos.lng, 'lng')]);
     return true;
   });
   // The ignition colour of a vehicle without its own icon: "gray", "green" or "red".

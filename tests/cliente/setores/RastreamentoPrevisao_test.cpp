@@ -22,12 +22,17 @@
 #include "cliente/setores/uPrevisaoSetores.h"
 #include "cliente/som/uSom.h"
 #include "cliente/setores/unRastreamentoPrevisao.h"
+#include "cliente/setores/unRastreamentoPrevisaoSetor.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/cliente/rastreamento/suporte_som.h"
 #include "tests/cliente/setores/suporte_previsao.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/programa_servidor.h"
+#include "cliente/rastreamento/uProcessarEventosVeiculos.h"
+#include "plataforma/stomp/cliente_stomp.h"
 
 namespace {
 
@@ -73,7 +78,8 @@ protected:
                      });
     tela->resize(900, 700);
     tela->show();
-    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->MapaPronto() && !tela->Carregando(); }, 60s));
+    ASSERT_TRUE(
+        teste_cliente::Aguardar([&] { return tela->MapaPronto() && !tela->Carregando() && tela->Registrado(); }, 60s));
   }
   struct TChamada {
     QString funcao;
@@ -376,6 +382,144 @@ TEST_F(TelaRastreamentoPrevisao, AlarmeNovoDaCorridaAlertaESoaUmaVez) {
   alarme(810003, 999999, plataforma::Agora());  // a run the grid lacks
   EXPECT_EQ(alertas(), antes + 1);
   EXPECT_EQ(tocados.size(), 1u);
+}
+
+// A pending alarm is announced once per code (then known) and reaches the run's open forecast
+// sector screen; the selection, the menu's map actions and one map switch that stays switched.
+TEST_F(TelaRastreamentoPrevisao, AlarmePendenteUmaVezSelecaoMenuETrocaDeMapa) {
+  fs::create_directories(pasta / "satelite");
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Mapa", "TilesSatelite", (pasta / "satelite").string());
+    dat.Salvar();
+  }
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), true, dm->EventosChat());
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 300ms;
+  const auto alertas = [] {
+    int n = 0;
+    for (auto* w : QApplication::topLevelWidgets())
+      if (qobject_cast<cliente::alarmes::TfrmAlertaAlarme*>(w)) ++n;
+    return n;
+  };
+  sdb::TAlarme a;
+  a.Codigo = 810101;
+  a.CodigoVeiculo = 7;
+  a.CodigoSetorCumprimento = kA;
+  a.DataHora = plataforma::Agora();
+  a.Descricao = "Parada longa";
+  a.Alerta = true;
+  const int antes = alertas();
+  tela->MontarAlarmes(a);
+  EXPECT_EQ(alertas(), antes + 1);
+  EXPECT_EQ(tela->IndiceAlarme(810101), 0);
+  tela->MontarAlarmes(a);  // known now
+  EXPECT_EQ(alertas(), antes + 1);
+  EXPECT_EQ(tela->IndiceAlarme(999), -1);
+
+  // A click on run A's row: the balloon closed, the run selected; resting there selects it on the page.
+  ASSERT_TRUE(Linha(kA));
+  const int linha = tela->cdsSetores.NumeroRegistro() - 1;
+  chamadas.clear();
+  tela->grdSetores->setCurrentIndex(tela->grdSetores->model()->index(linha, 1));
+  tela->grdSetoresCellClick();
+  EXPECT_EQ(tela->SetorSelecionado, kA);
+  EXPECT_EQ(tela->CumprimentoSelecionado, kA);
+  ASSERT_FALSE(chamadas.empty());
+  EXPECT_EQ(chamadas.front().funcao, "closeInfo");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] {
+    for (const auto& c : chamadas)
+      if (c.funcao == "selecionarSetor" && c.argumentos[0].toInt() == kA) return true;
+    return false;
+  }));
+  {
+    auto f = tela->Pagina()->Chamar("estadoPrevisao", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    EXPECT_EQ(QJsonDocument::fromJson(f.result().toUtf8()).object()["selecionado"].toInt(), kA);
+  }
+  // The menu: "Zoom" and "Abrir Setor" with a selected run; "Zoom" fits its sector, "Visualizar
+  // Todos" all of them.
+  tela->pmMenuPopup();
+  EXPECT_TRUE(tela->miZoomSetor->isVisible());
+  EXPECT_TRUE(tela->actAbrirSetor->isVisible());
+  chamadas.clear();
+  tela->miZoomSetorClick();
+  tela->miVisualizarTodosClick();
+  ASSERT_EQ(chamadas.size(), 2u);
+  const auto sw = [](const TChamada& c) { return c.argumentos[0].toObject()["sw"].toObject()["lng"].toDouble(); };
+  EXPECT_EQ(chamadas[0].funcao, "zoomBounds");
+  EXPECT_EQ(chamadas[1].funcao, "zoomBounds");
+  EXPECT_NEAR(sw(chamadas[0]), -46.6, 1e-6);  // run A's square
+  EXPECT_LE(sw(chamadas[1]), -46.6 + 1e-6);
+  // The address search works on the selected run's operation.
+  EXPECT_EQ(tela->CodigoOperacao, static_cast<int>(tela->cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro()));
+
+  // One click switches the map once; a later page report does not flip it again.
+  const char tipo = tela->TipoMapa();
+  tela->btTrocaMapaClick();
+  EXPECT_NE(tela->TipoMapa(), tipo);
+  tela->AtivarBrowser("google");
+  tela->AtivarBrowser("maplink");
+  EXPECT_NE(tela->TipoMapa(), tipo);
+}
+
+// Pushed partials through the real road: sent to "DBClient" on the suite's broker as the
+// processing server sends them, relayed by PonteCliente to the session and handed by the client's
+// event pump to the screen.
+class TelaRastreamentoPrevisaoBroker : public TelaRastreamentoPrevisao {
+protected:
+  const char* Nome() const override { return "cli_rastreamento_previsao_broker"; }
+  bool PonteCompartilhada() const override { return false; }
+  bool PonteComBroker() const override { return true; }
+  void PrepararBanco() override {
+    broker = std::make_unique<teste::BrokerPrivado>("cli_previsao_amq");
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
+    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.GravarTexto("ActiveMQ", "Identificador", "PonteClientePrevisao");
+    dat.Salvar();
+  }
+  void TearDown() override {
+    if (dm) dm->DefinirBombaEventos(nullptr);
+    if (HasFailure()) std::fprintf(stderr, "%s\n", teste_dbc::TodosOsLogs(pastaServidor).c_str());
+    TelaRastreamentoPrevisao::TearDown();
+    broker.reset();
+  }
+  std::unique_ptr<teste::BrokerPrivado> broker;
+};
+
+TEST_F(TelaRastreamentoPrevisaoBroker, ParciaisEnviadosAoDBClientChegamALinha) {
+  // Run A's vehicle active on its sector: the server sends a sector's partials to the sessions of
+  // its active vehicles.
+  Executar(
+      "UPDATE OR INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, DATAHORA_ATIVACAO) "
+      "VALUES (81001, 1, " +
+      std::to_string(kA) + ", 7, " + teste_setores::Momento(kHoje + 0.25) + ") MATCHING (CODIGO)");
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais("norvale"));
+  plataforma::stomp::ClienteStomp servidor;
+  servidor.Conectar("127.0.0.1", broker->Porta(), cred.LerTexto("ActiveMQ", "Login"),
+                    cred.LerTexto("ActiveMQ", "Senha"));
+  const nlohmann::json item = {{"CodigoSetor", kA},          {"CodigoSetorCumprimento", kA},
+                               {"Parcial1_Fechada", "True"}, {"Parcial2_Fechada", "True"},
+                               {"Parcial1_Distancia", 1300}, {"DistanciaPercorrida", 2600},
+                               {"TempoExecutado", 2.0 / 24}};
+  // As the processing server writes them (Booleans as text). Sent again until it arrives: the
+  // session takes pushes from its registration on.
+  const auto chegou = [&] {
+    return Linha(kA) && std::abs(tela->cdsSetores.ValorCampo("DistPerc").ComoDecimal() - 2.6) < 1e-9;
+  };
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        servidor.Enviar("/topic/norvale.DBClient",
+                        {{"Sender", "ServidorProcessos"}, {"Funcao", "AtualizarParciais"}, {"TopicoResposta", "Teste"}},
+                        nlohmann::json{{"Item", item}}.dump());
+        return teste_cliente::Aguardar(chegou, 7s);
+      },
+      60s));
+  EXPECT_EQ(Campo("ParcialAtual"), "3ª");
+  EXPECT_DOUBLE_EQ(tela->cdsSetores.ValorCampo("PorcDist").ComoDecimal(), 50);
 }
 
 }  // namespace
