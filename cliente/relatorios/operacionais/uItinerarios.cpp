@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cliente/base/uCategoriasPedagio.h"
 #include "cliente/relatorios/operacionais/uPeriodoVisitas.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "plataforma/tabelas/filtro.h"
@@ -113,6 +114,46 @@ std::vector<TDateTime> DatasSemanais(TDateTime dataInicial, TDateTime fim, int d
 
 TDateTime NaData(TDateTime instante, TDateTime data) { return std::floor(data) + (instante - std::floor(instante)); }
 
+std::vector<tabelas::DefCampo> CamposCopiasParadas(const std::vector<tabelas::DefCampo>& paradas) {
+  std::vector<tabelas::DefCampo> r;
+  for (const auto& c : paradas) {
+    if (c.Calculado || c.Nome == "SELECIONADO") continue;
+    auto copia = c;
+    copia.Chave = false;
+    r.push_back(std::move(copia));
+  }
+  r.push_back({.Nome = "Ordem", .Tipo = tabelas::TipoCampo::Inteiro});
+  return r;
+}
+
+void PopularParadas(tabelas::Tabela& paradas, tabelas::Tabela& copias, int32_t ordem, std::optional<TDateTime> data) {
+  // Each copy field's source column and whether it takes the date, looked up once.
+  struct Coluna {
+    std::string Nome;
+    int Origem;
+    bool NaData;
+  };
+  std::vector<Coluna> colunas;
+  for (const auto& c : copias.Campos()) {
+    if (c.Nome == "Ordem") continue;
+    const int origem = paradas.IndiceCampo(c.Nome);
+    if (origem < 0) continue;
+    colunas.push_back({c.Nome, origem, data && (c.Nome == "DATAHORA_CHEGADA" || c.Nome == "DATAHORA_SAIDA")});
+  }
+  for (paradas.Primeiro(); !paradas.Eof(); paradas.Proximo()) {
+    copias.Acrescentar();
+    for (const auto& c : colunas) {
+      const auto& v = paradas.ValorCampo(c.Origem);
+      if (c.NaData && !v.Nulo())
+        copias.DefinirValor(c.Nome, NaData(v.ComoDecimal(), *data));
+      else
+        copias.DefinirValor(c.Nome, v);
+    }
+    copias.DefinirValor("Ordem", ordem);
+    copias.Gravar();
+  }
+}
+
 std::string TextoInstrucao(std::string instrucao) {
   static const std::string marca = "<div class=\"google_impnote\">";
   if (const auto p = instrucao.find(marca); p != std::string::npos) instrucao.replace(p, marca.size(), " - ");
@@ -136,24 +177,8 @@ void Contar(TContagem& c, const TParada& p) {
 }
 
 std::string TextoCategoria(int32_t categoria) {
-  static const char* const kTextos[] = {
-      "Motocicletas, motonetas e bicicletas a motor",
-      "Automóvel, caminhoneta e furgão (dois eixos simples)",
-      "Automóvel, caminhoneta com semi-reboque (três eixos simples)",
-      "Automóvel, caminhoneta com reboque (quatro eixos simples)",
-      "Ônibus (dois eixos duplos)",
-      "Ônibus com reboque (três eixos duplos)",
-      "Caminhão leve, furgão e cavalo mecânico (dois eixos duplos)",
-      "Caminhão, caminhão trator e cavalo mecânico com semi-reboque (três eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (quatro eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (cinco eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (seis eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (sete eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (oito eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (nove eixos duplos)",
-  };
-  if (categoria < 1 || categoria > static_cast<int32_t>(std::size(kTextos))) return "";
-  return kTextos[categoria - 1];
+  if (categoria < 1 || categoria > static_cast<int32_t>(kQuantidadeCategoriasPedagio)) return "";
+  return kCategoriasPedagio[categoria - 1];
 }
 
 std::string NomeFonte(TFonteTempo fonte, const std::string& tipoItinerario) {

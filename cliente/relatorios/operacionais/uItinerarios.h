@@ -11,6 +11,7 @@
 
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/formatos.h"
+#include "plataforma/tabelas/tabela.h"
 
 namespace cliente::itinerarios {
 
@@ -63,6 +64,15 @@ std::vector<TDateTime> DatasSemanais(TDateTime dataInicial, TDateTime fim, int d
 
 // The instant's time of day on `data`'s date.
 TDateTime NaData(TDateTime instante, TDateTime data);
+
+// The stop copies' fields: the stops' own but the check column and the computed ones, then
+// Ordem (the repetition number).
+std::vector<tabelas::DefCampo> CamposCopiasParadas(const std::vector<tabelas::DefCampo>& paradas);
+
+// Appends every stop of `paradas`, in its order, to `copias` (made with CamposCopiasParadas) with
+// Ordem; with a date, the arrival and departure keep their time of day on that date.
+void PopularParadas(tabelas::Tabela& paradas, tabelas::Tabela& copias, int32_t ordem,
+                    std::optional<TDateTime> data = std::nullopt);
 
 // The first "<div class="google_impnote">" of an instruction becomes " - ".
 std::string TextoInstrucao(std::string instrucao);

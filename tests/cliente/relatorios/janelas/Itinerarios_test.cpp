@@ -123,6 +123,48 @@ TEST(Itinerarios, DatasDoSemanalEParadasNasDatas) {
   EXPECT_DOUBLE_EQ(it::NaData(chegada, fev1 + 14), CodificarDataHora(2011, 2, 15, 14, 30));
 }
 
+TEST(Itinerarios, CopiasDasParadasPorData) {
+  // Two stops as the stop table gives them, the check column and a computed one among the fields.
+  tabelas::Tabela paradas;
+  paradas.CriarLocal({{.Nome = "CODIGO", .Tipo = TipoCampo::Inteiro, .Chave = true},
+                      {.Nome = "POSICAO", .Tipo = TipoCampo::Inteiro},
+                      {.Nome = "SELECIONADO", .Tipo = TipoCampo::Texto, .Tamanho = 1},
+                      {.Nome = "DATAHORA_CHEGADA", .Tipo = TipoCampo::DataHora},
+                      {.Nome = "DATAHORA_SAIDA", .Tipo = TipoCampo::DataHora},
+                      {.Nome = "CHEGADA", .Tipo = TipoCampo::Texto, .Tamanho = 20, .Calculado = true}});
+  paradas.DefinirRegistrarAlteracoes(false);
+  const TDateTime fev1 = CodificarData(2011, 2, 1);
+  for (int i = 0; i < 2; ++i) {
+    paradas.Acrescentar();
+    paradas.DefinirValor("CODIGO", 10 + i);
+    paradas.DefinirValor("POSICAO", i);
+    paradas.DefinirValor("DATAHORA_CHEGADA", CodificarDataHora(2010, 5, 3, 8 + i, 30));
+    if (i == 0) paradas.DefinirValor("DATAHORA_SAIDA", CodificarDataHora(2010, 5, 3, 8, 45));
+    paradas.Gravar();
+  }
+  const auto campos = it::CamposCopiasParadas(paradas.Campos());
+  std::vector<std::string> nomes;
+  for (const auto& c : campos) nomes.push_back(c.Nome);
+  EXPECT_EQ(nomes, (std::vector<std::string>{"CODIGO", "POSICAO", "DATAHORA_CHEGADA", "DATAHORA_SAIDA", "Ordem"}));
+  tabelas::Tabela copias;
+  copias.CriarLocal(campos);
+  copias.DefinirRegistrarAlteracoes(false);
+  const auto datas = it::DatasSemanais(fev1, CodificarData(2011, 2, 28) + CodificarHora(23, 59, 0), 2);
+  for (size_t k = 0; k < datas.size(); ++k) it::PopularParadas(paradas, copias, static_cast<int32_t>(k + 1), datas[k]);
+  it::PopularParadas(paradas, copias, 0);
+  ASSERT_EQ(copias.QuantidadeRegistros(), 10);
+  copias.IrParaRegistro(7);  // the fourth date's first stop
+  EXPECT_EQ(copias.ValorCampo("Ordem").ComoInteiro(), 4);
+  EXPECT_EQ(copias.ValorCampo("CODIGO").ComoInteiro(), 10);
+  EXPECT_DOUBLE_EQ(copias.ValorCampo("DATAHORA_CHEGADA").ComoDecimal(), CodificarDataHora(2011, 2, 22, 8, 30));
+  EXPECT_DOUBLE_EQ(copias.ValorCampo("DATAHORA_SAIDA").ComoDecimal(), CodificarDataHora(2011, 2, 22, 8, 45));
+  copias.IrParaRegistro(8);
+  EXPECT_TRUE(copias.ValorCampo("DATAHORA_SAIDA").Nulo()) << "an empty departure stays empty";
+  copias.IrParaRegistro(9);  // without a date: as they are
+  EXPECT_EQ(copias.ValorCampo("Ordem").ComoInteiro(), 0);
+  EXPECT_DOUBLE_EQ(copias.ValorCampo("DATAHORA_CHEGADA").ComoDecimal(), CodificarDataHora(2010, 5, 3, 8, 30));
+}
+
 TEST(Itinerarios, ContagemDasParadas) {
   const double h = 1.0 / 24;
   const it::TParada paradas[] = {
