@@ -4,20 +4,17 @@
 // the client names, and the deleted ones stay out.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
-#include "plataforma/tabelas/tabela.h"
-#include "tests/cliente/base/qt_suporte.h"
-#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/relatorios/janelas/suporte_tabelas_relatorio.h"
 
 namespace {
 
-class ItinerariosTabelas : public teste_cli::Nucleo {
+class ItinerariosTabelas : public teste_janelas::TabelasRelatorio {
 protected:
   const char* Nome() const override { return "cli_itinerarios_tabelas"; }
-  bool PonteCompartilhada() const override { return true; }
+  int EmpresaAlheia() const override { return 92090; }
   void PrepararBanco() override {
     teste_cli::ExecutarLote(
         texto,
@@ -86,33 +83,6 @@ protected:
             "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES "
             "(92055, 1, 92059) MATCHING (CODIGO)",
         });
-  }
-  void SetUp() override {
-    Nucleo::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(EntrarComo("ADMIN"));
-  }
-  // The table opened with the parameters given, CODIGOEMPRESA naming the other company (the
-  // server puts the session's in its place).
-  struct Par {
-    const char* nome;
-    int64_t valor;
-  };
-  std::unique_ptr<tabelas::Tabela> Abrir(const std::string& nome, std::vector<Par> pars = {}) {
-    auto t = std::make_unique<tabelas::Tabela>(nome, dm->RemoteAdapterRelatorios());
-    t->DefinirParametro("CODIGOEMPRESA", 92090);
-    for (const auto& p : pars) t->DefinirParametro(p.nome, p.valor);
-    t->Abrir();
-    return t;
-  }
-  static std::vector<std::string> Coluna(tabelas::Tabela& t, const char* campo) {
-    std::vector<std::string> r;
-    for (t.Primeiro(); !t.Eof(); t.Proximo()) r.push_back(t.ValorCampo(campo).ComoTexto());
-    return r;
-  }
-  static std::set<std::string> Conjunto(tabelas::Tabela& t, const char* campo) {
-    const auto v = Coluna(t, campo);
-    return {v.begin(), v.end()};
   }
 };
 TESTE_CLI_COMPARTILHADA(ItinerariosTabelas);
