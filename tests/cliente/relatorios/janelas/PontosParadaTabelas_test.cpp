@@ -159,6 +159,17 @@ TEST_F(PontosParadaTabelas, SetoresEJanelas) {
   }
 }
 
+TEST_F(PontosParadaTabelas, VeiculosEOperacoesDoUsuario) {
+  auto v = Abrir("RelPontosDeParada.Veiculos", {{"CODIGOUSUARIO", 1}});
+  ASSERT_TRUE(v->Localizar("IDENTIFICADOR;CODIGOOPERACAO", {std::string("030"), 1}));
+  EXPECT_EQ(v->ValorCampo("SELECIONADO").ComoTexto(), "F");
+  EXPECT_EQ(v->ValorCampo("GRUPOCONTROLE").ComoTexto(), "FROTA DEMONSTRACAO");
+  EXPECT_EQ(v->ValorCampo("OPERACAO").ComoTexto(), "OPERACAO DEMONSTRACAO");
+  EXPECT_FALSE(v->Localizar("IDENTIFICADOR", {std::string("Q92")}));
+  auto o = Abrir("RelPontosDeParada.ListarOperacoesControle", {{"CODIGOUSUARIO", 1}});
+  EXPECT_TRUE(o->Localizar("CODIGO", {1}));
+}
+
 TEST_F(PontosParadaTabelas, EventosInicioAnteriorEHistorico) {
   {
     auto t = Abrir("RelPontosDeParadas.Eventos",
