@@ -5,6 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "cliente/relatorios/comum/uPeriodoRelatorio.h"
+#include "cliente/relatorios/operacionais/uTextosVisitas.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/filtro.h"
+
 namespace cliente::pontosparada {
 
 namespace {
@@ -156,6 +161,72 @@ std::string FormatarPermanencia(double dias) {
   const auto ms = static_cast<int64_t>(std::llround(dias * 86400000.0));
   const int64_t segundos = ms / 1000;
   return fmt::format("{:02}:{:02}:{:02}", segundos / 3600, segundos / 60 % 60, segundos % 60);
+}
+
+TVerificacao VerificarPedido(const TPedido& p) {
+  using relatorios::LerData;
+  using relatorios::LerHora;
+  TVerificacao v;
+  const auto falha = [&](const char* mensagem, const char* campo) {
+    v.Mensagem = mensagem;
+    v.Campo = campo;
+    return v;
+  };
+  TDateTime di = 0, df = 0, hi = 0, hf = 0;
+  if (p.NoDia) {
+    const auto dia = LerData(p.Dia);
+    if (!dia) return falha("Data Inválida!", "edtDataVisita");
+    const auto a = LerHora(p.HoraInicio);
+    if (!a) return falha("Horário de Início é inválido", "EdtHoraInicioVisita");
+    const auto b = LerHora(p.HoraFim);
+    if (!b) return falha("Horário Fim é inválido", "EdtHoraTerminoVisita");
+    di = df = *dia;
+    if (*a > *b) df += 1;
+    hi = *a;
+    hf = *b;
+  } else {
+    const auto a = LerData(p.DataInicial);
+    if (!a) return falha("Data inicial inválida!", "edtDataInicial");
+    const auto ha = LerHora(p.HoraInicial);
+    if (!ha) return falha("Horário de Início é inválido", "EdtHoraInicial");
+    const auto b = LerData(p.DataFinal);
+    if (!b) return falha("Data final inválida!", "edtDataFinal");
+    const auto hb = LerHora(p.HoraFinal);
+    if (!hb) return falha("Horário Fim é inválido", "EdtHoraFinal");
+    if (*a > *b) return falha("Data inicial não pode ser maior do que a data final!", "edtDataInicial");
+    if (*a == *b && *ha > *hb)
+      return falha("O horário de início não pode ser maior que o horário de fim da pesquisa", "EdtHoraInicial");
+    di = *a;
+    df = *b;
+    hi = *ha;
+    hf = *hb;
+  }
+  if (!p.VeiculoSelecionado) return falha("É obrigatório selecionar pelo menos um veículo!", "grdVeiculos");
+  if (!p.Vigencia && !p.Dentro && !p.Fora)
+    return falha("É necessário marcar pelo menos um parâmetro de busca!", "chkVigenciaSetor");
+  const auto minimo = LerHora(p.ParadaMinima);
+  if (!minimo) return falha("O tempo de parada mínima está incorreto!", "EdtPermanencia");
+  v.Inicio = std::floor(di) + hi;
+  v.Fim = std::floor(df) + hf;
+  v.Minimo = *minimo;
+  return v;
+}
+
+THabilitacao HabilitarParametrosBusca(bool vigencia, bool dentro, bool fora) {
+  return {.Vigencia = !dentro && !fora, .Dentro = !vigencia, .Fora = !vigencia};
+}
+
+std::string FiltroVeiculos(int32_t operacao, const std::string& busca) {
+  const std::string porOperacao = operacao > 0 ? "CODIGOOPERACAO = " + std::to_string(operacao) : "";
+  if (busca.empty()) return porOperacao;
+  const std::string q = tabelas::CitarContem(busca);
+  const std::string texto =
+      "(PLACA LIKE " + q + " OR IDENTIFICADOR LIKE " + q + " OR VEICULO LIKE " + q + " OR EMPRESA LIKE " + q + ")";
+  return porOperacao.empty() ? texto : porOperacao + " AND " + texto;
+}
+
+std::string TextoTurno(const std::string& operacao, const std::string& periodo) {
+  return visitas::Cortado(operacao, 15) + " - " + periodo;
 }
 
 }  // namespace cliente::pontosparada

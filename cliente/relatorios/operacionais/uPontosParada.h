@@ -94,4 +94,38 @@ void TotalizarParadas(std::vector<TTotal>& totais, const std::vector<TParada>& p
 // Hours (whole days included), minutes and seconds, each of at least two digits: 26:05:09.
 std::string FormatarPermanencia(double dias);
 
+// What "Visualizar" reads of the window.
+struct TPedido {
+  bool NoDia = true;                                           // "No dia de", else "No período de"
+  std::string Dia, HoraInicio, HoraFim;                        // "No dia de"
+  std::string DataInicial, HoraInicial, DataFinal, HoraFinal;  // "No período de"
+  bool VeiculoSelecionado = false;
+  bool Vigencia = false, Dentro = false, Fora = false;
+  std::string ParadaMinima = "00:00:00";
+};
+
+struct TVerificacao {
+  std::string Mensagem;  // empty: every check passed
+  std::string Campo;     // the field the window focuses
+  TDateTime Inicio = 0, Fim = 0;
+  double Minimo = 0;  // the minimum stop, days
+};
+
+// The checks of "Visualizar" in their order; when all pass, the run's period (the day form's end
+// on the next day when its start hour is later) and minimum stop.
+TVerificacao VerificarPedido(const TPedido& p);
+
+struct THabilitacao {
+  bool Vigencia = false, Dentro = false, Fora = false;
+};
+// The validity option is open only with inside and outside unchecked; those two only without it.
+THabilitacao HabilitarParametrosBusca(bool vigencia, bool dentro, bool fora);
+
+// The vehicle list's filter: the operation's (0 "TODAS": any) vehicles whose plate, identifier,
+// description or company holds the text; empty: no filter.
+std::string FiltroVeiculos(int32_t operacao, const std::string& busca);
+
+// A shift's caption: the operation's first 15 characters, " - " and the shift's name.
+std::string TextoTurno(const std::string& operacao, const std::string& periodo);
+
 }  // namespace cliente::pontosparada

@@ -8,6 +8,7 @@
 
 #include "cliente/relatorios/operacionais/uPontosParada.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/tabela.h"
 
 namespace {
 
@@ -188,6 +189,105 @@ TEST(PontosParada, HistoricoTotaisETexto) {
   for (const auto& c : {Caso{1.5, "36:00:00"}, Caso{0, "00:00:00"}, Caso{7 * kMinuto, "00:07:00"},
                         Caso{1 + CodificarHora(2, 5, 9), "26:05:09"}})
     EXPECT_EQ(pp::FormatarPermanencia(c.dias), c.texto) << c.dias;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PontosParada, VerificacoesDaJanela) {
+  pp::TPedido base;
+  base.Dia = "16/02/2011";
+  base.HoraInicio = "22:00";
+  base.HoraFim = "06:00";
+  base.VeiculoSelecionado = true;
+  base.Fora = true;
+  base.ParadaMinima = "00:10:00";
+  struct Caso {
+    const char* nome;
+    void (*mudar)(pp::TPedido&);
+    const char *mensagem, *campo;
+  };
+  const Caso casos[] = {
+      {"bad day", [](pp::TPedido& p) { p.Dia = "31/02/2011"; }, "Data Inválida!", "edtDataVisita"},
+      {"bad end hour", [](pp::TPedido& p) { p.HoraFim = "24:30"; }, "Horário Fim é inválido", "EdtHoraTerminoVisita"},
+      {"range, later start on the same date",
+       [](pp::TPedido& p) {
+         p.NoDia = false;
+         p.DataInicial = p.DataFinal = "16/02/2011";
+         p.HoraInicial = "10:00";
+         p.HoraFinal = "09:00";
+       },
+       "O horário de início não pode ser maior que o horário de fim da pesquisa", "EdtHoraInicial"},
+      {"no vehicle", [](pp::TPedido& p) { p.VeiculoSelecionado = false; },
+       "É obrigatório selecionar pelo menos um veículo!", "grdVeiculos"},
+      {"no option", [](pp::TPedido& p) { p.Fora = false; }, "É necessário marcar pelo menos um parâmetro de busca!",
+       "chkVigenciaSetor"},
+      {"bad minimum", [](pp::TPedido& p) { p.ParadaMinima = "00:99:00"; }, "O tempo de parada mínima está incorreto!",
+       "EdtPermanencia"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto p = base;
+    c.mudar(p);
+    const auto v = pp::VerificarPedido(p);
+    EXPECT_EQ(v.Mensagem, c.mensagem);
+    EXPECT_EQ(v.Campo, c.campo);
+  }
+  const auto v = pp::VerificarPedido(base);
+  EXPECT_EQ(v.Mensagem, "");
+  EXPECT_DOUBLE_EQ(v.Inicio, CodificarDataHora(2011, 2, 16, 22));
+  EXPECT_DOUBLE_EQ(v.Fim, CodificarDataHora(2011, 2, 17, 6)) << "22:00 to 06:00 runs to the next day";
+  EXPECT_NEAR(v.Minimo, 10 * kMinuto, 1e-12);
+
+  // The validity option only with inside and outside unchecked, and the reverse.
+  const auto h1 = pp::HabilitarParametrosBusca(false, true, true);
+  EXPECT_FALSE(h1.Vigencia);
+  EXPECT_TRUE(h1.Dentro && h1.Fora);
+  const auto h2 = pp::HabilitarParametrosBusca(false, false, false);
+  EXPECT_TRUE(h2.Vigencia && h2.Dentro && h2.Fora);
+  const auto h3 = pp::HabilitarParametrosBusca(true, false, false);
+  EXPECT_TRUE(h3.Vigencia);
+  EXPECT_FALSE(h3.Dentro || h3.Fora);
+
+  // The vehicle search run by the table engine: a quote and a "%" stay letters.
+  tabelas::Tabela t;
+  t.CriarLocal({{.Nome = "CODIGOOPERACAO", .Tipo = tabelas::TipoCampo::Inteiro},
+                {.Nome = "PLACA", .Tipo = tabelas::TipoCampo::Texto, .Tamanho = 10},
+                {.Nome = "IDENTIFICADOR", .Tipo = tabelas::TipoCampo::Texto, .Tamanho = 10},
+                {.Nome = "VEICULO", .Tipo = tabelas::TipoCampo::Texto, .Tamanho = 250},
+                {.Nome = "EMPRESA", .Tipo = tabelas::TipoCampo::Texto, .Tamanho = 20}});
+  t.DefinirRegistrarAlteracoes(false);
+  const struct {
+    int operacao;
+    const char *placa, *veiculo;
+  } linhas[] = {{3, "AAA0001", "D'OESTE 1"}, {3, "AAA0002", "NORTE"}, {4, "AAA0003", "D'OESTE 2"}};
+  for (const auto& l : linhas) {
+    t.Acrescentar();
+    t.DefinirValor("CODIGOOPERACAO", l.operacao);
+    t.DefinirValor("PLACA", std::string(l.placa));
+    t.DefinirValor("IDENTIFICADOR", std::string("X"));
+    t.DefinirValor("VEICULO", std::string(l.veiculo));
+    t.DefinirValor("EMPRESA", std::string("DEMO"));
+    t.Gravar();
+  }
+  struct Busca {
+    int operacao;
+    const char* texto;
+    std::vector<std::string> placas;
+  };
+  for (const auto& b : {Busca{0, "", {"AAA0001", "AAA0002", "AAA0003"}}, Busca{3, "", {"AAA0001", "AAA0002"}},
+                        Busca{3, "D'OESTE", {"AAA0001"}}, Busca{0, "D'OESTE", {"AAA0001", "AAA0003"}},
+                        Busca{0, "%", {}}, Busca{4, "0003", {"AAA0003"}}}) {
+    SCOPED_TRACE(b.texto);
+    const auto filtro = pp::FiltroVeiculos(b.operacao, b.texto);
+    t.DefinirFiltro(filtro);
+    t.DefinirFiltrado(!filtro.empty());
+    std::vector<std::string> placas;
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) placas.push_back(t.ValorCampo("PLACA").ComoTexto());
+    EXPECT_EQ(placas, b.placas);
+  }
+  EXPECT_EQ(pp::TextoTurno("OPERAÇÃO DE COLETA NORTE", "MANHÃ"), "OPERAÇÃO DE COL - MANHÃ");
 }
 
 }  // namespace
