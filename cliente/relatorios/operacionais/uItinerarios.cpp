@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cliente/base/uCategoriasPedagio.h"
+#include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/operacionais/uPeriodoVisitas.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "plataforma/tabelas/filtro.h"
@@ -276,6 +277,43 @@ std::string TextoDistanciaAcumulada(const TParadaImpressa& p) {
 std::string TextoTempoAcumulado(const TParadaImpressa& p) {
   if (p.TempoAcumulado == 0) return "";
   return TextoDuracao(p.TempoAcumulado + p.Permanencia);
+}
+
+TOpcoesRelatorio OpcoesLidas(TOpcoesRelatorio salvas) {
+  if (!salvas.Itinerario && !salvas.Resumo && !salvas.Instrucoes) salvas.Itinerario = salvas.Resumo = true;
+  return salvas;
+}
+
+std::string VerificarHora(const std::string& hora) {
+  return relatorios::LerHora(hora) ? "" : "Hora está em formato inválido";
+}
+
+TPeriodo ValidarPeriodos(const std::string& dataInicial, const std::string& horaInicial, const std::string& dataFinal,
+                         const std::string& horaFinal) {
+  TPeriodo p;
+  const auto di = relatorios::LerData(dataInicial), df = relatorios::LerData(dataFinal);
+  const auto hi = relatorios::LerHora(horaInicial), hf = relatorios::LerHora(horaFinal);
+  if (!di || !df || !hi || !hf) return p;
+  p.Inicio = *di + *hi;
+  p.Fim = *df + *hf;
+  if (p.Inicio > p.Fim) {
+    p.Mensagem = "Período Inicial não pode ser maior que o Período Final!";
+    return p;
+  }
+  p.Valido = true;
+  return p;
+}
+
+std::string VerificarImpressao(const TPedidoImpressao& p, bool& imprime) {
+  imprime = false;
+  if (!p.VeiculoMarcado) return "Selecione pelo menos um veículo para visualizar o relatório";
+  if (!p.Periodo.Valido) return p.Periodo.Mensagem;
+  if (p.ItinerariosListados == 0) return "Escolha pelo menos um itinerário para imprimir.";
+  if (!p.Opcoes.Itinerario && !p.Opcoes.Resumo && !p.Opcoes.Instrucoes)
+    return "Escolha pelo menos uma das opções entre \"Itinerário\", \"Resumo\" e \"Instruções\".";
+  if (p.ItinerariosMarcados == 0) return "Escolha pelo menos um itinerário para imprimir.";
+  imprime = true;
+  return "";
 }
 
 }  // namespace cliente::itinerarios

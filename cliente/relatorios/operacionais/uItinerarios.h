@@ -152,4 +152,33 @@ std::string TextoIntervalo(const TParadaImpressa& p, const TParadaImpressa& ante
 std::string TextoDistanciaAcumulada(const TParadaImpressa& p);
 std::string TextoTempoAcumulado(const TParadaImpressa& p);
 
+// The three report boxes as saved; all three off reads "Itinerário" and "Resumo".
+struct TOpcoesRelatorio {
+  bool Itinerario = true, Resumo = true, Instrucoes = false;
+};
+TOpcoesRelatorio OpcoesLidas(TOpcoesRelatorio salvas);
+
+// "Hora está em formato inválido" for an hour that does not read; empty otherwise.
+std::string VerificarHora(const std::string& hora);
+
+struct TPeriodo {
+  bool Valido = false;
+  std::string Mensagem;  // shown when the start is after the end
+  TDateTime Inicio = 0, Fim = 0;
+};
+// The period of the four fields; a field that does not read makes it invalid without a message.
+TPeriodo ValidarPeriodos(const std::string& dataInicial, const std::string& horaInicial, const std::string& dataFinal,
+                         const std::string& horaFinal);
+
+// What "Visualizar" checks before it prints.
+struct TPedidoImpressao {
+  bool VeiculoMarcado = false;
+  TPeriodo Periodo;
+  int ItinerariosListados = 0, ItinerariosMarcados = 0;
+  TOpcoesRelatorio Opcoes;
+};
+// The first check that fails, as its message ("" with an invalid period, which says nothing, or
+// when everything passes); `imprime` tells whether the print goes on.
+std::string VerificarImpressao(const TPedidoImpressao& p, bool& imprime);
+
 }  // namespace cliente::itinerarios

@@ -295,4 +295,60 @@ TEST(Itinerarios, TextosDasParadas) {
   EXPECT_EQ(it::TextoInstrucao("Vire à direita"), "Vire à direita");
 }
 
+TEST(Itinerarios, VerificacoesEOpcoes) {
+  EXPECT_EQ(it::VerificarHora("25:00"), "Hora está em formato inválido");
+  EXPECT_EQ(it::VerificarHora("23:59"), "");
+  const auto invertido = it::ValidarPeriodos("17/02/2011", "08:00", "16/02/2011", "18:00");
+  EXPECT_FALSE(invertido.Valido);
+  EXPECT_EQ(invertido.Mensagem, "Período Inicial não pode ser maior que o Período Final!");
+  const auto ruim = it::ValidarPeriodos("16/02/2011", "8h", "16/02/2011", "18:00");
+  EXPECT_FALSE(ruim.Valido);
+  EXPECT_EQ(ruim.Mensagem, "") << "a field that does not read says nothing";
+  const auto bom = it::ValidarPeriodos("16/02/2011", "08:00", "22/02/2011", "18:00");
+  ASSERT_TRUE(bom.Valido);
+  EXPECT_DOUBLE_EQ(bom.Fim, CodificarDataHora(2011, 2, 22, 18));
+
+  const auto lidas = it::OpcoesLidas({false, false, false});
+  EXPECT_TRUE(lidas.Itinerario && lidas.Resumo);
+  EXPECT_FALSE(lidas.Instrucoes);
+  EXPECT_TRUE(it::OpcoesLidas({false, false, true}).Instrucoes);
+  EXPECT_FALSE(it::OpcoesLidas({false, false, true}).Resumo);
+
+  it::TPedidoImpressao p{true, bom, 2, 1, {true, false, false}};
+  struct Caso {
+    const char* nome;
+    void (*mudar)(it::TPedidoImpressao&);
+    const char* mensagem;
+    bool imprime;
+  };
+  const Caso casos[] = {
+      {"everything", [](it::TPedidoImpressao&) {}, "", true},
+      {"no vehicle", [](it::TPedidoImpressao& x) { x.VeiculoMarcado = false; },
+       "Selecione pelo menos um veículo para visualizar o relatório", false},
+      {"start after end",
+       [](it::TPedidoImpressao& x) {
+         x.Periodo.Valido = false;
+         x.Periodo.Mensagem = "M";
+       },
+       "M", false},
+      {"none listed", [](it::TPedidoImpressao& x) { x.ItinerariosListados = 0; },
+       "Escolha pelo menos um itinerário para imprimir.", false},
+      {"no box",
+       [](it::TPedidoImpressao& x) {
+         x.Opcoes = {false, false, false};
+       },
+       "Escolha pelo menos uma das opções entre \"Itinerário\", \"Resumo\" e \"Instruções\".", false},
+      {"none checked", [](it::TPedidoImpressao& x) { x.ItinerariosMarcados = 0; },
+       "Escolha pelo menos um itinerário para imprimir.", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto x = p;
+    c.mudar(x);
+    bool imprime = !c.imprime;
+    EXPECT_EQ(it::VerificarImpressao(x, imprime), c.mensagem);
+    EXPECT_EQ(imprime, c.imprime);
+  }
+}
+
 }  // namespace
