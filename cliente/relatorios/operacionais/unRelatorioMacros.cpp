@@ -33,6 +33,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioLogsEquipamento.h"
 #include "cliente/relatorios/estatisticos/unRelatorioOlhoVivo.h"
 #include "cliente/relatorios/estatisticos/unRelatorioOSTecnico.h"
+#include "cliente/relatorios/operacionais/UnRelatorioDisponibilidade.h"
 #include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
 #include "cliente/relatorios/operacionais/unRelVeiculoesEmClientesReferenciasHistorico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
@@ -643,6 +644,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioRankingMotorista>("TfrmRelatorioRankingMotorista");
   RegistrarJanela<TfrmRelatorioEstatisticoMotorista>("TfrmRelatorioEstatisticoMotorista");
   RegistrarJanela<TfrmRelatorioLicitacao>("TfrmRelatorioLicitacao");
+  RegistrarJanela<TfrmRelatorioDisponibilidade>("TfrmRelatorioDisponibilidade");
 }
 
 }  // namespace cliente
