@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
+#include <QProgressBar>
 #include <QRadioButton>
 
 #include <string>
@@ -45,6 +47,17 @@ protected:
                    "VALUES (92359, 'GRUPO ALHEIO OCIOSIDADE', 92390, 'F', 'F') MATCHING (CODIGO)",
                    "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
                    "VALUES (92355, 1, 92359) MATCHING (CODIGO)",
+                   // Forty operations "OCIOSA n" of the company, two vehicles each in group 92351: a
+                   // request long enough for the window to poll its progress.
+                   "EXECUTE BLOCK AS DECLARE O INTEGER = 0; BEGIN WHILE (O < 40) DO BEGIN UPDATE OR INSERT INTO "
+                   "OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (92400 + :O, 'OCIOSA ' || :O, 1, "
+                   "'F') MATCHING (CODIGO); UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, "
+                   "CODIGOTECNOLOGIA) VALUES (92400 + :O, 92400 + :O, 1) MATCHING (CODIGO); UPDATE OR INSERT INTO "
+                   "GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                   "CODIGOOPERACOES) VALUES (92400 + :O, 92351, 1 + MOD(:O, 100), 1 + MOD(:O, 100), 92400 + :O) "
+                   "MATCHING (CODIGO); UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, "
+                   "CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES (92500 + :O, 92351, 41 + MOD(:O, 50), "
+                   "41 + MOD(:O, 50), 92400 + :O) MATCHING (CODIGO); O = O + 1; END END",
                });
   }
   void SetUp() override {
@@ -128,6 +141,46 @@ TEST_F(RelatorioDisponibilidade, PorOperacaoImprime) {
   EXPECT_EQ(janela->Relatorio().ValorCampo("CodigoOperacao").ComoInteiro(), 1);
   EXPECT_FALSE(janela->Aguardando());
   EXPECT_EQ(janela->Aguarde(), nullptr) << "the wait dialog goes with the run";
+}
+
+TEST_F(RelatorioDisponibilidade, EsperaMostraOProgressoERecusaOutroPedido) {
+  janela->rbOperacao->setChecked(true);
+  auto* ops = janela->ChkCmbBxOperacoes;
+  int ociosas = 0;
+  for (int i = 1; i < ops->count(); ++i)
+    if (ops->itemText(i).startsWith("OCIOSA ")) {
+      janela->ClicarItem(ops, i);
+      ++ociosas;
+    }
+  ASSERT_EQ(ociosas, 40);
+  janela->crbPeriodoDatas->setChecked(true);
+  janela->EdtHoraInicial->setText("00:00");
+  janela->EdtHoraFinal->setText("23:59");
+  QStringList mensagens;
+  int maximo = 0;
+  bool recusou = true;
+  janela->AposProgresso = [&] {
+    auto* a = janela->Aguarde();
+    if (!a || !a->isVisible()) return;
+    mensagens << a->lblMensagem->text();
+    maximo = a->Progresso->maximum();
+    // A second "Visualizar" does nothing while the first waits, and the window stays open.
+    const int linhas = janela->Relatorio().QuantidadeRegistros();
+    janela->BtnImprimir1->click();
+    janela->close();
+    recusou =
+        recusou && janela->isVisible() && janela->Aguarde() == a && janela->Relatorio().QuantidadeRegistros() == linhas;
+  };
+  const auto texto = teste_cli::ImprimirPdf(*janela->BtnImprimir1, pasta / "espera.pdf");
+  janela->AposProgresso = nullptr;
+  ASSERT_FALSE(texto.empty());
+  ASSERT_FALSE(mensagens.isEmpty()) << "the run ended before a progress poll";
+  EXPECT_TRUE(mensagens.back().startsWith("Processando Veículos da Operação ociosa "))
+      << mensagens.back().toStdString();
+  EXPECT_EQ(maximo, 40);
+  EXPECT_TRUE(recusou);
+  EXPECT_EQ(janela->Relatorio().QuantidadeRegistros(), 40);
+  EXPECT_TRUE(janela->isVisible());
 }
 
 }  // namespace
