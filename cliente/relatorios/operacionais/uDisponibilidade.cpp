@@ -5,6 +5,7 @@
 
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/operacionais/uTextosVisitas.h"
+#include "cliente/relatorios/operacionais/uVerificacaoPeriodo.h"
 
 namespace cliente::disponibilidade {
 
@@ -62,8 +63,6 @@ std::optional<int64_t> SegundosMinimos(std::string_view texto) {
 }
 
 TVerificacao Verificar(const TPedido& p) {
-  using relatorios::LerData;
-  using relatorios::LerHora;
   TVerificacao v;
   const auto falha = [&](const char* mensagem, const char* campo) {
     v.Mensagem = mensagem;
@@ -74,42 +73,23 @@ TVerificacao Verificar(const TPedido& p) {
   if (!p.AlgumMarcado)
     return p.PorOperacao ? falha("Selecione a Operação", "ChkCmbBxOperacoes")
                          : falha("Selecione o Grupo de Controle", "ChkCmbBxGrupodeControle");
-  TDateTime dataInicial = 0, dataFinal = 0, horaInicial = 0, horaFinal = 0;
+  // The hours must be whole ("hh:nn") before they are read.
   if (p.NoDia) {
     if (Aparado(p.HoraInicio).size() != 5) return falha("Hora está em formato inválido", "EdtHoraInicioVisita");
     if (Aparado(p.HoraFim).size() != 5) return falha("Hora está em formato inválido", "EdtHoraTerminoVisita");
-    const auto dia = LerData(p.Dia);
-    if (!dia) return falha("Data Inválida!", "edtDataVisita");
-    const auto hi = LerHora(p.HoraInicio), hf = LerHora(p.HoraFim);
-    if (!hi) return falha("Horário de Início é inválido", "EdtHoraInicioVisita");
-    if (!hf) return falha("Horário Fim é inválido", "EdtHoraTerminoVisita");
-    if (*hi == *hf) return falha("Hora inicial não pode ser igual à hora final.", "EdtHoraTerminoVisita");
-    dataInicial = dataFinal = *dia;
-    if (*hi > *hf) dataFinal += 1;
-    horaInicial = *hi;
-    horaFinal = *hf;
   } else {
     if (Aparado(p.HoraInicial).size() != 5) return falha("Hora está em formato inválido", "EdtHoraInicial");
     if (Aparado(p.HoraFinal).size() != 5) return falha("Hora está em formato inválido", "EdtHoraFinal");
-    const auto di = LerData(p.DataInicial);
-    if (!di) return falha("Data inicial inválida!", "edtDataInicial");
-    const auto hi = LerHora(p.HoraInicial);
-    if (!hi) return falha("Horário de Início é inválido", "EdtHoraInicial");
-    const auto df = LerData(p.DataFinal);
-    if (!df) return falha("Data final inválida!", "edtDataFinal");
-    const auto hf = LerHora(p.HoraFinal);
-    if (!hf) return falha("Horário Fim é inválido", "EdtHoraFinal");
-    if (*di > *df) return falha("Data inicial não pode ser maior do que a data final!", "edtDataInicial");
-    if (*hi == *hf) return falha("Hora inicial não pode ser igual à hora final.", "EdtHoraFinal");
-    if (*di == *df && *hi > *hf)
-      return falha("O horário de início não pode ser maior que o horário de fim da pesquisa", "EdtHoraInicial");
-    dataInicial = *di;
-    dataFinal = *df;
-    horaInicial = *hi;
-    horaFinal = *hf;
   }
-  v.Inicio = std::floor(dataInicial) + horaInicial;
-  v.Fim = std::floor(dataFinal) + horaFinal;
+  const auto periodo = p.NoDia ? periodos::VerificarDia(p.Dia, p.HoraInicio, p.HoraFim, true)
+                               : periodos::VerificarFaixa(p.DataInicial, p.HoraInicial, p.DataFinal, p.HoraFinal, true);
+  if (!periodo.Mensagem.empty()) {
+    v.Mensagem = periodo.Mensagem;
+    v.Campo = periodo.Campo;
+    return v;
+  }
+  v.Inicio = periodo.Inicio;
+  v.Fim = periodo.Fim;
   const auto segundos = SegundosMinimos(p.TempoMinimo);
   if (!segundos)
     return falha("Tempo total trabalhado (mínimo) está com os minutos em formato inválido", "EdtHoraTrabMin");

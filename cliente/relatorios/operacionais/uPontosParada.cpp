@@ -7,6 +7,7 @@
 
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/operacionais/uTextosVisitas.h"
+#include "cliente/relatorios/operacionais/uVerificacaoPeriodo.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/filtro.h"
 
@@ -164,50 +165,23 @@ std::string FormatarPermanencia(double dias) {
 }
 
 TVerificacao VerificarPedido(const TPedido& p) {
-  using relatorios::LerData;
-  using relatorios::LerHora;
   TVerificacao v;
-  const auto falha = [&](const char* mensagem, const char* campo) {
+  const auto periodo = p.NoDia
+                           ? periodos::VerificarDia(p.Dia, p.HoraInicio, p.HoraFim, false)
+                           : periodos::VerificarFaixa(p.DataInicial, p.HoraInicial, p.DataFinal, p.HoraFinal, false);
+  const auto falha = [&](const std::string& mensagem, const std::string& campo) {
     v.Mensagem = mensagem;
     v.Campo = campo;
     return v;
   };
-  TDateTime di = 0, df = 0, hi = 0, hf = 0;
-  if (p.NoDia) {
-    const auto dia = LerData(p.Dia);
-    if (!dia) return falha("Data Inválida!", "edtDataVisita");
-    const auto a = LerHora(p.HoraInicio);
-    if (!a) return falha("Horário de Início é inválido", "EdtHoraInicioVisita");
-    const auto b = LerHora(p.HoraFim);
-    if (!b) return falha("Horário Fim é inválido", "EdtHoraTerminoVisita");
-    di = df = *dia;
-    if (*a > *b) df += 1;
-    hi = *a;
-    hf = *b;
-  } else {
-    const auto a = LerData(p.DataInicial);
-    if (!a) return falha("Data inicial inválida!", "edtDataInicial");
-    const auto ha = LerHora(p.HoraInicial);
-    if (!ha) return falha("Horário de Início é inválido", "EdtHoraInicial");
-    const auto b = LerData(p.DataFinal);
-    if (!b) return falha("Data final inválida!", "edtDataFinal");
-    const auto hb = LerHora(p.HoraFinal);
-    if (!hb) return falha("Horário Fim é inválido", "EdtHoraFinal");
-    if (*a > *b) return falha("Data inicial não pode ser maior do que a data final!", "edtDataInicial");
-    if (*a == *b && *ha > *hb)
-      return falha("O horário de início não pode ser maior que o horário de fim da pesquisa", "EdtHoraInicial");
-    di = *a;
-    df = *b;
-    hi = *ha;
-    hf = *hb;
-  }
+  if (!periodo.Mensagem.empty()) return falha(periodo.Mensagem, periodo.Campo);
   if (!p.VeiculoSelecionado) return falha("É obrigatório selecionar pelo menos um veículo!", "grdVeiculos");
   if (!p.Vigencia && !p.Dentro && !p.Fora)
     return falha("É necessário marcar pelo menos um parâmetro de busca!", "chkVigenciaSetor");
-  const auto minimo = LerHora(p.ParadaMinima);
+  const auto minimo = relatorios::LerHora(p.ParadaMinima);
   if (!minimo) return falha("O tempo de parada mínima está incorreto!", "EdtPermanencia");
-  v.Inicio = std::floor(di) + hi;
-  v.Fim = std::floor(df) + hf;
+  v.Inicio = periodo.Inicio;
+  v.Fim = periodo.Fim;
   v.Minimo = *minimo;
   return v;
 }
