@@ -88,6 +88,8 @@ TfrmRelatorioDisponibilidade::TfrmRelatorioDisponibilidade(QWidget* dono, TdmPri
   const auto campo = [&](const char* nome, const QString& texto) {
     auto* e = new QLineEdit(texto, periodo);
     e->setObjectName(nome);
+    // Wide enough for a whole date.
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance("00/00/00000") + 12);
     return e;
   };
   const QString hoje = QString::fromStdString(plataforma::FormatDateTime("dd/mm/yyyy", plataforma::Agora()));

@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "cliente/relatorios/operacionais/UnRelatorioDisponibilidade.h"
@@ -141,6 +143,11 @@ TEST_F(RelatorioDisponibilidade, PorOperacaoImprime) {
   EXPECT_EQ(janela->Relatorio().ValorCampo("CodigoOperacao").ComoInteiro(), 1);
   EXPECT_FALSE(janela->Aguardando());
   EXPECT_EQ(janela->Aguarde(), nullptr) << "the wait dialog goes with the run";
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
+    janela->resize(760, 420);
+    janela->grab().save(QString(capturas) + "/janela_ociosidade.png");
+    teste_cli::ImprimirPdf(*janela->BtnImprimir1, std::filesystem::path(capturas) / "ociosidade.pdf");
+  }
 }
 
 TEST_F(RelatorioDisponibilidade, EsperaMostraOProgressoERecusaOutroPedido) {
