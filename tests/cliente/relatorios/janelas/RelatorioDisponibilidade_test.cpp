@@ -29,6 +29,8 @@ class RelatorioDisponibilidade : public teste_janelas::TabelasRelatorio {
 protected:
   const char* Nome() const override { return "cli_relatorio_disponibilidade"; }
   int EmpresaAlheia() const override { return 92390; }
+  // Through a relay, so a test can take the server away in the middle of a request.
+  bool ClientePorRele() const override { return true; }
   void PrepararBanco() override {
     teste_cli::ExecutarLote(
         texto, {
@@ -188,6 +190,31 @@ TEST_F(RelatorioDisponibilidade, EsperaMostraOProgressoERecusaOutroPedido) {
   EXPECT_TRUE(recusou);
   EXPECT_EQ(janela->Relatorio().QuantidadeRegistros(), 40);
   EXPECT_TRUE(janela->isVisible());
+}
+
+TEST_F(RelatorioDisponibilidade, ServidorPerdidoNaEsperaDizOErroEFechaODialogo) {
+  janela->rbOperacao->setChecked(true);
+  auto* ops = janela->ChkCmbBxOperacoes;
+  for (int i = 1; i < ops->count(); ++i)
+    if (ops->itemText(i).startsWith("OCIOSA ")) janela->ClicarItem(ops, i);
+  janela->crbPeriodoDatas->setChecked(true);
+  bool cortou = false;
+  janela->AposProgresso = [&] {
+    if (cortou) return;
+    cortou = true;
+    rele->Fechar();
+  };
+  const int n = caixas_.Textos().size();
+  const auto texto = teste_cli::ImprimirPdf(*janela->BtnImprimir1, pasta / "perdido.pdf");
+  janela->AposProgresso = nullptr;
+  ASSERT_TRUE(cortou) << "the run ended before a progress poll";
+  EXPECT_EQ(texto, "") << "nothing printed";
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas_.Textos().size() > n; }));
+  EXPECT_TRUE(caixas_.Textos().back().startsWith("Não foi possível montar o relatório"))
+      << caixas_.Textos().back().toStdString();
+  EXPECT_EQ(janela->Aguarde(), nullptr) << "the dialog closes";
+  EXPECT_FALSE(janela->Aguardando());
+  EXPECT_TRUE(janela->isVisible()) << "the client carries on";
 }
 
 }  // namespace
