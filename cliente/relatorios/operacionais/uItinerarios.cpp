@@ -6,6 +6,7 @@
 #include "cliente/base/uCategoriasPedagio.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/operacionais/uPeriodoVisitas.h"
+#include "cliente/relatorios/operacionais/uTextosVisitas.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "plataforma/tabelas/filtro.h"
 
@@ -243,6 +244,60 @@ TResumo GerarResumo(const TItinerario& it, const TContagem& c, TFonteTempo fonte
   r.TempoEntregaColeta = TextoDuracao(c.TempoAtendimento);
   r.tempoDescanso = TextoDuracao(c.TempoDescanso);
   return r;
+}
+
+namespace {
+
+// Each text field of a summary row with its width.
+struct TCampoResumo {
+  const char* Nome;
+  int32_t Tamanho;
+  std::string TResumo::*Membro;
+};
+const TCampoResumo kCamposResumo[] = {
+    {"DataItinerario", 10, &TResumo::DataItinerario},
+    {"NomeItinerario", 40, &TResumo::NomeItinerario},
+    {"NomeVeiculo", 30, &TResumo::NomeVeiculo},
+    {"NomeOperacao", 30, &TResumo::NomeOperacao},
+    {"Categoria", 150, &TResumo::Categoria},
+    {"VelocidadeMedia", 30, &TResumo::VelocidadeMedia},
+    {"PrecoComustivel", 20, &TResumo::PrecoComustivel},
+    {"ConsumoMedio", 20, &TResumo::ConsumoMedio},
+    {"DistanciaTotal", 20, &TResumo::DistanciaTotal},
+    {"CustoTotal", 20, &TResumo::CustoTotal},
+    {"TempoTotal", 20, &TResumo::TempoTotal},
+    {"TempoMovimento", 20, &TResumo::TempoMovimento},
+    {"ParadaEntregaColeta", 20, &TResumo::ParadaEntregaColeta},
+    {"ParadaClientes", 20, &TResumo::ParadaClientes},
+    {"ParadasReferencias", 20, &TResumo::ParadasReferencias},
+    {"NrLocalidades", 20, &TResumo::NrLocalidades},
+    {"ParadasDescanso", 20, &TResumo::ParadasDescanso},
+    {"TempoParado", 20, &TResumo::TempoParado},
+    {"TempoEntregaColeta", 20, &TResumo::TempoEntregaColeta},
+    {"tempoDescanso", 20, &TResumo::tempoDescanso},
+    {"PedagioNumero", 20, &TResumo::PedagioNumero},
+    {"PedagioValor", 20, &TResumo::PedagioValor},
+    {"CombustivelConsumo", 20, &TResumo::CombustivelConsumo},
+    {"CombustivelValor", 20, &TResumo::CombustivelValor},
+};
+
+}  // namespace
+
+std::vector<tabelas::DefCampo> CamposResumo() {
+  std::vector<tabelas::DefCampo> r = {{.Nome = "Itinerario", .Tipo = tabelas::TipoCampo::Inteiro},
+                                      {.Nome = "Ordem", .Tipo = tabelas::TipoCampo::Inteiro}};
+  for (const auto& c : kCamposResumo)
+    r.push_back({.Nome = c.Nome, .Tipo = tabelas::TipoCampo::Texto, .Tamanho = c.Tamanho});
+  return r;
+}
+
+void AcrescentarResumo(tabelas::Tabela& resumos, const TResumo& r) {
+  resumos.Acrescentar();
+  resumos.DefinirValor("Itinerario", r.Itinerario);
+  resumos.DefinirValor("Ordem", r.Ordem);
+  // Texts longer than their field are cut to it (whole characters).
+  for (const auto& c : kCamposResumo) resumos.DefinirValor(c.Nome, visitas::Cortado(r.*(c.Membro), c.Tamanho));
+  resumos.Gravar();
 }
 
 std::string TextoDescricao(const TParadaImpressa& p) {

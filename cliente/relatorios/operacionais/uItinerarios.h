@@ -130,6 +130,10 @@ double TempoTotalDaFonte(TFonteTempo fonte, const TItinerario& it);
 
 TResumo GerarResumo(const TItinerario& it, const TContagem& c, TFonteTempo fonte, int32_t ordem, TDateTime data);
 
+// The summary table's fields (cdsTodosResumo) and one summary appended to it.
+std::vector<tabelas::DefCampo> CamposResumo();
+void AcrescentarResumo(tabelas::Tabela& resumos, const TResumo& r);
+
 // Hour text of a time (below an hour 05m30s, else 02h15m) and duration text ("1 dia 02h30m").
 std::string TextoHora(TDateTime t);
 std::string TextoDuracao(double dias);
