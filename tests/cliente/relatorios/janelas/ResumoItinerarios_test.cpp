@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uItinerarios.h"
@@ -73,6 +74,49 @@ TEST(ResumoItinerarios, UmaPaginaPorDataComOsTextosDoResumo) {
   if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
     std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "resumo_itinerarios.pdf",
                                std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove_all(pasta);
+}
+
+TEST(ResumoItinerarios, InstrucoesComoTextoRicoSeguro) {
+  // An instruction's markup: the safe subset is drawn; with a script or an outside picture the
+  // instruction prints as the text it is, nothing run or fetched.
+  tabelas::Tabela inst;
+  std::vector<tabelas::DefCampo> campos;
+  for (const char* c : {"CODIGO_ITINERARIO", "CODIGO", "CODIGOCLIENTEITINERARIO", "POSICAO", "ITINERARIO",
+                        "CODIGOVEICULO", "CODIGOOPERACAO"})
+    campos.push_back({.Nome = c, .Tipo = tabelas::TipoCampo::Inteiro});
+  for (const char* c : {"INSTRUCAO", "DESCRICAO", "VEICULO", "PLACA", "OPERACAO"})
+    campos.push_back({.Nome = c, .Tipo = tabelas::TipoCampo::Texto, .Tamanho = 500});
+  inst.CriarLocal(campos);
+  inst.DefinirRegistrarAlteracoes(false);
+  const char* instrucoes[] = {
+      "<div class=\"google_impnote\">Siga pela <b>Rua Um</b>",
+      "Vire <i>\u00e0 direita</i><script>alert(1)</script><img src=\"http://127.0.0.1:9/x.png\">"};
+  int codigo = 0;
+  for (const char* i : instrucoes) {
+    inst.Acrescentar();
+    inst.DefinirValor("CODIGO", ++codigo);
+    inst.DefinirValor("ITINERARIO", 5);
+    inst.DefinirValor("INSTRUCAO", it::TextoInstrucao(i));
+    inst.DefinirValor("DESCRICAO", std::string("ROTA NORTE"));
+    inst.DefinirValor("VEICULO", std::string("CAMINHAO 30"));
+    inst.DefinirValor("PLACA", std::string("NVD0030"));
+    inst.DefinirValor("OPERACAO", std::string("OPERACAO DEMONSTRACAO"));
+    inst.Gravar();
+  }
+  inst.Primeiro();
+  auto rel = cliente::TRelatorioBandas::DoRecurso("TfrmRelatorioItinerarios", "pprTodasInstrucoes");
+  rel->VincularPipeline("pplTodasInstrucoes", inst);
+  rel->Registrar("pprTodasInstrucoesBeforePrint", [](cliente::TEvento&) {});
+  const auto pasta = std::filesystem::temp_directory_path() / ("instrucoes_itinerarios_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(pasta);
+  cliente::GerarPDF(*rel, pasta / "instrucoes.pdf");
+  const std::string texto = TextoPdf(pasta / "instrucoes.pdf");
+  for (const char* esperado : {"Itinerários (Instruções)", "NVD0030", "- Siga pela Rua Um"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  EXPECT_EQ(texto.find("<b>"), std::string::npos) << "the safe markup is drawn, not printed";
+  // Markup beyond the safe subset: the whole instruction prints as plain text.
+  EXPECT_NE(texto.find("<script>alert(1)</script>"), std::string::npos) << texto;
   std::filesystem::remove_all(pasta);
 }
 
