@@ -12,6 +12,7 @@
 
 #include <fstream>
 
+#include "cliente/base/uCategoriasPedagio.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
@@ -47,22 +48,11 @@ bool EmEdicao(const tabelas::Tabela& t) {
 }  // namespace
 
 const QStringList& TfrmTipoVeiculosEdit::Categorias() {
-  static const QStringList c = {
-      "Motocicletas, motonetas e bicicletas a motor",
-      "Automóvel, caminhoneta e furgão (dois eixos simples)",
-      "Automóvel, caminhoneta com semi-reboque (três eixos simples)",
-      "Automóvel, caminhoneta com reboque (quatro eixos simples)",
-      "Ônibus (dois eixos duplos)",
-      "Ônibus com reboque (três eixos duplos)",
-      "Caminhão leve, furgão e cavalo mecânico (dois eixos duplos)",
-      "Caminhão, caminhão trator e cavalo mecânico com semi-reboque (três eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (quatro eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (cinco eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (seis eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (sete eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (oito eixos duplos)",
-      "Caminhão com reboque e cavalo mecânico com semi-reboque (nove eixos duplos)",
-  };
+  static const QStringList c = [] {
+    QStringList l;
+    for (const char* t : kCategoriasPedagio) l << QString::fromUtf8(t);
+    return l;
+  }();
   return c;
 }
 

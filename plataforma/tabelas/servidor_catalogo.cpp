@@ -243,7 +243,11 @@ const Catalogo& Catalogo::Embutido() {
 }
 
 const Catalogo& Catalogo::EmbutidoRelatorio() {
-  static const Catalogo c = Ler(TextoCatalogoRelatorioEmbutido());
+  static const Catalogo c = [] {
+    auto r = Ler(TextoCatalogoRelatorioEmbutido());
+    r.AceitarNomesSemCaixa();
+    return r;
+  }();
   return c;
 }
 
@@ -257,13 +261,34 @@ const Catalogo& Catalogo::EmbutidoPlanoViagem() {
   return c;
 }
 
+namespace {
+std::string Minusculas(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+template <typename Indice>
+const size_t* Procurar(const Indice& exato, const Indice& semCaixa, std::string_view nome) {
+  if (auto it = exato.find(nome); it != exato.end()) return &it->second;
+  if (semCaixa.empty()) return nullptr;
+  auto it = semCaixa.find(Minusculas(nome));
+  return it == semCaixa.end() ? nullptr : &it->second;
+}
+}  // namespace
+
+void Catalogo::AceitarNomesSemCaixa() {
+  for (size_t i = 0; i < datasets_.size(); ++i) semCaixaDatasets_.emplace(Minusculas(datasets_[i].Nome), i);
+  for (size_t i = 0; i < comandos_.size(); ++i) semCaixaComandos_.emplace(Minusculas(comandos_[i].Nome), i);
+}
+
 const DefDataset* Catalogo::Dataset(std::string_view nome) const {
-  auto it = indiceDatasets_.find(nome);
-  return it == indiceDatasets_.end() ? nullptr : &datasets_[it->second];
+  const size_t* i = Procurar(indiceDatasets_, semCaixaDatasets_, nome);
+  return i ? &datasets_[*i] : nullptr;
 }
 const DefComando* Catalogo::Comando(std::string_view nome) const {
-  auto it = indiceComandos_.find(nome);
-  return it == indiceComandos_.end() ? nullptr : &comandos_[it->second];
+  const size_t* i = Procurar(indiceComandos_, semCaixaComandos_, nome);
+  return i ? &comandos_[*i] : nullptr;
 }
 
 }  // namespace tabelas

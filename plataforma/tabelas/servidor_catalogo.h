@@ -108,6 +108,10 @@ public:
 
   const DefDataset* Dataset(std::string_view nome) const;
   const DefComando* Comando(std::string_view nome) const;
+  // Windows ask for some report tables in their own letter case ("RelPontosdeparada.Periodos"):
+  // from here on a name no definition matches exactly finds the one that differs only in letter
+  // case (the first such), which keeps its own spelling.
+  void AceitarNomesSemCaixa();
   const std::vector<DefDataset>& Datasets() const { return datasets_; }
   const std::vector<DefComando>& Comandos() const { return comandos_; }
   const std::vector<DefRelacao>& Relacoes() const { return relacoes_; }
@@ -122,6 +126,7 @@ private:
   std::vector<DefRelacao> relacoes_;
   std::vector<DefRegraAtualizacao> regras_;
   std::map<std::string, size_t, std::less<>> indiceDatasets_, indiceComandos_;
+  std::map<std::string, size_t, std::less<>> semCaixaDatasets_, semCaixaComandos_;  // lower-case names
   std::vector<std::string> duplicados_;
 };
 

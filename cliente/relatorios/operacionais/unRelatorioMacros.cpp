@@ -34,6 +34,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioLogsEquipamento.h"
 #include "cliente/relatorios/estatisticos/unRelatorioOlhoVivo.h"
 #include "cliente/relatorios/estatisticos/unRelatorioOSTecnico.h"
+#include "cliente/relatorios/operacionais/UnRelatorioDisponibilidade.h"
 #include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
 #include "cliente/relatorios/operacionais/unRelVeiculoesEmClientesReferenciasHistorico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
@@ -651,6 +652,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmVerificacaoSetores>("TfrmVerificacaoSetores");
   RegistrarJanela<TfrmRelatorioEntradaSaida>("TfrmRelatorioEntradaSaida");
   RegistrarJanela<TfrmRelatorioPacmanVeiculo>("TfrmRelatorioPacmanVeiculo");
+  RegistrarJanela<TfrmRelatorioDisponibilidade>("TfrmRelatorioDisponibilidade");
 }
 
 }  // namespace cliente

@@ -82,6 +82,22 @@ TEST(CatalogoServidor, LeituraPrimeiraDefinicaoVenceEErrosClaros) {
   EXPECT_GT(Catalogo::Embutido().Datasets().size(), 3u);
 }
 
+TEST(CatalogoServidor, NomesSemCaixaSoOndeAceitos) {
+  auto c = Catalogo::Ler(R"({"datasets": [
+      {"nome": "Rel.PontosDeParada", "sql": "SELECT 1 AS X FROM RDB$DATABASE", "campos": [{"nome": "X", "tipo": "integer"}]},
+      {"nome": "REL.PONTOSDEPARADA", "sql": "SELECT 2 AS Y FROM RDB$DATABASE", "campos": [{"nome": "Y", "tipo": "integer"}]}],
+    "comandos": [{"nome": "Rel.Gravar", "sql": "DELETE FROM T"}]})");
+  EXPECT_EQ(c.Dataset("rel.pontosdeparada"), nullptr);
+  c.AceitarNomesSemCaixa();
+  ASSERT_NE(c.Dataset("rel.PontosdeParada"), nullptr);
+  EXPECT_EQ(c.Dataset("rel.PontosdeParada")->Nome, "Rel.PontosDeParada") << "the first, with its own spelling";
+  EXPECT_EQ(c.Dataset("REL.PONTOSDEPARADA")->Campos[0].Campo.Nome, "Y") << "an exact name first";
+  EXPECT_NE(c.Comando("REL.GRAVAR"), nullptr);
+  EXPECT_EQ(c.Dataset("Rel.Pontos"), nullptr);
+  EXPECT_NE(Catalogo::EmbutidoRelatorio().Dataset("RelPontosdeparada.Periodos"), nullptr);
+  EXPECT_EQ(Catalogo::Embutido().Dataset("clientes.browse"), nullptr);
+}
+
 TEST(CatalogoServidor, CatalogoEmVariasPartesLidasEmOrdem) {
   // The built-in catalogue is one file per area, read as an array of parts in file-name order.
   const auto c = Catalogo::Ler(R"([
