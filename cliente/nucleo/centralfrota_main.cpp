@@ -62,6 +62,9 @@
 #include "cliente/roteirizacao/unClonagemRotas.h"
 #include "cliente/roteirizacao/unLiberacaoVeiculosPortaria.h"
 #endif
+#ifdef NORVALE_CLIENTE_MACROS2
+#include "cliente/macros/arvore/unMacros2Edita.h"
+#endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
 #include "cliente/web/unFormNavegador.h"
 #endif
@@ -201,6 +204,9 @@ int main(int argc, char** argv) {
 #ifdef NORVALE_CLIENTE_CLONAGEM_ROTAS
     cliente::RegistrarTelaClonagemRotas(dm);
     cliente::RegistrarTelaLiberacaoVeiculosPortaria(dm);
+#endif
+#ifdef NORVALE_CLIENTE_MACROS2
+    cliente::RegistrarTelaMacros2Edita(dm);
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
     cliente::RegistrarTelasNavegador(dm);

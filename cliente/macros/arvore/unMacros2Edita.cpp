@@ -1,0 +1,495 @@
+#include "cliente/macros/arvore/unMacros2Edita.h"
+
+#include <QAction>
+#include <QBrush>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <map>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/macros/uRegrasMacros2.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+
+namespace cliente {
+
+namespace {
+
+using macros::TipoNoMacro2;
+using tabelas::Tabela;
+using tabelas::Valor;
+
+QString Q(const Valor& v) { return QString::fromStdString(v.Nulo() ? std::string() : v.ComoTexto()); }
+QString Campo(const Tabela& t, const char* nome) { return Q(t.ValorCampo(nome)); }
+std::string Texto(const QString& s) { return s.toStdString(); }
+
+}  // namespace
+
+TfrmMacros2Edita::TfrmMacros2Edita(QWidget* dono, TdmPrincipal& dm, int codigoOperacao, int codigoMacro, int modo,
+                                   const QString& descricao)
+    : TfrmFormSkinEdit(dono, "TfrmMacros2Edita", codigoMacro, {}, modo),
+      dm_(dm),
+      codigoOperacao_(codigoOperacao),
+      descricaoNova_(descricao) {
+  setWindowTitle("Macros II");
+  auto db = dm_.RemoteAdapterDB();
+  cab_ = std::make_unique<Tabela>("Macros2.Edita", db);
+  nos_ = std::make_unique<Tabela>("Macros2.Conf", db);
+  vis_ = std::make_unique<Tabela>("Macros2.Visibilidade", db);
+  regras_ = std::make_unique<Tabela>("Macros2.RegrasConsulta", db);
+  dinamicas_ = std::make_unique<Tabela>("Macros2.TabelaDinamica", db);
+  flagsStatus_ = std::make_unique<Tabela>("Flags.Status", db);
+  lista_ = std::make_unique<Tabela>("Macros2.Browse", db);
+  nos_->DefinirMestre(*cab_, "CODIGO", "CODIGO_MACRO");
+  for (Tabela* d : {vis_.get(), regras_.get(), dinamicas_.get()})
+    d->DefinirMestre(*nos_, "CODIGO", "CODIGO_MACRO_ARVORE");
+  DefinirTabela(cab_.get());
+
+  trvMacros2 = new QTreeWidget(this);
+  trvMacros2->setObjectName("trvMacros2");
+  trvMacros2->setHeaderHidden(true);
+  trvMacros2->setContextMenuPolicy(Qt::CustomContextMenu);
+  pmMacros2Popup = new QMenu(this);
+  pmMacros2Popup->setObjectName("pmMacros2Popup");
+  auto item = [&](QAction*& a, const char* nome, const QString& texto) {
+    a = pmMacros2Popup->addAction(texto);
+    a->setObjectName(nome);
+  };
+  item(miInserirFuncao, "miInserirFuncao", "Inserir Função");
+  item(miInserirCampo, "miInserirCampo", "Inserir Campo");
+  item(miInserirValorValido, "miInserirValorValido", "Inserir Valores Válidos");
+  item(miEditar, "miEditar", "Editar");
+  item(miExcluir, "miExcluir", "Excluir");
+  item(miVisibilidade, "miVisibilidade", "Visibilidade");
+  item(miRegrasdeConsulta, "miRegrasdeConsulta", "Regras de Consulta");
+  item(miRegrasdeTratamento, "miRegrasdeTratamento", "Regras de Tratamento");
+  item(miTabelasDinamicas, "miTabelasDinamicas", "Tabelas Dinâmicas");
+  pmMacros2Popup->addSeparator();
+  item(miExpandirTodos, "miExpandirTodos", "Expandir todos");
+  item(miComprimirTodos, "miComprimirTodos", "Comprimir todos");
+  connect(miExcluir, &QAction::triggered, this, [this] { miExcluirClick(); });
+  connect(miExpandirTodos, &QAction::triggered, trvMacros2, &QTreeWidget::expandAll);
+  connect(miComprimirTodos, &QAction::triggered, trvMacros2, &QTreeWidget::collapseAll);
+  connect(trvMacros2, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    if (auto* it = trvMacros2->itemAt(p)) trvMacros2->setCurrentItem(it);
+    pmMacros2Popup_Popup();
+    pmMacros2Popup->popup(trvMacros2->viewport()->mapToGlobal(p));
+  });
+  // Expanding and collapsing are remembered on the node only (never saved).
+  auto marcar = [this](QTreeWidgetItem* it, const char* valor) {
+    for (const auto& f : folhas_)
+      if (f->No == it && f->Tipo != TipoNoMacro2::Macro && nos_->Localizar("POSICAO", {Valor(Texto(f->Posicao))})) {
+        nos_->Editar();
+        nos_->DefinirValor("EXPANDIDO", Valor(valor));
+        nos_->Gravar();
+      }
+  };
+  connect(trvMacros2, &QTreeWidget::itemExpanded, this, [marcar](QTreeWidgetItem* it) { marcar(it, "T"); });
+  connect(trvMacros2, &QTreeWidget::itemCollapsed, this, [marcar](QTreeWidgetItem* it) { marcar(it, "F"); });
+  connect(trvMacros2, &QTreeWidget::currentItemChanged, this, [this] { Desenhar(); });
+
+  btnSelecionar = new QPushButton("&Selecionar", pnlBotao);
+  btnSelecionar->setObjectName("btnSelecionar");
+  btnSelecionar->setVisible(modo == 2);
+  if (auto* l = qobject_cast<QHBoxLayout*>(pnlBotao->layout())) l->insertWidget(0, btnSelecionar);
+  connect(btnSelecionar, &QPushButton::clicked, this, [this] { btnSelecionarClick(); });
+  if (auto* l = qobject_cast<QVBoxLayout*>(layout())) {
+    l->insertWidget(0, trvMacros2, 1);
+  } else {
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(trvMacros2, 1);
+    v->addWidget(pnlBotao);
+  }
+  resize(640, 520);
+}
+
+TfrmMacros2Edita::~TfrmMacros2Edita() { folhas_.clear(); }
+
+void TfrmMacros2Edita::CarregarDados() {
+  auto db = dm_.RemoteAdapterDB();
+  if (Modo == 0) {
+    // A new tree: its code, the next version and revision 1 now; the numbers are read again at
+    // the save when another client took them meanwhile.
+    numeracao_ = macros::NumeracaoNovaMacro(db);
+    cab_->DefinirParametro("CODIGO", Valor(-1));
+    cab_->Abrir();
+    cab_->Acrescentar();
+    cab_->DefinirValor("CODIGO", Valor(static_cast<long long>(numeracao_.Codigo)));
+    cab_->DefinirValor("DESCRICAO", Valor(Texto(descricaoNova_)));
+    cab_->DefinirValor("VERSAO", Valor(static_cast<long long>(numeracao_.Versao)));
+    cab_->DefinirValor("CRC", Valor(static_cast<long long>(numeracao_.Crc)));
+    cab_->DefinirValor("STATUS", Valor(std::string(macros::kStatusEdicao)));
+    cab_->DefinirValor("APAGADO", Valor("F"));
+    cab_->DefinirValor("ALTERADO", Valor("F"));
+    cab_->DefinirValor("CODIGO_OPERACAO", Valor(codigoOperacao_));
+    cab_->Gravar();
+    nos_->Acrescentar();
+    nos_->DefinirValor("CODIGO", Valor(static_cast<long long>(nos_->ProximaChaveTemporaria())));
+    nos_->DefinirValor("CODIGO_MACRO", Valor(static_cast<long long>(numeracao_.Codigo)));
+    nos_->DefinirValor("POSICAO", Valor(std::string(macros::kPosicaoVisibilidadeInicial)));
+    nos_->DefinirValor("DESCRICAO", Valor(std::string(macros::kDescricaoVisibilidadeInicial)));
+    nos_->DefinirValor("TIPO", Valor(macros::TextoTipoNo(TipoNoMacro2::Funcao)));
+    nos_->DefinirValor("APAGADO", Valor("F"));
+    nos_->DefinirValor("NOVA_VISIBILIDADE", Valor("T"));
+    for (const char* f : {"SALVAR_VISIBILIDADE_ATUAL", "RESTAURAR_VISIBILIDADE_ANTERIOR", "VISIBILIDADE_COMPLEMENTAR"})
+      nos_->DefinirValor(f, Valor("F"));
+    nos_->DefinirValor("STATUS", Valor(0));
+    nos_->DefinirValor("EXPANDIDO", Valor("T"));
+    nos_->Gravar();
+  } else {
+    cab_->DefinirParametro("CODIGO", Valor(Codigo));
+    cab_->Abrir();
+  }
+  flagsStatus_->DefinirParametro("CODIGOOPERACAO", Valor(codigoOperacao_));
+  flagsStatus_->Abrir();
+  LerStatusMacro();
+  MontarArvore();
+}
+
+void TfrmMacros2Edita::LerStatusMacro() {
+  // Pick callers hand no list of the operation's trees: the screen reads its own.
+  status_ = Campo(*cab_, "STATUS");
+  if (status_.isEmpty()) status_ = QString(macros::kStatusEdicao.data());
+  revisaoPendente_ = false;
+  if (Modo == 0 || cab_->ValorCampo("VERSAO").Nulo()) return;
+  lista_->DefinirParametro("CODIGO_OPERACAO", cab_->ValorCampo("CODIGO_OPERACAO"));
+  lista_->Abrir();
+  lista_->DefinirFiltro("VERSAO = " + cab_->ValorCampo("VERSAO").ComoTexto() + " AND STATUS <> 'F'");
+  lista_->DefinirFiltrado(true);
+  revisaoPendente_ = lista_->QuantidadeRegistros() > 1;
+}
+
+QString TfrmMacros2Edita::Legenda(const TFolhaTR& f, const Tabela& t) const {
+  const QString pos = QString::fromStdString(macros::FormatarPosicao(Texto(f.Posicao)));
+  const QString palavra = QString::fromStdString(macros::PalavraTipoNo(f.Tipo));
+  QString s;
+  switch (f.Tipo) {
+    case TipoNoMacro2::Macro: return f.Descricao;
+    case TipoNoMacro2::Funcao: s = QString("%1 - %2: %3").arg(pos, palavra, f.Descricao); break;
+    case TipoNoMacro2::Campo:
+      s = QString("%1 - %2: %3 [%4]").arg(pos, palavra, f.Descricao, Campo(t, "TIPO_DADO"));
+      break;
+    case TipoNoMacro2::ValorValido: {
+      const QString chave = Campo(t, "CHAVE_ESTRANGEIRA");
+      s = chave.isEmpty() ? QString("%1 - %2: %3 - %4").arg(pos, palavra, Campo(t, "VALOR"), f.Descricao)
+                          : QString("%1 = %2: %3 - %4 (%5)").arg(pos, palavra, Campo(t, "VALOR"), f.Descricao, chave);
+      break;
+    }
+  }
+  if (f.TemVisibilidade && !f.Descricao.contains("(*)")) s += " (*)";
+  if (f.TemTabelaDinamica && !f.Descricao.contains("(TD)")) s += " (TD)";
+  return s;
+}
+
+void TfrmMacros2Edita::MontarArvore() {
+  if (auto* atual = NoSelecionado()) posicaoSelecionada_ = atual->Posicao;
+  const QSignalBlocker bloqueio(trvMacros2);
+  trvMacros2->clear();
+  folhas_.clear();
+  auto raiz = std::make_unique<TFolhaTR>();
+  raiz->Posicao = QString(macros::kPosicaoRaiz.data());
+  raiz->Descricao = Campo(*cab_, "DESCRICAO");
+  raiz->No = new QTreeWidgetItem(trvMacros2, {raiz->Descricao});
+  folhas_.push_back(std::move(raiz));
+  nos_->DefinirFiltro("APAGADO = 'F'");
+  nos_->DefinirFiltrado(true);
+  nos_->OrdenarPor("POSICAO");
+  std::vector<QTreeWidgetItem*> expandir;
+  TFolhaTR* anterior = folhas_.front().get();
+  for (nos_->Primeiro(); !nos_->Eof(); nos_->Proximo()) {
+    auto f = std::make_unique<TFolhaTR>();
+    f->Codigo = nos_->ValorCampo("CODIGO").ComoInteiro();
+    f->Posicao = Campo(*nos_, "POSICAO");
+    f->Tipo = macros::TipoNoDeTexto(Texto(Campo(*nos_, "TIPO"))).value_or(TipoNoMacro2::Funcao);
+    f->Descricao = Campo(*nos_, "DESCRICAO");
+    f->TemVisibilidade = !vis_->Vazia();
+    f->TemTabelaDinamica = !dinamicas_->Vazia();
+    // Against the previous entry: longer is its child, equal its sibling, shorter the sibling of
+    // the nearest earlier entry of the same length.
+    TFolhaTR* pai = folhas_.front().get();
+    if (f->Posicao.size() > 2) {
+      if (f->Posicao.size() > anterior->Posicao.size() && anterior != folhas_.front().get()) {
+        pai = anterior;
+      } else {
+        for (TFolhaTR* a = anterior; a; a = a->Pai)
+          if (a->Posicao.size() == f->Posicao.size()) {
+            pai = a->Pai;
+            break;
+          }
+      }
+    }
+    f->Pai = pai;
+    f->No = new QTreeWidgetItem(pai->No, {Legenda(*f, *nos_)});
+    if (Campo(*nos_, "EXPANDIDO") == "T") expandir.push_back(f->No);
+    anterior = f.get();
+    folhas_.push_back(std::move(f));
+  }
+  folhas_.front()->No->setExpanded(true);
+  for (auto* it : expandir) {
+    for (auto* p = it; p; p = p->parent()) p->setExpanded(true);
+  }
+  if (!Selecionar(posicaoSelecionada_)) trvMacros2->setCurrentItem(folhas_.front()->No);
+  Desenhar();
+}
+
+TFolhaTR* TfrmMacros2Edita::Folha(const QString& posicao) const {
+  for (const auto& f : folhas_)
+    if (f->Posicao == posicao) return f.get();
+  return nullptr;
+}
+
+TFolhaTR* TfrmMacros2Edita::NoSelecionado() const {
+  auto* it = trvMacros2->currentItem();
+  for (const auto& f : folhas_)
+    if (it && f->No == it) return f.get();
+  return nullptr;
+}
+
+bool TfrmMacros2Edita::Selecionar(const QString& posicao) {
+  TFolhaTR* f = Folha(posicao);
+  if (!f) return false;
+  trvMacros2->setCurrentItem(f->No);
+  return true;
+}
+
+bool TfrmMacros2Edita::pmMacros2Popup_Popup() {
+  const std::vector<QAction*> todos = {miInserirFuncao,   miInserirCampo, miInserirValorValido, miEditar,
+                                       miExcluir,         miVisibilidade, miRegrasdeConsulta,   miRegrasdeTratamento,
+                                       miTabelasDinamicas};
+  for (auto* a : todos) a->setVisible(false);
+  TFolhaTR* f = NoSelecionado();
+  if (f) posicaoSelecionada_ = f->Posicao;
+  const bool edicao = status_ == QString(macros::kStatusEdicao.data());
+  const bool vigente = status_ == QString(macros::kStatusVigente.data());
+  if (!f) return false;
+  const QString p = f->Posicao;
+  const bool campo = f->Tipo == TipoNoMacro2::Campo, funcao = f->Tipo == TipoNoMacro2::Funcao;
+  if ((edicao && Modo != 2) || (vigente && !revisaoPendente_)) {
+    miInserirFuncao->setVisible(p == "00");
+    miInserirCampo->setVisible(!campo && p > "01");
+    miInserirValorValido->setVisible(campo);
+    miEditar->setVisible(p != "01");
+    miExcluir->setVisible(p > "01");
+    miVisibilidade->setVisible(p != "00");
+    miRegrasdeConsulta->setVisible(campo);
+    miRegrasdeTratamento->setVisible(funcao && p > "01");
+    miTabelasDinamicas->setVisible(campo);
+  } else if (Modo == 1 && vigente && revisaoPendente_) {
+    // Only the rules of a tree whose revision is pending may change.
+    miRegrasdeTratamento->setVisible(f->Tipo == TipoNoMacro2::Macro || funcao);
+    miRegrasdeConsulta->setVisible(campo);
+    miTabelasDinamicas->setVisible(campo);
+  }
+  for (auto* a : todos)
+    if (a->isVisible()) return true;
+  return false;
+}
+
+macros::TArvoreMacros2 TfrmMacros2Edita::ArvoreDaTabela() {
+  macros::TArvoreMacros2 arvore;
+  for (nos_->Primeiro(); !nos_->Eof(); nos_->Proximo()) {
+    macros::TNoMacro2 no;
+    no.Codigo = nos_->ValorCampo("CODIGO").ComoInteiro();
+    no.Posicao = Texto(Campo(*nos_, "POSICAO"));
+    no.Tipo = macros::TipoNoDeTexto(Texto(Campo(*nos_, "TIPO"))).value_or(TipoNoMacro2::Funcao);
+    no.Descricao = Texto(Campo(*nos_, "DESCRICAO"));
+    no.Status = nos_->ValorCampo("STATUS").Nulo() ? 0 : nos_->ValorCampo("STATUS").ComoInteiro();
+    no.RestaurarVisibilidadeAnterior = Campo(*nos_, "RESTAURAR_VISIBILIDADE_ANTERIOR") == "T";
+    arvore.AdicionarNo(no);
+    for (vis_->Primeiro(); !vis_->Eof(); vis_->Proximo()) {
+      macros::TRegraVisibilidade r;
+      r.Codigo = vis_->ValorCampo("CODIGO").ComoInteiro();
+      r.CodigoNo = no.Codigo;
+      r.PosicaoAlvo = Texto(Campo(*vis_, "POSICAO_MACRO_ARVOREVISIVEL"));
+      r.Invisivel = Campo(*vis_, "INVISIVEL") == "T";
+      arvore.AdicionarRegra(r);
+    }
+  }
+  return arvore;
+}
+
+bool TfrmMacros2Edita::TemFlag(int64_t status, std::string_view tipo) {
+  if (status == 0) return false;
+  for (flagsStatus_->Primeiro(); !flagsStatus_->Eof(); flagsStatus_->Proximo())
+    if (flagsStatus_->ValorCampo("CODIGO_STATUS").ComoInteiro() == status && Campo(*flagsStatus_, "APAGADO") != "T" &&
+        Texto(Campo(*flagsStatus_, "TIPO")) == tipo)
+      return true;
+  return false;
+}
+
+bool TfrmMacros2Edita::StatusComFlagEquipamento(int64_t status) {
+  if (status == 0) return false;
+  for (flagsStatus_->Primeiro(); !flagsStatus_->Eof(); flagsStatus_->Proximo())
+    if (flagsStatus_->ValorCampo("CODIGO_STATUS").ComoInteiro() == status && Campo(*flagsStatus_, "APAGADO") != "T" &&
+        Campo(*flagsStatus_, "FLAG_EQUIPAMENTO") == "T")
+      return true;
+  return false;
+}
+
+void TfrmMacros2Edita::actGravarExecute() {
+  const macros::TArvoreMacros2 arvore = ArvoreDaTabela();
+  if (auto erro = macros::ConferirArvoreAntesDeGravar(
+          arvore, [this](int64_t s, std::string_view t) { return TemFlag(s, t); })) {
+    Mensagem(QString::fromStdString(*erro), this);
+    trvMacros2->setFocus();
+    return;
+  }
+  const bool regrasAlteradas = vis_->AlteracoesPendentes();
+  const bool significativa =
+      Modo == 1 && macros::AlteracaoSignificativa(nos_->Alteracoes(), regrasAlteradas,
+                                                  [this](int64_t s) { return StatusComFlagEquipamento(s); });
+  if (significativa && Campo(*cab_, "STATUS") == QString(macros::kStatusVigente.data())) {
+    // The tree in force stays as it is; the edited one becomes the next revision of its version.
+    const auto r = dm_.ClonarMacro2("", *cab_, *nos_, *vis_, *regras_, *dinamicas_, codigoOperacao_);
+    if (!r.Sucesso) {
+      Mensagem(QString::fromStdString("Não foi possível criar a revisão da macro: " + r.Erro), this);
+      return;
+    }
+    nos_->CancelarAlteracoes();
+    apagados_.clear();
+    Salvou = true;
+    accept();
+    return;
+  }
+  if (Modo == 0) {
+    // The header with its nodes in one apply (the header first); a version another client took
+    // meanwhile is read again once.
+    bool primeira = true;
+    macros::GravarComNumeracao(
+        [&] {
+          if (primeira) {
+            primeira = false;
+            return numeracao_;
+          }
+          auto n = macros::NumeracaoNovaMacro(dm_.RemoteAdapterDB());
+          n.Codigo = numeracao_.Codigo;
+          return n;
+        },
+        [&](const macros::TNumeracaoMacro2& n) {
+          cab_->Primeiro();
+          cab_->Editar();
+          cab_->DefinirValor("VERSAO", Valor(static_cast<long long>(n.Versao)));
+          cab_->DefinirValor("CRC", Valor(static_cast<long long>(n.Crc)));
+          cab_->Gravar();
+          cab_->AplicarAtualizacoes();
+        });
+  } else {
+    cab_->AplicarAtualizacoes();
+    ApagarNosRemovidos();
+  }
+  Salvou = true;
+  accept();
+}
+
+void TfrmMacros2Edita::AoMudarPosicao(int64_t codigo, const std::string& posicao) {
+  if (!nos_->Localizar("CODIGO", {Valor(static_cast<long long>(codigo))})) return;
+  if (Campo(*nos_, "POSICAO").toStdString() == posicao) return;
+  nos_->Editar();
+  nos_->DefinirValor("POSICAO", Valor(posicao));
+  nos_->Gravar();
+}
+
+void TfrmMacros2Edita::SincronizarRegras(const macros::TArvoreMacros2& arvore) {
+  std::map<int64_t, const macros::TRegraVisibilidade*> porCodigo;
+  for (const auto& r : arvore.Regras()) porCodigo[r.Codigo] = &r;
+  for (nos_->Primeiro(); !nos_->Eof(); nos_->Proximo()) {
+    vis_->Primeiro();
+    while (!vis_->Eof()) {
+      auto it = porCodigo.find(vis_->ValorCampo("CODIGO").ComoInteiro());
+      if (it == porCodigo.end()) {
+        vis_->Excluir();
+        continue;
+      }
+      if (Campo(*vis_, "POSICAO_MACRO_ARVOREVISIVEL").toStdString() != it->second->PosicaoAlvo) {
+        vis_->Editar();
+        vis_->DefinirValor("POSICAO_MACRO_ARVOREVISIVEL", Valor(it->second->PosicaoAlvo));
+        vis_->Gravar();
+      }
+      vis_->Proximo();
+    }
+  }
+}
+
+void TfrmMacros2Edita::miExcluirClick() {
+  TFolhaTR* f = NoSelecionado();
+  if (!f || f->Tipo == TipoNoMacro2::Macro || f->Posicao <= "01") return;
+  const char* palavra = f->Tipo == TipoNoMacro2::Funcao  ? "Função"
+                        : f->Tipo == TipoNoMacro2::Campo ? "Campo"
+                                                         : "Valor Válido";
+  if (Confirmar(QString("Deseja apagar o registro: %1 ?\r").arg(palavra), this) != 1) return;
+  macros::TArvoreMacros2 arvore = ArvoreDaTabela();
+  const macros::TExclusaoMacro2 exclusao = arvore.Apagar(Texto(f->Posicao));
+  // The removed nodes' own rows first, while the later siblings still sit where they were.
+  for (const auto& no : exclusao.NosApagados) {
+    if (!nos_->Localizar("CODIGO", {Valor(static_cast<long long>(no.Codigo))})) continue;
+    for (Tabela* d : {vis_.get(), regras_.get(), dinamicas_.get()})
+      while (!d->Vazia()) {
+        d->Primeiro();
+        d->Excluir();
+      }
+    if (no.Codigo < 0) {
+      nos_->Excluir();
+    } else {
+      nos_->Editar();
+      nos_->DefinirValor("APAGADO", Valor("T"));
+      nos_->Gravar();
+      apagados_.push_back(no.Codigo);
+    }
+  }
+  // The siblings that closed the gap, each with its subtree.
+  for (const auto& no : arvore.Nos()) AoMudarPosicao(no.Codigo, no.Posicao);
+  SincronizarRegras(arvore);
+  posicaoSelecionada_ = QString::fromStdString(exclusao.PosicaoSelecionar);
+  trvMacros2->setCurrentItem(nullptr);
+  MontarArvore();
+}
+
+void TfrmMacros2Edita::ApagarNosRemovidos() {
+  if (apagados_.empty()) return;
+  Tabela removidos("Macros2.Conf", dm_.RemoteAdapterDB());
+  removidos.DefinirParametro("CODIGO_MACRO", cab_->ValorCampo("CODIGO"));
+  removidos.Abrir();
+  for (int64_t codigo : apagados_)
+    if (removidos.Localizar("CODIGO", {Valor(static_cast<long long>(codigo))})) removidos.Excluir();
+  removidos.AplicarAtualizacoes();
+  apagados_.clear();
+}
+
+void TfrmMacros2Edita::btnSelecionarClick() {
+  TFolhaTR* f = NoSelecionado();
+  if (Modo == 2 && (!f || f->Tipo == TipoNoMacro2::Macro)) {
+    Mensagem("Evento selecionado não é valido. Selecione outro evento", this);
+    return;
+  }
+  Salvou = true;
+  accept();
+}
+
+void TfrmMacros2Edita::Desenhar() {
+  for (const auto& f : folhas_) {
+    QFont fonte = f->No->font(0);
+    fonte.setBold(f->Tipo == TipoNoMacro2::Macro || f->Posicao == "01");
+    f->No->setFont(0, fonte);
+    QColor cor = Qt::black;
+    if (f->Posicao == "01")
+      cor = palette().color(QPalette::Disabled, QPalette::WindowText);
+    else if (f->Tipo == TipoNoMacro2::Funcao)
+      cor = Qt::blue;
+    else if (f->Tipo == TipoNoMacro2::Campo)
+      cor = Qt::red;
+    else if (f->Tipo == TipoNoMacro2::ValorValido)
+      cor = Qt::darkGreen;
+    if (f->No == trvMacros2->currentItem() && trvMacros2->hasFocus()) cor = Qt::white;
+    f->No->setForeground(0, QBrush(cor));
+  }
+}
+
+void RegistrarTelaMacros2Edita(TdmPrincipal& dm) {
+  TfrmFormSkinMDI::RegistrarClasse(
+      "TfrmMacros2Edita", [&dm](QWidget* dono) -> TfrmFormSkin* { return new TfrmMacros2Edita(dono, dm, 0, 0, 2); });
+}
+
+}  // namespace cliente

@@ -1,0 +1,238 @@
+// The macro tree editor through the process's one PonteCliente (demo seed, loopback, offscreen):
+// a new tree's numbers and initial function, the first check before a save, the save of a tree
+// that passes them, pick mode's refusal of the root, and the menu of a tree in force whose
+// revision is pending. A grab of the editor is written for a look (NORVALE_CAPTURAS).
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <cstdlib>
+
+#include "cliente/macros/arvore/unMacros2Edita.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+using cliente::TfrmMacros2Edita;
+using tabelas::Valor;
+
+// Operation 9221 of the demonstration company; tree 9321 in force (version 40, revision 1) with
+// its revision 9322 in edition; the highest version stored 40.
+class Macros2Edita : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_macros2_edita"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    teste_cli::ExecutarLote(
+        texto,
+        {"INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9221, 'EDITOR', 1, 'F')",
+         "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+         "(9100, 0, 'Operação', 98, 90, 'T', 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+         "(9101, 9100, 'Macros II', 251, 1, 'F', 'F') MATCHING (CODIGO)",
+         "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT T.CODIGO, P.CODIGO FROM TIPOS_USUARIOS T "
+         "JOIN EMPRESAS E ON E.CODIGO = T.CODIGOEMPRESA CROSS JOIN PERFIL P WHERE E.APELIDO = 'DEMO' AND "
+         "T.DESCRICAO = 'ADMINISTRADOR' AND P.CODIGO IN (9100, 9101) AND NOT EXISTS (SELECT 1 FROM PERMISSOES X "
+         "WHERE X.CODIGOTIPOUSUARIO = T.CODIGO AND X.CODIGOPERFIL = P.CODIGO)"});
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    Limpar();
+    teste_cli::ExecutarLote(
+        texto,
+        {"INSERT INTO MACROS (CODIGO, DESCRICAO, CODIGO_OPERACAO, VERSAO, CRC, STATUS, APAGADO, ALTERADO) "
+         "VALUES (9321, 'VIGENTE', 9221, 40, 1, 'V', 'F', 'F')",
+         "INSERT INTO MACROS (CODIGO, DESCRICAO, CODIGO_OPERACAO, VERSAO, CRC, STATUS, APAGADO, ALTERADO) "
+         "VALUES (9322, 'VIGENTE', 9221, 40, 2, 'E', 'F', 'F')",
+         "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, NOVA_VISIBILIDADE, APAGADO) "
+         "VALUES (9761, 9321, '01', 'F', 'VISIBILIDADE INICIAL', 'T', 'F')",
+         "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) "
+         "VALUES (9762, 9321, '02', 'F', 'COLETA (*)', 'F')",
+         "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) "
+         "VALUES (9763, 9321, '0201', 'C', 'PESO', 'F')",
+         "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, VALOR, APAGADO) "
+         "VALUES (9764, 9321, '020101', 'V', 'CHEIO', '1', 'F')",
+         "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) "
+         "VALUES (9771, 9762, '01', 'F')",
+         "INSERT INTO MACROS_TABELA_DINAMICA (CODIGO, CODIGO_MACRO_ARVORE, MODELO) VALUES (9781, 9763, 1)"});
+    ASSERT_TRUE(EntrarComo("ADMIN"));
+  }
+  void TearDown() override {
+    delete tela.data();
+    Limpar();
+    Nucleo::TearDown();
+  }
+  void Limpar() {
+    const std::string macros = "SELECT CODIGO FROM MACROS WHERE CODIGO_OPERACAO = 9221";
+    const std::string nos = "SELECT CODIGO FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")";
+    teste_cli::ExecutarLote(texto, {"DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
+                                    "DELETE FROM MACROS_TABELA_DINAMICA WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
+                                    "DELETE FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")",
+                                    "DELETE FROM MACROS WHERE CODIGO_OPERACAO = 9221"});
+  }
+  void Abrir(int codigo, int modo, const QString& nome = {}) {
+    tela = new TfrmMacros2Edita(nullptr, *dm, 9221, codigo, modo, nome);
+    tela->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Folhas().size() > 1; }));
+  }
+  QStringList Legendas() const {
+    QStringList r;
+    for (const auto& f : tela->Folhas()) r << f->No->text(0);
+    return r;
+  }
+  QPointer<TfrmMacros2Edita> tela;
+  teste_cliente::TRespondedor caixas_{};
+};
+TESTE_CLI_COMPARTILHADA(Macros2Edita);
+
+TEST_F(Macros2Edita, NovaArvoreNumeradaComAVisibilidadeInicialERecusadaAoGravarLogo) {
+  const long long maior = std::stoll(Texto("SELECT MAX(VERSAO) FROM MACROS"));
+  ASSERT_NO_FATAL_FAILURE(Abrir(0, 0, "NOVA ARVORE"));
+  EXPECT_EQ(Legendas(), (QStringList{"NOVA ARVORE", "01 - FUNÇÃO: VISIBILIDADE INICIAL"}));
+  auto& cab = tela->qryMacros2();
+  EXPECT_EQ(cab.ValorCampo("VERSAO").ComoInteiro(), maior + 1);
+  EXPECT_EQ(cab.ValorCampo("CRC").ComoInteiro(), 1);
+  EXPECT_EQ(cab.ValorCampo("STATUS").ComoTexto(), "E");
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS"))
+    tela->grab().save(QString(pasta) + "/macros2_edita_nova.png");
+
+  tela->btnSalvar->click();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas_.Textos().isEmpty(); }));
+  EXPECT_EQ(caixas_.Textos().back().toStdString(), "Visibilidade Inicial tem que ter visibilidade para outra Função.");
+  EXPECT_TRUE(tela->isVisible());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS WHERE CODIGO_OPERACAO = 9221 AND DESCRICAO = 'NOVA ARVORE'"), "0");
+}
+
+TEST_F(Macros2Edita, NovaArvoreQuePassaAsChecagensGravaCabecalhoENos) {
+  ASSERT_NO_FATAL_FAILURE(Abrir(0, 0, "GRAVADA"));
+  auto& nos = tela->qryMacros2Conf();
+  // Function 02 with a way out, and the initial visibility showing it.
+  nos.Acrescentar();
+  nos.DefinirValor("CODIGO", Valor(static_cast<long long>(nos.ProximaChaveTemporaria())));
+  nos.DefinirValor("POSICAO", "02");
+  nos.DefinirValor("TIPO", "F");
+  nos.DefinirValor("DESCRICAO", "COLETA");
+  nos.DefinirValor("APAGADO", "F");
+  nos.DefinirValor("STATUS", 0);
+  nos.Gravar();
+  nos.Acrescentar();
+  nos.DefinirValor("CODIGO", Valor(static_cast<long long>(nos.ProximaChaveTemporaria())));
+  nos.DefinirValor("POSICAO", "0201");
+  nos.DefinirValor("TIPO", "C");
+  nos.DefinirValor("DESCRICAO", "PESO");
+  nos.DefinirValor("APAGADO", "F");
+  nos.DefinirValor("RESTAURAR_VISIBILIDADE_ANTERIOR", "T");
+  nos.DefinirValor("STATUS", 0);
+  nos.Gravar();
+  auto regra = [&](const char* dono, const char* alvo) {
+    ASSERT_TRUE(nos.Localizar("POSICAO", {Valor(dono)}));
+    auto& v = tela->qryMacros2Visibilidade();
+    v.Acrescentar();
+    v.DefinirValor("CODIGO", Valor(static_cast<long long>(v.ProximaChaveTemporaria())));
+    v.DefinirValor("POSICAO_MACRO_ARVOREVISIVEL", alvo);
+    v.DefinirValor("INVISIVEL", "F");
+    v.Gravar();
+  };
+  regra("01", "02");
+  regra("02", "0201");
+  tela->MontarArvore();
+  EXPECT_EQ(Legendas(), (QStringList{"GRAVADA", "01 - FUNÇÃO: VISIBILIDADE INICIAL (*)", "02 - FUNÇÃO: COLETA (*)",
+                                     "02.01 - CAMPO: PESO []"}));
+  const std::string codigo = tela->qryMacros2().ValorCampo("CODIGO").ComoTexto();
+  tela->btnSalvar->click();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela || !tela->isVisible(); }));
+  EXPECT_TRUE(caixas_.Textos().isEmpty()) << caixas_.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT DESCRICAO || '/' || CRC || '/' || STATUS FROM MACROS WHERE CODIGO = " + codigo),
+            "GRAVADA/1/E");
+  EXPECT_EQ(Texto("SELECT A.POSICAO || ':' || COALESCE(V.POSICAO_MACRO_ARVOREVISIVEL, '-') FROM MACROS_ARVORE A "
+                  "LEFT JOIN MACROS_VISIBILIDADE V ON V.CODIGO_MACRO_ARVORE = A.CODIGO WHERE A.CODIGO_MACRO = " +
+                  codigo + " ORDER BY A.POSICAO"),
+            "01:02,02:0201,0201:-");
+}
+
+TEST_F(Macros2Edita, ArvoreVigenteLegendasMenuDaRevisaoPendenteEEscolhaDaRaiz) {
+  ASSERT_NO_FATAL_FAILURE(Abrir(9321, 1));
+  // " (*)" is not doubled; a field owning a dynamic table shows " (TD)".
+  EXPECT_EQ(Legendas(), (QStringList{"VIGENTE", "01 - FUNÇÃO: VISIBILIDADE INICIAL", "02 - FUNÇÃO: COLETA (*)",
+                                     "02.01 - CAMPO: PESO [] (TD)", "02.01.01 - VALOR VÁLIDO: 1 - CHEIO"}));
+  EXPECT_EQ(tela->StatusMacro(), "V");
+  EXPECT_TRUE(tela->RevisaoPendente());
+  struct Caso {
+    const char* posicao;
+    std::vector<QAction*> visiveis;
+  };
+  const std::vector<Caso> casos = {
+      {"00", {tela->miRegrasdeTratamento}},
+      {"02", {tela->miRegrasdeTratamento}},
+      {"0201", {tela->miRegrasdeConsulta, tela->miTabelasDinamicas}},
+      {"020101", {}},
+  };
+  const std::vector<QAction*> todos = {
+      tela->miInserirFuncao,   tela->miInserirCampo, tela->miInserirValorValido, tela->miEditar,
+      tela->miExcluir,         tela->miVisibilidade, tela->miRegrasdeConsulta,   tela->miRegrasdeTratamento,
+      tela->miTabelasDinamicas};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.posicao);
+    ASSERT_TRUE(tela->Selecionar(c.posicao));
+    EXPECT_EQ(tela->pmMacros2Popup_Popup(), !c.visiveis.empty());
+    for (QAction* a : todos)
+      EXPECT_EQ(a->isVisible(), std::find(c.visiveis.begin(), c.visiveis.end(), a) != c.visiveis.end())
+          << a->objectName().toStdString();
+  }
+  delete tela.data();
+
+  // Pick mode: the root is refused and the screen stays; a function is picked.
+  ASSERT_NO_FATAL_FAILURE(Abrir(9321, 2));
+  EXPECT_TRUE(tela->btnSelecionar->isVisible());
+  ASSERT_TRUE(tela->Selecionar("00"));
+  tela->btnSelecionar->click();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas_.Textos().isEmpty(); }));
+  EXPECT_EQ(caixas_.Textos().back().toStdString(), "Evento selecionado não é valido. Selecione outro evento");
+  EXPECT_TRUE(tela->isVisible());
+  ASSERT_TRUE(tela->Selecionar("02"));
+  tela->btnSelecionar->click();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+  EXPECT_EQ(tela->NoSelecionado()->Codigo, 9762);
+}
+
+}  // namespace
+
+namespace {
+
+// Deleting "0201" of the tree in force's revision in edition: the field with its valid value, its
+// dynamic table and the rule aiming at it go; "0202" closes the gap and the rule aiming at it
+// follows; the save stores it in place.
+TEST_F(Macros2Edita, ExcluirLevaSubarvoreERegrasERenumeraOsIrmaos) {
+  teste_cli::ExecutarLote(
+      texto, {"UPDATE MACROS_ARVORE SET CODIGO_MACRO = 9322 WHERE CODIGO_MACRO = 9321",
+              "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) "
+              "VALUES (9765, 9322, '0202', 'C', 'TARA', 'F')",
+              "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) "
+              "VALUES (9772, 9761, '0201', 'F')",
+              "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) "
+              "VALUES (9773, 9761, '0202', 'F')"});
+  ASSERT_NO_FATAL_FAILURE(Abrir(9322, 1));
+  ASSERT_TRUE(tela->Selecionar("0201"));
+  caixas_.Acrescentar("OK");
+  tela->miExcluirClick();
+  ASSERT_FALSE(caixas_.Textos().isEmpty());
+  EXPECT_EQ(caixas_.Textos().back().toStdString(), "Deseja apagar o registro: Campo ?\r");
+  EXPECT_EQ(Legendas(), (QStringList{"VIGENTE", "01 - FUNÇÃO: VISIBILIDADE INICIAL (*)", "02 - FUNÇÃO: COLETA (*)",
+                                     "02.01 - CAMPO: TARA []"}));
+  EXPECT_EQ(tela->NoSelecionado()->Posicao, "02");
+  tela->btnSalvar->click();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+  EXPECT_EQ(Texto("SELECT CODIGO || ':' || POSICAO FROM MACROS_ARVORE WHERE CODIGO_MACRO = 9322 ORDER BY POSICAO"),
+            "9761:01,9762:02,9765:0201");
+  EXPECT_EQ(Texto("SELECT CODIGO || ':' || POSICAO_MACRO_ARVOREVISIVEL FROM MACROS_VISIBILIDADE WHERE "
+                  "CODIGO_MACRO_ARVORE IN (9761, 9762) ORDER BY CODIGO"),
+            "9771:01,9773:0201");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS_TABELA_DINAMICA WHERE CODIGO = 9781"), "0");
+  // In place: no revision was made.
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS WHERE CODIGO_OPERACAO = 9221"), "2");
+}
+
+}  // namespace
