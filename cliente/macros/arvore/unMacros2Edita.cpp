@@ -2,6 +2,10 @@
 
 #include <QAction>
 #include <QBrush>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -11,6 +15,7 @@
 #include <map>
 
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/macros/arvore/unMacros2NosEdita.h"
 #include "cliente/macros/uRegrasMacros2.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
@@ -71,6 +76,10 @@ TfrmMacros2Edita::TfrmMacros2Edita(QWidget* dono, TdmPrincipal& dm, int codigoOp
   item(miExpandirTodos, "miExpandirTodos", "Expandir todos");
   item(miComprimirTodos, "miComprimirTodos", "Comprimir todos");
   connect(miExcluir, &QAction::triggered, this, [this] { miExcluirClick(); });
+  connect(miEditar, &QAction::triggered, this, [this] { miEditarClick(); });
+  connect(miInserirFuncao, &QAction::triggered, this, [this] { miInserirClick(TipoNoMacro2::Funcao); });
+  connect(miInserirCampo, &QAction::triggered, this, [this] { miInserirClick(TipoNoMacro2::Campo); });
+  connect(miInserirValorValido, &QAction::triggered, this, [this] { miInserirClick(TipoNoMacro2::ValorValido); });
   connect(miExpandirTodos, &QAction::triggered, trvMacros2, &QTreeWidget::expandAll);
   connect(miComprimirTodos, &QAction::triggered, trvMacros2, &QTreeWidget::collapseAll);
   connect(trvMacros2, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -443,6 +452,167 @@ void TfrmMacros2Edita::miExcluirClick() {
   for (const auto& no : arvore.Nos()) AoMudarPosicao(no.Codigo, no.Posicao);
   SincronizarRegras(arvore);
   posicaoSelecionada_ = QString::fromStdString(exclusao.PosicaoSelecionar);
+  trvMacros2->setCurrentItem(nullptr);
+  MontarArvore();
+}
+
+std::vector<std::string> TfrmMacros2Edita::NomesMacros() {
+  lista_->DefinirParametro("CODIGO_OPERACAO", Valor(codigoOperacao_));
+  if (!lista_->Ativa()) lista_->Abrir();
+  lista_->DefinirFiltrado(false);
+  std::vector<std::string> nomes;
+  for (lista_->Primeiro(); !lista_->Eof(); lista_->Proximo()) nomes.push_back(Texto(Campo(*lista_, "DESCRICAO")));
+  return nomes;
+}
+
+bool TfrmMacros2Edita::MoverNo(const std::string& de, const std::string& para) {
+  if (de == para) return true;
+  macros::TArvoreMacros2 arvore = ArvoreDaTabela();
+  arvore.DefinirAoMudarPosicao([this](int64_t c, const std::string& p) { AoMudarPosicao(c, p); });
+  try {
+    arvore.Mover(de, para);
+  } catch (const macros::EPosicaoMacro& e) {
+    Mensagem(QString::fromStdString(e.what()), this);
+    return false;
+  }
+  SincronizarRegras(arvore);
+  return true;
+}
+
+void TfrmMacros2Edita::GravarNo(TipoNoMacro2 tipo, TfrmMacros2NoEdita& d) {
+  nos_->DefinirValor("DESCRICAO", Valor(Texto(d.edtDescricao->text())));
+  nos_->DefinirValor("TIPO", Valor(macros::TextoTipoNo(tipo)));
+  nos_->DefinirValor("APAGADO", Valor("F"));
+  nos_->DefinirValor("STATUS", Valor(static_cast<long long>(d.StatusEscolhido())));
+  if (auto* c = dynamic_cast<TfrmMacros2ParamentosEdita*>(&d)) {
+    QString tipoDado = c->lblTipoDado->text();
+    tipoDado.remove('[').remove(']');
+    if (!tipoDado.isEmpty()) nos_->DefinirValor("TIPO_DADO", Valor(Texto(tipoDado)));
+    nos_->DefinirValor("MASCARA", Valor(Texto(c->edtMascara->text())));
+    nos_->DefinirValor("CHAVE_ESTRANGEIRA", Valor(Texto(c->edtChaveEstrangeira->text())));
+    nos_->DefinirValor("CAMPO_TABELA", Valor(static_cast<long long>(c->CampoEscolhido())));
+    nos_->DefinirValor("VALOR", Valor(Texto(c->cmbValorDefault->currentText())));
+    nos_->DefinirValor("VALOR_DEFAULT", Valor(Texto(c->cmbValorDefault->currentText())));
+    nos_->DefinirValor("TAMANHO_MINIMO", Valor(c->spnTamanhoMinimo->value()));
+  } else if (auto* v = dynamic_cast<TfrmMacros2ValorValidoEdita*>(&d)) {
+    nos_->DefinirValor("VALOR", Valor(Texto(v->edtValor->text())));
+    nos_->DefinirValor("CHAVE_ESTRANGEIRA", Valor(Texto(v->edtChaveEstrangeira->text())));
+    nos_->DefinirValor("DESCRICAO_ATIVIDADE", Valor(Texto(v->edtDescricaoAtividade->text())));
+  }
+}
+
+namespace {
+
+std::unique_ptr<TfrmMacros2NoEdita> DialogoDoTipo(QWidget* dono, TdmPrincipal& dm, TipoNoMacro2 tipo) {
+  switch (tipo) {
+    case TipoNoMacro2::Campo: return std::make_unique<TfrmMacros2ParamentosEdita>(dono, dm);
+    case TipoNoMacro2::ValorValido: return std::make_unique<TfrmMacros2ValorValidoEdita>(dono);
+    default: return std::make_unique<TfrmMacros2FuncoesEdita>(dono);
+  }
+}
+
+}  // namespace
+
+void TfrmMacros2Edita::miInserirClick(TipoNoMacro2 tipo) {
+  TFolhaTR* sel = NoSelecionado();
+  if (!sel) {
+    Mensagem("Selecione uma posição da árvore!", this);
+    return;
+  }
+  const std::string pai = Texto(sel->Posicao);
+  std::string proposta;
+  try {
+    proposta = ArvoreDaTabela().PosicaoProposta(pai);
+  } catch (const macros::EPosicaoMacro& e) {
+    Mensagem(QString::fromStdString(e.what()), this);
+    return;
+  }
+  auto d = DialogoDoTipo(this, dm_, tipo);
+  const QString pontuada = QString::fromStdString(macros::FormatarPosicao(proposta));
+  d->Limite = pontuada;
+  d->edtPosicao->setText(pontuada);
+  d->CarregarStatus(dm_, codigoOperacao_, 0);
+  if (tipo == TipoNoMacro2::ValorValido)
+    d->lblOrigem->setText(sel->Descricao);
+  else if (sel->Pai)
+    d->lblOrigem->setText(sel->Pai->Descricao);
+  if (!MostrarDialogo(*d)) return;
+  nos_->Acrescentar();
+  nos_->DefinirValor("CODIGO", Valor(static_cast<long long>(nos_->ProximaChaveTemporaria())));
+  nos_->DefinirValor("CODIGO_MACRO", cab_->ValorCampo("CODIGO"));
+  nos_->DefinirValor("POSICAO", Valor(proposta));
+  nos_->DefinirValor("EXPANDIDO", Valor("T"));
+  for (const char* f : {"SALVAR_VISIBILIDADE_ATUAL", "RESTAURAR_VISIBILIDADE_ANTERIOR", "VISIBILIDADE_COMPLEMENTAR",
+                        "NOVA_VISIBILIDADE"})
+    nos_->DefinirValor(f, Valor("F"));
+  GravarNo(tipo, *d);
+  nos_->Gravar();
+  if (tipo == TipoNoMacro2::ValorValido && nos_->Localizar("POSICAO", {Valor(pai)}) &&
+      Campo(*nos_, "VALOR_DEFAULT") != static_cast<TfrmMacros2ValorValidoEdita&>(*d).edtValor->text()) {
+    nos_->Editar();
+    nos_->DefinirValor("VALOR_DEFAULT", Valor(""));
+    nos_->Gravar();
+  }
+  const std::string digitada = macros::LerPosicaoDigitada(Texto(d->PosicaoLida()));
+  posicaoSelecionada_ = QString::fromStdString(MoverNo(proposta, digitada) ? digitada : proposta);
+  trvMacros2->setCurrentItem(nullptr);
+  MontarArvore();
+}
+
+void TfrmMacros2Edita::miEditarClick() {
+  TFolhaTR* sel = NoSelecionado();
+  if (!sel) {
+    Mensagem("Selecione uma posição da árvore!", this);
+    return;
+  }
+  if (sel->Tipo == TipoNoMacro2::Macro) {
+    TfrmMacros2MacroEdita d(this, NomesMacros(), Campo(*cab_, "DESCRICAO"));
+    if (!MostrarDialogo(d) || d.edtDescricao->text() == Campo(*cab_, "DESCRICAO")) return;
+    cab_->Editar();
+    cab_->DefinirValor("DESCRICAO", Valor(Texto(d.edtDescricao->text())));
+    cab_->Gravar();
+    MontarArvore();
+    return;
+  }
+  if (sel->Posicao == "01") return;
+  const std::string antiga = Texto(sel->Posicao);
+  const std::string limite = ArvoreDaTabela().UltimaPosicaoFilha(macros::PosicaoPai(antiga));
+  if (!nos_->Localizar("POSICAO", {Valor(antiga)})) return;
+  auto d = DialogoDoTipo(this, dm_, sel->Tipo);
+  d->Limite = QString::fromStdString(macros::FormatarPosicao(limite));
+  d->edtPosicao->setText(QString::fromStdString(macros::FormatarPosicao(antiga)));
+  d->edtDescricao->setText(Campo(*nos_, "DESCRICAO"));
+  d->CarregarStatus(dm_, codigoOperacao_,
+                    nos_->ValorCampo("STATUS").Nulo() ? 0 : nos_->ValorCampo("STATUS").ComoInteiro());
+  d->lblOrigem->setText(sel->Pai ? sel->Pai->Descricao : QString());
+  if (auto* c = dynamic_cast<TfrmMacros2ParamentosEdita*>(d.get())) {
+    c->lblOrigem->setText(sel->Descricao);
+    c->edtMascara->setText(Campo(*nos_, "MASCARA"));
+    c->edtChaveEstrangeira->setText(Campo(*nos_, "CHAVE_ESTRANGEIRA"));
+    c->spnTamanhoMinimo->setValue(nos_->ValorCampo("TAMANHO_MINIMO").Nulo()
+                                      ? 0
+                                      : static_cast<int>(nos_->ValorCampo("TAMANHO_MINIMO").ComoInteiro()));
+    c->EscolherCampo(nos_->ValorCampo("CAMPO_TABELA").Nulo() ? 0 : nos_->ValorCampo("CAMPO_TABELA").ComoInteiro());
+    const QString padrao = Campo(*nos_, "VALOR_DEFAULT");
+    for (const auto& f : folhas_)
+      if (f->Pai == sel && f->Tipo == TipoNoMacro2::ValorValido &&
+          nos_->Localizar("CODIGO", {Valor(static_cast<long long>(f->Codigo))}))
+        c->cmbValorDefault->addItem(Campo(*nos_, "VALOR"));
+    c->cmbValorDefault->setCurrentIndex(c->cmbValorDefault->findText(padrao.toUpper()));
+    c->cmbValorDefault->setEditText(padrao);
+  } else if (auto* v = dynamic_cast<TfrmMacros2ValorValidoEdita*>(d.get())) {
+    v->edtValor->setText(Campo(*nos_, "VALOR"));
+    v->edtChaveEstrangeira->setText(Campo(*nos_, "CHAVE_ESTRANGEIRA"));
+    v->edtDescricaoAtividade->setText(Campo(*nos_, "DESCRICAO_ATIVIDADE"));
+  }
+  if (!MostrarDialogo(*d)) return;
+  const std::string nova = macros::LerPosicaoDigitada(Texto(d->PosicaoLida()));
+  const std::string fim = MoverNo(antiga, nova) ? nova : antiga;
+  if (!nos_->Localizar("POSICAO", {Valor(fim)})) return;
+  nos_->Editar();
+  GravarNo(sel->Tipo, *d);
+  nos_->Gravar();
+  posicaoSelecionada_ = QString::fromStdString(fim);
   trvMacros2->setCurrentItem(nullptr);
   MontarArvore();
 }

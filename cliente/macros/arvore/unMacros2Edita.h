@@ -9,6 +9,7 @@
 // own rows left as they were; a revision that fails keeps the screen open with the edits.
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,13 @@ public:
   // "Excluir": the selected node with its subtree, its rules and the rules aiming into it, after
   // the question; the later siblings close the gap and the rules follow their targets.
   void miExcluirClick();
+  // "Inserir Função", "Inserir Campo", "Inserir Valores Válidos": the new node is written as the
+  // selected node's last child, then moved to the position typed in its dialog.
+  void miInserirClick(macros::TipoNoMacro2 tipo);
+  // "Editar": the root's name, or the node's dialog with its values (a new position moves it).
+  void miEditarClick();
+  // Shows a dialog modally; true for OK (the tests answer the dialogs themselves).
+  std::function<bool(QDialog&)> MostrarDialogo = [](QDialog& d) { return d.exec() == QDialog::Accepted; };
 
 private:
   QString Legenda(const TFolhaTR& f, const tabelas::Tabela& t) const;
@@ -91,6 +99,11 @@ private:
   // The stored nodes removed in this edit, deleted once their rules are gone (a rule's company is
   // found through its node, so the node cannot go in the same apply).
   void ApagarNosRemovidos();
+  // The dialog's values on the node table's current row.
+  void GravarNo(macros::TipoNoMacro2 tipo, class TfrmMacros2NoEdita& d);
+  // The node of the current row to `posicao` with its subtree, the rules following.
+  bool MoverNo(const std::string& de, const std::string& para);
+  std::vector<std::string> NomesMacros();
 
   TdmPrincipal& dm_;
   int codigoOperacao_ = 0;

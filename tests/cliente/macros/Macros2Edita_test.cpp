@@ -4,12 +4,17 @@
 // revision is pending. A grab of the editor is written for a look (NORVALE_CAPTURAS).
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 #include <cstdlib>
 
 #include "cliente/macros/arvore/unMacros2Edita.h"
+#include "cliente/macros/arvore/unMacros2NosEdita.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
@@ -67,6 +72,7 @@ protected:
   }
   void Limpar() {
     const std::string macros = "SELECT CODIGO FROM MACROS WHERE CODIGO_OPERACAO = 9221";
+    Executar("DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO = 9774");
     const std::string nos = "SELECT CODIGO FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")";
     teste_cli::ExecutarLote(texto, {"DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
                                     "DELETE FROM MACROS_TABELA_DINAMICA WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
@@ -233,6 +239,181 @@ TEST_F(Macros2Edita, ExcluirLevaSubarvoreERegrasERenumeraOsIrmaos) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS_TABELA_DINAMICA WHERE CODIGO = 9781"), "0");
   // In place: no revision was made.
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS WHERE CODIGO_OPERACAO = 9221"), "2");
+}
+
+}  // namespace
+
+namespace {
+
+// The tree in force (9321): expanding alone saves nothing that makes a revision; a description
+// change makes revision 3 of version 40 in edition, the rows in force left as they were.
+TEST_F(Macros2Edita, ArvoreVigenteSoRevisaComMudancaSignificativa) {
+  const std::string vigente =
+      "SELECT POSICAO || ':' || DESCRICAO FROM MACROS_ARVORE WHERE CODIGO_MACRO = 9321 ORDER BY POSICAO";
+  const std::string antes = Texto(vigente);
+  struct Caso {
+    const char* nome;
+    bool descricao;
+    const char* revisoes;
+  };
+  // A way out for 02 and the initial visibility showing it: the checks pass.
+  Executar("UPDATE MACROS_ARVORE SET RESTAURAR_VISIBILIDADE_ANTERIOR = 'T' WHERE CODIGO = 9763");
+  Executar(
+      "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) "
+      "VALUES (9774, 9761, '02', 'F')");
+  for (const Caso& c : {Caso{"só expandir", false, "1,2"}, Caso{"descrição", true, "1,2,3"}}) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_NO_FATAL_FAILURE(Abrir(9321, 1));
+    tela->trvMacros2->expandAll();
+    tela->trvMacros2->collapseAll();
+    if (c.descricao) {
+      auto& nos = tela->qryMacros2Conf();
+      ASSERT_TRUE(nos.Localizar("POSICAO", {Valor("0201")}));
+      nos.Editar();
+      nos.DefinirValor("DESCRICAO", "PESO BRUTO");
+      nos.Gravar();
+    }
+    tela->btnSalvar->click();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+    EXPECT_TRUE(caixas_.Textos().isEmpty()) << caixas_.Textos().join("|").toStdString();
+    EXPECT_EQ(Texto("SELECT CRC FROM MACROS WHERE VERSAO = 40 AND STATUS = 'E' OR CODIGO = 9321 ORDER BY CRC"),
+              c.revisoes);
+    delete tela.data();
+  }
+  EXPECT_EQ(Texto(vigente), antes);
+  EXPECT_EQ(Texto("SELECT A.POSICAO || ':' || A.DESCRICAO FROM MACROS_ARVORE A JOIN MACROS M ON M.CODIGO = "
+                  "A.CODIGO_MACRO WHERE M.VERSAO = 40 AND M.CRC = 3 ORDER BY A.POSICAO"),
+            "01:VISIBILIDADE INICIAL,02:COLETA (*),0201:PESO BRUTO,020101:CHEIO");
+}
+
+// A revision whose clone the database refuses keeps the screen open with the edits and says why.
+TEST_F(Macros2Edita, RevisaoQueFalhaMantemATelaComAsAlteracoes) {
+  Executar(
+      "CREATE OR ALTER TRIGGER TESTE_MACROS2_FALHA FOR MACROS_ARVORE BEFORE INSERT AS BEGIN "
+      "IF (NEW.DESCRICAO = 'FALHAR') THEN NEW.TAMANHO_MINIMO = CAST(NEW.DESCRICAO AS INTEGER); END");
+  Executar("UPDATE MACROS_ARVORE SET RESTAURAR_VISIBILIDADE_ANTERIOR = 'T' WHERE CODIGO = 9763");
+  Executar(
+      "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) "
+      "VALUES (9774, 9761, '02', 'F')");
+  ASSERT_NO_FATAL_FAILURE(Abrir(9321, 1));
+  auto& nos = tela->qryMacros2Conf();
+  ASSERT_TRUE(nos.Localizar("POSICAO", {Valor("0201")}));
+  nos.Editar();
+  nos.DefinirValor("DESCRICAO", "FALHAR");
+  nos.Gravar();
+  tela->btnSalvar->click();
+  const bool respondeu = teste_cliente::Aguardar([&] { return !caixas_.Textos().isEmpty(); });
+  Executar("DROP TRIGGER TESTE_MACROS2_FALHA");
+  ASSERT_TRUE(respondeu);
+  EXPECT_TRUE(caixas_.Textos().back().startsWith("Não foi possível criar a revisão da macro: "))
+      << caixas_.Textos().back().toStdString();
+  EXPECT_TRUE(tela->isVisible());
+  ASSERT_TRUE(nos.Localizar("CODIGO", {Valor(9763)}));
+  EXPECT_EQ(nos.ValorCampo("DESCRICAO").ComoTexto(), "FALHAR");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS WHERE CODIGO_OPERACAO = 9221"), "2");
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM MACROS_ARVORE WHERE CODIGO = 9763"), "PESO");
+}
+
+}  // namespace
+
+namespace {
+
+// The node dialogs through the editor's insert: a function typed at "1" is refused and stays open,
+// then placed at 02; a field's description folded and its minimum size cut to its mask, then
+// inserted under 02 with its vertical table's field type.
+TEST_F(Macros2Edita, DialogosDosNosConferemEInserem) {
+  Executar(
+      "UPDATE OR INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, APAGADO) VALUES (9521, 1, 'PESAGEM', "
+      "'F') MATCHING (CODIGO)");
+  Executar(
+      "UPDATE OR INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, MASCARA, TAMANHO, "
+      "APAGADO) VALUES (9621, 9521, 'PESO', 'INTEIRO', '999', 3, 'F') MATCHING (CODIGO)");
+  ASSERT_NO_FATAL_FAILURE(Abrir(0, 0, "DIALOGOS"));
+  QStringList avisos;
+  tela->MostrarDialogo = [&](QDialog& d) {
+    if (auto* f = qobject_cast<cliente::TfrmMacros2FuncoesEdita*>(&d)) {
+      EXPECT_EQ(f->edtPosicao->text(), "02");
+      f->edtDescricao->setText("COLETA");
+      f->edtPosicao->setText("1");
+      f->btnOKClick();
+      EXPECT_EQ(d.result(), QDialog::Rejected);
+      EXPECT_EQ(f->edtPosicao->text(), "01");
+      f->edtPosicao->setText("02");
+      f->btnOKClick();
+    } else if (auto* c = qobject_cast<cliente::TfrmMacros2ParamentosEdita*>(&d)) {
+      EXPECT_EQ(c->lblOrigem->text(), "DIALOGOS");
+      c->cbTabela->setCurrentIndex(c->cbTabela->findText("PESAGEM"));
+      c->cbCamposTabela->setCurrentIndex(c->cbCamposTabela->findText("PESO"));
+      EXPECT_EQ(c->lblTipoDado->text(), "[INTEIRO]");
+      c->edtDescricao->setText("Peso/Tara Ç");
+      c->edtMascara->setText("999");
+      c->spnTamanhoMinimo->setValue(5);
+      c->btnOKClick();
+      EXPECT_EQ(d.result(), QDialog::Rejected);
+      EXPECT_EQ(c->edtDescricao->text(), "Peso_Tara C");
+      EXPECT_EQ(c->spnTamanhoMinimo->value(), 3);
+      c->btnOKClick();
+    }
+    avisos = caixas_.Textos();
+    return d.result() == QDialog::Accepted;
+  };
+  ASSERT_TRUE(tela->Selecionar("00"));
+  tela->miInserirClick(cliente::macros::TipoNoMacro2::Funcao);
+  EXPECT_EQ(avisos, QStringList{"Posição inferior a Função de Visibilidade Inicial!"});
+  ASSERT_TRUE(tela->Selecionar("02"));
+  tela->miInserirClick(cliente::macros::TipoNoMacro2::Campo);
+  EXPECT_EQ(avisos.back().toStdString(), "O tamanho mínimo do campo não pode ser maior que o tamanho da máscara.");
+  EXPECT_EQ(Legendas(), (QStringList{"DIALOGOS", "01 - FUNÇÃO: VISIBILIDADE INICIAL", "02 - FUNÇÃO: COLETA",
+                                     "02.01 - CAMPO: Peso_Tara C [INTEIRO]"}));
+  auto& nos = tela->qryMacros2Conf();
+  ASSERT_TRUE(nos.Localizar("POSICAO", {Valor("0201")}));
+  EXPECT_EQ(nos.ValorCampo("CAMPO_TABELA").ComoInteiro(), 9621);
+  EXPECT_EQ(nos.ValorCampo("TAMANHO_MINIMO").ComoInteiro(), 3);
+  Executar("DELETE FROM TAB_VERT_CAMPOS WHERE CODIGO = 9621");
+  Executar("DELETE FROM TAB_VERT WHERE CODIGO = 9521");
+}
+
+// "0204" edited to position 02.02 among 0201-0205: old 0202 and 0203 move one place down with
+// their subtrees, and the rule that aimed at 0204 follows it to 0202; stored in place on the
+// revision in edition.
+TEST_F(Macros2Edita, EditarComNovaPosicaoRenumeraIrmaosERegras) {
+  std::vector<std::string> lote = {"UPDATE MACROS_ARVORE SET CODIGO_MACRO = 9322 WHERE CODIGO_MACRO = 9321",
+                                   "DELETE FROM MACROS_TABELA_DINAMICA WHERE CODIGO = 9781",
+                                   "DELETE FROM MACROS_ARVORE WHERE CODIGO IN (9763, 9764)"};
+  for (int i = 1; i <= 5; ++i)
+    lote.push_back(
+        fmt::format("INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) "
+                    "VALUES ({}, 9322, '020{}', 'C', 'C{}', 'F')",
+                    9790 + i, i, i));
+  lote.push_back(
+      "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, VALOR, APAGADO) "
+      "VALUES (9796, 9322, '020301', 'V', 'V31', '1', 'F')");
+  lote.push_back(
+      "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) "
+      "VALUES (9774, 9761, '0204', 'F')");
+  teste_cli::ExecutarLote(texto, lote);
+  ASSERT_NO_FATAL_FAILURE(Abrir(9322, 1));
+  tela->MostrarDialogo = [&](QDialog& d) {
+    auto* c = qobject_cast<cliente::TfrmMacros2ParamentosEdita*>(&d);
+    if (!c) return false;
+    EXPECT_EQ(c->Limite, "02.05");
+    c->edtPosicao->setText("02.02");
+    c->cbTabela->setCurrentIndex(c->cbTabela->count() - 1);
+    c->cbCamposTabela->setCurrentIndex(c->cbCamposTabela->count() - 1);
+    c->edtMascara->setText("99");
+    return true;
+  };
+  ASSERT_TRUE(tela->Selecionar("0204"));
+  tela->miEditarClick();
+  tela->MostrarDialogo = nullptr;
+  auto& nos = tela->qryMacros2Conf();
+  std::string posicoes;
+  for (nos.Primeiro(); !nos.Eof(); nos.Proximo())
+    posicoes += nos.ValorCampo("DESCRICAO").ComoTexto() + ":" + nos.ValorCampo("POSICAO").ComoTexto() + " ";
+  EXPECT_EQ(posicoes, "VISIBILIDADE INICIAL:01 COLETA (*):02 C1:0201 C4:0202 C2:0203 C3:0204 V31:020401 C5:0205 ");
+  tela->qryMacros2().AplicarAtualizacoes();
+  EXPECT_EQ(Texto("SELECT POSICAO_MACRO_ARVOREVISIVEL FROM MACROS_VISIBILIDADE WHERE CODIGO = 9774"), "0202");
+  EXPECT_EQ(Texto("SELECT POSICAO FROM MACROS_ARVORE WHERE CODIGO = 9796"), "020401");
 }
 
 }  // namespace
