@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QBrush>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -16,6 +18,7 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
+#include "cliente/macros/arvore/unMacros2Regras.h"
 #include "cliente/macros/uRegrasMacros2.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
@@ -77,6 +80,9 @@ TfrmMacros2Edita::TfrmMacros2Edita(QWidget* dono, TdmPrincipal& dm, int codigoOp
   item(miComprimirTodos, "miComprimirTodos", "Comprimir todos");
   connect(miExcluir, &QAction::triggered, this, [this] { miExcluirClick(); });
   connect(miEditar, &QAction::triggered, this, [this] { miEditarClick(); });
+  connect(miRegrasdeConsulta, &QAction::triggered, this, [this] { miRegrasClick(false); });
+  connect(miRegrasdeTratamento, &QAction::triggered, this, [this] { miRegrasClick(true); });
+  connect(miTabelasDinamicas, &QAction::triggered, this, [this] { miTabelasDinamicasClick(); });
   connect(miInserirFuncao, &QAction::triggered, this, [this] { miInserirClick(TipoNoMacro2::Funcao); });
   connect(miInserirCampo, &QAction::triggered, this, [this] { miInserirClick(TipoNoMacro2::Campo); });
   connect(miInserirValorValido, &QAction::triggered, this, [this] { miInserirClick(TipoNoMacro2::ValorValido); });
@@ -87,17 +93,19 @@ TfrmMacros2Edita::TfrmMacros2Edita(QWidget* dono, TdmPrincipal& dm, int codigoOp
     pmMacros2Popup_Popup();
     pmMacros2Popup->popup(trvMacros2->viewport()->mapToGlobal(p));
   });
-  // Expanding and collapsing are remembered on the node only (never saved).
-  auto marcar = [this](QTreeWidgetItem* it, const char* valor) {
+  // Expanding and collapsing are remembered by the screen only (never saved, never a change of
+  // the tree).
+  auto marcar = [this](QTreeWidgetItem* it, bool expandido) {
     for (const auto& f : folhas_)
-      if (f->No == it && f->Tipo != TipoNoMacro2::Macro && nos_->Localizar("POSICAO", {Valor(Texto(f->Posicao))})) {
-        nos_->Editar();
-        nos_->DefinirValor("EXPANDIDO", Valor(valor));
-        nos_->Gravar();
+      if (f->No == it && f->Tipo != TipoNoMacro2::Macro) {
+        if (expandido)
+          expandidos_.insert(f->Codigo);
+        else
+          expandidos_.erase(f->Codigo);
       }
   };
-  connect(trvMacros2, &QTreeWidget::itemExpanded, this, [marcar](QTreeWidgetItem* it) { marcar(it, "T"); });
-  connect(trvMacros2, &QTreeWidget::itemCollapsed, this, [marcar](QTreeWidgetItem* it) { marcar(it, "F"); });
+  connect(trvMacros2, &QTreeWidget::itemExpanded, this, [marcar](QTreeWidgetItem* it) { marcar(it, true); });
+  connect(trvMacros2, &QTreeWidget::itemCollapsed, this, [marcar](QTreeWidgetItem* it) { marcar(it, false); });
   connect(trvMacros2, &QTreeWidget::currentItemChanged, this, [this] { Desenhar(); });
 
   btnSelecionar = new QPushButton("&Selecionar", pnlBotao);
@@ -146,7 +154,7 @@ void TfrmMacros2Edita::CarregarDados() {
     for (const char* f : {"SALVAR_VISIBILIDADE_ATUAL", "RESTAURAR_VISIBILIDADE_ANTERIOR", "VISIBILIDADE_COMPLEMENTAR"})
       nos_->DefinirValor(f, Valor("F"));
     nos_->DefinirValor("STATUS", Valor(0));
-    nos_->DefinirValor("EXPANDIDO", Valor("T"));
+    expandidos_.insert(nos_->ValorCampo("CODIGO").ComoInteiro());
     nos_->Gravar();
   } else {
     cab_->DefinirParametro("CODIGO", Valor(Codigo));
@@ -232,7 +240,7 @@ void TfrmMacros2Edita::MontarArvore() {
     }
     f->Pai = pai;
     f->No = new QTreeWidgetItem(pai->No, {Legenda(*f, *nos_)});
-    if (Campo(*nos_, "EXPANDIDO") == "T") expandir.push_back(f->No);
+    if (expandidos_.count(f->Codigo)) expandir.push_back(f->No);
     anterior = f.get();
     folhas_.push_back(std::move(f));
   }
@@ -541,7 +549,7 @@ void TfrmMacros2Edita::miInserirClick(TipoNoMacro2 tipo) {
   nos_->DefinirValor("CODIGO", Valor(static_cast<long long>(nos_->ProximaChaveTemporaria())));
   nos_->DefinirValor("CODIGO_MACRO", cab_->ValorCampo("CODIGO"));
   nos_->DefinirValor("POSICAO", Valor(proposta));
-  nos_->DefinirValor("EXPANDIDO", Valor("T"));
+  expandidos_.insert(nos_->ValorCampo("CODIGO").ComoInteiro());
   for (const char* f : {"SALVAR_VISIBILIDADE_ATUAL", "RESTAURAR_VISIBILIDADE_ANTERIOR", "VISIBILIDADE_COMPLEMENTAR",
                         "NOVA_VISIBILIDADE"})
     nos_->DefinirValor(f, Valor("F"));
@@ -614,6 +622,46 @@ void TfrmMacros2Edita::miEditarClick() {
   nos_->Gravar();
   posicaoSelecionada_ = QString::fromStdString(fim);
   trvMacros2->setCurrentItem(nullptr);
+  MontarArvore();
+}
+
+void TfrmMacros2Edita::miRegrasClick(bool tratamento) {
+  TFolhaTR* sel = NoSelecionado();
+  if (!sel || !nos_->Localizar("POSICAO", {Valor(Texto(sel->Posicao))}, {.SemCaixa = true})) return;
+  TfrmRegrasConsulta d(this);
+  d.setWindowTitle(tratamento ? "Regras de Tratamento" : "Regras de Consulta");
+  if (!regras_->Vazia()) {
+    regras_->Primeiro();
+    d.mmoScript->setPlainText(Campo(*regras_, "SCRIPT_SQL"));
+  }
+  if (!MostrarDialogo(d)) return;
+  const QString script = d.Script();
+  if (!script.trimmed().isEmpty()) {
+    if (regras_->Vazia()) {
+      regras_->Acrescentar();
+      regras_->DefinirValor("CODIGO", Valor(static_cast<long long>(regras_->ProximaChaveTemporaria())));
+    } else {
+      regras_->Primeiro();
+      regras_->Editar();
+    }
+    regras_->DefinirValor("SCRIPT_SQL", Valor(Texto(script)));
+    regras_->Gravar();
+  } else if (!tratamento && !regras_->Vazia()) {
+    regras_->Primeiro();
+    regras_->Excluir();
+  }
+  MontarArvore();
+}
+
+void TfrmMacros2Edita::miTabelasDinamicasClick() {
+  TFolhaTR* sel = NoSelecionado();
+  if (!sel || sel->Tipo != TipoNoMacro2::Campo ||
+      !nos_->Localizar("CODIGO", {Valor(static_cast<long long>(sel->Codigo))}))
+    return;
+  TfrmMacros2TabelasDinamicasEdita d(this, *dinamicas_);
+  d.gbTabela->setTitle(QString::fromStdString(macros::FormatarPosicao(Texto(sel->Posicao))) + " - " +
+                       Campo(*nos_, "DESCRICAO"));
+  MostrarDialogo(d);
   MontarArvore();
 }
 

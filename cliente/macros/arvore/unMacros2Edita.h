@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,11 @@ public:
   void miInserirClick(macros::TipoNoMacro2 tipo);
   // "Editar": the root's name, or the node's dialog with its values (a new position moves it).
   void miEditarClick();
+  // "Regras de Consulta" (a field) and "Regras de Tratamento" (a function): the node's script; an
+  // emptied query rule is deleted, an emptied treatment rule kept.
+  void miRegrasClick(bool tratamento);
+  // "Tabelas Dinâmicas" (a field): its dynamic table, deleted when both texts are emptied.
+  void miTabelasDinamicasClick();
   // Shows a dialog modally; true for OK (the tests answer the dialogs themselves).
   std::function<bool(QDialog&)> MostrarDialogo = [](QDialog& d) { return d.exec() == QDialog::Accepted; };
 
@@ -114,6 +120,7 @@ private:
   bool revisaoPendente_ = false;
   macros::TNumeracaoMacro2 numeracao_;
   std::vector<int64_t> apagados_;
+  std::set<int64_t> expandidos_;  // codes of the expanded nodes
 };
 
 // The editor in the screens' factory (view and pick mode, for the callers that open it by name).

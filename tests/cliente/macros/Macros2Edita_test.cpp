@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -15,6 +17,7 @@
 
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
+#include "cliente/macros/arvore/unMacros2Regras.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
@@ -75,6 +78,7 @@ protected:
     Executar("DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO = 9774");
     const std::string nos = "SELECT CODIGO FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")";
     teste_cli::ExecutarLote(texto, {"DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
+                                    "DELETE FROM MACROS_CONSULTA WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
                                     "DELETE FROM MACROS_TABELA_DINAMICA WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
                                     "DELETE FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")",
                                     "DELETE FROM MACROS WHERE CODIGO_OPERACAO = 9221"});
@@ -214,8 +218,10 @@ namespace {
 TEST_F(Macros2Edita, ExcluirLevaSubarvoreERegrasERenumeraOsIrmaos) {
   teste_cli::ExecutarLote(
       texto, {"UPDATE MACROS_ARVORE SET CODIGO_MACRO = 9322 WHERE CODIGO_MACRO = 9321",
-              "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) "
-              "VALUES (9765, 9322, '0202', 'C', 'TARA', 'F')",
+              "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, "
+              "RESTAURAR_VISIBILIDADE_ANTERIOR, APAGADO) VALUES (9765, 9322, '0202', 'C', 'TARA', 'T', 'F')",
+              "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) "
+              "VALUES (9774, 9761, '02', 'F')",
               "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) "
               "VALUES (9772, 9761, '0201', 'F')",
               "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) "
@@ -230,12 +236,12 @@ TEST_F(Macros2Edita, ExcluirLevaSubarvoreERegrasERenumeraOsIrmaos) {
                                      "02.01 - CAMPO: TARA []"}));
   EXPECT_EQ(tela->NoSelecionado()->Posicao, "02");
   tela->btnSalvar->click();
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); })) << caixas_.Textos().join("|").toStdString();
   EXPECT_EQ(Texto("SELECT CODIGO || ':' || POSICAO FROM MACROS_ARVORE WHERE CODIGO_MACRO = 9322 ORDER BY POSICAO"),
             "9761:01,9762:02,9765:0201");
   EXPECT_EQ(Texto("SELECT CODIGO || ':' || POSICAO_MACRO_ARVOREVISIVEL FROM MACROS_VISIBILIDADE WHERE "
                   "CODIGO_MACRO_ARVORE IN (9761, 9762) ORDER BY CODIGO"),
-            "9771:01,9773:0201");
+            "9771:01,9773:0201,9774:02");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS_TABELA_DINAMICA WHERE CODIGO = 9781"), "0");
   // In place: no revision was made.
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS WHERE CODIGO_OPERACAO = 9221"), "2");
@@ -414,6 +420,64 @@ TEST_F(Macros2Edita, EditarComNovaPosicaoRenumeraIrmaosERegras) {
   tela->qryMacros2().AplicarAtualizacoes();
   EXPECT_EQ(Texto("SELECT POSICAO_MACRO_ARVOREVISIVEL FROM MACROS_VISIBILIDADE WHERE CODIGO = 9774"), "0202");
   EXPECT_EQ(Texto("SELECT POSICAO FROM MACROS_ARVORE WHERE CODIGO = 9796"), "020401");
+}
+
+}  // namespace
+
+namespace {
+
+// The rule and dynamic-table dialogs on the revision in edition: an emptied query rule goes, an
+// emptied treatment rule stays, a script longer than its column is cut to it, a dynamic table
+// emptied goes with its " (TD)"; stored in place, nothing run.
+TEST_F(Macros2Edita, RegrasETabelasDinamicas) {
+  teste_cli::ExecutarLote(texto, {"UPDATE MACROS_ARVORE SET CODIGO_MACRO = 9322 WHERE CODIGO_MACRO = 9321",
+                                  "INSERT INTO MACROS_CONSULTA (CODIGO, CODIGO_MACRO_ARVORE, SCRIPT_SQL) "
+                                  "VALUES (9782, 9763, 'CONSULTA')",
+                                  "INSERT INTO MACROS_CONSULTA (CODIGO, CODIGO_MACRO_ARVORE, SCRIPT_SQL) "
+                                  "VALUES (9783, 9762, 'TRATAMENTO')"});
+  ASSERT_NO_FATAL_FAILURE(Abrir(9322, 1));
+  struct Caso {
+    const char* posicao;
+    bool tratamento;
+    QString texto;
+    const char* esperado;  // the node's stored script, "-" none
+  };
+  const QString longo(4000, QChar('x'));
+  const std::vector<Caso> casos = {
+      {"0201", false, "  ", "-"},
+      {"02", true, "", "TRATAMENTO"},
+      {"020101", false, longo, "3072"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.posicao);
+    tela->MostrarDialogo = [&](QDialog& d) {
+      auto& r = dynamic_cast<cliente::TfrmRegrasConsulta&>(d);
+      EXPECT_EQ(r.windowTitle(), c.tratamento ? "Regras de Tratamento" : "Regras de Consulta");
+      r.mmoScript->setPlainText(c.texto);
+      return true;
+    };
+    ASSERT_TRUE(tela->Selecionar(c.posicao));
+    tela->miRegrasClick(c.tratamento);
+  }
+  tela->MostrarDialogo = [&](QDialog& d) {
+    auto& t = dynamic_cast<cliente::TfrmMacros2TabelasDinamicasEdita&>(d);
+    EXPECT_EQ(t.gbTabela->title(), "02.01 - PESO");
+    t.mmoTeclado->clear();
+    t.mmoPND->setPlainText("   ");
+    t.actGravarExecute();
+    return true;
+  };
+  ASSERT_TRUE(tela->Selecionar("0201"));
+  EXPECT_TRUE(tela->Folha("0201")->No->text(0).endsWith(" (TD)"));
+  tela->miTabelasDinamicasClick();
+  EXPECT_EQ(tela->Folha("0201")->No->text(0), "02.01 - CAMPO: PESO []");
+  tela->qryMacros2().AplicarAtualizacoes();
+  EXPECT_EQ(Texto("SELECT A.POSICAO || ':' || COALESCE(CASE WHEN CHAR_LENGTH(C.SCRIPT_SQL) > 100 THEN "
+                  "CAST(CHAR_LENGTH(C.SCRIPT_SQL) AS VARCHAR(10)) ELSE C.SCRIPT_SQL END, '-') FROM MACROS_ARVORE A "
+                  "LEFT JOIN MACROS_CONSULTA C ON C.CODIGO_MACRO_ARVORE = A.CODIGO WHERE A.CODIGO_MACRO = 9322 "
+                  "ORDER BY A.POSICAO"),
+            "01:-,02:TRATAMENTO,0201:-,020101:3072");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS_TABELA_DINAMICA WHERE CODIGO = 9781"), "0");
 }
 
 }  // namespace
