@@ -19,6 +19,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
 #include "cliente/macros/arvore/unMacros2Regras.h"
+#include "cliente/macros/arvore/unMacros2VisibilidadeEdita.h"
 #include "cliente/macros/uRegrasMacros2.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
@@ -80,6 +81,7 @@ TfrmMacros2Edita::TfrmMacros2Edita(QWidget* dono, TdmPrincipal& dm, int codigoOp
   item(miComprimirTodos, "miComprimirTodos", "Comprimir todos");
   connect(miExcluir, &QAction::triggered, this, [this] { miExcluirClick(); });
   connect(miEditar, &QAction::triggered, this, [this] { miEditarClick(); });
+  connect(miVisibilidade, &QAction::triggered, this, [this] { miVisibilidadeClick(); });
   connect(miRegrasdeConsulta, &QAction::triggered, this, [this] { miRegrasClick(false); });
   connect(miRegrasdeTratamento, &QAction::triggered, this, [this] { miRegrasClick(true); });
   connect(miTabelasDinamicas, &QAction::triggered, this, [this] { miTabelasDinamicasClick(); });
@@ -411,23 +413,82 @@ void TfrmMacros2Edita::AoMudarPosicao(int64_t codigo, const std::string& posicao
 
 void TfrmMacros2Edita::SincronizarRegras(const macros::TArvoreMacros2& arvore) {
   std::map<int64_t, const macros::TRegraVisibilidade*> porCodigo;
-  for (const auto& r : arvore.Regras()) porCodigo[r.Codigo] = &r;
+  std::map<int64_t, std::vector<const macros::TRegraVisibilidade*>> porNo;
+  for (const auto& r : arvore.Regras()) {
+    porCodigo[r.Codigo] = &r;
+    porNo[r.CodigoNo].push_back(&r);
+  }
   for (nos_->Primeiro(); !nos_->Eof(); nos_->Proximo()) {
+    std::set<int64_t> vistas;
     vis_->Primeiro();
     while (!vis_->Eof()) {
-      auto it = porCodigo.find(vis_->ValorCampo("CODIGO").ComoInteiro());
+      const int64_t codigo = vis_->ValorCampo("CODIGO").ComoInteiro();
+      auto it = porCodigo.find(codigo);
       if (it == porCodigo.end()) {
         vis_->Excluir();
         continue;
       }
-      if (Campo(*vis_, "POSICAO_MACRO_ARVOREVISIVEL").toStdString() != it->second->PosicaoAlvo) {
+      vistas.insert(codigo);
+      const std::string invisivel = it->second->Invisivel ? "T" : "F";
+      if (Texto(Campo(*vis_, "POSICAO_MACRO_ARVOREVISIVEL")) != it->second->PosicaoAlvo ||
+          Texto(Campo(*vis_, "INVISIVEL")) != invisivel) {
         vis_->Editar();
         vis_->DefinirValor("POSICAO_MACRO_ARVOREVISIVEL", Valor(it->second->PosicaoAlvo));
+        vis_->DefinirValor("INVISIVEL", Valor(invisivel));
         vis_->Gravar();
       }
       vis_->Proximo();
     }
+    // The rules the unit added to this node.
+    for (const auto* r : porNo[nos_->ValorCampo("CODIGO").ComoInteiro()]) {
+      if (vistas.count(r->Codigo)) continue;
+      vis_->Acrescentar();
+      vis_->DefinirValor("CODIGO", Valor(static_cast<long long>(r->Codigo)));
+      vis_->DefinirValor("POSICAO_MACRO_ARVOREVISIVEL", Valor(r->PosicaoAlvo));
+      vis_->DefinirValor("INVISIVEL", Valor(r->Invisivel ? "T" : "F"));
+      vis_->Gravar();
+    }
   }
+}
+
+void TfrmMacros2Edita::miVisibilidadeClick() {
+  TFolhaTR* sel = NoSelecionado();
+  if (!sel || sel->Tipo == TipoNoMacro2::Macro ||
+      !nos_->Localizar("CODIGO", {Valor(static_cast<long long>(sel->Codigo))}))
+    return;
+  macros::TFlagsVisibilidade flags;
+  flags.NovaVisibilidade = Campo(*nos_, "NOVA_VISIBILIDADE") == "T";
+  flags.SalvarVisibilidadeAtual = Campo(*nos_, "SALVAR_VISIBILIDADE_ATUAL") == "T";
+  flags.RestaurarVisibilidadeAnterior = Campo(*nos_, "RESTAURAR_VISIBILIDADE_ANTERIOR") == "T";
+  flags.VisibilidadeComplementar = Campo(*nos_, "VISIBILIDADE_COMPLEMENTAR") == "T";
+  std::vector<TEntradaVisibilidade> entradas;
+  for (nos_->Primeiro(); !nos_->Eof(); nos_->Proximo()) {
+    TFolhaTR f;
+    f.Posicao = Campo(*nos_, "POSICAO");
+    f.Tipo = macros::TipoNoDeTexto(Texto(Campo(*nos_, "TIPO"))).value_or(TipoNoMacro2::Funcao);
+    f.Descricao = Campo(*nos_, "DESCRICAO");
+    entradas.push_back({f.Posicao, Legenda(f, *nos_), f.Tipo});
+  }
+  macros::TArvoreMacros2 arvore = ArvoreDaTabela();
+  TfrmMacros2VisibilidadeEdita d(
+      this, arvore, sel->Codigo, flags, [this] { return vis_->ProximaChaveTemporaria(); }, std::move(entradas),
+      Campo(*cab_, "DESCRICAO"), sel->Posicao == "01");
+  d.gbVisibilidade->setTitle(QString("Visibilidade: %1 - %2: %3")
+                                 .arg(QString::fromStdString(macros::FormatarPosicao(Texto(sel->Posicao))),
+                                      QString::fromStdString(macros::PalavraTipoNo(sel->Tipo)), sel->Descricao));
+  MostrarDialogo(d);
+  // Saved or put back, the tables take what the edit left.
+  const macros::TFlagsVisibilidade& fim = d.Edicao().Flags();
+  if (!(fim == flags) && nos_->Localizar("CODIGO", {Valor(static_cast<long long>(sel->Codigo))})) {
+    nos_->Editar();
+    nos_->DefinirValor("NOVA_VISIBILIDADE", Valor(fim.NovaVisibilidade ? "T" : "F"));
+    nos_->DefinirValor("SALVAR_VISIBILIDADE_ATUAL", Valor(fim.SalvarVisibilidadeAtual ? "T" : "F"));
+    nos_->DefinirValor("RESTAURAR_VISIBILIDADE_ANTERIOR", Valor(fim.RestaurarVisibilidadeAnterior ? "T" : "F"));
+    nos_->DefinirValor("VISIBILIDADE_COMPLEMENTAR", Valor(fim.VisibilidadeComplementar ? "T" : "F"));
+    nos_->Gravar();
+  }
+  SincronizarRegras(arvore);
+  MontarArvore();
 }
 
 void TfrmMacros2Edita::miExcluirClick() {

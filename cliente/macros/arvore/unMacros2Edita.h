@@ -89,6 +89,8 @@ public:
   void miRegrasClick(bool tratamento);
   // "Tabelas Dinâmicas" (a field): its dynamic table, deleted when both texts are emptied.
   void miTabelasDinamicasClick();
+  // "Visibilidade": the selected node's flags and targets (TfrmMacros2VisibilidadeEdita).
+  void miVisibilidadeClick();
   // Shows a dialog modally; true for OK (the tests answer the dialogs themselves).
   std::function<bool(QDialog&)> MostrarDialogo = [](QDialog& d) { return d.exec() == QDialog::Accepted; };
 

@@ -11,13 +11,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QCheckBox>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
 #include "cliente/macros/arvore/unMacros2Regras.h"
+#include "cliente/macros/arvore/unMacros2VisibilidadeEdita.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
@@ -478,6 +481,73 @@ TEST_F(Macros2Edita, RegrasETabelasDinamicas) {
                   "ORDER BY A.POSICAO"),
             "01:-,02:TRATAMENTO,0201:-,020101:3072");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS_TABELA_DINAMICA WHERE CODIGO = 9781"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// The initial visibility's targets on the revision in edition: a valid value made visible brings
+// its field and function; the function cannot go while the field is visible; cancelling (after the
+// question) leaves the rules exactly as they were, saving keeps the three targets.
+TEST_F(Macros2Edita, VisibilidadeComAncestraisRecusaEReversao) {
+  teste_cli::ExecutarLote(texto, {"UPDATE MACROS_ARVORE SET CODIGO_MACRO = 9322 WHERE CODIGO_MACRO = 9321",
+                                  "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, "
+                                  "POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) VALUES (9774, 9761, '02', 'T')"});
+  const auto regras = [&] {
+    std::vector<std::string> r;
+    auto& nos = tela->qryMacros2Conf();
+    auto& vis = tela->qryMacros2Visibilidade();
+    if (!nos.Localizar("POSICAO", {Valor("01")})) return std::string();
+    for (vis.Primeiro(); !vis.Eof(); vis.Proximo())
+      r.push_back(vis.ValorCampo("POSICAO_MACRO_ARVOREVISIVEL").ComoTexto() + vis.ValorCampo("INVISIVEL").ComoTexto());
+    std::sort(r.begin(), r.end());
+    std::string t;
+    for (const auto& x : r) t += x + " ";
+    return t;
+  };
+  for (const bool salvar : {false, true}) {
+    SCOPED_TRACE(salvar ? "salvar" : "cancelar");
+    ASSERT_NO_FATAL_FAILURE(Abrir(9322, 1));
+    const std::string antes = regras();
+    EXPECT_EQ(antes, "02T ");
+    QString titulo, caixa;
+    const int n0 = static_cast<int>(caixas_.Textos().size());
+    tela->MostrarDialogo = [&](QDialog& d) {
+      auto& v = dynamic_cast<cliente::TfrmMacros2VisibilidadeEdita&>(d);
+      titulo = v.gbVisibilidade->title();
+      EXPECT_TRUE(v.cbNovaVisibilidade->isEnabled());
+      EXPECT_FALSE(v.cbVisibilidadeComplementar->isEnabled());
+      EXPECT_TRUE(v.Selecionar("020101"));
+      v.miVisivelClick();
+      for (const char* p : {"02", "0201", "020101"}) EXPECT_TRUE(v.Edicao().Visivel(p)) << p;
+      EXPECT_FALSE(v.Edicao().Invisivel("02"));
+      EXPECT_TRUE(v.Selecionar("02"));
+      v.miVisivelClick();
+      caixa = caixas_.Textos().value(n0);
+      EXPECT_TRUE(v.Edicao().Visivel("02"));
+      if (salvar) {
+        v.actGravarExecute();
+      } else {
+        caixas_.Acrescentar("&Sim");
+        v.btnCancelarClick();
+        EXPECT_EQ(caixas_.Textos().value(n0 + 1).toStdString(), "Tem certeza de que deseja abandonar as alterações?");
+      }
+      return salvar;
+    };
+    ASSERT_TRUE(tela->Selecionar("01"));
+    tela->miVisibilidadeClick();
+    EXPECT_EQ(titulo.toStdString(), "Visibilidade: 01 - FUNÇÃO: VISIBILIDADE INICIAL");
+    EXPECT_EQ(caixa.toStdString(),
+              "Não é possível remover a visibilidade da Função enquanto algum elemento da mesma estiver visível!");
+    EXPECT_EQ(regras(), salvar ? "020101F 0201F 02F " : antes);
+    tela->qryMacros2().AplicarAtualizacoes();
+    EXPECT_EQ(
+        Texto("SELECT LIST(POSICAO_MACRO_ARVOREVISIVEL || INVISIVEL, ' ') FROM (SELECT POSICAO_MACRO_ARVOREVISIVEL, "
+              "INVISIVEL FROM MACROS_VISIBILIDADE WHERE CODIGO_MACRO_ARVORE = 9761 ORDER BY 1)"),
+        salvar ? "02F 0201F 020101F" : "02T");
+    delete tela.data();
+  }
 }
 
 }  // namespace
