@@ -91,6 +91,38 @@ protected:
     tela->show();
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Folhas().size() > 1; }));
   }
+  // Function 02 with a way out, and the initial visibility showing it: a new tree the checks pass.
+  static void Completar(TfrmMacros2Edita& t) {
+    auto& nos = t.qryMacros2Conf();
+    nos.Acrescentar();
+    nos.DefinirValor("CODIGO", Valor(static_cast<long long>(nos.ProximaChaveTemporaria())));
+    nos.DefinirValor("POSICAO", "02");
+    nos.DefinirValor("TIPO", "F");
+    nos.DefinirValor("DESCRICAO", "COLETA");
+    nos.DefinirValor("APAGADO", "F");
+    nos.DefinirValor("STATUS", 0);
+    nos.Gravar();
+    nos.Acrescentar();
+    nos.DefinirValor("CODIGO", Valor(static_cast<long long>(nos.ProximaChaveTemporaria())));
+    nos.DefinirValor("POSICAO", "0201");
+    nos.DefinirValor("TIPO", "C");
+    nos.DefinirValor("DESCRICAO", "PESO");
+    nos.DefinirValor("APAGADO", "F");
+    nos.DefinirValor("RESTAURAR_VISIBILIDADE_ANTERIOR", "T");
+    nos.DefinirValor("STATUS", 0);
+    nos.Gravar();
+    auto regra = [&](const char* dono, const char* alvo) {
+      ASSERT_TRUE(nos.Localizar("POSICAO", {Valor(dono)}));
+      auto& v = t.qryMacros2Visibilidade();
+      v.Acrescentar();
+      v.DefinirValor("CODIGO", Valor(static_cast<long long>(v.ProximaChaveTemporaria())));
+      v.DefinirValor("POSICAO_MACRO_ARVOREVISIVEL", alvo);
+      v.DefinirValor("INVISIVEL", "F");
+      v.Gravar();
+    };
+    regra("01", "02");
+    regra("02", "0201");
+  }
   QStringList Legendas() const {
     QStringList r;
     for (const auto& f : tela->Folhas()) r << f->No->text(0);
@@ -121,36 +153,7 @@ TEST_F(Macros2Edita, NovaArvoreNumeradaComAVisibilidadeInicialERecusadaAoGravarL
 
 TEST_F(Macros2Edita, NovaArvoreQuePassaAsChecagensGravaCabecalhoENos) {
   ASSERT_NO_FATAL_FAILURE(Abrir(0, 0, "GRAVADA"));
-  auto& nos = tela->qryMacros2Conf();
-  // Function 02 with a way out, and the initial visibility showing it.
-  nos.Acrescentar();
-  nos.DefinirValor("CODIGO", Valor(static_cast<long long>(nos.ProximaChaveTemporaria())));
-  nos.DefinirValor("POSICAO", "02");
-  nos.DefinirValor("TIPO", "F");
-  nos.DefinirValor("DESCRICAO", "COLETA");
-  nos.DefinirValor("APAGADO", "F");
-  nos.DefinirValor("STATUS", 0);
-  nos.Gravar();
-  nos.Acrescentar();
-  nos.DefinirValor("CODIGO", Valor(static_cast<long long>(nos.ProximaChaveTemporaria())));
-  nos.DefinirValor("POSICAO", "0201");
-  nos.DefinirValor("TIPO", "C");
-  nos.DefinirValor("DESCRICAO", "PESO");
-  nos.DefinirValor("APAGADO", "F");
-  nos.DefinirValor("RESTAURAR_VISIBILIDADE_ANTERIOR", "T");
-  nos.DefinirValor("STATUS", 0);
-  nos.Gravar();
-  auto regra = [&](const char* dono, const char* alvo) {
-    ASSERT_TRUE(nos.Localizar("POSICAO", {Valor(dono)}));
-    auto& v = tela->qryMacros2Visibilidade();
-    v.Acrescentar();
-    v.DefinirValor("CODIGO", Valor(static_cast<long long>(v.ProximaChaveTemporaria())));
-    v.DefinirValor("POSICAO_MACRO_ARVOREVISIVEL", alvo);
-    v.DefinirValor("INVISIVEL", "F");
-    v.Gravar();
-  };
-  regra("01", "02");
-  regra("02", "0201");
+  ASSERT_NO_FATAL_FAILURE(Completar(*tela));
   tela->MontarArvore();
   EXPECT_EQ(Legendas(), (QStringList{"GRAVADA", "01 - FUNÇÃO: VISIBILIDADE INICIAL (*)", "02 - FUNÇÃO: COLETA (*)",
                                      "02.01 - CAMPO: PESO []"}));
@@ -548,6 +551,35 @@ TEST_F(Macros2Edita, VisibilidadeComAncestraisRecusaEReversao) {
         salvar ? "02F 0201F 020101F" : "02T");
     delete tela.data();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two clients open a new tree at once (both read the same next version); the second save meets
+// the first's pair in the database, reads the numbers again and stores the next version.
+TEST_F(Macros2Edita, DoisClientesCriandoAoMesmoTempoTemVersoesDiferentes) {
+  ASSERT_NO_FATAL_FAILURE(Abrir(0, 0, "PRIMEIRA"));
+  QPointer<TfrmMacros2Edita> outra = new TfrmMacros2Edita(nullptr, *dm, 9221, 0, 0, "SEGUNDA");
+  outra->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return outra->Folhas().size() > 1; }));
+  EXPECT_EQ(outra->qryMacros2().ValorCampo("VERSAO").ComoInteiro(),
+            tela->qryMacros2().ValorCampo("VERSAO").ComoInteiro());
+  ASSERT_NO_FATAL_FAILURE(Completar(*tela));
+  ASSERT_NO_FATAL_FAILURE(Completar(*outra));
+  tela->btnSalvar->click();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+  outra->btnSalvar->click();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !outra->isVisible(); }));
+  delete outra.data();
+  EXPECT_TRUE(caixas_.Textos().isEmpty()) << caixas_.Textos().join("|").toStdString();
+  const std::string v = Texto(
+      "SELECT LIST(DESCRICAO || ':' || (VERSAO - (SELECT MIN(VERSAO) FROM MACROS WHERE "
+      "CODIGO_OPERACAO = 9221 AND CRC = 1 AND STATUS = 'E')) || ':' || CRC, ' ') FROM "
+      "(SELECT DESCRICAO, VERSAO, CRC FROM MACROS WHERE CODIGO_OPERACAO = 9221 AND STATUS = 'E' "
+      "AND DESCRICAO <> 'VIGENTE' ORDER BY VERSAO)");
+  EXPECT_EQ(v, "PRIMEIRA:0:1 SEGUNDA:1:1");
 }
 
 }  // namespace
