@@ -162,6 +162,9 @@ void TfrmMacros2Edita::CarregarDados() {
     cab_->DefinirParametro("CODIGO", Valor(Codigo));
     cab_->Abrir();
   }
+  nos_->DefinirFiltro("APAGADO = 'F'");
+  nos_->DefinirFiltrado(true);
+  nos_->OrdenarPor("POSICAO");
   flagsStatus_->DefinirParametro("CODIGOOPERACAO", Valor(codigoOperacao_));
   flagsStatus_->Abrir();
   LerStatusMacro();
@@ -206,26 +209,47 @@ QString TfrmMacros2Edita::Legenda(const TFolhaTR& f, const Tabela& t) const {
 void TfrmMacros2Edita::MontarArvore() {
   if (auto* atual = NoSelecionado()) posicaoSelecionada_ = atual->Posicao;
   const QSignalBlocker bloqueio(trvMacros2);
-  trvMacros2->clear();
+  // The old items leave the view in one piece before they go.
+  while (trvMacros2->topLevelItemCount() > 0) delete trvMacros2->takeTopLevelItem(0);
   folhas_.clear();
+  pintadoSelecionado_ = nullptr;
   auto raiz = std::make_unique<TFolhaTR>();
   raiz->Posicao = QString(macros::kPosicaoRaiz.data());
   raiz->Descricao = Campo(*cab_, "DESCRICAO");
-  raiz->No = new QTreeWidgetItem(trvMacros2, {raiz->Descricao});
+  // The items are put together away from the view and handed to it at once: a view told of each
+  // item one by one spends most of a rebuild on its own bookkeeping.
+  raiz->No = new QTreeWidgetItem(QStringList{raiz->Descricao});
+  Pintar(*raiz, false);
   folhas_.push_back(std::move(raiz));
-  nos_->DefinirFiltro("APAGADO = 'F'");
-  nos_->DefinirFiltrado(true);
-  nos_->OrdenarPor("POSICAO");
+  // A cursor of its own over the nodes: moving the table's own would bring its details along at
+  // every row.
+  auto linhas = nos_->Clonar();
+  linhas->DefinirFiltro("APAGADO = 'F'");
+  linhas->DefinirFiltrado(true);
+  linhas->OrdenarPor("POSICAO");
+  Tabela& t = *linhas;
+  const int iCodigo = t.IndiceCampo("CODIGO"), iPosicao = t.IndiceCampo("POSICAO"), iTipo = t.IndiceCampo("TIPO"),
+            iDescricao = t.IndiceCampo("DESCRICAO");
+  // The nodes that own rules or a dynamic table, from one pass over each detail's rows (a cursor
+  // of its own sees every node's).
+  auto donos = [](Tabela& detalhe) {
+    std::set<int64_t> codigos;
+    auto todas = detalhe.Clonar();
+    const int i = todas->IndiceCampo("CODIGO_MACRO_ARVORE");
+    for (todas->Primeiro(); !todas->Eof(); todas->Proximo()) codigos.insert(todas->ValorCampo(i).ComoInteiro());
+    return codigos;
+  };
+  const std::set<int64_t> comRegras = donos(*vis_), comTabela = donos(*dinamicas_);
   std::vector<QTreeWidgetItem*> expandir;
   TFolhaTR* anterior = folhas_.front().get();
-  for (nos_->Primeiro(); !nos_->Eof(); nos_->Proximo()) {
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
     auto f = std::make_unique<TFolhaTR>();
-    f->Codigo = nos_->ValorCampo("CODIGO").ComoInteiro();
-    f->Posicao = Campo(*nos_, "POSICAO");
-    f->Tipo = macros::TipoNoDeTexto(Texto(Campo(*nos_, "TIPO"))).value_or(TipoNoMacro2::Funcao);
-    f->Descricao = Campo(*nos_, "DESCRICAO");
-    f->TemVisibilidade = !vis_->Vazia();
-    f->TemTabelaDinamica = !dinamicas_->Vazia();
+    f->Codigo = t.ValorCampo(iCodigo).ComoInteiro();
+    f->Posicao = Q(t.ValorCampo(iPosicao));
+    f->Tipo = macros::TipoNoDeTexto(Texto(Q(t.ValorCampo(iTipo)))).value_or(TipoNoMacro2::Funcao);
+    f->Descricao = Q(t.ValorCampo(iDescricao));
+    f->TemVisibilidade = comRegras.count(f->Codigo) > 0;
+    f->TemTabelaDinamica = comTabela.count(f->Codigo) > 0;
     // Against the previous entry: longer is its child, equal its sibling, shorter the sibling of
     // the nearest earlier entry of the same length.
     TFolhaTR* pai = folhas_.front().get();
@@ -241,14 +265,16 @@ void TfrmMacros2Edita::MontarArvore() {
       }
     }
     f->Pai = pai;
-    f->No = new QTreeWidgetItem(pai->No, {Legenda(*f, *nos_)});
+    f->No = new QTreeWidgetItem(pai->No, QStringList{Legenda(*f, t)});
+    Pintar(*f, false);
     if (expandidos_.count(f->Codigo)) expandir.push_back(f->No);
     anterior = f.get();
     folhas_.push_back(std::move(f));
   }
+  trvMacros2->addTopLevelItem(folhas_.front()->No);
   folhas_.front()->No->setExpanded(true);
   for (auto* it : expandir) {
-    for (auto* p = it; p; p = p->parent()) p->setExpanded(true);
+    for (auto* p = it; p && !p->isExpanded(); p = p->parent()) p->setExpanded(true);
   }
   if (!Selecionar(posicaoSelecionada_)) trvMacros2->setCurrentItem(folhas_.front()->No);
   Desenhar();
@@ -747,22 +773,34 @@ void TfrmMacros2Edita::btnSelecionarClick() {
   accept();
 }
 
+void TfrmMacros2Edita::Pintar(TFolhaTR& f, bool selecionado) {
+  // Items take the view's font; only the bold ones carry their own.
+  if (f.Tipo == TipoNoMacro2::Macro || f.Posicao == "01") {
+    QFont fonte = trvMacros2->font();
+    fonte.setBold(true);
+    f.No->setFont(0, fonte);
+  }
+  QColor cor = Qt::black;
+  if (f.Posicao == "01")
+    cor = palette().color(QPalette::Disabled, QPalette::WindowText);
+  else if (f.Tipo == TipoNoMacro2::Funcao)
+    cor = Qt::blue;
+  else if (f.Tipo == TipoNoMacro2::Campo)
+    cor = Qt::red;
+  else if (f.Tipo == TipoNoMacro2::ValorValido)
+    cor = Qt::darkGreen;
+  if (selecionado) cor = Qt::white;
+  f.No->setForeground(0, QBrush(cor));
+}
+
 void TfrmMacros2Edita::Desenhar() {
-  for (const auto& f : folhas_) {
-    QFont fonte = f->No->font(0);
-    fonte.setBold(f->Tipo == TipoNoMacro2::Macro || f->Posicao == "01");
-    f->No->setFont(0, fonte);
-    QColor cor = Qt::black;
-    if (f->Posicao == "01")
-      cor = palette().color(QPalette::Disabled, QPalette::WindowText);
-    else if (f->Tipo == TipoNoMacro2::Funcao)
-      cor = Qt::blue;
-    else if (f->Tipo == TipoNoMacro2::Campo)
-      cor = Qt::red;
-    else if (f->Tipo == TipoNoMacro2::ValorValido)
-      cor = Qt::darkGreen;
-    if (f->No == trvMacros2->currentItem() && trvMacros2->hasFocus()) cor = Qt::white;
-    f->No->setForeground(0, QBrush(cor));
+  // Only the item that was selected and the one that is now change.
+  TFolhaTR* atual = NoSelecionado();
+  if (pintadoSelecionado_ && pintadoSelecionado_ != atual) Pintar(*pintadoSelecionado_, false);
+  pintadoSelecionado_ = nullptr;
+  if (atual && trvMacros2->hasFocus()) {
+    Pintar(*atual, true);
+    pintadoSelecionado_ = atual;
   }
 }
 

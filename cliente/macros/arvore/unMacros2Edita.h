@@ -100,6 +100,7 @@ private:
   bool StatusComFlagEquipamento(int64_t status);
   void LerStatusMacro();
   void Desenhar();
+  void Pintar(TFolhaTR& f, bool selecionado);
   // The table's rows follow the unit after a change: a node's new position, a rule's new target,
   // the rules the unit dropped deleted.
   void AoMudarPosicao(int64_t codigo, const std::string& posicao);
@@ -123,6 +124,7 @@ private:
   macros::TNumeracaoMacro2 numeracao_;
   std::vector<int64_t> apagados_;
   std::set<int64_t> expandidos_;  // codes of the expanded nodes
+  TFolhaTR* pintadoSelecionado_ = nullptr;
 };
 
 // The editor in the screens' factory (view and pick mode, for the callers that open it by name).
