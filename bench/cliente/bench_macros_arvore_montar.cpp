@@ -29,6 +29,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/excecoes.h"
+#include "tests/cliente/macros/direitos_macros2.h"
 #include "tests/suporte/ambiente.h"
 
 using Relogio = std::chrono::steady_clock;
@@ -48,16 +49,9 @@ int main(int argc, char** argv) {
     ServidorDataBase_Intf::Registrar();
     const auto b = bancada::PrepararBancoCliente("bench_macros_arvore_montar", kSenha);
     // The "Macros II" tab for the demonstration's administrators, and tree 90001 of operation 1.
+    for (const auto& sql : teste_macros2::DireitosAbaMacros2()) bancada::ExecutarSql(b.Texto, sql);
     for (const char* sql :
-         {"UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-          "(9100, 0, 'Operação', 98, 90, 'T', 'F') MATCHING (CODIGO)",
-          "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-          "(9101, 9100, 'Macros II', 251, 1, 'F', 'F') MATCHING (CODIGO)",
-          "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT T.CODIGO, P.CODIGO FROM TIPOS_USUARIOS T "
-          "JOIN EMPRESAS E ON E.CODIGO = T.CODIGOEMPRESA CROSS JOIN PERFIL P WHERE E.APELIDO = 'DEMO' AND "
-          "T.DESCRICAO = 'ADMINISTRADOR' AND P.CODIGO IN (9100, 9101) AND NOT EXISTS (SELECT 1 FROM PERMISSOES X "
-          "WHERE X.CODIGOTIPOUSUARIO = T.CODIGO AND X.CODIGOPERFIL = P.CODIGO)",
-          "INSERT INTO MACROS (CODIGO, DESCRICAO, CODIGO_OPERACAO, VERSAO, CRC, STATUS, APAGADO, ALTERADO) VALUES "
+         {"INSERT INTO MACROS (CODIGO, DESCRICAO, CODIGO_OPERACAO, VERSAO, CRC, STATUS, APAGADO, ALTERADO) VALUES "
           "(90001, 'BANCADA', 1, 900, 1, 'E', 'F', 'F')",
           "EXECUTE BLOCK AS DECLARE F INTEGER = 1; DECLARE C INTEGER; DECLARE V INTEGER; DECLARE N INTEGER = 90000; "
           "BEGIN WHILE (F <= 30) DO BEGIN N = N + 1; INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, "

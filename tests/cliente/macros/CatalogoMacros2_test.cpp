@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "tests/cliente/macros/direitos_macros2.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
 namespace {
@@ -26,16 +27,8 @@ protected:
         texto,
         {"INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA) VALUES (9004, 'ALHEIA4', 'ALHEIA4', 'T')",
          "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9211, 'ARVORES', 1, 'F')",
-         "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9212, 'ALHEIA4', 9004, 'F')",
-         // The operation editor's "Macros II" tab, which the demonstration administrator holds.
-         "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-         "(9100, 0, 'Operação', 98, 90, 'T', 'F') MATCHING (CODIGO)",
-         "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-         "(9101, 9100, 'Macros II', 251, 1, 'F', 'F') MATCHING (CODIGO)",
-         "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT T.CODIGO, P.CODIGO FROM TIPOS_USUARIOS T "
-         "JOIN EMPRESAS E ON E.CODIGO = T.CODIGOEMPRESA CROSS JOIN PERFIL P WHERE E.APELIDO = 'DEMO' AND "
-         "T.DESCRICAO = 'ADMINISTRADOR' AND P.CODIGO IN (9100, 9101) AND NOT EXISTS (SELECT 1 FROM PERMISSOES X "
-         "WHERE X.CODIGOTIPOUSUARIO = T.CODIGO AND X.CODIGOPERFIL = P.CODIGO)"});
+         "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9212, 'ALHEIA4', 9004, 'F')"});
+    teste_cli::ExecutarLote(texto, teste_macros2::DireitosAbaMacros2());
   }
   void SetUp() override {
     Nucleo::SetUp();

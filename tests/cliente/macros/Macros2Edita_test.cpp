@@ -22,6 +22,7 @@
 #include "cliente/macros/arvore/unMacros2Regras.h"
 #include "cliente/macros/arvore/unMacros2VisibilidadeEdita.h"
 #include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/macros/direitos_macros2.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
 namespace {
@@ -36,17 +37,8 @@ protected:
   const char* Nome() const override { return "cli_macros2_edita"; }
   bool PonteCompartilhada() const override { return true; }
   void PrepararBanco() override {
-    teste_cli::ExecutarLote(
-        texto,
-        {"INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9221, 'EDITOR', 1, 'F')",
-         "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-         "(9100, 0, 'Operação', 98, 90, 'T', 'F') MATCHING (CODIGO)",
-         "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-         "(9101, 9100, 'Macros II', 251, 1, 'F', 'F') MATCHING (CODIGO)",
-         "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT T.CODIGO, P.CODIGO FROM TIPOS_USUARIOS T "
-         "JOIN EMPRESAS E ON E.CODIGO = T.CODIGOEMPRESA CROSS JOIN PERFIL P WHERE E.APELIDO = 'DEMO' AND "
-         "T.DESCRICAO = 'ADMINISTRADOR' AND P.CODIGO IN (9100, 9101) AND NOT EXISTS (SELECT 1 FROM PERMISSOES X "
-         "WHERE X.CODIGOTIPOUSUARIO = T.CODIGO AND X.CODIGOPERFIL = P.CODIGO)"});
+    Executar("INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9221, 'EDITOR', 1, 'F')");
+    teste_cli::ExecutarLote(texto, teste_macros2::DireitosAbaMacros2());
   }
   void SetUp() override {
     Nucleo::SetUp();
@@ -214,10 +206,6 @@ TEST_F(Macros2Edita, ArvoreVigenteLegendasMenuDaRevisaoPendenteEEscolhaDaRaiz) {
   EXPECT_EQ(tela->NoSelecionado()->Codigo, 9762);
 }
 
-}  // namespace
-
-namespace {
-
 // Deleting "0201" of the tree in force's revision in edition: the field with its valid value, its
 // dynamic table and the rule aiming at it go; "0202" closes the gap and the rule aiming at it
 // follows; the save stores it in place.
@@ -252,10 +240,6 @@ TEST_F(Macros2Edita, ExcluirLevaSubarvoreERegrasERenumeraOsIrmaos) {
   // In place: no revision was made.
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS WHERE CODIGO_OPERACAO = 9221"), "2");
 }
-
-}  // namespace
-
-namespace {
 
 // The tree in force (9321): expanding alone saves nothing that makes a revision; a description
 // change makes revision 3 of version 40 in edition, the rows in force left as they were.
@@ -325,10 +309,6 @@ TEST_F(Macros2Edita, RevisaoQueFalhaMantemATelaComAsAlteracoes) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS WHERE CODIGO_OPERACAO = 9221"), "2");
   EXPECT_EQ(Texto("SELECT DESCRICAO FROM MACROS_ARVORE WHERE CODIGO = 9763"), "PESO");
 }
-
-}  // namespace
-
-namespace {
 
 // The node dialogs through the editor's insert: a function typed at "1" is refused and stays open,
 // then placed at 02; a field's description folded and its minimum size cut to its mask, then
@@ -428,10 +408,6 @@ TEST_F(Macros2Edita, EditarComNovaPosicaoRenumeraIrmaosERegras) {
   EXPECT_EQ(Texto("SELECT POSICAO FROM MACROS_ARVORE WHERE CODIGO = 9796"), "020401");
 }
 
-}  // namespace
-
-namespace {
-
 // The rule and dynamic-table dialogs on the revision in edition: an emptied query rule goes, an
 // emptied treatment rule stays, a script longer than its column is cut to it, a dynamic table
 // emptied goes with its " (TD)"; stored in place, nothing run.
@@ -485,10 +461,6 @@ TEST_F(Macros2Edita, RegrasETabelasDinamicas) {
             "01:-,02:TRATAMENTO,0201:-,020101:3072");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS_TABELA_DINAMICA WHERE CODIGO = 9781"), "0");
 }
-
-}  // namespace
-
-namespace {
 
 // The initial visibility's targets on the revision in edition: a valid value made visible brings
 // its field and function; the function cannot go while the field is visible; cancelling (after the
@@ -552,10 +524,6 @@ TEST_F(Macros2Edita, VisibilidadeComAncestraisRecusaEReversao) {
     delete tela.data();
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Two clients open a new tree at once (both read the same next version); the second save meets
 // the first's pair in the database, reads the numbers again and stores the next version.
