@@ -108,7 +108,10 @@ TfrmMacros2Edita::TfrmMacros2Edita(QWidget* dono, TdmPrincipal& dm, int codigoOp
   };
   connect(trvMacros2, &QTreeWidget::itemExpanded, this, [marcar](QTreeWidgetItem* it) { marcar(it, true); });
   connect(trvMacros2, &QTreeWidget::itemCollapsed, this, [marcar](QTreeWidgetItem* it) { marcar(it, false); });
-  connect(trvMacros2, &QTreeWidget::currentItemChanged, this, [this] { Desenhar(); });
+  connect(trvMacros2, &QTreeWidget::currentItemChanged, this, [this] {
+    Desenhar();
+    trvMacros2->setToolTip(Dica());
+  });
 
   btnSelecionar = new QPushButton("&Selecionar", pnlBotao);
   btnSelecionar->setObjectName("btnSelecionar");
@@ -161,6 +164,9 @@ void TfrmMacros2Edita::CarregarDados() {
   } else {
     cab_->DefinirParametro("CODIGO", Valor(Codigo));
     cab_->Abrir();
+    // A pick caller names the tree only: its operation comes with it.
+    if (codigoOperacao_ == 0 && !cab_->Vazia() && !cab_->ValorCampo("CODIGO_OPERACAO").Nulo())
+      codigoOperacao_ = static_cast<int>(cab_->ValorCampo("CODIGO_OPERACAO").ComoInteiro());
   }
   nos_->DefinirFiltro("APAGADO = 'F'");
   nos_->DefinirFiltrado(true);
@@ -771,6 +777,33 @@ void TfrmMacros2Edita::btnSelecionarClick() {
   }
   Salvou = true;
   accept();
+}
+
+QString TfrmMacros2Edita::Dica() {
+  TFolhaTR* f = NoSelecionado();
+  if (!f || f->Tipo == TipoNoMacro2::Macro || !nos_->Localizar("CODIGO", {Valor(static_cast<long long>(f->Codigo))}))
+    return {};
+  const bool salvar = Campo(*nos_, "SALVAR_VISIBILIDADE_ATUAL") == "T";
+  const bool restaurar = Campo(*nos_, "RESTAURAR_VISIBILIDADE_ANTERIOR") == "T";
+  const bool complementar = Campo(*nos_, "VISIBILIDADE_COMPLEMENTAR") == "T";
+  QString linhas;
+  for (vis_->Primeiro(); !vis_->Eof(); vis_->Proximo()) {
+    const bool invisivel = Campo(*vis_, "INVISIVEL") == "T";
+    if (invisivel && !complementar) continue;
+    const QString alvo = Campo(*vis_, "POSICAO_MACRO_ARVOREVISIVEL");
+    TFolhaTR* a = Folha(alvo);
+    if (!a) continue;
+    const QString palavra = QString::fromStdString(macros::PalavraTipoNo(a->Tipo));
+    QString rotulo = invisivel ? QString("%1: %2 *%3").arg(palavra, a->Descricao, "Invisível")
+                               : QString("%1: %2").arg(palavra, a->Descricao);
+    linhas += "\r" + QString::fromStdString(macros::FormatarPosicao(Texto(alvo))) + " - " + rotulo;
+  }
+  if (linhas.isEmpty())
+    return salvar ? "Salvar Visibilidade Atual" : restaurar ? "Restaurar Visibilidade Anterior" : "";
+  return QString(salvar      ? "Salvar Visibilidade Atual"
+                 : restaurar ? "Restaurar Visibilidade Anterior"
+                             : "Visibilidade") +
+         ": " + linhas;
 }
 
 void TfrmMacros2Edita::Pintar(TFolhaTR& f, bool selecionado) {

@@ -72,6 +72,9 @@ public:
   bool Selecionar(const QString& posicao);
   // The menu's items for the selected entry; false when none of the nine shows.
   bool pmMacros2Popup_Popup();
+  // The tree's hint for the selected node: its flag and one line per target it shows (and hides,
+  // when complementary); empty for the root.
+  QString Dica();
   // The tree of the table, for the checks and the renumbering.
   macros::TArvoreMacros2 ArvoreDaTabela();
   void actGravarExecute() override;

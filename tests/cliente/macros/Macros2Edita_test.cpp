@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "cliente/base/unFormSkinMDI.h"
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
 #include "cliente/macros/arvore/unMacros2Regras.h"
@@ -168,6 +169,11 @@ TEST_F(Macros2Edita, ArvoreVigenteLegendasMenuDaRevisaoPendenteEEscolhaDaRaiz) {
                                      "02.01 - CAMPO: PESO [] (TD)", "02.01.01 - VALOR VÁLIDO: 1 - CHEIO"}));
   EXPECT_EQ(tela->StatusMacro(), "V");
   EXPECT_TRUE(tela->RevisaoPendente());
+  // The hint: the node's targets, none for a node without rules.
+  ASSERT_TRUE(tela->Selecionar("02"));
+  EXPECT_EQ(tela->trvMacros2->toolTip().toStdString(), "Visibilidade: \r01 - FUNÇÃO: VISIBILIDADE INICIAL");
+  ASSERT_TRUE(tela->Selecionar("0201"));
+  EXPECT_EQ(tela->trvMacros2->toolTip().toStdString(), "");
   struct Caso {
     const char* posicao;
     std::vector<QAction*> visiveis;
@@ -192,8 +198,15 @@ TEST_F(Macros2Edita, ArvoreVigenteLegendasMenuDaRevisaoPendenteEEscolhaDaRaiz) {
   }
   delete tela.data();
 
-  // Pick mode: the root is refused and the screen stays; a function is picked.
-  ASSERT_NO_FATAL_FAILURE(Abrir(9321, 2));
+  // Pick mode through the screens' factory, the caller naming the tree only: the root is refused
+  // and the screen stays; a function is picked.
+  cliente::RegistrarTelaMacros2Edita(*dm);
+  tela = qobject_cast<TfrmMacros2Edita*>(cliente::TfrmFormSkinMDI::Criar("TfrmMacros2Edita", nullptr));
+  ASSERT_TRUE(tela);
+  tela->SetCodigo(9321);
+  tela->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Folhas().size() > 1; }));
+  EXPECT_TRUE(tela->RevisaoPendente());
   EXPECT_TRUE(tela->btnSelecionar->isVisible());
   ASSERT_TRUE(tela->Selecionar("00"));
   tela->btnSelecionar->click();
