@@ -87,23 +87,19 @@ protected:
   // Function 02 with a way out, and the initial visibility showing it: a new tree the checks pass.
   static void Completar(TfrmMacros2Edita& t) {
     auto& nos = t.qryMacros2Conf();
-    nos.Acrescentar();
-    nos.DefinirValor("CODIGO", Valor(static_cast<long long>(nos.ProximaChaveTemporaria())));
-    nos.DefinirValor("POSICAO", "02");
-    nos.DefinirValor("TIPO", "F");
-    nos.DefinirValor("DESCRICAO", "COLETA");
-    nos.DefinirValor("APAGADO", "F");
-    nos.DefinirValor("STATUS", 0);
-    nos.Gravar();
-    nos.Acrescentar();
-    nos.DefinirValor("CODIGO", Valor(static_cast<long long>(nos.ProximaChaveTemporaria())));
-    nos.DefinirValor("POSICAO", "0201");
-    nos.DefinirValor("TIPO", "C");
-    nos.DefinirValor("DESCRICAO", "PESO");
-    nos.DefinirValor("APAGADO", "F");
-    nos.DefinirValor("RESTAURAR_VISIBILIDADE_ANTERIOR", "T");
-    nos.DefinirValor("STATUS", 0);
-    nos.Gravar();
+    auto no = [&](const char* posicao, const char* tipo, const char* descricao, const char* restaurar) {
+      nos.Acrescentar();
+      nos.DefinirValor("CODIGO", Valor(static_cast<long long>(nos.ProximaChaveTemporaria())));
+      nos.DefinirValor("POSICAO", posicao);
+      nos.DefinirValor("TIPO", tipo);
+      nos.DefinirValor("DESCRICAO", descricao);
+      nos.DefinirValor("APAGADO", "F");
+      nos.DefinirValor("RESTAURAR_VISIBILIDADE_ANTERIOR", restaurar);
+      nos.DefinirValor("STATUS", 0);
+      nos.Gravar();
+    };
+    no("02", "F", "COLETA", "F");
+    no("0201", "C", "PESO", "T");
     auto regra = [&](const char* dono, const char* alvo) {
       ASSERT_TRUE(nos.Localizar("POSICAO", {Valor(dono)}));
       auto& v = t.qryMacros2Visibilidade();
