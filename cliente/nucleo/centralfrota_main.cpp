@@ -64,6 +64,7 @@
 #endif
 #ifdef NORVALE_CLIENTE_MACROS2
 #include "cliente/macros/arvore/unMacros2Edita.h"
+#include "cliente/macros/arvore/unOperacoesMacros2.h"
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
 #include "cliente/web/unFormNavegador.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_MACROS2
     cliente::RegistrarTelaMacros2Edita(dm);
+    cliente::RegistrarTelaOperacoesMacros2(dm);
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
     cliente::RegistrarTelasNavegador(dm);

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QCheckBox>
 #include <QTreeWidget>
 
@@ -22,6 +24,7 @@
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
 #include "cliente/macros/arvore/unMacros2Regras.h"
 #include "cliente/macros/arvore/unMacros2VisibilidadeEdita.h"
+#include "cliente/macros/arvore/unOperacoesMacros2.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/macros/direitos_macros2.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -557,6 +560,51 @@ TEST_F(Macros2Edita, DoisClientesCriandoAoMesmoTempoTemVersoesDiferentes) {
       "(SELECT DESCRICAO, VERSAO, CRC FROM MACROS WHERE CODIGO_OPERACAO = 9221 AND STATUS = 'E' "
       "AND DESCRICAO <> 'VIGENTE' ORDER BY VERSAO)");
   EXPECT_EQ(v, "PRIMEIRA:0:1 SEGUNDA:1:1");
+}
+
+}  // namespace
+
+namespace {
+
+// The operation editor's "Macros II" tab: its pages, the search with a quote in the text, the
+// warning when editing a tree in force whose revision is in edition, and delete refused while an
+// alarm event points into the tree, done after the question otherwise.
+TEST_F(Macros2Edita, AbaMacros2PaginasBuscaEdicaoEExclusao) {
+  QPointer<cliente::TfrmOperacoesMacros2> aba = new cliente::TfrmOperacoesMacros2(nullptr, *dm);
+  int abertos = 0;
+  aba->MostrarDialogo = [&](QDialog& d) {
+    ++abertos;
+    EXPECT_TRUE(qobject_cast<TfrmMacros2Edita*>(&d));
+    return false;
+  };
+  aba->AbrirOperacao(9221);
+  ASSERT_EQ(aba->grdOperacoesMacros2->rowCount(), 1);
+  EXPECT_EQ(aba->grdOperacoesMacros2->item(0, 2)->text(), "2");
+  aba->pgcMacros2->setCurrentIndex(1);
+  ASSERT_EQ(aba->grdOperacoesMacros2->rowCount(), 1);
+  EXPECT_EQ(aba->grdOperacoesMacros2->item(0, 2)->text(), "1");
+  aba->Buscar("VIG'");
+  EXPECT_EQ(aba->grdOperacoesMacros2->rowCount(), 0);
+  aba->Buscar("gen");
+  ASSERT_EQ(aba->grdOperacoesMacros2->rowCount(), 1);
+  aba->actEditaMacro2Execute();
+  ASSERT_FALSE(caixas_.Textos().isEmpty());
+  EXPECT_EQ(caixas_.Textos().back().toStdString(), "As alterações efetuadas não serão replicadas na macro em Edição.");
+  EXPECT_EQ(abertos, 1);
+
+  Executar(
+      "INSERT INTO ALARMES_EVENTOS (CODIGO, ORIGEM_EVENTO, CODIGOMACRO, CODIGOFUNCAO) VALUES (9802, 'MC2', 9321, "
+      "9762)");
+  aba->actApagaMacro2Execute();
+  Executar("DELETE FROM ALARMES_EVENTOS WHERE CODIGO = 9802");
+  EXPECT_EQ(caixas_.Textos().back().toStdString(), "Macro com alarme associado, não é possível excluir.");
+  EXPECT_EQ(Texto("SELECT APAGADO FROM MACROS WHERE CODIGO = 9321"), "F");
+  caixas_.Acrescentar("&Sim");
+  aba->actApagaMacro2Execute();
+  EXPECT_EQ(caixas_.Textos().back().toStdString(), "Deseja excluir o registro?");
+  EXPECT_EQ(Texto("SELECT APAGADO FROM MACROS WHERE CODIGO = 9321"), "T");
+  EXPECT_EQ(aba->grdOperacoesMacros2->rowCount(), 0);
+  delete aba.data();
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+#include "cliente/macros/arvore/unOperacoesMacros2.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/macros/arvore/unMacros2Edita.h"
+#include "cliente/macros/arvore/unMacros2NosEdita.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "plataforma/tabelas/filtro.h"
+
+namespace cliente {
+
+namespace {
+
+using tabelas::Tabela;
+using tabelas::Valor;
+
+QString Q(const Valor& v) { return QString::fromStdString(v.Nulo() ? std::string() : v.ComoTexto()); }
+
+}  // namespace
+
+TfrmOperacoesMacros2::TfrmOperacoesMacros2(QWidget* dono, TdmPrincipal& dm)
+    : TfrmFormSkin(dono, "TfrmOperacoesMacros2"), dm_(dm) {
+  setWindowFlags(Qt::Widget);
+  MostrarDialogo = [](QDialog& d) { return d.exec() == QDialog::Accepted; };
+  lista_ = std::make_unique<Tabela>("Macros2.Browse", dm_.RemoteAdapterDB());
+  alarmes_ = std::make_unique<Tabela>("Operacoes.Macros2", dm_.RemoteAdapterDB());
+  auto* v = new QVBoxLayout(this);
+  auto* barra = new QHBoxLayout;
+  auto botao = [&](const char* nome, const QString& texto, void (TfrmOperacoesMacros2::*acao)()) {
+    auto* b = new QPushButton(texto, this);
+    b->setObjectName(nome);
+    connect(b, &QPushButton::clicked, this, [this, acao] { (this->*acao)(); });
+    barra->addWidget(b);
+  };
+  botao("btnNovoMacro2", "Novo", &TfrmOperacoesMacros2::actNovoMacro2Execute);
+  botao("btnEditaMacro2", "Editar", &TfrmOperacoesMacros2::actEditaMacro2Execute);
+  botao("btnMostraMacro2", "Detalhes", &TfrmOperacoesMacros2::actMostraMacro2Execute);
+  botao("btnApagaMacro2", "Apagar", &TfrmOperacoesMacros2::actApagaMacro2Execute);
+  edtProcurarMacro2 = new QLineEdit(this);
+  edtProcurarMacro2->setObjectName("edtProcurarMacro2");
+  edtProcurarMacro2->setMaxLength(250);
+  connect(edtProcurarMacro2, &QLineEdit::returnPressed, this, [this] { Buscar(edtProcurarMacro2->text()); });
+  barra->addWidget(edtProcurarMacro2, 1);
+  v->addLayout(barra);
+  pgcMacros2 = new QTabBar(this);
+  pgcMacros2->setObjectName("pgcMacros2");
+  pgcMacros2->addTab("Em Edição");
+  pgcMacros2->addTab("Em Vigência");
+  connect(pgcMacros2, &QTabBar::currentChanged, this, [this] { pgcMacros2Change(); });
+  v->addWidget(pgcMacros2);
+  grdOperacoesMacros2 = new QTableWidget(this);
+  grdOperacoesMacros2->setObjectName("grdOperacoesMacros2");
+  grdOperacoesMacros2->setColumnCount(4);
+  grdOperacoesMacros2->setHorizontalHeaderLabels({"Descrição", "Versão", "CRC", "Data Ativação"});
+  grdOperacoesMacros2->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grdOperacoesMacros2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grdOperacoesMacros2->horizontalHeader()->setStretchLastSection(true);
+  connect(grdOperacoesMacros2, &QTableWidget::cellDoubleClicked, this, [this] { actEditaMacro2Execute(); });
+  v->addWidget(grdOperacoesMacros2, 1);
+}
+
+void TfrmOperacoesMacros2::AbrirOperacao(int codigoOperacao) {
+  codigoOperacao_ = codigoOperacao;
+  lista_->Fechar();
+  lista_->DefinirParametro("CODIGO_OPERACAO", Valor(codigoOperacao));
+  lista_->Abrir();
+  pgcMacros2->setCurrentIndex(0);
+  pgcMacros2Change();
+}
+
+void TfrmOperacoesMacros2::pgcMacros2Change() {
+  busca_.clear();
+  Buscar({});
+}
+
+void TfrmOperacoesMacros2::Buscar(const QString& texto) {
+  busca_ = texto;
+  std::string filtro = pgcMacros2->currentIndex() == 1 ? "STATUS = 'V'" : "STATUS = 'E'";
+  // The typed text joins the filter only quoted.
+  if (!texto.trimmed().isEmpty())
+    filtro += " AND DESCRICAO LIKE " + tabelas::CitarContem(texto.toUpper().toStdString());
+  lista_->DefinirFiltro(filtro);
+  lista_->DefinirFiltrado(true);
+  Preencher();
+}
+
+void TfrmOperacoesMacros2::Preencher() {
+  const int atual = CodigoAtual();
+  grdOperacoesMacros2->setColumnHidden(3, pgcMacros2->currentIndex() != 1);
+  grdOperacoesMacros2->setRowCount(0);
+  for (lista_->Primeiro(); !lista_->Eof(); lista_->Proximo()) {
+    const int r = grdOperacoesMacros2->rowCount();
+    grdOperacoesMacros2->insertRow(r);
+    int c = 0;
+    for (const char* campo : {"DESCRICAO", "VERSAO", "CRC", "DATAHORA_ATIVACAO"}) {
+      auto* item = new QTableWidgetItem(Q(lista_->ValorCampo(campo)));
+      item->setData(Qt::UserRole, static_cast<qlonglong>(lista_->ValorCampo("CODIGO").ComoInteiro()));
+      grdOperacoesMacros2->setItem(r, c++, item);
+    }
+  }
+  if (!SelecionarMacro(atual) && grdOperacoesMacros2->rowCount() > 0) grdOperacoesMacros2->selectRow(0);
+}
+
+int TfrmOperacoesMacros2::CodigoAtual() const {
+  const int r = grdOperacoesMacros2->currentRow();
+  if (r < 0 || !grdOperacoesMacros2->item(r, 0)) return 0;
+  return grdOperacoesMacros2->item(r, 0)->data(Qt::UserRole).toInt();
+}
+
+bool TfrmOperacoesMacros2::SelecionarMacro(int codigo) {
+  for (int r = 0; r < grdOperacoesMacros2->rowCount(); ++r)
+    if (codigo != 0 && grdOperacoesMacros2->item(r, 0)->data(Qt::UserRole).toInt() == codigo) {
+      grdOperacoesMacros2->selectRow(r);
+      return true;
+    }
+  return false;
+}
+
+bool TfrmOperacoesMacros2::AbrirEditor(int codigo, int modo, const QString& descricao) {
+  TfrmMacros2Edita editor(this, dm_, codigoOperacao_, codigo, modo, descricao);
+  const bool ok = MostrarDialogo(editor);
+  lista_->Fechar();
+  lista_->Abrir();
+  Buscar(busca_);
+  return ok;
+}
+
+void TfrmOperacoesMacros2::actNovoMacro2Execute() {
+  std::vector<std::string> nomes;
+  lista_->DefinirFiltrado(false);
+  for (lista_->Primeiro(); !lista_->Eof(); lista_->Proximo())
+    nomes.push_back(Q(lista_->ValorCampo("DESCRICAO")).toStdString());
+  lista_->DefinirFiltrado(true);
+  TfrmMacros2MacroEdita nome(this, std::move(nomes), {});
+  if (!MostrarDialogo(nome)) return;
+  pgcMacros2->setCurrentIndex(0);
+  AbrirEditor(0, 0, nome.edtDescricao->text());
+}
+
+void TfrmOperacoesMacros2::actEditaMacro2Execute() {
+  const int codigo = CodigoAtual();
+  if (codigo == 0 || !lista_->Localizar("CODIGO", {Valor(codigo)})) return;
+  if (pgcMacros2->currentIndex() == 1) {
+    // A tree in force whose version has a revision in edition: the edits reach only this one.
+    const std::string versao = lista_->ValorCampo("VERSAO").ComoTexto();
+    lista_->DefinirFiltro("STATUS = 'E' AND VERSAO = " + versao);
+    const bool emEdicao = !lista_->Vazia();
+    Buscar(busca_);
+    SelecionarMacro(codigo);
+    if (emEdicao) Mensagem("As alterações efetuadas não serão replicadas na macro em Edição.", this);
+  }
+  AbrirEditor(codigo, 1, {});
+}
+
+void TfrmOperacoesMacros2::actMostraMacro2Execute() {
+  if (const int codigo = CodigoAtual()) AbrirEditor(codigo, 2, {});
+}
+
+void TfrmOperacoesMacros2::actApagaMacro2Execute() {
+  const int codigo = CodigoAtual();
+  if (codigo == 0) return;
+  alarmes_->Fechar();
+  alarmes_->DefinirParametro("CODIGO_MACRO", Valor(codigo));
+  alarmes_->Abrir();
+  if (!alarmes_->Vazia()) {
+    Mensagem("Macro com alarme associado, não é possível excluir.", this);
+    return;
+  }
+  if (!PerguntarSimNao("Deseja excluir o registro?", this) || !lista_->Localizar("CODIGO", {Valor(codigo)})) return;
+  lista_->Editar();
+  lista_->DefinirValor("APAGADO", Valor("T"));
+  lista_->Gravar();
+  lista_->AplicarAtualizacoes();
+  lista_->Fechar();
+  lista_->Abrir();
+  Buscar(busca_);
+}
+
+void RegistrarTelaOperacoesMacros2(TdmPrincipal& dm) {
+  TfrmFormSkinMDI::RegistrarClasse(
+      "TfrmOperacoesMacros2", [&dm](QWidget* dono) -> TfrmFormSkin* { return new TfrmOperacoesMacros2(dono, dm); });
+}
+
+}  // namespace cliente
