@@ -97,7 +97,7 @@ public:
 int GravarSenhaSeguranca(const fs::path& dat, const std::string& chave) {
   static const char* kChaves[] = {"SenhaEnvioComandos",        "SenhaTecnologias",       "SenhaCalibragem",
                                   "SenhaConsultaSQL",          "SenhaInicialUsuario",    "SenhaCadastroEmpresas",
-                                  "SenhaCadastroDispositivos", "SenhaGeoreferenciamento"};
+                                  "SenhaCadastroDispositivos", "SenhaGeoreferenciamento", "SenhaAtivarMacro"};
   bool conhecida = chave.rfind("SenhaPerfil", 0) == 0;
   for (const char* c : kChaves) conhecida = conhecida || chave == c;
   if (!conhecida) {

@@ -1,6 +1,9 @@
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
 
+#include <QAction>
+#include <QDate>
 #include <QHBoxLayout>
+#include <QTime>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,7 +14,10 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
+#include "cliente/base/uSeguranca.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "plataforma/config/ini.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
@@ -62,6 +68,12 @@ TfrmOperacoesMacros2::TfrmOperacoesMacros2(QWidget* dono, TdmPrincipal& dm)
   grdOperacoesMacros2->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdOperacoesMacros2->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdOperacoesMacros2->horizontalHeader()->setStretchLastSection(true);
+  auto* ativar = new QAction("Ativar Macro", this);
+  ativar->setObjectName("acAtivaMacro");
+  ativar->setShortcut(QKeySequence("Ctrl+Alt+A"));
+  ativar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(ativar);
+  connect(ativar, &QAction::triggered, this, [this] { acAtivaMacroExecute(); });
   connect(grdOperacoesMacros2, &QTableWidget::cellDoubleClicked, this, [this] { actEditaMacro2Execute(); });
   v->addWidget(grdOperacoesMacros2, 1);
 }
@@ -181,6 +193,75 @@ void TfrmOperacoesMacros2::actApagaMacro2Execute() {
   lista_->Fechar();
   lista_->Abrir();
   Buscar(busca_);
+}
+
+void TfrmOperacoesMacros2::acAtivaMacroExecute() {
+  const int codigo = CodigoAtual();
+  if (codigo == 0 || !lista_->Localizar("CODIGO", {Valor(codigo)})) return;
+  TfrmConfirmarSenhaTecnologia d(this);
+  d.setWindowTitle("Ativar Macro");
+  d.CriarCamposAtivacao();
+  d.EdtDataAtivacao->setText(QDate::currentDate().toString("dd/MM/yyyy"));
+  d.EdtHoraAtivacao->setText(QTime::currentTime().toString("HH:mm"));
+  if (!MostrarDialogo(d)) return;
+  // A lock kept in clear, or none, opens nothing.
+  const std::string armazenada = dm_.AbrirArquivoConfiguracao()->LerTexto("Seguranca", "SenhaAtivarMacro", "");
+  if (!SenhaSegurancaConfere(d.EdtSenha->text().toStdString(), armazenada)) {
+    Mensagem("Acesso Negado!", this);
+    return;
+  }
+  const QDate data = QDate::fromString(d.EdtDataAtivacao->text().trimmed(), "dd/MM/yyyy");
+  if (!data.isValid()) {
+    Mensagem("Verificar data de Ativação", this);
+    return;
+  }
+  QTime hora = QTime::fromString(d.EdtHoraAtivacao->text().trimmed(), "HH:mm:ss");
+  if (!hora.isValid()) hora = QTime::fromString(d.EdtHoraAtivacao->text().trimmed(), "HH:mm");
+  if (!hora.isValid()) {
+    Mensagem("Verificar hora de Ativação", this);
+    return;
+  }
+  const Valor quando(data.toString("dd/MM/yyyy").toStdString() + " " + hora.toString("HH:mm:ss").toStdString());
+  try {
+    if (pgcMacros2->currentIndex() == 0) {
+      // The tree in force of the same version is replaced.
+      const std::string versao = lista_->ValorCampo("VERSAO").ComoTexto();
+      lista_->DefinirFiltro("STATUS = 'V' AND VERSAO = " + versao);
+      for (lista_->Primeiro(); !lista_->Eof();) {
+        lista_->Editar();
+        lista_->DefinirValor("STATUS", Valor("F"));
+        lista_->DefinirValor("ALTERADO", Valor("T"));
+        lista_->Gravar();  // the row leaves the filter
+        lista_->Primeiro();
+      }
+      lista_->DefinirFiltro("STATUS = 'E'");
+      if (!lista_->Localizar("CODIGO", {Valor(codigo)})) return;
+      lista_->Editar();
+      lista_->DefinirValor("STATUS", Valor("V"));
+    } else {
+      lista_->Editar();
+    }
+    lista_->DefinirValor("DATAHORA_ATIVACAO", quando);
+    lista_->Gravar();
+    lista_->AplicarAtualizacoes();
+  } catch (const std::exception& e) {
+    lista_->CancelarAlteracoes();
+    Buscar(busca_);
+    Mensagem(QString::fromStdString(e.what()), this);
+    return;
+  }
+  lista_->Fechar();
+  lista_->Abrir();
+  pgcMacros2->setCurrentIndex(1);
+  Buscar({});
+  SelecionarMacro(codigo);
+  try {
+    dm_.ServidorDB().EnviarMacroVeiculosOperacao(codigoOperacao_, codigo, "");
+  } catch (const std::exception& e) {
+    // A send that failed says so (it was only logged before, and looked like success).
+    dm_.Log().AdicionarErroCritico(&e, "EnviarMacro", false);
+    Mensagem(QString::fromStdString(std::string("Erro ao enviar Macro: ") + e.what()), this);
+  }
 }
 
 void RegistrarTelaOperacoesMacros2(TdmPrincipal& dm) {

@@ -3,8 +3,8 @@
 // name. It lists the operation's live trees ("Macros2.Browse") on two pages, "Em Edição" and "Em
 // Vigência", searches them by description, makes a new tree (its name, then the tree editor in
 // mode 0), edits one (warning when a tree in force has its revision in edition), shows one in view
-// mode and deletes one unless an alarm event points into it. Sending, activation, cloning and the
-// keypad simulator are not here yet.
+// mode, deletes one unless an alarm event points into it, and activates one behind its lock.
+// Sending to chosen units, cloning and the keypad simulator are not here yet.
 #include <QString>
 
 #include <functional>
@@ -43,6 +43,11 @@ public:
   void actEditaMacro2Execute();
   void actMostraMacro2Execute();
   void actApagaMacro2Execute();
+  // Activation (Ctrl+Alt+A) behind the [Seguranca] SenhaAtivarMacro lock: the tree in edition
+  // takes the place of its version's tree in force from the chosen date and time, or a tree in
+  // force gets a new date; then the tree goes to every vehicle of the operation. A send the
+  // server refuses is shown.
+  void acAtivaMacroExecute();
   // Shows a dialog modally; true for OK (the tests answer the dialogs themselves).
   std::function<bool(QDialog&)> MostrarDialogo;
 

@@ -25,6 +25,8 @@
 #include "cliente/macros/arvore/unMacros2Regras.h"
 #include "cliente/macros/arvore/unMacros2VisibilidadeEdita.h"
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
+#include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "plataforma/config/ini.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/macros/direitos_macros2.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -604,6 +606,61 @@ TEST_F(Macros2Edita, AbaMacros2PaginasBuscaEdicaoEExclusao) {
   EXPECT_EQ(caixas_.Textos().back().toStdString(), "Deseja excluir o registro?");
   EXPECT_EQ(Texto("SELECT APAGADO FROM MACROS WHERE CODIGO = 9321"), "T");
   EXPECT_EQ(aba->grdOperacoesMacros2->rowCount(), 0);
+  delete aba.data();
+}
+
+}  // namespace
+
+namespace {
+
+// Activation behind the hashed lock: a wrong password and an impossible date change nothing; the
+// right one puts the revision in edition in force from the chosen moment and finishes the tree in
+// force of its version.
+TEST_F(Macros2Edita, AtivacaoAtrasDaSenha) {
+  {
+    auto ini = dm->AbrirArquivoConfiguracao();
+    ini->GravarTexto("Seguranca", "SenhaAtivarMacro", teste_cli::Hash("ativar 74"));
+    ini->Salvar();
+  }
+  QPointer<cliente::TfrmOperacoesMacros2> aba = new cliente::TfrmOperacoesMacros2(nullptr, *dm);
+  aba->AbrirOperacao(9221);
+  const std::string estado =
+      "SELECT LIST(CODIGO || STATUS || COALESCE(ALTERADO, '-') || COALESCE(CAST("
+      "DATAHORA_ATIVACAO AS VARCHAR(24)), '-'), ' ') FROM (SELECT * FROM MACROS WHERE "
+      "CODIGO IN (9321, 9322) ORDER BY CODIGO)";
+  const std::string antes = Texto(estado);
+  struct Caso {
+    const char* senha;
+    const char* data;
+    const char* mensagem;
+  };
+  for (const Caso& c :
+       {Caso{"outra", "20/12/2026", "Acesso Negado!"}, Caso{"ativar 74", "31/02/2026", "Verificar data de Ativação"}}) {
+    SCOPED_TRACE(c.mensagem);
+    aba->MostrarDialogo = [&](QDialog& d) {
+      auto& s = dynamic_cast<cliente::TfrmConfirmarSenhaTecnologia&>(d);
+      s.EdtSenha->setText(c.senha);
+      s.EdtDataAtivacao->setText(c.data);
+      s.EdtHoraAtivacao->setText("06:30");
+      return true;
+    };
+    aba->acAtivaMacroExecute();
+    ASSERT_FALSE(caixas_.Textos().isEmpty());
+    EXPECT_EQ(caixas_.Textos().back().toStdString(), c.mensagem);
+    EXPECT_EQ(Texto(estado), antes);
+  }
+  const int n = static_cast<int>(caixas_.Textos().size());
+  aba->MostrarDialogo = [&](QDialog& d) {
+    auto& s = dynamic_cast<cliente::TfrmConfirmarSenhaTecnologia&>(d);
+    s.EdtSenha->setText("ativar 74");
+    s.EdtDataAtivacao->setText("21/12/2026");
+    s.EdtHoraAtivacao->setText("06:30");
+    return true;
+  };
+  aba->acAtivaMacroExecute();
+  EXPECT_EQ(caixas_.Textos().size(), n) << caixas_.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto(estado), "9321FT- 9322VF2026-12-21 06:30:00.0000");
+  EXPECT_EQ(aba->pgcMacros2->currentIndex(), 1);
   delete aba.data();
 }
 
