@@ -73,6 +73,40 @@ void TfrmMacros2MacroEdita::btnOKClick() {
   done(QDialog::Accepted);
 }
 
+TfrmClonagemMacros2::TfrmClonagemMacros2(QWidget* dono, std::vector<std::string> nomes)
+    : TfrmFormSkin(dono, "TfrmClonagemMacros2"), nomes_(std::move(nomes)) {
+  setWindowTitle("Clonagem de Macros");
+  auto* v = new QVBoxLayout(this);
+  auto* f = new QFormLayout;
+  cmbOriginal = new QComboBox(this);
+  cmbOriginal->setObjectName("cmbOriginal");
+  cmbOriginal->addItem("--Escolha--", 0);
+  edtNovo = Texto(this, "edtNovo", 250);
+  f->addRow("Macro Original", cmbOriginal);
+  f->addRow("Nova Macro", edtNovo);
+  v->addLayout(f);
+  auto* l = new QHBoxLayout;
+  l->addStretch();
+  btnClonar = new QPushButton("Clonar", this);
+  btnClonar->setObjectName("btnClonar");
+  btnCancelar = new QPushButton("Cancelar", this);
+  btnCancelar->setObjectName("btnCancelar");
+  l->addWidget(btnClonar);
+  l->addWidget(btnCancelar);
+  v->addLayout(l);
+  connect(btnClonar, &QPushButton::clicked, this, [this] { btnClonarClick(); });
+  connect(btnCancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+}
+
+void TfrmClonagemMacros2::btnClonarClick() {
+  if (auto erro = macros::ConferirClonagem(cmbOriginal->currentIndex() > 0, edtNovo->text().toStdString(), nomes_)) {
+    Mensagem(QString::fromStdString(*erro), this);
+    if (cmbOriginal->currentIndex() <= 0) cmbOriginal->setFocus();
+    return;
+  }
+  done(QDialog::Accepted);
+}
+
 TfrmMacros2NoEdita::TfrmMacros2NoEdita(QWidget* dono, const QString& nomeClasse, const QString& titulo,
                                        const QString& grupo, int nivel)
     : TfrmFormSkin(dono, nomeClasse), nivel_(nivel) {

@@ -45,6 +45,21 @@ private:
 
 // What the three node dialogs share: the group, description, origin, position and status boxes,
 // OK and Cancel.
+// The clone's source and new name: a tree chosen, a name that no tree of the caller's list has.
+class TfrmClonagemMacros2 : public TfrmFormSkin {
+  Q_OBJECT
+
+public:
+  TfrmClonagemMacros2(QWidget* dono, std::vector<std::string> nomes);
+  QComboBox* cmbOriginal;  // "--Escolha--", then each source with its tree's code
+  QLineEdit* edtNovo;
+  QPushButton *btnClonar, *btnCancelar;
+  void btnClonarClick();
+
+private:
+  std::vector<std::string> nomes_;
+};
+
 class TfrmMacros2NoEdita : public TfrmFormSkin {
   Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QTime>
@@ -49,6 +50,7 @@ TfrmOperacoesMacros2::TfrmOperacoesMacros2(QWidget* dono, TdmPrincipal& dm)
   botao("btnEditaMacro2", "Editar", &TfrmOperacoesMacros2::actEditaMacro2Execute);
   botao("btnMostraMacro2", "Detalhes", &TfrmOperacoesMacros2::actMostraMacro2Execute);
   botao("btnApagaMacro2", "Apagar", &TfrmOperacoesMacros2::actApagaMacro2Execute);
+  botao("btnClonarMacros2", "Clonar", &TfrmOperacoesMacros2::btnClonarMacros2Click);
   edtProcurarMacro2 = new QLineEdit(this);
   edtProcurarMacro2->setObjectName("edtProcurarMacro2");
   edtProcurarMacro2->setMaxLength(250);
@@ -262,6 +264,39 @@ void TfrmOperacoesMacros2::acAtivaMacroExecute() {
     dm_.Log().AdicionarErroCritico(&e, "EnviarMacro", false);
     Mensagem(QString::fromStdString(std::string("Erro ao enviar Macro: ") + e.what()), this);
   }
+}
+
+void TfrmOperacoesMacros2::btnClonarMacros2Click() {
+  auto db = dm_.RemoteAdapterDB();
+  Tabela fontes("Macros2.Edita", db), arvore("Macros2.Conf", db), vis("Macros2.Visibilidade", db),
+      regras("Macros2.RegrasConsulta", db), dinamicas("Macros2.TabelaDinamica", db);
+  arvore.DefinirMestre(fontes, "CODIGO", "CODIGO_MACRO");
+  for (Tabela* d : {&vis, &regras, &dinamicas}) d->DefinirMestre(arvore, "CODIGO", "CODIGO_MACRO_ARVORE");
+  fontes.DefinirParametro("CODIGO", Valor(0));
+  fontes.Abrir();
+  std::vector<std::string> nomes;
+  lista_->DefinirFiltrado(false);
+  for (lista_->Primeiro(); !lista_->Eof(); lista_->Proximo())
+    nomes.push_back(Q(lista_->ValorCampo("DESCRICAO")).toStdString());
+  lista_->DefinirFiltrado(true);
+  TfrmClonagemMacros2 d(this, std::move(nomes));
+  for (fontes.Primeiro(); !fontes.Eof(); fontes.Proximo())
+    d.cmbOriginal->addItem(Q(fontes.ValorCampo("DESCRICAO")) + " - OPERAÇÃO: " + Q(fontes.ValorCampo("OPERACAO")),
+                           static_cast<qlonglong>(fontes.ValorCampo("CODIGO").ComoInteiro()));
+  d.cmbOriginal->setCurrentIndex(0);
+  const bool ok = MostrarDialogo(d);
+  if (ok && fontes.Localizar("CODIGO", {Valor(static_cast<long long>(d.cmbOriginal->currentData().toLongLong()))})) {
+    const auto r =
+        dm_.ClonarMacro2(d.edtNovo->text().toStdString(), fontes, arvore, vis, regras, dinamicas, codigoOperacao_);
+    lista_->Fechar();
+    lista_->Abrir();
+    if (r.Sucesso)
+      Mensagem("Clonagem da macro concluída com sucesso.", this);
+    else
+      Mensagem(QString::fromStdString("Não foi possível clonar a macro: " + r.Erro), this);
+  }
+  pgcMacros2->setCurrentIndex(0);
+  Buscar({});
 }
 
 void RegistrarTelaOperacoesMacros2(TdmPrincipal& dm) {

@@ -3,8 +3,9 @@
 // name. It lists the operation's live trees ("Macros2.Browse") on two pages, "Em Edição" and "Em
 // Vigência", searches them by description, makes a new tree (its name, then the tree editor in
 // mode 0), edits one (warning when a tree in force has its revision in edition), shows one in view
-// mode, deletes one unless an alarm event points into it, and activates one behind its lock.
-// Sending to chosen units, cloning and the keypad simulator are not here yet.
+// mode, deletes one unless an alarm event points into it, activates one behind its lock, and
+// clones a tree of the company into it. Sending to chosen units and the keypad simulator are not
+// here yet.
 #include <QString>
 
 #include <functional>
@@ -48,6 +49,9 @@ public:
   // force gets a new date; then the tree goes to every vehicle of the operation. A send the
   // server refuses is shown.
   void acAtivaMacroExecute();
+  // "Clonar": any live tree of the company copied to this operation as a new version
+  // (TfrmClonagemMacros2, then TdmPrincipal::ClonarMacro2).
+  void btnClonarMacros2Click();
   // Shows a dialog modally; true for OK (the tests answer the dialogs themselves).
   std::function<bool(QDialog&)> MostrarDialogo;
 

@@ -665,3 +665,48 @@ TEST_F(Macros2Edita, AtivacaoAtrasDaSenha) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Clonar": a name the list already has is refused; a tree of the company copied with a new name
+// lands in this operation with the next version, revision 1, in edition, with its nodes.
+TEST_F(Macros2Edita, ClonarComProximaVersao) {
+  QPointer<cliente::TfrmOperacoesMacros2> aba = new cliente::TfrmOperacoesMacros2(nullptr, *dm);
+  aba->AbrirOperacao(9221);
+  const long long maior = std::stoll(Texto("SELECT MAX(VERSAO) FROM MACROS"));
+  QStringList recusas;
+  aba->MostrarDialogo = [&](QDialog& d) {
+    auto& c = dynamic_cast<cliente::TfrmClonagemMacros2&>(d);
+    EXPECT_EQ(c.cmbOriginal->itemText(0), "--Escolha--");
+    const int i = c.cmbOriginal->findData(9321);
+    EXPECT_GT(i, 0);
+    EXPECT_EQ(c.cmbOriginal->itemText(i).toStdString(), "VIGENTE - OPERAÇÃO: EDITOR");
+    c.edtNovo->setText("copia");
+    c.btnClonarClick();
+    recusas << caixas_.Textos().value(caixas_.Textos().size() - 1);
+    c.cmbOriginal->setCurrentIndex(i);
+    c.edtNovo->setText("vigente");
+    c.btnClonarClick();
+    recusas << caixas_.Textos().value(caixas_.Textos().size() - 1);
+    c.edtNovo->setText("COPIA");
+    c.btnClonarClick();
+    return c.result() == QDialog::Accepted;
+  };
+  aba->btnClonarMacros2Click();
+  EXPECT_EQ(recusas, (QStringList{"Escolha a macro de origem.", "Já existe uma macro com este nome."}));
+  EXPECT_EQ(caixas_.Textos().back().toStdString(), "Clonagem da macro concluída com sucesso.");
+  const std::string nova = Texto("SELECT CODIGO FROM MACROS WHERE CODIGO_OPERACAO = 9221 AND DESCRICAO = 'COPIA'");
+  ASSERT_FALSE(nova.empty());
+  EXPECT_EQ(Texto("SELECT (VERSAO - " + std::to_string(maior) +
+                  ") || '/' || CRC || '/' || STATUS FROM MACROS WHERE "
+                  "CODIGO = " +
+                  nova),
+            "1/1/E");
+  EXPECT_EQ(Texto("SELECT LIST(POSICAO, ',') FROM (SELECT POSICAO FROM MACROS_ARVORE WHERE CODIGO_MACRO = " + nova +
+                  " ORDER BY POSICAO)"),
+            "01,02,0201,020101");
+  EXPECT_EQ(aba->grdOperacoesMacros2->rowCount(), 2);
+  delete aba.data();
+}
+
+}  // namespace
