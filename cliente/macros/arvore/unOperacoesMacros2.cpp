@@ -1,6 +1,8 @@
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
+#include "cliente/administracao/unInformarDescricao.h"
 #include "cliente/base/uSeguranca.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/principal/unConfirmarSenhaTecnologia.h"
@@ -51,6 +54,7 @@ TfrmOperacoesMacros2::TfrmOperacoesMacros2(QWidget* dono, TdmPrincipal& dm)
   botao("btnMostraMacro2", "Detalhes", &TfrmOperacoesMacros2::actMostraMacro2Execute);
   botao("btnApagaMacro2", "Apagar", &TfrmOperacoesMacros2::actApagaMacro2Execute);
   botao("btnClonarMacros2", "Clonar", &TfrmOperacoesMacros2::btnClonarMacros2Click);
+  botao("btnEnviarMacro", "Enviar", &TfrmOperacoesMacros2::btnEnviarMacroClick);
   edtProcurarMacro2 = new QLineEdit(this);
   edtProcurarMacro2->setObjectName("edtProcurarMacro2");
   edtProcurarMacro2->setMaxLength(250);
@@ -257,13 +261,30 @@ void TfrmOperacoesMacros2::acAtivaMacroExecute() {
   pgcMacros2->setCurrentIndex(1);
   Buscar({});
   SelecionarMacro(codigo);
+  Enviar(codigo, "");
+}
+
+void TfrmOperacoesMacros2::Enviar(int codigo, const std::string& unidades) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    dm_.ServidorDB().EnviarMacroVeiculosOperacao(codigoOperacao_, codigo, "");
+    dm_.ServidorDB().EnviarMacroVeiculosOperacao(codigoOperacao_, codigo, unidades);
+    QApplication::restoreOverrideCursor();
   } catch (const std::exception& e) {
+    QApplication::restoreOverrideCursor();
     // A send that failed says so (it was only logged before, and looked like success).
     dm_.Log().AdicionarErroCritico(&e, "EnviarMacro", false);
     Mensagem(QString::fromStdString(std::string("Erro ao enviar Macro: ") + e.what()), this);
   }
+}
+
+void TfrmOperacoesMacros2::btnEnviarMacroClick() {
+  const int codigo = CodigoAtual();
+  if (codigo == 0) return;
+  TfrmInformarDescricao d(this);
+  d.setWindowTitle("Informe");
+  d.ckTodosDispositivos->setVisible(true);
+  if (!MostrarDialogo(d)) return;
+  Enviar(codigo, d.ckTodosDispositivos->isChecked() ? std::string() : d.edtDescricao->text().toStdString());
 }
 
 void TfrmOperacoesMacros2::btnClonarMacros2Click() {

@@ -4,8 +4,8 @@
 // Vigência", searches them by description, makes a new tree (its name, then the tree editor in
 // mode 0), edits one (warning when a tree in force has its revision in edition), shows one in view
 // mode, deletes one unless an alarm event points into it, activates one behind its lock, and
-// clones a tree of the company into it. Sending to chosen units and the keypad simulator are not
-// here yet.
+// clones a tree of the company into it, and sends one to chosen units. The keypad simulator is
+// not here yet.
 #include <QString>
 
 #include <functional>
@@ -46,12 +46,14 @@ public:
   void actApagaMacro2Execute();
   // Activation (Ctrl+Alt+A) behind the [Seguranca] SenhaAtivarMacro lock: the tree in edition
   // takes the place of its version's tree in force from the chosen date and time, or a tree in
-  // force gets a new date; then the tree goes to every vehicle of the operation. A send the
-  // server refuses is shown.
+  // force gets a new date; then the tree goes to every vehicle of the operation.
   void acAtivaMacroExecute();
   // "Clonar": any live tree of the company copied to this operation as a new version
   // (TfrmClonagemMacros2, then TdmPrincipal::ClonarMacro2).
   void btnClonarMacros2Click();
+  // "Enviar": the tree to the units whose serial numbers are typed (";" between them), or to every
+  // vehicle of the operation; a send the server refuses is shown.
+  void btnEnviarMacroClick();
   // Shows a dialog modally; true for OK (the tests answer the dialogs themselves).
   std::function<bool(QDialog&)> MostrarDialogo;
 
@@ -59,6 +61,8 @@ private:
   void Preencher();
   int CodigoAtual() const;
   bool AbrirEditor(int codigo, int modo, const QString& descricao);
+  // The tree to the operation's vehicles (all for an empty list); a refusal is shown.
+  void Enviar(int codigo, const std::string& unidades);
 
   TdmPrincipal& dm_;
   int codigoOperacao_ = 0;

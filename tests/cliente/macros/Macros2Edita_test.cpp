@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "cliente/administracao/unInformarDescricao.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
@@ -706,6 +707,27 @@ TEST_F(Macros2Edita, ClonarComProximaVersao) {
                   " ORDER BY POSICAO)"),
             "01,02,0201,020101");
   EXPECT_EQ(aba->grdOperacoesMacros2->rowCount(), 2);
+  delete aba.data();
+}
+
+}  // namespace
+
+namespace {
+
+// "Enviar": the typed units reach the server's send as typed; a send it takes shows nothing.
+TEST_F(Macros2Edita, EnviarAsUnidadesDigitadas) {
+  QPointer<cliente::TfrmOperacoesMacros2> aba = new cliente::TfrmOperacoesMacros2(nullptr, *dm);
+  aba->AbrirOperacao(9221);
+  aba->pgcMacros2->setCurrentIndex(1);
+  ASSERT_EQ(aba->grdOperacoesMacros2->rowCount(), 1);
+  aba->MostrarDialogo = [&](QDialog& d) {
+    auto& i = dynamic_cast<cliente::TfrmInformarDescricao&>(d);
+    EXPECT_EQ(i.windowTitle(), "Informe");
+    i.edtDescricao->setText("N0000012");
+    return true;
+  };
+  aba->btnEnviarMacroClick();
+  EXPECT_TRUE(caixas_.Textos().isEmpty()) << caixas_.Textos().join("|").toStdString();
   delete aba.data();
 }
 
