@@ -69,6 +69,10 @@
 #include "cliente/roteirizacao/unClonagemRotas.h"
 #include "cliente/roteirizacao/unLiberacaoVeiculosPortaria.h"
 #endif
+#ifdef NORVALE_CLIENTE_MACROS2
+#include "cliente/macros/arvore/unMacros2Edita.h"
+#include "cliente/macros/arvore/unOperacoesMacros2.h"
+#endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
 #include "cliente/web/unFormNavegador.h"
 #endif
@@ -100,7 +104,7 @@ public:
 int GravarSenhaSeguranca(const fs::path& dat, const std::string& chave) {
   static const char* kChaves[] = {"SenhaEnvioComandos",        "SenhaTecnologias",       "SenhaCalibragem",
                                   "SenhaConsultaSQL",          "SenhaInicialUsuario",    "SenhaCadastroEmpresas",
-                                  "SenhaCadastroDispositivos", "SenhaGeoreferenciamento"};
+                                  "SenhaCadastroDispositivos", "SenhaGeoreferenciamento", "SenhaAtivarMacro"};
   bool conhecida = chave.rfind("SenhaPerfil", 0) == 0;
   for (const char* c : kChaves) conhecida = conhecida || chave == c;
   if (!conhecida) {
@@ -208,6 +212,10 @@ int main(int argc, char** argv) {
 #ifdef NORVALE_CLIENTE_CLONAGEM_ROTAS
     cliente::RegistrarTelaClonagemRotas(dm);
     cliente::RegistrarTelaLiberacaoVeiculosPortaria(dm);
+#endif
+#ifdef NORVALE_CLIENTE_MACROS2
+    cliente::RegistrarTelaMacros2Edita(dm);
+    cliente::RegistrarTelaOperacoesMacros2(dm);
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
     cliente::RegistrarTelasNavegador(dm);

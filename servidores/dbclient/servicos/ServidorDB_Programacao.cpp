@@ -22,6 +22,13 @@ using plataforma::bd::TComando;
 namespace tgr = TipoGeoReferenciamento_Intf;
 namespace sqp = sql::programacao;
 
+namespace {
+
+// A macro send refused before anything was read (the operation is another company's).
+NORVALE_EXCECAO(EEnvioMacroRecusado, Exception);
+
+}  // namespace
+
 std::string TServidorDB::Origem(const char* operacao) const {
   return fmt::format("{}.{}.{}", operacao, plataforma::Aparar(fSessao->Valor("NOMEEMPRESA").Texto()),
                      plataforma::Aparar(fSessao->Valor("NOMEUSUARIO").Texto()));
@@ -175,7 +182,8 @@ void TServidorDB::EnviarMacroVeiculosOperacao(int32_t CodigoOperacaoPrimaria, in
                     false, {}, stError);
       c.Desfazer();
       log.TerminoProcedimento(false);
-      return;
+      // Refused, and the caller told so: a silent return looked like a send done.
+      throw EEnvioMacroRecusado("Operação de outra empresa: a macro não foi enviada.");
     }
     passo = "Montando qry Veículos";
     TComando q(t, sqp::ListarVeiculos);
@@ -209,6 +217,8 @@ void TServidorDB::EnviarMacroVeiculosOperacao(int32_t CodigoOperacaoPrimaria, in
     passo = "Notificando Veículos";
     const std::string origem = Origem("AtualizarMacroOperacaoPrimaria");
     for (int32_t v : veiculos) fDM.AtualizarMacroOperacaoPrimaria(v, CodigoMacro, origem);
+  } catch (const EEnvioMacroRecusado&) {
+    throw;  // logged and undone already
   } catch (const std::exception& e) {
     log.AdicionarErroCritico(&e, "TServidorDB.EnviarMacroVeiculosOperacao." + passo, false);
     c.Falhou(e);

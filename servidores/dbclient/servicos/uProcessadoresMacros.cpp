@@ -37,6 +37,18 @@ void AdicionarProcessadoresMacros(std::map<std::string, tabelas::Processador, st
   tabelas::Processador status;
   status.Nome = "bp_OperacoesStatusSetoresEdita";
   p["Operacoes.StatusSetores.Edita"] = status;
+  // The tree editor: the header is added and changed (a tree is deleted by its list's mark), its
+  // nodes and their rules, query rules and dynamic tables added, changed and removed.
+  tabelas::Processador cabecalho;
+  cabecalho.Nome = "bp_Macros2Edita";
+  p["Macros2.Edita"] = cabecalho;
+  for (const char* nome :
+       {"Macros2.Conf", "Macros2.Visibilidade", "Macros2.RegrasConsulta", "Macros2.TabelaDinamica"}) {
+    tabelas::Processador itens;
+    itens.Nome = std::string("bp_") + nome;
+    itens.ComandoExclusao = std::string(nome) + ".Apagar";
+    p[nome] = itens;
+  }
 }
 
 }  // namespace dbclient

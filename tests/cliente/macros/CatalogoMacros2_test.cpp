@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "tests/cliente/macros/direitos_macros2.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
 namespace {
@@ -26,16 +27,8 @@ protected:
         texto,
         {"INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA) VALUES (9004, 'ALHEIA4', 'ALHEIA4', 'T')",
          "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9211, 'ARVORES', 1, 'F')",
-         "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9212, 'ALHEIA4', 9004, 'F')",
-         // The operation editor's "Macros II" tab, which the demonstration administrator holds.
-         "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-         "(9100, 0, 'Operação', 98, 90, 'T', 'F') MATCHING (CODIGO)",
-         "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-         "(9101, 9100, 'Macros II', 251, 1, 'F', 'F') MATCHING (CODIGO)",
-         "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT T.CODIGO, P.CODIGO FROM TIPOS_USUARIOS T "
-         "JOIN EMPRESAS E ON E.CODIGO = T.CODIGOEMPRESA CROSS JOIN PERFIL P WHERE E.APELIDO = 'DEMO' AND "
-         "T.DESCRICAO = 'ADMINISTRADOR' AND P.CODIGO IN (9100, 9101) AND NOT EXISTS (SELECT 1 FROM PERMISSOES X "
-         "WHERE X.CODIGOTIPOUSUARIO = T.CODIGO AND X.CODIGOPERFIL = P.CODIGO)"});
+         "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9212, 'ALHEIA4', 9004, 'F')"});
+    teste_cli::ExecutarLote(texto, teste_macros2::DireitosAbaMacros2());
   }
   void SetUp() override {
     Nucleo::SetUp();
@@ -84,14 +77,17 @@ protected:
     Nucleo::TearDown();
   }
   void Limpar() {
-    teste_cli::ExecutarLote(texto, {"DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO = 9751",
-                                    "DELETE FROM MACROS_ARVORE WHERE CODIGO_MACRO BETWEEN 9311 AND 9315",
-                                    "DELETE FROM MACROS WHERE CODIGO BETWEEN 9311 AND 9315",
-                                    "DELETE FROM FLAGS_STATUS WHERE CODIGO IN (9921, 9922)",
-                                    "DELETE FROM FLAGS_TECNOLOGIA WHERE CODIGO IN (9911, 9912)",
-                                    "DELETE FROM OPERACOES_STATUS_SETORES WHERE CODIGOOPERACAO IN (9211, 9212)",
-                                    "DELETE FROM TAB_VERT_CAMPOS WHERE CODIGO BETWEEN 9611 AND 9613",
-                                    "DELETE FROM TAB_VERT WHERE CODIGO IN (9511, 9512)"});
+    teste_cli::ExecutarLote(
+        texto,
+        {"DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO = 9751",
+         "DELETE FROM MACROS_CONSULTA WHERE CODIGO_MACRO_ARVORE IN (SELECT CODIGO FROM MACROS_ARVORE WHERE CODIGO_MACRO BETWEEN 9311 AND 9316)",
+         "DELETE FROM MACROS_ARVORE WHERE CODIGO_MACRO BETWEEN 9311 AND 9315",
+         "DELETE FROM MACROS WHERE CODIGO BETWEEN 9311 AND 9316",
+         "DELETE FROM FLAGS_STATUS WHERE CODIGO IN (9921, 9922)",
+         "DELETE FROM FLAGS_TECNOLOGIA WHERE CODIGO IN (9911, 9912)",
+         "DELETE FROM OPERACOES_STATUS_SETORES WHERE CODIGOOPERACAO IN (9211, 9212)",
+         "DELETE FROM TAB_VERT_CAMPOS WHERE CODIGO BETWEEN 9611 AND 9613",
+         "DELETE FROM TAB_VERT WHERE CODIGO IN (9511, 9512)"});
   }
   std::unique_ptr<Tabela> Abrir(const std::string& nome, const std::vector<std::pair<std::string, Valor>>& ps) {
     auto t = std::make_unique<Tabela>(nome, dm->RemoteAdapterDB());
@@ -212,3 +208,91 @@ TEST_F(CatalogoMacros2, LeiturasDoSimulador) {
 }
 
 }  // namespace
+
+// The tree editor's tables: a tree opened with its nodes and their rules, a node and a rule added,
+// changed and removed in one apply; another company's tree neither read nor written, a node moved
+// into it refused.
+TEST_F(CatalogoMacros2, TabelasDoEditorDaArvore) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  auto db = dm->RemoteAdapterDB();
+  Tabela cab("Macros2.Edita", db), nos("Macros2.Conf", db), vis("Macros2.Visibilidade", db),
+      regras("Macros2.RegrasConsulta", db), dinamicas("Macros2.TabelaDinamica", db);
+  nos.DefinirMestre(cab, "CODIGO", "CODIGO_MACRO");
+  for (Tabela* d : {&vis, &regras, &dinamicas}) d->DefinirMestre(nos, "CODIGO", "CODIGO_MACRO_ARVORE");
+  cab.DefinirParametro("CODIGO", 9311);
+  cab.Abrir();
+  ASSERT_EQ(cab.QuantidadeRegistros(), 1);
+  EXPECT_EQ(cab.ValorCampo("OPERACAO").ComoTexto(), "ARVORES");
+  EXPECT_EQ(Coluna(nos, "POSICAO"), "01,02");
+  EXPECT_EQ(Coluna(nos, "STATUS_MACRO"), "V,V");
+  ASSERT_TRUE(nos.Localizar("POSICAO", {Valor("01")}));
+  EXPECT_EQ(Coluna(vis, "POSICAO_MACRO_ARVOREVISIVEL"), "02");
+
+  // A new field under 02 with a query rule; the rule of 01 now aims at the field; 02 renamed.
+  ASSERT_TRUE(nos.Localizar("POSICAO", {Valor("02")}));
+  nos.Editar();
+  nos.DefinirValor("DESCRICAO", "COLETA NOVA");
+  nos.Gravar();
+  nos.Acrescentar();
+  nos.DefinirValor("CODIGO", Valor(static_cast<long long>(nos.ProximaChaveTemporaria())));
+  nos.DefinirValor("POSICAO", "0201");
+  nos.DefinirValor("TIPO", "C");
+  nos.DefinirValor("DESCRICAO", "PESO");
+  nos.DefinirValor("APAGADO", "F");
+  nos.Gravar();
+  regras.Acrescentar();
+  regras.DefinirValor("CODIGO", Valor(static_cast<long long>(regras.ProximaChaveTemporaria())));
+  regras.DefinirValor("SCRIPT_SQL", "SELECT 1 FROM RDB$DATABASE");
+  regras.Gravar();
+  ASSERT_TRUE(nos.Localizar("POSICAO", {Valor("01")}));
+  vis.Primeiro();
+  vis.Editar();
+  vis.DefinirValor("POSICAO_MACRO_ARVOREVISIVEL", "0201");
+  vis.Gravar();
+  cab.AplicarAtualizacoes();
+  EXPECT_EQ(Texto("SELECT A.POSICAO || ':' || A.DESCRICAO || ':' || COALESCE(C.SCRIPT_SQL, '-') FROM MACROS_ARVORE A "
+                  "LEFT JOIN MACROS_CONSULTA C ON C.CODIGO_MACRO_ARVORE = A.CODIGO WHERE A.CODIGO_MACRO = 9311 "
+                  "ORDER BY A.POSICAO"),
+            "01:VISIBILIDADE INICIAL:-,02:COLETA NOVA:-,0201:PESO:SELECT 1 FROM RDB$DATABASE");
+  EXPECT_EQ(Texto("SELECT POSICAO_MACRO_ARVOREVISIVEL FROM MACROS_VISIBILIDADE WHERE CODIGO = 9751"), "0201");
+
+  // Removing the field takes its rule with it (the rule first, then the node).
+  ASSERT_TRUE(nos.Localizar("POSICAO", {Valor("0201")}));
+  regras.Primeiro();
+  regras.Excluir();
+  cab.AplicarAtualizacoes();
+  nos.Excluir();
+  cab.AplicarAtualizacoes();
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS_ARVORE WHERE CODIGO_MACRO = 9311 AND POSICAO = '0201'"), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS_CONSULTA C WHERE NOT EXISTS (SELECT 1 FROM MACROS_ARVORE A "
+                  "WHERE A.CODIGO = C.CODIGO_MACRO_ARVORE)"),
+            "0");
+
+  // Another company's tree: not read, and a node of ours moved into it is refused.
+  Tabela alheia("Macros2.Edita", db), alheios("Macros2.Conf", db);
+  alheia.DefinirParametro("CODIGO", 9315);
+  alheia.Abrir();
+  EXPECT_EQ(alheia.QuantidadeRegistros(), 0);
+  alheios.DefinirParametro("CODIGO_MACRO", 9315);
+  alheios.Abrir();
+  EXPECT_EQ(alheios.QuantidadeRegistros(), 0);
+  ASSERT_TRUE(nos.Localizar("POSICAO", {Valor("02")}));
+  nos.Editar();
+  nos.DefinirValor("CODIGO_MACRO", 9315);
+  nos.Gravar();
+  EXPECT_ANY_THROW(cab.AplicarAtualizacoes());
+  EXPECT_EQ(Texto("SELECT CODIGO_MACRO FROM MACROS_ARVORE WHERE CODIGO = 9742"), "9311");
+  // Nor is a new tree stored under another company's operation.
+  Tabela nova("Macros2.Edita", db);
+  nova.DefinirParametro("CODIGO", -1);
+  nova.Abrir();
+  nova.Acrescentar();
+  nova.DefinirValor("CODIGO", 9316);
+  nova.DefinirValor("CODIGO_OPERACAO", 9212);
+  nova.DefinirValor("DESCRICAO", "INTRUSA");
+  nova.DefinirValor("VERSAO", 99);
+  nova.DefinirValor("CRC", 1);
+  nova.Gravar();
+  EXPECT_ANY_THROW(nova.AplicarAtualizacoes());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS WHERE CODIGO = 9316"), "0");
+}

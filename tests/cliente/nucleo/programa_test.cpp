@@ -139,9 +139,10 @@ TEST(SenhaSeguranca, GravadaDaEntradaComoHashQueSoASenhaAbre) {
   EXPECT_EQ(valor.find("trava certa"), std::string::npos);
   EXPECT_TRUE(cliente::SenhaSegurancaConfere("trava certa", valor));
   EXPECT_FALSE(cliente::SenhaSegurancaConfere("trava errada", valor));
-  // The company and devices registries' locks and the customers' georeferencing lock are among
-  // the keys.
-  for (const char* chave : {"SenhaCadastroEmpresas", "SenhaCadastroDispositivos", "SenhaGeoreferenciamento"}) {
+  // The company and devices registries' locks, the customers' georeferencing lock and the macro
+  // trees' activation lock are among the keys.
+  for (const char* chave :
+       {"SenhaCadastroEmpresas", "SenhaCadastroDispositivos", "SenhaGeoreferenciamento", "SenhaAtivarMacro"}) {
     ASSERT_EQ(Rodar(pasta, chave, "registro\n"), 0) << chave;
     EXPECT_TRUE(cliente::SenhaSegurancaConfere(
         "registro", plataforma::config::ArquivoIni(pasta / "CentralFrota.dat").LerTexto("Seguranca", chave)))

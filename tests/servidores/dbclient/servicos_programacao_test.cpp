@@ -77,9 +77,10 @@ TEST_F(ServicoProgramacao, MacroDaOperacaoSoNosVeiculosListadosDaSessao) {
     return Texto(
         "SELECT CODIGOVEICULO || ':' || COALESCE(CODIGOMACRO, 0) FROM GRUPOSCONTROLE_VEICULOS ORDER BY CODIGO");
   };
-  // A serial number that only starts like a listed one, and another company's operation: no change.
+  // A serial number that only starts like a listed one, and another company's operation (refused
+  // with an error): no change.
   c.db.EnviarMacroVeiculosOperacao(1, 4, "N000010;N00001000");
-  c.db.EnviarMacroVeiculosOperacao(2, 4, "");
+  EXPECT_ANY_THROW(c.db.EnviarMacroVeiculosOperacao(2, 4, ""));
   EXPECT_EQ(macros(), "10:0,10:0,20:0");
   c.db.EnviarMacroVeiculosOperacao(1, 4, "X;N0000101");
   EXPECT_EQ(macros(), "10:4,10:4,20:0");
