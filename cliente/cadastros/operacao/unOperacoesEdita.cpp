@@ -652,7 +652,7 @@ void TfrmOperacoesEdit::pgcCentralChange(int indice) {
   } else if (nome == "tbMacros") {
     EmbutirLista(nome, "TfrmMacrosBrowse", 0);
   } else if (nome == "tbMacros2") {
-    EmbutirLista(nome, "TfrmMacros2Browse", 0);
+    EmbutirLista(nome, "TfrmOperacoesMacros2", 0);
     tcStatus->setCurrentIndex(0);
   }
 }

@@ -1,5 +1,7 @@
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
 
+#include "cliente/cadastros/operacao/uOperacaoDona.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -82,6 +84,8 @@ TfrmOperacoesMacros2::TfrmOperacoesMacros2(QWidget* dono, TdmPrincipal& dm)
   connect(ativar, &QAction::triggered, this, [this] { acAtivaMacroExecute(); });
   connect(grdOperacoesMacros2, &QTableWidget::cellDoubleClicked, this, [this] { actEditaMacro2Execute(); });
   v->addWidget(grdOperacoesMacros2, 1);
+  // Made inside the operation editor's tab, it lists that operation's trees straight away.
+  if (auto* dona = OperacaoDona(this); dona && dona->CodigoOperacao() > 0) AbrirOperacao(dona->CodigoOperacao());
 }
 
 void TfrmOperacoesMacros2::AbrirOperacao(int codigoOperacao) {

@@ -22,6 +22,7 @@
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unVisitasBrowse.h"
+#include "cliente/macros/arvore/unOperacoesMacros2.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -363,6 +364,11 @@ TEST_F(OperacoesEditaTela, AbasSeguemOTipoDeUsuarioEListasSemClasseDeixamAAbaVaz
   programa.Principal.reset();
   programa.DM.reset();
   ASSERT_TRUE(Iniciar("ADMIN"));
+  // The "Macros II" tab's list needs the session's data module, as the program registers it.
+  cliente::RegistrarTelaOperacoesMacros2(*programa.DM);
+  struct TSemMacros2 {
+    ~TSemMacros2() { cliente::TfrmFormSkinMDI::RemoverClasse("TfrmOperacoesMacros2"); }
+  } semMacros2;
   auto e = Abrir(kEditar, 1);
   ASSERT_TRUE(e);
   // The alarm models of the operation's technology row, with their counts.
@@ -379,6 +385,7 @@ TEST_F(OperacoesEditaTela, AbasSeguemOTipoDeUsuarioEListasSemClasseDeixamAAbaVaz
                {"tbPadraoVisita", "tbPadraoVisita", "TfrmPeriodoBrowse", true},
                {"tbRoteirosAreas", "tbRoteirosAreas.Rotas", "TfrmRoteirosBrowse", true},
                {"tbRoteirosAreas", "tbRoteirosAreas.Areas", "TfrmAreaBrowse", true},
+               {"tbMacros2", "tbMacros2", "TfrmOperacoesMacros2", true},
                {"tbItinerarios", "tbItinerarios", "TfrmItinerariosOperacaoBrowse", false}};
   for (const auto& c : casos) {
     ASSERT_EQ(cliente::TfrmFormSkinMDI::ClasseRegistrada(c.classe), c.embutida) << c.classe;
