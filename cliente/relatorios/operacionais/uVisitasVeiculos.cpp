@@ -408,4 +408,44 @@ void CalcularIntervalos(std::vector<TLinhaVisitaVeiculo>& linhas, const std::vec
   }
 }
 
+std::string BuscarReferenciaProxima(const std::vector<TPontoPosicionamento>& pontos, double latitude,
+                                    double longitude) {
+  if (pontos.empty()) return {};
+  std::vector<const TPontoPosicionamento*> noQuadrado;
+  for (double meio = 0.001; noQuadrado.empty(); meio *= 2)
+    for (const auto& p : pontos)
+      if (std::fabs(p.Latitude - latitude) <= meio && std::fabs(p.Longitude - longitude) <= meio)
+        noQuadrado.push_back(&p);
+  const TPontoPosicionamento* melhor = nullptr;
+  double menor = 0;
+  for (const auto* p : noQuadrado) {
+    const double d = Distancia(latitude, longitude, p->Latitude, p->Longitude) - p->Raio;
+    if (!melhor || d < menor) {
+      melhor = p;
+      menor = d;
+    }
+  }
+  if (menor <= 0) return melhor->Descricao;
+  char numero[64];
+  const bool km = std::trunc(menor) >= 1000;
+  std::snprintf(numero, sizeof numero, "%.2f", km ? menor / 1000 : menor);
+  std::string n = numero;
+  std::replace(n.begin(), n.end(), '.', ',');
+  return "A " + n + (km ? " km de " : " m de ") + melhor->Descricao;
+}
+
+void AnotarReferenciasProximas(std::vector<TLinhaVisitaVeiculo>& linhas,
+                               const std::vector<TPontoPosicionamento>& pontos) {
+  for (auto& r : linhas) {
+    if (!r.NaListaPosicoes || r.Anotada) continue;
+    r.Anotada = true;
+    const std::string t = BuscarReferenciaProxima(pontos, r.Latitude, r.Longitude);
+    if (!t.empty()) r.Endereco += " [" + t + "]";
+  }
+}
+
+bool PassaPermanencia(const TLinhaVisitaVeiculo& linha, TDateTime minimo) {
+  return linha.Tipo == 'A' || linha.Saida == 0 || linha.PermanenciaFiltro >= minimo;
+}
+
 }  // namespace cliente::visitas

@@ -68,6 +68,7 @@ struct TLinhaVisitaVeiculo {
   int32_t Raio = 0;
   bool Sincronizado = false;
   bool NaListaPosicoes = false;  // gets the nearby name
+  bool Anotada = false;
   TDateTime Intervalo = 0, PermanenciaFiltro = 0;
   std::optional<double> Distancia;  // empty without history
 };
@@ -133,6 +134,26 @@ using TBuscaPai = std::function<std::string(const std::string& identificador)>;
 // The alarm rows ("* * " and the text in upper case, the speed when above 0), pairs closed by their
 // closing alarm's time; stop kinds are skipped. The alarms come in time then code order.
 std::vector<TLinhaVisitaVeiculo> MontarAlarmes(const std::vector<TAlarmeVisita>& alarmes, const TBuscaPai& buscarPai);
+
+struct TPontoPosicionamento {
+  std::string Descricao;
+  int32_t Raio = 0;
+  double Latitude = 0, Longitude = 0;
+};
+
+// The nearest positioning point of a position, the distance counted from its radius: its name
+// inside the radius, else "A 1,25 km de <name>" from a thousand metres up, "A 850,00 m de <name>"
+// below; empty without points. The search square grows from 0.001° until it holds a point.
+std::string BuscarReferenciaProxima(const std::vector<TPontoPosicionamento>& pontos, double latitude, double longitude);
+
+// The nearby name appended once, as " [<text>]", to the rows recorded in the position list (unknown
+// stops and alarms) and not yet named; the other rows keep their address.
+void AnotarReferenciasProximas(std::vector<TLinhaVisitaVeiculo>& linhas,
+                               const std::vector<TPontoPosicionamento>& pontos);
+
+// The time-spent filter of the print: a row stays when its stay is at least the minimum, when it has
+// no departure, or when it is an alarm.
+bool PassaPermanencia(const TLinhaVisitaVeiculo& linha, TDateTime minimo);
 
 // Time spent of every row, and interval and distance driven from each row to the next, in arrival
 // order (the rows end sorted by arrival).

@@ -262,4 +262,41 @@ TEST(VisitasVeiculos, AnaliticoAlarmesEIntervalos) {
   EXPECT_FALSE(semHistorico[1].Distancia.has_value()) << "without history the distance stays empty";
 }
 
+TEST(VisitasVeiculos, ReferenciaProximaEPermanencia) {
+  const std::vector<vv::TPontoPosicionamento> pontos = {{"Garagem", 100, kLat, kLon},
+                                                        {"Longe", 10, Norte(20000), kLon}};
+  struct Caso {
+    double metros;  // north of Garagem's centre
+    const char* texto;
+  };
+  for (const Caso& c :
+       std::vector<Caso>{{50, "Garagem"}, {1350, "A 1,25 km de Garagem"}, {950, "A 850,00 m de Garagem"}}) {
+    const double lat = kLat + (c.metros / DistanciaPontosGPS(kLon, kLat, kLon, Norte(1000))) * (Norte(1000) - kLat);
+    EXPECT_EQ(vv::BuscarReferenciaProxima(pontos, lat, kLon), c.texto) << c.metros;
+  }
+  EXPECT_EQ(vv::BuscarReferenciaProxima({}, kLat, kLon), "");
+
+  std::vector<vv::TLinhaVisitaVeiculo> l(2);
+  l[0].Endereco = "Rua A";
+  l[0].Latitude = kLat, l[0].Longitude = kLon;
+  l[1] = l[0];
+  l[1].NaListaPosicoes = true;
+  vv::AnotarReferenciasProximas(l, pontos);
+  vv::AnotarReferenciasProximas(l, pontos);
+  EXPECT_EQ(l[0].Endereco, "Rua A") << "a row not in the position list keeps its address";
+  EXPECT_EQ(l[1].Endereco, "Rua A [Garagem]") << "appended once, after both passes";
+
+  const TDateTime dez = H(0, 10) - H(0, 0);
+  vv::TLinhaVisitaVeiculo oito;
+  oito.Tipo = 'C', oito.Chegada = H(8, 0), oito.Saida = H(8, 8), oito.PermanenciaFiltro = oito.Saida - oito.Chegada;
+  vv::TLinhaVisitaVeiculo alarme = oito, semSaida = oito, longa = oito;
+  alarme.Tipo = 'A';
+  semSaida.Saida = 0;
+  longa.PermanenciaFiltro = dez;
+  EXPECT_FALSE(vv::PassaPermanencia(oito, dez)) << "an 8-minute stay is hidden by 00:10:00";
+  EXPECT_TRUE(vv::PassaPermanencia(alarme, dez));
+  EXPECT_TRUE(vv::PassaPermanencia(semSaida, dez));
+  EXPECT_TRUE(vv::PassaPermanencia(longa, dez)) << "at least the minimum";
+}
+
 }  // namespace
