@@ -448,4 +448,27 @@ bool PassaPermanencia(const TLinhaVisitaVeiculo& linha, TDateTime minimo) {
   return linha.Tipo == 'A' || linha.Saida == 0 || linha.PermanenciaFiltro >= minimo;
 }
 
+TVisitasVeiculo MontarVisitasVeiculo(TEntradaVisitas e, const TBuscaArea& buscarArea, const TBuscaPai& buscarPai) {
+  TVisitasVeiculo r;
+  LimparTiposRepetidos(e.Eventos);
+  CasarParadas(e.Eventos, e.Candidatos, buscarArea);
+  if (e.Sintetico) {
+    r.Linhas = MontarSintetico(std::move(e.Eventos), e.Historico);
+    RefinarSintetico(r.Linhas, e.Historico);
+    FundirSintetico(r.Linhas);
+  } else {
+    r.Linhas = MontarAnalitico(e.Eventos);
+  }
+  r.Paradas = static_cast<int>(r.Linhas.size());
+  AnotarReferenciasProximas(r.Linhas, e.Posicionamento);
+  if (!e.Alarmes.empty()) {
+    auto alarmes = MontarAlarmes(e.Alarmes, buscarPai);
+    AnotarReferenciasProximas(alarmes, e.Posicionamento);
+    r.Linhas.insert(r.Linhas.end(), std::make_move_iterator(alarmes.begin()), std::make_move_iterator(alarmes.end()));
+  }
+  CalcularIntervalos(r.Linhas, e.Historico);
+  r.Candidatos = std::move(e.Candidatos);
+  return r;
+}
+
 }  // namespace cliente::visitas

@@ -159,4 +159,23 @@ bool PassaPermanencia(const TLinhaVisitaVeiculo& linha, TDateTime minimo);
 // order (the rows end sorted by arrival).
 void CalcularIntervalos(std::vector<TLinhaVisitaVeiculo>& linhas, const std::vector<TPontoHistorico>& historico);
 
+// One vehicle's report rows, the stages in their order: the stop events cleaned and matched, the
+// synthetic rows (refined and merged) or the analytic ones, the count of stop rows, the nearby
+// names, the alarm rows (unless hidden) named too, and every row's time spent, interval and
+// distance. `alarmes` is empty when "Não Mostrar Alarmes" is checked.
+struct TEntradaVisitas {
+  std::vector<TEventoParada> Eventos;  // in time order
+  std::vector<TCandidatoVisita> Candidatos;
+  std::vector<TPontoHistorico> Historico;  // by time
+  std::vector<TPontoPosicionamento> Posicionamento;
+  std::vector<TAlarmeVisita> Alarmes;
+  bool Sintetico = true;
+};
+struct TVisitasVeiculo {
+  std::vector<TLinhaVisitaVeiculo> Linhas;   // by arrival
+  int Paradas = 0;                           // stop rows, alarms left out
+  std::vector<TCandidatoVisita> Candidatos;  // marked visited
+};
+TVisitasVeiculo MontarVisitasVeiculo(TEntradaVisitas entrada, const TBuscaArea& buscarArea, const TBuscaPai& buscarPai);
+
 }  // namespace cliente::visitas

@@ -299,4 +299,40 @@ TEST(VisitasVeiculos, ReferenciaProximaEPermanencia) {
   EXPECT_TRUE(vv::PassaPermanencia(longa, dez)) << "at least the minimum";
 }
 
+TEST(VisitasVeiculos, MontagemCompleta) {
+  // Two clients 5 km apart, a stop at each and one far from both; no history downloaded.
+  vv::TEntradaVisitas e;
+  for (int i = 0; i < 2; ++i) {
+    vv::TCandidatoVisita c;
+    c.Lugar = Lugar(i + 1, 'C', 100);
+    c.Lugar.Latitude = Norte(5000.0 * i);
+    c.Descricao = "C" + std::to_string(i + 1);
+    e.Candidatos.push_back(c);
+  }
+  auto parada = [](int32_t codigo, TDateTime t, const char* tipo, double metros) {
+    auto ev = Evento(codigo, t, tipo);
+    ev.Latitude = Norte(metros);
+    return ev;
+  };
+  e.Eventos = {parada(1, H(8, 0), "NPI", 0),     parada(2, H(8, 30), "NPF", 0),    parada(3, H(9, 0), "NPI", 5000),
+               parada(4, H(9, 40), "NPF", 5000), parada(5, H(10, 0), "NPI", 9000), parada(6, H(10, 5), "NPF", 9000)};
+  e.Posicionamento = {{"Garagem", 10, Norte(9000), kLon}};
+  vv::TAlarmeVisita g;
+  g.Codigo = 50, g.DataHora = H(9, 50), g.Alarme = "Porta", g.TipoEvento = "ALM", g.Latitude = Norte(9000);
+  g.Longitude = kLon;
+  e.Alarmes = {g};
+  const auto r = vv::MontarVisitasVeiculo(e, nullptr, nullptr);
+  ASSERT_EQ(r.Linhas.size(), 4u);
+  EXPECT_EQ(r.Paradas, 3) << "with no history every stop event still gives a row; alarms are not stops";
+  EXPECT_EQ(r.Linhas[0].Referencia, "C1");
+  EXPECT_EQ(r.Linhas[1].Referencia, "C2");
+  EXPECT_DOUBLE_EQ(r.Linhas[1].Saida, H(9, 40));
+  EXPECT_EQ(r.Linhas[2].Referencia, "* * PORTA");
+  EXPECT_EQ(r.Linhas[2].Endereco, " [Garagem]");
+  EXPECT_EQ(r.Linhas[3].Referencia, "Parada Desconhecida");
+  EXPECT_EQ(r.Linhas[3].Endereco, " [Garagem]");
+  EXPECT_FALSE(r.Linhas[1].Distancia.has_value()) << "no history: no distance";
+  EXPECT_TRUE(r.Candidatos[0].Visitado && r.Candidatos[1].Visitado);
+}
+
 }  // namespace
