@@ -11,8 +11,8 @@ namespace cliente::visitas {
 
 namespace {
 
-// Sunday 0 to Saturday 6; day 0 (30/12/1899) was a Saturday.
-int DiaDaSemana(TDateTime t) { return static_cast<int>((static_cast<int64_t>(std::floor(t)) % 7 + 13) % 7); }
+// Sunday 0 to Saturday 6.
+int DiaDaSemana(TDateTime t) { return (plataforma::DiaDaSemana(t) + 6) % 7; }
 
 struct TMotoristas {
   const TVeiculoHistorico& v;
