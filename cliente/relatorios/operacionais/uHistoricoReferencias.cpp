@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "componentes/Geo/DistanciaGPS.h"
-#include "plataforma/base/texto.h"
+#include "cliente/relatorios/operacionais/uTextosVisitas.h"
 
 namespace cliente::visitas {
 
@@ -50,8 +50,7 @@ THistoricoVeiculo MontarHistoricoVeiculo(const TVeiculoHistorico& v, bool cronol
   if (cronologica)
     for (const auto& a : v.Alarmes) {
       TLinhaHistorico l;
-      l.Referencia = "* * " + plataforma::MaiusculasPt(a.Descricao);
-      if (a.Velocidade > 0) l.Referencia += " (Vel=" + std::to_string(a.Velocidade) + " km/h)";
+      l.Referencia = NomeAlarmeVisita(a.Descricao, a.Velocidade);
       l.Latitude = a.Latitude;
       l.Longitude = a.Longitude;
       l.Chegada = l.Saida = a.DataHora;

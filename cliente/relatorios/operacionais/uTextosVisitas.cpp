@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plataforma/base/texto.h"
+
 namespace cliente::visitas {
 
 namespace {
@@ -91,6 +93,12 @@ std::string MomentoVisitaVeiculo(TDateTime dt) {
 std::string MomentoHistorico(TDateTime dt) {
   if (!(dt > 0)) return "";
   return plataforma::FormatarDataHora("dd/mm", dt) + " -> " + HoraMinuto(dt);
+}
+
+std::string NomeAlarmeVisita(const std::string& descricao, int velocidade) {
+  std::string t = "* * " + plataforma::MaiusculasPt(descricao);
+  if (velocidade > 0) t += " (Vel=" + std::to_string(velocidade) + " km/h)";
+  return t;
 }
 
 std::string AlarmeHistorico(const std::string& descricao, TDateTime dt, int velocidade) {

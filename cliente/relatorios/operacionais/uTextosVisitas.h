@@ -39,6 +39,8 @@ std::string DiaSemanaAbreviado(TDateTime dt);
 std::string MomentoVisitaVeiculo(TDateTime dt);
 // A reference-history arrival or departure: "05/03 -> 14h07m"; empty for none.
 std::string MomentoHistorico(TDateTime dt);
+// An alarm among the visits: "* * " and its text in capitals, with " (Vel=45 km/h)" above 0.
+std::string NomeAlarmeVisita(const std::string& descricao, int velocidade);
 // A reference-history alarm line: "- Porta : 05/03 ->14h07m", with " (Vel=45 km/h)" above 0.
 std::string AlarmeHistorico(const std::string& descricao, TDateTime dt, int velocidade);
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "componentes/Geo/DistanciaGPS.h"
-#include "plataforma/base/texto.h"
+#include "cliente/relatorios/operacionais/uTextosVisitas.h"
 
 namespace cliente::visitas {
 
@@ -374,8 +374,7 @@ std::vector<TLinhaVisitaVeiculo> MontarAlarmes(const std::vector<TAlarmeVisita>&
     const TAlarmeVisita& g = la.Alarme;
     TLinhaVisitaVeiculo v;
     v.Codigo = g.Codigo;
-    v.Referencia = "* * " + plataforma::MaiusculasPt(la.Descricao);
-    if (g.Velocidade > 0) v.Referencia += " (Vel=" + std::to_string(g.Velocidade) + " km/h)";
+    v.Referencia = NomeAlarmeVisita(la.Descricao, g.Velocidade);
     v.Observacao = g.Observacao;
     v.Latitude = g.Latitude;
     v.Longitude = g.Longitude;
