@@ -443,6 +443,26 @@ void AnotarReferenciasProximas(std::vector<TLinhaVisitaVeiculo>& linhas,
   }
 }
 
+std::vector<TLinhaVisitaVeiculo> LugaresNaoVisitados(const std::vector<TCandidatoVisita>& candidatos) {
+  std::vector<TLinhaVisitaVeiculo> r;
+  for (const auto& c : candidatos) {
+    if (c.Visitado) continue;
+    TLinhaVisitaVeiculo l;
+    l.Codigo = c.Lugar.Codigo;
+    l.Referencia = c.Descricao;
+    l.ChaveEstrangeira = c.ChaveEstrangeira;
+    l.Latitude = c.Lugar.Latitude;
+    l.Longitude = c.Lugar.Longitude;
+    l.Cumprida = false;
+    l.Visita = "C";
+    l.Tipo = 0;
+    l.Raio = c.Lugar.Raio;
+    l.Endereco = c.Endereco;
+    r.push_back(std::move(l));
+  }
+  return r;
+}
+
 bool PassaPermanencia(const TLinhaVisitaVeiculo& linha, TDateTime minimo) {
   return linha.Tipo == 'A' || linha.Saida == 0 || linha.PermanenciaFiltro >= minimo;
 }

@@ -63,10 +63,11 @@ struct TLinhaVisitaVeiculo {
   double Latitude = 0, Longitude = 0;
   TLugarVisita Lugar;
   TDateTime Chegada = 0, Saida = 0;  // 0: none
-  char Tipo = 'E';                   // 'C', 'R', 'E' unknown stop, 'A' alarm
+  char Tipo = 'E';                   // 'C', 'R', 'E' unknown stop, 'A' alarm, 0 none (a place not visited)
   std::string Visita;                // "C" visit, "D" unknown stop
   int32_t Raio = 0;
   bool Sincronizado = false;
+  bool Cumprida = true;          // false: a place of the itineraries not visited
   bool NaListaPosicoes = false;  // gets the nearby name
   bool Anotada = false;
   TDateTime Intervalo = 0, PermanenciaFiltro = 0;
@@ -150,6 +151,10 @@ std::string BuscarReferenciaProxima(const std::vector<TPontoPosicionamento>& pon
 // stops and alarms) and not yet named; the other rows keep their address.
 void AnotarReferenciasProximas(std::vector<TLinhaVisitaVeiculo>& linhas,
                                const std::vector<TPontoPosicionamento>& pontos);
+
+// After the preview's OK, with itineraries chosen: one row per candidate place not visited (its own
+// code, name, position, radius and address).
+std::vector<TLinhaVisitaVeiculo> LugaresNaoVisitados(const std::vector<TCandidatoVisita>& candidatos);
 
 // The time-spent filter of the print: a row stays when its stay is at least the minimum, when it has
 // no departure, or when it is an alarm.

@@ -333,6 +333,16 @@ TEST(VisitasVeiculos, MontagemCompleta) {
   EXPECT_EQ(r.Linhas[3].Endereco, " [Garagem]");
   EXPECT_FALSE(r.Linhas[1].Distancia.has_value()) << "no history: no distance";
   EXPECT_TRUE(r.Candidatos[0].Visitado && r.Candidatos[1].Visitado);
+
+  auto candidatos = r.Candidatos;
+  candidatos[1].Visitado = false;
+  candidatos[1].Endereco = "SP->Santos->Rua B,7";
+  const auto nv = vv::LugaresNaoVisitados(candidatos);
+  ASSERT_EQ(nv.size(), 1u) << "only the places not visited";
+  EXPECT_EQ(nv[0].Referencia, "C2");
+  EXPECT_EQ(nv[0].Codigo, 2) << "the place's own code";
+  EXPECT_FALSE(nv[0].Cumprida);
+  EXPECT_EQ(nv[0].Endereco, "SP->Santos->Rua B,7");
 }
 
 }  // namespace
