@@ -1,5 +1,7 @@
 #include "cliente/relatorios/operacionais/uPeriodoVisitas.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
@@ -51,6 +53,29 @@ std::string VerificarPedido(const TPedidoVisitas& p) {
   }
   if (!p.VeiculoSelecionado) return "Selecione pelo menos um veículo para visualizar o relatório";
   return "";
+}
+
+TTipoRegioes TipoRegioesOperacao(const std::string& letra) {
+  if (letra == "T") return {true, true, "", 0};
+  if (letra == "R") return {true, false, "Rotas por Operação", 'R'};
+  if (letra == "A") return {true, false, "Áreas por Operação", 'A'};
+  if (letra == "I") return {true, false, "Itinerários por Veículo", 'I'};
+  return {};
+}
+
+bool ItinerarioNoPeriodo(const TItinerarioVisita& i, const TControlesItinerario& c) {
+  auto juntar = [](TDateTime data, TDateTime hora) { return std::floor(data) + (hora - std::floor(hora)); };
+  if (c.NoDia) {
+    if (i.Semanal) return i.DiaSemana == (plataforma::DiaDaSemana(c.DataVisita) + 6) % 7;
+    return juntar(c.DataVisita, c.HoraInicioVisita) <= i.Data && i.Data <= juntar(c.DataVisita, c.HoraTerminoVisita);
+  }
+  if (i.Semanal) {
+    const auto dias = DiasDaSemana(c.DataInicial, c.DataFinal);
+    return std::find(dias.begin(), dias.end(), i.DiaSemana) != dias.end();
+  }
+  const TDateTime fim = std::floor(c.DataInicial) < std::floor(c.DataFinal) ? juntar(c.DataFinal, c.HoraFinal)
+                                                                            : juntar(c.DataFinal + 1, c.HoraFinal);
+  return juntar(c.DataInicial, c.HoraInicial) <= i.Data && i.Data <= fim;
 }
 
 }  // namespace cliente::visitas

@@ -37,4 +37,29 @@ struct TPedidoVisitas {
 // The first check that fails, as its message; empty when every one passes. Equal hours pass.
 std::string VerificarPedido(const TPedidoVisitas& p);
 
+// What an operation's CLIENTES_VISUALIZARBAIXA makes of the region chooser for a newly selected
+// vehicle: "T" the user chooses; "R", "A", "I" the kind forced with the group's caption; any other
+// letter changes nothing.
+struct TTipoRegioes {
+  bool Muda = false;  // false: chooser, caption and kind stay as they are
+  bool MostrarEscolha = true;
+  std::string Titulo;
+  char Tipo = 0;  // the forced kind letter, 0 for none
+};
+TTipoRegioes TipoRegioesOperacao(const std::string& clientesVisualizarBaixa);
+
+// An itinerary of the vehicle: weekly (its weekday, 0 Sunday) or dated.
+struct TItinerarioVisita {
+  bool Semanal = true;
+  int DiaSemana = 0;
+  TDateTime Data = 0;
+};
+struct TControlesItinerario {
+  bool NoDia = true;
+  TDateTime DataVisita = 0, HoraInicioVisita = 0, HoraTerminoVisita = 0;
+  TDateTime DataInicial = 0, HoraInicial = 0, DataFinal = 0, HoraFinal = 0;
+};
+// Whether the itinerary stays in the list for the chosen day or range (bounds included).
+bool ItinerarioNoPeriodo(const TItinerarioVisita& i, const TControlesItinerario& c);
+
 }  // namespace cliente::visitas

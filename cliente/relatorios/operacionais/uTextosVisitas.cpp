@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plataforma/base/texto.h"
+
 namespace cliente::visitas {
 
 namespace {
@@ -72,6 +74,37 @@ std::string PermanenciaHistorico(TDateTime chegada, TDateTime saida) {
 std::string DiaSemanaAbreviado(TDateTime dt) {
   static const char* const nomes[] = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"};
   return nomes[(plataforma::DiaDaSemana(dt) + 6) % 7];
+}
+
+namespace {
+
+std::string HoraMinuto(TDateTime dt) {
+  return plataforma::FormatarDataHora("hh", dt) + "h" + plataforma::FormatarDataHora("nn", dt) + "m";
+}
+
+}  // namespace
+
+std::string MomentoVisitaVeiculo(TDateTime dt) {
+  if (!(dt > 0)) return "";
+  return DiaSemanaAbreviado(dt) + " " + plataforma::FormatarDataHora("dd/mm ", dt) + HoraMinuto(dt) +
+         plataforma::FormatarDataHora("ss", dt) + "s";
+}
+
+std::string MomentoHistorico(TDateTime dt) {
+  if (!(dt > 0)) return "";
+  return plataforma::FormatarDataHora("dd/mm", dt) + " -> " + HoraMinuto(dt);
+}
+
+std::string NomeAlarmeVisita(const std::string& descricao, int velocidade) {
+  std::string t = "* * " + plataforma::MaiusculasPt(descricao);
+  if (velocidade > 0) t += " (Vel=" + std::to_string(velocidade) + " km/h)";
+  return t;
+}
+
+std::string AlarmeHistorico(const std::string& descricao, TDateTime dt, int velocidade) {
+  std::string t = "- " + descricao + " : " + plataforma::FormatarDataHora("dd/mm", dt) + " ->" + HoraMinuto(dt);
+  if (velocidade > 0) t += " (Vel=" + std::to_string(velocidade) + " km/h)";
+  return t;
 }
 
 std::string Cortado(const std::string& texto, size_t largura) {

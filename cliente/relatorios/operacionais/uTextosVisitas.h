@@ -35,6 +35,15 @@ std::string PermanenciaHistorico(TDateTime chegada, TDateTime saida);
 // "Dom" ... "Sáb" of a date.
 std::string DiaSemanaAbreviado(TDateTime dt);
 
+// A vehicle visit's arrival or departure: "Dom 10/05 08h05m09s"; empty for none.
+std::string MomentoVisitaVeiculo(TDateTime dt);
+// A reference-history arrival or departure: "05/03 -> 14h07m"; empty for none.
+std::string MomentoHistorico(TDateTime dt);
+// An alarm among the visits: "* * " and its text in capitals, with " (Vel=45 km/h)" above 0.
+std::string NomeAlarmeVisita(const std::string& descricao, int velocidade);
+// A reference-history alarm line: "- Porta : 05/03 ->14h07m", with " (Vel=45 km/h)" above 0.
+std::string AlarmeHistorico(const std::string& descricao, TDateTime dt, int velocidade);
+
 // The text's first `largura` characters (UTF-8, whole characters): the local tables' widths.
 std::string Cortado(const std::string& texto, size_t largura);
 

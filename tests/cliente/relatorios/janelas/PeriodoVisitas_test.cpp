@@ -81,4 +81,35 @@ TEST(PeriodoVisitas, VerificacoesEmOrdem) {
   for (const auto& c : casos) EXPECT_EQ(c.mensagem, c.esperada) << c.caso;
 }
 
+TEST(PeriodoVisitas, RegioesEItinerarios) {
+  EXPECT_EQ(vp::TipoRegioesOperacao("I").Titulo, "Itinerários por Veículo");
+  EXPECT_EQ(vp::TipoRegioesOperacao("I").Tipo, 'I');
+  EXPECT_FALSE(vp::TipoRegioesOperacao("I").MostrarEscolha);
+  EXPECT_TRUE(vp::TipoRegioesOperacao("T").MostrarEscolha);
+  EXPECT_EQ(vp::TipoRegioesOperacao("T").Tipo, 0) << "the user chooses";
+  EXPECT_FALSE(vp::TipoRegioesOperacao("X").Muda);
+
+  // "No período de" from Friday 08/05/2009 to the next Tuesday: weekly itineraries of days 5, 6, 0, 1, 2.
+  vp::TControlesItinerario faixa;
+  faixa.NoDia = false;
+  faixa.DataInicial = CodificarData(2009, 5, 8);
+  faixa.DataFinal = CodificarData(2009, 5, 12);
+  faixa.HoraFinal = CodificarHora(10, 0, 0);
+  std::vector<int> ficam;
+  for (int d = 0; d < 7; ++d)
+    if (vp::ItinerarioNoPeriodo({true, d, 0}, faixa)) ficam.push_back(d);
+  EXPECT_EQ(ficam, (std::vector<int>{0, 1, 2, 5, 6}));
+  EXPECT_TRUE(vp::ItinerarioNoPeriodo({false, 0, CodificarDataHora(2009, 5, 12, 10)}, faixa)) << "end included";
+  EXPECT_FALSE(vp::ItinerarioNoPeriodo({false, 0, CodificarDataHora(2009, 5, 12, 10, 1)}, faixa));
+
+  vp::TControlesItinerario dia;
+  dia.DataVisita = CodificarData(2009, 5, 10);  // Sunday
+  dia.HoraInicioVisita = CodificarHora(8, 0, 0);
+  dia.HoraTerminoVisita = CodificarHora(17, 0, 0);
+  EXPECT_TRUE(vp::ItinerarioNoPeriodo({true, 0, 0}, dia));
+  EXPECT_FALSE(vp::ItinerarioNoPeriodo({true, 1, 0}, dia));
+  EXPECT_TRUE(vp::ItinerarioNoPeriodo({false, 0, CodificarDataHora(2009, 5, 10, 8)}, dia)) << "start included";
+  EXPECT_FALSE(vp::ItinerarioNoPeriodo({false, 0, CodificarDataHora(2009, 5, 10, 18)}, dia));
+}
+
 }  // namespace

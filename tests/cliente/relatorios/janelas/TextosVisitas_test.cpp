@@ -58,4 +58,14 @@ TEST(TextosVisitas, DiaDaSemanaEEndereco) {
   EXPECT_EQ(vt::Reticencias(acentos, 85), cortado + " ... ") << "whole characters";
 }
 
+TEST(TextosVisitas, MomentosEAlarmes) {
+  const TDateTime t = plataforma::CodificarDataHora(2009, 5, 10, 8, 5, 9);  // a Sunday
+  EXPECT_EQ(vt::MomentoVisitaVeiculo(t), "Dom 10/05 08h05m09s");
+  EXPECT_EQ(vt::MomentoVisitaVeiculo(0), "");
+  EXPECT_EQ(vt::MomentoHistorico(t), "10/05 -> 08h05m");
+  EXPECT_EQ(vt::MomentoHistorico(0), "");
+  EXPECT_EQ(vt::AlarmeHistorico("Porta", t, 0), "- Porta : 10/05 ->08h05m");
+  EXPECT_EQ(vt::AlarmeHistorico("Porta", t, 45), "- Porta : 10/05 ->08h05m (Vel=45 km/h)");
+}
+
 }  // namespace
