@@ -65,6 +65,9 @@
 #ifdef NORVALE_CLIENTE_NAVEGADOR
 #include "cliente/web/unFormNavegador.h"
 #endif
+#ifdef NORVALE_CLIENTE_GIS_TELAS
+#include "cliente/gis/uTelasGis.h"
+#endif
 
 namespace {
 
@@ -204,6 +207,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
     cliente::RegistrarTelasNavegador(dm);
+#endif
+#ifdef NORVALE_CLIENTE_GIS_TELAS
+    cliente::RegistrarTelasGis(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,
