@@ -32,18 +32,18 @@ protected:
   bool PonteCompartilhada() const override { return true; }
   void PrepararBanco() override {
     teste_cli::ExecutarLote(
-        texto,
-        {
-            // OPERADOR's type holds the importer (141).
-            "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 2, P.CODIGO FROM PERFIL P "
-            "WHERE P.TAG = 141 AND P.TIPOMENU = 'T' MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
-            "UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) "
-            "VALUES (76001, 1, 'URBANO', 'F') MATCHING (CODIGO)",
-            "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) "
-            "VALUES (76001, 1, 'NORTE', 'F') MATCHING (CODIGO)",
-            "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) "
-            "VALUES (76002, 1, 'SUL', 'F') MATCHING (CODIGO)",
-        });
+        texto, {
+                   // OPERADOR's type holds the importer (141).
+                   "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 2, P.CODIGO FROM PERFIL P "
+                   "WHERE P.TAG = 141 AND P.TIPOMENU = 'T' AND NOT EXISTS (SELECT 1 FROM PERMISSOES X "
+                   "WHERE X.CODIGOTIPOUSUARIO = 2 AND X.CODIGOPERFIL = P.CODIGO)",
+                   "UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) "
+                   "VALUES (76001, 1, 'URBANO', 'F') MATCHING (CODIGO)",
+                   "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) "
+                   "VALUES (76001, 1, 'NORTE', 'F') MATCHING (CODIGO)",
+                   "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) "
+                   "VALUES (76002, 1, 'SUL', 'F') MATCHING (CODIGO)",
+               });
   }
   void SetUp() override {
     Nucleo::SetUp();
@@ -75,6 +75,7 @@ protected:
   fs::path shp;
   QPointer<TfrmImportadorShape> tela;
 };
+TESTE_CLI_COMPARTILHADA(ImportadorShape);
 
 TEST_F(ImportadorShape, AbreOArquivoComSeusCamposEFiltraAsFormas) {
   EXPECT_FALSE(tela->btnProcessar->isEnabled());
