@@ -1,9 +1,13 @@
 #include "cliente/gis/uTelasGis.h"
 
 #include "cliente/gis/unImportadorShape.h"
+#include "cliente/gis/unTipoSetor.h"
 
 namespace cliente {
 
-void RegistrarTelasGis(TdmPrincipal& dm) { RegistrarTelaImportadorShape(dm); }
+void RegistrarTelasGis(TdmPrincipal& dm) {
+  RegistrarTelaImportadorShape(dm);
+  RegistrarTelasTipoSetor();
+}
 
 }  // namespace cliente
