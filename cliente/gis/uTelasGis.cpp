@@ -1,5 +1,6 @@
 #include "cliente/gis/uTelasGis.h"
 
+#include "cliente/gis/unCercaEletronica.h"
 #include "cliente/gis/unImportadorShape.h"
 #include "cliente/gis/unTipoSetor.h"
 
@@ -8,6 +9,7 @@ namespace cliente {
 void RegistrarTelasGis(TdmPrincipal& dm) {
   RegistrarTelaImportadorShape(dm);
   RegistrarTelasTipoSetor();
+  RegistrarTelasCercaEletronica();
 }
 
 }  // namespace cliente

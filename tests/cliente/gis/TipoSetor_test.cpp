@@ -19,6 +19,14 @@ using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
 using NoEditor = teste_cadastros::NoEditor<TFrmTipoSetorEdit>;
 
+// Closes an editor a failed check left open, so the list's modal call returns.
+struct Fechar {
+  TFrmTipoSetorEdit& e;
+  ~Fechar() {
+    if (e.isVisible()) e.reject();
+  }
+};
+
 class TiposSetor : public teste_cadastros::TelaCadastros {
 protected:
   const char* Nome() const override { return "cli_tipos_setor"; }
@@ -74,6 +82,7 @@ TEST_F(TiposSetor, IncluiRecusaVazioERepetidoENaoApagaEmUso) {
   {
     TRespondedor caixas;
     NoEditor editor([&](TFrmTipoSetorEdit& e) {
+      const Fechar fechar{e};
       EXPECT_EQ(e.windowTitle(), "Tipo de Setor");
       e.actGravarExecute();
       QTest::keyClicks(e.edtDescricao, "em uso ");
