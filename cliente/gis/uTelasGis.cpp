@@ -1,6 +1,7 @@
 #include "cliente/gis/uTelasGis.h"
 
 #include "cliente/gis/unCercaEletronica.h"
+#include "cliente/gis/unGruposSetor.h"
 #include "cliente/gis/unImportadorShape.h"
 #include "cliente/gis/unTipoSetor.h"
 
@@ -10,6 +11,7 @@ void RegistrarTelasGis(TdmPrincipal& dm) {
   RegistrarTelaImportadorShape(dm);
   RegistrarTelasTipoSetor();
   RegistrarTelasCercaEletronica();
+  RegistrarTelasGruposSetor();
 }
 
 }  // namespace cliente
