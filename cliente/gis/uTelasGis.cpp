@@ -1,6 +1,7 @@
 #include "cliente/gis/uTelasGis.h"
 
 #include "cliente/gis/unCercaEletronica.h"
+#include "cliente/gis/unExportaCoordenada.h"
 #include "cliente/gis/unGruposSetor.h"
 #include "cliente/gis/unImportadorShape.h"
 #include "cliente/gis/unTipoSetor.h"
@@ -12,6 +13,7 @@ void RegistrarTelasGis(TdmPrincipal& dm) {
   RegistrarTelasTipoSetor();
   RegistrarTelasCercaEletronica();
   RegistrarTelasGruposSetor();
+  RegistrarTelasExportaCoordenada();
 }
 
 }  // namespace cliente
