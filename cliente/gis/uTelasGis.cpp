@@ -2,6 +2,7 @@
 
 #include "cliente/gis/unCercaEletronica.h"
 #include "cliente/gis/unExportaCoordenada.h"
+#include "cliente/gis/unExportadorEntidades.h"
 #include "cliente/gis/unGruposSetor.h"
 #include "cliente/gis/unImportadorShape.h"
 #include "cliente/gis/unTipoSetor.h"
@@ -14,6 +15,7 @@ void RegistrarTelasGis(TdmPrincipal& dm) {
   RegistrarTelasCercaEletronica();
   RegistrarTelasGruposSetor();
   RegistrarTelasExportaCoordenada();
+  RegistrarTelaExportadorEntidades();
 }
 
 }  // namespace cliente
