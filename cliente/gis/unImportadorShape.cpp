@@ -911,9 +911,26 @@ void TfrmImportadorShape::ProcessarSetores() {
 void TfrmImportadorShape::ProcessarAreas() {
   RegistrarLog("Processando Areas " + fCaminho);
   if (!fEstruturaFormas) {
-    // Into sectors: the area kind writes through the sector kind under the "SHAPE" type.
-    Mensagem("A importação de áreas para setores ainda não está disponível.", this);
-    fUltimaMensagem = "A importação de áreas para setores ainda não está disponível.";
+    // Into sectors: the sector page's switches, nickname and alarm colours, under "SHAPE" and
+    // "MACRO SHAPE".
+    g::TOpcoesSetores o;
+    o.CampoDescricao = Mapeado(cbxAreaDescricao).toStdString();
+    o.CampoApelido = Mapeado(cbxSetorApelido).toStdString();
+    o.Inserir = chkSetorInserir->isChecked();
+    o.Alterar = chkSetorAlterar->isChecked();
+    o.CorTempoMin = CorParaInteiro(fCores[0]);
+    o.CorTempoMax = CorParaInteiro(fCores[1]);
+    o.CorDistMin = CorParaInteiro(fCores[2]);
+    o.CorDistMax = CorParaInteiro(fCores[3]);
+    o.ToleranciaTempoMin = FracaoDia(edtTmpoMin->text());
+    o.ToleranciaTempoMax = FracaoDia(edtTmpoMax->text());
+    o.ToleranciaDistMin = Porcento(edtDistMin->text());
+    o.ToleranciaDistMax = Porcento(edtDistMax->text());
+    g::TImportadorSetores setores(
+        dm_.RemoteAdapterDB(), [this](int64_t c) { dm_.SolicitarRecarregarSetor(static_cast<int32_t>(c)); },
+        [this](const std::string& t) { RegistrarLog(Q(t)); });
+    Concluir(g::ProcessarAreasSetores(setores, dm_.RemoteAdapterDB(), dm_.CodigoEmpresa(), *fShape, IndicesFiltrados(),
+                                      o, fCaminho.toStdString()));
     return;
   }
   g::TOpcoesFormas o;

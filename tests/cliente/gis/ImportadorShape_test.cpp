@@ -228,4 +228,30 @@ TEST_F(ImportadorShape, SetoresGravadosPelaTela) {
             "3");
 }
 
+// The Shape page into sectors: the shapes become sectors of the "SHAPE" type under "MACRO SHAPE",
+// both made by the run when the company has none.
+TEST_F(ImportadorShape, AreasParaSetoresSobShapeEMacroShape) {
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  tela->edtFiltro->setText("centro");
+  tela->btnAplicarClick();
+  tela->pgcTipo->setCurrentWidget(tela->pgShape);
+  ASSERT_FALSE(tela->EstruturaFormas());
+  Escolher(tela->cbxAreaDescricao, "NOME");
+  for (int vez = 0; vez < 2; ++vez) {
+    TRespondedor caixas;
+    tela->btnProcessarClick();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+    EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_TIPO WHERE DESCRICAO = 'SHAPE' AND CODIGOEMPRESA = 1"), "1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES WHERE DESCRICAO = 'MACRO SHAPE' AND CODIGOEMPRESA = 1"), "1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES S JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR JOIN "
+                  "SETORES_TIPO T ON T.CODIGO = S.CODIGOTIPO WHERE S.DESCRICAO = 'CENTRO' AND M.DESCRICAO = "
+                  "'MACRO SHAPE' AND T.DESCRICAO = 'SHAPE'"),
+            "1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_AREAS A JOIN SETORES S ON S.CODIGO = A.CODIGOSETOR JOIN MACROSETORES "
+                  "M ON M.CODIGO = S.CODIGOMACROSETOR WHERE S.DESCRICAO = 'CENTRO' AND M.DESCRICAO = 'MACRO SHAPE'"),
+            "3");
+}
+
 }  // namespace
