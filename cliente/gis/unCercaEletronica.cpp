@@ -12,16 +12,15 @@
 #include <QVBoxLayout>
 
 #include "cliente/base/uMaiusculasAoDigitar.h"
+#include "cliente/gis/uFonteTelas.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {
 
 namespace {
 
-std::shared_ptr<tabelas::FonteDados> Fonte() {
-  auto& s = ServicosListas();
-  return s.ObterFonte ? s.ObterFonte() : s.Fonte;
-}
+constexpr auto Fonte = gis::FonteTelas;
+constexpr auto Empresa = gis::EmpresaTelas;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -135,8 +134,7 @@ void TfrmCercaEletronicaEdit::showEvent(QShowEvent* e) {
 
 void TfrmCercaEletronicaEdit::FormShow() {
   try {
-    const int empresa = ServicosListas().Modulo ? ServicosListas().Modulo->CodigoEmpresa() : 0;
-    cerca_ = std::make_unique<gis::TCercaEdicao>(Fonte(), empresa, Codigo);
+    cerca_ = std::make_unique<gis::TCercaEdicao>(Fonte(), Empresa(), Codigo);
     cerca_->Abrir();
     edtDescricao->setText(Q(cerca_->Descricao()));
     {

@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "cliente/base/FuncoesAuxiliares.h"
+#include "cliente/gis/uFonteTelas.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/gis/uRegrasGis.h"
 
@@ -29,12 +30,8 @@ using tabelas::Valor;
 
 namespace {
 
-std::shared_ptr<tabelas::FonteDados> Fonte() {
-  auto& s = ServicosListas();
-  return s.ObterFonte ? s.ObterFonte() : s.Fonte;
-}
-
-int Empresa() { return ServicosListas().Modulo ? ServicosListas().Modulo->CodigoEmpresa() : 0; }
+constexpr auto Fonte = gis::FonteTelas;
+constexpr auto Empresa = gis::EmpresaTelas;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 

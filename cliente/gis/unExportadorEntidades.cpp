@@ -16,6 +16,7 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/gis/uEscritorShape.h"
+#include "cliente/gis/uFonteTelas.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {
@@ -29,12 +30,8 @@ using tabelas::Valor;
 
 namespace {
 
-std::shared_ptr<tabelas::FonteDados> Fonte() {
-  auto& s = ServicosListas();
-  return s.ObterFonte ? s.ObterFonte() : s.Fonte;
-}
-
-int Empresa() { return ServicosListas().Modulo ? ServicosListas().Modulo->CodigoEmpresa() : 0; }
+constexpr auto Fonte = gis::FonteTelas;
+constexpr auto Empresa = gis::EmpresaTelas;
 
 std::string Texto(const Tabela& t, const char* campo) {
   const auto& v = t.ValorCampo(campo);
@@ -46,6 +43,13 @@ void AbrirFilha(Tabela& t, const char* parametro, const Valor& codigo) {
   t.DefinirParametro(parametro, codigo);
   t.DefinirParametro("CODIGOEMPRESA", Empresa());
   t.Abrir();
+}
+
+// Every vertex of a table of micro-degree coordinates, in table order.
+void AdicionarPontos(TEscritorShape& e, Tabela& pontos) {
+  for (pontos.Primeiro(); !pontos.Eof(); pontos.Proximo())
+    e.AdicionarPonto(pontos.ValorCampo("LONGITUDE").ComoInteiro() / 1e6,
+                     pontos.ValorCampo("LATITUDE").ComoInteiro() / 1e6);
 }
 
 std::vector<TCampoShape> Campos(std::initializer_list<std::pair<const char*, int>> campos) {
@@ -252,9 +256,7 @@ void TfrmExportadorEntidades::ExportarSetores(const fs::path& arquivo) {
         for (areas.Primeiro(); !areas.Eof(); areas.Proximo()) {
           Tabela pontos("ExportadorEntidades.SetoresAreasCoordenadas", Fonte());
           AbrirFilha(pontos, "CODIGOAREA", areas.ValorCampo("CODIGO"));
-          for (pontos.Primeiro(); !pontos.Eof(); pontos.Proximo())
-            e.AdicionarPonto(pontos.ValorCampo("LONGITUDE").ComoInteiro() / 1e6,
-                             pontos.ValorCampo("LATITUDE").ComoInteiro() / 1e6);
+          AdicionarPontos(e, pontos);
         }
       }
       espera.dialogo->Incrementar();
@@ -280,9 +282,7 @@ void TfrmExportadorEntidades::ExportarMacroSetores(const fs::path& arquivo) {
         e.NovaForma();
         const char* campos[] = {"DESCRICAO", "APELIDO", "COR"};
         for (int i = 0; i < 3; ++i) e.DefinirTexto(i, CortarTexto(Texto(qryMacroSetores, campos[i])));
-        for (pontos.Primeiro(); !pontos.Eof(); pontos.Proximo())
-          e.AdicionarPonto(pontos.ValorCampo("LONGITUDE").ComoInteiro() / 1e6,
-                           pontos.ValorCampo("LATITUDE").ComoInteiro() / 1e6);
+        AdicionarPontos(e, pontos);
       }
       espera.dialogo->Incrementar();
     }
@@ -333,9 +333,7 @@ void TfrmExportadorEntidades::ExportarRotas(const fs::path& arquivo) {
             e.NovaForma();
             e.DefinirTexto(TRECHOS, "F");
             daRota();
-            for (pontos.Primeiro(); !pontos.Eof(); pontos.Proximo())
-              e.AdicionarPonto(pontos.ValorCampo("LONGITUDE").ComoInteiro() / 1e6,
-                               pontos.ValorCampo("LATITUDE").ComoInteiro() / 1e6);
+            AdicionarPontos(e, pontos);
           } catch (const std::exception&) {
             Alerta(Formatar("Falha ao importar ponto => %s", {QString::fromStdString(descricao)}), this);
           }

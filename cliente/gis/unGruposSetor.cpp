@@ -13,20 +13,17 @@
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uMaiusculasAoDigitar.h"
+#include "cliente/gis/uFonteTelas.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {
 
 namespace {
 
+constexpr auto Fonte = gis::FonteTelas;
+constexpr auto Empresa = gis::EmpresaTelas;
+
 constexpr const char* kTodos = "--- TODOS ---";
-
-std::shared_ptr<tabelas::FonteDados> Fonte() {
-  auto& s = ServicosListas();
-  return s.ObterFonte ? s.ObterFonte() : s.Fonte;
-}
-
-int Empresa() { return ServicosListas().Modulo ? ServicosListas().Modulo->CodigoEmpresa() : 0; }
 
 // A filter list: "--- TODOS ---" first (code 0), then the table's rows by description.
 void PreencherFiltro(QComboBox* c, const char* tabela, bool comCodigo) {

@@ -874,6 +874,17 @@ void TfrmImportadorShape::ProcessarMacroSetores() {
       [this](const std::string& t) { RegistrarLog(Q(t)); }, fCaminho.toStdString()));
 }
 
+void TfrmImportadorShape::PreencherAlarmes(g::TOpcoesSetores& o) const {
+  o.CorTempoMin = CorParaInteiro(fCores[0]);
+  o.CorTempoMax = CorParaInteiro(fCores[1]);
+  o.CorDistMin = CorParaInteiro(fCores[2]);
+  o.CorDistMax = CorParaInteiro(fCores[3]);
+  o.ToleranciaTempoMin = FracaoDia(edtTmpoMin->text());
+  o.ToleranciaTempoMax = FracaoDia(edtTmpoMax->text());
+  o.ToleranciaDistMin = Porcento(edtDistMin->text());
+  o.ToleranciaDistMax = Porcento(edtDistMax->text());
+}
+
 void TfrmImportadorShape::ProcessarSetores() {
   RegistrarLog("Processando Setores " + fCaminho);
   g::TOpcoesSetores o;
@@ -894,14 +905,7 @@ void TfrmImportadorShape::ProcessarSetores() {
     if (!cdsAgenda.ValorCampo("Frequencia").ComoTexto().empty())
       o.Agendas.push_back(
           {cdsAgenda.ValorCampo("Frequencia").ComoTexto(), cdsAgenda.ValorCampo("CodigoAgenda").ComoInteiro()});
-  o.CorTempoMin = CorParaInteiro(fCores[0]);
-  o.CorTempoMax = CorParaInteiro(fCores[1]);
-  o.CorDistMin = CorParaInteiro(fCores[2]);
-  o.CorDistMax = CorParaInteiro(fCores[3]);
-  o.ToleranciaTempoMin = FracaoDia(edtTmpoMin->text());
-  o.ToleranciaTempoMax = FracaoDia(edtTmpoMax->text());
-  o.ToleranciaDistMin = Porcento(edtDistMin->text());
-  o.ToleranciaDistMax = Porcento(edtDistMax->text());
+  PreencherAlarmes(o);
   g::TImportadorSetores importador(
       dm_.RemoteAdapterDB(), [this](int64_t c) { dm_.SolicitarRecarregarSetor(static_cast<int32_t>(c)); },
       [this](const std::string& t) { RegistrarLog(Q(t)); });
@@ -918,14 +922,7 @@ void TfrmImportadorShape::ProcessarAreas() {
     o.CampoApelido = Mapeado(cbxSetorApelido).toStdString();
     o.Inserir = chkSetorInserir->isChecked();
     o.Alterar = chkSetorAlterar->isChecked();
-    o.CorTempoMin = CorParaInteiro(fCores[0]);
-    o.CorTempoMax = CorParaInteiro(fCores[1]);
-    o.CorDistMin = CorParaInteiro(fCores[2]);
-    o.CorDistMax = CorParaInteiro(fCores[3]);
-    o.ToleranciaTempoMin = FracaoDia(edtTmpoMin->text());
-    o.ToleranciaTempoMax = FracaoDia(edtTmpoMax->text());
-    o.ToleranciaDistMin = Porcento(edtDistMin->text());
-    o.ToleranciaDistMax = Porcento(edtDistMax->text());
+    PreencherAlarmes(o);
     g::TImportadorSetores setores(
         dm_.RemoteAdapterDB(), [this](int64_t c) { dm_.SolicitarRecarregarSetor(static_cast<int32_t>(c)); },
         [this](const std::string& t) { RegistrarLog(Q(t)); });

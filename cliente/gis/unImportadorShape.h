@@ -142,6 +142,8 @@ private:
   void Concluir(const cliente::gis::TResultadoSetores& r);
   void Falha(const std::exception& e);
   QString Mapeado(QComboBox* c) const;
+  // The sector page's alarm colours and tolerances.
+  void PreencherAlarmes(cliente::gis::TOpcoesSetores& o) const;
   int64_t Chave(QComboBox* c) const;
   TGIS_Layer* Camada() const;
 

@@ -8,6 +8,7 @@
 
 #include "cliente/base/uMaiusculasAoDigitar.h"
 #include "cliente/gis/uGruposSetores.h"
+#include "cliente/gis/uFonteTelas.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {
@@ -16,12 +17,8 @@ using tabelas::Valor;
 
 namespace {
 
-std::shared_ptr<tabelas::FonteDados> Fonte() {
-  auto& s = ServicosListas();
-  return s.ObterFonte ? s.ObterFonte() : s.Fonte;
-}
-
-int Empresa() { return ServicosListas().Modulo ? ServicosListas().Modulo->CodigoEmpresa() : 0; }
+constexpr auto Fonte = gis::FonteTelas;
+constexpr auto Empresa = gis::EmpresaTelas;
 
 }  // namespace
 
