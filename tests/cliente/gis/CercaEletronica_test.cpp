@@ -14,6 +14,7 @@
 #include "cliente/gis/unCercaEletronica.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/cliente/gis/suporte_telas_gis.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ using cliente::TfrmCercaEletronicaEdit;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
 using NoEditor = teste_cadastros::NoEditor<TfrmCercaEletronicaEdit>;
-
-// Closes an editor a failed check left open, so the list's modal call returns.
-struct Fechar {
-  TfrmCercaEletronicaEdit& e;
-  ~Fechar() {
-    if (e.isVisible()) e.reject();
-  }
-};
 
 class CercasEletronicas : public teste_cadastros::TelaCadastros {
 protected:
@@ -62,16 +55,9 @@ protected:
     cliente::RegistrarTelasCercaEletronica();
   }
   TfrmCercaEletronicaBrowse* AbrirLista() {
-    QAction* item = programa.Principal->Item("miCercasEletronicas");
-    EXPECT_TRUE(item && item->isEnabled());
-    if (!item) return nullptr;
-    item->trigger();
-    TfrmCercaEletronicaBrowse* lista = nullptr;
-    EXPECT_TRUE(Aguardar([&] {
-      lista = qobject_cast<TfrmCercaEletronicaBrowse*>(programa.Principal->Formulario("frmCercaEletronicaBrowse"));
-      return lista && lista->tblLista().Ativa();
-    }));
-    return lista;
+    return teste_gis::AbrirPeloMenu<TfrmCercaEletronicaBrowse>(
+        programa, "miCercasEletronicas", "frmCercaEletronicaBrowse",
+        [](TfrmCercaEletronicaBrowse& l) { return l.tblLista().Ativa(); });
   }
   // Makes the available row of that text current; false when it is not listed.
   static bool Escolher(QTableWidget* g, const QString& texto) {
@@ -97,7 +83,7 @@ TEST_F(CercasEletronicas, MacroSetorESetorDeOutroGravadosERepeticaoRecusada) {
   {
     TRespondedor caixas;
     NoEditor editor([&](TfrmCercaEletronicaEdit& e) {
-      const Fechar fechar{e};
+      const teste_gis::Fechar<TfrmCercaEletronicaEdit> fechar{e};
       EXPECT_EQ(e.windowTitle(), "Cadastro de Cerca Eletrônica");
       e.btnVisualizarAreasSelecionadasClick();
       ASSERT_TRUE(Escolher(e.grdDisponiveis, "NORTE CERCA"));
@@ -145,7 +131,7 @@ TEST_F(CercasEletronicas, MacroSetorESetorDeOutroGravadosERepeticaoRecusada) {
   {
     TRespondedor caixas;
     NoEditor editor([&](TfrmCercaEletronicaEdit& e) {
-      const Fechar fechar{e};
+      const teste_gis::Fechar<TfrmCercaEletronicaEdit> fechar{e};
       QTest::keyClicks(e.edtDescricao, "Cerca Norte");
       e.actGravarExecute();
       EXPECT_TRUE(e.isVisible());

@@ -16,6 +16,7 @@
 #include "cliente/gis/unExportaCoordenada.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/cliente/gis/suporte_telas_gis.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ using cliente::TfrmExportaCoordenadaEdit;
 using cliente::TfrmExportaCoordenadaExport;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
-
-// Closes a dialog a failed check left open, so the list's modal call returns.
-template <class E>
-struct Fechar {
-  E& e;
-  ~Fechar() {
-    if (e.isVisible()) e.reject();
-  }
-};
 
 std::string Arquivo(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -59,16 +51,9 @@ protected:
     cliente::RegistrarTelasExportaCoordenada();
   }
   TfrmExportaCoordenadaBrowse* AbrirLista() {
-    QAction* item = programa.Principal->Item("expCoordenadas1");
-    EXPECT_TRUE(item && item->isEnabled());
-    if (!item) return nullptr;
-    item->trigger();
-    TfrmExportaCoordenadaBrowse* lista = nullptr;
-    EXPECT_TRUE(Aguardar([&] {
-      lista = qobject_cast<TfrmExportaCoordenadaBrowse*>(programa.Principal->Formulario("frmExportaCoordenadaBrowse"));
-      return lista && lista->tblLista().Ativa();
-    }));
-    return lista;
+    return teste_gis::AbrirPeloMenu<TfrmExportaCoordenadaBrowse>(
+        programa, "expCoordenadas1", "frmExportaCoordenadaBrowse",
+        [](TfrmExportaCoordenadaBrowse& l) { return l.tblLista().Ativa(); });
   }
   static void Adicionar(TfrmExportaCoordenadaEdit& e, const char* coluna, int tamanho) {
     e.cbxCamposDisponiveis->setCurrentIndex(e.cbxCamposDisponiveis->findText(coluna));
@@ -79,7 +64,7 @@ protected:
   void NovoLayout(TfrmExportaCoordenadaBrowse* lista, const char* nome,
                   const std::function<void(TfrmExportaCoordenadaEdit&)>& itens) {
     teste_cadastros::NoEditor<TfrmExportaCoordenadaEdit> editor([&](TfrmExportaCoordenadaEdit& e) {
-      const Fechar<TfrmExportaCoordenadaEdit> fechar{e};
+      const teste_gis::Fechar<TfrmExportaCoordenadaEdit> fechar{e};
       itens(e);
       QTest::keyClicks(e.edtNomeLayout, nome);
       e.actGravarExecute();
@@ -93,7 +78,7 @@ protected:
     lista->AtualizarTela();
     ASSERT_TRUE(lista->tblLista().Localizar("DESCRICAO", {tabelas::Valor(nome)}));
     teste_cadastros::NoEditor<TfrmExportaCoordenadaExport> tela([&](TfrmExportaCoordenadaExport& e) {
-      const Fechar<TfrmExportaCoordenadaExport> fechar{e};
+      const teste_gis::Fechar<TfrmExportaCoordenadaExport> fechar{e};
       EXPECT_EQ(e.edtNomeLayout->text(), nome);
       e.EscolherArquivo = [&](const QString& proposto) {
         EXPECT_EQ(proposto, TfrmExportaCoordenadaExport::NomeProposto());

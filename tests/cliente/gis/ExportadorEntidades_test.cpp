@@ -18,6 +18,7 @@
 #include "cliente/gis/unExportadorEntidades.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/cliente/gis/suporte_telas_gis.h"
 
 namespace {
 
@@ -101,16 +102,8 @@ protected:
     cliente::RegistrarTelaExportadorEntidades();
   }
   TfrmExportadorEntidades* Abrir() {
-    QAction* item = programa.Principal->Item("exportadorEntidades");
-    EXPECT_TRUE(item && item->isEnabled());
-    if (!item) return nullptr;
-    item->trigger();
-    TfrmExportadorEntidades* tela = nullptr;
-    EXPECT_TRUE(Aguardar([&] {
-      tela = qobject_cast<TfrmExportadorEntidades*>(programa.Principal->Formulario("frmExportadorEntidades"));
-      return tela != nullptr;
-    }));
-    return tela;
+    return teste_gis::AbrirPeloMenu<TfrmExportadorEntidades>(programa, "exportadorEntidades", "frmExportadorEntidades",
+                                                             [](TfrmExportadorEntidades&) { return true; });
   }
   // Checks the row of that description with a click in its check cell.
   static void Marcar(TfrmExportadorEntidades* t, const char* descricao) {

@@ -14,6 +14,7 @@
 #include "cliente/gis/unGruposSetor.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/cliente/gis/suporte_telas_gis.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ using cliente::TfrmGruposSetorEdita;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
 using NoEditor = teste_cadastros::NoEditor<TfrmGruposSetorEdita>;
-
-// Closes an editor a failed check left open, so the list's modal call returns.
-struct Fechar {
-  TfrmGruposSetorEdita& e;
-  ~Fechar() {
-    if (e.isVisible()) e.reject();
-  }
-};
 
 class GruposSetor : public teste_cadastros::TelaCadastros {
 protected:
@@ -72,16 +65,9 @@ protected:
     cliente::RegistrarTelasGruposSetor();
   }
   TfrmGruposSetorBrowse* AbrirLista() {
-    QAction* item = programa.Principal->Item("miGruposSetor");
-    EXPECT_TRUE(item && item->isEnabled());
-    if (!item) return nullptr;
-    item->trigger();
-    TfrmGruposSetorBrowse* lista = nullptr;
-    EXPECT_TRUE(Aguardar([&] {
-      lista = qobject_cast<TfrmGruposSetorBrowse*>(programa.Principal->Formulario("frmGruposSetorBrowse"));
-      return lista && lista->tblLista().Ativa();
-    }));
-    return lista;
+    return teste_gis::AbrirPeloMenu<TfrmGruposSetorBrowse>(
+        programa, "miGruposSetor", "frmGruposSetorBrowse",
+        [](TfrmGruposSetorBrowse& l) { return l.tblLista().Ativa(); });
   }
   // The available row of that sector-in-operation made the grid's current one.
   static bool Escolher(TfrmGruposSetorEdita& e, int setorOperacao) {
@@ -105,7 +91,7 @@ TEST_F(GruposSetor, SetorUmaVezPorGrupoFiltroESalvarComOsOcultos) {
   EXPECT_EQ(lista->windowTitle(), "Grupos de Setores");
   TRespondedor caixas;
   NoEditor editor([&](TfrmGruposSetorEdita& e) {
-    const Fechar fechar{e};
+    const teste_gis::Fechar<TfrmGruposSetorEdita> fechar{e};
     EXPECT_EQ(e.windowTitle(), "Cadastro de Grupo de Setor");
     for (QComboBox* c : {e.cbxMacroSetor, e.cbxTipo, e.cbxAgenda}) EXPECT_EQ(c->currentText(), "--- TODOS ---");
     QTest::keyClicks(e.edtDescricao, "grupo teste");

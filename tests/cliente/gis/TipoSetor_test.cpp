@@ -10,6 +10,7 @@
 #include "cliente/gis/unTipoSetor.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/cliente/gis/suporte_telas_gis.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ using cliente::TFrmTipoSetorEdit;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
 using NoEditor = teste_cadastros::NoEditor<TFrmTipoSetorEdit>;
-
-// Closes an editor a failed check left open, so the list's modal call returns.
-struct Fechar {
-  TFrmTipoSetorEdit& e;
-  ~Fechar() {
-    if (e.isVisible()) e.reject();
-  }
-};
 
 class TiposSetor : public teste_cadastros::TelaCadastros {
 protected:
@@ -60,16 +53,8 @@ protected:
     cliente::RegistrarTelasTipoSetor();
   }
   TFrmTipoSetorBrowse* AbrirLista() {
-    QAction* item = programa.Principal->Item("iposdeSetor1");
-    EXPECT_TRUE(item && item->isEnabled());
-    if (!item) return nullptr;
-    item->trigger();
-    TFrmTipoSetorBrowse* lista = nullptr;
-    EXPECT_TRUE(Aguardar([&] {
-      lista = qobject_cast<TFrmTipoSetorBrowse*>(programa.Principal->Formulario("FrmTipoSetorBrowse"));
-      return lista && lista->tblLista().Ativa();
-    }));
-    return lista;
+    return teste_gis::AbrirPeloMenu<TFrmTipoSetorBrowse>(programa, "iposdeSetor1", "FrmTipoSetorBrowse",
+                                                         [](TFrmTipoSetorBrowse& l) { return l.tblLista().Ativa(); });
   }
 };
 TESTE_CLI_COMPARTILHADA(TiposSetor);
@@ -82,7 +67,7 @@ TEST_F(TiposSetor, IncluiRecusaVazioERepetidoENaoApagaEmUso) {
   {
     TRespondedor caixas;
     NoEditor editor([&](TFrmTipoSetorEdit& e) {
-      const Fechar fechar{e};
+      const teste_gis::Fechar<TFrmTipoSetorEdit> fechar{e};
       EXPECT_EQ(e.windowTitle(), "Tipo de Setor");
       e.actGravarExecute();
       QTest::keyClicks(e.edtDescricao, "em uso ");
