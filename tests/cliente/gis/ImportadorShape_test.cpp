@@ -14,6 +14,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
 #include "cliente/gis/uVisorMapa.h"
 #include "cliente/gis/unImportadorShape.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -252,6 +255,70 @@ TEST_F(ImportadorShape, AreasParaSetoresSobShapeEMacroShape) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_AREAS A JOIN SETORES S ON S.CODIGO = A.CODIGOSETOR JOIN MACROSETORES "
                   "M ON M.CODIGO = S.CODIGOMACROSETOR WHERE S.DESCRICAO = 'CENTRO' AND M.DESCRICAO = 'MACRO SHAPE'"),
             "3");
+}
+
+// Routes through the window: R1 of CENTRO ROTAS with stretches DS, DN, DS (the second without a
+// street), cleared on the server and rebuilt by a second run without doubling.
+TEST_F(ImportadorShape, RotaComTrechosEPacmanPelaTela) {
+  Executar(
+      "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (76001, "
+      "76001, 76001, 'CENTRO ROTAS', 'F') MATCHING (CODIGO)");
+  const fs::path rotas = pasta / "rotas.shp";
+  {
+    GDALAllRegister();
+    auto* drv = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    std::unique_ptr<GDALDataset> ds(drv->Create(rotas.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    ASSERT_TRUE(ds);
+    OGRSpatialReference wgs84;
+    wgs84.importFromEPSG(4326);
+    OGRLayer* l = ds->CreateLayer("rotas", &wgs84, wkbLineString, nullptr);
+    for (const char* n : {"ROTA", "SETOR", "TIPO", "RUA"}) {
+      OGRFieldDefn f(n, OFTString);
+      f.SetWidth(32);
+      ASSERT_EQ(l->CreateField(&f), OGRERR_NONE);
+    }
+    const std::tuple<const char*, const char*, int> trechos[] = {{"DS", "RUA A", 3}, {"DN", "", 2}, {"DS", "RUA C", 4}};
+    int k = 0;
+    for (auto [tipo, rua, n] : trechos) {
+      OGRFeature f(l->GetLayerDefn());
+      f.SetField("ROTA", "R1");
+      f.SetField("SETOR", "CENTRO ROTAS");
+      f.SetField("TIPO", tipo);
+      f.SetField("RUA", rua);
+      OGRLineString linha;
+      for (int i = 0; i < n; ++i, ++k) linha.addPoint(-46.6 + 0.001 * k, -23.5);
+      f.SetGeometry(&linha);
+      ASSERT_EQ(l->CreateFeature(&f), OGRERR_NONE);
+    }
+  }
+  tela->AbrirShape(QString::fromStdString(rotas.string()));
+  ASSERT_EQ(tela->QtdeShapes(), 3);
+  tela->pgcTipo->setCurrentWidget(tela->pgRotas);
+  Escolher(tela->cbxRotaDescricao, "ROTA");
+  Escolher(tela->cbxRotaSetor, "SETOR");
+  Escolher(tela->cbxRotaTipo, "TIPO");
+  Escolher(tela->cbxRotaRua, "RUA");
+  Escolher(tela->cbxRotaTipoSetor, "URBANO");
+  tela->edtRotaRaioPacman->setValue(100);
+  for (int vez = 0; vez < 2; ++vez) {
+    TRespondedor caixas;
+    tela->btnProcessarClick();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+    EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
+  }
+  const std::string rota = Texto("SELECT CODIGO FROM SETORES_ROTAS WHERE DESCRICAO = 'R1' AND CODIGOSETOR = 76001");
+  ASSERT_FALSE(rota.empty());
+  EXPECT_EQ(Texto("SELECT LIST(T.SEQUENCIA || T.TIPO || ':' || T.PT_INICIO || '-' || T.PT_FIM, ' ') FROM (SELECT * "
+                  "FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " +
+                  rota + " ORDER BY SEQUENCIA) T"),
+            "1DS:1-3 2DN:4-5 3DS:6-9");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS_PONTOS WHERE CODIGOROTA = " + rota), "9");
+  EXPECT_EQ(Texto("SELECT LIST(P.SEQUENCIA || '/' || P.RAIO, ' ') FROM (SELECT * FROM SETORES_ROTAS_PACMAN WHERE "
+                  "CODIGOROTA = " +
+                  rota + " AND ATIVO = 'T' ORDER BY SEQUENCIA) P"),
+            "1/99 2/99");
+  EXPECT_EQ(Texto("SELECT RUA FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + rota + " AND SEQUENCIA = 2"),
+            "SEM DENOMINAçãO");
 }
 
 }  // namespace
