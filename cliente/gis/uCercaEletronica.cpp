@@ -186,6 +186,12 @@ bool TCercaEdicao::DescricaoRepetida(const std::string& descricao) {
   return false;
 }
 
+std::string TCercaEdicao::Descricao() const {
+  if (!edita_.Ativa() || edita_.Vazia()) return {};
+  const auto& v = edita_.ValorCampo("DESCRICAO");
+  return v.Nulo() ? std::string() : v.ComoTexto();
+}
+
 std::string TCercaEdicao::Salvar(const std::string& descricao, const std::function<void(int64_t)>& recarregarCerca) {
   if (auto m = DescricaoPreenchida(descricao); !m.empty()) return m;
   if (DescricaoRepetida(descricao)) return "Já existe uma Cerca com esta descrição.";

@@ -35,6 +35,8 @@ public:
   // Opening: the fence, its areas and the available lists (shown as macro-sectors).
   void Abrir();
   int64_t Codigo() const { return codigo_; }
+  // The fence's stored description ("" for a new one).
+  std::string Descricao() const;
 
   bool ModoMacroSetor = true;
   std::vector<TAreaCerca> Selecionadas, MacroSetores, Setores;

@@ -2,6 +2,7 @@
 
 #include <gdal.h>
 #include <ogr_api.h>
+#include <ogr_srs_api.h>
 
 #include <cmath>
 #include <fstream>
@@ -25,8 +26,17 @@ std::string ErroGdal(const std::string& o_que) {
 
 }  // namespace
 
+void TEscritorShape::RemoverConjunto(const std::filesystem::path& caminho) {
+  std::error_code e;
+  std::filesystem::remove(caminho, e);
+  for (const char* ext : {".shx", ".dbf", ".prj", ".cpg"}) {
+    auto p = caminho;
+    std::filesystem::remove(p.replace_extension(ext), e);
+  }
+}
+
 TEscritorShape::TEscritorShape(const std::filesystem::path& caminho, TTipoShape tipo,
-                               const std::vector<TCampoShape>& campos)
+                               const std::vector<TCampoShape>& campos, bool prjWgs84)
     : fCaminho(caminho), fTipo(tipo), fCampos(campos) {
   RegistrarGdal();
   GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
@@ -36,10 +46,17 @@ TEscritorShape::TEscritorShape(const std::filesystem::path& caminho, TTipoShape 
   if (!fDataset) throw EGIS(ErroGdal("Não foi possível criar " + caminho.string()));
   const OGRwkbGeometryType g = tipo == TTipoShape::Ponto        ? wkbPoint
                                : tipo == TTipoShape::MultiPonto ? wkbMultiPoint
+                               : tipo == TTipoShape::Poligono   ? wkbPolygon
                                                                 : wkbLineString;
   // The driver recodes the texts from UTF-8 and writes the ".cpg" that names the code page.
   const char* opcoes[] = {"ENCODING=CP1252", nullptr};
-  fCamada = GDALDatasetCreateLayer(fDataset, caminho.stem().c_str(), nullptr, g, const_cast<char**>(opcoes));
+  OGRSpatialReferenceH srs = nullptr;
+  if (prjWgs84) {
+    srs = OSRNewSpatialReference(nullptr);
+    OSRSetWellKnownGeogCS(srs, "WGS84");
+  }
+  fCamada = GDALDatasetCreateLayer(fDataset, caminho.stem().c_str(), srs, g, const_cast<char**>(opcoes));
+  if (srs) OSRRelease(srs);
   if (!fCamada) {
     GDALClose(fDataset);
     fDataset = nullptr;
@@ -118,6 +135,23 @@ void TEscritorShape::GravarForma() {
         OGR_G_SetPoint_2D(pt, 0, p.first, p.second);
         OGR_G_AddGeometryDirectly(g, pt);
       }
+  } else if (fTipo == TTipoShape::Poligono) {
+    std::vector<OGRGeometryH> poligonos;
+    for (const auto& parte : forma->Partes) {
+      if (parte.empty()) continue;
+      OGRGeometryH anel = OGR_G_CreateGeometry(wkbLinearRing);
+      for (const auto& p : parte) OGR_G_AddPoint_2D(anel, p.first, p.second);
+      if (parte.front() != parte.back()) OGR_G_AddPoint_2D(anel, parte.front().first, parte.front().second);
+      OGRGeometryH pol = OGR_G_CreateGeometry(wkbPolygon);
+      OGR_G_AddGeometryDirectly(pol, anel);
+      poligonos.push_back(pol);
+    }
+    if (poligonos.size() == 1) {
+      g = poligonos.front();
+    } else if (poligonos.size() > 1) {
+      g = OGR_G_CreateGeometry(wkbMultiPolygon);
+      for (auto* p : poligonos) OGR_G_AddGeometryDirectly(g, p);
+    }
   } else {
     std::vector<OGRGeometryH> linhas;
     for (const auto& parte : forma->Partes) {
@@ -152,6 +186,15 @@ void TEscritorShape::Salvar() {
   fDataset = nullptr;
   fCamada = nullptr;
   if (falhou) throw EGIS(ErroGdal("Não foi possível gravar " + fCaminho.string()));
+  // The driver names the code page in the ".cpg" only; the .dbf's language driver byte (offset
+  // 29) declares it too, for the readers that look there: 0x57, ANSI (Windows-1252).
+  auto dbf = fCaminho;
+  std::fstream f(dbf.replace_extension(".dbf"), std::ios::in | std::ios::out | std::ios::binary);
+  if (f) {
+    f.seekp(29);
+    f.put(static_cast<char>(0x57));
+  }
+  if (!f) throw EGIS("Não foi possível gravar " + dbf.string());
 }
 
 // ---------------------------------------------------------------- pacman point

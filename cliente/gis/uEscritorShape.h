@@ -14,7 +14,7 @@
 
 namespace cliente::gis {
 
-enum class TTipoShape { Ponto, MultiPonto, Polilinha };
+enum class TTipoShape { Ponto, MultiPonto, Polilinha, Poligono };
 
 struct TCampoShape {
   std::string Nome;  // at most 10 characters (the dBase limit)
@@ -25,16 +25,22 @@ struct TCampoShape {
 
 class TEscritorShape {
 public:
-  // A new shapefile set at `caminho` (".shp"; its ".shx", ".dbf" and ".cpg" beside it). An
-  // existing set is the caller's to remove first: EGIS when it cannot be made.
-  TEscritorShape(const std::filesystem::path& caminho, TTipoShape tipo, const std::vector<TCampoShape>& campos);
+  // A new shapefile set at `caminho` (".shp"; its ".shx", ".dbf" and ".cpg" beside it, and with
+  // prjWgs84 a ".prj" declaring WGS 84 degrees). An existing set is the caller's to remove first
+  // (RemoverConjunto): EGIS when it cannot be made.
+  TEscritorShape(const std::filesystem::path& caminho, TTipoShape tipo, const std::vector<TCampoShape>& campos,
+                 bool prjWgs84 = false);
+  // Removes the set a writer makes at `caminho`: the chosen file and its ".shx", ".dbf", ".prj"
+  // and ".cpg" beside it, nothing else.
+  static void RemoverConjunto(const std::filesystem::path& caminho);
   ~TEscritorShape();
   TEscritorShape(const TEscritorShape&) = delete;
   TEscritorShape& operator=(const TEscritorShape&) = delete;
 
   // Starts a shape (the one before is written); its values start empty.
   void NovaForma();
-  // Starts a new part of a polyline shape (the first part needs none).
+  // Starts a new part of a polyline or polygon shape (the first part needs none). A polygon's
+  // parts are its rings, each closed when written; several make a multi-polygon of one ring each.
   void NovaParte();
   // A vertex of the current part: X = longitude, Y = latitude in degrees.
   void AdicionarPonto(double x, double y);

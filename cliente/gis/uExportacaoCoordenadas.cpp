@@ -67,26 +67,57 @@ bool PeriodoExportacao::Contem(const std::optional<double>& alteracao) const {
   return true;
 }
 
-std::string LinhaExportacao(const std::vector<TCampoExportacao>& layout, const tabelas::Tabela& clientes) {
-  std::string linha;
+namespace {
+
+// A layout item resolved against the customer table once per run.
+struct TItemResolvido {
+  size_t Tamanho = 0;
+  bool Fixo = false;
+  std::string TextoFixo;  // Windows-1252, fitted
+  int Indice = -1;
+  int Coordenada = 0;  // 1 latitude, 2 longitude
+};
+
+std::vector<TItemResolvido> Resolver(const std::vector<TCampoExportacao>& layout, const tabelas::Tabela& clientes) {
+  std::vector<TItemResolvido> r;
   for (const auto& c : layout) {
-    const size_t tamanho = c.Tamanho > 0 ? static_cast<size_t>(c.Tamanho) : 0;
+    TItemResolvido item;
+    item.Tamanho = c.Tamanho > 0 ? static_cast<size_t>(c.Tamanho) : 0;
     if (c.Fixo) {
-      linha += AjustarTamanho(plataforma::Utf8ParaCp1252(c.Valor), tamanho);
+      item.Fixo = true;
+      item.TextoFixo = AjustarTamanho(plataforma::Utf8ParaCp1252(c.Valor), item.Tamanho);
+    } else {
+      const std::string coluna = MaiusculasAZ(c.NomeColuna);
+      item.Indice = clientes.IndiceCampo(coluna);
+      if (item.Indice < 0) throw std::runtime_error(fmt::format("a coluna {} não existe nos clientes", c.NomeColuna));
+      item.Coordenada = coluna == "LATITUDE" ? 1 : coluna == "LONGITUDE" ? 2 : 0;
+    }
+    r.push_back(std::move(item));
+  }
+  return r;
+}
+
+std::string Linha(const std::vector<TItemResolvido>& itens, const tabelas::Tabela& clientes) {
+  std::string linha;
+  for (const auto& item : itens) {
+    if (item.Fixo) {
+      linha += item.TextoFixo;
       continue;
     }
-    const std::string coluna = MaiusculasAZ(c.NomeColuna);
-    const int i = clientes.IndiceCampo(coluna);
-    if (i < 0) throw std::runtime_error(fmt::format("a coluna {} não existe nos clientes", c.NomeColuna));
-    const auto& v = clientes.ValorCampo(i);
-    std::string texto;
-    if (coluna == "LATITUDE" || coluna == "LONGITUDE")
-      texto = TextoCoordenadaExportacao(Numero(v), coluna == "LATITUDE");
-    else
-      texto = plataforma::Utf8ParaCp1252(TextoColuna(v, clientes.Campos()[static_cast<size_t>(i)]));
-    linha += AjustarTamanho(texto, tamanho);
+    const auto& v = clientes.ValorCampo(item.Indice);
+    const std::string texto =
+        item.Coordenada
+            ? TextoCoordenadaExportacao(Numero(v), item.Coordenada == 1)
+            : plataforma::Utf8ParaCp1252(TextoColuna(v, clientes.Campos()[static_cast<size_t>(item.Indice)]));
+    linha += AjustarTamanho(texto, item.Tamanho);
   }
   return linha;
+}
+
+}  // namespace
+
+std::string LinhaExportacao(const std::vector<TCampoExportacao>& layout, const tabelas::Tabela& clientes) {
+  return Linha(Resolver(layout, clientes), clientes);
 }
 
 ResultadoExportacao ExportarClientes(const std::vector<TCampoExportacao>& layout, tabelas::Tabela& clientes,
@@ -100,12 +131,16 @@ ResultadoExportacao ExportarClientes(const std::vector<TCampoExportacao>& layout
   if (!algum) return ResultadoExportacao::SemRegistros;
   std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
   if (!f) throw std::runtime_error("não foi possível criar o arquivo " + arquivo.string());
+  // The stream's buffer reaches the file when it closes, also when a line raises: the lines
+  // written so far stay without a flush per line.
+  const auto itens = Resolver(layout, clientes);
   for (clientes.Primeiro(); !clientes.Eof(); clientes.Proximo()) {
     if (!dentro()) continue;
-    f << LinhaExportacao(layout, clientes) << "\r\n";
-    f.flush();
+    f << Linha(itens, clientes) << "\r\n";
     if (!f) throw std::runtime_error("não foi possível gravar o arquivo " + arquivo.string());
   }
+  f.flush();
+  if (!f) throw std::runtime_error("não foi possível gravar o arquivo " + arquivo.string());
   return ResultadoExportacao::Exportado;
 }
 

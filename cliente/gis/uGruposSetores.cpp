@@ -127,6 +127,12 @@ void TGrupoSetoresEdicao::AplicarFiltros(int64_t macroSetor, int64_t tipo, const
   }
 }
 
+std::string TGrupoSetoresEdicao::Descricao() const {
+  if (!edita_.Ativa() || edita_.Vazia()) return {};
+  const auto& v = edita_.ValorCampo("DESCRICAO");
+  return v.Nulo() ? std::string() : v.ComoTexto();
+}
+
 std::string TGrupoSetoresEdicao::Salvar(const std::string& descricao) {
   if (plataforma::Aparar(descricao).empty()) return "O campo \"Descrição\" deve ser preenchido.";
   auto todos = selecionados_.Clonar();

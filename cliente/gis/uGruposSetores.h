@@ -17,6 +17,8 @@ public:
   TGrupoSetoresEdicao(std::shared_ptr<tabelas::FonteDados> db, int64_t empresa, int64_t codigo);
   void Abrir();
   int64_t Codigo() const { return codigo_; }
+  // The group's stored description ("" for a new one).
+  std::string Descricao() const;
 
   tabelas::Tabela& Selecionados() { return selecionados_; }
   tabelas::Tabela& Disponiveis() { return disponiveis_; }

@@ -487,4 +487,58 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
   return r;
 }
 
+TResultadoSetores ProcessarAreasSetores(TImportadorSetores& setores, const std::shared_ptr<tabelas::FonteDados>& db,
+                                        int64_t empresa, const TShapeImportacao& shape,
+                                        const std::vector<size_t>& indices, TOpcoesSetores o,
+                                        const std::string& caminho) {
+  constexpr const char* kTipo = "SHAPE";
+  constexpr const char* kMacro = "MACRO SHAPE";
+  if (o.CampoDescricao.empty() || indices.empty() ||
+      (shape.Tipo != TTipoShapeImportacao::Poligono && shape.Tipo != TTipoShapeImportacao::Linha))
+    return setores.Processar(shape, indices, o, caminho);  // the sector kind's own refusals
+  // The "SHAPE" type, made when the company has none.
+  Tabela tipos("Gis.TipoSetores", db);
+  tipos.DefinirParametro("CODIGOEMPRESA", ValorCodigo(empresa));
+  tipos.Abrir();
+  if (!tipos.Localizar("DESCRICAO", {Valor(kTipo)}, {.SemCaixa = true})) {
+    tipos.Acrescentar();
+    tipos.DefinirValor("CODIGO", ValorCodigo(tipos.ProximaChaveTemporaria()));
+    tipos.DefinirValor("CODIGOEMPRESA", ValorCodigo(empresa));
+    tipos.DefinirValor("DESCRICAO", Valor(kTipo));
+    tipos.Gravar();
+    tipos.AplicarAtualizacoes();
+    tipos.Reabrir();
+    if (!tipos.Localizar("DESCRICAO", {Valor(kTipo)}, {.SemCaixa = true}))
+      throw std::runtime_error("Não encontrou o tipo de setor \"SHAPE\"");
+  }
+  o.CodigoTipo = tipos.ValorCampo("CODIGO").ComoInteiro();
+  // The "MACRO SHAPE" macro-sector, made when missing.
+  Tabela macros("Importador.Macrosetores", db);
+  macros.DefinirParametro("CODIGOEMPRESA", ValorCodigo(empresa));
+  macros.Abrir();
+  if (!macros.Localizar("DESCRICAO", {Valor(kMacro)}, {.SemCaixa = true})) {
+    Tabela edita("Importador.Macrosetores.Edit", db);
+    edita.DefinirParametro("CODIGO", ValorCodigo(0));
+    edita.DefinirParametro("CODIGOEMPRESA", ValorCodigo(empresa));
+    edita.Abrir();
+    edita.Acrescentar();
+    edita.DefinirValor("CODIGO", ValorCodigo(edita.ProximaChaveTemporaria()));
+    edita.DefinirValor("CODIGOEMPRESA", ValorCodigo(empresa));
+    edita.DefinirValor("DESCRICAO", Valor(kMacro));
+    edita.Gravar();
+    edita.AplicarAtualizacoes();
+  }
+  // Every shape carries the macro-sector's name as one more attribute, which the sector kind
+  // matches and places it by.
+  TShapeImportacao comMacro = shape;
+  const std::string campoMacro = "#MACRO";
+  comMacro.Atributos.push_back({campoMacro, TTipoAtributo::Texto, 100});
+  for (auto& f : comMacro.Formas) f.Valores.emplace_back(kMacro);
+  o.CampoMacro = campoMacro;
+  o.CampoFrequencia.clear();
+  o.CodigoOperacao.reset();
+  o.Agendas.clear();
+  return setores.Processar(comMacro, indices, o, caminho);
+}
+
 }  // namespace cliente::gis

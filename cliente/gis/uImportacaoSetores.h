@@ -81,6 +81,17 @@ TResultadoSetores ProcessarFormas(const std::shared_ptr<tabelas::FonteDados>& db
                                   const TOpcoesFormas& opcoes, const std::function<void(const std::string&)>& log = {},
                                   const std::string& caminho = {});
 
+// The area kind into sectors: every shape becomes or updates a sector of the company's "SHAPE"
+// type under its "MACRO SHAPE" macro-sector, matched by its upper-cased description; both are
+// created when missing ("SHAPE" through "Gis.TipoSetores", "MACRO SHAPE" through
+// "Importador.Macrosetores.Edit"). The sector options give the insert and alter switches, the
+// nickname field and the alarm colours; the operation and frequency play no part.
+class TImportadorSetores;
+TResultadoSetores ProcessarAreasSetores(TImportadorSetores& setores, const std::shared_ptr<tabelas::FonteDados>& db,
+                                        int64_t empresa, const TShapeImportacao& shape,
+                                        const std::vector<size_t>& indices, TOpcoesSetores opcoes,
+                                        const std::string& caminho = {});
+
 class TImportadorSetores {
 public:
   TImportadorSetores(std::shared_ptr<tabelas::FonteDados> db, std::function<void(int64_t)> recarregarSetor,

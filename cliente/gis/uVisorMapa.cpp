@@ -1,9 +1,11 @@
 #include "cliente/gis/uVisorMapa.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QWheelEvent>
 
 #include <gdal.h>
 #include <ogr_api.h>
@@ -209,7 +211,59 @@ QImage TGIS_ViewerWnd::Renderizar() {
 void TGIS_ViewerWnd::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Color);
+  if (fTrava > 0) return;
   Pintar(p);
+}
+
+void TGIS_ViewerWnd::Lock() { ++fTrava; }
+
+void TGIS_ViewerWnd::Unlock() {
+  if (fTrava <= 0) return;
+  if (--fTrava == 0) update();
+}
+
+bool TGIS_ViewerWnd::IsEmpty() const { return fCamadas.empty() || Extent().isNull(); }
+
+void TGIS_ViewerWnd::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton || fUnidadesPorPixel <= 0) return QWidget::mousePressEvent(e);
+  fInicioArrasto = e->position();
+  fCentroArrasto = fCentro;
+}
+
+void TGIS_ViewerWnd::mouseMoveEvent(QMouseEvent* e) {
+  if (fInicioArrasto && fModo == TModo::Arrastar) {
+    const QPointF d = e->position() - *fInicioArrasto;
+    fCentro = {fCentroArrasto.x() - d.x() * fUnidadesPorPixel, fCentroArrasto.y() + d.y() * fUnidadesPorPixel};
+    update();
+  }
+  QWidget::mouseMoveEvent(e);
+}
+
+void TGIS_ViewerWnd::mouseReleaseEvent(QMouseEvent* e) {
+  if (!fInicioArrasto || e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+  const QPointF inicio = *fInicioArrasto;
+  fInicioArrasto.reset();
+  if (fModo != TModo::Zoom) return;
+  const QRectF r = QRectF(inicio, e->position()).normalized();
+  if (r.width() < 4 || r.height() < 4) {
+    DefinirVista(ScreenToMap(e->position()), fUnidadesPorPixel / 2);
+  } else {
+    const QPointF a = ScreenToMap(r.topLeft()), b = ScreenToMap(r.bottomRight());
+    const double upp =
+        std::max(std::abs(b.x() - a.x()) / std::max(width(), 1), std::abs(b.y() - a.y()) / std::max(height(), 1));
+    DefinirVista((a + b) / 2, std::max(upp, 1e-9));
+  }
+  update();
+}
+
+void TGIS_ViewerWnd::wheelEvent(QWheelEvent* e) {
+  if (fUnidadesPorPixel <= 0 || e->angleDelta().y() == 0) return;
+  // The map point under the pointer stays under it.
+  const QPointF antes = ScreenToMap(e->position());
+  fUnidadesPorPixel *= e->angleDelta().y() > 0 ? 0.8 : 1.25;
+  const QPointF depois = ScreenToMap(e->position());
+  fCentro += antes - depois;
+  update();
 }
 
 void TGIS_ViewerWnd::Pintar(QPainter& p) {
@@ -226,6 +280,7 @@ void TGIS_ViewerWnd::PintarCamada(QPainter& p, TGIS_Layer& camada) {
   const QRectF janela = visivel.normalized();
   std::vector<std::pair<const TGIS_Shape*, TEstiloCamada>> rotulos;
   for (const auto& s : camada.Formas()) {
+    if (s.Oculta) continue;
     // Inclusive on every side: a horizontal or vertical line has an empty bounding rectangle.
     const QRectF& e = s.Extensao;
     if (e.right() < janela.left() || e.left() > janela.right() || e.bottom() < janela.top() ||

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -80,6 +81,8 @@ struct TGIS_Shape {
   std::vector<QPolygonF> Partes;
   QRectF Extensao;
   std::vector<std::pair<QString, QVariant>> Campos;
+  // A hidden shape is not drawn (the importer's filter hides what it leaves out).
+  bool Oculta = false;
 
   // The attribute by name (any letter case); an invalid QVariant when the layer lacks it.
   QVariant GetField(const QString& nome) const;
@@ -188,6 +191,19 @@ public:
   QPointF ScreenToMap(QPointF p) const;
   QPointF MapToScreen(QPointF p) const;
 
+  // Painting is held while the lock count is above zero; the unlock that brings it back to zero
+  // repaints once. Locks nest.
+  void Lock();
+  void Unlock();
+  bool Travado() const { return fTrava > 0; }
+  // No layer, or an empty extent.
+  bool IsEmpty() const;
+  // What the left button does: drag the view, or zoom into the dragged rectangle (a click zooms
+  // in twice around the point). The wheel zooms around the pointer in both modes.
+  enum class TModo { Arrastar, Zoom };
+  void DefinirModo(TModo modo) { fModo = modo; }
+  TModo Modo() const { return fModo; }
+
   // Draws the layers into an image of the view's size (made without a screen).
   QImage Renderizar();
   // Counts of one drawing (shapes drawn, labels drawn), for tests and benchmarks.
@@ -198,6 +214,10 @@ public:
 
 protected:
   void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
 private:
   friend class TGIS_ShapePintura;
@@ -212,6 +232,10 @@ private:
   double fUnidadesPorPixel = 0;
   int64_t fFormasDesenhadas = 0, fRotulosDesenhados = 0;
   uint64_t fPasso = 0;
+  int fTrava = 0;
+  TModo fModo = TModo::Arrastar;
+  std::optional<QPointF> fInicioArrasto;
+  QPointF fCentroArrasto;
 };
 
 }  // namespace cliente::gis

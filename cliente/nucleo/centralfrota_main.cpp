@@ -76,6 +76,12 @@
 #ifdef NORVALE_CLIENTE_NAVEGADOR
 #include "cliente/web/unFormNavegador.h"
 #endif
+#ifdef NORVALE_CLIENTE_GIS_TELAS
+#include "cliente/gis/uTelasGis.h"
+#ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
+#include "cliente/gis/unCercaEletronica.h"
+#endif
+#endif
 
 namespace {
 
@@ -226,6 +232,19 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_GARAGEM
     cliente::RegistrarTelaEntradaSaidaGaragem(dm);
+#endif
+#ifdef NORVALE_CLIENTE_GIS_TELAS
+    cliente::RegistrarTelasGis(dm);
+#ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
+    // The fence editor's "Visualizar" shows its areas in the area view.
+    cliente::VisualizarAreasCerca() = [&dm](QWidget* dono, const QString& titulo,
+                                            const std::vector<std::pair<int, int>>& areas) {
+      cliente::TfrmVisualizacaoArea vista(dono, dm);
+      vista.AcrescentarTitulo(titulo);
+      for (const auto& [macro, setor] : areas) vista.AdicionarArea(macro, setor);
+      vista.exec();
+    };
+#endif
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,

@@ -1124,20 +1124,40 @@ int Tabela::AplicarAtualizacoes() {
   ColetarCascata(tabelas);
   for (Tabela* t : tabelas) t->GravarPendente();
   std::vector<Delta> deltas;
+  // With cascading details, every table's deletions go last, details before their masters: a
+  // detail row the source checks through its master is deleted while the master still exists.
+  std::vector<Delta> exclusoes;
   int linhas = 0;
   for (Tabela* t : tabelas) {
     if (!t->Ativa()) continue;
     deltas.push_back(t->MontarDelta());
     linhas += static_cast<int>(deltas.back().Linhas.size());
+    if (tabelas.size() < 2) continue;
+    auto& todas = deltas.back().Linhas;
+    Delta excluir = deltas.back();
+    excluir.Linhas.clear();
+    for (auto l = todas.begin(); l != todas.end();)
+      if (l->Tipo == TipoAlteracao::Exclusao) {
+        excluir.Linhas.push_back(std::move(*l));
+        l = todas.erase(l);
+      } else {
+        ++l;
+      }
+    if (!excluir.Linhas.empty()) exclusoes.push_back(std::move(excluir));
   }
+  for (auto e = exclusoes.rbegin(); e != exclusoes.rend(); ++e) deltas.push_back(std::move(*e));
   if (linhas > 0) {
     if (!fonte_) throw EDatabaseError(fmt::format("Table '{}' has no source to apply its changes to", nome_));
     const std::vector<RespostaTabela> resposta = fonte_->Aplicar(deltas);
     for (Tabela* t : tabelas) {
-      const RespostaTabela* rt = nullptr;
+      // A table whose deletions went apart has two answers; the rows of each are its own.
+      bool respondida = false;
       for (const RespostaTabela& x : resposta)
-        if (plataforma::IgualAsciiSemCaixa(x.Nome, t->nome_)) rt = &x;
-      t->AplicarResposta(rt);
+        if (plataforma::IgualAsciiSemCaixa(x.Nome, t->nome_)) {
+          t->AplicarResposta(&x);
+          respondida = true;
+        }
+      if (!respondida) t->AplicarResposta(nullptr);
     }
   }
   for (Tabela* t : tabelas) t->Finalizar();

@@ -240,6 +240,48 @@ TEST(EscritorShape, TextosEmWindows1252ComCpgEPartesDeUmaForma) {
   EXPECT_NE(info.find("MULTILINESTRING ((-46 -23,-46.1 -23.1),(-46.2 -23.2,-46.3 -23.3))"), std::string::npos) << info;
 }
 
+// Polygons: one ring closed on writing, several rings a multi-polygon; a WGS 84 ".prj" when
+// asked, the code page declared both by the ".cpg" and the .dbf's LDID byte; removing the set
+// takes our sidecars and nothing else of the folder.
+TEST(EscritorShape, PoligonosComPrjWgs84ERemocaoDoConjunto) {
+  const auto pasta = teste::PastaTemporaria("escritor_shape_poligono");
+  const auto shp = pasta / "setores.shp";
+  for (int vez = 0; vez < 2; ++vez) {
+    TEscritorShape::RemoverConjunto(shp);
+    TEscritorShape e(shp, TTipoShape::Poligono, {{"SETOR", 'C', 30, 0}}, true);
+    e.NovaForma();
+    e.DefinirTexto(0, "CENTRO");
+    for (auto [x, y] : {std::pair{-46.0, -23.0}, {-46.0, -23.1}, {-46.1, -23.1}}) e.AdicionarPonto(x, y);
+    e.NovaForma();
+    e.DefinirTexto(0, "DOIS");
+    for (auto [x, y] : {std::pair{-47.0, -23.0}, {-47.0, -23.1}, {-47.1, -23.1}, {-47.0, -23.0}})
+      e.AdicionarPonto(x, y);
+    e.NovaParte();
+    for (auto [x, y] : {std::pair{-48.0, -23.0}, {-48.0, -23.1}, {-48.1, -23.1}}) e.AdicionarPonto(x, y);
+    e.Salvar();
+    EXPECT_EQ(e.Formas(), 2);
+  }
+  const auto info = OgrInfo(shp);
+  EXPECT_NE(info.find("POLYGON ((-46 -23,-46 -23.1,-46.1 -23.1,-46 -23))"), std::string::npos) << info;
+  EXPECT_NE(
+      info.find("MULTIPOLYGON (((-47 -23,-47 -23.1,-47.1 -23.1,-47 -23)),((-48 -23,-48 -23.1,-48.1 -23.1,-48 -23)))"),
+      std::string::npos)
+      << info;
+  EXPECT_NE(info.find("WGS 84"), std::string::npos) << info;
+  EXPECT_NE(Arquivo(pasta / "setores.prj").find("WGS_1984"), std::string::npos) << Arquivo(pasta / "setores.prj");
+  EXPECT_NE(Arquivo(pasta / "setores.cpg").find("1252"), std::string::npos);
+  // The LDID byte of the .dbf header (offset 29): 0x57, ANSI (Windows-1252).
+  EXPECT_EQ(static_cast<unsigned char>(Arquivo(pasta / "setores.dbf").at(29)), 0x57);
+
+  std::ofstream(pasta / "setores.txt") << "outro";
+  std::ofstream(pasta / "outro.prj") << "outro";
+  TEscritorShape::RemoverConjunto(shp);
+  for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+    EXPECT_FALSE(std::filesystem::exists(pasta / (std::string("setores") + ext))) << ext;
+  EXPECT_TRUE(std::filesystem::exists(pasta / "setores.txt"));
+  EXPECT_TRUE(std::filesystem::exists(pasta / "outro.prj"));
+}
+
 // A shape of the given vertices (longitude, latitude) in parts.
 TGIS_Shape Forma(const std::vector<std::vector<std::pair<double, double>>>& partes) {
   TGIS_Shape s;

@@ -5,7 +5,9 @@
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QWheelEvent>
 
 #include <fstream>
 #include <stdexcept>
@@ -323,3 +325,52 @@ TEST_F(MapaVetorial, CamadaSemArquivoDeConfiguracaoFicaComTipoZero) {
 }
 
 }  // namespace
+
+// The importer's view operations: a hidden shape is not drawn, a lock (nested) holds the painting
+// until its last unlock, the view is empty without a layer or extent, a screen point maps back to
+// the map point drawn there, and the wheel zooms around the pointer.
+TEST(VisorMapaOperacoes, OcultarTravarVazioEZoomPeloPonteiro) {
+  TGIS_ViewerWnd v;
+  v.resize(200, 100);
+  EXPECT_TRUE(v.IsEmpty());
+  auto camada = std::make_unique<TGIS_Layer>();
+  for (int i = 0; i < 3; ++i) {
+    TGIS_Shape s;
+    s.Uid = i + 1;
+    s.Tipo = TTipoForma::Area;
+    const QPolygonF p({QPointF(i, 0), QPointF(i, 1), QPointF(i + 0.5, 1), QPointF(i + 0.5, 0)});
+    s.Partes = {p};
+    s.Extensao = p.boundingRect();
+    camada->Formas().push_back(std::move(s));
+  }
+  v.Add(std::move(camada));
+  EXPECT_FALSE(v.IsEmpty());
+  v.FullExtent();
+  v.Renderizar();
+  EXPECT_EQ(v.FormasDesenhadas(), 3);
+  v.Items().front()->Formas()[1].Oculta = true;
+  v.Renderizar();
+  EXPECT_EQ(v.FormasDesenhadas(), 2);
+
+  v.Lock();
+  v.Lock();
+  EXPECT_TRUE(v.Travado());
+  v.Unlock();
+  EXPECT_TRUE(v.Travado());
+  v.Unlock();
+  EXPECT_FALSE(v.Travado());
+  v.Unlock();  // one unlock too many leaves it unlocked
+  EXPECT_FALSE(v.Travado());
+
+  const QPointF mapa(1.25, 0.5);
+  const QPointF tela = v.MapToScreen(mapa);
+  EXPECT_NEAR(v.ScreenToMap(tela).x(), mapa.x(), 1e-9);
+  EXPECT_NEAR(v.ScreenToMap(tela).y(), mapa.y(), 1e-9);
+  const double antes = v.UnidadesPorPixel();
+  QWheelEvent roda(tela, v.mapToGlobal(tela), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                   false);
+  QCoreApplication::sendEvent(&v, &roda);
+  EXPECT_LT(v.UnidadesPorPixel(), antes);
+  EXPECT_NEAR(v.ScreenToMap(tela).x(), mapa.x(), 1e-9);
+  EXPECT_NEAR(v.ScreenToMap(tela).y(), mapa.y(), 1e-9);
+}

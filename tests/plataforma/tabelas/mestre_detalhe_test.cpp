@@ -216,6 +216,20 @@ TEST(TabelaRemota, CascataDeExclusaoEDeChave) {
   ASSERT_TRUE(clientes.Localizar("CODIGO", {1}));
   clientes.Excluir();
   EXPECT_EQ(clientes.AplicarAtualizacoes(), 3);
+  // The details' deletions reach the source before their master's: a row checked through its
+  // master is deleted while the master is still there.
+  {
+    const auto& deltas = s->aplicados.back();
+    auto exclusao = [&](const char* nome) {
+      for (size_t i = 0; i < deltas.size(); ++i)
+        if (deltas[i].Nome == nome)
+          for (const auto& l : deltas[i].Linhas)
+            if (l.Tipo == TipoAlteracao::Exclusao) return static_cast<int>(i);
+      return -1;
+    };
+    ASSERT_GE(exclusao("Clientes.Contatos"), 0);
+    EXPECT_LT(exclusao("Clientes.Contatos"), exclusao("Clientes.Browse"));
+  }
   EXPECT_EQ(s->tabelas["Clientes.Browse"].Linhas.size(), 3u);
   EXPECT_EQ(s->tabelas["Clientes.Contatos"].Linhas.size(), 1u);
   EXPECT_TRUE(contatos.Alteracoes().empty());

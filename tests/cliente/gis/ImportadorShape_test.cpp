@@ -1,0 +1,324 @@
+// The shapefile importer's window against the process's one PonteCliente on the local Firebird
+// server (demo seed plus this suite's sector type and macro-sectors), on files the test writes
+// with GDAL: opening (caption, count, field list, the refusal without .dbf), the filter read by
+// the table engine over the attribute table and shown on the map, the page settings, and a
+// sector run through the screen reaching the database.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include "cliente/gis/uVisorMapa.h"
+#include "cliente/gis/unImportadorShape.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/gis/suporte_shape.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cliente::TfrmImportadorShape;
+using teste_cliente::TRespondedor;
+
+class ImportadorShape : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_importador_shape"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    teste_cli::ExecutarLote(
+        texto, {
+                   // OPERADOR's type holds the importer (141).
+                   "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 2, P.CODIGO FROM PERFIL P "
+                   "WHERE P.TAG = 141 AND P.TIPOMENU = 'T' AND NOT EXISTS (SELECT 1 FROM PERMISSOES X "
+                   "WHERE X.CODIGOTIPOUSUARIO = 2 AND X.CODIGOPERFIL = P.CODIGO)",
+                   "UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) "
+                   "VALUES (76001, 1, 'URBANO', 'F') MATCHING (CODIGO)",
+                   "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) "
+                   "VALUES (76001, 1, 'NORTE', 'F') MATCHING (CODIGO)",
+                   "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) "
+                   "VALUES (76002, 1, 'SUL', 'F') MATCHING (CODIGO)",
+               });
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(EntrarComo("OPERADOR"));
+    shp = pasta / "setores.shp";
+    teste_shape::Escrever(shp, 4326);
+    tela = new TfrmImportadorShape(nullptr, *dm);
+    tela->resize(1100, 760);
+    tela->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->cbxSetorTipo->count() > 0; }));
+    tela->tmrMaximize->stop();
+  }
+  void TearDown() override {
+    delete tela.data();
+    Nucleo::TearDown();
+  }
+  static void Escolher(QComboBox* c, const QString& texto) {
+    const int i = c->findText(texto);
+    ASSERT_GE(i, 0) << texto.toStdString() << " not in " << c->objectName().toStdString();
+    c->setCurrentIndex(i);
+  }
+  int Visiveis() const {
+    int n = 0;
+    for (const auto& f : tela->gis->Items().front()->Formas()) n += f.Oculta ? 0 : 1;
+    return n;
+  }
+
+  fs::path shp;
+  QPointer<TfrmImportadorShape> tela;
+};
+TESTE_CLI_COMPARTILHADA(ImportadorShape);
+
+TEST_F(ImportadorShape, AbreOArquivoComSeusCamposEFiltraAsFormas) {
+  EXPECT_FALSE(tela->btnProcessar->isEnabled());
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  EXPECT_EQ(tela->windowTitle(), "Importador GIS » setores.shp");
+  EXPECT_EQ(tela->edtStatus->text(), "12 shapes");
+  EXPECT_TRUE(tela->btnProcessar->isEnabled());
+  QStringList campos;
+  for (tela->cdsCampos.Primeiro(); !tela->cdsCampos.Eof(); tela->cdsCampos.Proximo())
+    campos << QString::fromStdString(tela->cdsCampos.ValorCampo("Codigo").ComoTexto() + ":" +
+                                     tela->cdsCampos.ValorCampo("Descricao").ComoTexto() + ":" +
+                                     tela->cdsCampos.ValorCampo("Tipo").ComoTexto());
+  EXPECT_EQ(campos, (QStringList{"0:NOME:string", "1:MACRO:string", "2:FREQ:number", "3:COR:string"}));
+  // The field list is the file's: the user adds no row to it, nor to the agendas or stretch types.
+  for (auto* t : {&tela->cdsCampos, &tela->cdsAgenda, &tela->cdsRotaTipoTrechos}) {
+    const int antes = t->QuantidadeRegistros();
+    t->Acrescentar();
+    EXPECT_EQ(t->QuantidadeRegistros(), antes);
+  }
+  EXPECT_EQ(tela->cdsRotaTipoTrechos.QuantidadeRegistros(), 3);
+
+  struct Caso {
+    const char* digitado;
+    const char* filtro;
+    int formas;
+  };
+  const Caso casos[] = {
+      {"abc", " (NOME like '%ABC%') or (MACRO like '%ABC%') or (COR like '%ABC%')", 1},
+      {"ab'c", " (NOME like '%AB''C%') or (MACRO like '%AB''C%') or (COR like '%AB''C%')", 0},
+      {"sul", " (NOME like '%SUL%') or (MACRO like '%SUL%') or (COR like '%SUL%')", 11},
+      {"", "", 12},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.digitado);
+    tela->edtFiltro->setText(c.digitado);
+    tela->btnAplicarClick();
+    EXPECT_EQ(tela->FiltroShapes().toStdString(), c.filtro);
+    EXPECT_EQ(tela->QtdeShapes(), c.formas);
+    EXPECT_EQ(Visiveis(), c.formas);
+    EXPECT_EQ(tela->edtStatus->text(), QString("%1 shapes").arg(c.formas));
+    EXPECT_EQ(tela->IndicesFiltrados().size(), static_cast<size_t>(c.formas));
+  }
+  tela->edtFiltro->setText("abc");
+  tela->btnAplicarClick();
+  ASSERT_EQ(tela->IndicesFiltrados(), std::vector<size_t>{1});
+
+  // Another file with as many fields keeps the choices; the map is drawn.
+  Escolher(tela->cbxSetorDescricao, "NOME");
+  Escolher(tela->cbxClienteDescricao, "NOME");
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  EXPECT_EQ(tela->cbxSetorDescricao->currentText(), "NOME");
+  EXPECT_EQ(tela->cbxClienteDescricao->currentText(), "NOME");
+  EXPECT_EQ(tela->QtdeShapes(), 12);
+  EXPECT_FALSE(tela->gis->IsEmpty());
+  EXPECT_GT(tela->gis->Renderizar().size().width(), 0);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    tela->grab().save(destino + "/importador_shape.png");
+}
+
+TEST_F(ImportadorShape, ArquivoSemDbfRecusado) {
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  ASSERT_TRUE(tela->btnProcessar->isEnabled());
+  const fs::path sem = pasta / "sem_dbf.shp";
+  teste_shape::Escrever(sem, 4326);
+  fs::remove(pasta / "sem_dbf.dbf");
+  TRespondedor caixas;
+  tela->AbrirShape(QString::fromStdString(sem.string()));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+  EXPECT_TRUE(caixas.Textos().front().startsWith("Não foi possível abrir o arquivo selecionado.\r"))
+      << caixas.Textos().front().toStdString();
+  EXPECT_FALSE(tela->btnProcessar->isEnabled());
+  EXPECT_FALSE(tela->btnAplicar->isEnabled());
+  EXPECT_EQ(tela->windowTitle(), "Importador GIS");
+}
+
+TEST_F(ImportadorShape, AjustesDasPaginas) {
+  // The radius used is at most 99 on every page, whatever the spin allows.
+  for (QSpinBox* s : {tela->edtRotaRaioPacman, tela->edtReferenciaRaio, tela->edtClienteRaio}) {
+    EXPECT_EQ(s->value(), 25);
+    s->setValue(150);
+    EXPECT_EQ(s->value(), 99) << s->objectName().toStdString();
+  }
+  tela->chkRotaPacman->setChecked(false);
+  EXPECT_FALSE(tela->edtRotaRaioPacman->isEnabled());
+  tela->chkRotaPacman->setChecked(true);
+  EXPECT_TRUE(tela->edtRotaRaioPacman->isEnabled());
+  // "Formas" shows the type with POLIGONO; leaving the page and coming back resets to "Setores".
+  tela->pgcTipo->setCurrentWidget(tela->pgShape);
+  tela->rgEstruturaFormas->setChecked(true);
+  EXPECT_TRUE(tela->EstruturaFormas());
+  EXPECT_FALSE(tela->cbTipo->isHidden());
+  EXPECT_EQ(tela->cbTipo->currentText(), "POLIGONO");
+  tela->pgcTipo->setCurrentWidget(tela->pgRotas);
+  tela->pgcTipo->setCurrentWidget(tela->pgShape);
+  EXPECT_FALSE(tela->EstruturaFormas());
+  EXPECT_TRUE(tela->cbTipo->isHidden());
+  // The alarm colours start yellow and red and take the dialog's choice.
+  EXPECT_EQ(tela->CorAlarme(0), QColor(Qt::yellow));
+  EXPECT_EQ(tela->CorAlarme(1), QColor(Qt::red));
+  tela->EscolherCor = [](QColor) { return std::optional<QColor>(QColor(Qt::blue)); };
+  tela->EscolherCorAlarme(1);
+  EXPECT_EQ(tela->CorAlarme(1), QColor(Qt::blue));
+  tela->EscolherCor = [](QColor) { return std::optional<QColor>(); };
+  tela->EscolherCorAlarme(1);
+  EXPECT_EQ(tela->CorAlarme(1), QColor(Qt::blue));
+  // A different field count clears the mappings of the sector page and keeps the customers'.
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  Escolher(tela->cbxSetorDescricao, "MACRO");
+  Escolher(tela->cbxClienteDescricao, "MACRO");
+  tela->cdsCampos.Fechar();
+  tela->cdsCampos.CriarLocal(tela->cdsCampos.Campos());
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  EXPECT_EQ(tela->cbxSetorDescricao->currentIndex(), -1);
+  EXPECT_EQ(tela->cbxClienteDescricao->currentText(), "MACRO");
+}
+
+TEST_F(ImportadorShape, SetoresGravadosPelaTela) {
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  tela->edtFiltro->setText("centro");
+  tela->btnAplicarClick();
+  ASSERT_EQ(tela->QtdeShapes(), 1);
+  tela->pgcTipo->setCurrentWidget(tela->pgSetores);
+  Escolher(tela->cbxSetorDescricao, "NOME");
+  Escolher(tela->cbxSetorMacro, "MACRO");
+  Escolher(tela->cbxSetorCor, "COR");
+  {
+    // Without a sector type nothing is written.
+    TRespondedor caixas;
+    tela->btnProcessarClick();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+    EXPECT_EQ(caixas.Textos().front(), "Escolha o \"TIPO DOS SETORES\" que serão importados.");
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES WHERE DESCRICAO = 'CENTRO'"), "0");
+  Escolher(tela->cbxSetorTipo, "URBANO");
+  ASSERT_GT(tela->cbxSetorOperacao->count(), 0);
+  tela->cbxSetorOperacao->setCurrentIndex(0);
+  TRespondedor caixas;
+  tela->btnProcessarClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+  EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
+  EXPECT_TRUE(caixas.Textos().front().contains("1 setores inseridos.")) << caixas.Textos().front().toStdString();
+  EXPECT_EQ(tela->btnProcessar->text(), "Processar");
+  EXPECT_TRUE(tela->btnProcessar->isEnabled());
+  EXPECT_TRUE(tela->pnlConfig->isEnabled());
+  EXPECT_EQ(Texto("SELECT S.COR || ':' || S.COR_TPO_MIN FROM SETORES S WHERE S.DESCRICAO = 'CENTRO' AND "
+                  "S.CODIGOMACROSETOR = 76001 AND S.CODIGOTIPO = 76001"),
+            "65280:65535");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_AREAS A JOIN SETORES S ON S.CODIGO = A.CODIGOSETOR WHERE "
+                  "S.DESCRICAO = 'CENTRO' AND S.CODIGOMACROSETOR = 76001"),
+            "3");
+}
+
+// The Shape page into sectors: the shapes become sectors of the "SHAPE" type under "MACRO SHAPE",
+// both made by the run when the company has none.
+TEST_F(ImportadorShape, AreasParaSetoresSobShapeEMacroShape) {
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  tela->edtFiltro->setText("centro");
+  tela->btnAplicarClick();
+  tela->pgcTipo->setCurrentWidget(tela->pgShape);
+  ASSERT_FALSE(tela->EstruturaFormas());
+  Escolher(tela->cbxAreaDescricao, "NOME");
+  for (int vez = 0; vez < 2; ++vez) {
+    TRespondedor caixas;
+    tela->btnProcessarClick();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+    EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_TIPO WHERE DESCRICAO = 'SHAPE' AND CODIGOEMPRESA = 1"), "1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES WHERE DESCRICAO = 'MACRO SHAPE' AND CODIGOEMPRESA = 1"), "1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES S JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR JOIN "
+                  "SETORES_TIPO T ON T.CODIGO = S.CODIGOTIPO WHERE S.DESCRICAO = 'CENTRO' AND M.DESCRICAO = "
+                  "'MACRO SHAPE' AND T.DESCRICAO = 'SHAPE'"),
+            "1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_AREAS A JOIN SETORES S ON S.CODIGO = A.CODIGOSETOR JOIN MACROSETORES "
+                  "M ON M.CODIGO = S.CODIGOMACROSETOR WHERE S.DESCRICAO = 'CENTRO' AND M.DESCRICAO = 'MACRO SHAPE'"),
+            "3");
+}
+
+// Routes through the window: R1 of CENTRO ROTAS with stretches DS, DN, DS (the second without a
+// street), cleared on the server and rebuilt by a second run without doubling.
+TEST_F(ImportadorShape, RotaComTrechosEPacmanPelaTela) {
+  Executar(
+      "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (76001, "
+      "76001, 76001, 'CENTRO ROTAS', 'F') MATCHING (CODIGO)");
+  const fs::path rotas = pasta / "rotas.shp";
+  {
+    GDALAllRegister();
+    auto* drv = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    std::unique_ptr<GDALDataset> ds(drv->Create(rotas.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    ASSERT_TRUE(ds);
+    OGRSpatialReference wgs84;
+    wgs84.importFromEPSG(4326);
+    OGRLayer* l = ds->CreateLayer("rotas", &wgs84, wkbLineString, nullptr);
+    for (const char* n : {"ROTA", "SETOR", "TIPO", "RUA"}) {
+      OGRFieldDefn f(n, OFTString);
+      f.SetWidth(32);
+      ASSERT_EQ(l->CreateField(&f), OGRERR_NONE);
+    }
+    const std::tuple<const char*, const char*, int> trechos[] = {{"DS", "RUA A", 3}, {"DN", "", 2}, {"DS", "RUA C", 4}};
+    int k = 0;
+    for (auto [tipo, rua, n] : trechos) {
+      OGRFeature f(l->GetLayerDefn());
+      f.SetField("ROTA", "R1");
+      f.SetField("SETOR", "CENTRO ROTAS");
+      f.SetField("TIPO", tipo);
+      f.SetField("RUA", rua);
+      OGRLineString linha;
+      for (int i = 0; i < n; ++i, ++k) linha.addPoint(-46.6 + 0.001 * k, -23.5);
+      f.SetGeometry(&linha);
+      ASSERT_EQ(l->CreateFeature(&f), OGRERR_NONE);
+    }
+  }
+  tela->AbrirShape(QString::fromStdString(rotas.string()));
+  ASSERT_EQ(tela->QtdeShapes(), 3);
+  tela->pgcTipo->setCurrentWidget(tela->pgRotas);
+  Escolher(tela->cbxRotaDescricao, "ROTA");
+  Escolher(tela->cbxRotaSetor, "SETOR");
+  Escolher(tela->cbxRotaTipo, "TIPO");
+  Escolher(tela->cbxRotaRua, "RUA");
+  Escolher(tela->cbxRotaTipoSetor, "URBANO");
+  tela->edtRotaRaioPacman->setValue(100);
+  for (int vez = 0; vez < 2; ++vez) {
+    TRespondedor caixas;
+    tela->btnProcessarClick();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+    EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
+  }
+  const std::string rota = Texto("SELECT CODIGO FROM SETORES_ROTAS WHERE DESCRICAO = 'R1' AND CODIGOSETOR = 76001");
+  ASSERT_FALSE(rota.empty());
+  EXPECT_EQ(Texto("SELECT LIST(T.SEQUENCIA || T.TIPO || ':' || T.PT_INICIO || '-' || T.PT_FIM, ' ') FROM (SELECT * "
+                  "FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " +
+                  rota + " ORDER BY SEQUENCIA) T"),
+            "1DS:1-3 2DN:4-5 3DS:6-9");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS_PONTOS WHERE CODIGOROTA = " + rota), "9");
+  EXPECT_EQ(Texto("SELECT LIST(P.SEQUENCIA || '/' || P.RAIO, ' ') FROM (SELECT * FROM SETORES_ROTAS_PACMAN WHERE "
+                  "CODIGOROTA = " +
+                  rota + " AND ATIVO = 'T' ORDER BY SEQUENCIA) P"),
+            "1/99 2/99");
+  EXPECT_EQ(Texto("SELECT RUA FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + rota + " AND SEQUENCIA = 2"),
+            "SEM DENOMINAçãO");
+}
+
+}  // namespace
