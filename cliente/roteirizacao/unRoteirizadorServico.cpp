@@ -114,14 +114,28 @@ std::string& MensagemRoteirizacao() {
 
 // ---- TArrayDistanciasDestino
 
+const std::vector<TDistanciaDestino>& TArrayDistanciasDestino::Todos() const {
+  static const std::vector<TDistanciaDestino> vazio;
+  return itens_ ? *itens_ : vazio;
+}
+
+std::vector<TDistanciaDestino>& TArrayDistanciasDestino::Proprios() {
+  if (!itens_)
+    itens_ = std::make_shared<std::vector<TDistanciaDestino>>();
+  else if (itens_.use_count() > 1)
+    itens_ = std::make_shared<std::vector<TDistanciaDestino>>(*itens_);
+  return *itens_;
+}
+
 int TArrayDistanciasDestino::Add(const TDistanciaDestino& d) {
-  itens_.push_back(d);
+  Proprios().push_back(d);
   return Count() - 1;
 }
 
 void TArrayDistanciasDestino::Insert(const TDistanciaDestino& d, int indice) {
   if (indice < 0 || indice > Count()) throw std::out_of_range("TArrayDistanciasDestino.Insert");
-  itens_.insert(itens_.begin() + indice, d);
+  auto& v = Proprios();
+  v.insert(v.begin() + indice, d);
 }
 
 // ---- TDestino
@@ -182,8 +196,19 @@ void TDestino::AjustarHorario(TDateTime& Chegada, TDateTime Saida) const {
   AjustarEntre(HoraInicioDeslocamento, HoraFimDeslocamento, Chegada, Saida);
 }
 
+namespace {
+bool ProibidaParada(const TDestino& quem, bool naRota, const TDestino& Destino, TDateTime Chegada);
+}
+
 bool TDestino::VisitaProibida(const TArrayDestinos& Rota, const TDestino& Destino, TDateTime Chegada) const {
-  if (Destino.Codigo == CodigoInicio || Destino.Codigo == CodigoFim || Rota.Localizar(Destino.Codigo)) return true;
+  return ProibidaParada(*this, Rota.Localizar(Destino.Codigo) != nullptr, Destino, Chegada);
+}
+
+namespace {
+
+bool ProibidaParada(const TDestino& quem, bool naRota, const TDestino& Destino, TDateTime Chegada) {
+  const double ToleranciaAntes = quem.ToleranciaAntes, ToleranciaDepois = quem.ToleranciaDepois;
+  if (Destino.Codigo == quem.CodigoInicio || Destino.Codigo == quem.CodigoFim || naRota) return true;
   if (!TemJanela(Destino)) return false;
   RastrearTemJanela(Destino);
   const double t = HoraDoDia(Chegada);
@@ -206,43 +231,94 @@ bool TDestino::VisitaProibida(const TArrayDestinos& Rota, const TDestino& Destin
   return proibida;
 }
 
-void TDestino::MenorCaminho(double& MelhorDistancia, const TArrayDestinos& Rota,
-                            std::unique_ptr<TArrayDestinos>& MelhorRota, TDateTime DataHora) {
+}  // namespace
+
+namespace {
+
+// The search below one stop: the partial route as the stops it passes (the caller's route, then
+// the visits) with their arrivals; a route is copied only when it becomes the best.
+struct Busca {
+  double& MelhorDistancia;
+  std::unique_ptr<TArrayDestinos>& MelhorRota;
+  std::vector<const TDestino*> Caminho;
+  std::vector<TDateTime> Chegadas;
+
+  bool NaRota(int codigo) const {
+    for (const auto* d : Caminho)
+      if (d->Codigo == codigo) return true;
+    return false;
+  }
+  double DistanciaTotal() const {
+    double total = 0;
+    for (size_t i = 1; i < Caminho.size(); ++i) total += Caminho[i - 1]->DistanciaAte(Caminho[i]->Codigo);
+    return total;
+  }
+  std::unique_ptr<TArrayDestinos> Rota() const {
+    auto r = std::make_unique<TArrayDestinos>();
+    for (size_t i = 0; i < Caminho.size(); ++i) {
+      r->Add(Caminho[i]->Clonar());
+      r->Ultimo()->ChegadaPrevista = Chegadas[i];
+    }
+    return r;
+  }
+};
+
+void Descer(TDestino& S, Busca& b, TDateTime DataHora) {
+  b.Caminho.push_back(&S);
+  b.Chegadas.push_back(DataHora);
+  struct Saida {
+    Busca& b;
+    ~Saida() {
+      b.Caminho.pop_back();
+      b.Chegadas.pop_back();
+    }
+  } saida{b};
   try {
-    auto r = Rota.Clonar();
-    r->Add(Clonar());
-    r->Ultimo()->ChegadaPrevista = DataHora;
-    if (r->Count() == NrVisitas) {
-      const double total = r->DistanciaTotal() + DistanciaAte(CodigoFim);
-      if (MelhorDistancia == 0 || total < MelhorDistancia) {
+    if (static_cast<int>(b.Caminho.size()) == S.NrVisitas) {
+      const double total = b.DistanciaTotal() + S.DistanciaAte(S.CodigoFim);
+      if (b.MelhorDistancia == 0 || total < b.MelhorDistancia) {
+        auto r = b.Rota();
         if (Rastreando()) {
-          TDestino fim(CodigoFim, 0, 0, 0, 0, 0, 0, 0, 0, "", "", "");
-          for (const auto& d : Distancias.Todos())
-            if (d.Destino && d.Destino->Codigo == CodigoFim) fim.Nome = d.Destino->Nome;
+          TDestino fim(S.CodigoFim, 0, 0, 0, 0, 0, 0, 0, 0, "", "", "");
+          for (const auto& d : S.Distancias.Todos())
+            if (d.Destino && d.Destino->Codigo == S.CodigoFim) fim.Nome = d.Destino->Nome;
           std::string texto;
-          ToString(Nomes(*r, &fim), texto);
+          TDestino::ToString(Nomes(*r, &fim), texto);
           GravarLog("* " + texto + " -> " + Km(total));
         }
-        MelhorDistancia = total;
-        MelhorRota = r->Clonar();
+        b.MelhorDistancia = total;
+        b.MelhorRota = std::move(r);
       }
       return;
     }
     int tentados = 0;
-    const double parcial = r->DistanciaTotal();
-    for (const auto& d : Distancias.Todos()) {
-      if (tentados == NosPercorrer) return;
+    const double parcial = b.DistanciaTotal();
+    for (const auto& d : S.Distancias.Todos()) {
+      if (tentados == S.NosPercorrer) return;
       if (!d.Destino) continue;
-      TDateTime chegada = d.Tempo + (DataHora + Permanencia);
-      AjustarHorario(chegada, DataHora);
-      if (VisitaProibida(*r, *d.Destino, chegada)) continue;
-      if (!(MelhorDistancia > 0 && parcial + d.Distancia >= MelhorDistancia))
-        d.Destino->MenorCaminho(MelhorDistancia, *r, MelhorRota, chegada);
+      TDateTime chegada = d.Tempo + (DataHora + S.Permanencia);
+      S.AjustarHorario(chegada, DataHora);
+      if (ProibidaParada(S, b.NaRota(d.Destino->Codigo), *d.Destino, chegada)) continue;
+      if (!(b.MelhorDistancia > 0 && parcial + d.Distancia >= b.MelhorDistancia)) Descer(*d.Destino, b, chegada);
       ++tentados;
     }
   } catch (const std::exception& e) {
     GravarExcecao("TDestino.MenorCaminho", e);
   }
+}
+
+}  // namespace
+
+void TDestino::MenorCaminho(double& MelhorDistancia, const TArrayDestinos& Rota,
+                            std::unique_ptr<TArrayDestinos>& MelhorRota, TDateTime DataHora) {
+  Busca b{MelhorDistancia, MelhorRota, {}, {}};
+  b.Caminho.reserve(NrVisitas + 1);
+  b.Chegadas.reserve(NrVisitas + 1);
+  for (int i = 0; i < Rota.Count(); ++i) {
+    b.Caminho.push_back(Rota.Items(i));
+    b.Chegadas.push_back(Rota.Items(i)->ChegadaPrevista);
+  }
+  Descer(*this, b, DataHora);
 }
 
 void TDestino::ToString(const std::vector<std::string>& lista, std::string& texto) {

@@ -39,17 +39,20 @@ struct TDistanciaDestino {
   std::string Texto;            // kept for the caller; the search never reads it
 };
 
+// Copies share the records until one of them changes (the search copies every stop of every
+// partial route, and never changes a copy's distances).
 class TArrayDistanciasDestino {
 public:
-  int Count() const { return static_cast<int>(itens_.size()); }
-  TDistanciaDestino Items(int i) const { return itens_.at(i); }
+  int Count() const { return static_cast<int>(Todos().size()); }
+  TDistanciaDestino Items(int i) const { return Todos().at(i); }
   int Add(const TDistanciaDestino& d);
   // Shifts the records from `indice` one place up.
   void Insert(const TDistanciaDestino& d, int indice);
-  const std::vector<TDistanciaDestino>& Todos() const { return itens_; }
+  const std::vector<TDistanciaDestino>& Todos() const;
 
 private:
-  std::vector<TDistanciaDestino> itens_;
+  std::vector<TDistanciaDestino>& Proprios();
+  std::shared_ptr<std::vector<TDistanciaDestino>> itens_;
 };
 
 class TDestino {
