@@ -1,5 +1,5 @@
 // The service-visit routing engine with the distribution's search limits by circuit size, beside
-// a plain exhaustive search at 9 visits (every order summed in full, same distances, no windows), and its time per route at 6,
+// a plain exhaustive search at 9 visits (every order summed in full, same distances, no windows), and its search time and nodes per second at 6,
 // 12, 16 and 30 visits. Prints medians over seeded instances and the peak resident memory.
 #include <algorithm>
 #include <chrono>
@@ -58,9 +58,12 @@ std::unique_ptr<TArrayDestinos> Montar(const std::vector<Ponto>& p) {
   return l;
 }
 
-double Rotear(const std::vector<Ponto>& p, int filhos, int nos) {
+// The route's distance; `ms` the search alone (the stops and their distances built before).
+double Rotear(const std::vector<Ponto>& p, int filhos, int nos, double* ms = nullptr) {
   auto f = TPathFinder::Create(Montar(p), 46338 + 8.0 / 24, 20.0 / 1440, 20.0 / 1440, 0, 86399.0 / 86400, filhos, nos);
+  const auto t0 = std::chrono::steady_clock::now();
   auto r = f->Roteirizar();
+  if (ms) *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   return r ? r->DistanciaTotal() : -1;
 }
 
@@ -110,16 +113,20 @@ int main() {
         bench::Mediana(folga), *std::max_element(folga.begin(), folga.end()));
   }
   for (int n : {6, 12, 16, 30}) {
-    std::vector<double> tempos;
+    std::vector<double> tempos, taxas, nos;
     for (int k = 0; k < 15; ++k) {
       const auto p = Instancia(g, n);
       const auto [fi, no] = Limites(n);
-      const auto t0 = std::chrono::steady_clock::now();
-      Rotear(p, fi, no);
-      tempos.push_back(MsDesde(t0));
+      const long long antes = NosVisitados();
+      double ms = 0;
+      Rotear(p, fi, no, &ms);
+      tempos.push_back(ms);
+      nos.push_back(static_cast<double>(NosVisitados() - antes));
+      taxas.push_back(nos.back() / ms * 1000);
     }
-    std::printf("%2d visits (limits %d/%d): %.3f ms per route (median)\n", n, Limites(n).first, Limites(n).second,
-                bench::Mediana(tempos));
+    std::printf("%2d visits (limits %d/%d): %.3f ms per search, %.0f nodes, %.2f M nodes/s (medians)\n", n,
+                Limites(n).first, Limites(n).second, bench::Mediana(tempos), bench::Mediana(nos),
+                bench::Mediana(taxas) / 1e6);
   }
   std::printf("peak resident memory %.1f MiB\n", bench::MemoriaMiB().first);
 }

@@ -263,7 +263,10 @@ struct Busca {
   }
 };
 
+long long nosVisitados = 0;
+
 void Descer(TDestino& S, Busca& b, TDateTime DataHora) {
+  ++nosVisitados;
   b.Caminho.push_back(&S);
   b.Chegadas.push_back(DataHora);
   struct Saida {
@@ -308,6 +311,8 @@ void Descer(TDestino& S, Busca& b, TDateTime DataHora) {
 }
 
 }  // namespace
+
+long long NosVisitados() { return nosVisitados; }
 
 void TDestino::MenorCaminho(double& MelhorDistancia, const TArrayDestinos& Rota,
                             std::unique_ptr<TArrayDestinos>& MelhorRota, TDateTime DataHora) {

@@ -30,6 +30,9 @@ void GravarExcecao(const std::string& onde, const std::exception& e);
 // start of every search, so one failure's trace does not carry every earlier search's lines.
 std::string& MensagemRoteirizacao();
 
+// Nodes the searches have entered since the program started (the benchmark's rate).
+long long NosVisitados();
+
 // One edge from the owning stop.
 struct TDistanciaDestino {
   double Tempo = 0;             // travel time, days
