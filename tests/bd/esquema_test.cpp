@@ -765,3 +765,90 @@ TEST(SementeBd, FrotaDeDemonstracaoRepetivelESenhasComSal) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two companies' sectors: S01 and S02 of company 1, S09 of company 2, SX a short name both use,
+// and a deleted sector of company 2 named S02.
+const char* const kSetoresDuasEmpresas =
+    "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (10, 1, 'M1', 'F');\n"
+    "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (20, 2, 'M2', 'F');\n"
+    "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, APELIDO, APAGADO) VALUES (100, 10, 'S01', 'F');\n"
+    "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, APELIDO, APAGADO) VALUES (101, 10, 'S02', 'F');\n"
+    "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, APELIDO, APAGADO) VALUES (102, 10, 'SX', 'F');\n"
+    "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, APELIDO, APAGADO) VALUES (200, 20, 'S09', 'F');\n"
+    "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, APELIDO, APAGADO) VALUES (201, 20, 'SX', 'F');\n"
+    "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, APELIDO, APAGADO) VALUES (202, 20, 'S02', 'T');\n";
+
+// One batch per case (its code the case's), its orders' sectors in insertion order.
+struct LoteEmpresa {
+  int Lote;
+  const char* Empresa;  // as written by the importer: "NULL" or a code
+  std::vector<const char*> Areas;
+  const char* Esperada;  // the batch's company afterwards, "" for none
+};
+const LoteEmpresa kLotes[] = {
+    {1, "NULL", {"S09"}, "2"},
+    {2, "NULL", {"NAO_EXISTE", "S02", "S01"}, "1"},  // an unknown sector leaves it for the next order
+    {3, "NULL", {"SX"}, ""},                         // two companies' short name: left empty
+    {4, "7", {"S01"}, "7"},                          // a company already there is kept
+    {5, "NULL", {}, ""},
+};
+
+std::string EscreverLotes(bool comEmpresa) {
+  std::string sql;
+  for (const auto& l : kLotes) {
+    sql += "INSERT INTO ROTEIRIZADOR_LOTES (CODIGO, PROCESSADO" + std::string(comEmpresa ? ", CODIGOEMPRESA" : "") +
+           ") VALUES (" + std::to_string(l.Lote) + ", 'F'" + (comEmpresa ? std::string(", ") + l.Empresa : "") + ");\n";
+    for (const char* a : l.Areas)
+      sql += "INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGOLOTE, AREA) VALUES (" + std::to_string(l.Lote) + ", '" + a +
+             "');\n";
+  }
+  return sql + "COMMIT;\n";
+}
+
+std::vector<std::string> EmpresasDosLotes(const fs::path& banco) {
+  return Linhas(Sql(banco,
+                    "SET LIST ON;\nSELECT CODIGO, COALESCE(CODIGOEMPRESA, '') AS E FROM ROTEIRIZADOR_LOTES "
+                    "ORDER BY CODIGO;\n"));
+}
+
+std::vector<std::string> Esperadas() {
+  std::vector<std::string> r;
+  for (const auto& l : kLotes) {
+    r.push_back("CODIGO " + std::to_string(l.Lote));
+    r.push_back(std::string("E ") + l.Esperada);
+    if (r.back() == "E ") r.back() = "E";
+  }
+  return r;
+}
+
+TEST(LotesRoteirizadorBd, PrimeiraOrdemPreencheAEmpresaDoLote) {
+  const auto banco = teste::NovoBancoEmbarcado("lotes-empresa");
+  Sql(banco, std::string(kSetoresDuasEmpresas) + EscreverLotes(true));
+  EXPECT_EQ(EmpresasDosLotes(banco), Esperadas());
+}
+
+// Batches imported before the column existed get their company from their orders' sectors, and
+// the trigger fills the batches imported after.
+TEST(LotesRoteirizadorBd, MigracaoPreencheOsLotesExistentes) {
+  const auto banco = teste::NovoBancoEmbarcado("lotes-empresa-migracao");
+  Sql(banco,
+      "DROP TRIGGER AI_ROTEIRIZADOR_LOTES_OS;\nDROP INDEX IX_ROTEIRIZADOR_LOTES_0;\nCOMMIT;\n"
+      "ALTER TABLE ROTEIRIZADOR_LOTES DROP CODIGOEMPRESA;\nDELETE FROM VERSAO_BANCO WHERE VERSAO = 58;\nCOMMIT;\n" +
+          std::string(kSetoresDuasEmpresas) + EscreverLotes(false));
+  const auto r = Executar(ComandoScript("migrate " + Aspas(banco.string())), "");
+  ASSERT_EQ(r.rc, 0) << r.saida;
+  EXPECT_NE(r.saida.find("applied 0058_roteirizador_lotes_empresa.sql"), std::string::npos) << r.saida;
+  auto esperadas = Esperadas();
+  esperadas[7] = "E 1";  // batch 4 had no company column to keep: its order's sector names company 1
+  EXPECT_EQ(EmpresasDosLotes(banco), esperadas);
+
+  Sql(banco,
+      "INSERT INTO ROTEIRIZADOR_LOTES (CODIGO) VALUES (9);\n"
+      "INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGOLOTE, AREA) VALUES (9, 'S09');\nCOMMIT;\n");
+  EXPECT_EQ(Linhas(Sql(banco, "SET LIST ON;\nSELECT CODIGOEMPRESA FROM ROTEIRIZADOR_LOTES WHERE CODIGO = 9;\n")),
+            std::vector<std::string>{"CODIGOEMPRESA 2"});
+}
+
+}  // namespace
