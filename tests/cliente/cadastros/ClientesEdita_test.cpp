@@ -1,0 +1,109 @@
+// The customer editor against the suite's PonteCliente on the demonstration database (loopback,
+// Qt offscreen): the document checks of the save, a CNPJ another customer holds, the routing
+// point taken from the position, and the postal code only shown with its dots in view mode.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/planejamento/clientes/unClienteEdita.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+using cliente::TfrmClientesEdita;
+using teste_cliente::TRespondedor;
+
+class ClientesEdita : public teste_cadastros::TelaCadastros {
+protected:
+  const char* Nome() const override { return "cli_clientes_edita"; }
+  void PrepararBanco() override {
+    teste_cli::ExecutarLote(
+        texto, {"INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CNPJ, TIPO_PESSOA, APAGADO) VALUES (96731, 1, "
+                "'DOCUMENTO TOMADO', '11.444.777/0001-61', 'J', 'F')",
+                "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CEP, TIPO_PESSOA, APAGADO) VALUES (96732, 1, "
+                "'CEP SEM PONTOS', '01310100', 'J', 'F')"});
+  }
+  // The editor as the list opens it, loaded and shown.
+  std::unique_ptr<TfrmClientesEdita> Abrir(int codigo, int modo) {
+    auto d = std::make_unique<TfrmClientesEdita>(nullptr);
+    d->SetCodigo(codigo);
+    d->SetModo(modo);
+    d->CarregarDados();
+    d->show();
+    return d;
+  }
+};
+TESTE_CLI_COMPARTILHADA(ClientesEdita);
+
+TEST_F(ClientesEdita, DocumentoInvalidoOuTomadoNaoGrava) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const struct {
+    bool juridica;
+    const char* documento;
+    const char* mensagem;
+  } casos[] = {
+      {false, "111.111.111-11", "CPF informado não é válido"},
+      {true, "11.444.777/0001-62", "CNPJ informado não é valido"},
+      {true, "11.444.777/0001-61", "Já existe um cadastro com este CNPJ."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.documento);
+    auto d = Abrir(0, 0);
+    ASSERT_GT(d->cmbTipoClientes->count(), 0);
+    d->edtDescricao->setText("DOCUMENTO NOVO");
+    (c.juridica ? d->rbJuridica : d->rbFisica)->setChecked(true);
+    d->cmbTipoClientes->setCurrentIndex(0);
+    d->edtCNPJ->setText(c.documento);
+    TRespondedor r;
+    d->actGravarExecute();
+    EXPECT_EQ(r.Textos(), QStringList{c.mensagem});
+    EXPECT_FALSE(d->Salvou);
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES WHERE DESCRICAO = 'DOCUMENTO NOVO'"), "0");
+}
+
+TEST_F(ClientesEdita, SemPontoDeRoteirizacaoGravaAPosicao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto d = Abrir(0, 0);
+  d->edtDescricao->setText("ROTEIRO NA POSICAO");
+  d->cmbTipoClientes->setCurrentIndex(0);
+  d->qryClientes().DefinirValor("LATITUDE", tabelas::Valor(-23550520LL));
+  d->qryClientes().DefinirValor("LONGITUDE", tabelas::Valor(-46633334LL));
+  TRespondedor r;
+  d->actGravarExecute();
+  EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join("|").toStdString();
+  EXPECT_TRUE(d->Salvou);
+  EXPECT_EQ(Texto("SELECT LATITUDE_ROTERIZACAO || '/' || LONGITUDE_ROTERIZACAO || '/' || TIPO_PESSOA || '/' || "
+                  "CODIGOEMPRESA FROM CLIENTES WHERE DESCRICAO = 'ROTEIRO NA POSICAO'"),
+            "-23550520/-46633334/J/1");
+}
+
+TEST_F(ClientesEdita, RegistradoNaFabrica) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  std::unique_ptr<cliente::TfrmFormSkin> f(cliente::TfrmFormSkinMDI::Criar("TfrmClientesEdita", nullptr));
+  EXPECT_NE(qobject_cast<TfrmClientesEdita*>(f.get()), nullptr);
+}
+
+TEST_F(ClientesEdita, CepMostradoComPontosEVisualizacaoNaoGrava) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  {
+    auto d = Abrir(96732, 2);
+    EXPECT_EQ(d->edtCEP->text(), "01.310-100");
+    EXPECT_FALSE(d->edtCEP->isEnabled());
+    d->close();
+  }
+  EXPECT_EQ(Texto("SELECT CEP FROM CLIENTES WHERE CODIGO = 96732"), "01310100");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
