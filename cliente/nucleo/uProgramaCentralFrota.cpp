@@ -50,7 +50,7 @@
 #ifdef NORVALE_CLIENTE_ESCALAS
 #include "cliente/cadastros/escalas/unEscalasMotoristasBrowse.h"
 #endif
-#ifdef NORVALE_CLIENTE_PLANEJAMENTO_CLIENTES
+#ifdef NORVALE_CLIENTE_CLIENTES_EDITA
 #include "cliente/planejamento/clientes/unClienteEdita.h"
 #endif
 #include "cliente/principal/uConexaoPrincipal.h"
@@ -130,7 +130,7 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
   // The vehicle rosters' list and editors (menu code 17).
   RegistrarEscalas();
 #endif
-#ifdef NORVALE_CLIENTE_PLANEJAMENTO_CLIENTES
+#ifdef NORVALE_CLIENTE_CLIENTES_EDITA
   // The customer editor, for the customer list and the screens that create one at a map point.
   RegistrarClientesEdita();
 #endif
