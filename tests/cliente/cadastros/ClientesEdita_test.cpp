@@ -26,6 +26,13 @@ protected:
                 "'DOCUMENTO TOMADO', '11.444.777/0001-61', 'J', 'F')",
                 "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CEP, TIPO_PESSOA, APAGADO) VALUES (96732, 1, "
                 "'CEP SEM PONTOS', '01310100', 'J', 'F')"});
+    // A user type holding only the reference list: it reads customers, not the outside-key check.
+    auto tipo = teste_cli::ComandosTipoUsuario(96733, "SO REFERENCIAS", 2);
+    tipo.push_back(
+        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (96733, 9) MATCHING "
+        "(CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+    tipo.push_back(teste_cli::ComandoUsuario(96733, "SOREF", 96733));
+    teste_cli::ExecutarLote(texto, tipo);
   }
   // The editor as the list opens it, loaded and shown.
   std::unique_ptr<TfrmClientesEdita> Abrir(int codigo, int modo) {
@@ -80,6 +87,21 @@ TEST_F(ClientesEdita, SemPontoDeRoteirizacaoGravaAPosicao) {
   EXPECT_EQ(Texto("SELECT LATITUDE_ROTERIZACAO || '/' || LONGITUDE_ROTERIZACAO || '/' || TIPO_PESSOA || '/' || "
                   "CODIGOEMPRESA FROM CLIENTES WHERE DESCRICAO = 'ROTEIRO NA POSICAO'"),
             "-23550520/-46633334/J/1");
+}
+
+TEST_F(ClientesEdita, FalhaDaVerificacaoDaChaveEstrangeiraParaAGravacao) {
+  ASSERT_TRUE(Iniciar("SOREF"));
+  auto d = Abrir(0, 0);
+  ASSERT_GT(d->cmbTipoClientes->count(), 0);
+  d->edtDescricao->setText("CHAVE SEM VERIFICAR");
+  d->cmbTipoClientes->setCurrentIndex(0);
+  d->EdtChaveEstrangeira->setText("CHV96733");
+  TRespondedor r;
+  d->actGravarExecute();
+  ASSERT_EQ(r.Textos().size(), 1);
+  EXPECT_FALSE(r.Textos()[0].isEmpty());
+  EXPECT_FALSE(d->Salvou);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES WHERE DESCRICAO = 'CHAVE SEM VERIFICAR'"), "0");
 }
 
 TEST_F(ClientesEdita, RegistradoNaFabrica) {
