@@ -5,6 +5,8 @@
 // company's, and a reference's password is never read back and kept when an edit leaves it empty.
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
+#include "tests/servidores/dbclient/linha_remota.h"
+
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -58,23 +60,6 @@ protected:
     auto& c = NovoCliente();
     EXPECT_TRUE(c.Entrar(usuario, "EMPRESA1"));
     return std::make_shared<tabelas::AdaptadorRemoto>(c.canal, "ServidorDB", sdb::kBiblioteca);
-  }
-  // One new row with the given values, applied on its own; false when the server refused it.
-  static bool Inserir(const std::shared_ptr<tabelas::AdaptadorRemoto>& fonte, const char* tabela,
-                      const std::vector<std::pair<std::string, Valor>>& parametros,
-                      const std::vector<std::pair<std::string, Valor>>& valores) {
-    tabelas::Tabela t(tabela, fonte);
-    for (const auto& [n, v] : parametros) t.DefinirParametro(n, v);
-    t.Abrir();
-    t.Acrescentar();
-    for (const auto& [n, v] : valores) t.DefinirValor(n, v);
-    t.Gravar();
-    try {
-      t.AplicarAtualizacoes();
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
   }
 };
 
@@ -190,7 +175,7 @@ TEST_F(TabelasCliRef, LeituraDaEmpresaDaSessaoECodigosDeOutraEmpresaRecusados) {
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.nome);
-    EXPECT_EQ(Inserir(db, k.tabela, k.parametros, k.valores), k.aceita);
+    EXPECT_EQ(InserirLinhaRemota(db, k.tabela, k.parametros, k.valores), k.aceita);
   }
   EXPECT_EQ(Texto("SELECT DESCRICAO || '/' || CODIGOEMPRESA FROM CLIENTES WHERE CODIGO >= 50"), "NOVO/1");
   EXPECT_EQ(Texto("SELECT CODIGOCLIENTES FROM CLIENTES_PROGRAMACAOHORARIO"), "1");
