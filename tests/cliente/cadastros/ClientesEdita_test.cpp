@@ -11,16 +11,27 @@
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/web/gateway_falso.h"
 
 namespace {
 
 using cliente::TfrmClientesEdita;
 using teste_cliente::TRespondedor;
 
+teste_paginas::GatewayFalso& Gateway() {
+  static teste_paginas::GatewayFalso g;
+  return g;
+}
+
 class ClientesEdita : public teste_cadastros::TelaCadastros {
 protected:
   const char* Nome() const override { return "cli_clientes_edita"; }
   void PrepararBanco() override {
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
+    dat.GravarTexto("MapLink", "Host", "127.0.0.1");
+    dat.GravarTexto("MapLink", "Port", Gateway().Porta());
+    dat.GravarTexto("MapLink", "TempoLimite", "4000");
+    dat.Salvar();
     teste_cli::ExecutarLote(
         texto, {"INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CNPJ, TIPO_PESSOA, APAGADO) VALUES (96731, 1, "
                 "'DOCUMENTO TOMADO', '11.444.777/0001-61', 'J', 'F')",
@@ -102,6 +113,42 @@ TEST_F(ClientesEdita, FalhaDaVerificacaoDaChaveEstrangeiraParaAGravacao) {
   EXPECT_FALSE(r.Textos()[0].isEmpty());
   EXPECT_FALSE(d->Salvou);
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES WHERE DESCRICAO = 'CHAVE SEM VERIFICAR'"), "0");
+}
+
+TEST_F(ClientesEdita, NoPontoDoMapaComOEnderecoDoServicoEORaioEscolhido) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const struct {
+    const char* descricao;
+    const char* resposta;
+    const char* gravado;
+  } casos[] = {
+      {"NO MAPA", "e:AV PAULISTA,n:1578,c:01310-100,ci:SAO PAULO,es:SP,b:BELA VISTA",
+       "AV PAULISTA/1578/01.310-100/SAO PAULO/SP/-23550520/-46633334/-23550520/-46633334/100"},
+      {"NO MAPA FAIXA", "e:AV PAULISTA,n:120-130,c:,ci:SAO PAULO,es:SP,b:BELA VISTA",
+       "AV PAULISTA/-/-/SAO PAULO/SP/-23550520/-46633334/-23550520/-46633334/100"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.descricao);
+    Gateway().Responder(c.resposta);
+    TfrmClientesEdita d(nullptr);
+    d.MapaInserirCliente(-23.5505196, -46.63333375);
+    d.show();
+    ASSERT_GT(d.cmbTipoClientes->count(), 0);
+    EXPECT_TRUE(d.cbxRaio->isEnabled());
+    d.edtDescricao->setText(c.descricao);
+    d.cmbTipoClientes->setCurrentIndex(0);
+    d.cbxRaio->setCurrentText("100");
+    TRespondedor r;
+    d.actGravarExecute();
+    EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join("|").toStdString();
+    EXPECT_EQ(
+        Texto(std::string("SELECT ENDERECO || '/' || COALESCE(NUMERO, '-') || '/' || COALESCE(CEP, '-') || '/' || "
+                          "CIDADE || '/' || UF || '/' || LATITUDE || '/' || LONGITUDE || '/' || "
+                          "LATITUDE_ROTERIZACAO || '/' || LONGITUDE_ROTERIZACAO || '/' || RAIO FROM CLIENTES "
+                          "WHERE DESCRICAO = '") +
+              c.descricao + "'"),
+        c.gravado);
+  }
 }
 
 TEST_F(ClientesEdita, RegistradoNaFabrica) {
