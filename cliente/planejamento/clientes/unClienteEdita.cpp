@@ -206,9 +206,14 @@ void TfrmClientesEdita::MostrarTipos() {
 void TfrmClientesEdita::CarregarDados() {
   try {
     TCursorEspera espera;
-    AbrirCliente();
+    // The load queued by the full constructor may come after the show, which already opened
+    // the record (and started the new one): reopening would lose it.
+    if (!qryClientes_->Ativa()) AbrirCliente();
+    if (Modo == 0 && qryClientes_->Vazia() && !EmEdicao(*qryClientes_)) qryClientes_->Acrescentar();
     if (Codigo == 0) rbJuridica->setChecked(true);
     AbrirTipos();
+    ExibirCampos();
+    MostrarCEP();
   } catch (const std::exception& e) {
     Log("TfrmClientesEdita.CarregarDados", e);
     TratarErroConexao(e);

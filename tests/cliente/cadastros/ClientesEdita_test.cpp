@@ -86,7 +86,11 @@ TEST_F(ClientesEdita, DocumentoInvalidoOuTomadoNaoGrava) {
 
 TEST_F(ClientesEdita, SemPontoDeRoteirizacaoGravaAPosicao) {
   ASSERT_TRUE(Iniciar("ADMIN"));
-  auto d = Abrir(0, 0);
+  // The order of the list's editor: shown first, then the load its constructor queued.
+  auto d = std::make_unique<TfrmClientesEdita>(nullptr);
+  d->SetModo(0);
+  d->show();
+  d->CarregarDados();
   d->edtDescricao->setText("ROTEIRO NA POSICAO");
   d->cmbTipoClientes->setCurrentIndex(0);
   d->qryClientes().DefinirValor("LATITUDE", tabelas::Valor(-23550520LL));
