@@ -50,6 +50,9 @@
 #ifdef NORVALE_CLIENTE_ESCALAS
 #include "cliente/cadastros/escalas/unEscalasMotoristasBrowse.h"
 #endif
+#ifdef NORVALE_CLIENTE_CLIENTES_EDITA
+#include "cliente/planejamento/clientes/unClienteEdita.h"
+#endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -126,6 +129,10 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #ifdef NORVALE_CLIENTE_ESCALAS
   // The vehicle rosters' list and editors (menu code 17).
   RegistrarEscalas();
+#endif
+#ifdef NORVALE_CLIENTE_CLIENTES_EDITA
+  // The customer editor, for the customer list and the screens that create one at a map point.
+  RegistrarClientesEdita();
 #endif
   // The lists reach the session through the module: nothing may reach it once it is gone.
   QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });

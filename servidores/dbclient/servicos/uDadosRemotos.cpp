@@ -7,6 +7,7 @@
 #include "servidores/dbclient/servicos/uProcessadoresGrupos.h"
 #include "servidores/dbclient/servicos/uProcessadoresColaboradores.h"
 #include "servidores/dbclient/servicos/uProcessadoresConfiguracoes.h"
+#include "servidores/dbclient/servicos/uProcessadoresCliRef.h"
 #include "servidores/dbclient/servicos/uProcessadoresGis.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
 #include "servidores/dbclient/servicos/uProcessadoresPlanos.h"
@@ -474,6 +475,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresColaboradores(p);
   AdicionarProcessadoresAlarmes(p);
   AdicionarProcessadoresGis(p);
+  AdicionarProcessadoresCliRef(p, dm);
   AdicionarProcessadoresPlanos(p);
   AdicionarProcessadoresOperacao(p);
   AdicionarProcessadoresPaginas(p);

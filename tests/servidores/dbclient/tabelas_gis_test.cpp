@@ -4,6 +4,8 @@
 // group row, sector in an operation) is refused when an owner is another company's.
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
+#include "tests/servidores/dbclient/linha_remota.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -79,23 +81,6 @@ protected:
     auto& c = NovoCliente();
     EXPECT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
     return std::make_shared<tabelas::AdaptadorRemoto>(c.canal, "ServidorDB", sdb::kBiblioteca);
-  }
-  // One new row with the given values, applied on its own; false when the server refused it.
-  bool Inserir(const std::shared_ptr<tabelas::AdaptadorRemoto>& fonte, const char* tabela,
-               std::vector<std::pair<std::string, tabelas::Valor>> parametros,
-               std::vector<std::pair<std::string, tabelas::Valor>> valores) {
-    tabelas::Tabela t(tabela, fonte);
-    for (auto& [n, v] : parametros) t.DefinirParametro(n, v);
-    t.Abrir();
-    t.Acrescentar();
-    for (auto& [n, v] : valores) t.DefinirValor(n, v);
-    t.Gravar();
-    try {
-      t.AplicarAtualizacoes();
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
   }
 };
 
@@ -192,7 +177,7 @@ TEST_F(TabelasGis, LeituraDaEmpresaDaSessaoEDonosDeOutraEmpresaRecusados) {
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.nome);
-    EXPECT_EQ(Inserir(db, k.tabela, k.parametros, k.valores), k.aceita);
+    EXPECT_EQ(InserirLinhaRemota(db, k.tabela, k.parametros, k.valores), k.aceita);
   }
   EXPECT_EQ(Texto("SELECT DESCRICAO FROM SETORES ORDER BY DESCRICAO"), "CENTRO,LONGE,SUL");
   EXPECT_EQ(Texto("SELECT CODIGOSETOR FROM SETORES_AREAS"), "5");

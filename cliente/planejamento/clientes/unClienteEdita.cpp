@@ -1,0 +1,476 @@
+#include "cliente/planejamento/clientes/unClienteEdita.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "cliente/base/FuncoesAuxiliares.h"
+#include "cliente/base/unFormSkinBrowse.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "plataforma/base/datahora.h"
+
+namespace cliente {
+
+using tabelas::Valor;
+namespace sdb = ServidorDataBase_Intf;
+
+namespace {
+
+constexpr const char* kOrigemMapa = "TfrmClientesEdita.MapaInserirCliente";
+
+long long Inteiro(const tabelas::Tabela& t, const char* campo) {
+  const auto& v = t.ValorCampo(campo);
+  return v.Nulo() ? 0 : static_cast<long long>(v.ComoInteiro());
+}
+std::string Texto(const tabelas::Tabela& t, const char* campo) {
+  const auto& v = t.ValorCampo(campo);
+  return v.Nulo() ? std::string() : v.ComoTexto();
+}
+void Log(const char* onde, const std::exception& e) {
+  if (ServicosListas().Log) ServicosListas().Log(onde, &e);
+}
+
+}  // namespace
+
+TfrmClientesEdita::TfrmClientesEdita(QWidget* dono) : TfrmFormSkinEdit(dono, "TfrmClientesEdita") { Montar(); }
+
+TfrmClientesEdita::TfrmClientesEdita(QWidget* dono, int codigo, QVariantList valores, int modo)
+    : TfrmFormSkinEdit(dono, "TfrmClientesEdita", codigo, std::move(valores), modo) {
+  Montar();
+}
+
+TfrmClientesEdita::~TfrmClientesEdita() = default;
+
+void TfrmClientesEdita::Montar() {
+  setWindowTitle("Edição de Clientes");
+  qryClientes_ = std::make_unique<tabelas::Tabela>("Clientes.Edita", FonteCadastros());
+  tipos_ = std::make_unique<tabelas::Tabela>("Clientes.ClientesTipos", FonteCadastros());
+  DefinirTabela(qryClientes_.get());
+  qryClientes_->AoNovoRegistro = [](tabelas::Tabela& t) {
+    for (const char* c : {"RAIO"}) t.DefinirValor(c, Valor(50LL));
+    for (const char* c : {"CORFONTE", "CORPONTO", "LONGITUDE", "LATITUDE"}) t.DefinirValor(c, Valor(0LL));
+    for (const char* c : {"PONTO_PARADA", "CHECKPOINT", "NOTIFICACAO_ENTRADASAIDA", "CUSTOMIZADO", "APAGADO"})
+      t.DefinirValor(c, Valor("F"));
+    t.DefinirValor("CODIGOEMPRESA", Valor(static_cast<long long>(EmpresaAtual())));
+  };
+
+  auto* corpo = new QWidget(this);
+  auto* g = new QGridLayout(corpo);
+  int linha = 0;
+  auto edit = [&](QLineEdit*& e, const char* nome, const char* rotulo, int tamanho, bool maiusculas = true) {
+    auto* l = new QLabel(rotulo, corpo);
+    g->addWidget(l, linha, 0);
+    e = new QLineEdit(corpo);
+    e->setObjectName(nome);
+    if (tamanho > 0) e->setMaxLength(tamanho);
+    if (maiusculas) Maiusculas(e);
+    g->addWidget(e, linha++, 1, 1, 3);
+    return l;
+  };
+  edit(edtDescricao, "edtDescricao", "Descrição", 250);
+  rbFisica = new QRadioButton("Pessoa Física", corpo);
+  rbJuridica = new QRadioButton("Pessoa Jurídica", corpo);
+  g->addWidget(rbFisica, linha, 0);
+  g->addWidget(rbJuridica, linha++, 1);
+  lblCNPJ = edit(edtCNPJ, "edtCNPJ", "CNPJ", 20, false);
+  // Digits and the mask's separators only: anything else makes the document invalid anyway.
+  edtCNPJ->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9./ -]*"), edtCNPJ));
+  edit(edtEndereco, "edtEndereco", "Endereço", 64);
+  edit(edtNumero, "edtNumero", "Nº", 6);
+  edtNumero->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), edtNumero));
+  edit(edtComplemento, "edtComplemento", "Complemento", 64);
+  edit(edtBairro, "edtBairro", "Bairro", 64);
+  edit(edtCidade, "edtCidade", "Cidade", 64);
+  edit(edtUF, "edtUF", "UF", 3);
+  edtUF->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Za-z]*"), edtUF));
+  edit(edtCEP, "edtCEP", "CEP", 10, false);
+  edit(edtContato, "edtContato", "Contato", 64);
+  edit(edtContatoFone, "edtContatoFone", "Fone", 15, false);
+  edit(EdtChaveEstrangeira, "EdtChaveEstrangeira", "Chave Estrangeira", 10);
+  g->addWidget(new QLabel("Tipo do Cliente", corpo), linha, 0);
+  cmbTipoClientes = new QComboBox(corpo);
+  cmbTipoClientes->setObjectName("cmbTipoClientes");
+  g->addWidget(cmbTipoClientes, linha, 1);
+  btnLimpar = new QPushButton("Limpar", corpo);
+  g->addWidget(btnLimpar, linha++, 2);
+  g->addWidget(new QLabel("Raio", corpo), linha, 0);
+  cbxRaio = new QComboBox(corpo);
+  cbxRaio->setObjectName("cbxRaio");
+  for (int r = 25; r <= 1550; r += 25) cbxRaio->addItem(QString::number(r));
+  cbxRaio->setEnabled(false);
+  g->addWidget(cbxRaio, linha, 1);
+  ckCustomizada = new QCheckBox("Customizada", corpo);
+  g->addWidget(ckCustomizada, linha++, 2);
+  g->addWidget(new QLabel("Instruções para o Operador", corpo), linha++, 0, 1, 4);
+  mmObservacao = new QPlainTextEdit(corpo);
+  g->addWidget(mmObservacao, linha++, 0, 1, 4);
+  btnLocalizarMapa = new QPushButton("Mapa", corpo);
+  btnSelecionarArea = new QPushButton("Selecionar Área", corpo);
+  btnPesquisar = new QPushButton("Pesquisar", corpo);
+  btnPesquisar->setVisible(false);
+  g->addWidget(btnLocalizarMapa, linha, 0);
+  g->addWidget(btnSelecionarArea, linha, 1);
+  g->addWidget(btnPesquisar, linha++, 2);
+  if (auto* l = qobject_cast<QVBoxLayout*>(layout())) l->insertWidget(0, corpo);
+
+  Ligar(edtDescricao, "DESCRICAO");
+  Ligar(edtEndereco, "ENDERECO");
+  Ligar(edtComplemento, "COMPLEMENTO");
+  Ligar(edtBairro, "BAIRRO");
+  Ligar(edtCidade, "CIDADE");
+  Ligar(edtUF, "UF");
+  Ligar(edtContato, "CONTATO");
+  Ligar(edtContatoFone, "CONTATO_FONE");
+  Ligar(edtCNPJ, "CNPJ");
+  Ligar(EdtChaveEstrangeira, "CHAVEESTRANGEIRA");
+  Ligar(mmObservacao, "OBSERVACAO");
+  Ligar(cbxRaio, "RAIO");
+  Ligar(ckCustomizada, "CUSTOMIZADO");
+  // Number and postal code are written at the save: the number is an integer typed as text, and
+  // the postal code's shown form must not change a record that is only viewed.
+  connect(rbFisica, &QRadioButton::toggled, this, [this](bool v) {
+    if (v) PessoaAlterada(false);
+  });
+  connect(rbJuridica, &QRadioButton::toggled, this, [this](bool v) {
+    if (v) PessoaAlterada(true);
+  });
+  connect(cmbTipoClientes, &QComboBox::activated, this, [this] { TipoClienteAlterado(); });
+  connect(btnLimpar, &QPushButton::clicked, this, [this] {
+    if (!qryClientes_->Ativa() || Modo == 2) return;
+    GarantirEdicao(*qryClientes_);
+    qryClientes_->DefinirValor("CODIGOCLIENTETIPOS", Valor());
+    cmbTipoClientes->setCurrentIndex(-1);
+  });
+  connect(EdtChaveEstrangeira, &QLineEdit::editingFinished, this, [this] {
+    if (exibindo_ || Modo == 2 || !qryClientes_->Ativa()) return;
+    try {
+      if (!ValidaChaveEstrangeiraDuplicada()) return;
+      tabelas::Tabela q("Clientes.RetornaCoordenadasChaveEstrangeira", FonteCadastros());
+      q.DefinirParametro("CHAVEESTRANGEIRA", Valor(EdtChaveEstrangeira->text().toStdString()));
+      q.Abrir();
+      if (!q.Vazia() && Inteiro(*qryClientes_, "LATITUDE") == 0 && Inteiro(*qryClientes_, "LONGITUDE") == 0) {
+        GarantirEdicao(*qryClientes_);
+        qryClientes_->DefinirValor("LATITUDE", q.ValorCampo("LATITUDE"));
+        qryClientes_->DefinirValor("LONGITUDE", q.ValorCampo("LONGITUDE"));
+      }
+    } catch (const std::exception& e) {
+      Log("TfrmClientesEdita.EdtChaveEstrangeiraExit", e);
+    }
+  });
+}
+
+void TfrmClientesEdita::showEvent(QShowEvent* e) {
+  TfrmFormSkinEdit::showEvent(e);
+  if (!mostrado_) {
+    mostrado_ = true;
+    FormShow();
+  }
+}
+
+void TfrmClientesEdita::AbrirCliente() {
+  qryClientes_->Fechar();
+  qryClientes_->DefinirParametro("CODIGO", Valor(static_cast<long long>(Codigo)));
+  qryClientes_->Abrir();
+}
+
+void TfrmClientesEdita::AbrirTipos() {
+  if (!tipos_->Ativa()) tipos_->Abrir();
+  MostrarTipos();
+}
+
+void TfrmClientesEdita::MostrarTipos() {
+  exibindo_ = true;
+  cmbTipoClientes->clear();
+  for (tipos_->Primeiro(); !tipos_->Eof(); tipos_->Proximo())
+    cmbTipoClientes->addItem(QString::fromStdString(Texto(*tipos_, "DESCRICAO")), Inteiro(*tipos_, "CODIGO"));
+  const long long tipo = qryClientes_->Ativa() && !qryClientes_->Vazia() ? Inteiro(*qryClientes_, "CODIGOCLIENTETIPOS")
+                         : qryClientes_->Ativa() && EmEdicao(*qryClientes_)
+                             ? Inteiro(*qryClientes_, "CODIGOCLIENTETIPOS")
+                             : 0;
+  cmbTipoClientes->setCurrentIndex(cmbTipoClientes->findData(tipo));
+  exibindo_ = false;
+}
+
+void TfrmClientesEdita::CarregarDados() {
+  try {
+    TCursorEspera espera;
+    // The load queued by the full constructor may come after the show, which already opened
+    // the record (and started the new one): reopening would lose it.
+    if (!qryClientes_->Ativa()) AbrirCliente();
+    if (Modo == 0 && qryClientes_->Vazia() && !EmEdicao(*qryClientes_)) qryClientes_->Acrescentar();
+    if (Codigo == 0) rbJuridica->setChecked(true);
+    AbrirTipos();
+    ExibirCampos();
+    MostrarCEP();
+  } catch (const std::exception& e) {
+    Log("TfrmClientesEdita.CarregarDados", e);
+    TratarErroConexao(e);
+  }
+}
+
+void TfrmClientesEdita::CarregarTiposCliente() {
+  if (Valores.size() > 2) {
+    const int operacao = Valores[2].toInt();
+    tipos_->Fechar();
+    if (operacao > 0) {
+      tipos_ = std::make_unique<tabelas::Tabela>("Clientes.ClientesTiposOperacao", FonteCadastros());
+      tipos_->DefinirParametro("CODIGOOPERACOES", Valor(static_cast<long long>(operacao)));
+    }
+  }
+  AbrirTipos();
+  if (!qryClientes_->Ativa()) AbrirCliente();
+  if (Modo == 0 && qryClientes_->Estado() != tabelas::EstadoTabela::Insercao) qryClientes_->Acrescentar();
+  if (Modo == 0 && Valores.size() >= 2) {
+    qryClientes_->DefinirValor("LONGITUDE", Valor(static_cast<long long>(MicroGrausTruncados(Valores[0].toDouble()))));
+    qryClientes_->DefinirValor("LATITUDE", Valor(static_cast<long long>(MicroGrausTruncados(Valores[1].toDouble()))));
+  }
+  btnLocalizarMapa->setVisible(false);
+  ExibirCampos();
+}
+
+void TfrmClientesEdita::MapaInserirCliente(double latitude, double longitude) {
+  mapaInserir_ = true;
+  latitudeMapa_ = latitude;
+  longitudeMapa_ = longitude;
+  AbrirTipos();
+  if (!qryClientes_->Ativa()) AbrirCliente();
+  std::unique_ptr<sdb::TEndereco> r;
+  try {
+    if (auto* dm = ServicosListas().Modulo) {
+      r = dm->PaisEmpresa() == "BRASIL"
+              ? dm->ServidorMapLink().BuscarEnderecoObjeto(latitude, longitude, kOrigemMapa)
+              : dm->ServidorMapLink().BuscarEnderecoObjetoGoogle(latitude, longitude, false, kOrigemMapa);
+    }
+  } catch (const std::exception& e) {
+    // Without an address the customer is still placed; the user types the address.
+    Log(kOrigemMapa, e);
+  }
+  if (qryClientes_->Estado() != tabelas::EstadoTabela::Insercao) qryClientes_->Acrescentar();
+  auto& t = *qryClientes_;
+  const sdb::TEndereco vazio;
+  const sdb::TEndereco& endereco = r ? *r : vazio;
+  t.DefinirValor("ENDERECO", Valor(endereco.Endereco));
+  const auto numero = NumeroGeocoder(endereco.Numero);
+  if (numero.Presente) t.DefinirValor("NUMERO", numero.Valor ? Valor(static_cast<long long>(*numero.Valor)) : Valor());
+  t.DefinirValor("BAIRRO", Valor(endereco.Bairro));
+  t.DefinirValor("CIDADE", Valor(endereco.Cidade));
+  t.DefinirValor("UF", Valor(endereco.Estado));
+  if (const auto cep = CEPGeocoder(endereco.Cep)) t.DefinirValor("CEP", Valor(*cep));
+  t.DefinirValor("LONGITUDE", Valor(static_cast<long long>(MicroGrausArredondados(longitude))));
+  t.DefinirValor("LATITUDE", Valor(static_cast<long long>(MicroGrausArredondados(latitude))));
+  t.DefinirValor("RAIO", Valor(50LL));
+  cbxRaio->setEnabled(true);
+  ExibirCampos();
+  MostrarCEP();
+}
+
+void TfrmClientesEdita::MostrarCEP() {
+  exibindo_ = true;
+  const bool linha = qryClientes_->Ativa() && (!qryClientes_->Vazia() || EmEdicao(*qryClientes_));
+  edtCEP->setText(linha ? QString::fromStdString(CEPExibicao(Texto(*qryClientes_, "CEP"))) : QString());
+  const auto& n = linha ? qryClientes_->ValorCampo("NUMERO") : Valor();
+  edtNumero->setText(n.Nulo() ? QString() : QString::fromStdString(n.ComoTexto()));
+  exibindo_ = false;
+}
+
+void TfrmClientesEdita::PessoaAlterada(bool juridica) {
+  edtCNPJ->setInputMask(juridica ? "##.###.###/####-##;_" : "###.###.###-##;_");
+  lblCNPJ->setText(juridica ? "CNPJ" : "CPF");
+  if (exibindo_ || Modo == 2 || !qryClientes_->Ativa() || qryClientes_->Vazia()) return;
+  GarantirEdicao(*qryClientes_);
+}
+
+void TfrmClientesEdita::FormShow() {
+  try {
+    if (!qryClientes_->Ativa()) AbrirCliente();
+    if (Modo == 0 && qryClientes_->Vazia() && !EmEdicao(*qryClientes_)) qryClientes_->Acrescentar();
+    exibindo_ = true;
+    const bool juridica =
+        qryClientes_->Vazia() && !EmEdicao(*qryClientes_) ? true : Texto(*qryClientes_, "TIPO_PESSOA") != "F";
+    (juridica ? rbJuridica : rbFisica)->setChecked(true);
+    PessoaAlterada(juridica);
+    exibindo_ = false;
+    ExibirCampos();
+    MostrarCEP();
+    MostrarTipos();
+    tabelas::Tabela area("Clientes.BuscarArea", FonteCadastros());
+    area.DefinirParametro("CODIGOCLIENTE", Valor(static_cast<long long>(Codigo)));
+    area.Abrir();
+    codigoSetor_ = area.Vazia() ? 0 : static_cast<int>(Inteiro(area, "CODIGOSETOR"));
+    codigoMacroSetor_ = area.Vazia() ? 0 : static_cast<int>(Inteiro(area, "CODIGOMACROSETOR"));
+    if (Modo == 2) {
+      for (QWidget* w :
+           std::initializer_list<QWidget*>{rbFisica, rbJuridica, btnLocalizarMapa, btnSelecionarArea, ckCustomizada,
+                                           mmObservacao, btnLimpar, edtCEP, edtNumero, cmbTipoClientes})
+        w->setEnabled(false);
+    }
+  } catch (const std::exception& e) {
+    exibindo_ = false;
+    Log("TfrmClientesEdita.FormShow", e);
+    TratarErroConexao(e);
+  }
+}
+
+void TfrmClientesEdita::TipoClienteAlterado() {
+  if (exibindo_ || !qryClientes_->Ativa()) return;
+  const int i = cmbTipoClientes->currentIndex();
+  if (i < 0) return;
+  GarantirEdicao(*qryClientes_);
+  const long long tipo = cmbTipoClientes->itemData(i).toLongLong();
+  qryClientes_->DefinirValor("CODIGOCLIENTETIPOS", Valor(tipo));
+  if (tipos_->Localizar("CODIGO", {Valor(tipo)}))
+    for (const char* c : {"CORPONTO", "CORFONTE"})
+      if (Inteiro(*tipos_, c) != 0) qryClientes_->DefinirValor(c, tipos_->ValorCampo(c));
+}
+
+bool TfrmClientesEdita::ValidarCPF(const QString& texto) const { return ValidarCPFCliente(texto.toStdString()); }
+bool TfrmClientesEdita::ValidarCNPJ(const QString& texto) const { return ValidarCNPJCliente(texto.toStdString()); }
+
+bool TfrmClientesEdita::ValidaChaveEstrangeiraDuplicada() {
+  const std::string chave = EdtChaveEstrangeira->text().trimmed().toStdString();
+  if (chave.empty()) return true;
+  try {
+    tabelas::Tabela q("Clientes.VerificaDuplicidadeChaveEstrangeiraCliente", FonteCadastros());
+    q.DefinirParametro("CODIGO", Valor(qryClientes_->Ativa() ? Inteiro(*qryClientes_, "CODIGO") : 0LL));
+    q.DefinirParametro("CHAVEESTRANGEIRA", Valor(chave));
+    q.Abrir();
+    if (q.Vazia()) return true;
+    Mensagem(QString("Chave Estrangeira já utilizada pelo cliente '%1' !")
+                 .arg(QString::fromStdString(Texto(q, "DESCRICAO"))),
+             this);
+  } catch (const std::exception& e) {
+    // A check that could not be made does not let a possible duplicate through.
+    Log("TfrmClientesEdita.ValidaChaveEstrangeiraDuplicada ->", e);
+    Mensagem(QString::fromStdString(e.what()), this);
+  }
+  EdtChaveEstrangeira->setFocus();
+  return false;
+}
+
+std::unique_ptr<sdb::TCliRef> TfrmClientesEdita::PreencherCliRef() const {
+  auto p = std::make_unique<sdb::TCliRef>();
+  auto& c = *p;
+  const auto& t = *qryClientes_;
+  const long long codigo = Inteiro(t, "CODIGO");
+  c.Codigo = static_cast<int32_t>(codigo == -1 ? 0 : codigo);
+  c.CodigoTipo = static_cast<int32_t>(Inteiro(t, "CODIGOCLIENTETIPOS"));
+  c.Latitude = static_cast<double>(Inteiro(t, "LATITUDE")) / 1000000.0;
+  c.Longitude = static_cast<double>(Inteiro(t, "LONGITUDE")) / 1000000.0;
+  c.Raio = static_cast<int32_t>(Inteiro(t, "RAIO"));
+  c.Descricao = Texto(t, "DESCRICAO");
+  c.Identificador = Texto(t, "CHAVEESTRANGEIRA");
+  c.Tipo = cmbTipoClientes->currentText().toStdString();
+  c.Contato = Texto(t, "CONTATO");
+  c.ContatoFone = Texto(t, "CONTATO_FONE");
+  c.Endereco = Texto(t, "ENDERECO");
+  c.Complemento = Texto(t, "COMPLEMENTO");
+  c.Numero = Texto(t, "NUMERO");
+  c.Bairro = Texto(t, "BAIRRO");
+  c.Cidade = Texto(t, "CIDADE");
+  c.Estado = Texto(t, "UF");
+  c.Observacao = Texto(t, "OBSERVACAO");
+  c.CodigoSetor = codigoSetor_;
+  c.CodigoMacroSetor = codigoMacroSetor_;
+  return p;
+}
+
+void TfrmClientesEdita::AtualizarClientesOperacoes(const sdb::TCliRef& cliente) {
+  auto* dm = ServicosListas().Modulo;
+  if (!dm) return;
+  tabelas::Tabela q("Clientes.OperacoesPorTipo", FonteCadastros());
+  q.DefinirParametro("TIPOCLIENTE", Valor(static_cast<long long>(cliente.CodigoTipo)));
+  q.Abrir();
+  for (q.Primeiro(); !q.Eof(); q.Proximo()) {
+    const auto operacao = static_cast<int32_t>(Inteiro(q, "CODIGO"));
+    if (Modo == 1)
+      dm->AtualizarClienteOperacao(cliente, operacao);
+    else
+      dm->AdicionarClienteOperacao(cliente, operacao);
+  }
+}
+
+void TfrmClientesEdita::actGravarExecute() {
+  if (Modo == 2) return;
+  const bool juridica = rbJuridica->isChecked();
+  if (edtDescricao->text().trimmed().isEmpty()) {
+    Mensagem("O campo \"Descrição\" deve ser preenchido.", this);
+    edtDescricao->setFocus();
+    return;
+  }
+  if (cmbTipoClientes->currentIndex() < 0) {
+    Mensagem("O tipo do cliente deve ser informado.", this);
+    cmbTipoClientes->setFocus();
+    return;
+  }
+  const QString documento = edtCNPJ->text();
+  if (!(juridica ? ValidarCNPJ(documento) : ValidarCPF(documento))) {
+    Mensagem(juridica ? "CNPJ informado não é valido" : "CPF informado não é válido", this);
+    edtCNPJ->setFocus();
+    return;
+  }
+  if (auto* dm = ServicosListas().Modulo) {
+    QString semBrancos = documento;
+    semBrancos.remove(' ');
+    if (semBrancos.size() > 10 &&
+        VerificarDuplicidade(dm->ServidorDB(), "CLIENTES", "CNPJ", documento.toStdString(), dm->CodigoEmpresa(),
+                             static_cast<int32_t>(Inteiro(*qryClientes_, "CODIGO")))) {
+      edtCNPJ->setFocus();
+      Mensagem(QString("Já existe um cadastro com este %1.").arg(juridica ? "CNPJ" : "CPF"), this);
+      return;
+    }
+  }
+  if (!ValidaChaveEstrangeiraDuplicada()) return;
+  auto& t = *qryClientes_;
+  GarantirEdicao(t);
+  t.DefinirValor("DESCRICAO", Valor(LimparTextoJS(edtDescricao->text().toStdString())));
+  if (mmObservacao->toPlainText().isEmpty()) t.DefinirValor("OBSERVACAO", Valor(" "));
+  t.DefinirValor("TIPO_PESSOA", Valor(juridica ? "J" : "F"));
+  t.DefinirValor("CODIGOEMPRESA", Valor(static_cast<long long>(EmpresaAtual())));
+  t.DefinirValor("CODIGOCLIENTETIPOS", Valor(cmbTipoClientes->currentData().toLongLong()));
+  const QString numero = edtNumero->text().remove('.').trimmed();
+  bool numeroOk = false;
+  const int n = numero.toInt(&numeroOk);
+  t.DefinirValor("NUMERO", numeroOk ? Valor(static_cast<long long>(n)) : Valor());
+  const QString cep = edtCEP->text().trimmed();
+  t.DefinirValor("CEP", cep.isEmpty() ? Valor() : Valor(cep.toStdString()));
+  if (mapaInserir_) {
+    t.DefinirValor("CHAVEESTRANGEIRA", Valor(EdtChaveEstrangeira->text().toStdString()));
+    const long long lat = MicroGrausArredondados(latitudeMapa_), lon = MicroGrausArredondados(longitudeMapa_);
+    t.DefinirValor("LATITUDE", Valor(lat));
+    t.DefinirValor("LATITUDE_ROTERIZACAO", Valor(lat));
+    t.DefinirValor("LONGITUDE", Valor(lon));
+    t.DefinirValor("LONGITUDE_ROTERIZACAO", Valor(lon));
+    // The radius the user chose in the list, which is what the calling screens read.
+    t.DefinirValor("RAIO", Valor(cbxRaio->currentText().toLongLong()));
+  }
+  // Without a routing point the customer is reached at its position.
+  if (Inteiro(t, "LATITUDE_ROTERIZACAO") == 0) t.DefinirValor("LATITUDE_ROTERIZACAO", t.ValorCampo("LATITUDE"));
+  if (Inteiro(t, "LONGITUDE_ROTERIZACAO") == 0) t.DefinirValor("LONGITUDE_ROTERIZACAO", t.ValorCampo("LONGITUDE"));
+  t.DefinirValor("DATAHORA_ULTIMA_ALTERACAO", Valor(plataforma::Agora()));
+  TfrmFormSkinEdit::actGravarExecute();
+  if (!Salvou) return;
+  try {
+    AtualizarClientesOperacoes(*PreencherCliRef());
+  } catch (const std::exception& e) {
+    Log("TfrmClientesEdita.AtualizarClientesOperacoes", e);
+  }
+}
+
+void RegistrarClientesEdita() {
+  TfrmFormSkinMDI::RegistrarClasse("TfrmClientesEdita",
+                                   [](QWidget* dono) -> TfrmFormSkin* { return new TfrmClientesEdita(dono); });
+}
+
+}  // namespace cliente

@@ -1,0 +1,182 @@
+// The customer editor against the suite's PonteCliente on the demonstration database (loopback,
+// Qt offscreen): the document checks of the save, a CNPJ another customer holds, the routing
+// point taken from the position, and the postal code only shown with its dots in view mode.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/planejamento/clientes/unClienteEdita.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/web/gateway_falso.h"
+
+namespace {
+
+using cliente::TfrmClientesEdita;
+using teste_cliente::TRespondedor;
+
+teste_paginas::GatewayFalso& Gateway() {
+  static teste_paginas::GatewayFalso g;
+  return g;
+}
+
+class ClientesEdita : public teste_cadastros::TelaCadastros {
+protected:
+  const char* Nome() const override { return "cli_clientes_edita"; }
+  void PrepararBanco() override {
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
+    dat.GravarTexto("MapLink", "Host", "127.0.0.1");
+    dat.GravarTexto("MapLink", "Port", Gateway().Porta());
+    dat.GravarTexto("MapLink", "TempoLimite", "4000");
+    dat.Salvar();
+    teste_cli::ExecutarLote(
+        texto, {"INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CNPJ, TIPO_PESSOA, APAGADO) VALUES (96731, 1, "
+                "'DOCUMENTO TOMADO', '11.444.777/0001-61', 'J', 'F')",
+                "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CEP, TIPO_PESSOA, APAGADO) VALUES (96732, 1, "
+                "'CEP SEM PONTOS', '01310100', 'J', 'F')"});
+    // A user type holding only the reference list: it reads customers, not the outside-key check.
+    auto tipo = teste_cli::ComandosTipoUsuario(96733, "SO REFERENCIAS", 2);
+    tipo.push_back(
+        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (96733, 9) MATCHING "
+        "(CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+    tipo.push_back(teste_cli::ComandoUsuario(96733, "SOREF", 96733));
+    teste_cli::ExecutarLote(texto, tipo);
+  }
+  // The editor as the list opens it, loaded and shown.
+  std::unique_ptr<TfrmClientesEdita> Abrir(int codigo, int modo) {
+    auto d = std::make_unique<TfrmClientesEdita>(nullptr);
+    d->SetCodigo(codigo);
+    d->SetModo(modo);
+    d->CarregarDados();
+    d->show();
+    return d;
+  }
+};
+TESTE_CLI_COMPARTILHADA(ClientesEdita);
+
+TEST_F(ClientesEdita, DocumentoInvalidoOuTomadoNaoGrava) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const struct {
+    bool juridica;
+    const char* documento;
+    const char* mensagem;
+  } casos[] = {
+      {false, "111.111.111-11", "CPF informado não é válido"},
+      {true, "11.444.777/0001-62", "CNPJ informado não é valido"},
+      {true, "11.444.777/0001-61", "Já existe um cadastro com este CNPJ."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.documento);
+    auto d = Abrir(0, 0);
+    ASSERT_GT(d->cmbTipoClientes->count(), 0);
+    d->edtDescricao->setText("DOCUMENTO NOVO");
+    (c.juridica ? d->rbJuridica : d->rbFisica)->setChecked(true);
+    d->cmbTipoClientes->setCurrentIndex(0);
+    d->edtCNPJ->setText(c.documento);
+    TRespondedor r;
+    d->actGravarExecute();
+    EXPECT_EQ(r.Textos(), QStringList{c.mensagem});
+    EXPECT_FALSE(d->Salvou);
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES WHERE DESCRICAO = 'DOCUMENTO NOVO'"), "0");
+}
+
+TEST_F(ClientesEdita, SemPontoDeRoteirizacaoGravaAPosicao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  // The order of the list's editor: shown first, then the load its constructor queued.
+  auto d = std::make_unique<TfrmClientesEdita>(nullptr);
+  d->SetModo(0);
+  d->show();
+  d->CarregarDados();
+  d->edtDescricao->setText("ROTEIRO NA POSICAO");
+  d->cmbTipoClientes->setCurrentIndex(0);
+  d->qryClientes().DefinirValor("LATITUDE", tabelas::Valor(-23550520LL));
+  d->qryClientes().DefinirValor("LONGITUDE", tabelas::Valor(-46633334LL));
+  TRespondedor r;
+  d->actGravarExecute();
+  EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join("|").toStdString();
+  EXPECT_TRUE(d->Salvou);
+  EXPECT_EQ(Texto("SELECT LATITUDE_ROTERIZACAO || '/' || LONGITUDE_ROTERIZACAO || '/' || TIPO_PESSOA || '/' || "
+                  "CODIGOEMPRESA FROM CLIENTES WHERE DESCRICAO = 'ROTEIRO NA POSICAO'"),
+            "-23550520/-46633334/J/1");
+}
+
+TEST_F(ClientesEdita, FalhaDaVerificacaoDaChaveEstrangeiraParaAGravacao) {
+  ASSERT_TRUE(Iniciar("SOREF"));
+  auto d = Abrir(0, 0);
+  ASSERT_GT(d->cmbTipoClientes->count(), 0);
+  d->edtDescricao->setText("CHAVE SEM VERIFICAR");
+  d->cmbTipoClientes->setCurrentIndex(0);
+  d->EdtChaveEstrangeira->setText("CHV96733");
+  TRespondedor r;
+  d->actGravarExecute();
+  ASSERT_EQ(r.Textos().size(), 1);
+  EXPECT_FALSE(r.Textos()[0].isEmpty());
+  EXPECT_FALSE(d->Salvou);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES WHERE DESCRICAO = 'CHAVE SEM VERIFICAR'"), "0");
+}
+
+TEST_F(ClientesEdita, NoPontoDoMapaComOEnderecoDoServicoEORaioEscolhido) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const struct {
+    const char* descricao;
+    const char* resposta;
+    const char* gravado;
+  } casos[] = {
+      {"NO MAPA", "e:AV PAULISTA,n:1578,c:01310-100,ci:SAO PAULO,es:SP,b:BELA VISTA",
+       "AV PAULISTA/1578/01.310-100/SAO PAULO/SP/-23550520/-46633334/-23550520/-46633334/100"},
+      {"NO MAPA FAIXA", "e:AV PAULISTA,n:120-130,c:,ci:SAO PAULO,es:SP,b:BELA VISTA",
+       "AV PAULISTA/-/-/SAO PAULO/SP/-23550520/-46633334/-23550520/-46633334/100"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.descricao);
+    Gateway().Responder(c.resposta);
+    TfrmClientesEdita d(nullptr);
+    d.MapaInserirCliente(-23.5505196, -46.63333375);
+    d.show();
+    ASSERT_GT(d.cmbTipoClientes->count(), 0);
+    EXPECT_TRUE(d.cbxRaio->isEnabled());
+    d.edtDescricao->setText(c.descricao);
+    d.cmbTipoClientes->setCurrentIndex(0);
+    d.cbxRaio->setCurrentText("100");
+    TRespondedor r;
+    d.actGravarExecute();
+    EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join("|").toStdString();
+    EXPECT_EQ(
+        Texto(std::string("SELECT ENDERECO || '/' || COALESCE(NUMERO, '-') || '/' || COALESCE(CEP, '-') || '/' || "
+                          "CIDADE || '/' || UF || '/' || LATITUDE || '/' || LONGITUDE || '/' || "
+                          "LATITUDE_ROTERIZACAO || '/' || LONGITUDE_ROTERIZACAO || '/' || RAIO FROM CLIENTES "
+                          "WHERE DESCRICAO = '") +
+              c.descricao + "'"),
+        c.gravado);
+  }
+}
+
+TEST_F(ClientesEdita, RegistradoNaFabrica) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  std::unique_ptr<cliente::TfrmFormSkin> f(cliente::TfrmFormSkinMDI::Criar("TfrmClientesEdita", nullptr));
+  EXPECT_NE(qobject_cast<TfrmClientesEdita*>(f.get()), nullptr);
+}
+
+TEST_F(ClientesEdita, CepMostradoComPontosEVisualizacaoNaoGrava) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  {
+    auto d = Abrir(96732, 2);
+    EXPECT_EQ(d->edtCEP->text(), "01.310-100");
+    EXPECT_FALSE(d->edtCEP->isEnabled());
+    d->close();
+  }
+  EXPECT_EQ(Texto("SELECT CEP FROM CLIENTES WHERE CODIGO = 96732"), "01310100");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
