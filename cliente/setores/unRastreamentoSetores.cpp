@@ -22,11 +22,13 @@
 
 #include <fmt/format.h>
 
+#include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/uSetoresDia.h"
+#include "cliente/som/uSom.h"
 #include "cliente/setores/uSetoresEventos.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -202,6 +204,10 @@ void TfrmRastreamentoSetores::FormCreate() {
       for (p.Primeiro(); !p.Eof(); p.Proximo())
         permitidos_.insert(static_cast<int32_t>(p.ValorCampo("CODIGO").ComoInteiro()));
     }
+    // The sounds of new alarms: the operations' ones read once here.
+    Reprodutor = std::make_unique<som::TReprodutorSom>();
+    Reprodutor->Log = [this](const std::string& t) { dm_.Log().Adicionar(t, false, {}, stError); };
+    Sons.CarregarOperacoes();
     if (auto filhas = dm_.TagsFilhas(122))
       direitoCores_ = std::find(filhas->begin(), filhas->end(), "3") != filhas->end();
     qryAreas = std::make_unique<Tabela>("RastreamentoSetores.SetoresAtivos.Areas", dm_.RemoteAdapterDB());
@@ -662,6 +668,70 @@ void TfrmRastreamentoSetores::AtualizarPosicaoVeiculo(const TipoGeoReferenciamen
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarPosicaoVeiculo -> ") + e.what()));
   }
   RestaurarFiltro(filtroDesligado);
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
+}
+
+void TfrmRastreamentoSetores::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& lista) {
+  if (marcadoFechar_ || !cdsSetores.Ativa()) return;
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  const TDateTime hoje = plataforma::Agora();
+  for (int32_t i = 0; i < lista.GetCount(); ++i) {
+    const sdb::TNovoAlarme* n = lista.GetItems(i);
+    if (!n) continue;
+    const bool filtrado = cdsSetores.Filtrado();
+    try {
+      // Every row of the vehicle's unit, hidden by the filter or not: the count is the vehicle's.
+      cdsSetores.DefinirFiltrado(false);
+      std::vector<tabelas::Marcador> linhas;
+      for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo())
+        if (cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro() == n->CodigoVeiculo &&
+            cdsSetores.ValorCampo("CodigoDispositivo").ComoInteiro() == n->CodigoAVL)
+          linhas.push_back(cdsSetores.MarcadorAtual());
+      if (linhas.empty()) {
+        cdsSetores.DefinirFiltrado(filtrado);
+        continue;
+      }
+      int64_t nrAlarmes = 0;
+      {
+        Tabela t("TotalAlarmes.Resumo", dm_.RemoteAdapterDB());
+        t.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+        t.DefinirParametro("CODIGOVEICULO", n->CodigoVeiculo);
+        t.DefinirParametro("CODIGOAVL", n->CodigoAVL);
+        t.DefinirParametro("CODIGOOPERACAO", n->CodigoOperacao);
+        t.Abrir();
+        for (t.Primeiro(); !t.Eof(); t.Proximo())
+          if (!t.ValorCampo("TOTAL_RAST_SETORES").Nulo()) nrAlarmes += t.ValorCampo("TOTAL_RAST_SETORES").ComoInteiro();
+      }
+      int32_t operacaoLinha = 0;
+      for (const tabelas::Marcador& m : linhas) {
+        cdsSetores.IrParaMarcador(m);
+        if (!operacaoLinha) operacaoLinha = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro());
+        const bool tratando = cdsSetores.ValorCampo("TratandoAlarme").ComoTexto() == "T";
+        cdsSetores.Editar();
+        cdsSetores.DefinirValor("NrAlarmes", nrAlarmes);
+        cdsSetores.DefinirValor("Alarmes", setores::TextoAlarmesLinha(nrAlarmes, tratando));
+        cdsSetores.Gravar();
+      }
+      cdsSetores.DefinirFiltrado(filtrado);
+      const sdb::ListaAlarmesPendentes& novos = n->GetListaDeAlarmesNovos();
+      for (int32_t k = 0; k < novos.GetCount(); ++k) {
+        const sdb::TAlarme* a = novos.GetItems(k);
+        if (!a || !a->Alerta || !a->NotificarRastSetores) continue;
+        dm_.Log().Adicionar(fmt::format("Recebendo novo alarme alarmeevento({}) datahora({})", a->CodigoAlarmeEvento,
+                                        plataforma::FormatarDataHora("dd/mm hh:nn:ss", a->DataHora)),
+                            false, {}, stDebug);
+        if (!alertas_.Alertar(a->Codigo, a->DataHora, hoje, dm_.EventosVeiculos())) continue;
+        auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
+        alerta->AdicionarAlarme(a->CodigoVeiculo, QString::fromStdString(a->Veiculo),
+                                QString::fromStdString(a->Motorista), QString::fromStdString(a->Descricao));
+        if (a->Ringar) Sons.Tocar(*Reprodutor, a->CodigoAlarmeEvento, operacaoLinha, a->Prioridade);
+      }
+    } catch (const std::exception& e) {
+      Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AdicionarAlarmesNovos -> ") + e.what()));
+    }
+    cdsSetores.DefinirFiltrado(filtrado);
+  }
   cdsSetores.IrParaMarcador(atual);
   grdSetores->viewport()->update();
 }

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "cliente/nucleo/uTelasRastreamento.h"
+#include "cliente/rastreamento/uSomAlarmeEvento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/setores/uSetoresEventos.h"
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
@@ -34,6 +36,9 @@ class QTimer;
 namespace cliente {
 
 class ModeloTabela;
+namespace som {
+class TReprodutorSom;
+}
 class TListaSetorStatus;
 
 class TfrmRastreamentoSetores : public TfrmRastreamentoWeb, public IRecebedorSetores {
@@ -63,6 +68,10 @@ public:
   // The user's operations as the server gave them when the page loaded.
   std::unique_ptr<ServidorDataBase_Intf::ListaOperacoesCliente> Operacoes;
   std::unique_ptr<tabelas::Tabela> qryAreas, qryCoordenadas, qryIcones;
+
+  // The sounds of new alarms (a recording output in tests) and their sources.
+  std::unique_ptr<som::TReprodutorSom> Reprodutor;
+  TSonsAlarmes Sons{dm_};
 
   // ---- map objects
   setores::TMapaSetores Setores;       // one per sector code, in loading order
@@ -115,10 +124,13 @@ public:
   // A run ended: the marker goes; with no vehicle left the sector is "EXECUTADO" in the dark
   // colour, and hidden when the filter no longer shows it.
   void RemoverSetor(const sdb::TSetor& Setor) override;
-  // Not taken yet: new alarms and treated messages (the pump's buffers are emptied), and the
-  // alert window's request to open the vehicle's sector (it opens the single-sector screen,
-  // which comes with its own issue).
-  void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override {}
+  // New alarms: every row of the vehicle's unit takes its sum of the alarms to follow on this screen
+  // ("TotalAlarmes.Resumo") and its text; an alarm to alert opens its alert window once per alarm
+  // code and only when it is of today, and rings by the shared sound chain when it asks to.
+  void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override;
+  // Not taken yet: treated messages (the pump's buffer is emptied), and the alert window's request
+  // to open the vehicle's sector (it opens the single-sector screen, which comes with its own
+  // issue).
   void RemoverMensagemSetor(const std::string& Chave) override {}
   void LocalizarVeiculo(int32_t CodigoVeiculo) override {}
 
@@ -173,6 +185,7 @@ private:
   ModeloTabela* modelo_ = nullptr;
   std::set<int32_t> permitidos_;  // the user's permitted sectors
   std::unique_ptr<TListaSetorStatus> statusEmpresa_;
+  setores::TAlertasAlarmes alertas_;  // the alarm codes that raised their window
   bool marcadoFechar_ = false;
   bool mapaPronto_ = false;
   bool mostrado_ = false;
