@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -84,6 +85,7 @@ TfrmRastreamentoSetores* TfrmRastreamentoSetores::Instancia() { return gInstanci
 TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm)
     : TfrmRastreamentoWeb(dono, dm, "frmRastreamentoSetores", QStringLiteral("TfrmRastreamentoSetores")) {
   gInstancia = this;
+  mapLink_ = ServidorDataBase_Async::CoServidorMapLink_Async::Create(dm.CanalTCP_DB());
   setWindowTitle(QStringLiteral("Setores"));
   setProperty("Tag", 122);
 
@@ -576,6 +578,88 @@ void TfrmRastreamentoSetores::EnviarSetorMapa(setores::TSetorMapa& s, bool passa
 QFuture<QString> TfrmRastreamentoSetores::GetInfoSetor(int codigo) {
   const setores::TSetorMapa* s = Setores.Buscar(codigo);
   return QtFuture::makeReadyFuture(s ? QString::fromStdString(s->Objeto.Info) : QString());
+}
+
+QFuture<QString> TfrmRastreamentoSetores::GetInfoVeiculo(int codigo) {
+  web::TVeiculoGoogle* m = Veiculos.Buscar(codigo);
+  if (!m || marcadoFechar_) return QtFuture::makeReadyFuture(QString());
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  bool filtroDesligado = false;
+  std::string texto;
+  if (LocalizarLinhaVeiculo(codigo, filtroDesligado)) {
+    const auto campo = [&](const char* c) {
+      return cdsSetores.ValorCampo(c).Nulo() ? std::string() : cdsSetores.ValorCampo(c).ComoTexto();
+    };
+    const auto quando = [](TDateTime d) {
+      return d > 0 ? plataforma::FormatarDataHora("dd/mm hh:nn", d) : std::string();
+    };
+    const TDateTime ultimo =
+        cdsSetores.ValorCampo("UltimoEvento").Nulo() ? 0 : cdsSetores.ValorCampo("UltimoEvento").ComoDecimal();
+    texto = fmt::format(
+        "Veículo: <b>{}</b><br />Placa: <b>{}</b><br />Data e Hora: <b>{}</b><br />Velocidade: <b>{} Km/h</b><br />"
+        "Executando o Setor: <b>{}</b><br />Atividade Atual: <b>{}</b><br />Desde: <b>{}</b><br />",
+        web::EscaparHTML(m->Identificacao), web::EscaparHTML(m->Placa), quando(m->DataHora), m->Velocidade,
+        web::EscaparHTML(campo("Setor")), web::EscaparHTML(campo("Status")), quando(ultimo));
+  }
+  RestaurarFiltro(filtroDesligado);
+  cdsSetores.IrParaMarcador(atual);
+  if (texto.empty()) return QtFuture::makeReadyFuture(QString());
+  // The street of this position time is known.
+  if (const auto e = Logradouros.find(codigo);
+      e != Logradouros.end() && e->second.DataHora == m->DataHora && !e->second.Logradouro.empty())
+    return QtFuture::makeReadyFuture(QString::fromStdString(texto + e->second.Logradouro));
+  if (logradouroPendente_) return QtFuture::makeReadyFuture(QString::fromStdString(texto));
+  Logradouros[codigo] = TLogradouroDataHora{{}, m->DataHora};
+  const bool brasil = dm_.PaisEmpresa() == "BRASIL";
+  try {
+    const char* origem = "TfrmRastreamentoSetores.GetEnderecoVeiculo";
+    if (brasil)
+      mapLink_->Invoke_BuscarEnderecoObjeto(m->Latitude, m->Longitude, origem);
+    else
+      mapLink_->Invoke_BuscarEnderecoObjetoGoogle(m->Latitude, m->Longitude, false, origem);
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.GetEnderecoVeiculo -> ") + e.what()));
+    return QtFuture::makeReadyFuture(QString::fromStdString(texto));
+  }
+  logradouroPendente_ = true;
+  auto promessa = std::make_shared<QPromise<QString>>();
+  promessa->start();
+  QFuture<QString> futuro = promessa->future();
+  const auto pedido = std::chrono::steady_clock::now();
+  const TDateTime dataHora = m->DataHora;
+  auto* espera = new QTimer(this);
+  espera->setInterval(50);
+  connect(espera, &QTimer::timeout, this, [this, espera, promessa, texto, codigo, dataHora, pedido, brasil] {
+    std::string resultado = texto;
+    if (!mapLink_->AnswerReceived()) {
+      if (std::chrono::steady_clock::now() - pedido <= mapLink_->RequestTimeout()) return;
+      // Given up: the window goes without its street (one log line).
+      Log(QStringLiteral("TfrmRastreamentoSetores.GetEnderecoVeiculo: o servidor de mapas não respondeu a tempo"));
+    } else {
+      try {
+        std::unique_ptr<sdb::TEndereco> e =
+            brasil ? mapLink_->Retrieve_BuscarEnderecoObjeto() : mapLink_->Retrieve_BuscarEnderecoObjetoGoogle();
+        if (e) {
+          const std::string linha = "Logradouro: <b>" + web::EscaparHTML(e->Estado) + " -> " +
+                                    web::EscaparHTML(e->Cidade) + " -> " + web::EscaparHTML(e->Endereco) + "</b><br />";
+          auto& guardado = Logradouros[codigo];
+          if (guardado.DataHora == dataHora) guardado.Logradouro = linha;
+          resultado += linha;
+          if (PaginaAtiva() && !marcadoFechar_)
+            ExecJS("atualizarLogradouro", nlohmann::ordered_json::array({resultado}));
+        }
+      } catch (const std::exception& x) {
+        Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.GetEnderecoVeiculo -> ") + x.what()));
+      }
+    }
+    espera->stop();
+    espera->deleteLater();
+    logradouroPendente_ = false;
+    promessa->addResult(QString::fromStdString(resultado));
+    promessa->finish();
+  });
+  espera->start();
+  return futuro;
 }
 
 void TfrmRastreamentoSetores::MarcarVeiculosSetor(const setores::TSetorMapa& s) {

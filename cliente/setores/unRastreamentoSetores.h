@@ -12,12 +12,14 @@
 // One instance (Instancia()), registered in the screen factory as "TfrmRastreamentoSetores".
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "cliente/nucleo/uTelasRastreamento.h"
+#include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "cliente/rastreamento/uSomAlarmeEvento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 #include "cliente/setores/uSetoresEventos.h"
@@ -137,6 +139,17 @@ public:
   // The sector's info window: the lines its object holds (values escaped); "" for a sector the
   // screen does not hold.
   QFuture<QString> GetInfoSetor(int codigo) override;
+  // The vehicle's info window (values escaped; "" without its marker or row): its street is asked
+  // once per position time and kept; the answer waits for it at most the request time-out, and
+  // the street also goes to the page ("atualizarLogradouro"). One request at a time: while one is
+  // under way the window goes without its street.
+  QFuture<QString> GetInfoVeiculo(int codigo) override;
+  // The street line of each vehicle with the position time it was asked for.
+  struct TLogradouroDataHora {
+    std::string Logradouro;
+    TDateTime DataHora = 0;
+  };
+  std::map<int32_t, TLogradouroDataHora> Logradouros;
   // The page's visible area changed / the page gave the refresh up.
   void AtualizarTelaSetores() override;
   void CancelarAtualizarTelaSetores() override;
@@ -201,6 +214,8 @@ private:
   int indice_ = 0;            // the reload's and the first drawing's next object
   int indiceTela_ = 0;        // the refresh's next object
   web::GBounds limitesTela_;  // the visible area the refresh draws
+  std::shared_ptr<ServidorDataBase_Async::IServidorMapLink_Async> mapLink_;  // the streets
+  bool logradouroPendente_ = false;
 };
 
 // The screen in the factory (needs the logged session).

@@ -30,6 +30,7 @@
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/cliente/rastreamento/suporte_som.h"
+#include "tests/cliente/rastreamento/suporte_telas.h"
 #include "tests/cliente/setores/suporte_setores_dia.h"
 
 namespace {
@@ -47,6 +48,10 @@ class TelaRastreamentoSetores : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_rastreamento_setores"; }
   bool PonteCompartilhada() const override { return true; }
+  // The suite's server asks its streets of the process's fake map gateway (127.0.0.1).
+  void PrepararBanco() override {
+    teste_rastreamento::Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat", "4000");
+  }
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
@@ -694,6 +699,40 @@ TEST_F(TelaRastreamentoSetores, AlarmesNovosContamEAlertamUmaVezSoHoje) {
     EXPECT_EQ(tocados, c.janelas ? embutido : std::vector<QByteArray>{});
     marcar();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Vehicle 7's info window: its street asked once for its position time and shown as text (a
+// street with markup); asked again at the same time, the kept street without a request; the street
+// also reaches the page once; a vehicle without a marker has no window.
+TEST_F(TelaRastreamentoSetores, InfoDoVeiculoUmPedidoPorHoraComARuaEscapada) {
+  SeguirVeiculosDemonstracao();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  ASSERT_NE(tela->Veiculos.Buscar(7), nullptr);
+  auto& gateway = teste_rastreamento::Gateway();
+  gateway.Mudo = false;
+  gateway.Responder("e:</script><b>x,n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
+  const size_t pedidos = gateway.Payloads().size();
+  chamadas.clear();
+  const QString rua = "Logradouro: <b>PR -> Curitiba -> &lt;/script&gt;&lt;b&gt;x</b><br />";
+  for (const char* vez : {"first", "again at the same position time"}) {
+    SCOPED_TRACE(vez);
+    auto f = tela->GetInfoVeiculo(7);
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    const QString balao = f.result();
+    EXPECT_TRUE(balao.startsWith("Veículo: <b>")) << balao.toStdString();
+    EXPECT_TRUE(balao.endsWith(rua)) << balao.toStdString();
+    EXPECT_FALSE(balao.contains("</script>"));
+    EXPECT_EQ(gateway.Payloads().size(), pedidos + 1);
+  }
+  EXPECT_EQ(Quantas("atualizarLogradouro"), 1);
+  auto nenhum = tela->GetInfoVeiculo(99999);
+  ASSERT_TRUE(nenhum.isFinished());
+  EXPECT_EQ(nenhum.result(), QString());
 }
 
 }  // namespace
