@@ -820,6 +820,33 @@ void TfrmRastreamentoSetores::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos
   grdSetores->viewport()->update();
 }
 
+void TfrmRastreamentoSetores::AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao,
+                                                      bool EmTratamento) {
+  if (!cdsSetores.Ativa()) return;
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  const bool filtrado = cdsSetores.Filtrado();
+  try {
+    cdsSetores.DefinirFiltrado(false);
+    for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo()) {
+      if (cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro() != CodigoVeiculo ||
+          cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro() != CodigoOperacao)
+        continue;
+      const int64_t n =
+          cdsSetores.ValorCampo("NrAlarmes").Nulo() ? 0 : cdsSetores.ValorCampo("NrAlarmes").ComoInteiro();
+      cdsSetores.Editar();
+      cdsSetores.DefinirValor("TratandoAlarme", EmTratamento ? "T" : "F");
+      cdsSetores.DefinirValor("Alarmes",
+                              EmTratamento ? fmt::format("{} Em Tratamento", n) : fmt::format("{} Pendentes", n));
+      cdsSetores.Gravar();
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarAlarmesVeiculo -> ") + e.what()));
+  }
+  cdsSetores.DefinirFiltrado(filtrado);
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
+}
+
 void TfrmRastreamentoSetores::AtualizarStatusVeiculos(const sdb::ListaStatusVeiculo& lista) {
   if (!mapaPronto_ || marcadoFechar_) return;
   const tabelas::Marcador atual = cdsSetores.MarcadorAtual();

@@ -130,6 +130,9 @@ public:
   // ("TotalAlarmes.Resumo") and its text; an alarm to alert opens its alert window once per alarm
   // code and only when it is of today, and rings by the shared sound chain when it asks to.
   void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override;
+  // Another screen took the vehicle's alarms into treatment (true) or gave them back: every row of
+  // the vehicle and operation, hidden by the filter or not, takes the mark and its count's text.
+  void AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao, bool EmTratamento) override;
   // Not taken yet: treated messages (the pump's buffer is emptied), and the alert window's request
   // to open the vehicle's sector (it opens the single-sector screen, which comes with its own
   // issue).

@@ -699,6 +699,21 @@ TEST_F(TelaRastreamentoSetores, AlarmesNovosContamEAlertamUmaVezSoHoje) {
     EXPECT_EQ(tocados, c.janelas ? embutido : std::vector<QByteArray>{});
     marcar();
   }
+  // Another screen takes vehicle 7's alarms into treatment, then gives them back; another
+  // operation's treatment leaves the row.
+  t.Localizar("CodigoSetor;CodigoVeiculo", {Valor(71001), Valor(7)});
+  const auto operacao = static_cast<int32_t>(t.ValorCampo("CodigoOperacao").ComoInteiro());
+  const struct {
+    int32_t operacao;
+    bool tratando;
+    const char* texto;
+  } tratamentos[] = {
+      {operacao, true, "2 Em Tratamento"}, {operacao + 1, false, "2 Em Tratamento"}, {operacao, false, "2 Pendentes"}};
+  for (const auto& c : tratamentos) {
+    SCOPED_TRACE(c.texto);
+    tela->AtualizarAlarmesVeiculo(7, c.operacao, c.tratando);
+    EXPECT_EQ(alarmes(), c.texto);
+  }
 }
 
 }  // namespace
