@@ -122,9 +122,30 @@
         return div;
       });
     }
+    // The info window's HTML comes from the screen (its values escaped there) when it is clicked;
+    // its street may follow (atualizarLogradouro).
+    const id = numero(v.id, 'id');
+    m.bindPopup('');
+    m.on('click', () => {
+      veiculoInfo = id;
+      if (M.external && M.external.GetInfoVeiculo) {
+        M.external.GetInfoVeiculo(id).then(
+          (html) => { if (html) m.setPopupContent(html); },
+          (e) => console.error('GetInfoVeiculo: ' + e.message));
+      }
+    });
     m.norvale = v;
     return m;
   }
+  let veiculoInfo = null;  // the vehicle whose info window was asked last
+  // The street of the vehicle's window asked last: the whole window again, with its street.
+  M.registrar('atualizarLogradouro', (html) => {
+    if (veiculoInfo === null) return false;
+    const m = camadaVeiculos().marcadores.get(String(veiculoInfo));
+    if (!m || !m.getPopup()) return false;
+    m.setPopupContent(typeof html === 'string' ? html : '');
+    return true;
+  });
   function adicionarVeiculo(v, mostrar) {
     const c = camadaVeiculos();
     const chave = String(numero(v.id, 'id'));
