@@ -29,6 +29,7 @@
 #include <fmt/format.h>
 
 #include "cliente/base/uNomesCores.h"
+#include "cliente/rastreamento/uSomAlarmeEvento.h"
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/ModeloTabela.h"
@@ -1558,62 +1559,10 @@ void TfrmRastreamentoGeralWeb::AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& 
   }
 }
 
-namespace {
-// A path from the database plays only when it names a regular ".wav" file.
-}  // namespace
-
-void TfrmRastreamentoGeralWeb::CarregarOperacoesSom() {
-  SonsOperacoes.clear();
-  try {
-    tabelas::Tabela t("RastreamentoGeral.OperacoesRasteamento", dm_.RemoteAdapterDB());
-    t.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
-    t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
-    t.Abrir();
-    const auto texto = [&](const std::string& c) {
-      return t.ValorCampo(c).Nulo() ? std::string() : t.ValorCampo(c).ComoTexto();
-    };
-    static constexpr const char* kNiveis[] = {"BAIXO", "MEDIO", "ALTO"};
-    for (t.Primeiro(); !t.Eof(); t.Proximo()) {
-      TOperacoesSom o;
-      o.Codigo = static_cast<int>(t.ValorCampo("CODIGO").ComoInteiro());
-      o.SomNoBD = texto("SOM_NO_BD") == "T";
-      for (int n = 0; n < 3; ++n) {
-        const std::string som = texto(std::string("SOM_ALARME_") + kNiveis[n]);
-        if (som != "0") o.Som[n] = QByteArray(som.data(), static_cast<qsizetype>(som.size()));
-        o.Caminho[n] = texto(std::string("SOM_ALARME_") + kNiveis[n] + "_CAMINHO");
-      }
-      SonsOperacoes.push_back(std::move(o));
-    }
-  } catch (const std::exception& e) {
-    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.CarregarOperacoesSom", false);
-  }
-}
+void TfrmRastreamentoGeralWeb::CarregarOperacoesSom() { Sons.CarregarOperacoes(); }
 
 void TfrmRastreamentoGeralWeb::TocarSomAlarme(int CodigoAlarmeEvento, int CodigoOperacao, int Prioridade) {
-  try {
-    auto evento = SonsEventos.find(CodigoAlarmeEvento);
-    // Read once per event while the screen is open.
-    if (evento == SonsEventos.end())
-      evento =
-          SonsEventos.emplace(CodigoAlarmeEvento, LerSomAlarmeEvento(dm_.RemoteAdapterDB(), CodigoAlarmeEvento, dm_.CodigoEmpresa()))
-              .first;
-    // The event's file unless its sound is in the database, else its stored WAV.
-    if (TocarSomAlarmeEvento(*Reprodutor, evento->second)) return;
-    // The operation's sound of the priority: its file unless the sounds are in the database, else
-    // its stored WAV.
-    const int nivel = Prioridade == 10 ? 0 : Prioridade == 20 ? 1 : Prioridade == 30 ? 2 : -1;
-    const auto o = std::find_if(SonsOperacoes.begin(), SonsOperacoes.end(),
-                                [&](const TOperacoesSom& s) { return s.Codigo == CodigoOperacao; });
-    if (nivel >= 0 && o != SonsOperacoes.end()) {
-      if (!o->SomNoBD && ArquivoWav(o->Caminho[nivel]) &&
-          Reprodutor->TocarArquivo(QString::fromStdString(o->Caminho[nivel])))
-        return;
-      if (!o->Som[nivel].isEmpty() && Reprodutor->TocarMemoria(o->Som[nivel])) return;
-    }
-  } catch (const std::exception& e) {
-    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.TocarSomAlarme", false);
-  }
-  Reprodutor->TocarAlarme();
+  Sons.Tocar(*Reprodutor, CodigoAlarmeEvento, CodigoOperacao, Prioridade);
 }
 
 void TfrmRastreamentoGeralWeb::AdicionarStatus(const sdb::ListaStatusVeiculo& Status) {

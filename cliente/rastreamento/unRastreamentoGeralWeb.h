@@ -99,18 +99,9 @@ public:
   // regular ".wav" file, else the operation's sound of the alarm's priority (10 low, 20 medium, 30
   // high; its file, else its WAV stored), else the built-in sound; the first that plays wins.
   void TocarSomAlarme(int CodigoAlarmeEvento, int CodigoOperacao = 0, int Prioridade = 0);
-  // An operation's alarm sounds ("RastreamentoGeral.OperacoesRasteamento"), low, medium and high.
-  struct TOperacoesSom {
-    int Codigo = 0;
-    bool SomNoBD = false;
-    std::array<QByteArray, 3> Som;
-    std::array<std::string, 3> Caminho;
-  };
-  std::vector<TOperacoesSom> SonsOperacoes;
+  // The operations' sounds and each event's sound read the first time it rang (the shared rule).
+  TSonsAlarmes Sons{dm_};
   void CarregarOperacoesSom();
-  // An alarm event's sound as "RastreamentoGeral.SomAlarme" held it the first time the event rang;
-  // kept (never read again) while the screen is open.
-  std::map<int, cliente::TAlarmeEventoSom> SonsEventos;
   // How long the creation waits for them; unset: the request time-out.
   static inline std::optional<std::chrono::milliseconds> TempoLimiteServidor;
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -22,12 +23,14 @@
 
 #include <fmt/format.h>
 
+#include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/uIconeVeiculo.h"
 #include "cliente/setores/uSetoresDia.h"
+#include "cliente/som/uSom.h"
 #include "cliente/setores/uSetoresEventos.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -83,6 +86,7 @@ TfrmRastreamentoSetores* TfrmRastreamentoSetores::Instancia() { return gInstanci
 TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm)
     : TfrmRastreamentoWeb(dono, dm, "frmRastreamentoSetores", QStringLiteral("TfrmRastreamentoSetores")) {
   gInstancia = this;
+  mapLink_ = ServidorDataBase_Async::CoServidorMapLink_Async::Create(dm.CanalTCP_DB());
   setWindowTitle(QStringLiteral("Setores"));
   setProperty("Tag", 122);
 
@@ -203,6 +207,10 @@ void TfrmRastreamentoSetores::FormCreate() {
       for (p.Primeiro(); !p.Eof(); p.Proximo())
         permitidos_.insert(static_cast<int32_t>(p.ValorCampo("CODIGO").ComoInteiro()));
     }
+    // The sounds of new alarms: the operations' ones read once here.
+    Reprodutor = std::make_unique<som::TReprodutorSom>();
+    Reprodutor->Log = [this](const std::string& t) { dm_.Log().Adicionar(t, false, {}, stError); };
+    Sons.CarregarOperacoes();
     if (auto filhas = dm_.TagsFilhas(122))
       direitoCores_ = std::find(filhas->begin(), filhas->end(), "3") != filhas->end();
     qryAreas = std::make_unique<Tabela>("RastreamentoSetores.SetoresAtivos.Areas", dm_.RemoteAdapterDB());
@@ -561,6 +569,88 @@ QFuture<QString> TfrmRastreamentoSetores::GetInfoSetor(int codigo) {
   return QtFuture::makeReadyFuture(s ? QString::fromStdString(s->Objeto.Info) : QString());
 }
 
+QFuture<QString> TfrmRastreamentoSetores::GetInfoVeiculo(int codigo) {
+  web::TVeiculoGoogle* m = Veiculos.Buscar(codigo);
+  if (!m || marcadoFechar_) return QtFuture::makeReadyFuture(QString());
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  bool filtroDesligado = false;
+  std::string texto;
+  if (LocalizarLinhaVeiculo(codigo, filtroDesligado)) {
+    const auto campo = [&](const char* c) {
+      return cdsSetores.ValorCampo(c).Nulo() ? std::string() : cdsSetores.ValorCampo(c).ComoTexto();
+    };
+    const auto quando = [](TDateTime d) {
+      return d > 0 ? plataforma::FormatarDataHora("dd/mm hh:nn", d) : std::string();
+    };
+    const TDateTime ultimo =
+        cdsSetores.ValorCampo("UltimoEvento").Nulo() ? 0 : cdsSetores.ValorCampo("UltimoEvento").ComoDecimal();
+    texto = fmt::format(
+        "Veículo: <b>{}</b><br />Placa: <b>{}</b><br />Data e Hora: <b>{}</b><br />Velocidade: <b>{} Km/h</b><br />"
+        "Executando o Setor: <b>{}</b><br />Atividade Atual: <b>{}</b><br />Desde: <b>{}</b><br />",
+        web::EscaparHTML(m->Identificacao), web::EscaparHTML(m->Placa), quando(m->DataHora), m->Velocidade,
+        web::EscaparHTML(campo("Setor")), web::EscaparHTML(campo("Status")), quando(ultimo));
+  }
+  RestaurarFiltro(filtroDesligado);
+  cdsSetores.IrParaMarcador(atual);
+  if (texto.empty()) return QtFuture::makeReadyFuture(QString());
+  // The street of this position time is known.
+  if (const auto e = Logradouros.find(codigo);
+      e != Logradouros.end() && e->second.DataHora == m->DataHora && !e->second.Logradouro.empty())
+    return QtFuture::makeReadyFuture(QString::fromStdString(texto + e->second.Logradouro));
+  if (logradouroPendente_) return QtFuture::makeReadyFuture(QString::fromStdString(texto));
+  Logradouros[codigo] = TLogradouroDataHora{{}, m->DataHora};
+  const bool brasil = dm_.PaisEmpresa() == "BRASIL";
+  try {
+    const char* origem = "TfrmRastreamentoSetores.GetEnderecoVeiculo";
+    if (brasil)
+      mapLink_->Invoke_BuscarEnderecoObjeto(m->Latitude, m->Longitude, origem);
+    else
+      mapLink_->Invoke_BuscarEnderecoObjetoGoogle(m->Latitude, m->Longitude, false, origem);
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.GetEnderecoVeiculo -> ") + e.what()));
+    return QtFuture::makeReadyFuture(QString::fromStdString(texto));
+  }
+  logradouroPendente_ = true;
+  auto promessa = std::make_shared<QPromise<QString>>();
+  promessa->start();
+  QFuture<QString> futuro = promessa->future();
+  const auto pedido = std::chrono::steady_clock::now();
+  const TDateTime dataHora = m->DataHora;
+  auto* espera = new QTimer(this);
+  espera->setInterval(50);
+  connect(espera, &QTimer::timeout, this, [this, espera, promessa, texto, codigo, dataHora, pedido, brasil] {
+    std::string resultado = texto;
+    if (!mapLink_->AnswerReceived()) {
+      if (std::chrono::steady_clock::now() - pedido <= mapLink_->RequestTimeout()) return;
+      // Given up: the window goes without its street (one log line).
+      Log(QStringLiteral("TfrmRastreamentoSetores.GetEnderecoVeiculo: o servidor de mapas não respondeu a tempo"));
+    } else {
+      try {
+        std::unique_ptr<sdb::TEndereco> e =
+            brasil ? mapLink_->Retrieve_BuscarEnderecoObjeto() : mapLink_->Retrieve_BuscarEnderecoObjetoGoogle();
+        if (e) {
+          const std::string linha = "Logradouro: <b>" + web::EscaparHTML(e->Estado) + " -> " +
+                                    web::EscaparHTML(e->Cidade) + " -> " + web::EscaparHTML(e->Endereco) + "</b><br />";
+          auto& guardado = Logradouros[codigo];
+          if (guardado.DataHora == dataHora) guardado.Logradouro = linha;
+          resultado += linha;
+          if (PaginaAtiva() && !marcadoFechar_)
+            ExecJS("atualizarLogradouro", nlohmann::ordered_json::array({resultado}));
+        }
+      } catch (const std::exception& x) {
+        Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.GetEnderecoVeiculo -> ") + x.what()));
+      }
+    }
+    espera->stop();
+    espera->deleteLater();
+    logradouroPendente_ = false;
+    promessa->addResult(QString::fromStdString(resultado));
+    promessa->finish();
+  });
+  espera->start();
+  return futuro;
+}
+
 void TfrmRastreamentoSetores::MarcarVeiculosSetor(const setores::TSetorMapa& s) {
   for (int32_t v : s.Veiculos)
     if (web::TVeiculoGoogle* m = Veiculos.Buscar(v)) m->Marcar();
@@ -651,6 +741,97 @@ void TfrmRastreamentoSetores::AtualizarPosicaoVeiculo(const TipoGeoReferenciamen
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarPosicaoVeiculo -> ") + e.what()));
   }
   RestaurarFiltro(filtroDesligado);
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
+}
+
+void TfrmRastreamentoSetores::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& lista) {
+  if (marcadoFechar_ || !cdsSetores.Ativa()) return;
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  const TDateTime hoje = plataforma::Agora();
+  for (int32_t i = 0; i < lista.GetCount(); ++i) {
+    const sdb::TNovoAlarme* n = lista.GetItems(i);
+    if (!n) continue;
+    const bool filtrado = cdsSetores.Filtrado();
+    try {
+      // Every row of the vehicle's unit, hidden by the filter or not: the count is the vehicle's.
+      cdsSetores.DefinirFiltrado(false);
+      std::vector<tabelas::Marcador> linhas;
+      for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo())
+        if (cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro() == n->CodigoVeiculo &&
+            cdsSetores.ValorCampo("CodigoDispositivo").ComoInteiro() == n->CodigoAVL)
+          linhas.push_back(cdsSetores.MarcadorAtual());
+      if (linhas.empty()) {
+        cdsSetores.DefinirFiltrado(filtrado);
+        continue;
+      }
+      int64_t nrAlarmes = 0;
+      {
+        Tabela t("TotalAlarmes.Resumo", dm_.RemoteAdapterDB());
+        t.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+        t.DefinirParametro("CODIGOVEICULO", n->CodigoVeiculo);
+        t.DefinirParametro("CODIGOAVL", n->CodigoAVL);
+        t.DefinirParametro("CODIGOOPERACAO", n->CodigoOperacao);
+        t.Abrir();
+        for (t.Primeiro(); !t.Eof(); t.Proximo())
+          if (!t.ValorCampo("TOTAL_RAST_SETORES").Nulo()) nrAlarmes += t.ValorCampo("TOTAL_RAST_SETORES").ComoInteiro();
+      }
+      int32_t operacaoLinha = 0;
+      for (const tabelas::Marcador& m : linhas) {
+        cdsSetores.IrParaMarcador(m);
+        if (!operacaoLinha) operacaoLinha = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro());
+        const bool tratando = cdsSetores.ValorCampo("TratandoAlarme").ComoTexto() == "T";
+        cdsSetores.Editar();
+        cdsSetores.DefinirValor("NrAlarmes", nrAlarmes);
+        cdsSetores.DefinirValor("Alarmes", setores::TextoAlarmesLinha(nrAlarmes, tratando));
+        cdsSetores.Gravar();
+      }
+      cdsSetores.DefinirFiltrado(filtrado);
+      const sdb::ListaAlarmesPendentes& novos = n->GetListaDeAlarmesNovos();
+      for (int32_t k = 0; k < novos.GetCount(); ++k) {
+        const sdb::TAlarme* a = novos.GetItems(k);
+        if (!a || !a->Alerta || !a->NotificarRastSetores) continue;
+        dm_.Log().Adicionar(fmt::format("Recebendo novo alarme alarmeevento({}) datahora({})", a->CodigoAlarmeEvento,
+                                        plataforma::FormatarDataHora("dd/mm hh:nn:ss", a->DataHora)),
+                            false, {}, stDebug);
+        if (!alertas_.Alertar(a->Codigo, a->DataHora, hoje, dm_.EventosVeiculos())) continue;
+        auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
+        alerta->AdicionarAlarme(a->CodigoVeiculo, QString::fromStdString(a->Veiculo),
+                                QString::fromStdString(a->Motorista), QString::fromStdString(a->Descricao));
+        if (a->Ringar) Sons.Tocar(*Reprodutor, a->CodigoAlarmeEvento, operacaoLinha, a->Prioridade);
+      }
+    } catch (const std::exception& e) {
+      Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AdicionarAlarmesNovos -> ") + e.what()));
+    }
+    cdsSetores.DefinirFiltrado(filtrado);
+  }
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
+}
+
+void TfrmRastreamentoSetores::AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao,
+                                                      bool EmTratamento) {
+  if (!cdsSetores.Ativa()) return;
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  const bool filtrado = cdsSetores.Filtrado();
+  try {
+    cdsSetores.DefinirFiltrado(false);
+    for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo()) {
+      if (cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro() != CodigoVeiculo ||
+          cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro() != CodigoOperacao)
+        continue;
+      const int64_t n =
+          cdsSetores.ValorCampo("NrAlarmes").Nulo() ? 0 : cdsSetores.ValorCampo("NrAlarmes").ComoInteiro();
+      cdsSetores.Editar();
+      cdsSetores.DefinirValor("TratandoAlarme", EmTratamento ? "T" : "F");
+      cdsSetores.DefinirValor("Alarmes",
+                              EmTratamento ? fmt::format("{} Em Tratamento", n) : fmt::format("{} Pendentes", n));
+      cdsSetores.Gravar();
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarAlarmesVeiculo -> ") + e.what()));
+  }
+  cdsSetores.DefinirFiltrado(filtrado);
   cdsSetores.IrParaMarcador(atual);
   grdSetores->viewport()->update();
 }

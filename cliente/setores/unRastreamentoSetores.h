@@ -12,13 +12,17 @@
 // One instance (Instancia()), registered in the screen factory as "TfrmRastreamentoSetores".
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "cliente/nucleo/uTelasRastreamento.h"
+#include "contrato/ServidorDataBase_AsyncCliente.h"
+#include "cliente/rastreamento/uSomAlarmeEvento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/setores/uSetoresEventos.h"
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
@@ -34,6 +38,9 @@ class QTimer;
 namespace cliente {
 
 class ModeloTabela;
+namespace som {
+class TReprodutorSom;
+}
 class TListaSetorStatus;
 
 class TfrmRastreamentoSetores : public TfrmRastreamentoWeb, public IRecebedorSetores {
@@ -63,6 +70,10 @@ public:
   // The user's operations as the server gave them when the page loaded.
   std::unique_ptr<ServidorDataBase_Intf::ListaOperacoesCliente> Operacoes;
   std::unique_ptr<tabelas::Tabela> qryAreas, qryCoordenadas, qryIcones;
+
+  // The sounds of new alarms (a recording output in tests) and their sources.
+  std::unique_ptr<som::TReprodutorSom> Reprodutor;
+  TSonsAlarmes Sons{dm_};
 
   // ---- map objects
   setores::TMapaSetores Setores;       // one per sector code, in loading order
@@ -115,16 +126,33 @@ public:
   // A run ended: the marker goes; with no vehicle left the sector is "EXECUTADO" in the dark
   // colour, and hidden when the filter no longer shows it.
   void RemoverSetor(const sdb::TSetor& Setor) override;
-  // Not taken yet: new alarms and treated messages (the pump's buffers are emptied), and the
-  // alert window's request to open the vehicle's sector (it opens the single-sector screen,
-  // which comes with its own issue).
-  void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override {}
+  // New alarms: every row of the vehicle's unit takes its sum of the alarms to follow on this screen
+  // ("TotalAlarmes.Resumo") and its text; an alarm to alert opens its alert window once per alarm
+  // code and only when it is of today, and rings by the shared sound chain when it asks to.
+  void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override;
+  // Another screen took the vehicle's alarms into treatment (true) or gave them back: every row of
+  // the vehicle and operation, hidden by the filter or not, takes the mark and its count's text.
+  void AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao, bool EmTratamento) override;
+  // Not taken yet: treated messages (the pump's buffer is emptied), and the alert window's request
+  // to open the vehicle's sector (it opens the single-sector screen, which comes with its own
+  // issue).
   void RemoverMensagemSetor(const std::string& Chave) override {}
   void LocalizarVeiculo(int32_t CodigoVeiculo) override {}
 
   // The sector's info window: the lines its object holds (values escaped); "" for a sector the
   // screen does not hold.
   QFuture<QString> GetInfoSetor(int codigo) override;
+  // The vehicle's info window (values escaped; "" without its marker or row): its street is asked
+  // once per position time and kept; the answer waits for it at most the request time-out, and
+  // the street also goes to the page ("atualizarLogradouro"). One request at a time: while one is
+  // under way the window goes without its street.
+  QFuture<QString> GetInfoVeiculo(int codigo) override;
+  // The street line of each vehicle with the position time it was asked for.
+  struct TLogradouroDataHora {
+    std::string Logradouro;
+    TDateTime DataHora = 0;
+  };
+  std::map<int32_t, TLogradouroDataHora> Logradouros;
   // The page's visible area changed / the page gave the refresh up.
   void AtualizarTelaSetores() override;
   void CancelarAtualizarTelaSetores() override;
@@ -173,6 +201,7 @@ private:
   ModeloTabela* modelo_ = nullptr;
   std::set<int32_t> permitidos_;  // the user's permitted sectors
   std::unique_ptr<TListaSetorStatus> statusEmpresa_;
+  setores::TAlertasAlarmes alertas_;  // the alarm codes that raised their window
   bool marcadoFechar_ = false;
   bool mapaPronto_ = false;
   bool mostrado_ = false;
@@ -188,6 +217,8 @@ private:
   int indice_ = 0;            // the reload's and the first drawing's next object
   int indiceTela_ = 0;        // the refresh's next object
   web::GBounds limitesTela_;  // the visible area the refresh draws
+  std::shared_ptr<ServidorDataBase_Async::IServidorMapLink_Async> mapLink_;  // the streets
+  bool logradouroPendente_ = false;
 };
 
 // The screen in the factory (needs the logged session).

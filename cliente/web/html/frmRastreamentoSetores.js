@@ -76,6 +76,15 @@
 
   // The vehicles of the sectors: "gray", "green" and "red" are ignition colours, any other icon is
   // the vehicle's own image under imagens/. They come hidden; mostrarVeiculo shows them.
+  let veiculoInfo = null;  // the vehicle whose info window was asked last
+  // The street of the vehicle's window asked last: the whole window again, with its street.
+  M.registrar('atualizarLogradouro', (html) => {
+    if (veiculoInfo === null) return false;
+    const m = camadaVeiculos().marcadores.get(String(veiculoInfo));
+    if (!m || !m.getPopup()) return false;
+    m.setPopupContent(typeof html === 'string' ? html : '');
+    return true;
+  });
   function adicionarVeiculo(v, mostrar) {
     const c = camadaVeiculos();
     const chave = String(numero(v.id, 'id'));

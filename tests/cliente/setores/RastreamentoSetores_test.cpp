@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/unRastreamentoSetores.h"
 #include "plataforma/base/datahora.h"
@@ -28,6 +29,8 @@
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/rastreamento/suporte_som.h"
+#include "tests/cliente/rastreamento/suporte_telas.h"
 #include "tests/cliente/setores/suporte_setores_dia.h"
 
 namespace {
@@ -45,6 +48,10 @@ class TelaRastreamentoSetores : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_rastreamento_setores"; }
   bool PonteCompartilhada() const override { return true; }
+  // The suite's server asks its streets of the process's fake map gateway (127.0.0.1).
+  void PrepararBanco() override {
+    teste_rastreamento::Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat", "4000");
+  }
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
@@ -588,3 +595,159 @@ TEST_F(TelaRastreamentoSetores, InicioEmpurradoPreencheALinhaEOMarcador) {
   EXPECT_TRUE(VeiculoNaPagina(9).isEmpty());
   EXPECT_EQ(SetorNaPagina(71002)["cor"].toString(), "#696969");
 }
+
+namespace {
+
+// New alarms for vehicle 7 (S1): the row counts the vehicle's pending alarms this screen follows;
+// an alarm of today raises one alert window and rings (its event's path "../x.exe" is no ".wav"
+// file: the built-in sound); the same code again raises nothing, yesterday's only counts; a vehicle
+// without a row changes nothing.
+TEST_F(TelaRastreamentoSetores, AlarmesNovosContamEAlertamUmaVezSoHoje) {
+  SeguirVeiculosDemonstracao();
+  desfazer = {"DELETE FROM VEICULOS_ALARMES WHERE CODIGO IN (71921, 71922)",
+              "DELETE FROM ALARMES_EVENTOS WHERE CODIGO = 71911", "DELETE FROM ALARMES WHERE CODIGO = 71901",
+              "DELETE FROM SETORES_ATIVOS WHERE CODIGO = 71001"};
+  Executar(
+      "UPDATE OR INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, CONTROLE, CODIGOSTATUS, "
+      "DATA_EXECUCAO, CODIGOSETOR_REALIZADO) VALUES (71001, 1, 71001, 7, 7101, 20002, " +
+      teste_setores::Data(kHoje) + ", 71001) MATCHING (CODIGO)");
+  Executar(
+      "UPDATE OR INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, APAGADO) VALUES "
+      "(71901, 'S71 ALARMES', 1, 'F', 1, 'F') MATCHING (CODIGO)");
+  // Of ADMIN's own user type: the count is at the session's access level.
+  const std::string tipoAdmin =
+      Texto("SELECT CODIGOTIPOUSUARIO FROM USUARIOS WHERE UPPER(NOME) = 'ADMIN' AND CODIGOEMPRESA = 1");
+  Executar(
+      "UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, ALARME, CODIGOTIPOUSUARIO, DESCRICAO_USUARIO, "
+      "NOTIFICAR_RAST_SETORES, SOM_NO_BD, SOM_CAMINHO) VALUES (71911, 71901, 30, " +
+      tipoAdmin + ", 'S71 VELOCIDADE', 'T', 'F', '../x.exe') MATCHING (CODIGO)");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  std::vector<QByteArray> tocados, embutido;
+  tela->Reprodutor =
+      std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<teste_rastreamento::TSaidaGravada>(&tocados));
+  cliente::som::TReprodutorSom(std::make_unique<teste_rastreamento::TSaidaGravada>(&embutido)).TocarAlarme();
+  ASSERT_EQ(embutido.size(), 1u);
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 300ms;
+
+  auto& t = tela->cdsSetores;
+  t.DefinirFiltrado(false);
+  ASSERT_TRUE(t.Localizar("CodigoSetor;CodigoVeiculo", {Valor(71001), Valor(7)}));
+  const int unidade = static_cast<int>(t.ValorCampo("CodigoDispositivo").ComoInteiro());
+  const auto alarmes = [&] {
+    t.Localizar("CodigoSetor;CodigoVeiculo", {Valor(71001), Valor(7)});
+    return t.ValorCampo("Alarmes").ComoTexto();
+  };
+  const auto pendente = [&](int codigo) {
+    Executar(
+        "UPDATE OR INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+        "CODIGOALARMEEVENTO, DATAHORA_ALARME, STATUS) VALUES (" +
+        std::to_string(codigo) + ", 7, " + std::to_string(unidade) +
+        ", 1, 71911, CURRENT_TIMESTAMP, 'P') MATCHING (CODIGO)");
+  };
+  const auto janelas = [] {
+    int n = 0;
+    for (auto* w : QApplication::topLevelWidgets())
+      if (qobject_cast<cliente::alarmes::TfrmAlertaAlarme*>(w) && !w->property("s71Contada").toBool()) ++n;
+    return n;
+  };
+  // The windows counted are marked, so that each case sees only those it raised.
+  const auto marcar = [] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (qobject_cast<cliente::alarmes::TfrmAlertaAlarme*>(w)) w->setProperty("s71Contada", true);
+  };
+  const auto novo = [&](int veiculo, int64_t codigo, TDateTime quando) {
+    ServidorDataBase_Intf::ListaAlarmesNovos lista;
+    auto& n = lista.Add();
+    n.CodigoVeiculo = veiculo;
+    n.CodigoAVL = unidade;
+    auto& a = n.GetListaDeAlarmesNovos().Add();
+    a.Codigo = codigo;
+    a.CodigoVeiculo = veiculo;
+    a.CodigoAlarmeEvento = 71911;
+    a.Prioridade = 30;
+    a.DataHora = quando;
+    a.Descricao = "Velocidade";
+    a.Veiculo = "007";
+    a.Motorista = "Joao";
+    a.Alerta = a.NotificarRastSetores = a.Ringar = true;
+    tela->AdicionarAlarmesNovos(lista);
+  };
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), true, dm->EventosChat());
+  marcar();
+  const struct {
+    const char* nome;
+    int veiculo;
+    int64_t codigo;
+    TDateTime quando;
+    int pendenteNovo;  // a pending alarm stored before the push (0: none)
+    const char* texto;
+    int janelas;
+  } casos[] = {
+      {"today's", 7, 719301, plataforma::Agora(), 71921, "1 Pendentes", 1},
+      {"the same code again", 7, 719301, plataforma::Agora(), 0, "1 Pendentes", 0},
+      {"yesterday's", 7, 719302, plataforma::Agora() - 1, 71922, "2 Pendentes", 0},
+      {"a vehicle without a row", 99999, 719303, plataforma::Agora(), 0, "2 Pendentes", 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    if (c.pendenteNovo) pendente(c.pendenteNovo);
+    tocados.clear();
+    novo(c.veiculo, c.codigo, c.quando);
+    EXPECT_EQ(alarmes(), c.texto);
+    EXPECT_EQ(janelas(), c.janelas);
+    EXPECT_EQ(tocados, c.janelas ? embutido : std::vector<QByteArray>{});
+    marcar();
+  }
+  // Another screen takes vehicle 7's alarms into treatment, then gives them back; another
+  // operation's treatment leaves the row.
+  t.Localizar("CodigoSetor;CodigoVeiculo", {Valor(71001), Valor(7)});
+  const auto operacao = static_cast<int32_t>(t.ValorCampo("CodigoOperacao").ComoInteiro());
+  const struct {
+    int32_t operacao;
+    bool tratando;
+    const char* texto;
+  } tratamentos[] = {
+      {operacao, true, "2 Em Tratamento"}, {operacao + 1, false, "2 Em Tratamento"}, {operacao, false, "2 Pendentes"}};
+  for (const auto& c : tratamentos) {
+    SCOPED_TRACE(c.texto);
+    tela->AtualizarAlarmesVeiculo(7, c.operacao, c.tratando);
+    EXPECT_EQ(alarmes(), c.texto);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Vehicle 7's info window: its street asked once for its position time and shown as text (a
+// street with markup); asked again at the same time, the kept street without a request; the street
+// also reaches the page once; a vehicle without a marker has no window.
+TEST_F(TelaRastreamentoSetores, InfoDoVeiculoUmPedidoPorHoraComARuaEscapada) {
+  SeguirVeiculosDemonstracao();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  ASSERT_NE(tela->Veiculos.Buscar(7), nullptr);
+  auto& gateway = teste_rastreamento::Gateway();
+  gateway.Mudo = false;
+  gateway.Responder("e:</script><b>x,n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
+  const size_t pedidos = gateway.Payloads().size();
+  chamadas.clear();
+  const QString rua = "Logradouro: <b>PR -> Curitiba -> &lt;/script&gt;&lt;b&gt;x</b><br />";
+  for (const char* vez : {"first", "again at the same position time"}) {
+    SCOPED_TRACE(vez);
+    auto f = tela->GetInfoVeiculo(7);
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    const QString balao = f.result();
+    EXPECT_TRUE(balao.startsWith("Veículo: <b>")) << balao.toStdString();
+    EXPECT_TRUE(balao.endsWith(rua)) << balao.toStdString();
+    EXPECT_FALSE(balao.contains("</script>"));
+    EXPECT_EQ(gateway.Payloads().size(), pedidos + 1);
+  }
+  EXPECT_EQ(Quantas("atualizarLogradouro"), 1);
+  auto nenhum = tela->GetInfoVeiculo(99999);
+  ASSERT_TRUE(nenhum.isFinished());
+  EXPECT_EQ(nenhum.result(), QString());
+}
+
+}  // namespace
