@@ -118,5 +118,4 @@ bool TocarSomAlarmeEvento(som::TReprodutorSom& reprodutor, const TAlarmeEventoSo
   return s.Som.size() > 1 && reprodutor.TocarMemoria(s.Som);
 }
 
-
 }  // namespace cliente
