@@ -32,8 +32,7 @@ struct TPonto {
 // after the other, so it passes half of them.
 std::vector<TPonto> Pontos() {
   std::vector<TPonto> v;
-  for (int i = 0; i < kPontos; ++i)
-    v.push_back({i + 1, -23500000 + (i / 100) * 500, -46600000 + (i % 100) * 500, 20});
+  for (int i = 0; i < kPontos; ++i) v.push_back({i + 1, -23500000 + (i / 100) * 500, -46600000 + (i % 100) * 500, 20});
   return v;
 }
 

@@ -108,8 +108,8 @@ public:
 // The lock's password, read from standard input (one line), stored as the database's password
 // format; it never appears on the command line or in a log.
 int GravarSenhaSeguranca(const fs::path& dat, const std::string& chave) {
-  static const char* kChaves[] = {"SenhaEnvioComandos",        "SenhaTecnologias",       "SenhaCalibragem",
-                                  "SenhaConsultaSQL",          "SenhaInicialUsuario",    "SenhaCadastroEmpresas",
+  static const char* kChaves[] = {"SenhaEnvioComandos",        "SenhaTecnologias",        "SenhaCalibragem",
+                                  "SenhaConsultaSQL",          "SenhaInicialUsuario",     "SenhaCadastroEmpresas",
                                   "SenhaCadastroDispositivos", "SenhaGeoreferenciamento", "SenhaAtivarMacro"};
   bool conhecida = chave.rfind("SenhaPerfil", 0) == 0;
   for (const char* c : kChaves) conhecida = conhecida || chave == c;

@@ -366,8 +366,8 @@ public:
     int64_t Versao = 0, Crc = 0;
   };
   TResultadoClonagemMacro2 ClonarMacro2(const std::string& Descricao, tabelas::Tabela& Macro, tabelas::Tabela& Arvore,
-                    tabelas::Tabela& Visibilidade, tabelas::Tabela& RegrasConsulta, tabelas::Tabela& TabelaDinamica,
-                    int32_t CodigoOperacao);
+                                        tabelas::Tabela& Visibilidade, tabelas::Tabela& RegrasConsulta,
+                                        tabelas::Tabela& TabelaDinamica, int32_t CodigoOperacao);
 
   // ---- vector map (cliente/gis, built with GDAL): the map folder's layers into the view; a file
   // that cannot be opened raises gis::EGIS, the layers before it ordered and shown.

@@ -167,8 +167,7 @@ void TfrmRelatorioCumprimentoSetor::FiltrarSetores() {
 
 void TfrmRelatorioCumprimentoSetor::grdSetoresCellClick(int linha, int coluna) {
   auto& l = *qryListaSetores_;
-  if (!l.Ativa() || l.Vazia() || modelo_->Campo(coluna) != "SELECIONADO" || linha < 0 ||
-      linha >= modelo_->rowCount())
+  if (!l.Ativa() || l.Vazia() || modelo_->Campo(coluna) != "SELECIONADO" || linha < 0 || linha >= modelo_->rowCount())
     return;
   l.IrParaRegistro(linha + 1);
   const bool marcado = l.ValorCampo("SELECIONADO").ComoTexto() == "T";

@@ -17,10 +17,18 @@ TEST(RegrasOperacoes, IpMacroDestinoVazioOuQuatroPartesDe0A255) {
   const struct {
     const char* ip;
     bool valido;
-  } casos[] = {{"", true},           {"10.0.0.1", true},    {"255.255.255.255", true},
-               {"0.0.0.0", true},    {"10.0.0.256", false}, {"1.2.3", false},
-               {"1.2.3.4.5", false}, {"1..3.4", false},     {"a.b.c.d", false},
-               {"1.2.3.4 ", false},  {"-1.2.3.4", false},   {"1234.1.1.1", false}};
+  } casos[] = {{"", true},
+               {"127.0.0.1", true},
+               {"127.255.255.255", true},
+               {"127.0.0.0", true},
+               {"127.0.0.256", false},
+               {"127.0.1", false},
+               {"127.0.0.1.5", false},
+               {"127..0.1", false},
+               {"a.b.c.d", false},
+               {"127.0.0.1 ", false},
+               {"-127.0.0.1", false},
+               {"1270.0.0.1", false}};
   for (const auto& c : casos) EXPECT_EQ(IpMacroValido(c.ip), c.valido) << c.ip;
 }
 

@@ -1131,7 +1131,6 @@ TEST_F(Relatorio, AlarmesDasImagensEntreDoisCodigos) {
   EXPECT_TRUE(abrir(20).Linhas.empty());
 }
 
-
 #if NORVALE_RELATORIO_ALARMES_CLIENTE
 // The alarm report's request: seven entries asked three at a time (3, 3 and 1 in the service's
 // log), the answers in entry order, the entries first ordered by operation, highest first.
