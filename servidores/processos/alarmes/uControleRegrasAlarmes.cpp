@@ -155,6 +155,19 @@ void TControleRegrasAlarmes::Inicializar() {
   fInicializando = true;
   try {
     TTransacaoLocal tr(*fConexao);
+    // Fences first: loading an operation sets each vehicle's inside-or-outside state at its last
+    // stored position, which needs them (without them every vehicle would start outside every fence).
+    passo = "Carregando Cercas";
+    std::map<int32_t, std::unique_ptr<TAreasRegra>> cercas;
+    {
+      std::vector<int32_t> codigos;
+      auto& q = Comando("SELECT CODIGO, DESCRICAO FROM CERCASELETRONICAS WHERE APAGADO = 'F'");
+      q.Executar();
+      while (q.Proximo()) codigos.push_back(q.Campo("CODIGO").AsInteger());
+      fLog->AdicionarFmt("Carregando %d cercas", true, stDebug, static_cast<int>(codigos.size()));
+      for (int32_t c : codigos) cercas[c] = CarregarCerca(c);
+    }
+    fCercas = std::move(cercas);
     passo = "Carregando Operacoes";
     std::vector<std::shared_ptr<TOperacao>> operacoes;
     std::unordered_map<int32_t, int32_t> empresas;
@@ -172,16 +185,6 @@ void TControleRegrasAlarmes::Inicializar() {
         periodico = periodico || op->ExisteRegrasPeriodico;
         operacoes.push_back(std::move(op));
       }
-    }
-    passo = "Carregando Cercas";
-    std::map<int32_t, std::unique_ptr<TAreasRegra>> cercas;
-    {
-      std::vector<int32_t> codigos;
-      auto& q = Comando("SELECT CODIGO, DESCRICAO FROM CERCASELETRONICAS WHERE APAGADO = 'F'");
-      q.Executar();
-      while (q.Proximo()) codigos.push_back(q.Campo("CODIGO").AsInteger());
-      fLog->AdicionarFmt("Carregando %d cercas", true, stDebug, static_cast<int>(codigos.size()));
-      for (int32_t c : codigos) cercas[c] = CarregarCerca(c);
     }
     passo = "Carregando Comandos";
     {
@@ -219,7 +222,6 @@ void TControleRegrasAlarmes::Inicializar() {
     tr.Concluir();
     // Replaced as a whole: vehicles still held by a timer or a caller stay valid (shared).
     fOperacoes = std::move(operacoes);
-    fCercas = std::move(cercas);
     fEmpresaVeiculo = std::move(empresas);
     fExisteRegrasPeriodico = periodico;
     fInicializando = false;

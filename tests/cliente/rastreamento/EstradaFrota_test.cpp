@@ -3,9 +3,10 @@
 // (GravadorDispositivos) into the position buffer; the processing server (MotorProcessos) moves it
 // and announces it to PonteCliente (tests/cliente/web/estrada_suporte.h). OPERADOR, holding
 // vehicle 7 through a control group, opens "Rastreamento Geral" with the client's own event pump:
-// the vehicle's row and marker stand at the unit's position to six decimals, the alert of the
-// alarm the report raises shows and the row counts the alarm. The road is the
-// suite's one test: each test here would start its five programs again.
+// the vehicle's row and marker stand at the unit's position to six decimals, and the unit leaving
+// the collection area's fence raises the seed's alarm: its alert shows, its stored sound plays and
+// the row counts it. The road is the suite's one test: each test here would start its five
+// programs again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+#include "tests/cliente/rastreamento/suporte_som.h"
 #include "tests/cliente/rastreamento/suporte_telas.h"
 #include "tests/cliente/web/estrada_suporte.h"
 
@@ -30,15 +32,22 @@ using teste_estrada::kVeiculo;
 class EstradaFrota : public teste_estrada::Estrada {
 protected:
   const char* Nome() const override { return "cli_rast_estrada"; }
-  // Vehicle 7's last known position two days back: the unit reports the time of its own zone,
-  // which may be earlier than the seed's "now", and an older position moves nothing on the screen.
+  // Vehicle 7's last known position two days back (the unit reports the time of its own zone,
+  // which may be earlier than the seed's "now", and an older position moves nothing on the screen)
+  // and inside the collection area's fence, so the unit's report from outside it leaves the fence
+  // whatever the hour: the seed's alarm "SAIDA DA AREA DE COLETA" (event configuration 20001),
+  // which rings, with a sound of its own stored. The processing server starts afterwards and
+  // takes that position as the vehicle's state.
   void PrepararBanco() override {
-    Estrada::PrepararBanco();
     Executar(
-        "UPDATE RASTREAMENTO_PERIODICO SET DATAHORA = DATEADD(-2 DAY TO DATAHORA) WHERE CODIGO IN (SELECT "
-        "VDP.CODIGOULTIMOPERIODICO FROM VEICULOSDISPOSITIVOS_PERIODICO VDP JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGO "
-        "= VDP.CODIGO WHERE VD.CODIGOVEICULO = 7)");
+        "UPDATE RASTREAMENTO_PERIODICO SET DATAHORA = DATEADD(-2 DAY TO DATAHORA), LATITUDE = -23570000, LONGITUDE = "
+        "-46660000 WHERE CODIGO IN (SELECT VDP.CODIGOULTIMOPERIODICO FROM VEICULOSDISPOSITIVOS_PERIODICO VDP JOIN "
+        "VEICULOS_DISPOSITIVOS VD ON VD.CODIGO = VDP.CODIGO WHERE VD.CODIGOVEICULO = 7)");
+    Executar("UPDATE ALARMES_EVENTOS SET SOM_NO_BD = 'T', SOM = x'" +
+             teste_rastreamento::WavMono8(kSom).toHex().toStdString() + "' WHERE CODIGO = 20001");
+    Estrada::PrepararBanco();
   }
+  inline static const QByteArray kSom{"\x11\x22\x33\x44\x55", 5};
   void SetUp() override {
     Estrada::SetUp();
     if (HasFatalFailure()) return;
@@ -63,7 +72,11 @@ TEST_F(EstradaFrota, PosicaoDaUnidadeNaLinhaENoMarcadorDaFrota) {
   ASSERT_TRUE(EntrarComo("OPERADOR"));
   // The program's pump: every 5 s it hands what the session pushed to the open screens.
   dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), true, dm->EventosChat());
   geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+  std::vector<QByteArray> tocados;
+  geral->Reprodutor =
+      std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<teste_rastreamento::TSaidaGravada>(&tocados));
   geral->resize(1000, 700);
   geral->show();
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva() && geral->Marcadores() > 0; }, 60s));
@@ -73,8 +86,8 @@ TEST_F(EstradaFrota, PosicaoDaUnidadeNaLinhaENoMarcadorDaFrota) {
   ASSERT_NE(dados()["lat"].toDouble(), kLatitude);
 
   ASSERT_NO_FATAL_FAILURE(IniciarUnidade());
-  // The unit's report also raises the seed's alarm of vehicle 7: its alert comes in front of the
-  // screen, which still draws the positions meanwhile.
+  // The unit's report also raises the alarm of vehicle 7 leaving the fence: its alert comes in
+  // front of the screen, which still draws the positions meanwhile.
   QString alerta;
   const auto chegou = [&] {
     for (auto* w : QApplication::topLevelWidgets())
@@ -99,22 +112,21 @@ TEST_F(EstradaFrota, PosicaoDaUnidadeNaLinhaENoMarcadorDaFrota) {
     FAIL() << "the row never moved";
   }
   EXPECT_EQ(celula("Longitude"), "-46.633305");
-  // The alarm's alert showed with the vehicle as its caption, and the vehicle's row counts it.
-  // Whether the seed's rules raise an alarm for this report depends on the hour the suite runs
-  // (the seed's day of positions and shifts follow the clock): the screen's part is checked
-  // whenever the processing server stored one.
+  // The alarm's alert showed with the vehicle as its caption, its stored sound played, and the
+  // vehicle's row counts it.
   const auto alarmes = [&] {
-    return Texto(fmt::format("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = {}", kVeiculo));
+    return Texto(fmt::format(
+        "SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = {} AND CODIGOALARMEEVENTO = 20001", kVeiculo));
   };
-  if (teste_cliente::Aguardar([&] { return alarmes() != "0\n" && alarmes() != "0"; }, 60s)) {
-    const QString identificador = QString::fromStdString(geral->Linha(kVeiculo)->Identificador);
-    EXPECT_TRUE(teste_cliente::Aguardar([&] { return chegou() && alerta == identificador; }, 60s))
-        << alerta.toStdString();
-    EXPECT_TRUE(teste_cliente::Aguardar([&] { return celula("Alarmes") == "1 Pendente"; }, 60s))
-        << celula("Alarmes").toStdString();
-  } else {
-    std::fprintf(stderr, "no alarm raised for vehicle %d at this hour: the alert is not checked\n", kVeiculo);
-  }
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return alarmes() != "0\n" && alarmes() != "0"; }, 60s))
+      << "the processing server raised no alarm for the unit leaving the fence";
+  const QString identificador = QString::fromStdString(geral->Linha(kVeiculo)->Identificador);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return chegou() && alerta == identificador; }, 60s))
+      << alerta.toStdString();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return celula("Alarmes") == "1 Pendente"; }, 60s))
+      << celula("Alarmes").toStdString();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tocados.empty(); }, 60s)) << "no sound played";
+  if (!tocados.empty()) EXPECT_EQ(tocados.front(), kSom);
   const QJsonObject m = dados();
   EXPECT_EQ(QString::number(m["lat"].toDouble(), 'f', 6), "-23.550525");
   EXPECT_EQ(QString::number(m["lng"].toDouble(), 'f', 6), "-46.633305");

@@ -600,4 +600,60 @@ TEST_F(ProcessadorAlarmes, PosicoesPeriodicasAlarmamAoEntrarNaCerca) {
   EXPECT_NE(enviados[0], enviados[1]);
 }
 
+// The engine starts each vehicle's fence state from its last stored position: vehicles 1 and 2
+// were last seen inside fence 7 when the server started. Vehicle 1 reporting from outside leaves
+// the fence; vehicle 2 reporting from inside has not entered it.
+TEST_F(ProcessadorAlarmes, EstadoNaCercaAoIniciarVemDaUltimaPosicao) {
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+           "INSTANCIAEXECUCAO, APAGADO) VALUES (508, 1, 'PER', 'Periodico', 'S', 'F')");
+  for (const auto& [codigo, coluna] : {std::pair{109, "ENTIDADE_SAINDO"}, std::pair{110, "ENTIDADE_ENTRANDO"}}) {
+    Executar(*banco, fmt::format("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, "
+                                 "CODIGOTIPOUSUARIO, PERSISTENTE, ORIGEM_EVENTO, {}) VALUES ({}, 10, 508, 1, 2, 'F', "
+                                 "'PER', 'T')",
+                                 coluna, codigo));
+    Executar(*banco, fmt::format("INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, "
+                                 "CODIGOCATEGORIA, CODIGOSUBCATEGORIA, CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, "
+                                 "APAGADO) VALUES ({}, {}, 1, 1, 0, 0, 7, 'F')",
+                                 codigo, codigo));
+  }
+  Executar(*banco,
+           "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+           "VALUES (1008, 508, 1, 1)");
+  for (int veiculo : {1, 2}) {
+    const int64_t rp = 900000 + veiculo;
+    Executar(*banco, fmt::format("INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                                 "DATAHORA, LATITUDE, LONGITUDE) SELECT {}, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                                 "TIMESTAMP '2026-12-14 09:00:00', {}, {} FROM VEICULOS_DISPOSITIVOS WHERE "
+                                 "CODIGOVEICULO = {} ROWS 1",
+                                 rp, kDentroLat, kDentroLng, veiculo));
+    Executar(*banco, fmt::format("MERGE INTO VEICULOSDISPOSITIVOS_PERIODICO P USING (SELECT CODIGO FROM "
+                                 "VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = {}) D ON P.CODIGO = D.CODIGO WHEN "
+                                 "MATCHED THEN UPDATE SET P.CODIGOULTIMOPERIODICO = {} WHEN NOT MATCHED THEN INSERT "
+                                 "(CODIGO, CODIGOULTIMOPERIODICO) VALUES (D.CODIGO, {})",
+                                 veiculo, rp, rp));
+  }
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  auto posicao = [&](int32_t veiculo, int32_t lat) {
+    TipoGeoReferenciamento_Intf::ListaPontoPeriodico l;
+    auto& p = l.Add();
+    p.CodigoVeiculo = veiculo;
+    p.CodigoAVL = veiculo;
+    p.DataHora = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, 1);
+    p.Latitude = lat;
+    p.Longitude = kDentroLng;
+    p.Tipo = "P";
+    alarme->GerarAlarmesPeriodico(l);
+  };
+  posicao(1, kForaLat);
+  posicao(2, kDentroLat);
+  ASSERT_TRUE(Aguardar([&] { return Linhas("CODIGOALARMEEVENTO = 109 AND CODIGOVEICULO = 1") == 1; }))
+      << "leaving the fence raised nothing";
+  const uint64_t r = alarme->Rodadas();
+  ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 3; }));
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 110"), 0) << "staying inside was taken as entering";
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 109"), 1);
+}
+
 }  // namespace
