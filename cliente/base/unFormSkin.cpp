@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cmath>
 #include <system_error>
 
@@ -289,6 +290,16 @@ void TfrmAguarde::SetMensagem(const QString& texto) {
     lblMensagem->setFixedWidth(limite);
   }
   Incrementar();
+  // Loops set a text per item (a history of 200,000 points): painting and running the events at
+  // every one cost more than the work itself, so the dialog is drawn at most every 50 ms and
+  // otherwise only marked for the next paint.
+  static std::chrono::steady_clock::time_point pintado;  // the GUI thread's last paint of a wait dialog
+  const auto agora = std::chrono::steady_clock::now();
+  if (agora - pintado < std::chrono::milliseconds(50)) {
+    update();
+    return;
+  }
+  pintado = agora;
   repaint();
   QCoreApplication::processEvents();
 }
