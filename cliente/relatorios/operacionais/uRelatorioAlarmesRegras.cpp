@@ -408,6 +408,66 @@ std::string CorTrajeto(size_t indice) {
   return indice < std::size(kCores) ? kCores[indice] : "#666666";
 }
 
+std::unique_ptr<web::GListaPontosParada> ParadasPreview(const web::GArrayLatLng& pontos, std::optional<TDateTime> tempo,
+                                                        bool noMaximo) {
+  const double inicio = pontos.Items.empty() ? 0 : pontos.Items.front().DataHora;
+  const double fim = pontos.Items.empty() ? 0 : pontos.Items.back().DataHora;
+  auto lista = std::make_unique<web::GListaPontosParada>(inicio, fim + 1);
+  if (!tempo) return lista;
+  // Whole seconds: a stop stored as 00:05:00 is one of at least (and at most) 00:05:00.
+  const long long limite = std::llround(*tempo * 86400);
+  for (const auto& p : pontos.Items) {
+    const long long parado = std::llround(p.TempoParado * 86400);
+    if (parado <= 0 || (noMaximo ? parado > limite : parado < limite)) continue;
+    auto parada = std::make_unique<web::GPontoParada>();
+    parada->Latitude = p.Latitude;
+    parada->Longitude = p.Longitude;
+    parada->Inicio = p.DataHora;
+    parada->Tempo = p.TempoParado;
+    parada->Fim = p.DataHora + p.TempoParado;
+    parada->Codigo = p.Codigo;
+    lista->Adicionar(parada);
+  }
+  return lista;
+}
+
+bool PercorrerAreaVisivel(const std::vector<TItemMapa>& itens, const TAreaVisivel& area,
+                          std::vector<int32_t>& desenhados, const std::string& funcaoGet,
+                          const std::function<web::Json(size_t)>& adicionar, web::Json& lote,
+                          const std::function<bool()>& continuar, size_t passo) {
+  // The drawn codes sorted: one search per object, whatever the count.
+  std::sort(desenhados.begin(), desenhados.end());
+  std::vector<int32_t> novos;
+  const auto fundir = [&] {
+    if (novos.empty()) return;
+    const size_t meio = desenhados.size();
+    desenhados.insert(desenhados.end(), novos.begin(), novos.end());
+    std::sort(desenhados.begin() + static_cast<std::ptrdiff_t>(meio), desenhados.end());
+    std::inplace_merge(desenhados.begin(), desenhados.begin() + static_cast<std::ptrdiff_t>(meio), desenhados.end());
+    novos.clear();
+  };
+  for (size_t i = 0; i < itens.size(); ++i) {
+    const TItemMapa& o = itens[i];
+    const bool dentro = area.Contem(o.Latitude, o.Longitude);
+    const bool desenhado = std::binary_search(desenhados.begin(), desenhados.end(), o.Codigo) ||
+                           std::find(novos.begin(), novos.end(), o.Codigo) != novos.end();
+    if (desenhado)
+      lote.push_back(web::Json::array({funcaoGet, web::Json::array({o.Codigo, dentro && o.Mostrar})}));
+    else if (dentro) {
+      novos.push_back(o.Codigo);
+      lote.push_back(adicionar(i));
+      // Another vehicle's event is known to the page but stays out of sight.
+      if (!o.Mostrar) lote.push_back(web::Json::array({funcaoGet, web::Json::array({o.Codigo, false})}));
+    }
+    if ((i + 1) % passo == 0) {
+      fundir();
+      if (!continuar()) return false;
+    }
+  }
+  fundir();
+  return true;
+}
+
 std::string InfoAlarme(const TEventoPreview& e) {
   const auto esc = [](const std::string& s) { return web::EscaparHTML(s); };
   std::string r = e.Tipo == "A" ? "<b>Alarme</b><br />Ocorrência: <b>" + esc(e.Referencia) + "</b><br />"
