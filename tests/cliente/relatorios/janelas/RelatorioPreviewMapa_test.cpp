@@ -282,6 +282,9 @@ TEST_F(RelatorioPreviewMapa, EventosClientesTrajetosETrocaDeMapa) {
              std::none_of(l.begin(), l.end(), [](const auto& t) { return t.toObject()["visivel"].toBool(); });
     }));
     EXPECT_EQ(j.Eventos().size(), 3u);
+    // Its first locate: the operation's customers and references are loaded already.
+    j.grdReferenciasCellClick(Linha(linhas, 9103), localizar);
+    EXPECT_EQ(mapa->PedidosCliRef(), 1);
     j.btnCancelar->click();
     return j.result();
   };
