@@ -216,10 +216,7 @@ void TMapaRelatorioPreview::VeiculoSelecionado(const TInfoVeiculo& v) {
     FClientes.reset();
     FReferencias.reset();
     FOperacoesCarregadas.clear();
-    ExecJS("limparClientes", Json::array());
-    ExecJS("limparReferencias", Json::array());
-    FClientesDesenhados.clear();
-    FReferenciasDesenhadas.clear();
+    EsquecerDesenhados(false);
   }
   FOperacaoAtual = v.CodigoOperacao;
   FVeiculoAtual = v.CodigoVeiculo;
@@ -437,10 +434,7 @@ void TMapaRelatorioPreview::CarregarCliRef(const TInfoVeiculo& v) {
     if (AguardarResposta(*servidorCliRef_, std::chrono::milliseconds(10), EsperaMensagens::Com)) {
       auto r = preview_.ModoItinerario() ? servidorCliRef_->Retrieve_GetCliRefPorItinerarios()
                                          : servidorCliRef_->Retrieve_GetCliRefPorOperacao();
-      if (r) {
-        FClientes = std::move(r->Clientes);
-        FReferencias = std::move(r->Referencias);
-      }
+      if (r) ReceberCliRef(*r);
       FOperacoesCarregadas.push_back(v.CodigoOperacao);
     } else {
       dm_.Log().Adicionar(
@@ -453,6 +447,21 @@ void TMapaRelatorioPreview::CarregarCliRef(const TInfoVeiculo& v) {
     dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioPreview.CarregarCliRef", false);
   }
   ExecJS("mostrarEsconderCliRef", Json::array({true}));
+}
+
+void TMapaRelatorioPreview::ReceberCliRef(sdb::TCliRefLista& r) {
+  FClientes = std::move(r.Clientes);
+  FReferencias = std::move(r.Referencias);
+}
+
+void TMapaRelatorioPreview::EsquecerDesenhados(bool eventos) {
+  ExecJS("limparClientes", Json::array());
+  ExecJS("limparReferencias", Json::array());
+  FClientesDesenhados.clear();
+  FReferenciasDesenhadas.clear();
+  if (!eventos) return;
+  ExecJS("eliminarAlarmes", Json::array());
+  FAlarmesDesenhados.clear();
 }
 
 std::pair<int, int> TMapaRelatorioPreview::TamanhoIcone(const std::string& nome) {
@@ -471,6 +480,11 @@ Json TMapaRelatorioPreview::AreaCliRef(bool cliente, int32_t codigo) {
       it != FAreas.end())
     return Json::parse(it->second);
   Json area = nullptr;
+  if (LerArea) {
+    area = LerArea(cliente, codigo);
+    FAreas.emplace_back(chave, area.dump());
+    return area;
+  }
   tabelas::Tabela busca(cliente ? "Clientes.BuscarArea" : "Referencias.BuscarArea", dm_.RemoteAdapterDB());
   busca.DefinirParametro(cliente ? "CODIGOCLIENTE" : "CODIGOREFERENCIA", codigo);
   busca.Abrir();
@@ -560,7 +574,10 @@ void TMapaRelatorioPreview::AtualizarCliRef(double latNE, double lngNE, double l
             "Alarmes"))
       return;
   }
-  if (!FMostrarCliRef) return;
+  if (!FMostrarCliRef) {
+    ++FAtualizacoesFeitas;
+    return;
+  }
   for (const bool cliente : {true, false}) {
     const sdb::ListaCliRef* lista = (cliente ? FClientes : FReferencias).get();
     if (!lista || lista->GetCount() == 0) {
@@ -578,6 +595,7 @@ void TMapaRelatorioPreview::AtualizarCliRef(double latNE, double lngNE, double l
             [&](size_t i) { return ChamadaCliRef(cliente, i); }, true, cliente ? "Clientes" : "Referencias"))
       return;
   }
+  ++FAtualizacoesFeitas;
 }
 
 void TMapaRelatorioPreview::miMostrarEsconderClientesReferenciasClick() {

@@ -35,7 +35,8 @@ class IServidorDB_Async;
 }
 namespace ServidorDataBase_Intf {
 class ListaCliRef;
-}
+class TCliRefLista;
+}  // namespace ServidorDataBase_Intf
 
 namespace cliente {
 
@@ -69,6 +70,13 @@ public:
   // The vehicle's track of the period (shown again when already drawn); false without points.
   bool MostrarHistorico(int32_t veiculo, int32_t operacao, TDateTime inicio, TDateTime fim);
   void CarregarCliRef(const TInfoVeiculo& v);
+  // The server's answer: the customers and references of the operation (or itineraries).
+  void ReceberCliRef(ServidorDataBase_Intf::TCliRefLista& r);
+  // Everything the visible-area updates drew forgotten and taken off the page (another
+  // operation's vehicle does it for the customers and references).
+  void EsquecerDesenhados(bool eventos);
+  // Visible-area updates that ran to their end.
+  int AtualizacoesFeitas() const { return FAtualizacoesFeitas; }
   void miMostrarSetoresClick();
   void miPermanenciaClick();
   void miMostrarEsconderClientesReferenciasClick();
@@ -104,6 +112,9 @@ public:
     bool Limpar = false;
   };
   std::function<std::optional<TPeriodoHistorico>()> PedirPeriodo;
+  // Reads a customer's (or reference's) area once per code: the server's look-ups unless replaced
+  // (the benchmark draws without a server).
+  std::function<web::Json(bool cliente, int32_t codigo)> LerArea;
   // The page call of that function, batched while a visible-area update runs.
   void ExecJS(const QString& funcao, web::Json argumentos);
 
@@ -133,6 +144,7 @@ private:
   int FAtualizacoes = 0;  // visible-area updates running (a nested one may run while the loop breathes)
   int FGeracao = 0;       // the newest update; an older one still running ends at its next batch
   int FPedidosCliRef = 0;
+  int FAtualizacoesFeitas = 0;
   int32_t FOperacaoAtual = 0, FVeiculoAtual = 0;
   char FTipo = 'V';
   bool FMapaPronto = false;
