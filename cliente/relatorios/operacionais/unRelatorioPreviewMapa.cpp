@@ -431,7 +431,14 @@ void TMapaRelatorioPreview::CarregarCliRef(const TInfoVeiculo& v) {
       servidorCliRef_->Invoke_GetCliRefPorOperacao(v.CodigoOperacao);
     }
     // Up to the request time-out, the window painting; past it the layers stay empty.
-    if (AguardarResposta(*servidorCliRef_, std::chrono::milliseconds(10), EsperaMensagens::Com)) {
+    // A limit of the caller's instead of the request time-out, when one is set.
+    struct TEspera {
+      const ServidorDataBase_Async::IServidorDB_Async& proxy;
+      std::chrono::milliseconds limite;
+      bool AnswerReceived() const { return proxy.AnswerReceived(); }
+      std::chrono::milliseconds RequestTimeout() const { return limite; }
+    } espera{*servidorCliRef_, TempoLimiteCliRef.value_or(servidorCliRef_->RequestTimeout())};
+    if (AguardarResposta(espera, std::chrono::milliseconds(10), EsperaMensagens::Com)) {
       auto r = preview_.ModoItinerario() ? servidorCliRef_->Retrieve_GetCliRefPorItinerarios()
                                          : servidorCliRef_->Retrieve_GetCliRefPorOperacao();
       if (r) ReceberCliRef(*r);

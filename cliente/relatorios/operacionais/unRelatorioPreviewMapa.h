@@ -14,6 +14,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -112,6 +113,8 @@ public:
     bool Limpar = false;
   };
   std::function<std::optional<TPeriodoHistorico>()> PedirPeriodo;
+  // How long the customers and references are waited for; unset: the proxy's request time-out.
+  std::optional<std::chrono::milliseconds> TempoLimiteCliRef;
   // Reads a customer's (or reference's) area once per code: the server's look-ups unless replaced
   // (the benchmark draws without a server).
   std::function<web::Json(bool cliente, int32_t codigo)> LerArea;

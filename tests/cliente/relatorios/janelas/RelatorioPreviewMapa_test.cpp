@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -290,6 +292,40 @@ TEST_F(RelatorioPreviewMapa, EventosClientesTrajetosETrocaDeMapa) {
   };
   p->Exibir();
   EXPECT_TRUE(executou);
+}
+
+TEST_F(RelatorioPreviewMapa, ClientesEReferenciasSemRespostaNoTempoLimite) {
+  tabelas::Tabela linhas("cdsReferencia");
+  Linhas(linhas);
+  TRelatorioAlarmes relatorio(linhas);
+  auto p = Preview("frmRelatorioAlarmes", linhas, &relatorio);
+  auto* mapa = dynamic_cast<TMapaRelatorioPreview*>(p->Mapa());
+  ASSERT_NE(mapa, nullptr);
+  TfrmRelatorioPreview::Modal() = [&](TfrmRelatorioPreview& j) {
+    j.show();
+    EXPECT_TRUE(Aguardar([&] { return mapa->PaginaPronta(); }, 60s));
+    // No answer within the limit: the layers stay empty, the wait is logged, the event is shown.
+    mapa->TempoLimiteCliRef = 0ms;
+    const int localizar = Coluna(j, "SELECIONADO");
+    j.grdReferenciasCellClick(Linha(linhas, 9101), localizar);
+    EXPECT_EQ(mapa->PedidosCliRef(), 1);
+    EXPECT_EQ(mapa->Clientes() + mapa->Referencias(), 0);
+    EXPECT_TRUE(Aguardar([&] { return Item(Pagina(*mapa, "dadosRelatorio"), "alarmes", 9101)["visivel"].toBool(); }));
+    EXPECT_TRUE(Aguardar([&] {
+      std::stringstream log;
+      log << std::ifstream(programa.DM->Log().CalcularNomeArquivo()).rdbuf();
+      return log.str().find("CarregarCliRef: sem resposta do servidor para os clientes e refer") != std::string::npos;
+    }));
+    // The next vehicle's first locate asks again and gets them.
+    mapa->TempoLimiteCliRef.reset();
+    j.cbxVeiculo->setCurrentIndex(1);
+    j.grdReferenciasCellClick(Linha(linhas, 9103), localizar);
+    EXPECT_EQ(mapa->PedidosCliRef(), 2);
+    EXPECT_GT(mapa->Clientes() + mapa->Referencias(), 0);
+    j.btnCancelar->click();
+    return j.result();
+  };
+  p->Exibir();
 }
 
 TEST_F(RelatorioPreviewMapa, SetoresRealizadosDasParadas) {
