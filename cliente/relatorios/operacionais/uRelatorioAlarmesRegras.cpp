@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "cliente/alarmes/unHistoricosMapa.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "componentes/Geo/DistanciaGPS.h"
 
@@ -410,25 +411,10 @@ std::string CorTrajeto(size_t indice) {
 
 std::unique_ptr<web::GListaPontosParada> ParadasPreview(const web::GArrayLatLng& pontos, std::optional<TDateTime> tempo,
                                                         bool noMaximo) {
-  const double inicio = pontos.Items.empty() ? 0 : pontos.Items.front().DataHora;
-  const double fim = pontos.Items.empty() ? 0 : pontos.Items.back().DataHora;
-  auto lista = std::make_unique<web::GListaPontosParada>(inicio, fim + 1);
-  if (!tempo) return lista;
   // Whole seconds: a stop stored as 00:05:00 is one of at least (and at most) 00:05:00.
-  const long long limite = std::llround(*tempo * 86400);
-  for (const auto& p : pontos.Items) {
-    const long long parado = std::llround(p.TempoParado * 86400);
-    if (parado <= 0 || (noMaximo ? parado > limite : parado < limite)) continue;
-    auto parada = std::make_unique<web::GPontoParada>();
-    parada->Latitude = p.Latitude;
-    parada->Longitude = p.Longitude;
-    parada->Inicio = p.DataHora;
-    parada->Tempo = p.TempoParado;
-    parada->Fim = p.DataHora + p.TempoParado;
-    parada->Codigo = p.Codigo;
-    lista->Adicionar(parada);
-  }
-  return lista;
+  const long long limite = tempo ? std::llround(*tempo * 86400) : 0;
+  return CriarPontosParada(
+      pontos, [&](long long parado) { return tempo.has_value() && (noMaximo ? parado <= limite : parado >= limite); });
 }
 
 bool PercorrerAreaVisivel(const std::vector<TItemMapa>& itens, const TAreaVisivel& area,
