@@ -328,6 +328,28 @@ TEST_F(RelatorioPreviewMapa, ClientesEReferenciasSemRespostaNoTempoLimite) {
   p->Exibir();
 }
 
+TEST_F(RelatorioPreviewMapa, ClientesDosItinerariosNoModoItinerario) {
+  tabelas::Tabela linhas("cdsVisitas");
+  Linhas(linhas);
+  auto p = Preview("frmRelatorioVisitasVeiculos", linhas, nullptr);
+  p->SetParametros(0, 0, ontem, true, {20001});
+  auto* mapa = dynamic_cast<TMapaRelatorioPreview*>(p->Mapa());
+  ASSERT_NE(mapa, nullptr);
+  const int doItinerario =
+      std::stoi(Texto("SELECT COUNT(*) FROM ITINERARIOS_CLIENTES WHERE CODIGOITINERARIO = 20001 AND APAGADO = 'F'"));
+  ASSERT_GT(doItinerario, 0);
+  TfrmRelatorioPreview::Modal() = [&](TfrmRelatorioPreview& j) {
+    j.show();
+    EXPECT_TRUE(Aguardar([&] { return mapa->PaginaPronta(); }, 60s));
+    j.grdReferenciasCellClick(Linha(linhas, 9101), Coluna(j, "SELECIONADO"));
+    // The itinerary's customers, not the operation's.
+    EXPECT_EQ(mapa->Clientes(), doItinerario);
+    j.btnCancelar->click();
+    return j.result();
+  };
+  p->Exibir();
+}
+
 TEST_F(RelatorioPreviewMapa, SetoresRealizadosDasParadas) {
   tabelas::Tabela linhas("cdsParadas");
   Linhas(linhas);
