@@ -230,7 +230,8 @@ void TMapaRelatorioPreview::VeiculoSelecionado(const TInfoVeiculo& v) {
   miPermanencia->setChecked(false);
   ExecJS("removerSetores", Json::array());
   ExecJS("removerTempoPontosParadasLabel", Json::array());
-  ExecJS("mostrarEsconderCliRef", Json::array({true}));
+  // The layers follow the dispatcher's mark: a vehicle chosen never brings back what was hidden.
+  ExecJS("mostrarEsconderCliRef", Json::array({FMostrarCliRef}));
 }
 
 void TMapaRelatorioPreview::AplicarNivelZoom(int32_t operacao) {
@@ -453,7 +454,8 @@ void TMapaRelatorioPreview::CarregarCliRef(const TInfoVeiculo& v) {
     servidorCliRef_.reset();
     dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioPreview.CarregarCliRef", false);
   }
-  ExecJS("mostrarEsconderCliRef", Json::array({true}));
+  // The layers follow the dispatcher's mark: a vehicle chosen never brings back what was hidden.
+  ExecJS("mostrarEsconderCliRef", Json::array({FMostrarCliRef}));
 }
 
 void TMapaRelatorioPreview::ReceberCliRef(sdb::TCliRefLista& r) {
