@@ -137,6 +137,20 @@ protected:
       p->AdicionarVeiculo(fmt::format("VEICULO {}", v), v, 1, false, "01:00", "00:05:00", false, "", "", "", "");
     return p;
   }
+  // The alarm report's preview over the rows, with its map.
+  struct TPreviewAlarmes {
+    tabelas::Tabela linhas{"cdsReferencia"};
+    TRelatorioAlarmes relatorio{linhas};
+    std::unique_ptr<TfrmRelatorioPreview> p;
+    TMapaRelatorioPreview* mapa = nullptr;
+  };
+  std::unique_ptr<TPreviewAlarmes> PreviewAlarmes() {
+    auto a = std::make_unique<TPreviewAlarmes>();
+    Linhas(a->linhas);
+    a->p = Preview("frmRelatorioAlarmes", a->linhas, &a->relatorio);
+    a->mapa = dynamic_cast<TMapaRelatorioPreview*>(a->p->Mapa());
+    return a;
+  }
   static QJsonObject Pagina(TMapaRelatorioPreview& m, const char* funcao) {
     const QString r = web::AguardarChamada(m.wbGoogle->Chamar(funcao, "[]"), 10s);
     const auto doc = QJsonDocument::fromJson(r.toUtf8());
@@ -171,11 +185,10 @@ protected:
 TESTE_CLI_COMPARTILHADA(RelatorioPreviewMapa);
 
 TEST_F(RelatorioPreviewMapa, EventosClientesTrajetosETrocaDeMapa) {
-  tabelas::Tabela linhas("cdsReferencia");
-  Linhas(linhas);
-  TRelatorioAlarmes relatorio(linhas);
-  auto p = Preview("frmRelatorioAlarmes", linhas, &relatorio);
-  auto* mapa = dynamic_cast<TMapaRelatorioPreview*>(p->Mapa());
+  auto a = PreviewAlarmes();
+  auto& linhas = a->linhas;
+  auto& p = a->p;
+  auto* mapa = a->mapa;
   ASSERT_NE(mapa, nullptr);
   std::vector<std::pair<std::string, std::string>> chamadas;
   mapa->AoChamarPagina = [&](const QString& f, const web::Json& a) {
@@ -295,11 +308,10 @@ TEST_F(RelatorioPreviewMapa, EventosClientesTrajetosETrocaDeMapa) {
 }
 
 TEST_F(RelatorioPreviewMapa, ClientesEReferenciasSemRespostaNoTempoLimite) {
-  tabelas::Tabela linhas("cdsReferencia");
-  Linhas(linhas);
-  TRelatorioAlarmes relatorio(linhas);
-  auto p = Preview("frmRelatorioAlarmes", linhas, &relatorio);
-  auto* mapa = dynamic_cast<TMapaRelatorioPreview*>(p->Mapa());
+  auto a = PreviewAlarmes();
+  auto& linhas = a->linhas;
+  auto& p = a->p;
+  auto* mapa = a->mapa;
   ASSERT_NE(mapa, nullptr);
   TfrmRelatorioPreview::Modal() = [&](TfrmRelatorioPreview& j) {
     j.show();
