@@ -41,13 +41,18 @@ std::string TextoTempo(double dias) {
 }  // namespace
 
 std::unique_ptr<web::GListaPontosParada> CriarPontosParada(const GArrayLatLng& pontos, double minimo) {
+  // A whole second's rounding: a stop stored as 00:02:30 is one of at least 00:02:30.
+  const long long minimoSegundos = std::llround(minimo * 86400);
+  return CriarPontosParada(pontos, [minimoSegundos](long long parado) { return parado >= minimoSegundos; });
+}
+
+std::unique_ptr<web::GListaPontosParada> CriarPontosParada(const GArrayLatLng& pontos,
+                                                           const std::function<bool(long long)>& eParada) {
   const double inicio = pontos.Items.empty() ? 0 : pontos.Items.front().DataHora;
   const double fim = pontos.Items.empty() ? 0 : pontos.Items.back().DataHora;
   auto lista = std::make_unique<web::GListaPontosParada>(inicio, fim);
-  // A whole second's rounding: a stop stored as 00:02:30 is one of at least 00:02:30.
-  const long long minimoSegundos = std::llround(minimo * 86400);
   for (const auto& p : pontos.Items) {
-    if (p.TempoParado <= 0 || std::llround(p.TempoParado * 86400) < minimoSegundos) continue;
+    if (p.TempoParado <= 0 || !eParada(std::llround(p.TempoParado * 86400))) continue;
     auto parada = std::make_unique<web::GPontoParada>();
     parada->Latitude = p.Latitude;
     parada->Longitude = p.Longitude;

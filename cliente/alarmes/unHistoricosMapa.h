@@ -5,6 +5,7 @@
 // place of the satellite's when both come out the same; the segment balloon a click on a track
 // asks for; the stops of a point list and the cut of a driver's shift into tracks by the
 // operation's connection time. No Qt.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ inline constexpr double ParadaMinimaHistorico = (2 * 60 + 30) / 86400.0;  // 00:
 // The stops of the points: every point stopped at least `minimo` (a day fraction) is one, from its
 // time for its stop's duration, inside the window of the first to the last point's time.
 std::unique_ptr<web::GListaPontosParada> CriarPontosParada(const web::GArrayLatLng& pontos, double minimo);
+// The same with the rule of the caller's: `eParada` of a point's whole seconds stopped (above 0).
+std::unique_ptr<web::GListaPontosParada> CriarPontosParada(const web::GArrayLatLng& pontos,
+                                                           const std::function<bool(long long)>& eParada);
 
 // A track of the points with the tracks' options and its stops.
 std::unique_ptr<web::GHistorico> CriarHistoricoMapa(web::GArrayLatLng pontos);

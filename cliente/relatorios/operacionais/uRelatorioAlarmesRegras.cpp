@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "cliente/alarmes/unHistoricosMapa.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "componentes/Geo/DistanciaGPS.h"
 
@@ -406,6 +407,51 @@ std::string CorTrajeto(size_t indice) {
   static const char* const kCores[] = {"red",     "blue",    "green", "#FF69B4", "#00FFFF",
                                        "#7CFC00", "#FFA500", "black", "yellow",  "#666666"};
   return indice < std::size(kCores) ? kCores[indice] : "#666666";
+}
+
+std::unique_ptr<web::GListaPontosParada> ParadasPreview(const web::GArrayLatLng& pontos, std::optional<TDateTime> tempo,
+                                                        bool noMaximo) {
+  // Whole seconds: a stop stored as 00:05:00 is one of at least (and at most) 00:05:00.
+  const long long limite = tempo ? std::llround(*tempo * 86400) : 0;
+  return CriarPontosParada(
+      pontos, [&](long long parado) { return tempo.has_value() && (noMaximo ? parado <= limite : parado >= limite); });
+}
+
+bool PercorrerAreaVisivel(const std::vector<TItemMapa>& itens, const TAreaVisivel& area,
+                          std::vector<int32_t>& desenhados, const std::string& funcaoGet,
+                          const std::function<web::Json(size_t)>& adicionar, web::Json& lote,
+                          const std::function<bool()>& continuar, size_t passo) {
+  // The drawn codes sorted: one search per object, whatever the count.
+  std::sort(desenhados.begin(), desenhados.end());
+  std::vector<int32_t> novos;
+  const auto fundir = [&] {
+    if (novos.empty()) return;
+    const size_t meio = desenhados.size();
+    desenhados.insert(desenhados.end(), novos.begin(), novos.end());
+    std::sort(desenhados.begin() + static_cast<std::ptrdiff_t>(meio), desenhados.end());
+    std::inplace_merge(desenhados.begin(), desenhados.begin() + static_cast<std::ptrdiff_t>(meio), desenhados.end());
+    novos.clear();
+  };
+  for (size_t i = 0; i < itens.size(); ++i) {
+    const TItemMapa& o = itens[i];
+    const bool dentro = area.Contem(o.Latitude, o.Longitude);
+    const bool desenhado = std::binary_search(desenhados.begin(), desenhados.end(), o.Codigo) ||
+                           std::find(novos.begin(), novos.end(), o.Codigo) != novos.end();
+    if (desenhado)
+      lote.push_back(web::Json::array({funcaoGet, web::Json::array({o.Codigo, dentro && o.Mostrar})}));
+    else if (dentro) {
+      novos.push_back(o.Codigo);
+      lote.push_back(adicionar(i));
+      // Another vehicle's event is known to the page but stays out of sight.
+      if (!o.Mostrar) lote.push_back(web::Json::array({funcaoGet, web::Json::array({o.Codigo, false})}));
+    }
+    if ((i + 1) % passo == 0) {
+      fundir();
+      if (!continuar()) return false;
+    }
+  }
+  fundir();
+  return true;
 }
 
 std::string InfoAlarme(const TEventoPreview& e) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente::relalarmes {
@@ -220,6 +221,36 @@ struct TEventoPreview {
 };
 // The event's balloon (HTML): the data texts escaped, so a name never becomes markup.
 std::string InfoAlarme(const TEventoPreview& e);
+
+// The stops of a preview track: every point stopped for some time that is at least (or, with
+// `noMaximo`, at most) the operation's stop time, from its time for its stopped time. Without the
+// operation's rule (`tempo` null) the track has no stops.
+std::unique_ptr<web::GListaPontosParada> ParadasPreview(const web::GArrayLatLng& pontos, std::optional<TDateTime> tempo,
+                                                        bool noMaximo);
+
+// The map's visible area in degrees; a point on its edge is inside.
+struct TAreaVisivel {
+  double Norte = 0, Leste = 0, Sul = 0, Oeste = 0;
+  bool Contem(double latitude, double longitude) const {
+    return latitude <= Norte && latitude >= Sul && longitude <= Leste && longitude >= Oeste;
+  }
+};
+// An object the preview may draw: its code, position and whether it shows when inside (the
+// selected vehicle's events; every customer and reference).
+struct TItemMapa {
+  int32_t Codigo = 0;
+  double Latitude = 0, Longitude = 0;
+  bool Mostrar = true;
+};
+// One kind's pass over the visible area, as page calls ([name, [arguments]]) appended to `lote`:
+// an object drawn and outside is hidden (`funcaoGet`(code, false)), drawn and inside shown as its
+// `Mostrar` says, inside and not drawn is marked drawn and added (`adicionar`(index) gives its
+// call). After every `passo` objects `continuar` runs (the caller sends the batch and lets the
+// window breathe); false from it ends the pass, which then answers false.
+bool PercorrerAreaVisivel(const std::vector<TItemMapa>& itens, const TAreaVisivel& area,
+                          std::vector<int32_t>& desenhados, const std::string& funcaoGet,
+                          const std::function<web::Json(size_t)>& adicionar, web::Json& lote,
+                          const std::function<bool()>& continuar, size_t passo = 256);
 
 // ---- alarm map images ------------------------------------------------------------------------
 

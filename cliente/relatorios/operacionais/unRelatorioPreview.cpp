@@ -68,6 +68,8 @@ std::function<int(TfrmRelatorioPreview&)>& TfrmRelatorioPreview::Modal() {
 TfrmRelatorioPreview::TfrmRelatorioPreview(QWidget* dono, TdmPrincipal& dm, std::string nomeDono,
                                            IRelatorioAlarmesPreview* alarmes)
     : TfrmFormSkin(dono, "frmRelatorioPreview"),
+      qryHistoricoVeiculo("RastreamentoVeiculo.Historico", dm.RemoteAdapterDB()),
+      qryVeiculosDispositivos("Veiculos.Dispositivos", dm.RemoteAdapterDB()),
       dm_(dm),
       modo_(nomeDono == "frmRelatorioAlarmes"    ? Modo::Alarmes
             : nomeDono == "FrmRelPontosDeParada" ? Modo::Paradas
@@ -148,6 +150,13 @@ TfrmRelatorioPreview::TfrmRelatorioPreview(QWidget* dono, TdmPrincipal& dm, std:
   connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
   connect(this, &QDialog::finished, this, [this](int) { FormClose(); });
 
+  // The map page where the client has its pages; without them no map tab.
+#if defined(NORVALE_PREVIEW_MAPA)
+  mapa_ = CriarMapaPreview(*this, tsMapas);
+#endif
+  if (!mapa_) pgcControl->setTabVisible(pgcControl->indexOf(tsMapas), false);
+  rastreamento_ = &qryHistoricoVeiculo;
+
   // The user's operations, collected when the window is shown.
   try {
     servidorDB_ = ServidorDataBase_Async::CoServidorDB_Async::Create(dm_.CanalTCP_DB());
@@ -218,18 +227,12 @@ bool TfrmRelatorioPreview::Exibir() {
     btnImprimirSelecionado->show();
     btnOk->setText("Imprimir Todos");
   }
+  TfrmAguarde aguarde(this, dm_.Debug());
+  aguarde.SetMensagem("Processando Relatório");
+  aguarde.Mostrar(1);
+  if (mapa_) mapa_->CarregarPagina();
   // Waited for up to the request time-out: past it the history goes without stops.
-  if (servidorDB_ && dados_ && !dados_->Vazia()) {
-    try {
-      if (AguardarResposta(*servidorDB_, std::chrono::milliseconds(20), EsperaMensagens::Com))
-        operacoes_ = servidorDB_->Retrieve_GetOperacoes();
-      else
-        dm_.Log().Adicionar("TfrmRelatorioPreview.FormShow: sem resposta do servidor para as operações", false, {},
-                            stError);
-    } catch (const std::exception& e) {
-      dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioPreview.FormShow", false);
-    }
-  }
+  if (dados_ && !dados_->Vazia()) AguardarOperacoes();
   std::stable_sort(veiculos_.begin(), veiculos_.end(),
                    [](const TInfoVeiculo& a, const TInfoVeiculo& b) { return a.Descricao < b.Descricao; });
   {
@@ -241,7 +244,86 @@ bool TfrmRelatorioPreview::Exibir() {
   exibindo_ = true;
   if (!veiculos_.empty()) SelecionarVeiculo();
   pgcControl->setCurrentWidget(tsSelecao);
+  aguarde.Fechar();
   return Modal()(*this) == QDialog::Accepted;
+}
+
+const ServidorDataBase_Intf::ListaOperacoesCliente* TfrmRelatorioPreview::AguardarOperacoes() {
+  if (operacoesLidas_ || !servidorDB_) return operacoes_.get();
+  operacoesLidas_ = true;
+  try {
+    if (AguardarResposta(*servidorDB_, std::chrono::milliseconds(20), EsperaMensagens::Com))
+      operacoes_ = servidorDB_->Retrieve_GetOperacoes();
+    else
+      dm_.Log().Adicionar("TfrmRelatorioPreview.FormShow: sem resposta do servidor para as operações", false, {},
+                          stError);
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioPreview.FormShow", false);
+  }
+  return operacoes_.get();
+}
+
+void TfrmRelatorioPreview::SetParametros(int32_t periodoVisita, int32_t diaSemana, TDateTime dataVisita,
+                                         bool modoItinerario, std::vector<int32_t> itinerarios) {
+  periodoVisita_ = periodoVisita;
+  diaSemana_ = diaSemana;
+  dataVisita_ = dataVisita;
+  modoItinerario_ = modoItinerario;
+  itinerarios_ = std::move(itinerarios);
+}
+
+void TfrmRelatorioPreview::CopiarDados(tabelas::Tabela& setores) { setores_ = setores.Clonar(); }
+
+void TfrmRelatorioPreview::SetDataTableRastreamento(tabelas::Tabela& tabela) { rastreamento_ = &tabela; }
+
+// The vehicle's tracking unit (none: an empty unit, so no track) and its history of the period.
+void TfrmRelatorioPreview::CarregarHistorico(const TInfoVeiculo& v) {
+  TfrmAguarde aguarde(this, dm_.Debug());
+  aguarde.SetMensagem("Buscando informações do histórico do veículo");
+  aguarde.Mostrar(1);
+  rastreamento_ = &qryHistoricoVeiculo;
+  try {
+    int32_t dispositivo = 0;
+    qryVeiculosDispositivos.Fechar();
+    qryVeiculosDispositivos.DefinirParametro("CODIGOVEICULO", v.CodigoVeiculo);
+    qryVeiculosDispositivos.Abrir();
+    qryVeiculosDispositivos.DefinirFiltro(fmt::format("CODIGOVEICULO = {} AND CODIGOAVLS = 0", v.CodigoVeiculo));
+    qryVeiculosDispositivos.DefinirFiltrado(true);
+    if (!qryVeiculosDispositivos.Vazia()) {
+      qryVeiculosDispositivos.Primeiro();
+      dispositivo = Inteiro(qryVeiculosDispositivos.ValorCampo("CODIGODISPOSITIVO"));
+    }
+    qryVeiculosDispositivos.DefinirFiltrado(false);
+    qryHistoricoVeiculo.Fechar();
+    qryHistoricoVeiculo.DefinirParametro("CODIGOVEICULO", v.CodigoVeiculo);
+    qryHistoricoVeiculo.DefinirParametro("CODIGODISPOSITIVO", dispositivo);
+    qryHistoricoVeiculo.DefinirParametro("DATAHORAINICIO", DataHoraInicio);
+    qryHistoricoVeiculo.DefinirParametro("DATAHORAFINAL", DataHoraFim);
+    qryHistoricoVeiculo.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+    qryHistoricoVeiculo.Abrir();
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioPreview.SelecionarVeiculo", false);
+  }
+  aguarde.Fechar();
+}
+
+// The shown rows' events, each once for the window's life.
+void TfrmRelatorioPreview::AdicionarEventos(int32_t codigoVeiculo) {
+  for (dados_->Primeiro(); !dados_->Eof(); dados_->Proximo()) {
+    const int32_t codigo = Inteiro(dados_->ValorCampo("CODIGOEVENTO"));
+    if (std::any_of(eventos_.begin(), eventos_.end(), [&](const TEventoMapa& e) { return e.Codigo == codigo; }))
+      continue;
+    TEventoMapa e;
+    e.Codigo = codigo;
+    e.Latitude = Inteiro(dados_->ValorCampo("LATITUDE")) / 1e6;
+    e.Longitude = Inteiro(dados_->ValorCampo("LONGITUDE")) / 1e6;
+    e.Raio = dados_->IndiceCampo("RAIO") >= 0 ? Inteiro(dados_->ValorCampo("RAIO")) : 0;
+    e.Descricao = Texto(dados_->ValorCampo("REFERENCIA"));
+    e.Identificador = Texto(dados_->ValorCampo("TIPO"));
+    e.Permanencia = Texto(dados_->ValorCampo("PERMANENCIA"));
+    e.CodVeiculo = codigoVeiculo;
+    eventos_.push_back(std::move(e));
+  }
 }
 
 const TInfoVeiculo* TfrmRelatorioPreview::VeiculoAtual() const {
@@ -262,7 +344,10 @@ void TfrmRelatorioPreview::SelecionarVeiculo() {
   dados_->DefinirFiltro(filtro);
   dados_->DefinirFiltrado(true);
   modelo_->Recarregar();
+  const TInfoVeiculo veiculo = *v;
+  CarregarHistorico(veiculo);
   btnImprimirSelecionado->setEnabled(!dados_->Vazia());
+  AdicionarEventos(veiculo.CodigoVeiculo);
   TDateTime total = 0;
   for (dados_->Primeiro(); !dados_->Eof(); dados_->Proximo()) {
     const double chegada = Decimal(dados_->ValorCampo("CHEGADA")), saida = Decimal(dados_->ValorCampo("SAIDA"));
@@ -270,6 +355,7 @@ void TfrmRelatorioPreview::SelecionarVeiculo() {
   }
   dados_->Primeiro();
   lblTotalDuracaoValor->setText(QString::fromStdString(ra::TextoDuracao(total)));
+  if (mapa_) mapa_->VeiculoSelecionado(veiculo);
   AtualizarMiVeiculo();
 }
 
@@ -291,7 +377,17 @@ void TfrmRelatorioPreview::grdReferenciasCellClick(int linha, int coluna) {
   dados_->IrParaRegistro(linha + 1);
   const QString campo = modelo_->Campo(coluna);
   if (campo == "SELECIONADO") {
-    pgcControl->setCurrentWidget(tsMapas);
+    if (const TInfoVeiculo* v = VeiculoAtual(); v && mapa_) {
+      TfrmAguarde aguarde(this, dm_.Debug());
+      aguarde.SetMensagem("Carregando Eventos e Referências");
+      aguarde.Mostrar(1);
+      const bool primeiro = std::find(localizados_.begin(), localizados_.end(), v->CodigoVeiculo) == localizados_.end();
+      if (primeiro) localizados_.push_back(v->CodigoVeiculo);
+      const TInfoVeiculo veiculo = *v;
+      mapa_->LocalizarEvento(Inteiro(dados_->ValorCampo("CODIGOEVENTO")), veiculo, primeiro);
+      aguarde.Fechar();
+      pgcControl->setCurrentWidget(tsMapas);
+    }
   } else if (((Alarmes() && campo == "ENDERECO") || (modo_ == Modo::Paradas && campo == "LOGRADOURO")) &&
              !Verdade(dados_->ValorCampo("GEOREFERENCIADO"))) {
     if (Alarmes())
@@ -438,17 +534,22 @@ void TfrmRelatorioPreview::btnOkClick() {
     }
     dados_->DefinirFiltrado(filtrado);
   }
+  if (mapa_) mapa_->Parar();
   DefinirImpressao();
   accept();
 }
 
 void TfrmRelatorioPreview::btnImprimirSelecionadoClick() {
+  if (mapa_) mapa_->Parar();
   if (alarmes_) alarmes_->FImprimirSelecionados() = true;
   DefinirImpressao();
   accept();
 }
 
-void TfrmRelatorioPreview::btnCancelarClick() { reject(); }
+void TfrmRelatorioPreview::btnCancelarClick() {
+  if (mapa_) mapa_->Parar();
+  reject();
+}
 
 void TfrmRelatorioPreview::FormClose() {
   if (fechado_) return;

@@ -52,6 +52,33 @@ public:
   virtual bool AlarmesTratados() const = 0;
 };
 
+// An event of the shown rows as the map draws it (degrees; the row's key as its code).
+struct TEventoMapa {
+  int32_t Codigo = 0;
+  double Latitude = 0, Longitude = 0;
+  int32_t Raio = 0;
+  std::string Descricao, Identificador, Permanencia;
+  int32_t CodVeiculo = 0;
+};
+
+struct TInfoVeiculo;
+
+// The preview's map page (built where the client has its map pages; none otherwise): what the
+// window tells it.
+class IMapaPreview {
+public:
+  virtual ~IMapaPreview() = default;
+  // The page loaded when the window is shown.
+  virtual void CarregarPagina() = 0;
+  // Another vehicle chosen: its tracks hidden, its operation's zoom levels, its sectors.
+  virtual void VeiculoSelecionado(const TInfoVeiculo& v) = 0;
+  // The grid's locate column: the event on the map; the first locate of a vehicle also loads
+  // its operation's customers and references.
+  virtual void LocalizarEvento(int32_t codigo, const TInfoVeiculo& v, bool primeiro) = 0;
+  // Ends a running visible-area update (the window's buttons).
+  virtual void Parar() = 0;
+};
+
 struct TInfoVeiculo {
   int32_t CodigoVeiculo = 0, CodigoOperacao = 0;
   bool OperadorPadraoParada = false, UtilizarEscala = false;
@@ -89,6 +116,14 @@ public:
   TDateTime PermanenciaMinima = 0;
 
   void Preparar(tabelas::Tabela& dados);
+  // The visits report's visit period, weekday and date (kept, not read) and its itinerary mode:
+  // with it on, the map's customers and references are those of the itineraries.
+  void SetParametros(int32_t periodoVisita, int32_t diaSemana, TDateTime dataVisita, bool modoItinerario,
+                     std::vector<int32_t> itinerarios);
+  // The stops report's realised sectors (fields CODIGO, CODIGOVEICULO): a private copy.
+  void CopiarDados(tabelas::Tabela& setores);
+  // The visits report's tracking rows; a vehicle selection points back at the window's history.
+  void SetDataTableRastreamento(tabelas::Tabela& tabela);
   void AdicionarVeiculo(const std::string& descricao, int32_t codigoVeiculo, int32_t codigoOperacao,
                         bool operadorPadraoParada, const std::string& tempoLigarTrajeto, const std::string& tempoParada,
                         bool utilizarEscala, const std::string& tipoCliente, const std::string& clientesVisualizarBaixa,
@@ -109,6 +144,23 @@ public:
   // waited for when it is shown, up to the request time-out; null when none came.
   const ServidorDataBase_Intf::ListaOperacoesCliente* Operacoes() const { return operacoes_.get(); }
   ModeloTabela& Modelo() { return *modelo_; }
+  // The map side (null without map pages).
+  IMapaPreview* Mapa() const { return mapa_.get(); }
+  // The events of the vehicles shown so far, once each.
+  const std::vector<TEventoMapa>& Eventos() const { return eventos_; }
+  // The selected vehicle's history of the report's period ("RastreamentoVeiculo.Historico") and
+  // the vehicles' tracking units ("Veiculos.Dispositivos").
+  tabelas::Tabela qryHistoricoVeiculo;
+  tabelas::Tabela qryVeiculosDispositivos;
+  tabelas::Tabela* Rastreamento() const { return rastreamento_; }
+  tabelas::Tabela* SetoresRealizados() const { return setores_.get(); }
+  bool ModoItinerario() const { return modoItinerario_; }
+  const std::vector<int32_t>& Itinerarios() const { return itinerarios_; }
+  bool ModoParadas() const { return modo_ == Modo::Paradas; }
+  TdmPrincipal& DM() const { return dm_; }
+  tabelas::Tabela* Dados() const { return dados_; }
+  // The user's operations, waited for (up to the request time-out) when not collected yet.
+  const ServidorDataBase_Intf::ListaOperacoesCliente* AguardarOperacoes();
   // The preview's own marks for printing (row codes).
   tabelas::Tabela& cdsAlarmesSelecionados() { return cdsAlarmesSelecionados_; }
 
@@ -123,6 +175,8 @@ private:
   void AtualizarMiVeiculo();
   void DefinirImpressao();
   void FormClose();
+  void CarregarHistorico(const TInfoVeiculo& v);
+  void AdicionarEventos(int32_t codigoVeiculo);
 
   TdmPrincipal& dm_;
   Modo modo_;
@@ -136,6 +190,19 @@ private:
   bool exibindo_ = false;
   std::shared_ptr<ServidorDataBase_Async::IServidorDB_Async> servidorDB_;
   std::unique_ptr<ServidorDataBase_Intf::ListaOperacoesCliente> operacoes_;
+  bool operacoesLidas_ = false;
+  std::vector<TEventoMapa> eventos_;
+  std::vector<int32_t> localizados_;  // vehicles located on the map at least once
+  tabelas::Tabela* rastreamento_ = nullptr;
+  std::unique_ptr<tabelas::Tabela> setores_;
+  bool modoItinerario_ = false;
+  std::vector<int32_t> itinerarios_;
+  int32_t periodoVisita_ = 0, diaSemana_ = 0;
+  TDateTime dataVisita_ = 0;
+  std::unique_ptr<IMapaPreview> mapa_;
 };
+
+// The map side for the preview (the map pages' build makes it; null where there are none).
+std::unique_ptr<IMapaPreview> CriarMapaPreview(TfrmRelatorioPreview& preview, QWidget* tsMapas);
 
 }  // namespace cliente

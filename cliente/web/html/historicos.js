@@ -65,7 +65,7 @@
   function desenharParadas() {
     f('limparCamada')('paradas');
     trilhas.forEach((t, i) => {
-      if (!t || !t.paradas) return;
+      if (!t || !t.paradas || t.oculta) return;
       f('adicionarMarcadores')('paradas', forma(t.paradas).map((p, k) => Object.assign({}, p, { id: i + '_' + k })));
     });
   }
@@ -90,6 +90,7 @@
       pontos: { V: posicoes(pontos, 'pontos'), S: pontosS === null || pontosS === undefined ? null : posicoes(pontosS, 'pontosS') },
       paradas: null,
       clicavel: clicavel !== false,
+      oculta: false,
     };
     if (trilhas[k]) camada().grupo.removeLayer(trilhas[k].polyline);
     const l = forma(t.linha);
@@ -123,12 +124,33 @@
     desenharParadas();
     return forma(t.paradas).length;
   });
+  // Every track and its stops off the map; they stay known, so the same period asked again is only
+  // shown.
+  M.registrar('esconderHistoricos', () => {
+    for (const t of trilhas) {
+      if (!t) continue;
+      t.oculta = true;
+      camada().grupo.removeLayer(t.polyline);
+    }
+    desenharParadas();
+    return trilhas.length;
+  });
+  // The track at that index on the map again with its stops.
+  M.registrar('mostrarHistoricos', (i) => {
+    const t = trilhas[indice(i, 'mostrarHistoricos')];
+    if (!t) return false;
+    t.oculta = false;
+    camada().grupo.addLayer(t.polyline);
+    desenharParadas();
+    return true;
+  });
   // What each track shows now: its points, first point and stops in the form in use.
   M.registrar('dadosHistoricos', () => trilhas.map((t) => {
     if (!t) return null;
     const p = t.polyline.getLatLngs();
     const ps = t.paradas ? forma(t.paradas) : [];
-    return { legenda: t.legenda, pontos: forma(t.pontos).length, primeiro: p.length ? { lat: p[0].lat, lng: p[0].lng } : null,
+    return { legenda: t.legenda, visivel: !t.oculta, cor: t.polyline.options.color, pontos: forma(t.pontos).length,
+      primeiro: p.length ? { lat: p[0].lat, lng: p[0].lng } : null,
       paradas: ps.length, primeiraParada: ps.length ? ps[0].latlng : null };
   }));
 

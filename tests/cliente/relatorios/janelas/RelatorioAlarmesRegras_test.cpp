@@ -332,6 +332,60 @@ TEST(RelatorioAlarmesRegras, CoresDosTrajetosEBalaoDoEvento) {
             "<b>Parada</b><br />Visita: <b>CLIENTE</b><br />Chegada: <b>15/12 14:35:10</b><br />");
 }
 
+TEST(RelatorioAlarmesRegras, ParadasDoTrajetoPelaRegraDaOperacao) {
+  // Points stopped 0, 2, 5 and 9 minutes against a rule of 5 minutes.
+  cliente::web::GArrayLatLng pontos;
+  for (int m : {0, 2, 5, 9}) {
+    cliente::web::GLatLng p;
+    p.Latitude = -23.5 - m / 1000.0;
+    p.DataHora = 46000 + m / 1440.0;
+    p.TempoParado = m / 1440.0;
+    pontos.Add(p);
+  }
+  const double cinco = 5 / 1440.0;
+  const struct {
+    std::optional<double> tempo;
+    bool noMaximo;
+    std::vector<int> minutos;
+  } casos[] = {{cinco, false, {5, 9}}, {cinco, true, {2, 5}}, {std::nullopt, false, {}}};
+  for (const auto& c : casos) {
+    const auto paradas = ra::ParadasPreview(pontos, c.tempo, c.noMaximo);
+    std::vector<int> minutos;
+    for (int i = 0; i < paradas->Count(); ++i)
+      minutos.push_back(static_cast<int>(std::lround(paradas->GetItem(i)->Tempo * 1440)));
+    EXPECT_EQ(minutos, c.minutos) << c.noMaximo << " " << c.tempo.has_value();
+  }
+}
+
+TEST(RelatorioAlarmesRegras, AreaVisivelMostraEscondeEAcrescenta) {
+  const ra::TAreaVisivel area{-23.0, -46.0, -24.0, -47.0};
+  // 1 drawn inside, 2 drawn west of the area, 3 new inside, 4 new east of it, 5 new inside but of
+  // another vehicle, 6 drawn inside of another vehicle, 7 new south of it.
+  const std::vector<ra::TItemMapa> itens = {{1, -23.5, -46.5, true}, {2, -23.5, -47.5, true},  {3, -23.1, -46.1, true},
+                                            {4, -23.5, -45.9, true}, {5, -23.9, -46.9, false}, {6, -23.5, -46.5, false},
+                                            {7, -24.1, -46.5, true}};
+  std::vector<int32_t> desenhados = {6, 2, 1};
+  cliente::web::Json lote = cliente::web::Json::array();
+  const bool fim = ra::PercorrerAreaVisivel(
+      itens, area, desenhados, "alarmesGet",
+      [&](size_t i) {
+        return cliente::web::Json::array({"addAlarme", cliente::web::Json::array({itens[i].Codigo})});
+      },
+      lote, [] { return true; }, 2);
+  EXPECT_TRUE(fim);
+  EXPECT_EQ(lote.dump(), R"([["alarmesGet",[1,true]],["alarmesGet",[2,false]],["addAlarme",[3]],["addAlarme",[5]],)"
+                         R"(["alarmesGet",[5,false]],["alarmesGet",[6,false]]])");
+  std::sort(desenhados.begin(), desenhados.end());
+  EXPECT_EQ(desenhados, (std::vector<int32_t>{1, 2, 3, 5, 6}));
+  // A second pass adds nothing again; a stop after the first batch ends it.
+  lote = cliente::web::Json::array();
+  int lotes = 0;
+  EXPECT_FALSE(ra::PercorrerAreaVisivel(
+      itens, area, desenhados, "alarmesGet", [&](size_t) -> cliente::web::Json { throw std::logic_error("again"); },
+      lote, [&] { return ++lotes < 1; }, 2));
+  EXPECT_EQ(lote.dump(), R"([["alarmesGet",[1,true]],["alarmesGet",[2,false]]])");
+}
+
 TEST(RelatorioAlarmesRegras, ImagensDosAlarmes) {
   EXPECT_EQ(ra::NomeImagemAlarme(1234567890123), "1234567890123.bmp");
   const auto pasta = teste::PastaTemporaria("relatorio_alarmes_imagens");
