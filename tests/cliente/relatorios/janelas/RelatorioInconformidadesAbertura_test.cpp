@@ -191,6 +191,7 @@ protected:
     const int i = Linha(controle);
     return i < 0 ? "<none>" : Coluna(campo)[i];
   }
+  std::string Contador() { return janela->gbLista->title().toStdString(); }
   void Dia(const QDate& d) {
     const QSignalBlocker b(janela->edtData);
     janela->edtData->setDate(d);
@@ -213,7 +214,7 @@ TEST_F(RelatorioInconformidadesAbertura, ListaFiltrosOrdemImpressaoETratar) {
   for (const char* c : {"DATAHORA_INICIO", "DATAHORA_FIM"}) EXPECT_GE(grade->columnWidth(m.Coluna(c)), 100) << c;
 
   janela->edtData->setDate(QDate(2009, 4, 14));
-  EXPECT_EQ(janela->gbLista->title(), "7 Inconformidades");
+  EXPECT_EQ(Contador(), "7 Inconformidades");
   EXPECT_EQ(janela->Aguarde(), nullptr);
   EXPECT_TRUE(grade->updatesEnabled());
   EXPECT_EQ(Linha("94002"), -1) << "its sector type is another company's";
@@ -241,12 +242,12 @@ TEST_F(RelatorioInconformidadesAbertura, ListaFiltrosOrdemImpressaoETratar) {
                         Caso{janela->chkSetorNaoEncontrado, "94007", "5 Inconformidades"}}) {
     SCOPED_TRACE(c.caixa->text().toStdString());
     c.caixa->click();
-    EXPECT_EQ(janela->gbLista->title(), c.contador);
+    EXPECT_EQ(Contador(), c.contador);
     EXPECT_EQ(Linha(c.oculto), -1);
     janela->CarregarInconformidades();
-    EXPECT_EQ(janela->gbLista->title(), c.contador);
+    EXPECT_EQ(Contador(), c.contador);
     c.caixa->click();
-    EXPECT_EQ(janela->gbLista->title(), "7 Inconformidades");
+    EXPECT_EQ(Contador(), "7 Inconformidades");
     EXPECT_NE(Linha(c.oculto), -1);
   }
 
@@ -297,7 +298,7 @@ TEST_F(RelatorioInconformidadesAbertura, ListaFiltrosOrdemImpressaoETratar) {
   m.IrParaLinha(Linha("94003"));
   janela->miTratarClick();
   EXPECT_EQ(aceito, std::to_string(QDialog::Accepted));
-  EXPECT_EQ(janela->gbLista->title(), "6 Inconformidades");
+  EXPECT_EQ(Contador(), "6 Inconformidades");
   EXPECT_EQ(Linha("94003"), -1);
   EXPECT_EQ(Texto("SELECT CODIGOSETOR || ':' || TRIM(STATUS_ABERTURA) FROM SETORES_REALIZADOS WHERE CODIGO = "
                   "9400000202"),
@@ -308,18 +309,18 @@ TEST_F(RelatorioInconformidadesAbertura, ListaFiltrosOrdemImpressaoETratar) {
   TRespondedor respondedor;
   m.IrParaLinha(Linha("94004"));
   janela->miTratarClick();
-  EXPECT_EQ(janela->gbLista->title(), "6 Inconformidades");
+  EXPECT_EQ(Contador(), "6 Inconformidades");
   EXPECT_NE(Linha("94004"), -1);
   TfrmRelatorioInconformidadesAbertura::ExibirSelecao() = anterior;
   // A new load brings the list as the server has it.
   janela->edtData->setDate(QDate(2009, 4, 15));
-  EXPECT_EQ(janela->gbLista->title(), "1 Inconformidade");
+  EXPECT_EQ(Contador(), "1 Inconformidade");
   janela->edtData->setDate(QDate(2009, 4, 14));
-  EXPECT_EQ(janela->gbLista->title(), "5 Inconformidades");
+  EXPECT_EQ(Contador(), "5 Inconformidades");
 
   // An empty day: no "Tratar", nothing to print.
   janela->edtData->setDate(QDate(2009, 4, 16));
-  EXPECT_EQ(janela->gbLista->title(), "0 Inconformidade");
+  EXPECT_EQ(Contador(), "0 Inconformidade");
   janela->pmMenuPopup();
   EXPECT_FALSE(janela->miTratar->isVisible());
   EXPECT_EQ(teste_cli::ImprimirPdf(*janela->btnImprimir, pasta / "vazio.pdf"), "");
@@ -390,7 +391,7 @@ TEST_F(RelatorioInconformidadesAberturaRele, ServidorPerdidoNaCargaDevolveALista
   ASSERT_TRUE(Abrir());
   Dia(QDate(2009, 4, 17));
   janela->edtDataChange();
-  EXPECT_EQ(janela->gbLista->title(), "3 Inconformidades");
+  EXPECT_EQ(Contador(), "3 Inconformidades");
   EXPECT_EQ(Campo("94022", "SETOR"), "SETOR VINTE E DOIS");
 }
 
