@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -582,6 +583,109 @@ TEST_F(RelatorioPacman, InconformidadesRD) {
   EXPECT_EQ(j->Modelo().rowCount(), 0);
   j->pmInconformidadesPopup();
   EXPECT_FALSE(j->AlterarSetor1->isVisible());
+}
+
+// The same suite's rows, the client reaching the shared server through a relay of its own.
+class RelatorioPacmanRele : public RelatorioPacman {
+protected:
+  bool ClientePorRele() const override { return true; }
+  void AjustarOpcoes(cliente::TOpcoesDM& o) override {
+    o.PassosReconexao = 2;
+    o.IntervaloPassoReconexao = 10ms;
+  }
+  void AoCriarModulo(cliente::TdmPrincipal& d) override {
+    QObject::connect(&d, &cliente::TdmPrincipal::AguardeReconexao, [this](bool visivel, int posicao, int) {
+      if (visivel && posicao == 0) ++esperas;
+    });
+    QObject::connect(&d, &cliente::TdmPrincipal::FecharTelasAbertas, [this] { ++telasFechadas; });
+  }
+  template <class J>
+  J* AbrirItem(const char* item, const char* formulario) {
+    QAction* a = programa.Principal->Item(item);
+    EXPECT_TRUE(a && a->isEnabled());
+    if (!a) return nullptr;
+    a->trigger();
+    J* j = nullptr;
+    EXPECT_TRUE(Aguardar([&] {
+      j = qobject_cast<J*>(programa.Principal->Formulario(formulario));
+      return j && j->isVisible();
+    }));
+    return j;
+  }
+  // Runs the step with the server taken away first: the error it throws goes to the program's
+  // handler, as the event loop hands it; its text.
+  std::string SemServidor(const std::function<void()>& passo) {
+    rele->Fechar();
+    try {
+      passo();
+    } catch (const std::exception& e) {
+      programa.DM->TratarExcecao(e);
+      return e.what();
+    }
+    return {};
+  }
+  // The server back: the client closes its screens once it is in again.
+  void Reconectar() {
+    ASSERT_TRUE(Aguardar([&] { return esperas >= 1; }, 30s)) << "the reconnection wait shows";
+    rele->Abrir();
+    ASSERT_TRUE(Aguardar([&] { return telasFechadas >= 1; }, 60s));
+  }
+};
+
+// The fulfilment by runs: the server gone when the checked runs are asked for; the search's filter
+// is back, the list is enabled, every check cleared and nothing printed; the window stays, and once
+// the server is back the window prints again.
+TEST_F(RelatorioPacmanRele, CumprimentoSemServidorDevolveALista) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = AbrirItem<TfrmRelatorioCumprimentoSetor>("miSinteticoSetores", "frmRelatorioCumprimentoSetor");
+  ASSERT_TRUE(j);
+  const auto abrirDia = [&] {
+    j->edtData->setDate(QDate(2009, 3, 17));
+    ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 5; }));
+    j->edtBuscaSetores->setText("S1 PACMAN");
+    j->btnFiltrarSetores->click();
+    ASSERT_EQ(j->ModeloSetores().rowCount(), 2);
+    j->grdSetoresTitleClick(0);
+  };
+  ASSERT_NO_FATAL_FAILURE(abrirDia());
+  const std::string filtro = j->Lista().Filtro();
+  const auto pdf = pasta / "cumprimento_sem_servidor.pdf";
+  const std::string erro = SemServidor([&] { EXPECT_EQ(teste_janelas::ImprimirPdf(*j->btnImprimir, pdf), ""); });
+  EXPECT_FALSE(erro.empty()) << "the run failed without an error";
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_TRUE(j->grdSetores->isEnabled());
+  EXPECT_EQ(j->Lista().Filtro(), filtro);
+  EXPECT_EQ(j->ModeloSetores().rowCount(), 2);
+  auto& l = j->Lista();
+  for (int i = 1; i <= l.QuantidadeRegistros(); ++i)
+    EXPECT_NE(l.ValorNaLinha(i, l.IndiceCampo("SELECIONADO")).ComoTexto(), "T") << i;
+  EXPECT_TRUE(j->isVisible());
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
+  j = AbrirItem<TfrmRelatorioCumprimentoSetor>("miSinteticoSetores", "frmRelatorioCumprimentoSetor");
+  ASSERT_TRUE(j);
+  ASSERT_NO_FATAL_FAILURE(abrirDia());
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  EXPECT_NE(texto.find("60,00 %"), std::string::npos) << texto;
+}
+
+// RD nonconformities: the server gone during a reload; the list is enabled, the search's filter
+// stays on it, the reload timer runs again and the window stays.
+TEST_F(RelatorioPacmanRele, InconformidadesRDSemServidorRetomaORecarregamento) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = AbrirItem<TfrmRelatorioInconformidadesRD>("InconformidadesRDs1", "frmRelatorioInconformidadesRD");
+  ASSERT_TRUE(j);
+  j->edtBuscaVeiculo->setText("095");
+  j->btnFiltrarVeiculo->click();
+  const std::string filtro = j->Lista().Filtro();
+  ASSERT_FALSE(filtro.empty());
+  const std::string erro = SemServidor([&] { j->tmrRefreshTimer(); });
+  EXPECT_FALSE(erro.empty()) << "the reload failed without an error";
+  EXPECT_TRUE(j->grdVeiculos->isEnabled());
+  EXPECT_TRUE(j->tmrRefresh->isActive());
+  EXPECT_EQ(j->Lista().Filtro(), filtro);
+  EXPECT_TRUE(j->Lista().Filtrado());
+  EXPECT_TRUE(j->isVisible());
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
 }
 
 }  // namespace

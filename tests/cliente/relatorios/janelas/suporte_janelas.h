@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
@@ -31,13 +32,16 @@ inline std::string TextoPdf(const std::filesystem::path& pdf) {
   return SaidaComando("pdftotext -layout '" + pdf.string() + "' -");
 }
 
-// The PDF's text; empty when the click printed nothing.
+// The PDF's text; empty when the click printed nothing. The preview comes back however the click
+// ends (a click whose request fails throws past it).
 inline std::string ImprimirPdf(QPushButton& botao, const std::filesystem::path& pdf) {
   std::filesystem::remove(pdf);
-  const auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+  struct Restaurar {
+    std::function<void(cliente::IRelatorio&, QWidget*)> apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+    ~Restaurar() { cliente::relatorios::ApresentacaoRelatorio() = apresentacao; }
+  } restaurar;
   cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& r, QWidget*) { cliente::GerarPDF(r, pdf); };
   botao.click();
-  cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
   return std::filesystem::exists(pdf) ? TextoPdf(pdf) : std::string();
 }
 
