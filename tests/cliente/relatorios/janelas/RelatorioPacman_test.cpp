@@ -688,4 +688,40 @@ TEST_F(RelatorioPacmanRele, InconformidadesRDSemServidorRetomaORecarregamento) {
   ASSERT_NO_FATAL_FAILURE(Reconectar());
 }
 
+// A day change with the server gone, in the fulfilment window by sector and by vehicle: each list
+// is enabled again with its filter, the by-sector store has no sector left, both windows stay.
+TEST_F(RelatorioPacmanRele, DiaSemServidorDevolveAsListas) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* s = Abrir();
+  ASSERT_TRUE(s);
+  s->edtData->setDate(QDate(2009, 3, 17));
+  ASSERT_TRUE(Aguardar([&] { return s->ModeloSetores().rowCount() == 3; }));
+  s->edtBuscaSetores->setText("S1 PACMAN");
+  s->btnFiltrarSetores->click();
+  ASSERT_EQ(s->ModeloSetores().rowCount(), 1);
+  s->grdSetoresCellClick(0, 0);
+  ASSERT_EQ(s->ListaPacmanSetores().GetCount(), 1);
+  const std::string filtro = s->Lista().Filtro();
+  auto* v = AbrirPorVeiculo();
+  ASSERT_TRUE(v);
+  v->edtData->setDate(QDate(2009, 3, 17));
+  const std::string erroSetor = SemServidor([&] { s->edtData->setDate(QDate(2009, 3, 18)); });
+  EXPECT_FALSE(erroSetor.empty()) << "the reload failed without an error";
+  EXPECT_TRUE(s->grdSetores->isEnabled());
+  EXPECT_EQ(s->Lista().Filtro(), filtro);
+  EXPECT_EQ(s->ListaPacmanSetores().GetCount(), 0);
+  EXPECT_TRUE(s->isVisible());
+  std::string erroVeiculo;
+  try {
+    v->edtData->setDate(QDate(2009, 3, 18));
+  } catch (const std::exception& e) {
+    erroVeiculo = e.what();
+    programa.DM->TratarExcecao(e);
+  }
+  EXPECT_FALSE(erroVeiculo.empty()) << "the reload failed without an error";
+  EXPECT_TRUE(v->grdSetores->isEnabled());
+  EXPECT_TRUE(v->isVisible());
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
+}
+
 }  // namespace
