@@ -328,20 +328,9 @@ TEST_F(RelatorioInconformidadesAbertura, ListaFiltrosOrdemImpressaoETratar) {
   EXPECT_TRUE(respondedor.Textos().size() == 1) << respondedor.Textos().join(" | ").toStdString();
 }
 
-// The same suite's rows, the client reaching the shared server through a relay of its own.
-class RelatorioInconformidadesAberturaRele : public RelatorioInconformidadesAbertura {
+// The same suite's rows through a relay of the test's own.
+class RelatorioInconformidadesAberturaRele : public teste_janelas::ComRele<RelatorioInconformidadesAbertura> {
 protected:
-  bool ClientePorRele() const override { return true; }
-  void AjustarOpcoes(cliente::TOpcoesDM& o) override {
-    o.PassosReconexao = 2;
-    o.IntervaloPassoReconexao = 10ms;
-  }
-  void AoCriarModulo(cliente::TdmPrincipal& d) override {
-    QObject::connect(&d, &cliente::TdmPrincipal::AguardeReconexao, [this](bool visivel, int posicao, int) {
-      if (visivel && posicao == 0) ++esperas;
-    });
-    QObject::connect(&d, &cliente::TdmPrincipal::FecharTelasAbertas, [this] { ++telasFechadas; });
-  }
   void TearDown() override {
     auto& f = *Integrador::Do().falso;
     {
@@ -384,9 +373,7 @@ TEST_F(RelatorioInconformidadesAberturaRele, ServidorPerdidoNaCargaDevolveALista
   EXPECT_EQ(janela->Lista().Filtro(), filtro);
   EXPECT_TRUE(janela->Lista().Filtrado());
   EXPECT_TRUE(janela->isVisible());
-  ASSERT_TRUE(Aguardar([&] { return esperas >= 1; }, 30s)) << "the reconnection wait shows";
-  rele->Abrir();
-  ASSERT_TRUE(Aguardar([&] { return telasFechadas >= 1; }, 60s));
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
   ASSERT_TRUE(Aguardar([&] { return janela.isNull() || !janela->isVisible(); }));
   ASSERT_TRUE(Abrir());
   Dia(QDate(2009, 4, 17));

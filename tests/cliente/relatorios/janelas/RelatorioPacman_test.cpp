@@ -585,20 +585,9 @@ TEST_F(RelatorioPacman, InconformidadesRD) {
   EXPECT_FALSE(j->AlterarSetor1->isVisible());
 }
 
-// The same suite's rows, the client reaching the shared server through a relay of its own.
-class RelatorioPacmanRele : public RelatorioPacman {
+// The same suite's rows through a relay of the test's own.
+class RelatorioPacmanRele : public teste_janelas::ComRele<RelatorioPacman> {
 protected:
-  bool ClientePorRele() const override { return true; }
-  void AjustarOpcoes(cliente::TOpcoesDM& o) override {
-    o.PassosReconexao = 2;
-    o.IntervaloPassoReconexao = 10ms;
-  }
-  void AoCriarModulo(cliente::TdmPrincipal& d) override {
-    QObject::connect(&d, &cliente::TdmPrincipal::AguardeReconexao, [this](bool visivel, int posicao, int) {
-      if (visivel && posicao == 0) ++esperas;
-    });
-    QObject::connect(&d, &cliente::TdmPrincipal::FecharTelasAbertas, [this] { ++telasFechadas; });
-  }
   template <class J>
   J* AbrirItem(const char* item, const char* formulario) {
     QAction* a = programa.Principal->Item(item);
@@ -611,24 +600,6 @@ protected:
       return j && j->isVisible();
     }));
     return j;
-  }
-  // Runs the step with the server taken away first: the error it throws goes to the program's
-  // handler, as the event loop hands it; its text.
-  std::string SemServidor(const std::function<void()>& passo) {
-    rele->Fechar();
-    try {
-      passo();
-    } catch (const std::exception& e) {
-      programa.DM->TratarExcecao(e);
-      return e.what();
-    }
-    return {};
-  }
-  // The server back: the client closes its screens once it is in again.
-  void Reconectar() {
-    ASSERT_TRUE(Aguardar([&] { return esperas >= 1; }, 30s)) << "the reconnection wait shows";
-    rele->Abrir();
-    ASSERT_TRUE(Aguardar([&] { return telasFechadas >= 1; }, 60s));
   }
 };
 

@@ -4,6 +4,7 @@
 // window's button makes, written to a PDF instead of the preview.
 #include <QPushButton>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -49,6 +50,42 @@ inline std::string ImprimirPdf(QPushButton& botao, const std::filesystem::path& 
 class JanelaRelatorio : public teste_cli::NucleoPrograma {
 protected:
   bool PonteCompartilhada() const override { return true; }
+};
+
+// A report suite's rows, the client reaching the shared server through a relay of the test's own:
+// SemServidor takes the server away from this client before a step, Reconectar gives it back and
+// waits until the client, in again, has closed its screens.
+template <class Suite>
+class ComRele : public Suite {
+protected:
+  bool ClientePorRele() const override { return true; }
+  void AjustarOpcoes(cliente::TOpcoesDM& o) override {
+    o.PassosReconexao = 2;
+    o.IntervaloPassoReconexao = std::chrono::milliseconds(10);
+  }
+  void AoCriarModulo(cliente::TdmPrincipal& d) override {
+    QObject::connect(&d, &cliente::TdmPrincipal::AguardeReconexao, [this](bool visivel, int posicao, int) {
+      if (visivel && posicao == 0) ++this->esperas;
+    });
+    QObject::connect(&d, &cliente::TdmPrincipal::FecharTelasAbertas, [this] { ++this->telasFechadas; });
+  }
+  // The step's error, handed to the program's handler as its event loop does; empty when none.
+  std::string SemServidor(const std::function<void()>& passo) {
+    this->rele->Fechar();
+    try {
+      passo();
+    } catch (const std::exception& e) {
+      this->programa.DM->TratarExcecao(e);
+      return e.what();
+    }
+    return {};
+  }
+  void Reconectar() {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(teste_cli::EsperarQt([&] { return this->esperas >= 1; }, 30s)) << "the reconnection wait shows";
+    this->rele->Abrir();
+    ASSERT_TRUE(teste_cli::EsperarQt([&] { return this->telasFechadas >= 1; }, 60s));
+  }
 };
 
 }  // namespace teste_janelas
