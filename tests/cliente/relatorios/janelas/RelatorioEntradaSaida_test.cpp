@@ -161,16 +161,9 @@ TEST_F(RelatorioEntradaSaidaRele, ServidorPerdidoNaImpressaoDevolveALista) {
     ASSERT_EQ(Marcados(*j), 2);
   };
   ASSERT_NO_FATAL_FAILURE(marcar());
-  const std::string filtro = j->Lista().Filtro();
   const auto pdf = pasta / "entrada_saida_sem_servidor.pdf";
-  const std::string erro = SemServidor([&] { EXPECT_EQ(teste_janelas::ImprimirPdf(*j->btnImprimir, pdf), ""); });
-  EXPECT_FALSE(erro.empty()) << "the run failed without an error";
-  EXPECT_FALSE(std::filesystem::exists(pdf));
-  EXPECT_TRUE(j->grdSetores->isEnabled());
-  EXPECT_EQ(j->Lista().Filtro(), filtro);
-  EXPECT_EQ(j->ModeloSetores().rowCount(), 2);
+  ImprimirSemServidor(*j, pdf);
   EXPECT_EQ(Marcados(*j), 2);
-  EXPECT_TRUE(j->isVisible());
   ASSERT_NO_FATAL_FAILURE(Reconectar());
   j = Abrir();
   ASSERT_TRUE(j);

@@ -31,11 +31,9 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unSelecionarSetor.h"
 #include "cliente/relatorios/operacionais/unRelatorioInconformidadesAbertura.h"
-#include "contrato/IntegradorVarrel_Intf_Remoto.h"
-#include "contrato/IntegradorVarrel_Invk.h"
 #include "plataforma/config/ini.h"
-#include "plataforma/remoto/servidor.h"
 #include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/base/suporte_integrador.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
 
 namespace {
@@ -86,14 +84,7 @@ struct Integrador {
   std::unique_ptr<remoto::Servidor> servidor;
   static Integrador& Do() {
     static Integrador i;
-    if (!i.servidor) {
-      i.servidor = std::make_unique<remoto::Servidor>(remoto::ConfigServidor{});
-      auto svc =
-          IntegradorVarrel_Intf::TServicoIntegrador_Invoker::Servico([f = i.falso](remoto::Chamada&) { return f; });
-      svc.Padrao = remoto::PoliticaSessao::Abre;
-      i.servidor->RegistrarServico(std::move(svc));
-      i.servidor->Iniciar();
-    }
+    if (!i.servidor) i.servidor = teste_cliente::IniciarIntegrador(i.falso);
     return i;
   }
 };

@@ -619,18 +619,11 @@ TEST_F(RelatorioPacmanRele, CumprimentoSemServidorDevolveALista) {
     j->grdSetoresTitleClick(0);
   };
   ASSERT_NO_FATAL_FAILURE(abrirDia());
-  const std::string filtro = j->Lista().Filtro();
   const auto pdf = pasta / "cumprimento_sem_servidor.pdf";
-  const std::string erro = SemServidor([&] { EXPECT_EQ(teste_janelas::ImprimirPdf(*j->btnImprimir, pdf), ""); });
-  EXPECT_FALSE(erro.empty()) << "the run failed without an error";
-  EXPECT_FALSE(std::filesystem::exists(pdf));
-  EXPECT_TRUE(j->grdSetores->isEnabled());
-  EXPECT_EQ(j->Lista().Filtro(), filtro);
-  EXPECT_EQ(j->ModeloSetores().rowCount(), 2);
+  ImprimirSemServidor(*j, pdf);
   auto& l = j->Lista();
   for (int i = 1; i <= l.QuantidadeRegistros(); ++i)
     EXPECT_NE(l.ValorNaLinha(i, l.IndiceCampo("SELECIONADO")).ComoTexto(), "T") << i;
-  EXPECT_TRUE(j->isVisible());
   ASSERT_NO_FATAL_FAILURE(Reconectar());
   j = AbrirItem<TfrmRelatorioCumprimentoSetor>("miSinteticoSetores", "frmRelatorioCumprimentoSetor");
   ASSERT_TRUE(j);

@@ -80,6 +80,20 @@ protected:
     }
     return {};
   }
+  // A runs window's print with the server taken away: an error, nothing printed, the list enabled
+  // with its filter and its rows, the window open.
+  template <class Janela>
+  void ImprimirSemServidor(Janela& j, const std::filesystem::path& pdf) {
+    const std::string filtro = j.Lista().Filtro();
+    const int linhas = j.ModeloSetores().rowCount();
+    const std::string erro = SemServidor([&] { EXPECT_EQ(ImprimirPdf(*j.btnImprimir, pdf), ""); });
+    EXPECT_FALSE(erro.empty()) << "the run failed without an error";
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(j.grdSetores->isEnabled());
+    EXPECT_EQ(j.Lista().Filtro(), filtro);
+    EXPECT_EQ(j.ModeloSetores().rowCount(), linhas);
+    EXPECT_TRUE(j.isVisible());
+  }
   void Reconectar() {
     using namespace std::chrono_literals;
     ASSERT_TRUE(teste_cli::EsperarQt([&] { return this->esperas >= 1; }, 30s)) << "the reconnection wait shows";
