@@ -20,4 +20,17 @@ inline std::unique_ptr<remoto::Servidor> IniciarIntegrador(
   return servidor;
 }
 
+// The process's one service with its stand-in: started on first use, kept as long as the process,
+// as the shared server is.
+template <class Falso>
+struct ServicoIntegrador {
+  std::shared_ptr<Falso> falso = std::make_shared<Falso>();
+  std::unique_ptr<remoto::Servidor> servidor;
+  static ServicoIntegrador& Do() {
+    static ServicoIntegrador i;
+    if (!i.servidor) i.servidor = IniciarIntegrador(i.falso);
+    return i;
+  }
+};
+
 }  // namespace teste_cliente

@@ -78,16 +78,7 @@ struct IntegradorFalso : IntegradorVarrel_Intf::IServicoIntegrador {
   bool TemNovaExportacao() override { return false; }
 };
 
-// The service lives as long as the process, as the shared server does.
-struct Integrador {
-  std::shared_ptr<IntegradorFalso> falso = std::make_shared<IntegradorFalso>();
-  std::unique_ptr<remoto::Servidor> servidor;
-  static Integrador& Do() {
-    static Integrador i;
-    if (!i.servidor) i.servidor = teste_cliente::IniciarIntegrador(i.falso);
-    return i;
-  }
-};
+using Integrador = teste_cliente::ServicoIntegrador<IntegradorFalso>;
 
 constexpr const char* kDia = "2009-04-14";
 
