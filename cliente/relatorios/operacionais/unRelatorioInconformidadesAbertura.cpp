@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -118,7 +119,11 @@ TfrmRelatorioInconformidadesAbertura::TfrmRelatorioInconformidadesAbertura(QWidg
   for (auto* c : {chkNaoExportada, chkDigitadaErrada, chkSetorNaoEncontrado})
     connect(c, &QCheckBox::clicked, this, [this] { chkNaoExportadaClick(); });
   connect(grdLista->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { grdListaTitleClick(c); });
-  connect(grdLista, &QTableView::clicked, this, [this](const QModelIndex& i) { modelo_->IrParaLinha(i.row()); });
+  // The row chosen by the mouse or the keys is the one "Tratar" moves.
+  connect(grdLista->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+    if (i.isValid()) modelo_->IrParaLinha(i.row());
+  });
+  grdLista->installEventFilter(this);
   connect(grdLista, &QTableView::customContextMenuRequested, this, [this](const QPoint& p) {
     if (const QModelIndex i = grdLista->indexAt(p); i.isValid()) modelo_->IrParaLinha(i.row());
     pmMenuPopup();
@@ -130,6 +135,12 @@ TfrmRelatorioInconformidadesAbertura::TfrmRelatorioInconformidadesAbertura(QWidg
 }
 
 TfrmRelatorioInconformidadesAbertura::~TfrmRelatorioInconformidadesAbertura() { grdLista->setModel(nullptr); }
+
+bool TfrmRelatorioInconformidadesAbertura::eventFilter(QObject* alvo, QEvent* e) {
+  // The mouse over the list gives it the keys.
+  if (alvo == grdLista && e->type() == QEvent::Enter) grdLista->setFocus();
+  return TfrmFormSkin::eventFilter(alvo, e);
+}
 
 void TfrmRelatorioInconformidadesAbertura::CarregarInconformidades() {
   const QDate dia = edtData->date();

@@ -72,6 +72,7 @@ public:
 
 protected:
   void AoFechar() override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
   void AtualizarContador();

@@ -277,7 +277,7 @@ TEST_F(RelatorioInconformidadesAbertura, ListaFiltrosOrdemImpressaoETratar) {
     d.btnAceitar->click();
     aceito = std::to_string(d.result());
   };
-  m.IrParaLinha(Linha("94003"));
+  grade->selectRow(Linha("94003"));  // the row chosen in the grid
   janela->miTratarClick();
   EXPECT_EQ(aceito, std::to_string(QDialog::Accepted));
   EXPECT_EQ(Contador(), "6 Inconformidades");
@@ -289,7 +289,7 @@ TEST_F(RelatorioInconformidadesAbertura, ListaFiltrosOrdemImpressaoETratar) {
   // A run gone from the server since the load: the refusal changes nothing and says nothing.
   Executar("DELETE FROM SETORES_REALIZADOS WHERE CODIGO = 9400000203");
   TRespondedor respondedor;
-  m.IrParaLinha(Linha("94004"));
+  grade->selectRow(Linha("94004"));  // the row chosen in the grid
   janela->miTratarClick();
   EXPECT_EQ(Contador(), "6 Inconformidades");
   EXPECT_NE(Linha("94004"), -1);
