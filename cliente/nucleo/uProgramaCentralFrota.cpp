@@ -37,6 +37,7 @@
 #endif
 #ifdef NORVALE_CLIENTE_RELATORIO_PACMAN
 #include "cliente/relatorios/operacionais/unRelatorioPacman.h"
+#include "cliente/relatorios/operacionais/unRelatorioInconformidadesAbertura.h"
 #endif
 #ifdef NORVALE_CLIENTE_ALARMES_CONFIG
 #include "cliente/alarmes/unAlarmesEdit.h"
@@ -113,6 +114,7 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #endif
 #ifdef NORVALE_CLIENTE_RELATORIO_PACMAN
   RegistrarRelatorioPacman();
+  RegistrarRelatorioInconformidadesAbertura();
 #endif
 #ifdef NORVALE_CLIENTE_ALARMES_CONFIG
   // The operation alarms editor, for the operation editor and the rule dialog.

@@ -157,14 +157,22 @@ void TfrmRelatorioPacman::Abrir() {
 }
 
 void TfrmRelatorioPacman::edtDataChange() {
+  // However the reload ends (a server gone makes it throw), the list is enabled again with its
+  // filter.
+  struct Final {
+    TfrmRelatorioPacman& j;
+    std::string filtro;
+    bool filtrado;
+    ~Final() {
+      j.modelo_->DefinirFiltro(filtrado ? QString::fromStdString(filtro) : QString());
+      j.grdSetores->setEnabled(true);
+    }
+  } final{*this, qryListaSetores_->Filtro(), qryListaSetores_->Filtrado()};
   grdSetores->setEnabled(false);
-  const std::string filtro = qryListaSetores_->Filtro();
-  const bool filtrado = qryListaSetores_->Filtrado();
-  Abrir();
-  // The list comes back unchecked: the store follows it rather than keep sectors no check shows.
+  // The list comes back unchecked (or does not come back): the store follows it rather than keep
+  // sectors no check shows.
   store_->Clear();
-  modelo_->DefinirFiltro(filtrado ? QString::fromStdString(filtro) : QString());
-  grdSetores->setEnabled(true);
+  Abrir();
 }
 
 void TfrmRelatorioPacman::Filtrar(bool comTipo) {

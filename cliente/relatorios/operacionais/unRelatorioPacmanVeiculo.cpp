@@ -308,10 +308,17 @@ void TfrmRelatorioPacmanVeiculo::grdSetoresCellClick(int linha, int coluna) {
 }
 
 void TfrmRelatorioPacmanVeiculo::edtDataChange() {
+  // However the reload ends (a server gone makes it throw), the list is enabled again with the
+  // vehicle's filter.
+  struct Final {
+    TfrmRelatorioPacmanVeiculo& j;
+    ~Final() {
+      j.modeloSetores_->DefinirFiltro(j.veiculo_ ? QString("(CODIGOVEICULO=%1)").arg(j.veiculo_) : QString());
+      j.grdSetores->setEnabled(true);
+    }
+  } final{*this};
   grdSetores->setEnabled(false);
   AbrirSetores();
-  modeloSetores_->DefinirFiltro(veiculo_ ? QString("(CODIGOVEICULO=%1)").arg(veiculo_) : QString());
-  grdSetores->setEnabled(true);
 }
 
 std::optional<cumprimento::TPeriodoDia> TfrmRelatorioPacmanVeiculo::PeriodoSelecionado() {

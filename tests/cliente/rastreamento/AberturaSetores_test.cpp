@@ -23,11 +23,9 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unAberturaSetores.h"
-#include "contrato/IntegradorVarrel_Intf_Remoto.h"
-#include "contrato/IntegradorVarrel_Invk.h"
 #include "plataforma/base/datahora.h"
-#include "plataforma/remoto/servidor.h"
 #include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/base/suporte_integrador.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
 namespace {
@@ -79,30 +77,14 @@ struct IntegradorFalso : IntegradorVarrel_Intf::IServicoIntegrador {
     return l;
   }
   bool TemNovaExportacao() override { return false; }
+  void Definir(std::vector<TOrdem> novas, std::chrono::milliseconds espera = {}) {
+    std::lock_guard g(m);
+    ordens = std::move(novas);
+    demora = espera;
+  }
 };
 
-// The service lives as long as the process, as the shared server does.
-struct Integrador {
-  std::shared_ptr<IntegradorFalso> falso = std::make_shared<IntegradorFalso>();
-  std::unique_ptr<remoto::Servidor> servidor;
-  static Integrador& Do() {
-    static Integrador i;
-    if (!i.servidor) {
-      i.servidor = std::make_unique<remoto::Servidor>(remoto::ConfigServidor{});
-      auto svc =
-          IntegradorVarrel_Intf::TServicoIntegrador_Invoker::Servico([f = i.falso](remoto::Chamada&) { return f; });
-      svc.Padrao = remoto::PoliticaSessao::Abre;
-      i.servidor->RegistrarServico(std::move(svc));
-      i.servidor->Iniciar();
-    }
-    return i;
-  }
-  void Definir(std::vector<TOrdem> ordens, std::chrono::milliseconds demora = {}) {
-    std::lock_guard g(falso->m);
-    falso->ordens = std::move(ordens);
-    falso->demora = demora;
-  }
-};
+using Integrador = teste_cliente::ServicoIntegrador<IntegradorFalso>;
 
 class AberturaSetores : public teste_cli::Nucleo {
 protected:
@@ -136,7 +118,7 @@ protected:
     // A late answer of the silent service is over before the next test asks.
     auto& f = *Integrador::Do().falso;
     EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.terminadas.load() == f.chamadas.load(); }, 30s));
-    Integrador::Do().Definir({});
+    Integrador::Do().falso->Definir({});
     Executar("DELETE FROM SETORES_ATIVOS WHERE CONTROLE STARTING WITH '978'");
     Executar("DELETE FROM SETORES_REALIZADOS WHERE CODIGO BETWEEN 97800 AND 97899");
     Nucleo::TearDown();
@@ -174,7 +156,7 @@ protected:
 TESTE_CLI_COMPARTILHADA(AberturaSetores);
 
 TEST_F(AberturaSetores, SemExportacaoAguardaComACopiaDaAgenda) {
-  Integrador::Do().Definir({});
+  Integrador::Do().falso->Definir({});
   ASSERT_NO_FATAL_FAILURE(Abrir());
   EXPECT_FALSE(tela->ModoExportacao);
   const int agenda = tela->qryAgendaPendente.QuantidadeRegistros();
@@ -195,7 +177,7 @@ TEST_F(AberturaSetores, ExportacaoSemSetorEmVermelhoEForaDaContagem) {
   ASSERT_NO_FATAL_FAILURE(Abrir());
   const auto [setor, nome] = SetorDaAgenda();
   delete tela.data();
-  Integrador::Do().Definir({{veiculo, "97801", setor, "MANHÃ"}, {veiculo, "97802", 0, "MANHÃ"}});
+  Integrador::Do().falso->Definir({{veiculo, "97801", setor, "MANHÃ"}, {veiculo, "97802", 0, "MANHÃ"}});
   ASSERT_NO_FATAL_FAILURE(Abrir());
   ASSERT_TRUE(tela->ModoExportacao);
   EXPECT_EQ(tela->qryExportadoPendente.QuantidadeRegistros(), 2);
@@ -239,7 +221,7 @@ TEST_F(AberturaSetores, ExportacaoSemSetorEmVermelhoEForaDaContagem) {
 }
 
 TEST_F(AberturaSetores, ServicoMudoDaModoDeEsperaNoTempoLimite) {
-  Integrador::Do().Definir({{veiculo, "97801", 1, "MANHÃ"}}, 3s);
+  Integrador::Do().falso->Definir({{veiculo, "97801", 1, "MANHÃ"}}, 3s);
   const int chamadas = Integrador::Do().falso->chamadas.load();
   ASSERT_NO_FATAL_FAILURE(Abrir(500ms));
   EXPECT_EQ(Integrador::Do().falso->chamadas.load(), chamadas + 1);
@@ -248,7 +230,7 @@ TEST_F(AberturaSetores, ServicoMudoDaModoDeEsperaNoTempoLimite) {
 }
 
 TEST_F(AberturaSetores, InconformidadeApoioETratar) {
-  Integrador::Do().Definir({});
+  Integrador::Do().falso->Definir({});
   ASSERT_NO_FATAL_FAILURE(Abrir());
   const auto [setor, nome] = SetorDaAgenda();
   // The refused opening as the server keeps it, and as the pump hands it over.
@@ -320,7 +302,7 @@ TEST_F(AberturaSetores, PeriodoComAspasFiltraSuasLinhas) {
   ASSERT_NO_FATAL_FAILURE(Abrir());
   const auto [setor, nome] = SetorDaAgenda();
   delete tela.data();
-  Integrador::Do().Definir({{veiculo, "97801", setor, "D'ÁGUA"}, {veiculo, "97802", setor, "D"}});
+  Integrador::Do().falso->Definir({{veiculo, "97801", setor, "D'ÁGUA"}, {veiculo, "97802", setor, "D"}});
   ASSERT_NO_FATAL_FAILURE(Abrir());
   ASSERT_TRUE(tela->ModoExportacao);
   const int i = tela->cbxPeriodos->findText("D'ÁGUA");
@@ -349,7 +331,7 @@ TEST_F(AberturaSetores, BombaEntregaAberturasENovaExportacao) {
   ASSERT_NO_FATAL_FAILURE(Abrir());
   const auto [setor, nome] = SetorDaAgenda();
   delete tela.data();
-  Integrador::Do().Definir({{veiculo, "97801", setor, "MANHÃ"}, {veiculo, "97802", setor, "MANHÃ"}});
+  Integrador::Do().falso->Definir({{veiculo, "97801", setor, "MANHÃ"}, {veiculo, "97802", setor, "MANHÃ"}});
   ASSERT_NO_FATAL_FAILURE(Abrir());
   ASSERT_EQ(tela->qryExportadoPendente.QuantidadeRegistros(), 2);
   // The pump as the data module's event handlers feed it, on a short cycle.
@@ -360,7 +342,7 @@ TEST_F(AberturaSetores, BombaEntregaAberturasENovaExportacao) {
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->qryExportadoPendente.Localizar("CONTROLE", {"97801"}); }));
   EXPECT_TRUE(tela->qrySetoresAbertos.Localizar("VEICULO", {veiculo}));
   // A new export announced: the list is asked again and replaces the rows.
-  Integrador::Do().Definir(
+  Integrador::Do().falso->Definir(
       {{veiculo, "97802", setor, "MANHÃ"}, {veiculo, "97803", setor, "MANHÃ"}, {veiculo, "97804", setor, "MANHÃ"}});
   bomba.AoReceberNovaExportacao();
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->qryExportadoPendente.QuantidadeRegistros() == 3; }));

@@ -141,4 +141,35 @@ TEST_F(RelatorioEntradaSaida, EntradasESaidasPorSetor) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+// The same suite's rows through a relay of the test's own.
+using RelatorioEntradaSaidaRele = teste_janelas::ComRele<RelatorioEntradaSaida>;
+
+// The server gone when the checked runs' history is asked for: nothing is printed, the list is
+// enabled again with the search's filter and its checks, sorted by sector; the window stays, and
+// prints once the client is back in.
+TEST_F(RelatorioEntradaSaidaRele, ServidorPerdidoNaImpressaoDevolveALista) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  const auto marcar = [&] {
+    j->edtData->setDate(QDate(2009, 3, 10));
+    ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 2; }));
+    j->edtBuscaSetores->setText("ENTRADA");
+    j->btnFiltrarSetores->click();
+    ASSERT_EQ(j->ModeloSetores().rowCount(), 2);
+    j->grdSetoresTitleClick(0);
+    ASSERT_EQ(Marcados(*j), 2);
+  };
+  ASSERT_NO_FATAL_FAILURE(marcar());
+  const auto pdf = pasta / "entrada_saida_sem_servidor.pdf";
+  ImprimirSemServidor(*j, pdf);
+  EXPECT_EQ(Marcados(*j), 2);
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
+  j = Abrir();
+  ASSERT_TRUE(j);
+  ASSERT_NO_FATAL_FAILURE(marcar());
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  EXPECT_NE(texto.find("ENTRADA UM"), std::string::npos) << texto;
+}
+
 }  // namespace

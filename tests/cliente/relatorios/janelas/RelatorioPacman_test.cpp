@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -582,6 +583,109 @@ TEST_F(RelatorioPacman, InconformidadesRD) {
   EXPECT_EQ(j->Modelo().rowCount(), 0);
   j->pmInconformidadesPopup();
   EXPECT_FALSE(j->AlterarSetor1->isVisible());
+}
+
+// The same suite's rows through a relay of the test's own.
+class RelatorioPacmanRele : public teste_janelas::ComRele<RelatorioPacman> {
+protected:
+  template <class J>
+  J* AbrirItem(const char* item, const char* formulario) {
+    QAction* a = programa.Principal->Item(item);
+    EXPECT_TRUE(a && a->isEnabled());
+    if (!a) return nullptr;
+    a->trigger();
+    J* j = nullptr;
+    EXPECT_TRUE(Aguardar([&] {
+      j = qobject_cast<J*>(programa.Principal->Formulario(formulario));
+      return j && j->isVisible();
+    }));
+    return j;
+  }
+};
+
+// The fulfilment by runs: the server gone when the checked runs are asked for; the search's filter
+// is back, the list is enabled, every check cleared and nothing printed; the window stays, and once
+// the server is back the window prints again.
+TEST_F(RelatorioPacmanRele, CumprimentoSemServidorDevolveALista) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = AbrirItem<TfrmRelatorioCumprimentoSetor>("miSinteticoSetores", "frmRelatorioCumprimentoSetor");
+  ASSERT_TRUE(j);
+  const auto abrirDia = [&] {
+    j->edtData->setDate(QDate(2009, 3, 17));
+    ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 5; }));
+    j->edtBuscaSetores->setText("S1 PACMAN");
+    j->btnFiltrarSetores->click();
+    ASSERT_EQ(j->ModeloSetores().rowCount(), 2);
+    j->grdSetoresTitleClick(0);
+  };
+  ASSERT_NO_FATAL_FAILURE(abrirDia());
+  const auto pdf = pasta / "cumprimento_sem_servidor.pdf";
+  ImprimirSemServidor(*j, pdf);
+  auto& l = j->Lista();
+  for (int i = 1; i <= l.QuantidadeRegistros(); ++i)
+    EXPECT_NE(l.ValorNaLinha(i, l.IndiceCampo("SELECIONADO")).ComoTexto(), "T") << i;
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
+  j = AbrirItem<TfrmRelatorioCumprimentoSetor>("miSinteticoSetores", "frmRelatorioCumprimentoSetor");
+  ASSERT_TRUE(j);
+  ASSERT_NO_FATAL_FAILURE(abrirDia());
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  EXPECT_NE(texto.find("60,00 %"), std::string::npos) << texto;
+}
+
+// RD nonconformities: the server gone during a reload; the list is enabled, the search's filter
+// stays on it, the reload timer runs again and the window stays.
+TEST_F(RelatorioPacmanRele, InconformidadesRDSemServidorRetomaORecarregamento) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = AbrirItem<TfrmRelatorioInconformidadesRD>("InconformidadesRDs1", "frmRelatorioInconformidadesRD");
+  ASSERT_TRUE(j);
+  j->edtBuscaVeiculo->setText("095");
+  j->btnFiltrarVeiculo->click();
+  const std::string filtro = j->Lista().Filtro();
+  ASSERT_FALSE(filtro.empty());
+  const std::string erro = SemServidor([&] { j->tmrRefreshTimer(); });
+  EXPECT_FALSE(erro.empty()) << "the reload failed without an error";
+  EXPECT_TRUE(j->grdVeiculos->isEnabled());
+  EXPECT_TRUE(j->tmrRefresh->isActive());
+  EXPECT_EQ(j->Lista().Filtro(), filtro);
+  EXPECT_TRUE(j->Lista().Filtrado());
+  EXPECT_TRUE(j->isVisible());
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
+}
+
+// A day change with the server gone, in the fulfilment window by sector and by vehicle: each list
+// is enabled again with its filter, the by-sector store has no sector left, both windows stay.
+TEST_F(RelatorioPacmanRele, DiaSemServidorDevolveAsListas) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* s = Abrir();
+  ASSERT_TRUE(s);
+  s->edtData->setDate(QDate(2009, 3, 17));
+  ASSERT_TRUE(Aguardar([&] { return s->ModeloSetores().rowCount() == 3; }));
+  s->edtBuscaSetores->setText("S1 PACMAN");
+  s->btnFiltrarSetores->click();
+  ASSERT_EQ(s->ModeloSetores().rowCount(), 1);
+  s->grdSetoresCellClick(0, 0);
+  ASSERT_EQ(s->ListaPacmanSetores().GetCount(), 1);
+  const std::string filtro = s->Lista().Filtro();
+  auto* v = AbrirPorVeiculo();
+  ASSERT_TRUE(v);
+  v->edtData->setDate(QDate(2009, 3, 17));
+  const std::string erroSetor = SemServidor([&] { s->edtData->setDate(QDate(2009, 3, 18)); });
+  EXPECT_FALSE(erroSetor.empty()) << "the reload failed without an error";
+  EXPECT_TRUE(s->grdSetores->isEnabled());
+  EXPECT_EQ(s->Lista().Filtro(), filtro);
+  EXPECT_EQ(s->ListaPacmanSetores().GetCount(), 0);
+  EXPECT_TRUE(s->isVisible());
+  std::string erroVeiculo;
+  try {
+    v->edtData->setDate(QDate(2009, 3, 18));
+  } catch (const std::exception& e) {
+    erroVeiculo = e.what();
+    programa.DM->TratarExcecao(e);
+  }
+  EXPECT_FALSE(erroVeiculo.empty()) << "the reload failed without an error";
+  EXPECT_TRUE(v->grdSetores->isEnabled());
+  EXPECT_TRUE(v->isVisible());
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // window's button makes, written to a PDF instead of the preview.
 #include <QPushButton>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
@@ -31,13 +33,16 @@ inline std::string TextoPdf(const std::filesystem::path& pdf) {
   return SaidaComando("pdftotext -layout '" + pdf.string() + "' -");
 }
 
-// The PDF's text; empty when the click printed nothing.
+// The PDF's text; empty when the click printed nothing. The preview comes back however the click
+// ends (a click whose request fails throws past it).
 inline std::string ImprimirPdf(QPushButton& botao, const std::filesystem::path& pdf) {
   std::filesystem::remove(pdf);
-  const auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+  struct Restaurar {
+    std::function<void(cliente::IRelatorio&, QWidget*)> apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+    ~Restaurar() { cliente::relatorios::ApresentacaoRelatorio() = apresentacao; }
+  } restaurar;
   cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& r, QWidget*) { cliente::GerarPDF(r, pdf); };
   botao.click();
-  cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
   return std::filesystem::exists(pdf) ? TextoPdf(pdf) : std::string();
 }
 
@@ -45,6 +50,56 @@ inline std::string ImprimirPdf(QPushButton& botao, const std::filesystem::path& 
 class JanelaRelatorio : public teste_cli::NucleoPrograma {
 protected:
   bool PonteCompartilhada() const override { return true; }
+};
+
+// A report suite's rows, the client reaching the shared server through a relay of the test's own:
+// SemServidor takes the server away from this client before a step, Reconectar gives it back and
+// waits until the client, in again, has closed its screens.
+template <class Suite>
+class ComRele : public Suite {
+protected:
+  bool ClientePorRele() const override { return true; }
+  void AjustarOpcoes(cliente::TOpcoesDM& o) override {
+    o.PassosReconexao = 2;
+    o.IntervaloPassoReconexao = std::chrono::milliseconds(10);
+  }
+  void AoCriarModulo(cliente::TdmPrincipal& d) override {
+    QObject::connect(&d, &cliente::TdmPrincipal::AguardeReconexao, [this](bool visivel, int posicao, int) {
+      if (visivel && posicao == 0) ++this->esperas;
+    });
+    QObject::connect(&d, &cliente::TdmPrincipal::FecharTelasAbertas, [this] { ++this->telasFechadas; });
+  }
+  // The step's error, handed to the program's handler as its event loop does; empty when none.
+  std::string SemServidor(const std::function<void()>& passo) {
+    this->rele->Fechar();
+    try {
+      passo();
+    } catch (const std::exception& e) {
+      this->programa.DM->TratarExcecao(e);
+      return e.what();
+    }
+    return {};
+  }
+  // A runs window's print with the server taken away: an error, nothing printed, the list enabled
+  // with its filter and its rows, the window open.
+  template <class Janela>
+  void ImprimirSemServidor(Janela& j, const std::filesystem::path& pdf) {
+    const std::string filtro = j.Lista().Filtro();
+    const int linhas = j.ModeloSetores().rowCount();
+    const std::string erro = SemServidor([&] { EXPECT_EQ(ImprimirPdf(*j.btnImprimir, pdf), ""); });
+    EXPECT_FALSE(erro.empty()) << "the run failed without an error";
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(j.grdSetores->isEnabled());
+    EXPECT_EQ(j.Lista().Filtro(), filtro);
+    EXPECT_EQ(j.ModeloSetores().rowCount(), linhas);
+    EXPECT_TRUE(j.isVisible());
+  }
+  void Reconectar() {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(teste_cli::EsperarQt([&] { return this->esperas >= 1; }, 30s)) << "the reconnection wait shows";
+    this->rele->Abrir();
+    ASSERT_TRUE(teste_cli::EsperarQt([&] { return this->telasFechadas >= 1; }, 60s));
+  }
 };
 
 }  // namespace teste_janelas
