@@ -295,21 +295,27 @@ TfrmControlePassagem::TfrmControlePassagem(QWidget* dono, TdmPrincipal& dm)
     a->setObjectName(nome);
     a->setData(tag);
     const bool pode = tag == 0 || dm_.VerificarPermissao(tag);
+    a->setProperty("permitido", pode);
     a->setEnabled(pode);
     a->setVisible(pode);
     if (f) connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); });
   };
-  item(miLocalizarEndereco, "miLocalizarEndereco", QStringLiteral("Localizar Endereço"), 300, nullptr);
-  item(miRemoverEnderecos, "miRemoverEnderecos", QStringLiteral("Remover Endereços"), 301, nullptr);
-  // The address finder is not registered in the screen factory yet: its items stay disabled.
-  miLocalizarEndereco->setEnabled(false);
-  miRemoverEnderecos->setEnabled(false);
+  item(miLocalizarEndereco, "miLocalizarEndereco", QStringLiteral("Localizar Endereço"), 300,
+       &TfrmControlePassagem::miLocalizarEnderecoClick);
+  item(miRemoverEnderecos, "miRemoverEnderecos", QStringLiteral("Remover Endereços"), 301,
+       &TfrmControlePassagem::miRemoverEnderecosClick);
+  // Without the address finder in the screen factory there is nothing to open.
+  if (!TfrmFormSkinMDI::ClasseRegistrada("TfrmLocalizarLogradouros")) {
+    miLocalizarEndereco->setProperty("permitido", false);
+    miLocalizarEndereco->setEnabled(false);
+  }
   pmMapa->addSeparator();
   miMostrarSetor = pmMapa->addMenu(QStringLiteral("Mostrar Setor Neste Ponto"));
   miMostrarSetor->setObjectName("miMostrarSetor");
   miMostrarSetor->menuAction()->setData(178);
   {
     const bool pode = dm_.VerificarPermissao(178);
+    miMostrarSetor->menuAction()->setProperty("permitido", pode);
     miMostrarSetor->menuAction()->setEnabled(pode);
     miMostrarSetor->menuAction()->setVisible(pode);
   }
@@ -408,6 +414,40 @@ QFuture<QString> TfrmControlePassagem::ExecutarScript(const QString& funcao, con
   });
 }
 
+// The finder is shown again when open, else made for the clicked point; it finds the company's
+// default city and country itself.
+void TfrmControlePassagem::miLocalizarEnderecoClick() {
+  if (Localizador) {
+    Localizador->show();
+    Localizador->raise();
+    Localizador->activateWindow();
+    return;
+  }
+  Localizador = TfrmFormSkinMDI::Criar("TfrmLocalizarLogradouros", this);
+  if (!Localizador) return;
+  Localizador->setProperty("Latitude", PontoClicado.Latitude);
+  Localizador->setProperty("Longitude", PontoClicado.Longitude);
+  Localizador->show();
+}
+
+void TfrmControlePassagem::miRemoverEnderecosClick() {
+  EnderecosPlotados = 0;
+  ExecutarScript("removerEnderecos");
+}
+
+void TfrmControlePassagem::ZoomEndereco(double latitude, double longitude) {
+  ExecutarScript("setCenter", Json::array({latitude, longitude}));
+  ExecutarScript("setZoom", Json::array({17}));
+}
+
+void TfrmControlePassagem::PlotarEndereco(double latitude, double longitude, const QString& balao,
+                                          const QString& endereco) {
+  // The balloon is the finder's own markup over the gazetteer's texts, which it escapes.
+  (void)endereco;
+  ExecutarScript("plotarEndereco", Json::array({web::PosicaoJSON(latitude, longitude), balao.toStdString()}));
+  ++EnderecosPlotados;
+}
+
 Json TfrmControlePassagem::PosicaoJSON(const web::GLatLng& p) const {
   return web::PosicaoJSON(p.Latitude, p.Longitude);
 }
@@ -431,23 +471,26 @@ void TfrmControlePassagem::btTrocaMapaClick() {
 }
 
 void TfrmControlePassagem::pmMapaPopup() {
-  const auto mostrar = [](QAction* a, bool regra) { a->setVisible(regra && a->isEnabled()); };
+  // By the right each item was given, not by isEnabled(): Qt disables an action it hides, so an
+  // item hidden once would never show again.
+  const auto permitido = [](QAction* a) { return a->property("permitido").toBool(); };
+  const auto mostrar = [&](QAction* a, bool regra) { a->setVisible(regra && permitido(a)); };
   mostrar(miDefinirArea, !AreaDefinida);
-  miRemoverArea->setVisible(AreaDefinida && !ResultadosVisiveis && miRemoverArea->isEnabled());
-  miLimpar->setVisible(ResultadosVisiveis && miLimpar->isEnabled());
+  mostrar(miRemoverArea, AreaDefinida && !ResultadosVisiveis);
+  mostrar(miLimpar, ResultadosVisiveis);
   for (QAction* a : {miVerificar, miReposicionar, miAlterarRaio, miAlterarRaioVarredura}) mostrar(a, AreaDefinida);
-  const bool setores = miMostrarSetor->menuAction()->isEnabled();
+  const bool setores = permitido(miMostrarSetor->menuAction());
   miMostrarSetor->menuAction()->setVisible(AreaDefinida && setores);
-  miLocalizarSetor->setVisible(AreaDefinida && setores);
+  mostrar(miLocalizarSetor, AreaDefinida && setores);
   bool algumVisivel = false;
   for (const auto& s : GArraySetor.Itens) algumVisivel = algumVisivel || s->Visivel;
-  miRemoverSetores->setVisible(algumVisivel);
-  miMostrarRota->setVisible(SetorSelecionado != 0 && miMostrarRota->isEnabled());
+  mostrar(miRemoverSetores, algumVisivel);
+  mostrar(miMostrarRota, SetorSelecionado != 0);
   miMostrarRota->setText(SetoresComRotas.count(SetorSelecionado) ? QStringLiteral("Esconder Rotas")
                                                                  : QStringLiteral("Mostrar Rotas"));
-  miRemoverSetor->setVisible(SetorSelecionado != 0);
-  miLocalizarEndereco->setVisible(!AreaDefinida);
-  miRemoverEnderecos->setVisible(EnderecosPlotados > 0);
+  mostrar(miRemoverSetor, SetorSelecionado != 0);
+  mostrar(miLocalizarEndereco, !AreaDefinida);
+  mostrar(miRemoverEnderecos, EnderecosPlotados > 0);
 }
 
 std::optional<int> TfrmControlePassagem::PerguntarRaio(const TPerguntaRaio& p) {

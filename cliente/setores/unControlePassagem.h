@@ -5,6 +5,7 @@
 // a row of the passages grid and a track on the map, with its entry and exit times, headings and
 // stops. The page's two map types are the vector map ('V') and the satellite ('S', only with a
 // satellite source); a switch keeps every drawn object and the view.
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cliente/base/unFormSkin.h"
+#include "cliente/gis/unLocalizarLogradouros.h"
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/web/UMyExternal.h"
 #include "cliente/web/modelo/unGoogle.h"
@@ -70,7 +72,10 @@ int AnguloArredondado(int azimute);
 std::optional<int> Inteiro(const QString& texto);
 }  // namespace passagem
 
-class TfrmControlePassagem : public TfrmFormSkin, public web::IDonoPagina, public IDonoSelecaoSetores {
+class TfrmControlePassagem : public TfrmFormSkin,
+                             public web::IDonoPagina,
+                             public IDonoSelecaoSetores,
+                             public IDonoLocalizador {
   Q_OBJECT
 
 public:
@@ -154,6 +159,14 @@ public:
   void miRemoverSetoresClick();
   void miMostrarRotaClick();
   void ImprimirTelaClick();
+
+  // ---- addresses: the address finder this screen owns draws its choices here
+  bool ControlePassagemLocalizador() const override { return true; }
+  void ZoomEndereco(double latitude, double longitude) override;
+  void PlotarEndereco(double latitude, double longitude, const QString& balao, const QString& endereco) override;
+  void miLocalizarEnderecoClick();
+  void miRemoverEnderecosClick();
+  QPointer<TfrmFormSkin> Localizador;
 
   // ---- commands
   void pmMapaPopup();

@@ -194,6 +194,7 @@
       return {
         area: area ? { lat: area.centro.lat, lng: area.centro.lng, raio: area.passagem.getRadius(), varredura: area.varredura.getRadius() } : null,
         resultados,
+        enderecos: M.enderecos.length,
         historicos: historicos.map((h) => ({ pontos: h.linha.getLatLngs().length, paradas: h.paradas.length, visivel: h.visivel })),
         destaque,
         setores: Array.from(setores.entries()).map(([codigo, nome]) => ({ codigo, visivel: mapa().hasLayer(grupo(nome)), areas: M.camada(nome).poligonos.length })),

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QTableView>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cliente/base/unFormSkinMDI.h"
 #include "cliente/setores/gis/unGisVisualizarRotas.h"
 #include "cliente/setores/gis/unSelecionarSetores.h"
 #include "cliente/setores/unControlePassagem.h"
@@ -36,6 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cliente::TfrmControlePassagem;
+using cliente::TfrmFormSkin;
+using cliente::TfrmFormSkinMDI;
 using cliente::TPontoPassagem;
 
 constexpr double kLat = -15.0, kLng = -40.0;  // the area's centre, far from the seed's places
@@ -319,6 +323,61 @@ TEST_F(TelaPassagem, RaiosDaAreaEMensagens) {
   tela->miAlterarRaioVarreduraClick();
   EXPECT_TRUE(caixas.Textos().contains("O raio de varredura não pode ser menor que 25 metros."));
   EXPECT_EQ(tela->RaioVarredura, 200);
+}
+
+// The address finder this screen owns: "Localizar Endereço" opens one finder for the clicked
+// point (shown again on a second click), whose choices the screen draws and counts, and
+// "Remover Endereços" takes them away. A stand-in takes the finder's place in the factory.
+TEST_F(TelaPassagem, EnderecosDoLocalizador) {
+  QPointer<TfrmFormSkin> criado;
+  QWidget* donoRecebido = nullptr;
+  TfrmFormSkinMDI::RegistrarClasse("TfrmLocalizarLogradouros", [&](QWidget* dono) -> TfrmFormSkin* {
+    donoRecebido = dono;
+    criado = new TfrmFormSkin(dono, "TfrmLocalizarLogradouros");
+    return criado;
+  });
+  struct Remover {
+    ~Remover() { TfrmFormSkinMDI::RemoverClasse("TfrmLocalizarLogradouros"); }
+  } remover;
+  auto outra = std::make_unique<TfrmControlePassagem>(nullptr, *dm);
+  outra->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return outra->PaginaAtiva(); }, 60s));
+  outra->pmMapaPopup();
+  ASSERT_TRUE(outra->miLocalizarEndereco->isVisible());
+  EXPECT_FALSE(outra->miRemoverEnderecos->isVisible()) << "no address drawn yet";
+  cliente::web::SetarGLatLng(outra->PontoClicado, kLat, kLng);
+  outra->miLocalizarEnderecoClick();
+  ASSERT_TRUE(criado);
+  EXPECT_EQ(donoRecebido, outra.get());
+  EXPECT_EQ(criado->property("Latitude").toDouble(), kLat);
+  EXPECT_EQ(criado->property("Longitude").toDouble(), kLng);
+  // The finder knows its owner as the passage-control screen and calls it instead of the page.
+  auto* dono = dynamic_cast<cliente::IDonoLocalizador*>(donoRecebido);
+  ASSERT_NE(dono, nullptr);
+  EXPECT_TRUE(dono->ControlePassagemLocalizador());
+  TfrmFormSkin* primeiro = criado;
+  criado->hide();
+  outra->miLocalizarEnderecoClick();
+  EXPECT_EQ(criado.data(), primeiro) << "the open finder is shown again";
+  EXPECT_TRUE(criado->isVisible());
+
+  dono->ZoomEndereco(kLat + 0.001, kLng);
+  dono->PlotarEndereco(kLat + 0.001, kLng, "<b>Endereço</b><br/><br/>RUA A, 10", "RUA A, 10");
+  dono->PlotarEndereco(kLat - 0.001, kLng, "<b>Endereço</b><br/><br/>RUA B, 20", "RUA B, 20");
+  const auto situacao = [&] {
+    auto f = outra->wbMapa->Chamar("situacaoPassagem", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(("[" + f.result() + "]").toUtf8()).array().at(0).toObject();
+  };
+  EXPECT_EQ(situacao()["enderecos"].toInt(), 2);
+  outra->pmMapaPopup();
+  EXPECT_TRUE(outra->miRemoverEnderecos->isVisible());
+  outra->miRemoverEnderecosClick();
+  EXPECT_EQ(situacao()["enderecos"].toInt(), 0);
+  outra->pmMapaPopup();
+  EXPECT_FALSE(outra->miRemoverEnderecos->isVisible());
+  outra.reset();
+  EXPECT_FALSE(criado) << "the finder belongs to the screen";
 }
 
 TEST_F(TelaPassagem, VerificacaoDePassagens) {
