@@ -1249,8 +1249,16 @@ void TfrmRastreamentoAlarmes::pmMenuPopupAlarmes(bool naGrade) {
   miMostrarHistoricoItinerario->setVisible(validar && FMotoristaLogin != 0 && dm_.VerificarPermissao(244));
   // The customers of the itinerary come with the work orders' drawing.
   miMostrarClientes->setVisible(false);
-  for (QAction* a : {miInserirCliente, miInserirReferencia}) a->setVisible(!naGrade && a->isEnabled());
-  miLocalizarVeiculos->setVisible(!FTratando && miLocalizarVeiculos->isEnabled());
+  // Whether their screens exist, asked again: Qt disables an action it hides, so isEnabled() of an
+  // item hidden once would keep it hidden.
+  const auto oferecer = [](QAction* a, const char* classe, bool regra) {
+    const bool existe = TfrmFormSkinMDI::ClasseRegistrada(classe);
+    a->setEnabled(existe);
+    a->setVisible(regra && existe);
+  };
+  oferecer(miInserirCliente, "TfrmClientesEdita", !naGrade);
+  oferecer(miInserirReferencia, "TfrmReferenciasEdit", !naGrade);
+  oferecer(miLocalizarVeiculos, "TfrmLocalizarVeiculos", !FTratando);
 }
 
 bool TfrmRastreamentoAlarmes::eventFilter(QObject* objeto, QEvent* e) {

@@ -911,6 +911,28 @@ TEST_F(MonitorAlarmes, AlarmeDeSetorExecutadoTrilhasDosVeiculosEPacman) {
             "20001|setor executado");
 }
 
+// The map menu's "Inserir Cliente" is offered over the map once its editor exists, also after a
+// menu over the grid hid it (a hidden action reads as disabled).
+TEST_F(MonitorAlarmes, InserirClienteVoltaAoMenuDoMapa) {
+  const bool registrado = cliente::TfrmFormSkinMDI::ClasseRegistrada("TfrmClientesEdita");
+  if (!registrado)
+    cliente::TfrmFormSkinMDI::RegistrarClasse(
+        "TfrmClientesEdita", [](QWidget* d) { return new cliente::TfrmFormSkin(d, "TfrmClientesEdita"); });
+  struct Remover {
+    bool remover;
+    ~Remover() {
+      if (remover) cliente::TfrmFormSkinMDI::RemoverClasse("TfrmClientesEdita");
+    }
+  } r{!registrado};
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  tela->pmMenuPopupAlarmes(false);
+  EXPECT_TRUE(tela->miInserirCliente->isVisible());
+  tela->pmMenuPopupAlarmes(true);
+  EXPECT_FALSE(tela->miInserirCliente->isVisible());
+  tela->pmMenuPopupAlarmes(false);
+  EXPECT_TRUE(tela->miInserirCliente->isVisible());
+}
+
 // The vehicle search over the day's grouped list, as the dispatcher uses it: the text typed,
 // "Localizar", maybe "Próximo", then closed. A plate or an identifier finds its vehicle's row,
 // "Próximo" the same vehicle's next one (vehicle 7 has two kinds); a text with a quote finds nothing (it is only a literal of the filter) and leaves the
