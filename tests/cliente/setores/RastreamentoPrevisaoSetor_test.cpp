@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTableView>
 #include <QEventLoop>
 #include <QTimer>
@@ -71,20 +72,27 @@ protected:
     ASSERT_TRUE(EntrarComo("ADMIN"));
   }
   void TearDown() override {
+    if (HasFailure())
+      for (const auto& t : respondedor.Textos()) std::fprintf(stderr, "box: %s\n", t.toUtf8().constData());
     previsao.reset();
     Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 81200 AND 81299");
     if (!eventoAntes.empty())
       Executar("UPDATE ALARMES_EVENTOS SET NOTIFICAR_RAST_PREVISAO = '" + eventoAntes + "' WHERE CODIGO = 20002");
     Nucleo::TearDown();
   }
-  // The forecast screen up, then the run's screen by a double click on its row, drawn.
+  // The forecast screen up, then the run's screen by a double click on its row, drawn; none when
+  // a screen gave up (its page never came, a box answered), with the boxes' texts.
   TfrmRastreamentoPrevisaoSetor* Abrir(int corrida) {
     if (!previsao) {
       previsao = std::make_unique<TfrmRastreamentoPrevisao>(nullptr, *dm);
       previsao->resize(900, 700);
       previsao->show();
-      EXPECT_TRUE(teste_cliente::Aguardar(
-          [&] { return previsao->MapaPronto() && !previsao->Carregando() && previsao->Registrado(); }, 60s));
+      const auto pronta = [&] { return previsao->MapaPronto() && !previsao->Carregando() && previsao->Registrado(); };
+      EXPECT_TRUE(teste_cliente::Aguardar([&] { return pronta() || !previsao->isVisible(); }, 60s));
+      if (!pronta()) {
+        ADD_FAILURE() << "the forecast screen closed: " << respondedor.Textos().join(" | ").toStdString();
+        return nullptr;
+      }
     }
     EXPECT_TRUE(previsao->cdsSetores.Localizar("Codigo", {Valor(corrida)}));
     previsao->grdSetores->setCurrentIndex(
@@ -97,7 +105,12 @@ protected:
                        chamadas[corrida].push_back({f, QJsonDocument::fromJson(a.toUtf8()).array()});
                      });
     t->resize(900, 700);
-    EXPECT_TRUE(teste_cliente::Aguardar([&] { return t->Desenhado(); }, 60s));
+    QPointer<TfrmRastreamentoPrevisaoSetor> viva(t);
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return !viva || !viva->isVisible() || viva->Desenhado(); }, 60s));
+    if (!viva || !viva->Desenhado()) {
+      ADD_FAILURE() << "the sector screen closed: " << respondedor.Textos().join(" | ").toStdString();
+      return nullptr;
+    }
     return t;
   }
   struct TChamada {
@@ -134,6 +147,9 @@ protected:
     return Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO = " + std::to_string(codigo));
   }
 
+  // Every box the screens open is answered (and its text kept): a box nobody closes would hold
+  // the test in its loop for good.
+  teste_cliente::TRespondedor respondedor;
   std::unique_ptr<TfrmRastreamentoPrevisao> previsao;
   std::map<int, std::vector<TChamada>> chamadas;
   std::string eventoAntes;
@@ -295,7 +311,6 @@ TEST_F(TelaPrevisaoSetor, TratamentoDeAlarmes) {
   EXPECT_EQ(t->cdsAlarmes.ValorCampo("Codigo").ComoInteiro(), 81201);  // the oldest first
   EXPECT_EQ(Campo(t->cdsAlarmes, "Descricao"), "VELOCIDADE ACIMA DE 60 KM/H");
 
-  teste_cliente::TRespondedor respostas;
   t->pcGrids->setCurrentWidget(t->tsAlarmes);
   ASSERT_TRUE(t->TratandoAlarmes);
   EXPECT_EQ(Status(81201), "T");
@@ -332,10 +347,10 @@ TEST_F(TelaPrevisaoSetor, TratamentoDeAlarmes) {
 
   // The last one.
   t->grdAlarmes->setCurrentIndex(t->grdAlarmes->model()->index(0, 0));
-  const int antes = static_cast<int>(respostas.Textos().size());
+  const int antes = static_cast<int>(respondedor.Textos().size());
   t->miFinalizarAlarmeClick();
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return static_cast<int>(respostas.Textos().size()) == antes + 1; }));
-  EXPECT_EQ(respostas.Textos().back(), "Todos os alarmes foram finalizados!");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return static_cast<int>(respondedor.Textos().size()) == antes + 1; }));
+  EXPECT_EQ(respondedor.Textos().back(), "Todos os alarmes foram finalizados!");
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return Status(81202) == "F"; }));
 }
 
