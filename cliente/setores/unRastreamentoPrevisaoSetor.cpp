@@ -765,7 +765,11 @@ void TfrmRastreamentoPrevisaoSetor::miFinalizarTodosClick() {
   dm_.Log().TerminoProcedimento(false);
 }
 
-void TfrmRastreamentoPrevisaoSetor::AtualizarMonitorAlarmes() {}
+void TfrmRastreamentoPrevisaoSetor::AtualizarMonitorAlarmes() {
+  // The alarm monitor, when open, lists the finalised alarms no more.
+  if (dm_.TelaRastreamentoAlarmesAberta && dm_.TelasRastreamento.Alarmes)
+    dm_.TelasRastreamento.Alarmes->ReabrirAlarmes();
+}
 
 // ------------------------------------------------------------------ route, track and pacman
 

@@ -22,6 +22,9 @@
 #include <fmt/format.h>
 
 #include "cliente/setores/uPrevisaoSetores.h"
+#ifdef NORVALE_TESTE_MONITOR_ALARMES
+#include "cliente/alarmes/unRastreamentoAlarmes.h"
+#endif
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/setores/unRastreamentoPrevisao.h"
 #include "cliente/setores/unRastreamentoPrevisaoSetor.h"
@@ -353,6 +356,49 @@ TEST_F(TelaPrevisaoSetor, TratamentoDeAlarmes) {
   EXPECT_EQ(respondedor.Textos().back(), "Todos os alarmes foram finalizados!");
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return Status(81202) == "F"; }));
 }
+
+#ifdef NORVALE_TESTE_MONITOR_ALARMES
+// With the alarm monitor open, finalising one alarm here, and then all of them, makes the monitor
+// read its lists again: an alarm written after it opened (of another vehicle, which the
+// finalising leaves alone) shows up in them each time.
+TEST_F(TelaPrevisaoSetor, FinalizarAlarmesReleOMonitor) {
+  TfrmRastreamentoPrevisaoSetor* t = Abrir(kA);
+  ASSERT_NE(t, nullptr);
+  cliente::TfrmRastreamentoAlarmes monitor(nullptr, *dm);
+  monitor.resize(900, 700);
+  monitor.show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return dm->TelaRastreamentoAlarmesAberta.load(); }, 60s));
+  const auto listado = [&](int64_t codigo) {
+    return monitor.qryRastreamentoAlarmes.Localizar("CODIGO", {Valor(codigo)});
+  };
+  ASSERT_TRUE(listado(81201));
+  const auto novo = [&](int codigo) {
+    Executar(fmt::format(
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, CODIGOEMPRESA, "
+        "CODIGO_OPERACAO, CODIGOALARMEEVENTO, DATAHORA_ALARME, LATITUDE, LONGITUDE, VELOCIDADE, STATUS, "
+        "NIVELACESSO, MOTORISTA) VALUES ({}, 8, 8, 8, 1, 1, 20002, {}, -23495000, -46595000, 70, 'P', 1, 'MOT')",
+        codigo, teste_setores::Momento(kHoje + 0.3)));
+  };
+  t->pcGrids->setCurrentWidget(t->tsAlarmes);
+  ASSERT_TRUE(t->TratandoAlarmes);
+  t->Justificar = [](const QString& d) -> std::optional<TfrmRastreamentoPrevisaoSetor::TJustificativa> {
+    return TfrmRastreamentoPrevisaoSetor::TJustificativa{d, "OBS"};
+  };
+
+  novo(81211);
+  ASSERT_FALSE(listado(81211));
+  t->grdAlarmes->setCurrentIndex(t->grdAlarmes->model()->index(0, 0));
+  t->miFinalizarAlarmeClick();
+  EXPECT_TRUE(listado(81211));
+
+  novo(81212);
+  respondedor.Acrescentar("&Sim");
+  t->miFinalizarTodosClick();
+  EXPECT_TRUE(listado(81212));
+  EXPECT_EQ(monitor.grdAlarmes->model()->rowCount(), monitor.TabelaLista().QuantidadeRegistros());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Status(81202) == "F"; }));
+}
+#endif
 
 // Leaving the tab, or closing the screen, while treating gives the treatment back.
 TEST_F(TelaPrevisaoSetor, SairDaAbaOuFecharDevolveOTratamento) {
