@@ -70,7 +70,7 @@ void TfrmAlertaAlarme::btnAbrirVeiculoClick() {
   hide();
 }
 
-TAtualizarProgresso::TAtualizarProgresso(TfrmAlertaAlarme* janela, TdmPrincipal& dm) : janela_(janela), dm_(dm) {
+TAtualizarProgresso::TAtualizarProgresso(TfrmAlertaAlarme* janela, TdmPrincipal& dm) : janela_(janela), dm_(&dm) {
   relogio_.setSingleShot(true);
   connect(&relogio_, &QTimer::timeout, this, [this] {
     Fechar();
@@ -83,17 +83,19 @@ TAtualizarProgresso::TAtualizarProgresso(TfrmAlertaAlarme* janela, TdmPrincipal&
   });
 }
 
-TAtualizarProgresso::~TAtualizarProgresso() { dm_.AlertasVisiveis = std::max(dm_.AlertasVisiveis - 1, 0); }
+TAtualizarProgresso::~TAtualizarProgresso() {
+  if (dm_) dm_->AlertasVisiveis = std::max(dm_->AlertasVisiveis - 1, 0);
+}
 
 void TAtualizarProgresso::Posicionar() {
-  if (!janela_) return;
+  if (!janela_ || !dm_) return;
   QScreen* tela = janela_->screen() ? janela_->screen() : QGuiApplication::primaryScreen();
   if (!tela) return;
   // The available area already leaves the taskbar out; 30 pixels of margin above it.
   const QRect area = tela->availableGeometry();
   const int esquerda = area.right() + 1 - janela_->width() - 15;
   const int base = area.bottom() + 1 - janela_->height() - 30;
-  int& n = dm_.AlertasVisiveis;
+  int& n = dm_->AlertasVisiveis;
   int topo = base - 95 * n;
   if (n > 5 || topo - area.top() <= 425) {
     topo = base;

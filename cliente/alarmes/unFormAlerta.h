@@ -61,7 +61,7 @@ private:
 
 // Places, shows and, after the window's time, frees one alert; gives its place in the stack back
 // at the end. Lives on the main thread on timers (the main thread never waits for it) and frees
-// itself.
+// itself; a data module gone meanwhile (a session that ended) has no stack left to give back to.
 class TAtualizarProgresso : public QObject {
   Q_OBJECT
 public:
@@ -73,7 +73,7 @@ public:
 
 private:
   QPointer<TfrmAlertaAlarme> janela_;
-  TdmPrincipal& dm_;
+  QPointer<TdmPrincipal> dm_;
   QTimer relogio_;
 };
 

@@ -722,6 +722,13 @@ void TfrmRastreamentoAlarmes::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos
   aguarde->deleteLater();
 }
 
+void TfrmRastreamentoAlarmes::ReabrirAlarmes() {
+  for (tabelas::Tabela* t : {&qryAlarmesVeiculos, &qryRastreamentoAlarmes, &qryRastreamentoAlarmesAgrupado})
+    t->Reabrir();
+  for (ModeloTabela* m : {mAgrupado_.get(), mAlarmes_.get()}) m->Recarregar();
+  AtualizarTitulo();
+}
+
 void TfrmRastreamentoAlarmes::BaixarGrupo(int evento, int veiculo, int quantidade) {
   if (!qryRastreamentoAlarmesAgrupado.Ativa() ||
       !qryRastreamentoAlarmesAgrupado.Localizar("CODIGOALARMEEVENTO;CODIGOVEICULO", {evento, veiculo}))

@@ -131,6 +131,9 @@ public:
 
   // ---- the pump's alarm receiver
   void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override;
+  // The vehicles', the single and the grouped lists read again, in that order, each with its
+  // parameters, order and filter (alarms finalised on another screen).
+  void ReabrirAlarmes() override;
 
   // ---- the list
   void AtualizarTitulo();

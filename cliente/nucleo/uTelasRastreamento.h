@@ -59,6 +59,8 @@ class IRecebedorMonitorAlarmes {
 public:
   virtual ~IRecebedorMonitorAlarmes() = default;
   virtual void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) = 0;
+  // Alarms finalised on another screen: the monitor reads its lists again.
+  virtual void ReabrirAlarmes() {}
 };
 
 // The forecast screens.

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -765,7 +766,11 @@ void TfrmRastreamentoPrevisaoSetor::miFinalizarTodosClick() {
   dm_.Log().TerminoProcedimento(false);
 }
 
-void TfrmRastreamentoPrevisaoSetor::AtualizarMonitorAlarmes() {}
+void TfrmRastreamentoPrevisaoSetor::AtualizarMonitorAlarmes() {
+  // The alarm monitor, when open, lists the finalised alarms no more.
+  if (dm_.TelaRastreamentoAlarmesAberta && dm_.TelasRastreamento.Alarmes)
+    dm_.TelasRastreamento.Alarmes->ReabrirAlarmes();
+}
 
 // ------------------------------------------------------------------ route, track and pacman
 
@@ -813,19 +818,25 @@ void TfrmRastreamentoPrevisaoSetor::miRotaClick() {
     Tabela trechos("RastreamentoPrevisaoSetor.Rotas.Trechos", dm_.RemoteAdapterDB());
     Tabela pontos("RastreamentoPrevisaoSetor.Rotas.Trechos.Pontos", dm_.RemoteAdapterDB());
     trechos.DefinirMestre(rotas, "CODIGO", "CODIGOROTA");
-    pontos.DefinirMestre(trechos, "CODIGO", "CODIGOTRECHO");
     for (Tabela* t : {&rotas, &trechos, &pontos}) t->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
     rotas.DefinirParametro("CODIGOROTA", cdsSetor.ValorCampo("CodigoRota"));
     rotas.Abrir();
-    std::vector<web::GLatLng> primeiros;
-    for (trechos.Primeiro(); !trechos.Eof(); trechos.Proximo()) {
-      pontos.Primeiro();
-      if (pontos.Vazia()) continue;
+    // The route's points in one reading (one per stretch would cost a statement per stretch):
+    // each stretch's first point, in the stretches' order.
+    pontos.DefinirParametro("CODIGOROTA", cdsSetor.ValorCampo("CodigoRota"));
+    pontos.Abrir();
+    std::unordered_map<int64_t, web::GLatLng> primeiroDoTrecho;
+    for (pontos.Primeiro(); !pontos.Eof(); pontos.Proximo()) {
       web::GLatLng p;
       web::SetarGLatLng(p, pontos.ValorCampo("LATITUDE").ComoDecimal() / 1e6,
                         pontos.ValorCampo("LONGITUDE").ComoDecimal() / 1e6);
-      primeiros.push_back(p);
+      primeiroDoTrecho.try_emplace(pontos.ValorCampo("CODIGOTRECHO").ComoInteiro(), p);
     }
+    pontos.Fechar();
+    std::vector<web::GLatLng> primeiros;
+    for (trechos.Primeiro(); !trechos.Eof(); trechos.Proximo())
+      if (auto it = primeiroDoTrecho.find(trechos.ValorCampo("CODIGO").ComoInteiro()); it != primeiroDoTrecho.end())
+        primeiros.push_back(it->second);
     rotas.Fechar();
     std::array<double, 4> dist{};
     for (int k = 1; k <= 4; ++k)

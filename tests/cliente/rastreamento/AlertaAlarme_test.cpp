@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,25 @@ TEST_F(Alerta, DonoQueSaiAntesLevaAJanelaEDevolveOLugar) {
   dono.reset();
   EXPECT_FALSE(j);
   EXPECT_TRUE(EsperarQt([&] { return dm->AlertasVisiveis == 0; }));
+}
+
+// A data module that goes before the alert's time (its session ended, the screens with it) is
+// not written to when the time is up: the module made after it keeps its own count.
+TEST_F(Alerta, ModuloQueSaiAntesNaoEEscritoAoFimDoTempo) {
+  TfrmAlertaAlarme::TempoVisivel() = std::chrono::milliseconds(50);
+  QPointer<TfrmAlertaAlarme> j = new TfrmAlertaAlarme(dono.get(), *dm);
+  j->AdicionarAlarme(7, "Veiculo", "", "Alarme");
+  ASSERT_TRUE(EsperarQt([&] { return j && j->isVisible(); }));
+  dono.reset();
+  dm.reset();
+  SetUp();  // the next session's module (freed memory of the same size is usually handed out again)
+  TfrmAlertaAlarme::TempoVisivel() = std::chrono::milliseconds(50);
+  dm->AlertasVisiveis = 3;
+  // A timer armed now for longer than the alert's time fires after the alert's end.
+  bool depois = false;
+  QTimer::singleShot(100, [&] { depois = true; });
+  ASSERT_TRUE(EsperarQt([&] { return depois; }));
+  EXPECT_EQ(dm->AlertasVisiveis, 3);
 }
 
 }  // namespace

@@ -121,8 +121,12 @@ TEST_F(PrevisaoServidor, RotaDeOitoTrechosPeriodosDeColetaPacmanETrajeto) {
   for (trechos->Primeiro(); !trechos->Eof(); trechos->Proximo())
     ordem += std::to_string(trechos->ValorCampo("SEQUENCIA").ComoInteiro());
   EXPECT_EQ(ordem, "12345678");
-  EXPECT_EQ(Abrir("RastreamentoPrevisaoSetor.Rotas.Trechos.Pontos", {{"CODIGOTRECHO", 81101}})->QuantidadeRegistros(),
-            1);
+  // The route's points in one reading, in the stretches' order.
+  auto pontos = Abrir("RastreamentoPrevisaoSetor.Rotas.Trechos.Pontos", {{"CODIGOROTA", kA}});
+  std::string trechosDosPontos;
+  for (pontos->Primeiro(); !pontos->Eof(); pontos->Proximo())
+    trechosDosPontos += std::to_string(pontos->ValorCampo("CODIGOTRECHO").ComoInteiro() - 81100);
+  EXPECT_EQ(trechosDosPontos, "87654321");
 
   auto coletas = Abrir("RastreamentoPrevisaoSetor.Coletas", {{"CODIGOSETORREALIZADO", kA}});
   ASSERT_EQ(coletas->QuantidadeRegistros(), 2);

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTableView>
 #include <QEventLoop>
 #include <QTimer>
@@ -21,6 +22,9 @@
 #include <fmt/format.h>
 
 #include "cliente/setores/uPrevisaoSetores.h"
+#ifdef NORVALE_TESTE_MONITOR_ALARMES
+#include "cliente/alarmes/unRastreamentoAlarmes.h"
+#endif
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/setores/unRastreamentoPrevisao.h"
 #include "cliente/setores/unRastreamentoPrevisaoSetor.h"
@@ -71,20 +75,27 @@ protected:
     ASSERT_TRUE(EntrarComo("ADMIN"));
   }
   void TearDown() override {
+    if (HasFailure())
+      for (const auto& t : respondedor.Textos()) std::fprintf(stderr, "box: %s\n", t.toUtf8().constData());
     previsao.reset();
     Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 81200 AND 81299");
     if (!eventoAntes.empty())
       Executar("UPDATE ALARMES_EVENTOS SET NOTIFICAR_RAST_PREVISAO = '" + eventoAntes + "' WHERE CODIGO = 20002");
     Nucleo::TearDown();
   }
-  // The forecast screen up, then the run's screen by a double click on its row, drawn.
+  // The forecast screen up, then the run's screen by a double click on its row, drawn; none when
+  // a screen gave up (its page never came, a box answered), with the boxes' texts.
   TfrmRastreamentoPrevisaoSetor* Abrir(int corrida) {
     if (!previsao) {
       previsao = std::make_unique<TfrmRastreamentoPrevisao>(nullptr, *dm);
       previsao->resize(900, 700);
       previsao->show();
-      EXPECT_TRUE(teste_cliente::Aguardar(
-          [&] { return previsao->MapaPronto() && !previsao->Carregando() && previsao->Registrado(); }, 60s));
+      const auto pronta = [&] { return previsao->MapaPronto() && !previsao->Carregando() && previsao->Registrado(); };
+      EXPECT_TRUE(teste_cliente::Aguardar([&] { return pronta() || !previsao->isVisible(); }, 60s));
+      if (!pronta()) {
+        ADD_FAILURE() << "the forecast screen closed: " << respondedor.Textos().join(" | ").toStdString();
+        return nullptr;
+      }
     }
     EXPECT_TRUE(previsao->cdsSetores.Localizar("Codigo", {Valor(corrida)}));
     previsao->grdSetores->setCurrentIndex(
@@ -97,7 +108,12 @@ protected:
                        chamadas[corrida].push_back({f, QJsonDocument::fromJson(a.toUtf8()).array()});
                      });
     t->resize(900, 700);
-    EXPECT_TRUE(teste_cliente::Aguardar([&] { return t->Desenhado(); }, 60s));
+    QPointer<TfrmRastreamentoPrevisaoSetor> viva(t);
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return !viva || !viva->isVisible() || viva->Desenhado(); }, 60s));
+    if (!viva || !viva->Desenhado()) {
+      ADD_FAILURE() << "the sector screen closed: " << respondedor.Textos().join(" | ").toStdString();
+      return nullptr;
+    }
     return t;
   }
   struct TChamada {
@@ -134,6 +150,9 @@ protected:
     return Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO = " + std::to_string(codigo));
   }
 
+  // Every box the screens open is answered (and its text kept): a box nobody closes would hold
+  // the test in its loop for good.
+  teste_cliente::TRespondedor respondedor;
   std::unique_ptr<TfrmRastreamentoPrevisao> previsao;
   std::map<int, std::vector<TChamada>> chamadas;
   std::string eventoAntes;
@@ -295,7 +314,6 @@ TEST_F(TelaPrevisaoSetor, TratamentoDeAlarmes) {
   EXPECT_EQ(t->cdsAlarmes.ValorCampo("Codigo").ComoInteiro(), 81201);  // the oldest first
   EXPECT_EQ(Campo(t->cdsAlarmes, "Descricao"), "VELOCIDADE ACIMA DE 60 KM/H");
 
-  teste_cliente::TRespondedor respostas;
   t->pcGrids->setCurrentWidget(t->tsAlarmes);
   ASSERT_TRUE(t->TratandoAlarmes);
   EXPECT_EQ(Status(81201), "T");
@@ -332,12 +350,55 @@ TEST_F(TelaPrevisaoSetor, TratamentoDeAlarmes) {
 
   // The last one.
   t->grdAlarmes->setCurrentIndex(t->grdAlarmes->model()->index(0, 0));
-  const int antes = static_cast<int>(respostas.Textos().size());
+  const int antes = static_cast<int>(respondedor.Textos().size());
   t->miFinalizarAlarmeClick();
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return static_cast<int>(respostas.Textos().size()) == antes + 1; }));
-  EXPECT_EQ(respostas.Textos().back(), "Todos os alarmes foram finalizados!");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return static_cast<int>(respondedor.Textos().size()) == antes + 1; }));
+  EXPECT_EQ(respondedor.Textos().back(), "Todos os alarmes foram finalizados!");
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return Status(81202) == "F"; }));
 }
+
+#ifdef NORVALE_TESTE_MONITOR_ALARMES
+// With the alarm monitor open, finalising one alarm here, and then all of them, makes the monitor
+// read its lists again: an alarm written after it opened (of another vehicle, which the
+// finalising leaves alone) shows up in them each time.
+TEST_F(TelaPrevisaoSetor, FinalizarAlarmesReleOMonitor) {
+  TfrmRastreamentoPrevisaoSetor* t = Abrir(kA);
+  ASSERT_NE(t, nullptr);
+  cliente::TfrmRastreamentoAlarmes monitor(nullptr, *dm);
+  monitor.resize(900, 700);
+  monitor.show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return dm->TelaRastreamentoAlarmesAberta.load(); }, 60s));
+  const auto listado = [&](int64_t codigo) {
+    return monitor.qryRastreamentoAlarmes.Localizar("CODIGO", {Valor(codigo)});
+  };
+  ASSERT_TRUE(listado(81201));
+  const auto novo = [&](int codigo) {
+    Executar(fmt::format(
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, CODIGOEMPRESA, "
+        "CODIGO_OPERACAO, CODIGOALARMEEVENTO, DATAHORA_ALARME, LATITUDE, LONGITUDE, VELOCIDADE, STATUS, "
+        "NIVELACESSO, MOTORISTA) VALUES ({}, 8, 8, 8, 1, 1, 20002, {}, -23495000, -46595000, 70, 'P', 1, 'MOT')",
+        codigo, teste_setores::Momento(kHoje + 0.3)));
+  };
+  t->pcGrids->setCurrentWidget(t->tsAlarmes);
+  ASSERT_TRUE(t->TratandoAlarmes);
+  t->Justificar = [](const QString& d) -> std::optional<TfrmRastreamentoPrevisaoSetor::TJustificativa> {
+    return TfrmRastreamentoPrevisaoSetor::TJustificativa{d, "OBS"};
+  };
+
+  novo(81211);
+  ASSERT_FALSE(listado(81211));
+  t->grdAlarmes->setCurrentIndex(t->grdAlarmes->model()->index(0, 0));
+  t->miFinalizarAlarmeClick();
+  EXPECT_TRUE(listado(81211));
+
+  novo(81212);
+  respondedor.Acrescentar("&Sim");
+  t->miFinalizarTodosClick();
+  EXPECT_TRUE(listado(81212));
+  EXPECT_EQ(monitor.grdAlarmes->model()->rowCount(), monitor.TabelaLista().QuantidadeRegistros());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Status(81202) == "F"; }));
+}
+#endif
 
 // Leaving the tab, or closing the screen, while treating gives the treatment back.
 TEST_F(TelaPrevisaoSetor, SairDaAbaOuFecharDevolveOTratamento) {

@@ -64,10 +64,13 @@ protected:
     ASSERT_TRUE(EntrarComo("ADMIN"));
   }
   void TearDown() override {
+    if (HasFailure())
+      for (const auto& t : respondedor.Textos()) std::fprintf(stderr, "box: %s\n", t.toUtf8().constData());
     tela.reset();
     Nucleo::TearDown();
   }
-  // The screen open, its page calls recorded, once the first sending is over.
+  // The screen open, its page calls recorded, once the first sending is over. A screen that gave
+  // up (its page never came, a box answered) ends the test with the boxes' texts.
   void Abrir() {
     tela = std::make_unique<TfrmRastreamentoPrevisao>(nullptr, *dm);
     QObject::connect(tela.get(), &TfrmRastreamentoPrevisao::scriptEnviado, tela.get(),
@@ -78,8 +81,9 @@ protected:
                      });
     tela->resize(900, 700);
     tela->show();
-    ASSERT_TRUE(
-        teste_cliente::Aguardar([&] { return tela->MapaPronto() && !tela->Carregando() && tela->Registrado(); }, 60s));
+    const auto pronta = [&] { return tela->MapaPronto() && !tela->Carregando() && tela->Registrado(); };
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return pronta() || !tela->isVisible(); }, 60s));
+    ASSERT_TRUE(pronta()) << "the screen closed: " << respondedor.Textos().join(" | ").toStdString();
   }
   struct TChamada {
     QString funcao;
@@ -122,6 +126,9 @@ protected:
     return p;
   }
 
+  // Every box the screens open is answered: a box nobody closes would hold the test in its loop
+  // for good.
+  teste_cliente::TRespondedor respondedor;
   std::unique_ptr<TfrmRastreamentoPrevisao> tela;
   std::vector<TChamada> chamadas;
   bool lacoRodou = true;
@@ -488,9 +495,7 @@ protected:
   std::unique_ptr<teste::BrokerPrivado> broker;
 };
 
-// Held back: in a clean-clone run it once hung until the suite's time-out and the process crashed
-// on the way out; the cause is not found yet.
-TEST_F(TelaRastreamentoPrevisaoBroker, DISABLED_ParciaisEnviadosAoDBClientChegamALinha) {
+TEST_F(TelaRastreamentoPrevisaoBroker, ParciaisEnviadosAoDBClientChegamALinha) {
   // Run A's vehicle active on its sector: the server sends a sector's partials to the sessions of
   // its active vehicles.
   Executar(
@@ -499,6 +504,8 @@ TEST_F(TelaRastreamentoPrevisaoBroker, DISABLED_ParciaisEnviadosAoDBClientChegam
       std::to_string(kA) + ", 7, " + teste_setores::Momento(kHoje + 0.25) + ") MATCHING (CODIGO)");
   dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
   ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste::Esperar([&] { return ponte->Dm().Gerente().GerenciamentoIniciado(); }, 60s))
+      << "the server never linked to the broker";
   plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais("norvale"));
   plataforma::stomp::ClienteStomp servidor;
   servidor.Conectar("127.0.0.1", broker->Porta(), cred.LerTexto("ActiveMQ", "Login"),
@@ -507,8 +514,9 @@ TEST_F(TelaRastreamentoPrevisaoBroker, DISABLED_ParciaisEnviadosAoDBClientChegam
                                {"Parcial1_Fechada", "True"}, {"Parcial2_Fechada", "True"},
                                {"Parcial1_Distancia", 1300}, {"DistanciaPercorrida", 2600},
                                {"TempoExecutado", 2.0 / 24}};
-  // As the processing server writes them (Booleans as text). Sent again until it arrives: the
-  // session takes pushes from its registration on.
+  // As the processing server writes them (Booleans as text). Sent again until it arrives: a topic
+  // keeps nothing for the server's reader before its subscription is registered, and the session
+  // takes pushes only once the server has its registration (asked for without waiting).
   const auto chegou = [&] {
     return Linha(kA) && std::abs(tela->cdsSetores.ValorCampo("DistPerc").ComoDecimal() - 2.6) < 1e-9;
   };
