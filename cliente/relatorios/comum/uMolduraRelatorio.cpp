@@ -78,6 +78,15 @@ private:
 
 }  // namespace
 
+tabelas::DefCampo CampoSelecao() {
+  tabelas::DefCampo selecao;
+  selecao.Nome = "SELECIONADO";
+  selecao.Tamanho = 1;
+  selecao.Rotulo = " ";
+  selecao.Largura = 3;
+  return selecao;
+}
+
 const QPixmap& ImagemSelecao(int indice) {
   static const QPixmap vazia = DesenharCaixa(false), marcada = DesenharCaixa(true);
   return indice == 1 ? marcada : vazia;
@@ -203,14 +212,7 @@ TMolduraRelatorio::TMolduraRelatorio(QWidget* pai, std::shared_ptr<tabelas::Font
   qryVeiculosOperacao_ = std::make_unique<tabelas::Tabela>(prefixo + variante_.TabelaVeiculosOperacao, fonte_);
   // The check column is the client's own: the vehicle lists do not carry it, so it joins each
   // table as a computed field and is shown first.
-  for (auto* t : {qryVeiculos_.get(), qryVeiculosOperacao_.get()}) {
-    tabelas::DefCampo selecao;
-    selecao.Nome = "SELECIONADO";
-    selecao.Tamanho = 1;
-    selecao.Rotulo = " ";
-    selecao.Largura = 3;
-    t->AdicionarCampoCalculado(selecao);
-  }
+  for (auto* t : {qryVeiculos_.get(), qryVeiculosOperacao_.get()}) t->AdicionarCampoCalculado(CampoSelecao());
   ativa_ = qryVeiculos_.get();
   modelo_ = std::make_unique<ModeloTabela>(*ativa_);
   grdVeiculos->setModel(modelo_.get());

@@ -94,6 +94,10 @@ struct TVarianteMoldura {
   bool SomenteOperacoesComCodigo = true;
 };
 
+// The client's own check column of a list ("SELECIONADO", one character, title " ", width 3): the
+// lists do not carry it, so it joins them as a computed field.
+tabelas::DefCampo CampoSelecao();
+
 // The check images: 0 an empty box, 1 a checked one, 16 x 16.
 const QPixmap& ImagemSelecao(int indice);
 

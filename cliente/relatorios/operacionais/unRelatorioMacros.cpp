@@ -46,6 +46,7 @@
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
 #include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
 #include "cliente/relatorios/operacionais/unRelatorioLicitacao.h"
+#include "cliente/relatorios/operacionais/unRelatorioVisitasVeiculos.h"
 #include "cliente/relatorios/operacionais/unVerificacaoSetores.h"
 #include "cliente/relatorios/operacionais/unRelatorioEntradaSaida.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacmanVeiculo.h"
@@ -653,6 +654,8 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioEntradaSaida>("TfrmRelatorioEntradaSaida");
   RegistrarJanela<TfrmRelatorioPacmanVeiculo>("TfrmRelatorioPacmanVeiculo");
   RegistrarJanela<TfrmRelatorioDisponibilidade>("TfrmRelatorioDisponibilidade");
+  RegistrarJanela<TfrmRelatorioVisitasVeiculos>("TfrmRelatorioVisitasVeiculos");
+  RegistrarJanela<TfrmRelatorioVisitasVeiculos>("TfrmRelatorioVisitasVeiculosHistorico");
 }
 
 }  // namespace cliente
