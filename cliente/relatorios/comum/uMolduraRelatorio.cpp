@@ -93,7 +93,7 @@ const QPixmap& ImagemSelecao(int indice) {
 }
 
 void TDelegadoMarcacao::paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const {
-  if (i.column() != 0 || i.model()->rowCount() == 0) return QStyledItemDelegate::paint(g, o, i);
+  if (i.column() != coluna_ || i.model()->rowCount() == 0) return QStyledItemDelegate::paint(g, o, i);
   g->fillRect(o.rect, o.palette.base());
   const QPixmap& img = ImagemSelecao(marcada_(i.row()) ? 1 : 0);
   g->drawPixmap(o.rect.left() + 2, o.rect.top() + (o.rect.height() - img.height()) / 2, img);
@@ -136,6 +136,34 @@ std::pair<QPushButton*, QPushButton*> NovosBotoesImpressao(QWidget* janela, QBox
   botoes->addWidget(btnCancelar);
   raiz.addLayout(botoes);
   return {btnImprimir, btnCancelar};
+}
+
+namespace {
+class TEnterBusca : public QObject {
+public:
+  TEnterBusca(QObject* dono, std::function<void()> buscar, QWidget* lista, std::function<int()> linhas)
+      : QObject(dono), buscar_(std::move(buscar)), lista_(lista), linhas_(std::move(linhas)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) {
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        buscar_();
+        if (linhas_() > 0) lista_->setFocus();
+        return true;
+      }
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+private:
+  std::function<void()> buscar_;
+  QWidget* lista_;
+  std::function<int()> linhas_;
+};
+}  // namespace
+
+void BuscarAoTeclarEnter(QLineEdit* caixa, std::function<void()> buscar, QWidget* lista, std::function<int()> linhas) {
+  caixa->installEventFilter(new TEnterBusca(caixa, std::move(buscar), lista, std::move(linhas)));
 }
 
 std::function<void(IRelatorio&, QWidget*)>& ApresentacaoRelatorio() {

@@ -108,9 +108,13 @@ public:
   TDelegadoMarcacao(QObject* pai, std::function<bool(int linha)> marcada)
       : QStyledItemDelegate(pai), marcada_(std::move(marcada)) {}
   void paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const override;
+  // The model's column of the checks when it is not the first (a computed field the list's
+  // fields come before).
+  void DefinirColuna(int coluna) { coluna_ = coluna; }
 
 private:
   std::function<bool(int)> marcada_;
+  int coluna_ = 0;
 };
 
 // A window's own list grid "grdResultado": read-only, whole rows selected, no row numbers, the
@@ -124,6 +128,10 @@ QSpinBox* NovoCampoHora(QWidget* dono, const char* nome, int ultima, int atual);
 // A window's "Imprimir" (or `imprimir`) and "Cancelar" buttons, at the right of a row added to `raiz`.
 std::pair<QPushButton*, QPushButton*> NovosBotoesImpressao(QWidget* janela, QBoxLayout& raiz,
                                                            const QString& imprimir = "Imprimir");
+
+// Enter in a window's search box runs its search, then gives the focus to the list when it shows
+// rows (`linhas`).
+void BuscarAoTeclarEnter(QLineEdit* caixa, std::function<void()> buscar, QWidget* lista, std::function<int()> linhas);
 
 // Shows a report built by a window; the preview by default, tests replace it.
 std::function<void(IRelatorio&, QWidget* pai)>& ApresentacaoRelatorio();

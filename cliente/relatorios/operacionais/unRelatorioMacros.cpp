@@ -46,6 +46,7 @@
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
 #include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
 #include "cliente/relatorios/operacionais/unRelatorioLicitacao.h"
+#include "cliente/relatorios/operacionais/unRelatorioVisitasClientesReferencias.h"
 #include "cliente/relatorios/operacionais/unRelatorioVisitasVeiculos.h"
 #include "cliente/relatorios/operacionais/unVerificacaoSetores.h"
 #include "cliente/relatorios/operacionais/unRelatorioEntradaSaida.h"
@@ -656,6 +657,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioDisponibilidade>("TfrmRelatorioDisponibilidade");
   RegistrarJanela<TfrmRelatorioVisitasVeiculos>("TfrmRelatorioVisitasVeiculos");
   RegistrarJanela<TfrmRelatorioVisitasVeiculos>("TfrmRelatorioVisitasVeiculosHistorico");
+  RegistrarJanela<TfrmRelatorioVisitasClientesReferencias>("TfrmRelatorioVisitasClientesReferencias");
 }
 
 }  // namespace cliente

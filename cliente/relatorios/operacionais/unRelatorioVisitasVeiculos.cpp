@@ -411,6 +411,7 @@ void TfrmRelatorioVisitasVeiculos::MostrarRegioes(tabelas::Tabela* t) {
     auto* titulos = grdTipoCliente->horizontalHeader();
     titulos->moveSection(titulos->visualIndex(c), 0);
     grdTipoCliente->setColumnWidth(c, 22);
+    if (auto* d = dynamic_cast<relatorios::TDelegadoMarcacao*>(grdTipoCliente->itemDelegate())) d->DefinirColuna(c);
   }
 }
 
