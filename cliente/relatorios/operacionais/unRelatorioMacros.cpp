@@ -46,6 +46,7 @@
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
 #include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
 #include "cliente/relatorios/operacionais/unRelatorioLicitacao.h"
+#include "cliente/relatorios/operacionais/unRelatorioReferenciaHistorico.h"
 #include "cliente/relatorios/operacionais/unRelatorioVisitasClientesReferencias.h"
 #include "cliente/relatorios/operacionais/unRelatorioVisitasVeiculos.h"
 #include "cliente/relatorios/operacionais/unVerificacaoSetores.h"
@@ -658,6 +659,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioVisitasVeiculos>("TfrmRelatorioVisitasVeiculos");
   RegistrarJanela<TfrmRelatorioVisitasVeiculos>("TfrmRelatorioVisitasVeiculosHistorico");
   RegistrarJanela<TfrmRelatorioVisitasClientesReferencias>("TfrmRelatorioVisitasClientesReferencias");
+  RegistrarJanela<TfrmRelatorioReferenciaHistorico>("TfrmRelatorioReferenciaHistorico");
 }
 
 }  // namespace cliente
