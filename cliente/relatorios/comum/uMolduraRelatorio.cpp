@@ -166,6 +166,35 @@ void BuscarAoTeclarEnter(QLineEdit* caixa, std::function<void()> buscar, QWidget
   caixa->installEventFilter(new TEnterBusca(caixa, std::move(buscar), lista, std::move(linhas)));
 }
 
+QLineEdit* NovoCampoMascara(QWidget* dono, const char* nome, const QString& mascara, const QString& texto) {
+  auto* e = new QLineEdit(dono);
+  e->setObjectName(nome);
+  e->setInputMask(mascara);
+  e->setText(texto);
+  e->setMinimumWidth(e->fontMetrics().horizontalAdvance("00/00/00000") + 12);
+  return e;
+}
+
+void MostrarGradeMarcacao(QTableView& grade, ModeloTabela& modelo, const tabelas::Tabela& tabela) {
+  grade.setModel(&modelo);
+  modelo.ConfigurarColunas(grade);
+  const int c = tabela.IndiceCampo("SELECIONADO");
+  if (c < 0) return;
+  auto* titulos = grade.horizontalHeader();
+  titulos->moveSection(titulos->visualIndex(c), 0);
+  grade.setColumnWidth(c, 22);
+  if (auto* d = dynamic_cast<TDelegadoMarcacao*>(grade.itemDelegate())) d->DefinirColuna(c);
+}
+
+void EsvaziarLocal(tabelas::Tabela& tabela) {
+  tabela.DefinirFiltrado(false);
+  tabela.DefinirIndice("");
+  const auto campos = tabela.Campos();
+  tabela.Fechar();
+  tabela.CriarLocal(campos);
+  tabela.DefinirRegistrarAlteracoes(false);
+}
+
 std::function<void(IRelatorio&, QWidget*)>& ApresentacaoRelatorio() {
   static std::function<void(IRelatorio&, QWidget*)> f = [](IRelatorio& r, QWidget* pai) {
     VisualizarRelatorio(r, pai);

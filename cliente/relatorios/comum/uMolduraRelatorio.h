@@ -133,6 +133,16 @@ std::pair<QPushButton*, QPushButton*> NovosBotoesImpressao(QWidget* janela, QBox
 // rows (`linhas`).
 void BuscarAoTeclarEnter(QLineEdit* caixa, std::function<void()> buscar, QWidget* lista, std::function<int()> linhas);
 
+// A masked date or hour edit wide enough for a whole date.
+QLineEdit* NovoCampoMascara(QWidget* dono, const char* nome, const QString& mascara, const QString& texto);
+
+// A window's list in its check grid (made by NovaGradeMarcacao): the model set, the columns as the
+// table describes them, and the computed check column shown first and drawn with the checks.
+void MostrarGradeMarcacao(QTableView& grade, ModeloTabela& modelo, const tabelas::Tabela& tabela);
+
+// A window's local table emptied for the next report: no filter, no index, its fields kept.
+void EsvaziarLocal(tabelas::Tabela& tabela);
+
 // Shows a report built by a window; the preview by default, tests replace it.
 std::function<void(IRelatorio&, QWidget* pai)>& ApresentacaoRelatorio();
 

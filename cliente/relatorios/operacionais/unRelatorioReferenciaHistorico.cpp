@@ -52,15 +52,6 @@ int64_t Inteiro(const Valor& v) { return v.Nulo() ? 0 : v.ComoInteiro(); }
 double Decimal(const Valor& v) { return v.Nulo() ? 0 : v.ComoDecimal(); }
 std::string Texto(const QLineEdit* e) { return e->text().trimmed().toStdString(); }
 
-QLineEdit* NovoCampo(QWidget* pai, const char* nome, const QString& mascara, const QString& texto) {
-  auto* e = new QLineEdit(pai);
-  e->setObjectName(nome);
-  e->setInputMask(mascara);
-  e->setText(texto);
-  e->setMinimumWidth(e->fontMetrics().horizontalAdvance("00/00/00000") + 12);
-  return e;
-}
-
 // "(CNPJ : n Street, 12 District  City - UF)", each part only when given.
 std::string EnderecoReferencia(const sdb::TDadosReferencia& d) {
   std::string r;
@@ -102,11 +93,11 @@ TfrmRelatorioReferenciaHistorico::TfrmRelatorioReferenciaHistorico(QWidget* dono
   auto* g = new QGridLayout(pnlConfig);
   const QString hoje = QString::fromStdString(plataforma::FormatDateTime("dd/mm/yyyy", plataforma::Agora()));
   crbPeriodoVisita = new QRadioButton("No dia de", pnlConfig);
-  edtDataVisita = NovoCampo(pnlConfig, "edtDataVisita", "99/99/9999; ", hoje);
+  edtDataVisita = relatorios::NovoCampoMascara(pnlConfig, "edtDataVisita", "99/99/9999; ", hoje);
   cbxPeriodoVisita = new QComboBox(pnlConfig);
   cbxPeriodoVisita->setObjectName("cbxPeriodoVisita");
-  edtHoraInicioVisita = NovoCampo(pnlConfig, "edtHoraInicioVisita", "99:99; ", "");
-  edtHoraTerminoVisita = NovoCampo(pnlConfig, "edtHoraTerminoVisita", "99:99; ", "");
+  edtHoraInicioVisita = relatorios::NovoCampoMascara(pnlConfig, "edtHoraInicioVisita", "99:99; ", "");
+  edtHoraTerminoVisita = relatorios::NovoCampoMascara(pnlConfig, "edtHoraTerminoVisita", "99:99; ", "");
   g->addWidget(crbPeriodoVisita, 0, 0);
   g->addWidget(edtDataVisita, 0, 1);
   g->addWidget(cbxPeriodoVisita, 0, 2);
@@ -115,11 +106,12 @@ TfrmRelatorioReferenciaHistorico::TfrmRelatorioReferenciaHistorico(QWidget* dono
   g->addWidget(new QLabel("Até", pnlConfig), 0, 5);
   g->addWidget(edtHoraTerminoVisita, 0, 6);
   crbPeriodoDatas = new QRadioButton("No período de", pnlConfig);
-  edtDataInicial = NovoCampo(pnlConfig, "edtDataInicial", "99/99/9999; ", hoje);
-  edtHoraInicial = NovoCampo(pnlConfig, "edtHoraInicial", "99:99; ", "00:00");
-  edtDataFinal = NovoCampo(pnlConfig, "edtDataFinal", "99/99/9999; ", hoje);
-  edtHoraFinal = NovoCampo(pnlConfig, "edtHoraFinal", "99:99; ",
-                           QString::fromStdString(plataforma::FormatDateTime("hh:nn", plataforma::Agora())));
+  edtDataInicial = relatorios::NovoCampoMascara(pnlConfig, "edtDataInicial", "99/99/9999; ", hoje);
+  edtHoraInicial = relatorios::NovoCampoMascara(pnlConfig, "edtHoraInicial", "99:99; ", "00:00");
+  edtDataFinal = relatorios::NovoCampoMascara(pnlConfig, "edtDataFinal", "99/99/9999; ", hoje);
+  edtHoraFinal =
+      relatorios::NovoCampoMascara(pnlConfig, "edtHoraFinal", "99:99; ",
+                                   QString::fromStdString(plataforma::FormatDateTime("hh:nn", plataforma::Agora())));
   g->addWidget(crbPeriodoDatas, 1, 0);
   g->addWidget(edtDataInicial, 1, 1);
   g->addWidget(new QLabel("às ", pnlConfig), 1, 2);
@@ -287,14 +279,7 @@ void TfrmRelatorioReferenciaHistorico::cbxOperacoesChange() {
   qryMostrarVeiculos_.OrdenarPor("VEICULO");
   qryMostrarVeiculos_.Primeiro();
   modeloVeiculos_ = std::make_unique<ModeloTabela>(qryMostrarVeiculos_);
-  grdVeiculos->setModel(modeloVeiculos_.get());
-  modeloVeiculos_->ConfigurarColunas(*grdVeiculos);
-  const int c = qryMostrarVeiculos_.IndiceCampo("SELECIONADO");
-  if (c >= 0) {
-    grdVeiculos->horizontalHeader()->moveSection(grdVeiculos->horizontalHeader()->visualIndex(c), 0);
-    grdVeiculos->setColumnWidth(c, 22);
-    if (auto* d = dynamic_cast<relatorios::TDelegadoMarcacao*>(grdVeiculos->itemDelegate())) d->DefinirColuna(c);
-  }
+  relatorios::MostrarGradeMarcacao(*grdVeiculos, *modeloVeiculos_, qryMostrarVeiculos_);
   connect(grdVeiculos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { MostrarVeiculoAtual(); });
   MostrarVeiculoAtual();
@@ -397,14 +382,7 @@ void TfrmRelatorioReferenciaHistorico::crbAreaClick() {
   }
   grdTipoCliente->setModel(nullptr);
   modeloRegioes_ = std::make_unique<ModeloTabela>(*regioes_);
-  grdTipoCliente->setModel(modeloRegioes_.get());
-  modeloRegioes_->ConfigurarColunas(*grdTipoCliente);
-  const int c = regioes_->IndiceCampo("SELECIONADO");
-  if (c >= 0) {
-    grdTipoCliente->horizontalHeader()->moveSection(grdTipoCliente->horizontalHeader()->visualIndex(c), 0);
-    grdTipoCliente->setColumnWidth(c, 22);
-    if (auto* d = dynamic_cast<relatorios::TDelegadoMarcacao*>(grdTipoCliente->itemDelegate())) d->DefinirColuna(c);
-  }
+  relatorios::MostrarGradeMarcacao(*grdTipoCliente, *modeloRegioes_, *regioes_);
   if (!mostrando_) selecao_.TipoLista(VeiculoAtual(), crbArea->isChecked());
 }
 
@@ -455,13 +433,7 @@ void TfrmRelatorioReferenciaHistorico::btnImprimirClick() {
 }
 
 void TfrmRelatorioReferenciaHistorico::ImprimirResposta(const sdb::ListaRelatorioReferencias& resposta) {
-  for (auto* t : {&cdsVeiculo_, &cdsAlarme_, &cdsReferencia_}) {
-    t->DefinirIndice("");
-    const auto campos = t->Campos();
-    t->Fechar();
-    t->CriarLocal(campos);
-    t->DefinirRegistrarAlteracoes(false);
-  }
+  for (auto* t : {&cdsVeiculo_, &cdsAlarme_, &cdsReferencia_}) relatorios::EsvaziarLocal(*t);
   const bool cronologica = crbOrdemCronologica->isChecked();
   bool faltaDistancia = false, linhas = false;
   std::string erro;

@@ -44,15 +44,6 @@ std::string Texto(const Valor& v) { return v.Nulo() ? std::string() : v.ComoText
 int64_t Inteiro(const Valor& v) { return v.Nulo() ? 0 : v.ComoInteiro(); }
 std::string Texto(const QLineEdit* e) { return e->text().trimmed().toStdString(); }
 
-QLineEdit* NovoCampo(QWidget* pai, const char* nome, const QString& mascara, const QString& texto) {
-  auto* e = new QLineEdit(pai);
-  e->setObjectName(nome);
-  e->setInputMask(mascara);
-  e->setText(texto);
-  e->setMinimumWidth(e->fontMetrics().horizontalAdvance("00/00/00000") + 12);
-  return e;
-}
-
 // "Seg 05/03 - 14h07m"; empty for none.
 std::string MomentoCliente(TDateTime t) {
   if (!(t > 0)) return {};
@@ -81,11 +72,12 @@ TfrmRelatorioVisitasClientesReferencias::TfrmRelatorioVisitasClientesReferencias
   auto* raiz = new QVBoxLayout(this);
   auto* periodo = new QHBoxLayout;
   const QString hoje = QString::fromStdString(plataforma::FormatDateTime("dd/mm/yyyy", plataforma::Agora()));
-  edtDataInicial = NovoCampo(this, "edtDataInicial", "99/99/9999; ", hoje);
-  edtHoraInicial = NovoCampo(this, "edtHoraInicial", "99:99; ", "00:00");
-  edtDataFinal = NovoCampo(this, "edtDataFinal", "99/99/9999; ", hoje);
-  edtHoraFinal = NovoCampo(this, "edtHoraFinal", "99:99; ",
-                           QString::fromStdString(plataforma::FormatDateTime("hh:nn", plataforma::Agora())));
+  edtDataInicial = relatorios::NovoCampoMascara(this, "edtDataInicial", "99/99/9999; ", hoje);
+  edtHoraInicial = relatorios::NovoCampoMascara(this, "edtHoraInicial", "99:99; ", "00:00");
+  edtDataFinal = relatorios::NovoCampoMascara(this, "edtDataFinal", "99/99/9999; ", hoje);
+  edtHoraFinal =
+      relatorios::NovoCampoMascara(this, "edtHoraFinal", "99:99; ",
+                                   QString::fromStdString(plataforma::FormatDateTime("hh:nn", plataforma::Agora())));
   periodo->addWidget(new QLabel("No período de", this));
   periodo->addWidget(edtDataInicial);
   periodo->addWidget(new QLabel("às ", this));
@@ -286,15 +278,7 @@ void TfrmRelatorioVisitasClientesReferencias::CarregarListas() {
   t->Primeiro();
   clientesAtivos_ = t;
   modeloClientes_ = std::make_unique<ModeloTabela>(*t);
-  grdClientes->setModel(modeloClientes_.get());
-  modeloClientes_->ConfigurarColunas(*grdClientes);
-  const int c = t->IndiceCampo("SELECIONADO");
-  if (c >= 0) {
-    auto* titulos = grdClientes->horizontalHeader();
-    titulos->moveSection(titulos->visualIndex(c), 0);
-    grdClientes->setColumnWidth(c, 22);
-    if (auto* d = dynamic_cast<relatorios::TDelegadoMarcacao*>(grdClientes->itemDelegate())) d->DefinirColuna(c);
-  }
+  relatorios::MostrarGradeMarcacao(*grdClientes, *modeloClientes_, *t);
 }
 
 void TfrmRelatorioVisitasClientesReferencias::btnFiltrarClienteClick() {
@@ -417,13 +401,7 @@ void TfrmRelatorioVisitasClientesReferencias::btnImprimirClick() {
 
 void TfrmRelatorioVisitasClientesReferencias::Imprimir(TDateTime inicio, TDateTime fim) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  for (auto* t : {&cdsReferencia_, &cdsDetalhes_}) {
-    t->DefinirIndice("");
-    const auto campos = t->Campos();
-    t->Fechar();
-    t->CriarLocal(campos);
-    t->DefinirRegistrarAlteracoes(false);
-  }
+  for (auto* t : {&cdsReferencia_, &cdsDetalhes_}) relatorios::EsvaziarLocal(*t);
   std::string erro;
   try {
     SincronizarVeiculos();

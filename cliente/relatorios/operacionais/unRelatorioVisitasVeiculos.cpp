@@ -61,15 +61,6 @@ bool HoraIncompleta(const QLineEdit* e) {
   return t.size() == 5 && t.trimmed() != ":" && !LerHora(t.toStdString());
 }
 
-QLineEdit* NovoCampo(QWidget* pai, const char* nome, const QString& mascara, const QString& texto) {
-  auto* e = new QLineEdit(pai);
-  e->setObjectName(nome);
-  e->setInputMask(mascara);
-  e->setText(texto);
-  e->setMinimumWidth(e->fontMetrics().horizontalAdvance("00/00/00000") + 12);
-  return e;
-}
-
 // The preview's and the print's visit rows.
 std::vector<tabelas::DefCampo> CamposReferencia() {
   return {{"CODIGO", TipoCampo::Inteiro},
@@ -133,12 +124,12 @@ TfrmRelatorioVisitasVeiculos::TfrmRelatorioVisitasVeiculos(QWidget* dono, TdmPri
   const QString data = "99/99/9999; ", hora = "99:99; ";
   crbPeriodoVisita = new QRadioButton("No dia de", pnlConfig);
   crbPeriodoVisita->setObjectName("crbPeriodoVisita");
-  edtDataVisita = NovoCampo(pnlConfig, "edtDataVisita", data, hoje);
+  edtDataVisita = relatorios::NovoCampoMascara(pnlConfig, "edtDataVisita", data, hoje);
   cbxPeriodoVisita = new QComboBox(pnlConfig);
   cbxPeriodoVisita->setObjectName("cbxPeriodoVisita");
   cbxPeriodoVisita->view()->setMinimumWidth(200);
-  edtHoraInicioVisita = NovoCampo(pnlConfig, "edtHoraInicioVisita", hora, "");
-  edtHoraTerminoVisita = NovoCampo(pnlConfig, "edtHoraTerminoVisita", hora, "");
+  edtHoraInicioVisita = relatorios::NovoCampoMascara(pnlConfig, "edtHoraInicioVisita", hora, "");
+  edtHoraTerminoVisita = relatorios::NovoCampoMascara(pnlConfig, "edtHoraTerminoVisita", hora, "");
   periodo->addWidget(crbPeriodoVisita, 0, 0);
   periodo->addWidget(edtDataVisita, 0, 1);
   periodo->addWidget(cbxPeriodoVisita, 0, 2);
@@ -148,11 +139,12 @@ TfrmRelatorioVisitasVeiculos::TfrmRelatorioVisitasVeiculos(QWidget* dono, TdmPri
   periodo->addWidget(edtHoraTerminoVisita, 0, 6);
   crbPeriodoDatas = new QRadioButton("No período de", pnlConfig);
   crbPeriodoDatas->setObjectName("crbPeriodoDatas");
-  edtDataInicial = NovoCampo(pnlConfig, "edtDataInicial", data, hoje);
-  edtHoraInicial = NovoCampo(pnlConfig, "edtHoraInicial", hora, "00:00");
-  edtDataFinal = NovoCampo(pnlConfig, "edtDataFinal", data, hoje);
-  edtHoraFinal = NovoCampo(pnlConfig, "edtHoraFinal", hora,
-                           QString::fromStdString(plataforma::FormatDateTime("hh:nn", plataforma::Agora())));
+  edtDataInicial = relatorios::NovoCampoMascara(pnlConfig, "edtDataInicial", data, hoje);
+  edtHoraInicial = relatorios::NovoCampoMascara(pnlConfig, "edtHoraInicial", hora, "00:00");
+  edtDataFinal = relatorios::NovoCampoMascara(pnlConfig, "edtDataFinal", data, hoje);
+  edtHoraFinal =
+      relatorios::NovoCampoMascara(pnlConfig, "edtHoraFinal", hora,
+                                   QString::fromStdString(plataforma::FormatDateTime("hh:nn", plataforma::Agora())));
   periodo->addWidget(crbPeriodoDatas, 1, 0);
   periodo->addWidget(edtDataInicial, 1, 1);
   periodo->addWidget(new QLabel("às ", pnlConfig), 1, 2);
@@ -163,7 +155,7 @@ TfrmRelatorioVisitasVeiculos::TfrmRelatorioVisitasVeiculos(QWidget* dono, TdmPri
   periodo->addWidget(edtHoraFinal, 1, 7);
   cbFiltraPermanencia = new QCheckBox("Permanência mínima de", pnlConfig);
   cbFiltraPermanencia->setObjectName("cbFiltraPermanencia");
-  edtPermanencia = NovoCampo(pnlConfig, "edtPermanencia", "99:99:99; ", "00:00:00");
+  edtPermanencia = relatorios::NovoCampoMascara(pnlConfig, "edtPermanencia", "99:99:99; ", "00:00:00");
   edtPermanencia->setEnabled(false);
   periodo->addWidget(cbFiltraPermanencia, 2, 0);
   periodo->addWidget(edtPermanencia, 2, 1);
@@ -404,15 +396,7 @@ void TfrmRelatorioVisitasVeiculos::MostrarRegioes(tabelas::Tabela* t) {
   grdTipoCliente->setModel(nullptr);
   regioes_ = t;
   modeloRegioes_ = std::make_unique<ModeloTabela>(*t);
-  grdTipoCliente->setModel(modeloRegioes_.get());
-  modeloRegioes_->ConfigurarColunas(*grdTipoCliente);
-  const int c = t->IndiceCampo("SELECIONADO");
-  if (c >= 0) {
-    auto* titulos = grdTipoCliente->horizontalHeader();
-    titulos->moveSection(titulos->visualIndex(c), 0);
-    grdTipoCliente->setColumnWidth(c, 22);
-    if (auto* d = dynamic_cast<relatorios::TDelegadoMarcacao*>(grdTipoCliente->itemDelegate())) d->DefinirColuna(c);
-  }
+  relatorios::MostrarGradeMarcacao(*grdTipoCliente, *modeloRegioes_, *t);
 }
 
 void TfrmRelatorioVisitasVeiculos::crbAreaClick(QRadioButton* origem) {
@@ -704,14 +688,7 @@ void TfrmRelatorioVisitasVeiculos::MontarRelatorioVeiculosPeriodo() {
   } cursor{*aguarde_};
   aguarde_->SetMensagem("Aguarde");
   aguarde_->Mostrar(10);
-  for (auto* t : {&cdsVeiculo_, &cdsReferencia_}) {
-    t->DefinirFiltrado(false);
-    t->DefinirIndice("");
-    const auto campos = t->Campos();
-    t->Fechar();
-    t->CriarLocal(campos);
-    t->DefinirRegistrarAlteracoes(false);
-  }
+  for (auto* t : {&cdsVeiculo_, &cdsReferencia_}) relatorios::EsvaziarLocal(*t);
   aguarde_->SetMensagem("Verificando Histórico");
 
   vv::TEntradaVisitas entrada;

@@ -61,6 +61,10 @@ protected:
           "UPDATE OR INSERT INTO CLIENTES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, LATITUDE, "
           "LONGITUDE, RAIO, APAGADO) VALUES (9723, 'CLIENTE D''AGUA 100%', 1, 9720, -23460000, -46460000, 100, 'F') "
           "MATCHING (CODIGO)",
+          "UPDATE OR INSERT INTO AREAS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (9720, "
+          "'AREA VISITAS', 1, 9720, 'F') MATCHING (CODIGO)",
+          "UPDATE OR INSERT INTO AREAS_CLIENTES (CODIGO, CODIGOAREAS, CODIGOCLIENTE, APAGADO) VALUES (9720, 9720, "
+          "9722, 'F') MATCHING (CODIGO)",
           "DELETE FROM VEICULOS_EVENTOS WHERE CODIGO BETWEEN 972000 AND 972099",
           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES "
           "(972001, 9721, 'SPC', '2009-05-11 07:00:00', -23400000, -46400000)",
@@ -111,6 +115,12 @@ TEST_F(RelatorioVisitasClientes, ListasBuscaERecusas) {
     EXPECT_EQ(c->itemText(0), "TODOS");
   }
   EXPECT_EQ(Listados(*j), QStringList({"CLIENTE C1", "CLIENTE C2", "CLIENTE D'AGUA 100%"}));
+  // With "TODAS" the customers of every operation's areas.
+  j->cbxArea->setChecked(true);
+  j->cbxClientesClick(j->cbxArea);
+  EXPECT_EQ(Listados(*j), QStringList({"CLIENTE C2"}));
+  j->cbxClientes->setChecked(true);
+  j->cbxClientesClick(j->cbxClientes);
   // The operation lists its customer types.
   j->Moldura->cbxOperacoes->setCurrentIndex(j->Moldura->cbxOperacoes->findText("VISITAS CLIENTES"));
   j->Moldura->cbxOperacoesChange();
