@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <memory>
 
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -861,7 +862,7 @@ void TfrmRelatorioVisitasVeiculos::MontarRelatorioVeiculosPeriodo() {
   }
 
   aguarde_->SetMensagem("Verificando dados de paradas");
-  const vv::TBuscaArea buscarArea = [&](int32_t codigo, char tipo) -> std::shared_ptr<const vv::GPolygon> {
+  const auto BuscarAreaClienteReferencia = [&](int32_t codigo, char tipo) -> std::shared_ptr<const vv::GPolygon> {
     const bool cliente = tipo == 'C';
     tabelas::Tabela area(cliente ? "Clientes.BuscarArea" : "Referencias.BuscarArea", db);
     area.DefinirParametro(cliente ? "CODIGOCLIENTE" : "CODIGOREFERENCIA", codigo);
@@ -875,6 +876,16 @@ void TfrmRelatorioVisitasVeiculos::MontarRelatorioVeiculosPeriodo() {
                                  setor != 0 ? setor : Inteiro(area.ValorCampo("CODIGOMACROSETOR")));
     coordenadas.Abrir();
     return std::make_shared<vv::GPolygon>(coordenadas, "{}");
+  };
+  // A place's area is asked once per report: every stop whose square holds the place would ask it
+  // again, two remote fetches each.
+  std::map<std::pair<int32_t, char>, std::shared_ptr<const vv::GPolygon>> areas;
+  const vv::TBuscaArea buscarArea = [&](int32_t codigo, char tipo) -> std::shared_ptr<const vv::GPolygon> {
+    const auto chave = std::make_pair(codigo, tipo);
+    if (const auto i = areas.find(chave); i != areas.end()) return i->second;
+    auto& area = areas[chave];
+    area = BuscarAreaClienteReferencia(codigo, tipo);
+    return area;
   };
   const vv::TBuscaPai buscarPai = [&](const std::string& identificador) {
     tabelas::Tabela pai("VisitasVeiculos.IdentificarPaiEvento", rel);
