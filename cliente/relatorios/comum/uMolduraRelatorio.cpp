@@ -78,13 +78,22 @@ private:
 
 }  // namespace
 
+tabelas::DefCampo CampoSelecao() {
+  tabelas::DefCampo selecao;
+  selecao.Nome = "SELECIONADO";
+  selecao.Tamanho = 1;
+  selecao.Rotulo = " ";
+  selecao.Largura = 3;
+  return selecao;
+}
+
 const QPixmap& ImagemSelecao(int indice) {
   static const QPixmap vazia = DesenharCaixa(false), marcada = DesenharCaixa(true);
   return indice == 1 ? marcada : vazia;
 }
 
 void TDelegadoMarcacao::paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const {
-  if (i.column() != 0 || i.model()->rowCount() == 0) return QStyledItemDelegate::paint(g, o, i);
+  if (i.column() != coluna_ || i.model()->rowCount() == 0) return QStyledItemDelegate::paint(g, o, i);
   g->fillRect(o.rect, o.palette.base());
   const QPixmap& img = ImagemSelecao(marcada_(i.row()) ? 1 : 0);
   g->drawPixmap(o.rect.left() + 2, o.rect.top() + (o.rect.height() - img.height()) / 2, img);
@@ -127,6 +136,63 @@ std::pair<QPushButton*, QPushButton*> NovosBotoesImpressao(QWidget* janela, QBox
   botoes->addWidget(btnCancelar);
   raiz.addLayout(botoes);
   return {btnImprimir, btnCancelar};
+}
+
+namespace {
+class TEnterBusca : public QObject {
+public:
+  TEnterBusca(QObject* dono, std::function<void()> buscar, QWidget* lista, std::function<int()> linhas)
+      : QObject(dono), buscar_(std::move(buscar)), lista_(lista), linhas_(std::move(linhas)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) {
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        buscar_();
+        if (linhas_() > 0) lista_->setFocus();
+        return true;
+      }
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+private:
+  std::function<void()> buscar_;
+  QWidget* lista_;
+  std::function<int()> linhas_;
+};
+}  // namespace
+
+void BuscarAoTeclarEnter(QLineEdit* caixa, std::function<void()> buscar, QWidget* lista, std::function<int()> linhas) {
+  caixa->installEventFilter(new TEnterBusca(caixa, std::move(buscar), lista, std::move(linhas)));
+}
+
+QLineEdit* NovoCampoMascara(QWidget* dono, const char* nome, const QString& mascara, const QString& texto) {
+  auto* e = new QLineEdit(dono);
+  e->setObjectName(nome);
+  e->setInputMask(mascara);
+  e->setText(texto);
+  e->setMinimumWidth(e->fontMetrics().horizontalAdvance("00/00/00000") + 12);
+  return e;
+}
+
+void MostrarGradeMarcacao(QTableView& grade, ModeloTabela& modelo, const tabelas::Tabela& tabela) {
+  grade.setModel(&modelo);
+  modelo.ConfigurarColunas(grade);
+  const int c = tabela.IndiceCampo("SELECIONADO");
+  if (c < 0) return;
+  auto* titulos = grade.horizontalHeader();
+  titulos->moveSection(titulos->visualIndex(c), 0);
+  grade.setColumnWidth(c, 22);
+  if (auto* d = dynamic_cast<TDelegadoMarcacao*>(grade.itemDelegate())) d->DefinirColuna(c);
+}
+
+void EsvaziarLocal(tabelas::Tabela& tabela) {
+  tabela.DefinirFiltrado(false);
+  tabela.DefinirIndice("");
+  const auto campos = tabela.Campos();
+  tabela.Fechar();
+  tabela.CriarLocal(campos);
+  tabela.DefinirRegistrarAlteracoes(false);
 }
 
 std::function<void(IRelatorio&, QWidget*)>& ApresentacaoRelatorio() {
@@ -203,14 +269,7 @@ TMolduraRelatorio::TMolduraRelatorio(QWidget* pai, std::shared_ptr<tabelas::Font
   qryVeiculosOperacao_ = std::make_unique<tabelas::Tabela>(prefixo + variante_.TabelaVeiculosOperacao, fonte_);
   // The check column is the client's own: the vehicle lists do not carry it, so it joins each
   // table as a computed field and is shown first.
-  for (auto* t : {qryVeiculos_.get(), qryVeiculosOperacao_.get()}) {
-    tabelas::DefCampo selecao;
-    selecao.Nome = "SELECIONADO";
-    selecao.Tamanho = 1;
-    selecao.Rotulo = " ";
-    selecao.Largura = 3;
-    t->AdicionarCampoCalculado(selecao);
-  }
+  for (auto* t : {qryVeiculos_.get(), qryVeiculosOperacao_.get()}) t->AdicionarCampoCalculado(CampoSelecao());
   ativa_ = qryVeiculos_.get();
   modelo_ = std::make_unique<ModeloTabela>(*ativa_);
   grdVeiculos->setModel(modelo_.get());

@@ -94,6 +94,10 @@ struct TVarianteMoldura {
   bool SomenteOperacoesComCodigo = true;
 };
 
+// The client's own check column of a list ("SELECIONADO", one character, title " ", width 3): the
+// lists do not carry it, so it joins them as a computed field.
+tabelas::DefCampo CampoSelecao();
+
 // The check images: 0 an empty box, 1 a checked one, 16 x 16.
 const QPixmap& ImagemSelecao(int indice);
 
@@ -104,9 +108,13 @@ public:
   TDelegadoMarcacao(QObject* pai, std::function<bool(int linha)> marcada)
       : QStyledItemDelegate(pai), marcada_(std::move(marcada)) {}
   void paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const override;
+  // The model's column of the checks when it is not the first (a computed field the list's
+  // fields come before).
+  void DefinirColuna(int coluna) { coluna_ = coluna; }
 
 private:
   std::function<bool(int)> marcada_;
+  int coluna_ = 0;
 };
 
 // A window's own list grid "grdResultado": read-only, whole rows selected, no row numbers, the
@@ -120,6 +128,20 @@ QSpinBox* NovoCampoHora(QWidget* dono, const char* nome, int ultima, int atual);
 // A window's "Imprimir" (or `imprimir`) and "Cancelar" buttons, at the right of a row added to `raiz`.
 std::pair<QPushButton*, QPushButton*> NovosBotoesImpressao(QWidget* janela, QBoxLayout& raiz,
                                                            const QString& imprimir = "Imprimir");
+
+// Enter in a window's search box runs its search, then gives the focus to the list when it shows
+// rows (`linhas`).
+void BuscarAoTeclarEnter(QLineEdit* caixa, std::function<void()> buscar, QWidget* lista, std::function<int()> linhas);
+
+// A masked date or hour edit wide enough for a whole date.
+QLineEdit* NovoCampoMascara(QWidget* dono, const char* nome, const QString& mascara, const QString& texto);
+
+// A window's list in its check grid (made by NovaGradeMarcacao): the model set, the columns as the
+// table describes them, and the computed check column shown first and drawn with the checks.
+void MostrarGradeMarcacao(QTableView& grade, ModeloTabela& modelo, const tabelas::Tabela& tabela);
+
+// A window's local table emptied for the next report: no filter, no index, its fields kept.
+void EsvaziarLocal(tabelas::Tabela& tabela);
 
 // Shows a report built by a window; the preview by default, tests replace it.
 std::function<void(IRelatorio&, QWidget* pai)>& ApresentacaoRelatorio();

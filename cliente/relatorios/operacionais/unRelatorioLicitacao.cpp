@@ -44,25 +44,6 @@ int64_t Inteiro(const tabelas::Tabela& t, const char* campo) {
   return v.Nulo() ? 0 : v.ComoInteiro();
 }
 
-class TEnterBusca : public QObject {
-public:
-  explicit TEnterBusca(TfrmRelatorioLicitacao& janela) : QObject(&janela), janela_(janela) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress) {
-      const int k = static_cast<QKeyEvent*>(e)->key();
-      if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        janela_.Filtrar();
-        if (janela_.ModeloSetores().rowCount() > 0) janela_.grdAreas->setFocus();
-        return true;
-      }
-    }
-    return QObject::eventFilter(o, e);
-  }
-
-private:
-  TfrmRelatorioLicitacao& janela_;
-};
-
 }  // namespace
 
 std::string TfrmRelatorioLicitacao::FiltroSetores(int32_t macroSetor, const std::string& busca) {
@@ -90,7 +71,6 @@ TfrmRelatorioLicitacao::TfrmRelatorioLicitacao(QWidget* dono, TdmPrincipal& dm)
   auto* busca = new QHBoxLayout;
   edtBuscaArea = new QLineEdit(this);
   edtBuscaArea->setObjectName("edtBuscaArea");
-  edtBuscaArea->installEventFilter(new TEnterBusca(*this));
   btnFiltrar = new QPushButton("Filtrar", this);
   btnFiltrar->setObjectName("btnFiltrar");
   edtBuscaArea->setToolTip("Pesquisar por Apelido, Descrição e Macro Setor");
@@ -187,6 +167,8 @@ TfrmRelatorioLicitacao::TfrmRelatorioLicitacao(QWidget* dono, TdmPrincipal& dm)
 
   connect(cbxOperacoes, qOverload<int>(&QComboBox::activated), this, [this](int) { Filtrar(); });
   connect(btnFiltrar, &QPushButton::clicked, this, [this] { Filtrar(); });
+  relatorios::BuscarAoTeclarEnter(
+      edtBuscaArea, [this] { Filtrar(); }, grdAreas, [this] { return modelo_->rowCount(); });
   connect(grdAreas, &QTableView::clicked, this,
           [this](const QModelIndex& i) { grdAreasCellClick(i.row(), i.column()); });
   connect(grdAreas->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { grdAreasTitleClick(c); });

@@ -46,6 +46,9 @@
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
 #include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
 #include "cliente/relatorios/operacionais/unRelatorioLicitacao.h"
+#include "cliente/relatorios/operacionais/unRelatorioReferenciaHistorico.h"
+#include "cliente/relatorios/operacionais/unRelatorioVisitasClientesReferencias.h"
+#include "cliente/relatorios/operacionais/unRelatorioVisitasVeiculos.h"
 #include "cliente/relatorios/operacionais/unVerificacaoSetores.h"
 #include "cliente/relatorios/operacionais/unRelatorioEntradaSaida.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacmanVeiculo.h"
@@ -653,6 +656,10 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioEntradaSaida>("TfrmRelatorioEntradaSaida");
   RegistrarJanela<TfrmRelatorioPacmanVeiculo>("TfrmRelatorioPacmanVeiculo");
   RegistrarJanela<TfrmRelatorioDisponibilidade>("TfrmRelatorioDisponibilidade");
+  RegistrarJanela<TfrmRelatorioVisitasVeiculos>("TfrmRelatorioVisitasVeiculos");
+  RegistrarJanela<TfrmRelatorioVisitasVeiculos>("TfrmRelatorioVisitasVeiculosHistorico");
+  RegistrarJanela<TfrmRelatorioVisitasClientesReferencias>("TfrmRelatorioVisitasClientesReferencias");
+  RegistrarJanela<TfrmRelatorioReferenciaHistorico>("TfrmRelatorioReferenciaHistorico");
 }
 
 }  // namespace cliente

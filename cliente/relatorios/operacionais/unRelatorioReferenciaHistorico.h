@@ -1,0 +1,91 @@
+#pragma once
+// "Relatório de Visitas por Histórico de Veículo": one entry per checked vehicle, each with its own
+// day or date range, visit period, list kind and areas or routes, shown again when the cursor comes
+// back to it. The report service answers the passages and positions; this side pairs them
+// (uHistoricoReferencias) and prints "RELATÓRIO DE VISITAS POR VEÍCULO".
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkin.h"
+#include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/relatorios/operacionais/uSelecaoHistorico.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/tabelas/tabela.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QWidget;
+
+namespace cliente {
+
+class TdmPrincipal;
+
+class TfrmRelatorioReferenciaHistorico : public TfrmFormSkin {
+  Q_OBJECT
+
+public:
+  TfrmRelatorioReferenciaHistorico(QWidget* dono, TdmPrincipal& dm);
+  ~TfrmRelatorioReferenciaHistorico() override;
+
+  QComboBox* cbxOperacoes;
+  QTableView* grdVeiculos;
+  QWidget* pnlConfig;
+  QRadioButton* crbPeriodoVisita;
+  QLineEdit* edtDataVisita;
+  QComboBox* cbxPeriodoVisita;
+  QLineEdit* edtHoraInicioVisita;
+  QLineEdit* edtHoraTerminoVisita;
+  QRadioButton* crbPeriodoDatas;
+  QLineEdit* edtDataInicial;
+  QLineEdit* edtHoraInicial;
+  QLineEdit* edtDataFinal;
+  QLineEdit* edtHoraFinal;
+  QRadioButton* crbArea;
+  QRadioButton* crbRoteiro;
+  QTableView* grdTipoCliente;
+  QCheckBox* crbOrdemCronologica;
+  QPushButton* btnImprimir;
+  QPushButton* btnCancelar;
+
+  void cbxOperacoesChange();
+  void grdVeiculosCellClick(int linha, int coluna);
+  // The current vehicle shown: its own settings, never written back.
+  void MostrarVeiculoAtual();
+  void crbPeriodoVisitaClick();
+  void AplicarDatas();
+  void AplicarDia();
+  void crbAreaClick();
+  void grdTipoClienteCellClick(int linha, int coluna);
+  void btnImprimirClick();
+  // The answer turned into the report's rows and printed (the service's or a prepared one).
+  void ImprimirResposta(const ServidorDataBase_Intf::ListaRelatorioReferencias& resposta);
+
+  const visitas::TSelecaoHistorico& Selecao() const { return selecao_; }
+  tabelas::Tabela& Veiculos() { return qryMostrarVeiculos_; }
+  ModeloTabela* ModeloVeiculos() { return modeloVeiculos_.get(); }
+  tabelas::Tabela& cdsReferencia() { return cdsReferencia_; }
+
+private:
+  int32_t VeiculoAtual() const;
+  visitas::TControlesPeriodo Controles() const;
+  void closeEvent(QCloseEvent* e) override;
+
+  TdmPrincipal& dm_;
+  visitas::TSelecaoHistorico selecao_;
+  tabelas::Tabela qryPeriodoVisita_, qryMostrarVeiculos_, qryOperacaoAreas_, qryOperacaoRotas_;
+  tabelas::Tabela* regioes_ = nullptr;
+  std::unique_ptr<ModeloTabela> modeloVeiculos_, modeloRegioes_;
+  tabelas::Tabela cdsVeiculo_, cdsAlarme_, cdsReferencia_;
+  bool mostrando_ = false;
+  relatorios::TLogoTemplate logo_;
+};
+
+}  // namespace cliente
