@@ -67,6 +67,7 @@ std::vector<tabelas::DefCampo> CamposReferencia() {
   return {{"CODIGO", TipoCampo::Inteiro},
           {"CODIGOVEICULO", TipoCampo::Inteiro},
           {"CODIGOREFERENCIA", TipoCampo::Inteiro},
+          {"CODIGOEVENTO", TipoCampo::Inteiro},  // the stop event's or alarm's code: the map's event
           {"REFERENCIA", TipoCampo::Texto, 250},
           {"CHAVEESTRANGEIRA", TipoCampo::Texto, 64},
           {"ENDERECO", TipoCampo::Texto, 250},
@@ -906,6 +907,7 @@ void TfrmRelatorioVisitasVeiculos::MontarRelatorioVeiculosPeriodo() {
     cdsReferencia_.DefinirValor("CODIGO", l.Codigo);
     cdsReferencia_.DefinirValor("CODIGOVEICULO", e.CodigoVeiculo);
     cdsReferencia_.DefinirValor("CODIGOREFERENCIA", l.Lugar.Codigo);
+    cdsReferencia_.DefinirValor("CODIGOEVENTO", l.Codigo);
     cdsReferencia_.DefinirValor("REFERENCIA", vv::Cortado(l.Referencia, 250));
     cdsReferencia_.DefinirValor("CHAVEESTRANGEIRA", vv::Cortado(l.ChaveEstrangeira, 64));
     cdsReferencia_.DefinirValor("ENDERECO", vv::Cortado(l.Endereco, 250));
@@ -953,6 +955,17 @@ void TfrmRelatorioVisitasVeiculos::MontarRelatorioVeiculosPeriodo() {
     modo = Texto(qryOperacao_.ValorCampo("MODO_VISUALIZACAO_CLIENTES"));
     refBaixa = Texto(qryOperacao_.ValorCampo("REFERENCIAS_VISUALIZARBAIXA"));
     cliBaixa = Texto(qryOperacao_.ValorCampo("CLIENTES_VISUALIZARBAIXA"));
+  }
+  // Customers by itinerary with itineraries chosen: the map shows those itineraries' customers and
+  // references instead of the operation's.
+  if (crbItinerario->isChecked() && e.Regioes->GetCount() > 0) {
+    std::vector<int32_t> itinerarios;
+    for (int i = 0; i < e.Regioes->GetCount(); ++i) itinerarios.push_back(e.Regioes->GetItems(i));
+    const TDateTime dia = LerData(Texto(edtDataVisita)).value_or(0);
+    // ISO weekday: 1 Monday to 7 Sunday.
+    const int semana = dia > 0 ? (plataforma::DiaDaSemana(dia) + 5) % 7 + 1 : 0;
+    preview->SetParametros(cbxPeriodoVisita->currentIndex() >= 0 ? cbxPeriodoVisita->currentData().toInt() : 0, semana,
+                           dia, true, std::move(itinerarios));
   }
   preview->AdicionarVeiculo(e.Identificador, e.CodigoVeiculo, operacao, e.OperadorPadrao, e.TempoLigarTrajeto,
                             e.TempoParada, false, TipoClienteSelecionado(), cliBaixa, refBaixa, modo);

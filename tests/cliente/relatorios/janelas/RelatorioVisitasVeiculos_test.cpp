@@ -196,6 +196,59 @@ TEST_F(RelatorioVisitasVeiculos, PeriodoDaNoiteRecusado) {
   EXPECT_EQ(r.Textos().back(), "A hora informada é uma hora inválida");
 }
 
+// Customers by itinerary with an itinerary chosen: the preview's map is told the itinerary mode,
+// the chosen itinerary, the visit day and its ISO weekday (Sunday 7).
+TEST_F(RelatorioVisitasVeiculos, ItinerarioEscolhidoVaiAoMapa) {
+  for (const char* sql :
+       {"UPDATE OR INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (9703, "
+        "'PARADAS ITIN', 1, 9701, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, DESCRICAO, TIPOEVENTO) VALUES (9701, 'INICIO PARADA', "
+        "'NPI') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, DESCRICAO, TIPOEVENTO) VALUES (9702, 'FIM PARADA', "
+        "'NPF') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (9703, 9703, 9701) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (9704, 9703, 9702) "
+        "MATCHING (CODIGO)",
+        "DELETE FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 970011 AND 970012",
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOALARMEEVENTO, DATAHORA_ALARME, LATITUDE, "
+        "LONGITUDE) VALUES (970011, 9701, 9703, TIMESTAMP '2009-05-10 08:00:00', -23500100, -46600000)",
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOALARMEEVENTO, DATAHORA_ALARME, LATITUDE, "
+        "LONGITUDE) VALUES (970012, 9701, 9704, TIMESTAMP '2009-05-10 09:05:00', -23500100, -46600000)"})
+    Executar(sql);
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto j = Abrir();
+  ASSERT_TRUE(j);
+  Clicar(*j, "VISITA A");
+  ASSERT_TRUE(j->crbItinerario->isChecked());
+  j->crbPeriodoVisita->setChecked(true);
+  j->crbPeriodoVisitaClick();
+  j->cbxPeriodoVisita->setCurrentIndex(-1);
+  j->edtDataVisita->setText("10/05/2009");
+  j->edtHoraInicioVisita->setText("00:00");
+  j->edtHoraTerminoVisita->setText("23:00");
+  j->edtDataVisitaChange(j->edtHoraTerminoVisita);
+  ASSERT_EQ(Regioes(*j), QStringList({"ITINERARIO DIA 0"}));
+  j->grdTipoClienteCellClick(0, j->ModeloRegioes()->Coluna("SELECIONADO"));
+  ASSERT_EQ(j->Entrada()->Regioes->GetCount(), 1);
+  bool modo = false;
+  std::vector<int32_t> itinerarios;
+  int previews = 0;
+  cliente::TfrmRelatorioPreview::Modal() = [&](cliente::TfrmRelatorioPreview& p) {
+    ++previews;
+    modo = p.ModoItinerario();
+    itinerarios = p.Itinerarios();
+    p.btnCancelar->click();
+    return p.result();
+  };
+  TRespondedor r;
+  j->btnImprimir->click();
+  cliente::TfrmRelatorioPreview::Modal() = [](cliente::TfrmRelatorioPreview& p) { return p.exec(); };
+  ASSERT_EQ(previews, 1) << r.Textos().join("|").toStdString();
+  EXPECT_TRUE(modo);
+  EXPECT_EQ(itinerarios, std::vector<int32_t>({9710}));
+}
+
 TEST_F(RelatorioVisitasVeiculos, HistoricoAbreOutraJanelaACadaEscolha) {
   ASSERT_TRUE(Iniciar("ADMIN"));
   QAction* item = programa.Principal->Item("VititasporVeculoHistorico1");
