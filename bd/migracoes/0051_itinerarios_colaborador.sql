@@ -1,0 +1,10 @@
+/* The itinerary screen follows a field collaborator's day on the planned itinerary: who drives it
+   (MATRICULA, the registration number of the collaborator's references and collaborator groups),
+   when the collaborator logged in and out on the unit, and which service order each stop serves.
+   The unit's log-in and log-out and the order a stop attends are written by the processing side
+   that receives them; a row without them reads as waiting, with no orders. */
+ALTER TABLE VEICULOS_ITINERARIOS ADD MATRICULA VARCHAR(64);
+ALTER TABLE VEICULOS_ITINERARIOS ADD DATAHORA_LOGIN TIMESTAMP;
+ALTER TABLE VEICULOS_ITINERARIOS ADD DATAHORA_LOGOUT TIMESTAMP;
+ALTER TABLE VEICULOS_ITINERARIOS_CLIENTES ADD CODIGO_LOTE_OS INTEGER;
+COMMIT;
