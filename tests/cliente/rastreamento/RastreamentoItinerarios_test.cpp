@@ -14,10 +14,12 @@
 #include <QTableView>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "cliente/base/ModeloTabela.h"
 #include "cliente/rastreamento/unRastreamentoItinerarios.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "plataforma/base/datahora.h"
@@ -74,6 +76,9 @@ protected:
     Executar(
         "UPDATE OR INSERT INTO TAB_REP_RESUMO (CODIGO, MATRICULA, DATA_EXECUCAO, SETOR, APAGADO) VALUES (97201, "
         "'M97201', CURRENT_DATE, 'MT97301', 'F') MATCHING (CODIGO)");
+    Executar(
+        "UPDATE OR INSERT INTO TAB_REP_RESUMO (CODIGO, MATRICULA, DATA_EXECUCAO, SETOR, APAGADO) VALUES (97202, "
+        "'M97202', CURRENT_DATE, 'D''AVILA', 'F') MATCHING (CODIGO)");
     // The collaborator's micro area: a sector of one square area.
     Executar(
         "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (97301, 1, "
@@ -201,7 +206,12 @@ TEST_F(TelaItinerarios, AtivosTituloEAtualizacaoPorChave) {
   const int marcadores = tela->VeiculosGoogle.Count();
   EXPECT_EQ(DadosPagina()["veiculos"].toArray().size(), marcadores);
 
-  // The server ends 97202's activity and a new itinerary comes; 97201's row keeps its values.
+  // The screen sorted otherwise than the server (registration, descending): the server ends
+  // 97202's activity and a new itinerary comes; 97201's row keeps its own values.
+  auto* modelo = static_cast<cliente::ModeloTabela*>(tela->grdItinerarios->model());
+  tela->grdItinerariosTitleClick(modelo->Coluna("MATRICULA"));
+  tela->qryRastreamentoItinerarios.Primeiro();
+  ASSERT_EQ(tela->qryRastreamentoItinerarios.ValorCampo("MATRICULA").ComoTexto(), "M97202");
   ASSERT_TRUE(Linha(kItinerario7));
   const double fim7 = tela->qryRastreamentoItinerarios.ValorCampo("DATAHORA_FIM").ComoDecimal();
   Executar(
@@ -306,6 +316,27 @@ TEST_F(TelaItinerarios, DetalhesOrdensColaboradorRotaEGeocode) {
   EXPECT_EQ(tela->grdItinerarios->model()->rowCount(), 2);
 }
 
+TEST_F(TelaItinerarios, MicroAreaComAspasEOperacao) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  // The micro areas met in the list; one holding a quote filters its own row only.
+  const int i = tela->cbxMicroArea->findText("D'AVILA");
+  ASSERT_GT(i, 0);
+  EXPECT_GT(tela->cbxMicroArea->findText("MT97301"), 0);
+  tela->cbxMicroArea->setCurrentIndex(i);
+  tela->cbxSituacaoChange();
+  ASSERT_EQ(tela->qryRastreamentoItinerarios.QuantidadeRegistros(), 1);
+  EXPECT_EQ(tela->qryRastreamentoItinerarios.ValorCampo("CODIGO").ComoInteiro(), kItinerario8);
+  EXPECT_EQ(tela->grbGrid->title().right(12), QString::fromUtf8("1 Itinerário"));
+  // "TODAS" lists both again; another situation lists its own.
+  tela->cbxMicroArea->setCurrentIndex(0);
+  tela->cbxSituacaoChange();
+  EXPECT_EQ(tela->qryRastreamentoItinerarios.QuantidadeRegistros(), 2);
+  tela->cbxSituacao->setCurrentIndex(1);
+  tela->cbxSituacaoChange();
+  EXPECT_TRUE(Linha(kSemLogin));
+  EXPECT_FALSE(Linha(kItinerario7));
+}
+
 TEST_F(TelaItinerarios, GeocodeSemResultadoNaoGravaPosicao) {
   // The geocoder's failure, nothing and several results count as not found: the dispatcher is
   // told and, the dialog cancelled, the order stays without a position.
@@ -332,6 +363,27 @@ TEST_F(TelaItinerarios, GeocodeSemResultadoNaoGravaPosicao) {
     tela->miVisualizarClick();
     tela->Scripts.clear();
   }
+  // The dispatcher confirms a point in the address dialog: position and address go to the server.
+  tela->PedirEndereco = [](const std::string& estado, const std::string& cidade, const std::string& endereco,
+                           const std::string& numero) {
+    EXPECT_EQ(estado, "SP");
+    EXPECT_EQ(cidade, "SAO PAULO");
+    EXPECT_EQ(endereco, "RUA DAS FLORES");
+    EXPECT_EQ(numero, "10");
+    return std::optional<TfrmRastreamentoItinerarios::TEnderecoEscolhido>(
+        {-23.5555559, -46.6666669, "SP", "SAO PAULO", "RUA DAS PALMEIRAS", "200"});
+  };
+  ASSERT_TRUE(Linha(kItinerario7));
+  tela->miVisualizarClick();
+  ASSERT_TRUE(tela->ModoDetalhes);
+  EXPECT_EQ(Chamadas("addCliente").size(), 4u);
+  tabelas::Tabela os("RastreamentoItinerarios.LocalizarOS", dm->RemoteAdapterDB());
+  os.DefinirParametro("CODIGO", kOrdemSemPosicao);
+  os.Abrir();
+  EXPECT_EQ(os.ValorCampo("LATITUDE").ComoInteiro(), -23555555);
+  EXPECT_EQ(os.ValorCampo("LONGITUDE").ComoInteiro(), -46666666);
+  EXPECT_EQ(os.ValorCampo("ENDERECO").ComoTexto(), "RUA DAS PALMEIRAS");
+  EXPECT_EQ(os.ValorCampo("NUMERO").ComoTexto(), "200");
 }
 
 }  // namespace
