@@ -774,28 +774,23 @@ void TfrmRastreamentoItinerarios::LocalizarEndereco() {
       qryLocalizarOS.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
       qryLocalizarOS.Abrir();
       if (qryLocalizarOS.Vazia()) return;
-      qryLocalizarOS.Editar();
-      qryLocalizarOS.DefinirValor("LATITUDE", lat);
-      qryLocalizarOS.DefinirValor("LONGITUDE", lng);
-      if (escolhido) {
-        qryLocalizarOS.DefinirValor("ESTADO", escolhido->Estado);
-        qryLocalizarOS.DefinirValor("CIDADE", escolhido->Cidade);
-        qryLocalizarOS.DefinirValor("ENDERECO", escolhido->Endereco);
-        qryLocalizarOS.DefinirValor("NUMERO", escolhido->Numero);
-      }
-      qryLocalizarOS.Gravar();
+      // The server's row and the grid's take the same values (the grid's state field is UF).
+      const auto escrever = [&](tabelas::Tabela& t, const char* estado) {
+        t.Editar();
+        t.DefinirValor("LATITUDE", lat);
+        t.DefinirValor("LONGITUDE", lng);
+        if (escolhido) {
+          t.DefinirValor(estado, escolhido->Estado);
+          t.DefinirValor("CIDADE", escolhido->Cidade);
+          t.DefinirValor("ENDERECO", escolhido->Endereco);
+          t.DefinirValor("NUMERO", escolhido->Numero);
+        }
+        t.Gravar();
+      };
+      escrever(qryLocalizarOS, "ESTADO");
       qryLocalizarOS.AplicarAtualizacoes();
       qryLocalizarOS.Fechar();
-      os.Editar();
-      os.DefinirValor("LATITUDE", lat);
-      os.DefinirValor("LONGITUDE", lng);
-      if (escolhido) {
-        os.DefinirValor("UF", escolhido->Estado);
-        os.DefinirValor("CIDADE", escolhido->Cidade);
-        os.DefinirValor("ENDERECO", escolhido->Endereco);
-        os.DefinirValor("NUMERO", escolhido->Numero);
-      }
-      os.Gravar();
+      escrever(os, "UF");
     };
     if (const auto p = rastreamento::PosicaoDoGeocode(resposta)) {
       gravar(p->Latitude, p->Longitude, std::nullopt);
