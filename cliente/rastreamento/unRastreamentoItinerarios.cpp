@@ -450,6 +450,8 @@ void TfrmRastreamentoItinerarios::AtualizarPosicaoVeiculo() {
     const tabelas::Marcador m = t.MarcadorAtual();
     bool recarregar = false, moveu = false;
     for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+      // The detailed itinerary's times and unit as the server has them now.
+      if (ModoDetalhes && static_cast<int>(Inteiro(t, "CODIGO")) == CodigoResumo) TomarDetalhe(t);
       if (Nulo(t, "CODIGO_VEICULO")) continue;
       const int32_t codigo = static_cast<int32_t>(Inteiro(t, "CODIGO_VEICULO"));
       web::TVeiculoGoogle* v = VeiculosGoogle.Buscar(codigo);
@@ -586,7 +588,7 @@ void TfrmRastreamentoItinerarios::miVisualizarClick() {
     MatriculaDetalhe.clear();
     SetorDetalhe.clear();
     DataHoraLogin = DataHoraLogout = DataHoraInicio = DataHoraFim = 0;
-    CodigoVeiculoDetalhe = 0;
+    CodigoVeiculoDetalhe = CodigoDispositivoDetalhe = 0;
     tabelas::Tabela& t = qryRastreamentoItinerarios;
     if (!t.Ativa() || t.Vazia()) return;
     if (ModoDetalhes) {
@@ -609,6 +611,7 @@ void TfrmRastreamentoItinerarios::miVisualizarClick() {
         cliente::Mensagem(texto, this);
       return;
     }
+    if (!modeloOS_) modeloOS_ = new ModeloTabela(qryRastreamentoItinerariosOS, this);
     ModoDetalhes = true;
     Scripts.clear();
     for (QWidget* w : std::initializer_list<QWidget*>{edtFiltroData, cbxSituacao, lblFiltroData, lblSituacao})
@@ -621,13 +624,7 @@ void TfrmRastreamentoItinerarios::miVisualizarClick() {
       if (Nulo(qryRastreamentoItinerariosOS, "LATITUDE") || Nulo(qryRastreamentoItinerariosOS, "LONGITUDE"))
         LocalizarEndereco();
     CodigoResumo = codigo;
-    MatriculaDetalhe = Texto(t, "MATRICULA");
-    SetorDetalhe = Texto(t, "SETOR");
-    DataHoraLogin = DataHora(t, "DATAHORA_LOGIN");
-    DataHoraLogout = DataHora(t, "DATAHORA_LOGOUT");
-    DataHoraInicio = DataHora(t, "DATAHORA_INICIO");
-    DataHoraFim = DataHora(t, "DATAHORA_FIM");
-    CodigoVeiculoDetalhe = static_cast<int>(Inteiro(t, "CODIGO_VEICULO"));
+    TomarDetalhe(t);
     Executar("mostrarVeiculo", Json::array({CodigoVeiculoDetalhe}));
     CarregarDetalhes();
     // The planned route: home, meeting point, every placed order, home again.
@@ -644,7 +641,6 @@ void TfrmRastreamentoItinerarios::miVisualizarClick() {
     if (casa) rota.push_back(LatLng(Inteiro(qryColaborador, "LATITUDE"), Inteiro(qryColaborador, "LONGITUDE")));
     Executar("roteirizar", Json::array({rota}));
     CarregarHistoricoVeiculo();
-    if (!modeloOS_) modeloOS_ = new ModeloTabela(qryRastreamentoItinerariosOS, this);
     os.Primeiro();
     Mostrar(os);
     AtualizarTitulo();
@@ -821,11 +817,10 @@ void TfrmRastreamentoItinerarios::LocalizarEndereco() {
 void TfrmRastreamentoItinerarios::CarregarHistoricoVeiculo() {
   ExecJSBrowser("clearHistoricos", Json::array());
   Historicos.Itens.clear();
-  tabelas::Tabela& t = qryRastreamentoItinerarios;
   if (DataHoraLogin <= 0) return;
   qryHistoricoVeiculo.Fechar();
   qryHistoricoVeiculo.DefinirParametro("CODIGOVEICULO", CodigoVeiculoDetalhe);
-  qryHistoricoVeiculo.DefinirParametro("CODIGODISPOSITIVO", Inteiro(t, "CODIGO_DISPOSITIVO"));
+  qryHistoricoVeiculo.DefinirParametro("CODIGODISPOSITIVO", CodigoDispositivoDetalhe);
   qryHistoricoVeiculo.DefinirParametro("DATAHORA_INICIO", DataHoraLogin);
   // Without a log-out the track runs to the end of the log-in day.
   qryHistoricoVeiculo.DefinirParametro(
@@ -857,8 +852,21 @@ void TfrmRastreamentoItinerarios::CarregarHistoricoVeiculo() {
   qryHistoricoVeiculo.Fechar();
 }
 
+void TfrmRastreamentoItinerarios::TomarDetalhe(const tabelas::Tabela& t) {
+  MatriculaDetalhe = Texto(t, "MATRICULA");
+  SetorDetalhe = Texto(t, "SETOR");
+  DataHoraLogin = DataHora(t, "DATAHORA_LOGIN");
+  DataHoraLogout = DataHora(t, "DATAHORA_LOGOUT");
+  DataHoraInicio = DataHora(t, "DATAHORA_INICIO");
+  DataHoraFim = DataHora(t, "DATAHORA_FIM");
+  CodigoVeiculoDetalhe = static_cast<int>(Inteiro(t, "CODIGO_VEICULO"));
+  CodigoDispositivoDetalhe = static_cast<int>(Inteiro(t, "CODIGO_DISPOSITIVO"));
+}
+
 void TfrmRastreamentoItinerarios::RecarregarDetalhes(bool moveu) {
   tabelas::Tabela& os = qryRastreamentoItinerariosOS;
+  // The orders and the track are drawn anew.
+  Scripts.clear();
   if (moveu) {
     AbrirServicos(qryRastreamentoItinerariosOSTimer, CodigoResumo);
     rastreamento::AtualizarPorChave(os, qryRastreamentoItinerariosOSTimer, "CODIGO");

@@ -68,7 +68,7 @@ public:
   int CodigoResumo = 0;
   std::string MatriculaDetalhe, SetorDetalhe;
   double DataHoraLogin = 0, DataHoraLogout = 0, DataHoraInicio = 0, DataHoraFim = 0;
-  int CodigoVeiculoDetalhe = 0;
+  int CodigoVeiculoDetalhe = 0, CodigoDispositivoDetalhe = 0;
   web::GArrayHistorico Historicos;
   // The scripts of the current drawing (the marker list, or the details since they opened), in
   // order; the periodic moves are not kept.
@@ -135,6 +135,8 @@ private:
   void AbrirItinerarios(tabelas::Tabela& t);
   void AbrirServicos(tabelas::Tabela& t, int codigoResumo);
   void RecarregarDetalhes(bool moveu);
+  // The detailed itinerary's registration, micro area, times, vehicle and unit from its row.
+  void TomarDetalhe(const tabelas::Tabela& t);
   void Mostrar(tabelas::Tabela& t);
   void Log(const std::string& texto);
   void Erro(const std::exception& e, const char* rotina);

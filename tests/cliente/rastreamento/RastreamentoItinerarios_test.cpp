@@ -337,6 +337,59 @@ TEST_F(TelaItinerarios, MicroAreaComAspasEOperacao) {
   EXPECT_FALSE(Linha(kItinerario7));
 }
 
+TEST_F(TelaItinerarios, TrilhaDoLoginAoLogoutCortadaNoIntervalo) {
+  // 97202 logged in late yesterday with one order; its vehicle's positions: 23:10 and 23:12
+  // yesterday, 00:20 and 00:22 today (68 minutes later than the one before: a track of its own).
+  const std::string ontem = "DATEADD(-1 DAY TO CAST(CURRENT_DATE AS TIMESTAMP))";
+  const std::string hoje = "CAST(CURRENT_DATE AS TIMESTAMP)";
+  Executar(fmt::format("UPDATE VEICULOS_ITINERARIOS SET DATAHORA_LOGIN = DATEADD(23 HOUR TO {}) WHERE CODIGO = {}",
+                       ontem, kItinerario8));
+  Executar(
+      "UPDATE OR INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, LATITUDE, LONGITUDE, APAGADO) "
+      "VALUES (97205, 97201, 'OS-5', -23550000, -46630000, 'F') MATCHING (CODIGO)");
+  Executar(
+      fmt::format("INSERT INTO VEICULOS_ITINERARIOS_CLIENTES (CODIGO, CODIGOVEICULOITINERARIO, POSICAO, "
+                  "CODIGO_LOTE_OS) VALUES (97205, {}, 1, 97205)",
+                  kItinerario8));
+  Executar(
+      fmt::format("DELETE FROM RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 8 AND DATAHORA >= DATEADD(23 HOUR TO "
+                  "{}) AND DATAHORA < DATEADD(1 HOUR TO {})",
+                  ontem, hoje));
+  const std::pair<const std::string*, int> pontos[] = {
+      {&ontem, 23 * 60 + 10}, {&ontem, 23 * 60 + 12}, {&hoje, 20}, {&hoje, 22}};
+  for (const auto& [dia, minuto] : pontos)
+    Executar(
+        fmt::format("INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                    "LATITUDE, LONGITUDE, VELOCIDADE, PARADO, TEMPOMOVIMENTO) VALUES "
+                    "(GEN_ID(GEN_RASTREAMENTO_HISTORICO, 1), 8, 8, DATEADD({} MINUTE TO {}), {}, -46630000, 20, "
+                    "'F', 0)",
+                    minuto, *dia, -23550000 - minuto));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  const auto trilhas = [&] {
+    std::vector<size_t> r;
+    for (const auto& a : Chamadas("addHistorico")) r.push_back(a[3].size());
+    return r;
+  };
+  // Without a log-out the track ends at the log-in day's 23:59:59.
+  ASSERT_TRUE(Linha(kItinerario8));
+  tela->miVisualizarClick();
+  ASSERT_TRUE(tela->ModoDetalhes);
+  EXPECT_EQ(trilhas(), std::vector<size_t>({2}));
+  tela->miVisualizarClick();
+
+  // Logged out at 00:30 today: both sides of the gap, each its own track.
+  Executar(fmt::format("UPDATE VEICULOS_ITINERARIOS SET DATAHORA_LOGOUT = DATEADD(30 MINUTE TO {}) WHERE CODIGO = {}",
+                       hoje, kItinerario8));
+  tela->cbxSituacao->setCurrentIndex(0);
+  tela->cbxSituacaoChange();
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] { return Linha(kItinerario8) && !tela->qryRastreamentoItinerarios.ValorCampo("DATAHORA_LOGOUT").Nulo(); },
+      20s));
+  tela->miVisualizarClick();
+  ASSERT_TRUE(tela->ModoDetalhes);
+  EXPECT_EQ(trilhas(), std::vector<size_t>({2, 2}));
+}
+
 TEST_F(TelaItinerarios, GeocodeSemResultadoNaoGravaPosicao) {
   // The geocoder's failure, nothing and several results count as not found: the dispatcher is
   // told and, the dialog cancelled, the order stays without a position.
