@@ -34,6 +34,12 @@
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/filtro.h"
+#ifdef NORVALE_ITINERARIOS_LOCALIZADOR
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "cliente/gis/unLocalizarLogradouros.h"
+#endif
 
 namespace cliente {
 
@@ -194,6 +200,43 @@ TfrmRastreamentoItinerarios::TfrmRastreamentoItinerarios(QWidget* dono, TdmPrinc
   connect(grdItinerarios->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int c) { grdItinerariosTitleClick(c); });
 
+#ifdef NORVALE_ITINERARIOS_LOCALIZADOR
+  // The address finder in picking mode, from the point clicked last, on the order's state, city,
+  // street and number; its confirmed match is the order's position.
+  PedirEndereco = [this](const std::string& estado, const std::string& cidade, const std::string& endereco,
+                         const std::string& numero) -> std::optional<TEnderecoEscolhido> {
+    const web::GLatLng inicio = LerPosicaoMapa();
+    // The finder frees itself once closed: its answer is read before the event loop runs again.
+    QPointer<TfrmLocalizarLogradouros> f =
+        new TfrmLocalizarLogradouros(this, dm_, nullptr, QPointF(inicio.Longitude, inicio.Latitude), nullptr, nullptr);
+    f->SetarSomenteLocalizar();
+    seguirMouse_ = false;
+    f->show();
+    if (const int uf = f->cmbEstados->findText(QString::fromStdString(estado)); uf >= 0) {
+      f->cmbEstados->setCurrentIndex(uf);
+      f->cmbEstadosChange();
+      for (int i = 0; i < f->cmbCidades->count(); ++i)
+        if (web::RemoverAcentos(f->cmbCidades->itemText(i).toStdString()) == cidade) {
+          f->cmbCidades->setCurrentIndex(i);
+          break;
+        }
+    }
+    f->EdtLoc->setText(QString::fromStdString(endereco));
+    f->edtNum->setValue(std::atoi(numero.c_str()));
+    const bool confirmado = f->exec() == QDialog::Accepted;
+    seguirMouse_ = true;
+    std::optional<TEnderecoEscolhido> r;
+    if (confirmado && f)
+      r = TEnderecoEscolhido{f->LatitudeSelecionada(),
+                             f->LongitudeSelecionada(),
+                             f->cmbEstados->currentText().toStdString(),
+                             f->cmbCidades->currentText().toStdString(),
+                             f->EdtLoc->text().toStdString(),
+                             std::to_string(f->edtNum->value())};
+    if (f) f->deleteLater();
+    return r;
+  };
+#endif
   dm_.TelaItinerariosAberta = true;
 }
 

@@ -4,7 +4,12 @@
 // planned route, an order without a position geocoded and written back, and the geocoder's failure.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QDate>
 #include <QGroupBox>
 #include <QImage>
@@ -20,6 +25,7 @@
 #include <fmt/format.h>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/gis/unLocalizarLogradouros.h"
 #include "cliente/rastreamento/unRastreamentoItinerarios.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "plataforma/base/datahora.h"
@@ -147,9 +153,14 @@ protected:
         "UPDATE OR INSERT INTO GRUPOSCOLABORADORES_MOTORISTA (CODIGO, CODIGOENCONTRO, CODIGOREFERENCIA, "
         "MATRICULA) VALUES (97201, 97201, 97201, 'M97201') MATCHING (CODIGO)");
   }
-  void Abrir() {
+  // localizador: the screen's own address finder; otherwise one the test cancels.
+  void Abrir(bool localizador = false) {
     tela = std::make_unique<TfrmRastreamentoItinerarios>(nullptr, *dm);
     tela->Informar = [this](const QString& t) { mensagens.push_back(t.toStdString()); };
+    if (!localizador)
+      tela->PedirEndereco = [](const std::string&, const std::string&, const std::string&, const std::string&) {
+        return std::optional<TfrmRastreamentoItinerarios::TEnderecoEscolhido>();
+      };
     tela->resize(1000, 700);
     tela->show();
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->tmrAtualizaTela->isActive(); }, 60s));
@@ -388,6 +399,36 @@ TEST_F(TelaItinerarios, TrilhaDoLoginAoLogoutCortadaNoIntervalo) {
   tela->miVisualizarClick();
   ASSERT_TRUE(tela->ModoDetalhes);
   EXPECT_EQ(trilhas(), std::vector<size_t>({2, 2}));
+}
+
+TEST_F(TelaItinerarios, LocalizadorAbertoNaOrdemSemPosicao) {
+  // The geocoder finds nothing: the address finder opens on the order's state, street and number
+  // (the dispatcher cancels it here) and the order stays without a position.
+  Executar(fmt::format("UPDATE ROTEIRIZADOR_LOTES_OS SET LATITUDE = NULL, LONGITUDE = NULL WHERE CODIGO = {}",
+                       kOrdemSemPosicao));
+  Gateway().Responder("Geo", "");
+  ASSERT_NO_FATAL_FAILURE(Abrir(true));
+  std::string estado, rua;
+  int numero = -1;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<cliente::TfrmLocalizarLogradouros*>(w); f && f->isVisible()) {
+        estado = f->cmbEstados->currentText().toStdString();
+        rua = f->EdtLoc->text().toStdString();
+        numero = f->edtNum->value();
+        f->btnCancelar->click();
+      }
+  });
+  vigia.start(50);
+  ASSERT_TRUE(Linha(kItinerario7));
+  tela->miVisualizarClick();
+  vigia.stop();
+  EXPECT_EQ(estado, "SP");
+  EXPECT_EQ(rua, "RUA DAS FLORES");
+  EXPECT_EQ(numero, 10);
+  ASSERT_EQ(mensagens.size(), 2u);
+  EXPECT_EQ(mensagens[1], "A OS OS-4 não será mostrada até que o motorista realize o início de atendimento!");
 }
 
 TEST_F(TelaItinerarios, GeocodeSemResultadoNaoGravaPosicao) {
