@@ -1,4 +1,5 @@
-// The itinerary screen's periodic refresh over 2,000 itineraries: the fresh copy read (its packet
+// The itinerary screen's periodic refresh over 2,000 itineraries (the 25 fields of
+// "RastreamentoItinerarios.Itinerarios"): the fresh copy read (its packet
 // loaded into a table), paired with the screen's copy by key and the changes copied (a twentieth
 // of the rows changed, the rows in another order, ten new ones), beside the raw load of the same
 // packet in the same run. No server: both sides load the same packet, so the ratio is the
@@ -49,7 +50,15 @@ std::vector<DefCampo> Campos() {
           Campo("OS_RESTANTE", TipoCampo::Inteiro),
           Campo("CODIGO_VEICULO", TipoCampo::Inteiro),
           Campo("LATITUDE", TipoCampo::Inteiro),
-          Campo("LONGITUDE", TipoCampo::Inteiro)};
+          Campo("LONGITUDE", TipoCampo::Inteiro),
+          Campo("DESCRICAO", TipoCampo::Texto),
+          Campo("CODIGOTIPO", TipoCampo::Inteiro),
+          Campo("LOGRADOURO", TipoCampo::Texto),
+          Campo("CODIGO_DISPOSITIVO", TipoCampo::Inteiro),
+          Campo("DATA_EXECUCAO", TipoCampo::DataHora),
+          Campo("CODIGO_OPERACAO", TipoCampo::Inteiro),
+          Campo("DESCRICAO_OPERACAO", TipoCampo::Texto),
+          Campo("IDENTIFICADOR_SETOR", TipoCampo::Texto)};
 }
 
 // The server's copy: `mudadas` of every twenty rows changed, `novas` more, in a shuffled order.
@@ -78,6 +87,13 @@ tabelas::Pacote Copia(int mudadas, int novas, unsigned semente) {
     t.DefinirValor("CODIGO_VEICULO", c);
     t.DefinirValor("LATITUDE", -23500000 - c);
     t.DefinirValor("LONGITUDE", -46600000 - c);
+    t.DefinirValor("DESCRICAO", fmt::format("VEICULO {:04}", c));
+    t.DefinirValor("CODIGOTIPO", c % 5);
+    t.DefinirValor("CODIGO_DISPOSITIVO", 100000 + c);
+    t.DefinirValor("DATA_EXECUCAO", 46000.0);
+    t.DefinirValor("CODIGO_OPERACAO", 1 + c % 3);
+    t.DefinirValor("DESCRICAO_OPERACAO", fmt::format("OPERACAO {}", 1 + c % 3));
+    t.DefinirValor("IDENTIFICADOR_SETOR", fmt::format("MICRO {}", c % 40));
     t.Gravar();
   }
   return t.ParaPacote();

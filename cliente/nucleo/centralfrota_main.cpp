@@ -55,6 +55,9 @@
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_GARAGEM
 #include "cliente/rastreamento/unEntradaSaidaGaragem.h"
 #endif
+#ifdef NORVALE_CLIENTE_RASTREAMENTO_ITINERARIOS
+#include "cliente/rastreamento/unRastreamentoItinerarios.h"
+#endif
 #ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
 #include "cliente/planejamento/clientes/unVisualizacaoArea.h"
 #endif
@@ -232,6 +235,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_GARAGEM
     cliente::RegistrarTelaEntradaSaidaGaragem(dm);
+#endif
+#ifdef NORVALE_CLIENTE_RASTREAMENTO_ITINERARIOS
+    cliente::RegistrarTelaRastreamentoItinerarios(dm);
 #endif
 #ifdef NORVALE_CLIENTE_GIS_TELAS
     cliente::RegistrarTelasGis(dm);

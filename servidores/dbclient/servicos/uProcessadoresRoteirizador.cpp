@@ -12,6 +12,9 @@ void AdicionarProcessadoresRoteirizador(std::map<std::string, tabelas::Processad
                                     .ComandoExclusao = "bp.Roteirizador.Configuracao.Delete"};
   p["Roteirizador.TabelaVelocidades"] = {.Nome = "bp_RoteirizadorTabelaVelocidades",
                                          .ComandoExclusao = "bp.Roteirizador.TabelaVelocidades.Delete"};
+  // The itinerary screen places a service order it found on the map: the order's position and
+  // address change, no order is added or removed there.
+  p["RastreamentoItinerarios.LocalizarOS"] = {.Nome = "bp_LocalizarOS", .Insere = false};
 }
 
 }  // namespace dbclient

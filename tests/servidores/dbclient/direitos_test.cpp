@@ -351,6 +351,9 @@ TEST_F(Direitos, TabelasPelosItensDeMenuComoOClienteOsLe) {
       {&semDireitos, "ServidorDB", "PainelFrotas.Setores", Recusada},
       {&semDireitos, "ServidorDB", "PainelAbertura.SetoresPendentes", Recusada},
       {&admin, "ServidorDB", "PainelAbertura.SetoresPendentes", Permitida},
+      {&semDireitos, "ServidorDB", "RastreamentoItinerarios.Itinerarios", Recusada},
+      {&admin, "ServidorDB", "RastreamentoItinerarios.Itinerarios", Permitida},
+      {&semDireitos, "ServidorDB", "RastreamentoItinerarios.LocalizarOS", Recusada},
   };
   for (const auto& k : casos) {
     const std::string r = abrir(*k.c, k.servico, k.tabela);
