@@ -14,10 +14,12 @@
 #include <QVBoxLayout>
 
 #include <QImage>
+#include <QMenu>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -146,6 +148,26 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
     AplicarFiltro();
   });
 
+  // The menu the grid and the map share, after the base's tools.
+  pmMenu->addSeparator();
+  const auto item = [this](const QString& texto, const char* nome, int tag, auto acao) {
+    auto* a = pmMenu->addAction(texto);
+    a->setObjectName(nome);
+    a->setProperty("Tag", tag);
+    connect(a, &QAction::triggered, this, acao);
+    return a;
+  };
+  miAtividades = item(QStringLiteral("Atividades"), "miAtividades", 129, [this] { actAtividadesExecute(); });
+  miAtividades->setShortcut(QKeySequence(Qt::Key_F8));
+  addAction(miAtividades);
+  connect(pmMenu, &QMenu::aboutToShow, this, [this] { pmMenuPopup(); });
+  grdSetores->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grdSetores, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    menuDaGrade_ = true;
+    pmMenu->exec(grdSetores->viewport()->mapToGlobal(p));
+    menuDaGrade_ = false;
+  });
+
   FormCreate();
 }
 
@@ -249,6 +271,25 @@ void TfrmRastreamentoSetores::FormCreate() {
       grdSetores->setColumnWidth(coluna, c.Largura);
       grdSetores->horizontalHeader()->moveSection(grdSetores->horizontalHeader()->visualIndex(coluna), posicao++);
     }
+    // The grid's current row is the selected sector.
+    connect(grdSetores->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& atual) {
+              if (!atual.isValid() || atual.row() >= cdsSetores.QuantidadeRegistros()) return;
+              cdsSetores.IrParaRegistro(atual.row() + 1);
+              SetorSelecionado = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro());
+            });
+    // The menu's items by the user's rights: an item whose tag the user lacks is hidden and off.
+    std::function<void(QMenu*)> permissoes = [&](QMenu* menu) {
+      for (QAction* a : menu->actions()) {
+        const int tag = a->property("Tag").toInt();
+        const bool pode = tag == 0 || dm_.VerificarPermissao(tag);
+        a->setVisible(pode);
+        a->setEnabled(pode);
+        a->setProperty("Permitido", pode);
+        if (a->menu()) permissoes(a->menu());
+      }
+    };
+    permissoes(pmMenu);
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.FormCreate -> ") + e.what()));
     Recusar(QString::fromStdString(e.what()));
@@ -1260,6 +1301,49 @@ void TfrmRastreamentoSetores::tmrAtualizarTelaTimer() {
   FecharSePendente();
 }
 
+// ------------------------------------------------------------------ menu
+
+namespace {
+// An item the user's rights let through (the permission pass left it on).
+bool Permitido(const QAction* a) { return a->property("Permitido").toBool(); }
+}  // namespace
+
+void TfrmRastreamentoSetores::pmMenuPopup() {
+  TfrmRastreamentoWeb::pmMenuPopup();
+  const bool linha = SetorSelecionado > 0 && !cdsSetores.Vazia();
+  const std::string situacao = linha ? cdsSetores.ValorCampo("Situacao").ComoTexto() : std::string();
+  if (Permitido(miAtividades))
+    miAtividades->setVisible(linha && (situacao == "ATIVO" || situacao == "EXECUTADO") &&
+                             TfrmFormSkinMDI::ClasseRegistrada("TfrmSetoresAtividades"));
+}
+
+void TfrmRastreamentoSetores::actAtividadesExecute() {
+  if (cdsSetores.Vazia() || !Permitido(miAtividades)) return;
+  TfrmFormSkin* dialogo = TfrmFormSkinMDI::Criar("TfrmSetoresAtividades", this);
+  if (!dialogo) return;
+  dialogo->setProperty("CodigoVeiculo", static_cast<int>(cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro()));
+  dialogo->setProperty("Veiculo", QString::fromStdString(cdsSetores.ValorCampo("Placa").ComoTexto()));
+  dialogo->setProperty("Controle", QString::fromStdString(cdsSetores.ValorCampo("Controle").ComoTexto()));
+  try {
+    dialogo->exec();
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.actAtividadesExecute -> ") + e.what()));
+  }
+  delete dialogo;
+  if (PaginaAtiva()) ExecJS("esconderAtividade");
+}
+
+void TfrmRastreamentoSetores::PlotarAtividade(double latitude, double longitude, const std::string& balao) {
+  if (PaginaAtiva())
+    ExecJS("plotarAtividade", nlohmann::ordered_json::array({web::PosicaoJSON(latitude, longitude), balao}));
+}
+
+void TfrmRastreamentoSetores::CentralizarAtividade(double latitude, double longitude) {
+  if (!PaginaAtiva()) return;
+  ExecJS("setCenter", nlohmann::ordered_json::array({web::SeisDecimais(latitude), web::SeisDecimais(longitude)}));
+  ExecJS("setZoom", nlohmann::ordered_json::array({17}));
+}
+
 // ------------------------------------------------------------------ factory
 
 void RegistrarTelaRastreamentoSetores(TdmPrincipal& dm) {
@@ -1269,6 +1353,8 @@ void RegistrarTelaRastreamentoSetores(TdmPrincipal& dm) {
     if (TfrmRastreamentoSetores* aberta = TfrmRastreamentoSetores::Instancia()) return aberta;
     return new TfrmRastreamentoSetores(dono, *modulo);
   });
+  // The dialogs of the sector screens' family.
+  RegistrarSetoresAtividades(dm);
 }
 
 }  // namespace cliente

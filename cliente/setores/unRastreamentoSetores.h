@@ -24,10 +24,12 @@
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 #include "cliente/setores/uSetoresEventos.h"
 #include "cliente/setores/uSetoresMapa.h"
+#include "cliente/setores/unSetoresAtividades.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 
 class QComboBox;
+class QAction;
 class QDateEdit;
 class QGroupBox;
 class QPushButton;
@@ -43,7 +45,7 @@ class TReprodutorSom;
 }
 class TListaSetorStatus;
 
-class TfrmRastreamentoSetores : public TfrmRastreamentoWeb, public IRecebedorSetores {
+class TfrmRastreamentoSetores : public TfrmRastreamentoWeb, public IRecebedorSetores, public setores::IDonoAtividades {
   Q_OBJECT
 
 public:
@@ -62,6 +64,8 @@ public:
   // The paced passes, one sector per tick: after a reload, after the page loaded, and over the
   // visible area after the page moved.
   QTimer *tmrAddSetor, *tmrAtivarBrowser, *tmrAtualizarTela;
+  // The menu of the grid and the map (its items' tags are their rights).
+  QAction* miAtividades;
 
   // ---- tables
   tabelas::Tabela cdsSetores{"cdsSetores"}, cdsOpcoesFiltro{"cdsOpcoesFiltro"}, cdsStatus{"cdsStatus"};
@@ -80,6 +84,8 @@ public:
   web::TListaVeiculosGoogle Veiculos;  // one marker per vehicle
 
   // ---- state
+  // The grid's current sector (0 none).
+  int32_t SetorSelecionado = 0;
   bool MarcadoParaFechar() const { return marcadoFechar_; }
   // The page announced itself and the screen drew what it holds.
   bool MapaPronto() const override { return mapaPronto_; }
@@ -157,6 +163,15 @@ public:
   void AtualizarTelaSetores() override;
   void CancelarAtualizarTelaSetores() override;
 
+  // ---- menu
+  void pmMenuPopup();
+  // The current row's run in the activities dialog (its vehicle, plate and control); the page's
+  // activity goes after.
+  void actAtividadesExecute();
+  // The activities dialog's point on the page: a marker with its balloon, or the map centred on it.
+  void PlotarAtividade(double latitude, double longitude, const std::string& balao) override;
+  void CentralizarAtividade(double latitude, double longitude) override;
+
 signals:
   // Every page call the screen makes (function and its JSON arguments), in order.
   void scriptEnviado(const QString& funcao, const QString& argumentos);
@@ -219,6 +234,7 @@ private:
   web::GBounds limitesTela_;  // the visible area the refresh draws
   std::shared_ptr<ServidorDataBase_Async::IServidorMapLink_Async> mapLink_;  // the streets
   bool logradouroPendente_ = false;
+  bool menuDaGrade_ = false;  // the menu pops up over the grid, not the map
 };
 
 // The screen in the factory (needs the logged session).

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -22,6 +23,8 @@
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/unRastreamentoSetores.h"
+#include "cliente/setores/unSetoresAtividades.h"
+#include "cliente/base/ModeloTabela.h"
 #include "plataforma/base/datahora.h"
 #include "servidores/dbclient/host/uProcessarSetores.h"
 #include "servidores/dbclient/host/uTrabalhadores.h"
@@ -748,6 +751,102 @@ TEST_F(TelaRastreamentoSetores, InfoDoVeiculoUmPedidoPorHoraComARuaEscapada) {
   auto nenhum = tela->GetInfoVeiculo(99999);
   ASSERT_TRUE(nenhum.isFinished());
   EXPECT_EQ(nenhum.result(), QString());
+}
+
+}  // namespace
+
+namespace {
+
+// "Atividades" of S2's run on vehicle 9 (control 77): the dialog from the screen's factory lists the
+// opening and the run's two activities 40 minutes and 2,520 odometer units apart (the factor 100:
+// 25 km), totals the time in operation; a click on the activity with a position plots it on the
+// screen's page with its balloon, a double click centres the page on it, the activity without a
+// position does neither; the page's activity goes when the dialog closes.
+TEST_F(TelaRastreamentoSetores, AtividadesDaCorridaNoMapaDaTela) {
+  SeguirVeiculosDemonstracao();
+  const double minuto = 1.0 / 1440;
+  desfazer = {"DELETE FROM SETORES_REALIZADOS WHERE CODIGO = 71009",
+              "DELETE FROM TABELAS_REPOSITORIO WHERE CODIGO BETWEEN 71001 AND 71002"};
+  for (const auto& sql : desfazer) Executar(sql);
+  Executar(
+      "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, DATA_EXECUCAO, "
+      "DATAHORA_INICIO) VALUES (71009, 71002, 9, 20002, 77, " +
+      teste_setores::Data(kHoje) + ", " + teste_setores::Momento(kHoje + 0.25) + ")");
+  // Vehicle 9 reports by the second macro generation (the demonstration's vehicles do).
+  for (int i = 0; i < 2; ++i)
+    Executar(
+        "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, DATAHORA, HODOMETRO, ID_FUNCAO, SESSAO, LATITUDE, "
+        "LONGITUDE) VALUES (" +
+        std::to_string(71001 + i) + ", 9, " + teste_setores::Momento(kHoje + 0.25 + (10 + 40 * i) * minuto) + ", " +
+        (i ? "3520" : "1000") + ", 20002, '77', " + (i ? "NULL, NULL" : "-23495000, -46585000") + ")");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  cliente::RegistrarTelaRastreamentoSetores(*dm);
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+
+  // S2's row selected on its tab.
+  tela->tabTipos->setCurrentIndex(Abas().indexOf("VARRICAO"));
+  int linha = -1;
+  for (int r = 0; r < tela->grdSetores->model()->rowCount(); ++r) {
+    tela->cdsSetores.IrParaRegistro(r + 1);
+    if (tela->cdsSetores.ValorCampo("CodigoSetor").ComoInteiro() == 71002) linha = r;
+  }
+  ASSERT_GE(linha, 0);
+  tela->grdSetores->setCurrentIndex(tela->grdSetores->model()->index(linha, 1));
+  ASSERT_EQ(tela->SetorSelecionado, 71002);
+  ASSERT_EQ(tela->cdsSetores.ValorCampo("Controle").ComoTexto(), "77");
+  tela->pmMenuPopup();
+  EXPECT_TRUE(tela->miAtividades->isVisible());
+
+  struct {
+    QString titulo, operacao, fora;
+    std::vector<std::string> linhas;  // DESCRICAO DURACAO DISTANCIA as shown
+    QStringList depoisDoClique;
+  } visto;
+  chamadas.clear();
+  QTimer::singleShot(0, tela.get(), [&] {
+    if (!teste_cliente::Aguardar(
+            [&] { return cliente::frmSetoresAtividades && cliente::frmSetoresAtividades->isVisible(); }, 30s))
+      return;
+    cliente::TfrmSetoresAtividades* d = cliente::frmSetoresAtividades;
+    visto.titulo = d->windowTitle();
+    visto.operacao = d->lblTempoOperacao->text();
+    visto.fora = d->lblTempoForaOperacao->text();
+    auto* m = dynamic_cast<cliente::ModeloTabela*>(d->grdAtividades->model());
+    if (m)
+      for (int r = 0; r < m->rowCount(); ++r) {
+        std::string l;
+        for (const char* c : {"DESCRICAO", "DURACAO", "DISTANCIA"}) {
+          const QString t = m->data(m->index(r, m->Coluna(c))).toString();
+          l += (l.empty() ? "" : " ") + (t.isEmpty() ? std::string("-") : t.toStdString());
+        }
+        visto.linhas.push_back(l);
+      }
+    // The activity without a position, then the one with it: a click, a double click.
+    d->grdAtividadesCellClick(2);
+    d->grdAtividadesDblClick(2);
+    d->grdAtividadesCellClick(1);
+    d->grdAtividadesDblClick(1);
+    for (const auto& c : chamadas) visto.depoisDoClique.push_back(c.funcao);
+    d->done(QDialog::Accepted);
+  });
+  tela->miAtividades->trigger();
+
+  EXPECT_EQ(visto.titulo, "Atividades » Veículo NVD0009 » Controle 77");
+  ASSERT_EQ(visto.linhas.size(), 3u);
+  EXPECT_EQ(visto.linhas[0], "Abertura - -");
+  EXPECT_TRUE(visto.linhas[1].ends_with(" 00h40m 25.00")) << visto.linhas[1];
+  EXPECT_TRUE(visto.linhas[2].ends_with(" - -")) << visto.linhas[2];
+  EXPECT_EQ(visto.operacao + " | " + visto.fora, "Tempo em Operação: 00h40m | Tempo fora de operação: 00h00m");
+  EXPECT_EQ(visto.depoisDoClique, (QStringList{"plotarAtividade", "setCenter", "setZoom"}));
+  ASSERT_GE(chamadas.size(), 4u);
+  const auto& plotar = chamadas[0].argumentos;
+  EXPECT_DOUBLE_EQ(plotar[0].toObject()["lat"].toDouble(), -23.495);
+  EXPECT_DOUBLE_EQ(plotar[0].toObject()["lng"].toDouble(), -46.585);
+  EXPECT_TRUE(plotar[1].toString().startsWith("Veículo: <b>NVD0009</b><br/>Atividade: <b>"))
+      << plotar[1].toString().toStdString();
+  EXPECT_EQ(chamadas[2].argumentos[0].toInt(), 17);
+  EXPECT_EQ(chamadas.back().funcao, "esconderAtividade");
+  EXPECT_EQ(cliente::frmSetoresAtividades, nullptr);
 }
 
 }  // namespace
