@@ -10,8 +10,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QtTest/QTest>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -19,11 +25,16 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/unRastreamentoSetores.h"
 #include "cliente/setores/unSetoresAtividades.h"
+#include "cliente/setores/unPesquisarSetor.h"
+#include "cliente/som/unThreadTocador.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/base/unFormSkinMDI.h"
 #include "cliente/base/ModeloTabela.h"
 #include "plataforma/base/datahora.h"
 #include "servidores/dbclient/host/uProcessarSetores.h"
@@ -847,6 +858,326 @@ TEST_F(TelaRastreamentoSetores, AtividadesDaCorridaNoMapaDaTela) {
   EXPECT_EQ(chamadas[2].argumentos[0].toInt(), 17);
   EXPECT_EQ(chamadas.back().funcao, "esconderAtividade");
   EXPECT_EQ(cliente::frmSetoresAtividades, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A single-sector screen as the factory would make it: it only keeps what it was given.
+std::vector<QPointer<cliente::TfrmFormSkin>>& TelasDeSetor() {
+  static std::vector<QPointer<cliente::TfrmFormSkin>> telas;
+  return telas;
+}
+void RegistrarTelaDeSetorGravadora() {
+  TelasDeSetor().clear();
+  cliente::TfrmFormSkinMDI::RegistrarClasse("TfrmRastreamentoSetor", [](QWidget* dono) -> cliente::TfrmFormSkin* {
+    auto* t = new cliente::TfrmFormSkin(dono, QStringLiteral("TfrmRastreamentoSetor"));
+    TelasDeSetor().emplace_back(t);
+    return t;
+  });
+}
+// "sector/operation" of each single-sector screen opened, in order.
+std::string SetoresAbertos() {
+  std::string r;
+  for (const auto& t : TelasDeSetor())
+    if (t)
+      r += (r.empty() ? "" : " ") + std::to_string(t->property("CodigoSetor").toInt()) + "/" +
+           std::to_string(t->property("CodigoOperacao").toInt());
+  return r;
+}
+
+// "Pesquisar Setor": the dialog lists every permitted sector at once with an empty count; a search
+// (typed in lower case, with a quote) keeps S2 on its operation and Enter in the grid picks it, its
+// single-sector screen opens with that operation; a search without rows cannot be confirmed.
+TEST_F(TelaRastreamentoSetores, PesquisarSetorAbreOEscolhidoComSuaOperacao) {
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  cliente::RegistrarTelaRastreamentoSetores(*dm);
+  RegistrarTelaDeSetorGravadora();
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  tela->pmMenuPopup();
+  EXPECT_TRUE(tela->miPesquisarSetor->isVisible());
+
+  struct {
+    int todas = 0, semResultado = -1;
+    std::string contagemInicial, nenhum, mensagem, um;
+  } visto;
+  const auto dialogo = [&] {
+    cliente::TfrmPesquisarSetor* d = nullptr;
+    teste_cliente::Aguardar(
+        [&] { return (d = tela->findChild<cliente::TfrmPesquisarSetor*>()) != nullptr && d->isVisible(); }, 30s);
+    return d;
+  };
+  QTimer::singleShot(0, tela.get(), [&] {
+    cliente::TfrmPesquisarSetor* d = dialogo();
+    if (!d) return;
+    visto.todas = d->grdDisponiveis->model()->rowCount();
+    visto.contagemInicial = d->lblResultado->text().toStdString();
+    d->edtFiltro->setFocus();
+    QTest::keyClicks(d->edtFiltro, "nada assim");
+    QTest::keyClick(d->edtFiltro, Qt::Key_Return);
+    visto.nenhum = d->lblResultado->text().toStdString();
+    visto.semResultado = d->grdDisponiveis->model()->rowCount();
+    d->btnSalvarClick();
+    teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }, 30s);
+    visto.mensagem = caixas.Textos().value(0).toStdString();
+    d->edtFiltro->clear();
+    QTest::keyClicks(d->edtFiltro, " s2 d'agua ");
+    QTest::keyClick(d->edtFiltro, Qt::Key_Return);
+    visto.um = d->lblResultado->text().toStdString();
+    QTest::keyClick(d->grdDisponiveis, Qt::Key_Return);
+    // Not confirmed: the dialog goes anyway, so the test ends.
+    if (d->isVisible()) d->done(QDialog::Rejected);
+  });
+  tela->miPesquisarSetor->trigger();
+
+  EXPECT_GT(visto.todas, 3);
+  EXPECT_EQ(visto.contagemInicial, "");
+  EXPECT_EQ(visto.nenhum, "Nenhum setor encontrado");
+  EXPECT_EQ(visto.semResultado, 0);
+  EXPECT_EQ(visto.mensagem, "É obrigatório selecionar um setor.");
+  EXPECT_EQ(visto.um, "1 setor encontrado");
+  EXPECT_EQ(SetoresAbertos(), "71002/1");
+  ASSERT_EQ(TelasDeSetor().size(), 1u);
+  EXPECT_EQ(TelasDeSetor()[0]->parent(), tela.get());
+  // Opened again, the open screen comes forward and no other is made.
+  tela->AbrirFormSetor(71002);
+  EXPECT_EQ(TelasDeSetor().size(), 1u);
+  cliente::TfrmFormSkinMDI::RemoverClasse("TfrmRastreamentoSetor");
+}
+
+// "Abrir Setor Neste Ponto" of type COLETA: a point inside loaded S1 opens S1 without asking the
+// server (S15, of the user's groups but not of today, lies under the point too); a point inside
+// S4 and S15 only, neither loaded, opens both with their operations after the count's message;
+// a point under no sector says so.
+TEST_F(TelaRastreamentoSetores, AbrirSetorNestePontoCarregadoPrimeiroDepoisOServidor) {
+  teste_cliente::TRespondedor caixas;
+  desfazer = {"DELETE FROM SETORES_GRUPOS_SETORES WHERE CODIGO = 71015",
+              "DELETE FROM OPERACOES_SETORES WHERE CODIGO = 71015",
+              "DELETE FROM SETORES_AREAS_COORDENADAS WHERE CODIGOAREA IN (71014, 71015)",
+              "DELETE FROM SETORES_AREAS WHERE CODIGO IN (71014, 71015)", "DELETE FROM SETORES WHERE CODIGO = 71015"};
+  for (const auto& sql : desfazer) Executar(sql);
+  Executar(
+      "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, COR, APAGADO) VALUES (71015, "
+      "20001, 20001, 'S15', 'S15', 255, 'F')");
+  Executar(
+      "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR, CODIGOAGENDA) VALUES (71015, 2, 71015, "
+      "71001)");
+  Executar(
+      "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (71015, 71001, 71015)");
+  // S4 east of S3; S15 over the whole strip from S1 to S4.
+  const struct { int area, oeste, leste; } areas[] = {{71014, -46560000, -46550000}, {71015, -46600000, -46550000}};
+  for (const auto& a : areas) {
+    Executar("INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (" + std::to_string(a.area) + ", " +
+             std::to_string(a.area == 71014 ? 71004 : 71015) + ", 'AREA')");
+    const int pontos[4][2] = {{-23500000, a.oeste}, {-23500000, a.leste}, {-23490000, a.leste}, {-23490000, a.oeste}};
+    for (int p = 0; p < 4; ++p)
+      Executar("INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (" +
+               std::to_string(a.area * 10 + p) + ", " + std::to_string(a.area) + ", " + std::to_string(pontos[p][0]) +
+               ", " + std::to_string(pontos[p][1]) + ")");
+  }
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  cliente::RegistrarTelaRastreamentoSetores(*dm);
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  tela->tabTipos->setCurrentIndex(Abas().indexOf("COLETA"));
+
+  const struct {
+    const char* nome;
+    double lng;
+    bool itemVisivel;
+    const char* abertos;
+    const char* mensagem;
+  } casos[] = {
+      {"inside loaded S1", -46.595, false, "71001/1", ""},
+      {"inside S4 and S15", -46.555, true, "71004/1 71015/2", "Encontrados 2 setores neste ponto."},
+      {"under no sector", -46.3, true, "", "Nenhum setor \"Tipo COLETA\" neste ponto."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    for (auto& t : TelasDeSetor()) delete t.data();
+    RegistrarTelaDeSetorGravadora();
+    const qsizetype antes = caixas.Textos().size();
+    tela->PontoClicado.Latitude = -23.495;
+    tela->PontoClicado.Longitude = c.lng;
+    tela->pmMenuPopup();
+    EXPECT_EQ(tela->miLocalizarSetor->menuAction()->isVisible(), c.itemVisivel);
+    QAction* coleta = nullptr;
+    for (QAction* a : tela->miLocalizarSetor->actions())
+      if (a->text() == "Tipo COLETA") coleta = a;
+    ASSERT_NE(coleta, nullptr);
+    coleta->trigger();
+    EXPECT_EQ(SetoresAbertos(), c.abertos);
+    if (*c.mensagem) {
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas.Textos().size() > antes; }, 30s));
+      EXPECT_EQ(caixas.Textos().back().toStdString(), c.mensagem);
+    } else {
+      EXPECT_EQ(caixas.Textos().size(), antes);
+    }
+  }
+  for (auto& t : TelasDeSetor()) delete t.data();
+  cliente::TfrmFormSkinMDI::RemoverClasse("TfrmRastreamentoSetor");
+}
+
+}  // namespace
+
+namespace {
+
+// A clock the test moves: the sound players' pauses end when it passes them.
+class TRelogioMensagens : public cliente::som::IRelogioSom {
+public:
+  int64_t AgoraMs() override { return agora; }
+  std::shared_ptr<void> Agendar(int64_t ms, std::function<void()> acao) override {
+    auto h = std::make_shared<std::function<void()>>(std::move(acao));
+    agenda.emplace(agora + ms, h);
+    return h;
+  }
+  void Avancar(int64_t ms) {
+    const int64_t fim = agora + ms;
+    while (!agenda.empty() && agenda.begin()->first <= fim) {
+      auto [quando, fraco] = *agenda.begin();
+      agenda.erase(agenda.begin());
+      agora = quando;
+      if (auto f = fraco.lock()) (*f)();
+    }
+    agora = fim;
+  }
+  int64_t agora = 1000;
+  std::multimap<int64_t, std::weak_ptr<std::function<void()>>> agenda;
+};
+
+// A status change of S1's run (vehicle 7) to a status that checks the vehicle outside the sector,
+// the vehicle outside: the sector takes the outside colour once, the bar shows one button
+// "... FORA DO SETOR" whose sound plays at once and again each minute (the test's clock, the
+// recording output); a copy of the message (its key the server's) stands for another client's bar. "Sim" tells the server,
+// which hands the message's end to the sessions: the copy goes too; the bar is hidden.
+TEST_F(TelaRastreamentoSetores, MensagemDeStatusForaTocaECaiQuandoTratada) {
+  const QByteArray wav = teste_rastreamento::WavMono8(QByteArray(8, '\x40'));
+  desfazer = {"DELETE FROM OPERACOES_STATUS_SETORES WHERE CODIGO = 71050"};
+  for (const auto& sql : desfazer) Executar(sql);
+  Executar(
+      "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, COR, MOSTRA_MSG, "
+      "VERIFICA_PERIODICO_FORA, COR_PERIODICO_FORA, MOSTRA_MSG_FORA, TOCA_SOM_FORA, SOM_FORA, TEMPO_SOM_FORA) VALUES "
+      "(71050, 1, 'S71 AVISO', 65280, 'F', 'T', '16711680', 'T', 'T', x'" +
+      wav.toHex().toStdString() + "', 0)");
+  SeguirVeiculosDemonstracao();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  dm->DefinirOpcoesEventos(true, true, false);
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  std::vector<QByteArray> tocados;
+  tela->Reprodutor =
+      std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<teste_rastreamento::TSaidaGravada>(&tocados));
+  auto relogio = std::make_shared<TRelogioMensagens>();
+  tela->RelogioSom = relogio;
+  auto setores = std::dynamic_pointer_cast<dbclient::TProcessarSetores>(
+      ponte->Dm().Trabalhador<dbclient::IThreadSetores>(dbclient::trabalhador::ThreadSetores));
+  ASSERT_TRUE(setores) << "the server's sector worker is not running";
+
+  chamadas.clear();
+  auto corrida = Corrida(71001, 7, "7101", 0);
+  corrida->GetStatus().Codigo = 71050;
+  setores->AtualizarSetor(*corrida, true);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Mensagens.Count() > 0; }, 60s))
+      << "client events delivered: " << dm->EventosEntregues();
+  EXPECT_EQ(Quantas("alterarCorSetor"), 1);
+  EXPECT_EQ(SetorNaPagina(71001)["cor"].toString(), "#0000FF");
+  ASSERT_EQ(tela->Mensagens.Count(), 1);
+  QPushButton* botao = tela->Mensagens.Items(0)->Botao;
+  EXPECT_EQ(botao->text(), "S71 AVISO FORA DO SETOR");
+  const std::string chave = tela->Mensagens.Items(0)->Chave;
+  EXPECT_EQ(botao->toolTip().toStdString(), chave);
+  EXPECT_EQ(botao->property("Imagem").toInt(), 0);
+  EXPECT_EQ(tela->btnTituloMsg->text(), "1 Mensagem");
+  EXPECT_TRUE(tela->pnlMsg->isVisible());
+  const auto pcm = cliente::som::LerWav(wav)->Pcm;
+  EXPECT_EQ(tocados, std::vector<QByteArray>{pcm});
+  relogio->Avancar(60000);
+  relogio->Avancar(60000);
+  EXPECT_EQ(tocados.size(), 3u);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    tela->grab().save(destino + "/rastreamento_setores_mensagens.png");
+
+  // The copy, then "Sim" on the message's button.
+  cliente::TSetorStatus* status = nullptr;
+  auto lista = dm->GetListaSetorStatus();
+  status = lista->Localizar(71050);
+  ASSERT_NE(status, nullptr);
+  tela->MostrarMsg(chave, 71001, *status, 7, TfrmRastreamentoSetores::TCasoMensagem::Fora);
+  EXPECT_EQ(tela->btnTituloMsg->text(), "2 Mensagens");
+  teste_cliente::TRespondedor caixas({"Sim"});
+  botao->click();
+  EXPECT_EQ(caixas.Textos(), QStringList{"Gostaria de adicionar este setor ao filtro existente?"});
+  EXPECT_EQ(tela->SetorSelecionado, 71001);
+  EXPECT_EQ(Quantas("selecionarSetor"), 1);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return tela->Mensagens.Count() == 0; }, 60s));
+  EXPECT_FALSE(tela->pnlMsg->isVisible());
+  // The sounds stopped with their messages: the copy's own first play is the last.
+  EXPECT_EQ(tocados.size(), 4u);
+  relogio->Avancar(60000);
+  EXPECT_EQ(tocados.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The first show writes [Colunas] Recriado and the 12 default keys without "SETOR"; the grid shows
+// those columns and "Setor". Without the column permission 15 the shift and driver columns are
+// gone from the grid, the stored keys and "Filtrar por"; a column the user moves is stored.
+TEST_F(TelaRastreamentoSetores, ColunasPelosDireitosEOrdemGuardada) {
+  const std::string doze =
+      "SITUACAO STATUS ULTIMOEVENTO APELIDO MACROSETOR OPERACAO AGENDA CONTROLE DATAHORAVEICULO STATUSIGNICAO ALARMES "
+      "NOMEMOTORISTA";
+  const std::string permissao15 = Texto(
+      "SELECT P.CODIGO FROM PERFIL P JOIN PERFIL C ON C.CODIGO = P.CODIGOPAI AND C.TAG = 0 AND C.CODIGOPAI = 49 "
+      "WHERE P.TAG = 15");
+  ASSERT_FALSE(permissao15.empty());
+  const struct {
+    const char* nome;
+    bool sem15;
+    std::string chaves;
+  } casos[] = {{"every permission", false, doze}, {"without 15", true, doze.substr(0, doze.size() - 14)}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    {
+      plataforma::config::ArquivoIni dat(ArquivoCliente());
+      dat.GravarBooleano("Colunas", "Recriado", false);
+      dat.Salvar();
+    }
+    desfazer = {"UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, " + permissao15 +
+                ") MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)"};
+    if (c.sem15) Executar("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 1 AND CODIGOPERFIL = " + permissao15);
+    ASSERT_TRUE(EntrarComo("ADMIN"));
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->btnFiltrar->isEnabled(); }, 30s));
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    EXPECT_TRUE(dat.LerBooleano("Colunas", "Recriado", false));
+    EXPECT_EQ(dat.LerTexto("Colunas", "RastreamentoSetores", ""), c.chaves);
+    // The grid's columns in their order.
+    auto* m = tela->grdSetores->model();
+    auto* titulos = tela->grdSetores->horizontalHeader();
+    QStringList mostradas;
+    for (int v = 0; v < titulos->count(); ++v) {
+      const int col = titulos->logicalIndex(v);
+      if (!tela->grdSetores->isColumnHidden(col)) mostradas << m->headerData(col, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(mostradas.value(3), "Setor");
+    EXPECT_EQ(mostradas.contains("Motorista"), !c.sem15);
+    EXPECT_FALSE(mostradas.contains("Turno"));
+    EXPECT_EQ(tela->cbxFiltrarPor->findText("TURNO") >= 0, !c.sem15);
+    EXPECT_LT(tela->cbxFiltrarPor->findText("GRUPO"), 0);
+    if (!c.sem15) {
+      // Status moved to the front.
+      titulos->moveSection(1, 0);
+      plataforma::config::ArquivoIni depois(ArquivoCliente());
+      EXPECT_TRUE(depois.LerTexto("Colunas", "RastreamentoSetores", "").starts_with("STATUS SITUACAO ULTIMOEVENTO"));
+    }
+    tela.reset();
+    for (const auto& sql : desfazer) Executar(sql);
+    desfazer.clear();
+    dm.reset();
+  }
 }
 
 }  // namespace
