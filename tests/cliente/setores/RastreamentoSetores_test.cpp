@@ -1023,29 +1023,6 @@ TEST_F(TelaRastreamentoSetores, AbrirSetorNestePontoCarregadoPrimeiroDepoisOServ
 
 namespace {
 
-// A clock the test moves: the sound players' pauses end when it passes them.
-class TRelogioMensagens : public cliente::som::IRelogioSom {
-public:
-  int64_t AgoraMs() override { return agora; }
-  std::shared_ptr<void> Agendar(int64_t ms, std::function<void()> acao) override {
-    auto h = std::make_shared<std::function<void()>>(std::move(acao));
-    agenda.emplace(agora + ms, h);
-    return h;
-  }
-  void Avancar(int64_t ms) {
-    const int64_t fim = agora + ms;
-    while (!agenda.empty() && agenda.begin()->first <= fim) {
-      auto [quando, fraco] = *agenda.begin();
-      agenda.erase(agenda.begin());
-      agora = quando;
-      if (auto f = fraco.lock()) (*f)();
-    }
-    agora = fim;
-  }
-  int64_t agora = 1000;
-  std::multimap<int64_t, std::weak_ptr<std::function<void()>>> agenda;
-};
-
 // A status change of S1's run (vehicle 7) to a status that checks the vehicle outside the sector,
 // the vehicle outside: the sector takes the outside colour once, the bar shows one button
 // "... FORA DO SETOR" whose sound plays at once and again each minute (the test's clock, the
@@ -1068,7 +1045,7 @@ TEST_F(TelaRastreamentoSetores, MensagemDeStatusForaTocaECaiQuandoTratada) {
   std::vector<QByteArray> tocados;
   tela->Reprodutor =
       std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<teste_rastreamento::TSaidaGravada>(&tocados));
-  auto relogio = std::make_shared<TRelogioMensagens>();
+  auto relogio = std::make_shared<teste_rastreamento::TRelogioTeste>();
   tela->RelogioSom = relogio;
   auto setores = std::dynamic_pointer_cast<dbclient::TProcessarSetores>(
       ponte->Dm().Trabalhador<dbclient::IThreadSetores>(dbclient::trabalhador::ThreadSetores));
