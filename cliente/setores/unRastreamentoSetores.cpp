@@ -5,9 +5,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -69,6 +72,53 @@ std::string TempoTexto(std::chrono::steady_clock::time_point inicio) {
   return fmt::format("{:02}.{:02}.{:03}", ms.count() / 60000, ms.count() / 1000 % 60, ms.count() % 1000);
 }
 
+// A combo of check boxes: "TODOS" checks or unchecks them all, unchecking another entry unchecks
+// "TODOS"; its text is "TODOS" (set so, or only "TODOS" checked) or the checked entries joined.
+void DefinirTextoMarcavel(QComboBox* lista, const QString& texto) {
+  lista->setProperty("Texto", texto);
+  lista->setEditText(texto);
+}
+void PreencherMarcavel(QComboBox* lista, const QStringList& itens) {
+  auto* modelo = qobject_cast<QStandardItemModel*>(lista->model());
+  QSignalBlocker b(modelo);
+  modelo->clear();
+  for (const QString& t : QStringList{QStringLiteral("TODOS")} + itens) {
+    auto* item = new QStandardItem(t);
+    item->setCheckable(true);
+    item->setCheckState(Qt::Unchecked);
+    modelo->appendRow(item);
+  }
+  DefinirTextoMarcavel(lista, QStringLiteral("TODOS"));
+}
+QComboBox* NovaMarcavel(QWidget* pai, const char* nome) {
+  auto* lista = new QComboBox(pai);
+  lista->setObjectName(nome);
+  lista->setModel(new QStandardItemModel(lista));
+  lista->setEditable(true);
+  lista->lineEdit()->setReadOnly(true);
+  lista->setMinimumWidth(140);
+  PreencherMarcavel(lista, {});
+  auto* modelo = static_cast<QStandardItemModel*>(lista->model());
+  QObject::connect(modelo, &QStandardItemModel::itemChanged, lista, [lista, modelo](QStandardItem* item) {
+    QSignalBlocker b(modelo);
+    QStandardItem* todos = modelo->item(0);
+    const bool marcado = item->checkState() == Qt::Checked;
+    if (item == todos) {
+      for (int i = 1; i < modelo->rowCount(); ++i)
+        modelo->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+    } else if (!marcado && todos) {
+      todos->setCheckState(Qt::Unchecked);
+    }
+    QStringList marcados;
+    for (int i = 0; i < modelo->rowCount(); ++i)
+      if (modelo->item(i)->checkState() == Qt::Checked) marcados << modelo->item(i)->text();
+    DefinirTextoMarcavel(
+        lista, marcados == QStringList{QStringLiteral("TODOS")} ? QStringLiteral("TODOS") : marcados.join(','));
+    emit lista->currentTextChanged(lista->property("Texto").toString());
+  });
+  return lista;
+}
+
 QTimer* Temporizador(QObject* dono) {
   auto* t = new QTimer(dono);
   t->setInterval(10);
@@ -93,6 +143,14 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   cbxFiltrarPor = new QComboBox(filtros);
   cbxFiltrarPor->setObjectName("cbxFiltrarPor");
   for (const char* i : kFiltrarPor) cbxFiltrarPor->addItem(QString::fromUtf8(i));
+  cbxOpcoesFiltro = NovaMarcavel(filtros, "cbxOpcoesFiltro");
+  cbxSituacao = NovaMarcavel(filtros, "cbxSituacao");
+  PreencherMarcavel(cbxSituacao, {QStringLiteral("AGUARDANDO"), QStringLiteral("ATIVO"), QStringLiteral("EXECUTADO")});
+  cbxStatus = new QComboBox(filtros);
+  cbxStatus->setObjectName("cbxStatus");
+  cbxStatus->addItem(QStringLiteral("TODOS"));
+  cbxStatus->setMinimumWidth(120);
+  cbxStatus->hide();
   edtData = new QDateEdit(filtros);
   edtData->setObjectName("edtData");
   edtData->setCalendarPopup(true);
@@ -103,6 +161,10 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   btnFiltrar->setObjectName("btnFiltrar");
   btnFiltrar->setEnabled(false);
   lf->addWidget(cbxFiltrarPor);
+  lf->addWidget(cbxOpcoesFiltro);
+  lf->addWidget(new QLabel(QStringLiteral("Situação"), filtros));
+  lf->addWidget(cbxSituacao);
+  lf->addWidget(cbxStatus);
   lf->addWidget(edtData);
   lf->addWidget(btnFiltrar);
   lf->addStretch();
@@ -136,6 +198,28 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   connect(tmrAddSetor, &QTimer::timeout, this, [this] { tmrAddSetorTimer(); });
   connect(tmrAtivarBrowser, &QTimer::timeout, this, [this] { tmrAtivarBrowserTimer(); });
   connect(tmrAtualizarTela, &QTimer::timeout, this, [this] { tmrAtualizarTelaTimer(); });
+  tmrAplicarFiltro = Temporizador(this);
+  connect(tmrAplicarFiltro, &QTimer::timeout, this, [this] { tmrAplicarFiltroTimer(); });
+  const auto habilitarFiltrar = [this] {
+    if (!cdsSetores.Ativa() || !edtData->isEnabled()) return;
+    btnFiltrar->setEnabled(true);
+    btnFiltrar->setToolTip(QStringLiteral("Aplicar o filtro selecionado"));
+  };
+  connect(cbxFiltrarPor, &QComboBox::currentIndexChanged, this, [this] { cbxFiltrarPorChange(); });
+  connect(cbxOpcoesFiltro, &QComboBox::currentTextChanged, this, habilitarFiltrar);
+  connect(cbxStatus, &QComboBox::currentIndexChanged, this, habilitarFiltrar);
+  connect(cbxSituacao, &QComboBox::currentTextChanged, this, [this, habilitarFiltrar] {
+    {
+      QSignalBlocker b(cbxStatus);
+      cbxStatus->setCurrentIndex(0);
+    }
+    habilitarFiltrar();
+    if (auto ini = dm_.AbrirArquivoConfiguracao()) {
+      ini->GravarTexto("RastreamentoSetores", "Situacao", TextoMarcavel(cbxSituacao).toStdString());
+      ini->Salvar();
+    }
+    VerificarPanels();
+  });
   connect(tabTipos, &QTabBar::currentChanged, this, [this](int) { AplicarFiltro(); });
   connect(edtData, &QDateEdit::dateChanged, this, [this](const QDate&) { edtDataChange(); });
   connect(btnFiltrar, &QPushButton::clicked, this, [this] {
@@ -221,12 +305,17 @@ void TListaMensagensSetor::Remover(TMensagemSetor* m) {
 }
 
 TfrmRastreamentoSetores::~TfrmRastreamentoSetores() {
-  // The grid's model reads the screen's tables, which go before the widgets (children of the base).
+  // The grid's model reads the screen's tables, which go before the widgets (children of the base);
+  // neither the grid nor the filter controls may call the screen while they go.
+  if (grdSetores->selectionModel()) grdSetores->selectionModel()->disconnect(this);
   grdSetores->setModel(nullptr);
   delete modelo_;
   for (QObject* o : {static_cast<QObject*>(tabTipos), static_cast<QObject*>(edtData),
                      static_cast<QObject*>(tmrMaximize), static_cast<QObject*>(tmrAddSetor),
-                     static_cast<QObject*>(tmrAtivarBrowser), static_cast<QObject*>(tmrAtualizarTela)})
+                     static_cast<QObject*>(tmrAtivarBrowser), static_cast<QObject*>(tmrAtualizarTela),
+                     static_cast<QObject*>(tmrAplicarFiltro), static_cast<QObject*>(cbxFiltrarPor),
+                     static_cast<QObject*>(cbxOpcoesFiltro), static_cast<QObject*>(cbxSituacao),
+                     static_cast<QObject*>(cbxStatus), static_cast<QObject*>(grdSetores->horizontalHeader())})
     o->disconnect(this);
   if (registrado_) {
     if (dm_.TelasRastreamento.Setores == this) dm_.TelasRastreamento.Setores = nullptr;
@@ -302,6 +391,16 @@ void TfrmRastreamentoSetores::FormCreate() {
       }
     }
     if (auto ini = dm_.AbrirArquivoConfiguracao()) {
+      // The situations checked last time.
+      const QString situacao =
+          QString::fromStdString(ini->LerTexto("RastreamentoSetores", "Situacao", "TODOS")).trimmed();
+      if (situacao != "TODOS" && !situacao.isEmpty()) {
+        auto* m = static_cast<QStandardItemModel*>(cbxSituacao->model());
+        QSignalBlocker b(cbxSituacao);
+        for (const QString& t : situacao.split(','))
+          for (int i = 1; i < m->rowCount(); ++i)
+            if (m->item(i)->text() == t.trimmed()) m->item(i)->setCheckState(Qt::Checked);
+      }
       const auto filtrarPor = ini->LerInteiro("RastreamentoSetores", "FiltrarPor", 0);
       QSignalBlocker b(cbxFiltrarPor);
       if (filtrarPor >= 0 && filtrarPor < cbxFiltrarPor->count())
@@ -421,7 +520,69 @@ void TfrmRastreamentoSetores::InicializarSetores() {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.InicializarSetores -> ") + e.what()));
   }
   if (modelo_) modelo_->Recarregar();
+  if (TextoMarcavel(cbxOpcoesFiltro) == "TODOS") PreencherOpcoes();
+  PreencherStatus();
+  VerificarPanels();
   Log(QString::fromStdString("Tempo de inicializacao dos setores " + TempoTexto(inicio)));
+}
+
+QString TfrmRastreamentoSetores::TextoMarcavel(const QComboBox* lista) { return lista->property("Texto").toString(); }
+
+std::vector<std::string> TfrmRastreamentoSetores::Marcados(const QComboBox* lista) {
+  std::vector<std::string> r;
+  const auto* m = static_cast<const QStandardItemModel*>(lista->model());
+  for (int i = 1; i < m->rowCount(); ++i)
+    if (m->item(i)->checkState() == Qt::Checked) r.push_back(m->item(i)->text().toStdString());
+  return r;
+}
+
+void TfrmRastreamentoSetores::cbxFiltrarPorChange() {
+  if (auto ini = dm_.AbrirArquivoConfiguracao()) {
+    ini->GravarInteiro("RastreamentoSetores", "FiltrarPor", cbxFiltrarPor->currentIndex());
+    ini->Salvar();
+  }
+  PreencherOpcoes();
+  if (cdsSetores.Ativa() && edtData->isEnabled()) {
+    btnFiltrar->setEnabled(true);
+    btnFiltrar->setToolTip(QStringLiteral("Aplicar o filtro selecionado"));
+  }
+}
+
+void TfrmRastreamentoSetores::PreencherOpcoes() {
+  QStringList itens;
+  if (cdsOpcoesFiltro.Ativa() && cbxFiltrarPor->count() > 0) {
+    // The options of the grouping, as the loading wrote its kind (accents folded).
+    const std::string tipo = web::RemoverAcentos(cbxFiltrarPor->currentText().toStdString());
+    std::vector<std::string> descricoes;
+    for (cdsOpcoesFiltro.Primeiro(); !cdsOpcoesFiltro.Eof(); cdsOpcoesFiltro.Proximo())
+      if (cdsOpcoesFiltro.ValorCampo("Tipo").ComoTexto() == tipo)
+        descricoes.push_back(cdsOpcoesFiltro.ValorCampo("Descricao").ComoTexto());
+    std::sort(descricoes.begin(), descricoes.end());
+    for (const auto& d : descricoes) itens << QString::fromStdString(d);
+  }
+  QSignalBlocker b(cbxOpcoesFiltro);
+  PreencherMarcavel(cbxOpcoesFiltro, itens);
+}
+
+void TfrmRastreamentoSetores::PreencherStatus() {
+  const QString atual = cbxStatus->currentText();
+  QSignalBlocker b(cbxStatus);
+  cbxStatus->clear();
+  cbxStatus->addItem(QStringLiteral("TODOS"));
+  if (cdsStatus.Ativa())
+    for (cdsStatus.Primeiro(); !cdsStatus.Eof(); cdsStatus.Proximo()) {
+      const QString d = QString::fromStdString(cdsStatus.ValorCampo("Descricao").ComoTexto());
+      if (d != "TODOS" && cbxStatus->findText(d) < 0) cbxStatus->addItem(d);
+    }
+  cbxStatus->setCurrentIndex(std::max(0, cbxStatus->findText(atual)));
+}
+
+void TfrmRastreamentoSetores::VerificarPanels() {
+  const std::vector<std::string> situacoes = Marcados(cbxSituacao);
+  const bool ativo = TextoMarcavel(cbxSituacao) == "ATIVO" ||
+                     std::find(situacoes.begin(), situacoes.end(), "ATIVO") != situacoes.end();
+  if (ativo) PreencherStatus();
+  cbxStatus->setVisible(ativo && cdsSetores.Ativa() && !cdsSetores.Vazia());
 }
 
 void TfrmRastreamentoSetores::AplicarFiltro() {
@@ -429,6 +590,14 @@ void TfrmRastreamentoSetores::AplicarFiltro() {
   try {
     setores::TFiltroSetores f;
     f.Tipo = tabTipos->count() > 0 ? tabTipos->tabText(tabTipos->currentIndex()).toStdString() : "";
+    if (cbxFiltrarPor->count() > 0) {
+      f.Agrupamento = cbxFiltrarPor->currentText().toStdString();
+      f.TodasOpcoes = TextoMarcavel(cbxOpcoesFiltro) == "TODOS";
+      f.Opcoes = Marcados(cbxOpcoesFiltro);
+    }
+    f.TodasSituacoes = TextoMarcavel(cbxSituacao) == "TODOS";
+    f.Situacoes = Marcados(cbxSituacao);
+    f.Status = cbxStatus->isVisible() || !f.TodasSituacoes ? cbxStatus->currentText().toStdString() : "TODOS";
     if (f.Tipo.empty()) {
       cdsSetores.DefinirFiltrado(false);
     } else {
@@ -439,6 +608,64 @@ void TfrmRastreamentoSetores::AplicarFiltro() {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AplicarFiltro -> ") + e.what()));
   }
   if (modelo_) modelo_->Recarregar();
+  // The map follows once it is drawn; the passes still drawing read the filter themselves.
+  if (!mapaPronto_ || !PaginaAtiva() || recarregando_ || desenhoPendente_ || marcadoFechar_) return;
+  try {
+    ExecJS("removerIdentificarVeiculo");
+    web::GBounds caixa;
+    for (int i = 0; i < Setores.Count(); ++i) {
+      setores::TSetorMapa* s = Setores.Item(i);
+      s->Passa = PassaFiltro(s->Objeto.Codigo);
+      if (s->Passa) {
+        MarcarVeiculosSetor(*s);
+        if (auto b = s->Objeto.GetBounds()) caixa.Union(*b);
+      } else {
+        DesmarcarVeiculosSetor(*s);
+      }
+    }
+    MostrarVeiculosMarcados();
+    if (!caixa.Vazio()) ExecJS("zoomBounds", nlohmann::ordered_json::array({caixa.ToJSON()}));
+    indiceFiltro_ = 0;
+    tmrAplicarFiltro->start();
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AplicarFiltro -> ") + e.what()));
+  }
+}
+
+void TfrmRastreamentoSetores::tmrAplicarFiltroTimer() {
+  tmrAplicarFiltro->stop();
+  // The visible area's refresh runs first; the pass goes on after it.
+  if (marcadoFechar_) return;
+  if (tmrAtualizarTela->isActive()) {
+    tmrAplicarFiltro->start();
+    return;
+  }
+  podeFechar_ = false;
+  try {
+    if (indiceFiltro_ < Setores.Count()) {
+      setores::TSetorMapa* s = Setores.Item(indiceFiltro_++);
+      if (s->Passa) {
+        EnviarSetorMapa(*s, true);
+        s->Enviado = true;
+        for (int32_t v : s->Veiculos)
+          if (const web::TVeiculoGoogle* m = Veiculos.Buscar(v); m && m->Marcado)
+            ExecJS("mostrarVeiculo", nlohmann::ordered_json::array({v}));
+      } else if (s->Enviado) {
+        ExecJS("esconderSetor", nlohmann::ordered_json::array({s->Objeto.Codigo}));
+        for (int32_t v : s->Veiculos)
+          if (const web::TVeiculoGoogle* m = Veiculos.Buscar(v); m && !m->Marcado)
+            ExecJS("esconderVeiculo", nlohmann::ordered_json::array({v}));
+      }
+      tmrAplicarFiltro->start();
+    } else {
+      indiceFiltro_ = 0;
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.tmrAplicarFiltroTimer -> ") + e.what()));
+  }
+  podeFechar_ = true;
+  grdSetores->viewport()->update();
+  FecharSePendente();
 }
 
 void TfrmRastreamentoSetores::edtDataChange() {
@@ -1474,8 +1701,8 @@ void TfrmRastreamentoSetores::AjustarPainelMensagens() {
   const int linhas = msgRecolhido_ ? 0 : std::min(n, 32);
   for (int i = 0; i < n; ++i) Mensagens.Items(i)->Botao->setVisible(!msgRecolhido_ && i < 32);
   // Its foot on the map's lower edge, so the grid stays free.
-  const int ancora = Pagina() ? Pagina()->mapTo(this, QPoint(0, Pagina()->height())).y() - kLinha - 4
-                              : height() - kLinha - 30;
+  const int ancora =
+      Pagina() ? Pagina()->mapTo(this, QPoint(0, Pagina()->height())).y() - kLinha - 4 : height() - kLinha - 30;
   pnlMsg->setGeometry(8, std::max(0, ancora - linhas * kLinha), 280, linhas * kLinha + kLinha);
   pnlMsg->show();
   pnlMsg->raise();

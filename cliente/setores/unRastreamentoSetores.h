@@ -84,6 +84,11 @@ public:
 
   // ---- components
   QComboBox* cbxFiltrarPor;
+  // Check lists ("TODOS" first; their text the checked entries joined by ",", or "TODOS") and the
+  // status box over the status choices.
+  QComboBox *cbxOpcoesFiltro, *cbxSituacao, *cbxStatus;
+  // The filter's paced pass over the map: one sector shown or hidden per tick.
+  QTimer* tmrAplicarFiltro;
   QDateEdit* edtData;
   QPushButton* btnFiltrar;
   QTabBar* tabTipos;
@@ -128,7 +133,14 @@ public:
 
   // ---- routines
   void InicializarSetores();
+  // The grid's filter from the tab and the controls; once the map is drawn, the sectors it keeps
+  // are shown and the others hidden on the page one per tick (tmrAplicarFiltro).
   void AplicarFiltro();
+  // The status box only while "ATIVO" is among the situations and the grid has rows.
+  void VerificarPanels();
+  // A check list's text: "TODOS" or its checked entries joined by ",".
+  static QString TextoMarcavel(const QComboBox* lista);
+  static std::vector<std::string> Marcados(const QComboBox* lista);
   void AtivarBrowser(const QString& tipo) override;
   void Log(const QString& texto);
   // A call of the page's function table, with the script-running mark set around it.
@@ -256,6 +268,12 @@ private:
   void tmrAddSetorTimer();
   void tmrAtivarBrowserTimer();
   void tmrAtualizarTelaTimer();
+  void tmrAplicarFiltroTimer();
+  void cbxFiltrarPorChange();
+  // The options of the grouping chosen, "TODOS" first.
+  void PreencherOpcoes();
+  void PreencherStatus();
+  int indiceFiltro_ = 0;  // the filter pass's next object
   // Whether a grid row under the current filter has the sector's code.
   bool PassaFiltro(int32_t codigoSetor);
   // The sector is not among the user's permitted ones (read at creation).

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QStandardItemModel>
 #include <QtTest/QTest>
 #include <QPushButton>
 #include <QTabBar>
@@ -112,7 +113,9 @@ protected:
     ASSERT_NO_FATAL_FAILURE(Abrir());
     Gravar();
     ASSERT_TRUE(teste_cliente::Aguardar(
-        [&] { return tela->MapaPronto() && tela->VeiculosInicializados() && !tela->Desenhando(); }, 60s));
+        [&] { return tela->MapaPronto() && tela->VeiculosInicializados() && !tela->Desenhando(); }, 60s))
+        << "map ready " << tela->MapaPronto() << ", vehicles " << tela->VeiculosInicializados() << ", drawing "
+        << tela->Desenhando() << ", objects " << tela->Setores.Count();
   }
   // ADMIN follows the demonstration group (vehicles 1 to 100): the server pushes their events.
   void SeguirVeiculosDemonstracao() {
@@ -796,6 +799,7 @@ TEST_F(TelaRastreamentoSetores, AtividadesDaCorridaNoMapaDaTela) {
 
   // S2's row selected on its tab.
   tela->tabTipos->setCurrentIndex(Abas().indexOf("VARRICAO"));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->tmrAplicarFiltro->isActive(); }, 30s));
   int linha = -1;
   for (int r = 0; r < tela->grdSetores->model()->rowCount(); ++r) {
     tela->cdsSetores.IrParaRegistro(r + 1);
@@ -1155,6 +1159,50 @@ TEST_F(TelaRastreamentoSetores, ColunasPelosDireitosEOrdemGuardada) {
     desfazer.clear();
     dm.reset();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The situation list: "ATIVO" on the COLETA tab keeps S1 and leaves S3 out of the grid, the page
+// shows S1 (executed S3 has no object there), the status box appears and the choice is kept; nothing checked
+// keeps no row (the condition no row passes, never an invalid filter). The pass is the filter's,
+// after the grid.
+TEST_F(TelaRastreamentoSetores, SituacaoFiltraAGradeEOMapaUmPorTick) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  tela->tabTipos->setCurrentIndex(Abas().indexOf("COLETA"));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->tmrAplicarFiltro->isActive(); }, 30s));
+  EXPECT_EQ(Apelidos(), "S1 S3");
+  auto* situacoes = static_cast<QStandardItemModel*>(tela->cbxSituacao->model());
+  const auto marcar = [&](const char* texto, bool marcado) {
+    for (int i = 0; i < situacoes->rowCount(); ++i)
+      if (situacoes->item(i)->text() == texto) situacoes->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+  };
+  const struct {
+    const char* nome;
+    bool ativo;
+    const char* texto;
+    const char* apelidos;
+  } casos[] = {{"ATIVO", true, "ATIVO", "S1"}, {"nothing checked", false, "", ""}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    marcar("ATIVO", c.ativo);
+    EXPECT_EQ(cliente::TfrmRastreamentoSetores::TextoMarcavel(tela->cbxSituacao), c.texto);
+    ASSERT_TRUE(tela->btnFiltrar->isEnabled());
+    chamadas.clear();
+    tela->btnFiltrar->click();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->tmrAplicarFiltro->isActive(); }, 30s));
+    EXPECT_EQ(Apelidos(), c.apelidos);
+    EXPECT_EQ(SetorNaPagina(71001)["visivel"].toBool(), c.ativo);
+    EXPECT_FALSE(SetorNaPagina(71003)["visivel"].toBool());
+    // The running sectors are on the page: kept ones shown again, the others hidden.
+    EXPECT_GT(Quantas(c.ativo ? "mostrarSetor" : "esconderSetor"), 0);
+    EXPECT_EQ(tela->cbxStatus->isVisible(), c.ativo);
+  }
+  plataforma::config::ArquivoIni dat(ArquivoCliente());
+  EXPECT_EQ(dat.LerTexto("RastreamentoSetores", "Situacao", "TODOS"), "");
 }
 
 }  // namespace
