@@ -919,8 +919,21 @@ void TfrmAberturaSetores::pmMenuPopup(QTableView* grade) {
 }
 
 void TfrmAberturaSetores::miAtividadesClick(QTableView* grade) {
-  // Opened through the factory once the sector screen's family registers it; nothing until then.
-  (void)grade;
+  // The activities dialog of the sector screens' family, from the factory, on the grid's row: its
+  // vehicle, plate and control. This panel has no map: the dialog's clicks show nothing.
+  tabelas::Tabela& t = grade == sdgChegada ? qrySetoresAbertos : qryInconformidades;
+  if (!t.Ativa() || t.Vazia()) return;
+  TfrmFormSkin* dialogo = TfrmFormSkinMDI::Criar("TfrmSetoresAtividades", this);
+  if (!dialogo) return;
+  dialogo->setProperty("CodigoVeiculo", static_cast<int>(t.ValorCampo("CODIGOVEICULO").ComoInteiro()));
+  dialogo->setProperty("Veiculo", QString::fromStdString(Texto(t.ValorCampo("PLACA"))));
+  dialogo->setProperty("Controle", QString::fromStdString(Texto(t.ValorCampo("CONTROLE"))));
+  try {
+    dialogo->exec();
+  } catch (const std::exception& e) {
+    Log(std::string("Erro em TfrmAberturaSetores.miAtividadesClick -> ") + e.what());
+  }
+  delete dialogo;
 }
 
 void TfrmAberturaSetores::miApoioClick() {

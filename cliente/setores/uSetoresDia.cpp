@@ -1,5 +1,6 @@
 #include "cliente/setores/uSetoresDia.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -578,6 +579,113 @@ std::unique_ptr<Tabela> AbrirAtividades(const std::shared_ptr<tabelas::FonteDado
   }
   totais = CalcularAtividades(*t, fator);
   return t;
+}
+
+}  // namespace cliente::setores
+
+namespace cliente::setores {
+
+namespace {
+struct TPermissaoColuna {
+  const char* Campo;
+  int Permissao;
+};
+constexpr TPermissaoColuna kPermissoesColunas[] = {
+    {"Situacao", 1},       {"Status", 2},      {"UltimoEvento", 3},     {"Setor", 0},          {"Apelido", 4},
+    {"MacroSetor", 5},     {"Operacao", 6},    {"Agenda", 7},           {"Turno", 15},         {"Controle", 8},
+    {"Identificador", 16}, {"Placa", 9},       {"DataHoraVeiculo", 10}, {"StatusIgnicao", 11}, {"Alarmes", 12},
+    {"Velocidade", 13},    {"Logradouro", 14}, {"Concluído", 16},       {"Manutencao", 17},    {"NomeMotorista", 15},
+};
+constexpr const char* kOrdemPadrao =
+    "SITUACAO STATUS ULTIMOEVENTO SETOR APELIDO MACROSETOR OPERACAO AGENDA CONTROLE DATAHORAVEICULO STATUSIGNICAO "
+    "ALARMES NOMEMOTORISTA";
+constexpr const char* kLargurasPadrao = "88 94 100 64 64 112 112 124 64 100 94 94 64";
+constexpr const char* kOrdemReserva =
+    "SITUACAO STATUS ULTIMOEVENTO SETOR APELIDO MACROSETOR OPERACAO AGENDA CONTROLE DATAHORAVEICULO STATUSIGNICAO "
+    "ALARMES";
+constexpr const char* kLargurasReserva = "88 94 100 64 64 112 112 124 64 100 94 94";
+}  // namespace
+
+int PermissaoColuna(std::string_view campo) {
+  for (const auto& c : kPermissoesColunas)
+    if (campo == c.Campo) return c.Permissao;
+  return -1;
+}
+
+std::string ChaveColuna(std::string_view campo) {
+  std::string r(campo);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+int LarguraPadraoColuna(std::string_view chave) {
+  static const std::pair<const char*, int> larguras[] = {
+      {"SITUACAO", 88},      {"STATUS", 94},    {"ULTIMOEVENTO", 100}, {"SETOR", 64},        {"APELIDO", 64},
+      {"MACROSETOR", 112},   {"OPERACAO", 112}, {"AGENDA", 124},       {"CONTROLE", 64},     {"DATAHORAVEICULO", 100},
+      {"STATUSIGNICAO", 94}, {"ALARMES", 94},   {"MANUTENCAO", 21},    {"NOMEMOTORISTA", 64}};
+  for (const auto& [k, l] : larguras)
+    if (chave == k) return l;
+  return 80;
+}
+
+std::vector<std::string> ListaTexto(const std::string& texto) {
+  std::vector<std::string> r;
+  std::string atual;
+  for (char c : texto) {
+    if (c == ' ' || c == ',') {
+      if (!atual.empty()) r.push_back(std::move(atual));
+      atual.clear();
+    } else {
+      atual += c;
+    }
+  }
+  if (!atual.empty()) r.push_back(std::move(atual));
+  return r;
+}
+
+std::string JuntarLista(const std::vector<std::string>& lista) {
+  std::string r;
+  for (const auto& i : lista) r += (r.empty() ? "" : " ") + i;
+  return r;
+}
+
+TColunasSetores ConfigurarColunas(const std::vector<std::string>& permissoes, bool recriado, const std::string& ordem,
+                                  const std::string& larguras) {
+  TColunasSetores r;
+  std::vector<std::string> recusadas = {"SETOR"}, permitidas;
+  for (const auto& c : kPermissoesColunas) {
+    if (c.Permissao == 0) continue;
+    const bool pode = std::find(permissoes.begin(), permissoes.end(), std::to_string(c.Permissao)) != permissoes.end();
+    (pode ? permitidas : recusadas).push_back(ChaveColuna(c.Campo));
+    if (!pode) {
+      r.Recusados.emplace_back(c.Campo);
+      r.Ocultos.emplace_back(c.Campo);
+    }
+  }
+  r.Ordem = ListaTexto(recriado ? ordem : kOrdemPadrao);
+  r.Larguras = ListaTexto(recriado ? larguras : kLargurasPadrao);
+  r.Gravar = !recriado;
+  if (r.Ordem.empty()) {
+    r.Ordem = ListaTexto(kOrdemReserva);
+    r.Larguras = ListaTexto(kLargurasReserva);
+  }
+  while (r.Larguras.size() < r.Ordem.size()) r.Larguras.emplace_back("100");
+  for (const auto& chave : recusadas)
+    for (size_t i = 0; i < r.Ordem.size(); ++i)
+      if (r.Ordem[i] == chave) {
+        r.Ordem.erase(r.Ordem.begin() + static_cast<std::ptrdiff_t>(i));
+        r.Larguras.erase(r.Larguras.begin() + static_cast<std::ptrdiff_t>(i));
+        r.Gravar = true;
+        break;
+      }
+  r.Larguras.resize(r.Ordem.size());
+  // A permitted column the order leaves out is hidden.
+  for (const auto& c : kPermissoesColunas)
+    if (c.Permissao > 0 && std::find(permitidas.begin(), permitidas.end(), ChaveColuna(c.Campo)) != permitidas.end() &&
+        std::find(r.Ordem.begin(), r.Ordem.end(), ChaveColuna(c.Campo)) == r.Ordem.end())
+      r.Ocultos.emplace_back(c.Campo);
+  return r;
 }
 
 }  // namespace cliente::setores

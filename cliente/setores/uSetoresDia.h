@@ -125,6 +125,28 @@ cliente::web::TVeiculoGoogle* TrocarMarcador(cliente::web::TListaVeiculosGoogle&
 // A position moves the marker when either coordinate differs from the marker's.
 bool PosicaoMudou(const cliente::web::TVeiculoGoogle& marcador, double latitude, double longitude);
 
+// ---- columns
+// The permission number of a grid field (0: always shown; -1: never offered), its key in the
+// settings (the name with its ASCII letters upper-cased: "CONCLUíDO") and the key's default width.
+int PermissaoColuna(std::string_view campo);
+std::string ChaveColuna(std::string_view campo);
+int LarguraPadraoColuna(std::string_view chave);
+// The grid's columns for the user's column permissions and the stored [Colunas] lists: the keys
+// in display order with their widths, the fields to hide ("Setor" is always shown and never in the
+// list), and whether the lists go back to the settings (the first set-up, or a refused key taken
+// out). recriado false: the first set-up, the defaults taken.
+struct TColunasSetores {
+  std::vector<std::string> Ordem, Larguras;
+  std::vector<std::string> Ocultos;    // field names
+  std::vector<std::string> Recusados;  // field names the user may not see
+  bool Gravar = false;
+};
+TColunasSetores ConfigurarColunas(const std::vector<std::string>& permissoes, bool recriado, const std::string& ordem,
+                                  const std::string& larguras);
+// A list of the settings: split on blanks and commas.
+std::vector<std::string> ListaTexto(const std::string& texto);
+std::string JuntarLista(const std::vector<std::string>& lista);
+
 // ---- fulfilment and activities
 // A fulfilment record of that time belongs to the shown day (its date, whatever its time).
 bool CumprimentoDoDia(TDateTime dataTela, TDateTime dataHoraRegistro);

@@ -24,6 +24,7 @@ namespace cliente::setores {
 struct TSetorMapa {
   web::GSetor Objeto;
   std::string MacroSetor;
+  int32_t CodigoTipo = 0;
   std::set<int32_t> Operacoes, Grupos, Veiculos;
   TCoresSetor Cores;     // Cor: the base colour
   bool Passa = true;     // a filtered grid row has its code

@@ -5,19 +5,27 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <QImage>
+#include <QFrame>
+#include <QMenu>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -30,7 +38,9 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/uIconeVeiculo.h"
 #include "cliente/setores/uSetoresDia.h"
+#include "cliente/setores/unPesquisarSetor.h"
 #include "cliente/som/uSom.h"
+#include "cliente/som/unThreadTocador.h"
 #include "cliente/setores/uSetoresEventos.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -48,16 +58,6 @@ namespace {
 
 QPointer<TfrmRastreamentoSetores> gInstancia;
 
-// The grid's default columns, in their order, with their default widths.
-struct TColuna {
-  const char* Campo;
-  int Largura;
-};
-constexpr TColuna kColunas[] = {
-    {"Situacao", 88},      {"Status", 94},    {"UltimoEvento", 100}, {"Setor", 64},    {"Apelido", 64},
-    {"MacroSetor", 112},   {"Operacao", 112}, {"Agenda", 124},       {"Controle", 64}, {"DataHoraVeiculo", 100},
-    {"StatusIgnicao", 94}, {"Alarmes", 94},   {"NomeMotorista", 64},
-};
 constexpr const char* kFiltrarPor[] = {"MACRO SETOR", "OPERAÇÃO", "GRUPO", "AGENDA", "TURNO", "TIPO"};
 
 QDate ParaQDate(TDateTime d) {
@@ -70,6 +70,53 @@ TDateTime DeQDate(const QDate& d) { return plataforma::CodificarData(d.year(), d
 std::string TempoTexto(std::chrono::steady_clock::time_point inicio) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
   return fmt::format("{:02}.{:02}.{:03}", ms.count() / 60000, ms.count() / 1000 % 60, ms.count() % 1000);
+}
+
+// A combo of check boxes: "TODOS" checks or unchecks them all, unchecking another entry unchecks
+// "TODOS"; its text is "TODOS" (set so, or only "TODOS" checked) or the checked entries joined.
+void DefinirTextoMarcavel(QComboBox* lista, const QString& texto) {
+  lista->setProperty("Texto", texto);
+  lista->setEditText(texto);
+}
+void PreencherMarcavel(QComboBox* lista, const QStringList& itens) {
+  auto* modelo = qobject_cast<QStandardItemModel*>(lista->model());
+  QSignalBlocker b(modelo);
+  modelo->clear();
+  for (const QString& t : QStringList{QStringLiteral("TODOS")} + itens) {
+    auto* item = new QStandardItem(t);
+    item->setCheckable(true);
+    item->setCheckState(Qt::Unchecked);
+    modelo->appendRow(item);
+  }
+  DefinirTextoMarcavel(lista, QStringLiteral("TODOS"));
+}
+QComboBox* NovaMarcavel(QWidget* pai, const char* nome) {
+  auto* lista = new QComboBox(pai);
+  lista->setObjectName(nome);
+  lista->setModel(new QStandardItemModel(lista));
+  lista->setEditable(true);
+  lista->lineEdit()->setReadOnly(true);
+  lista->setMinimumWidth(140);
+  PreencherMarcavel(lista, {});
+  auto* modelo = static_cast<QStandardItemModel*>(lista->model());
+  QObject::connect(modelo, &QStandardItemModel::itemChanged, lista, [lista, modelo](QStandardItem* item) {
+    QSignalBlocker b(modelo);
+    QStandardItem* todos = modelo->item(0);
+    const bool marcado = item->checkState() == Qt::Checked;
+    if (item == todos) {
+      for (int i = 1; i < modelo->rowCount(); ++i)
+        modelo->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+    } else if (!marcado && todos) {
+      todos->setCheckState(Qt::Unchecked);
+    }
+    QStringList marcados;
+    for (int i = 0; i < modelo->rowCount(); ++i)
+      if (modelo->item(i)->checkState() == Qt::Checked) marcados << modelo->item(i)->text();
+    DefinirTextoMarcavel(
+        lista, marcados == QStringList{QStringLiteral("TODOS")} ? QStringLiteral("TODOS") : marcados.join(','));
+    emit lista->currentTextChanged(lista->property("Texto").toString());
+  });
+  return lista;
 }
 
 QTimer* Temporizador(QObject* dono) {
@@ -96,6 +143,14 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   cbxFiltrarPor = new QComboBox(filtros);
   cbxFiltrarPor->setObjectName("cbxFiltrarPor");
   for (const char* i : kFiltrarPor) cbxFiltrarPor->addItem(QString::fromUtf8(i));
+  cbxOpcoesFiltro = NovaMarcavel(filtros, "cbxOpcoesFiltro");
+  cbxSituacao = NovaMarcavel(filtros, "cbxSituacao");
+  PreencherMarcavel(cbxSituacao, {QStringLiteral("AGUARDANDO"), QStringLiteral("ATIVO"), QStringLiteral("EXECUTADO")});
+  cbxStatus = new QComboBox(filtros);
+  cbxStatus->setObjectName("cbxStatus");
+  cbxStatus->addItem(QStringLiteral("TODOS"));
+  cbxStatus->setMinimumWidth(120);
+  cbxStatus->hide();
   edtData = new QDateEdit(filtros);
   edtData->setObjectName("edtData");
   edtData->setCalendarPopup(true);
@@ -106,6 +161,10 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   btnFiltrar->setObjectName("btnFiltrar");
   btnFiltrar->setEnabled(false);
   lf->addWidget(cbxFiltrarPor);
+  lf->addWidget(cbxOpcoesFiltro);
+  lf->addWidget(new QLabel(QStringLiteral("Situação"), filtros));
+  lf->addWidget(cbxSituacao);
+  lf->addWidget(cbxStatus);
   lf->addWidget(edtData);
   lf->addWidget(btnFiltrar);
   lf->addStretch();
@@ -139,6 +198,28 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   connect(tmrAddSetor, &QTimer::timeout, this, [this] { tmrAddSetorTimer(); });
   connect(tmrAtivarBrowser, &QTimer::timeout, this, [this] { tmrAtivarBrowserTimer(); });
   connect(tmrAtualizarTela, &QTimer::timeout, this, [this] { tmrAtualizarTelaTimer(); });
+  tmrAplicarFiltro = Temporizador(this);
+  connect(tmrAplicarFiltro, &QTimer::timeout, this, [this] { tmrAplicarFiltroTimer(); });
+  const auto habilitarFiltrar = [this] {
+    if (!cdsSetores.Ativa() || !edtData->isEnabled()) return;
+    btnFiltrar->setEnabled(true);
+    btnFiltrar->setToolTip(QStringLiteral("Aplicar o filtro selecionado"));
+  };
+  connect(cbxFiltrarPor, &QComboBox::currentIndexChanged, this, [this] { cbxFiltrarPorChange(); });
+  connect(cbxOpcoesFiltro, &QComboBox::currentTextChanged, this, habilitarFiltrar);
+  connect(cbxStatus, &QComboBox::currentIndexChanged, this, habilitarFiltrar);
+  connect(cbxSituacao, &QComboBox::currentTextChanged, this, [this, habilitarFiltrar] {
+    {
+      QSignalBlocker b(cbxStatus);
+      cbxStatus->setCurrentIndex(0);
+    }
+    habilitarFiltrar();
+    if (auto ini = dm_.AbrirArquivoConfiguracao()) {
+      ini->GravarTexto("RastreamentoSetores", "Situacao", TextoMarcavel(cbxSituacao).toStdString());
+      ini->Salvar();
+    }
+    VerificarPanels();
+  });
   connect(tabTipos, &QTabBar::currentChanged, this, [this](int) { AplicarFiltro(); });
   connect(edtData, &QDateEdit::dateChanged, this, [this](const QDate&) { edtDataChange(); });
   connect(btnFiltrar, &QPushButton::clicked, this, [this] {
@@ -146,16 +227,95 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
     AplicarFiltro();
   });
 
+  // The menu the grid and the map share, after the base's tools.
+  pmMenu->addSeparator();
+  const auto item = [this](const QString& texto, const char* nome, int tag, auto acao) {
+    auto* a = pmMenu->addAction(texto);
+    a->setObjectName(nome);
+    a->setProperty("Tag", tag);
+    connect(a, &QAction::triggered, this, acao);
+    return a;
+  };
+  miVisualizarTodos =
+      item(QStringLiteral("Visualizar Todos"), "miVisualizarTodos", 126, [this] { actVisualizarTodosExecute(); });
+  miAutoCentralizar =
+      item(QStringLiteral("Auto-Centralizar"), "miAutoCentralizar", 127, [this] { miAutoCentralizarClick(); });
+  miAutoCentralizar->setToolTip(QStringLiteral("Mantém sempre todos os setores visíveis na tela"));
+  miZoomSetor = item(QStringLiteral("Zoom"), "miZoomSetor", 128, [this] { actZoomExecute(); });
+  miAtividades = item(QStringLiteral("Atividades"), "miAtividades", 129, [this] { actAtividadesExecute(); });
+  miAtividades->setShortcut(QKeySequence(Qt::Key_F8));
+  addAction(miAtividades);
+  actAbrirSetor = item(QStringLiteral("Abrir Setor"), "miAbrirSetor", 137, [this] {
+    if (SetorSelecionado > 0) AbrirFormSetor(SetorSelecionado);
+  });
+  miPesquisarSetor =
+      item(QStringLiteral("Pesquisar Setor"), "miPesquisarSetor", 181, [this] { actPesquisarSetorExecute(); });
+  miLocalizarSetor = pmMenu->addMenu(QStringLiteral("Abrir Setor Neste Ponto"));
+  miLocalizarSetor->menuAction()->setObjectName("miLocalizarSetor");
+  miLocalizarSetor->menuAction()->setProperty("Tag", 136);
+  connect(pmMenu, &QMenu::aboutToShow, this, [this] { pmMenuPopup(); });
+  grdSetores->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grdSetores, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    menuDaGrade_ = true;
+    pmMenu->exec(grdSetores->viewport()->mapToGlobal(p));
+    menuDaGrade_ = false;
+  });
+
+  // The message bar floats over the map, at the bottom, and grows upwards with its buttons.
+  pnlMsg = new QFrame(this);
+  pnlMsg->setObjectName("pnlMsg");
+  pnlMsg->setFrameShape(QFrame::StyledPanel);
+  pnlMsg->setAutoFillBackground(true);
+  auto* lm = new QVBoxLayout(pnlMsg);
+  lm->setContentsMargins(0, 0, 0, 0);
+  lm->setSpacing(0);
+  btnTituloMsg = new QPushButton(QStringLiteral("Mensagens"), pnlMsg);
+  btnTituloMsg->setObjectName("btnTituloMsg");
+  btnTituloMsg->setFixedHeight(28);
+  lm->addWidget(btnTituloMsg);
+  lm->addStretch();
+  connect(btnTituloMsg, &QPushButton::clicked, this, [this] {
+    msgRecolhido_ = !msgRecolhido_;
+    AjustarPainelMensagens();
+  });
+  pnlMsg->hide();
+  RelogioSom = som::RelogioSistema();
+
   FormCreate();
 }
 
+TMensagemSetor::~TMensagemSetor() {
+  if (Tocador) Tocador->Terminate();
+  delete Botao;
+}
+
+TMensagemSetor* TListaMensagensSetor::Localizar(const std::string& chave) const {
+  for (const auto& m : itens_)
+    if (m->Chave == chave) return m.get();
+  return nullptr;
+}
+
+TMensagemSetor* TListaMensagensSetor::Add(std::unique_ptr<TMensagemSetor> m) {
+  itens_.push_back(std::move(m));
+  return itens_.back().get();
+}
+
+void TListaMensagensSetor::Remover(TMensagemSetor* m) {
+  std::erase_if(itens_, [m](const std::unique_ptr<TMensagemSetor>& i) { return i.get() == m; });
+}
+
 TfrmRastreamentoSetores::~TfrmRastreamentoSetores() {
-  // The grid's model reads the screen's tables, which go before the widgets (children of the base).
+  // The grid's model reads the screen's tables, which go before the widgets (children of the base);
+  // neither the grid nor the filter controls may call the screen while they go.
+  if (grdSetores->selectionModel()) grdSetores->selectionModel()->disconnect(this);
   grdSetores->setModel(nullptr);
   delete modelo_;
   for (QObject* o : {static_cast<QObject*>(tabTipos), static_cast<QObject*>(edtData),
                      static_cast<QObject*>(tmrMaximize), static_cast<QObject*>(tmrAddSetor),
-                     static_cast<QObject*>(tmrAtivarBrowser), static_cast<QObject*>(tmrAtualizarTela)})
+                     static_cast<QObject*>(tmrAtivarBrowser), static_cast<QObject*>(tmrAtualizarTela),
+                     static_cast<QObject*>(tmrAplicarFiltro), static_cast<QObject*>(cbxFiltrarPor),
+                     static_cast<QObject*>(cbxOpcoesFiltro), static_cast<QObject*>(cbxSituacao),
+                     static_cast<QObject*>(cbxStatus), static_cast<QObject*>(grdSetores->horizontalHeader())})
     o->disconnect(this);
   if (registrado_) {
     if (dm_.TelasRastreamento.Setores == this) dm_.TelasRastreamento.Setores = nullptr;
@@ -224,10 +384,23 @@ void TfrmRastreamentoSetores::FormCreate() {
     {
       Tabela t("Gis.TipoSetores", dm_.RemoteAdapterDB());
       t.Abrir();
-      for (t.Primeiro(); !t.Eof(); t.Proximo())
+      for (t.Primeiro(); !t.Eof(); t.Proximo()) {
         tabTipos->addTab(QString::fromStdString(t.ValorCampo("DESCRICAO").ComoTexto()));
+        tipos_.emplace_back(static_cast<int32_t>(t.ValorCampo("CODIGO").ComoInteiro()),
+                            QString::fromStdString(t.ValorCampo("DESCRICAO").ComoTexto()));
+      }
     }
     if (auto ini = dm_.AbrirArquivoConfiguracao()) {
+      // The situations checked last time.
+      const QString situacao =
+          QString::fromStdString(ini->LerTexto("RastreamentoSetores", "Situacao", "TODOS")).trimmed();
+      if (situacao != "TODOS" && !situacao.isEmpty()) {
+        auto* m = static_cast<QStandardItemModel*>(cbxSituacao->model());
+        QSignalBlocker b(cbxSituacao);
+        for (const QString& t : situacao.split(','))
+          for (int i = 1; i < m->rowCount(); ++i)
+            if (m->item(i)->text() == t.trimmed()) m->item(i)->setCheckState(Qt::Checked);
+      }
       const auto filtrarPor = ini->LerInteiro("RastreamentoSetores", "FiltrarPor", 0);
       QSignalBlocker b(cbxFiltrarPor);
       if (filtrarPor >= 0 && filtrarPor < cbxFiltrarPor->count())
@@ -240,14 +413,37 @@ void TfrmRastreamentoSetores::FormCreate() {
     registrado_ = true;
     modelo_ = new ModeloTabela(cdsSetores, this);
     grdSetores->setModel(modelo_);
-    for (int c = 0; c < modelo_->columnCount(); ++c) grdSetores->setColumnHidden(c, true);
-    int posicao = 0;
-    for (const TColuna& c : kColunas) {
-      const int coluna = modelo_->Coluna(QString::fromUtf8(c.Campo));
-      if (coluna < 0) continue;
-      grdSetores->setColumnHidden(coluna, false);
-      grdSetores->setColumnWidth(coluna, c.Largura);
-      grdSetores->horizontalHeader()->moveSection(grdSetores->horizontalHeader()->visualIndex(coluna), posicao++);
+    ConfigurarPermissoesColunas();
+    OrdemColunasGrid();
+    // A column moved or resized by the user is kept in the settings.
+    connect(grdSetores->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { GravarColunas(); });
+    connect(grdSetores->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { GravarColunas(); });
+    // The grid's current row is the selected sector.
+    connect(grdSetores->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& atual) {
+              if (!atual.isValid() || atual.row() >= cdsSetores.QuantidadeRegistros()) return;
+              cdsSetores.IrParaRegistro(atual.row() + 1);
+              SetorSelecionado = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro());
+            });
+    // The menu's items by the user's rights: an item whose tag the user lacks is hidden and off.
+    std::function<void(QMenu*)> permissoes = [&](QMenu* menu) {
+      for (QAction* a : menu->actions()) {
+        const int tag = a->property("Tag").toInt();
+        const bool pode = tag == 0 || dm_.VerificarPermissao(tag);
+        a->setVisible(pode);
+        a->setEnabled(pode);
+        a->setProperty("Permitido", pode);
+        if (a->menu()) permissoes(a->menu());
+      }
+    };
+    permissoes(pmMenu);
+    // "Abrir Setor Neste Ponto": an item per sector type (its code kept on the item, not as a tag).
+    for (const auto& [codigo, descricao] : tipos_) {
+      const QString legenda = QStringLiteral("Tipo ") + descricao;
+      QAction* a = miLocalizarSetor->addAction(legenda);
+      a->setProperty("CodigoTipo", codigo);
+      connect(a, &QAction::triggered, this,
+              [this, codigo, legenda] { actAbrirSetorNestePontoExecute(codigo, legenda); });
     }
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.FormCreate -> ") + e.what()));
@@ -324,7 +520,69 @@ void TfrmRastreamentoSetores::InicializarSetores() {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.InicializarSetores -> ") + e.what()));
   }
   if (modelo_) modelo_->Recarregar();
+  if (TextoMarcavel(cbxOpcoesFiltro) == "TODOS") PreencherOpcoes();
+  PreencherStatus();
+  VerificarPanels();
   Log(QString::fromStdString("Tempo de inicializacao dos setores " + TempoTexto(inicio)));
+}
+
+QString TfrmRastreamentoSetores::TextoMarcavel(const QComboBox* lista) { return lista->property("Texto").toString(); }
+
+std::vector<std::string> TfrmRastreamentoSetores::Marcados(const QComboBox* lista) {
+  std::vector<std::string> r;
+  const auto* m = static_cast<const QStandardItemModel*>(lista->model());
+  for (int i = 1; i < m->rowCount(); ++i)
+    if (m->item(i)->checkState() == Qt::Checked) r.push_back(m->item(i)->text().toStdString());
+  return r;
+}
+
+void TfrmRastreamentoSetores::cbxFiltrarPorChange() {
+  if (auto ini = dm_.AbrirArquivoConfiguracao()) {
+    ini->GravarInteiro("RastreamentoSetores", "FiltrarPor", cbxFiltrarPor->currentIndex());
+    ini->Salvar();
+  }
+  PreencherOpcoes();
+  if (cdsSetores.Ativa() && edtData->isEnabled()) {
+    btnFiltrar->setEnabled(true);
+    btnFiltrar->setToolTip(QStringLiteral("Aplicar o filtro selecionado"));
+  }
+}
+
+void TfrmRastreamentoSetores::PreencherOpcoes() {
+  QStringList itens;
+  if (cdsOpcoesFiltro.Ativa() && cbxFiltrarPor->count() > 0) {
+    // The options of the grouping, as the loading wrote its kind (accents folded).
+    const std::string tipo = web::RemoverAcentos(cbxFiltrarPor->currentText().toStdString());
+    std::vector<std::string> descricoes;
+    for (cdsOpcoesFiltro.Primeiro(); !cdsOpcoesFiltro.Eof(); cdsOpcoesFiltro.Proximo())
+      if (cdsOpcoesFiltro.ValorCampo("Tipo").ComoTexto() == tipo)
+        descricoes.push_back(cdsOpcoesFiltro.ValorCampo("Descricao").ComoTexto());
+    std::sort(descricoes.begin(), descricoes.end());
+    for (const auto& d : descricoes) itens << QString::fromStdString(d);
+  }
+  QSignalBlocker b(cbxOpcoesFiltro);
+  PreencherMarcavel(cbxOpcoesFiltro, itens);
+}
+
+void TfrmRastreamentoSetores::PreencherStatus() {
+  const QString atual = cbxStatus->currentText();
+  QSignalBlocker b(cbxStatus);
+  cbxStatus->clear();
+  cbxStatus->addItem(QStringLiteral("TODOS"));
+  if (cdsStatus.Ativa())
+    for (cdsStatus.Primeiro(); !cdsStatus.Eof(); cdsStatus.Proximo()) {
+      const QString d = QString::fromStdString(cdsStatus.ValorCampo("Descricao").ComoTexto());
+      if (d != "TODOS" && cbxStatus->findText(d) < 0) cbxStatus->addItem(d);
+    }
+  cbxStatus->setCurrentIndex(std::max(0, cbxStatus->findText(atual)));
+}
+
+void TfrmRastreamentoSetores::VerificarPanels() {
+  const std::vector<std::string> situacoes = Marcados(cbxSituacao);
+  const bool ativo = TextoMarcavel(cbxSituacao) == "ATIVO" ||
+                     std::find(situacoes.begin(), situacoes.end(), "ATIVO") != situacoes.end();
+  if (ativo) PreencherStatus();
+  cbxStatus->setVisible(ativo && cdsSetores.Ativa() && !cdsSetores.Vazia());
 }
 
 void TfrmRastreamentoSetores::AplicarFiltro() {
@@ -332,6 +590,14 @@ void TfrmRastreamentoSetores::AplicarFiltro() {
   try {
     setores::TFiltroSetores f;
     f.Tipo = tabTipos->count() > 0 ? tabTipos->tabText(tabTipos->currentIndex()).toStdString() : "";
+    if (cbxFiltrarPor->count() > 0) {
+      f.Agrupamento = cbxFiltrarPor->currentText().toStdString();
+      f.TodasOpcoes = TextoMarcavel(cbxOpcoesFiltro) == "TODOS";
+      f.Opcoes = Marcados(cbxOpcoesFiltro);
+    }
+    f.TodasSituacoes = TextoMarcavel(cbxSituacao) == "TODOS";
+    f.Situacoes = Marcados(cbxSituacao);
+    f.Status = cbxStatus->isVisible() || !f.TodasSituacoes ? cbxStatus->currentText().toStdString() : "TODOS";
     if (f.Tipo.empty()) {
       cdsSetores.DefinirFiltrado(false);
     } else {
@@ -342,6 +608,64 @@ void TfrmRastreamentoSetores::AplicarFiltro() {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AplicarFiltro -> ") + e.what()));
   }
   if (modelo_) modelo_->Recarregar();
+  // The map follows once it is drawn; the passes still drawing read the filter themselves.
+  if (!mapaPronto_ || !PaginaAtiva() || recarregando_ || desenhoPendente_ || marcadoFechar_) return;
+  try {
+    ExecJS("removerIdentificarVeiculo");
+    web::GBounds caixa;
+    for (int i = 0; i < Setores.Count(); ++i) {
+      setores::TSetorMapa* s = Setores.Item(i);
+      s->Passa = PassaFiltro(s->Objeto.Codigo);
+      if (s->Passa) {
+        MarcarVeiculosSetor(*s);
+        if (auto b = s->Objeto.GetBounds()) caixa.Union(*b);
+      } else {
+        DesmarcarVeiculosSetor(*s);
+      }
+    }
+    MostrarVeiculosMarcados();
+    if (!caixa.Vazio()) ExecJS("zoomBounds", nlohmann::ordered_json::array({caixa.ToJSON()}));
+    indiceFiltro_ = 0;
+    tmrAplicarFiltro->start();
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AplicarFiltro -> ") + e.what()));
+  }
+}
+
+void TfrmRastreamentoSetores::tmrAplicarFiltroTimer() {
+  tmrAplicarFiltro->stop();
+  // The visible area's refresh runs first; the pass goes on after it.
+  if (marcadoFechar_) return;
+  if (tmrAtualizarTela->isActive()) {
+    tmrAplicarFiltro->start();
+    return;
+  }
+  podeFechar_ = false;
+  try {
+    if (indiceFiltro_ < Setores.Count()) {
+      setores::TSetorMapa* s = Setores.Item(indiceFiltro_++);
+      if (s->Passa) {
+        EnviarSetorMapa(*s, true);
+        s->Enviado = true;
+        for (int32_t v : s->Veiculos)
+          if (const web::TVeiculoGoogle* m = Veiculos.Buscar(v); m && m->Marcado)
+            ExecJS("mostrarVeiculo", nlohmann::ordered_json::array({v}));
+      } else if (s->Enviado) {
+        ExecJS("esconderSetor", nlohmann::ordered_json::array({s->Objeto.Codigo}));
+        for (int32_t v : s->Veiculos)
+          if (const web::TVeiculoGoogle* m = Veiculos.Buscar(v); m && !m->Marcado)
+            ExecJS("esconderVeiculo", nlohmann::ordered_json::array({v}));
+      }
+      tmrAplicarFiltro->start();
+    } else {
+      indiceFiltro_ = 0;
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.tmrAplicarFiltroTimer -> ") + e.what()));
+  }
+  podeFechar_ = true;
+  grdSetores->viewport()->update();
+  FecharSePendente();
 }
 
 void TfrmRastreamentoSetores::edtDataChange() {
@@ -524,6 +848,7 @@ setores::TSetorMapa* TfrmRastreamentoSetores::GetSetor() {
       novo->Objeto.Apelido = cdsSetores.ValorCampo("Apelido").ComoTexto();
       novo->Objeto.Descricao = cdsSetores.ValorCampo("Setor").ComoTexto();
       novo->MacroSetor = cdsSetores.ValorCampo("MacroSetor").ComoTexto();
+      novo->CodigoTipo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoTipo").ComoInteiro());
       novo->Objeto.Info =
           setores::InfoSetor(cdsSetores, [this](std::string_view rotulo) { return ColunaPermitida(rotulo); });
       qryAreas->Fechar();
@@ -994,7 +1319,7 @@ void TfrmRastreamentoSetores::AtualizarStatusSetor(const sdb::TSetor& setor) {
   cdsSetores.DefinirFiltrado(false);
   try {
     web::TVeiculoGoogle* m = nullptr;
-    const TSetorStatus* status = statusEmpresa_ ? statusEmpresa_->Localizar(st.Codigo) : nullptr;
+    TSetorStatus* status = statusEmpresa_ ? statusEmpresa_->Localizar(st.Codigo) : nullptr;
     if (cdsSetores.Localizar("CodigoSetor;CodigoVeiculo",
                              {tabelas::Valor(setor.Codigo), tabelas::Valor(veiculo.Codigo)})) {
       Log(QString::fromStdString("AtualizarSetor(" + cdsSetores.ValorCampo("Setor").ComoTexto() + "," + st.Descricao +
@@ -1041,6 +1366,15 @@ void TfrmRastreamentoSetores::AtualizarStatusSetor(const sdb::TSetor& setor) {
           cdsSetores.DefinirValor("CorAtual", static_cast<int64_t>(web::HTMLToColor(cor.substr(1, cor.size() - 2))));
         cdsSetores.DefinirValor("CorSetor", cor);
         cdsSetores.Gravar();
+        // The message of the branch of the colour rule that applied.
+        const bool dentro = s->Objeto.ContemPonto(m->Latitude, m->Longitude);
+        if (status->VerificaPeriodicoFora && !dentro) {
+          if (status->MostraMsgFora) MostrarMsg(setor.GUID, setor.Codigo, *status, m->Codigo, TCasoMensagem::Fora);
+        } else if (!status->VerificaPeriodicoFora && status->VerificaPeriodicoDentro && dentro) {
+          if (status->MostraMsgDentro) MostrarMsg(setor.GUID, setor.Codigo, *status, m->Codigo, TCasoMensagem::Dentro);
+        } else if (status->MostraMsg) {
+          MostrarMsg(setor.GUID, setor.Codigo, *status, m->Codigo, TCasoMensagem::Status);
+        }
       }
       if (antigo != status->Descricao) {
         RemoverStatusSemLinhas(antigo);
@@ -1260,6 +1594,386 @@ void TfrmRastreamentoSetores::tmrAtualizarTelaTimer() {
   FecharSePendente();
 }
 
+// ------------------------------------------------------------------ columns
+
+void TfrmRastreamentoSetores::ConfigurarPermissoesColunas() {
+  try {
+    const std::vector<std::string> permissoes = dm_.TagsFilhasMenu(122, 0);
+    auto ini = dm_.AbrirArquivoConfiguracao();
+    const bool recriado = ini && ini->LerBooleano("Colunas", "Recriado", false);
+    colunas_ = setores::ConfigurarColunas(
+        permissoes, recriado, recriado ? ini->LerTexto("Colunas", "RastreamentoSetores", "") : "",
+        recriado ? ini->LerTexto("Colunas", "RastreamentoSetoresTamanhoColuna", "") : "");
+    if (colunas_.Gravar && ini) {
+      ini->GravarTexto("Colunas", "RastreamentoSetores", setores::JuntarLista(colunas_.Ordem));
+      ini->GravarTexto("Colunas", "RastreamentoSetoresTamanhoColuna", setores::JuntarLista(colunas_.Larguras));
+      ini->GravarBooleano("Colunas", "Recriado", true);
+      ini->Salvar();
+    }
+    // The groupings whose column the user may not see leave "Filtrar por" (the group and the type
+    // have none on the grid).
+    const std::pair<const char*, const char*> agrupamentos[] = {
+        {"MACRO SETOR", "MacroSetor"}, {"OPERAÇÃO", "Operacao"}, {"GRUPO", nullptr},
+        {"AGENDA", "Agenda"},          {"TURNO", "Turno"},       {"TIPO", nullptr}};
+    QSignalBlocker b(cbxFiltrarPor);
+    for (const auto& [legenda, campo] : agrupamentos) {
+      const bool pode =
+          campo && std::find(colunas_.Recusados.begin(), colunas_.Recusados.end(), campo) == colunas_.Recusados.end();
+      if (!pode) cbxFiltrarPor->removeItem(cbxFiltrarPor->findText(QString::fromUtf8(legenda)));
+    }
+    cbxFiltrarPor->setVisible(cbxFiltrarPor->count() > 0);
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.ConfigurarPermissoesColunas -> ") +
+                               e.what()));
+  }
+}
+
+void TfrmRastreamentoSetores::OrdemColunasGrid() {
+  if (!modelo_) return;
+  try {
+    gravandoColunas_ = true;
+    auto* titulos = grdSetores->horizontalHeader();
+    for (int c = 0; c < modelo_->columnCount(); ++c) grdSetores->setColumnHidden(c, true);
+    const auto coluna = [this](const std::string& chave) {
+      for (int c = 0; c < modelo_->columnCount(); ++c)
+        if (setores::ChaveColuna(modelo_->Campo(c).toStdString()) == chave) return c;
+      return -1;
+    };
+    int posicao = 0;
+    for (size_t i = 0; i < colunas_.Ordem.size(); ++i) {
+      const int c = coluna(colunas_.Ordem[i]);
+      if (c < 0 || setores::PermissaoColuna(modelo_->Campo(c).toStdString()) < 0) continue;
+      if (std::find(colunas_.Ocultos.begin(), colunas_.Ocultos.end(), modelo_->Campo(c).toStdString()) !=
+          colunas_.Ocultos.end())
+        continue;
+      grdSetores->setColumnHidden(c, false);
+      int largura = 0;
+      const std::string& texto = colunas_.Larguras[i];
+      const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), largura);
+      grdSetores->setColumnWidth(c, erro == std::errc() && fim == texto.data() + texto.size() && largura > 0
+                                        ? largura
+                                        : setores::LarguraPadraoColuna(colunas_.Ordem[i]));
+      titulos->moveSection(titulos->visualIndex(c), posicao++);
+    }
+    // "Setor" always shows, in its place of the default order.
+    if (const int c = modelo_->Coluna(QStringLiteral("Setor")); c >= 0) {
+      grdSetores->setColumnHidden(c, false);
+      grdSetores->setColumnWidth(c, setores::LarguraPadraoColuna("SETOR"));
+      titulos->moveSection(titulos->visualIndex(c), std::min(3, posicao));
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.OrdemColunasGrid -> ") + e.what()));
+  }
+  gravandoColunas_ = false;
+}
+
+void TfrmRastreamentoSetores::GravarColunas() {
+  if (gravandoColunas_ || !modelo_) return;
+  std::vector<std::string> ordem, larguras;
+  auto* titulos = grdSetores->horizontalHeader();
+  for (int v = 0; v < titulos->count(); ++v) {
+    const int c = titulos->logicalIndex(v);
+    if (grdSetores->isColumnHidden(c) || modelo_->Campo(c) == "Setor") continue;
+    ordem.push_back(setores::ChaveColuna(modelo_->Campo(c).toStdString()));
+    larguras.push_back(std::to_string(grdSetores->columnWidth(c)));
+  }
+  if (ordem == colunas_.Ordem && larguras == colunas_.Larguras) return;
+  colunas_.Ordem = ordem;
+  colunas_.Larguras = larguras;
+  if (auto ini = dm_.AbrirArquivoConfiguracao()) {
+    ini->GravarTexto("Colunas", "RastreamentoSetores", setores::JuntarLista(ordem));
+    ini->GravarTexto("Colunas", "RastreamentoSetoresTamanhoColuna", setores::JuntarLista(larguras));
+    ini->Salvar();
+  }
+}
+
+// ------------------------------------------------------------------ messages
+
+void TfrmRastreamentoSetores::AjustarPainelMensagens() {
+  const int n = Mensagens.Count();
+  if (n == 0) {
+    pnlMsg->hide();
+    return;
+  }
+  btnTituloMsg->setText(n == 1 ? QStringLiteral("1 Mensagem") : QStringLiteral("%1 Mensagens").arg(n));
+  // Rows of 28 pixels up to 32; rolled up only the caption shows.
+  constexpr int kLinha = 28;
+  const int linhas = msgRecolhido_ ? 0 : std::min(n, 32);
+  for (int i = 0; i < n; ++i) Mensagens.Items(i)->Botao->setVisible(!msgRecolhido_ && i < 32);
+  // Its foot on the map's lower edge, so the grid stays free.
+  const int ancora =
+      Pagina() ? Pagina()->mapTo(this, QPoint(0, Pagina()->height())).y() - kLinha - 4 : height() - kLinha - 30;
+  pnlMsg->setGeometry(8, std::max(0, ancora - linhas * kLinha), 280, linhas * kLinha + kLinha);
+  pnlMsg->show();
+  pnlMsg->raise();
+}
+
+void TfrmRastreamentoSetores::MostrarMsg(const std::string& chave, int32_t CodigoSetor, TSetorStatus& status,
+                                         int32_t CodigoVeiculo, TCasoMensagem caso) {
+  if (!dm_.EventosSetores()) return;
+  try {
+    const bool fora = caso == TCasoMensagem::Fora, dentro = caso == TCasoMensagem::Dentro;
+    const bool toca = fora ? status.TocaSomFora : dentro ? status.TocaSomDentro : status.TocaSom;
+    const int tempo = fora ? status.TempoSomFora : dentro ? status.TempoSomDentro : status.TempoSom;
+    std::optional<std::string>& som = fora ? status.SomFora : dentro ? status.SomDentro : status.Som;
+    auto* botao = new QPushButton(pnlMsg);
+    botao->setText(QString::fromStdString(status.Descricao) + (fora     ? QStringLiteral(" FORA DO SETOR")
+                                                               : dentro ? QStringLiteral(" DENTRO DO SETOR")
+                                                                        : QString()));
+    botao->setToolTip(QString::fromStdString(chave));
+    botao->setProperty("Tag", CodigoSetor);
+    // The image: 0 for a message that rings, 1 for a silent one.
+    botao->setProperty("Imagem", toca ? 0 : 1);
+    botao->setFixedHeight(28);
+    static_cast<QVBoxLayout*>(pnlMsg->layout())->insertWidget(pnlMsg->layout()->count() - 1, botao);
+    connect(botao, &QPushButton::clicked, this, [this, botao] { TratarMsg(botao); });
+    if (toca && !som) {
+      // Once per status and case; what the database gives is kept, an empty sound too.
+      const char* tabela = fora     ? "RastreamentoSetores.SomForaStatus"
+                           : dentro ? "RastreamentoSetores.SomDentroStatus"
+                                    : "RastreamentoSetores.SomStatus";
+      Tabela t(tabela, dm_.RemoteAdapterDB());
+      t.DefinirParametro("CODIGOSTATUS", status.Codigo);
+      t.Abrir();
+      const char* coluna = fora ? "SOM_FORA" : dentro ? "SOM_DENTRO" : "SOM";
+      som = t.Vazia() || t.ValorCampo(coluna).Nulo() ? std::string() : t.ValorCampo(coluna).ComoTexto();
+    }
+    auto m = std::make_unique<TMensagemSetor>();
+    m->Chave = chave;
+    m->CodigoSetor = CodigoSetor;
+    m->CodigoVeiculo = CodigoVeiculo;
+    m->Botao = botao;
+    if (toca && som && !som->empty())
+      m->Tocador = std::make_unique<som::TTocadorSom>(QByteArray::fromStdString(*som), tempo, *Reprodutor, RelogioSom);
+    Mensagens.Add(std::move(m));
+    AjustarPainelMensagens();
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.MostrarMsg.") + e.what()));
+  }
+}
+
+void TfrmRastreamentoSetores::TratarMsg(QPushButton* botao) {
+  TMensagemSetor* m = botao ? Mensagens.Localizar(botao->toolTip().toStdString()) : nullptr;
+  if (!m) return;
+  try {
+    if (m->Tocador) m->Tocador->Terminate();
+    m->Botao->hide();
+    const std::string chave = m->Chave;
+    const int32_t setor = m->CodigoSetor, veiculo = m->CodigoVeiculo;
+    const bool sim = PerguntarSimNao(QStringLiteral("Gostaria de adicionar este setor ao filtro existente?"), this);
+    // A message handled meanwhile by another client is gone already.
+    m = Mensagens.Localizar(chave);
+    if (sim) dm_.ServidorDB().TratarMsgSetores(chave);
+    // The message's row shows whatever the filter: the grid's filter is off while it is found.
+    cdsSetores.DefinirFiltrado(false);
+    if (modelo_) modelo_->Recarregar();
+    if (cdsSetores.Localizar("CodigoSetor;CodigoVeiculo", {tabelas::Valor(setor), tabelas::Valor(veiculo)})) {
+      SetorSelecionado = setor;
+      if (modelo_) grdSetores->selectRow(modelo_->LinhaAtual());
+    }
+    if (setores::TSetorMapa* s = Setores.Buscar(setor); s && PaginaAtiva()) {
+      s->Passa = true;
+      EnviarSetorMapa(*s, true);
+      s->Enviado = true;
+      ExecJS("mostrarVeiculo", nlohmann::ordered_json::array({veiculo}));
+      ExecJS("selecionarSetor", nlohmann::ordered_json::array({setor}));
+    }
+    if (m) Mensagens.Remover(m);
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.TratarMsg.") + e.what()));
+    if (TMensagemSetor* r = Mensagens.Localizar(botao->toolTip().toStdString())) Mensagens.Remover(r);
+  }
+  AjustarPainelMensagens();
+}
+
+void TfrmRastreamentoSetores::RemoverMensagemSetor(const std::string& chave) {
+  TMensagemSetor* m = Mensagens.Localizar(chave);
+  if (!m) return;
+  Mensagens.Remover(m);
+  AjustarPainelMensagens();
+}
+
+// ------------------------------------------------------------------ menu
+
+namespace {
+// An item the user's rights let through (the permission pass left it on).
+bool Permitido(const QAction* a) { return a->property("Permitido").toBool(); }
+}  // namespace
+
+void TfrmRastreamentoSetores::pmMenuPopup() {
+  TfrmRastreamentoWeb::pmMenuPopup();
+  const bool linha = SetorSelecionado > 0 && !cdsSetores.Vazia();
+  const std::string situacao = linha ? cdsSetores.ValorCampo("Situacao").ComoTexto() : std::string();
+  const bool mapa = !menuDaGrade_;
+  const auto regra = [](QAction* a, bool visivel) {
+    if (Permitido(a)) a->setVisible(visivel);
+  };
+  regra(miZoomSetor, linha && situacao == "ATIVO");
+  regra(miAtividades, linha && (situacao == "ATIVO" || situacao == "EXECUTADO") &&
+                          TfrmFormSkinMDI::ClasseRegistrada("TfrmSetoresAtividades"));
+  regra(actAbrirSetor, linha);
+  regra(miPesquisarSetor, TfrmFormSkinMDI::ClasseRegistrada("TfrmPesquisarSetor"));
+  // Under the point a shown sector answers itself; the server is asked only elsewhere.
+  bool dentro = false;
+  for (int i = 0; mapa && !dentro && i < Setores.Count(); ++i) {
+    const setores::TSetorMapa* s = Setores.Item(i);
+    dentro = s->Passa && s->Objeto.ContemPonto(PontoClicado.Latitude, PontoClicado.Longitude);
+  }
+  regra(miLocalizarSetor->menuAction(), mapa && !dentro);
+  regra(miAutoCentralizar, mapa);
+  regra(miVisualizarTodos, mapa);
+  for (QAction* a : pmMenu->actions())
+    if (a->menu() && a->menu() != miLocalizarSetor) regra(a, mapa);
+}
+
+void TfrmRastreamentoSetores::actVisualizarTodosExecute() {
+  const web::GBounds caixa = Setores.LimitesPassando();
+  if (!caixa.Vazio() && PaginaAtiva()) ExecJS("zoomBounds", nlohmann::ordered_json::array({caixa.ToJSON()}));
+}
+
+void TfrmRastreamentoSetores::miAutoCentralizarClick() {
+  web::GBounds caixa;
+  for (int i = 0; i < Setores.Count(); ++i)
+    if (auto b = Setores.Item(i)->Objeto.GetBounds()) caixa.Union(*b);
+  if (!caixa.Vazio() && PaginaAtiva()) ExecJS("zoomBounds", nlohmann::ordered_json::array({caixa.ToJSON()}));
+}
+
+void TfrmRastreamentoSetores::actZoomExecute() {
+  const setores::TSetorMapa* s = Setores.Buscar(SetorSelecionado);
+  if (!s || !PaginaAtiva()) return;
+  if (auto b = s->Objeto.GetBounds(); b && !b->Vazio())
+    ExecJS("zoomBounds", nlohmann::ordered_json::array({b->ToJSON()}));
+}
+
+void TfrmRastreamentoSetores::actPesquisarSetorExecute() {
+  operacaoAbrir_ = 0;
+  TfrmFormSkin* dialogo = TfrmFormSkinMDI::Criar("TfrmPesquisarSetor", this);
+  if (!dialogo) return;
+  int32_t codigo = 0;
+  try {
+    if (dialogo->exec() == QDialog::Accepted) {
+      codigo = dialogo->property("CodigoSetor").toInt();
+      operacaoAbrir_ = dialogo->property("CodigoOperacao").toInt();
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.actPesquisarSetorExecute -> ") + e.what()));
+  }
+  delete dialogo;
+  if (codigo > 0) AbrirFormSetor(codigo);
+}
+
+void TfrmRastreamentoSetores::actAbrirSetorNestePontoExecute(int32_t codigoTipo, const QString& legenda) {
+  const double latitude = PontoClicado.Latitude, longitude = PontoClicado.Longitude;
+  if (Aguarde) {
+    Aguarde->SetMensagem(QStringLiteral("Localizando Setor"));
+    Aguarde->Mostrar(0);
+  }
+  try {
+    for (int i = 0; i < Setores.Count(); ++i) {
+      const setores::TSetorMapa* s = Setores.Item(i);
+      if (s->CodigoTipo == codigoTipo && s->Objeto.ContemPonto(latitude, longitude)) {
+        if (Aguarde) Aguarde->Esconder();
+        AbrirFormSetor(s->Objeto.Codigo);
+        return;
+      }
+    }
+    auto lista = dm_.ServidorDB().LocalizarSetorPorUsuario(dm_.CodigoUsuario(), codigoTipo, latitude, longitude);
+    if (!lista || lista->GetCount() == 0) {
+      if (Aguarde) Aguarde->Esconder();
+      cliente::Mensagem(QStringLiteral("Nenhum setor \"%1\" neste ponto.").arg(legenda), this);
+      return;
+    }
+    cliente::Mensagem(QStringLiteral("Encontrados %1 setores neste ponto.").arg(lista->GetCount()), this);
+    for (int32_t i = 0; i < lista->GetCount(); ++i) {
+      const auto* so = lista->GetItems(i);
+      if (!so) continue;
+      statusTela_ = false;
+      if (Aguarde) Aguarde->SetMensagem(QStringLiteral("Gerando Visualização"));
+      operacaoAbrir_ = so->CodigoOperacao;
+      AbrirFormSetor(so->CodigoSetor);
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.actAbrirSetorNestePontoExecute -> ") +
+                               e.what()));
+  }
+  if (Aguarde) Aguarde->Esconder();
+}
+
+TfrmFormSkin* TfrmRastreamentoSetores::AbrirFormSetor(int32_t codigoSetor) {
+  for (TfrmFormSkin* f : findChildren<TfrmFormSkin*>(Qt::FindDirectChildrenOnly))
+    if (f->NomeClasse() == "TfrmRastreamentoSetor" && f->property("CodigoSetor").toInt() == codigoSetor &&
+        !f->Encerrado()) {
+      operacaoAbrir_ = 0;
+      f->raise();
+      f->activateWindow();
+      return f;
+    }
+  const setores::TSetorMapa* s = Setores.Buscar(codigoSetor);
+  const bool linha = !cdsSetores.Vazia();
+  std::string cor = s ? s->Objeto.CorAtual : std::string(kCorSetorExecutado);
+  if (!direitoCores_ && linha) cor = cdsSetores.ValorCampo("CorPadrao").ComoTexto();
+  const std::string situacao = s && linha ? cdsSetores.ValorCampo("Situacao").ComoTexto() : std::string();
+  const int32_t operacao = operacaoAbrir_ > 0 ? operacaoAbrir_
+                           : linha ? static_cast<int32_t>(cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro())
+                                   : 0;
+  operacaoAbrir_ = 0;
+  TfrmFormSkin* tela = TfrmFormSkinMDI::Criar("TfrmRastreamentoSetor", this);
+  if (!tela) {
+    Log(QString::fromStdString(fmt::format("AbrirFormSetor({}) -> a tela do setor não está disponível", codigoSetor)));
+    return nullptr;
+  }
+  tela->setProperty("CodigoSetor", codigoSetor);
+  tela->setProperty("CodigoOperacao", operacao);
+  tela->setProperty("Cor", QString::fromStdString(cor));
+  tela->setProperty("Situacao", QString::fromStdString(situacao));
+  tela->setProperty("NiveisCompressao",
+                    QVariantList{NiveisCompressao[0], NiveisCompressao[1], NiveisCompressao[2], NiveisCompressao[3]});
+  // The vehicles of the sector's rows that have a marker, hidden by the filter or not.
+  QVariantList veiculos;
+  {
+    const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+    const bool filtrado = cdsSetores.Filtrado();
+    cdsSetores.DefinirFiltrado(false);
+    for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo())
+      if (cdsSetores.ValorCampo("CodigoSetor").ComoInteiro() == codigoSetor) {
+        const auto v = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro());
+        if (v != 0 && Veiculos.Buscar(v) && !veiculos.contains(v)) veiculos << v;
+      }
+    cdsSetores.DefinirFiltrado(filtrado);
+    cdsSetores.IrParaMarcador(atual);
+  }
+  tela->setProperty("Veiculos", veiculos);
+  tela->show();
+  return tela;
+}
+
+void TfrmRastreamentoSetores::actAtividadesExecute() {
+  if (cdsSetores.Vazia() || !Permitido(miAtividades)) return;
+  TfrmFormSkin* dialogo = TfrmFormSkinMDI::Criar("TfrmSetoresAtividades", this);
+  if (!dialogo) return;
+  dialogo->setProperty("CodigoVeiculo", static_cast<int>(cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro()));
+  dialogo->setProperty("Veiculo", QString::fromStdString(cdsSetores.ValorCampo("Placa").ComoTexto()));
+  dialogo->setProperty("Controle", QString::fromStdString(cdsSetores.ValorCampo("Controle").ComoTexto()));
+  try {
+    dialogo->exec();
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.actAtividadesExecute -> ") + e.what()));
+  }
+  delete dialogo;
+  if (PaginaAtiva()) ExecJS("esconderAtividade");
+}
+
+void TfrmRastreamentoSetores::PlotarAtividade(double latitude, double longitude, const std::string& balao) {
+  if (PaginaAtiva())
+    ExecJS("plotarAtividade", nlohmann::ordered_json::array({web::PosicaoJSON(latitude, longitude), balao}));
+}
+
+void TfrmRastreamentoSetores::CentralizarAtividade(double latitude, double longitude) {
+  if (!PaginaAtiva()) return;
+  ExecJS("setCenter", nlohmann::ordered_json::array({web::SeisDecimais(latitude), web::SeisDecimais(longitude)}));
+  ExecJS("setZoom", nlohmann::ordered_json::array({17}));
+}
+
 // ------------------------------------------------------------------ factory
 
 void RegistrarTelaRastreamentoSetores(TdmPrincipal& dm) {
@@ -1269,6 +1983,9 @@ void RegistrarTelaRastreamentoSetores(TdmPrincipal& dm) {
     if (TfrmRastreamentoSetores* aberta = TfrmRastreamentoSetores::Instancia()) return aberta;
     return new TfrmRastreamentoSetores(dono, *modulo);
   });
+  // The dialogs of the sector screens' family.
+  RegistrarSetoresAtividades(dm);
+  RegistrarPesquisarSetor(dm);
 }
 
 }  // namespace cliente

@@ -1,13 +1,14 @@
 #pragma once
 // TfrmRastreamentoSetores ("Setores"): the dispatcher's sector tracking screen on the tracking base,
-// page "frmRastreamentoSetores". This first part: the creation checks (sector statuses of the
+// page "frmRastreamentoSetores": the creation checks (sector statuses of the
 // company, sectors permitted to the user), the type tabs, the start-up on the shown day (caption of
 // the weekday, the day table with its weekday condition, the tabs of types without sectors gone),
 // the grid loaded with its order and filtered by the type tab, the date reload, the page's
 // announcement, and the map: one object per sector (its areas, colours and vehicle marker) sent
 // to the page one per tick after the page loaded or the date changed, then the vehicles, and the
-// visible area's refresh that pauses the other passes. The pushed updates, the info windows, the
-// menu and the messages come with later changes (cliente/setores/README.md).
+// visible area's refresh that pauses the other passes; the pushed updates, the info windows, the
+// menu and its actions, the status messages and the columns by the user's rights
+// (cliente/setores/README.md).
 //
 // One instance (Instancia()), registered in the screen factory as "TfrmRastreamentoSetores".
 #include <QString>
@@ -24,11 +25,14 @@
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 #include "cliente/setores/uSetoresEventos.h"
 #include "cliente/setores/uSetoresMapa.h"
+#include "cliente/setores/unSetoresAtividades.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 
 class QComboBox;
+class QAction;
 class QDateEdit;
+class QFrame;
 class QGroupBox;
 class QPushButton;
 class QTabBar;
@@ -40,10 +44,37 @@ namespace cliente {
 class ModeloTabela;
 namespace som {
 class TReprodutorSom;
-}
+class TTocadorSom;
+class IRelogioSom;
+}  // namespace som
 class TListaSetorStatus;
+struct TSetorStatus;
 
-class TfrmRastreamentoSetores : public TfrmRastreamentoWeb, public IRecebedorSetores {
+// A message of a run's status in the screen's message bar: the run's key (its GUID, also the
+// button's hint), the sector (the button's tag) and vehicle, the button and, when the status rings,
+// its sound player (repeating each minute until the message is handled or its time is over).
+struct TMensagemSetor {
+  std::string Chave;
+  int32_t CodigoSetor = 0, CodigoVeiculo = 0;
+  QPushButton* Botao = nullptr;
+  std::unique_ptr<som::TTocadorSom> Tocador;
+  ~TMensagemSetor();
+};
+class TListaMensagensSetor {
+public:
+  int Count() const { return static_cast<int>(itens_.size()); }
+  TMensagemSetor* Items(int i) const { return itens_.at(static_cast<size_t>(i)).get(); }
+  // The first message with that key, or nullptr.
+  TMensagemSetor* Localizar(const std::string& chave) const;
+  TMensagemSetor* Add(std::unique_ptr<TMensagemSetor> m);
+  // The message's sound stops, its button goes and the message is freed.
+  void Remover(TMensagemSetor* m);
+
+private:
+  std::vector<std::unique_ptr<TMensagemSetor>> itens_;
+};
+
+class TfrmRastreamentoSetores : public TfrmRastreamentoWeb, public IRecebedorSetores, public setores::IDonoAtividades {
   Q_OBJECT
 
 public:
@@ -53,6 +84,11 @@ public:
 
   // ---- components
   QComboBox* cbxFiltrarPor;
+  // Check lists ("TODOS" first; their text the checked entries joined by ",", or "TODOS") and the
+  // status box over the status choices.
+  QComboBox *cbxOpcoesFiltro, *cbxSituacao, *cbxStatus;
+  // The filter's paced pass over the map: one sector shown or hidden per tick.
+  QTimer* tmrAplicarFiltro;
   QDateEdit* edtData;
   QPushButton* btnFiltrar;
   QTabBar* tabTipos;
@@ -62,6 +98,9 @@ public:
   // The paced passes, one sector per tick: after a reload, after the page loaded, and over the
   // visible area after the page moved.
   QTimer *tmrAddSetor, *tmrAtivarBrowser, *tmrAtualizarTela;
+  // The menu of the grid and the map (its items' tags are their rights).
+  QAction *miVisualizarTodos, *miAutoCentralizar, *miZoomSetor, *miAtividades, *actAbrirSetor, *miPesquisarSetor;
+  QMenu* miLocalizarSetor;  // "Abrir Setor Neste Ponto": one item per sector type
 
   // ---- tables
   tabelas::Tabela cdsSetores{"cdsSetores"}, cdsOpcoesFiltro{"cdsOpcoesFiltro"}, cdsStatus{"cdsStatus"};
@@ -71,8 +110,10 @@ public:
   std::unique_ptr<ServidorDataBase_Intf::ListaOperacoesCliente> Operacoes;
   std::unique_ptr<tabelas::Tabela> qryAreas, qryCoordenadas, qryIcones;
 
-  // The sounds of new alarms (a recording output in tests) and their sources.
+  // The sounds of new alarms and status messages (a recording output in tests) and their sources;
+  // the clock of the status messages' repetitions (a clock the test moves).
   std::unique_ptr<som::TReprodutorSom> Reprodutor;
+  std::shared_ptr<som::IRelogioSom> RelogioSom;
   TSonsAlarmes Sons{dm_};
 
   // ---- map objects
@@ -80,6 +121,8 @@ public:
   web::TListaVeiculosGoogle Veiculos;  // one marker per vehicle
 
   // ---- state
+  // The grid's current sector (0 none).
+  int32_t SetorSelecionado = 0;
   bool MarcadoParaFechar() const { return marcadoFechar_; }
   // The page announced itself and the screen drew what it holds.
   bool MapaPronto() const override { return mapaPronto_; }
@@ -90,7 +133,14 @@ public:
 
   // ---- routines
   void InicializarSetores();
+  // The grid's filter from the tab and the controls; once the map is drawn, the sectors it keeps
+  // are shown and the others hidden on the page one per tick (tmrAplicarFiltro).
   void AplicarFiltro();
+  // The status box only while "ATIVO" is among the situations and the grid has rows.
+  void VerificarPanels();
+  // A check list's text: "TODOS" or its checked entries joined by ",".
+  static QString TextoMarcavel(const QComboBox* lista);
+  static std::vector<std::string> Marcados(const QComboBox* lista);
   void AtivarBrowser(const QString& tipo) override;
   void Log(const QString& texto);
   // A call of the page's function table, with the script-running mark set around it.
@@ -133,11 +183,26 @@ public:
   // Another screen took the vehicle's alarms into treatment (true) or gave them back: every row of
   // the vehicle and operation, hidden by the filter or not, takes the mark and its count's text.
   void AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao, bool EmTratamento) override;
-  // Not taken yet: treated messages (the pump's buffer is emptied), and the alert window's request
-  // to open the vehicle's sector (it opens the single-sector screen, which comes with its own
-  // issue).
-  void RemoverMensagemSetor(const std::string& Chave) override {}
+  // Not taken yet: the alert window's request to open the vehicle's sector.
   void LocalizarVeiculo(int32_t CodigoVeiculo) override {}
+
+  // ---- messages
+  // The bar of status messages over the map: its caption counts them and rolls it up or down.
+  QFrame* pnlMsg;
+  QPushButton* btnTituloMsg;
+  TListaMensagensSetor Mensagens;
+  // Which of a status's messages: its own, the vehicle outside the sector, inside it.
+  enum class TCasoMensagem { Status, Fora, Dentro };
+  // A button for the run's status (" FORA DO SETOR" / " DENTRO DO SETOR" after its description)
+  // when the user follows sector events, with the status's sound (read once per status and case)
+  // repeating while the case rings.
+  void MostrarMsg(const std::string& chave, int32_t CodigoSetor, TSetorStatus& status, int32_t CodigoVeiculo,
+                  TCasoMensagem caso);
+  // The dispatcher handled the message: asked whether to add the sector to the filter ("Sim" tells
+  // the server), its sector and vehicle shown and selected either way, the message gone.
+  void TratarMsg(QPushButton* botao);
+  // Another client handled the message: it goes.
+  void RemoverMensagemSetor(const std::string& Chave) override;
 
   // The sector's info window: the lines its object holds (values escaped); "" for a sector the
   // screen does not hold.
@@ -156,6 +221,32 @@ public:
   // The page's visible area changed / the page gave the refresh up.
   void AtualizarTelaSetores() override;
   void CancelarAtualizarTelaSetores() override;
+
+  // ---- menu
+  void pmMenuPopup();
+  // The map shows the sectors the filter keeps / every sector / the selected one.
+  void actVisualizarTodosExecute();
+  void miAutoCentralizarClick();
+  void actZoomExecute();
+  // The search dialog; the chosen sector opens with the chosen operation.
+  void actPesquisarSetorExecute();
+  // The sector of that type under the point the menu popped up on: a loaded one first, else the
+  // user's sectors the server finds there, each opened with its operation.
+  void actAbrirSetorNestePontoExecute(int32_t codigoTipo, const QString& legenda);
+  // The single-sector screen of the sector (through the factory, "TfrmRastreamentoSetor"): the one
+  // open brought forward, else a new one owned by this screen with the sector, its operation (the
+  // one chosen for it, else the current row's), colour, situation, compression levels and
+  // vehicles; null while the factory lacks it (logged).
+  TfrmFormSkin* AbrirFormSetor(int32_t codigoSetor);
+  // The page's mark of a screen update (AlterarStatusTela), cleared before each sector opened at
+  // a point.
+  void AlterarStatusTela(bool status) override { statusTela_ = status; }
+  // The current row's run in the activities dialog (its vehicle, plate and control); the page's
+  // activity goes after.
+  void actAtividadesExecute();
+  // The activities dialog's point on the page: a marker with its balloon, or the map centred on it.
+  void PlotarAtividade(double latitude, double longitude, const std::string& balao) override;
+  void CentralizarAtividade(double latitude, double longitude) override;
 
 signals:
   // Every page call the screen makes (function and its JSON arguments), in order.
@@ -177,6 +268,12 @@ private:
   void tmrAddSetorTimer();
   void tmrAtivarBrowserTimer();
   void tmrAtualizarTelaTimer();
+  void tmrAplicarFiltroTimer();
+  void cbxFiltrarPorChange();
+  // The options of the grouping chosen, "TODOS" first.
+  void PreencherOpcoes();
+  void PreencherStatus();
+  int indiceFiltro_ = 0;  // the filter pass's next object
   // Whether a grid row under the current filter has the sector's code.
   bool PassaFiltro(int32_t codigoSetor);
   // The sector is not among the user's permitted ones (read at creation).
@@ -219,6 +316,21 @@ private:
   web::GBounds limitesTela_;  // the visible area the refresh draws
   std::shared_ptr<ServidorDataBase_Async::IServidorMapLink_Async> mapLink_;  // the streets
   bool logradouroPendente_ = false;
+  bool menuDaGrade_ = false;  // the menu pops up over the grid, not the map
+  // The columns by the user's column permissions and the stored order and widths ([Colunas]
+  // RastreamentoSetores, RastreamentoSetoresTamanhoColuna; the defaults the first time, Recriado);
+  // a column moved or resized goes back to the settings.
+  void ConfigurarPermissoesColunas();
+  void OrdemColunasGrid();
+  void GravarColunas();
+  setores::TColunasSetores colunas_;
+  bool gravandoColunas_ = false;
+  // The message bar's size and place for its buttons; hidden without any.
+  void AjustarPainelMensagens();
+  bool msgRecolhido_ = false;
+  int32_t operacaoAbrir_ = 0;  // the operation of the next sector opened, over the row's
+  bool statusTela_ = false;
+  std::vector<std::pair<int32_t, QString>> tipos_;  // the company's sector types: code, description
 };
 
 // The screen in the factory (needs the logged session).

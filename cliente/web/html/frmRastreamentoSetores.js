@@ -131,6 +131,13 @@
     for (const t of s.textos) for (const a of t.areas || []) if (a.opcoes) a.opcoes.fillColor = c;
     return true;
   });
+  // An activity of the activities dialog: one marker at its point with its balloon (the screen
+  // escaped its values), in place of the one before.
+  M.registrar('plotarAtividade', (ponto, html) => {
+    f('limparCamada')('atividades');
+    return f('adicionarMarcadores')('atividades', [{ id: 'atividade', latlng: ponto, html: typeof html === 'string' ? html : '' }]);
+  });
+  M.registrar('esconderAtividade', () => f('limparCamada')('atividades'));
   M.registrar('removerVeiculos', () => f('limparCamada')('veiculos'));
   M.registrar('removerIdentificarVeiculo', () => f('limparCamada')('identificar'));
 
@@ -149,6 +156,7 @@
       r.veiculos.push({ id: Number(id), visivel: c.grupo.hasLayer(m), icone: String(m.norvale.icone || ''),
         lat: Math.round(p.lat * 1e6) / 1e6, lng: Math.round(p.lng * 1e6) / 1e6 });
     }
+    r.atividades = M.camada('atividades').marcadores.size;
     r.setores.sort((a, b) => a.codigo - b.codigo);
     r.veiculos.sort((a, b) => a.id - b.id);
     return r;

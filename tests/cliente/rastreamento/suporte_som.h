@@ -4,10 +4,14 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cliente/som/uSom.h"
+#include "cliente/som/unThreadTocador.h"
 
 namespace teste_rastreamento {
 
@@ -18,6 +22,29 @@ struct TSaidaGravada : cliente::som::ISaidaSom {
     tocados->push_back(wav.Pcm);
     return true;
   }
+};
+
+// A clock the test moves: callbacks run when their time comes (the sound players' pauses).
+class TRelogioTeste : public cliente::som::IRelogioSom {
+public:
+  int64_t AgoraMs() override { return agora; }
+  std::shared_ptr<void> Agendar(int64_t ms, std::function<void()> acao) override {
+    auto h = std::make_shared<std::function<void()>>(std::move(acao));
+    agenda.emplace(agora + ms, h);
+    return h;
+  }
+  void Avancar(int64_t ms) {
+    const int64_t fim = agora + ms;
+    while (!agenda.empty() && agenda.begin()->first <= fim) {
+      auto [quando, fraco] = *agenda.begin();
+      agenda.erase(agenda.begin());
+      agora = quando;
+      if (auto f = fraco.lock()) (*f)();
+    }
+    agora = fim;
+  }
+  int64_t agora = 1000;
+  std::multimap<int64_t, std::weak_ptr<std::function<void()>>> agenda;
 };
 
 // A mono 8-bit WAV at 8 kHz holding the samples.

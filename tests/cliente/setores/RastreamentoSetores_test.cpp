@@ -10,7 +10,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QtTest/QTest>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -18,10 +26,17 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/unRastreamentoSetores.h"
+#include "cliente/setores/unSetoresAtividades.h"
+#include "cliente/setores/unPesquisarSetor.h"
+#include "cliente/som/unThreadTocador.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/base/ModeloTabela.h"
 #include "plataforma/base/datahora.h"
 #include "servidores/dbclient/host/uProcessarSetores.h"
 #include "servidores/dbclient/host/uTrabalhadores.h"
@@ -98,7 +113,9 @@ protected:
     ASSERT_NO_FATAL_FAILURE(Abrir());
     Gravar();
     ASSERT_TRUE(teste_cliente::Aguardar(
-        [&] { return tela->MapaPronto() && tela->VeiculosInicializados() && !tela->Desenhando(); }, 60s));
+        [&] { return tela->MapaPronto() && tela->VeiculosInicializados() && !tela->Desenhando(); }, 60s))
+        << "map ready " << tela->MapaPronto() << ", vehicles " << tela->VeiculosInicializados() << ", drawing "
+        << tela->Desenhando() << ", objects " << tela->Setores.Count();
   }
   // ADMIN follows the demonstration group (vehicles 1 to 100): the server pushes their events.
   void SeguirVeiculosDemonstracao() {
@@ -748,6 +765,444 @@ TEST_F(TelaRastreamentoSetores, InfoDoVeiculoUmPedidoPorHoraComARuaEscapada) {
   auto nenhum = tela->GetInfoVeiculo(99999);
   ASSERT_TRUE(nenhum.isFinished());
   EXPECT_EQ(nenhum.result(), QString());
+}
+
+}  // namespace
+
+namespace {
+
+// "Atividades" of S2's run on vehicle 9 (control 77): the dialog from the screen's factory lists the
+// opening and the run's two activities 40 minutes and 2,520 odometer units apart (the factor 100:
+// 25 km), totals the time in operation; a click on the activity with a position plots it on the
+// screen's page with its balloon, a double click centres the page on it, the activity without a
+// position does neither; the page's activity goes when the dialog closes.
+TEST_F(TelaRastreamentoSetores, AtividadesDaCorridaNoMapaDaTela) {
+  SeguirVeiculosDemonstracao();
+  const double minuto = 1.0 / 1440;
+  desfazer = {"DELETE FROM SETORES_REALIZADOS WHERE CODIGO = 71009",
+              "DELETE FROM TABELAS_REPOSITORIO WHERE CODIGO BETWEEN 71001 AND 71002"};
+  for (const auto& sql : desfazer) Executar(sql);
+  Executar(
+      "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, DATA_EXECUCAO, "
+      "DATAHORA_INICIO) VALUES (71009, 71002, 9, 20002, 77, " +
+      teste_setores::Data(kHoje) + ", " + teste_setores::Momento(kHoje + 0.25) + ")");
+  // Vehicle 9 reports by the second macro generation (the demonstration's vehicles do).
+  for (int i = 0; i < 2; ++i)
+    Executar(
+        "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, DATAHORA, HODOMETRO, ID_FUNCAO, SESSAO, LATITUDE, "
+        "LONGITUDE) VALUES (" +
+        std::to_string(71001 + i) + ", 9, " + teste_setores::Momento(kHoje + 0.25 + (10 + 40 * i) * minuto) + ", " +
+        (i ? "3520" : "1000") + ", 20002, '77', " + (i ? "NULL, NULL" : "-23495000, -46585000") + ")");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  cliente::RegistrarTelaRastreamentoSetores(*dm);
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+
+  // S2's row selected on its tab.
+  tela->tabTipos->setCurrentIndex(Abas().indexOf("VARRICAO"));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->tmrAplicarFiltro->isActive(); }, 30s));
+  int linha = -1;
+  for (int r = 0; r < tela->grdSetores->model()->rowCount(); ++r) {
+    tela->cdsSetores.IrParaRegistro(r + 1);
+    if (tela->cdsSetores.ValorCampo("CodigoSetor").ComoInteiro() == 71002) linha = r;
+  }
+  ASSERT_GE(linha, 0);
+  tela->grdSetores->setCurrentIndex(tela->grdSetores->model()->index(linha, 1));
+  ASSERT_EQ(tela->SetorSelecionado, 71002);
+  ASSERT_EQ(tela->cdsSetores.ValorCampo("Controle").ComoTexto(), "77");
+  tela->pmMenuPopup();
+  EXPECT_TRUE(tela->miAtividades->isVisible());
+
+  struct {
+    QString titulo, operacao, fora;
+    std::vector<std::string> linhas;  // DESCRICAO DURACAO DISTANCIA as shown
+    QStringList depoisDoClique;
+  } visto;
+  chamadas.clear();
+  QTimer::singleShot(0, tela.get(), [&] {
+    if (!teste_cliente::Aguardar(
+            [&] { return cliente::frmSetoresAtividades && cliente::frmSetoresAtividades->isVisible(); }, 30s))
+      return;
+    cliente::TfrmSetoresAtividades* d = cliente::frmSetoresAtividades;
+    visto.titulo = d->windowTitle();
+    visto.operacao = d->lblTempoOperacao->text();
+    visto.fora = d->lblTempoForaOperacao->text();
+    auto* m = dynamic_cast<cliente::ModeloTabela*>(d->grdAtividades->model());
+    if (m)
+      for (int r = 0; r < m->rowCount(); ++r) {
+        std::string l;
+        for (const char* c : {"DESCRICAO", "DURACAO", "DISTANCIA"}) {
+          const QString t = m->data(m->index(r, m->Coluna(c))).toString();
+          l += (l.empty() ? "" : " ") + (t.isEmpty() ? std::string("-") : t.toStdString());
+        }
+        visto.linhas.push_back(l);
+      }
+    // The activity without a position, then the one with it: a click, a double click.
+    d->grdAtividadesCellClick(2);
+    d->grdAtividadesDblClick(2);
+    d->grdAtividadesCellClick(1);
+    d->grdAtividadesDblClick(1);
+    for (const auto& c : chamadas) visto.depoisDoClique.push_back(c.funcao);
+    d->done(QDialog::Accepted);
+  });
+  tela->miAtividades->trigger();
+
+  EXPECT_EQ(visto.titulo, "Atividades » Veículo NVD0009 » Controle 77");
+  ASSERT_EQ(visto.linhas.size(), 3u);
+  EXPECT_EQ(visto.linhas[0], "Abertura - -");
+  EXPECT_TRUE(visto.linhas[1].ends_with(" 00h40m 25.00")) << visto.linhas[1];
+  EXPECT_TRUE(visto.linhas[2].ends_with(" - -")) << visto.linhas[2];
+  EXPECT_EQ(visto.operacao + " | " + visto.fora, "Tempo em Operação: 00h40m | Tempo fora de operação: 00h00m");
+  EXPECT_EQ(visto.depoisDoClique, (QStringList{"plotarAtividade", "setCenter", "setZoom"}));
+  ASSERT_GE(chamadas.size(), 4u);
+  const auto& plotar = chamadas[0].argumentos;
+  EXPECT_DOUBLE_EQ(plotar[0].toObject()["lat"].toDouble(), -23.495);
+  EXPECT_DOUBLE_EQ(plotar[0].toObject()["lng"].toDouble(), -46.585);
+  EXPECT_TRUE(plotar[1].toString().startsWith("Veículo: <b>NVD0009</b><br/>Atividade: <b>"))
+      << plotar[1].toString().toStdString();
+  EXPECT_EQ(chamadas[2].argumentos[0].toInt(), 17);
+  EXPECT_EQ(chamadas.back().funcao, "esconderAtividade");
+  EXPECT_EQ(cliente::frmSetoresAtividades, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A single-sector screen as the factory would make it: it only keeps what it was given.
+std::vector<QPointer<cliente::TfrmFormSkin>>& TelasDeSetor() {
+  static std::vector<QPointer<cliente::TfrmFormSkin>> telas;
+  return telas;
+}
+void RegistrarTelaDeSetorGravadora() {
+  TelasDeSetor().clear();
+  cliente::TfrmFormSkinMDI::RegistrarClasse("TfrmRastreamentoSetor", [](QWidget* dono) -> cliente::TfrmFormSkin* {
+    auto* t = new cliente::TfrmFormSkin(dono, QStringLiteral("TfrmRastreamentoSetor"));
+    TelasDeSetor().emplace_back(t);
+    return t;
+  });
+}
+// "sector/operation" of each single-sector screen opened, in order.
+std::string SetoresAbertos() {
+  std::string r;
+  for (const auto& t : TelasDeSetor())
+    if (t)
+      r += (r.empty() ? "" : " ") + std::to_string(t->property("CodigoSetor").toInt()) + "/" +
+           std::to_string(t->property("CodigoOperacao").toInt());
+  return r;
+}
+
+// "Pesquisar Setor": the dialog lists every permitted sector at once with an empty count; a search
+// (typed in lower case, with a quote) keeps S2 on its operation and Enter in the grid picks it, its
+// single-sector screen opens with that operation; a search without rows cannot be confirmed.
+TEST_F(TelaRastreamentoSetores, PesquisarSetorAbreOEscolhidoComSuaOperacao) {
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  cliente::RegistrarTelaRastreamentoSetores(*dm);
+  RegistrarTelaDeSetorGravadora();
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  tela->pmMenuPopup();
+  EXPECT_TRUE(tela->miPesquisarSetor->isVisible());
+
+  struct {
+    int todas = 0, semResultado = -1;
+    std::string contagemInicial, nenhum, mensagem, um;
+  } visto;
+  const auto dialogo = [&] {
+    cliente::TfrmPesquisarSetor* d = nullptr;
+    teste_cliente::Aguardar(
+        [&] { return (d = tela->findChild<cliente::TfrmPesquisarSetor*>()) != nullptr && d->isVisible(); }, 30s);
+    return d;
+  };
+  QTimer::singleShot(0, tela.get(), [&] {
+    cliente::TfrmPesquisarSetor* d = dialogo();
+    if (!d) return;
+    visto.todas = d->grdDisponiveis->model()->rowCount();
+    visto.contagemInicial = d->lblResultado->text().toStdString();
+    d->edtFiltro->setFocus();
+    QTest::keyClicks(d->edtFiltro, "nada assim");
+    QTest::keyClick(d->edtFiltro, Qt::Key_Return);
+    visto.nenhum = d->lblResultado->text().toStdString();
+    visto.semResultado = d->grdDisponiveis->model()->rowCount();
+    d->btnSalvarClick();
+    teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }, 30s);
+    visto.mensagem = caixas.Textos().value(0).toStdString();
+    d->edtFiltro->clear();
+    QTest::keyClicks(d->edtFiltro, " s2 d'agua ");
+    QTest::keyClick(d->edtFiltro, Qt::Key_Return);
+    visto.um = d->lblResultado->text().toStdString();
+    QTest::keyClick(d->grdDisponiveis, Qt::Key_Return);
+    // Not confirmed: the dialog goes anyway, so the test ends.
+    if (d->isVisible()) d->done(QDialog::Rejected);
+  });
+  tela->miPesquisarSetor->trigger();
+
+  EXPECT_GT(visto.todas, 3);
+  EXPECT_EQ(visto.contagemInicial, "");
+  EXPECT_EQ(visto.nenhum, "Nenhum setor encontrado");
+  EXPECT_EQ(visto.semResultado, 0);
+  EXPECT_EQ(visto.mensagem, "É obrigatório selecionar um setor.");
+  EXPECT_EQ(visto.um, "1 setor encontrado");
+  EXPECT_EQ(SetoresAbertos(), "71002/1");
+  ASSERT_EQ(TelasDeSetor().size(), 1u);
+  EXPECT_EQ(TelasDeSetor()[0]->parent(), tela.get());
+  // Opened again, the open screen comes forward and no other is made.
+  tela->AbrirFormSetor(71002);
+  EXPECT_EQ(TelasDeSetor().size(), 1u);
+  cliente::TfrmFormSkinMDI::RemoverClasse("TfrmRastreamentoSetor");
+}
+
+// "Abrir Setor Neste Ponto" of type COLETA: a point inside loaded S1 opens S1 without asking the
+// server (S15, of the user's groups but not of today, lies under the point too); a point inside
+// S4 and S15 only, neither loaded, opens both with their operations after the count's message;
+// a point under no sector says so.
+TEST_F(TelaRastreamentoSetores, AbrirSetorNestePontoCarregadoPrimeiroDepoisOServidor) {
+  teste_cliente::TRespondedor caixas;
+  desfazer = {"DELETE FROM SETORES_GRUPOS_SETORES WHERE CODIGO = 71015",
+              "DELETE FROM OPERACOES_SETORES WHERE CODIGO = 71015",
+              "DELETE FROM SETORES_AREAS_COORDENADAS WHERE CODIGOAREA IN (71014, 71015)",
+              "DELETE FROM SETORES_AREAS WHERE CODIGO IN (71014, 71015)", "DELETE FROM SETORES WHERE CODIGO = 71015"};
+  for (const auto& sql : desfazer) Executar(sql);
+  Executar(
+      "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, COR, APAGADO) VALUES (71015, "
+      "20001, 20001, 'S15', 'S15', 255, 'F')");
+  Executar(
+      "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR, CODIGOAGENDA) VALUES (71015, 2, 71015, "
+      "71001)");
+  Executar(
+      "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (71015, 71001, 71015)");
+  // S4 east of S3; S15 over the whole strip from S1 to S4.
+  const struct { int area, oeste, leste; } areas[] = {{71014, -46560000, -46550000}, {71015, -46600000, -46550000}};
+  for (const auto& a : areas) {
+    Executar("INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (" + std::to_string(a.area) + ", " +
+             std::to_string(a.area == 71014 ? 71004 : 71015) + ", 'AREA')");
+    const int pontos[4][2] = {{-23500000, a.oeste}, {-23500000, a.leste}, {-23490000, a.leste}, {-23490000, a.oeste}};
+    for (int p = 0; p < 4; ++p)
+      Executar("INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (" +
+               std::to_string(a.area * 10 + p) + ", " + std::to_string(a.area) + ", " + std::to_string(pontos[p][0]) +
+               ", " + std::to_string(pontos[p][1]) + ")");
+  }
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  cliente::RegistrarTelaRastreamentoSetores(*dm);
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  tela->tabTipos->setCurrentIndex(Abas().indexOf("COLETA"));
+
+  const struct {
+    const char* nome;
+    double lng;
+    bool itemVisivel;
+    const char* abertos;
+    const char* mensagem;
+  } casos[] = {
+      {"inside loaded S1", -46.595, false, "71001/1", ""},
+      {"inside S4 and S15", -46.555, true, "71004/1 71015/2", "Encontrados 2 setores neste ponto."},
+      {"under no sector", -46.3, true, "", "Nenhum setor \"Tipo COLETA\" neste ponto."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    for (auto& t : TelasDeSetor()) delete t.data();
+    RegistrarTelaDeSetorGravadora();
+    const qsizetype antes = caixas.Textos().size();
+    tela->PontoClicado.Latitude = -23.495;
+    tela->PontoClicado.Longitude = c.lng;
+    tela->pmMenuPopup();
+    EXPECT_EQ(tela->miLocalizarSetor->menuAction()->isVisible(), c.itemVisivel);
+    QAction* coleta = nullptr;
+    for (QAction* a : tela->miLocalizarSetor->actions())
+      if (a->text() == "Tipo COLETA") coleta = a;
+    ASSERT_NE(coleta, nullptr);
+    coleta->trigger();
+    EXPECT_EQ(SetoresAbertos(), c.abertos);
+    if (*c.mensagem) {
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas.Textos().size() > antes; }, 30s));
+      EXPECT_EQ(caixas.Textos().back().toStdString(), c.mensagem);
+    } else {
+      EXPECT_EQ(caixas.Textos().size(), antes);
+    }
+  }
+  for (auto& t : TelasDeSetor()) delete t.data();
+  cliente::TfrmFormSkinMDI::RemoverClasse("TfrmRastreamentoSetor");
+}
+
+}  // namespace
+
+namespace {
+
+// A status change of S1's run (vehicle 7) to a status that checks the vehicle outside the sector,
+// the vehicle outside: the sector takes the outside colour once, the bar shows one button
+// "... FORA DO SETOR" whose sound plays at once and again each minute (the test's clock, the
+// recording output); a copy of the message (its key the server's) stands for another client's bar. "Sim" tells the server,
+// which hands the message's end to the sessions: the copy goes too; the bar is hidden.
+TEST_F(TelaRastreamentoSetores, MensagemDeStatusForaTocaECaiQuandoTratada) {
+  const QByteArray wav = teste_rastreamento::WavMono8(QByteArray(8, '\x40'));
+  desfazer = {"DELETE FROM OPERACOES_STATUS_SETORES WHERE CODIGO = 71050"};
+  for (const auto& sql : desfazer) Executar(sql);
+  Executar(
+      "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, COR, MOSTRA_MSG, "
+      "VERIFICA_PERIODICO_FORA, COR_PERIODICO_FORA, MOSTRA_MSG_FORA, TOCA_SOM_FORA, SOM_FORA, TEMPO_SOM_FORA) VALUES "
+      "(71050, 1, 'S71 AVISO', 65280, 'F', 'T', '16711680', 'T', 'T', x'" +
+      wav.toHex().toStdString() + "', 0)");
+  SeguirVeiculosDemonstracao();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  dm->DefinirOpcoesEventos(true, true, false);
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  std::vector<QByteArray> tocados;
+  tela->Reprodutor =
+      std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<teste_rastreamento::TSaidaGravada>(&tocados));
+  auto relogio = std::make_shared<teste_rastreamento::TRelogioTeste>();
+  tela->RelogioSom = relogio;
+  auto setores = std::dynamic_pointer_cast<dbclient::TProcessarSetores>(
+      ponte->Dm().Trabalhador<dbclient::IThreadSetores>(dbclient::trabalhador::ThreadSetores));
+  ASSERT_TRUE(setores) << "the server's sector worker is not running";
+
+  chamadas.clear();
+  auto corrida = Corrida(71001, 7, "7101", 0);
+  corrida->GetStatus().Codigo = 71050;
+  setores->AtualizarSetor(*corrida, true);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Mensagens.Count() > 0; }, 60s))
+      << "client events delivered: " << dm->EventosEntregues();
+  EXPECT_EQ(Quantas("alterarCorSetor"), 1);
+  EXPECT_EQ(SetorNaPagina(71001)["cor"].toString(), "#0000FF");
+  ASSERT_EQ(tela->Mensagens.Count(), 1);
+  QPushButton* botao = tela->Mensagens.Items(0)->Botao;
+  EXPECT_EQ(botao->text(), "S71 AVISO FORA DO SETOR");
+  const std::string chave = tela->Mensagens.Items(0)->Chave;
+  EXPECT_EQ(botao->toolTip().toStdString(), chave);
+  EXPECT_EQ(botao->property("Imagem").toInt(), 0);
+  EXPECT_EQ(tela->btnTituloMsg->text(), "1 Mensagem");
+  EXPECT_TRUE(tela->pnlMsg->isVisible());
+  const auto pcm = cliente::som::LerWav(wav)->Pcm;
+  EXPECT_EQ(tocados, std::vector<QByteArray>{pcm});
+  relogio->Avancar(60000);
+  relogio->Avancar(60000);
+  EXPECT_EQ(tocados.size(), 3u);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    tela->grab().save(destino + "/rastreamento_setores_mensagens.png");
+
+  // The copy, then "Sim" on the message's button.
+  cliente::TSetorStatus* status = nullptr;
+  auto lista = dm->GetListaSetorStatus();
+  status = lista->Localizar(71050);
+  ASSERT_NE(status, nullptr);
+  tela->MostrarMsg(chave, 71001, *status, 7, TfrmRastreamentoSetores::TCasoMensagem::Fora);
+  EXPECT_EQ(tela->btnTituloMsg->text(), "2 Mensagens");
+  teste_cliente::TRespondedor caixas({"Sim"});
+  botao->click();
+  EXPECT_EQ(caixas.Textos(), QStringList{"Gostaria de adicionar este setor ao filtro existente?"});
+  EXPECT_EQ(tela->SetorSelecionado, 71001);
+  EXPECT_EQ(Quantas("selecionarSetor"), 1);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return tela->Mensagens.Count() == 0; }, 60s));
+  EXPECT_FALSE(tela->pnlMsg->isVisible());
+  // The sounds stopped with their messages: the copy's own first play is the last.
+  EXPECT_EQ(tocados.size(), 4u);
+  relogio->Avancar(60000);
+  EXPECT_EQ(tocados.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The first show writes [Colunas] Recriado and the 12 default keys without "SETOR"; the grid shows
+// those columns and "Setor". Without the column permission 15 the shift and driver columns are
+// gone from the grid, the stored keys and "Filtrar por"; a column the user moves is stored.
+TEST_F(TelaRastreamentoSetores, ColunasPelosDireitosEOrdemGuardada) {
+  const std::string doze =
+      "SITUACAO STATUS ULTIMOEVENTO APELIDO MACROSETOR OPERACAO AGENDA CONTROLE DATAHORAVEICULO STATUSIGNICAO ALARMES "
+      "NOMEMOTORISTA";
+  const std::string permissao15 = Texto(
+      "SELECT P.CODIGO FROM PERFIL P JOIN PERFIL C ON C.CODIGO = P.CODIGOPAI AND C.TAG = 0 AND C.CODIGOPAI = 49 "
+      "WHERE P.TAG = 15");
+  ASSERT_FALSE(permissao15.empty());
+  const struct {
+    const char* nome;
+    bool sem15;
+    std::string chaves;
+  } casos[] = {{"every permission", false, doze}, {"without 15", true, doze.substr(0, doze.size() - 14)}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    {
+      plataforma::config::ArquivoIni dat(ArquivoCliente());
+      dat.GravarBooleano("Colunas", "Recriado", false);
+      dat.Salvar();
+    }
+    desfazer = {"UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, " + permissao15 +
+                ") MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)"};
+    if (c.sem15) Executar("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 1 AND CODIGOPERFIL = " + permissao15);
+    ASSERT_TRUE(EntrarComo("ADMIN"));
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->btnFiltrar->isEnabled(); }, 30s));
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    EXPECT_TRUE(dat.LerBooleano("Colunas", "Recriado", false));
+    EXPECT_EQ(dat.LerTexto("Colunas", "RastreamentoSetores", ""), c.chaves);
+    // The grid's columns in their order.
+    auto* m = tela->grdSetores->model();
+    auto* titulos = tela->grdSetores->horizontalHeader();
+    QStringList mostradas;
+    for (int v = 0; v < titulos->count(); ++v) {
+      const int col = titulos->logicalIndex(v);
+      if (!tela->grdSetores->isColumnHidden(col)) mostradas << m->headerData(col, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(mostradas.value(3), "Setor");
+    EXPECT_EQ(mostradas.contains("Motorista"), !c.sem15);
+    EXPECT_FALSE(mostradas.contains("Turno"));
+    EXPECT_EQ(tela->cbxFiltrarPor->findText("TURNO") >= 0, !c.sem15);
+    EXPECT_LT(tela->cbxFiltrarPor->findText("GRUPO"), 0);
+    if (!c.sem15) {
+      // Status moved to the front.
+      titulos->moveSection(1, 0);
+      plataforma::config::ArquivoIni depois(ArquivoCliente());
+      EXPECT_TRUE(depois.LerTexto("Colunas", "RastreamentoSetores", "").starts_with("STATUS SITUACAO ULTIMOEVENTO"));
+    }
+    tela.reset();
+    for (const auto& sql : desfazer) Executar(sql);
+    desfazer.clear();
+    dm.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The situation list: "ATIVO" on the COLETA tab keeps S1 and leaves S3 out of the grid, the page
+// shows S1 (executed S3 has no object there), the status box appears and the choice is kept; nothing checked
+// keeps no row (the condition no row passes, never an invalid filter). The pass is the filter's,
+// after the grid.
+TEST_F(TelaRastreamentoSetores, SituacaoFiltraAGradeEOMapaUmPorTick) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  tela->tabTipos->setCurrentIndex(Abas().indexOf("COLETA"));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->tmrAplicarFiltro->isActive(); }, 30s));
+  EXPECT_EQ(Apelidos(), "S1 S3");
+  auto* situacoes = static_cast<QStandardItemModel*>(tela->cbxSituacao->model());
+  const auto marcar = [&](const char* texto, bool marcado) {
+    for (int i = 0; i < situacoes->rowCount(); ++i)
+      if (situacoes->item(i)->text() == texto) situacoes->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+  };
+  const struct {
+    const char* nome;
+    bool ativo;
+    const char* texto;
+    const char* apelidos;
+  } casos[] = {{"ATIVO", true, "ATIVO", "S1"}, {"nothing checked", false, "", ""}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    marcar("ATIVO", c.ativo);
+    EXPECT_EQ(cliente::TfrmRastreamentoSetores::TextoMarcavel(tela->cbxSituacao), c.texto);
+    ASSERT_TRUE(tela->btnFiltrar->isEnabled());
+    chamadas.clear();
+    tela->btnFiltrar->click();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->tmrAplicarFiltro->isActive(); }, 30s));
+    EXPECT_EQ(Apelidos(), c.apelidos);
+    EXPECT_EQ(SetorNaPagina(71001)["visivel"].toBool(), c.ativo);
+    EXPECT_FALSE(SetorNaPagina(71003)["visivel"].toBool());
+    // The running sectors are on the page: kept ones shown again, the others hidden.
+    EXPECT_GT(Quantas(c.ativo ? "mostrarSetor" : "esconderSetor"), 0);
+    EXPECT_EQ(tela->cbxStatus->isVisible(), c.ativo);
+  }
+  plataforma::config::ArquivoIni dat(ArquivoCliente());
+  EXPECT_EQ(dat.LerTexto("RastreamentoSetores", "Situacao", "TODOS"), "");
 }
 
 }  // namespace

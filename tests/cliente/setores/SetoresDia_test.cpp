@@ -456,3 +456,87 @@ TEST(SetoresDia, UmMarcadorPorVeiculoEMovimentoEmQualquerEixo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grid's columns from the user's column permissions and the stored lists: the first set-up
+// takes the defaults without "SETOR" (always shown, never stored) and writes them; a refused
+// permission takes its keys out (15: shift and driver) and hides its columns; an emptied order
+// takes the fallback; a stored order stands, a permitted column it leaves out is hidden, missing
+// widths are "100".
+TEST(SetoresDia, ColunasPorPermissaoEOrdemGuardada) {
+  std::vector<std::string> todas;
+  for (int p = 1; p <= 17; ++p) todas.push_back(std::to_string(p));
+  std::vector<std::string> sem15;
+  for (const auto& p : todas)
+    if (p != "15") sem15.push_back(p);
+  const std::string doze =
+      "SITUACAO STATUS ULTIMOEVENTO APELIDO MACROSETOR OPERACAO AGENDA CONTROLE DATAHORAVEICULO STATUSIGNICAO ALARMES "
+      "NOMEMOTORISTA";
+  const struct {
+    const char* nome;
+    const std::vector<std::string>& permissoes;
+    bool recriado;
+    const char *ordem, *larguras;
+    std::string esperadaOrdem, esperadasLarguras;
+    bool gravar;
+    std::vector<std::string> ocultosIncluem, ocultosExcluem;
+  } casos[] = {
+      {"first set-up, every permission",
+       todas,
+       false,
+       "",
+       "",
+       doze,
+       "88 94 100 64 112 112 124 64 100 94 94 64",
+       true,
+       {"Turno", "Placa"},
+       {"NomeMotorista", "Situacao"}},
+      {"first set-up without 15",
+       sem15,
+       false,
+       "",
+       "",
+       doze.substr(0, doze.size() - 14),
+       "88 94 100 64 112 112 124 64 100 94 94",
+       true,
+       {"Turno", "NomeMotorista"},
+       {"Alarmes"}},
+      {"emptied order",
+       todas,
+       true,
+       "",
+       "",
+       "SITUACAO STATUS ULTIMOEVENTO APELIDO MACROSETOR OPERACAO AGENDA CONTROLE DATAHORAVEICULO STATUSIGNICAO ALARMES",
+       "88 94 100 64 112 112 124 64 100 94 94",
+       true,
+       {"NomeMotorista"},
+       {"Alarmes"}},
+      {"stored order",
+       todas,
+       true,
+       " STATUS,PLACA SITUACAO",
+       "90 x",
+       "STATUS PLACA SITUACAO",
+       "90 x 100",
+       false,
+       {"UltimoEvento", "Alarmes", "NomeMotorista"},
+       {"Placa", "Status"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const TColunasSetores r = ConfigurarColunas(c.permissoes, c.recriado, c.ordem, c.larguras);
+    EXPECT_EQ(JuntarLista(r.Ordem), c.esperadaOrdem);
+    EXPECT_EQ(JuntarLista(r.Larguras), c.esperadasLarguras);
+    EXPECT_EQ(r.Gravar, c.gravar);
+    for (const auto& o : c.ocultosIncluem)
+      EXPECT_NE(std::find(r.Ocultos.begin(), r.Ocultos.end(), o), r.Ocultos.end()) << o;
+    for (const auto& o : c.ocultosExcluem)
+      EXPECT_EQ(std::find(r.Ocultos.begin(), r.Ocultos.end(), o), r.Ocultos.end()) << o;
+  }
+  EXPECT_EQ(ChaveColuna("Concluído"), "CONCLUíDO");
+  EXPECT_EQ(LarguraPadraoColuna("MANUTENCAO"), 21);
+  EXPECT_EQ(LarguraPadraoColuna("PLACA"), 80);
+}
+
+}  // namespace

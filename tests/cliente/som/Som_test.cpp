@@ -9,6 +9,7 @@
 
 #include "cliente/som/uSom.h"
 #include "cliente/som/unThreadTocador.h"
+#include "tests/cliente/rastreamento/suporte_som.h"
 
 using namespace cliente::som;
 
@@ -54,28 +55,7 @@ public:
   bool falhar = false;
 };
 
-// A clock the test moves: callbacks run when their time comes.
-class TRelogioTeste : public IRelogioSom {
-public:
-  int64_t AgoraMs() override { return agora; }
-  std::shared_ptr<void> Agendar(int64_t ms, std::function<void()> acao) override {
-    auto h = std::make_shared<std::function<void()>>(std::move(acao));
-    agenda.emplace(agora + ms, h);
-    return h;
-  }
-  void Avancar(int64_t ms) {
-    const int64_t fim = agora + ms;
-    while (!agenda.empty() && agenda.begin()->first <= fim) {
-      auto [quando, fraco] = *agenda.begin();
-      agenda.erase(agenda.begin());
-      agora = quando;
-      if (auto f = fraco.lock()) (*f)();
-    }
-    agora = fim;
-  }
-  int64_t agora = 1000;
-  std::multimap<int64_t, std::weak_ptr<std::function<void()>>> agenda;
-};
+using teste_rastreamento::TRelogioTeste;
 
 struct Fixture {
   Fixture() : reprodutor(std::make_unique<TSaidaGravada>()) {
