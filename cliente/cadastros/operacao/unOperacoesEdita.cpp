@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -194,6 +195,7 @@ void TfrmOperacoesEdit::FormCreate() {
   rodape->addStretch();
   v->addLayout(rodape);
   MontarTecnologias(Aba("tbTecnologia"));
+  MontarConfiguracoes(Aba("tbConfiguracoes"));
   if (auto* l = qobject_cast<QVBoxLayout*>(layout())) l->insertWidget(0, corpo, 1);
   Ligar(edtDescricao, "DESCRICAO");
   connect(chkVisivel, &QCheckBox::clicked, this, [this] { chkVisivelClick(); });
@@ -353,8 +355,10 @@ void TfrmOperacoesEdit::FormShow() {
     o.LimparCondicoes();
     o.AdicionarCondicao("CODIGO", tabelas::OperadorWhere::Igual, Valor(static_cast<long long>(Codigo)));
     o.Abrir();
+    qryOperacoesAfterOpen();
     if (Modo == 0) {
       o.Acrescentar();
+      qryOperacoesAfterOpen(true);
       AbrirAlarmes(-1);
       // The company's stop-point scale, in its order.
       Tabela escala("Operacoes.EmpresaEscalaPontosParada", FonteCadastros());
@@ -397,6 +401,7 @@ void TfrmOperacoesEdit::FormShow() {
       qryTecnologiasOperacoes_->Primeiro();
       AbrirAlarmes(CodigoOperacaoTecnologia());
     }
+    MostrarCidadePadrao();
     ExibirCampos();
     HabilitarBotoesAlarmes();
     aguarde_ = new TfrmAguarde(this);
@@ -427,9 +432,23 @@ void TfrmOperacoesEdit::qryOperacoesAfterEdit() {
   if (Vazio(t.ValorCampo("LIGACAOTRAJETO"))) t.DefinirValor("LIGACAOTRAJETO", Valor("01:00:00"));
 }
 
+void TfrmOperacoesEdit::EditarOperacao() {
+  auto& t = *qryOperacoes_;
+  if (EmEdicao(t)) return;
+  t.Editar();
+  AposEditar({});
+}
+
+void TfrmOperacoesEdit::AposEditar(const std::string& campo) {
+  qryOperacoesAfterEdit();
+  // The times the defaults filled show in their edits (not in the one being typed).
+  for (auto [edit, nome] : {std::pair{edtPadraoParada, "TEMPOPARADA"}, std::pair{EdtLigacaoTrajeto, "LIGACAOTRAJETO"}})
+    if (campo != nome) edit->setText(QString::fromStdString(qryOperacoes_->ValorCampo(nome).ComoTexto()));
+}
+
 void TfrmOperacoesEdit::PadroesAntesDeAplicar() {
   auto& t = *qryOperacoes_;
-  GarantirEdicao(t);
+  EditarOperacao();
   if (Vazio(t.ValorCampo("MODO_VISUALIZACAO_CLIENTES"))) t.DefinirValor("MODO_VISUALIZACAO_CLIENTES", Valor("R"));
   if (t.ValorCampo("NIVELCIRCULOGOOGLE").Nulo()) t.DefinirValor("NIVELCIRCULOGOOGLE", Valor(4LL));
   if (t.ValorCampo("CODIGOPAIS").Nulo()) t.DefinirValor("CODIGOPAIS", Valor(0LL));
@@ -439,7 +458,7 @@ void TfrmOperacoesEdit::PadroesAntesDeAplicar() {
 void TfrmOperacoesEdit::chkVisivelClick() {
   auto& t = *qryOperacoes_;
   if (!t.Ativa() || t.Vazia()) return;
-  GarantirEdicao(t);
+  EditarOperacao();
   t.DefinirValor("VISIVEL", Valor(chkVisivel->isChecked() ? "T" : "F"));
   t.Gravar();
 }
@@ -448,7 +467,10 @@ void TfrmOperacoesEdit::chkVisivelClick() {
 
 void TfrmOperacoesEdit::AplicarRegistro(bool houveAlteracoes) {
   auto& t = *qryOperacoes_;
-  if (EmEdicao(t)) t.Gravar();
+  if (EmEdicao(t)) {
+    if (!qryOperacoesBeforePost()) return;
+    t.Gravar();
+  }
   t.AplicarAtualizacoes();
   AposAplicar(houveAlteracoes);
 }
@@ -498,13 +520,20 @@ void TfrmOperacoesEdit::actGravarExecute() {
     return;
   }
   if (!VerificarDescricao()) return;
+  // The general settings are checked only for a user who sees them.
+  if (auto* c = Aba("tbConfiguracoes");
+      c && pgcCentral->isTabVisible(pgcCentral->indexOf(c)) && !VerificarConfiguracoes())
+    return;
   // Pending input reaches the record; a stop-point row being edited is posted.
   focusNextChild();
   if (EmEdicao(*qryPontosParadas_)) qryPontosParadas_->Gravar();
-  GarantirEdicao(t);
+  EditarOperacao();
   qryOperacoesAfterEdit();
   PadroesAntesDeAplicar();
-  if (t.ValorCampo("CIDADE_PADRAO").Nulo()) t.DefinirValor("CIDADE_PADRAO", Valor(0LL));
+  const long long cidade = cmbCidades->currentIndex() > 0 ? cmbCidades->currentData().toLongLong() : 0;
+  t.DefinirValor("CIDADE_PADRAO", Valor(chkUsarPadrao->isChecked() ? cidade : 0LL));
+  t.DefinirValor("CODIGOPAIS", Valor(cmbPais->currentIndex() > 0 ? cmbPais->currentData().toLongLong() : 0LL));
+  if (!qryOperacoesBeforePost()) return;
   t.Gravar();
   const bool alteracoes = t.TemAlteracoesPendentes();
   if (alteracoes) {
@@ -547,6 +576,8 @@ void TfrmOperacoesEdit::AoFechar() {
       delete lista.data();
     }
   listas_.clear();
+  qryEstados_->Fechar();
+  qryCidades_->Fechar();
   TfrmFormSkinEdit::AoFechar();
 }
 
@@ -599,7 +630,7 @@ void TfrmOperacoesEdit::pgcCentralChange(int indice) {
         }
         PadroesAntesDeAplicar();
         AplicarRegistro(true);
-        t.Editar();
+        EditarOperacao();
       } catch (const std::exception& e) {
         IrParaTecnologias();
         Alerta(QString::fromStdString(e.what()), this);
@@ -760,7 +791,7 @@ void TfrmOperacoesEdit::btnCopiarClick() {
     }
     if (!VerificarDescricao()) return;
     if (CodigoOperacao() == -1 && Modo == 0) {
-      GarantirEdicao(t);
+      EditarOperacao();
       if (!PerguntarSimNao("Para atribuir uma Tecnologia será necessário salvar a Operação. Deseja Continuar?", this))
         return;
       t.DefinirValor("MODO_VISUALIZACAO_CLIENTES", Valor("R"));
@@ -769,7 +800,7 @@ void TfrmOperacoesEdit::btnCopiarClick() {
       t.DefinirValor("CODIGOPAIS", Valor(0LL));
       AplicarRegistro(true);
     }
-    GarantirEdicao(t);
+    EditarOperacao();
     auto& ot = *qryTecnologiasOperacoes_;
     const Valor tecnologia = d.ValorCampo("CODIGO");
     const Valor descricao = d.ValorCampo("DESCRICAO");
@@ -784,7 +815,7 @@ void TfrmOperacoesEdit::btnCopiarClick() {
     d.DefinirRegistrarAlteracoes(true);
     ot.Gravar();
     AplicarRegistro(true);
-    GarantirEdicao(t);
+    EditarOperacao();
     ot.Localizar("CODIGOTECNOLOGIA", {tecnologia});
     AbrirAlarmes(CodigoOperacaoTecnologia());
     if (mdlTecnologias_) mdlTecnologias_->Recarregar();
@@ -803,7 +834,7 @@ void TfrmOperacoesEdit::btnNovoTecnologiaClick() {
 
 void TfrmOperacoesEdit::btnAlarmesClick() {
   auto& t = *qryOperacoes_;
-  if (t.Ativa() && !t.Vazia() && Modo != 2) GarantirEdicao(t);
+  if (t.Ativa() && !t.Vazia() && Modo != 2) EditarOperacao();
   const long long modelo = Inteiro(*qryAlarmes_, "CODIGO");
   if (modelo <= 0) {
     Mensagem("Nenhum registro para Editar.", this);
@@ -862,7 +893,7 @@ void TfrmOperacoesEdit::AbrirEditorTecnologia(const QString& classe, int modo, i
   try {
     if (alarmes) AbrirAlarmes(CodigoOperacaoTecnologia());
     auto& t = *qryOperacoes_;
-    if (resultado == QDialog::Accepted && t.Ativa() && !t.Vazia() && Modo != 2) GarantirEdicao(t);
+    if (resultado == QDialog::Accepted && t.Ativa() && !t.Vazia() && Modo != 2) EditarOperacao();
     if (tecnologias) tecnologiasAlteradas_ = true;
     auto* dm = Modulo();
     if ((tecnologias || regras) && dm) {

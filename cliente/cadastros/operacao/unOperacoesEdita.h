@@ -22,6 +22,7 @@
 #include "cliente/cadastros/operacao/uOperacaoDona.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
@@ -98,6 +99,26 @@ public:
   QPushButton *btnCopiar, *btnRetirar, *btnNovoTecnologia, *btnApagaTecnologia, *btnAlarmes, *btnCustomizar,
       *btnCriarPadroes;
 
+  // ---- general settings
+  // The checks of the settings at save, in their order; false after the first failure's message.
+  bool VerificarConfiguracoes();
+  void CbxFusoOficialChange();
+  // The entry messages' window from the exit messages' one and the zones.
+  void CalcularHorarioEntrada();
+  void chkUsarPadraoClick();
+  void cmbPaisChange();
+  void cmbEstadosChange();
+  tabelas::Tabela& qryPais() { return *qryPais_; }
+  tabelas::Tabela& qryEstados() { return *qryEstados_; }
+  tabelas::Tabela& qryCidades() { return *qryCidades_; }
+
+  QComboBox *cbxClientes, *cbxReferencias, *CbxFusoOficial, *CbxFusoVerao, *cmbPais, *cmbEstados, *cmbCidades;
+  QLineEdit *edtPadraoParada, *EdtLigacaoTrajeto, *edtDistanciaLigacaoTrajeto, *edtMaxRegistros, *edtHoraMaxima,
+      *edtDataEnvioDatasul, *edtHoraEnvioDatasul, *edtIPMacroDestino, *edtDtAvlHorarioVerao_Inicio,
+      *EdtHrAvlHORARIOVERAO_INICIO, *edtDtAvlHORARIOVERAO_FIM, *EdtHrAvlHORARIOVERAO_FIM, *edtDtServHORARIOVERAO_INICIO,
+      *EdtHrServHORARIOVERAO_INICIO, *edtDtServHORARIOVERAO_FIM, *EdtHrServHORARIOVERAO_FIM;
+  QCheckBox *cbxEnviarDadosDatasul, *chkIntegraMacro, *chkUsarPadrao;
+
   // Session-wide: customer or reference types moved in an operation editor since it was made.
   static bool TiposClientesAlterados, TiposReferenciasAlterados;
 
@@ -110,9 +131,22 @@ protected:
 
 private:
   void FormCreate();
+  void MontarConfiguracoes(QWidget* aba);
+  // The settings into their controls as the record opens (defaults posted where empty).
+  void qryOperacoesAfterOpen(bool novo = false);
+  // The controls into the record before its post; false (after its message) abandons the post.
+  bool qryOperacoesBeforePost();
+  // The default country, state and city of the address search shown.
+  void MostrarCidadePadrao();
+  // The focus on the settings tab's control after a failed check's message.
+  bool FalhaConfiguracao(const QString& mensagem, QWidget* foco);
+  void IrParaConfiguracoes();
   void MontarTecnologias(QWidget* aba);
   void qryOperacoesAfterInsert(tabelas::Tabela& t);
   void qryOperacoesAfterEdit();
+  void AposEditar(const std::string& campo) override;
+  // The record into editing with its editing defaults.
+  void EditarOperacao();
   void PadroesAntesDeAplicar();
   // Posts and applies the record with its details, then the after-apply step.
   void AplicarRegistro(bool houveAlteracoes);
@@ -133,7 +167,8 @@ private:
   void Logar(const std::string& texto, const std::exception* e = nullptr);
 
   std::unique_ptr<tabelas::Tabela> qryOperacoes_, qryTecnologiasOperacoes_, qryPontosParadas_, qryFaixaGiroMotor_,
-      qryFaixaHorarioMov_, qryFaixaVelocidade_, qryCercas_, qryTecnologias_, qryAlarmes_;
+      qryFaixaHorarioMov_, qryFaixaVelocidade_, qryCercas_, qryTecnologias_, qryAlarmes_, qryPais_, qryEstados_,
+      qryCidades_;
   std::unique_ptr<ModeloTabela> mdlTecnologias_, mdlDisponiveis_, mdlAlarmes_;
   std::map<QString, QPointer<TfrmFormSkin>> listas_;
   std::shared_ptr<ServidorDataBase_Async::IServidorAlarme_Async> servicoAlarme_;
@@ -143,6 +178,7 @@ private:
   bool aplicou_ = false;
   bool mostrado_ = false;
   bool trocando_ = false;
+  bool carregandoConfiguracoes_ = false;
   int abaAnterior_ = 0;
 };
 

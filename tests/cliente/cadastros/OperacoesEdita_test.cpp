@@ -118,12 +118,18 @@ protected:
     if (HasFatalFailure()) return;
     // The server's calls read from its log: the main log at its detailed level.
     teste_cli::PonteCompartilhada::Do().Servidor()->Dm().Log().SetLogLevel(stDebug);
-    teste_cli::ExecutarLote(texto,
-                            {"UPDATE OPERACOES SET DESCRICAO = 'OP EDITA 73', TEMPOPARADA = NULL WHERE CODIGO = 7351",
-                             "UPDATE OPERACOES SET APAGADO = 'T' WHERE CODIGO >= 7500 AND CODIGOEMPRESA = 1",
-                             "DELETE FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351",
-                             "UPDATE ALARMES SET APAGADO = 'F' WHERE CODIGO = 7351",
-                             "DELETE FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"});
+    teste_cli::ExecutarLote(
+        texto, {"UPDATE OPERACOES SET DESCRICAO = 'OP EDITA 73', TEMPOPARADA = NULL, LIGACAOTRAJETO = '01:00:00', "
+                "HORA_MACRO = '18:00', HORARIOVERAO_AVL_INICIO = '2026-10-20 00:00', "
+                "HORARIOVERAO_AVL_FIM = '2027-02-15 00:00', HORARIOVERAO_SERVIDOR_INICIO = "
+                "'2026-10-20 03:00', HORARIOVERAO_SERVIDOR_FIM = '2027-02-15 02:00', "
+                "FUSOHORARIO_OFICIAL = 3, FUSOHORARIO_VERAO = 2, IPMACRODESTINO = NULL, "
+                "DISTANCIATRAJETO = NULL, CLIENTES_VISUALIZARBAIXA = 'T', ENVIAR_ESTATISTICODATASUL = "
+                "'F', CODIGOPAIS = 0, CIDADE_PADRAO = 0 WHERE CODIGO = 7351",
+                "UPDATE OPERACOES SET APAGADO = 'T' WHERE CODIGO >= 7500 AND CODIGOEMPRESA = 1",
+                "DELETE FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351",
+                "UPDATE ALARMES SET APAGADO = 'F' WHERE CODIGO = 7351",
+                "DELETE FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"});
   }
   int64_t Contar(const std::string& sql) {
     plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
@@ -167,7 +173,22 @@ protected:
   }
   static void Digitar(QLineEdit* edit, const QString& texto) {
     edit->selectAll();
-    QTest::keyClicks(edit, texto);
+    if (texto.isEmpty())
+      QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+      QTest::keyClicks(edit, texto);
+  }
+  // The settings a save checks, filled as a user would: the sectors' latest hour and the exit
+  // messages' daylight-saving window under the official zone GMT-03:00.
+  static void PreencherConfiguracoes(TfrmOperacoesEdit& e) {
+    Digitar(e.edtHoraMaxima, "18:00");
+    e.CbxFusoOficial->setCurrentIndex(2);
+    e.CbxFusoOficialChange();
+    Digitar(e.edtDtAvlHorarioVerao_Inicio, "20/10/2026");
+    Digitar(e.EdtHrAvlHORARIOVERAO_INICIO, "00:00");
+    Digitar(e.edtDtAvlHORARIOVERAO_FIM, "15/02/2027");
+    Digitar(e.EdtHrAvlHORARIOVERAO_FIM, "00:00");
+    e.CalcularHorarioEntrada();
   }
   static QString AbaAtual(TfrmOperacoesEdit& e) { return e.pgcCentral->currentWidget()->objectName(); }
   static QStringList AbasVisiveis(TfrmOperacoesEdit& e) {
@@ -222,6 +243,7 @@ TEST_F(OperacoesEditaTela, NovaOperacaoSoTrocaDeAbaDepoisDeSalvaComOsPadroes) {
   }
   // Saved as a new operation: the server is never asked to check its alarm patterns.
   Digitar(e->edtDescricao, "COLETA CENTRO NORTE");
+  PreencherConfiguracoes(*e);
   {
     TRespondedor respondedor;
     e->actGravarExecute();
@@ -626,4 +648,84 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+TEST_F(OperacoesEditaTela, ConfiguracoesRecusadasNaGravacaoComSuaMensagemENadaGravado) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const QString formato =
+      "Formato do campo \"%1\" está incorreto ou fora do intervalo permitido.\rO intervalo de preenchimento vai de "
+      "00:00 até 23:59.";
+  const QString ip = "O valor do campo IP Macro Destino esta com o formato incorreto.";
+  struct Caso {
+    QLineEdit* TfrmOperacoesEdit::*Edit;
+    const char* Texto;
+    QString Mensagem;
+  };
+  const Caso casos[] = {
+      {&TfrmOperacoesEdit::EdtLigacaoTrajeto, "25:00", formato.arg("Tempo de Ligação Trajeto")},
+      {&TfrmOperacoesEdit::EdtLigacaoTrajeto, "", "Informar valor para o campo: \"Tempo de Ligação Trajeto\""},
+      {&TfrmOperacoesEdit::edtPadraoParada, "00:61:00", formato.arg("Tempo para Ponto de Parada")},
+      {&TfrmOperacoesEdit::edtDistanciaLigacaoTrajeto, "10001",
+       "O valor do campo \"Distância Máxima de Trajeto\" está acima do intervalo permitido (0 - 10000)"},
+      {&TfrmOperacoesEdit::edtHoraMaxima, "24:00", formato.arg("Hora máxima para abertura de setores")},
+      {&TfrmOperacoesEdit::edtIPMacroDestino, "10.0.0.256", ip},
+      {&TfrmOperacoesEdit::edtIPMacroDestino, "1.2.3", ip},
+      {&TfrmOperacoesEdit::EdtHrAvlHORARIOVERAO_FIM, "7:5",
+       formato.arg("Hora fim de Mensagens de Saída(Servidor -> AVL)")},
+      {&TfrmOperacoesEdit::edtDtAvlHorarioVerao_Inicio, "",
+       "O campo Data Início de Mensagens de Saída(Servidor -> AVL) não pode ficar em branco, por favor preencha e "
+       "tente novamente"},
+      {&TfrmOperacoesEdit::edtDtAvlHORARIOVERAO_FIM, "01/01/2026",
+       "Data Hora Inicial de Mensagens de Saída(Servidor -> AVL) não pode ser maior que a sua Data Hora Fim"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Mensagem.toStdString() + " <- " + c.Texto);
+    auto e = Abrir(kEditar, 1);
+    ASSERT_TRUE(e);
+    Digitar(e->edtDescricao, "OP EDITA 73 C");
+    e->pgcCentral->setCurrentWidget(e->Aba("tbTecnologia"));
+    Digitar((*e).*c.Edit, c.Texto);
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos()[0].toStdString(), c.Mensagem.toStdString());
+    EXPECT_EQ(AbaAtual(*e), "tbConfiguracoes");
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND DESCRICAO = 'OP EDITA 73'"), 1);
+  }
+  // The empty address passes; a well-formed one is stored.
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  Digitar(e->edtIPMacroDestino, "127.0.0.1");
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND IPMACRODESTINO = '127.0.0.1'"), 1);
+}
+
+TEST_F(OperacoesEditaTela, FusosEJanelaDeEntradaSeguemASaidaEVisualizacaoAntigaViraItinerario) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(texto, {"UPDATE OPERACOES SET CLIENTES_VISUALIZARBAIXA = 'R', FUSOHORARIO_OFICIAL = NULL, "
+                                  "FUSOHORARIO_VERAO = NULL, HORARIOVERAO_SERVIDOR_INICIO = NULL WHERE CODIGO = 7351"});
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->cbxClientes->currentIndex(), 1);
+  EXPECT_EQ(e->CbxFusoOficial->currentIndex(), -1);
+  // "(GMT-03:00)" picks the summer zone one hour less west.
+  e->CbxFusoOficial->setCurrentIndex(2);
+  e->CbxFusoOficialChange();
+  EXPECT_EQ(e->CbxFusoVerao->currentText(), "(GMT-02:00)");
+  Digitar(e->edtDtAvlHorarioVerao_Inicio, "20/10/2026");
+  Digitar(e->EdtHrAvlHORARIOVERAO_INICIO, "00:00");
+  e->CalcularHorarioEntrada();
+  EXPECT_EQ(e->edtDtServHORARIOVERAO_INICIO->text(), "20/10/2026");
+  EXPECT_EQ(e->EdtHrServHORARIOVERAO_INICIO->text(), "03:00");
+  EXPECT_EQ(e->EdtHrServHORARIOVERAO_FIM->text(), "02:00");
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND CLIENTES_VISUALIZARBAIXA = 'I' AND "
+                   "FUSOHORARIO_OFICIAL = 3 AND FUSOHORARIO_VERAO = 2 AND HORARIOVERAO_SERVIDOR_INICIO = "
+                   "'2026-10-20 03:00:00'"),
+            1);
 }
