@@ -196,6 +196,7 @@ void TfrmOperacoesEdit::FormCreate() {
   v->addLayout(rodape);
   MontarTecnologias(Aba("tbTecnologia"));
   MontarConfiguracoes(Aba("tbConfiguracoes"));
+  MontarSetores(Aba("tbSetores"));
   if (auto* l = qobject_cast<QVBoxLayout*>(layout())) l->insertWidget(0, corpo, 1);
   Ligar(edtDescricao, "DESCRICAO");
   connect(chkVisivel, &QCheckBox::clicked, this, [this] { chkVisivelClick(); });
@@ -401,6 +402,7 @@ void TfrmOperacoesEdit::FormShow() {
       qryTecnologiasOperacoes_->Primeiro();
       AbrirAlarmes(CodigoOperacaoTecnologia());
     }
+    AbrirSetores();
     MostrarCidadePadrao();
     ExibirCampos();
     HabilitarBotoesAlarmes();
@@ -527,6 +529,7 @@ void TfrmOperacoesEdit::actGravarExecute() {
   // Pending input reaches the record; a stop-point row being edited is posted.
   focusNextChild();
   if (EmEdicao(*qryPontosParadas_)) qryPontosParadas_->Gravar();
+  GravarSetores();
   EditarOperacao();
   qryOperacoesAfterEdit();
   PadroesAntesDeAplicar();
@@ -773,6 +776,17 @@ bool TfrmOperacoesEdit::eventFilter(QObject* alvo, QEvent* e) {
     const int tecla = static_cast<QKeyEvent*>(e)->key();
     if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
       btnCopiarClick();
+      return true;
+    }
+  }
+  // Enter in an available list acts as its "<".
+  if ((alvo == grdMacroSetoresDisponiveis || alvo == grdSetoresDisponiveis) && e->type() == QEvent::KeyPress) {
+    const int tecla = static_cast<QKeyEvent*>(e)->key();
+    if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+      if (alvo == grdMacroSetoresDisponiveis)
+        btnInserirMacroSetorClick();
+      else
+        btnInserirSetorClick();
       return true;
     }
   }

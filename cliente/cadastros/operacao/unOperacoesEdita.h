@@ -15,6 +15,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "cliente/base/unFormSkinEdit.h"
@@ -119,6 +121,29 @@ public:
       *EdtHrServHORARIOVERAO_INICIO, *edtDtServHORARIOVERAO_FIM, *EdtHrServHORARIOVERAO_FIM;
   QCheckBox *cbxEnviarDadosDatasul, *chkIntegraMacro, *chkUsarPadrao;
 
+  // ---- sectors and macro sectors
+  void btnInserirMacroSetorClick();
+  void btnInserirMacrosTodosClick();
+  void btnRemoverMacroSetorClick();
+  void btnRemoverMacrosTodosClick();
+  void btnInserirSetorClick();
+  void btnInserirTodosClick();
+  void btnRemoverSetorClick();
+  void btnRemoverTodosClick();
+  void grdSetoresSelecionadosDblClick();
+  void cbxTipoChange();
+  // The save's step: the macro-sector links and then the sector links written and applied.
+  void GravarSetores();
+  tabelas::Tabela& qryMacroSetoresSelecionados() { return *qryMacroSetoresSelecionados_; }
+  tabelas::Tabela& qryMacroSetoresDisponiveis() { return *qryMacroSetoresDisponiveis_; }
+  tabelas::Tabela& qrySetoresSelecionados() { return *qrySetoresSelecionados_; }
+  tabelas::Tabela& qrySetoresDisponiveis() { return *qrySetoresDisponiveis_; }
+
+  QTableView *grdMacroSetoresSelecionados, *grdMacroSetoresDisponiveis, *grdSetoresSelecionados, *grdSetoresDisponiveis;
+  QPushButton *btnInserirMacroSetor, *btnInserirMacrosTodos, *btnRemoverMacroSetor, *btnRemoverMacrosTodos,
+      *btnInserirSetor, *btnInserirTodos, *btnRemoverSetor, *btnRemoverTodos;
+  QComboBox* cbxTipo;
+
   // Session-wide: customer or reference types moved in an operation editor since it was made.
   static bool TiposClientesAlterados, TiposReferenciasAlterados;
 
@@ -132,6 +157,18 @@ protected:
 private:
   void FormCreate();
   void MontarConfiguracoes(QWidget* aba);
+  void MontarSetores(QWidget* aba);
+  void AbrirSetores();
+  // The lists sorted by description and their grids refreshed.
+  void RecarregarSetores();
+  // The available sectors narrowed to the selected macro sectors (and a sector type).
+  void FiltrarSetoresDisponiveis(std::optional<long long> tipo = std::nullopt);
+  // The table on the grid's current row; false when it has none.
+  bool NaLinhaDaGrade(QTableView* grade, tabelas::Tabela& t);
+  // The selected sectors matching `filtro` go back after the question; false when declined.
+  bool RetirarSetoresDosMacros(const std::string& filtro);
+  std::optional<std::pair<long long, QString>> EscolherAgenda(int atual);
+  void MoverSetor(const std::pair<long long, QString>& agenda);
   // The settings into their controls as the record opens (defaults posted where empty).
   void qryOperacoesAfterOpen(bool novo = false);
   // The controls into the record before its post; false (after its message) abandons the post.
@@ -168,8 +205,10 @@ private:
 
   std::unique_ptr<tabelas::Tabela> qryOperacoes_, qryTecnologiasOperacoes_, qryPontosParadas_, qryFaixaGiroMotor_,
       qryFaixaHorarioMov_, qryFaixaVelocidade_, qryCercas_, qryTecnologias_, qryAlarmes_, qryPais_, qryEstados_,
-      qryCidades_;
-  std::unique_ptr<ModeloTabela> mdlTecnologias_, mdlDisponiveis_, mdlAlarmes_;
+      qryCidades_, qryMacroSetoresSelecionados_, qryMacroSetoresDisponiveis_, qryOperacoesMacroSetores_,
+      qrySetoresSelecionados_, qrySetoresDisponiveis_, qryOperacoesSetores_, qryTiposSetores_;
+  std::unique_ptr<ModeloTabela> mdlTecnologias_, mdlDisponiveis_, mdlAlarmes_, mdlMacroSelecionados_,
+      mdlMacroDisponiveis_, mdlSetoresSelecionados_, mdlSetoresDisponiveis_;
   std::map<QString, QPointer<TfrmFormSkin>> listas_;
   std::shared_ptr<ServidorDataBase_Async::IServidorAlarme_Async> servicoAlarme_;
   QPointer<TfrmAguarde> aguarde_;

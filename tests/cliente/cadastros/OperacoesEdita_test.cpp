@@ -18,6 +18,7 @@
 
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/unDialogosOperacao.h"
 #include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
@@ -83,6 +84,32 @@ protected:
         "'CERCA 73', 'F') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7352, 7351, "
         "'CERCA ESTRANHA 73', 'F') MATCHING (CODIGO)",
+        // Macro sectors and sectors of the demonstration company (two types), one of another company,
+        // and two visit agendas of the edited operation.
+        "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (7351, 1, "
+        "'MS A 73', 'MSA', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (7352, 1, "
+        "'MS B 73', 'MSB', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (7353, 7351, "
+        "'MS ESTRANHO 73', 'MSE', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7351, 1, 'TIPO A 73', "
+        "'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7352, 1, 'TIPO B 73', "
+        "'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES "
+        "(7351, 7351, 7351, 'SET A1 73', 'A1', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES "
+        "(7352, 7351, 7351, 'SET A2 73', 'A2', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES "
+        "(7353, 7352, 7352, 'SET B1 73', 'B1', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES "
+        "(7354, 7353, NULL, 'SET ESTRANHO 73', 'E1', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, TIPOPERIODO, "
+        "APAGADO) VALUES (7351, 'AGENDA 73', 1, 7351, 'A', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, TIPOPERIODO, "
+        "APAGADO) VALUES (7352, 'AGENDA B 73', 1, 7351, 'A', 'F') MATCHING (CODIGO)",
+        "ALTER SEQUENCE GEN_OPERACOES_MACROSETORES RESTART WITH 7500",
+        "ALTER SEQUENCE GEN_OPERACOES_SETORES RESTART WITH 7500",
         "ALTER SEQUENCE GEN_OPERACOES_ID RESTART WITH 7500",
         "ALTER SEQUENCE GEN_OPERACOES_CERCAS_ID RESTART WITH 7500",
         "ALTER SEQUENCE GEN_OPERACOES_TECNOLOGIA RESTART WITH 7500",
@@ -129,7 +156,9 @@ protected:
                 "UPDATE OPERACOES SET APAGADO = 'T' WHERE CODIGO >= 7500 AND CODIGOEMPRESA = 1",
                 "DELETE FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351",
                 "UPDATE ALARMES SET APAGADO = 'F' WHERE CODIGO = 7351",
-                "DELETE FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"});
+                "DELETE FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351",
+                "DELETE FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351",
+                "DELETE FROM OPERACOES_MACROSETORES WHERE CODIGOOPERACAO = 7351"});
   }
   int64_t Contar(const std::string& sql) {
     plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
@@ -616,6 +645,13 @@ TEST_F(OperacoesEditaTela, OServidorRecusaCodigosDeOutraEmpresaNasLinhasDoEditor
       {"Operacoes.CercasEletronicas", "CODIGOOPERACOES", "CODIGOCERCA", kEditar, 7351, true},
       {"Operacoes.CercasEletronicas", "CODIGOOPERACOES", "CODIGOCERCA", kEditar, 7352, false},
       {"Operacoes.CercasEletronicas", "CODIGOOPERACOES", "CODIGOCERCA", 7353, 7351, false},
+      {"Operacoes.MacroSetores", "CODIGOOPERACAO", "CODIGOMACROSETOR", kEditar, 7351, true},
+      {"Operacoes.MacroSetores", "CODIGOOPERACAO", "CODIGOMACROSETOR", kEditar, 7353, false},
+      {"Operacoes.MacroSetores", "CODIGOOPERACAO", "CODIGOMACROSETOR", 7353, 7352, false},
+      {"Operacoes.Setores", "CODIGOOPERACAO", "CODIGOSETOR", kEditar, 7351, true},
+      {"Operacoes.Setores", "CODIGOOPERACAO", "CODIGOSETOR", kEditar, 7354, false},
+      {"Operacoes.Setores", "CODIGOOPERACAO", "CODIGOAGENDA", kEditar, 7351, true},
+      {"Operacoes.Setores", "CODIGOOPERACAO", "CODIGOSETOR", 7353, 7351, false},
   };
   for (const auto& c : casos) {
     tabelas::Tabela t(c.tabela, fonte);
@@ -635,6 +671,10 @@ TEST_F(OperacoesEditaTela, OServidorRecusaCodigosDeOutraEmpresaNasLinhasDoEditor
     EXPECT_EQ(aceito, c.aceito) << c.tabela << " " << c.operacao << " " << c.codigo;
   }
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_MACROSETORES WHERE CODIGOMACROSETOR = 7353 OR CODIGOOPERACAO = "
+                   "7353"),
+            0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_SETORES WHERE CODIGOSETOR = 7354 OR CODIGOOPERACAO = 7353"), 0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TECNOLOGIA WHERE CODIGOTECNOLOGIA = 7352 OR CODIGOOPERACOES = 7353"),
             0);
   teste_cli::ExecutarLote(texto, {"DELETE FROM OPERACOES_TECNOLOGIA WHERE CODIGOOPERACOES = 7351 AND "
@@ -728,4 +768,113 @@ TEST_F(OperacoesEditaTela, FusosEJanelaDeEntradaSeguemASaidaEVisualizacaoAntigaV
                    "FUSOHORARIO_OFICIAL = 3 AND FUSOHORARIO_VERAO = 2 AND HORARIOVERAO_SERVIDOR_INICIO = "
                    "'2026-10-20 03:00:00'"),
             1);
+}
+
+namespace {
+// The grid's current row on the row of `tabela` whose DESCRICAO is `descricao`.
+bool Escolher(QTableView* grade, tabelas::Tabela& tabela, const char* descricao) {
+  if (!tabela.Localizar("DESCRICAO", {tabelas::Valor(descricao)})) return false;
+  grade->setCurrentIndex(grade->model()->index(tabela.NumeroRegistro() - 1, 0));
+  return true;
+}
+QStringList Descricoes(tabelas::Tabela& t) {
+  QStringList r;
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) r << QString::fromStdString(t.ValorCampo("DESCRICAO").ComoTexto());
+  return r;
+}
+}  // namespace
+
+TEST_F(OperacoesEditaTela, SetoresSeguemOsMacroSetoresComSuaAgendaEAAgendaMudaNoLugar) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  e->pgcCentral->setCurrentWidget(e->Aba("tbSetores"));
+  auto& macros = e->qryMacroSetoresDisponiveis();
+  auto& disponiveis = e->qrySetoresDisponiveis();
+  auto& selecionados = e->qrySetoresSelecionados();
+  EXPECT_FALSE(Descricoes(macros).contains("MS ESTRANHO 73"));
+  // No macro sector chosen: no sector is offered, whatever the type.
+  EXPECT_EQ(disponiveis.QuantidadeRegistros(), 0);
+  ASSERT_TRUE(Escolher(e->grdMacroSetoresDisponiveis, macros, "MS A 73"));
+  e->btnInserirMacroSetor->click();
+  ASSERT_TRUE(Escolher(e->grdMacroSetoresDisponiveis, macros, "MS B 73"));
+  e->btnInserirMacroSetor->click();
+  EXPECT_EQ(Descricoes(e->qryMacroSetoresSelecionados()), (QStringList{"MS A 73", "MS B 73"}));
+  EXPECT_EQ(Descricoes(disponiveis), (QStringList{"SET A1 73", "SET A2 73", "SET B1 73"}));
+  // A type narrows them; "TODOS" shows every sector of the chosen macro sectors again.
+  EXPECT_EQ(e->cbxTipo->itemText(0), "TODOS");
+  e->cbxTipo->setCurrentIndex(e->cbxTipo->findText("TIPO B 73"));
+  e->cbxTipoChange();
+  EXPECT_EQ(Descricoes(disponiveis), QStringList{"SET B1 73"});
+  e->cbxTipo->setCurrentIndex(0);
+  e->cbxTipoChange();
+  EXPECT_EQ(disponiveis.QuantidadeRegistros(), 3);
+  // Each sector goes with the agenda chosen for it.
+  const auto agenda = [](const char* nome) {
+    return [nome](cliente::TfrmProgramacaoSetor& d) {
+      d.cbxProgramacaoAgenda->setCurrentIndex(d.cbxProgramacaoAgenda->findText(nome));
+      d.btnOkClick();
+    };
+  };
+  {
+    teste_cadastros::NoEditor<cliente::TfrmProgramacaoSetor> dialogo(agenda("AGENDA 73"));
+    for (const char* s : {"SET A1 73", "SET A2 73"}) {
+      ASSERT_TRUE(Escolher(e->grdSetoresDisponiveis, disponiveis, s));
+      e->btnInserirSetor->click();
+    }
+    EXPECT_EQ(dialogo.vezes, 2);
+  }
+  EXPECT_EQ(Descricoes(selecionados), (QStringList{"SET A1 73", "SET A2 73"}));
+  // Taking out the macro sector of both asks first; No changes nothing, Yes takes them back.
+  const QString pergunta =
+      "Se você excluir este Macro Setor da operação, 2 setores serão automaticamente excluídos!\rDeseja continuar "
+      "assim mesmo?";
+  for (const char* resposta : {"&Não", "&Sim"}) {
+    ASSERT_TRUE(Escolher(e->grdMacroSetoresSelecionados, e->qryMacroSetoresSelecionados(), "MS A 73"));
+    TRespondedor respondedor({resposta});
+    e->btnRemoverMacroSetor->click();
+    EXPECT_EQ(respondedor.Textos(), QStringList{pergunta});
+  }
+  EXPECT_EQ(selecionados.QuantidadeRegistros(), 0);
+  EXPECT_EQ(Descricoes(e->qryMacroSetoresSelecionados()), QStringList{"MS B 73"});
+  EXPECT_EQ(Descricoes(disponiveis), QStringList{"SET B1 73"});
+  // Chosen again and saved.
+  ASSERT_TRUE(Escolher(e->grdMacroSetoresDisponiveis, macros, "MS A 73"));
+  e->btnInserirMacroSetor->click();
+  {
+    teste_cadastros::NoEditor<cliente::TfrmProgramacaoSetor> dialogo(agenda("AGENDA 73"));
+    ASSERT_TRUE(Escolher(e->grdSetoresDisponiveis, disponiveis, "SET A1 73"));
+    e->btnInserirSetor->click();
+    ASSERT_TRUE(Escolher(e->grdSetoresDisponiveis, disponiveis, "SET A2 73"));
+    e->btnInserirSetor->click();
+  }
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    e->grab().save(destino + "/operacao_setores.png");
+  {
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_MACROSETORES WHERE CODIGOOPERACAO = 7351"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351 AND CODIGOAGENDA = 7351 AND "
+                   "CODIGOSETOR IN (7351, 7352)"),
+            2);
+  const int64_t link =
+      Contar("SELECT CODIGO FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351 AND CODIGOSETOR = 7351");
+  // Only the agenda changes: its link keeps its code.
+  auto outra = Abrir(kEditar, 1);
+  ASSERT_TRUE(outra);
+  EXPECT_EQ(Descricoes(outra->qrySetoresSelecionados()), (QStringList{"SET A1 73", "SET A2 73"}));
+  {
+    teste_cadastros::NoEditor<cliente::TfrmProgramacaoSetor> dialogo(agenda("AGENDA B 73"));
+    ASSERT_TRUE(Escolher(outra->grdSetoresSelecionados, outra->qrySetoresSelecionados(), "SET A1 73"));
+    outra->grdSetoresSelecionadosDblClick();
+    EXPECT_EQ(dialogo.vezes, 1);
+  }
+  outra->actGravarExecute();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351 AND CODIGOSETOR = 7351 AND "
+                   "CODIGOAGENDA = 7352 AND CODIGO = " +
+                   std::to_string(link)),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351"), 2);
 }
