@@ -197,6 +197,7 @@ void TfrmOperacoesEdit::FormCreate() {
   MontarTecnologias(Aba("tbTecnologia"));
   MontarConfiguracoes(Aba("tbConfiguracoes"));
   MontarSetores(Aba("tbSetores"));
+  MontarTiposClientes(Aba("tbClientes"));
   if (auto* l = qobject_cast<QVBoxLayout*>(layout())) l->insertWidget(0, corpo, 1);
   Ligar(edtDescricao, "DESCRICAO");
   connect(chkVisivel, &QCheckBox::clicked, this, [this] { chkVisivelClick(); });
@@ -402,6 +403,7 @@ void TfrmOperacoesEdit::FormShow() {
       qryTecnologiasOperacoes_->Primeiro();
       AbrirAlarmes(CodigoOperacaoTecnologia());
     }
+    AbrirTiposClientes();
     AbrirSetores();
     MostrarCidadePadrao();
     ExibirCampos();
@@ -529,6 +531,8 @@ void TfrmOperacoesEdit::actGravarExecute() {
   // Pending input reaches the record; a stop-point row being edited is posted.
   focusNextChild();
   if (EmEdicao(*qryPontosParadas_)) qryPontosParadas_->Gravar();
+  // The chosen customer types.
+  if (qryTipoClientesSelecionados_->Ativa()) qryTipoClientesSelecionados_->AplicarAtualizacoes();
   GravarSetores();
   EditarOperacao();
   qryOperacoesAfterEdit();
@@ -780,11 +784,14 @@ bool TfrmOperacoesEdit::eventFilter(QObject* alvo, QEvent* e) {
     }
   }
   // Enter in an available list acts as its "<".
-  if ((alvo == grdMacroSetoresDisponiveis || alvo == grdSetoresDisponiveis) && e->type() == QEvent::KeyPress) {
+  if ((alvo == grdMacroSetoresDisponiveis || alvo == grdSetoresDisponiveis || alvo == grdDisponiveis) &&
+      e->type() == QEvent::KeyPress) {
     const int tecla = static_cast<QKeyEvent*>(e)->key();
     if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
       if (alvo == grdMacroSetoresDisponiveis)
         btnInserirMacroSetorClick();
+      else if (alvo == grdDisponiveis)
+        btnSelecionarClick();
       else
         btnInserirSetorClick();
       return true;

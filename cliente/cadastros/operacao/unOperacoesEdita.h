@@ -144,6 +144,21 @@ public:
       *btnInserirSetor, *btnInserirTodos, *btnRemoverSetor, *btnRemoverTodos;
   QComboBox* cbxTipo;
 
+  // ---- customer types
+  void btnSelecionarClick();
+  void btnRemoverClick();
+  void grdSelecionadosCellClick(int coluna);
+  void tcTerceirosClientesChange();
+  void cmbEmpresaChange();
+  tabelas::Tabela& qryTipoClientesSelecionados() { return *qryTipoClientesSelecionados_; }
+  tabelas::Tabela& qryTipoClientesDisponiveis() { return *qryTipoClientesDisponiveis_; }
+
+  QTableView *grdSelecionados, *grdDisponiveis;
+  QPushButton *btnSelecionar, *btnRemover;
+  QTabBar* tcTerceirosClientes;
+  QWidget* pnlEmpresa;
+  QComboBox* cmbEmpresa;
+
   // Session-wide: customer or reference types moved in an operation editor since it was made.
   static bool TiposClientesAlterados, TiposReferenciasAlterados;
 
@@ -158,6 +173,11 @@ private:
   void FormCreate();
   void MontarConfiguracoes(QWidget* aba);
   void MontarSetores(QWidget* aba);
+  void MontarTiposClientes(QWidget* aba);
+  void AbrirTiposClientes();
+  void RecarregarTiposClientes();
+  // The available customer types narrowed to one company's.
+  void FiltrarTiposClientes(long long empresa);
   void AbrirSetores();
   // The lists sorted by description and their grids refreshed.
   void RecarregarSetores();
@@ -206,9 +226,11 @@ private:
   std::unique_ptr<tabelas::Tabela> qryOperacoes_, qryTecnologiasOperacoes_, qryPontosParadas_, qryFaixaGiroMotor_,
       qryFaixaHorarioMov_, qryFaixaVelocidade_, qryCercas_, qryTecnologias_, qryAlarmes_, qryPais_, qryEstados_,
       qryCidades_, qryMacroSetoresSelecionados_, qryMacroSetoresDisponiveis_, qryOperacoesMacroSetores_,
-      qrySetoresSelecionados_, qrySetoresDisponiveis_, qryOperacoesSetores_, qryTiposSetores_;
+      qrySetoresSelecionados_, qrySetoresDisponiveis_, qryOperacoesSetores_, qryTiposSetores_,
+      qryTipoClientesSelecionados_, qryTipoClientesDisponiveis_, qryEmpresasTerceirosClientes_;
   std::unique_ptr<ModeloTabela> mdlTecnologias_, mdlDisponiveis_, mdlAlarmes_, mdlMacroSelecionados_,
-      mdlMacroDisponiveis_, mdlSetoresSelecionados_, mdlSetoresDisponiveis_;
+      mdlMacroDisponiveis_, mdlSetoresSelecionados_, mdlSetoresDisponiveis_, mdlTiposSelecionados_,
+      mdlTiposDisponiveis_;
   std::map<QString, QPointer<TfrmFormSkin>> listas_;
   std::shared_ptr<ServidorDataBase_Async::IServidorAlarme_Async> servicoAlarme_;
   QPointer<TfrmAguarde> aguarde_;

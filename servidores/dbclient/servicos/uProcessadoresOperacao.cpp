@@ -50,6 +50,11 @@ constexpr const char* kMacroSetor = "SELECT CODIGOEMPRESA FROM MACROSETORES WHER
 constexpr const char* kSetor =
     "SELECT M.CODIGOEMPRESA FROM SETORES S JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR WHERE S.CODIGO = "
     ":CODIGO";
+// A customer type answers the session's company when it is the company's own or shared with it.
+constexpr const char* kTipoCliente =
+    "SELECT E.CODIGOEMPRESAS FROM CLIENTES_TIPOS_EMPRESAS E WHERE E.CODIGOTIPOSCLIENTES = :CODIGO AND "
+    "E.CODIGOEMPRESAS = :CODIGOEMPRESA UNION ALL SELECT T.CODIGOEMPRESA FROM CLIENTES_TIPOS T WHERE T.CODIGO = :CODIGO "
+    "AND T.CODIGOEMPRESA = :CODIGOEMPRESA";
 constexpr const char* kCalibragem =
     "SELECT O.CODIGOEMPRESA FROM OPERACOES_ITINERARIOS_CONFIG C JOIN OPERACOES O ON O.CODIGO = C.CODIGOOPERACAO WHERE "
     "C.CODIGO = :CODIGO";
@@ -187,6 +192,10 @@ void AdicionarProcessadoresOperacao(std::map<std::string, tabelas::Processador, 
       Conferido("bp_OperacoesSetores", "OPERACOES_SETORES",
                 {{"CODIGOOPERACAO", kOperacao}, {"CODIGOSETOR", kSetor}, {"CODIGOAGENDA", kConjunto}},
                 "bp.Operacoes.Setores.Delete");
+  // The customer types the operation serves, its own or shared with its company.
+  p["Operacoes.TiposClientesSelecionados"] = Conferido(
+      "bp_OperacoesTiposClientes", "OPERACOES_TIPOSCLIENTES",
+      {{"CODIGOOPERACOES", kOperacao}, {"CODIGOTIPOCLIENTES", kTipoCliente}}, "bp.Operacoes.TiposClientes.Delete");
 }
 
 }  // namespace dbclient

@@ -108,6 +108,16 @@ protected:
         "APAGADO) VALUES (7351, 'AGENDA 73', 1, 7351, 'A', 'F') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, TIPOPERIODO, "
         "APAGADO) VALUES (7352, 'AGENDA B 73', 1, 7351, 'A', 'F') MATCHING (CODIGO)",
+        // Customer types: the company's own, one another company shares with it, one it does not.
+        "UPDATE OR INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7351, 'TIPO CLI 73', "
+        "1, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7352, 'TIPO CLI "
+        "PARTILHADO 73', 7351, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7353, 'TIPO CLI "
+        "OCULTO 73', 7351, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO CLIENTES_TIPOS_EMPRESAS (CODIGO, CODIGOTIPOSCLIENTES, CODIGOEMPRESAS) VALUES (7351, "
+        "7352, 1) MATCHING (CODIGO)",
+        "ALTER SEQUENCE GEN_OPERACOES_TIPOSCLIENTES RESTART WITH 7500",
         "ALTER SEQUENCE GEN_OPERACOES_MACROSETORES RESTART WITH 7500",
         "ALTER SEQUENCE GEN_OPERACOES_SETORES RESTART WITH 7500",
         "ALTER SEQUENCE GEN_OPERACOES_ID RESTART WITH 7500",
@@ -158,7 +168,8 @@ protected:
                 "UPDATE ALARMES SET APAGADO = 'F' WHERE CODIGO = 7351",
                 "DELETE FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351",
                 "DELETE FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351",
-                "DELETE FROM OPERACOES_MACROSETORES WHERE CODIGOOPERACAO = 7351"});
+                "DELETE FROM OPERACOES_MACROSETORES WHERE CODIGOOPERACAO = 7351",
+                "DELETE FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351"});
   }
   int64_t Contar(const std::string& sql) {
     plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
@@ -652,6 +663,10 @@ TEST_F(OperacoesEditaTela, OServidorRecusaCodigosDeOutraEmpresaNasLinhasDoEditor
       {"Operacoes.Setores", "CODIGOOPERACAO", "CODIGOSETOR", kEditar, 7354, false},
       {"Operacoes.Setores", "CODIGOOPERACAO", "CODIGOAGENDA", kEditar, 7351, true},
       {"Operacoes.Setores", "CODIGOOPERACAO", "CODIGOSETOR", 7353, 7351, false},
+      {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", kEditar, 7351, true},
+      {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", kEditar, 7352, true},
+      {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", kEditar, 7353, false},
+      {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", 7353, 7351, false},
   };
   for (const auto& c : casos) {
     tabelas::Tabela t(c.tabela, fonte);
@@ -877,4 +892,49 @@ TEST_F(OperacoesEditaTela, SetoresSeguemOsMacroSetoresComSuaAgendaEAAgendaMudaNo
                    std::to_string(link)),
             1);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351"), 2);
+}
+
+TEST_F(OperacoesEditaTela, TiposDeClientesPropriosETerceirosComSeuDisponivel) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  e->pgcCentral->setCurrentWidget(e->Aba("tbClientes"));
+  auto& disponiveis = e->qryTipoClientesDisponiveis();
+  auto& selecionados = e->qryTipoClientesSelecionados();
+  EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO CLI 73"));
+  EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO CLI PARTILHADO 73"));
+  EXPECT_FALSE(Descricoes(disponiveis).contains("TIPO CLI OCULTO 73"));
+  // "Terceiros" without a company shows none; with the sharing company, its shared type.
+  e->tcTerceirosClientes->setCurrentIndex(1);
+  EXPECT_EQ(disponiveis.QuantidadeRegistros(), 0);
+  e->cmbEmpresa->setCurrentIndex(e->cmbEmpresa->findText("ESTRANHA 73"));
+  e->cmbEmpresaChange();
+  EXPECT_EQ(Descricoes(disponiveis), QStringList{"TIPO CLI PARTILHADO 73"});
+  ASSERT_TRUE(Escolher(e->grdDisponiveis, disponiveis, "TIPO CLI PARTILHADO 73"));
+  e->btnSelecionar->click();
+  e->tcTerceirosClientes->setCurrentIndex(0);
+  EXPECT_FALSE(Descricoes(disponiveis).contains("TIPO CLI PARTILHADO 73"));
+  // Added and taken out again: nothing to apply for it.
+  ASSERT_TRUE(Escolher(e->grdDisponiveis, disponiveis, "TIPO CLI 73"));
+  e->btnSelecionar->click();
+  ASSERT_TRUE(Escolher(e->grdSelecionados, selecionados, "TIPO CLI 73"));
+  e->btnRemover->click();
+  EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO CLI 73"));
+  ASSERT_TRUE(Escolher(e->grdDisponiveis, disponiveis, "TIPO CLI 73"));
+  e->btnSelecionar->click();
+  // A click on "Disponível" turns it off.
+  ASSERT_TRUE(Escolher(e->grdSelecionados, selecionados, "TIPO CLI 73"));
+  e->grdSelecionadosCellClick(1);
+  EXPECT_EQ(selecionados.ValorCampo("REFERENCIAVEL").ComoTexto(), "F");
+  EXPECT_TRUE(TfrmOperacoesEdit::TiposClientesAlterados);
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351 AND CODIGOTIPOCLIENTES "
+                   "= 7351 AND REFERENCIAVEL = 'F'"),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351 AND CODIGOTIPOCLIENTES "
+                   "= 7352 AND REFERENCIAVEL = 'T'"),
+            1);
 }
