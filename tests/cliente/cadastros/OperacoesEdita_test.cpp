@@ -5,6 +5,7 @@
 // operation's description; the tabs follow the user type; lists whose class is registered fill
 // their tabs; the open alarms' counters go to the alarm service in batches of 100.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,6 +118,14 @@ protected:
         "OCULTO 73', 7351, 'F') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO CLIENTES_TIPOS_EMPRESAS (CODIGO, CODIGOTIPOSCLIENTES, CODIGOEMPRESAS) VALUES (7351, "
         "7352, 1) MATCHING (CODIGO)",
+        // A country with one state and two cities for the address search.
+        "UPDATE OR INSERT INTO PAISES (CODIGO, DESCRICAO) VALUES (7351, 'PAIS 73') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ESTADOS (CODIGO, DESCRICAO, UF, CODIGOPAIS) VALUES (7351, 'ESTADO 73', 'E73', 7351) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO CIDADES (CODIGO, CODIGOESTADO, DESCRICAO) VALUES (7351, 7351, 'CIDADE A 73') MATCHING "
+        "(CODIGO)",
+        "UPDATE OR INSERT INTO CIDADES (CODIGO, CODIGOESTADO, DESCRICAO) VALUES (7352, 7351, 'CIDADE B 73') MATCHING "
+        "(CODIGO)",
         "ALTER SEQUENCE GEN_OPERACOES_TIPOSCLIENTES RESTART WITH 7500",
         "ALTER SEQUENCE GEN_OPERACOES_MACROSETORES RESTART WITH 7500",
         "ALTER SEQUENCE GEN_OPERACOES_SETORES RESTART WITH 7500",
@@ -937,4 +946,34 @@ TEST_F(OperacoesEditaTela, TiposDeClientesPropriosETerceirosComSeuDisponivel) {
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351 AND CODIGOTIPOCLIENTES "
                    "= 7352 AND REFERENCIAVEL = 'T'"),
             1);
+}
+
+TEST_F(OperacoesEditaTela, CidadePadraoMostradaAoAbrirEGravadaSoComUsarCidadePadrao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(texto, {"UPDATE OPERACOES SET CODIGOPAIS = 7351, CIDADE_PADRAO = 7351 WHERE CODIGO = 7351"});
+  {
+    auto e = Abrir(kEditar, 1);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->cmbPais->currentText(), "PAIS 73");
+    EXPECT_TRUE(e->chkUsarPadrao->isChecked());
+    EXPECT_EQ(e->cmbEstados->currentText(), "E73");
+    EXPECT_EQ(e->cmbCidades->currentText(), "CIDADE A 73");
+    e->cmbCidades->setCurrentIndex(e->cmbCidades->findText("CIDADE B 73"));
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+    // Closed, the state and city tables are closed too.
+    EXPECT_FALSE(e->qryCidades().Ativa());
+    EXPECT_FALSE(e->qryEstados().Ativa());
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND CODIGOPAIS = 7351 AND CIDADE_PADRAO = 7352"),
+            1);
+  // Without "Usar cidade padrão" neither is kept.
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->cmbCidades->currentText(), "CIDADE B 73");
+  e->chkUsarPadrao->click();
+  EXPECT_FALSE(e->cmbCidades->isEnabled());
+  e->actGravarExecute();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND CODIGOPAIS = 0 AND CIDADE_PADRAO = 0"), 1);
 }
