@@ -29,6 +29,7 @@
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/uGradesOperacao.h"
 #include "cliente/cadastros/operacao/uRegrasOperacoes.h"
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
@@ -101,21 +102,10 @@ long long Inteiro(const Tabela& t, const char* campo) {
   return v.Nulo() ? 0 : v.ComoInteiro();
 }
 
-QTableView* Grade(const char* nome, QWidget* pai) {
-  auto* g = new QTableView(pai);
-  g->setObjectName(nome);
-  g->setSelectionBehavior(QAbstractItemView::SelectRows);
-  g->setSelectionMode(QAbstractItemView::SingleSelection);
-  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->verticalHeader()->hide();
-  return g;
-}
+QTableView* Grade(const char* nome, QWidget* pai) { return operacao::GradeLeitura(nome, pai); }
 
 QPushButton* Botao(const char* nome, const char* legenda, QWidget* pai) {
-  auto* b = new QPushButton(legenda, pai);
-  b->setObjectName(nome);
-  b->setAutoDefault(false);
-  return b;
+  return operacao::BotaoAba(nome, legenda, pai);
 }
 
 }  // namespace

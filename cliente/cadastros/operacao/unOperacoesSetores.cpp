@@ -16,6 +16,7 @@
 #include <set>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/cadastros/operacao/uGradesOperacao.h"
 #include "cliente/cadastros/operacao/uRegrasOperacoes.h"
 #include "cliente/cadastros/operacao/unDialogosOperacao.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
@@ -28,20 +29,10 @@ using tabelas::Valor;
 
 namespace {
 
-QTableView* GradeSetores(const char* nome, QWidget* pai) {
-  auto* g = new QTableView(pai);
-  g->setObjectName(nome);
-  g->setSelectionBehavior(QAbstractItemView::SelectRows);
-  g->setSelectionMode(QAbstractItemView::SingleSelection);
-  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->verticalHeader()->hide();
-  return g;
-}
+QTableView* GradeSetores(const char* nome, QWidget* pai) { return operacao::GradeLeitura(nome, pai); }
 
 QPushButton* BotaoSetores(const char* nome, const char* legenda, QWidget* pai) {
-  auto* b = new QPushButton(legenda, pai);
-  b->setObjectName(nome);
-  b->setAutoDefault(false);
+  auto* b = operacao::BotaoAba(nome, legenda, pai);
   b->setMaximumWidth(40);
   return b;
 }

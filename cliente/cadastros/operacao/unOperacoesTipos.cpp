@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/cadastros/operacao/uGradesOperacao.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 
@@ -26,15 +27,7 @@ void TfrmOperacoesEdit::MontarTiposClientes(QWidget* aba) {
   qryTipoClientesDisponiveis_ = std::make_unique<Tabela>("Operacoes.TiposClientesDisponiveis", fonte);
   qryEmpresasTerceirosClientes_ = std::make_unique<Tabela>("Operacoes.EmpresasAutorizadasTiposClientes", fonte);
   auto* g = new QGridLayout(aba);
-  auto grade = [aba](const char* nome) {
-    auto* t = new QTableView(aba);
-    t->setObjectName(nome);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->verticalHeader()->hide();
-    return t;
-  };
+  auto grade = [aba](const char* nome) { return operacao::GradeLeitura(nome, aba); };
   grdSelecionados = grade("grdSelecionados");
   grdDisponiveis = grade("grdDisponiveis");
   btnSelecionar = new QPushButton("<", aba);
