@@ -180,6 +180,7 @@ void TfrmOperacoesEdit::MontarConfiguracoes(QWidget* aba) {
   fe->addRow("Estado", cmbEstados);
   fe->addRow("Cidade", cmbCidades);
   g->addWidget(endereco, 1, 1);
+  g->addWidget(MontarCercas(aba), 2, 0, 1, 2);
   g->setRowStretch(2, 1);
 
   Ligar(edtPadraoParada, "TEMPOPARADA");

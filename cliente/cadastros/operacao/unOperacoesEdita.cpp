@@ -394,6 +394,7 @@ void TfrmOperacoesEdit::FormShow() {
       AbrirAlarmes(CodigoOperacaoTecnologia());
     }
     AbrirTiposClientes();
+    AbrirCercas();
     AbrirSetores();
     MostrarCidadePadrao();
     ExibirCampos();
@@ -465,7 +466,9 @@ void TfrmOperacoesEdit::AplicarRegistro(bool houveAlteracoes) {
     if (!qryOperacoesBeforePost()) return;
     t.Gravar();
   }
+  const bool cercas = qryCercas_->AlteracoesPendentes();
   t.AplicarAtualizacoes();
+  AposAplicarCercas(cercas);
   AposAplicar(houveAlteracoes);
 }
 
@@ -534,7 +537,9 @@ void TfrmOperacoesEdit::actGravarExecute() {
   t.Gravar();
   const bool alteracoes = t.TemAlteracoesPendentes();
   if (alteracoes) {
+    const bool cercas = qryCercas_->AlteracoesPendentes();
     t.AplicarAtualizacoes();
+    AposAplicarCercas(cercas);
     // The after-apply step sees the code the editor was opened with (0 for a new operation).
     AposAplicar(true);
     Codigo = CodigoOperacao();

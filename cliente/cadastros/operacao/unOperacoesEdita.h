@@ -159,6 +159,19 @@ public:
   QWidget* pnlEmpresa;
   QComboBox* cmbEmpresa;
 
+  // ---- fences
+  void btnInserirCercaClick();
+  void btnInserirCercasTodasClick();
+  void btnRemoverCercaClick();
+  void btnRemoverCercasTodasClick();
+  tabelas::Tabela& qryCercasSelecionadasBrowse() { return *qryCercasSelecionadasBrowse_; }
+  tabelas::Tabela& qryCercasDisponiveis() { return *qryCercasDisponiveis_; }
+  // The fence lists sorted by description and their grids refreshed.
+  void RecarregarCercas();
+
+  QTableView *grdCercasSelecionadas, *grdCercasDisponives;
+  QPushButton *btnInserirCerca, *btnInserirCercasTodas, *btnRemoverCerca, *btnRemoverCercasTodas;
+
   // Session-wide: customer or reference types moved in an operation editor since it was made.
   static bool TiposClientesAlterados, TiposReferenciasAlterados;
 
@@ -174,6 +187,13 @@ private:
   void MontarConfiguracoes(QWidget* aba);
   void MontarSetores(QWidget* aba);
   void MontarTiposClientes(QWidget* aba);
+  QWidget* MontarCercas(QWidget* pai);
+  void AbrirCercas();
+  // The current available fence to the selected ones with its link row, and back.
+  void InserirCerca();
+  void RemoverCerca();
+  // After an apply: the server reloads the operation's fences when their links changed.
+  void AposAplicarCercas(bool alteradas);
   void AbrirTiposClientes();
   void RecarregarTiposClientes();
   // The available customer types narrowed to one company's.
@@ -227,10 +247,11 @@ private:
       qryFaixaHorarioMov_, qryFaixaVelocidade_, qryCercas_, qryTecnologias_, qryAlarmes_, qryPais_, qryEstados_,
       qryCidades_, qryMacroSetoresSelecionados_, qryMacroSetoresDisponiveis_, qryOperacoesMacroSetores_,
       qrySetoresSelecionados_, qrySetoresDisponiveis_, qryOperacoesSetores_, qryTiposSetores_,
-      qryTipoClientesSelecionados_, qryTipoClientesDisponiveis_, qryEmpresasTerceirosClientes_;
+      qryTipoClientesSelecionados_, qryTipoClientesDisponiveis_, qryEmpresasTerceirosClientes_,
+      qryCercasSelecionadasBrowse_, qryCercasDisponiveis_;
   std::unique_ptr<ModeloTabela> mdlTecnologias_, mdlDisponiveis_, mdlAlarmes_, mdlMacroSelecionados_,
       mdlMacroDisponiveis_, mdlSetoresSelecionados_, mdlSetoresDisponiveis_, mdlTiposSelecionados_,
-      mdlTiposDisponiveis_;
+      mdlTiposDisponiveis_, mdlCercasSelecionadas_, mdlCercasDisponiveis_;
   std::map<QString, QPointer<TfrmFormSkin>> listas_;
   std::shared_ptr<ServidorDataBase_Async::IServidorAlarme_Async> servicoAlarme_;
   QPointer<TfrmAguarde> aguarde_;

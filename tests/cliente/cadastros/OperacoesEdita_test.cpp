@@ -977,3 +977,49 @@ TEST_F(OperacoesEditaTela, CidadePadraoMostradaAoAbrirEGravadaSoComUsarCidadePad
   e->actGravarExecute();
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND CODIGOPAIS = 0 AND CIDADE_PADRAO = 0"), 1);
 }
+
+TEST_F(OperacoesEditaTela, CercasDaOperacaoGravadasComORegistroERecarregadasNoServidor) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const std::string recarga = "RecarregarCercasOperacao(7351)";
+  const size_t antes = NoLogDoServidor(recarga);
+  {
+    auto e = Abrir(kEditar, 1);
+    ASSERT_TRUE(e);
+    auto& disponiveis = e->qryCercasDisponiveis();
+    EXPECT_TRUE(Descricoes(disponiveis).contains("CERCA 73"));
+    EXPECT_FALSE(Descricoes(disponiveis).contains("CERCA ESTRANHA 73"));
+    ASSERT_TRUE(Escolher(e->grdCercasDisponives, disponiveis, "CERCA 73"));
+    e->btnInserirCerca->click();
+    EXPECT_EQ(Descricoes(e->qryCercasSelecionadasBrowse()), QStringList{"CERCA 73"});
+    EXPECT_FALSE(Descricoes(disponiveis).contains("CERCA 73"));
+    e->actGravarExecute();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351 AND CODIGOCERCA = 7351"), 1);
+  EXPECT_TRUE(Aguardar([&] { return NoLogDoServidor(recarga) > antes; }));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  auto& selecionadas = e->qryCercasSelecionadasBrowse();
+  auto& disponiveis = e->qryCercasDisponiveis();
+  EXPECT_EQ(Descricoes(selecionadas), QStringList{"CERCA 73"});
+  // A fence offered again while linked only leaves the available list.
+  disponiveis.DefinirRegistrarAlteracoes(false);
+  disponiveis.Acrescentar();
+  disponiveis.DefinirValor("CODIGOCERCA", tabelas::Valor(7351LL));
+  disponiveis.DefinirValor("DESCRICAO", tabelas::Valor("CERCA 73"));
+  disponiveis.Gravar();
+  disponiveis.DefinirRegistrarAlteracoes(true);
+  e->RecarregarCercas();
+  ASSERT_TRUE(Escolher(e->grdCercasDisponives, disponiveis, "CERCA 73"));
+  e->btnInserirCerca->click();
+  EXPECT_EQ(Descricoes(selecionadas), QStringList{"CERCA 73"});
+  EXPECT_FALSE(Descricoes(disponiveis).contains("CERCA 73"));
+  EXPECT_FALSE(e->qryCercasSelecionadasEdit().AlteracoesPendentes());
+  // Taken out, its link goes at the save and the server reloads again.
+  ASSERT_TRUE(Escolher(e->grdCercasSelecionadas, selecionadas, "CERCA 73"));
+  e->btnRemoverCerca->click();
+  EXPECT_TRUE(Descricoes(disponiveis).contains("CERCA 73"));
+  const size_t depois = NoLogDoServidor(recarga);
+  e->actGravarExecute();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"), 0);
+  EXPECT_TRUE(Aguardar([&] { return NoLogDoServidor(recarga) > depois; }));
+}
