@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 
@@ -180,7 +181,8 @@ void TfrmOperacoesEdit::MontarConfiguracoes(QWidget* aba) {
   fe->addRow("Estado", cmbEstados);
   fe->addRow("Cidade", cmbCidades);
   g->addWidget(endereco, 1, 1);
-  g->addWidget(MontarCercas(aba), 2, 0, 1, 2);
+  g->addWidget(MontarSons(aba), 2, 0);
+  g->addWidget(MontarCercas(aba), 3, 0, 1, 2);
   g->setRowStretch(2, 1);
 
   Ligar(edtPadraoParada, "TEMPOPARADA");
@@ -282,6 +284,8 @@ void TfrmOperacoesEdit::qryOperacoesAfterOpen(bool novo) {
   edtDataEnvioDatasul->setEnabled(cbxEnviarDadosDatasul->isChecked());
   edtHoraEnvioDatasul->setEnabled(cbxEnviarDadosDatasul->isChecked());
   chkIntegraMacro->setChecked(t.ValorCampo("INTEGRAMACROS").ComoTexto() == "T");
+  (t.ValorCampo("SOM_NO_BD").ComoTexto() == "T" ? chkSomDB : chkSomLocal)->setChecked(true);
+  AtualizarSons();
   // The old history views "R" and "A" are read as "I" and written so.
   for (auto [campo, combo] :
        {std::pair{"CLIENTES_VISUALIZARBAIXA", cbxClientes}, std::pair{"REFERENCIAS_VISUALIZARBAIXA", cbxReferencias}}) {
@@ -306,6 +310,7 @@ bool TfrmOperacoesEdit::qryOperacoesBeforePost() {
   ip.remove(' ');
   t.DefinirValor("IPMACRODESTINO", Valor(ip.toStdString()));
   t.DefinirValor("INTEGRAMACROS", Valor(chkIntegraMacro->isChecked() ? "T" : "F"));
+  t.DefinirValor("SOM_NO_BD", Valor(chkSomDB->isChecked() ? "T" : "F"));
   for (auto [campo, data, hora] :
        {std::tuple{"HORARIOVERAO_AVL_INICIO", edtDtAvlHorarioVerao_Inicio, EdtHrAvlHORARIOVERAO_INICIO},
         std::tuple{"HORARIOVERAO_AVL_FIM", edtDtAvlHORARIOVERAO_FIM, EdtHrAvlHORARIOVERAO_FIM},

@@ -36,6 +36,7 @@
 #include "cliente/cadastros/operacao/unVisitasBrowse.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/som/uSom.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "contrato/ServidorDataBase_Intf.h"

@@ -25,7 +25,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QPushButton;
 class QTabBar;
 class QTabWidget;
@@ -37,6 +39,10 @@ class ListaAlarmesEventosAlterados;
 }
 namespace ServidorDataBase_Async {
 class IServidorAlarme_Async;
+}
+
+namespace cliente::som {
+class TReprodutorSom;
 }
 
 namespace cliente {
@@ -159,6 +165,15 @@ public:
   QWidget* pnlEmpresa;
   QComboBox* cmbEmpresa;
 
+  // ---- alarm sounds (level 0 low, 1 medium, 2 high)
+  // The chosen file into the level's blob or path after its checks; false after its message.
+  bool VerificaSom(int nivel, const QString& arquivo);
+  void ExcluirSom(int nivel);
+  void TocarSom(int nivel);
+  QLabel* lblSom[3];
+  QPushButton* btnExcluirSom[3];
+  QRadioButton *chkSomDB, *chkSomLocal;
+
   // ---- fences
   void btnInserirCercaClick();
   void btnInserirCercasTodasClick();
@@ -188,6 +203,9 @@ private:
   void MontarSetores(QWidget* aba);
   void MontarTiposClientes(QWidget* aba);
   QWidget* MontarCercas(QWidget* pai);
+  QWidget* MontarSons(QWidget* pai);
+  // The sound labels and delete buttons as the storage mode and the record say.
+  void AtualizarSons();
   void AbrirCercas();
   // The current available fence to the selected ones with its link row, and back.
   void InserirCerca();
@@ -255,6 +273,7 @@ private:
   std::map<QString, QPointer<TfrmFormSkin>> listas_;
   std::shared_ptr<ServidorDataBase_Async::IServidorAlarme_Async> servicoAlarme_;
   QPointer<TfrmAguarde> aguarde_;
+  std::unique_ptr<som::TReprodutorSom> reprodutor_;
   bool tecnologiasAlteradas_ = false;
   bool primeiraTroca_ = true;
   bool aplicou_ = false;

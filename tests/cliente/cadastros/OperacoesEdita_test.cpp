@@ -6,6 +6,8 @@
 // their tabs; the open alarms' counters go to the alarm service in batches of 100.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -1022,4 +1024,76 @@ TEST_F(OperacoesEditaTela, CercasDaOperacaoGravadasComORegistroERecarregadasNoSe
   e->actGravarExecute();
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"), 0);
   EXPECT_TRUE(Aguardar([&] { return NoLogDoServidor(recarga) > depois; }));
+}
+
+namespace {
+// An 8-bit mono PCM WAV file of exactly `tamanho` bytes.
+std::filesystem::path GravarWav(const std::filesystem::path& pasta, const std::string& nome, uint32_t tamanho) {
+  const uint32_t dados = tamanho - 44;
+  auto le32 = [](std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  auto le16 = [](std::string& s, uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+  };
+  std::string w = "RIFF";
+  le32(w, tamanho - 8);
+  w += "WAVEfmt ";
+  le32(w, 16);
+  le16(w, 1);
+  le16(w, 1);
+  le32(w, 8000);
+  le32(w, 8000);
+  le16(w, 1);
+  le16(w, 8);
+  w += "data";
+  le32(w, dados);
+  w.append(dados, static_cast<char>(0x80));
+  const auto caminho = pasta / nome;
+  std::ofstream(caminho, std::ios::binary) << w;
+  return caminho;
+}
+}  // namespace
+
+TEST_F(OperacoesEditaTela, SonsSoWavEAte30KbNoBancoSemLimiteNoLocal) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(texto, {"UPDATE OPERACOES SET SOM_NO_BD = 'F', SOM_ALARME_BAIXO = NULL, "
+                                  "SOM_ALARME_MEDIO_CAMINHO = NULL WHERE CODIGO = 7351"});
+  const auto limite = GravarWav(pasta, "limite.wav", 30720);
+  const auto grande = GravarWav(pasta, "grande.wav", 30721);
+  const auto texto_wav = pasta / "texto.wav";
+  std::ofstream(texto_wav) << "isto nao e um som";
+  const auto mp3 = GravarWav(pasta, "som.mp3", 1000);
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->lblSom[0]->text(), "Não Cadastrado");
+  e->chkSomDB->setChecked(true);
+  EXPECT_EQ(e->lblSom[0]->text(), "Som Padrão");
+  const struct {
+    std::filesystem::path Arquivo;
+    const char* Mensagem;
+  } recusados[] = {{grande, "O tamanho máximo permitido para o arquivo é de 30Kb"},
+                   {texto_wav, "Tipo de arquivo inválido"},
+                   {mp3, "Tipo de arquivo inválido"}};
+  for (const auto& r : recusados) {
+    TRespondedor respondedor;
+    EXPECT_FALSE(e->VerificaSom(0, QString::fromStdString(r.Arquivo.string())));
+    EXPECT_EQ(respondedor.Textos(), QStringList{r.Mensagem}) << r.Arquivo;
+  }
+  EXPECT_EQ(e->lblSom[0]->text(), "Som Padrão");
+  EXPECT_TRUE(e->VerificaSom(0, QString::fromStdString(limite.string())));
+  EXPECT_EQ(e->lblSom[0]->text(), "Personalizado");
+  EXPECT_FALSE(e->btnExcluirSom[0]->isHidden());
+  // In local mode the size is not checked: the path is kept.
+  e->chkSomLocal->setChecked(true);
+  EXPECT_TRUE(e->VerificaSom(1, QString::fromStdString(grande.string())));
+  EXPECT_EQ(e->lblSom[1]->text(), "Personalizado");
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND SOM_NO_BD = 'F' AND "
+                   "OCTET_LENGTH(SOM_ALARME_BAIXO) = 30720 AND SOM_ALARME_MEDIO_CAMINHO = '" +
+                   std::filesystem::absolute(grande).string() + "'"),
+            1);
 }
