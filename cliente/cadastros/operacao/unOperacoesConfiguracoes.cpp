@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QButtonGroup>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
@@ -117,6 +118,44 @@ void TfrmOperacoesEdit::MontarConfiguracoes(QWidget* aba) {
   fh->addRow("Tempo de Ligação Trajeto", EdtLigacaoTrajeto);
   fh->addRow("Dist. máx. de Ligação Trajeto", edtDistanciaLigacaoTrajeto);
   fh->addRow("Máximo de registros retornados", edtMaxRegistros);
+  // How customers show in the history: exactly one box stays checked.
+  chkVisualizarRazao = new QCheckBox("Visualizar apenas Razão Social dos Clientes", historicos);
+  chkVisualizarRazao->setObjectName("chkVisualizarRazao");
+  chkVisualizarChaveEstrangeira = new QCheckBox("Visualizar apenas Chave Estrangeira dos Clientes", historicos);
+  chkVisualizarChaveEstrangeira->setObjectName("chkVisualizarChaveEstrangeira");
+  chkVisualizarAmbos = new QCheckBox("Visualizar Razão Social e Chave Estrangeira dos Clientes", historicos);
+  chkVisualizarAmbos->setObjectName("chkVisualizarAmbos");
+  for (auto* c : {chkVisualizarRazao, chkVisualizarChaveEstrangeira, chkVisualizarAmbos}) {
+    fh->addRow(c);
+    connect(c, &QCheckBox::clicked, this, [this, c] { chkModoVisualizacaoClick(c); });
+  }
+  cbxMaiorIgual = new QRadioButton("Maior Igual", historicos);
+  cbxMaiorIgual->setObjectName("cbxMaiorIgual");
+  cbxMenorIgual = new QRadioButton("Menor Igual", historicos);
+  cbxMenorIgual->setObjectName("cbxMenorIgual");
+  auto* distancias = new QHBoxLayout;
+  distancias->addWidget(cbxMaiorIgual);
+  distancias->addWidget(cbxMenorIgual);
+  fh->addRow("Obter Distâncias", distancias);
+  cbxUsarGoogle = new QRadioButton("Usar Google", historicos);
+  cbxUsarGoogle->setObjectName("cbxUsarGoogle");
+  cbxUsarMapLink = new QRadioButton("Usar MapLink", historicos);
+  cbxUsarMapLink->setObjectName("cbxUsarMapLink");
+  auto* real = new QHBoxLayout;
+  real->addWidget(cbxUsarGoogle);
+  real->addWidget(cbxUsarMapLink);
+  fh->addRow("Cálculo de Distância Real", real);
+  // The two pairs are independent choices.
+  auto* g1 = new QButtonGroup(historicos);
+  g1->addButton(cbxMaiorIgual);
+  g1->addButton(cbxMenorIgual);
+  auto* g2 = new QButtonGroup(historicos);
+  g2->addButton(cbxUsarGoogle);
+  g2->addButton(cbxUsarMapLink);
+  for (auto* r : {cbxMaiorIgual, cbxMenorIgual, cbxUsarGoogle, cbxUsarMapLink})
+    connect(r, &QRadioButton::clicked, this, [this] {
+      if (qryOperacoes_->Ativa() && !qryOperacoes_->Vazia()) EditarOperacao();
+    });
   g->addWidget(historicos, 0, 0);
 
   auto [integracao, fi] = caixa("Integracão Datasul");
@@ -284,6 +323,16 @@ void TfrmOperacoesEdit::qryOperacoesAfterOpen(bool novo) {
   edtDataEnvioDatasul->setEnabled(cbxEnviarDadosDatasul->isChecked());
   edtHoraEnvioDatasul->setEnabled(cbxEnviarDadosDatasul->isChecked());
   chkIntegraMacro->setChecked(t.ValorCampo("INTEGRAMACROS").ComoTexto() == "T");
+  const std::string modo = t.ValorCampo("MODO_VISUALIZACAO_CLIENTES").ComoTexto();
+  chkVisualizarRazao->setChecked(modo == "R");
+  chkVisualizarChaveEstrangeira->setChecked(modo == "C");
+  chkVisualizarAmbos->setChecked(modo == "A");
+  const std::string operador = t.ValorCampo("OPERADOR").ComoTexto();
+  if (operador == "T") cbxMaiorIgual->setChecked(true);
+  if (operador == "F") cbxMenorIgual->setChecked(true);
+  const std::string google = t.ValorCampo("DISTANCIA_REAL_GOOGLE").ComoTexto();
+  if (google == "T") cbxUsarGoogle->setChecked(true);
+  if (google == "F") cbxUsarMapLink->setChecked(true);
   (t.ValorCampo("SOM_NO_BD").ComoTexto() == "T" ? chkSomDB : chkSomLocal)->setChecked(true);
   AtualizarSons();
   // The old history views "R" and "A" are read as "I" and written so.
@@ -311,6 +360,8 @@ bool TfrmOperacoesEdit::qryOperacoesBeforePost() {
   t.DefinirValor("IPMACRODESTINO", Valor(ip.toStdString()));
   t.DefinirValor("INTEGRAMACROS", Valor(chkIntegraMacro->isChecked() ? "T" : "F"));
   t.DefinirValor("SOM_NO_BD", Valor(chkSomDB->isChecked() ? "T" : "F"));
+  t.DefinirValor("DISTANCIA_REAL_GOOGLE", Valor(cbxUsarGoogle->isChecked() ? "T" : "F"));
+  t.DefinirValor("OPERADOR", Valor(cbxMaiorIgual->isChecked() ? "T" : "F"));
   for (auto [campo, data, hora] :
        {std::tuple{"HORARIOVERAO_AVL_INICIO", edtDtAvlHorarioVerao_Inicio, EdtHrAvlHORARIOVERAO_INICIO},
         std::tuple{"HORARIOVERAO_AVL_FIM", edtDtAvlHORARIOVERAO_FIM, EdtHrAvlHORARIOVERAO_FIM},
@@ -419,6 +470,18 @@ bool TfrmOperacoesEdit::VerificarConfiguracoes() {
     return FalhaConfiguracao("A Data Hora Fim de Mensagens de Entrada e Saída não está de acordo com o Fuso Verão.",
                              CbxFusoVerao);
   return true;
+}
+
+void TfrmOperacoesEdit::chkModoVisualizacaoClick(QCheckBox* clicado) {
+  // The clicked box alone stays checked; a click that would leave none checks it again.
+  for (auto* c : {chkVisualizarRazao, chkVisualizarChaveEstrangeira, chkVisualizarAmbos}) c->setChecked(c == clicado);
+  auto& t = *qryOperacoes_;
+  if (!t.Ativa() || t.Vazia()) return;
+  EditarOperacao();
+  t.DefinirValor("MODO_VISUALIZACAO_CLIENTES", Valor(chkVisualizarAmbos->isChecked()              ? "A"
+                                                     : chkVisualizarChaveEstrangeira->isChecked() ? "C"
+                                                                                                  : "R"));
+  if (qryOperacoesBeforePost()) t.Gravar();
 }
 
 void TfrmOperacoesEdit::CbxFusoOficialChange() {

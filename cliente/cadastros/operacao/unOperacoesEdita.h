@@ -111,6 +111,7 @@ public:
   // The checks of the settings at save, in their order; false after the first failure's message.
   bool VerificarConfiguracoes();
   void CbxFusoOficialChange();
+  void chkModoVisualizacaoClick(QCheckBox* clicado);
   // The entry messages' window from the exit messages' one and the zones.
   void CalcularHorarioEntrada();
   void chkUsarPadraoClick();
@@ -125,7 +126,9 @@ public:
       *edtDataEnvioDatasul, *edtHoraEnvioDatasul, *edtIPMacroDestino, *edtDtAvlHorarioVerao_Inicio,
       *EdtHrAvlHORARIOVERAO_INICIO, *edtDtAvlHORARIOVERAO_FIM, *EdtHrAvlHORARIOVERAO_FIM, *edtDtServHORARIOVERAO_INICIO,
       *EdtHrServHORARIOVERAO_INICIO, *edtDtServHORARIOVERAO_FIM, *EdtHrServHORARIOVERAO_FIM;
-  QCheckBox *cbxEnviarDadosDatasul, *chkIntegraMacro, *chkUsarPadrao;
+  QCheckBox *cbxEnviarDadosDatasul, *chkIntegraMacro, *chkUsarPadrao, *chkVisualizarRazao,
+      *chkVisualizarChaveEstrangeira, *chkVisualizarAmbos;
+  QRadioButton *cbxMaiorIgual, *cbxMenorIgual, *cbxUsarGoogle, *cbxUsarMapLink;
 
   // ---- sectors and macro sectors
   void btnInserirMacroSetorClick();

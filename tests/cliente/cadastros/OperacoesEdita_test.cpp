@@ -1097,3 +1097,28 @@ TEST_F(OperacoesEditaTela, SonsSoWavEAte30KbNoBancoSemLimiteNoLocal) {
                    std::filesystem::absolute(grande).string() + "'"),
             1);
 }
+
+TEST_F(OperacoesEditaTela, ModoDeVisualizacaoEDistanciasSeguemAsCaixas) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(texto, {"UPDATE OPERACOES SET MODO_VISUALIZACAO_CLIENTES = 'C', OPERADOR = 'F', "
+                                  "DISTANCIA_REAL_GOOGLE = 'F' WHERE CODIGO = 7351"});
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->chkVisualizarChaveEstrangeira->isChecked());
+  EXPECT_FALSE(e->chkVisualizarRazao->isChecked());
+  EXPECT_TRUE(e->cbxMenorIgual->isChecked());
+  EXPECT_TRUE(e->cbxUsarMapLink->isChecked());
+  // Another box takes the place; the checked one clicked again stays checked.
+  for (int vez = 0; vez < 2; ++vez) e->chkVisualizarAmbos->click();
+  EXPECT_TRUE(e->chkVisualizarAmbos->isChecked());
+  EXPECT_FALSE(e->chkVisualizarChaveEstrangeira->isChecked());
+  EXPECT_EQ(e->ModoVisualizacao(), "A");
+  e->cbxMaiorIgual->click();
+  e->cbxUsarGoogle->click();
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND MODO_VISUALIZACAO_CLIENTES = 'A' AND "
+                   "OPERADOR = 'T' AND DISTANCIA_REAL_GOOGLE = 'T'"),
+            1);
+}
