@@ -1,9 +1,10 @@
 // Opening an operation in its editor, against PonteCliente (in this process, loopback TCP, a
 // demo-seeded database of the local Firebird server, Qt offscreen): the editor's opening (the record
 // with its stop-point scale, bands, technology rows and fences, the technologies still available,
-// the alarm models of its technology row with their six counts, the grids and the tabs) for an
-// operation with 300 alarm models of 5 events each, beside the same remote fetches made alone in
-// the same run.
+// the alarm models of its technology row with their six counts, the macro sectors and sectors with
+// their sector types, the customer types, the address search's countries, states and cities, the
+// grids and the tabs) for an operation with 300 alarm models of 5 events each, 500 sectors and 200
+// customer types, beside the same remote fetches made alone in the same run.
 //
 //   bench_operacao_abertura [runs=5]
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -35,6 +38,8 @@ using tabelas::Valor;
 namespace {
 
 constexpr int kModelos = 300;
+constexpr int kSetores = 500;
+constexpr int kTiposClientes = 200;
 constexpr int kOperacao = 9731;
 const std::string kSenha = "bancada-operacao";
 
@@ -65,7 +70,26 @@ int main(int argc, char** argv) {
                       kModelos, kOperacao),
           fmt::format("INSERT INTO OPERACOES_PONTOS_PARADA (CODIGO, CODIGOOPERACOES, DISTANCIA_MINIMA, "
                       "DISTANCIA_MAXIMA, INTERVALO) VALUES (9731, {}, 0, 500, '00:05')",
-                      kOperacao)})
+                      kOperacao),
+          // Its macro sector with 500 sectors, all of them the operation's, and 200 customer types
+          // of the company, half of them the operation's.
+          fmt::format("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES ({0}, 1, "
+                      "'MACRO BANCADA', 'MB', 'F')",
+                      kOperacao),
+          fmt::format("INSERT INTO OPERACOES_MACROSETORES (CODIGO, CODIGOOPERACAO, CODIGOMACROSETOR) VALUES ({0}, {0}, "
+                      "{0})",
+                      kOperacao),
+          fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {0}) DO BEGIN INSERT INTO SETORES "
+                      "(CODIGO, CODIGOMACROSETOR, DESCRICAO, APELIDO, APAGADO) VALUES (9731000 + :I, {1}, 'SETOR ' || "
+                      ":I, 'S' || :I, 'F'); INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) "
+                      "VALUES (9731000 + :I, {1}, 9731000 + :I); I = I + 1; END END",
+                      kSetores, kOperacao),
+          fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {0}) DO BEGIN INSERT INTO "
+                      "CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9731000 + :I, 'TIPO ' || "
+                      ":I, 1, 'F'); IF (MOD(:I, 2) = 0) THEN INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, "
+                      "CODIGOTIPOCLIENTES, CODIGOOPERACOES, REFERENCIAVEL) VALUES (9731000 + :I, 9731000 + :I, {1}, "
+                      "'T'); I = I + 1; END END",
+                      kTiposClientes, kOperacao)})
       bancada::ExecutarSql(texto, sql);
     teste::LacoPrincipal laco;
     auto ponte = bancada::IniciarPonteCliente(laco, bd.Pasta / "servidor");
@@ -84,6 +108,11 @@ int main(int argc, char** argv) {
           editor.show();
           QCoreApplication::processEvents();
           const auto e1 = Relogio::now();
+          if (editor.qrySetoresSelecionados().QuantidadeRegistros() != kSetores ||
+              editor.qryTipoClientesSelecionados().QuantidadeRegistros() != kTiposClientes / 2)
+            throw Exception(fmt::format("the editor showed {} sectors and {} customer types",
+                                        editor.qrySetoresSelecionados().QuantidadeRegistros(),
+                                        editor.qryTipoClientesSelecionados().QuantidadeRegistros()));
           if (editor.qryAlarmes().QuantidadeRegistros() != kModelos)
             throw Exception(
                 fmt::format("the editor showed {} alarm models", editor.qryAlarmes().QuantidadeRegistros()));
@@ -112,7 +141,29 @@ int main(int argc, char** argv) {
           modelos.DefinirParametro("CODIGOOPERACOES", detalhes.front()->ValorCampo("CODIGO"));
           modelos.DefinirParametro("CODIGOEMPRESA", V(1));
           modelos.Abrir();
+          // The sectors', customer types' and address search's tables.
+          std::vector<std::unique_ptr<Tabela>> abas;
+          for (const auto& [nome, parametros] : std::vector<std::pair<const char*, std::vector<const char*>>>{
+                   {"Operacoes.TiposClientesSelecionados", {"CODIGOOPERACOES", "CODIGOEMPRESA"}},
+                   {"Operacoes.TiposClientesDisponiveis", {"CODIOGOOPERACOES", "CODIGOEMPRESA"}},
+                   {"Operacoes.EmpresasAutorizadasTiposClientes", {"CODIGOEMPRESA"}},
+                   {"Operacoes.MacroSetores.Selecionados", {"CODIGOOPERACAO", "CODIGOEMPRESA"}},
+                   {"Operacoes.MacroSetores.Disponiveis", {"CODIGOOPERACAO", "CODIGOEMPRESA"}},
+                   {"Operacoes.Setores.Selecionados", {"CODIGOOPERACAO", "CODIGOEMPRESA"}},
+                   {"Operacoes.Setores.Disponiveis", {"CODIGOOPERACAO", "CODIGOEMPRESA"}},
+                   {"Gis.TipoSetores", {"CODIGOEMPRESA"}},
+                   {"RoteirizadorParadaEdita.Pais", {}},
+                   {"RoteirizadorParadaEdita.Estados", {}},
+                   {"RoteirizadorParadaEdita.Cidades", {}}}) {
+            abas.push_back(std::make_unique<Tabela>(nome, fonte));
+            for (const char* p : parametros)
+              abas.back()->DefinirParametro(p, std::string_view(p) == "CODIGOEMPRESA" ? V(1) : V(kOperacao));
+            abas.back()->Abrir();
+          }
           const auto s1 = Relogio::now();
+          if (abas[5]->QuantidadeRegistros() != kSetores || abas[0]->QuantidadeRegistros() != kTiposClientes / 2)
+            throw Exception(fmt::format("{} sectors and {} customer types alone", abas[5]->QuantidadeRegistros(),
+                                        abas[0]->QuantidadeRegistros()));
           if (modelos.QuantidadeRegistros() != kModelos)
             throw Exception(fmt::format("{} alarm models alone", modelos.QuantidadeRegistros()));
           msSozinho = bancada::Ms(s0, s1);
@@ -126,9 +177,9 @@ int main(int argc, char** argv) {
                  msSozinho, msEditor / msSozinho);
     }
     fmt::print(
-        "Operation editor opening, {} alarm models: median {:.1f} ms, the same remote fetches alone {:.1f} ms; "
-        "median ratio {:.2f}x (goal <= 1.3x)\n",
-        kModelos, bench::Mediana(tEditor), bench::Mediana(tSozinho), bench::Mediana(razoes));
+        "Operation editor opening, {} alarm models, {} sectors, {} customer types: median {:.1f} ms, the same remote "
+        "fetches alone {:.1f} ms; median ratio {:.2f}x (goal <= 1.3x)\n",
+        kModelos, kSetores, kTiposClientes, bench::Mediana(tEditor), bench::Mediana(tSozinho), bench::Mediana(razoes));
     cliente::ServicosListas() = {};
     dm.reset();
     laco.Executar([&] { ponte->Parar(); });

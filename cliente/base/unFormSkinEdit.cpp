@@ -148,6 +148,7 @@ void TfrmFormSkinEdit::Escrever(const std::string& campo, Valor valor) {
   if (!EmEdicao(*dsEdicao_)) {
     if (dsEdicao_->Vazia()) return;
     dsEdicao_->Editar();
+    AposEditar(campo);
   }
   try {
     dsEdicao_->DefinirValor(campo, std::move(valor));

@@ -62,6 +62,8 @@ public:
   void ExibirCampos();
 
   virtual void CarregarDados() {}
+  // The row entered editing because the user changed the control bound to `campo`.
+  virtual void AposEditar(const std::string& campo) { (void)campo; }
   // Save: post and apply the table (details included), keep the record's CODIGO, result OK.
   // An error leaves the dialog open and reaches the caller.
   virtual void actGravarExecute();

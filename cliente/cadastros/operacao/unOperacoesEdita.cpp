@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,12 +29,14 @@
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/uGradesOperacao.h"
 #include "cliente/cadastros/operacao/uRegrasOperacoes.h"
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unVisitasBrowse.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/som/uSom.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -100,21 +103,10 @@ long long Inteiro(const Tabela& t, const char* campo) {
   return v.Nulo() ? 0 : v.ComoInteiro();
 }
 
-QTableView* Grade(const char* nome, QWidget* pai) {
-  auto* g = new QTableView(pai);
-  g->setObjectName(nome);
-  g->setSelectionBehavior(QAbstractItemView::SelectRows);
-  g->setSelectionMode(QAbstractItemView::SingleSelection);
-  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->verticalHeader()->hide();
-  return g;
-}
+QTableView* Grade(const char* nome, QWidget* pai) { return operacao::GradeLeitura(nome, pai); }
 
 QPushButton* Botao(const char* nome, const char* legenda, QWidget* pai) {
-  auto* b = new QPushButton(legenda, pai);
-  b->setObjectName(nome);
-  b->setAutoDefault(false);
-  return b;
+  return operacao::BotaoAba(nome, legenda, pai);
 }
 
 }  // namespace
@@ -194,6 +186,9 @@ void TfrmOperacoesEdit::FormCreate() {
   rodape->addStretch();
   v->addLayout(rodape);
   MontarTecnologias(Aba("tbTecnologia"));
+  MontarConfiguracoes(Aba("tbConfiguracoes"));
+  MontarSetores(Aba("tbSetores"));
+  MontarTiposClientes(Aba("tbClientes"));
   if (auto* l = qobject_cast<QVBoxLayout*>(layout())) l->insertWidget(0, corpo, 1);
   Ligar(edtDescricao, "DESCRICAO");
   connect(chkVisivel, &QCheckBox::clicked, this, [this] { chkVisivelClick(); });
@@ -353,8 +348,10 @@ void TfrmOperacoesEdit::FormShow() {
     o.LimparCondicoes();
     o.AdicionarCondicao("CODIGO", tabelas::OperadorWhere::Igual, Valor(static_cast<long long>(Codigo)));
     o.Abrir();
+    qryOperacoesAfterOpen();
     if (Modo == 0) {
       o.Acrescentar();
+      qryOperacoesAfterOpen(true);
       AbrirAlarmes(-1);
       // The company's stop-point scale, in its order.
       Tabela escala("Operacoes.EmpresaEscalaPontosParada", FonteCadastros());
@@ -397,6 +394,10 @@ void TfrmOperacoesEdit::FormShow() {
       qryTecnologiasOperacoes_->Primeiro();
       AbrirAlarmes(CodigoOperacaoTecnologia());
     }
+    AbrirTiposClientes();
+    AbrirCercas();
+    AbrirSetores();
+    MostrarCidadePadrao();
     ExibirCampos();
     HabilitarBotoesAlarmes();
     aguarde_ = new TfrmAguarde(this);
@@ -427,9 +428,23 @@ void TfrmOperacoesEdit::qryOperacoesAfterEdit() {
   if (Vazio(t.ValorCampo("LIGACAOTRAJETO"))) t.DefinirValor("LIGACAOTRAJETO", Valor("01:00:00"));
 }
 
+void TfrmOperacoesEdit::EditarOperacao() {
+  auto& t = *qryOperacoes_;
+  if (EmEdicao(t)) return;
+  t.Editar();
+  AposEditar({});
+}
+
+void TfrmOperacoesEdit::AposEditar(const std::string& campo) {
+  qryOperacoesAfterEdit();
+  // The times the defaults filled show in their edits (not in the one being typed).
+  for (auto [edit, nome] : {std::pair{edtPadraoParada, "TEMPOPARADA"}, std::pair{EdtLigacaoTrajeto, "LIGACAOTRAJETO"}})
+    if (campo != nome) edit->setText(QString::fromStdString(qryOperacoes_->ValorCampo(nome).ComoTexto()));
+}
+
 void TfrmOperacoesEdit::PadroesAntesDeAplicar() {
   auto& t = *qryOperacoes_;
-  GarantirEdicao(t);
+  EditarOperacao();
   if (Vazio(t.ValorCampo("MODO_VISUALIZACAO_CLIENTES"))) t.DefinirValor("MODO_VISUALIZACAO_CLIENTES", Valor("R"));
   if (t.ValorCampo("NIVELCIRCULOGOOGLE").Nulo()) t.DefinirValor("NIVELCIRCULOGOOGLE", Valor(4LL));
   if (t.ValorCampo("CODIGOPAIS").Nulo()) t.DefinirValor("CODIGOPAIS", Valor(0LL));
@@ -439,7 +454,7 @@ void TfrmOperacoesEdit::PadroesAntesDeAplicar() {
 void TfrmOperacoesEdit::chkVisivelClick() {
   auto& t = *qryOperacoes_;
   if (!t.Ativa() || t.Vazia()) return;
-  GarantirEdicao(t);
+  EditarOperacao();
   t.DefinirValor("VISIVEL", Valor(chkVisivel->isChecked() ? "T" : "F"));
   t.Gravar();
 }
@@ -448,8 +463,13 @@ void TfrmOperacoesEdit::chkVisivelClick() {
 
 void TfrmOperacoesEdit::AplicarRegistro(bool houveAlteracoes) {
   auto& t = *qryOperacoes_;
-  if (EmEdicao(t)) t.Gravar();
+  if (EmEdicao(t)) {
+    if (!qryOperacoesBeforePost()) return;
+    t.Gravar();
+  }
+  const bool cercas = qryCercas_->AlteracoesPendentes();
   t.AplicarAtualizacoes();
+  AposAplicarCercas(cercas);
   AposAplicar(houveAlteracoes);
 }
 
@@ -498,17 +518,29 @@ void TfrmOperacoesEdit::actGravarExecute() {
     return;
   }
   if (!VerificarDescricao()) return;
+  // The general settings are checked only for a user who sees them.
+  if (auto* c = Aba("tbConfiguracoes");
+      c && pgcCentral->isTabVisible(pgcCentral->indexOf(c)) && !VerificarConfiguracoes())
+    return;
   // Pending input reaches the record; a stop-point row being edited is posted.
   focusNextChild();
   if (EmEdicao(*qryPontosParadas_)) qryPontosParadas_->Gravar();
-  GarantirEdicao(t);
+  // The chosen customer types.
+  if (qryTipoClientesSelecionados_->Ativa()) qryTipoClientesSelecionados_->AplicarAtualizacoes();
+  GravarSetores();
+  EditarOperacao();
   qryOperacoesAfterEdit();
   PadroesAntesDeAplicar();
-  if (t.ValorCampo("CIDADE_PADRAO").Nulo()) t.DefinirValor("CIDADE_PADRAO", Valor(0LL));
+  const long long cidade = cmbCidades->currentIndex() > 0 ? cmbCidades->currentData().toLongLong() : 0;
+  t.DefinirValor("CIDADE_PADRAO", Valor(chkUsarPadrao->isChecked() ? cidade : 0LL));
+  t.DefinirValor("CODIGOPAIS", Valor(cmbPais->currentIndex() > 0 ? cmbPais->currentData().toLongLong() : 0LL));
+  if (!qryOperacoesBeforePost()) return;
   t.Gravar();
   const bool alteracoes = t.TemAlteracoesPendentes();
   if (alteracoes) {
+    const bool cercas = qryCercas_->AlteracoesPendentes();
     t.AplicarAtualizacoes();
+    AposAplicarCercas(cercas);
     // The after-apply step sees the code the editor was opened with (0 for a new operation).
     AposAplicar(true);
     Codigo = CodigoOperacao();
@@ -547,6 +579,8 @@ void TfrmOperacoesEdit::AoFechar() {
       delete lista.data();
     }
   listas_.clear();
+  qryEstados_->Fechar();
+  qryCidades_->Fechar();
   TfrmFormSkinEdit::AoFechar();
 }
 
@@ -599,7 +633,7 @@ void TfrmOperacoesEdit::pgcCentralChange(int indice) {
         }
         PadroesAntesDeAplicar();
         AplicarRegistro(true);
-        t.Editar();
+        EditarOperacao();
       } catch (const std::exception& e) {
         IrParaTecnologias();
         Alerta(QString::fromStdString(e.what()), this);
@@ -745,6 +779,20 @@ bool TfrmOperacoesEdit::eventFilter(QObject* alvo, QEvent* e) {
       return true;
     }
   }
+  // Enter in an available list acts as its "<".
+  if ((alvo == grdMacroSetoresDisponiveis || alvo == grdSetoresDisponiveis || alvo == grdDisponiveis) &&
+      e->type() == QEvent::KeyPress) {
+    const int tecla = static_cast<QKeyEvent*>(e)->key();
+    if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+      if (alvo == grdMacroSetoresDisponiveis)
+        btnInserirMacroSetorClick();
+      else if (alvo == grdDisponiveis)
+        btnSelecionarClick();
+      else
+        btnInserirSetorClick();
+      return true;
+    }
+  }
   return TfrmFormSkinEdit::eventFilter(alvo, e);
 }
 
@@ -760,7 +808,7 @@ void TfrmOperacoesEdit::btnCopiarClick() {
     }
     if (!VerificarDescricao()) return;
     if (CodigoOperacao() == -1 && Modo == 0) {
-      GarantirEdicao(t);
+      EditarOperacao();
       if (!PerguntarSimNao("Para atribuir uma Tecnologia será necessário salvar a Operação. Deseja Continuar?", this))
         return;
       t.DefinirValor("MODO_VISUALIZACAO_CLIENTES", Valor("R"));
@@ -769,7 +817,7 @@ void TfrmOperacoesEdit::btnCopiarClick() {
       t.DefinirValor("CODIGOPAIS", Valor(0LL));
       AplicarRegistro(true);
     }
-    GarantirEdicao(t);
+    EditarOperacao();
     auto& ot = *qryTecnologiasOperacoes_;
     const Valor tecnologia = d.ValorCampo("CODIGO");
     const Valor descricao = d.ValorCampo("DESCRICAO");
@@ -784,7 +832,7 @@ void TfrmOperacoesEdit::btnCopiarClick() {
     d.DefinirRegistrarAlteracoes(true);
     ot.Gravar();
     AplicarRegistro(true);
-    GarantirEdicao(t);
+    EditarOperacao();
     ot.Localizar("CODIGOTECNOLOGIA", {tecnologia});
     AbrirAlarmes(CodigoOperacaoTecnologia());
     if (mdlTecnologias_) mdlTecnologias_->Recarregar();
@@ -803,7 +851,7 @@ void TfrmOperacoesEdit::btnNovoTecnologiaClick() {
 
 void TfrmOperacoesEdit::btnAlarmesClick() {
   auto& t = *qryOperacoes_;
-  if (t.Ativa() && !t.Vazia() && Modo != 2) GarantirEdicao(t);
+  if (t.Ativa() && !t.Vazia() && Modo != 2) EditarOperacao();
   const long long modelo = Inteiro(*qryAlarmes_, "CODIGO");
   if (modelo <= 0) {
     Mensagem("Nenhum registro para Editar.", this);
@@ -862,7 +910,7 @@ void TfrmOperacoesEdit::AbrirEditorTecnologia(const QString& classe, int modo, i
   try {
     if (alarmes) AbrirAlarmes(CodigoOperacaoTecnologia());
     auto& t = *qryOperacoes_;
-    if (resultado == QDialog::Accepted && t.Ativa() && !t.Vazia() && Modo != 2) GarantirEdicao(t);
+    if (resultado == QDialog::Accepted && t.Ativa() && !t.Vazia() && Modo != 2) EditarOperacao();
     if (tecnologias) tecnologiasAlteradas_ = true;
     auto* dm = Modulo();
     if ((tecnologias || regras) && dm) {

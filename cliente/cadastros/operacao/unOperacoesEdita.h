@@ -15,6 +15,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "cliente/base/unFormSkinEdit.h"
@@ -22,7 +24,10 @@
 #include "cliente/cadastros/operacao/uOperacaoDona.h"
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QPushButton;
 class QTabBar;
 class QTabWidget;
@@ -34,6 +39,10 @@ class ListaAlarmesEventosAlterados;
 }
 namespace ServidorDataBase_Async {
 class IServidorAlarme_Async;
+}
+
+namespace cliente::som {
+class TReprodutorSom;
 }
 
 namespace cliente {
@@ -98,6 +107,89 @@ public:
   QPushButton *btnCopiar, *btnRetirar, *btnNovoTecnologia, *btnApagaTecnologia, *btnAlarmes, *btnCustomizar,
       *btnCriarPadroes;
 
+  // ---- general settings
+  // The checks of the settings at save, in their order; false after the first failure's message.
+  bool VerificarConfiguracoes();
+  void CbxFusoOficialChange();
+  void chkModoVisualizacaoClick(QCheckBox* clicado);
+  // The entry messages' window from the exit messages' one and the zones.
+  void CalcularHorarioEntrada();
+  void chkUsarPadraoClick();
+  void cmbPaisChange();
+  void cmbEstadosChange();
+  tabelas::Tabela& qryPais() { return *qryPais_; }
+  tabelas::Tabela& qryEstados() { return *qryEstados_; }
+  tabelas::Tabela& qryCidades() { return *qryCidades_; }
+
+  QComboBox *cbxClientes, *cbxReferencias, *CbxFusoOficial, *CbxFusoVerao, *cmbPais, *cmbEstados, *cmbCidades;
+  QLineEdit *edtPadraoParada, *EdtLigacaoTrajeto, *edtDistanciaLigacaoTrajeto, *edtMaxRegistros, *edtHoraMaxima,
+      *edtDataEnvioDatasul, *edtHoraEnvioDatasul, *edtIPMacroDestino, *edtDtAvlHorarioVerao_Inicio,
+      *EdtHrAvlHORARIOVERAO_INICIO, *edtDtAvlHORARIOVERAO_FIM, *EdtHrAvlHORARIOVERAO_FIM, *edtDtServHORARIOVERAO_INICIO,
+      *EdtHrServHORARIOVERAO_INICIO, *edtDtServHORARIOVERAO_FIM, *EdtHrServHORARIOVERAO_FIM;
+  QCheckBox *cbxEnviarDadosDatasul, *chkIntegraMacro, *chkUsarPadrao, *chkVisualizarRazao,
+      *chkVisualizarChaveEstrangeira, *chkVisualizarAmbos;
+  QRadioButton *cbxMaiorIgual, *cbxMenorIgual, *cbxUsarGoogle, *cbxUsarMapLink;
+
+  // ---- sectors and macro sectors
+  void btnInserirMacroSetorClick();
+  void btnInserirMacrosTodosClick();
+  void btnRemoverMacroSetorClick();
+  void btnRemoverMacrosTodosClick();
+  void btnInserirSetorClick();
+  void btnInserirTodosClick();
+  void btnRemoverSetorClick();
+  void btnRemoverTodosClick();
+  void grdSetoresSelecionadosDblClick();
+  void cbxTipoChange();
+  // The save's step: the macro-sector links and then the sector links written and applied.
+  void GravarSetores();
+  tabelas::Tabela& qryMacroSetoresSelecionados() { return *qryMacroSetoresSelecionados_; }
+  tabelas::Tabela& qryMacroSetoresDisponiveis() { return *qryMacroSetoresDisponiveis_; }
+  tabelas::Tabela& qrySetoresSelecionados() { return *qrySetoresSelecionados_; }
+  tabelas::Tabela& qrySetoresDisponiveis() { return *qrySetoresDisponiveis_; }
+
+  QTableView *grdMacroSetoresSelecionados, *grdMacroSetoresDisponiveis, *grdSetoresSelecionados, *grdSetoresDisponiveis;
+  QPushButton *btnInserirMacroSetor, *btnInserirMacrosTodos, *btnRemoverMacroSetor, *btnRemoverMacrosTodos,
+      *btnInserirSetor, *btnInserirTodos, *btnRemoverSetor, *btnRemoverTodos;
+  QComboBox* cbxTipo;
+
+  // ---- customer types
+  void btnSelecionarClick();
+  void btnRemoverClick();
+  void grdSelecionadosCellClick(int coluna);
+  void tcTerceirosClientesChange();
+  void cmbEmpresaChange();
+  tabelas::Tabela& qryTipoClientesSelecionados() { return *qryTipoClientesSelecionados_; }
+  tabelas::Tabela& qryTipoClientesDisponiveis() { return *qryTipoClientesDisponiveis_; }
+
+  QTableView *grdSelecionados, *grdDisponiveis;
+  QPushButton *btnSelecionar, *btnRemover;
+  QTabBar* tcTerceirosClientes;
+  QWidget* pnlEmpresa;
+  QComboBox* cmbEmpresa;
+
+  // ---- alarm sounds (level 0 low, 1 medium, 2 high)
+  // The chosen file into the level's blob or path after its checks; false after its message.
+  bool VerificaSom(int nivel, const QString& arquivo);
+  void ExcluirSom(int nivel);
+  void TocarSom(int nivel);
+  QLabel* lblSom[3];
+  QPushButton* btnExcluirSom[3];
+  QRadioButton *chkSomDB, *chkSomLocal;
+
+  // ---- fences
+  void btnInserirCercaClick();
+  void btnInserirCercasTodasClick();
+  void btnRemoverCercaClick();
+  void btnRemoverCercasTodasClick();
+  tabelas::Tabela& qryCercasSelecionadasBrowse() { return *qryCercasSelecionadasBrowse_; }
+  tabelas::Tabela& qryCercasDisponiveis() { return *qryCercasDisponiveis_; }
+  // The fence lists sorted by description and their grids refreshed.
+  void RecarregarCercas();
+
+  QTableView *grdCercasSelecionadas, *grdCercasDisponives;
+  QPushButton *btnInserirCerca, *btnInserirCercasTodas, *btnRemoverCerca, *btnRemoverCercasTodas;
+
   // Session-wide: customer or reference types moved in an operation editor since it was made.
   static bool TiposClientesAlterados, TiposReferenciasAlterados;
 
@@ -110,9 +202,49 @@ protected:
 
 private:
   void FormCreate();
+  void MontarConfiguracoes(QWidget* aba);
+  void MontarSetores(QWidget* aba);
+  void MontarTiposClientes(QWidget* aba);
+  QWidget* MontarCercas(QWidget* pai);
+  QWidget* MontarSons(QWidget* pai);
+  // The sound labels and delete buttons as the storage mode and the record say.
+  void AtualizarSons();
+  void AbrirCercas();
+  // The current available fence to the selected ones with its link row, and back.
+  void InserirCerca();
+  void RemoverCerca();
+  // After an apply: the server reloads the operation's fences when their links changed.
+  void AposAplicarCercas(bool alteradas);
+  void AbrirTiposClientes();
+  void RecarregarTiposClientes();
+  // The available customer types narrowed to one company's.
+  void FiltrarTiposClientes(long long empresa);
+  void AbrirSetores();
+  // The lists sorted by description and their grids refreshed.
+  void RecarregarSetores();
+  // The available sectors narrowed to the selected macro sectors (and a sector type).
+  void FiltrarSetoresDisponiveis(std::optional<long long> tipo = std::nullopt);
+  // The table on the grid's current row; false when it has none.
+  bool NaLinhaDaGrade(QTableView* grade, tabelas::Tabela& t);
+  // The selected sectors matching `filtro` go back after the question; false when declined.
+  bool RetirarSetoresDosMacros(const std::string& filtro);
+  std::optional<std::pair<long long, QString>> EscolherAgenda(int atual);
+  void MoverSetor(const std::pair<long long, QString>& agenda);
+  // The settings into their controls as the record opens (defaults posted where empty).
+  void qryOperacoesAfterOpen(bool novo = false);
+  // The controls into the record before its post; false (after its message) abandons the post.
+  bool qryOperacoesBeforePost();
+  // The default country, state and city of the address search shown.
+  void MostrarCidadePadrao();
+  // The focus on the settings tab's control after a failed check's message.
+  bool FalhaConfiguracao(const QString& mensagem, QWidget* foco);
+  void IrParaConfiguracoes();
   void MontarTecnologias(QWidget* aba);
   void qryOperacoesAfterInsert(tabelas::Tabela& t);
   void qryOperacoesAfterEdit();
+  void AposEditar(const std::string& campo) override;
+  // The record into editing with its editing defaults.
+  void EditarOperacao();
   void PadroesAntesDeAplicar();
   // Posts and applies the record with its details, then the after-apply step.
   void AplicarRegistro(bool houveAlteracoes);
@@ -133,16 +265,24 @@ private:
   void Logar(const std::string& texto, const std::exception* e = nullptr);
 
   std::unique_ptr<tabelas::Tabela> qryOperacoes_, qryTecnologiasOperacoes_, qryPontosParadas_, qryFaixaGiroMotor_,
-      qryFaixaHorarioMov_, qryFaixaVelocidade_, qryCercas_, qryTecnologias_, qryAlarmes_;
-  std::unique_ptr<ModeloTabela> mdlTecnologias_, mdlDisponiveis_, mdlAlarmes_;
+      qryFaixaHorarioMov_, qryFaixaVelocidade_, qryCercas_, qryTecnologias_, qryAlarmes_, qryPais_, qryEstados_,
+      qryCidades_, qryMacroSetoresSelecionados_, qryMacroSetoresDisponiveis_, qryOperacoesMacroSetores_,
+      qrySetoresSelecionados_, qrySetoresDisponiveis_, qryOperacoesSetores_, qryTiposSetores_,
+      qryTipoClientesSelecionados_, qryTipoClientesDisponiveis_, qryEmpresasTerceirosClientes_,
+      qryCercasSelecionadasBrowse_, qryCercasDisponiveis_;
+  std::unique_ptr<ModeloTabela> mdlTecnologias_, mdlDisponiveis_, mdlAlarmes_, mdlMacroSelecionados_,
+      mdlMacroDisponiveis_, mdlSetoresSelecionados_, mdlSetoresDisponiveis_, mdlTiposSelecionados_,
+      mdlTiposDisponiveis_, mdlCercasSelecionadas_, mdlCercasDisponiveis_;
   std::map<QString, QPointer<TfrmFormSkin>> listas_;
   std::shared_ptr<ServidorDataBase_Async::IServidorAlarme_Async> servicoAlarme_;
   QPointer<TfrmAguarde> aguarde_;
+  std::unique_ptr<som::TReprodutorSom> reprodutor_;
   bool tecnologiasAlteradas_ = false;
   bool primeiraTroca_ = true;
   bool aplicou_ = false;
   bool mostrado_ = false;
   bool trocando_ = false;
+  bool carregandoConfiguracoes_ = false;
   int abaAnterior_ = 0;
 };
 

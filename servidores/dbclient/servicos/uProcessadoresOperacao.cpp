@@ -46,6 +46,15 @@ constexpr const char* kCerca = "SELECT CODIGOEMPRESA FROM CERCASELETRONICAS WHER
 constexpr const char* kTecnologiaLicenciada =
     "SELECT CODIGOEMPRESA FROM EMPRESAS_TECNOLOGIAS WHERE CODIGOTECNOLOGIA = :CODIGO AND CODIGOEMPRESA = "
     ":CODIGOEMPRESA";
+constexpr const char* kMacroSetor = "SELECT CODIGOEMPRESA FROM MACROSETORES WHERE CODIGO = :CODIGO";
+constexpr const char* kSetor =
+    "SELECT M.CODIGOEMPRESA FROM SETORES S JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR WHERE S.CODIGO = "
+    ":CODIGO";
+// A customer type answers the session's company when it is the company's own or shared with it.
+constexpr const char* kTipoCliente =
+    "SELECT E.CODIGOEMPRESAS FROM CLIENTES_TIPOS_EMPRESAS E WHERE E.CODIGOTIPOSCLIENTES = :CODIGO AND "
+    "E.CODIGOEMPRESAS = :CODIGOEMPRESA UNION ALL SELECT T.CODIGOEMPRESA FROM CLIENTES_TIPOS T WHERE T.CODIGO = :CODIGO "
+    "AND T.CODIGOEMPRESA = :CODIGOEMPRESA";
 constexpr const char* kCalibragem =
     "SELECT O.CODIGOEMPRESA FROM OPERACOES_ITINERARIOS_CONFIG C JOIN OPERACOES O ON O.CODIGO = C.CODIGOOPERACAO WHERE "
     "C.CODIGO = :CODIGO";
@@ -175,6 +184,18 @@ void AdicionarProcessadoresOperacao(std::map<std::string, tabelas::Processador, 
   p["Operacoes.CercasEletronicas"] =
       Conferido("bp_OperacoesCercas", "OPERACOES_CERCAS", {{"CODIGOOPERACOES", kOperacao}, {"CODIGOCERCA", kCerca}},
                 "bp.Operacoes.CercasEletronicas.Delete");
+  // The macro sectors and sectors the operation works in, each sector with its visit agenda.
+  p["Operacoes.MacroSetores"] =
+      Conferido("bp_OperacoesMacroSetores", "OPERACOES_MACROSETORES",
+                {{"CODIGOOPERACAO", kOperacao}, {"CODIGOMACROSETOR", kMacroSetor}}, "bp.Operacoes.MacroSetores.Delete");
+  p["Operacoes.Setores"] =
+      Conferido("bp_OperacoesSetores", "OPERACOES_SETORES",
+                {{"CODIGOOPERACAO", kOperacao}, {"CODIGOSETOR", kSetor}, {"CODIGOAGENDA", kConjunto}},
+                "bp.Operacoes.Setores.Delete");
+  // The customer types the operation serves, its own or shared with its company.
+  p["Operacoes.TiposClientesSelecionados"] = Conferido(
+      "bp_OperacoesTiposClientes", "OPERACOES_TIPOSCLIENTES",
+      {{"CODIGOOPERACOES", kOperacao}, {"CODIGOTIPOCLIENTES", kTipoCliente}}, "bp.Operacoes.TiposClientes.Delete");
 }
 
 }  // namespace dbclient

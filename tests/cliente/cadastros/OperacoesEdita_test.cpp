@@ -5,6 +5,9 @@
 // operation's description; the tabs follow the user type; lists whose class is registered fill
 // their tabs; the open alarms' counters go to the alarm service in batches of 100.
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +21,7 @@
 
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/unDialogosOperacao.h"
 #include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
@@ -83,6 +87,50 @@ protected:
         "'CERCA 73', 'F') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7352, 7351, "
         "'CERCA ESTRANHA 73', 'F') MATCHING (CODIGO)",
+        // Macro sectors and sectors of the demonstration company (two types), one of another company,
+        // and two visit agendas of the edited operation.
+        "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (7351, 1, "
+        "'MS A 73', 'MSA', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (7352, 1, "
+        "'MS B 73', 'MSB', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (7353, 7351, "
+        "'MS ESTRANHO 73', 'MSE', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7351, 1, 'TIPO A 73', "
+        "'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7352, 1, 'TIPO B 73', "
+        "'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES "
+        "(7351, 7351, 7351, 'SET A1 73', 'A1', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES "
+        "(7352, 7351, 7351, 'SET A2 73', 'A2', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES "
+        "(7353, 7352, 7352, 'SET B1 73', 'B1', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES "
+        "(7354, 7353, NULL, 'SET ESTRANHO 73', 'E1', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, TIPOPERIODO, "
+        "APAGADO) VALUES (7351, 'AGENDA 73', 1, 7351, 'A', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, TIPOPERIODO, "
+        "APAGADO) VALUES (7352, 'AGENDA B 73', 1, 7351, 'A', 'F') MATCHING (CODIGO)",
+        // Customer types: the company's own, one another company shares with it, one it does not.
+        "UPDATE OR INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7351, 'TIPO CLI 73', "
+        "1, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7352, 'TIPO CLI "
+        "PARTILHADO 73', 7351, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7353, 'TIPO CLI "
+        "OCULTO 73', 7351, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO CLIENTES_TIPOS_EMPRESAS (CODIGO, CODIGOTIPOSCLIENTES, CODIGOEMPRESAS) VALUES (7351, "
+        "7352, 1) MATCHING (CODIGO)",
+        // A country with one state and two cities for the address search.
+        "UPDATE OR INSERT INTO PAISES (CODIGO, DESCRICAO) VALUES (7351, 'PAIS 73') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ESTADOS (CODIGO, DESCRICAO, UF, CODIGOPAIS) VALUES (7351, 'ESTADO 73', 'E73', 7351) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO CIDADES (CODIGO, CODIGOESTADO, DESCRICAO) VALUES (7351, 7351, 'CIDADE A 73') MATCHING "
+        "(CODIGO)",
+        "UPDATE OR INSERT INTO CIDADES (CODIGO, CODIGOESTADO, DESCRICAO) VALUES (7352, 7351, 'CIDADE B 73') MATCHING "
+        "(CODIGO)",
+        "ALTER SEQUENCE GEN_OPERACOES_TIPOSCLIENTES RESTART WITH 7500",
+        "ALTER SEQUENCE GEN_OPERACOES_MACROSETORES RESTART WITH 7500",
+        "ALTER SEQUENCE GEN_OPERACOES_SETORES RESTART WITH 7500",
         "ALTER SEQUENCE GEN_OPERACOES_ID RESTART WITH 7500",
         "ALTER SEQUENCE GEN_OPERACOES_CERCAS_ID RESTART WITH 7500",
         "ALTER SEQUENCE GEN_OPERACOES_TECNOLOGIA RESTART WITH 7500",
@@ -118,12 +166,21 @@ protected:
     if (HasFatalFailure()) return;
     // The server's calls read from its log: the main log at its detailed level.
     teste_cli::PonteCompartilhada::Do().Servidor()->Dm().Log().SetLogLevel(stDebug);
-    teste_cli::ExecutarLote(texto,
-                            {"UPDATE OPERACOES SET DESCRICAO = 'OP EDITA 73', TEMPOPARADA = NULL WHERE CODIGO = 7351",
-                             "UPDATE OPERACOES SET APAGADO = 'T' WHERE CODIGO >= 7500 AND CODIGOEMPRESA = 1",
-                             "DELETE FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351",
-                             "UPDATE ALARMES SET APAGADO = 'F' WHERE CODIGO = 7351",
-                             "DELETE FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"});
+    teste_cli::ExecutarLote(
+        texto, {"UPDATE OPERACOES SET DESCRICAO = 'OP EDITA 73', TEMPOPARADA = NULL, LIGACAOTRAJETO = '01:00:00', "
+                "HORA_MACRO = '18:00', HORARIOVERAO_AVL_INICIO = '2026-10-20 00:00', "
+                "HORARIOVERAO_AVL_FIM = '2027-02-15 00:00', HORARIOVERAO_SERVIDOR_INICIO = "
+                "'2026-10-20 03:00', HORARIOVERAO_SERVIDOR_FIM = '2027-02-15 02:00', "
+                "FUSOHORARIO_OFICIAL = 3, FUSOHORARIO_VERAO = 2, IPMACRODESTINO = NULL, "
+                "DISTANCIATRAJETO = NULL, CLIENTES_VISUALIZARBAIXA = 'T', ENVIAR_ESTATISTICODATASUL = "
+                "'F', CODIGOPAIS = 0, CIDADE_PADRAO = 0 WHERE CODIGO = 7351",
+                "UPDATE OPERACOES SET APAGADO = 'T' WHERE CODIGO >= 7500 AND CODIGOEMPRESA = 1",
+                "DELETE FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 7351",
+                "UPDATE ALARMES SET APAGADO = 'F' WHERE CODIGO = 7351",
+                "DELETE FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351",
+                "DELETE FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351",
+                "DELETE FROM OPERACOES_MACROSETORES WHERE CODIGOOPERACAO = 7351",
+                "DELETE FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351"});
   }
   int64_t Contar(const std::string& sql) {
     plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
@@ -167,7 +224,22 @@ protected:
   }
   static void Digitar(QLineEdit* edit, const QString& texto) {
     edit->selectAll();
-    QTest::keyClicks(edit, texto);
+    if (texto.isEmpty())
+      QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+      QTest::keyClicks(edit, texto);
+  }
+  // The settings a save checks, filled as a user would: the sectors' latest hour and the exit
+  // messages' daylight-saving window under the official zone GMT-03:00.
+  static void PreencherConfiguracoes(TfrmOperacoesEdit& e) {
+    Digitar(e.edtHoraMaxima, "18:00");
+    e.CbxFusoOficial->setCurrentIndex(2);
+    e.CbxFusoOficialChange();
+    Digitar(e.edtDtAvlHorarioVerao_Inicio, "20/10/2026");
+    Digitar(e.EdtHrAvlHORARIOVERAO_INICIO, "00:00");
+    Digitar(e.edtDtAvlHORARIOVERAO_FIM, "15/02/2027");
+    Digitar(e.EdtHrAvlHORARIOVERAO_FIM, "00:00");
+    e.CalcularHorarioEntrada();
   }
   static QString AbaAtual(TfrmOperacoesEdit& e) { return e.pgcCentral->currentWidget()->objectName(); }
   static QStringList AbasVisiveis(TfrmOperacoesEdit& e) {
@@ -222,6 +294,7 @@ TEST_F(OperacoesEditaTela, NovaOperacaoSoTrocaDeAbaDepoisDeSalvaComOsPadroes) {
   }
   // Saved as a new operation: the server is never asked to check its alarm patterns.
   Digitar(e->edtDescricao, "COLETA CENTRO NORTE");
+  PreencherConfiguracoes(*e);
   {
     TRespondedor respondedor;
     e->actGravarExecute();
@@ -594,6 +667,17 @@ TEST_F(OperacoesEditaTela, OServidorRecusaCodigosDeOutraEmpresaNasLinhasDoEditor
       {"Operacoes.CercasEletronicas", "CODIGOOPERACOES", "CODIGOCERCA", kEditar, 7351, true},
       {"Operacoes.CercasEletronicas", "CODIGOOPERACOES", "CODIGOCERCA", kEditar, 7352, false},
       {"Operacoes.CercasEletronicas", "CODIGOOPERACOES", "CODIGOCERCA", 7353, 7351, false},
+      {"Operacoes.MacroSetores", "CODIGOOPERACAO", "CODIGOMACROSETOR", kEditar, 7351, true},
+      {"Operacoes.MacroSetores", "CODIGOOPERACAO", "CODIGOMACROSETOR", kEditar, 7353, false},
+      {"Operacoes.MacroSetores", "CODIGOOPERACAO", "CODIGOMACROSETOR", 7353, 7352, false},
+      {"Operacoes.Setores", "CODIGOOPERACAO", "CODIGOSETOR", kEditar, 7351, true},
+      {"Operacoes.Setores", "CODIGOOPERACAO", "CODIGOSETOR", kEditar, 7354, false},
+      {"Operacoes.Setores", "CODIGOOPERACAO", "CODIGOAGENDA", kEditar, 7351, true},
+      {"Operacoes.Setores", "CODIGOOPERACAO", "CODIGOSETOR", 7353, 7351, false},
+      {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", kEditar, 7351, true},
+      {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", kEditar, 7352, true},
+      {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", kEditar, 7353, false},
+      {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", 7353, 7351, false},
   };
   for (const auto& c : casos) {
     tabelas::Tabela t(c.tabela, fonte);
@@ -613,6 +697,10 @@ TEST_F(OperacoesEditaTela, OServidorRecusaCodigosDeOutraEmpresaNasLinhasDoEditor
     EXPECT_EQ(aceito, c.aceito) << c.tabela << " " << c.operacao << " " << c.codigo;
   }
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_MACROSETORES WHERE CODIGOMACROSETOR = 7353 OR CODIGOOPERACAO = "
+                   "7353"),
+            0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_SETORES WHERE CODIGOSETOR = 7354 OR CODIGOOPERACAO = 7353"), 0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TECNOLOGIA WHERE CODIGOTECNOLOGIA = 7352 OR CODIGOOPERACOES = 7353"),
             0);
   teste_cli::ExecutarLote(texto, {"DELETE FROM OPERACOES_TECNOLOGIA WHERE CODIGOOPERACOES = 7351 AND "
@@ -626,4 +714,411 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+TEST_F(OperacoesEditaTela, ConfiguracoesRecusadasNaGravacaoComSuaMensagemENadaGravado) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const QString formato =
+      "Formato do campo \"%1\" está incorreto ou fora do intervalo permitido.\rO intervalo de preenchimento vai de "
+      "00:00 até 23:59.";
+  const QString ip = "O valor do campo IP Macro Destino esta com o formato incorreto.";
+  struct Caso {
+    QLineEdit* TfrmOperacoesEdit::*Edit;
+    const char* Texto;
+    QString Mensagem;
+  };
+  const Caso casos[] = {
+      {&TfrmOperacoesEdit::EdtLigacaoTrajeto, "25:00", formato.arg("Tempo de Ligação Trajeto")},
+      {&TfrmOperacoesEdit::EdtLigacaoTrajeto, "", "Informar valor para o campo: \"Tempo de Ligação Trajeto\""},
+      {&TfrmOperacoesEdit::edtPadraoParada, "00:61:00", formato.arg("Tempo para Ponto de Parada")},
+      {&TfrmOperacoesEdit::edtDistanciaLigacaoTrajeto, "10001",
+       "O valor do campo \"Distância Máxima de Trajeto\" está acima do intervalo permitido (0 - 10000)"},
+      {&TfrmOperacoesEdit::edtHoraMaxima, "24:00", formato.arg("Hora máxima para abertura de setores")},
+      {&TfrmOperacoesEdit::edtIPMacroDestino, "10.0.0.256", ip},
+      {&TfrmOperacoesEdit::edtIPMacroDestino, "1.2.3", ip},
+      {&TfrmOperacoesEdit::EdtHrAvlHORARIOVERAO_FIM, "7:5",
+       formato.arg("Hora fim de Mensagens de Saída(Servidor -> AVL)")},
+      {&TfrmOperacoesEdit::edtDtAvlHorarioVerao_Inicio, "",
+       "O campo Data Início de Mensagens de Saída(Servidor -> AVL) não pode ficar em branco, por favor preencha e "
+       "tente novamente"},
+      {&TfrmOperacoesEdit::edtDtAvlHORARIOVERAO_FIM, "01/01/2026",
+       "Data Hora Inicial de Mensagens de Saída(Servidor -> AVL) não pode ser maior que a sua Data Hora Fim"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Mensagem.toStdString() + " <- " + c.Texto);
+    auto e = Abrir(kEditar, 1);
+    ASSERT_TRUE(e);
+    Digitar(e->edtDescricao, "OP EDITA 73 C");
+    e->pgcCentral->setCurrentWidget(e->Aba("tbTecnologia"));
+    Digitar((*e).*c.Edit, c.Texto);
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(respondedor.Textos()[0].toStdString(), c.Mensagem.toStdString());
+    EXPECT_EQ(AbaAtual(*e), "tbConfiguracoes");
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND DESCRICAO = 'OP EDITA 73'"), 1);
+  }
+  // The empty address passes; a well-formed one is stored.
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  Digitar(e->edtIPMacroDestino, "127.0.0.1");
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND IPMACRODESTINO = '127.0.0.1'"), 1);
+}
+
+TEST_F(OperacoesEditaTela, FusosEJanelaDeEntradaSeguemASaidaEVisualizacaoAntigaViraItinerario) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(texto, {"UPDATE OPERACOES SET CLIENTES_VISUALIZARBAIXA = 'R', FUSOHORARIO_OFICIAL = NULL, "
+                                  "FUSOHORARIO_VERAO = NULL, HORARIOVERAO_SERVIDOR_INICIO = NULL WHERE CODIGO = 7351"});
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->cbxClientes->currentIndex(), 1);
+  EXPECT_EQ(e->CbxFusoOficial->currentIndex(), -1);
+  // "(GMT-03:00)" picks the summer zone one hour less west.
+  e->CbxFusoOficial->setCurrentIndex(2);
+  e->CbxFusoOficialChange();
+  EXPECT_EQ(e->CbxFusoVerao->currentText(), "(GMT-02:00)");
+  Digitar(e->edtDtAvlHorarioVerao_Inicio, "20/10/2026");
+  Digitar(e->EdtHrAvlHORARIOVERAO_INICIO, "00:00");
+  e->CalcularHorarioEntrada();
+  EXPECT_EQ(e->edtDtServHORARIOVERAO_INICIO->text(), "20/10/2026");
+  EXPECT_EQ(e->EdtHrServHORARIOVERAO_INICIO->text(), "03:00");
+  EXPECT_EQ(e->EdtHrServHORARIOVERAO_FIM->text(), "02:00");
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND CLIENTES_VISUALIZARBAIXA = 'I' AND "
+                   "FUSOHORARIO_OFICIAL = 3 AND FUSOHORARIO_VERAO = 2 AND HORARIOVERAO_SERVIDOR_INICIO = "
+                   "'2026-10-20 03:00:00'"),
+            1);
+}
+
+namespace {
+// The grid's current row on the row of `tabela` whose DESCRICAO is `descricao`.
+bool Escolher(QTableView* grade, tabelas::Tabela& tabela, const char* descricao) {
+  if (!tabela.Localizar("DESCRICAO", {tabelas::Valor(descricao)})) return false;
+  grade->setCurrentIndex(grade->model()->index(tabela.NumeroRegistro() - 1, 0));
+  return true;
+}
+QStringList Descricoes(tabelas::Tabela& t) {
+  QStringList r;
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) r << QString::fromStdString(t.ValorCampo("DESCRICAO").ComoTexto());
+  return r;
+}
+}  // namespace
+
+TEST_F(OperacoesEditaTela, SetoresSeguemOsMacroSetoresComSuaAgendaEAAgendaMudaNoLugar) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  e->pgcCentral->setCurrentWidget(e->Aba("tbSetores"));
+  auto& macros = e->qryMacroSetoresDisponiveis();
+  auto& disponiveis = e->qrySetoresDisponiveis();
+  auto& selecionados = e->qrySetoresSelecionados();
+  EXPECT_FALSE(Descricoes(macros).contains("MS ESTRANHO 73"));
+  // No macro sector chosen: no sector is offered, whatever the type.
+  EXPECT_EQ(disponiveis.QuantidadeRegistros(), 0);
+  ASSERT_TRUE(Escolher(e->grdMacroSetoresDisponiveis, macros, "MS A 73"));
+  e->btnInserirMacroSetor->click();
+  ASSERT_TRUE(Escolher(e->grdMacroSetoresDisponiveis, macros, "MS B 73"));
+  e->btnInserirMacroSetor->click();
+  EXPECT_EQ(Descricoes(e->qryMacroSetoresSelecionados()), (QStringList{"MS A 73", "MS B 73"}));
+  EXPECT_EQ(Descricoes(disponiveis), (QStringList{"SET A1 73", "SET A2 73", "SET B1 73"}));
+  // A type narrows them; "TODOS" shows every sector of the chosen macro sectors again.
+  EXPECT_EQ(e->cbxTipo->itemText(0), "TODOS");
+  e->cbxTipo->setCurrentIndex(e->cbxTipo->findText("TIPO B 73"));
+  e->cbxTipoChange();
+  EXPECT_EQ(Descricoes(disponiveis), QStringList{"SET B1 73"});
+  e->cbxTipo->setCurrentIndex(0);
+  e->cbxTipoChange();
+  EXPECT_EQ(disponiveis.QuantidadeRegistros(), 3);
+  // Each sector goes with the agenda chosen for it.
+  const auto agenda = [](const char* nome) {
+    return [nome](cliente::TfrmProgramacaoSetor& d) {
+      d.cbxProgramacaoAgenda->setCurrentIndex(d.cbxProgramacaoAgenda->findText(nome));
+      d.btnOkClick();
+    };
+  };
+  {
+    teste_cadastros::NoEditor<cliente::TfrmProgramacaoSetor> dialogo(agenda("AGENDA 73"));
+    for (const char* s : {"SET A1 73", "SET A2 73"}) {
+      ASSERT_TRUE(Escolher(e->grdSetoresDisponiveis, disponiveis, s));
+      e->btnInserirSetor->click();
+    }
+    EXPECT_EQ(dialogo.vezes, 2);
+  }
+  EXPECT_EQ(Descricoes(selecionados), (QStringList{"SET A1 73", "SET A2 73"}));
+  // Taking out the macro sector of both asks first; No changes nothing, Yes takes them back.
+  const QString pergunta =
+      "Se você excluir este Macro Setor da operação, 2 setores serão automaticamente excluídos!\rDeseja continuar "
+      "assim mesmo?";
+  for (const char* resposta : {"&Não", "&Sim"}) {
+    ASSERT_TRUE(Escolher(e->grdMacroSetoresSelecionados, e->qryMacroSetoresSelecionados(), "MS A 73"));
+    TRespondedor respondedor({resposta});
+    e->btnRemoverMacroSetor->click();
+    EXPECT_EQ(respondedor.Textos(), QStringList{pergunta});
+  }
+  EXPECT_EQ(selecionados.QuantidadeRegistros(), 0);
+  EXPECT_EQ(Descricoes(e->qryMacroSetoresSelecionados()), QStringList{"MS B 73"});
+  EXPECT_EQ(Descricoes(disponiveis), QStringList{"SET B1 73"});
+  // Chosen again and saved.
+  ASSERT_TRUE(Escolher(e->grdMacroSetoresDisponiveis, macros, "MS A 73"));
+  e->btnInserirMacroSetor->click();
+  {
+    teste_cadastros::NoEditor<cliente::TfrmProgramacaoSetor> dialogo(agenda("AGENDA 73"));
+    ASSERT_TRUE(Escolher(e->grdSetoresDisponiveis, disponiveis, "SET A1 73"));
+    e->btnInserirSetor->click();
+    ASSERT_TRUE(Escolher(e->grdSetoresDisponiveis, disponiveis, "SET A2 73"));
+    e->btnInserirSetor->click();
+  }
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    e->grab().save(destino + "/operacao_setores.png");
+  {
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_MACROSETORES WHERE CODIGOOPERACAO = 7351"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351 AND CODIGOAGENDA = 7351 AND "
+                   "CODIGOSETOR IN (7351, 7352)"),
+            2);
+  const int64_t link =
+      Contar("SELECT CODIGO FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351 AND CODIGOSETOR = 7351");
+  // Only the agenda changes: its link keeps its code.
+  auto outra = Abrir(kEditar, 1);
+  ASSERT_TRUE(outra);
+  EXPECT_EQ(Descricoes(outra->qrySetoresSelecionados()), (QStringList{"SET A1 73", "SET A2 73"}));
+  {
+    teste_cadastros::NoEditor<cliente::TfrmProgramacaoSetor> dialogo(agenda("AGENDA B 73"));
+    ASSERT_TRUE(Escolher(outra->grdSetoresSelecionados, outra->qrySetoresSelecionados(), "SET A1 73"));
+    outra->grdSetoresSelecionadosDblClick();
+    EXPECT_EQ(dialogo.vezes, 1);
+  }
+  outra->actGravarExecute();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351 AND CODIGOSETOR = 7351 AND "
+                   "CODIGOAGENDA = 7352 AND CODIGO = " +
+                   std::to_string(link)),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351"), 2);
+}
+
+TEST_F(OperacoesEditaTela, TiposDeClientesPropriosETerceirosComSeuDisponivel) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  e->pgcCentral->setCurrentWidget(e->Aba("tbClientes"));
+  auto& disponiveis = e->qryTipoClientesDisponiveis();
+  auto& selecionados = e->qryTipoClientesSelecionados();
+  EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO CLI 73"));
+  EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO CLI PARTILHADO 73"));
+  EXPECT_FALSE(Descricoes(disponiveis).contains("TIPO CLI OCULTO 73"));
+  // "Terceiros" without a company shows none; with the sharing company, its shared type.
+  e->tcTerceirosClientes->setCurrentIndex(1);
+  EXPECT_EQ(disponiveis.QuantidadeRegistros(), 0);
+  e->cmbEmpresa->setCurrentIndex(e->cmbEmpresa->findText("ESTRANHA 73"));
+  e->cmbEmpresaChange();
+  EXPECT_EQ(Descricoes(disponiveis), QStringList{"TIPO CLI PARTILHADO 73"});
+  ASSERT_TRUE(Escolher(e->grdDisponiveis, disponiveis, "TIPO CLI PARTILHADO 73"));
+  e->btnSelecionar->click();
+  e->tcTerceirosClientes->setCurrentIndex(0);
+  EXPECT_FALSE(Descricoes(disponiveis).contains("TIPO CLI PARTILHADO 73"));
+  // Added and taken out again: nothing to apply for it.
+  ASSERT_TRUE(Escolher(e->grdDisponiveis, disponiveis, "TIPO CLI 73"));
+  e->btnSelecionar->click();
+  ASSERT_TRUE(Escolher(e->grdSelecionados, selecionados, "TIPO CLI 73"));
+  e->btnRemover->click();
+  EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO CLI 73"));
+  ASSERT_TRUE(Escolher(e->grdDisponiveis, disponiveis, "TIPO CLI 73"));
+  e->btnSelecionar->click();
+  // A click on "Disponível" turns it off.
+  ASSERT_TRUE(Escolher(e->grdSelecionados, selecionados, "TIPO CLI 73"));
+  e->grdSelecionadosCellClick(1);
+  EXPECT_EQ(selecionados.ValorCampo("REFERENCIAVEL").ComoTexto(), "F");
+  EXPECT_TRUE(TfrmOperacoesEdit::TiposClientesAlterados);
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351 AND CODIGOTIPOCLIENTES "
+                   "= 7351 AND REFERENCIAVEL = 'F'"),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351 AND CODIGOTIPOCLIENTES "
+                   "= 7352 AND REFERENCIAVEL = 'T'"),
+            1);
+}
+
+TEST_F(OperacoesEditaTela, CidadePadraoMostradaAoAbrirEGravadaSoComUsarCidadePadrao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(texto, {"UPDATE OPERACOES SET CODIGOPAIS = 7351, CIDADE_PADRAO = 7351 WHERE CODIGO = 7351"});
+  {
+    auto e = Abrir(kEditar, 1);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->cmbPais->currentText(), "PAIS 73");
+    EXPECT_TRUE(e->chkUsarPadrao->isChecked());
+    EXPECT_EQ(e->cmbEstados->currentText(), "E73");
+    EXPECT_EQ(e->cmbCidades->currentText(), "CIDADE A 73");
+    e->cmbCidades->setCurrentIndex(e->cmbCidades->findText("CIDADE B 73"));
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+    // Closed, the state and city tables are closed too.
+    EXPECT_FALSE(e->qryCidades().Ativa());
+    EXPECT_FALSE(e->qryEstados().Ativa());
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND CODIGOPAIS = 7351 AND CIDADE_PADRAO = 7352"),
+            1);
+  // Without "Usar cidade padrão" neither is kept.
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->cmbCidades->currentText(), "CIDADE B 73");
+  e->chkUsarPadrao->click();
+  EXPECT_FALSE(e->cmbCidades->isEnabled());
+  e->actGravarExecute();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND CODIGOPAIS = 0 AND CIDADE_PADRAO = 0"), 1);
+}
+
+TEST_F(OperacoesEditaTela, CercasDaOperacaoGravadasComORegistroERecarregadasNoServidor) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const std::string recarga = "RecarregarCercasOperacao(7351)";
+  const size_t antes = NoLogDoServidor(recarga);
+  {
+    auto e = Abrir(kEditar, 1);
+    ASSERT_TRUE(e);
+    auto& disponiveis = e->qryCercasDisponiveis();
+    EXPECT_TRUE(Descricoes(disponiveis).contains("CERCA 73"));
+    EXPECT_FALSE(Descricoes(disponiveis).contains("CERCA ESTRANHA 73"));
+    ASSERT_TRUE(Escolher(e->grdCercasDisponives, disponiveis, "CERCA 73"));
+    e->btnInserirCerca->click();
+    EXPECT_EQ(Descricoes(e->qryCercasSelecionadasBrowse()), QStringList{"CERCA 73"});
+    EXPECT_FALSE(Descricoes(disponiveis).contains("CERCA 73"));
+    e->actGravarExecute();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351 AND CODIGOCERCA = 7351"), 1);
+  EXPECT_TRUE(Aguardar([&] { return NoLogDoServidor(recarga) > antes; }));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  auto& selecionadas = e->qryCercasSelecionadasBrowse();
+  auto& disponiveis = e->qryCercasDisponiveis();
+  EXPECT_EQ(Descricoes(selecionadas), QStringList{"CERCA 73"});
+  // A fence offered again while linked only leaves the available list.
+  disponiveis.DefinirRegistrarAlteracoes(false);
+  disponiveis.Acrescentar();
+  disponiveis.DefinirValor("CODIGOCERCA", tabelas::Valor(7351LL));
+  disponiveis.DefinirValor("DESCRICAO", tabelas::Valor("CERCA 73"));
+  disponiveis.Gravar();
+  disponiveis.DefinirRegistrarAlteracoes(true);
+  e->RecarregarCercas();
+  ASSERT_TRUE(Escolher(e->grdCercasDisponives, disponiveis, "CERCA 73"));
+  e->btnInserirCerca->click();
+  EXPECT_EQ(Descricoes(selecionadas), QStringList{"CERCA 73"});
+  EXPECT_FALSE(Descricoes(disponiveis).contains("CERCA 73"));
+  EXPECT_FALSE(e->qryCercasSelecionadasEdit().AlteracoesPendentes());
+  // Taken out, its link goes at the save and the server reloads again.
+  ASSERT_TRUE(Escolher(e->grdCercasSelecionadas, selecionadas, "CERCA 73"));
+  e->btnRemoverCerca->click();
+  EXPECT_TRUE(Descricoes(disponiveis).contains("CERCA 73"));
+  const size_t depois = NoLogDoServidor(recarga);
+  e->actGravarExecute();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351"), 0);
+  EXPECT_TRUE(Aguardar([&] { return NoLogDoServidor(recarga) > depois; }));
+}
+
+namespace {
+// An 8-bit mono PCM WAV file of exactly `tamanho` bytes.
+std::filesystem::path GravarWav(const std::filesystem::path& pasta, const std::string& nome, uint32_t tamanho) {
+  const uint32_t dados = tamanho - 44;
+  auto le32 = [](std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  auto le16 = [](std::string& s, uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+  };
+  std::string w = "RIFF";
+  le32(w, tamanho - 8);
+  w += "WAVEfmt ";
+  le32(w, 16);
+  le16(w, 1);
+  le16(w, 1);
+  le32(w, 8000);
+  le32(w, 8000);
+  le16(w, 1);
+  le16(w, 8);
+  w += "data";
+  le32(w, dados);
+  w.append(dados, static_cast<char>(0x80));
+  const auto caminho = pasta / nome;
+  std::ofstream(caminho, std::ios::binary) << w;
+  return caminho;
+}
+}  // namespace
+
+TEST_F(OperacoesEditaTela, SonsSoWavEAte30KbNoBancoSemLimiteNoLocal) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(texto, {"UPDATE OPERACOES SET SOM_NO_BD = 'F', SOM_ALARME_BAIXO = NULL, "
+                                  "SOM_ALARME_MEDIO_CAMINHO = NULL WHERE CODIGO = 7351"});
+  const auto limite = GravarWav(pasta, "limite.wav", 30720);
+  const auto grande = GravarWav(pasta, "grande.wav", 30721);
+  const auto texto_wav = pasta / "texto.wav";
+  std::ofstream(texto_wav) << "isto nao e um som";
+  const auto mp3 = GravarWav(pasta, "som.mp3", 1000);
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->lblSom[0]->text(), "Não Cadastrado");
+  e->chkSomDB->setChecked(true);
+  EXPECT_EQ(e->lblSom[0]->text(), "Som Padrão");
+  const struct {
+    std::filesystem::path Arquivo;
+    const char* Mensagem;
+  } recusados[] = {{grande, "O tamanho máximo permitido para o arquivo é de 30Kb"},
+                   {texto_wav, "Tipo de arquivo inválido"},
+                   {mp3, "Tipo de arquivo inválido"}};
+  for (const auto& r : recusados) {
+    TRespondedor respondedor;
+    EXPECT_FALSE(e->VerificaSom(0, QString::fromStdString(r.Arquivo.string())));
+    EXPECT_EQ(respondedor.Textos(), QStringList{r.Mensagem}) << r.Arquivo;
+  }
+  EXPECT_EQ(e->lblSom[0]->text(), "Som Padrão");
+  EXPECT_TRUE(e->VerificaSom(0, QString::fromStdString(limite.string())));
+  EXPECT_EQ(e->lblSom[0]->text(), "Personalizado");
+  EXPECT_FALSE(e->btnExcluirSom[0]->isHidden());
+  // In local mode the size is not checked: the path is kept.
+  e->chkSomLocal->setChecked(true);
+  EXPECT_TRUE(e->VerificaSom(1, QString::fromStdString(grande.string())));
+  EXPECT_EQ(e->lblSom[1]->text(), "Personalizado");
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND SOM_NO_BD = 'F' AND "
+                   "OCTET_LENGTH(SOM_ALARME_BAIXO) = 30720 AND SOM_ALARME_MEDIO_CAMINHO = '" +
+                   std::filesystem::absolute(grande).string() + "'"),
+            1);
+}
+
+TEST_F(OperacoesEditaTela, ModoDeVisualizacaoEDistanciasSeguemAsCaixas) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(texto, {"UPDATE OPERACOES SET MODO_VISUALIZACAO_CLIENTES = 'C', OPERADOR = 'F', "
+                                  "DISTANCIA_REAL_GOOGLE = 'F' WHERE CODIGO = 7351"});
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->chkVisualizarChaveEstrangeira->isChecked());
+  EXPECT_FALSE(e->chkVisualizarRazao->isChecked());
+  EXPECT_TRUE(e->cbxMenorIgual->isChecked());
+  EXPECT_TRUE(e->cbxUsarMapLink->isChecked());
+  // Another box takes the place; the checked one clicked again stays checked.
+  for (int vez = 0; vez < 2; ++vez) e->chkVisualizarAmbos->click();
+  EXPECT_TRUE(e->chkVisualizarAmbos->isChecked());
+  EXPECT_FALSE(e->chkVisualizarChaveEstrangeira->isChecked());
+  EXPECT_EQ(e->ModoVisualizacao(), "A");
+  e->cbxMaiorIgual->click();
+  e->cbxUsarGoogle->click();
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND MODO_VISUALIZACAO_CLIENTES = 'A' AND "
+                   "OPERADOR = 'T' AND DISTANCIA_REAL_GOOGLE = 'T'"),
+            1);
 }
