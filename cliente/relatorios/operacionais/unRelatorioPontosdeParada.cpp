@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <system_error>
@@ -838,9 +839,14 @@ void TFrmRelPontosDeParada::GeorreferenciarParadas() {
   aguarde_->Mostrar(n);
   bool falhou = false;
   int i = 0;
+  // The window's events run every 50 ms or so: once per row cost more than the rows themselves.
+  auto proximaVez = std::chrono::steady_clock::now();
   for (cdsEventosOrdenados_.Primeiro(); !cdsEventosOrdenados_.Eof(); cdsEventosOrdenados_.Proximo()) {
     aguarde_->SetMensagem(QString::fromStdString(fmt::format("Parada {} de {}", ++i, n)));
-    QApplication::processEvents();
+    if (const auto agora = std::chrono::steady_clock::now(); agora >= proximaVez) {
+      QApplication::processEvents();
+      proximaVez = agora + std::chrono::milliseconds(50);
+    }
     if (!Texto(cdsEventosOrdenados_.ValorCampo("LOGRADOURO")).empty()) continue;
     cdsEventosOrdenados_.Editar();
     if (!buscar) {
