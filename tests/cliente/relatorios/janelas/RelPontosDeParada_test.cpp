@@ -27,6 +27,7 @@
 #include "plataforma/base/formatos.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
+#include "tests/suporte/gateway_mapas.h"
 
 namespace {
 
@@ -34,10 +35,16 @@ using cliente::TfrmRelatorioPreview;
 using cliente::TFrmRelPontosDeParada;
 using teste_cliente::Aguardar;
 
+teste::GatewayMapas& Gateway() {
+  static teste::GatewayMapas g;
+  return g;
+}
+
 class RelPontosDeParada : public teste_janelas::JanelaRelatorio {
 protected:
   const char* Nome() const override { return "cli_rel_pontos_parada"; }
   void PrepararBanco() override {
+    Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat");
     std::vector<std::string> lote = {
         // Sector 92611 of operation 1, a square around (-23.0005, -45.9995), fulfilled by
         // vehicle 30 on 16/06/2010 from 09:30 to 10:30.
@@ -332,6 +339,36 @@ TEST_F(RelPontosDeParada, BuscaLiteralEBitmapsTemporarios) {
   EXPECT_TRUE(std::filesystem::exists(temp / "c.png"));
   EXPECT_TRUE(std::filesystem::is_directory(temp / "sub.bmp")) << "never a folder";
   EXPECT_FALSE(std::filesystem::exists(temp / "a.bmp"));
+}
+
+// Behind the hidden option: an error answer leaves the row without address and stores nothing; a
+// found street is the row's address and is stored on the event, so the next run brings it back.
+TEST_F(RelPontosDeParada, GeorreferenciarGuardaOEnderecoAchado) {
+  struct Caso {
+    bool buscar;
+    const char* resposta;
+    std::string linha;
+  };
+  for (const auto& c :
+       {Caso{true, R"({"Endereco":"Error: falhou","Numero":"","Cep":"","Cidade":"","Estado":"","Bairro":""})",
+             "05:00 00:30:00 -1  F"},
+        Caso{false, "", "05:00 00:30:00 -1 Clique aqui para ver o logradouro. F"},
+        Caso{true, R"({"Endereco":"Rua Augusta","Numero":"100","Cep":"1","Cidade":"B","Estado":"SP","Bairro":"D"})",
+             "05:00 00:30:00 -1 Rua Augusta, 100 T"},
+        Caso{false, "", "05:00 00:30:00 -1 Rua Augusta, 100 T"}}) {
+    SCOPED_TRACE(c.linha);
+    Gateway().Responder(c.resposta);
+    Marcar030();
+    Periodo("17/06/2010", "04:00", "17/06/2010", "06:00");
+    Opcoes(true, true, "00:00:00");
+    janela->chkGeoreferenciar->setChecked(c.buscar);
+    Preview p;
+    ResponderPreview(p, false);
+    teste_cli::ImprimirPdf(*janela->BtnImprimir1, pasta / "georreferenciar.pdf");
+    ASSERT_TRUE(p.aberto) << UltimaCaixa();
+    EXPECT_EQ(p.linhas, std::vector<std::string>{c.linha});
+  }
+  teste_cli::ExecutarLote(texto, {"UPDATE VEICULOS_ALARMES SET ENDERECO = '' WHERE CODIGO = 92649"});
 }
 
 }  // namespace
