@@ -29,6 +29,7 @@
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/unRelatorioPreview.h"
+#include "cliente/relatorios/operacionais/uTurnosJanela.h"
 #include "cliente/relatorios/uRelatorio.h"
 #include "cliente/setores/unCalculoViagens.h"
 #include "cliente/web/modelo/unGoogle.h"
@@ -198,16 +199,9 @@ TFrmRelPontosDeParada::TFrmRelPontosDeParada(QWidget* dono, TdmPrincipal& dm)
                                {.Nome = "LIGACAOTRAJETO", .Tipo = TipoCampo::Texto, .Tamanho = 8},
                                {.Nome = "EMPRESA", .Tipo = TipoCampo::Texto, .Tamanho = 20},
                                {.Nome = "GRUPOCONTROLE", .Tipo = TipoCampo::Texto, .Tamanho = 36}});
-  cdsPeriodosGC_.CriarLocal({{.Nome = "CODIGOSEQ", .Tipo = TipoCampo::Inteiro},
-                             {.Nome = "PERIODO", .Tipo = TipoCampo::Texto, .Tamanho = 64},
-                             {.Nome = "INICIO", .Tipo = TipoCampo::DataHora},
-                             {.Nome = "FIM", .Tipo = TipoCampo::DataHora},
-                             {.Nome = "DURACAO", .Tipo = TipoCampo::Decimal},
-                             {.Nome = "CODIGOOPERACAO", .Tipo = TipoCampo::Inteiro},
-                             {.Nome = "OPERACAO", .Tipo = TipoCampo::Texto, .Tamanho = 250}});
+  relatorios::CriarTurnos(cdsPeriodosGC_);
   CriarTabelas();
-  for (auto* t : {&cdsSelecionados_, &cdsPeriodosGC_}) t->DefinirRegistrarAlteracoes(false);
-  cdsPeriodosGC_.OrdenarPor("PERIODO");
+  cdsSelecionados_.DefinirRegistrarAlteracoes(false);
 
   // The operations, the vehicles (read once, filtered here) and the shifts.
   {
@@ -347,34 +341,12 @@ void TFrmRelPontosDeParada::CarregarPeriodos() {
   t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
   t.Abrir();
   t.OrdenarPor("OPERACAO");
-  int seq = 0;
-  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
-    cdsPeriodosGC_.Acrescentar();
-    cdsPeriodosGC_.DefinirValor("CODIGOSEQ", ++seq);
-    cdsPeriodosGC_.DefinirValor("PERIODO",
-                                pp::TextoTurno(Texto(t.ValorCampo("OPERACAO")), Texto(t.ValorCampo("PERIODO"))));
-    for (const char* c : {"INICIO", "FIM", "DURACAO", "CODIGOOPERACAO", "OPERACAO"})
-      cdsPeriodosGC_.DefinirValor(c, t.ValorCampo(c));
-    cdsPeriodosGC_.Gravar();
-  }
-  const QSignalBlocker b(cbPeriodoVisita);
-  cbPeriodoVisita->clear();
-  for (cdsPeriodosGC_.Primeiro(); !cdsPeriodosGC_.Eof(); cdsPeriodosGC_.Proximo())
-    cbPeriodoVisita->addItem(QString::fromStdString(Texto(cdsPeriodosGC_.ValorCampo("PERIODO"))),
-                             Inteiro(cdsPeriodosGC_.ValorCampo("CODIGOSEQ")));
-  if (cbPeriodoVisita->count() > 0) {
-    cbPeriodoVisita->setCurrentIndex(0);
-    PeriodoEscolhido();
-  }
+  relatorios::CarregarTurnos(t, cdsPeriodosGC_, pp::TextoTurno);
+  relatorios::ListarTurnos(cdsPeriodosGC_, cbPeriodoVisita, EdtHoraInicioVisita, EdtHoraTerminoVisita);
 }
 
 void TFrmRelPontosDeParada::PeriodoEscolhido() {
-  if (cbPeriodoVisita->currentIndex() < 0) return;
-  if (!cdsPeriodosGC_.Localizar("CODIGOSEQ", {cbPeriodoVisita->currentData().toInt()})) return;
-  const double inicio = Data(cdsPeriodosGC_.ValorCampo("INICIO"));
-  const double duracao = Data(cdsPeriodosGC_.ValorCampo("DURACAO"));
-  EdtHoraInicioVisita->setText(QString::fromStdString(relatorios::TextoHora(inicio)));
-  EdtHoraTerminoVisita->setText(QString::fromStdString(relatorios::TextoHora(inicio + duracao)));
+  relatorios::HorasDoTurno(cdsPeriodosGC_, cbPeriodoVisita, EdtHoraInicioVisita, EdtHoraTerminoVisita);
 }
 
 void TFrmRelPontosDeParada::cbOperacaoChange() {
@@ -383,20 +355,13 @@ void TFrmRelPontosDeParada::cbOperacaoChange() {
     cdsPeriodosGC_.DefinirFiltrado(false);
     // "TODAS" forgets the last operation applied, so choosing it again filters the shifts again.
     ultimaOperacao_ = 0;
+    relatorios::ListarTurnos(cdsPeriodosGC_, cbPeriodoVisita, EdtHoraInicioVisita, EdtHoraTerminoVisita);
   } else if (i != ultimaOperacao_) {
     cdsPeriodosGC_.DefinirFiltro("CODIGOOPERACAO = " + std::to_string(cbOperacao->currentData().toInt()));
     cdsPeriodosGC_.DefinirFiltrado(true);
     ultimaOperacao_ = i;
+    relatorios::ListarTurnos(cdsPeriodosGC_, cbPeriodoVisita, EdtHoraInicioVisita, EdtHoraTerminoVisita);
   }
-  if (i <= 0 || i == ultimaOperacao_) {
-    const QSignalBlocker b(cbPeriodoVisita);
-    cbPeriodoVisita->clear();
-    for (cdsPeriodosGC_.Primeiro(); !cdsPeriodosGC_.Eof(); cdsPeriodosGC_.Proximo())
-      cbPeriodoVisita->addItem(QString::fromStdString(Texto(cdsPeriodosGC_.ValorCampo("PERIODO"))),
-                               Inteiro(cdsPeriodosGC_.ValorCampo("CODIGOSEQ")));
-    if (cbPeriodoVisita->count() > 0) cbPeriodoVisita->setCurrentIndex(0);
-  }
-  PeriodoEscolhido();
   FiltrarVeiculos();
 }
 
@@ -483,12 +448,9 @@ void TFrmRelPontosDeParada::AtualizarSelecao(const std::string& texto) {
 }
 
 void TFrmRelPontosDeParada::HabilitarPeriodo() {
-  const bool dia = chkPeriodoVisita->isChecked();
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{edtDataVisita, cbPeriodoVisita, EdtHoraInicioVisita, EdtHoraTerminoVisita})
-    w->setEnabled(dia);
-  for (QWidget* w : std::initializer_list<QWidget*>{edtDataInicial, EdtHoraInicial, edtDataFinal, EdtHoraFinal})
-    w->setEnabled(!dia);
+  relatorios::HabilitarFormas(chkPeriodoVisita->isChecked(),
+                              {edtDataVisita, cbPeriodoVisita, EdtHoraInicioVisita, EdtHoraTerminoVisita},
+                              {edtDataInicial, EdtHoraInicial, edtDataFinal, EdtHoraFinal});
 }
 
 void TFrmRelPontosDeParada::HabilitarParametrosBusca() {
