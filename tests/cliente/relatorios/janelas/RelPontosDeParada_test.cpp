@@ -70,6 +70,15 @@ protected:
         "MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (92636, 92631, 92633) "
         "MATCHING (CODIGO)",
+        // A shift of operation 1 from 02:00 for 3 hours, and one of another operation.
+        "UPDATE OR INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, DURACAO, CODIGOEMPRESA, CODIGOOPERACOES, "
+        "TIPOPERIODO, APAGADO) VALUES (92661, 'MADRUGADA JANELA', TIMESTAMP '1899-12-30 02:00:00', TIME '05:00:00', "
+        "0.125, 1, 1, 'A', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (92662, "
+        "'OPERACAO TURNOS JANELA', 1, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, DURACAO, CODIGOEMPRESA, CODIGOOPERACOES, "
+        "TIPOPERIODO, APAGADO) VALUES (92663, 'TARDE JANELA', TIMESTAMP '1899-12-30 13:00:00', TIME '17:00:00', "
+        "0.1666666667, 1, 92662, 'A', 'F') MATCHING (CODIGO)",
         // History of 18/06/2010: stopped at 09:05 for 25 minutes, with its stored address.
         "DELETE FROM RASTREAMENTO_HISTORICO_END WHERE CODIGOHIST BETWEEN 92651 AND 92653",
         "INSERT INTO RASTREAMENTO_HISTORICO_END (CODIGOHIST, LOGRADOURO, CIDADE, UF) VALUES (92652, "
@@ -322,6 +331,31 @@ TEST_F(RelPontosDeParada, VerificacoesFechamentoEFalha) {
   EXPECT_EQ(UltimaCaixa(), "Não foi possível montar o relatório: falha de teste");
   EXPECT_FALSE(janela->Executando());
   EXPECT_TRUE(janela->isVisible());
+}
+
+// The operation's shifts fill the day form's hours; "TODAS" lists every shift, and the same
+// operation chosen again filters them again.
+TEST_F(RelPontosDeParada, TurnosDaOperacao) {
+  const auto turnos = [&] {
+    QStringList r;
+    for (int i = 0; i < janela->cbPeriodoVisita->count(); ++i) r << janela->cbPeriodoVisita->itemText(i);
+    return r;
+  };
+  EXPECT_TRUE(turnos().contains("OPERACAO TURNOS - TARDE JANELA")) << turnos().join(" | ").toStdString();
+  const int demo = janela->cbOperacao->findText("OPERACAO DEMONSTRACAO");
+  ASSERT_GT(demo, 0);
+  janela->cbOperacao->setCurrentIndex(demo);
+  const QStringList daDemo = turnos();
+  const int madrugada = janela->cbPeriodoVisita->findText("OPERACAO DEMONS - MADRUGADA JANELA");
+  ASSERT_GE(madrugada, 0) << daDemo.join(" | ").toStdString();
+  EXPECT_FALSE(daDemo.contains("OPERACAO TURNOS - TARDE JANELA"));
+  janela->cbPeriodoVisita->setCurrentIndex(madrugada);
+  EXPECT_EQ(janela->EdtHoraInicioVisita->text(), "02:00");
+  EXPECT_EQ(janela->EdtHoraTerminoVisita->text(), "05:00");
+  janela->cbOperacao->setCurrentIndex(0);
+  EXPECT_TRUE(turnos().contains("OPERACAO TURNOS - TARDE JANELA"));
+  janela->cbOperacao->setCurrentIndex(demo);
+  EXPECT_EQ(turnos(), daDemo);
 }
 
 TEST_F(RelPontosDeParada, BuscaLiteralEBitmapsTemporarios) {
