@@ -24,6 +24,7 @@
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uDisponibilidade.h"
+#include "cliente/relatorios/operacionais/uTurnosJanela.h"
 #include "cliente/relatorios/uRelatorio.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -145,20 +146,13 @@ TfrmRelatorioDisponibilidade::TfrmRelatorioDisponibilidade(QWidget* dono, TdmPri
   botoes->addWidget(BtnCancelar1);
   raiz->addLayout(botoes);
 
-  cdsPeriodosGC_.CriarLocal({{.Nome = "CODIGOSEQ", .Tipo = TipoCampo::Inteiro},
-                             {.Nome = "PERIODO", .Tipo = TipoCampo::Texto, .Tamanho = 64},
-                             {.Nome = "INICIO", .Tipo = TipoCampo::DataHora},
-                             {.Nome = "FIM", .Tipo = TipoCampo::DataHora},
-                             {.Nome = "DURACAO", .Tipo = TipoCampo::Decimal},
-                             {.Nome = "CODIGOOPERACAO", .Tipo = TipoCampo::Inteiro},
-                             {.Nome = "OPERACAO", .Tipo = TipoCampo::Texto, .Tamanho = 250}});
+  relatorios::CriarTurnos(cdsPeriodosGC_);
   cdsRelatorio_.CriarLocal({{.Nome = "CodigoOperacao", .Tipo = TipoCampo::Inteiro},
                             {.Nome = "Operacao", .Tipo = TipoCampo::Texto, .Tamanho = 36},
                             {.Nome = "QtdeVeiculos", .Tipo = TipoCampo::Inteiro},
                             {.Nome = "QtdeVeiculosRodaram", .Tipo = TipoCampo::Inteiro},
                             {.Nome = "Percentual", .Tipo = TipoCampo::Decimal}});
-  for (auto* t : {&cdsPeriodosGC_, &cdsRelatorio_}) t->DefinirRegistrarAlteracoes(false);
-  cdsPeriodosGC_.OrdenarPor("PERIODO");
+  cdsRelatorio_.DefinirRegistrarAlteracoes(false);
   cdsRelatorio_.OrdenarPor("Operacao");
 
   // The combos' items, the groups' operations and the shifts.
@@ -229,16 +223,7 @@ void TfrmRelatorioDisponibilidade::CarregarPeriodos() {
   tabelas::Tabela t("RelatorioDisponibilidade.Periodos", dm_.RemoteAdapterRelatorios());
   t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
   t.Abrir();
-  int seq = 0;
-  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
-    cdsPeriodosGC_.Acrescentar();
-    cdsPeriodosGC_.DefinirValor("CODIGOSEQ", ++seq);
-    cdsPeriodosGC_.DefinirValor(
-        "PERIODO", dp::TextoTurno(t.ValorCampo("OPERACAO").ComoTexto(), t.ValorCampo("PERIODO").ComoTexto()));
-    for (const char* c : {"INICIO", "FIM", "DURACAO", "CODIGOOPERACAO", "OPERACAO"})
-      cdsPeriodosGC_.DefinirValor(c, t.ValorCampo(c));
-    cdsPeriodosGC_.Gravar();
-  }
+  relatorios::CarregarTurnos(t, cdsPeriodosGC_, dp::TextoTurno);
   FiltrarPeriodos();
 }
 
@@ -265,35 +250,17 @@ void TfrmRelatorioDisponibilidade::FiltrarPeriodos() {
     cdsPeriodosGC_.DefinirFiltro("CODIGOOPERACAO IN (" + operacoes + ")");
     cdsPeriodosGC_.DefinirFiltrado(true);
   }
-  QSignalBlocker b(CbPeriodoVisita);
-  CbPeriodoVisita->clear();
-  for (cdsPeriodosGC_.Primeiro(); !cdsPeriodosGC_.Eof(); cdsPeriodosGC_.Proximo())
-    CbPeriodoVisita->addItem(QString::fromStdString(cdsPeriodosGC_.ValorCampo("PERIODO").ComoTexto()),
-                             static_cast<int>(cdsPeriodosGC_.ValorCampo("CODIGOSEQ").ComoInteiro()));
-  if (CbPeriodoVisita->count() > 0) {
-    CbPeriodoVisita->setCurrentIndex(0);
-    PeriodoEscolhido();
-  }
+  relatorios::ListarTurnos(cdsPeriodosGC_, CbPeriodoVisita, EdtHoraInicioVisita, EdtHoraTerminoVisita);
 }
 
 void TfrmRelatorioDisponibilidade::PeriodoEscolhido() {
-  if (CbPeriodoVisita->currentIndex() < 0) return;
-  if (!cdsPeriodosGC_.Localizar("CODIGOSEQ", {CbPeriodoVisita->currentData().toInt()})) return;
-  const double inicio =
-      cdsPeriodosGC_.ValorCampo("INICIO").Nulo() ? 0 : cdsPeriodosGC_.ValorCampo("INICIO").ComoDecimal();
-  const double duracao =
-      cdsPeriodosGC_.ValorCampo("DURACAO").Nulo() ? 0 : cdsPeriodosGC_.ValorCampo("DURACAO").ComoDecimal();
-  EdtHoraInicioVisita->setText(QString::fromStdString(relatorios::TextoHora(inicio)));
-  EdtHoraTerminoVisita->setText(QString::fromStdString(relatorios::TextoHora(inicio + duracao)));
+  relatorios::HorasDoTurno(cdsPeriodosGC_, CbPeriodoVisita, EdtHoraInicioVisita, EdtHoraTerminoVisita);
 }
 
 void TfrmRelatorioDisponibilidade::HabilitarPeriodo() {
-  const bool dia = crbPeriodoVisita->isChecked();
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{edtDataVisita, CbPeriodoVisita, EdtHoraInicioVisita, EdtHoraTerminoVisita})
-    w->setEnabled(dia);
-  for (QWidget* w : std::initializer_list<QWidget*>{edtDataInicial, EdtHoraInicial, edtDataFinal, EdtHoraFinal})
-    w->setEnabled(!dia);
+  relatorios::HabilitarFormas(crbPeriodoVisita->isChecked(),
+                              {edtDataVisita, CbPeriodoVisita, EdtHoraInicioVisita, EdtHoraTerminoVisita},
+                              {edtDataInicial, EdtHoraInicial, edtDataFinal, EdtHoraFinal});
 }
 
 void TfrmRelatorioDisponibilidade::AgrupamentoEscolhido() {

@@ -35,6 +35,9 @@
 #include "cliente/relatorios/estatisticos/unRelatorioOlhoVivo.h"
 #include "cliente/relatorios/estatisticos/unRelatorioOSTecnico.h"
 #include "cliente/relatorios/operacionais/UnRelatorioDisponibilidade.h"
+#ifdef NORVALE_RELATORIO_PONTOS_PARADA
+#include "cliente/relatorios/operacionais/unRelatorioPontosdeParada.h"
+#endif
 #include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
 #include "cliente/relatorios/operacionais/unRelVeiculoesEmClientesReferenciasHistorico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
@@ -660,6 +663,9 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioVisitasVeiculos>("TfrmRelatorioVisitasVeiculosHistorico");
   RegistrarJanela<TfrmRelatorioVisitasClientesReferencias>("TfrmRelatorioVisitasClientesReferencias");
   RegistrarJanela<TfrmRelatorioReferenciaHistorico>("TfrmRelatorioReferenciaHistorico");
+#ifdef NORVALE_RELATORIO_PONTOS_PARADA
+  RegistrarJanela<TFrmRelPontosDeParada>("TFrmRelPontosDeParada");
+#endif
 }
 
 }  // namespace cliente
