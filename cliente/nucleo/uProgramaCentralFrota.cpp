@@ -52,6 +52,7 @@
 #endif
 #ifdef NORVALE_CLIENTE_CLIENTES_EDITA
 #include "cliente/planejamento/clientes/unClienteEdita.h"
+#include "cliente/cadastros/referencias/unReferenciasEdit.h"
 #endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
@@ -133,6 +134,8 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #ifdef NORVALE_CLIENTE_CLIENTES_EDITA
   // The customer editor, for the customer list and the screens that create one at a map point.
   RegistrarClientesEdita();
+  // The reference editor, for the reference list and the screens that create one at a map point.
+  RegistrarReferenciasEdit();
 #endif
   // The lists reach the session through the module: nothing may reach it once it is gone.
   QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });
