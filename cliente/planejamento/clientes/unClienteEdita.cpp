@@ -19,6 +19,8 @@
 #include "cliente/cadastros/clientes/uRegrasClientes.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/planejamento/clientes/unAreasCliRef.h"
+#include "cliente/planejamento/clientes/unClienteBusca.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente {
@@ -57,6 +59,7 @@ void TfrmClientesEdita::Montar() {
   setWindowTitle("Edição de Clientes");
   qryClientes_ = std::make_unique<tabelas::Tabela>("Clientes.Edita", FonteCadastros());
   tipos_ = std::make_unique<tabelas::Tabela>("Clientes.ClientesTipos", FonteCadastros());
+  qryArea_ = std::make_unique<tabelas::Tabela>("Clientes.BuscarArea", FonteCadastros());
   DefinirTabela(qryClientes_.get());
   qryClientes_->AoNovoRegistro = [](tabelas::Tabela& t) {
     for (const char* c : {"RAIO"}) t.DefinirValor(c, Valor(50LL));
@@ -153,6 +156,8 @@ void TfrmClientesEdita::Montar() {
     qryClientes_->DefinirValor("CODIGOCLIENTETIPOS", Valor());
     cmbTipoClientes->setCurrentIndex(-1);
   });
+  connect(btnSelecionarArea, &QPushButton::clicked, this, [this] { SelecionarArea(); });
+  connect(btnPesquisar, &QPushButton::clicked, this, [this] { Pesquisar(); });
   connect(EdtChaveEstrangeira, &QLineEdit::editingFinished, this, [this] {
     if (exibindo_ || Modo == 2 || !qryClientes_->Ativa()) return;
     try {
@@ -305,11 +310,7 @@ void TfrmClientesEdita::FormShow() {
     ExibirCampos();
     MostrarCEP();
     MostrarTipos();
-    tabelas::Tabela area("Clientes.BuscarArea", FonteCadastros());
-    area.DefinirParametro("CODIGOCLIENTE", Valor(static_cast<long long>(Codigo)));
-    area.Abrir();
-    codigoSetor_ = area.Vazia() ? 0 : static_cast<int>(Inteiro(area, "CODIGOSETOR"));
-    codigoMacroSetor_ = area.Vazia() ? 0 : static_cast<int>(Inteiro(area, "CODIGOMACROSETOR"));
+    AbrirArea();
     if (Modo == 2) {
       for (QWidget* w :
            std::initializer_list<QWidget*>{rbFisica, rbJuridica, btnLocalizarMapa, btnSelecionarArea, ckCustomizada,
@@ -319,6 +320,69 @@ void TfrmClientesEdita::FormShow() {
   } catch (const std::exception& e) {
     exibindo_ = false;
     Log("TfrmClientesEdita.FormShow", e);
+    TratarErroConexao(e);
+  }
+}
+
+void TfrmClientesEdita::AbrirArea() {
+  qryArea_->Fechar();
+  qryArea_->DefinirParametro("CODIGOCLIENTE", Valor(static_cast<long long>(Codigo)));
+  qryArea_->Abrir();
+  codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(Inteiro(*qryArea_, "CODIGOSETOR"));
+  codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(Inteiro(*qryArea_, "CODIGOMACROSETOR"));
+}
+
+void TfrmClientesEdita::SelecionarArea() {
+  if (Modo == 2) return;
+  try {
+    if (!qryArea_->Ativa()) AbrirArea();
+  } catch (const std::exception& e) {
+    Log("TfrmClientesEdita.SelecionarArea", e);
+    TratarErroConexao(e);
+    return;
+  }
+  TfrmClienteAreas d(this);
+  d.Configurar(Codigo, qryArea_.get(), "C");
+  if (d.exec() != QDialog::Accepted) return;
+  codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(Inteiro(*qryArea_, "CODIGOSETOR"));
+  codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(Inteiro(*qryArea_, "CODIGOMACROSETOR"));
+}
+
+void TfrmClientesEdita::Pesquisar() {
+  if (Modo == 2 || !qryClientes_->Ativa()) return;
+  try {
+    TfrmClienteBusca busca(this);
+    busca.qryClientes().DefinirParametro("CODIGOEMPRESA", Valor(static_cast<long long>(EmpresaAtual())));
+    busca.qryClientes().Abrir();
+    busca.Mostrar();
+    if (busca.exec() != QDialog::Accepted || !busca.Selecionado()) return;
+    auto& t = *qryClientes_;
+    Valor coordenadas[4];
+    const char* campos[4] = {"LATITUDE", "LONGITUDE", "LATITUDE_ROTERIZACAO", "LONGITUDE_ROTERIZACAO"};
+    for (int i = 0; i < 4; ++i) coordenadas[i] = t.ValorCampo(campos[i]);
+    t.Cancelar();
+    t.Fechar();
+    t.DefinirParametro("CODIGO", Valor(static_cast<long long>(busca.Selecionado()->Codigo)));
+    t.Abrir();
+    if (t.Vazia()) return;
+    t.Primeiro();
+    Codigo = static_cast<int>(busca.Selecionado()->Codigo);
+    // The record is now a stored customer: its save updates the operations' caches instead of
+    // adding it to them a second time.
+    Modo = 1;
+    t.Editar();
+    for (int i = 0; i < 4; ++i) t.DefinirValor(campos[i], coordenadas[i]);
+    AbrirArea();
+    exibindo_ = true;
+    (Texto(t, "TIPO_PESSOA") != "F" ? rbJuridica : rbFisica)->setChecked(true);
+    exibindo_ = false;
+    PessoaAlterada(rbJuridica->isChecked());
+    ExibirCampos();
+    MostrarCEP();
+    MostrarTipos();
+  } catch (const std::exception& e) {
+    exibindo_ = false;
+    Log("TfrmClientesEdita.Pesquisar", e);
     TratarErroConexao(e);
   }
 }
@@ -461,6 +525,21 @@ void TfrmClientesEdita::actGravarExecute() {
   t.DefinirValor("DATAHORA_ULTIMA_ALTERACAO", Valor(plataforma::Agora()));
   TfrmFormSkinEdit::actGravarExecute();
   if (!Salvou) return;
+  try {
+    // The area rows of a new customer get its code now that it has one.
+    if (qryArea_->Ativa() && qryArea_->AlteracoesPendentes()) {
+      for (qryArea_->Primeiro(); !qryArea_->Eof(); qryArea_->Proximo()) {
+        if (Inteiro(*qryArea_, "CODIGOCLIENTE") == Codigo) continue;
+        qryArea_->Editar();
+        qryArea_->DefinirValor("CODIGOCLIENTE", Valor(static_cast<long long>(Codigo)));
+        qryArea_->Gravar();
+      }
+      qryArea_->AplicarAtualizacoes();
+    }
+  } catch (const std::exception& e) {
+    Log("TfrmClientesEdita.GravarArea", e);
+    Mensagem(QString::fromStdString(e.what()), this);
+  }
   try {
     AtualizarClientesOperacoes(*PreencherCliRef());
   } catch (const std::exception& e) {
