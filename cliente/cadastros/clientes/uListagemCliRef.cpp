@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cliente/base/unFormSkin.h"
+#include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/relatorios/uListagem.h"
 
 namespace cliente {
@@ -44,6 +46,17 @@ std::unique_ptr<TListagem> ListagemCliRef(tabelas::Tabela& t, const QString& tit
   }
   t.IrParaMarcador(marcador);
   return std::make_unique<TListagem>(std::move(d));
+}
+
+void ImprimirListagemCliRef(std::unique_ptr<TListagem> listagem, QWidget* pai) {
+  if (!listagem) {
+    Mensagem("Não há dados disponíveis para impressão", pai);
+    return;
+  }
+  if (auto& imprimir = ImpressaoListas())
+    imprimir(*listagem);
+  else
+    VisualizarListagem(*listagem, pai);
 }
 
 }  // namespace cliente

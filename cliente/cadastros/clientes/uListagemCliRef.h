@@ -10,6 +10,8 @@
 
 #include "plataforma/tabelas/tabela.h"
 
+class QWidget;
+
 namespace cliente {
 
 class TListagem;
@@ -26,5 +28,9 @@ std::string EnderecoCompletoCliRef(const tabelas::Tabela& t);
 // Every row of the table in its order; nullptr when it is closed or empty.
 std::unique_ptr<TListagem> ListagemCliRef(tabelas::Tabela& t, const QString& titulo,
                                           const std::vector<TColunaListagemCliRef>& colunas);
+
+// The list's print: "Não há dados disponíveis para impressão" without rows, else the print hook
+// (tests) or the preview.
+void ImprimirListagemCliRef(std::unique_ptr<TListagem> listagem, QWidget* pai);
 
 }  // namespace cliente

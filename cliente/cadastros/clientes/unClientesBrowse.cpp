@@ -58,17 +58,7 @@ std::unique_ptr<TListagem> TfrmClientesBrowse::ListagemClientes() {
   return l;
 }
 
-void TfrmClientesBrowse::Imprimir() {
-  auto l = ListagemClientes();
-  if (!l) {
-    Mensagem("Não há dados disponíveis para impressão", this);
-    return;
-  }
-  if (auto& imprimir = ImpressaoListas())
-    imprimir(*l);
-  else
-    VisualizarListagem(*l, this);
-}
+void TfrmClientesBrowse::Imprimir() { ImprimirListagemCliRef(ListagemClientes(), this); }
 
 void RegistrarClientesBrowse() {
   TfrmFormSkinMDI::RegistrarClasse("TfrmClientesBrowse",

@@ -76,17 +76,7 @@ std::unique_ptr<TListagem> TfrmReferenciasBrowse::ListagemReferencias() {
   return l;
 }
 
-void TfrmReferenciasBrowse::Imprimir() {
-  auto l = ListagemReferencias();
-  if (!l) {
-    Mensagem("Não há dados disponíveis para impressão", this);
-    return;
-  }
-  if (auto& imprimir = ImpressaoListas())
-    imprimir(*l);
-  else
-    VisualizarListagem(*l, this);
-}
+void TfrmReferenciasBrowse::Imprimir() { ImprimirListagemCliRef(ListagemReferencias(), this); }
 
 void RegistrarReferenciasBrowse() {
   TfrmFormSkinMDI::RegistrarClasse("TfrmReferenciasBrowse",

@@ -14,6 +14,7 @@
 #include "cliente/base/uTextosCoordenadas.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/clientes/uCliRefComum.h"
 #include "cliente/cadastros/clientes/uRegrasClientes.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -32,14 +33,6 @@ constexpr const char* kOrigemMapa = "TfrmReferenciasEdit.MapaInserirReferencia";
 // Outside view mode a customised colour left at 0 shows grey (marker) and blue (label).
 constexpr long long kCinza = 0x808080, kAzul = 0xFF0000;
 
-long long Inteiro(const tabelas::Tabela& t, const char* campo) {
-  const auto& v = t.ValorCampo(campo);
-  return v.Nulo() ? 0 : static_cast<long long>(v.ComoInteiro());
-}
-std::string Texto(const tabelas::Tabela& t, const char* campo) {
-  const auto& v = t.ValorCampo(campo);
-  return v.Nulo() ? std::string() : v.ComoTexto();
-}
 void Log(const char* onde, const std::exception& e) {
   if (ServicosListas().Log) ServicosListas().Log(onde, &e);
 }
@@ -223,8 +216,9 @@ void TfrmReferenciasEdit::MostrarTipos() {
   cmbTipoReferencias->clear();
   if (tipos_->Ativa())
     for (tipos_->Primeiro(); !tipos_->Eof(); tipos_->Proximo())
-      cmbTipoReferencias->addItem(QString::fromStdString(Texto(*tipos_, "DESCRICAO")), Inteiro(*tipos_, "CODIGO"));
-  const long long tipo = TemLinha() ? Inteiro(*qryReferencias_, "CODIGOTIPOREFERNCIA") : 0;
+      cmbTipoReferencias->addItem(QString::fromStdString(CampoTexto(*tipos_, "DESCRICAO")),
+                                  CampoInteiro(*tipos_, "CODIGO"));
+  const long long tipo = TemLinha() ? CampoInteiro(*qryReferencias_, "CODIGOTIPOREFERNCIA") : 0;
   cmbTipoReferencias->setCurrentIndex(cmbTipoReferencias->findData(tipo));
   exibindo_ = false;
 }
@@ -236,11 +230,11 @@ void TfrmReferenciasEdit::MostrarValores() {
   const bool linha = TemLinha();
   const auto& n = linha ? qryReferencias_->ValorCampo("NUMERO") : Valor();
   edtNumero->setText(n.Nulo() ? QString() : QString::fromStdString(n.ComoTexto()));
-  const double lon = linha ? static_cast<double>(Inteiro(*qryReferencias_, "LONGITUDE")) / 1000000.0 : 0;
-  const double lat = linha ? static_cast<double>(Inteiro(*qryReferencias_, "LATITUDE")) / 1000000.0 : 0;
+  const double lon = linha ? static_cast<double>(CampoInteiro(*qryReferencias_, "LONGITUDE")) / 1000000.0 : 0;
+  const double lat = linha ? static_cast<double>(CampoInteiro(*qryReferencias_, "LATITUDE")) / 1000000.0 : 0;
   lblLongitude->setText("Lon. " + QString::fromStdString(FormatarGrausMinutosSegundos(lon)));
   lblLatitude->setText("Lat. " + QString::fromStdString(FormatarGrausMinutosSegundos(lat)));
-  btnFlagsMacro->setEnabled(linha && Texto(*qryReferencias_, "NAVEGADOR") == "T" && Modo != 2);
+  btnFlagsMacro->setEnabled(linha && CampoTexto(*qryReferencias_, "NAVEGADOR") == "T" && Modo != 2);
   exibindo_ = false;
   MostrarCores();
   MostrarSenha();
@@ -248,16 +242,16 @@ void TfrmReferenciasEdit::MostrarValores() {
 
 void TfrmReferenciasEdit::MostrarCores() {
   const bool linha = TemLinha();
-  const bool customizado = linha && (ckCustomizada->isChecked() || Texto(*qryReferencias_, "CUSTOMIZADO") == "T");
+  const bool customizado = linha && (ckCustomizada->isChecked() || CampoTexto(*qryReferencias_, "CUSTOMIZADO") == "T");
   long long ponto = 0, fonte = 0;
   if (!customizado) {
     if (tipos_->Ativa() && CodigoTipo() != 0 && tipos_->Localizar("CODIGO", {Valor(CodigoTipo())})) {
-      ponto = Inteiro(*tipos_, "CORPONTO");
-      fonte = Inteiro(*tipos_, "CORFONTE");
+      ponto = CampoInteiro(*tipos_, "CORPONTO");
+      fonte = CampoInteiro(*tipos_, "CORFONTE");
     }
   } else {
-    ponto = Inteiro(*qryReferencias_, "CORPONTO");
-    fonte = Inteiro(*qryReferencias_, "CORFONTE");
+    ponto = CampoInteiro(*qryReferencias_, "CORPONTO");
+    fonte = CampoInteiro(*qryReferencias_, "CORFONTE");
     if (Modo != 0) {
       if (ponto == 0) ponto = kCinza;
       if (fonte == 0) fonte = kAzul;
@@ -271,7 +265,7 @@ void TfrmReferenciasEdit::MostrarCores() {
 }
 
 void TfrmReferenciasEdit::MostrarSenha() {
-  const bool senha = TemLinha() && TipoExigeSenha(Inteiro(*qryReferencias_, "CODIGOTIPOREFERNCIA"));
+  const bool senha = TemLinha() && TipoExigeSenha(CampoInteiro(*qryReferencias_, "CODIGOTIPOREFERNCIA"));
   lblSenha->setVisible(senha);
   edtSenha->setVisible(senha);
 }
@@ -282,7 +276,7 @@ bool TfrmReferenciasEdit::TipoExigeSenha(long long tipo) const {
     if (!tiposTodos_->Ativa()) tiposTodos_->Abrir();
     // A clone keeps the type list's current row, which the colour preview reads.
     auto busca = tiposTodos_->Clonar();
-    return busca->Localizar("CODIGO", {Valor(tipo)}) && Inteiro(*busca, "CATEGORIA") == 2;
+    return busca->Localizar("CODIGO", {Valor(tipo)}) && CampoInteiro(*busca, "CATEGORIA") == 2;
   } catch (const std::exception& e) {
     Log("TfrmReferenciasEdit.TipoExigeSenha", e);
     return false;
@@ -306,7 +300,7 @@ void TfrmReferenciasEdit::CarregarDados() {
         if (Valores.size() >= 5) cbxRaio->setCurrentIndex(Valores[4].toInt());
         if (tipos_ == tiposTodos_.get() && !tipos_->Vazia()) {
           tipos_->Primeiro();
-          if (Inteiro(*tipos_, "CATEGORIA") == 2) qryReferencias_->DefinirValor("SENHA", Valor(""));
+          if (CampoInteiro(*tipos_, "CATEGORIA") == 2) qryReferencias_->DefinirValor("SENHA", Valor(""));
         }
       }
     } else {
@@ -374,18 +368,7 @@ void TfrmReferenciasEdit::MapaInserirReferencia(double latitude, double longitud
   }
   auto& t = *qryReferencias_;
   if (t.Estado() != tabelas::EstadoTabela::Insercao) t.Acrescentar();
-  const sdb::TEndereco vazio;
-  const sdb::TEndereco& endereco = enderecoMapa_ ? *enderecoMapa_ : vazio;
-  t.DefinirValor("ENDERECO", Valor(endereco.Endereco));
-  const auto numero = NumeroGeocoder(endereco.Numero);
-  if (numero.Presente) t.DefinirValor("NUMERO", numero.Valor ? Valor(static_cast<long long>(*numero.Valor)) : Valor());
-  t.DefinirValor("BAIRRO", Valor(endereco.Bairro));
-  t.DefinirValor("CIDADE", Valor(endereco.Cidade));
-  t.DefinirValor("UF", Valor(endereco.Estado));
-  if (const auto cep = CEPGeocoder(endereco.Cep)) t.DefinirValor("CEP", Valor(*cep));
-  t.DefinirValor("LONGITUDE", Valor(static_cast<long long>(MicroGrausArredondados(longitude))));
-  t.DefinirValor("LATITUDE", Valor(static_cast<long long>(MicroGrausArredondados(latitude))));
-  t.DefinirValor("RAIO", Valor(50LL));
+  EscreverEnderecoMapa(t, enderecoMapa_.get(), latitude, longitude);
   for (const char* c : {"PONTO_PARADA", "CHECKPOINT", "NOTIFICACAO_ENTRADASAIDA", "CUSTOMIZADO", "NAVEGADOR"})
     if (t.ValorCampo(c).Nulo()) t.DefinirValor(c, Valor("F"));
   cbxRaio->setEnabled(true);
@@ -406,8 +389,8 @@ void TfrmReferenciasEdit::FormShow() {
     qryArea_->DefinirParametro("CODIGOREFERENCIA", Valor(static_cast<long long>(Codigo)));
     qryArea_->Abrir();
     if (!qryFlagsLista_->Ativa()) qryFlagsLista_->Abrir();
-    codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(Inteiro(*qryArea_, "CODIGOSETOR"));
-    codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(Inteiro(*qryArea_, "CODIGOMACROSETOR"));
+    codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOSETOR"));
+    codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOMACROSETOR"));
     ExibirCampos();
     MostrarTipos();
     MostrarValores();
@@ -428,7 +411,7 @@ void TfrmReferenciasEdit::TipoReferenciaAlterado() {
   qryReferencias_->DefinirValor("CODIGOTIPOREFERNCIA", Valor(tipo));
   if (tipos_->Localizar("CODIGO", {Valor(tipo)}))
     for (const char* c : {"CORPONTO", "CORFONTE"})
-      if (Inteiro(*tipos_, c) != 0) qryReferencias_->DefinirValor(c, tipos_->ValorCampo(c));
+      if (CampoInteiro(*tipos_, c) != 0) qryReferencias_->DefinirValor(c, tipos_->ValorCampo(c));
   MostrarCores();
   MostrarSenha();
 }
@@ -438,12 +421,12 @@ bool TfrmReferenciasEdit::VerificarChaveEstrangeira() {
   if (texto.trimmed().isEmpty() || !TemLinha()) return true;
   try {
     tabelas::Tabela q("Referencias.VerificarDuplicidadeChaveEstrangeira", FonteCadastros());
-    q.DefinirParametro("CODIGO", Valor(Inteiro(*qryReferencias_, "CODIGO")));
+    q.DefinirParametro("CODIGO", Valor(CampoInteiro(*qryReferencias_, "CODIGO")));
     q.DefinirParametro("CHAVEESTRANGEIRA", Valor(texto.trimmed().toStdString()));
     q.Abrir();
     if (!q.Vazia()) {
       Mensagem(QString("Chave Estrangeira já utilizada pela referência '%1' !")
-                   .arg(QString::fromStdString(Texto(q, "DESCRICAO"))),
+                   .arg(QString::fromStdString(CampoTexto(q, "DESCRICAO"))),
                this);
       EdtChaveEstrangeira->setFocus();
       return false;
@@ -451,7 +434,8 @@ bool TfrmReferenciasEdit::VerificarChaveEstrangeira() {
     tabelas::Tabela c("Referencias.RetornaCoordenadasChaveEstrangeira", FonteCadastros());
     c.DefinirParametro("CHAVEESTRANGEIRA", Valor(texto.toStdString()));
     c.Abrir();
-    if (!c.Vazia() && Inteiro(*qryReferencias_, "LATITUDE") == 0 && Inteiro(*qryReferencias_, "LONGITUDE") == 0) {
+    if (!c.Vazia() && CampoInteiro(*qryReferencias_, "LATITUDE") == 0 &&
+        CampoInteiro(*qryReferencias_, "LONGITUDE") == 0) {
       GarantirEdicao(*qryReferencias_);
       qryReferencias_->DefinirValor("LATITUDE", c.ValorCampo("LATITUDE"));
       qryReferencias_->DefinirValor("LONGITUDE", c.ValorCampo("LONGITUDE"));
@@ -506,13 +490,13 @@ void TfrmReferenciasEdit::FlagsMacro() {
     TratarErroConexao(e);
     return;
   }
-  d.cbxTransferirControleEntrada->setChecked(Texto(*qryReferencias_, "TRANSFERIR_CONTROLE_ENTRADA") == "T");
-  d.cbxTransferirControleSaida->setChecked(Texto(*qryReferencias_, "TRANSFERIR_CONTROLE_SAIDA") == "T");
+  d.cbxTransferirControleEntrada->setChecked(CampoTexto(*qryReferencias_, "TRANSFERIR_CONTROLE_ENTRADA") == "T");
+  d.cbxTransferirControleSaida->setChecked(CampoTexto(*qryReferencias_, "TRANSFERIR_CONTROLE_SAIDA") == "T");
   for (qryFlags_->Primeiro(); !qryFlags_->Eof(); qryFlags_->Proximo())
     d.SetValorComponente(QString("cbx%1%2")
-                             .arg(Texto(*qryFlags_, "TIPO") == "E" ? "Entrada" : "Saida")
-                             .arg(Inteiro(*qryFlags_, "POSICAO"), 2, 10, QChar('0')),
-                         Inteiro(*qryFlags_, "CODIGOFLAGS_TECNOLOGIA"));
+                             .arg(CampoTexto(*qryFlags_, "TIPO") == "E" ? "Entrada" : "Saida")
+                             .arg(CampoInteiro(*qryFlags_, "POSICAO"), 2, 10, QChar('0')),
+                         CampoInteiro(*qryFlags_, "CODIGOFLAGS_TECNOLOGIA"));
   if (d.exec() != QDialog::Accepted) return;
   GravarFlagsTecnologia("E", d.FlagsEntrada());
   GravarFlagsTecnologia("S", d.FlagsSaida());
@@ -529,35 +513,13 @@ void TfrmReferenciasEdit::SelecionarArea() {
   d.setWindowTitle("Seleção de Area");
   d.Configurar(Codigo, qryArea_.get(), "R");
   if (d.exec() != QDialog::Accepted) return;
-  codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(Inteiro(*qryArea_, "CODIGOSETOR"));
-  codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(Inteiro(*qryArea_, "CODIGOMACROSETOR"));
+  codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOSETOR"));
+  codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOMACROSETOR"));
 }
 
 std::unique_ptr<sdb::TCliRef> TfrmReferenciasEdit::PreencherCliRef() const {
-  auto p = std::make_unique<sdb::TCliRef>();
-  auto& c = *p;
-  const auto& t = *qryReferencias_;
-  const long long codigo = Inteiro(t, "CODIGO");
-  c.Codigo = static_cast<int32_t>(codigo == -1 ? 0 : codigo);
-  c.CodigoTipo = static_cast<int32_t>(Inteiro(t, "CODIGOTIPOREFERNCIA"));
-  c.Latitude = static_cast<double>(Inteiro(t, "LATITUDE")) / 1000000.0;
-  c.Longitude = static_cast<double>(Inteiro(t, "LONGITUDE")) / 1000000.0;
-  c.Raio = static_cast<int32_t>(Inteiro(t, "RAIO"));
-  c.Descricao = Texto(t, "DESCRICAO");
-  c.Identificador = Texto(t, "CHAVEESTRANGEIRA");
-  c.Tipo = cmbTipoReferencias->currentText().toStdString();
-  c.Contato = Texto(t, "CONTATO");
-  c.ContatoFone = Texto(t, "CONTATO_FONE");
-  c.Endereco = Texto(t, "ENDERECO");
-  c.Complemento = Texto(t, "COMPLEMENTO");
-  c.Numero = Texto(t, "NUMERO");
-  c.Bairro = Texto(t, "BAIRRO");
-  c.Cidade = Texto(t, "CIDADE");
-  c.Estado = Texto(t, "UF");
-  c.Observacao = Texto(t, "OBSERVACAO");
-  c.CodigoSetor = codigoSetor_;
-  c.CodigoMacroSetor = codigoMacroSetor_;
-  return p;
+  return CliRefDoRegistro(*qryReferencias_, "CODIGOTIPOREFERNCIA", cmbTipoReferencias->currentText().toStdString(),
+                          codigoSetor_, codigoMacroSetor_);
 }
 
 void TfrmReferenciasEdit::AtualizarReferenciaOperacoes(const sdb::TCliRef& referencia) {
@@ -567,7 +529,7 @@ void TfrmReferenciasEdit::AtualizarReferenciaOperacoes(const sdb::TCliRef& refer
   q.DefinirParametro("TIPOREFERENCIA", Valor(static_cast<long long>(referencia.CodigoTipo)));
   q.Abrir();
   for (q.Primeiro(); !q.Eof(); q.Proximo()) {
-    const auto operacao = static_cast<int32_t>(Inteiro(q, "CODIGO"));
+    const auto operacao = static_cast<int32_t>(CampoInteiro(q, "CODIGO"));
     if (Modo == 1)
       dm->AtualizarReferenciaOperacao(referencia, operacao);
     else
@@ -608,21 +570,14 @@ void TfrmReferenciasEdit::actGravarExecute() {
     t.DefinirValor("LONGITUDE_ROTERIZACAO", Valor(lon));
   } else {
     // Without a routing point the reference is reached at its marker.
-    if (Inteiro(t, "LATITUDE_ROTERIZACAO") == 0) t.DefinirValor("LATITUDE_ROTERIZACAO", t.ValorCampo("LATITUDE"));
-    if (Inteiro(t, "LONGITUDE_ROTERIZACAO") == 0) t.DefinirValor("LONGITUDE_ROTERIZACAO", t.ValorCampo("LONGITUDE"));
+    if (CampoInteiro(t, "LATITUDE_ROTERIZACAO") == 0) t.DefinirValor("LATITUDE_ROTERIZACAO", t.ValorCampo("LATITUDE"));
+    if (CampoInteiro(t, "LONGITUDE_ROTERIZACAO") == 0)
+      t.DefinirValor("LONGITUDE_ROTERIZACAO", t.ValorCampo("LONGITUDE"));
   }
   TfrmFormSkinEdit::actGravarExecute();
   if (!Salvou) return;
   try {
-    if (qryArea_->Ativa() && qryArea_->AlteracoesPendentes()) {
-      for (qryArea_->Primeiro(); !qryArea_->Eof(); qryArea_->Proximo()) {
-        if (Inteiro(*qryArea_, "CODIGOREFERENCIA") == Codigo) continue;
-        qryArea_->Editar();
-        qryArea_->DefinirValor("CODIGOREFERENCIA", Valor(static_cast<long long>(Codigo)));
-        qryArea_->Gravar();
-      }
-      qryArea_->AplicarAtualizacoes();
-    }
+    GravarAreasCliRef(*qryArea_, "CODIGOREFERENCIA", Codigo);
   } catch (const std::exception& e) {
     Log("TfrmReferenciasEdit.GravarArea", e);
     Mensagem(QString::fromStdString(e.what()), this);

@@ -16,6 +16,7 @@
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/clientes/uCliRefComum.h"
 #include "cliente/cadastros/clientes/uRegrasClientes.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -32,14 +33,6 @@ namespace {
 
 constexpr const char* kOrigemMapa = "TfrmClientesEdita.MapaInserirCliente";
 
-long long Inteiro(const tabelas::Tabela& t, const char* campo) {
-  const auto& v = t.ValorCampo(campo);
-  return v.Nulo() ? 0 : static_cast<long long>(v.ComoInteiro());
-}
-std::string Texto(const tabelas::Tabela& t, const char* campo) {
-  const auto& v = t.ValorCampo(campo);
-  return v.Nulo() ? std::string() : v.ComoTexto();
-}
 void Log(const char* onde, const std::exception& e) {
   if (ServicosListas().Log) ServicosListas().Log(onde, &e);
 }
@@ -165,7 +158,7 @@ void TfrmClientesEdita::Montar() {
       tabelas::Tabela q("Clientes.RetornaCoordenadasChaveEstrangeira", FonteCadastros());
       q.DefinirParametro("CHAVEESTRANGEIRA", Valor(EdtChaveEstrangeira->text().toStdString()));
       q.Abrir();
-      if (!q.Vazia() && Inteiro(*qryClientes_, "LATITUDE") == 0 && Inteiro(*qryClientes_, "LONGITUDE") == 0) {
+      if (!q.Vazia() && CampoInteiro(*qryClientes_, "LATITUDE") == 0 && CampoInteiro(*qryClientes_, "LONGITUDE") == 0) {
         GarantirEdicao(*qryClientes_);
         qryClientes_->DefinirValor("LATITUDE", q.ValorCampo("LATITUDE"));
         qryClientes_->DefinirValor("LONGITUDE", q.ValorCampo("LONGITUDE"));
@@ -199,11 +192,11 @@ void TfrmClientesEdita::MostrarTipos() {
   exibindo_ = true;
   cmbTipoClientes->clear();
   for (tipos_->Primeiro(); !tipos_->Eof(); tipos_->Proximo())
-    cmbTipoClientes->addItem(QString::fromStdString(Texto(*tipos_, "DESCRICAO")), Inteiro(*tipos_, "CODIGO"));
-  const long long tipo = qryClientes_->Ativa() && !qryClientes_->Vazia() ? Inteiro(*qryClientes_, "CODIGOCLIENTETIPOS")
-                         : qryClientes_->Ativa() && EmEdicao(*qryClientes_)
-                             ? Inteiro(*qryClientes_, "CODIGOCLIENTETIPOS")
-                             : 0;
+    cmbTipoClientes->addItem(QString::fromStdString(CampoTexto(*tipos_, "DESCRICAO")), CampoInteiro(*tipos_, "CODIGO"));
+  const long long tipo =
+      qryClientes_->Ativa() && !qryClientes_->Vazia()    ? CampoInteiro(*qryClientes_, "CODIGOCLIENTETIPOS")
+      : qryClientes_->Ativa() && EmEdicao(*qryClientes_) ? CampoInteiro(*qryClientes_, "CODIGOCLIENTETIPOS")
+                                                         : 0;
   cmbTipoClientes->setCurrentIndex(cmbTipoClientes->findData(tipo));
   exibindo_ = false;
 }
@@ -264,18 +257,7 @@ void TfrmClientesEdita::MapaInserirCliente(double latitude, double longitude) {
   }
   if (qryClientes_->Estado() != tabelas::EstadoTabela::Insercao) qryClientes_->Acrescentar();
   auto& t = *qryClientes_;
-  const sdb::TEndereco vazio;
-  const sdb::TEndereco& endereco = r ? *r : vazio;
-  t.DefinirValor("ENDERECO", Valor(endereco.Endereco));
-  const auto numero = NumeroGeocoder(endereco.Numero);
-  if (numero.Presente) t.DefinirValor("NUMERO", numero.Valor ? Valor(static_cast<long long>(*numero.Valor)) : Valor());
-  t.DefinirValor("BAIRRO", Valor(endereco.Bairro));
-  t.DefinirValor("CIDADE", Valor(endereco.Cidade));
-  t.DefinirValor("UF", Valor(endereco.Estado));
-  if (const auto cep = CEPGeocoder(endereco.Cep)) t.DefinirValor("CEP", Valor(*cep));
-  t.DefinirValor("LONGITUDE", Valor(static_cast<long long>(MicroGrausArredondados(longitude))));
-  t.DefinirValor("LATITUDE", Valor(static_cast<long long>(MicroGrausArredondados(latitude))));
-  t.DefinirValor("RAIO", Valor(50LL));
+  EscreverEnderecoMapa(t, r.get(), latitude, longitude);
   cbxRaio->setEnabled(true);
   ExibirCampos();
   MostrarCEP();
@@ -284,7 +266,7 @@ void TfrmClientesEdita::MapaInserirCliente(double latitude, double longitude) {
 void TfrmClientesEdita::MostrarCEP() {
   exibindo_ = true;
   const bool linha = qryClientes_->Ativa() && (!qryClientes_->Vazia() || EmEdicao(*qryClientes_));
-  edtCEP->setText(linha ? QString::fromStdString(CEPExibicao(Texto(*qryClientes_, "CEP"))) : QString());
+  edtCEP->setText(linha ? QString::fromStdString(CEPExibicao(CampoTexto(*qryClientes_, "CEP"))) : QString());
   const auto& n = linha ? qryClientes_->ValorCampo("NUMERO") : Valor();
   edtNumero->setText(n.Nulo() ? QString() : QString::fromStdString(n.ComoTexto()));
   exibindo_ = false;
@@ -303,7 +285,7 @@ void TfrmClientesEdita::FormShow() {
     if (Modo == 0 && qryClientes_->Vazia() && !EmEdicao(*qryClientes_)) qryClientes_->Acrescentar();
     exibindo_ = true;
     const bool juridica =
-        qryClientes_->Vazia() && !EmEdicao(*qryClientes_) ? true : Texto(*qryClientes_, "TIPO_PESSOA") != "F";
+        qryClientes_->Vazia() && !EmEdicao(*qryClientes_) ? true : CampoTexto(*qryClientes_, "TIPO_PESSOA") != "F";
     (juridica ? rbJuridica : rbFisica)->setChecked(true);
     PessoaAlterada(juridica);
     exibindo_ = false;
@@ -328,8 +310,8 @@ void TfrmClientesEdita::AbrirArea() {
   qryArea_->Fechar();
   qryArea_->DefinirParametro("CODIGOCLIENTE", Valor(static_cast<long long>(Codigo)));
   qryArea_->Abrir();
-  codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(Inteiro(*qryArea_, "CODIGOSETOR"));
-  codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(Inteiro(*qryArea_, "CODIGOMACROSETOR"));
+  codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOSETOR"));
+  codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOMACROSETOR"));
 }
 
 void TfrmClientesEdita::SelecionarArea() {
@@ -344,8 +326,8 @@ void TfrmClientesEdita::SelecionarArea() {
   TfrmClienteAreas d(this);
   d.Configurar(Codigo, qryArea_.get(), "C");
   if (d.exec() != QDialog::Accepted) return;
-  codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(Inteiro(*qryArea_, "CODIGOSETOR"));
-  codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(Inteiro(*qryArea_, "CODIGOMACROSETOR"));
+  codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOSETOR"));
+  codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOMACROSETOR"));
 }
 
 void TfrmClientesEdita::Pesquisar() {
@@ -374,7 +356,7 @@ void TfrmClientesEdita::Pesquisar() {
     for (int i = 0; i < 4; ++i) t.DefinirValor(campos[i], coordenadas[i]);
     AbrirArea();
     exibindo_ = true;
-    (Texto(t, "TIPO_PESSOA") != "F" ? rbJuridica : rbFisica)->setChecked(true);
+    (CampoTexto(t, "TIPO_PESSOA") != "F" ? rbJuridica : rbFisica)->setChecked(true);
     exibindo_ = false;
     PessoaAlterada(rbJuridica->isChecked());
     ExibirCampos();
@@ -396,7 +378,7 @@ void TfrmClientesEdita::TipoClienteAlterado() {
   qryClientes_->DefinirValor("CODIGOCLIENTETIPOS", Valor(tipo));
   if (tipos_->Localizar("CODIGO", {Valor(tipo)}))
     for (const char* c : {"CORPONTO", "CORFONTE"})
-      if (Inteiro(*tipos_, c) != 0) qryClientes_->DefinirValor(c, tipos_->ValorCampo(c));
+      if (CampoInteiro(*tipos_, c) != 0) qryClientes_->DefinirValor(c, tipos_->ValorCampo(c));
 }
 
 bool TfrmClientesEdita::ValidarCPF(const QString& texto) const { return ValidarCPFCliente(texto.toStdString()); }
@@ -407,12 +389,12 @@ bool TfrmClientesEdita::ValidaChaveEstrangeiraDuplicada() {
   if (chave.empty()) return true;
   try {
     tabelas::Tabela q("Clientes.VerificaDuplicidadeChaveEstrangeiraCliente", FonteCadastros());
-    q.DefinirParametro("CODIGO", Valor(qryClientes_->Ativa() ? Inteiro(*qryClientes_, "CODIGO") : 0LL));
+    q.DefinirParametro("CODIGO", Valor(qryClientes_->Ativa() ? CampoInteiro(*qryClientes_, "CODIGO") : 0LL));
     q.DefinirParametro("CHAVEESTRANGEIRA", Valor(chave));
     q.Abrir();
     if (q.Vazia()) return true;
     Mensagem(QString("Chave Estrangeira já utilizada pelo cliente '%1' !")
-                 .arg(QString::fromStdString(Texto(q, "DESCRICAO"))),
+                 .arg(QString::fromStdString(CampoTexto(q, "DESCRICAO"))),
              this);
   } catch (const std::exception& e) {
     // A check that could not be made does not let a possible duplicate through.
@@ -424,30 +406,8 @@ bool TfrmClientesEdita::ValidaChaveEstrangeiraDuplicada() {
 }
 
 std::unique_ptr<sdb::TCliRef> TfrmClientesEdita::PreencherCliRef() const {
-  auto p = std::make_unique<sdb::TCliRef>();
-  auto& c = *p;
-  const auto& t = *qryClientes_;
-  const long long codigo = Inteiro(t, "CODIGO");
-  c.Codigo = static_cast<int32_t>(codigo == -1 ? 0 : codigo);
-  c.CodigoTipo = static_cast<int32_t>(Inteiro(t, "CODIGOCLIENTETIPOS"));
-  c.Latitude = static_cast<double>(Inteiro(t, "LATITUDE")) / 1000000.0;
-  c.Longitude = static_cast<double>(Inteiro(t, "LONGITUDE")) / 1000000.0;
-  c.Raio = static_cast<int32_t>(Inteiro(t, "RAIO"));
-  c.Descricao = Texto(t, "DESCRICAO");
-  c.Identificador = Texto(t, "CHAVEESTRANGEIRA");
-  c.Tipo = cmbTipoClientes->currentText().toStdString();
-  c.Contato = Texto(t, "CONTATO");
-  c.ContatoFone = Texto(t, "CONTATO_FONE");
-  c.Endereco = Texto(t, "ENDERECO");
-  c.Complemento = Texto(t, "COMPLEMENTO");
-  c.Numero = Texto(t, "NUMERO");
-  c.Bairro = Texto(t, "BAIRRO");
-  c.Cidade = Texto(t, "CIDADE");
-  c.Estado = Texto(t, "UF");
-  c.Observacao = Texto(t, "OBSERVACAO");
-  c.CodigoSetor = codigoSetor_;
-  c.CodigoMacroSetor = codigoMacroSetor_;
-  return p;
+  return CliRefDoRegistro(*qryClientes_, "CODIGOCLIENTETIPOS", cmbTipoClientes->currentText().toStdString(),
+                          codigoSetor_, codigoMacroSetor_);
 }
 
 void TfrmClientesEdita::AtualizarClientesOperacoes(const sdb::TCliRef& cliente) {
@@ -457,7 +417,7 @@ void TfrmClientesEdita::AtualizarClientesOperacoes(const sdb::TCliRef& cliente) 
   q.DefinirParametro("TIPOCLIENTE", Valor(static_cast<long long>(cliente.CodigoTipo)));
   q.Abrir();
   for (q.Primeiro(); !q.Eof(); q.Proximo()) {
-    const auto operacao = static_cast<int32_t>(Inteiro(q, "CODIGO"));
+    const auto operacao = static_cast<int32_t>(CampoInteiro(q, "CODIGO"));
     if (Modo == 1)
       dm->AtualizarClienteOperacao(cliente, operacao);
     else
@@ -489,7 +449,7 @@ void TfrmClientesEdita::actGravarExecute() {
     semBrancos.remove(' ');
     if (semBrancos.size() > 10 &&
         VerificarDuplicidade(dm->ServidorDB(), "CLIENTES", "CNPJ", documento.toStdString(), dm->CodigoEmpresa(),
-                             static_cast<int32_t>(Inteiro(*qryClientes_, "CODIGO")))) {
+                             static_cast<int32_t>(CampoInteiro(*qryClientes_, "CODIGO")))) {
       edtCNPJ->setFocus();
       Mensagem(QString("Já existe um cadastro com este %1.").arg(juridica ? "CNPJ" : "CPF"), this);
       return;
@@ -520,22 +480,14 @@ void TfrmClientesEdita::actGravarExecute() {
     t.DefinirValor("RAIO", Valor(cbxRaio->currentText().toLongLong()));
   }
   // Without a routing point the customer is reached at its position.
-  if (Inteiro(t, "LATITUDE_ROTERIZACAO") == 0) t.DefinirValor("LATITUDE_ROTERIZACAO", t.ValorCampo("LATITUDE"));
-  if (Inteiro(t, "LONGITUDE_ROTERIZACAO") == 0) t.DefinirValor("LONGITUDE_ROTERIZACAO", t.ValorCampo("LONGITUDE"));
+  if (CampoInteiro(t, "LATITUDE_ROTERIZACAO") == 0) t.DefinirValor("LATITUDE_ROTERIZACAO", t.ValorCampo("LATITUDE"));
+  if (CampoInteiro(t, "LONGITUDE_ROTERIZACAO") == 0) t.DefinirValor("LONGITUDE_ROTERIZACAO", t.ValorCampo("LONGITUDE"));
   t.DefinirValor("DATAHORA_ULTIMA_ALTERACAO", Valor(plataforma::Agora()));
   TfrmFormSkinEdit::actGravarExecute();
   if (!Salvou) return;
   try {
     // The area rows of a new customer get its code now that it has one.
-    if (qryArea_->Ativa() && qryArea_->AlteracoesPendentes()) {
-      for (qryArea_->Primeiro(); !qryArea_->Eof(); qryArea_->Proximo()) {
-        if (Inteiro(*qryArea_, "CODIGOCLIENTE") == Codigo) continue;
-        qryArea_->Editar();
-        qryArea_->DefinirValor("CODIGOCLIENTE", Valor(static_cast<long long>(Codigo)));
-        qryArea_->Gravar();
-      }
-      qryArea_->AplicarAtualizacoes();
-    }
+    GravarAreasCliRef(*qryArea_, "CODIGOCLIENTE", Codigo);
   } catch (const std::exception& e) {
     Log("TfrmClientesEdita.GravarArea", e);
     Mensagem(QString::fromStdString(e.what()), this);
