@@ -11,6 +11,7 @@
 #include "cliente/planejamento/clientes/unClienteBusca.h"
 
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
@@ -42,7 +43,9 @@ protected:
                 "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CEP, TIPO_PESSOA, APAGADO) VALUES (96732, 1, "
                 "'CEP SEM PONTOS', '01310100', 'J', 'F')",
                 "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, CHAVEESTRANGEIRA, "
-                "TIPO_PESSOA, APAGADO) VALUES (96734, 1, 20001, 'VINDO DE FORA', 'K96734', 'J', 'F')"});
+                "TIPO_PESSOA, APAGADO) VALUES (96734, 1, 20001, 'VINDO DE FORA', 'K96734', 'J', 'F')",
+                "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, CHAVEESTRANGEIRA, "
+                "TIPO_PESSOA, APAGADO) VALUES (96735, 1, 20001, 'AINDA DE FORA', 'K96735', 'J', 'F')"});
     // A user type holding only the reference list: it reads customers, not the outside-key check.
     auto tipo = teste_cli::ComandosTipoUsuario(96733, "SO REFERENCIAS", 2);
     tipo.push_back(
@@ -224,6 +227,15 @@ TEST_F(ClientesEdita, PesquisarLevaOPontoAoClienteEscolhido) {
                   "FROM CLIENTES WHERE CODIGO = 96734"),
             "-23550520/-46633334/-23550520/-46633334");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES"), antes);
+}
+
+// The screens that create a customer at a map point may show "Pesquisar": its list opens under
+// their rights too (this user holds only the reference list's).
+TEST_F(ClientesEdita, BuscaDoPesquisarAbreComODireitoDasReferencias) {
+  ASSERT_TRUE(Iniciar("SOREF"));
+  tabelas::Tabela busca("ClienteBusca.Clientes", cliente::FonteCadastros());
+  ASSERT_NO_THROW(busca.Abrir());
+  EXPECT_TRUE(busca.Localizar("CODIGO", {tabelas::Valor(96735LL)}));
 }
 
 }  // namespace
