@@ -53,6 +53,9 @@
 #endif
 #ifdef NORVALE_CLIENTE_CLIENTES_EDITA
 #include "cliente/planejamento/clientes/unClienteEdita.h"
+#include "cliente/cadastros/referencias/unReferenciasEdit.h"
+#include "cliente/cadastros/clientes/unClientesBrowse.h"
+#include "cliente/cadastros/referencias/unReferenciasBrowse.h"
 #endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
@@ -135,6 +138,11 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #ifdef NORVALE_CLIENTE_CLIENTES_EDITA
   // The customer editor, for the customer list and the screens that create one at a map point.
   RegistrarClientesEdita();
+  // The reference editor, for the reference list and the screens that create one at a map point.
+  RegistrarReferenciasEdit();
+  // The customer and reference lists (menu codes 4 and 10).
+  RegistrarClientesBrowse();
+  RegistrarReferenciasBrowse();
 #endif
   // The lists reach the session through the module: nothing may reach it once it is gone.
   QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });

@@ -16,9 +16,12 @@
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/clientes/uCliRefComum.h"
 #include "cliente/cadastros/clientes/uRegrasClientes.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/planejamento/clientes/unAreasCliRef.h"
+#include "cliente/planejamento/clientes/unClienteBusca.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente {
@@ -30,14 +33,6 @@ namespace {
 
 constexpr const char* kOrigemMapa = "TfrmClientesEdita.MapaInserirCliente";
 
-long long Inteiro(const tabelas::Tabela& t, const char* campo) {
-  const auto& v = t.ValorCampo(campo);
-  return v.Nulo() ? 0 : static_cast<long long>(v.ComoInteiro());
-}
-std::string Texto(const tabelas::Tabela& t, const char* campo) {
-  const auto& v = t.ValorCampo(campo);
-  return v.Nulo() ? std::string() : v.ComoTexto();
-}
 void Log(const char* onde, const std::exception& e) {
   if (ServicosListas().Log) ServicosListas().Log(onde, &e);
 }
@@ -57,6 +52,7 @@ void TfrmClientesEdita::Montar() {
   setWindowTitle("Edição de Clientes");
   qryClientes_ = std::make_unique<tabelas::Tabela>("Clientes.Edita", FonteCadastros());
   tipos_ = std::make_unique<tabelas::Tabela>("Clientes.ClientesTipos", FonteCadastros());
+  qryArea_ = std::make_unique<tabelas::Tabela>("Clientes.BuscarArea", FonteCadastros());
   DefinirTabela(qryClientes_.get());
   qryClientes_->AoNovoRegistro = [](tabelas::Tabela& t) {
     for (const char* c : {"RAIO"}) t.DefinirValor(c, Valor(50LL));
@@ -153,6 +149,8 @@ void TfrmClientesEdita::Montar() {
     qryClientes_->DefinirValor("CODIGOCLIENTETIPOS", Valor());
     cmbTipoClientes->setCurrentIndex(-1);
   });
+  connect(btnSelecionarArea, &QPushButton::clicked, this, [this] { SelecionarArea(); });
+  connect(btnPesquisar, &QPushButton::clicked, this, [this] { Pesquisar(); });
   connect(EdtChaveEstrangeira, &QLineEdit::editingFinished, this, [this] {
     if (exibindo_ || Modo == 2 || !qryClientes_->Ativa()) return;
     try {
@@ -160,7 +158,7 @@ void TfrmClientesEdita::Montar() {
       tabelas::Tabela q("Clientes.RetornaCoordenadasChaveEstrangeira", FonteCadastros());
       q.DefinirParametro("CHAVEESTRANGEIRA", Valor(EdtChaveEstrangeira->text().toStdString()));
       q.Abrir();
-      if (!q.Vazia() && Inteiro(*qryClientes_, "LATITUDE") == 0 && Inteiro(*qryClientes_, "LONGITUDE") == 0) {
+      if (!q.Vazia() && CampoInteiro(*qryClientes_, "LATITUDE") == 0 && CampoInteiro(*qryClientes_, "LONGITUDE") == 0) {
         GarantirEdicao(*qryClientes_);
         qryClientes_->DefinirValor("LATITUDE", q.ValorCampo("LATITUDE"));
         qryClientes_->DefinirValor("LONGITUDE", q.ValorCampo("LONGITUDE"));
@@ -194,11 +192,11 @@ void TfrmClientesEdita::MostrarTipos() {
   exibindo_ = true;
   cmbTipoClientes->clear();
   for (tipos_->Primeiro(); !tipos_->Eof(); tipos_->Proximo())
-    cmbTipoClientes->addItem(QString::fromStdString(Texto(*tipos_, "DESCRICAO")), Inteiro(*tipos_, "CODIGO"));
-  const long long tipo = qryClientes_->Ativa() && !qryClientes_->Vazia() ? Inteiro(*qryClientes_, "CODIGOCLIENTETIPOS")
-                         : qryClientes_->Ativa() && EmEdicao(*qryClientes_)
-                             ? Inteiro(*qryClientes_, "CODIGOCLIENTETIPOS")
-                             : 0;
+    cmbTipoClientes->addItem(QString::fromStdString(CampoTexto(*tipos_, "DESCRICAO")), CampoInteiro(*tipos_, "CODIGO"));
+  const long long tipo =
+      qryClientes_->Ativa() && !qryClientes_->Vazia()    ? CampoInteiro(*qryClientes_, "CODIGOCLIENTETIPOS")
+      : qryClientes_->Ativa() && EmEdicao(*qryClientes_) ? CampoInteiro(*qryClientes_, "CODIGOCLIENTETIPOS")
+                                                         : 0;
   cmbTipoClientes->setCurrentIndex(cmbTipoClientes->findData(tipo));
   exibindo_ = false;
 }
@@ -259,18 +257,7 @@ void TfrmClientesEdita::MapaInserirCliente(double latitude, double longitude) {
   }
   if (qryClientes_->Estado() != tabelas::EstadoTabela::Insercao) qryClientes_->Acrescentar();
   auto& t = *qryClientes_;
-  const sdb::TEndereco vazio;
-  const sdb::TEndereco& endereco = r ? *r : vazio;
-  t.DefinirValor("ENDERECO", Valor(endereco.Endereco));
-  const auto numero = NumeroGeocoder(endereco.Numero);
-  if (numero.Presente) t.DefinirValor("NUMERO", numero.Valor ? Valor(static_cast<long long>(*numero.Valor)) : Valor());
-  t.DefinirValor("BAIRRO", Valor(endereco.Bairro));
-  t.DefinirValor("CIDADE", Valor(endereco.Cidade));
-  t.DefinirValor("UF", Valor(endereco.Estado));
-  if (const auto cep = CEPGeocoder(endereco.Cep)) t.DefinirValor("CEP", Valor(*cep));
-  t.DefinirValor("LONGITUDE", Valor(static_cast<long long>(MicroGrausArredondados(longitude))));
-  t.DefinirValor("LATITUDE", Valor(static_cast<long long>(MicroGrausArredondados(latitude))));
-  t.DefinirValor("RAIO", Valor(50LL));
+  EscreverEnderecoMapa(t, r.get(), latitude, longitude);
   cbxRaio->setEnabled(true);
   ExibirCampos();
   MostrarCEP();
@@ -279,7 +266,7 @@ void TfrmClientesEdita::MapaInserirCliente(double latitude, double longitude) {
 void TfrmClientesEdita::MostrarCEP() {
   exibindo_ = true;
   const bool linha = qryClientes_->Ativa() && (!qryClientes_->Vazia() || EmEdicao(*qryClientes_));
-  edtCEP->setText(linha ? QString::fromStdString(CEPExibicao(Texto(*qryClientes_, "CEP"))) : QString());
+  edtCEP->setText(linha ? QString::fromStdString(CEPExibicao(CampoTexto(*qryClientes_, "CEP"))) : QString());
   const auto& n = linha ? qryClientes_->ValorCampo("NUMERO") : Valor();
   edtNumero->setText(n.Nulo() ? QString() : QString::fromStdString(n.ComoTexto()));
   exibindo_ = false;
@@ -298,18 +285,14 @@ void TfrmClientesEdita::FormShow() {
     if (Modo == 0 && qryClientes_->Vazia() && !EmEdicao(*qryClientes_)) qryClientes_->Acrescentar();
     exibindo_ = true;
     const bool juridica =
-        qryClientes_->Vazia() && !EmEdicao(*qryClientes_) ? true : Texto(*qryClientes_, "TIPO_PESSOA") != "F";
+        qryClientes_->Vazia() && !EmEdicao(*qryClientes_) ? true : CampoTexto(*qryClientes_, "TIPO_PESSOA") != "F";
     (juridica ? rbJuridica : rbFisica)->setChecked(true);
     PessoaAlterada(juridica);
     exibindo_ = false;
     ExibirCampos();
     MostrarCEP();
     MostrarTipos();
-    tabelas::Tabela area("Clientes.BuscarArea", FonteCadastros());
-    area.DefinirParametro("CODIGOCLIENTE", Valor(static_cast<long long>(Codigo)));
-    area.Abrir();
-    codigoSetor_ = area.Vazia() ? 0 : static_cast<int>(Inteiro(area, "CODIGOSETOR"));
-    codigoMacroSetor_ = area.Vazia() ? 0 : static_cast<int>(Inteiro(area, "CODIGOMACROSETOR"));
+    AbrirArea();
     if (Modo == 2) {
       for (QWidget* w :
            std::initializer_list<QWidget*>{rbFisica, rbJuridica, btnLocalizarMapa, btnSelecionarArea, ckCustomizada,
@@ -323,6 +306,69 @@ void TfrmClientesEdita::FormShow() {
   }
 }
 
+void TfrmClientesEdita::AbrirArea() {
+  qryArea_->Fechar();
+  qryArea_->DefinirParametro("CODIGOCLIENTE", Valor(static_cast<long long>(Codigo)));
+  qryArea_->Abrir();
+  codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOSETOR"));
+  codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOMACROSETOR"));
+}
+
+void TfrmClientesEdita::SelecionarArea() {
+  if (Modo == 2) return;
+  try {
+    if (!qryArea_->Ativa()) AbrirArea();
+  } catch (const std::exception& e) {
+    Log("TfrmClientesEdita.SelecionarArea", e);
+    TratarErroConexao(e);
+    return;
+  }
+  TfrmClienteAreas d(this);
+  d.Configurar(Codigo, qryArea_.get(), "C");
+  if (d.exec() != QDialog::Accepted) return;
+  codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOSETOR"));
+  codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOMACROSETOR"));
+}
+
+void TfrmClientesEdita::Pesquisar() {
+  if (Modo == 2 || !qryClientes_->Ativa()) return;
+  try {
+    TfrmClienteBusca busca(this);
+    busca.qryClientes().DefinirParametro("CODIGOEMPRESA", Valor(static_cast<long long>(EmpresaAtual())));
+    busca.qryClientes().Abrir();
+    busca.Mostrar();
+    if (busca.exec() != QDialog::Accepted || !busca.Selecionado()) return;
+    auto& t = *qryClientes_;
+    Valor coordenadas[4];
+    const char* campos[4] = {"LATITUDE", "LONGITUDE", "LATITUDE_ROTERIZACAO", "LONGITUDE_ROTERIZACAO"};
+    for (int i = 0; i < 4; ++i) coordenadas[i] = t.ValorCampo(campos[i]);
+    t.Cancelar();
+    t.Fechar();
+    t.DefinirParametro("CODIGO", Valor(static_cast<long long>(busca.Selecionado()->Codigo)));
+    t.Abrir();
+    if (t.Vazia()) return;
+    t.Primeiro();
+    Codigo = static_cast<int>(busca.Selecionado()->Codigo);
+    // The record is now a stored customer: its save updates the operations' caches instead of
+    // adding it to them a second time.
+    Modo = 1;
+    t.Editar();
+    for (int i = 0; i < 4; ++i) t.DefinirValor(campos[i], coordenadas[i]);
+    AbrirArea();
+    exibindo_ = true;
+    (CampoTexto(t, "TIPO_PESSOA") != "F" ? rbJuridica : rbFisica)->setChecked(true);
+    exibindo_ = false;
+    PessoaAlterada(rbJuridica->isChecked());
+    ExibirCampos();
+    MostrarCEP();
+    MostrarTipos();
+  } catch (const std::exception& e) {
+    exibindo_ = false;
+    Log("TfrmClientesEdita.Pesquisar", e);
+    TratarErroConexao(e);
+  }
+}
+
 void TfrmClientesEdita::TipoClienteAlterado() {
   if (exibindo_ || !qryClientes_->Ativa()) return;
   const int i = cmbTipoClientes->currentIndex();
@@ -332,7 +378,7 @@ void TfrmClientesEdita::TipoClienteAlterado() {
   qryClientes_->DefinirValor("CODIGOCLIENTETIPOS", Valor(tipo));
   if (tipos_->Localizar("CODIGO", {Valor(tipo)}))
     for (const char* c : {"CORPONTO", "CORFONTE"})
-      if (Inteiro(*tipos_, c) != 0) qryClientes_->DefinirValor(c, tipos_->ValorCampo(c));
+      if (CampoInteiro(*tipos_, c) != 0) qryClientes_->DefinirValor(c, tipos_->ValorCampo(c));
 }
 
 bool TfrmClientesEdita::ValidarCPF(const QString& texto) const { return ValidarCPFCliente(texto.toStdString()); }
@@ -343,12 +389,12 @@ bool TfrmClientesEdita::ValidaChaveEstrangeiraDuplicada() {
   if (chave.empty()) return true;
   try {
     tabelas::Tabela q("Clientes.VerificaDuplicidadeChaveEstrangeiraCliente", FonteCadastros());
-    q.DefinirParametro("CODIGO", Valor(qryClientes_->Ativa() ? Inteiro(*qryClientes_, "CODIGO") : 0LL));
+    q.DefinirParametro("CODIGO", Valor(qryClientes_->Ativa() ? CampoInteiro(*qryClientes_, "CODIGO") : 0LL));
     q.DefinirParametro("CHAVEESTRANGEIRA", Valor(chave));
     q.Abrir();
     if (q.Vazia()) return true;
     Mensagem(QString("Chave Estrangeira já utilizada pelo cliente '%1' !")
-                 .arg(QString::fromStdString(Texto(q, "DESCRICAO"))),
+                 .arg(QString::fromStdString(CampoTexto(q, "DESCRICAO"))),
              this);
   } catch (const std::exception& e) {
     // A check that could not be made does not let a possible duplicate through.
@@ -360,30 +406,8 @@ bool TfrmClientesEdita::ValidaChaveEstrangeiraDuplicada() {
 }
 
 std::unique_ptr<sdb::TCliRef> TfrmClientesEdita::PreencherCliRef() const {
-  auto p = std::make_unique<sdb::TCliRef>();
-  auto& c = *p;
-  const auto& t = *qryClientes_;
-  const long long codigo = Inteiro(t, "CODIGO");
-  c.Codigo = static_cast<int32_t>(codigo == -1 ? 0 : codigo);
-  c.CodigoTipo = static_cast<int32_t>(Inteiro(t, "CODIGOCLIENTETIPOS"));
-  c.Latitude = static_cast<double>(Inteiro(t, "LATITUDE")) / 1000000.0;
-  c.Longitude = static_cast<double>(Inteiro(t, "LONGITUDE")) / 1000000.0;
-  c.Raio = static_cast<int32_t>(Inteiro(t, "RAIO"));
-  c.Descricao = Texto(t, "DESCRICAO");
-  c.Identificador = Texto(t, "CHAVEESTRANGEIRA");
-  c.Tipo = cmbTipoClientes->currentText().toStdString();
-  c.Contato = Texto(t, "CONTATO");
-  c.ContatoFone = Texto(t, "CONTATO_FONE");
-  c.Endereco = Texto(t, "ENDERECO");
-  c.Complemento = Texto(t, "COMPLEMENTO");
-  c.Numero = Texto(t, "NUMERO");
-  c.Bairro = Texto(t, "BAIRRO");
-  c.Cidade = Texto(t, "CIDADE");
-  c.Estado = Texto(t, "UF");
-  c.Observacao = Texto(t, "OBSERVACAO");
-  c.CodigoSetor = codigoSetor_;
-  c.CodigoMacroSetor = codigoMacroSetor_;
-  return p;
+  return CliRefDoRegistro(*qryClientes_, "CODIGOCLIENTETIPOS", cmbTipoClientes->currentText().toStdString(),
+                          codigoSetor_, codigoMacroSetor_);
 }
 
 void TfrmClientesEdita::AtualizarClientesOperacoes(const sdb::TCliRef& cliente) {
@@ -393,7 +417,7 @@ void TfrmClientesEdita::AtualizarClientesOperacoes(const sdb::TCliRef& cliente) 
   q.DefinirParametro("TIPOCLIENTE", Valor(static_cast<long long>(cliente.CodigoTipo)));
   q.Abrir();
   for (q.Primeiro(); !q.Eof(); q.Proximo()) {
-    const auto operacao = static_cast<int32_t>(Inteiro(q, "CODIGO"));
+    const auto operacao = static_cast<int32_t>(CampoInteiro(q, "CODIGO"));
     if (Modo == 1)
       dm->AtualizarClienteOperacao(cliente, operacao);
     else
@@ -425,7 +449,7 @@ void TfrmClientesEdita::actGravarExecute() {
     semBrancos.remove(' ');
     if (semBrancos.size() > 10 &&
         VerificarDuplicidade(dm->ServidorDB(), "CLIENTES", "CNPJ", documento.toStdString(), dm->CodigoEmpresa(),
-                             static_cast<int32_t>(Inteiro(*qryClientes_, "CODIGO")))) {
+                             static_cast<int32_t>(CampoInteiro(*qryClientes_, "CODIGO")))) {
       edtCNPJ->setFocus();
       Mensagem(QString("Já existe um cadastro com este %1.").arg(juridica ? "CNPJ" : "CPF"), this);
       return;
@@ -456,11 +480,18 @@ void TfrmClientesEdita::actGravarExecute() {
     t.DefinirValor("RAIO", Valor(cbxRaio->currentText().toLongLong()));
   }
   // Without a routing point the customer is reached at its position.
-  if (Inteiro(t, "LATITUDE_ROTERIZACAO") == 0) t.DefinirValor("LATITUDE_ROTERIZACAO", t.ValorCampo("LATITUDE"));
-  if (Inteiro(t, "LONGITUDE_ROTERIZACAO") == 0) t.DefinirValor("LONGITUDE_ROTERIZACAO", t.ValorCampo("LONGITUDE"));
+  if (CampoInteiro(t, "LATITUDE_ROTERIZACAO") == 0) t.DefinirValor("LATITUDE_ROTERIZACAO", t.ValorCampo("LATITUDE"));
+  if (CampoInteiro(t, "LONGITUDE_ROTERIZACAO") == 0) t.DefinirValor("LONGITUDE_ROTERIZACAO", t.ValorCampo("LONGITUDE"));
   t.DefinirValor("DATAHORA_ULTIMA_ALTERACAO", Valor(plataforma::Agora()));
   TfrmFormSkinEdit::actGravarExecute();
   if (!Salvou) return;
+  try {
+    // The area rows of a new customer get its code now that it has one.
+    GravarAreasCliRef(*qryArea_, "CODIGOCLIENTE", Codigo);
+  } catch (const std::exception& e) {
+    Log("TfrmClientesEdita.GravarArea", e);
+    Mensagem(QString::fromStdString(e.what()), this);
+  }
   try {
     AtualizarClientesOperacoes(*PreencherCliRef());
   } catch (const std::exception& e) {

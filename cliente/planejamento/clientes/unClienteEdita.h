@@ -62,6 +62,13 @@ public:
   void FormShow();
   void actGravarExecute() override;
 
+  // "Selecionar Área": the area dialog over the customer's area rows, sent after the save.
+  void SelecionarArea();
+  // "Pesquisar": an existing customer without a position chosen in the search takes the
+  // record's position, so saving places it instead of creating a new customer.
+  void Pesquisar();
+  tabelas::Tabela& qryAreaClientes() { return *qryArea_; }
+
   int CodigoSetor() const { return codigoSetor_; }
   int CodigoMacroSetor() const { return codigoMacroSetor_; }
 
@@ -76,7 +83,9 @@ private:
   void PessoaAlterada(bool juridica);
   void MostrarCEP();
 
-  std::unique_ptr<tabelas::Tabela> qryClientes_, tipos_;
+  void AbrirArea();
+
+  std::unique_ptr<tabelas::Tabela> qryClientes_, tipos_, qryArea_;
   bool mapaInserir_ = false, mostrado_ = false, exibindo_ = false;
   double latitudeMapa_ = 0, longitudeMapa_ = 0;
   int codigoSetor_ = 0, codigoMacroSetor_ = 0;

@@ -5,8 +5,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QPushButton>
+
+#include "cliente/planejamento/clientes/unAreasCliRef.h"
+#include "cliente/planejamento/clientes/unClienteBusca.h"
 
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
@@ -36,7 +41,11 @@ protected:
         texto, {"INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CNPJ, TIPO_PESSOA, APAGADO) VALUES (96731, 1, "
                 "'DOCUMENTO TOMADO', '11.444.777/0001-61', 'J', 'F')",
                 "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CEP, TIPO_PESSOA, APAGADO) VALUES (96732, 1, "
-                "'CEP SEM PONTOS', '01310100', 'J', 'F')"});
+                "'CEP SEM PONTOS', '01310100', 'J', 'F')",
+                "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, CHAVEESTRANGEIRA, "
+                "TIPO_PESSOA, APAGADO) VALUES (96734, 1, 20001, 'VINDO DE FORA', 'K96734', 'J', 'F')",
+                "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, CHAVEESTRANGEIRA, "
+                "TIPO_PESSOA, APAGADO) VALUES (96735, 1, 20001, 'AINDA DE FORA', 'K96735', 'J', 'F')"});
     // A user type holding only the reference list: it reads customers, not the outside-key check.
     auto tipo = teste_cli::ComandosTipoUsuario(96733, "SO REFERENCIAS", 2);
     tipo.push_back(
@@ -170,6 +179,63 @@ TEST_F(ClientesEdita, CepMostradoComPontosEVisualizacaoNaoGrava) {
     d->close();
   }
   EXPECT_EQ(Texto("SELECT CEP FROM CLIENTES WHERE CODIGO = 96732"), "01310100");
+}
+
+TEST_F(ClientesEdita, AreaEscolhidaGravadaComOCodigoDoNovoCliente) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto d = Abrir(0, 0);
+  d->edtDescricao->setText("COM AREA");
+  d->cmbTipoClientes->setCurrentIndex(0);
+  teste_cadastros::NoEditor<cliente::TfrmClienteAreas> areas([](cliente::TfrmClienteAreas& a) {
+    a.AlternarSelecao(0);
+    a.btnSalvarClick();
+  });
+  d->btnSelecionarArea->click();
+  ASSERT_EQ(areas.vezes, 1);
+  const int setor = d->CodigoSetor(), macro = d->CodigoMacroSetor();
+  EXPECT_TRUE(setor != 0 || macro != 0);
+  TRespondedor r;
+  d->actGravarExecute();
+  ASSERT_TRUE(d->Salvou) << r.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT CODIGOSETOR || '/' || CODIGOMACROSETOR FROM CLIENTES_AREAS WHERE APAGADO = 'F' AND "
+                  "CODIGOCLIENTE = " +
+                  std::to_string(d->Codigo)),
+            std::to_string(setor) + "/" + std::to_string(macro));
+}
+
+TEST_F(ClientesEdita, PesquisarLevaOPontoAoClienteEscolhido) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  Gateway().Responder("e:AV PAULISTA,n:1578,c:01310-100,ci:SAO PAULO,es:SP,b:BELA VISTA");
+  TfrmClientesEdita d(nullptr);
+  d.MapaInserirCliente(-23.5505196, -46.63333375);
+  d.btnPesquisar->setVisible(true);
+  d.show();
+  teste_cadastros::NoEditor<cliente::TfrmClienteBusca> busca([](cliente::TfrmClienteBusca& b) {
+    b.edtFiltro->setText("K96734");
+    b.FiltrarClientes();
+    b.btnOkClick();
+  });
+  d.btnPesquisar->click();
+  ASSERT_EQ(busca.vezes, 1);
+  EXPECT_EQ(d.Codigo, 96734);
+  EXPECT_EQ(d.edtDescricao->text(), "VINDO DE FORA");
+  const std::string antes = Texto("SELECT COUNT(*) FROM CLIENTES");
+  TRespondedor r;
+  d.actGravarExecute();
+  EXPECT_TRUE(d.Salvou) << r.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT LATITUDE || '/' || LONGITUDE || '/' || LATITUDE_ROTERIZACAO || '/' || LONGITUDE_ROTERIZACAO "
+                  "FROM CLIENTES WHERE CODIGO = 96734"),
+            "-23550520/-46633334/-23550520/-46633334");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES"), antes);
+}
+
+// The screens that create a customer at a map point may show "Pesquisar": its list opens under
+// their rights too (this user holds only the reference list's).
+TEST_F(ClientesEdita, BuscaDoPesquisarAbreComODireitoDasReferencias) {
+  ASSERT_TRUE(Iniciar("SOREF"));
+  tabelas::Tabela busca("ClienteBusca.Clientes", cliente::FonteCadastros());
+  ASSERT_NO_THROW(busca.Abrir());
+  EXPECT_TRUE(busca.Localizar("CODIGO", {tabelas::Valor(96735LL)}));
 }
 
 }  // namespace
