@@ -19,6 +19,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
+#include "cliente/macros/arvore/unOperacoesStatusSetoresBrowse.h"
 #include "cliente/administracao/unInformarDescricao.h"
 #include "cliente/base/uSeguranca.h"
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -57,6 +58,7 @@ TfrmOperacoesMacros2::TfrmOperacoesMacros2(QWidget* dono, TdmPrincipal& dm)
   botao("btnApagaMacro2", "Apagar", &TfrmOperacoesMacros2::actApagaMacro2Execute);
   botao("btnClonarMacros2", "Clonar", &TfrmOperacoesMacros2::btnClonarMacros2Click);
   botao("btnEnviarMacro", "Enviar", &TfrmOperacoesMacros2::btnEnviarMacroClick);
+  botao("bsSkinSpeedButton11", "Cadastrar Status", &TfrmOperacoesMacros2::bsSkinSpeedButton11Click);
   edtProcurarMacro2 = new QLineEdit(this);
   edtProcurarMacro2->setObjectName("edtProcurarMacro2");
   edtProcurarMacro2->setMaxLength(250);
@@ -324,9 +326,27 @@ void TfrmOperacoesMacros2::btnClonarMacros2Click() {
   Buscar({});
 }
 
+TfrmOperacoesStatusSetoresBrowse* TfrmOperacoesMacros2::StatusSetores() const { return statusSetores_.data(); }
+
+void TfrmOperacoesMacros2::bsSkinSpeedButton11Click() {
+  if (!statusSetores_) {
+    statusSetores_ = new TfrmOperacoesStatusSetoresBrowse(this, dm_);
+    statusSetores_->setWindowFlags(Qt::Window);
+    statusSetores_->AbrirOperacao(codigoOperacao_);
+    statusSetores_->CodigoTecnologia = CodigoTecnologia;
+    statusSetores_->DescricaoOperacao = DescricaoOperacao;
+  }
+  statusSetores_->show();
+  statusSetores_->raise();
+}
+
 void RegistrarTelaOperacoesMacros2(TdmPrincipal& dm) {
   TfrmFormSkinMDI::RegistrarClasse(
       "TfrmOperacoesMacros2", [&dm](QWidget* dono) -> TfrmFormSkin* { return new TfrmOperacoesMacros2(dono, dm); });
+  // The sector-status list, for the screens that open it by name (the operation comes after).
+  TfrmFormSkinMDI::RegistrarClasse("TfrmOperacoesStatusSetoresBrowse", [&dm](QWidget* dono) -> TfrmFormSkin* {
+    return new TfrmOperacoesStatusSetoresBrowse(dono, dm);
+  });
 }
 
 }  // namespace cliente
