@@ -62,6 +62,10 @@ public:
   TfrmOperacoesStatusSetoresBrowse* StatusSetores() const;
   int CodigoTecnologia = 0;
   QString DescricaoOperacao;
+  // "Simulador de Macros": starts the outside keypad simulator ("Simulador/Simulador" in the
+  // client's folder, when there) and hands it the selected tree as the test unit "K0000402"
+  // would receive it, over a local connection (127.0.0.1, port [Simulador] Porta, 729 unless set).
+  void btnSimuladorMacrosClick();
   // Shows a dialog modally; true for OK (the tests answer the dialogs themselves).
   std::function<bool(QDialog&)> MostrarDialogo;
 

@@ -1,8 +1,9 @@
 // The sector-status list and editor through the process's one PonteCliente (demo seed, loopback,
 // offscreen): a finishing status loads with its reactions off and stores no colours, the
 // description and colour refusals, the rescue and sound rules with the times they store, a new
-// status from the list, the operation's flags released from the list, and the revisions a flag
-// change of a status makes of the trees that carry it. A grab of the editor is written for a look
+// status from the list, the operation's flags released from the list, the revisions a flag
+// change of a status makes of the trees that carry it, and the tree handed to the keypad
+// simulator over a loopback connection. A grab of the editor is written for a look
 // (NORVALE_CAPTURAS).
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include "cliente/macros/arvore/unOperacoesStatusSetoresBrowse.h"
 #include "cliente/macros/arvore/unOperacoesStatusSetoresEdita.h"
 #include "cliente/som/uSom.h"
+#include "plataforma/config/ini.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/macros/direitos_macros2.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -130,14 +134,19 @@ protected:
   void Limpar() {
     const std::string macros = "SELECT CODIGO FROM MACROS WHERE CODIGO_OPERACAO = 9231";
     const std::string nos = "SELECT CODIGO FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")";
-    teste_cli::ExecutarLote(texto, {"DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
-                                    "DELETE FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")",
-                                    "DELETE FROM MACROS WHERE CODIGO_OPERACAO = 9231",
-                                    "DELETE FROM FLAGS_STATUS WHERE CODIGO_FLAG IN (9402, 9403)",
-                                    "DELETE FROM FLAGS_OPERACAO WHERE CODIGO_FLAG IN (9402, 9403)",
-                                    "DELETE FROM FLAGS_EMPRESAS WHERE CODIGO_FLAG IN (9402, 9403)",
-                                    "DELETE FROM FLAGS_TECNOLOGIA WHERE CODIGO_TECNOLOGIA = 9142",
-                                    "DELETE FROM OPERACOES_STATUS_SETORES WHERE CODIGOOPERACAO = 9231"});
+    teste_cli::ExecutarLote(
+        texto, {"DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
+                "DELETE FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")",
+                "DELETE FROM MACROS WHERE CODIGO_OPERACAO = 9231",
+                "DELETE FROM FLAGS_STATUS WHERE CODIGO_FLAG IN (9402, 9403)",
+                "DELETE FROM FLAGS_OPERACAO WHERE CODIGO_FLAG IN (9402, 9403)",
+                "DELETE FROM FLAGS_EMPRESAS WHERE CODIGO_FLAG IN (9402, 9403)",
+                "DELETE FROM FLAGS_TECNOLOGIA WHERE CODIGO_TECNOLOGIA = 9142",
+                "DELETE FROM OPERACOES_STATUS_SETORES WHERE CODIGOOPERACAO = 9231",
+                "DELETE FROM VEICULOS_DISPOSITIVOS WHERE CODIGO IN (9481, 9482)",
+                "DELETE FROM DISPOSITIVOS WHERE CODIGO IN (9481, 9482)", "DELETE FROM VEICULOS WHERE CODIGO = 9491",
+                "DELETE FROM DISPOSITIVOS_COMANDOS_PARAM WHERE CODIGO = 9486",
+                "DELETE FROM DISPOSITIVOS_COMANDOS WHERE CODIGO = 9485"});
   }
   void Abrir(int codigo, int modo) {
     tela = new TfrmOperacoesStatusSetoresEdita(nullptr, *dm, codigo, {9231}, modo);
@@ -410,6 +419,90 @@ TEST_F(StatusSetores, FlagDeEquipamentoRevisaAsArvoresDoStatus) {
   ASSERT_NO_FATAL_FAILURE(Salvar());
   EXPECT_EQ(caixas_.Textos().size(), antes);
   EXPECT_EQ(Texto(revisoes), "1V,2E");
+}
+
+// The simulator: without the test unit nothing is sent; with it a listener on the set port gets
+// 'p', 7, the length and the transfer's data: 00 00, the record count 2, the tree record (0xA0)
+// first; the simulator program in the client's folder is started. A port nobody listens on gives
+// the connection message.
+TEST_F(StatusSetores, SimuladorRecebeOQuadroDaArvore) {
+  Executar(
+      "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) "
+      "VALUES (9471, 9461, '02', 'F')");
+  QTcpServer simulador;
+  ASSERT_TRUE(simulador.listen(QHostAddress::LocalHost, 0));
+  {
+    auto ini = dm->AbrirArquivoConfiguracao();
+    ini->GravarInteiro("Simulador", "Porta", simulador.serverPort());
+    ini->Salvar();
+  }
+  const QString pastaSimulador = QString::fromStdString((dm->Opcoes().PastaPrograma / "Simulador").string());
+  ASSERT_TRUE(QDir().mkpath(pastaSimulador));
+  QFile::remove(pastaSimulador + "/iniciado");
+  {
+    QFile programa(pastaSimulador + "/Simulador");
+    ASSERT_TRUE(programa.open(QIODevice::WriteOnly));
+    programa.write("#!/bin/sh\necho ok > \"$(dirname \"$0\")/iniciado\"\n");
+    programa.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  std::unique_ptr<cliente::TfrmOperacoesMacros2> aba(new cliente::TfrmOperacoesMacros2(nullptr, *dm));
+  aba->AbrirOperacao(9231);
+  aba->pgcMacros2->setCurrentIndex(1);
+  ASSERT_TRUE(aba->SelecionarMacro(9451));
+  auto* botao = aba->findChild<QPushButton*>("btnSimuladorMacros");
+  ASSERT_TRUE(botao);
+  botao->click();
+  ASSERT_FALSE(caixas_.Textos().isEmpty());
+  EXPECT_EQ(caixas_.Textos().back().toStdString(), "Veículo não identificado na base de dados");
+  EXPECT_FALSE(simulador.hasPendingConnections());
+
+  teste_cli::ExecutarLote(
+      texto,
+      {"INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, APAGADO) VALUES (9491, 'SIMULADO', "
+       "'SIM0402', 1, 'F')",
+       "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9481, 'K0000402', 1, "
+       "'F')",
+       "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9482, 'M0000402', 3, "
+       "'F')",
+       "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO) VALUES (9481, 9491, "
+       "9481, 'F')",
+       "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO) VALUES (9482, 9491, "
+       "9482, 'F')",
+       "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, RESPOSTACOMANDO, "
+       "TIMEOUT_RECONEXAO, APAGADO) VALUES (9485, 3, '296', 'ENVIAR MACRO', 'EMC', '00:05', 'F')",
+       "INSERT INTO DISPOSITIVOS_COMANDOS_PARAM (CODIGO, CODIGODISPOSITIVOCOMANDO, DESCRICAO, POSICAO, TAMANHOBYTES, "
+       "TIPO_CAMPO, APAGADO) VALUES (9486, 9485, 'DADOS', 1, 0, 'BI', 'F')"});
+  botao->click();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return simulador.hasPendingConnections(); }));
+  QTcpSocket* recebido = simulador.nextPendingConnection();
+  QByteArray quadro;
+  ASSERT_TRUE(teste_cliente::Aguardar([&] {
+    quadro += recebido->readAll();
+    return recebido->state() == QAbstractSocket::UnconnectedState && recebido->bytesAvailable() == 0;
+  }));
+  ASSERT_GE(quadro.size(), 9);
+  EXPECT_EQ(quadro[0], 'p');
+  EXPECT_EQ(quadro[1], 7);
+  EXPECT_EQ((static_cast<uint8_t>(quadro[2]) << 8) | static_cast<uint8_t>(quadro[3]), quadro.size() - 4);
+  EXPECT_EQ(quadro.mid(4, 4), QByteArray::fromHex("00000002"));
+  EXPECT_EQ(static_cast<uint8_t>(quadro[8]), 0xA0);
+  EXPECT_TRUE(quadro.contains(QByteArray::fromHex("A1")));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return QFile::exists(pastaSimulador + "/iniciado"); }));
+
+  // Nobody listens on the port.
+  const quint16 livre = simulador.serverPort();
+  simulador.close();
+  {
+    auto ini = dm->AbrirArquivoConfiguracao();
+    ini->GravarInteiro("Simulador", "Porta", livre);
+    ini->Salvar();
+  }
+  QFile::remove(pastaSimulador + "/Simulador");
+  const auto antes = caixas_.Textos().size();
+  botao->click();
+  ASSERT_EQ(caixas_.Textos().size(), antes + 1);
+  EXPECT_EQ(caixas_.Textos().back().toStdString(),
+            "Não foi possível estabelecer uma conexão com o servidor! Tente novamente!");
 }
 
 }  // namespace
