@@ -488,19 +488,26 @@ bool TfrmOperacoesStatusSetoresEdita::RevisarMacros() {
       }
     mudancas.push_back(std::move(m));
   }
+  // The company's live trees with their nodes: what the revisions copy, and where the nodes that
+  // carry the status are found (one read of the nodes, not two).
   auto db = dm_.RemoteAdapterDB();
-  Tabela conf("Macros2.Conf", db), fontes("Macros2.Edita", db), arvore("Macros2.Conf", db),
-      vis("Macros2.Visibilidade", db), regras("Macros2.RegrasConsulta", db), dinamicas("Macros2.TabelaDinamica", db);
-  conf.DefinirParametro("CODIGO_MACRO", Valor(0));
-  conf.Abrir();
-  std::vector<macros::TNoStatus> nos;
-  for (conf.Primeiro(); !conf.Eof(); conf.Proximo())
-    if (Inteiro(conf, "STATUS") == codigoStatus) nos.push_back({Inteiro(conf, "CODIGO_MACRO"), codigoStatus});
-  if (nos.empty()) return true;
+  Tabela fontes("Macros2.Edita", db), arvore("Macros2.Conf", db), vis("Macros2.Visibilidade", db),
+      regras("Macros2.RegrasConsulta", db), dinamicas("Macros2.TabelaDinamica", db);
   arvore.DefinirMestre(fontes, "CODIGO", "CODIGO_MACRO");
   for (Tabela* d : {&vis, &regras, &dinamicas}) d->DefinirMestre(arvore, "CODIGO", "CODIGO_MACRO_ARVORE");
   fontes.DefinirParametro("CODIGO", Valor(0));
   fontes.Abrir();
+  std::vector<macros::TNoStatus> nos;
+  {
+    auto todos = arvore.Clonar();
+    const int iStatus = todos->IndiceCampo("STATUS"), iMacro = todos->IndiceCampo("CODIGO_MACRO");
+    for (todos->Primeiro(); !todos->Eof(); todos->Proximo()) {
+      const Valor& st = todos->ValorCampo(iStatus);
+      if (!st.Nulo() && st.ComoInteiro() == codigoStatus)
+        nos.push_back({todos->ValorCampo(iMacro).ComoInteiro(), codigoStatus});
+    }
+  }
+  if (nos.empty()) return true;
   std::vector<macros::TMacroStatus> lista;
   for (fontes.Primeiro(); !fontes.Eof(); fontes.Proximo())
     lista.push_back({Inteiro(fontes, "CODIGO"),
