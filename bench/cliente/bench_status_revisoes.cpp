@@ -25,6 +25,7 @@
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/cadastros/unFlags.h"
+#include "cliente/macros/arvore/uFontesClonagemMacros2.h"
 #include "cliente/macros/arvore/unOperacoesStatusSetoresEdita.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -125,17 +126,10 @@ int main(int argc, char** argv) {
           if (tela->isVisible()) throw Exception("the save did not end");
           msSalvar = bancada::Ms(s0, s1);
         } else {
-          auto db = dm->RemoteAdapterDB();
-          Tabela fontes("Macros2.Edita", db), arvore("Macros2.Conf", db), vis("Macros2.Visibilidade", db),
-              regras("Macros2.RegrasConsulta", db), dinamicas("Macros2.TabelaDinamica", db);
-          arvore.DefinirMestre(fontes, "CODIGO", "CODIGO_MACRO");
-          for (Tabela* d : {&vis, &regras, &dinamicas}) d->DefinirMestre(arvore, "CODIGO", "CODIGO_MACRO_ARVORE");
-          fontes.DefinirParametro("CODIGO", Valor(0));
-          fontes.Abrir();
+          cliente::TFontesClonagemMacros2 clone(dm->RemoteAdapterDB());
           const auto c0 = Relogio::now();
           for (int m = 1; m <= kArvores; ++m) {
-            if (!fontes.Localizar("CODIGO", {Valor(90000 + m)})) throw Exception("a tree is missing");
-            const auto res = dm->ClonarMacro2("", fontes, arvore, vis, regras, dinamicas, 1);
+            const auto res = clone.Clonar(*dm, 90000 + m, "", 1);
             if (!res.Sucesso) throw Exception("a revision failed: " + res.Erro);
           }
           const auto c1 = Relogio::now();

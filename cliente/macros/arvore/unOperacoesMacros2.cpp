@@ -22,6 +22,7 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/macros/arvore/unMacros2Edita.h"
+#include "cliente/macros/arvore/uFontesClonagemMacros2.h"
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
 #include "cliente/macros/arvore/unOperacoesStatusSetoresBrowse.h"
 #include "cliente/administracao/unInformarDescricao.h"
@@ -316,13 +317,8 @@ void TfrmOperacoesMacros2::btnEnviarMacroClick() {
 }
 
 void TfrmOperacoesMacros2::btnClonarMacros2Click() {
-  auto db = dm_.RemoteAdapterDB();
-  Tabela fontes("Macros2.Edita", db), arvore("Macros2.Conf", db), vis("Macros2.Visibilidade", db),
-      regras("Macros2.RegrasConsulta", db), dinamicas("Macros2.TabelaDinamica", db);
-  arvore.DefinirMestre(fontes, "CODIGO", "CODIGO_MACRO");
-  for (Tabela* d : {&vis, &regras, &dinamicas}) d->DefinirMestre(arvore, "CODIGO", "CODIGO_MACRO_ARVORE");
-  fontes.DefinirParametro("CODIGO", Valor(0));
-  fontes.Abrir();
+  TFontesClonagemMacros2 clone(dm_.RemoteAdapterDB());
+  Tabela& fontes = clone.Macros;
   std::vector<std::string> nomes;
   lista_->DefinirFiltrado(false);
   for (lista_->Primeiro(); !lista_->Eof(); lista_->Proximo())
@@ -334,9 +330,9 @@ void TfrmOperacoesMacros2::btnClonarMacros2Click() {
                            static_cast<qlonglong>(fontes.ValorCampo("CODIGO").ComoInteiro()));
   d.cmbOriginal->setCurrentIndex(0);
   const bool ok = MostrarDialogo(d);
-  if (ok && fontes.Localizar("CODIGO", {Valor(static_cast<long long>(d.cmbOriginal->currentData().toLongLong()))})) {
+  if (ok && d.cmbOriginal->currentData().isValid()) {
     const auto r =
-        dm_.ClonarMacro2(d.edtNovo->text().toStdString(), fontes, arvore, vis, regras, dinamicas, codigoOperacao_);
+        clone.Clonar(dm_, d.cmbOriginal->currentData().toLongLong(), d.edtNovo->text().toStdString(), codigoOperacao_);
     lista_->Fechar();
     lista_->Abrir();
     if (r.Sucesso)

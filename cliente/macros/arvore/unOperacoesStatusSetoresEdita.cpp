@@ -16,6 +16,7 @@
 
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/cadastros/unFlags.h"
+#include "cliente/macros/arvore/uFontesClonagemMacros2.h"
 #include "cliente/macros/uRegrasStatusSetor.h"
 #include "cliente/macros/uRevisaoStatusMacros2.h"
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -490,16 +491,11 @@ bool TfrmOperacoesStatusSetoresEdita::RevisarMacros() {
   }
   // The company's live trees with their nodes: what the revisions copy, and where the nodes that
   // carry the status are found (one read of the nodes, not two).
-  auto db = dm_.RemoteAdapterDB();
-  Tabela fontes("Macros2.Edita", db), arvore("Macros2.Conf", db), vis("Macros2.Visibilidade", db),
-      regras("Macros2.RegrasConsulta", db), dinamicas("Macros2.TabelaDinamica", db);
-  arvore.DefinirMestre(fontes, "CODIGO", "CODIGO_MACRO");
-  for (Tabela* d : {&vis, &regras, &dinamicas}) d->DefinirMestre(arvore, "CODIGO", "CODIGO_MACRO_ARVORE");
-  fontes.DefinirParametro("CODIGO", Valor(0));
-  fontes.Abrir();
+  TFontesClonagemMacros2 clone(dm_.RemoteAdapterDB());
+  Tabela& fontes = clone.Macros;
   std::vector<macros::TNoStatus> nos;
   {
-    auto todos = arvore.Clonar();
+    auto todos = clone.Arvore.Clonar();
     const int iStatus = todos->IndiceCampo("STATUS"), iMacro = todos->IndiceCampo("CODIGO_MACRO");
     for (todos->Primeiro(); !todos->Eof(); todos->Proximo()) {
       const Valor& st = todos->ValorCampo(iStatus);
@@ -524,9 +520,8 @@ bool TfrmOperacoesStatusSetoresEdita::RevisarMacros() {
     fontes.AplicarAtualizacoes();
   };
   acoes.Revisar = [&](const macros::TMacroStatus& m) -> std::optional<std::string> {
-    if (!fontes.Localizar("CODIGO", {Valor(static_cast<long long>(m.Codigo))})) return "macro não encontrada";
-    const auto r = dm_.ClonarMacro2("", fontes, arvore, vis, regras, dinamicas,
-                                    static_cast<int32_t>(Inteiro(fontes, "CODIGO_OPERACAO")));
+    fontes.Localizar("CODIGO", {Valor(static_cast<long long>(m.Codigo))});
+    const auto r = clone.Clonar(dm_, m.Codigo, "", static_cast<int32_t>(Inteiro(fontes, "CODIGO_OPERACAO")));
     if (r.Sucesso) return std::nullopt;
     return r.Erro;
   };
