@@ -1,9 +1,13 @@
 // The macro tree editor's rebuild of a tree of 3,000 nodes (30 functions, each with 9 fields of 10
 // valid values) after an edit, against PonteCliente (in this process, loopback TCP, a demo-seeded
 // database of the local Firebird server, Qt offscreen): TfrmMacros2Edita's MontarArvore (the
-// entries, captions, placement, expansion, selection and colours) beside a QTreeView over a
-// QStandardItemModel of the same nodes and captions, built in the same run. Paired passes,
-// alternated; the ratio is the median of the paired ratios. Goal: at most 2x.
+// old entries dropped, the entries, captions, placement, expansion, selection and colours) beside
+// a QTreeView over a QStandardItemModel of the same nodes and captions rebuilt in the same run
+// (the view lets go of the model, its previous items are cleared, the items made, the view takes
+// the model again, expands it and selects the first). Paired passes,
+// alternated; the ratio is the median of the paired ratios. Goal: at most 2x. Also shown: the
+// ratio against a model made fresh in a new view, whose previous items are not dropped inside the
+// time.
 //
 //   bench_macros_arvore_montar [runs=7]
 #include <QApplication>
@@ -79,9 +83,31 @@ int main(int argc, char** argv) {
     for (const auto& f : tela->Folhas()) nos.push_back({f->Posicao, f->No->text(0)});
     auto& tabela = tela->qryMacros2Conf();
 
-    std::vector<double> tTela, tModelo, razoes;
+    // The plain model rebuilt in its own view, as the editor's tree is; and made fresh.
+    QTreeView vistaViva;
+    QStandardItemModel modeloVivo;
+    vistaViva.setModel(&modeloVivo);
+    // The view takes the model once its items are in.
+    auto preencher = [&](QStandardItemModel& modelo, QTreeView& vista) {
+      std::map<QString, QStandardItem*> porPosicao;
+      auto* raiz = new QStandardItem(nos.front().legenda);
+      modelo.appendRow(raiz);
+      porPosicao["00"] = raiz;
+      for (size_t i = 1; i < nos.size(); ++i) {
+        auto* item = new QStandardItem(nos[i].legenda);
+        const QString pai = nos[i].posicao.size() > 2 ? nos[i].posicao.left(nos[i].posicao.size() - 2) : "00";
+        porPosicao[pai]->appendRow(item);
+        porPosicao[nos[i].posicao] = item;
+      }
+      if (vista.model() != &modelo) vista.setModel(&modelo);
+      vista.expandAll();
+      vista.setCurrentIndex(raiz->index());
+    };
+    preencher(modeloVivo, vistaViva);
+
+    std::vector<double> tTela, tModelo, tNovo, razoes, razoesNovo;
     for (int r = 0; r < rodadas; ++r) {
-      double msTela = 0, msModelo = 0;
+      double msTela = 0, msModelo = 0, msNovo = 0;
       for (int lado = 0; lado < 2; ++lado) {
         if ((lado == 0) == (r % 2 == 0)) {
           // The edit: one node's description (outside the time), then the rebuild.
@@ -96,36 +122,38 @@ int main(int argc, char** argv) {
           msTela = bancada::Ms(e0, e1);
         } else {
           const auto s0 = Relogio::now();
-          QTreeView vista;
-          QStandardItemModel modelo;
-          std::map<QString, QStandardItem*> porPosicao;
-          auto* raiz = new QStandardItem(nos.front().legenda);
-          modelo.appendRow(raiz);
-          porPosicao["00"] = raiz;
-          for (size_t i = 1; i < nos.size(); ++i) {
-            auto* item = new QStandardItem(nos[i].legenda);
-            const QString pai = nos[i].posicao.size() > 2 ? nos[i].posicao.left(nos[i].posicao.size() - 2) : "00";
-            porPosicao[pai]->appendRow(item);
-            porPosicao[nos[i].posicao] = item;
-          }
-          vista.setModel(&modelo);
-          vista.expandAll();
-          vista.setCurrentIndex(raiz->index());
+          // Its quickest rebuild: the view lets go of the model while its items are replaced.
+          vistaViva.setModel(nullptr);
+          modeloVivo.clear();
+          preencher(modeloVivo, vistaViva);
           const auto s1 = Relogio::now();
           msModelo = bancada::Ms(s0, s1);
+          {
+            const auto n0 = Relogio::now();
+            QTreeView vista;
+            QStandardItemModel modelo;
+            preencher(modelo, vista);
+            const auto n1 = Relogio::now();
+            msNovo = bancada::Ms(n0, n1);
+          }
         }
         QCoreApplication::processEvents();
       }
       tTela.push_back(msTela);
       tModelo.push_back(msModelo);
+      tNovo.push_back(msNovo);
       razoes.push_back(msTela / msModelo);
-      fmt::print("run {}: MontarArvore {:.1f} ms, QTreeView over QStandardItemModel {:.1f} ms ({:.2f}x)\n", r + 1,
-                 msTela, msModelo, msTela / msModelo);
+      razoesNovo.push_back(msTela / msNovo);
+      fmt::print(
+          "run {}: MontarArvore {:.1f} ms, QTreeView over QStandardItemModel rebuilt {:.1f} ms ({:.2f}x), made fresh "
+          "{:.1f} ms ({:.2f}x)\n",
+          r + 1, msTela, msModelo, msTela / msModelo, msNovo, msTela / msNovo);
     }
     fmt::print(
-        "Macro tree rebuild, {} nodes: median {:.1f} ms, the plain model {:.1f} ms; median ratio {:.2f}x (goal <= "
-        "2x)\n",
-        kNos, bench::Mediana(tTela), bench::Mediana(tModelo), bench::Mediana(razoes));
+        "Macro tree rebuild, {} nodes: median {:.1f} ms, the plain model rebuilt {:.1f} ms; median ratio {:.2f}x (goal "
+        "<= 2x); against a fresh model {:.1f} ms, {:.2f}x\n",
+        kNos, bench::Mediana(tTela), bench::Mediana(tModelo), bench::Mediana(razoes), bench::Mediana(tNovo),
+        bench::Mediana(razoesNovo));
     tela.reset();
     dm.reset();
     laco.Executar([&] { ponte->Parar(); });

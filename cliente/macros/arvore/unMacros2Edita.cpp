@@ -34,6 +34,11 @@ using tabelas::Valor;
 QString Q(const Valor& v) { return QString::fromStdString(v.Nulo() ? std::string() : v.ComoTexto()); }
 QString Campo(const Tabela& t, const char* nome) { return Q(t.ValorCampo(nome)); }
 std::string Texto(const QString& s) { return s.toStdString(); }
+int ProfundidadeItem(const QTreeWidgetItem* it) {
+  int n = 0;
+  for (; it; it = it->parent()) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -191,32 +196,46 @@ void TfrmMacros2Edita::LerStatusMacro() {
 }
 
 QString TfrmMacros2Edita::Legenda(const TFolhaTR& f, const Tabela& t) const {
-  const QString pos = QString::fromStdString(macros::FormatarPosicao(Texto(f.Posicao)));
-  const QString palavra = QString::fromStdString(macros::PalavraTipoNo(f.Tipo));
+  return Legenda(f, Campo(t, "TIPO_DADO"), Campo(t, "VALOR"), Campo(t, "CHAVE_ESTRANGEIRA"));
+}
+
+QString TfrmMacros2Edita::Legenda(const TFolhaTR& f, const QString& tipoDado, const QString& valor,
+                                  const QString& chave) const {
+  if (f.Tipo == TipoNoMacro2::Macro) return f.Descricao;
+  // "0201" shows as "02.01"; the words of the node types are made once.
+  static const QString palavras[] = {QString::fromStdString(macros::PalavraTipoNo(TipoNoMacro2::Funcao)),
+                                     QString::fromStdString(macros::PalavraTipoNo(TipoNoMacro2::Campo)),
+                                     QString::fromStdString(macros::PalavraTipoNo(TipoNoMacro2::ValorValido))};
   QString s;
-  switch (f.Tipo) {
-    case TipoNoMacro2::Macro: return f.Descricao;
-    case TipoNoMacro2::Funcao: s = QString("%1 - %2: %3").arg(pos, palavra, f.Descricao); break;
-    case TipoNoMacro2::Campo:
-      s = QString("%1 - %2: %3 [%4]").arg(pos, palavra, f.Descricao, Campo(t, "TIPO_DADO"));
-      break;
-    case TipoNoMacro2::ValorValido: {
-      const QString chave = Campo(t, "CHAVE_ESTRANGEIRA");
-      s = chave.isEmpty() ? QString("%1 - %2: %3 - %4").arg(pos, palavra, Campo(t, "VALOR"), f.Descricao)
-                          : QString("%1 = %2: %3 - %4 (%5)").arg(pos, palavra, Campo(t, "VALOR"), f.Descricao, chave);
-      break;
-    }
+  for (qsizetype i = 0; i + 1 < f.Posicao.size(); i += 2) {
+    if (i > 0) s += u'.';
+    s += QStringView(f.Posicao).mid(i, 2);
   }
-  if (f.TemVisibilidade && !f.Descricao.contains("(*)")) s += " (*)";
-  if (f.TemTabelaDinamica && !f.Descricao.contains("(TD)")) s += " (TD)";
+  const auto junta = [&s](std::initializer_list<QStringView> partes) {
+    for (QStringView p : partes) s += p;
+  };
+  switch (f.Tipo) {
+    case TipoNoMacro2::Macro: break;
+    case TipoNoMacro2::Funcao: junta({u" - ", palavras[0], u": ", f.Descricao}); break;
+    case TipoNoMacro2::Campo: junta({u" - ", palavras[1], u": ", f.Descricao, u" [", tipoDado, u"]"}); break;
+    case TipoNoMacro2::ValorValido:
+      if (chave.isEmpty())
+        junta({u" - ", palavras[2], u": ", valor, u" - ", f.Descricao});
+      else
+        junta({u" = ", palavras[2], u": ", valor, u" - ", f.Descricao, u" (", chave, u")"});
+      break;
+  }
+  if (f.TemVisibilidade && !f.Descricao.contains(u"(*)")) s += u" (*)";
+  if (f.TemTabelaDinamica && !f.Descricao.contains(u"(TD)")) s += u" (TD)";
   return s;
 }
 
 void TfrmMacros2Edita::MontarArvore() {
   if (auto* atual = NoSelecionado()) posicaoSelecionada_ = atual->Posicao;
   const QSignalBlocker bloqueio(trvMacros2);
-  // The old items leave the view in one piece before they go.
-  while (trvMacros2->topLevelItemCount() > 0) delete trvMacros2->takeTopLevelItem(0);
+  // The old items go in one reset of the view (taken out one by one, each removal made the view
+  // look through its expanded items).
+  trvMacros2->clear();
   folhas_.clear();
   pintadoSelecionado_ = nullptr;
   auto raiz = std::make_unique<TFolhaTR>();
@@ -227,15 +246,44 @@ void TfrmMacros2Edita::MontarArvore() {
   raiz->No = new QTreeWidgetItem(QStringList{raiz->Descricao});
   Pintar(*raiz, false);
   folhas_.push_back(std::move(raiz));
-  // A cursor of its own over the nodes: moving the table's own would bring its details along at
-  // every row.
+  // A cursor of its own over the nodes (moving the table's own would bring its details along at
+  // every row), read once; the live ones are put in position order here rather than by the
+  // cursor's filter and index.
   auto linhas = nos_->Clonar();
-  linhas->DefinirFiltro("APAGADO = 'F'");
-  linhas->DefinirFiltrado(true);
-  linhas->OrdenarPor("POSICAO");
   Tabela& t = *linhas;
   const int iCodigo = t.IndiceCampo("CODIGO"), iPosicao = t.IndiceCampo("POSICAO"), iTipo = t.IndiceCampo("TIPO"),
-            iDescricao = t.IndiceCampo("DESCRICAO");
+            iDescricao = t.IndiceCampo("DESCRICAO"), iApagado = t.IndiceCampo("APAGADO"),
+            iTipoDado = t.IndiceCampo("TIPO_DADO"), iValor = t.IndiceCampo("VALOR"),
+            iChave = t.IndiceCampo("CHAVE_ESTRANGEIRA");
+  auto campo = [&t](int i) { return i < 0 ? QString() : Q(t.ValorCampo(i)); };
+  struct TLinha {
+    int64_t Codigo;
+    TipoNoMacro2 Tipo;
+    QString Posicao, Descricao, TipoDado, Valor, Chave;
+  };
+  std::vector<TLinha> ordem;
+  ordem.reserve(static_cast<size_t>(t.QuantidadeRegistros()));
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+    const Valor& apagado = t.ValorCampo(iApagado);
+    if (apagado.Nulo() || apagado.ComoTexto() != "F") continue;
+    const Valor& tipo = t.ValorCampo(iTipo);
+    TLinha l{
+        t.ValorCampo(iCodigo).ComoInteiro(),
+        tipo.Nulo() ? TipoNoMacro2::Funcao : macros::TipoNoDeTexto(tipo.ComoTexto()).value_or(TipoNoMacro2::Funcao),
+        campo(iPosicao),
+        campo(iDescricao),
+        {},
+        {},
+        {}};
+    // Only the values its caption shows.
+    if (l.Tipo == TipoNoMacro2::Campo) l.TipoDado = campo(iTipoDado);
+    if (l.Tipo == TipoNoMacro2::ValorValido) {
+      l.Valor = campo(iValor);
+      l.Chave = campo(iChave);
+    }
+    ordem.push_back(std::move(l));
+  }
+  std::stable_sort(ordem.begin(), ordem.end(), [](const TLinha& a, const TLinha& b) { return a.Posicao < b.Posicao; });
   // The nodes that own rules or a dynamic table, from one pass over each detail's rows (a cursor
   // of its own sees every node's).
   auto donos = [](Tabela& detalhe) {
@@ -248,12 +296,12 @@ void TfrmMacros2Edita::MontarArvore() {
   const std::set<int64_t> comRegras = donos(*vis_), comTabela = donos(*dinamicas_);
   std::vector<QTreeWidgetItem*> expandir;
   TFolhaTR* anterior = folhas_.front().get();
-  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+  for (TLinha& linha : ordem) {
     auto f = std::make_unique<TFolhaTR>();
-    f->Codigo = t.ValorCampo(iCodigo).ComoInteiro();
-    f->Posicao = Q(t.ValorCampo(iPosicao));
-    f->Tipo = macros::TipoNoDeTexto(Texto(Q(t.ValorCampo(iTipo)))).value_or(TipoNoMacro2::Funcao);
-    f->Descricao = Q(t.ValorCampo(iDescricao));
+    f->Codigo = linha.Codigo;
+    f->Posicao = std::move(linha.Posicao);
+    f->Tipo = linha.Tipo;
+    f->Descricao = std::move(linha.Descricao);
     f->TemVisibilidade = comRegras.count(f->Codigo) > 0;
     f->TemTabelaDinamica = comTabela.count(f->Codigo) > 0;
     // Against the previous entry: longer is its child, equal its sibling, shorter the sibling of
@@ -271,17 +319,24 @@ void TfrmMacros2Edita::MontarArvore() {
       }
     }
     f->Pai = pai;
-    f->No = new QTreeWidgetItem(pai->No, QStringList{Legenda(*f, t)});
+    QString legenda = Legenda(*f, linha.TipoDado, linha.Valor, linha.Chave);
+    f->No = new QTreeWidgetItem(pai->No, QStringList{std::move(legenda)});
     Pintar(*f, false);
     if (expandidos_.count(f->Codigo)) expandir.push_back(f->No);
     anterior = f.get();
     folhas_.push_back(std::move(f));
   }
   trvMacros2->addTopLevelItem(folhas_.front()->No);
+  // Expanded from the deepest up, the root last: an item under a closed one is only noted by the
+  // view, so the view lays the open items out once, when the root opens.
+  std::vector<QTreeWidgetItem*> abrir;
+  std::set<QTreeWidgetItem*> vistos;
+  for (auto* it : expandir)
+    for (auto* p = it; p && p != folhas_.front()->No && vistos.insert(p).second; p = p->parent()) abrir.push_back(p);
+  std::sort(abrir.begin(), abrir.end(),
+            [](QTreeWidgetItem* a, QTreeWidgetItem* b) { return ProfundidadeItem(a) > ProfundidadeItem(b); });
+  for (auto* it : abrir) it->setExpanded(true);
   folhas_.front()->No->setExpanded(true);
-  for (auto* it : expandir) {
-    for (auto* p = it; p && !p->isExpanded(); p = p->parent()) p->setExpanded(true);
-  }
   if (!Selecionar(posicaoSelecionada_)) trvMacros2->setCurrentItem(folhas_.front()->No);
   Desenhar();
 }
@@ -823,7 +878,11 @@ void TfrmMacros2Edita::Pintar(TFolhaTR& f, bool selecionado) {
   else if (f.Tipo == TipoNoMacro2::ValorValido)
     cor = Qt::darkGreen;
   if (selecionado) cor = Qt::white;
-  f.No->setForeground(0, QBrush(cor));
+  // One brush per colour, shared by the items (a brush made per item costs an allocation each).
+  static std::map<QRgb, QBrush> pinceis;
+  auto p = pinceis.find(cor.rgba());
+  if (p == pinceis.end()) p = pinceis.emplace(cor.rgba(), QBrush(cor)).first;
+  f.No->setForeground(0, p->second);
 }
 
 void TfrmMacros2Edita::Desenhar() {

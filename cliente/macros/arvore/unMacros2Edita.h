@@ -99,6 +99,8 @@ public:
 
 private:
   QString Legenda(const TFolhaTR& f, const tabelas::Tabela& t) const;
+  // The caption from the node's own values (field type, valid value, foreign key).
+  QString Legenda(const TFolhaTR& f, const QString& tipoDado, const QString& valor, const QString& chave) const;
   bool TemFlag(int64_t status, std::string_view tipo);
   bool StatusComFlagEquipamento(int64_t status);
   void LerStatusMacro();

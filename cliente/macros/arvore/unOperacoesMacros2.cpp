@@ -4,6 +4,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpSocket>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -18,13 +22,16 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/macros/arvore/unMacros2Edita.h"
+#include "cliente/macros/arvore/uFontesClonagemMacros2.h"
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
+#include "cliente/macros/arvore/unOperacoesStatusSetoresBrowse.h"
 #include "cliente/administracao/unInformarDescricao.h"
 #include "cliente/base/uSeguranca.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/principal/unConfirmarSenhaTecnologia.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/tabelas/filtro.h"
+#include "servidores/dbclient/host/uMontarMacros.h"
 
 namespace cliente {
 
@@ -34,6 +41,22 @@ using tabelas::Tabela;
 using tabelas::Valor;
 
 QString Q(const Valor& v) { return QString::fromStdString(v.Nulo() ? std::string() : v.ComoTexto()); }
+std::string T(const Tabela& t, const char* campo) {
+  const Valor& v = t.ValorCampo(campo);
+  return v.Nulo() ? std::string() : v.ComoTexto();
+}
+int32_t I(const Tabela& t, const char* campo) {
+  const Valor& v = t.ValorCampo(campo);
+  return v.Nulo() ? 0 : static_cast<int32_t>(v.ComoInteiro());
+}
+
+// The unit whose tree the simulator shows, and the device and technology types it plays.
+constexpr const char* kUnidadeSimulador = "K0000402";
+constexpr const char* kTipoDispositivoSimulador = "11";
+constexpr const char* kTecnologiaSimulador = "10";
+constexpr int kPortaSimulador = 729;
+// How long a simulator just started may take to listen.
+constexpr int kEsperaSimuladorMs = 3000;
 
 }  // namespace
 
@@ -57,6 +80,8 @@ TfrmOperacoesMacros2::TfrmOperacoesMacros2(QWidget* dono, TdmPrincipal& dm)
   botao("btnApagaMacro2", "Apagar", &TfrmOperacoesMacros2::actApagaMacro2Execute);
   botao("btnClonarMacros2", "Clonar", &TfrmOperacoesMacros2::btnClonarMacros2Click);
   botao("btnEnviarMacro", "Enviar", &TfrmOperacoesMacros2::btnEnviarMacroClick);
+  botao("bsSkinSpeedButton11", "Cadastrar Status", &TfrmOperacoesMacros2::bsSkinSpeedButton11Click);
+  botao("btnSimuladorMacros", "Simulador de Macros", &TfrmOperacoesMacros2::btnSimuladorMacrosClick);
   edtProcurarMacro2 = new QLineEdit(this);
   edtProcurarMacro2->setObjectName("edtProcurarMacro2");
   edtProcurarMacro2->setMaxLength(250);
@@ -292,13 +317,8 @@ void TfrmOperacoesMacros2::btnEnviarMacroClick() {
 }
 
 void TfrmOperacoesMacros2::btnClonarMacros2Click() {
-  auto db = dm_.RemoteAdapterDB();
-  Tabela fontes("Macros2.Edita", db), arvore("Macros2.Conf", db), vis("Macros2.Visibilidade", db),
-      regras("Macros2.RegrasConsulta", db), dinamicas("Macros2.TabelaDinamica", db);
-  arvore.DefinirMestre(fontes, "CODIGO", "CODIGO_MACRO");
-  for (Tabela* d : {&vis, &regras, &dinamicas}) d->DefinirMestre(arvore, "CODIGO", "CODIGO_MACRO_ARVORE");
-  fontes.DefinirParametro("CODIGO", Valor(0));
-  fontes.Abrir();
+  TFontesClonagemMacros2 clone(dm_.RemoteAdapterDB());
+  Tabela& fontes = clone.Macros;
   std::vector<std::string> nomes;
   lista_->DefinirFiltrado(false);
   for (lista_->Primeiro(); !lista_->Eof(); lista_->Proximo())
@@ -310,9 +330,9 @@ void TfrmOperacoesMacros2::btnClonarMacros2Click() {
                            static_cast<qlonglong>(fontes.ValorCampo("CODIGO").ComoInteiro()));
   d.cmbOriginal->setCurrentIndex(0);
   const bool ok = MostrarDialogo(d);
-  if (ok && fontes.Localizar("CODIGO", {Valor(static_cast<long long>(d.cmbOriginal->currentData().toLongLong()))})) {
+  if (ok && d.cmbOriginal->currentData().isValid()) {
     const auto r =
-        dm_.ClonarMacro2(d.edtNovo->text().toStdString(), fontes, arvore, vis, regras, dinamicas, codigoOperacao_);
+        clone.Clonar(dm_, d.cmbOriginal->currentData().toLongLong(), d.edtNovo->text().toStdString(), codigoOperacao_);
     lista_->Fechar();
     lista_->Abrir();
     if (r.Sucesso)
@@ -324,9 +344,143 @@ void TfrmOperacoesMacros2::btnClonarMacros2Click() {
   Buscar({});
 }
 
+TfrmOperacoesStatusSetoresBrowse* TfrmOperacoesMacros2::StatusSetores() const { return statusSetores_.data(); }
+
+void TfrmOperacoesMacros2::bsSkinSpeedButton11Click() {
+  if (!statusSetores_) {
+    statusSetores_ = new TfrmOperacoesStatusSetoresBrowse(this, dm_);
+    statusSetores_->setWindowFlags(Qt::Window);
+    statusSetores_->AbrirOperacao(codigoOperacao_);
+    statusSetores_->CodigoTecnologia = CodigoTecnologia;
+    statusSetores_->DescricaoOperacao = DescricaoOperacao;
+  }
+  statusSetores_->show();
+  statusSetores_->raise();
+}
+
+void TfrmOperacoesMacros2::btnSimuladorMacrosClick() {
+  const int codigo = CodigoAtual();
+  if (codigo == 0 || !lista_->Localizar("CODIGO", {Valor(codigo)})) return;
+  // The outside program, started as it is (no shell) and not waited for.
+  const QString programa = QString::fromStdString((dm_.Opcoes().PastaPrograma / "Simulador" / "Simulador").string());
+  const QFileInfo info(programa);
+  const bool iniciado = info.isFile() && info.isExecutable() && QProcess::startDetached(programa, {});
+  auto db = dm_.RemoteAdapterDB();
+  Tabela unidade("Macros2.Enviar_IdentificaVeiculo", db), arvore("Macros2.Enviar_Arvore", db),
+      vis("Macros2.Enviar_Visibilidade", db), regras("Macros2.Enviar_VisibilidadeRegras", db),
+      comando("Macros2.Enviar_Comando", db), status("Macros2.Enviar_Arvore_Status", db);
+  std::string quadro;
+  try {
+    unidade.DefinirParametro("NUMERO_SERIE", Valor(kUnidadeSimulador));
+    unidade.Abrir();
+    if (unidade.Vazia()) {
+      Mensagem("Veículo não identificado na base de dados", this);
+      return;
+    }
+    unidade.Primeiro();
+    const Valor versao = lista_->ValorCampo("VERSAO"), crc = lista_->ValorCampo("CRC");
+    for (Tabela* t : {&arvore, &vis, &regras}) {
+      t->DefinirParametro("VERSAO", versao);
+      t->DefinirParametro("CRC", crc);
+      t->Abrir();
+    }
+    comando.DefinirParametro("CODIGOTIPODISPOSITIVO", Valor(kTipoDispositivoSimulador));
+    comando.Abrir();
+    dbclient::TDadosMacro dados;
+    for (arvore.Primeiro(); !arvore.Eof(); arvore.Proximo())
+      dados.Itens.push_back(
+          {T(arvore, "POSICAO"), T(arvore, "TIPO"), T(arvore, "DESCRICAO"), T(arvore, "DESCRICAO_ATIVIDADE"),
+           T(arvore, "TIPO_DADO"), T(arvore, "MASCARA"), T(arvore, "VALOR_DEFAULT"), I(arvore, "TAMANHO_MINIMO"),
+           T(arvore, "VALOR"),
+           arvore.ValorCampo("STATUS").Nulo() ? std::nullopt : std::optional<int32_t>(I(arvore, "STATUS"))});
+    for (vis.Primeiro(); !vis.Eof(); vis.Proximo())
+      dados.Regras.push_back({T(vis, "POSICAO"), T(vis, "NOVA_VISIBILIDADE"), T(vis, "SALVAR_VISIBILIDADE_ATUAL"),
+                              T(vis, "RESTAURAR_VISIBILIDADE_ANTERIOR")});
+    for (regras.Primeiro(); !regras.Eof(); regras.Proximo())
+      dados.Alvos.push_back({T(regras, "POSICAO"), T(regras, "POSICAO_MACRO_ARVOREVISIVEL"), T(regras, "INVISIVEL")});
+    // The command of the first template, with that template's parameters in their order.
+    comando.Primeiro();
+    dbclient::TModeloComandoMacro modelo;
+    modelo.Descricao = T(comando, "DESCRICAO");
+    modelo.Identificador = T(comando, "IDENTIFICADOR");
+    modelo.TimeOut = T(comando, "TIMEOUT_RECONEXAO");
+    const int32_t primeiro = I(comando, "CODIGOCOMANDO");
+    for (; !comando.Eof() && I(comando, "CODIGOCOMANDO") == primeiro; comando.Proximo())
+      modelo.Parametros.push_back({T(comando, "ESCALA"), T(comando, "ARREDONDAMENTO"), T(comando, "TAMANHOBYTES"),
+                                   T(comando, "TIPO_CAMPO"), T(comando, "VALORFIXO")});
+    dados.Transferencia = std::move(modelo);
+    dados.FlagsStatus = [&status](int32_t codigoStatus) {
+      std::vector<int32_t> r;
+      status.Fechar();
+      status.DefinirParametro("CODIGO_STATUS", Valor(codigoStatus));
+      status.Abrir();
+      for (status.Primeiro(); !status.Eof(); status.Proximo()) r.push_back(I(status, "POSICAO_VETOR"));
+      return r;
+    };
+    dbclient::TProcessarMacros::TEntrada e;
+    e.Versao = I(*lista_, "VERSAO");
+    e.CRC = I(*lista_, "CRC");
+    e.CodigoOperacao = I(*lista_, "CODIGO_OPERACAO");
+    e.CodigoDispositivo = I(unidade, "CODIGO_DISPOSITIVO");
+    e.CodigoVeiculo = I(unidade, "CODIGOVEICULO");
+    e.IdentificadorDispositivo = kTipoDispositivoSimulador;
+    e.IdentificadorTecnologia = kTecnologiaSimulador;
+    e.NumeroSerie = T(unidade, "NUMERO_SERIE_MOBILE");
+    dbclient::TProcessarMacros construtor(e, dados);
+    auto transferencia = construtor.MontarComandos();
+    transferencia->TunelOrigem = T(unidade, "IDENTIFICADOR_DISPOSITIVO");
+    const std::string registroArvore = construtor.MontarMacro();
+    const std::string registroVisibilidade = construtor.MontarVisibilidade();
+    std::string& adicional = transferencia->InformacaoAdicional;
+    const auto registros = static_cast<uint16_t>(construtor.Registros());
+    adicional.push_back(static_cast<char>(registros >> 8));
+    adicional.push_back(static_cast<char>(registros & 0xFF));
+    adicional += registroArvore + registroVisibilidade;
+    if (adicional.size() > 0xFFFF) throw dbclient::EMacroInvalida("Macro maior que o quadro do simulador");
+    // 'p', 7, the two-byte length (high byte first), the additional information.
+    quadro = "p";
+    quadro.push_back(7);
+    quadro.push_back(static_cast<char>((adicional.size() >> 8) & 0xFF));
+    quadro.push_back(static_cast<char>(adicional.size() & 0xFF));
+    quadro += adicional;
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "SimuladorMacros", false);
+    Mensagem(QString::fromStdString(e.what()), this);
+    return;
+  }
+  const int porta = static_cast<int>(dm_.AbrirArquivoConfiguracao()->LerInteiro("Simulador", "Porta", kPortaSimulador));
+  QTcpSocket socket;
+  // A simulator just started may not listen yet: it is tried again until it does or the wait ends.
+  QDeadlineTimer prazo(iniciado ? kEsperaSimuladorMs : 0);
+  for (;;) {
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(porta));
+    if (socket.waitForConnected(static_cast<int>(std::max<qint64>(prazo.remainingTime(), 1000))) || prazo.hasExpired())
+      break;
+    socket.abort();
+  }
+  if (socket.state() != QAbstractSocket::ConnectedState) {
+    const bool recusado = socket.error() != QAbstractSocket::SocketTimeoutError;
+    socket.abort();
+    Mensagem(recusado ? "Não foi possível estabelecer uma conexão com o servidor! Tente novamente!"
+                      : "Simulador não conectado",
+             this);
+    return;
+  }
+  const bool enviado =
+      socket.write(quadro.data(), static_cast<qint64>(quadro.size())) == static_cast<qint64>(quadro.size()) &&
+      socket.waitForBytesWritten(3000);
+  socket.disconnectFromHost();
+  if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(1000);
+  if (!enviado) Mensagem("Não foi possível estabelecer uma conexão com o servidor! Tente novamente!", this);
+}
+
 void RegistrarTelaOperacoesMacros2(TdmPrincipal& dm) {
   TfrmFormSkinMDI::RegistrarClasse(
       "TfrmOperacoesMacros2", [&dm](QWidget* dono) -> TfrmFormSkin* { return new TfrmOperacoesMacros2(dono, dm); });
+  // The sector-status list, for the screens that open it by name (the operation comes after).
+  TfrmFormSkinMDI::RegistrarClasse("TfrmOperacoesStatusSetoresBrowse", [&dm](QWidget* dono) -> TfrmFormSkin* {
+    return new TfrmOperacoesStatusSetoresBrowse(dono, dm);
+  });
 }
 
 }  // namespace cliente

@@ -4,8 +4,9 @@
 // Vigência", searches them by description, makes a new tree (its name, then the tree editor in
 // mode 0), edits one (warning when a tree in force has its revision in edition), shows one in view
 // mode, deletes one unless an alarm event points into it, activates one behind its lock, and
-// clones a tree of the company into it, and sends one to chosen units. The keypad simulator is
-// not here yet.
+// clones a tree of the company into it, sends one to chosen units, keeps the operation's sector
+// statuses ("Cadastrar Status") and hands a tree to the outside keypad simulator.
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -22,6 +23,7 @@ class QTableWidget;
 namespace cliente {
 
 class TdmPrincipal;
+class TfrmOperacoesStatusSetoresBrowse;
 
 class TfrmOperacoesMacros2 : public TfrmFormSkin {
   Q_OBJECT
@@ -54,6 +56,16 @@ public:
   // "Enviar": the tree to the units whose serial numbers are typed (";" between them), or to every
   // vehicle of the operation; a send the server refuses is shown.
   void btnEnviarMacroClick();
+  // "Cadastrar Status": the operation's sector-status list, made once for this tab (with the
+  // technology and description the operation editor set) and shown without blocking.
+  void bsSkinSpeedButton11Click();
+  TfrmOperacoesStatusSetoresBrowse* StatusSetores() const;
+  int CodigoTecnologia = 0;
+  QString DescricaoOperacao;
+  // "Simulador de Macros": starts the outside keypad simulator ("Simulador/Simulador" in the
+  // client's folder, when there) and hands it the selected tree as the test unit "K0000402"
+  // would receive it, over a local connection (127.0.0.1, port [Simulador] Porta, 729 unless set).
+  void btnSimuladorMacrosClick();
   // Shows a dialog modally; true for OK (the tests answer the dialogs themselves).
   std::function<bool(QDialog&)> MostrarDialogo;
 
@@ -68,6 +80,7 @@ private:
   int codigoOperacao_ = 0;
   std::unique_ptr<tabelas::Tabela> lista_, alarmes_;
   QString busca_;
+  QPointer<TfrmOperacoesStatusSetoresBrowse> statusSetores_;
 };
 
 // The tab in the screens' factory, for the operation editor.

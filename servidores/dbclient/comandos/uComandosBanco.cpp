@@ -10,21 +10,6 @@ namespace dbclient {
 
 using namespace plataforma::bd;
 
-std::optional<TDateTime> LerHora(const std::string& texto) {
-  int h = 0, m = 0, s = 0;
-  char resto = 0;
-  const int n = std::sscanf(texto.c_str(), "%d:%d:%d%c", &h, &m, &s, &resto);
-  if (n == 2) {
-    int m2 = 0;
-    if (std::sscanf(texto.c_str(), "%d:%d%c", &h, &m2, &resto) != 2) return std::nullopt;
-    s = 0;
-  } else if (n != 3) {
-    return std::nullopt;
-  }
-  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
-  return plataforma::CodificarHora(h, m, s);
-}
-
 int64_t GerarCodigoComando(TPoolConexoes::TConexaoPool& c) {
   TComando q(c.Transacao(), sql::Comandos_GetCodigoComandoDispositivo);
   q.Executar();

@@ -62,7 +62,8 @@ struct TOpcoesComandos {
   std::function<void(const std::string& trabalhador, std::chrono::nanoseconds duracao)> AoMedirPassagem;
 };
 
-// "hh:nn" or "hh:nn:ss" as a time of day; none when the text is not a time.
+// "hh:nn" or "hh:nn:ss" as a time of day; none when the text is not a time (defined beside the
+// macro builder, uMontarMacros.h, which the client links too).
 std::optional<TDateTime> LerHora(const std::string& texto);
 
 // The worker frame of the road: a thread that wakes every Intervalo or on Acordar and runs

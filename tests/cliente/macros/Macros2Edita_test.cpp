@@ -221,6 +221,23 @@ TEST_F(Macros2Edita, ArvoreVigenteLegendasMenuDaRevisaoPendenteEEscolhaDaRaiz) {
   EXPECT_EQ(tela->NoSelecionado()->Codigo, 9762);
 }
 
+// The items the user opened stay open through a rebuild (their ancestors open with them); the
+// others stay closed.
+TEST_F(Macros2Edita, ItensAbertosContinuamAbertosAoReconstruir) {
+  ASSERT_NO_FATAL_FAILURE(Abrir(9321, 1));
+  tela->trvMacros2->collapseAll();
+  tela->Folha("0201")->No->setExpanded(true);
+  tela->MontarArvore();
+  EXPECT_TRUE(tela->Folha("00")->No->isExpanded());
+  EXPECT_TRUE(tela->Folha("02")->No->isExpanded());
+  EXPECT_TRUE(tela->Folha("0201")->No->isExpanded());
+  tela->Folha("0201")->No->setExpanded(false);
+  tela->Folha("02")->No->setExpanded(false);
+  tela->MontarArvore();
+  EXPECT_FALSE(tela->Folha("02")->No->isExpanded());
+  EXPECT_FALSE(tela->Folha("0201")->No->isExpanded());
+}
+
 // Deleting "0201" of the tree in force's revision in edition: the field with its valid value, its
 // dynamic table and the rule aiming at it go; "0202" closes the gap and the rule aiming at it
 // follows; the save stores it in place.

@@ -1,0 +1,40 @@
+#pragma once
+// The sources TdmPrincipal::ClonarMacro2 copies from: the company's live trees ("Macros2.Edita",
+// code 0) with their nodes, and each node's visibility rules, query rules and dynamic tables, read
+// together when made.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "plataforma/tabelas/tabela.h"
+
+namespace cliente {
+
+struct TFontesClonagemMacros2 {
+  explicit TFontesClonagemMacros2(const std::shared_ptr<tabelas::FonteDados>& db)
+      : Macros("Macros2.Edita", db),
+        Arvore("Macros2.Conf", db),
+        Visibilidade("Macros2.Visibilidade", db),
+        RegrasConsulta("Macros2.RegrasConsulta", db),
+        TabelaDinamica("Macros2.TabelaDinamica", db) {
+    Arvore.DefinirMestre(Macros, "CODIGO", "CODIGO_MACRO");
+    for (tabelas::Tabela* d : {&Visibilidade, &RegrasConsulta, &TabelaDinamica})
+      d->DefinirMestre(Arvore, "CODIGO", "CODIGO_MACRO_ARVORE");
+    Macros.DefinirParametro("CODIGO", tabelas::Valor(0));
+    Macros.Abrir();
+  }
+
+  // The tree of that code copied to the operation under a new description, or revised in its own
+  // version when the description is empty; refused when the tree is not among the sources.
+  TdmPrincipal::TResultadoClonagemMacro2 Clonar(TdmPrincipal& dm, int64_t codigo, const std::string& descricao,
+                                                int32_t operacao) {
+    if (!Macros.Localizar("CODIGO", {tabelas::Valor(static_cast<long long>(codigo))}))
+      return {false, "macro não encontrada", 0, 0};
+    return dm.ClonarMacro2(descricao, Macros, Arvore, Visibilidade, RegrasConsulta, TabelaDinamica, operacao);
+  }
+
+  tabelas::Tabela Macros, Arvore, Visibilidade, RegrasConsulta, TabelaDinamica;
+};
+
+}  // namespace cliente

@@ -1,0 +1,508 @@
+// The sector-status list and editor through the process's one PonteCliente (demo seed, loopback,
+// offscreen): a finishing status loads with its reactions off and stores no colours, the
+// description and colour refusals, the rescue and sound rules with the times they store, a new
+// status from the list, the operation's flags released from the list, the revisions a flag
+// change of a status makes of the trees that carry it, and the tree handed to the keypad
+// simulator over a loopback connection. A grab of the editor is written for a look
+// (NORVALE_CAPTURAS).
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/unFlags.h"
+#include "cliente/macros/arvore/unOperacoesMacros2.h"
+#include "cliente/macros/arvore/unOperacoesStatusSetoresBrowse.h"
+#include "cliente/macros/arvore/unOperacoesStatusSetoresEdita.h"
+#include "cliente/som/uSom.h"
+#include "plataforma/config/ini.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/macros/direitos_macros2.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+using cliente::TfrmOperacoesStatusSetoresEdita;
+using tabelas::Valor;
+
+// A PCM WAV image of a few samples.
+QByteArray Wav() {
+  QByteArray pcm(64, '\0');
+  QByteArray w;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  auto u16 = [&](uint16_t v) {
+    w.append(static_cast<char>(v & 0xFF));
+    w.append(static_cast<char>(v >> 8));
+  };
+  w.append("RIFF");
+  u32(36 + static_cast<uint32_t>(pcm.size()));
+  w.append("WAVEfmt ");
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(8000);
+  u32(16000);
+  u16(2);
+  u16(16);
+  w.append("data");
+  u32(static_cast<uint32_t>(pcm.size()));
+  w.append(pcm);
+  return w;
+}
+
+// A play recorded instead of sent to a device.
+struct TSaidaGravada : cliente::som::ISaidaSom {
+  int* tocados;
+  explicit TSaidaGravada(int* t) : tocados(t) {}
+  bool Tocar(const cliente::som::TWav&, std::string&) override {
+    ++*tocados;
+    return true;
+  }
+};
+
+// Operation 9231 of the demonstration company with technology 9142's flags released (9402 of
+// level 0, 9403 an equipment flag of level 0); statuses 9441 (finishes the sector, colours set),
+// 9442 (carried by function 02 of tree 9451 in force, version 41) and 9443 "OUTRO".
+class StatusSetores : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_status_setores"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    Executar("INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9231, 'STATUS OP', 1, 'F')");
+    teste_cli::ExecutarLote(texto, teste_macros2::DireitosAbaMacros2());
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    Limpar();
+    std::vector<std::string> sql = {
+        "INSERT INTO FLAGS_TECNOLOGIA (CODIGO, CODIGO_TECNOLOGIA, DESCRICAO, POSICAO_ARVORE, POSICAO_VETOR, TIPO, "
+        "NIVEL, FLAG_EQUIPAMENTO, APAGADO) VALUES (9400, 9142, 'NICHO', '01', 0, 0, NULL, 'F', 'F')",
+        "INSERT INTO FLAGS_TECNOLOGIA (CODIGO, CODIGO_TECNOLOGIA, DESCRICAO, POSICAO_ARVORE, POSICAO_VETOR, TIPO, "
+        "NIVEL, FLAG_EQUIPAMENTO, APAGADO) VALUES (9401, 9142, 'SUB', '0101', 0, 0, NULL, 'F', 'F')",
+        "INSERT INTO FLAGS_TECNOLOGIA (CODIGO, CODIGO_TECNOLOGIA, DESCRICAO, POSICAO_ARVORE, POSICAO_VETOR, TIPO, "
+        "NIVEL, FLAG_EQUIPAMENTO, APAGADO) VALUES (9402, 9142, 'COMUM', '010101', 1, 0, 0, 'F', 'F')",
+        "INSERT INTO FLAGS_TECNOLOGIA (CODIGO, CODIGO_TECNOLOGIA, DESCRICAO, POSICAO_ARVORE, POSICAO_VETOR, TIPO, "
+        "NIVEL, FLAG_EQUIPAMENTO, APAGADO) VALUES (9403, 9142, 'EQUIPAMENTO', '010102', 2, 0, 0, 'T', 'F')",
+        "INSERT INTO FLAGS_EMPRESAS (CODIGO, CODIGO_EMPRESA, CODIGO_FLAG, APAGADO) VALUES (9402, 1, 9402, 'F')",
+        "INSERT INTO FLAGS_EMPRESAS (CODIGO, CODIGO_EMPRESA, CODIGO_FLAG, APAGADO) VALUES (9403, 1, 9403, 'F')",
+        "INSERT INTO FLAGS_OPERACAO (CODIGO, CODIGO_OPERACAO, CODIGO_FLAG, APAGADO) VALUES (9402, 9231, 9402, 'F')",
+        "INSERT INTO FLAGS_OPERACAO (CODIGO, CODIGO_OPERACAO, CODIGO_FLAG, APAGADO) VALUES (9403, 9231, 9403, 'F')",
+        "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, FINALIZA_SETOR, COR, "
+        "VERIFICA_PERIODICO_FORA, COR_PERIODICO_FORA, VERIFICA_PERIODICO_DENTRO, COR_PERIODICO_DENTRO, TOCA_SOM, "
+        "MOSTRA_MSG) VALUES (9441, 9231, 'FINALIZA', 'T', 255, 'F', 65280, 'F', 16711680, 'F', 'F')",
+        "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, FINALIZA_SETOR, COR) VALUES "
+        "(9442, 9231, 'COLETANDO', 'F', 255)",
+        "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, FINALIZA_SETOR, COR) VALUES "
+        "(9443, 9231, 'OUTRO', 'F', 255)",
+        "INSERT INTO MACROS (CODIGO, DESCRICAO, CODIGO_OPERACAO, VERSAO, CRC, STATUS, APAGADO, ALTERADO) "
+        "VALUES (9451, 'COM STATUS', 9231, 41, 1, 'V', 'F', 'F')",
+        "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, NOVA_VISIBILIDADE, APAGADO) "
+        "VALUES (9461, 9451, '01', 'F', 'VISIBILIDADE INICIAL', 'T', 'F')",
+        "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, STATUS, APAGADO) "
+        "VALUES (9462, 9451, '02', 'F', 'COLETA', 9442, 'F')",
+    };
+    teste_cli::ExecutarLote(texto, sql);
+    ASSERT_TRUE(EntrarComo("ADMIN"));
+    // The lists and the flag editor reach the session through the lists' hooks.
+    cliente::ConectarListas(*dm);
+  }
+  void TearDown() override {
+    delete tela.data();
+    delete lista.data();
+    cliente::ServicosListas() = {};
+    Limpar();
+    Nucleo::TearDown();
+  }
+  void Limpar() {
+    const std::string macros = "SELECT CODIGO FROM MACROS WHERE CODIGO_OPERACAO = 9231";
+    const std::string nos = "SELECT CODIGO FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")";
+    teste_cli::ExecutarLote(
+        texto, {"DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
+                "DELETE FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")",
+                "DELETE FROM MACROS WHERE CODIGO_OPERACAO = 9231",
+                "DELETE FROM FLAGS_STATUS WHERE CODIGO_FLAG IN (9402, 9403)",
+                "DELETE FROM FLAGS_OPERACAO WHERE CODIGO_FLAG IN (9402, 9403)",
+                "DELETE FROM FLAGS_EMPRESAS WHERE CODIGO_FLAG IN (9402, 9403)",
+                "DELETE FROM FLAGS_TECNOLOGIA WHERE CODIGO_TECNOLOGIA = 9142",
+                "DELETE FROM OPERACOES_STATUS_SETORES WHERE CODIGOOPERACAO = 9231",
+                "DELETE FROM VEICULOS_DISPOSITIVOS WHERE CODIGO IN (9481, 9482)",
+                "DELETE FROM DISPOSITIVOS WHERE CODIGO IN (9481, 9482)", "DELETE FROM VEICULOS WHERE CODIGO = 9491",
+                "DELETE FROM DISPOSITIVOS_COMANDOS_PARAM WHERE CODIGO = 9486",
+                "DELETE FROM DISPOSITIVOS_COMANDOS WHERE CODIGO = 9485"});
+  }
+  void Abrir(int codigo, int modo) {
+    tela = new TfrmOperacoesStatusSetoresEdita(nullptr, *dm, codigo, {9231}, modo);
+    tela->CodigoTecnologia = 9142;
+    tela->DefinirReprodutor(std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<TSaidaGravada>(&tocados_)));
+    tela->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Flags() && !tela->Flags()->Folhas().empty(); }));
+  }
+  void Salvar() {
+    tela->btnSalvar->click();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }))
+        << caixas_.Textos().join("|").toStdString();
+  }
+  // A sound file for the file dialog's answer.
+  QString ArquivoSom(const char* nome, const QByteArray& bytes) {
+    const QString caminho = pasta_.filePath(nome);
+    QFile f(caminho);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return caminho;
+  }
+  std::string Linha(int codigo, const char* campos) {
+    return Texto(std::string("SELECT ") + campos +
+                 " FROM OPERACOES_STATUS_SETORES WHERE CODIGO = " + std::to_string(codigo));
+  }
+  QPointer<TfrmOperacoesStatusSetoresEdita> tela;
+  QPointer<cliente::TfrmOperacoesStatusSetoresBrowse> lista;
+  QTemporaryDir pasta_;
+  int tocados_ = 0;
+  teste_cliente::TRespondedor caixas_{};
+};
+TESTE_CLI_COMPARTILHADA(StatusSetores);
+
+TEST_F(StatusSetores, FinalizaSetorCarregaReacoesDesligadasEGravaCoresZero) {
+  ASSERT_NO_FATAL_FAILURE(Abrir(9441, 1));
+  EXPECT_EQ(tela->edtDescricao->text(), "FINALIZA");
+  EXPECT_TRUE(tela->chkFinalizaSetor->isChecked());
+  for (auto* r : {&tela->Principal, &tela->Fora, &tela->Dentro}) {
+    EXPECT_FALSE(r->chkSom->isEnabled());
+    EXPECT_FALSE(r->chkMsg->isEnabled());
+    EXPECT_TRUE(r->pnlCor->isHidden());
+  }
+  for (QCheckBox* c :
+       {tela->chkIniciaColeta, tela->chkSocorro, tela->chkInoperante, tela->chkPeriodicoFora, tela->chkPeriodicoDentro})
+    EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+  // The flags of the operation, in status mode.
+  EXPECT_EQ(tela->Flags()->Modo(), cliente::TModoFlags::Status);
+  EXPECT_NE(tela->Flags()->Folha("010102"), nullptr);
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS"))
+    tela->grab().save(QString(pasta) + "/status_setor_edita.png");
+  ASSERT_NO_FATAL_FAILURE(Salvar());
+  EXPECT_EQ(Linha(9441, "COR || ',' || COR_PERIODICO_FORA || ',' || COR_PERIODICO_DENTRO"), "0,0,0");
+}
+
+// Each refusal keeps the editor open and stores nothing.
+TEST_F(StatusSetores, DescricaoVaziaOuRepetidaECorPretaRecusadas) {
+  struct Caso {
+    const char* descricao;
+    const char* mensagem;
+  };
+  for (const Caso& c : {Caso{"", "O campo \"Descrição\" deve ser preenchido."},
+                        Caso{"   ", "O campo \"Descrição\" deve ser preenchido."},
+                        Caso{"outro",
+                             "Já existe um cadastro com a \"Descrição\" informada! Por favor use uma "
+                             "descrição diferente."}}) {
+    SCOPED_TRACE(std::string("'") + c.descricao + "'");
+    ASSERT_NO_FATAL_FAILURE(Abrir(9442, 1));
+    tela->edtDescricao->setText(c.descricao);
+    const auto antes = caixas_.Textos().size();
+    tela->btnSalvar->click();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas_.Textos().size() > antes; }));
+    EXPECT_EQ(caixas_.Textos().back().toStdString(), c.mensagem);
+    EXPECT_TRUE(tela->isVisible());
+    delete tela.data();
+  }
+  EXPECT_EQ(Linha(9442, "DESCRICAO"), "COLETANDO");
+  // The same description in another operation is no repeat.
+  ASSERT_NO_FATAL_FAILURE(Abrir(9443, 1));
+  tela->edtDescricao->setText("FINALIZA SETOR");
+  ASSERT_NO_FATAL_FAILURE(Salvar());
+  EXPECT_EQ(Linha(9443, "DESCRICAO"), "FINALIZA SETOR");
+
+  // Black is refused and the dialog opens again until another colour.
+  ASSERT_NO_FATAL_FAILURE(Abrir(9442, 1));
+  std::vector<QColor> escolhas = {Qt::black, QColor(0, 128, 255)};
+  tela->EscolherCor = [&](const QColor&) -> std::optional<QColor> {
+    if (escolhas.empty()) return std::nullopt;
+    const QColor c = escolhas.front();
+    escolhas.erase(escolhas.begin());
+    return c;
+  };
+  const auto antes = caixas_.Textos().size();
+  tela->Principal.pnlCor->click();
+  ASSERT_EQ(caixas_.Textos().size(), antes + 1);
+  EXPECT_EQ(caixas_.Textos().back().toStdString(),
+            "A cor preta não está disponível já que torna ilegível a leitura do campo, por favor altere a cor "
+            "selecionada");
+  EXPECT_EQ(tela->Principal.Cor, QColor(0, 128, 255));
+  ASSERT_NO_FATAL_FAILURE(Salvar());
+  EXPECT_EQ(Linha(9442, "COR"), std::to_string(0xFF8000));
+}
+
+// "Socorro" sets "Fora de Operação"; a sound with "Por" 30 stores 30, a sound switched off after
+// "Por" 30 stores 0 and no sound; a file that is not audio is refused and nothing of it stored.
+TEST_F(StatusSetores, SocorroESonsComSeusTempos) {
+  ASSERT_NO_FATAL_FAILURE(Abrir(9442, 1));
+  tela->chkSocorro->click();
+  EXPECT_TRUE(tela->chkInoperante->isChecked());
+  EXPECT_FALSE(tela->chkInoperante->isEnabled());
+  tela->chkSocorro->click();
+  EXPECT_TRUE(tela->chkInoperante->isChecked());
+  EXPECT_TRUE(tela->chkInoperante->isEnabled());
+
+  const QString texto = ArquivoSom("texto.wav", "isto nao e audio");
+  const QString som = ArquivoSom("som.wav", Wav());
+  tela->EscolherArquivoSom = [&] { return texto; };
+  const auto antes = caixas_.Textos().size();
+  tela->chkPeriodicoFora->click();
+  tela->Fora.chkSom->click();
+  ASSERT_EQ(caixas_.Textos().size(), antes + 1);
+  EXPECT_TRUE(caixas_.Textos().back().startsWith(
+      "Não é possível tocar o arquivo selecionado. Certifique-se que é um arquivo de áudio."));
+  EXPECT_FALSE(tela->Fora.chkSom->isChecked());
+
+  tela->EscolherArquivoSom = [&] { return som; };
+  for (auto* r : {&tela->Principal, &tela->Fora}) {
+    r->chkSom->click();
+    ASSERT_TRUE(r->chkSom->isChecked());
+    EXPECT_TRUE(r->chkMsg->isChecked());
+    EXPECT_FALSE(r->chkMsg->isEnabled());
+    r->rbPor->click();
+    r->seTempo->setValue(30);
+  }
+  tela->Principal.btnTocar->click();
+  EXPECT_EQ(tocados_, 1);
+  // The outside sound switched off: its time goes back to 0.
+  tela->Fora.chkSom->click();
+  EXPECT_TRUE(tela->Fora.rbIndeterminado->isChecked());
+  ASSERT_NO_FATAL_FAILURE(Salvar());
+  EXPECT_EQ(
+      Linha(
+          9442,
+          "SOCORRO || INOPERANTE || TOCA_SOM || CAST(TEMPO_SOM AS INTEGER) || ',' || TOCA_SOM_FORA || CAST(TEMPO_SOM_FORA AS INTEGER)"),
+      "FTT30,F0");
+  EXPECT_EQ(Linha(9442, "OCTET_LENGTH(SOM) || ',' || COALESCE(OCTET_LENGTH(SOM_FORA), -1)"),
+            std::to_string(Wav().size()) + ",-1");
+}
+
+// The list of the operation ordered by description; "Novo" through its editor factory stores a
+// status of the list's operation; "Liberar Flags" stores the operation's released flags on OK.
+TEST_F(StatusSetores, ListaNovoStatusELiberarFlags) {
+  lista = new cliente::TfrmOperacoesStatusSetoresBrowse(nullptr, *dm);
+  lista->AbrirOperacao(9231);
+  lista->CodigoTecnologia = 9142;
+  lista->DescricaoOperacao = "STATUS OP";
+  QStringList nomes;
+  auto& t = lista->tblLista();
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) nomes << QString::fromStdString(t.ValorCampo("DESCRICAO").ComoTexto());
+  EXPECT_EQ(nomes, (QStringList{"COLETANDO", "FINALIZA", "OUTRO"}));
+
+  tela = qobject_cast<TfrmOperacoesStatusSetoresEdita*>(lista->FormEdicaoParametros(nullptr, 0, {}, 0));
+  ASSERT_TRUE(tela);
+  tela->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Flags() && !tela->Flags()->Folhas().empty(); }));
+  EXPECT_EQ(tela->Flags()->DescricaoTecnologia, "NOVO STATUS");
+  tela->edtDescricao->setText("NOVO");
+  tela->seNivelStatus->setValue(3);
+  // A flag released for the new status is stored with it.
+  ASSERT_TRUE(tela->Flags()->Selecionar("010101"));
+  tela->Flags()->miHabilitarClick();
+  ASSERT_NO_FATAL_FAILURE(Salvar());
+  EXPECT_EQ(Texto("SELECT CODIGOOPERACAO || ':' || NIVEL_STATUS FROM OPERACOES_STATUS_SETORES WHERE DESCRICAO = "
+                  "'NOVO' AND CODIGOOPERACAO = 9231"),
+            "9231:3");
+  EXPECT_EQ(Texto("SELECT F.CODIGO_FLAG FROM FLAGS_STATUS F JOIN OPERACOES_STATUS_SETORES S ON S.CODIGO = "
+                  "F.CODIGO_STATUS WHERE S.DESCRICAO = 'NOVO' AND S.CODIGOOPERACAO = 9231"),
+            "9402");
+  // A new status with flags revises nothing.
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS WHERE CODIGO_OPERACAO = 9231"), "1");
+
+  Executar("UPDATE FLAGS_OPERACAO SET APAGADO = 'T' WHERE CODIGO = 9402");
+  lista->MostrarDialogo = [&](QDialog& d) {
+    auto* f = qobject_cast<cliente::TfrmFlags*>(&d);
+    if (!f) return false;
+    f->show();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return !f->Folhas().empty(); }));
+    EXPECT_EQ(f->Modo(), cliente::TModoFlags::Operacao);
+    EXPECT_TRUE(f->Selecionar("010101"));
+    f->miHabilitarClick();
+    return true;
+  };
+  lista->btnLiberarFlagsClick();
+  EXPECT_EQ(Texto("SELECT APAGADO FROM FLAGS_OPERACAO WHERE CODIGO_OPERACAO = 9231 AND CODIGO_FLAG = 9402"), "F");
+}
+
+// "Cadastrar Status" of the "Macros II" tab makes its list once, for the tab's operation.
+TEST_F(StatusSetores, CadastrarStatusDaAbaUmaListaPorEditor) {
+  cliente::RegistrarTelaOperacoesMacros2(*dm);
+  std::unique_ptr<cliente::TfrmOperacoesMacros2> aba(
+      qobject_cast<cliente::TfrmOperacoesMacros2*>(cliente::TfrmFormSkinMDI::Criar("TfrmOperacoesMacros2", nullptr)));
+  ASSERT_TRUE(aba);
+  aba->AbrirOperacao(9231);
+  aba->CodigoTecnologia = 9142;
+  aba->findChild<QPushButton*>("bsSkinSpeedButton11")->click();
+  auto* primeira = aba->StatusSetores();
+  ASSERT_TRUE(primeira);
+  EXPECT_TRUE(primeira->isVisible());
+  EXPECT_EQ(primeira->CodigoOperacao, 9231);
+  EXPECT_EQ(primeira->CodigoTecnologia, 9142);
+  EXPECT_EQ(primeira->tblLista().QuantidadeRegistros(), 3);
+  primeira->hide();
+  aba->findChild<QPushButton*>("bsSkinSpeedButton11")->click();
+  EXPECT_EQ(aba->StatusSetores(), primeira);
+  EXPECT_TRUE(primeira->isVisible());
+}
+
+// Releasing the equipment flag of a status that a tree in force carries asks first; No stores
+// nothing, Yes makes the tree's next revision and stores the status; a revision that fails is
+// named in the summary and the status is not stored.
+TEST_F(StatusSetores, FlagDeEquipamentoRevisaAsArvoresDoStatus) {
+  const std::string revisoes =
+      "SELECT LIST(CRC || STATUS, ',') FROM (SELECT CRC, STATUS FROM MACROS WHERE "
+      "CODIGO_OPERACAO = 9231 AND VERSAO = 41 ORDER BY CRC)";
+  const std::string flags = "SELECT COUNT(*) FROM FLAGS_STATUS WHERE CODIGO_STATUS = 9442";
+  struct Caso {
+    const char* nome;
+    const char* resposta;
+    bool falhar;
+    const char* revisoes;
+    const char* flags;
+  };
+  for (const Caso& c : {Caso{"não", "&Não", false, "1V", "0"}, Caso{"falha", "&Sim", true, "1V", "0"},
+                        Caso{"sim", "&Sim", false, "1V,2E", "1"}}) {
+    SCOPED_TRACE(c.nome);
+    if (c.falhar)
+      Executar(
+          "CREATE OR ALTER TRIGGER TESTE_STATUS_FALHA FOR MACROS_ARVORE BEFORE INSERT AS BEGIN "
+          "IF (NEW.DESCRICAO = 'COLETA') THEN NEW.TAMANHO_MINIMO = CAST(NEW.DESCRICAO AS INTEGER); END");
+    ASSERT_NO_FATAL_FAILURE(Abrir(9442, 1));
+    ASSERT_TRUE(tela->Flags()->Selecionar("010102"));
+    tela->Flags()->miHabilitarClick();
+    const auto antes = caixas_.Textos().size();
+    caixas_.Acrescentar(c.resposta);
+    tela->btnSalvar->click();
+    const bool perguntou = teste_cliente::Aguardar([&] { return caixas_.Textos().size() > antes; });
+    if (c.falhar) {
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas_.Textos().size() > antes + 1; }));
+      Executar("DROP TRIGGER TESTE_STATUS_FALHA");
+      EXPECT_TRUE(caixas_.Textos().back().startsWith("Macros Clonadas :\rCOM STATUS (falhou: "))
+          << caixas_.Textos().back().toStdString();
+    }
+    ASSERT_TRUE(perguntou);
+    EXPECT_EQ(caixas_.Textos().value(static_cast<int>(antes)).toStdString(),
+              "Todas as Macros que utilizam esse Status serão clonadas automaticamente. Deseja Continuar?");
+    if (c.flags == std::string("1")) {
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+      EXPECT_EQ(caixas_.Textos().back().toStdString(), "Macros Clonadas :\rCOM STATUS\r");
+    } else {
+      EXPECT_TRUE(tela->isVisible());
+    }
+    EXPECT_EQ(Texto(revisoes), c.revisoes);
+    EXPECT_EQ(Texto(flags), c.flags);
+    delete tela.data();
+  }
+  // A flag change of a status no tree carries revises nothing.
+  ASSERT_NO_FATAL_FAILURE(Abrir(9443, 1));
+  ASSERT_TRUE(tela->Flags()->Selecionar("010102"));
+  tela->Flags()->miHabilitarClick();
+  const auto antes = caixas_.Textos().size();
+  ASSERT_NO_FATAL_FAILURE(Salvar());
+  EXPECT_EQ(caixas_.Textos().size(), antes);
+  EXPECT_EQ(Texto(revisoes), "1V,2E");
+}
+
+// The simulator: without the test unit nothing is sent; with it a listener on the set port gets
+// 'p', 7, the length and the transfer's data: 00 00, the record count 2, the tree record (0xA0)
+// first; the simulator program in the client's folder is started. A port nobody listens on gives
+// the connection message.
+TEST_F(StatusSetores, SimuladorRecebeOQuadroDaArvore) {
+  Executar(
+      "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) "
+      "VALUES (9471, 9461, '02', 'F')");
+  QTcpServer simulador;
+  ASSERT_TRUE(simulador.listen(QHostAddress::LocalHost, 0));
+  {
+    auto ini = dm->AbrirArquivoConfiguracao();
+    ini->GravarInteiro("Simulador", "Porta", simulador.serverPort());
+    ini->Salvar();
+  }
+  const QString pastaSimulador = QString::fromStdString((dm->Opcoes().PastaPrograma / "Simulador").string());
+  ASSERT_TRUE(QDir().mkpath(pastaSimulador));
+  QFile::remove(pastaSimulador + "/iniciado");
+  {
+    QFile programa(pastaSimulador + "/Simulador");
+    ASSERT_TRUE(programa.open(QIODevice::WriteOnly));
+    programa.write("#!/bin/sh\necho ok > \"$(dirname \"$0\")/iniciado\"\n");
+    programa.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  std::unique_ptr<cliente::TfrmOperacoesMacros2> aba(new cliente::TfrmOperacoesMacros2(nullptr, *dm));
+  aba->AbrirOperacao(9231);
+  aba->pgcMacros2->setCurrentIndex(1);
+  ASSERT_TRUE(aba->SelecionarMacro(9451));
+  auto* botao = aba->findChild<QPushButton*>("btnSimuladorMacros");
+  ASSERT_TRUE(botao);
+  botao->click();
+  ASSERT_FALSE(caixas_.Textos().isEmpty());
+  EXPECT_EQ(caixas_.Textos().back().toStdString(), "Veículo não identificado na base de dados");
+  EXPECT_FALSE(simulador.hasPendingConnections());
+
+  teste_cli::ExecutarLote(
+      texto,
+      {"INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, APAGADO) VALUES (9491, 'SIMULADO', "
+       "'SIM0402', 1, 'F')",
+       "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9481, 'K0000402', 1, "
+       "'F')",
+       "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9482, 'M0000402', 3, "
+       "'F')",
+       "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO) VALUES (9481, 9491, "
+       "9481, 'F')",
+       "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO) VALUES (9482, 9491, "
+       "9482, 'F')",
+       "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, RESPOSTACOMANDO, "
+       "TIMEOUT_RECONEXAO, APAGADO) VALUES (9485, 3, '296', 'ENVIAR MACRO', 'EMC', '00:05', 'F')",
+       "INSERT INTO DISPOSITIVOS_COMANDOS_PARAM (CODIGO, CODIGODISPOSITIVOCOMANDO, DESCRICAO, POSICAO, TAMANHOBYTES, "
+       "TIPO_CAMPO, APAGADO) VALUES (9486, 9485, 'DADOS', 1, 0, 'BI', 'F')"});
+  botao->click();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return simulador.hasPendingConnections(); }));
+  QTcpSocket* recebido = simulador.nextPendingConnection();
+  QByteArray quadro;
+  ASSERT_TRUE(teste_cliente::Aguardar([&] {
+    quadro += recebido->readAll();
+    return recebido->state() == QAbstractSocket::UnconnectedState && recebido->bytesAvailable() == 0;
+  }));
+  ASSERT_GE(quadro.size(), 9);
+  EXPECT_EQ(quadro[0], 'p');
+  EXPECT_EQ(quadro[1], 7);
+  EXPECT_EQ((static_cast<uint8_t>(quadro[2]) << 8) | static_cast<uint8_t>(quadro[3]), quadro.size() - 4);
+  EXPECT_EQ(quadro.mid(4, 4), QByteArray::fromHex("00000002"));
+  EXPECT_EQ(static_cast<uint8_t>(quadro[8]), 0xA0);
+  EXPECT_TRUE(quadro.contains(QByteArray::fromHex("A1")));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return QFile::exists(pastaSimulador + "/iniciado"); }));
+
+  // Nobody listens on the port.
+  const quint16 livre = simulador.serverPort();
+  simulador.close();
+  {
+    auto ini = dm->AbrirArquivoConfiguracao();
+    ini->GravarInteiro("Simulador", "Porta", livre);
+    ini->Salvar();
+  }
+  QFile::remove(pastaSimulador + "/Simulador");
+  const auto antes = caixas_.Textos().size();
+  botao->click();
+  ASSERT_EQ(caixas_.Textos().size(), antes + 1);
+  EXPECT_EQ(caixas_.Textos().back().toStdString(),
+            "Não foi possível estabelecer uma conexão com o servidor! Tente novamente!");
+}
+
+}  // namespace
