@@ -207,6 +207,10 @@ void TFrmHierarquiaMenu::actExcluirExecute() {
     t.Excluir();
     dsTree_->Verificar();
   }
+  // The tree follows a deletion only through its focused node; with the cursor moved among other
+  // rows meanwhile (functionalities listed between the menu items) a deleted node could stay
+  // shown. It is built again from the rows.
+  if (DTClientTree1->NoDaChave(std::to_string(codigo))) dsTree_->SetDataSet(&t);
 }
 
 void TFrmHierarquiaMenu::DTClientTree1Edited(const std::string& chave, const QString& texto) {
