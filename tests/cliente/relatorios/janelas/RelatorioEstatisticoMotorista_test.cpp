@@ -133,6 +133,11 @@ protected:
       sql.push_back(fmt::format("DELETE FROM MCR_INICIO WHERE CODIGOFUNCAO = {}", m.funcao));
       if (m.inicio) sql.push_back(fmt::format("INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES ({})", m.funcao));
     }
+    // A user of the administrators' type whom no control group reaches.
+    sql.push_back(
+        fmt::format("UPDATE OR INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                    "VALUES (88279, 'SEMMOTORISTA', '{}', 1, 1, 'F') MATCHING (CODIGO)",
+                    kHash));
     // Another company's vehicle, which a roster trip may name.
     sql.push_back(
         "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA) VALUES (88279, 'OUTRA MOTORISTA', "
@@ -226,6 +231,11 @@ TEST_F(RelatorioEstatisticoMotorista, UmaLinhaERequisicaoPorOperacao) {
         "INFORMAÇÕES ESTATÍSTICAS", "QTDE DE EXCESSOS COMETIDOS", "Eficiência do Motorista", "12/06/2009 23:00"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n"
                                                        << texto << respondedor.Textos().join("|").toStdString();
+  // Both answers number their one row alike: each page lists its own result's excess only.
+  size_t excessos = 0;
+  for (size_t p = texto.find("Excesso Velocidade"); p != std::string::npos; p = texto.find("Excesso Velocidade", p + 1))
+    ++excessos;
+  EXPECT_EQ(excessos, 2u) << texto;
   if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
     j->grab().save(QString(capturas) + "/janela_estatistico_motorista.png");
     std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "estatistico_motorista.pdf",
@@ -330,6 +340,38 @@ TEST_F(RelatorioEstatisticoMotorista, EventosDosMotoristasEscolhidos) {
   j->chkSintetico->setChecked(true);
   EXPECT_EQ(j->pnlVeiculo->height(), 363);
   j->close();
+}
+
+// The events' check title ticks every listed event, then none.
+TEST_F(RelatorioEstatisticoMotorista, TituloDosEventosMarcaTodosENenhum) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  j->chkPorEventos->setChecked(true);
+  MarcarMotorista(*j, "88270");
+  ASSERT_EQ(j->EventosVeiculos().QuantidadeRegistros(), 1);
+  j->grdEventosTitleClick();
+  EXPECT_TRUE(j->EventoSelecionado("42"));
+  EXPECT_EQ(j->EventosSelecionados().QuantidadeRegistros(), 1);
+  j->grdEventosTitleClick();
+  EXPECT_FALSE(j->EventoSelecionado("42"));
+  EXPECT_TRUE(j->EventosSelecionados().Vazia());
+  j->close();
+}
+
+// A user whom no operation reaches is told so and the window closes.
+TEST_F(RelatorioEstatisticoMotorista, UsuarioSemOperacaoNaoAbre) {
+  ASSERT_TRUE(Iniciar("SEMMOTORISTA"));
+  TRespondedor respondedor;
+  QAction* item = programa.Principal->Item("EstatsticopMotorista1");
+  ASSERT_TRUE(item);
+  item->trigger();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Estatística não disponível"); }));
+  EXPECT_TRUE(Aguardar([&] {
+    auto* j = programa.Principal->Formulario("frmRelatorioEstatisticoMotorista");
+    return !j || !j->isVisible();
+  }));
 }
 
 // The roster variant's window from its (hidden) menu item.
