@@ -64,36 +64,9 @@ TPeriodoMotoristas::TPeriodoMotoristas(QWidget* janela, QGridLayout& grade) : QO
   grupo->addButton(crbNoDia);
   grupo->addButton(crbPeriodoDatas);
 
-  connect(edtDiaDataIni, &QLineEdit::textEdited, this, [this] {
-    const auto d = LerEdit(edtDiaDataIni);
-    if (!d) return;
-    // A day other than today ends at 23.
-    if (TextoData(*d) != QDate::currentDate().toString("dd/MM/yyyy").toStdString()) {
-      ajustando_ = true;
-      spnDiaHoraFim->setValue(23);
-      ajustando_ = false;
-    }
-    if (aoMudar) aoMudar();
-  });
-  connect(edtPeriodoDataIni, &QLineEdit::textEdited, this, [this] {
-    const auto di = LerEdit(edtPeriodoDataIni);
-    if (!di) return;
-    // A new start date is the end date too, whatever the end was.
-    edtPeriodoDataFim->setText(QString::fromStdString(TextoData(*di)));
-    relatorios::THoras h = HorasPeriodo();
-    relatorios::AcertarHorasPorInicio(h);
-    AplicarHorasPeriodo(h);
-    if (aoMudar) aoMudar();
-  });
-  connect(edtPeriodoDataFim, &QLineEdit::textEdited, this, [this] {
-    const auto di = LerEdit(edtPeriodoDataIni), df = LerEdit(edtPeriodoDataFim);
-    if (!di || !df) return;
-    if (*df < *di) edtPeriodoDataIni->setText(QString::fromStdString(TextoData(*df)));
-    relatorios::THoras h = HorasPeriodo();
-    relatorios::AcertarHorasPorFim(h);
-    AplicarHorasPeriodo(h);
-    if (aoMudar) aoMudar();
-  });
+  connect(edtDiaDataIni, &QLineEdit::textEdited, this, [this] { DiaMudou(); });
+  connect(edtPeriodoDataIni, &QLineEdit::textEdited, this, [this] { InicioPeriodoMudou(); });
+  connect(edtPeriodoDataFim, &QLineEdit::textEdited, this, [this] { FimPeriodoMudou(); });
   connect(spnDiaHoraIni, qOverload<int>(&QSpinBox::valueChanged), this, [this](int h) {
     if (ajustando_) return;
     if (h >= spnDiaHoraFim->value() && spnDiaHoraFim->value() > 0) {
@@ -134,6 +107,39 @@ TPeriodoMotoristas::TPeriodoMotoristas(QWidget* janela, QGridLayout& grade) : QO
   crbNoDia->setChecked(true);
   habilitar();
   for (QLineEdit* e : {edtDiaDataIni, edtPeriodoDataIni, edtPeriodoDataFim}) e->installEventFilter(this);
+}
+
+void TPeriodoMotoristas::DiaMudou() {
+  const auto d = LerEdit(edtDiaDataIni);
+  if (!d) return;
+  // A day other than today ends at 23.
+  if (TextoData(*d) != QDate::currentDate().toString("dd/MM/yyyy").toStdString()) {
+    ajustando_ = true;
+    spnDiaHoraFim->setValue(23);
+    ajustando_ = false;
+  }
+  if (aoMudar) aoMudar();
+}
+
+void TPeriodoMotoristas::InicioPeriodoMudou() {
+  const auto di = LerEdit(edtPeriodoDataIni);
+  if (!di) return;
+  // A new start date is the end date too, whatever the end was.
+  edtPeriodoDataFim->setText(QString::fromStdString(TextoData(*di)));
+  relatorios::THoras h = HorasPeriodo();
+  relatorios::AcertarHorasPorInicio(h);
+  AplicarHorasPeriodo(h);
+  if (aoMudar) aoMudar();
+}
+
+void TPeriodoMotoristas::FimPeriodoMudou() {
+  const auto di = LerEdit(edtPeriodoDataIni), df = LerEdit(edtPeriodoDataFim);
+  if (!di || !df) return;
+  if (*df < *di) edtPeriodoDataIni->setText(QString::fromStdString(TextoData(*df)));
+  relatorios::THoras h = HorasPeriodo();
+  relatorios::AcertarHorasPorFim(h);
+  AplicarHorasPeriodo(h);
+  if (aoMudar) aoMudar();
 }
 
 void TPeriodoMotoristas::Avisar() {

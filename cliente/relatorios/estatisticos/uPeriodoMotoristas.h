@@ -42,6 +42,11 @@ public:
   std::function<void()> aoTrocarGrupo;
   bool Ativo = false;
 
+  // The date edits' changes (typed, or called as the windows' own handlers).
+  void DiaMudou();
+  void InicioPeriodoMudou();
+  void FimPeriodoMudou();
+
   // The checked group's dates and hours; an unreadable date keeps `h`'s.
   void Ler(relatorios::THoras& h) const;
   // The period group's dates, unread when either is unreadable.
