@@ -520,3 +520,33 @@ TEST_F(RelatorioEstatisticoMotorista, IntegracaoBuscaLiteral) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same drivers, the client reaching the process's server through a relay the test closes.
+class RelatorioEstatisticoMotoristaRele : public teste_janelas::ComRele<RelatorioEstatisticoMotorista> {
+protected:
+  const char* Nome() const override { return "cli_relatorio_estatistico_motorista_rele"; }
+};
+TESTE_CLI_COMPARTILHADA(RelatorioEstatisticoMotoristaRele);
+
+// The server gone during the driver requests: the error goes to the application's handler, nothing
+// is printed, no wait dialog stays and the client carries on once the server is back.
+TEST_F(RelatorioEstatisticoMotoristaRele, ServidorForaDoArNasRequisicoes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  MarcarMotorista(*j, "88270");
+  ASSERT_FALSE(j->Selecao().empty());
+  TRespondedor respondedor;
+  const auto pdf = pasta / "sem_servidor.pdf";
+  const std::string erro = SemServidor([&] { EXPECT_EQ(ImprimirPdf(*j->btnImprimir, pdf), ""); });
+  EXPECT_FALSE(erro.empty()) << "the print failed without an error";
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  for (auto* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->objectName() == "frmAguarde" && w->isVisible()) << "the wait dialog stayed";
+  EXPECT_TRUE(QGuiApplication::overrideCursor() == nullptr) << "the busy cursor stayed";
+  Reconectar();
+}
+
+}  // namespace
