@@ -759,10 +759,17 @@ std::unique_ptr<TRelatorioBandas> TfrmRelatorioEstatisticoAVL::ModeloSintetico(c
         tabelas::Tabela& faixas = *f;
         e.Pontos.clear();
         const int64_t codigo = estatisticos->ValorCampo("CODIGO").ComoInteiro();
+        // Rows of different results may share a code (the driver statistics gather one answer
+        // per request): where both tables carry the result, the bands are the row's own result's.
+        const bool porResultado = estatisticos->IndiceCampo("PK") >= 0 && faixas.IndiceCampo("PK") >= 0;
+        const int64_t pk = porResultado ? estatisticos->ValorCampo("PK").ComoInteiro() : 0;
         double total = 0;
         std::vector<std::pair<QString, double>> b;
         for (faixas.Primeiro(); !faixas.Eof(); faixas.Proximo()) {
           if (faixas.ValorCampo("CODIGOESTATISTICO").ComoInteiro() != codigo) continue;
+          if (const auto& r = porResultado ? faixas.ValorCampo("PK") : tabelas::Valor();
+              !r.Nulo() && r.ComoInteiro() != pk)
+            continue;
           b.emplace_back(rotulo(faixas), Decimal(faixas, "TEMPO"));
           total += b.back().second;
         }

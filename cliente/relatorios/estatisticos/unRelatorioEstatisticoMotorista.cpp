@@ -27,6 +27,7 @@
 #include <tuple>
 
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/relatorios/estatisticos/uPeriodoMotoristas.h"
 #include "cliente/relatorios/estatisticos/uMontagemEstatisticoAVL.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
@@ -41,15 +42,6 @@ namespace sdb = ServidorDataBase_Intf;
 using tabelas::TipoCampo;
 
 namespace {
-
-QLineEdit* Data(QWidget* dono, const char* nome, const QDate& dia) {
-  auto* e = new QLineEdit(dono);
-  e->setObjectName(nome);
-  e->setInputMask("99/99/9999; ");
-  e->setMinimumWidth(e->fontMetrics().horizontalAdvance("00/00/00000") + 12);
-  e->setText(dia.toString("dd/MM/yyyy"));
-  return e;
-}
 
 QRadioButton* Radio(QWidget* dono, const char* nome, const char* texto) {
   auto* r = new QRadioButton(texto, dono);
@@ -80,8 +72,6 @@ TfrmRelatorioEstatisticoMotorista::TfrmRelatorioEstatisticoMotorista(QWidget* do
       cdsEventosVeiculos_("cdsEventosVeiculos"),
       cdsEventosSelecionados_("cdsEventosSelecionados") {
   setWindowTitle("Estatístico p/ Motorista");
-  const QDate hoje = QDate::currentDate();
-  const int agora = QTime::currentTime().hour();
   auto* raiz = new QVBoxLayout(this);
   auto* linhaOperacao = new QHBoxLayout;
   linhaOperacao->addWidget(new QLabel("Selecione a Operação", this));
@@ -92,26 +82,16 @@ TfrmRelatorioEstatisticoMotorista::TfrmRelatorioEstatisticoMotorista(QWidget* do
   raiz->addLayout(linhaOperacao);
 
   auto* periodo = new QGridLayout;
-  crbNoDia = Radio(this, "crbNoDia", "No dia de");
-  edtDiaDataIni = Data(this, "edtDiaDataIni", hoje);
-  spnDiaHoraIni = relatorios::NovoCampoHora(this, "spnDiaHoraIni", 23, 0);
-  spnDiaHoraFim = relatorios::NovoCampoHora(this, "spnDiaHoraFim", 24, agora);
-  crbPeriodoDatas = Radio(this, "crbPeriodoDatas", "No período de");
-  edtPeriodoDataIni = Data(this, "edtPeriodoDataIni", hoje.addDays(-1));
-  spnPeriodoHoraIni = relatorios::NovoCampoHora(this, "spnPeriodoHoraIni", 23, 0);
-  edtPeriodoDataFim = Data(this, "edtPeriodoDataFim", hoje);
-  spnPeriodoHoraFim = relatorios::NovoCampoHora(this, "spnPeriodoHoraFim", 24, agora);
-  int c = 0;
-  for (QWidget* w : std::initializer_list<QWidget*>{crbNoDia, edtDiaDataIni, new QLabel("das", this), spnDiaHoraIni,
-                                                    new QLabel("às ", this), spnDiaHoraFim})
-    periodo->addWidget(w, 0, c++);
-  c = 0;
-  for (QWidget* w : std::initializer_list<QWidget*>{crbPeriodoDatas, edtPeriodoDataIni, spnPeriodoHoraIni,
-                                                    new QLabel("até", this), edtPeriodoDataFim, spnPeriodoHoraFim})
-    periodo->addWidget(w, 1, c++);
-  auto* grupoPeriodo = new QButtonGroup(this);
-  grupoPeriodo->addButton(crbNoDia);
-  grupoPeriodo->addButton(crbPeriodoDatas);
+  periodos_ = new TPeriodoMotoristas(this, *periodo);
+  crbNoDia = periodos_->crbNoDia;
+  edtDiaDataIni = periodos_->edtDiaDataIni;
+  spnDiaHoraIni = periodos_->spnDiaHoraIni;
+  spnDiaHoraFim = periodos_->spnDiaHoraFim;
+  crbPeriodoDatas = periodos_->crbPeriodoDatas;
+  edtPeriodoDataIni = periodos_->edtPeriodoDataIni;
+  edtPeriodoDataFim = periodos_->edtPeriodoDataFim;
+  spnPeriodoHoraIni = periodos_->spnPeriodoHoraIni;
+  spnPeriodoHoraFim = periodos_->spnPeriodoHoraFim;
   auto* topo = new QHBoxLayout;
   topo->addLayout(periodo);
   auto* tipos = new QVBoxLayout;
@@ -220,50 +200,15 @@ TfrmRelatorioEstatisticoMotorista::TfrmRelatorioEstatisticoMotorista(QWidget* do
   qryEventos_ = std::make_unique<tabelas::Tabela>("Estatisticos_ZORO.Eventos_Grid", dm_.RemoteAdapterRelatorios());
   ativa_ = qryVeiculoTodos_.get();
 
-  connect(edtDiaDataIni, &QLineEdit::textEdited, this, [this] { edtDiaDataIniChange(); });
-  connect(edtPeriodoDataIni, &QLineEdit::textEdited, this, [this] { edtPeriodoDataIniChange(); });
-  connect(edtPeriodoDataFim, &QLineEdit::textEdited, this, [this] { edtPeriodoDataFimChange(); });
-  connect(spnDiaHoraIni, qOverload<int>(&QSpinBox::valueChanged), this, [this](int h) {
-    if (ajustando_) return;
-    if (h >= spnDiaHoraFim->value() && spnDiaHoraFim->value() > 0) {
-      ajustando_ = true;
-      spnDiaHoraIni->setValue(spnDiaHoraFim->value() - 1);
-      ajustando_ = false;
-    }
-    if (!exibindo_) PeriodoMudou(true);
-  });
-  connect(spnDiaHoraFim, qOverload<int>(&QSpinBox::valueChanged), this, [this](int) {
-    if (!ajustando_ && !exibindo_) PeriodoMudou(true);
-  });
-  connect(spnPeriodoHoraIni, qOverload<int>(&QSpinBox::valueChanged), this, [this](int) {
-    if (ajustando_) return;
-    AjustarHoraInicioPeriodo();
-    if (!exibindo_) PeriodoMudou(true);
-  });
-  connect(spnPeriodoHoraFim, qOverload<int>(&QSpinBox::valueChanged), this, [this](int) {
-    if (ajustando_) return;
-    AjustarHoraFimPeriodo();
-    if (!exibindo_) PeriodoMudou(true);
-  });
-  auto habilitar = [this] {
-    const bool dia = crbNoDia->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{edtDiaDataIni, spnDiaHoraIni, spnDiaHoraFim}) w->setEnabled(dia);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{edtPeriodoDataIni, edtPeriodoDataFim, spnPeriodoHoraIni, spnPeriodoHoraFim})
-      w->setEnabled(!dia);
-  };
+  periodos_->aoMudar = [this] { PeriodoMudou(true); };
   // The groups only switch; the drivers stay, the events follow the new period.
-  connect(crbNoDia, &QRadioButton::toggled, this, [this, habilitar](bool) {
-    habilitar();
+  periodos_->aoTrocarGrupo = [this] {
     if (!exibindo_ && PorEventos()) CarregarEventosMotoristas();
-  });
-  crbNoDia->setChecked(true);
-  habilitar();
+  };
   for (QRadioButton* r : {chkAnalitico, chkSintetico, chkPorEventos})
     connect(r, &QRadioButton::toggled, this, [this](bool ligado) {
       if (ligado) TipoMudou();
     });
-  for (QLineEdit* e : {edtDiaDataIni, edtPeriodoDataIni, edtPeriodoDataFim}) e->installEventFilter(this);
   edtBuscaMacros->installEventFilter(this);
   connect(cbxOperacoes, qOverload<int>(&QComboBox::activated), this, [this](int) { cbxOperacoesChange(); });
   connect(grdVeiculos, &QTableView::clicked, this, [this](const QModelIndex& i) {
@@ -313,6 +258,7 @@ TfrmRelatorioEstatisticoMotorista::TfrmRelatorioEstatisticoMotorista(QWidget* do
   cbxOperacoes->setCurrentIndex(0);
   cbxOperacoesChange();
   exibindo_ = false;
+  periodos_->Ativo = true;
 }
 
 TfrmRelatorioEstatisticoMotorista::~TfrmRelatorioEstatisticoMotorista() {
@@ -356,13 +302,6 @@ bool TfrmRelatorioEstatisticoMotorista::eventFilter(QObject* o, QEvent* e) {
       return true;
     }
   }
-  if (e->type() == QEvent::FocusOut)
-    for (QLineEdit* edit : {edtDiaDataIni, edtPeriodoDataIni, edtPeriodoDataFim})
-      if (o == edit && edit->isEnabled() && !LerEdit(edit)) {
-        Mensagem(edit == edtPeriodoDataFim ? "Data final inválida!" : "Data inicial inválida!", this);
-        QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
-        break;
-      }
   return TfrmFormSkin::eventFilter(o, e);
 }
 
@@ -380,74 +319,18 @@ bool TfrmRelatorioEstatisticoMotorista::MotoristaSelecionado(const std::string& 
                      [&](const TMotorista& m) { return m.Motorista == motorista && m.CodigoOperacao == operacao; });
 }
 
-void TfrmRelatorioEstatisticoMotorista::LerPeriodo() {
-  const bool dia = crbNoDia->isChecked();
-  const auto di = LerEdit(dia ? edtDiaDataIni : edtPeriodoDataIni);
-  const auto df = LerEdit(dia ? edtDiaDataIni : edtPeriodoDataFim);
-  if (di) periodo_.DataInicial = *di;
-  if (df) periodo_.DataFinal = *df;
-  periodo_.HoraInicial = (dia ? spnDiaHoraIni : spnPeriodoHoraIni)->value();
-  periodo_.HoraFinal = (dia ? spnDiaHoraFim : spnPeriodoHoraFim)->value();
-}
-
-relatorios::THoras TfrmRelatorioEstatisticoMotorista::HorasPeriodo() const {
-  const auto di = LerEdit(edtPeriodoDataIni), df = LerEdit(edtPeriodoDataFim);
-  if (!di || !df) return {0, 1, spnPeriodoHoraIni->value(), spnPeriodoHoraFim->value()};
-  return {*di, *df, spnPeriodoHoraIni->value(), spnPeriodoHoraFim->value()};
-}
-
-void TfrmRelatorioEstatisticoMotorista::AplicarHorasPeriodo(const relatorios::THoras& h) {
-  ajustando_ = true;
-  spnPeriodoHoraIni->setValue(h.HoraInicial);
-  spnPeriodoHoraFim->setValue(h.HoraFinal);
-  ajustando_ = false;
-}
-
-void TfrmRelatorioEstatisticoMotorista::AjustarHoraFimPeriodo() {
-  relatorios::THoras h = HorasPeriodo();
-  relatorios::AcertarHorasPorFim(h);
-  AplicarHorasPeriodo(h);
-}
-
-void TfrmRelatorioEstatisticoMotorista::AjustarHoraInicioPeriodo() {
-  relatorios::THoras h = HorasPeriodo();
-  relatorios::AcertarHorasPorInicio(h);
-  AplicarHorasPeriodo(h);
-}
+void TfrmRelatorioEstatisticoMotorista::LerPeriodo() { periodos_->Ler(periodo_); }
 
 void TfrmRelatorioEstatisticoMotorista::PeriodoMudou(bool motoristas) {
   if (motoristas) CarregarMotoristas();
   if (PorEventos()) CarregarEventosMotoristas();
 }
 
-void TfrmRelatorioEstatisticoMotorista::edtDiaDataIniChange() {
-  const auto d = LerEdit(edtDiaDataIni);
-  if (!d) return;
-  // A day other than today ends at 23.
-  if (TextoData(*d) != QDate::currentDate().toString("dd/MM/yyyy").toStdString()) {
-    ajustando_ = true;
-    spnDiaHoraFim->setValue(23);
-    ajustando_ = false;
-  }
-  PeriodoMudou(true);
-}
+void TfrmRelatorioEstatisticoMotorista::edtDiaDataIniChange() { periodos_->DiaMudou(); }
 
-void TfrmRelatorioEstatisticoMotorista::edtPeriodoDataIniChange() {
-  const auto di = LerEdit(edtPeriodoDataIni);
-  if (!di) return;
-  // A new start date is the end date too, whatever the end was.
-  edtPeriodoDataFim->setText(QString::fromStdString(TextoData(*di)));
-  AjustarHoraInicioPeriodo();
-  PeriodoMudou(true);
-}
+void TfrmRelatorioEstatisticoMotorista::edtPeriodoDataIniChange() { periodos_->InicioPeriodoMudou(); }
 
-void TfrmRelatorioEstatisticoMotorista::edtPeriodoDataFimChange() {
-  const auto di = LerEdit(edtPeriodoDataIni), df = LerEdit(edtPeriodoDataFim);
-  if (!di || !df) return;
-  if (*df < *di) edtPeriodoDataIni->setText(QString::fromStdString(TextoData(*df)));
-  AjustarHoraFimPeriodo();
-  PeriodoMudou(true);
-}
+void TfrmRelatorioEstatisticoMotorista::edtPeriodoDataFimChange() { periodos_->FimPeriodoMudou(); }
 
 void TfrmRelatorioEstatisticoMotorista::TipoMudou() {
   const bool porEventos = PorEventos();

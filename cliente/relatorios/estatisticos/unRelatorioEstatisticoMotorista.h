@@ -30,6 +30,7 @@ class QWidget;
 namespace cliente {
 
 class TdmPrincipal;
+class TPeriodoMotoristas;
 class TRelatorioBandas;
 
 class TfrmRelatorioEstatisticoMotorista : public TfrmFormSkin {
@@ -115,10 +116,6 @@ protected:
 private:
   bool eventFilter(QObject* o, QEvent* e) override;
   void LerPeriodo();
-  relatorios::THoras HorasPeriodo() const;
-  void AplicarHorasPeriodo(const relatorios::THoras& h);
-  void AjustarHoraFimPeriodo();
-  void AjustarHoraInicioPeriodo();
   void PeriodoMudou(bool motoristas);
   bool PorEventos() const;
   std::pair<std::string, int32_t> Linha(int linha) const;
@@ -130,6 +127,7 @@ private:
   void Imprimir();
 
   TdmPrincipal& dm_;
+  TPeriodoMotoristas* periodos_ = nullptr;
   std::unique_ptr<tabelas::Tabela> qryVeiculo_, qryVeiculoTodos_, qryVeiculosMotorista_, qryEventos_;
   tabelas::Tabela* ativa_ = nullptr;
   std::unique_ptr<ModeloTabela> modelo_, modeloEventos_;
@@ -139,7 +137,6 @@ private:
   TMontagemEstatisticoMotorista montagem_;
   relatorios::THoras periodo_;
   bool exibindo_ = true;
-  bool ajustando_ = false;
   bool fim24_ = false;
   bool ativado_ = false;
   int linhasImpressas_ = 0;

@@ -25,6 +25,7 @@
 #include <tuple>
 
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/relatorios/estatisticos/uPeriodoMotoristas.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
@@ -36,15 +37,6 @@ namespace cliente {
 namespace sdb = ServidorDataBase_Intf;
 
 namespace {
-
-QLineEdit* Data(QWidget* dono, const char* nome, const QDate& dia) {
-  auto* e = new QLineEdit(dono);
-  e->setObjectName(nome);
-  e->setInputMask("99/99/9999; ");
-  e->setMinimumWidth(e->fontMetrics().horizontalAdvance("00/00/00000") + 12);
-  e->setText(dia.toString("dd/MM/yyyy"));
-  return e;
-}
 
 std::optional<TDateTime> LerEdit(QLineEdit* e) { return relatorios::LerData(e->text().toStdString()); }
 
@@ -59,8 +51,6 @@ const char* kPerguntaPeriodo =
 TfrmRelatorioRankingMotorista::TfrmRelatorioRankingMotorista(QWidget* dono, TdmPrincipal& dm)
     : TfrmFormSkin(dono, "TfrmRelatorioRankingMotorista"), dm_(dm) {
   setWindowTitle("Ranking p/ Motorista");
-  const QDate hoje = QDate::currentDate();
-  const int agora = QTime::currentTime().hour();
   auto* raiz = new QVBoxLayout(this);
   auto* linhaOperacao = new QHBoxLayout;
   linhaOperacao->addWidget(new QLabel("Selecione a Operação", this));
@@ -71,28 +61,16 @@ TfrmRelatorioRankingMotorista::TfrmRelatorioRankingMotorista(QWidget* dono, TdmP
   raiz->addLayout(linhaOperacao);
 
   auto* periodo = new QGridLayout;
-  crbNoDia = new QRadioButton("No dia de", this);
-  crbNoDia->setObjectName("crbNoDia");
-  edtDiaDataIni = Data(this, "edtDiaDataIni", hoje);
-  spnDiaHoraIni = relatorios::NovoCampoHora(this, "spnDiaHoraIni", 23, 0);
-  spnDiaHoraFim = relatorios::NovoCampoHora(this, "spnDiaHoraFim", 24, agora);
-  crbPeriodoDatas = new QRadioButton("No período de", this);
-  crbPeriodoDatas->setObjectName("crbPeriodoDatas");
-  edtPeriodoDataIni = Data(this, "edtPeriodoDataIni", hoje.addDays(-1));
-  spnPeriodoHoraIni = relatorios::NovoCampoHora(this, "spnPeriodoHoraIni", 23, 0);
-  edtPeriodoDataFim = Data(this, "edtPeriodoDataFim", hoje);
-  spnPeriodoHoraFim = relatorios::NovoCampoHora(this, "spnPeriodoHoraFim", 24, agora);
-  int c = 0;
-  for (QWidget* w : std::initializer_list<QWidget*>{crbNoDia, edtDiaDataIni, new QLabel("das", this), spnDiaHoraIni,
-                                                    new QLabel("às ", this), spnDiaHoraFim})
-    periodo->addWidget(w, 0, c++);
-  c = 0;
-  for (QWidget* w : std::initializer_list<QWidget*>{crbPeriodoDatas, edtPeriodoDataIni, spnPeriodoHoraIni,
-                                                    new QLabel("até", this), edtPeriodoDataFim, spnPeriodoHoraFim})
-    periodo->addWidget(w, 1, c++);
-  auto* grupoPeriodo = new QButtonGroup(this);
-  grupoPeriodo->addButton(crbNoDia);
-  grupoPeriodo->addButton(crbPeriodoDatas);
+  periodos_ = new TPeriodoMotoristas(this, *periodo);
+  crbNoDia = periodos_->crbNoDia;
+  edtDiaDataIni = periodos_->edtDiaDataIni;
+  spnDiaHoraIni = periodos_->spnDiaHoraIni;
+  spnDiaHoraFim = periodos_->spnDiaHoraFim;
+  crbPeriodoDatas = periodos_->crbPeriodoDatas;
+  edtPeriodoDataIni = periodos_->edtPeriodoDataIni;
+  edtPeriodoDataFim = periodos_->edtPeriodoDataFim;
+  spnPeriodoHoraIni = periodos_->spnPeriodoHoraIni;
+  spnPeriodoHoraFim = periodos_->spnPeriodoHoraFim;
   auto* topo = new QHBoxLayout;
   topo->addLayout(periodo);
   auto* opcoes = new QVBoxLayout;
@@ -133,46 +111,11 @@ TfrmRelatorioRankingMotorista::TfrmRelatorioRankingMotorista(QWidget* dono, TdmP
       std::make_unique<tabelas::Tabela>("EstatisticoMotorista.ListagemTodos", dm_.RemoteAdapterRelatorios());
   ativa_ = qryVeiculoTodos_.get();
 
-  connect(edtDiaDataIni, &QLineEdit::textEdited, this, [this] { edtDiaDataIniChange(); });
-  connect(edtPeriodoDataIni, &QLineEdit::textEdited, this, [this] { edtPeriodoDataIniChange(); });
-  connect(edtPeriodoDataFim, &QLineEdit::textEdited, this, [this] { edtPeriodoDataFimChange(); });
-  connect(spnDiaHoraIni, qOverload<int>(&QSpinBox::valueChanged), this, [this](int h) {
-    if (ajustando_) return;
-    if (h >= spnDiaHoraFim->value() && spnDiaHoraFim->value() > 0) {
-      ajustando_ = true;
-      spnDiaHoraIni->setValue(spnDiaHoraFim->value() - 1);
-      ajustando_ = false;
-    }
-    if (!exibindo_) PeriodoMudou();
-  });
-  connect(spnDiaHoraFim, qOverload<int>(&QSpinBox::valueChanged), this, [this](int) {
-    if (!ajustando_ && !exibindo_) PeriodoMudou();
-  });
-  connect(spnPeriodoHoraIni, qOverload<int>(&QSpinBox::valueChanged), this, [this](int) {
-    if (ajustando_) return;
-    AjustarHoraInicioPeriodo();
-    if (!exibindo_) PeriodoMudou();
-  });
-  connect(spnPeriodoHoraFim, qOverload<int>(&QSpinBox::valueChanged), this, [this](int) {
-    if (ajustando_) return;
-    AjustarHoraFimPeriodo();
-    if (!exibindo_) PeriodoMudou();
-  });
   // "Top" is never below 1.
   connect(spnTop, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
     if (v < 1) spnTop->setValue(1);
   });
-  auto habilitar = [this] {
-    const bool dia = crbNoDia->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{edtDiaDataIni, spnDiaHoraIni, spnDiaHoraFim}) w->setEnabled(dia);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{edtPeriodoDataIni, edtPeriodoDataFim, spnPeriodoHoraIni, spnPeriodoHoraFim})
-      w->setEnabled(!dia);
-  };
-  connect(crbNoDia, &QRadioButton::toggled, this, [habilitar](bool) { habilitar(); });
-  crbNoDia->setChecked(true);
-  habilitar();
-  for (QLineEdit* e : {edtDiaDataIni, edtPeriodoDataIni, edtPeriodoDataFim}) e->installEventFilter(this);
+  periodos_->aoMudar = [this] { RecarregarMotoristas(); };
   edtBuscaMotoristas->installEventFilter(this);
   connect(cbxOperacoes, qOverload<int>(&QComboBox::activated), this, [this](int) { cbxOperacoesChange(); });
   connect(grdVeiculos, &QTableView::clicked, this, [this](const QModelIndex& i) {
@@ -212,6 +155,7 @@ TfrmRelatorioRankingMotorista::TfrmRelatorioRankingMotorista(QWidget* dono, TdmP
   cbxOperacoes->setCurrentIndex(0);
   cbxOperacoesChange();
   exibindo_ = false;
+  periodos_->Ativo = true;
 }
 
 TfrmRelatorioRankingMotorista::~TfrmRelatorioRankingMotorista() { grdVeiculos->setModel(nullptr); }
@@ -225,13 +169,6 @@ bool TfrmRelatorioRankingMotorista::eventFilter(QObject* o, QEvent* e) {
       return true;
     }
   }
-  if (e->type() == QEvent::FocusOut)
-    for (QLineEdit* edit : {edtDiaDataIni, edtPeriodoDataIni, edtPeriodoDataFim})
-      if (o == edit && edit->isEnabled() && !LerEdit(edit)) {
-        Mensagem(edit == edtPeriodoDataFim ? "Data final inválida!" : "Data inicial inválida!", this);
-        QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
-        break;
-      }
   return TfrmFormSkin::eventFilter(o, e);
 }
 
@@ -246,72 +183,15 @@ bool TfrmRelatorioRankingMotorista::MotoristaSelecionado(const std::string& moto
   return std::any_of(selecao_.begin(), selecao_.end(), [&](const TMotorista& m) { return m.Motorista == motorista; });
 }
 
-void TfrmRelatorioRankingMotorista::LerPeriodo() {
-  const bool dia = crbNoDia->isChecked();
-  const auto di = LerEdit(dia ? edtDiaDataIni : edtPeriodoDataIni);
-  const auto df = LerEdit(dia ? edtDiaDataIni : edtPeriodoDataFim);
-  if (di) periodo_.DataInicial = *di;
-  if (df) periodo_.DataFinal = *df;
-  periodo_.HoraInicial = (dia ? spnDiaHoraIni : spnPeriodoHoraIni)->value();
-  periodo_.HoraFinal = (dia ? spnDiaHoraFim : spnPeriodoHoraFim)->value();
-}
-
-relatorios::THoras TfrmRelatorioRankingMotorista::HorasPeriodo() const {
-  const auto di = LerEdit(edtPeriodoDataIni), df = LerEdit(edtPeriodoDataFim);
-  // Unreadable dates adjust nothing.
-  if (!di || !df) return {0, 1, spnPeriodoHoraIni->value(), spnPeriodoHoraFim->value()};
-  return {*di, *df, spnPeriodoHoraIni->value(), spnPeriodoHoraFim->value()};
-}
-
-void TfrmRelatorioRankingMotorista::AplicarHorasPeriodo(const relatorios::THoras& h) {
-  ajustando_ = true;
-  spnPeriodoHoraIni->setValue(h.HoraInicial);
-  spnPeriodoHoraFim->setValue(h.HoraFinal);
-  ajustando_ = false;
-}
-
-void TfrmRelatorioRankingMotorista::AjustarHoraFimPeriodo() {
-  relatorios::THoras h = HorasPeriodo();
-  relatorios::AcertarHorasPorFim(h);
-  AplicarHorasPeriodo(h);
-}
-
-void TfrmRelatorioRankingMotorista::AjustarHoraInicioPeriodo() {
-  relatorios::THoras h = HorasPeriodo();
-  relatorios::AcertarHorasPorInicio(h);
-  AplicarHorasPeriodo(h);
-}
+void TfrmRelatorioRankingMotorista::LerPeriodo() { periodos_->Ler(periodo_); }
 
 void TfrmRelatorioRankingMotorista::PeriodoMudou() { RecarregarMotoristas(); }
 
-void TfrmRelatorioRankingMotorista::edtDiaDataIniChange() {
-  const auto d = LerEdit(edtDiaDataIni);
-  if (!d) return;
-  // A day other than today ends at 23.
-  if (TextoData(*d) != QDate::currentDate().toString("dd/MM/yyyy").toStdString()) {
-    ajustando_ = true;
-    spnDiaHoraFim->setValue(23);
-    ajustando_ = false;
-  }
-  RecarregarMotoristas();
-}
+void TfrmRelatorioRankingMotorista::edtDiaDataIniChange() { periodos_->DiaMudou(); }
 
-void TfrmRelatorioRankingMotorista::edtPeriodoDataIniChange() {
-  const auto di = LerEdit(edtPeriodoDataIni);
-  if (!di) return;
-  // A new start date is the end date too, whatever the end was.
-  edtPeriodoDataFim->setText(QString::fromStdString(TextoData(*di)));
-  AjustarHoraInicioPeriodo();
-  RecarregarMotoristas();
-}
+void TfrmRelatorioRankingMotorista::edtPeriodoDataIniChange() { periodos_->InicioPeriodoMudou(); }
 
-void TfrmRelatorioRankingMotorista::edtPeriodoDataFimChange() {
-  const auto di = LerEdit(edtPeriodoDataIni), df = LerEdit(edtPeriodoDataFim);
-  if (!di || !df) return;
-  if (*df < *di) edtPeriodoDataIni->setText(QString::fromStdString(TextoData(*df)));
-  AjustarHoraFimPeriodo();
-  RecarregarMotoristas();
-}
+void TfrmRelatorioRankingMotorista::edtPeriodoDataFimChange() { periodos_->FimPeriodoMudou(); }
 
 void TfrmRelatorioRankingMotorista::cbxOperacoesChange() {
   ativa_->Fechar();

@@ -27,6 +27,7 @@ class QTableView;
 namespace cliente {
 
 class TdmPrincipal;
+class TPeriodoMotoristas;
 class TRelatorioBandas;
 
 class TfrmRelatorioRankingMotorista : public TfrmFormSkin {
@@ -93,15 +94,11 @@ public:
 private:
   bool eventFilter(QObject* o, QEvent* e) override;
   void LerPeriodo();
-  // The period group's hours kept in order on one day (uPeriodoRelatorio.h's rules).
-  relatorios::THoras HorasPeriodo() const;
-  void AplicarHorasPeriodo(const relatorios::THoras& h);
-  void AjustarHoraFimPeriodo();
-  void AjustarHoraInicioPeriodo();
   void PeriodoMudou();
   std::pair<std::string, int32_t> Linha(int linha) const;
 
   TdmPrincipal& dm_;
+  TPeriodoMotoristas* periodos_ = nullptr;
   std::unique_ptr<tabelas::Tabela> qryVeiculo_, qryVeiculoTodos_;
   tabelas::Tabela* ativa_ = nullptr;
   std::unique_ptr<ModeloTabela> modelo_;
@@ -110,7 +107,6 @@ private:
   TMontagemRanking montagem_;
   relatorios::THoras periodo_;
   bool exibindo_ = true;
-  bool ajustando_ = false;
   int requisicoes_ = 0;
   relatorios::TLogoTemplate logo_;
 };

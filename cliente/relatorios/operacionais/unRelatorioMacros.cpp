@@ -44,6 +44,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
 #include "cliente/relatorios/estatisticos/unRelatorioRankingMotorista.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista_Forteza.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoTrajeto.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
@@ -654,6 +655,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioEstatisticoAVL>("TfrmRelatorioEstatisticoAVL");
   RegistrarJanela<TfrmRelatorioRankingMotorista>("TfrmRelatorioRankingMotorista");
   RegistrarJanela<TfrmRelatorioEstatisticoMotorista>("TfrmRelatorioEstatisticoMotorista");
+  RegistrarJanela<TfrmRelatorioEstatisticoMotorista_Forteza>("TfrmRelatorioEstatisticoMotorista_Forteza");
   RegistrarJanela<TfrmRelatorioLicitacao>("TfrmRelatorioLicitacao");
   RegistrarJanela<TfrmVerificacaoSetores>("TfrmVerificacaoSetores");
   RegistrarJanela<TfrmRelatorioEntradaSaida>("TfrmRelatorioEntradaSaida");

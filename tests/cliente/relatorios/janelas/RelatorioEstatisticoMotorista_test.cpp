@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,7 +21,10 @@
 #include <fmt/format.h>
 
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/relatorios/estatisticos/uPeriodoMotoristas.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista_Forteza.h"
+#include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
@@ -30,6 +34,7 @@ namespace {
 
 using namespace teste_cli;
 using cliente::TfrmRelatorioEstatisticoMotorista;
+using cliente::TfrmRelatorioEstatisticoMotorista_Forteza;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
 
@@ -128,6 +133,18 @@ protected:
       sql.push_back(fmt::format("DELETE FROM MCR_INICIO WHERE CODIGOFUNCAO = {}", m.funcao));
       if (m.inicio) sql.push_back(fmt::format("INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES ({})", m.funcao));
     }
+    // A user of the administrators' type whom no control group reaches.
+    sql.push_back(
+        fmt::format("UPDATE OR INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                    "VALUES (88279, 'SEMMOTORISTA', '{}', 1, 1, 'F') MATCHING (CODIGO)",
+                    kHash));
+    // Another company's vehicle, which a roster trip may name.
+    sql.push_back(
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA) VALUES (88279, 'OUTRA MOTORISTA', "
+        "'OUTRA88279', 'T') MATCHING (CODIGO)");
+    sql.push_back(
+        "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+        "VALUES (88279, 'OUTRA 88279', 'OU88279', 1, 88279, 'EMOUTRA', 'F') MATCHING (CODIGO)");
     for (const auto& s : sql) Executar(s);
   }
 
@@ -214,6 +231,11 @@ TEST_F(RelatorioEstatisticoMotorista, UmaLinhaERequisicaoPorOperacao) {
         "INFORMAÇÕES ESTATÍSTICAS", "QTDE DE EXCESSOS COMETIDOS", "Eficiência do Motorista", "12/06/2009 23:00"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n"
                                                        << texto << respondedor.Textos().join("|").toStdString();
+  // Both answers number their one row alike: each page lists its own result's excess only.
+  size_t excessos = 0;
+  for (size_t p = texto.find("Excesso Velocidade"); p != std::string::npos; p = texto.find("Excesso Velocidade", p + 1))
+    ++excessos;
+  EXPECT_EQ(excessos, 2u) << texto;
   if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
     j->grab().save(QString(capturas) + "/janela_estatistico_motorista.png");
     std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "estatistico_motorista.pdf",
@@ -318,6 +340,213 @@ TEST_F(RelatorioEstatisticoMotorista, EventosDosMotoristasEscolhidos) {
   j->chkSintetico->setChecked(true);
   EXPECT_EQ(j->pnlVeiculo->height(), 363);
   j->close();
+}
+
+// The events' check title ticks every listed event, then none.
+TEST_F(RelatorioEstatisticoMotorista, TituloDosEventosMarcaTodosENenhum) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  j->chkPorEventos->setChecked(true);
+  MarcarMotorista(*j, "88270");
+  ASSERT_EQ(j->EventosVeiculos().QuantidadeRegistros(), 1);
+  j->grdEventosTitleClick();
+  EXPECT_TRUE(j->EventoSelecionado("42"));
+  EXPECT_EQ(j->EventosSelecionados().QuantidadeRegistros(), 1);
+  j->grdEventosTitleClick();
+  EXPECT_FALSE(j->EventoSelecionado("42"));
+  EXPECT_TRUE(j->EventosSelecionados().Vazia());
+  j->close();
+}
+
+// A user whom no operation reaches is told so and the window closes.
+TEST_F(RelatorioEstatisticoMotorista, UsuarioSemOperacaoNaoAbre) {
+  ASSERT_TRUE(Iniciar("SEMMOTORISTA"));
+  TRespondedor respondedor;
+  QAction* item = programa.Principal->Item("EstatsticopMotorista1");
+  ASSERT_TRUE(item);
+  item->trigger();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Estatística não disponível"); }));
+  EXPECT_TRUE(Aguardar([&] {
+    auto* j = programa.Principal->Formulario("frmRelatorioEstatisticoMotorista");
+    return !j || !j->isVisible();
+  }));
+}
+
+// The roster variant's window from its (hidden) menu item.
+template <class Principal>
+TfrmRelatorioEstatisticoMotorista_Forteza* AbrirIntegracao(Principal& principal) {
+  QAction* item = principal.Item("EstatsticopMotoristaIntegracao");
+  EXPECT_TRUE(item && item->isEnabled());
+  if (!item) return nullptr;
+  item->trigger();
+  TfrmRelatorioEstatisticoMotorista_Forteza* j = nullptr;
+  EXPECT_TRUE(Aguardar([&] {
+    j = qobject_cast<TfrmRelatorioEstatisticoMotorista_Forteza*>(
+        principal.Formulario("frmRelatorioEstatisticoMotorista_Forteza"));
+    return j && j->isVisible();
+  }));
+  return j;
+}
+
+// Driver 123 ("NOME CURTO") with a trip on each of the two vehicles and one on another company's,
+// driver 456 with one trip.
+std::unique_ptr<ServidorDataBase_Intf::ListaMotoristasIntegracao> EscalaPreparada() {
+  auto r = std::make_unique<ServidorDataBase_Intf::ListaMotoristasIntegracao>();
+  struct TViagem {
+    const char *motorista, *nome, *veiculo;
+    double ini, fim;
+  };
+  for (const TViagem& v :
+       {TViagem{"123", "NOME CURTO", "EM88271", 6 + 10 / 60.0, 14 + 40 / 60.0},
+        TViagem{"123", "NOME CURTO", "EM88272", 6 + 10 / 60.0, 14 + 40 / 60.0},
+        TViagem{"123", "NOME CURTO", "EMOUTRA", 6, 12}, TViagem{"456", "OUTRO", "EM88271", 13, 15}}) {
+    auto& m = r->Add();
+    m.Motorista = v.motorista;
+    m.MotoristaNome = v.nome;
+    m.Veiculo = v.veiculo;
+    m.DataHora_Ini = kDia + v.ini / 24;
+    m.DataHora_Fim = kDia + v.fim / 24;
+  }
+  return r;
+}
+
+// The real server reaches no roster: its reason in a box with OK; the drivers listed before stay,
+// unticked.
+TEST_F(RelatorioEstatisticoMotorista, IntegracaoSemEscalaMostraAMotivo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto* j = AbrirIntegracao(*programa.Principal);
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->windowTitle(), "Estatístico p/ Motorista Integração");
+  ASSERT_TRUE(Aguardar([&] { return !respondedor.Textos().isEmpty(); }));
+  const std::string motivo = respondedor.Textos().front().toStdString();
+  EXPECT_FALSE(motivo.empty());
+  for (const char* segredo : {"PWD", "Password", "UID="}) EXPECT_EQ(motivo.find(segredo), std::string::npos) << motivo;
+
+  const auto escala = EscalaPreparada();
+  j->CarregarEscala(escala.get(), "");
+  ASSERT_EQ(j->ModeloLista().rowCount(), 2);
+  j->grdVeiculosCellClick(0, 0);
+  ASSERT_EQ(j->Escala().Selecao().size(), 1u);
+  j->CarregarMotoristas();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().size() >= 2; }));
+  EXPECT_EQ(j->ModeloLista().rowCount(), 2);
+  EXPECT_TRUE(j->Escala().Selecao().empty());
+  auto& grupos = j->Escala().cdsVeiculosGrupos;
+  for (int i = 1; i <= grupos.QuantidadeRegistros(); ++i)
+    EXPECT_EQ(grupos.ValorNaLinha(i, grupos.IndiceCampo("SELECIONADO")).ComoTexto(), "F");
+  j->close();
+}
+
+// A prepared roster: each trip of the ticked driver sent an hour past its return in one request,
+// another company's vehicle left out, the caption with the roster's short name, the itinerary end
+// the return's hour and the score with one decimal printed with two.
+TEST_F(RelatorioEstatisticoMotorista, IntegracaoImprimeAsViagensDaEscala) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto* j = AbrirIntegracao(*programa.Principal);
+  ASSERT_TRUE(j);
+  const auto escala = EscalaPreparada();
+  j->CarregarEscala(escala.get(), "");
+  j->btnImprimir->click();
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("É necessário informar ao menos um \"Motorista\"!"); }));
+
+  // A click on a title other than the check column's ticks nobody.
+  j->grdVeiculos->horizontalHeader()->sectionClicked(j->ModeloLista().Coluna("MOTORISTA_NOME"));
+  EXPECT_TRUE(j->Escala().Selecao().empty());
+  ASSERT_EQ(j->ModeloLista().data(j->ModeloLista().index(0, j->ModeloLista().Coluna("MOTORISTA"))).toString(), "123");
+  j->grdVeiculosCellClick(0, 0);
+  ASSERT_TRUE(j->Escala().Selecionado("123"));
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "integracao.pdf");
+  const auto* req = j->UltimaRequisicao();
+  ASSERT_TRUE(req);
+  ASSERT_EQ(req->GetCount(), 2);
+  std::set<std::string> veiculos;
+  for (int32_t i = 0; i < req->GetCount(); ++i) {
+    const auto* v = req->GetItems(i);
+    veiculos.insert(v->Identificador);
+    EXPECT_EQ(v->Motorista, "123");
+    EXPECT_TRUE(v->Sintetico);
+    EXPECT_NEAR(v->DataHoraInicio, kDia + (6 + 10 / 60.0) / 24, 1e-6);
+    EXPECT_NEAR(v->DataHoraFim, kDia + (15 + 40 / 60.0) / 24, 1e-6);
+  }
+  EXPECT_EQ(veiculos, (std::set<std::string>{"EM88271", "EM88272"}));
+  // The ticks are the selection's again after the print.
+  EXPECT_TRUE(j->Escala().Selecionado("123"));
+  auto& v = j->Montagem().cdsVeiculos;
+  ASSERT_FALSE(v.Vazia());
+  v.Primeiro();
+  const std::string descricao = v.ValorCampo("DESCRICAO").ComoTexto();
+  EXPECT_EQ(descricao.rfind("123 - NOME CURTO - ", 0), 0u) << descricao;
+  EXPECT_NEAR(v.ValorCampo("ITINERARIO_FIM").ComoDecimal(), kDia + 14.0 / 24, 1e-6);
+  for (const char* esperado : {"Estatístico p/ Motorista (Sintético)", "123 - NOME CURTO", "12/06/2009 14:00"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n"
+                                                       << texto << respondedor.Textos().join("|").toStdString();
+  auto& e = j->Montagem().cdsEstatisticos;
+  ASSERT_FALSE(e.Vazia());
+  e.Primeiro();
+  const std::string pontuacao =
+      cliente::TMontagemEstatisticoMotorista::TextoPontuacaoIntegracao(e.ValorCampo("PONTUACAO").ComoDecimal());
+  EXPECT_NE(texto.find(pontuacao), std::string::npos) << pontuacao << "\n" << texto;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
+    j->grab().save(QString(capturas) + "/janela_estatistico_motorista_integracao.png");
+    std::filesystem::copy_file(pasta / "integracao.pdf",
+                               std::filesystem::path(capturas) / "estatistico_motorista_integracao.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  j->close();
+}
+
+// The search matches literally and empties the selection.
+TEST_F(RelatorioEstatisticoMotorista, IntegracaoBuscaLiteral) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto* j = AbrirIntegracao(*programa.Principal);
+  ASSERT_TRUE(j);
+  const auto escala = EscalaPreparada();
+  j->CarregarEscala(escala.get(), "");
+  j->grdVeiculosCellClick(0, 0);
+  j->edtBuscaMacros->setText("45");
+  j->btnFiltrarVeiculoClick();
+  EXPECT_TRUE(j->Escala().Selecao().empty());
+  EXPECT_EQ(j->ModeloLista().rowCount(), 1);
+  j->edtBuscaMacros->setText("4' OR MOTORISTA LIKE '%");
+  j->btnFiltrarVeiculoClick();
+  EXPECT_EQ(j->ModeloLista().rowCount(), 0);
+  j->close();
+}
+
+}  // namespace
+
+namespace {
+
+// The same drivers, the client reaching the process's server through a relay the test closes.
+class RelatorioEstatisticoMotoristaRele : public teste_janelas::ComRele<RelatorioEstatisticoMotorista> {
+protected:
+  const char* Nome() const override { return "cli_relatorio_estatistico_motorista_rele"; }
+};
+TESTE_CLI_COMPARTILHADA(RelatorioEstatisticoMotoristaRele);
+
+// The server gone during the driver requests: the error goes to the application's handler, nothing
+// is printed, no wait dialog stays and the client carries on once the server is back.
+TEST_F(RelatorioEstatisticoMotoristaRele, ServidorForaDoArNasRequisicoes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  MarcarMotorista(*j, "88270");
+  ASSERT_FALSE(j->Selecao().empty());
+  TRespondedor respondedor;
+  const auto pdf = pasta / "sem_servidor.pdf";
+  const std::string erro = SemServidor([&] { EXPECT_EQ(ImprimirPdf(*j->btnImprimir, pdf), ""); });
+  EXPECT_FALSE(erro.empty()) << "the print failed without an error";
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  for (auto* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->objectName() == "frmAguarde" && w->isVisible()) << "the wait dialog stayed";
+  EXPECT_TRUE(QGuiApplication::overrideCursor() == nullptr) << "the busy cursor stayed";
+  Reconectar();
 }
 
 }  // namespace
