@@ -190,6 +190,33 @@ public:
   QTableView *grdCercasSelecionadas, *grdCercasDisponives;
   QPushButton *btnInserirCerca, *btnInserirCercasTodas, *btnRemoverCerca, *btnRemoverCercasTodas;
 
+  // ---- reference types
+  void btnInserirClick();
+  void bsSkinButton3Click();
+  void grdReferenciasCellClick(int coluna);
+  void tcTerceirosReferenciasChange();
+  void cmbTerceiroChange();
+  tabelas::Tabela& qryTipoReferenciasSelecionados() { return *qryTipoReferenciasSelecionados_; }
+  tabelas::Tabela& qryTipoReferenciasDisponiveis() { return *qryTipoReferenciasDisponiveis_; }
+
+  QTableView *grdReferencias, *grdReferenciasDisponiveis;
+  QPushButton *btnInserir, *bsSkinButton3;
+  QTabBar* tcTerceirosReferencias;
+  QWidget* pnlTerceiro;
+  QComboBox* cmbTerceiro;
+
+  // ---- telemetry links
+  void btnAdcionarVincClick();
+  void btnRemoverVincClick();
+  // The current row of `origem` appended to `destino`, field by field, as a row the save ignores.
+  static void CopiarRegistroVinculacao(tabelas::Tabela& origem, tabelas::Tabela& destino);
+  tabelas::Tabela& qryVinculacaoTabelasSelecionadas() { return *qryVinculacaoTabelasSelecionadas_; }
+  tabelas::Tabela& qryVinculacaoTabelasDisponiveis() { return *qryVinculacaoTabelasDisponiveis_; }
+  tabelas::Tabela& qryVinculacaoTabelas() { return *qryVinculacaoTabelas_; }
+
+  QTableView *grdVinculacoesSelecionadas, *grdVinculacoesDisponiveis;
+  QPushButton *btnAdcionarVinc, *btnRemoverVinc;
+
   // Session-wide: customer or reference types moved in an operation editor since it was made.
   static bool TiposClientesAlterados, TiposReferenciasAlterados;
 
@@ -219,6 +246,13 @@ private:
   void RecarregarTiposClientes();
   // The available customer types narrowed to one company's.
   void FiltrarTiposClientes(long long empresa);
+  void MontarTiposReferencias(QWidget* aba);
+  void AbrirTiposReferencias();
+  void RecarregarTiposReferencias();
+  void FiltrarTiposReferencias(long long empresa);
+  QWidget* MontarVinculacoes(QWidget* aba);
+  void AbrirVinculacoes();
+  void RecarregarVinculacoes();
   void AbrirSetores();
   // The lists sorted by description and their grids refreshed.
   void RecarregarSetores();
@@ -269,10 +303,13 @@ private:
       qryCidades_, qryMacroSetoresSelecionados_, qryMacroSetoresDisponiveis_, qryOperacoesMacroSetores_,
       qrySetoresSelecionados_, qrySetoresDisponiveis_, qryOperacoesSetores_, qryTiposSetores_,
       qryTipoClientesSelecionados_, qryTipoClientesDisponiveis_, qryEmpresasTerceirosClientes_,
-      qryCercasSelecionadasBrowse_, qryCercasDisponiveis_;
+      qryCercasSelecionadasBrowse_, qryCercasDisponiveis_, qryTipoReferenciasSelecionados_,
+      qryTipoReferenciasDisponiveis_, qryEmpresasReferenciasTipoTerceiros_, qryVinculacaoTabelasSelecionadas_,
+      qryVinculacaoTabelasDisponiveis_, qryVinculacaoTabelas_;
   std::unique_ptr<ModeloTabela> mdlTecnologias_, mdlDisponiveis_, mdlAlarmes_, mdlMacroSelecionados_,
       mdlMacroDisponiveis_, mdlSetoresSelecionados_, mdlSetoresDisponiveis_, mdlTiposSelecionados_,
-      mdlTiposDisponiveis_, mdlCercasSelecionadas_, mdlCercasDisponiveis_;
+      mdlTiposDisponiveis_, mdlCercasSelecionadas_, mdlCercasDisponiveis_, mdlReferenciasSelecionadas_,
+      mdlReferenciasDisponiveis_, mdlVinculacoesSelecionadas_, mdlVinculacoesDisponiveis_;
   std::map<QString, QPointer<TfrmFormSkin>> listas_;
   std::shared_ptr<ServidorDataBase_Async::IServidorAlarme_Async> servicoAlarme_;
   QPointer<TfrmAguarde> aguarde_;

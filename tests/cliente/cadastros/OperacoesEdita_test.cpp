@@ -120,6 +120,24 @@ protected:
         "OCULTO 73', 7351, 'F') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO CLIENTES_TIPOS_EMPRESAS (CODIGO, CODIGOTIPOSCLIENTES, CODIGOEMPRESAS) VALUES (7351, "
         "7352, 1) MATCHING (CODIGO)",
+        // Reference types: the company's own, one another company shares with it, one it does not;
+        // two live link tables and a deleted one.
+        "UPDATE OR INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7351, 'TIPO REF "
+        "73', 1, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7352, 'TIPO REF "
+        "PARTILHADO 73', 7351, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7353, 'TIPO REF "
+        "OCULTO 73', 7351, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO REFERENCIAS_TIPOS_EMPRESAS (CODIGO, CODIGOTIPOSREFERENCIAS, CODIGOEMPRESAS) VALUES "
+        "(7351, 7352, 1) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, APAGADO) VALUES (7351, 'VINC A 73', 'F') "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, APAGADO) VALUES (7352, 'VINC B 73', 'F') "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, APAGADO) VALUES (7353, 'VINC APAGADA 73', 'T') "
+        "MATCHING (CODIGO)",
+        "ALTER SEQUENCE GEN_OPERACOES_TIPOSREFERNCIAS RESTART WITH 7500",
+        "ALTER SEQUENCE GEN_OPERACOES_VINC_TABELAS RESTART WITH 7500",
         // A country with one state and two cities for the address search.
         "UPDATE OR INSERT INTO PAISES (CODIGO, DESCRICAO) VALUES (7351, 'PAIS 73') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO ESTADOS (CODIGO, DESCRICAO, UF, CODIGOPAIS) VALUES (7351, 'ESTADO 73', 'E73', 7351) "
@@ -180,7 +198,9 @@ protected:
                 "DELETE FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351",
                 "DELETE FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351",
                 "DELETE FROM OPERACOES_MACROSETORES WHERE CODIGOOPERACAO = 7351",
-                "DELETE FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351"});
+                "DELETE FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351",
+                "DELETE FROM OPERACOES_TIPOSREFERNCIAS WHERE CODIGOOPERACOES = 7351",
+                "DELETE FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = 7351"});
   }
   int64_t Contar(const std::string& sql) {
     plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
@@ -678,10 +698,18 @@ TEST_F(OperacoesEditaTela, OServidorRecusaCodigosDeOutraEmpresaNasLinhasDoEditor
       {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", kEditar, 7352, true},
       {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", kEditar, 7353, false},
       {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", 7353, 7351, false},
+      {"Operacoes.TiposReferencias.Selecionados", "CODIGOOPERACOES", "CODIGOTIPOSREFENCIAS", kEditar, 7351, true},
+      {"Operacoes.TiposReferencias.Selecionados", "CODIGOOPERACOES", "CODIGOTIPOSREFENCIAS", kEditar, 7352, true},
+      {"Operacoes.TiposReferencias.Selecionados", "CODIGOOPERACOES", "CODIGOTIPOSREFENCIAS", kEditar, 7353, false},
+      {"Operacoes.TiposReferencias.Selecionados", "CODIGOOPERACOES", "CODIGOTIPOSREFENCIAS", 7353, 7351, false},
+      {"Operacoes.VinculacaoTabelas", "CODIGO_OPERACOES", "CODIGO_VINCULACOES_TABELAS", kEditar, 7351, true},
+      {"Operacoes.VinculacaoTabelas", "CODIGO_OPERACOES", "CODIGO_VINCULACOES_TABELAS", kEditar, 7353, false},
+      {"Operacoes.VinculacaoTabelas", "CODIGO_OPERACOES", "CODIGO_VINCULACOES_TABELAS", 7353, 7351, false},
   };
   for (const auto& c : casos) {
     tabelas::Tabela t(c.tabela, fonte);
-    t.DefinirParametro(c.campoOperacao, Valor(c.operacao));
+    t.DefinirParametro(std::string_view(c.campoOperacao) == "CODIGO_OPERACOES" ? "CODIGO_OPERACAO" : c.campoOperacao,
+                       Valor(c.operacao));
     t.Abrir();
     t.Acrescentar();
     t.DefinirValor("CODIGO", Valor(t.ProximaChaveTemporaria()));
@@ -701,6 +729,12 @@ TEST_F(OperacoesEditaTela, OServidorRecusaCodigosDeOutraEmpresaNasLinhasDoEditor
                    "7353"),
             0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_SETORES WHERE CODIGOSETOR = 7354 OR CODIGOOPERACAO = 7353"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSREFERNCIAS WHERE CODIGOTIPOSREFENCIAS = 7353 OR "
+                   "CODIGOOPERACOES = 7353"),
+            0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_VINCULACOES_TABELAS = 7353 OR "
+                   "CODIGO_OPERACOES = 7353"),
+            0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TECNOLOGIA WHERE CODIGOTECNOLOGIA = 7352 OR CODIGOOPERACOES = 7353"),
             0);
   teste_cli::ExecutarLote(texto, {"DELETE FROM OPERACOES_TECNOLOGIA WHERE CODIGOOPERACOES = 7351 AND "
@@ -1122,3 +1156,124 @@ TEST_F(OperacoesEditaTela, ModoDeVisualizacaoEDistanciasSeguemAsCaixas) {
                    "OPERADOR = 'T' AND DISTANCIA_REAL_GOOGLE = 'T'"),
             1);
 }
+
+namespace {
+
+TEST_F(OperacoesEditaTela, TiposDeReferenciasPropriosETerceirosComSeuDisponivel) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  {
+    auto e = Abrir(kEditar, 1);
+    ASSERT_TRUE(e);
+    e->pgcCentral->setCurrentWidget(e->Aba("tbReferencias"));
+    auto& disponiveis = e->qryTipoReferenciasDisponiveis();
+    auto& selecionados = e->qryTipoReferenciasSelecionados();
+    EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO REF 73"));
+    EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO REF PARTILHADO 73"));
+    EXPECT_FALSE(Descricoes(disponiveis).contains("TIPO REF OCULTO 73"));
+    // "Terceiros" without a company shows none; with the sharing company, its shared type.
+    e->tcTerceirosReferencias->setCurrentIndex(1);
+    EXPECT_EQ(disponiveis.QuantidadeRegistros(), 0);
+    e->cmbTerceiro->setCurrentIndex(e->cmbTerceiro->findText("ESTRANHA 73"));
+    e->cmbTerceiroChange();
+    EXPECT_EQ(Descricoes(disponiveis), QStringList{"TIPO REF PARTILHADO 73"});
+    ASSERT_TRUE(Escolher(e->grdReferenciasDisponiveis, disponiveis, "TIPO REF PARTILHADO 73"));
+    e->btnInserir->click();
+    EXPECT_EQ(selecionados.ValorCampo("PROPRIETARIO").ComoInteiro(), 7351);
+    e->tcTerceirosReferencias->setCurrentIndex(0);
+    // Added and taken out again: nothing to apply for it.
+    ASSERT_TRUE(Escolher(e->grdReferenciasDisponiveis, disponiveis, "TIPO REF 73"));
+    e->btnInserir->click();
+    ASSERT_TRUE(Escolher(e->grdReferencias, selecionados, "TIPO REF 73"));
+    e->bsSkinButton3->click();
+    EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO REF 73"));
+    ASSERT_TRUE(Escolher(e->grdReferenciasDisponiveis, disponiveis, "TIPO REF 73"));
+    e->btnInserir->click();
+    // A click on "Disponível" turns it off.
+    ASSERT_TRUE(Escolher(e->grdReferencias, selecionados, "TIPO REF 73"));
+    e->grdReferenciasCellClick(1);
+    EXPECT_EQ(selecionados.ValorCampo("REFERENCIAVEL").ComoTexto(), "F");
+    EXPECT_TRUE(TfrmOperacoesEdit::TiposReferenciasAlterados);
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSREFERNCIAS WHERE CODIGOOPERACOES = 7351"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSREFERNCIAS WHERE CODIGOOPERACOES = 7351 AND "
+                   "CODIGOTIPOSREFENCIAS = 7351 AND REFERENCIAVEL = 'F'"),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSREFERNCIAS WHERE CODIGOOPERACOES = 7351 AND "
+                   "CODIGOTIPOSREFENCIAS = 7352 AND REFERENCIAVEL = 'T'"),
+            1);
+  // Reopened: both selected; one taken out goes at the save.
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  auto& selecionados = e->qryTipoReferenciasSelecionados();
+  EXPECT_EQ(Descricoes(selecionados), (QStringList{"TIPO REF 73", "TIPO REF PARTILHADO 73"}));
+  EXPECT_FALSE(Descricoes(e->qryTipoReferenciasDisponiveis()).contains("TIPO REF 73"));
+  ASSERT_TRUE(Escolher(e->grdReferencias, selecionados, "TIPO REF PARTILHADO 73"));
+  e->bsSkinButton3->click();
+  e->actGravarExecute();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSREFERNCIAS WHERE CODIGOOPERACOES = 7351"), 1);
+}
+
+TEST_F(OperacoesEditaTela, VinculacoesGravamTipoECampoDaTelemetriaEOCancelarNadaMuda) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  {
+    auto e = Abrir(kEditar, 1);
+    ASSERT_TRUE(e);
+    auto& disponiveis = e->qryVinculacaoTabelasDisponiveis();
+    auto& selecionadas = e->qryVinculacaoTabelasSelecionadas();
+    EXPECT_EQ(Descricoes(disponiveis).filter(" 73"), (QStringList{"VINC A 73", "VINC B 73"}));
+    EXPECT_EQ(selecionadas.QuantidadeRegistros(), 0);
+    // The link-kind dialog cancelled: both lists as they were.
+    {
+      teste_cadastros::NoEditor<cliente::TfrmFiltroTelemetria> dialogo(
+          [](cliente::TfrmFiltroTelemetria& d) { d.btnCancelar->click(); });
+      ASSERT_TRUE(Escolher(e->grdVinculacoesDisponiveis, disponiveis, "VINC A 73"));
+      e->btnAdcionarVinc->click();
+      EXPECT_EQ(dialogo.vezes, 1);
+    }
+    EXPECT_TRUE(Descricoes(disponiveis).contains("VINC A 73"));
+    EXPECT_EQ(selecionadas.QuantidadeRegistros(), 0);
+    EXPECT_FALSE(e->qryVinculacaoTabelas().AlteracoesPendentes());
+    // "Alarme/Telemetria" with "MOTORISTA" and "Cercas".
+    const struct {
+      const char* tabela;
+      int tipo, campo;
+    } escolhas[] = {{"VINC A 73", 0, 1}, {"VINC B 73", 1, -1}};
+    for (const auto& c : escolhas) {
+      teste_cadastros::NoEditor<cliente::TfrmFiltroTelemetria> dialogo([&c](cliente::TfrmFiltroTelemetria& d) {
+        d.cmbTipo->setCurrentIndex(c.tipo);
+        if (c.campo >= 0) d.cmbTipoTelemetria->setCurrentIndex(c.campo);
+        d.btnOk->click();
+      });
+      ASSERT_TRUE(Escolher(e->grdVinculacoesDisponiveis, disponiveis, c.tabela));
+      e->btnAdcionarVinc->click();
+      EXPECT_EQ(dialogo.vezes, 1);
+      EXPECT_TRUE(Descricoes(selecionadas).contains(c.tabela));
+      EXPECT_FALSE(Descricoes(disponiveis).contains(c.tabela));
+    }
+    e->actGravarExecute();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = 7351 AND "
+                   "CODIGO_VINCULACOES_TABELAS = 7351 AND TIPO = '0' AND CAMPO_TELEMETRIA = '2'"),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = 7351 AND "
+                   "CODIGO_VINCULACOES_TABELAS = 7352 AND TIPO = '1' AND CAMPO_TELEMETRIA IS NULL"),
+            1);
+  // Reopened: taken out, the link row goes at the save.
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  auto& selecionadas = e->qryVinculacaoTabelasSelecionadas();
+  EXPECT_EQ(Descricoes(selecionadas), (QStringList{"VINC A 73", "VINC B 73"}));
+  ASSERT_TRUE(Escolher(e->grdVinculacoesSelecionadas, selecionadas, "VINC A 73"));
+  e->btnRemoverVinc->click();
+  EXPECT_TRUE(Descricoes(e->qryVinculacaoTabelasDisponiveis()).contains("VINC A 73"));
+  e->actGravarExecute();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = 7351"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = 7351 AND "
+                   "CODIGO_VINCULACOES_TABELAS = 7352"),
+            1);
+}
+
+}  // namespace
