@@ -182,6 +182,8 @@ public:
   void btnInserirCercasTodasClick();
   void btnRemoverCercaClick();
   void btnRemoverCercasTodasClick();
+  // "Visualizar" of a fence grid's menu: the area view of the current row's fence.
+  void miVisualizarClick(QTableView* grade);
   tabelas::Tabela& qryCercasSelecionadasBrowse() { return *qryCercasSelecionadasBrowse_; }
   tabelas::Tabela& qryCercasDisponiveis() { return *qryCercasDisponiveis_; }
   // The fence lists sorted by description and their grids refreshed.
@@ -322,6 +324,11 @@ private:
   bool carregandoConfiguracoes_ = false;
   int abaAnterior_ = 0;
 };
+
+// The area view of one fence, modal, its caption extended by `titulo`; set where the area view is
+// built (it needs the map page), empty otherwise ("Visualizar" then does nothing).
+using TVisualizarCercaOperacao = std::function<void(QWidget* dono, int cerca, const QString& titulo)>;
+TVisualizarCercaOperacao& VisualizarCercaOperacao();
 
 void RegistrarOperacoesEdita();
 

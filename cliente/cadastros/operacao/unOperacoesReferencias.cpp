@@ -26,14 +26,6 @@ using tabelas::Valor;
 
 namespace {
 
-// The grid's current row made the table's; false when there is none.
-bool NaLinha(QTableView* grade, Tabela& t) {
-  if (!t.Ativa() || t.Vazia()) return false;
-  if (const QModelIndex i = grade->currentIndex(); i.isValid() && i.row() < t.QuantidadeRegistros())
-    t.IrParaRegistro(i.row() + 1);
-  return t.NumeroRegistro() >= 1;
-}
-
 void SemRegistro(Tabela& t, const std::function<void()>& f) {
   t.DefinirRegistrarAlteracoes(false);
   f();
@@ -125,7 +117,7 @@ void TfrmOperacoesEdit::RecarregarTiposReferencias() {
 
 void TfrmOperacoesEdit::btnInserirClick() {
   auto& d = *qryTipoReferenciasDisponiveis_;
-  if (!NaLinha(grdReferenciasDisponiveis, d)) return;
+  if (!NaLinhaDaGrade(grdReferenciasDisponiveis, d)) return;
   auto& s = *qryTipoReferenciasSelecionados_;
   s.Acrescentar();
   s.DefinirValor("CODIGO", Valor(static_cast<long long>(s.ProximaChaveTemporaria())));
@@ -142,7 +134,7 @@ void TfrmOperacoesEdit::btnInserirClick() {
 
 void TfrmOperacoesEdit::bsSkinButton3Click() {
   auto& s = *qryTipoReferenciasSelecionados_;
-  if (!NaLinha(grdReferencias, s)) return;
+  if (!NaLinhaDaGrade(grdReferencias, s)) return;
   auto& d = *qryTipoReferenciasDisponiveis_;
   SemRegistro(d, [&] {
     d.Acrescentar();
@@ -159,7 +151,7 @@ void TfrmOperacoesEdit::bsSkinButton3Click() {
 
 void TfrmOperacoesEdit::grdReferenciasCellClick(int coluna) {
   auto& s = *qryTipoReferenciasSelecionados_;
-  if (coluna != 1 || !NaLinha(grdReferencias, s)) return;
+  if (coluna != 1 || !NaLinhaDaGrade(grdReferencias, s)) return;
   s.Editar();
   s.DefinirValor("REFERENCIAVEL", Valor(s.ValorCampo("REFERENCIAVEL").ComoTexto() == "T" ? "F" : "T"));
   s.Gravar();
@@ -247,7 +239,7 @@ void TfrmOperacoesEdit::CopiarRegistroVinculacao(Tabela& origem, Tabela& destino
 
 void TfrmOperacoesEdit::btnAdcionarVincClick() {
   auto& d = *qryVinculacaoTabelasDisponiveis_;
-  if (!NaLinha(grdVinculacoesDisponiveis, d)) return;
+  if (!NaLinhaDaGrade(grdVinculacoesDisponiveis, d)) return;
   const Valor tabela = d.ValorCampo("CODIGO");
   TfrmFiltroTelemetria dialogo(this);
   if (dialogo.exec() != QDialog::Accepted || !d.Localizar("CODIGO", {tabela})) return;
@@ -267,7 +259,7 @@ void TfrmOperacoesEdit::btnAdcionarVincClick() {
 
 void TfrmOperacoesEdit::btnRemoverVincClick() {
   auto& s = *qryVinculacaoTabelasSelecionadas_;
-  if (!NaLinha(grdVinculacoesSelecionadas, s)) return;
+  if (!NaLinhaDaGrade(grdVinculacoesSelecionadas, s)) return;
   const Valor tabela = s.ValorCampo("CODIGO");
   CopiarRegistroVinculacao(s, *qryVinculacaoTabelasDisponiveis_);
   auto& l = *qryVinculacaoTabelas_;

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1274,6 +1275,29 @@ TEST_F(OperacoesEditaTela, VinculacoesGravamTipoECampoDaTelemetriaEOCancelarNada
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = 7351 AND "
                    "CODIGO_VINCULACOES_TABELAS = 7352"),
             1);
+}
+
+TEST_F(OperacoesEditaTela, VisualizarDaCercaPedeAVisaoDeAreasDaquelaCercaComSeuTitulo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  // The area view itself (its map page) has its own suite; here, what the editor asks of it.
+  std::vector<std::pair<int, QString>> pedidos;
+  cliente::VisualizarCercaOperacao() = [&pedidos](QWidget*, int cerca, const QString& titulo) {
+    pedidos.emplace_back(cerca, titulo);
+  };
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  // From the available list, and once linked from the selected one.
+  ASSERT_TRUE(Escolher(e->grdCercasDisponives, e->qryCercasDisponiveis(), "CERCA 73"));
+  e->miVisualizarClick(e->grdCercasDisponives);
+  e->btnInserirCerca->click();
+  ASSERT_TRUE(Escolher(e->grdCercasSelecionadas, e->qryCercasSelecionadasBrowse(), "CERCA 73"));
+  e->miVisualizarClick(e->grdCercasSelecionadas);
+  // An empty list asks nothing.
+  e->btnRemoverCercasTodas->click();
+  e->miVisualizarClick(e->grdCercasSelecionadas);
+  cliente::VisualizarCercaOperacao() = {};
+  using Pedido = std::pair<int, QString>;
+  EXPECT_EQ(pedidos, (std::vector<Pedido>{{7351, "Cerca CERCA 73"}, {7351, "Cerca CERCA 73"}}));
 }
 
 }  // namespace
