@@ -28,6 +28,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QSpinBox;
 class QPushButton;
 class QTabBar;
 class QTabWidget;
@@ -129,6 +130,24 @@ public:
   QCheckBox *cbxEnviarDadosDatasul, *chkIntegraMacro, *chkUsarPadrao, *chkVisualizarRazao,
       *chkVisualizarChaveEstrangeira, *chkVisualizarAmbos;
   QRadioButton *cbxMaiorIgual, *cbxMenorIgual, *cbxUsarGoogle, *cbxUsarMapLink;
+
+  // ---- alarm colours and times, zooms, driver identification
+  void seNivelRefGoogleChange();
+  void seNivelCirculoGoogleChange();
+  void cbxCodigoPorIntegracaoClick();
+  void cbxCodigoPorAVLClick();
+  void cbxCodigoPorAVLRFIDClick();
+  void cbxCodigoPorAVLChaveEstrangeiraClick();
+  void btnCalibragemRoteirizadorClick();
+  // The colour dialog for a colour field; on OK the field takes the colour's name.
+  void SelecionarCor(const char* campo, QLabel* circulo);
+  QLineEdit *edtTempAlmPerMin, *edtTempAlmPerMax;
+  QSpinBox *edtAlmMacroMin, *edtAlmMacroMax, *seNivelRefGoogle, *seNivelCirculoGoogle;
+  QLabel *pnlAlarmesMin, *pnlAlarmesMax, *pnlMacroMin, *pnlMacroMax;
+  QPushButton *btSelecionarCorMin, *btSelecionarCorMax, *btSelecionarCorMinMacro, *btSelecionarCorMaxMacro,
+      *btnCalibragemRoteirizador;
+  QCheckBox *chkEnviarTelemetriaCompleta, *chkVisitasDistintas, *cbxCodigoPorAVLRFID, *cbxCodigoPorAVLChaveEstrangeira;
+  QRadioButton *cbxCodigoPorIntegracao, *cbxCodigoPorAVL;
 
   // ---- sectors and macro sectors
   void btnInserirMacroSetorClick();
@@ -236,6 +255,12 @@ private:
   void MontarTiposClientes(QWidget* aba);
   QWidget* MontarCercas(QWidget* pai);
   QWidget* MontarSons(QWidget* pai);
+  QWidget* MontarAlarmesCores(QWidget* pai);
+  void CarregarAlarmesCores();
+  void GravarAlarmesCores();
+  // A setting written at once when it differs from the record's (not while the record loads).
+  void GravarConfiguracao(const char* campo, const tabelas::Valor& valor);
+  void TempoPeriodicoExit(QLineEdit* edit, const char* campo);
   // The sound labels and delete buttons as the storage mode and the record say.
   void AtualizarSons();
   void AbrirCercas();

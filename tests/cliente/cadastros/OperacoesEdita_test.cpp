@@ -6,6 +6,8 @@
 // their tabs; the open alarms' counters go to the alarm service in batches of 100.
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QSpinBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/unDialogosOperacao.h"
+#include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
 #include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
@@ -1298,6 +1301,91 @@ TEST_F(OperacoesEditaTela, VisualizarDaCercaPedeAVisaoDeAreasDaquelaCercaComSeuT
   cliente::VisualizarCercaOperacao() = {};
   using Pedido = std::pair<int, QString>;
   EXPECT_EQ(pedidos, (std::vector<Pedido>{{7351, "Cerca CERCA 73"}, {7351, "Cerca CERCA 73"}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OperacoesEditaTela, CoresTemposZoomEMotoristaDasConfiguracoesGravados) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(
+      texto, {"UPDATE OPERACOES SET TEMPO_MIN_ALARMEPERIODICO = NULL, TEMPO_MAX_ALARMEPERIODICO = NULL, "
+              "COR_MIN_ALARMEPERIODICO = NULL, COR_MAX_ALARMEPERIODICO = NULL, COR_MIN_ALARMEMACROS = NULL, "
+              "COR_MAX_ALARMEMACROS = NULL, TEMPO_MIN_ALARMEMACROS = NULL, TEMPO_MAX_ALARMEMACROS = NULL, "
+              "NIVELREFGOOGLE = NULL, NIVELCIRCULOGOOGLE = NULL, TIPO_TELEMETRIA_MOTORISTA = 0, REL_TELE_MOTO_RFID = "
+              "'T', REL_TELE_MOTO_CHAVE_ESTRANGEIRA = 'F', VISITAS_DISTINTAS = NULL, ENVIAR_TELEMETRIA_COMPLETA = "
+              "'F' WHERE CODIGO = 7351"});
+  {
+    auto e = Abrir(kEditar, 1);
+    ASSERT_TRUE(e);
+    // The defaults of an empty record, shown.
+    EXPECT_EQ(e->edtTempAlmPerMin->text(), "06:00");
+    EXPECT_EQ(e->edtTempAlmPerMax->text(), "24:00");
+    EXPECT_EQ(e->edtAlmMacroMin->value(), 6);
+    EXPECT_EQ(e->edtAlmMacroMax->value(), 24);
+    EXPECT_EQ(e->seNivelCirculoGoogle->value(), 4);
+    EXPECT_EQ(e->seNivelRefGoogle->value(), 2);
+    EXPECT_EQ(e->seNivelRefGoogle->maximum(), 4);
+    EXPECT_EQ(e->pnlAlarmesMin->property("cor").value<QColor>(), QColor(Qt::yellow));
+    EXPECT_EQ(e->pnlMacroMax->property("cor").value<QColor>(), QColor(Qt::red));
+    EXPECT_TRUE(e->cbxCodigoPorAVL->isChecked());
+    EXPECT_TRUE(e->cbxCodigoPorAVLRFID->isChecked());
+    EXPECT_FALSE(e->cbxCodigoPorAVLChaveEstrangeira->isChecked());
+    // "Chave Estrangeira" clears "R.F.I.D.".
+    e->cbxCodigoPorAVLChaveEstrangeira->click();
+    EXPECT_FALSE(e->cbxCodigoPorAVLRFID->isChecked());
+    e->edtTempAlmPerMin->setText("01:30");
+    emit e->edtTempAlmPerMin->editingFinished();
+    e->edtAlmMacroMin->setValue(3);
+    e->seNivelCirculoGoogle->setValue(10);
+    e->seNivelRefGoogle->setMaximum(21);
+    e->seNivelRefGoogle->setValue(8);
+    EXPECT_EQ(e->seNivelRefGoogle->maximum(), 10);
+    {
+      teste_cadastros::NoEditor<QColorDialog> cor([](QColorDialog& d) {
+        d.setCurrentColor(QColor(0, 0, 255));
+        d.accept();
+      });
+      e->btSelecionarCorMaxMacro->click();
+      EXPECT_EQ(cor.vezes, 1);
+    }
+    EXPECT_EQ(e->pnlMacroMax->property("cor").value<QColor>(), QColor(Qt::blue));
+    e->chkEnviarTelemetriaCompleta->click();
+    e->chkVisitasDistintas->click();
+    // "Calibragem": the operation's calibrations list.
+    {
+      int codigo = 0;
+      teste_cadastros::NoEditor<cliente::TfrmOperacaoCalibradoresBrowse> lista(
+          [&codigo](cliente::TfrmOperacaoCalibradoresBrowse& l) {
+            codigo = l.CodigoOperacao;
+            l.reject();
+          });
+      e->btnCalibragemRoteirizador->click();
+      EXPECT_EQ(lista.vezes, 1);
+      EXPECT_EQ(codigo, kEditar);
+    }
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  }
+  EXPECT_EQ(
+      Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND TEMPO_MIN_ALARMEPERIODICO = 5400 AND "
+             "TEMPO_MAX_ALARMEPERIODICO = 86400 AND TEMPO_MIN_ALARMEMACROS = 3 AND TEMPO_MAX_ALARMEMACROS = 24 "
+             "AND COR_MIN_ALARMEPERIODICO = 'clYellow' AND COR_MAX_ALARMEMACROS = 'clBlue' AND NIVELREFGOOGLE = 8 "
+             "AND NIVELCIRCULOGOOGLE = 10 AND TIPO_TELEMETRIA_MOTORISTA = 0 AND REL_TELE_MOTO_RFID = 'F' AND "
+             "REL_TELE_MOTO_CHAVE_ESTRANGEIRA = 'T' AND ENVIAR_TELEMETRIA_COMPLETA = 'T' AND VISITAS_DISTINTAS = "
+             "'T'"),
+      1);
+  // By integration: the unit's two choices off.
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->cbxCodigoPorAVLChaveEstrangeira->isChecked());
+  e->cbxCodigoPorIntegracao->click();
+  EXPECT_FALSE(e->cbxCodigoPorAVLRFID->isEnabled());
+  EXPECT_FALSE(e->cbxCodigoPorAVLChaveEstrangeira->isEnabled());
+  e->actGravarExecute();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND TIPO_TELEMETRIA_MOTORISTA = 1"), 1);
 }
 
 }  // namespace
