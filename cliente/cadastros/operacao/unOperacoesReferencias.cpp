@@ -78,36 +78,10 @@ void TfrmOperacoesEdit::MontarTiposReferencias(QWidget* aba) {
 }
 
 void TfrmOperacoesEdit::AbrirTiposReferencias() {
-  const Valor operacao(static_cast<long long>(CodigoOperacao()));
-  const Valor empresa(static_cast<long long>(EmpresaAtual()));
-  auto& s = *qryTipoReferenciasSelecionados_;
-  s.Fechar();
-  s.DefinirParametro("CODIGOOPERACOES", operacao);
-  s.DefinirParametro("CODIGOEMPRESA", empresa);
-  s.Abrir();
-  auto& d = *qryTipoReferenciasDisponiveis_;
-  d.Fechar();
-  d.DefinirParametro("CODIGOEMPRESA", empresa);
-  d.DefinirParametro("CODIOGOOPERACOES", operacao);
-  d.Abrir();
-  auto& e = *qryEmpresasReferenciasTipoTerceiros_;
-  e.Fechar();
-  e.DefinirParametro("CODIGOEMPRESA", empresa);
-  e.Abrir();
-  {
-    const QSignalBlocker b(cmbTerceiro);
-    cmbTerceiro->clear();
-    cmbTerceiro->addItem(QString(), 0);
-    for (e.Primeiro(); !e.Eof(); e.Proximo())
-      cmbTerceiro->addItem(QString::fromStdString(e.ValorCampo("DESCRICAO").ComoTexto()),
-                           static_cast<qlonglong>(e.ValorCampo("CODIGO").ComoInteiro()));
-  }
-  mdlReferenciasSelecionadas_ = std::make_unique<ModeloTabela>(s);
-  grdReferencias->setModel(mdlReferenciasSelecionadas_.get());
-  mdlReferenciasSelecionadas_->ConfigurarColunas(*grdReferencias);
-  mdlReferenciasDisponiveis_ = std::make_unique<ModeloTabela>(d);
-  grdReferenciasDisponiveis->setModel(mdlReferenciasDisponiveis_.get());
-  mdlReferenciasDisponiveis_->ConfigurarColunas(*grdReferenciasDisponiveis);
+  operacao::AbrirTipos(*qryTipoReferenciasSelecionados_, *qryTipoReferenciasDisponiveis_,
+                       *qryEmpresasReferenciasTipoTerceiros_, cmbTerceiro, CodigoOperacao(), EmpresaAtual());
+  operacao::MostrarNaGrade(mdlReferenciasSelecionadas_, *qryTipoReferenciasSelecionados_, grdReferencias);
+  operacao::MostrarNaGrade(mdlReferenciasDisponiveis_, *qryTipoReferenciasDisponiveis_, grdReferenciasDisponiveis);
 }
 
 void TfrmOperacoesEdit::RecarregarTiposReferencias() {
@@ -118,16 +92,7 @@ void TfrmOperacoesEdit::RecarregarTiposReferencias() {
 void TfrmOperacoesEdit::btnInserirClick() {
   auto& d = *qryTipoReferenciasDisponiveis_;
   if (!NaLinhaDaGrade(grdReferenciasDisponiveis, d)) return;
-  auto& s = *qryTipoReferenciasSelecionados_;
-  s.Acrescentar();
-  s.DefinirValor("CODIGO", Valor(static_cast<long long>(s.ProximaChaveTemporaria())));
-  s.DefinirValor("CODIGOTIPOSREFENCIAS", d.ValorCampo("CODIGO"));
-  s.DefinirValor("CODIGOOPERACOES", Valor(static_cast<long long>(CodigoOperacao())));
-  s.DefinirValor("DESCRICAO", d.ValorCampo("DESCRICAO"));
-  s.DefinirValor("REFERENCIAVEL", Valor("T"));
-  s.DefinirValor("PROPRIETARIO", d.ValorCampo("CODIGOEMPRESA"));
-  s.Gravar();
-  SemRegistro(d, [&d] { d.Excluir(); });
+  operacao::SelecionarTipo(d, *qryTipoReferenciasSelecionados_, "CODIGOTIPOSREFENCIAS", CodigoOperacao());
   TiposReferenciasAlterados = true;
   RecarregarTiposReferencias();
 }
@@ -135,16 +100,7 @@ void TfrmOperacoesEdit::btnInserirClick() {
 void TfrmOperacoesEdit::bsSkinButton3Click() {
   auto& s = *qryTipoReferenciasSelecionados_;
   if (!NaLinhaDaGrade(grdReferencias, s)) return;
-  auto& d = *qryTipoReferenciasDisponiveis_;
-  SemRegistro(d, [&] {
-    d.Acrescentar();
-    d.DefinirValor("CODIGO", s.ValorCampo("CODIGOTIPOSREFENCIAS"));
-    d.DefinirValor("DESCRICAO", s.ValorCampo("DESCRICAO"));
-    d.DefinirValor("CODIGOEMPRESA", s.ValorCampo("PROPRIETARIO"));
-    d.Gravar();
-  });
-  // The link goes at the save (a type added in this session just goes).
-  s.Excluir();
+  operacao::DevolverTipo(s, *qryTipoReferenciasDisponiveis_, "CODIGOTIPOSREFENCIAS");
   TiposReferenciasAlterados = true;
   RecarregarTiposReferencias();
 }
@@ -152,9 +108,7 @@ void TfrmOperacoesEdit::bsSkinButton3Click() {
 void TfrmOperacoesEdit::grdReferenciasCellClick(int coluna) {
   auto& s = *qryTipoReferenciasSelecionados_;
   if (coluna != 1 || !NaLinhaDaGrade(grdReferencias, s)) return;
-  s.Editar();
-  s.DefinirValor("REFERENCIAVEL", Valor(s.ValorCampo("REFERENCIAVEL").ComoTexto() == "T" ? "F" : "T"));
-  s.Gravar();
+  operacao::AlternarDisponivel(s);
   RecarregarTiposReferencias();
 }
 
@@ -168,12 +122,7 @@ void TfrmOperacoesEdit::FiltrarTiposReferencias(long long empresa) {
 void TfrmOperacoesEdit::tcTerceirosReferenciasChange() {
   const bool terceiros = tcTerceirosReferencias->currentIndex() == 1;
   pnlTerceiro->setVisible(terceiros);
-  if (!terceiros) {
-    FiltrarTiposReferencias(EmpresaAtual());
-    return;
-  }
-  const long long empresa = cmbTerceiro->currentIndex() > 0 ? cmbTerceiro->currentData().toLongLong() : 0;
-  FiltrarTiposReferencias(empresa ? empresa : -1);
+  FiltrarTiposReferencias(operacao::EmpresaDosTipos(terceiros, cmbTerceiro, EmpresaAtual()));
 }
 
 void TfrmOperacoesEdit::cmbTerceiroChange() {
