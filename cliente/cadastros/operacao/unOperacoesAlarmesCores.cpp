@@ -65,6 +65,7 @@ QWidget* TfrmOperacoesEdit::MontarAlarmesCores(QWidget* pai) {
     b->setObjectName(nome);
     b->setAutoDefault(false);
     b->setToolTip("Cor do Alarme");
+    b->setFixedWidth(32);
     return b;
   };
   auto linha = [](QWidget* a, QWidget* b, QWidget* c) {
@@ -84,7 +85,7 @@ QWidget* TfrmOperacoesEdit::MontarAlarmesCores(QWidget* pai) {
   edtTempAlmPerMax->setObjectName("edtTempAlmPerMax");
   for (auto* e : {edtTempAlmPerMin, edtTempAlmPerMax}) {
     e->setInputMask("90:00;_");
-    e->setMaximumWidth(60);
+    e->setFixedWidth(64);
   }
   pnlAlarmesMin = circulo("pnlAlarmesMin", periodicos);
   pnlAlarmesMax = circulo("pnlAlarmesMax", periodicos);

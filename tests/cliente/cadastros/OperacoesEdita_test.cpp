@@ -1329,6 +1329,11 @@ TEST_F(OperacoesEditaTela, CoresTemposZoomEMotoristaDasConfiguracoesGravados) {
     EXPECT_EQ(e->seNivelRefGoogle->maximum(), 4);
     EXPECT_EQ(e->pnlAlarmesMin->property("cor").value<QColor>(), QColor(Qt::yellow));
     EXPECT_EQ(e->pnlMacroMax->property("cor").value<QColor>(), QColor(Qt::red));
+    if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+      e->resize(1400, 900);
+      e->pgcCentral->setCurrentWidget(e->Aba("tbConfiguracoes"));
+      e->grab().save(destino + "/operacao_configuracoes.png");
+    }
     EXPECT_TRUE(e->cbxCodigoPorAVL->isChecked());
     EXPECT_TRUE(e->cbxCodigoPorAVLRFID->isChecked());
     EXPECT_FALSE(e->cbxCodigoPorAVLChaveEstrangeira->isChecked());
