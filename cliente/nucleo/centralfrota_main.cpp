@@ -83,6 +83,9 @@
 #include "cliente/gis/uTelasGis.h"
 #ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
 #include "cliente/gis/unCercaEletronica.h"
+#ifdef NORVALE_CLIENTE_OPERACAO
+#include "cliente/cadastros/operacao/unOperacoesEdita.h"
+#endif
 #endif
 #endif
 
@@ -250,6 +253,15 @@ int main(int argc, char** argv) {
       for (const auto& [macro, setor] : areas) vista.AdicionarArea(macro, setor);
       vista.exec();
     };
+#ifdef NORVALE_CLIENTE_OPERACAO
+    // The operation editor's fences show theirs too.
+    cliente::VisualizarCercaOperacao() = [&dm](QWidget* dono, int cerca, const QString& titulo) {
+      cliente::TfrmVisualizacaoArea vista(dono, dm);
+      vista.AcrescentarTitulo(titulo);
+      vista.AdicionarAreasCerca(cerca);
+      vista.exec();
+    };
+#endif
 #endif
 #endif
     if (captura.empty()) return;

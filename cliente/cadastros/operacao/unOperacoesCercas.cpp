@@ -3,6 +3,7 @@
 // an apply that changed them makes the server reload the operation's fences.
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -44,6 +45,17 @@ QWidget* TfrmOperacoesEdit::MontarCercas(QWidget* pai) {
   connect(btnInserirCercasTodas, &QPushButton::clicked, this, [this] { btnInserirCercasTodasClick(); });
   connect(btnRemoverCerca, &QPushButton::clicked, this, [this] { btnRemoverCercaClick(); });
   connect(btnRemoverCercasTodas, &QPushButton::clicked, this, [this] { btnRemoverCercasTodasClick(); });
+  // Both grids' menu: "Visualizar" only on a row with a fence.
+  for (auto* grade : {grdCercasSelecionadas, grdCercasDisponives}) {
+    grade->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grade, &QWidget::customContextMenuRequested, this, [this, grade](const QPoint& ponto) {
+      auto& t = grade == grdCercasSelecionadas ? *qryCercasSelecionadasBrowse_ : *qryCercasDisponiveis_;
+      if (!NaLinhaDaGrade(grade, t) || t.ValorCampo("CODIGOCERCA").Nulo()) return;
+      QMenu menu(grade);
+      menu.addAction("Visualizar", this, [this, grade] { miVisualizarClick(grade); });
+      menu.exec(grade->viewport()->mapToGlobal(ponto));
+    });
+  }
   return caixa;
 }
 
@@ -142,6 +154,18 @@ void TfrmOperacoesEdit::btnRemoverCercasTodasClick() {
   if (!s.Ativa()) return;
   for (s.Primeiro(); !s.Vazia(); s.Primeiro()) RemoverCerca();
   RecarregarCercas();
+}
+
+TVisualizarCercaOperacao& VisualizarCercaOperacao() {
+  static TVisualizarCercaOperacao v;
+  return v;
+}
+
+void TfrmOperacoesEdit::miVisualizarClick(QTableView* grade) {
+  auto& t = grade == grdCercasSelecionadas ? *qryCercasSelecionadasBrowse_ : *qryCercasDisponiveis_;
+  if (!NaLinhaDaGrade(grade, t) || t.ValorCampo("CODIGOCERCA").Nulo() || !VisualizarCercaOperacao()) return;
+  VisualizarCercaOperacao()(this, static_cast<int>(t.ValorCampo("CODIGOCERCA").ComoInteiro()),
+                            "Cerca " + QString::fromStdString(t.ValorCampo("DESCRICAO").ComoTexto()));
 }
 
 void TfrmOperacoesEdit::AposAplicarCercas(bool alteradas) {

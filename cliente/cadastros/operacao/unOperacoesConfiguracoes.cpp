@@ -221,6 +221,7 @@ void TfrmOperacoesEdit::MontarConfiguracoes(QWidget* aba) {
   fe->addRow("Cidade", cmbCidades);
   g->addWidget(endereco, 1, 1);
   g->addWidget(MontarSons(aba), 2, 0);
+  g->addWidget(MontarAlarmesCores(aba), 2, 1);
   g->addWidget(MontarCercas(aba), 3, 0, 1, 2);
   g->setRowStretch(2, 1);
 
@@ -333,6 +334,7 @@ void TfrmOperacoesEdit::qryOperacoesAfterOpen(bool novo) {
   const std::string google = t.ValorCampo("DISTANCIA_REAL_GOOGLE").ComoTexto();
   if (google == "T") cbxUsarGoogle->setChecked(true);
   if (google == "F") cbxUsarMapLink->setChecked(true);
+  CarregarAlarmesCores();
   (t.ValorCampo("SOM_NO_BD").ComoTexto() == "T" ? chkSomDB : chkSomLocal)->setChecked(true);
   AtualizarSons();
   // The old history views "R" and "A" are read as "I" and written so.
@@ -362,6 +364,7 @@ bool TfrmOperacoesEdit::qryOperacoesBeforePost() {
   t.DefinirValor("SOM_NO_BD", Valor(chkSomDB->isChecked() ? "T" : "F"));
   t.DefinirValor("DISTANCIA_REAL_GOOGLE", Valor(cbxUsarGoogle->isChecked() ? "T" : "F"));
   t.DefinirValor("OPERADOR", Valor(cbxMaiorIgual->isChecked() ? "T" : "F"));
+  GravarAlarmesCores();
   for (auto [campo, data, hora] :
        {std::tuple{"HORARIOVERAO_AVL_INICIO", edtDtAvlHorarioVerao_Inicio, EdtHrAvlHORARIOVERAO_INICIO},
         std::tuple{"HORARIOVERAO_AVL_FIM", edtDtAvlHORARIOVERAO_FIM, EdtHrAvlHORARIOVERAO_FIM},

@@ -189,6 +189,8 @@ void TfrmOperacoesEdit::FormCreate() {
   MontarConfiguracoes(Aba("tbConfiguracoes"));
   MontarSetores(Aba("tbSetores"));
   MontarTiposClientes(Aba("tbClientes"));
+  MontarTiposReferencias(Aba("tbReferencias"));
+  MontarVinculacoes(Aba("tbTelemetria"));
   if (auto* l = qobject_cast<QVBoxLayout*>(layout())) l->insertWidget(0, corpo, 1);
   Ligar(edtDescricao, "DESCRICAO");
   connect(chkVisivel, &QCheckBox::clicked, this, [this] { chkVisivelClick(); });
@@ -395,6 +397,8 @@ void TfrmOperacoesEdit::FormShow() {
       AbrirAlarmes(CodigoOperacaoTecnologia());
     }
     AbrirTiposClientes();
+    AbrirTiposReferencias();
+    AbrirVinculacoes();
     AbrirCercas();
     AbrirSetores();
     MostrarCidadePadrao();
@@ -525,8 +529,11 @@ void TfrmOperacoesEdit::actGravarExecute() {
   // Pending input reaches the record; a stop-point row being edited is posted.
   focusNextChild();
   if (EmEdicao(*qryPontosParadas_)) qryPontosParadas_->Gravar();
-  // The chosen customer types.
+  // The chosen customer and reference types and the telemetry links.
   if (qryTipoClientesSelecionados_->Ativa()) qryTipoClientesSelecionados_->AplicarAtualizacoes();
+  if (qryTipoReferenciasSelecionados_->Ativa()) qryTipoReferenciasSelecionados_->AplicarAtualizacoes();
+  if (qryVinculacaoTabelas_->Ativa() && qryVinculacaoTabelas_->AlteracoesPendentes())
+    qryVinculacaoTabelas_->AplicarAtualizacoes();
   GravarSetores();
   EditarOperacao();
   qryOperacoesAfterEdit();
@@ -780,7 +787,8 @@ bool TfrmOperacoesEdit::eventFilter(QObject* alvo, QEvent* e) {
     }
   }
   // Enter in an available list acts as its "<".
-  if ((alvo == grdMacroSetoresDisponiveis || alvo == grdSetoresDisponiveis || alvo == grdDisponiveis) &&
+  if ((alvo == grdMacroSetoresDisponiveis || alvo == grdSetoresDisponiveis || alvo == grdDisponiveis ||
+       alvo == grdReferenciasDisponiveis) &&
       e->type() == QEvent::KeyPress) {
     const int tecla = static_cast<QKeyEvent*>(e)->key();
     if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
@@ -788,6 +796,8 @@ bool TfrmOperacoesEdit::eventFilter(QObject* alvo, QEvent* e) {
         btnInserirMacroSetorClick();
       else if (alvo == grdDisponiveis)
         btnSelecionarClick();
+      else if (alvo == grdReferenciasDisponiveis)
+        btnInserirClick();
       else
         btnInserirSetorClick();
       return true;

@@ -28,6 +28,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QSpinBox;
 class QPushButton;
 class QTabBar;
 class QTabWidget;
@@ -130,6 +131,24 @@ public:
       *chkVisualizarChaveEstrangeira, *chkVisualizarAmbos;
   QRadioButton *cbxMaiorIgual, *cbxMenorIgual, *cbxUsarGoogle, *cbxUsarMapLink;
 
+  // ---- alarm colours and times, zooms, driver identification
+  void seNivelRefGoogleChange();
+  void seNivelCirculoGoogleChange();
+  void cbxCodigoPorIntegracaoClick();
+  void cbxCodigoPorAVLClick();
+  void cbxCodigoPorAVLRFIDClick();
+  void cbxCodigoPorAVLChaveEstrangeiraClick();
+  void btnCalibragemRoteirizadorClick();
+  // The colour dialog for a colour field; on OK the field takes the colour's name.
+  void SelecionarCor(const char* campo, QLabel* circulo);
+  QLineEdit *edtTempAlmPerMin, *edtTempAlmPerMax;
+  QSpinBox *edtAlmMacroMin, *edtAlmMacroMax, *seNivelRefGoogle, *seNivelCirculoGoogle;
+  QLabel *pnlAlarmesMin, *pnlAlarmesMax, *pnlMacroMin, *pnlMacroMax;
+  QPushButton *btSelecionarCorMin, *btSelecionarCorMax, *btSelecionarCorMinMacro, *btSelecionarCorMaxMacro,
+      *btnCalibragemRoteirizador;
+  QCheckBox *chkEnviarTelemetriaCompleta, *chkVisitasDistintas, *cbxCodigoPorAVLRFID, *cbxCodigoPorAVLChaveEstrangeira;
+  QRadioButton *cbxCodigoPorIntegracao, *cbxCodigoPorAVL;
+
   // ---- sectors and macro sectors
   void btnInserirMacroSetorClick();
   void btnInserirMacrosTodosClick();
@@ -182,6 +201,8 @@ public:
   void btnInserirCercasTodasClick();
   void btnRemoverCercaClick();
   void btnRemoverCercasTodasClick();
+  // "Visualizar" of a fence grid's menu: the area view of the current row's fence.
+  void miVisualizarClick(QTableView* grade);
   tabelas::Tabela& qryCercasSelecionadasBrowse() { return *qryCercasSelecionadasBrowse_; }
   tabelas::Tabela& qryCercasDisponiveis() { return *qryCercasDisponiveis_; }
   // The fence lists sorted by description and their grids refreshed.
@@ -189,6 +210,33 @@ public:
 
   QTableView *grdCercasSelecionadas, *grdCercasDisponives;
   QPushButton *btnInserirCerca, *btnInserirCercasTodas, *btnRemoverCerca, *btnRemoverCercasTodas;
+
+  // ---- reference types
+  void btnInserirClick();
+  void bsSkinButton3Click();
+  void grdReferenciasCellClick(int coluna);
+  void tcTerceirosReferenciasChange();
+  void cmbTerceiroChange();
+  tabelas::Tabela& qryTipoReferenciasSelecionados() { return *qryTipoReferenciasSelecionados_; }
+  tabelas::Tabela& qryTipoReferenciasDisponiveis() { return *qryTipoReferenciasDisponiveis_; }
+
+  QTableView *grdReferencias, *grdReferenciasDisponiveis;
+  QPushButton *btnInserir, *bsSkinButton3;
+  QTabBar* tcTerceirosReferencias;
+  QWidget* pnlTerceiro;
+  QComboBox* cmbTerceiro;
+
+  // ---- telemetry links
+  void btnAdcionarVincClick();
+  void btnRemoverVincClick();
+  // The current row of `origem` appended to `destino`, field by field, as a row the save ignores.
+  static void CopiarRegistroVinculacao(tabelas::Tabela& origem, tabelas::Tabela& destino);
+  tabelas::Tabela& qryVinculacaoTabelasSelecionadas() { return *qryVinculacaoTabelasSelecionadas_; }
+  tabelas::Tabela& qryVinculacaoTabelasDisponiveis() { return *qryVinculacaoTabelasDisponiveis_; }
+  tabelas::Tabela& qryVinculacaoTabelas() { return *qryVinculacaoTabelas_; }
+
+  QTableView *grdVinculacoesSelecionadas, *grdVinculacoesDisponiveis;
+  QPushButton *btnAdcionarVinc, *btnRemoverVinc;
 
   // Session-wide: customer or reference types moved in an operation editor since it was made.
   static bool TiposClientesAlterados, TiposReferenciasAlterados;
@@ -207,6 +255,12 @@ private:
   void MontarTiposClientes(QWidget* aba);
   QWidget* MontarCercas(QWidget* pai);
   QWidget* MontarSons(QWidget* pai);
+  QWidget* MontarAlarmesCores(QWidget* pai);
+  void CarregarAlarmesCores();
+  void GravarAlarmesCores();
+  // A setting written at once when it differs from the record's (not while the record loads).
+  void GravarConfiguracao(const char* campo, const tabelas::Valor& valor);
+  void TempoPeriodicoExit(QLineEdit* edit, const char* campo);
   // The sound labels and delete buttons as the storage mode and the record say.
   void AtualizarSons();
   void AbrirCercas();
@@ -219,6 +273,13 @@ private:
   void RecarregarTiposClientes();
   // The available customer types narrowed to one company's.
   void FiltrarTiposClientes(long long empresa);
+  void MontarTiposReferencias(QWidget* aba);
+  void AbrirTiposReferencias();
+  void RecarregarTiposReferencias();
+  void FiltrarTiposReferencias(long long empresa);
+  QWidget* MontarVinculacoes(QWidget* aba);
+  void AbrirVinculacoes();
+  void RecarregarVinculacoes();
   void AbrirSetores();
   // The lists sorted by description and their grids refreshed.
   void RecarregarSetores();
@@ -269,10 +330,13 @@ private:
       qryCidades_, qryMacroSetoresSelecionados_, qryMacroSetoresDisponiveis_, qryOperacoesMacroSetores_,
       qrySetoresSelecionados_, qrySetoresDisponiveis_, qryOperacoesSetores_, qryTiposSetores_,
       qryTipoClientesSelecionados_, qryTipoClientesDisponiveis_, qryEmpresasTerceirosClientes_,
-      qryCercasSelecionadasBrowse_, qryCercasDisponiveis_;
+      qryCercasSelecionadasBrowse_, qryCercasDisponiveis_, qryTipoReferenciasSelecionados_,
+      qryTipoReferenciasDisponiveis_, qryEmpresasReferenciasTipoTerceiros_, qryVinculacaoTabelasSelecionadas_,
+      qryVinculacaoTabelasDisponiveis_, qryVinculacaoTabelas_;
   std::unique_ptr<ModeloTabela> mdlTecnologias_, mdlDisponiveis_, mdlAlarmes_, mdlMacroSelecionados_,
       mdlMacroDisponiveis_, mdlSetoresSelecionados_, mdlSetoresDisponiveis_, mdlTiposSelecionados_,
-      mdlTiposDisponiveis_, mdlCercasSelecionadas_, mdlCercasDisponiveis_;
+      mdlTiposDisponiveis_, mdlCercasSelecionadas_, mdlCercasDisponiveis_, mdlReferenciasSelecionadas_,
+      mdlReferenciasDisponiveis_, mdlVinculacoesSelecionadas_, mdlVinculacoesDisponiveis_;
   std::map<QString, QPointer<TfrmFormSkin>> listas_;
   std::shared_ptr<ServidorDataBase_Async::IServidorAlarme_Async> servicoAlarme_;
   QPointer<TfrmAguarde> aguarde_;
@@ -285,6 +349,11 @@ private:
   bool carregandoConfiguracoes_ = false;
   int abaAnterior_ = 0;
 };
+
+// The area view of one fence, modal, its caption extended by `titulo`; set where the area view is
+// built (it needs the map page), empty otherwise ("Visualizar" then does nothing).
+using TVisualizarCercaOperacao = std::function<void(QWidget* dono, int cerca, const QString& titulo)>;
+TVisualizarCercaOperacao& VisualizarCercaOperacao();
 
 void RegistrarOperacoesEdita();
 

@@ -67,36 +67,10 @@ void TfrmOperacoesEdit::MontarTiposClientes(QWidget* aba) {
 }
 
 void TfrmOperacoesEdit::AbrirTiposClientes() {
-  const Valor operacao(static_cast<long long>(CodigoOperacao()));
-  const Valor empresa(static_cast<long long>(EmpresaAtual()));
-  auto& s = *qryTipoClientesSelecionados_;
-  s.Fechar();
-  s.DefinirParametro("CODIGOOPERACOES", operacao);
-  s.DefinirParametro("CODIGOEMPRESA", empresa);
-  s.Abrir();
-  auto& d = *qryTipoClientesDisponiveis_;
-  d.Fechar();
-  d.DefinirParametro("CODIGOEMPRESA", empresa);
-  d.DefinirParametro("CODIOGOOPERACOES", operacao);
-  d.Abrir();
-  auto& e = *qryEmpresasTerceirosClientes_;
-  e.Fechar();
-  e.DefinirParametro("CODIGOEMPRESA", empresa);
-  e.Abrir();
-  {
-    const QSignalBlocker b(cmbEmpresa);
-    cmbEmpresa->clear();
-    cmbEmpresa->addItem(QString(), 0);
-    for (e.Primeiro(); !e.Eof(); e.Proximo())
-      cmbEmpresa->addItem(QString::fromStdString(e.ValorCampo("DESCRICAO").ComoTexto()),
-                          static_cast<qlonglong>(e.ValorCampo("CODIGO").ComoInteiro()));
-  }
-  mdlTiposSelecionados_ = std::make_unique<ModeloTabela>(s);
-  grdSelecionados->setModel(mdlTiposSelecionados_.get());
-  mdlTiposSelecionados_->ConfigurarColunas(*grdSelecionados);
-  mdlTiposDisponiveis_ = std::make_unique<ModeloTabela>(d);
-  grdDisponiveis->setModel(mdlTiposDisponiveis_.get());
-  mdlTiposDisponiveis_->ConfigurarColunas(*grdDisponiveis);
+  operacao::AbrirTipos(*qryTipoClientesSelecionados_, *qryTipoClientesDisponiveis_, *qryEmpresasTerceirosClientes_,
+                       cmbEmpresa, CodigoOperacao(), EmpresaAtual());
+  operacao::MostrarNaGrade(mdlTiposSelecionados_, *qryTipoClientesSelecionados_, grdSelecionados);
+  operacao::MostrarNaGrade(mdlTiposDisponiveis_, *qryTipoClientesDisponiveis_, grdDisponiveis);
 }
 
 void TfrmOperacoesEdit::RecarregarTiposClientes() {
@@ -106,54 +80,24 @@ void TfrmOperacoesEdit::RecarregarTiposClientes() {
 
 void TfrmOperacoesEdit::btnSelecionarClick() {
   auto& d = *qryTipoClientesDisponiveis_;
-  if (!d.Ativa() || d.Vazia()) return;
-  if (const QModelIndex i = grdDisponiveis->currentIndex(); i.isValid() && i.row() < d.QuantidadeRegistros())
-    d.IrParaRegistro(i.row() + 1);
-  if (d.NumeroRegistro() < 1) return;
-  auto& s = *qryTipoClientesSelecionados_;
-  s.Acrescentar();
-  s.DefinirValor("CODIGO", Valor(static_cast<long long>(s.ProximaChaveTemporaria())));
-  s.DefinirValor("CODIGOTIPOCLIENTES", d.ValorCampo("CODIGO"));
-  s.DefinirValor("CODIGOOPERACOES", Valor(static_cast<long long>(CodigoOperacao())));
-  s.DefinirValor("DESCRICAO", d.ValorCampo("DESCRICAO"));
-  s.DefinirValor("REFERENCIAVEL", Valor("T"));
-  s.DefinirValor("PROPRIETARIO", d.ValorCampo("CODIGOEMPRESA"));
-  s.Gravar();
-  d.DefinirRegistrarAlteracoes(false);
-  d.Excluir();
-  d.DefinirRegistrarAlteracoes(true);
+  if (!NaLinhaDaGrade(grdDisponiveis, d)) return;
+  operacao::SelecionarTipo(d, *qryTipoClientesSelecionados_, "CODIGOTIPOCLIENTES", CodigoOperacao());
   TiposClientesAlterados = true;
   RecarregarTiposClientes();
 }
 
 void TfrmOperacoesEdit::btnRemoverClick() {
   auto& s = *qryTipoClientesSelecionados_;
-  if (!s.Ativa() || s.Vazia()) return;
-  if (const QModelIndex i = grdSelecionados->currentIndex(); i.isValid() && i.row() < s.QuantidadeRegistros())
-    s.IrParaRegistro(i.row() + 1);
-  if (s.NumeroRegistro() < 1) return;
-  auto& d = *qryTipoClientesDisponiveis_;
-  d.DefinirRegistrarAlteracoes(false);
-  d.Acrescentar();
-  d.DefinirValor("CODIGO", s.ValorCampo("CODIGOTIPOCLIENTES"));
-  d.DefinirValor("DESCRICAO", s.ValorCampo("DESCRICAO"));
-  d.DefinirValor("CODIGOEMPRESA", s.ValorCampo("PROPRIETARIO"));
-  d.Gravar();
-  d.DefinirRegistrarAlteracoes(true);
-  // The link goes at the save (a type added in this session just goes).
-  s.Excluir();
+  if (!NaLinhaDaGrade(grdSelecionados, s)) return;
+  operacao::DevolverTipo(s, *qryTipoClientesDisponiveis_, "CODIGOTIPOCLIENTES");
   TiposClientesAlterados = true;
   RecarregarTiposClientes();
 }
 
 void TfrmOperacoesEdit::grdSelecionadosCellClick(int coluna) {
   auto& s = *qryTipoClientesSelecionados_;
-  if (coluna != 1 || !s.Ativa() || s.Vazia()) return;
-  if (const QModelIndex i = grdSelecionados->currentIndex(); i.isValid() && i.row() < s.QuantidadeRegistros())
-    s.IrParaRegistro(i.row() + 1);
-  s.Editar();
-  s.DefinirValor("REFERENCIAVEL", Valor(s.ValorCampo("REFERENCIAVEL").ComoTexto() == "T" ? "F" : "T"));
-  s.Gravar();
+  if (coluna != 1 || !NaLinhaDaGrade(grdSelecionados, s)) return;
+  operacao::AlternarDisponivel(s);
   RecarregarTiposClientes();
 }
 
@@ -167,12 +111,7 @@ void TfrmOperacoesEdit::FiltrarTiposClientes(long long empresa) {
 void TfrmOperacoesEdit::tcTerceirosClientesChange() {
   const bool terceiros = tcTerceirosClientes->currentIndex() == 1;
   pnlEmpresa->setVisible(terceiros);
-  if (!terceiros) {
-    FiltrarTiposClientes(EmpresaAtual());
-    return;
-  }
-  const long long empresa = cmbEmpresa->currentIndex() > 0 ? cmbEmpresa->currentData().toLongLong() : 0;
-  FiltrarTiposClientes(empresa ? empresa : -1);
+  FiltrarTiposClientes(operacao::EmpresaDosTipos(terceiros, cmbEmpresa, EmpresaAtual()));
 }
 
 void TfrmOperacoesEdit::cmbEmpresaChange() {

@@ -55,6 +55,15 @@ constexpr const char* kTipoCliente =
     "SELECT E.CODIGOEMPRESAS FROM CLIENTES_TIPOS_EMPRESAS E WHERE E.CODIGOTIPOSCLIENTES = :CODIGO AND "
     "E.CODIGOEMPRESAS = :CODIGOEMPRESA UNION ALL SELECT T.CODIGOEMPRESA FROM CLIENTES_TIPOS T WHERE T.CODIGO = :CODIGO "
     "AND T.CODIGOEMPRESA = :CODIGOEMPRESA";
+// A reference type answers the session's company when it is the company's own or shared with it.
+constexpr const char* kTipoReferencia =
+    "SELECT E.CODIGOEMPRESAS FROM REFERENCIAS_TIPOS_EMPRESAS E WHERE E.CODIGOTIPOSREFERENCIAS = :CODIGO AND "
+    "E.CODIGOEMPRESAS = :CODIGOEMPRESA UNION ALL SELECT T.CODIGOEMPRESA FROM REFERENCIAS_TIPO T WHERE T.CODIGO = "
+    ":CODIGO AND T.CODIGOEMPRESA = :CODIGOEMPRESA";
+// The link tables are the system's, not a company's: any live one may be linked.
+constexpr const char* kVinculacaoTabela =
+    "SELECT CAST(:CODIGOEMPRESA AS INTEGER) FROM VINCULACOES_TABELAS WHERE CODIGO = :CODIGO AND COALESCE(APAGADO, "
+    "'F') = 'F'";
 constexpr const char* kCalibragem =
     "SELECT O.CODIGOEMPRESA FROM OPERACOES_ITINERARIOS_CONFIG C JOIN OPERACOES O ON O.CODIGO = C.CODIGOOPERACAO WHERE "
     "C.CODIGO = :CODIGO";
@@ -196,6 +205,16 @@ void AdicionarProcessadoresOperacao(std::map<std::string, tabelas::Processador, 
   p["Operacoes.TiposClientesSelecionados"] = Conferido(
       "bp_OperacoesTiposClientes", "OPERACOES_TIPOSCLIENTES",
       {{"CODIGOOPERACOES", kOperacao}, {"CODIGOTIPOCLIENTES", kTipoCliente}}, "bp.Operacoes.TiposClientes.Delete");
+  // The reference types the operation uses, its own or shared with its company.
+  p["Operacoes.TiposReferencias.Selecionados"] =
+      Conferido("bp_OperacoesTiposReferencias", "OPERACOES_TIPOSREFERNCIAS",
+                {{"CODIGOOPERACOES", kOperacao}, {"CODIGOTIPOSREFENCIAS", kTipoReferencia}},
+                "bp.Operacoes.TiposReferencias.Delete");
+  // The telemetry and alarm link tables the operation uses.
+  p["Operacoes.VinculacaoTabelas"] = Conferido(
+      "bp_OperacoesVinculacaoTabelas", "OPERACOES_VINCULACOES_TABELAS",
+      {{"CODIGO_OPERACOES", kOperacao}, {"CODIGO_VINCULACOES_TABELAS", kVinculacaoTabela}},
+      "bp.Operacoes.VinculacaoTabelas.Delete");
 }
 
 }  // namespace dbclient

@@ -6,6 +6,8 @@
 // their tabs; the open alarms' counters go to the alarm service in batches of 100.
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QSpinBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +25,7 @@
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/unDialogosOperacao.h"
+#include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
 #include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
@@ -120,6 +124,24 @@ protected:
         "OCULTO 73', 7351, 'F') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO CLIENTES_TIPOS_EMPRESAS (CODIGO, CODIGOTIPOSCLIENTES, CODIGOEMPRESAS) VALUES (7351, "
         "7352, 1) MATCHING (CODIGO)",
+        // Reference types: the company's own, one another company shares with it, one it does not;
+        // two live link tables and a deleted one.
+        "UPDATE OR INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7351, 'TIPO REF "
+        "73', 1, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7352, 'TIPO REF "
+        "PARTILHADO 73', 7351, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7353, 'TIPO REF "
+        "OCULTO 73', 7351, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO REFERENCIAS_TIPOS_EMPRESAS (CODIGO, CODIGOTIPOSREFERENCIAS, CODIGOEMPRESAS) VALUES "
+        "(7351, 7352, 1) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, APAGADO) VALUES (7351, 'VINC A 73', 'F') "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, APAGADO) VALUES (7352, 'VINC B 73', 'F') "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, APAGADO) VALUES (7353, 'VINC APAGADA 73', 'T') "
+        "MATCHING (CODIGO)",
+        "ALTER SEQUENCE GEN_OPERACOES_TIPOSREFERNCIAS RESTART WITH 7500",
+        "ALTER SEQUENCE GEN_OPERACOES_VINC_TABELAS RESTART WITH 7500",
         // A country with one state and two cities for the address search.
         "UPDATE OR INSERT INTO PAISES (CODIGO, DESCRICAO) VALUES (7351, 'PAIS 73') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO ESTADOS (CODIGO, DESCRICAO, UF, CODIGOPAIS) VALUES (7351, 'ESTADO 73', 'E73', 7351) "
@@ -180,7 +202,9 @@ protected:
                 "DELETE FROM OPERACOES_CERCAS WHERE CODIGOOPERACOES = 7351",
                 "DELETE FROM OPERACOES_SETORES WHERE CODIGOOPERACAO = 7351",
                 "DELETE FROM OPERACOES_MACROSETORES WHERE CODIGOOPERACAO = 7351",
-                "DELETE FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351"});
+                "DELETE FROM OPERACOES_TIPOSCLIENTES WHERE CODIGOOPERACOES = 7351",
+                "DELETE FROM OPERACOES_TIPOSREFERNCIAS WHERE CODIGOOPERACOES = 7351",
+                "DELETE FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = 7351"});
   }
   int64_t Contar(const std::string& sql) {
     plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
@@ -678,10 +702,18 @@ TEST_F(OperacoesEditaTela, OServidorRecusaCodigosDeOutraEmpresaNasLinhasDoEditor
       {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", kEditar, 7352, true},
       {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", kEditar, 7353, false},
       {"Operacoes.TiposClientesSelecionados", "CODIGOOPERACOES", "CODIGOTIPOCLIENTES", 7353, 7351, false},
+      {"Operacoes.TiposReferencias.Selecionados", "CODIGOOPERACOES", "CODIGOTIPOSREFENCIAS", kEditar, 7351, true},
+      {"Operacoes.TiposReferencias.Selecionados", "CODIGOOPERACOES", "CODIGOTIPOSREFENCIAS", kEditar, 7352, true},
+      {"Operacoes.TiposReferencias.Selecionados", "CODIGOOPERACOES", "CODIGOTIPOSREFENCIAS", kEditar, 7353, false},
+      {"Operacoes.TiposReferencias.Selecionados", "CODIGOOPERACOES", "CODIGOTIPOSREFENCIAS", 7353, 7351, false},
+      {"Operacoes.VinculacaoTabelas", "CODIGO_OPERACOES", "CODIGO_VINCULACOES_TABELAS", kEditar, 7351, true},
+      {"Operacoes.VinculacaoTabelas", "CODIGO_OPERACOES", "CODIGO_VINCULACOES_TABELAS", kEditar, 7353, false},
+      {"Operacoes.VinculacaoTabelas", "CODIGO_OPERACOES", "CODIGO_VINCULACOES_TABELAS", 7353, 7351, false},
   };
   for (const auto& c : casos) {
     tabelas::Tabela t(c.tabela, fonte);
-    t.DefinirParametro(c.campoOperacao, Valor(c.operacao));
+    t.DefinirParametro(std::string_view(c.campoOperacao) == "CODIGO_OPERACOES" ? "CODIGO_OPERACAO" : c.campoOperacao,
+                       Valor(c.operacao));
     t.Abrir();
     t.Acrescentar();
     t.DefinirValor("CODIGO", Valor(t.ProximaChaveTemporaria()));
@@ -701,6 +733,12 @@ TEST_F(OperacoesEditaTela, OServidorRecusaCodigosDeOutraEmpresaNasLinhasDoEditor
                    "7353"),
             0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_SETORES WHERE CODIGOSETOR = 7354 OR CODIGOOPERACAO = 7353"), 0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSREFERNCIAS WHERE CODIGOTIPOSREFENCIAS = 7353 OR "
+                   "CODIGOOPERACOES = 7353"),
+            0);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_VINCULACOES_TABELAS = 7353 OR "
+                   "CODIGO_OPERACOES = 7353"),
+            0);
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TECNOLOGIA WHERE CODIGOTECNOLOGIA = 7352 OR CODIGOOPERACOES = 7353"),
             0);
   teste_cli::ExecutarLote(texto, {"DELETE FROM OPERACOES_TECNOLOGIA WHERE CODIGOOPERACOES = 7351 AND "
@@ -1122,3 +1160,237 @@ TEST_F(OperacoesEditaTela, ModoDeVisualizacaoEDistanciasSeguemAsCaixas) {
                    "OPERADOR = 'T' AND DISTANCIA_REAL_GOOGLE = 'T'"),
             1);
 }
+
+namespace {
+
+TEST_F(OperacoesEditaTela, TiposDeReferenciasPropriosETerceirosComSeuDisponivel) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  {
+    auto e = Abrir(kEditar, 1);
+    ASSERT_TRUE(e);
+    e->pgcCentral->setCurrentWidget(e->Aba("tbReferencias"));
+    auto& disponiveis = e->qryTipoReferenciasDisponiveis();
+    auto& selecionados = e->qryTipoReferenciasSelecionados();
+    EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO REF 73"));
+    EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO REF PARTILHADO 73"));
+    EXPECT_FALSE(Descricoes(disponiveis).contains("TIPO REF OCULTO 73"));
+    // "Terceiros" without a company shows none; with the sharing company, its shared type.
+    e->tcTerceirosReferencias->setCurrentIndex(1);
+    EXPECT_EQ(disponiveis.QuantidadeRegistros(), 0);
+    e->cmbTerceiro->setCurrentIndex(e->cmbTerceiro->findText("ESTRANHA 73"));
+    e->cmbTerceiroChange();
+    EXPECT_EQ(Descricoes(disponiveis), QStringList{"TIPO REF PARTILHADO 73"});
+    ASSERT_TRUE(Escolher(e->grdReferenciasDisponiveis, disponiveis, "TIPO REF PARTILHADO 73"));
+    e->btnInserir->click();
+    EXPECT_EQ(selecionados.ValorCampo("PROPRIETARIO").ComoInteiro(), 7351);
+    e->tcTerceirosReferencias->setCurrentIndex(0);
+    // Added and taken out again: nothing to apply for it.
+    ASSERT_TRUE(Escolher(e->grdReferenciasDisponiveis, disponiveis, "TIPO REF 73"));
+    e->btnInserir->click();
+    ASSERT_TRUE(Escolher(e->grdReferencias, selecionados, "TIPO REF 73"));
+    e->bsSkinButton3->click();
+    EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO REF 73"));
+    ASSERT_TRUE(Escolher(e->grdReferenciasDisponiveis, disponiveis, "TIPO REF 73"));
+    e->btnInserir->click();
+    // A click on "Disponível" turns it off.
+    ASSERT_TRUE(Escolher(e->grdReferencias, selecionados, "TIPO REF 73"));
+    e->grdReferenciasCellClick(1);
+    EXPECT_EQ(selecionados.ValorCampo("REFERENCIAVEL").ComoTexto(), "F");
+    EXPECT_TRUE(TfrmOperacoesEdit::TiposReferenciasAlterados);
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSREFERNCIAS WHERE CODIGOOPERACOES = 7351"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSREFERNCIAS WHERE CODIGOOPERACOES = 7351 AND "
+                   "CODIGOTIPOSREFENCIAS = 7351 AND REFERENCIAVEL = 'F'"),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSREFERNCIAS WHERE CODIGOOPERACOES = 7351 AND "
+                   "CODIGOTIPOSREFENCIAS = 7352 AND REFERENCIAVEL = 'T'"),
+            1);
+  // Reopened: both selected; one taken out goes at the save.
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  auto& selecionados = e->qryTipoReferenciasSelecionados();
+  EXPECT_EQ(Descricoes(selecionados), (QStringList{"TIPO REF 73", "TIPO REF PARTILHADO 73"}));
+  EXPECT_FALSE(Descricoes(e->qryTipoReferenciasDisponiveis()).contains("TIPO REF 73"));
+  ASSERT_TRUE(Escolher(e->grdReferencias, selecionados, "TIPO REF PARTILHADO 73"));
+  e->bsSkinButton3->click();
+  e->actGravarExecute();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_TIPOSREFERNCIAS WHERE CODIGOOPERACOES = 7351"), 1);
+}
+
+TEST_F(OperacoesEditaTela, VinculacoesGravamTipoECampoDaTelemetriaEOCancelarNadaMuda) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  {
+    auto e = Abrir(kEditar, 1);
+    ASSERT_TRUE(e);
+    auto& disponiveis = e->qryVinculacaoTabelasDisponiveis();
+    auto& selecionadas = e->qryVinculacaoTabelasSelecionadas();
+    EXPECT_EQ(Descricoes(disponiveis).filter(" 73"), (QStringList{"VINC A 73", "VINC B 73"}));
+    EXPECT_EQ(selecionadas.QuantidadeRegistros(), 0);
+    // The link-kind dialog cancelled: both lists as they were.
+    {
+      teste_cadastros::NoEditor<cliente::TfrmFiltroTelemetria> dialogo(
+          [](cliente::TfrmFiltroTelemetria& d) { d.btnCancelar->click(); });
+      ASSERT_TRUE(Escolher(e->grdVinculacoesDisponiveis, disponiveis, "VINC A 73"));
+      e->btnAdcionarVinc->click();
+      EXPECT_EQ(dialogo.vezes, 1);
+    }
+    EXPECT_TRUE(Descricoes(disponiveis).contains("VINC A 73"));
+    EXPECT_EQ(selecionadas.QuantidadeRegistros(), 0);
+    EXPECT_FALSE(e->qryVinculacaoTabelas().AlteracoesPendentes());
+    // "Alarme/Telemetria" with "MOTORISTA" and "Cercas".
+    const struct {
+      const char* tabela;
+      int tipo, campo;
+    } escolhas[] = {{"VINC A 73", 0, 1}, {"VINC B 73", 1, -1}};
+    for (const auto& c : escolhas) {
+      teste_cadastros::NoEditor<cliente::TfrmFiltroTelemetria> dialogo([&c](cliente::TfrmFiltroTelemetria& d) {
+        d.cmbTipo->setCurrentIndex(c.tipo);
+        if (c.campo >= 0) d.cmbTipoTelemetria->setCurrentIndex(c.campo);
+        d.btnOk->click();
+      });
+      ASSERT_TRUE(Escolher(e->grdVinculacoesDisponiveis, disponiveis, c.tabela));
+      e->btnAdcionarVinc->click();
+      EXPECT_EQ(dialogo.vezes, 1);
+      EXPECT_TRUE(Descricoes(selecionadas).contains(c.tabela));
+      EXPECT_FALSE(Descricoes(disponiveis).contains(c.tabela));
+    }
+    e->actGravarExecute();
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = 7351 AND "
+                   "CODIGO_VINCULACOES_TABELAS = 7351 AND TIPO = '0' AND CAMPO_TELEMETRIA = '2'"),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = 7351 AND "
+                   "CODIGO_VINCULACOES_TABELAS = 7352 AND TIPO = '1' AND CAMPO_TELEMETRIA IS NULL"),
+            1);
+  // Reopened: taken out, the link row goes at the save.
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  auto& selecionadas = e->qryVinculacaoTabelasSelecionadas();
+  EXPECT_EQ(Descricoes(selecionadas), (QStringList{"VINC A 73", "VINC B 73"}));
+  ASSERT_TRUE(Escolher(e->grdVinculacoesSelecionadas, selecionadas, "VINC A 73"));
+  e->btnRemoverVinc->click();
+  EXPECT_TRUE(Descricoes(e->qryVinculacaoTabelasDisponiveis()).contains("VINC A 73"));
+  e->actGravarExecute();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = 7351"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = 7351 AND "
+                   "CODIGO_VINCULACOES_TABELAS = 7352"),
+            1);
+}
+
+TEST_F(OperacoesEditaTela, VisualizarDaCercaPedeAVisaoDeAreasDaquelaCercaComSeuTitulo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  // The area view itself (its map page) has its own suite; here, what the editor asks of it.
+  std::vector<std::pair<int, QString>> pedidos;
+  cliente::VisualizarCercaOperacao() = [&pedidos](QWidget*, int cerca, const QString& titulo) {
+    pedidos.emplace_back(cerca, titulo);
+  };
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  // From the available list, and once linked from the selected one.
+  ASSERT_TRUE(Escolher(e->grdCercasDisponives, e->qryCercasDisponiveis(), "CERCA 73"));
+  e->miVisualizarClick(e->grdCercasDisponives);
+  e->btnInserirCerca->click();
+  ASSERT_TRUE(Escolher(e->grdCercasSelecionadas, e->qryCercasSelecionadasBrowse(), "CERCA 73"));
+  e->miVisualizarClick(e->grdCercasSelecionadas);
+  // An empty list asks nothing.
+  e->btnRemoverCercasTodas->click();
+  e->miVisualizarClick(e->grdCercasSelecionadas);
+  cliente::VisualizarCercaOperacao() = {};
+  using Pedido = std::pair<int, QString>;
+  EXPECT_EQ(pedidos, (std::vector<Pedido>{{7351, "Cerca CERCA 73"}, {7351, "Cerca CERCA 73"}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OperacoesEditaTela, CoresTemposZoomEMotoristaDasConfiguracoesGravados) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(
+      texto, {"UPDATE OPERACOES SET TEMPO_MIN_ALARMEPERIODICO = NULL, TEMPO_MAX_ALARMEPERIODICO = NULL, "
+              "COR_MIN_ALARMEPERIODICO = NULL, COR_MAX_ALARMEPERIODICO = NULL, COR_MIN_ALARMEMACROS = NULL, "
+              "COR_MAX_ALARMEMACROS = NULL, TEMPO_MIN_ALARMEMACROS = NULL, TEMPO_MAX_ALARMEMACROS = NULL, "
+              "NIVELREFGOOGLE = NULL, NIVELCIRCULOGOOGLE = NULL, TIPO_TELEMETRIA_MOTORISTA = 0, REL_TELE_MOTO_RFID = "
+              "'T', REL_TELE_MOTO_CHAVE_ESTRANGEIRA = 'F', VISITAS_DISTINTAS = NULL, ENVIAR_TELEMETRIA_COMPLETA = "
+              "'F' WHERE CODIGO = 7351"});
+  {
+    auto e = Abrir(kEditar, 1);
+    ASSERT_TRUE(e);
+    // The defaults of an empty record, shown.
+    EXPECT_EQ(e->edtTempAlmPerMin->text(), "06:00");
+    EXPECT_EQ(e->edtTempAlmPerMax->text(), "24:00");
+    EXPECT_EQ(e->edtAlmMacroMin->value(), 6);
+    EXPECT_EQ(e->edtAlmMacroMax->value(), 24);
+    EXPECT_EQ(e->seNivelCirculoGoogle->value(), 4);
+    EXPECT_EQ(e->seNivelRefGoogle->value(), 2);
+    EXPECT_EQ(e->seNivelRefGoogle->maximum(), 4);
+    EXPECT_EQ(e->pnlAlarmesMin->property("cor").value<QColor>(), QColor(Qt::yellow));
+    EXPECT_EQ(e->pnlMacroMax->property("cor").value<QColor>(), QColor(Qt::red));
+    if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+      e->resize(1400, 900);
+      e->pgcCentral->setCurrentWidget(e->Aba("tbConfiguracoes"));
+      e->grab().save(destino + "/operacao_configuracoes.png");
+    }
+    EXPECT_TRUE(e->cbxCodigoPorAVL->isChecked());
+    EXPECT_TRUE(e->cbxCodigoPorAVLRFID->isChecked());
+    EXPECT_FALSE(e->cbxCodigoPorAVLChaveEstrangeira->isChecked());
+    // "Chave Estrangeira" clears "R.F.I.D.".
+    e->cbxCodigoPorAVLChaveEstrangeira->click();
+    EXPECT_FALSE(e->cbxCodigoPorAVLRFID->isChecked());
+    e->edtTempAlmPerMin->setText("01:30");
+    emit e->edtTempAlmPerMin->editingFinished();
+    e->edtAlmMacroMin->setValue(3);
+    e->seNivelCirculoGoogle->setValue(10);
+    e->seNivelRefGoogle->setMaximum(21);
+    e->seNivelRefGoogle->setValue(8);
+    EXPECT_EQ(e->seNivelRefGoogle->maximum(), 10);
+    {
+      teste_cadastros::NoEditor<QColorDialog> cor([](QColorDialog& d) {
+        d.setCurrentColor(QColor(0, 0, 255));
+        d.accept();
+      });
+      e->btSelecionarCorMaxMacro->click();
+      EXPECT_EQ(cor.vezes, 1);
+    }
+    EXPECT_EQ(e->pnlMacroMax->property("cor").value<QColor>(), QColor(Qt::blue));
+    e->chkEnviarTelemetriaCompleta->click();
+    e->chkVisitasDistintas->click();
+    // "Calibragem": the operation's calibrations list.
+    {
+      int codigo = 0;
+      teste_cadastros::NoEditor<cliente::TfrmOperacaoCalibradoresBrowse> lista(
+          [&codigo](cliente::TfrmOperacaoCalibradoresBrowse& l) {
+            codigo = l.CodigoOperacao;
+            l.reject();
+          });
+      e->btnCalibragemRoteirizador->click();
+      EXPECT_EQ(lista.vezes, 1);
+      EXPECT_EQ(codigo, kEditar);
+    }
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_TRUE(respondedor.Textos().isEmpty()) << respondedor.Textos().join("|").toStdString();
+  }
+  EXPECT_EQ(
+      Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND TEMPO_MIN_ALARMEPERIODICO = 5400 AND "
+             "TEMPO_MAX_ALARMEPERIODICO = 86400 AND TEMPO_MIN_ALARMEMACROS = 3 AND TEMPO_MAX_ALARMEMACROS = 24 "
+             "AND COR_MIN_ALARMEPERIODICO = 'clYellow' AND COR_MAX_ALARMEMACROS = 'clBlue' AND NIVELREFGOOGLE = 8 "
+             "AND NIVELCIRCULOGOOGLE = 10 AND TIPO_TELEMETRIA_MOTORISTA = 0 AND REL_TELE_MOTO_RFID = 'F' AND "
+             "REL_TELE_MOTO_CHAVE_ESTRANGEIRA = 'T' AND ENVIAR_TELEMETRIA_COMPLETA = 'T' AND VISITAS_DISTINTAS = "
+             "'T'"),
+      1);
+  // By integration: the unit's two choices off.
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->cbxCodigoPorAVLChaveEstrangeira->isChecked());
+  e->cbxCodigoPorIntegracao->click();
+  EXPECT_FALSE(e->cbxCodigoPorAVLRFID->isEnabled());
+  EXPECT_FALSE(e->cbxCodigoPorAVLChaveEstrangeira->isEnabled());
+  e->actGravarExecute();
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND TIPO_TELEMETRIA_MOTORISTA = 1"), 1);
+}
+
+}  // namespace
