@@ -8,12 +8,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <tuple>
 #include <filesystem>
+#include <mutex>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -22,6 +25,8 @@
 #include "cliente/relatorios/operacionais/uPermanenciaCliRef.h"
 #include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/formatos.h"
+#include "servidores/dbclient/servicos/uObservadorAberturas.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
 
@@ -360,6 +365,49 @@ TEST_F(RelatorioVeiculosEmClienteReferencia, MinimoTotaisETiposDeClientes) {
   ASSERT_NO_FATAL_FAILURE(Marcar(*j, 3, "DE ESTADIA", {9311, 9312}));
   Periodo(*j, "03/06/2009", "03/06/2009", "00:00:00");
   EXPECT_EQ(Linhas(*j), (std::vector<std::string>{"NVD0038 01h00m00s 1", "NVD0039 02h00m00s 1"}));
+}
+
+// The positions asked a day at a time, as the server receives the requests: "No dia de" 02/06
+// 14:30 with 48 hours makes two of a day each, with 30 hours one; an end before the start none.
+TEST_F(RelatorioVeiculosEmClienteReferencia, PesquisasRecebidasPeloServidor) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  std::unique_ptr<TfrmRelatorioVeiculosEmClienteReferencia> j(qobject_cast<TfrmRelatorioVeiculosEmClienteReferencia*>(
+      cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioVeiculosEmClienteReferencia", programa.Principal.get())));
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  ASSERT_NO_FATAL_FAILURE(Marcar(*j, 0, "K9311", {9311}));
+  std::mutex m;
+  std::vector<std::string> recebidas;
+  dbclient::ObservarAberturas([&](const tabelas::PedidoAbertura& p) {
+    if (p.Tabela != "VeiculosEmClienteReferencia.Pesquisa") return;
+    std::string inicio, fim;
+    for (const auto& x : p.Parametros) {
+      const std::string t = plataforma::FormatDateTime("dd/mm/yyyy hh:nn", x.Conteudo.ComoDecimal());
+      if (x.Nome == "DATAHORA_INICIO") inicio = t;
+      if (x.Nome == "DATAHORA_FIM") fim = t;
+    }
+    std::lock_guard g(m);
+    recebidas.push_back(inicio + " -> " + fim);
+  });
+  struct Parar {
+    ~Parar() { dbclient::ObservarAberturas(nullptr); }
+  } parar;
+  auto pedidas = [&] {
+    Linhas(*j);
+    std::lock_guard g(m);
+    return std::exchange(recebidas, {});
+  };
+  j->crbPeriodoVisita->setChecked(true);
+  j->edtData->setText("02/06/2009");
+  j->edtHoraInicio->setText("14:30");
+  j->edtHoras->setValue(48);
+  EXPECT_EQ(pedidas(),
+            (std::vector<std::string>{"31/05/2009 14:30 -> 01/06/2009 14:30", "01/06/2009 14:30 -> 02/06/2009 14:30"}));
+  j->edtHoras->setValue(30);
+  EXPECT_EQ(pedidas(), (std::vector<std::string>{"01/06/2009 08:30 -> 02/06/2009 14:30"}));
+  Periodo(*j, "02/06/2009", "01/06/2009", "00:00:00");
+  EXPECT_TRUE(pedidas().empty());
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
 }
 
 }  // namespace
