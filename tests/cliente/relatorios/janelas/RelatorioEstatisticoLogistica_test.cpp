@@ -178,12 +178,8 @@ TEST_F(RelatorioLogisticaRele, ServidorPerdidoDevolveImprimir) {
   };
   ASSERT_NO_FATAL_FAILURE(preparar());
   const auto pdf = pasta / "logistica_sem_servidor.pdf";
-  const std::string erro = SemServidor([&] { EXPECT_EQ(ImprimirPdf(*j->btnImprimir, pdf), ""); });
-  EXPECT_FALSE(erro.empty()) << "the request failed without an error";
-  EXPECT_FALSE(std::filesystem::exists(pdf));
+  ImprimirSemServidor(*j, *j->btnImprimir, pdf);
   EXPECT_TRUE(j->btnImprimir->isEnabled());
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  EXPECT_TRUE(j->isVisible());
   ASSERT_NO_FATAL_FAILURE(Reconectar());
   j = Abrir();
   ASSERT_TRUE(j);

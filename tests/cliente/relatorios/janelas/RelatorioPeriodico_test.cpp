@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -173,12 +172,8 @@ TEST_F(RelatorioPeriodicoRele, ServidorPerdidoNaImpressao) {
   };
   ASSERT_NO_FATAL_FAILURE(preparar());
   const auto pdf = pasta / "periodicos_sem_servidor.pdf";
-  const std::string erro = SemServidor([&] { EXPECT_EQ(ImprimirPdf(*j->btnImprimir, pdf), ""); });
-  EXPECT_FALSE(erro.empty()) << "the print failed without an error";
-  EXPECT_FALSE(std::filesystem::exists(pdf));
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  ImprimirSemServidor(*j, *j->btnImprimir, pdf);
   EXPECT_FALSE(j->findChild<cliente::TfrmAguarde*>());
-  EXPECT_TRUE(j->isVisible());
   EXPECT_TRUE(j->btnImprimir->isEnabled());
   ASSERT_NO_FATAL_FAILURE(Reconectar());
   j = Abrir();

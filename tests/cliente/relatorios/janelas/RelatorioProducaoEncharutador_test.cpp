@@ -155,6 +155,14 @@ protected:
     }
     for (const auto& s : sql) Executar(s);
   }
+  // The period of 10/03/2009, 00:00 to 00:00 of the next day.
+  static void Dia10(cliente::TfrmRelatorioEstatisticoProducaoEncharutador& j) {
+    j.crbPeriodoDatas->setChecked(true);
+    j.edtPeriodoDataIni->setText("10/03/2009");
+    j.spnPeriodoHoraIni->setValue(0);
+    j.edtPeriodoDataFim->setText("11/03/2009");
+    j.spnPeriodoHoraFim->setValue(0);
+  }
   std::unique_ptr<cliente::TfrmRelatorioEstatisticoProducaoEncharutador> Abrir() {
     return std::unique_ptr<cliente::TfrmRelatorioEstatisticoProducaoEncharutador>(
         qobject_cast<cliente::TfrmRelatorioEstatisticoProducaoEncharutador*>(
@@ -195,11 +203,7 @@ TEST_F(RelatorioProducaoEncharutador, DiaComPacotesEHorimetrosNosGraficos) {
   for (int i = 0; i < m.rowCount(); ++i)
     if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 88224) j->Moldura->grdVeiculosCellClick(i, 0);
   ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
-  j->crbPeriodoDatas->setChecked(true);
-  j->edtPeriodoDataIni->setText("10/03/2009");
-  j->spnPeriodoHoraIni->setValue(0);
-  j->edtPeriodoDataFim->setText("11/03/2009");
-  j->spnPeriodoHoraFim->setValue(0);
+  Dia10(*j);
   const auto pdf = pasta / "producao.pdf";
   const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
   ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
@@ -228,11 +232,7 @@ TEST_F(RelatorioProducaoEncharutador, VeiculoQueFalhaNaoEscondeOsOutros) {
   const auto& itens = j->Moldura->Selecao().Itens();
   ASSERT_EQ(itens.size(), 2u);
   ASSERT_EQ(itens.front().CodigoVeiculo, 88225);
-  j->crbPeriodoDatas->setChecked(true);
-  j->edtPeriodoDataIni->setText("10/03/2009");
-  j->spnPeriodoHoraIni->setValue(0);
-  j->edtPeriodoDataFim->setText("11/03/2009");
-  j->spnPeriodoHoraFim->setValue(0);
+  Dia10(*j);
   const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "producao_com_falha.pdf");
   EXPECT_NE(texto.find("C88224"), std::string::npos) << respondedor.Textos().join(" | ").toStdString();
   EXPECT_EQ(texto.find("C88225"), std::string::npos) << texto;
