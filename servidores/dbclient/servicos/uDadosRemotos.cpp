@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <type_traits>
 
@@ -39,6 +41,18 @@ namespace bd = plataforma::bd;
 using namespace tabelas;
 
 namespace {
+
+std::mutex mObservador;
+std::shared_ptr<const std::function<void(const PedidoAbertura&)>> observador;
+
+void AberturaRecebida(const PedidoAbertura& pedido) {
+  std::shared_ptr<const std::function<void(const PedidoAbertura&)>> o;
+  {
+    std::lock_guard g(mObservador);
+    o = observador;
+  }
+  if (o) (*o)(pedido);
+}
 
 constexpr const char* kConsulta = "SQL.Consulta";
 
@@ -110,6 +124,7 @@ public:
       leitor.Fim();
       PedidoAbertura pedido = DecodificarPedido(bytes.value_or(""));
       ExigirSessao(pedido.Tabela);
+      AberturaRecebida(pedido);
       auto pacotes = NaTransacao(
           pedido.Tabela,
           [&](MotorServidor& m, bd::TTransacao& t) {
@@ -564,6 +579,11 @@ bool ConsultaUnicoSelect(std::string_view s) {
     }
   }
   return true;
+}
+
+void ObservarAberturas(std::function<void(const tabelas::PedidoAbertura&)> f) {
+  std::lock_guard g(mObservador);
+  observador = f ? std::make_shared<const std::function<void(const PedidoAbertura&)>>(std::move(f)) : nullptr;
 }
 
 bool ParamConsultas(TdmPrincipal& dm, remoto::Sessao* sessao, const std::string& LogicalName,

@@ -8,6 +8,7 @@
 
 #include "plataforma/remoto/servidor.h"
 #include "plataforma/tabelas/servidor_motor.h"
+#include "servidores/dbclient/servicos/uObservadorAberturas.h"
 
 namespace dbclient {
 

@@ -156,4 +156,36 @@ TEST_F(RelatorioLogistica, PeriodoChecagensEOperacaoDoVeiculoSelecionado) {
   }
 }
 
+// The same suite's rows through a relay of the test's own.
+using RelatorioLogisticaRele = teste_janelas::ComRele<RelatorioLogistica>;
+
+// The server gone when the statistics are asked for: the error reaches the program's handler,
+// nothing prints, "Imprimir" is enabled again and the cursor is the normal one; once the client is
+// in again the same choice prints.
+TEST_F(RelatorioLogisticaRele, ServidorPerdidoDevolveImprimir) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  const auto preparar = [&] {
+    j->edtDataInicial->setText("10/03/2009");
+    j->edtHoraInicio->setText("08:00");
+    j->edtDataFim->setText("10/03/2009");
+    j->edtHoraFim->setText("16:00");
+    const int l15 = Linha(*j, 15);
+    ASSERT_GE(l15, 0);
+    j->Moldura->grdVeiculosCellClick(l15, 0);
+    ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
+  };
+  ASSERT_NO_FATAL_FAILURE(preparar());
+  const auto pdf = pasta / "logistica_sem_servidor.pdf";
+  ImprimirSemServidor(*j, *j->btnImprimir, pdf);
+  EXPECT_TRUE(j->btnImprimir->isEnabled());
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
+  j = Abrir();
+  ASSERT_TRUE(j);
+  ASSERT_NO_FATAL_FAILURE(preparar());
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pdf);
+  EXPECT_NE(texto.find("VEÍCULO: (015 - NVD0015)"), std::string::npos) << texto;
+}
+
 }  // namespace

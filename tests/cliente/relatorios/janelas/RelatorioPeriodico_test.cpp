@@ -151,4 +151,36 @@ TEST_F(RelatorioPeriodico, DiaAte24HodometroHorimetroZeradosEUmaPaginaPorVeiculo
   }
 }
 
+// The same suite's rows through a relay of the test's own.
+using RelatorioPeriodicoRele = teste_janelas::ComRele<RelatorioPeriodico>;
+
+// The server gone when the print asks for the records: the error reaches the program's handler,
+// nothing prints, the wait dialog is gone and the cursor is the normal one, the window stays; once
+// the client is in again it prints.
+TEST_F(RelatorioPeriodicoRele, ServidorPerdidoNaImpressao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  const auto preparar = [&] {
+    j->edtDiaDataIni->setText("10/03/2009");
+    j->edtDiaDataIniChange();
+    j->spnDiaHoraIni->setValue(0);
+    auto& m = j->Moldura->ModeloVeiculos();
+    for (int i = 0; i < m.rowCount(); ++i)
+      if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 17) j->Moldura->grdVeiculosCellClick(i, 0);
+    ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
+  };
+  ASSERT_NO_FATAL_FAILURE(preparar());
+  const auto pdf = pasta / "periodicos_sem_servidor.pdf";
+  ImprimirSemServidor(*j, *j->btnImprimir, pdf);
+  EXPECT_FALSE(j->findChild<cliente::TfrmAguarde*>());
+  EXPECT_TRUE(j->btnImprimir->isEnabled());
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
+  j = Abrir();
+  ASSERT_TRUE(j);
+  ASSERT_NO_FATAL_FAILURE(preparar());
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pdf);
+  EXPECT_NE(texto.find("1700,000"), std::string::npos) << texto;
+}
+
 }  // namespace

@@ -122,7 +122,17 @@ protected:
         "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
         "VALUES (88224, 'COMPACTADOR', 'CMP8822', 1, 1, 'C88224', 'F') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
-        "CODIGOOPERACOES) VALUES (88224, 88224, 88224, 88224, 88224) MATCHING (CODIGO)"};
+        "CODIGOOPERACOES) VALUES (88224, 88224, 88224, 88224, 88224) MATCHING (CODIGO)",
+        // Vehicle 88225 beside it, whose engine time on 10/03/2009 is more than the service's
+        // counters hold: its request fails on the server.
+        "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+        "VALUES (88225, 'COMPACTADOR FALHO', 'CMP8823', 1, 1, 'C88225', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (88225, 88224, 88225, 88225, 88224) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO) "
+        "VALUES (882250, 88225, 88225, TIMESTAMP '2009-03-10 09:00:00', 1) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO, CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, "
+        "QUANTIDADE, TEMPO) VALUES (882250, 882250, '16', 0, 1e12) MATCHING (CODIGO)"};
     const struct {
       int registro;
       const char* hora;
@@ -144,6 +154,14 @@ protected:
             std::to_string(quantidade) + ", " + std::to_string(segundos) + ") MATCHING (CODIGO)");
     }
     for (const auto& s : sql) Executar(s);
+  }
+  // The period of 10/03/2009, 00:00 to 00:00 of the next day.
+  static void Dia10(cliente::TfrmRelatorioEstatisticoProducaoEncharutador& j) {
+    j.crbPeriodoDatas->setChecked(true);
+    j.edtPeriodoDataIni->setText("10/03/2009");
+    j.spnPeriodoHoraIni->setValue(0);
+    j.edtPeriodoDataFim->setText("11/03/2009");
+    j.spnPeriodoHoraFim->setValue(0);
   }
   std::unique_ptr<cliente::TfrmRelatorioEstatisticoProducaoEncharutador> Abrir() {
     return std::unique_ptr<cliente::TfrmRelatorioEstatisticoProducaoEncharutador>(
@@ -185,11 +203,7 @@ TEST_F(RelatorioProducaoEncharutador, DiaComPacotesEHorimetrosNosGraficos) {
   for (int i = 0; i < m.rowCount(); ++i)
     if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 88224) j->Moldura->grdVeiculosCellClick(i, 0);
   ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
-  j->crbPeriodoDatas->setChecked(true);
-  j->edtPeriodoDataIni->setText("10/03/2009");
-  j->spnPeriodoHoraIni->setValue(0);
-  j->edtPeriodoDataFim->setText("11/03/2009");
-  j->spnPeriodoHoraFim->setValue(0);
+  Dia10(*j);
   const auto pdf = pasta / "producao.pdf";
   const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
   ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
@@ -202,6 +216,29 @@ TEST_F(RelatorioProducaoEncharutador, DiaComPacotesEHorimetrosNosGraficos) {
   if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
     std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "producao_encharutador.pdf",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// Of two vehicles whose first fails on the server, the second prints and a message after the
+// print names the first alone.
+TEST_F(RelatorioProducaoEncharutador, VeiculoQueFalhaNaoEscondeOsOutros) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  auto& m = j->Moldura->ModeloVeiculos();
+  for (int32_t veiculo : {88225, 88224})
+    for (int i = 0; i < m.rowCount(); ++i)
+      if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == veiculo) j->Moldura->grdVeiculosCellClick(i, 0);
+  const auto& itens = j->Moldura->Selecao().Itens();
+  ASSERT_EQ(itens.size(), 2u);
+  ASSERT_EQ(itens.front().CodigoVeiculo, 88225);
+  Dia10(*j);
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "producao_com_falha.pdf");
+  EXPECT_NE(texto.find("C88224"), std::string::npos) << respondedor.Textos().join(" | ").toStdString();
+  EXPECT_EQ(texto.find("C88225"), std::string::npos) << texto;
+  EXPECT_TRUE(Aguardar([&] {
+    return respondedor.Textos().contains("Não foi possível obter os dados dos veículos: C88225");
+  })) << respondedor.Textos().join(" | ").toStdString();
 }
 
 }  // namespace

@@ -8,15 +8,25 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
+#include <algorithm>
 #include <cstdlib>
+#include <regex>
+#include <tuple>
 #include <filesystem>
+#include <mutex>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/operacionais/uPermanenciaCliRef.h"
 #include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/formatos.h"
+#include "servidores/dbclient/servicos/uObservadorAberturas.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
 
@@ -136,6 +146,85 @@ protected:
       Executar(posicao(c++, 31, h, -23550000));
     for (const char* h : {"2009-03-20 10:30:00", "2009-03-20 11:00:00"}) Executar(posicao(c++, 31, h, -23560000));
     for (const char* h : {"2009-03-20 09:00:00", "2009-03-20 23:00:00"}) Executar(posicao(c++, 32, h, -23550000));
+
+    // The stays of June 2009, each place about a kilometre from the others: K9311 where N0000033
+    // stays 00h30m00s and N0000034 00h29m59s on the 1st, and N0000033 stays twice on the 2nd;
+    // K9312 where N0000035 stays 100h00m07s from the 1st and N0000036 12 hours on the 4th; the
+    // customers of types T1, T2 and T3, each with a vehicle inside on the 3rd.
+    for (const auto& [codigo, chave, lat] : {std::tuple{9311, "K9311", -23600000}, {9312, "K9312", -23610000}})
+      Executar(fmt::format(
+          "UPDATE OR INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, LATITUDE, "
+          "LONGITUDE, LATITUDE_ROTERIZACAO, LONGITUDE_ROTERIZACAO, RAIO, APAGADO) VALUES ({0}, 1, 'PATIO {0} DE "
+          "PERMANENCIA', '{1}', {2}, -46630000, {2}, -46630000, 100, 'F') MATCHING (CODIGO)",
+          codigo, chave, lat));
+    for (const auto& [codigo, tipo, lat] :
+         {std::tuple{9311, "T1", -23620000}, {9312, "T2", -23630000}, {9313, "T3", -23640000}}) {
+      Executar(
+          fmt::format("UPDATE OR INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES "
+                      "({}, 'TIPO {} DE ESTADIA', 1, 'F') MATCHING (CODIGO)",
+                      codigo, tipo));
+      Executar(fmt::format(
+          "UPDATE OR INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE, "
+          "LATITUDE_ROTERIZACAO, LONGITUDE_ROTERIZACAO, RAIO, APAGADO) VALUES ({0}, 1, {0}, 'CLIENTE {1} DE "
+          "ESTADIA', {2}, -46630000, {2}, -46630000, 100, 'F') MATCHING (CODIGO)",
+          codigo, tipo, lat));
+    }
+    Executar("DELETE FROM RASTREAMENTO_PERIODICO WHERE CODIGO BETWEEN 931100 AND 931199");
+    const struct {
+      int veiculo;
+      const char* quando;
+      int lat;
+    } junho[] = {
+        {33, "2009-06-01 08:00:00", -23600000}, {33, "2009-06-01 08:30:00", -23600000},
+        {34, "2009-06-01 08:00:00", -23600000}, {34, "2009-06-01 08:29:59", -23600000},
+        {33, "2009-06-02 08:00:00", -23600000}, {33, "2009-06-02 09:00:00", -23600000},
+        {33, "2009-06-02 10:00:00", -23660000}, {33, "2009-06-02 11:00:00", -23600000},
+        {33, "2009-06-02 11:30:00", -23600000}, {35, "2009-06-01 00:00:00", -23610000},
+        {35, "2009-06-03 00:00:00", -23610000}, {35, "2009-06-05 04:00:07", -23610000},
+        {36, "2009-06-04 12:00:00", -23610000}, {36, "2009-06-05 00:00:00", -23610000},
+        {38, "2009-06-03 10:00:00", -23620000}, {38, "2009-06-03 11:00:00", -23620000},
+        {39, "2009-06-03 10:00:00", -23630000}, {39, "2009-06-03 12:00:00", -23630000},
+        {40, "2009-06-03 10:00:00", -23640000}, {40, "2009-06-03 13:00:00", -23640000},
+    };
+    c = 931100;
+    for (const auto& p : junho) Executar(posicao(c++, p.veiculo, p.quando, p.lat));
+  }
+  // The window's rows of a run as "PLACA TEMPO TOTAL" lines, in print order.
+  static std::vector<std::string> Linhas(TfrmRelatorioVeiculosEmClienteReferencia& j) {
+    std::vector<std::string> linhas;
+    const auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+    cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio&, QWidget*) {
+      auto& t = j.Impressao();
+      for (t.Primeiro(); !t.Eof(); t.Proximo())
+        linhas.push_back(t.ValorCampo("PLACA").ComoTexto() + " " + t.ValorCampo("TEMPO").ComoTexto() + " " +
+                         t.ValorCampo("TOTAL").ComoTexto());
+    };
+    j.btnVisualizar->click();
+    cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
+    return linhas;
+  }
+  // The list of the combo's index searched for the text, the rows of the codes given checked.
+  static void Marcar(TfrmRelatorioVeiculosEmClienteReferencia& j, int lista, const char* busca,
+                     const std::vector<int32_t>& codigos) {
+    j.cbxCliRef->setCurrentIndex(lista);
+    emit j.cbxCliRef->activated(lista);
+    j.edtBusca->setText(busca);
+    j.FiltrarGrade();
+    for (int i = 0; i < j.ModeloLista().rowCount(); ++i) {
+      j.grdResultadoCellClick(i, 0);
+      if (std::find(codigos.begin(), codigos.end(), j.Selecao().back().Codigo) == codigos.end())
+        j.grdResultadoCellClick(i, 0);
+    }
+    ASSERT_EQ(j.Selecao().size(), codigos.size()) << busca;
+  }
+  static void Periodo(TfrmRelatorioVeiculosEmClienteReferencia& j, const char* inicio, const char* fim,
+                      const char* minimo) {
+    j.crbPeriodoDatas->setChecked(true);
+    j.edtDataInicial->setText(inicio);
+    j.edtHoraInicial->setText("00:00");
+    j.edtDataFinal->setText(fim);
+    j.edtHoraFinal->setText("23:59");
+    j.edtPermanencia->setText(minimo);
   }
 };
 TESTE_CLI_COMPARTILHADA(RelatorioVeiculosEmClienteReferencia);
@@ -237,6 +326,88 @@ TEST_F(RelatorioVeiculosEmClienteReferencia, ListasMarcasEDataFinal) {
   j->edtHoraFinal->setText("23:00");
   j->edtDataFinalDateChange();
   EXPECT_EQ(j->edtDataFinal->text(), "21/03/2009");
+}
+
+// The minimum compared as a duration, bounds included; a stay of 100 hours kept by a 10-hour
+// minimum and printed after a 12-hour one; each stay of a vehicle counted in its place's total;
+// the places of two chosen customer types examined, those of a third left out.
+TEST_F(RelatorioVeiculosEmClienteReferencia, MinimoTotaisETiposDeClientes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  std::unique_ptr<TfrmRelatorioVeiculosEmClienteReferencia> j(qobject_cast<TfrmRelatorioVeiculosEmClienteReferencia*>(
+      cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioVeiculosEmClienteReferencia", programa.Principal.get())));
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  j->crbSomenteNoRaio->setChecked(false);
+
+  ASSERT_NO_FATAL_FAILURE(Marcar(*j, 0, "K9311", {9311}));
+  Periodo(*j, "01/06/2009", "01/06/2009", "00:30:00");
+  EXPECT_EQ(Linhas(*j), (std::vector<std::string>{"NVD0033 00h30m00s 1"}));
+  Periodo(*j, "01/06/2009", "01/06/2009", "00:29:59");
+  EXPECT_EQ(Linhas(*j), (std::vector<std::string>{"NVD0034 00h29m59s 2", "NVD0033 00h30m00s 2"}));
+
+  // Two stays of one vehicle at one place: 2 in "Total de Veículos".
+  Periodo(*j, "02/06/2009", "02/06/2009", "00:00:00");
+  EXPECT_EQ(Linhas(*j), (std::vector<std::string>{"NVD0033 00h30m00s 2", "NVD0033 01h00m00s 2"}));
+  const std::string duas = teste_janelas::ImprimirPdf(*j->btnVisualizar, pasta / "veiculos_cliref_duas.pdf");
+  std::smatch total;
+  EXPECT_TRUE(std::regex_search(duas, total, std::regex("Total de Veículos:?\\s+2\\b"))) << duas;
+
+  ASSERT_NO_FATAL_FAILURE(Marcar(*j, 0, "K9312", {9312}));
+  Periodo(*j, "01/06/2009", "05/06/2009", "10:00:00");
+  const std::string longas = teste_janelas::ImprimirPdf(*j->btnVisualizar, pasta / "veiculos_cliref_longas.pdf");
+  const auto doze = longas.find("12h00m00s"), cem = longas.find("100h00m07s");
+  ASSERT_NE(cem, std::string::npos) << longas;
+  ASSERT_NE(doze, std::string::npos) << longas;
+  EXPECT_LT(doze, cem) << longas;
+
+  // "Tipos de Clientes": the customers of T1 and T2, not T3's.
+  j->crbSomenteNoRaio->setChecked(true);
+  ASSERT_NO_FATAL_FAILURE(Marcar(*j, 3, "DE ESTADIA", {9311, 9312}));
+  Periodo(*j, "03/06/2009", "03/06/2009", "00:00:00");
+  EXPECT_EQ(Linhas(*j), (std::vector<std::string>{"NVD0038 01h00m00s 1", "NVD0039 02h00m00s 1"}));
+}
+
+// The positions asked a day at a time, as the server receives the requests: "No dia de" 02/06
+// 14:30 with 48 hours makes two of a day each, with 30 hours one; an end before the start none.
+TEST_F(RelatorioVeiculosEmClienteReferencia, PesquisasRecebidasPeloServidor) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  std::unique_ptr<TfrmRelatorioVeiculosEmClienteReferencia> j(qobject_cast<TfrmRelatorioVeiculosEmClienteReferencia*>(
+      cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioVeiculosEmClienteReferencia", programa.Principal.get())));
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  ASSERT_NO_FATAL_FAILURE(Marcar(*j, 0, "K9311", {9311}));
+  std::mutex m;
+  std::vector<std::string> recebidas;
+  dbclient::ObservarAberturas([&](const tabelas::PedidoAbertura& p) {
+    if (p.Tabela != "VeiculosEmClienteReferencia.Pesquisa") return;
+    std::string inicio, fim;
+    for (const auto& x : p.Parametros) {
+      const std::string t = plataforma::FormatDateTime("dd/mm/yyyy hh:nn", x.Conteudo.ComoDecimal());
+      if (x.Nome == "DATAHORA_INICIO") inicio = t;
+      if (x.Nome == "DATAHORA_FIM") fim = t;
+    }
+    std::lock_guard g(m);
+    recebidas.push_back(inicio + " -> " + fim);
+  });
+  struct Parar {
+    ~Parar() { dbclient::ObservarAberturas(nullptr); }
+  } parar;
+  auto pedidas = [&] {
+    Linhas(*j);
+    std::lock_guard g(m);
+    return std::exchange(recebidas, {});
+  };
+  j->crbPeriodoVisita->setChecked(true);
+  j->edtData->setText("02/06/2009");
+  j->edtHoraInicio->setText("14:30");
+  j->edtHoras->setValue(48);
+  EXPECT_EQ(pedidas(),
+            (std::vector<std::string>{"31/05/2009 14:30 -> 01/06/2009 14:30", "01/06/2009 14:30 -> 02/06/2009 14:30"}));
+  j->edtHoras->setValue(30);
+  EXPECT_EQ(pedidas(), (std::vector<std::string>{"01/06/2009 08:30 -> 02/06/2009 14:30"}));
+  Periodo(*j, "02/06/2009", "01/06/2009", "00:00:00");
+  EXPECT_TRUE(pedidas().empty());
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // What the report windows' tests share: the program block with the real main window against the
 // process's one PonteCliente, logged in as the user given; a printed PDF's text; and the print a
 // window's button makes, written to a PDF instead of the preview.
+#include <QGuiApplication>
 #include <QPushButton>
 
 #include <chrono>
@@ -93,6 +94,15 @@ protected:
     EXPECT_EQ(j.Lista().Filtro(), filtro);
     EXPECT_EQ(j.ModeloSetores().rowCount(), linhas);
     EXPECT_TRUE(j.isVisible());
+  }
+  // A window's print with the server taken away: an error, nothing printed, the normal cursor, the
+  // window open.
+  void ImprimirSemServidor(QWidget& janela, QPushButton& botao, const std::filesystem::path& pdf) {
+    const std::string erro = SemServidor([&] { EXPECT_EQ(ImprimirPdf(botao, pdf), ""); });
+    EXPECT_FALSE(erro.empty()) << "the print failed without an error";
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(janela.isVisible());
   }
   void Reconectar() {
     using namespace std::chrono_literals;
