@@ -100,7 +100,8 @@ public:
   QTimer *tmrAddSetor, *tmrAtivarBrowser, *tmrAtualizarTela;
   // The menu of the grid and the map (its items' tags are their rights).
   QAction *miVisualizarTodos, *miAutoCentralizar, *miZoomSetor, *miAtividades, *actAbrirSetor, *miPesquisarSetor;
-  QMenu* miLocalizarSetor;  // "Abrir Setor Neste Ponto": one item per sector type
+  QMenu* miLocalizarSetor;       // "Abrir Setor Neste Ponto": one item per sector type
+  QAction* miSelecionarColunas;  // the grid titles' menu (right 193): the column dialog
 
   // ---- tables
   tabelas::Tabela cdsSetores{"cdsSetores"}, cdsOpcoesFiltro{"cdsOpcoesFiltro"}, cdsStatus{"cdsStatus"};
@@ -186,6 +187,14 @@ public:
   // Not taken yet: the alert window's request to open the vehicle's sector.
   void LocalizarVeiculo(int32_t CodigoVeiculo) override {}
 
+  // ---- grid
+  // A title click orders the rows by its field ([RastreamentoSetores] Ordem): the same title again
+  // turns the direction (Descending), another one starts ascending; the first row is selected.
+  void grdSetoresTitleClick(int coluna);
+  // The column dialog over the grid (the refused fields never offered); the shown columns in
+  // their order and widths go to the settings.
+  void miSelecionarColunasClick();
+
   // ---- messages
   // The bar of status messages over the map: its caption counts them and rolls it up or down.
   QFrame* pnlMsg;
@@ -254,6 +263,7 @@ signals:
 
 protected:
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
   // A close while a tick, a page call or the wait for the operations runs is refused and marked;
   // it is carried out when that ends (FecharSePendente).
   bool PodeFechar() override;

@@ -1206,3 +1206,44 @@ TEST_F(TelaRastreamentoSetores, SituacaoFiltraAGradeEOMapaUmPorTick) {
 }
 
 }  // namespace
+
+TEST_F(TelaRastreamentoSetores, TituloOrdenaEAlternaADirecao) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->btnFiltrar->isEnabled(); }, 30s));
+  auto& t = tela->cdsSetores;
+  t.DefinirFiltrado(false);
+  auto* m = tela->grdSetores->model();
+  int coluna = -1;
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (m->headerData(c, Qt::Horizontal).toString() == "Status") coluna = c;
+  ASSERT_GE(coluna, 0);
+  auto* titulos = tela->grdSetores->horizontalHeader();
+  // The rows' (status, colour) in the grid's order, status upper-cased as the index compares it.
+  const auto ordem = [&] {
+    std::vector<std::pair<std::string, int64_t>> r;
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+      r.emplace_back(QString::fromStdString(t.ValorCampo("Status").ComoTexto()).toUpper().toStdString(),
+                     t.ValorCampo("CorAtual").ComoInteiro());
+    return r;
+  };
+  const struct {
+    const char* nome;
+    bool descendente;
+  } cliques[] = {{"first click", false}, {"second click", true}};
+  for (const auto& c : cliques) {
+    SCOPED_TRACE(c.nome);
+    QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
+                      QPoint(titulos->sectionViewportPosition(coluna) + titulos->sectionSize(coluna) / 2, 5));
+    EXPECT_EQ(t.Indice(), "idxStatus");
+    auto linhas = ordem();
+    ASSERT_GT(linhas.size(), 2u);
+    EXPECT_NE(linhas.front().first, linhas.back().first) << "the rows hold one status only";
+    if (c.descendente) std::reverse(linhas.begin(), linhas.end());
+    EXPECT_TRUE(std::is_sorted(linhas.begin(), linhas.end()));
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    EXPECT_EQ(dat.LerTexto("RastreamentoSetores", "Ordem", ""), "Status");
+    EXPECT_EQ(dat.LerBooleano("RastreamentoSetores", "Descending", !c.descendente), c.descendente);
+    EXPECT_EQ(tela->grdSetores->currentIndex().row(), 0);
+  }
+}
