@@ -1085,6 +1085,24 @@ bool TfrmRastreamentoSetores::LocalizarLinhaVeiculo(int32_t codigo, bool& filtro
   return cdsSetores.Localizar("CodigoVeiculo", {tabelas::Valor(codigo)});
 }
 
+void TfrmRastreamentoSetores::LocalizarVeiculo(int32_t codigoVeiculo) {
+  if (marcadoFechar_ || !cdsSetores.Ativa() || cdsSetores.Vazia()) return;
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  bool filtroDesligado = false;
+  try {
+    // The single-sector screen takes the row's operation, colour and situation: opened on the row.
+    if (LocalizarLinhaVeiculo(codigoVeiculo, filtroDesligado))
+      AbrirFormSetor(static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro()));
+    else
+      Log(QString::fromStdString(fmt::format("LocalizarVeiculo({}) -> veículo sem setor na grade", codigoVeiculo)));
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.LocalizarVeiculo -> ") + e.what()));
+  }
+  RestaurarFiltro(filtroDesligado);
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
+}
+
 void TfrmRastreamentoSetores::RestaurarFiltro(bool filtroDesligado) {
   if (filtroDesligado) cdsSetores.DefinirFiltrado(true);
 }

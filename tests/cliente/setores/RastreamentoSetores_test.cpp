@@ -1247,3 +1247,37 @@ TEST_F(TelaRastreamentoSetores, TituloOrdenaEAlternaADirecao) {
     EXPECT_EQ(tela->grdSetores->currentIndex().row(), 0);
   }
 }
+
+namespace {
+
+// The alert window's "Abrir Veiculo": the sector the vehicle runs opens on its single-sector
+// screen with the run's operation, even while the filter hides its row; the grid keeps its row
+// and filter; a vehicle without a row opens nothing.
+TEST_F(TelaRastreamentoSetores, AlertaAbreOSetorDoVeiculo) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  cliente::RegistrarTelaRastreamentoSetores(*dm);
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  // The VARRICAO tab hides S3 (COLETA, executed by vehicle 8).
+  tela->tabTipos->setCurrentIndex(Abas().indexOf("VARRICAO"));
+  ASSERT_EQ(Apelidos(), "S2");
+  const struct {
+    const char* nome;
+    int veiculo;
+    std::string abertos;
+  } casos[] = {{"vehicle 8 ran S3", 8, "71003/1"}, {"a vehicle without a row", 999, ""}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    for (auto& t : TelasDeSetor()) delete t.data();
+    RegistrarTelaDeSetorGravadora();
+    tela->cdsSetores.Primeiro();
+    const auto antes = tela->cdsSetores.MarcadorAtual();
+    tela->LocalizarVeiculo(c.veiculo);
+    EXPECT_EQ(tela->cdsSetores.MarcadorAtual(), antes);
+    EXPECT_EQ(SetoresAbertos(), c.abertos);
+    EXPECT_EQ(Apelidos(), "S2");
+  }
+  for (auto& t : TelasDeSetor()) delete t.data();
+  cliente::TfrmFormSkinMDI::RemoverClasse("TfrmRastreamentoSetor");
+}
+
+}  // namespace
