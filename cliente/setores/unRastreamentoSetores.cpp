@@ -485,6 +485,12 @@ void TfrmRastreamentoSetores::FormCreate() {
       menu.exec(grdSetores->horizontalHeader()->mapToGlobal(p));
     });
     grdSetores->horizontalHeader()->viewport()->installEventFilter(this);
+    // A click on a row's street invitation looks the street up.
+    connect(grdSetores, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+      if (i.isValid() && modelo_->Campo(i.column()) == QLatin1String("Logradouro") &&
+          i.data().toString() == QStringLiteral("Clique aqui para ver o logradouro."))
+        BuscarLogradouro();
+    });
     // The grid's current row is the selected sector.
     connect(grdSetores->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& atual) {
@@ -1042,6 +1048,49 @@ QFuture<QString> TfrmRastreamentoSetores::GetInfoVeiculo(int codigo) {
   });
   espera->start();
   return futuro;
+}
+
+void TfrmRastreamentoSetores::BuscarLogradouro() {
+  if (marcadoFechar_ || cdsSetores.Vazia()) return;
+  const auto codigo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro());
+  const web::TVeiculoGoogle* m = Veiculos.Buscar(codigo);
+  if (!m) return;
+  try {
+    if (const auto e = Logradouros.find(codigo);
+        e != Logradouros.end() && e->second.DataHora == m->DataHora && !e->second.Logradouro.empty()) {
+      ExibirLogradouroGrid(e->second.Logradouro, codigo);
+      return;
+    }
+    ExibirLogradouroGrid("Aguarde...", codigo);
+    const TDateTime dataHora = m->DataHora;
+    const std::string linha = GetEndereco(m->Latitude, m->Longitude).toStdString() + "<br />";
+    Logradouros[codigo] = TLogradouroDataHora{linha, dataHora};
+    ExibirLogradouroGrid(linha, codigo);
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.BuscarLogradouro -> ") + e.what()));
+  }
+}
+
+void TfrmRastreamentoSetores::ExibirLogradouroGrid(const std::string& texto, int32_t codigoVeiculo) {
+  // The grid shows plain text: the markup goes and the escaped characters read as themselves.
+  std::string t = texto;
+  const auto trocar = [&t](std::string_view de, std::string_view para) {
+    for (size_t i = t.find(de); i != std::string::npos; i = t.find(de, i + para.size())) t.replace(i, de.size(), para);
+  };
+  for (const char* marca : {"Logradouro: <b>", "</b>", "<br/>", "<br />"}) trocar(marca, "");
+  for (const auto& [de, para] :
+       {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
+    trocar(de, para);
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  bool filtroDesligado = false;
+  if (LocalizarLinhaVeiculo(codigoVeiculo, filtroDesligado)) {
+    cdsSetores.Editar();
+    cdsSetores.DefinirValor("Logradouro", t);
+    cdsSetores.Gravar();
+  }
+  RestaurarFiltro(filtroDesligado);
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
 }
 
 void TfrmRastreamentoSetores::MarcarVeiculosSetor(const setores::TSetorMapa& s) {

@@ -228,6 +228,11 @@ public:
     TDateTime DataHora = 0;
   };
   std::map<int32_t, TLogradouroDataHora> Logradouros;
+  // The street of the current row's vehicle into its grid row: the one kept for its marker's
+  // position time, else "Aguarde..." while the map gateway is asked (then kept).
+  void BuscarLogradouro();
+  // A street text, without its markup, as the Logradouro of the vehicle's first row.
+  void ExibirLogradouroGrid(const std::string& texto, int32_t codigoVeiculo);
   // The page's visible area changed / the page gave the refresh up.
   void AtualizarTelaSetores() override;
   void CancelarAtualizarTelaSetores() override;

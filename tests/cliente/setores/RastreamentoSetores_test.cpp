@@ -1281,3 +1281,31 @@ TEST_F(TelaRastreamentoSetores, AlertaAbreOSetorDoVeiculo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The street column: the current row's vehicle's street is asked of the map gateway once per
+// position time and shows in the grid as plain text.
+TEST_F(TelaRastreamentoSetores, RuaNaGradeUmPedidoPorHora) {
+  SeguirVeiculosDemonstracao();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  ASSERT_NE(tela->Veiculos.Buscar(7), nullptr);
+  auto& gateway = teste_rastreamento::Gateway();
+  gateway.Mudo = false;
+  gateway.Responder("e:</script><b>x,n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
+  const size_t pedidos = gateway.Payloads().size();
+  tela->Logradouros.clear();
+  auto& t = tela->cdsSetores;
+  t.DefinirFiltrado(false);
+  for (const char* vez : {"first", "again at the same position time"}) {
+    SCOPED_TRACE(vez);
+    ASSERT_TRUE(t.Localizar("CodigoVeiculo", {Valor(7)}));
+    tela->BuscarLogradouro();
+    ASSERT_TRUE(t.Localizar("CodigoVeiculo", {Valor(7)}));
+    EXPECT_EQ(t.ValorCampo("Logradouro").ComoTexto(), "PR -> Curitiba -> </script><b>x");
+    EXPECT_EQ(gateway.Payloads().size(), pedidos + 1);
+  }
+}
+
+}  // namespace
