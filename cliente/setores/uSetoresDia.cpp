@@ -434,6 +434,57 @@ void DefinirOrdem(Tabela& setores, std::string ordem, bool descendente) {
   setores.DefinirIndice(nome);
 }
 
+// ---------------------------------------------------------------- grid cells
+
+namespace {
+// A colour field's decimal text; an empty or unreadable one is white.
+uint32_t CorDecimal(const std::string& texto) {
+  uint32_t cor = 0;
+  const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), cor);
+  return texto.empty() || erro != std::errc() || fim != texto.data() + texto.size() ? 0xFFFFFFu : cor;
+}
+constexpr uint32_t kCinza = 0x808080u;
+}  // namespace
+
+TPinturaCelula PinturaCelula(const Tabela& setores, int linha, std::string_view campo, TDateTime agora) {
+  using M = TPinturaCelula::TModo;
+  const auto valor = [&](std::string_view nome) -> const Valor& {
+    return setores.ValorNaLinha(linha, setores.IndiceCampo(nome));
+  };
+  const Valor& v = valor(campo);
+  const std::string texto = v.Nulo() ? std::string() : v.ComoTexto();
+  if (Igual(campo, "SITUACAO") || Igual(campo, "MANUTENCAO")) return {};
+  if (Igual(campo, "STATUSIGNICAO")) {
+    if (texto.empty()) return {M::Plana};
+    return {M::Cor, texto == "Ligada" ? 0x008000u : texto == "Desligada" ? 0x0000FFu : kCinza};
+  }
+  if (Igual(campo, "ULTIMOEVENTO")) {
+    if (v.Nulo()) return {M::Plana};
+    const double horas = std::floor(std::abs(agora - v.ComoDecimal()) * 24 + 1e-9);
+    const auto minimo = static_cast<double>(valor("TempoMinMacro").ComoInteiro());
+    const auto maximo = static_cast<double>(valor("TempoMaxMacro").ComoInteiro());
+    if (minimo <= horas && horas < maximo) return {M::Cor, CorDecimal(valor("CorMinMacro").ComoTexto())};
+    if (horas >= maximo) return {M::Cor, CorDecimal(valor("CorMaxMacro").ComoTexto())};
+    return {};
+  }
+  if (Igual(campo, "STATUS")) {
+    const Valor& cor = valor("CorAtual");
+    if (texto.empty() || cor.Nulo()) return {M::Plana};
+    const auto c = static_cast<uint32_t>(cor.ComoInteiro());
+    return {M::Cor, c == 0 ? kCinza : c};
+  }
+  if (Igual(campo, "TURNO")) {
+    if (texto.empty()) return {M::Plana};
+    const std::string cor = valor("CorTurno").ComoTexto();
+    return cor.empty() ? TPinturaCelula{} : TPinturaCelula{M::Cor, CorDecimal(cor)};
+  }
+  return texto.empty() ? TPinturaCelula{M::Plana} : TPinturaCelula{};
+}
+
+bool OrdemDescendenteAoClicar(const std::string& indiceAtual, const std::string& campo, bool descendente) {
+  return indiceAtual == "idx" + campo ? !descendente : false;
+}
+
 // ---------------------------------------------------------------- filter
 
 std::string ListaMarcados(const std::vector<std::string>& marcados) {

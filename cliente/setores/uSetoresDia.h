@@ -147,6 +147,22 @@ TColunasSetores ConfigurarColunas(const std::vector<std::string>& permissoes, bo
 std::vector<std::string> ListaTexto(const std::string& texto);
 std::string JuntarLista(const std::vector<std::string>& lista);
 
+// ---- grid cells
+// How the grid paints a field's cell of row `linha` (1-based, of the table's view): as the grid drew it,
+// filled plain (background, no text), or filled with a colour value ($00BBGGRR) and its text in
+// black: ignition green, red or grey; the last activity's age by the operation's hours (minimum
+// colour from the minimum on, maximum colour from the maximum on); the status in CorAtual (grey
+// when 0); the shift in CorTurno; any other empty cell plain ("Situacao" as the grid drew it).
+struct TPinturaCelula {
+  enum class TModo { Grade, Plana, Cor } Modo = TModo::Grade;
+  uint32_t Cor = 0;
+  bool operator==(const TPinturaCelula&) const = default;
+};
+TPinturaCelula PinturaCelula(const tabelas::Tabela& setores, int linha, std::string_view campo, TDateTime agora);
+// A title click orders by that field: the same index clicked again turns its direction.
+// Returns whether the new order is descending, given the current index and the stored flag.
+bool OrdemDescendenteAoClicar(const std::string& indiceAtual, const std::string& campo, bool descendente);
+
 // ---- fulfilment and activities
 // A fulfilment record of that time belongs to the shown day (its date, whatever its time).
 bool CumprimentoDoDia(TDateTime dataTela, TDateTime dataHoraRegistro);

@@ -810,6 +810,21 @@ void TfrmRastreamentoPrevisao::miAtividadesClick() {
   ExecJS("esconderAtividade");
 }
 
+void TfrmRastreamentoPrevisao::PlotarAtividade(double latitude, double longitude, const std::string& balao) {
+  if (!PaginaAtiva()) return;
+  nlohmann::ordered_json marcador = nlohmann::ordered_json::object();
+  marcador["id"] = "atividade";
+  marcador["latlng"] = web::PosicaoJSON(latitude, longitude);
+  marcador["html"] = balao;
+  ExecJS("plotarAtividade", nlohmann::ordered_json::array({nlohmann::ordered_json::array({marcador})}));
+}
+
+void TfrmRastreamentoPrevisao::CentralizarAtividade(double latitude, double longitude) {
+  if (!PaginaAtiva()) return;
+  ExecJS("setCenter", nlohmann::ordered_json::array({web::SeisDecimais(latitude), web::SeisDecimais(longitude)}));
+  ExecJS("setZoom", nlohmann::ordered_json::array({17}));
+}
+
 TfrmRastreamentoPrevisaoSetor* TfrmRastreamentoPrevisao::GetFormSetor(int32_t codigoSetor) const {
   for (auto* f : findChildren<TfrmRastreamentoPrevisaoSetor*>(Qt::FindDirectChildrenOnly))
     if (f->CodigoSetor == codigoSetor) return f;

@@ -21,6 +21,7 @@
 #include "cliente/nucleo/uTelasRastreamento.h"
 #include "cliente/rastreamento/uSomAlarmeEvento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/setores/unSetoresAtividades.h"
 #include "cliente/setores/uPrevisaoSetores.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
@@ -40,7 +41,9 @@ namespace som {
 class TReprodutorSom;
 }
 
-class TfrmRastreamentoPrevisao : public TfrmRastreamentoWeb, public IRecebedorPrevisao {
+class TfrmRastreamentoPrevisao : public TfrmRastreamentoWeb,
+                                 public IRecebedorPrevisao,
+                                 public setores::IDonoAtividades {
   Q_OBJECT
 
 public:
@@ -105,6 +108,10 @@ public:
   void miAutoCentralizarClick();
   // The activities of the current row's run, while the activities dialog is in the factory.
   void miAtividadesClick();
+  // The activities dialog's point on the page: one marker with its balloon in place of the one
+  // before, or the map centred on it.
+  void PlotarAtividade(double latitude, double longitude, const std::string& balao) override;
+  void CentralizarAtividade(double latitude, double longitude) override;
   // The forecast sector screen of a sector: the open one brought forward, else a new one.
   TfrmRastreamentoPrevisaoSetor* AbrirFormSetor(int32_t codigoSetor, int32_t codigoCumprimento);
   // The open forecast sector screen of a sector, or null.

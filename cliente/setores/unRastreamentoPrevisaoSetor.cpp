@@ -535,6 +535,21 @@ void TfrmRastreamentoPrevisaoSetor::miAtividadesClick() {
   ExecJS("esconderAtividade");
 }
 
+void TfrmRastreamentoPrevisaoSetor::PlotarAtividade(double latitude, double longitude, const std::string& balao) {
+  if (!PaginaAtiva()) return;
+  nlohmann::ordered_json marcador = nlohmann::ordered_json::object();
+  marcador["id"] = "atividade";
+  marcador["latlng"] = web::PosicaoJSON(latitude, longitude);
+  marcador["html"] = balao;
+  ExecJS("plotarAtividade", nlohmann::ordered_json::array({nlohmann::ordered_json::array({marcador})}));
+}
+
+void TfrmRastreamentoPrevisaoSetor::CentralizarAtividade(double latitude, double longitude) {
+  if (!PaginaAtiva()) return;
+  ExecJS("setCenter", nlohmann::ordered_json::array({web::SeisDecimais(latitude), web::SeisDecimais(longitude)}));
+  ExecJS("setZoom", nlohmann::ordered_json::array({17}));
+}
+
 // ------------------------------------------------------------------ widths
 
 bool TfrmRastreamentoPrevisaoSetor::eventFilter(QObject* objeto, QEvent* e) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/setores/unSetoresAtividades.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -37,7 +38,7 @@ namespace cliente {
 
 class ModeloTabela;
 
-class TfrmRastreamentoPrevisaoSetor : public TfrmRastreamentoWeb {
+class TfrmRastreamentoPrevisaoSetor : public TfrmRastreamentoWeb, public setores::IDonoAtividades {
   Q_OBJECT
 
 public:
@@ -119,6 +120,10 @@ public:
   void pmMenuPopup();
   void miZoomClick();
   void miAtividadesClick();
+  // The activities dialog's point on the page: one marker with its balloon in place of the one
+  // before, or the map centred on it.
+  void PlotarAtividade(double latitude, double longitude, const std::string& balao) override;
+  void CentralizarAtividade(double latitude, double longitude) override;
   // The summary grid's widths in [Colunas] RastreamentoPrevisaoSetorTamanhoColuna.
   void GravarLarguras();
   // A page call, announced first (scriptEnviado).

@@ -19,6 +19,10 @@
 #include <QImage>
 #include <QFrame>
 #include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <algorithm>
 #include <charconv>
@@ -33,10 +37,12 @@
 
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/uNomesCores.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/uIconeVeiculo.h"
+#include "cliente/setores/unColunasSelecaoRastreamento.h"
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/unPesquisarSetor.h"
 #include "cliente/som/uSom.h"
@@ -57,6 +63,49 @@ using tabelas::Tabela;
 namespace {
 
 QPointer<TfrmRastreamentoSetores> gInstancia;
+
+// The grid's cells by the sector rules: the current row in #97BCE1, then the field's own colour
+// (ignition, age of the last activity, status, shift) with its text in black, or a plain cell
+// without text; the maintenance column shows its icon only.
+class TDelegadoSetores final : public QStyledItemDelegate {
+public:
+  TDelegadoSetores(QTableView* grade, ModeloTabela* modelo) : QStyledItemDelegate(grade), modelo_(modelo) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override {
+    const tabelas::Tabela& t = modelo_->Tabela();
+    if (!indice.isValid() || t.Vazia() || indice.row() >= modelo_->rowCount()) {
+      QStyledItemDelegate::paint(p, opcao, indice);
+      return;
+    }
+    QStyleOptionViewItem o(opcao);
+    initStyleOption(&o, indice);
+    const bool atual = modelo_->LinhaAtual() == indice.row();
+    const QColor fundo = atual ? QColor(0x97, 0xBC, 0xE1) : o.palette.color(QPalette::Base);
+    const QString campo = modelo_->Campo(indice.column());
+    if (campo == QLatin1String("Manutencao")) {
+      p->fillRect(o.rect, Qt::white);
+      if (o.text == QLatin1String("T")) {
+        const QPixmap icone = o.widget->style()
+                                  ->standardPixmap(QStyle::SP_MessageBoxWarning)
+                                  .scaled(14, 14, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p->drawPixmap(o.rect.left() + 2, o.rect.top() + (o.rect.height() - icone.height()) / 2, icone);
+      }
+      return;
+    }
+    const auto pintura = setores::PinturaCelula(t, indice.row() + 1, campo.toStdString(), plataforma::Agora());
+    using M = setores::TPinturaCelula::TModo;
+    if (pintura.Modo == M::Grade && !atual) {
+      QStyledItemDelegate::paint(p, opcao, indice);
+      return;
+    }
+    p->fillRect(o.rect, pintura.Modo == M::Cor ? CorDoValorCor(pintura.Cor) : fundo);
+    if (pintura.Modo == M::Plana) return;
+    p->setPen(Qt::black);
+    p->drawText(o.rect.adjusted(2, 0, -2, 0), static_cast<int>(o.displayAlignment | Qt::AlignVCenter), o.text);
+  }
+
+private:
+  ModeloTabela* modelo_;
+};
 
 constexpr const char* kFiltrarPor[] = {"MACRO SETOR", "OPERAÇÃO", "GRUPO", "AGENDA", "TURNO", "TIPO"};
 
@@ -251,6 +300,11 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   miPesquisarSetor =
       item(QStringLiteral("Pesquisar Setor"), "miPesquisarSetor", 181, [this] { actPesquisarSetorExecute(); });
   miLocalizarSetor = pmMenu->addMenu(QStringLiteral("Abrir Setor Neste Ponto"));
+  // Only on the grid's titles (their own menu), by its right.
+  miSelecionarColunas = new QAction(QStringLiteral("Selecionar Colunas"), this);
+  miSelecionarColunas->setObjectName("miSelecionarColunas");
+  miSelecionarColunas->setProperty("Tag", 193);
+  connect(miSelecionarColunas, &QAction::triggered, this, [this] { miSelecionarColunasClick(); });
   miLocalizarSetor->menuAction()->setObjectName("miLocalizarSetor");
   miLocalizarSetor->menuAction()->setProperty("Tag", 136);
   connect(pmMenu, &QMenu::aboutToShow, this, [this] { pmMenuPopup(); });
@@ -418,6 +472,25 @@ void TfrmRastreamentoSetores::FormCreate() {
     // A column moved or resized by the user is kept in the settings.
     connect(grdSetores->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { GravarColunas(); });
     connect(grdSetores->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { GravarColunas(); });
+    grdSetores->setItemDelegate(new TDelegadoSetores(grdSetores, modelo_));
+    // A title click orders the rows by its field; a right click on the titles offers the columns.
+    grdSetores->horizontalHeader()->setSectionsClickable(true);
+    connect(grdSetores->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { grdSetoresTitleClick(c); });
+    grdSetores->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdSetores->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+      if (!miSelecionarColunas->property("Permitido").toBool()) return;
+      QMenu menu(this);
+      menu.addAction(miSelecionarColunas);
+      menu.exec(grdSetores->horizontalHeader()->mapToGlobal(p));
+    });
+    grdSetores->horizontalHeader()->viewport()->installEventFilter(this);
+    // A click on a row's street invitation looks the street up.
+    connect(grdSetores, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+      if (i.isValid() && modelo_->Campo(i.column()) == QLatin1String("Logradouro") &&
+          i.data().toString() == QStringLiteral("Clique aqui para ver o logradouro."))
+        BuscarLogradouro();
+    });
     // The grid's current row is the selected sector.
     connect(grdSetores->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& atual) {
@@ -437,6 +510,7 @@ void TfrmRastreamentoSetores::FormCreate() {
       }
     };
     permissoes(pmMenu);
+    miSelecionarColunas->setProperty("Permitido", dm_.VerificarPermissao(193));
     // "Abrir Setor Neste Ponto": an item per sector type (its code kept on the item, not as a tag).
     for (const auto& [codigo, descricao] : tipos_) {
       const QString legenda = QStringLiteral("Tipo ") + descricao;
@@ -976,6 +1050,49 @@ QFuture<QString> TfrmRastreamentoSetores::GetInfoVeiculo(int codigo) {
   return futuro;
 }
 
+void TfrmRastreamentoSetores::BuscarLogradouro() {
+  if (marcadoFechar_ || cdsSetores.Vazia()) return;
+  const auto codigo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro());
+  const web::TVeiculoGoogle* m = Veiculos.Buscar(codigo);
+  if (!m) return;
+  try {
+    if (const auto e = Logradouros.find(codigo);
+        e != Logradouros.end() && e->second.DataHora == m->DataHora && !e->second.Logradouro.empty()) {
+      ExibirLogradouroGrid(e->second.Logradouro, codigo);
+      return;
+    }
+    ExibirLogradouroGrid("Aguarde...", codigo);
+    const TDateTime dataHora = m->DataHora;
+    const std::string linha = GetEndereco(m->Latitude, m->Longitude).toStdString() + "<br />";
+    Logradouros[codigo] = TLogradouroDataHora{linha, dataHora};
+    ExibirLogradouroGrid(linha, codigo);
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.BuscarLogradouro -> ") + e.what()));
+  }
+}
+
+void TfrmRastreamentoSetores::ExibirLogradouroGrid(const std::string& texto, int32_t codigoVeiculo) {
+  // The grid shows plain text: the markup goes and the escaped characters read as themselves.
+  std::string t = texto;
+  const auto trocar = [&t](std::string_view de, std::string_view para) {
+    for (size_t i = t.find(de); i != std::string::npos; i = t.find(de, i + para.size())) t.replace(i, de.size(), para);
+  };
+  for (const char* marca : {"Logradouro: <b>", "</b>", "<br/>", "<br />"}) trocar(marca, "");
+  for (const auto& [de, para] :
+       {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
+    trocar(de, para);
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  bool filtroDesligado = false;
+  if (LocalizarLinhaVeiculo(codigoVeiculo, filtroDesligado)) {
+    cdsSetores.Editar();
+    cdsSetores.DefinirValor("Logradouro", t);
+    cdsSetores.Gravar();
+  }
+  RestaurarFiltro(filtroDesligado);
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
+}
+
 void TfrmRastreamentoSetores::MarcarVeiculosSetor(const setores::TSetorMapa& s) {
   for (int32_t v : s.Veiculos)
     if (web::TVeiculoGoogle* m = Veiculos.Buscar(v)) m->Marcar();
@@ -1015,6 +1132,24 @@ bool TfrmRastreamentoSetores::LocalizarLinhaVeiculo(int32_t codigo, bool& filtro
   filtroDesligado = true;
   cdsSetores.DefinirFiltrado(false);
   return cdsSetores.Localizar("CodigoVeiculo", {tabelas::Valor(codigo)});
+}
+
+void TfrmRastreamentoSetores::LocalizarVeiculo(int32_t codigoVeiculo) {
+  if (marcadoFechar_ || !cdsSetores.Ativa() || cdsSetores.Vazia()) return;
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  bool filtroDesligado = false;
+  try {
+    // The single-sector screen takes the row's operation, colour and situation: opened on the row.
+    if (LocalizarLinhaVeiculo(codigoVeiculo, filtroDesligado))
+      AbrirFormSetor(static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro()));
+    else
+      Log(QString::fromStdString(fmt::format("LocalizarVeiculo({}) -> veículo sem setor na grade", codigoVeiculo)));
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.LocalizarVeiculo -> ") + e.what()));
+  }
+  RestaurarFiltro(filtroDesligado);
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
 }
 
 void TfrmRastreamentoSetores::RestaurarFiltro(bool filtroDesligado) {
@@ -1685,6 +1820,56 @@ void TfrmRastreamentoSetores::GravarColunas() {
     ini->GravarTexto("Colunas", "RastreamentoSetoresTamanhoColuna", setores::JuntarLista(larguras));
     ini->Salvar();
   }
+}
+
+void TfrmRastreamentoSetores::grdSetoresTitleClick(int coluna) {
+  if (!modelo_ || coluna < 0 || coluna >= modelo_->columnCount()) return;
+  try {
+    const std::string campo = modelo_->Campo(coluna).toStdString();
+    bool descendente = false;
+    if (auto ini = dm_.AbrirArquivoConfiguracao()) {
+      ini->GravarTexto("RastreamentoSetores", "Ordem", campo);
+      descendente = setores::OrdemDescendenteAoClicar(cdsSetores.Indice(), campo,
+                                                      ini->LerBooleano("RastreamentoSetores", "Descending", false));
+      ini->GravarBooleano("RastreamentoSetores", "Descending", descendente);
+      ini->Salvar();
+    }
+    setores::DefinirOrdem(cdsSetores, campo, descendente);
+    modelo_->Recarregar();
+    cdsSetores.Primeiro();
+    if (modelo_->rowCount() > 0) grdSetores->selectRow(0);
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.grdSetoresTitleClick -> ") + e.what()));
+  }
+}
+
+void TfrmRastreamentoSetores::miSelecionarColunasClick() {
+  if (!modelo_) return;
+  QStringList recusados;
+  for (const std::string& c : colunas_.Recusados) recusados << QString::fromStdString(c);
+  TfrmColunasSelecaoRastreamento escolha(this, *modelo_, grdSetores, recusados,
+                                         QStringLiteral("RastreamentoGeralVeiculos"), false);
+  if (escolha.exec() != QDialog::Accepted) return;
+  // A column shown again takes its key's default width; the order and widths go to the settings.
+  for (int c = 0; c < modelo_->columnCount(); ++c)
+    if (!grdSetores->isColumnHidden(c) && grdSetores->columnWidth(c) < 5)
+      grdSetores->setColumnWidth(c,
+                                 setores::LarguraPadraoColuna(setores::ChaveColuna(modelo_->Campo(c).toStdString())));
+  GravarColunas();
+}
+
+bool TfrmRastreamentoSetores::eventFilter(QObject* alvo, QEvent* e) {
+  // The maintenance column's title explains its "M"; no other title has a hint.
+  if (e->type() == QEvent::ToolTip && modelo_ && alvo == grdSetores->horizontalHeader()->viewport()) {
+    const QPoint p = static_cast<QHelpEvent*>(e)->pos();
+    const int c = grdSetores->horizontalHeader()->logicalIndexAt(p);
+    if (c >= 0 && modelo_->Campo(c) == QLatin1String("Manutencao"))
+      QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), QStringLiteral("Manutenção"));
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return TfrmRastreamentoWeb::eventFilter(alvo, e);
 }
 
 // ------------------------------------------------------------------ messages

@@ -100,7 +100,8 @@ public:
   QTimer *tmrAddSetor, *tmrAtivarBrowser, *tmrAtualizarTela;
   // The menu of the grid and the map (its items' tags are their rights).
   QAction *miVisualizarTodos, *miAutoCentralizar, *miZoomSetor, *miAtividades, *actAbrirSetor, *miPesquisarSetor;
-  QMenu* miLocalizarSetor;  // "Abrir Setor Neste Ponto": one item per sector type
+  QMenu* miLocalizarSetor;       // "Abrir Setor Neste Ponto": one item per sector type
+  QAction* miSelecionarColunas;  // the grid titles' menu (right 193): the column dialog
 
   // ---- tables
   tabelas::Tabela cdsSetores{"cdsSetores"}, cdsOpcoesFiltro{"cdsOpcoesFiltro"}, cdsStatus{"cdsStatus"};
@@ -183,8 +184,17 @@ public:
   // Another screen took the vehicle's alarms into treatment (true) or gave them back: every row of
   // the vehicle and operation, hidden by the filter or not, takes the mark and its count's text.
   void AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao, bool EmTratamento) override;
-  // Not taken yet: the alert window's request to open the vehicle's sector.
-  void LocalizarVeiculo(int32_t CodigoVeiculo) override {}
+  // The alert window's request: the single-sector screen of the sector the vehicle runs (its first
+  // row, hidden by the filter or not); nothing without a row. The grid keeps its row and filter.
+  void LocalizarVeiculo(int32_t CodigoVeiculo) override;
+
+  // ---- grid
+  // A title click orders the rows by its field ([RastreamentoSetores] Ordem): the same title again
+  // turns the direction (Descending), another one starts ascending; the first row is selected.
+  void grdSetoresTitleClick(int coluna);
+  // The column dialog over the grid (the refused fields never offered); the shown columns in
+  // their order and widths go to the settings.
+  void miSelecionarColunasClick();
 
   // ---- messages
   // The bar of status messages over the map: its caption counts them and rolls it up or down.
@@ -218,6 +228,11 @@ public:
     TDateTime DataHora = 0;
   };
   std::map<int32_t, TLogradouroDataHora> Logradouros;
+  // The street of the current row's vehicle into its grid row: the one kept for its marker's
+  // position time, else "Aguarde..." while the map gateway is asked (then kept).
+  void BuscarLogradouro();
+  // A street text, without its markup, as the Logradouro of the vehicle's first row.
+  void ExibirLogradouroGrid(const std::string& texto, int32_t codigoVeiculo);
   // The page's visible area changed / the page gave the refresh up.
   void AtualizarTelaSetores() override;
   void CancelarAtualizarTelaSetores() override;
@@ -254,6 +269,7 @@ signals:
 
 protected:
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
   // A close while a tick, a page call or the wait for the operations runs is refused and marked;
   // it is carried out when that ends (FecharSePendente).
   bool PodeFechar() override;

@@ -49,11 +49,13 @@
     return f('adicionarPacman')('pacman', pontos);
   });
   M.registrar('removerPacman', () => f('limparCamada')('pacman'));
+  // The activities dialog's point (one id, so one marker at a time).
+  M.registrar('plotarAtividade', (marcadores) => f('adicionarMarcadores')('atividades', marcadores));
   M.registrar('esconderAtividade', () => f('limparCamada')('atividades'));
 
   // What the page shows of the route and track (the screen's tests read it).
   M.registrar('estadoPrevisaoSetor', () => {
-    const r = { rotas: [], trilha, pacman: f('contagem')() };
+    const r = { rotas: [], trilha, pacman: f('contagem')(), atividades: M.camada('atividades').marcadores.size };
     for (const [id, n] of rotas) r.rotas.push({ id, pontos: n });
     r.rotas.sort((a, b) => a.id - b.id);
     return r;

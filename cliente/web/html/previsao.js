@@ -90,7 +90,7 @@
 
   // What the page shows (the screen's tests read it).
   M.registrar('estadoPrevisao', () => {
-    const r = { setores: [], veiculos: [], selecionado };
+    const r = { setores: [], veiculos: [], selecionado, atividades: M.camada('atividades').marcadores.size };
     for (const s of setores.values())
       r.setores.push({ codigo: s.codigo, visivel: M.camada('setores').grupo.hasLayer(s.grupo), cor: s.cor, opacidade: s.opacidade, poligonos: s.poligonos.length });
     const c = camadaVeiculos();

@@ -417,4 +417,18 @@ TEST_F(TelaPrevisaoSetor, SairDaAbaOuFecharDevolveOTratamento) {
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return Status(81201) == "P" && Status(81202) == "P"; }));
 }
 
+// The activities dialog draws on the forecast sector screen's map: one activity marker at a time.
+TEST_F(TelaPrevisaoSetor, AtividadeDoDialogoNoMapa) {
+  TfrmRastreamentoPrevisaoSetor* t = Abrir(kA);
+  ASSERT_NE(t, nullptr);
+  auto* dono = dynamic_cast<cliente::setores::IDonoAtividades*>(t);
+  ASSERT_NE(dono, nullptr);
+  for (const double latitude : {-23.495, -23.496}) {
+    dono->PlotarAtividade(latitude, -46.585, "<b>EM ROTA</b>");
+    EXPECT_TRUE(
+        teste_cliente::Aguardar([&] { return Estado(*t, "estadoPrevisaoSetor")["atividades"].toInt() == 1; }, 30s))
+        << Estado(*t, "estadoPrevisaoSetor")["atividades"].toInt();
+  }
+}
+
 }  // namespace

@@ -533,3 +533,24 @@ TEST_F(TelaRastreamentoPrevisaoBroker, ParciaisEnviadosAoDBClientChegamALinha) {
 }
 
 }  // namespace
+
+namespace {
+
+// The activities dialog draws on the forecast screen's map: one activity marker at a time.
+TEST_F(TelaRastreamentoPrevisao, AtividadeDoDialogoNoMapa) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  auto* dono = dynamic_cast<cliente::setores::IDonoAtividades*>(tela.get());
+  ASSERT_NE(dono, nullptr);
+  const auto estado = [&] {
+    auto f = tela->Pagina()->Chamar("estadoPrevisao", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return f.isFinished() ? QJsonDocument::fromJson(f.result().toUtf8()).object() : QJsonObject();
+  };
+  for (const double latitude : {-23.495, -23.496}) {
+    dono->PlotarAtividade(latitude, -46.585, "<b>EM ROTA</b>");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return estado()["atividades"].toInt() == 1; }, 30s))
+        << estado()["atividades"].toInt();
+  }
+}
+
+}  // namespace

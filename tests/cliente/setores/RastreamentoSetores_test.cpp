@@ -1206,3 +1206,106 @@ TEST_F(TelaRastreamentoSetores, SituacaoFiltraAGradeEOMapaUmPorTick) {
 }
 
 }  // namespace
+
+TEST_F(TelaRastreamentoSetores, TituloOrdenaEAlternaADirecao) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->btnFiltrar->isEnabled(); }, 30s));
+  auto& t = tela->cdsSetores;
+  t.DefinirFiltrado(false);
+  auto* m = tela->grdSetores->model();
+  int coluna = -1;
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (m->headerData(c, Qt::Horizontal).toString() == "Status") coluna = c;
+  ASSERT_GE(coluna, 0);
+  auto* titulos = tela->grdSetores->horizontalHeader();
+  // The rows' (status, colour) in the grid's order, status upper-cased as the index compares it.
+  const auto ordem = [&] {
+    std::vector<std::pair<std::string, int64_t>> r;
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+      r.emplace_back(QString::fromStdString(t.ValorCampo("Status").ComoTexto()).toUpper().toStdString(),
+                     t.ValorCampo("CorAtual").ComoInteiro());
+    return r;
+  };
+  const struct {
+    const char* nome;
+    bool descendente;
+  } cliques[] = {{"first click", false}, {"second click", true}};
+  for (const auto& c : cliques) {
+    SCOPED_TRACE(c.nome);
+    QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
+                      QPoint(titulos->sectionViewportPosition(coluna) + titulos->sectionSize(coluna) / 2, 5));
+    EXPECT_EQ(t.Indice(), "idxStatus");
+    auto linhas = ordem();
+    ASSERT_GT(linhas.size(), 2u);
+    EXPECT_NE(linhas.front().first, linhas.back().first) << "the rows hold one status only";
+    if (c.descendente) std::reverse(linhas.begin(), linhas.end());
+    EXPECT_TRUE(std::is_sorted(linhas.begin(), linhas.end()));
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    EXPECT_EQ(dat.LerTexto("RastreamentoSetores", "Ordem", ""), "Status");
+    EXPECT_EQ(dat.LerBooleano("RastreamentoSetores", "Descending", !c.descendente), c.descendente);
+    EXPECT_EQ(tela->grdSetores->currentIndex().row(), 0);
+  }
+}
+
+namespace {
+
+// The alert window's "Abrir Veiculo": the sector the vehicle runs opens on its single-sector
+// screen with the run's operation, even while the filter hides its row; the grid keeps its row
+// and filter; a vehicle without a row opens nothing.
+TEST_F(TelaRastreamentoSetores, AlertaAbreOSetorDoVeiculo) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  cliente::RegistrarTelaRastreamentoSetores(*dm);
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  // The VARRICAO tab hides S3 (COLETA, executed by vehicle 8).
+  tela->tabTipos->setCurrentIndex(Abas().indexOf("VARRICAO"));
+  ASSERT_EQ(Apelidos(), "S2");
+  const struct {
+    const char* nome;
+    int veiculo;
+    std::string abertos;
+  } casos[] = {{"vehicle 8 ran S3", 8, "71003/1"}, {"a vehicle without a row", 999, ""}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    for (auto& t : TelasDeSetor()) delete t.data();
+    RegistrarTelaDeSetorGravadora();
+    tela->cdsSetores.Primeiro();
+    const auto antes = tela->cdsSetores.MarcadorAtual();
+    tela->LocalizarVeiculo(c.veiculo);
+    EXPECT_EQ(tela->cdsSetores.MarcadorAtual(), antes);
+    EXPECT_EQ(SetoresAbertos(), c.abertos);
+    EXPECT_EQ(Apelidos(), "S2");
+  }
+  for (auto& t : TelasDeSetor()) delete t.data();
+  cliente::TfrmFormSkinMDI::RemoverClasse("TfrmRastreamentoSetor");
+}
+
+}  // namespace
+
+namespace {
+
+// The street column: the current row's vehicle's street is asked of the map gateway once per
+// position time and shows in the grid as plain text.
+TEST_F(TelaRastreamentoSetores, RuaNaGradeUmPedidoPorHora) {
+  SeguirVeiculosDemonstracao();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  ASSERT_NE(tela->Veiculos.Buscar(7), nullptr);
+  auto& gateway = teste_rastreamento::Gateway();
+  gateway.Mudo = false;
+  gateway.Responder("e:</script><b>x,n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
+  const size_t pedidos = gateway.Payloads().size();
+  tela->Logradouros.clear();
+  auto& t = tela->cdsSetores;
+  t.DefinirFiltrado(false);
+  for (const char* vez : {"first", "again at the same position time"}) {
+    SCOPED_TRACE(vez);
+    ASSERT_TRUE(t.Localizar("CodigoVeiculo", {Valor(7)}));
+    tela->BuscarLogradouro();
+    ASSERT_TRUE(t.Localizar("CodigoVeiculo", {Valor(7)}));
+    EXPECT_EQ(t.ValorCampo("Logradouro").ComoTexto(), "PR -> Curitiba -> </script><b>x");
+    EXPECT_EQ(gateway.Payloads().size(), pedidos + 1);
+  }
+}
+
+}  // namespace

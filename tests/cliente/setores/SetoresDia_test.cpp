@@ -540,3 +540,74 @@ TEST(SetoresDia, ColunasPorPermissaoEOrdemGuardada) {
 }
 
 }  // namespace
+
+TEST(SetoresDia, CoresDasCelulasDaGrade) {
+  using M = TPinturaCelula::TModo;
+  const TDateTime agora = 46000.5;
+  // One row per case: the fields it sets, the column drawn and the painting expected.
+  const struct {
+    const char* nome;
+    std::vector<std::pair<const char*, Valor>> valores;
+    const char* campo;
+    TPinturaCelula esperado;
+  } casos[] = {
+      {"ligada verde", {{"StatusIgnicao", Valor("Ligada")}}, "StatusIgnicao", {M::Cor, 0x008000u}},
+      {"desligada vermelha", {{"StatusIgnicao", Valor("Desligada")}}, "StatusIgnicao", {M::Cor, 0x0000FFu}},
+      {"ignição outra cinza", {{"StatusIgnicao", Valor("Sem sinal")}}, "StatusIgnicao", {M::Cor, 0x808080u}},
+      {"ignição vazia plana", {}, "StatusIgnicao", {M::Plana}},
+      {"3 h entre 2 e 4: mínima",
+       {{"UltimoEvento", Valor(agora - 3.0 / 24)},
+        {"TempoMinMacro", Valor(2)},
+        {"TempoMaxMacro", Valor(4)},
+        {"CorMinMacro", Valor("255")},
+        {"CorMaxMacro", Valor("16711680")}},
+       "UltimoEvento",
+       {M::Cor, 255u}},
+      {"2 h exatas: mínima",
+       {{"UltimoEvento", Valor(agora - 2.0 / 24)},
+        {"TempoMinMacro", Valor(2)},
+        {"TempoMaxMacro", Valor(4)},
+        {"CorMinMacro", Valor("255")}},
+       "UltimoEvento",
+       {M::Cor, 255u}},
+      {"5 h: máxima",
+       {{"UltimoEvento", Valor(agora - 5.0 / 24)},
+        {"TempoMinMacro", Valor(2)},
+        {"TempoMaxMacro", Valor(4)},
+        {"CorMinMacro", Valor("255")},
+        {"CorMaxMacro", Valor("16711680")}},
+       "UltimoEvento",
+       {M::Cor, 16711680u}},
+      {"1 h: como a grade",
+       {{"UltimoEvento", Valor(agora - 1.0 / 24)},
+        {"TempoMinMacro", Valor(2)},
+        {"TempoMaxMacro", Valor(4)},
+        {"CorMinMacro", Valor("255")}},
+       "UltimoEvento",
+       {}},
+      {"cor vazia é branca",
+       {{"UltimoEvento", Valor(agora - 3.0 / 24)}, {"TempoMinMacro", Valor(2)}, {"TempoMaxMacro", Valor(4)}},
+       "UltimoEvento",
+       {M::Cor, 0xFFFFFFu}},
+      {"sem atividade plana", {}, "UltimoEvento", {M::Plana}},
+      {"status na cor atual", {{"Status", Valor("EM ROTA")}, {"CorAtual", Valor(65280)}}, "Status", {M::Cor, 65280u}},
+      {"status cor 0 cinza", {{"Status", Valor("EM ROTA")}, {"CorAtual", Valor(0)}}, "Status", {M::Cor, 0x808080u}},
+      {"status sem cor plano", {{"Status", Valor("EM ROTA")}}, "Status", {M::Plana}},
+      {"turno na sua cor", {{"Turno", Valor("MANHA")}, {"CorTurno", Valor("65535")}}, "Turno", {M::Cor, 65535u}},
+      {"turno sem cor", {{"Turno", Valor("MANHA")}}, "Turno", {}},
+      {"situação como a grade", {}, "Situacao", {}},
+      {"outra vazia plana", {}, "Agenda", {M::Plana}},
+      {"outra com texto", {{"Agenda", Valor("DIARIA")}}, "Agenda", {}},
+  };
+  for (const auto& c : casos) {
+    Tabela t("cdsSetores");
+    t.CriarLocal(CamposSetores());
+    t.Acrescentar();
+    t.DefinirValor("Codigo", 1);
+    for (const auto& [campo, valor] : c.valores) t.DefinirValor(campo, valor);
+    t.Gravar();
+    const TPinturaCelula p = PinturaCelula(t, 1, c.campo, agora);
+    EXPECT_EQ(static_cast<int>(p.Modo), static_cast<int>(c.esperado.Modo)) << c.nome;
+    EXPECT_EQ(p.Cor, c.esperado.Cor) << c.nome;
+  }
+}
