@@ -211,10 +211,10 @@ void AdicionarProcessadoresOperacao(std::map<std::string, tabelas::Processador, 
                 {{"CODIGOOPERACOES", kOperacao}, {"CODIGOTIPOSREFENCIAS", kTipoReferencia}},
                 "bp.Operacoes.TiposReferencias.Delete");
   // The telemetry and alarm link tables the operation uses.
-  p["Operacoes.VinculacaoTabelas"] = Conferido(
-      "bp_OperacoesVinculacaoTabelas", "OPERACOES_VINCULACOES_TABELAS",
-      {{"CODIGO_OPERACOES", kOperacao}, {"CODIGO_VINCULACOES_TABELAS", kVinculacaoTabela}},
-      "bp.Operacoes.VinculacaoTabelas.Delete");
+  p["Operacoes.VinculacaoTabelas"] =
+      Conferido("bp_OperacoesVinculacaoTabelas", "OPERACOES_VINCULACOES_TABELAS",
+                {{"CODIGO_OPERACOES", kOperacao}, {"CODIGO_VINCULACOES_TABELAS", kVinculacaoTabela}},
+                "bp.Operacoes.VinculacaoTabelas.Delete");
 }
 
 }  // namespace dbclient

@@ -772,7 +772,7 @@ TEST_F(OperacoesEditaTela, ConfiguracoesRecusadasNaGravacaoComSuaMensagemENadaGr
       {&TfrmOperacoesEdit::edtDistanciaLigacaoTrajeto, "10001",
        "O valor do campo \"Distância Máxima de Trajeto\" está acima do intervalo permitido (0 - 10000)"},
       {&TfrmOperacoesEdit::edtHoraMaxima, "24:00", formato.arg("Hora máxima para abertura de setores")},
-      {&TfrmOperacoesEdit::edtIPMacroDestino, "10.0.0.256", ip},
+      {&TfrmOperacoesEdit::edtIPMacroDestino, "127.0.0.256", ip},
       {&TfrmOperacoesEdit::edtIPMacroDestino, "1.2.3", ip},
       {&TfrmOperacoesEdit::EdtHrAvlHORARIOVERAO_FIM, "7:5",
        formato.arg("Hora fim de Mensagens de Saída(Servidor -> AVL)")},
