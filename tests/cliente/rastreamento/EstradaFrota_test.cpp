@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "cliente/alarmes/unFormAlerta.h"
@@ -113,20 +115,28 @@ TEST_F(EstradaFrota, PosicaoDaUnidadeNaLinhaENoMarcadorDaFrota) {
   }
   EXPECT_EQ(celula("Longitude"), "-46.633305");
   // The alarm's alert showed with the vehicle as its caption, its stored sound played, and the
-  // vehicle's row counts it.
-  const auto alarmes = [&] {
-    return Texto(fmt::format(
-        "SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = {} AND CODIGOALARMEEVENTO = 20001", kVeiculo));
+  // vehicle's row counts the vehicle's pending alarms (the seed's other rules may raise one more
+  // for the same report at some hours).
+  const auto contar = [&](const char* onde) {
+    return std::atoi(
+        Texto(fmt::format("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = {} AND {}", kVeiculo, onde))
+            .c_str());
   };
-  EXPECT_TRUE(teste_cliente::Aguardar([&] { return alarmes() != "0\n" && alarmes() != "0"; }, 60s))
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return contar("CODIGOALARMEEVENTO = 20001") > 0; }, 60s))
       << "the processing server raised no alarm for the unit leaving the fence";
   const QString identificador = QString::fromStdString(geral->Linha(kVeiculo)->Identificador);
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return chegou() && alerta == identificador; }, 60s))
       << alerta.toStdString();
-  EXPECT_TRUE(teste_cliente::Aguardar([&] { return celula("Alarmes") == "1 Pendente"; }, 60s))
-      << celula("Alarmes").toStdString();
-  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tocados.empty(); }, 60s)) << "no sound played";
-  if (!tocados.empty()) EXPECT_EQ(tocados.front(), kSom);
+  const auto pendentes = [&] {
+    const int n = contar("STATUS = 'P'");
+    return n == 1 ? QStringLiteral("1 Pendente") : QStringLiteral("%1 Pendentes").arg(n);
+  };
+  EXPECT_TRUE(
+      teste_cliente::Aguardar([&] { return contar("STATUS = 'P'") > 0 && celula("Alarmes") == pendentes(); }, 60s))
+      << celula("Alarmes").toStdString() << " against " << pendentes().toStdString();
+  EXPECT_TRUE(
+      teste_cliente::Aguardar([&] { return std::find(tocados.begin(), tocados.end(), kSom) != tocados.end(); }, 60s))
+      << "the leaving alarm's stored sound never played (" << tocados.size() << " sounds)";
   const QJsonObject m = dados();
   EXPECT_EQ(QString::number(m["lat"].toDouble(), 'f', 6), "-23.550525");
   EXPECT_EQ(QString::number(m["lng"].toDouble(), 'f', 6), "-46.633305");
