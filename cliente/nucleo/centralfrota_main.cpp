@@ -76,6 +76,9 @@
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
 #endif
+#ifdef NORVALE_CLIENTE_IMAGENSTR
+#include "cliente/macros/imagens/unImagensTREdita.h"
+#endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
 #include "cliente/web/unFormNavegador.h"
 #endif
@@ -228,6 +231,9 @@ int main(int argc, char** argv) {
 #ifdef NORVALE_CLIENTE_MACROS2
     cliente::RegistrarTelaMacros2Edita(dm);
     cliente::RegistrarTelaOperacoesMacros2(dm);
+#endif
+#ifdef NORVALE_CLIENTE_IMAGENSTR
+    cliente::RegistrarTelaImagensTREdita(dm);
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
     cliente::RegistrarTelasNavegador(dm);

@@ -107,8 +107,9 @@ QString PalavraMacro(const QString& tipo) {
 }
 
 QString PalavraImagem(const QString& tipo) {
-  if (tipo == "F") return "Função";
-  if (tipo == "C") return "Campo";
+  // The image editor stores "FN" and "CP"; the one-letter forms are kept for older rows.
+  if (tipo == "FN" || tipo == "F") return "Função";
+  if (tipo == "CP" || tipo == "C") return "Campo";
   return "Valor Válido";
 }
 

@@ -36,7 +36,7 @@ enum OrigemEvento { kSemOrigem = -1, kPeriodico = 0, kTerminalRemoto = 1, kMacro
 struct TEventoEscolhido {
   // The leaf's or item's code; for "Eventos" the alarm event's CODIGO, -1 when it has no row.
   int Codigo = 0;
-  // "M", "P", "VV" (macro group); "F", "C", other (image item); "F", "C", "V" (Macro 2); empty for "Eventos".
+  // "M", "P", "VV" (macro group); "FN", "CP", "VV" (image item); "F", "C", "V" (Macro 2); empty for "Eventos".
   QString Tipo;
   // The valid value's own value, shown in brackets; may be empty.
   QString Marca;

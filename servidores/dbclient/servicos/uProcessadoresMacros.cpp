@@ -15,6 +15,15 @@ tabelas::Processador SoInsercao(std::string nome) {
 }  // namespace
 
 void AdicionarProcessadoresMacros(std::map<std::string, tabelas::Processador, std::less<>>& p) {
+  // The terminal image editor: the header is added and changed, its nodes added, changed and
+  // marked deleted (an alarm event may still name a node).
+  tabelas::Processador imagem;
+  imagem.Nome = "bp_ImagensTREdita";
+  p["ImagensTR.Edita"] = imagem;
+  tabelas::Processador imagemNos;
+  imagemNos.Nome = "bp_ImagensTRConf";
+  imagemNos.ComandoExclusao = "ImagensTR.Conf.Apagar";
+  p["ImagensTR.Conf"] = imagemNos;
   // A clone only adds rows: nothing of a stored macro, status or flag is changed or deleted here.
   for (const char* nome : {"Macros2.Clonar.Lista", "Macros2.Clonar.ListaConf", "Macros2.Clonar.Visibilidade",
                            "Macros2.Clonar.RegrasConsulta", "Macros2.Clonar.TabelaDinamica", "Macros2.Clonar.Status",
