@@ -192,23 +192,39 @@ void TfrmImagensTREdita::MontarArvore() {
   // A cursor of its own over the nodes, so the table's current row stays where it was.
   auto linhas = fNos->Clonar();
   Tabela& t = *linhas;
+  // The fields by index, found once: a rebuild reads every row of the image.
+  const int iCodigo = t.IndiceCampo("CODIGO"), iPosicao = t.IndiceCampo("POSICAO"),
+            iDescricao = t.IndiceCampo("DESCRICAO"), iApagado = t.IndiceCampo("APAGADO"), iTipo = t.IndiceCampo("TIPO"),
+            iChave = t.IndiceCampo("CHAVE_ESTRANGEIRA"), iTipoDado = t.IndiceCampo("TIPO_DADO"),
+            iTabela = t.IndiceCampo("TABELA"), iCampoTabela = t.IndiceCampo("CAMPO_TABELA"),
+            iValor = t.IndiceCampo("VALOR"), iTipoFuncao = t.IndiceCampo("TIPO_FUNCAO"),
+            iCampoOS = t.IndiceCampo("CAMPO_OS");
+  auto texto = [&t](int i) { return Q(t.ValorCampo(i)); };
+  auto inteiro = [&t](int i, int64_t nulo) {
+    const Valor& v = t.ValorCampo(i);
+    return v.Nulo() ? nulo : v.ComoInteiro();
+  };
   std::vector<std::unique_ptr<TFolhaTR>> lidas;
+  lidas.reserve(static_cast<size_t>(t.QuantidadeRegistros()));
   for (t.Primeiro(); !t.Eof(); t.Proximo()) {
-    if (Campo(t, "APAGADO") != "F") continue;
+    const Valor& apagado = t.ValorCampo(iApagado);
+    if (apagado.Nulo() || apagado.ComoTexto() != "F") continue;
     auto f = std::make_unique<TFolhaTR>();
-    f->Codigo = Inteiro(t, "CODIGO");
-    f->Posicao = Campo(t, "POSICAO");
-    f->Descricao = Campo(t, "DESCRICAO");
+    f->Codigo = inteiro(iCodigo, 0);
+    f->Posicao = texto(iPosicao);
+    f->Descricao = texto(iDescricao);
     f->Apagado = "F";
-    f->Tipo = macros::imagens::TipoNoImagemDeTexto(Texto(Campo(t, "TIPO"))).value_or(TipoNoImagemTR::Raiz);
-    f->ChaveEstrangeira = Campo(t, "CHAVE_ESTRANGEIRA");
-    f->TipoDado = Campo(t, "TIPO_DADO");
-    f->Tabela = Inteiro(t, "TABELA");
-    f->CampoTabela = Inteiro(t, "CAMPO_TABELA");
+    const Valor& tipo = t.ValorCampo(iTipo);
+    f->Tipo = tipo.Nulo() ? TipoNoImagemTR::Raiz
+                          : macros::imagens::TipoNoImagemDeTexto(tipo.ComoTexto()).value_or(TipoNoImagemTR::Raiz);
+    f->ChaveEstrangeira = texto(iChave);
+    f->TipoDado = texto(iTipoDado);
+    f->Tabela = inteiro(iTabela, 0);
+    f->CampoTabela = inteiro(iCampoTabela, 0);
     f->Expandido = fExpandidos.count(f->Codigo) > 0;
-    f->Valor = Campo(t, "VALOR");
-    f->TipoFuncao = static_cast<int>(Inteiro(t, "TIPO_FUNCAO", -1));
-    f->CampoOS = Campo(t, "CAMPO_OS") == "T";
+    f->Valor = texto(iValor);
+    f->TipoFuncao = static_cast<int>(inteiro(iTipoFuncao, -1));
+    f->CampoOS = texto(iCampoOS) == "T";
     lidas.push_back(std::move(f));
   }
   std::stable_sort(lidas.begin(), lidas.end(), [](const auto& a, const auto& b) { return a->Posicao < b->Posicao; });
@@ -495,7 +511,11 @@ void TfrmImagensTREdita::Pintar(TFolhaTR& f, bool selecionado) {
     case TipoNoImagemTR::Raiz: break;
   }
   if (selecionado) cor = Qt::white;
-  f.No->setForeground(0, QBrush(cor));
+  // One brush per colour, shared by the items.
+  static std::map<QRgb, QBrush> pinceis;
+  auto p = pinceis.find(cor.rgba());
+  if (p == pinceis.end()) p = pinceis.emplace(cor.rgba(), QBrush(cor)).first;
+  f.No->setForeground(0, p->second);
 }
 
 void TfrmImagensTREdita::Desenhar() {

@@ -220,6 +220,7 @@ TEST_F(ImagensTR, MoverRenumeraOsIrmaosComSuasSubarvores) {
       "01:INICIO,0101:A1,0102:A3,0103:A4,0104:A2,0105:A5,02:PESAGEM,0201:B1,0202:B4 MOVIDO,020201:CHEIO,0203:B2,"
       "0204:B3,0205:B5";
   EXPECT_EQ(Mostrado(), esperado);
+  ASSERT_TRUE(tela->Folha("020201"));
   EXPECT_EQ(tela->Folha("020201")->Pai, tela->Folha("0202"));
   EXPECT_EQ(tela->NoSelecionado(), tela->Folha("0104"));
   ASSERT_NO_FATAL_FAILURE(Salvar());
