@@ -1,8 +1,45 @@
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
 
+#include <fmt/format.h>
+
+#include "plataforma/base/excecoes.h"
+#include "plataforma/bd/banco.h"
+
 namespace dbclient {
 
 namespace {
+
+using tabelas::Alteracao;
+using tabelas::MotorServidor;
+using tabelas::TipoAlteracao;
+
+// A terminal image's field names a registry table of the session's company and a field of that
+// table, or neither: another company's table would pass its layout to this company's terminals.
+void ConferirTabelaCadastro(MotorServidor& m, Alteracao& a) {
+  if (a.Tipo == TipoAlteracao::Exclusao || !a.TemCampo("TABELA") || !a.TemCampo("CAMPO_TABELA")) return;
+  const auto& tabela = a.Novo("TABELA");
+  const auto& campo = a.Novo("CAMPO_TABELA");
+  if (tabela.Nulo() && campo.Nulo()) return;
+  const auto conta = [&m](const char* sql, int64_t codigo, int64_t dono) {
+    plataforma::bd::TComando q(m.Transacao(), sql);
+    q.SetInt64("CODIGO", codigo);
+    q.SetInt64("DONO", dono);
+    q.Executar();
+    const bool achou = q.Proximo() && q.Campo(0u).AsInt64() > 0;
+    q.Fechar();
+    return achou;
+  };
+  const bool valido = !tabela.Nulo() &&
+                      conta("SELECT COUNT(*) FROM TABELAS_CAD WHERE CODIGO = :CODIGO AND CODIGO_EMPRESA = :DONO",
+                            tabela.ComoInteiro(), m.Contexto().CodigoEmpresa) &&
+                      (campo.Nulo() || conta("SELECT COUNT(*) FROM TABELAS_CAD_CAMPOS WHERE CODIGO = :CODIGO AND "
+                                             "CODIGO_TABELAS_CAD = :DONO",
+                                             campo.ComoInteiro(), tabela.ComoInteiro()));
+  if (!valido)
+    throw EDatabaseError(fmt::format("ImagensTR.Conf: the registry table {} / field {} is not the company's",
+                                     tabela.Nulo() ? "null" : tabela.ComoTexto(),
+                                     campo.Nulo() ? "null" : campo.ComoTexto()));
+}
 
 tabelas::Processador SoInsercao(std::string nome) {
   tabelas::Processador p;
@@ -23,6 +60,7 @@ void AdicionarProcessadoresMacros(std::map<std::string, tabelas::Processador, st
   tabelas::Processador imagemNos;
   imagemNos.Nome = "bp_ImagensTRConf";
   imagemNos.ComandoExclusao = "ImagensTR.Conf.Apagar";
+  imagemNos.Antes = ConferirTabelaCadastro;
   p["ImagensTR.Conf"] = imagemNos;
   // A clone only adds rows: nothing of a stored macro, status or flag is changed or deleted here.
   for (const char* nome : {"Macros2.Clonar.Lista", "Macros2.Clonar.ListaConf", "Macros2.Clonar.Visibilidade",

@@ -340,6 +340,28 @@ TEST_F(ImagensTR, CampoComTabelaDoCadastroDaEmpresa) {
   alheios.Abrir();
   EXPECT_TRUE(alheia.Vazia());
   EXPECT_TRUE(alheios.Vazia());
+
+  // A node that names another company's table, or a field of another table, is refused by the
+  // server and nothing of it is stored.
+  const std::vector<std::pair<int, int>> recusados = {{9442, 9452}, {9441, 9452}};
+  for (const auto& [tabela, campo] : recusados) {
+    SCOPED_TRACE(tabela);
+    tabelas::Tabela nos("ImagensTR.Conf", dm->RemoteAdapterDB());
+    nos.DefinirParametro("CODIGO_IMAGEM_TR", Valor(9431));
+    nos.Abrir();
+    nos.Acrescentar();
+    nos.DefinirValor("CODIGO", Valor(static_cast<long long>(nos.ProximaChaveTemporaria())));
+    nos.DefinirValor("CODIGO_IMAGEM_TR", Valor(9431));
+    nos.DefinirValor("POSICAO", Valor("0107"));
+    nos.DefinirValor("TIPO", Valor("CP"));
+    nos.DefinirValor("DESCRICAO", Valor("INTRUSO"));
+    nos.DefinirValor("APAGADO", Valor("F"));
+    nos.DefinirValor("TABELA", Valor(tabela));
+    nos.DefinirValor("CAMPO_TABELA", Valor(campo));
+    nos.Gravar();
+    EXPECT_THROW(nos.AplicarAtualizacoes(), std::exception);
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM IMAGENS_TR_CONF WHERE DESCRICAO = 'INTRUSO'"), "0");
+  }
 }
 
 // The field dialog confirmed with no registry field stores no type; "Limpar" drops the choice.
