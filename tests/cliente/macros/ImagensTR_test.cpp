@@ -323,6 +323,18 @@ TEST_F(ImagensTR, CampoComTabelaDoCadastroDaEmpresa) {
   EXPECT_FALSE(tabelas.contains("ALHEIA"));
   ASSERT_TRUE(tela->Folha("0106"));
   EXPECT_EQ(tela->Folha("0106")->No->text(0).toStdString(), "01.06 - CAMPO: Nome [Texto]");
+  // Edited again, the dialog shows the stored choice and keeps it.
+  ASSERT_TRUE(tela->Selecionar("0106"));
+  QString escolha;
+  responder = [&](TfrmImagensTRNoEdita& d) {
+    auto& c = dynamic_cast<TfrmImagensTRParametrosEdita&>(d);
+    escolha = c.cbTabela->currentText() + "/" + c.cbCamposTabela->currentText() + "/" + c.lblTipoDado->text() + "/" +
+              (c.cbxCampoOS->isChecked() ? "T" : "F");
+    c.btnProximo->click();
+    return true;
+  };
+  tela->miEditarClick();
+  EXPECT_EQ(escolha.toStdString(), "PESSOAS/Nome/[Texto]/T");
   ASSERT_NO_FATAL_FAILURE(Salvar());
   EXPECT_EQ(Texto("SELECT TIPO || '/' || TABELA || '/' || CAMPO_TABELA || '/' || TIPO_DADO || '/' || CAMPO_OS FROM "
                   "IMAGENS_TR_CONF WHERE CODIGO_IMAGEM_TR = 9431 AND POSICAO = '0106'"),
@@ -465,6 +477,15 @@ TEST_F(ImagensTR, MenuPeloNoSelecionadoEVisualizacaoSemMenu) {
   };
   const std::vector<QAction*> todos = {tela->miInserirFuncao, tela->miInserirCampo, tela->miInserirValorValido,
                                        tela->miEditar, tela->miExcluir};
+  // Colours by kind; the selected item in white.
+  ASSERT_TRUE(tela->Selecionar("00"));
+  EXPECT_EQ(tela->Folha("01")->No->foreground(0).color(), QColor(Qt::blue));
+  EXPECT_EQ(tela->Folha("0101")->No->foreground(0).color(), QColor(Qt::red));
+  EXPECT_EQ(tela->Folha("020401")->No->foreground(0).color(), QColor(Qt::darkGreen));
+  EXPECT_EQ(tela->Folha("00")->No->foreground(0).color(), QColor(Qt::white));
+  ASSERT_TRUE(tela->Selecionar("01"));
+  EXPECT_EQ(tela->Folha("01")->No->foreground(0).color(), QColor(Qt::white));
+  EXPECT_EQ(tela->Folha("00")->No->foreground(0).color(), QColor(Qt::black));
   for (const auto& c : casos) {
     SCOPED_TRACE(c.posicao);
     ASSERT_TRUE(tela->Selecionar(c.posicao));
