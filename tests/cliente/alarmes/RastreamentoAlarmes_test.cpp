@@ -493,17 +493,18 @@ TEST_F(MonitorAlarmes, TratamentoEmMassaPeriodoEBusca) {
 // click and a track index out of range answer their balloons. Without history in the period the
 // dispatcher is told, and the route still goes.
 TEST_F(MonitorAlarmes, AlarmeDeRotaDesenhaTrilhasEARota) {
-  Alarme(72051, 7, 20002, 9);
-  Alarme(72052, 7, 20002, 10);
+  Alarme(72051, 7, 20002, 3);
+  Alarme(72052, 7, 20002, 4);
   Executar(
-      fmt::format("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 3, EVENTORELACAO_DATAHORA = '{0} 07:00:00', "
+      fmt::format("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 3, EVENTORELACAO_DATAHORA = '{0} 01:00:00', "
                   "EVENTORELACAO_LATITUDE = -23540000, EVENTORELACAO_LONGITUDE = -46620000 WHERE CODIGO = 72051",
                   hoje));
   Executar(
-      fmt::format("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 3, EVENTORELACAO_DATAHORA = '{0} 09:30:00', "
+      fmt::format("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 3, EVENTORELACAO_DATAHORA = '{0} 03:30:00', "
                   "EVENTORELACAO_LATITUDE = -23540000, EVENTORELACAO_LONGITUDE = -46620000 WHERE CODIGO = 72052",
                   hoje));
-  // Five points between 07:30 and 08:30, one of them stopped for twenty minutes; then, two hours
+  // Five points between 01:30 and 02:30 (before the seed's working day, which today's
+  // history holds up to the moment the database was loaded), one of them stopped for twenty minutes; then, two hours
   // later, four more, the third exactly an hour after the second.
   const struct {
     int codigo, minuto, lat, velocidade;
@@ -518,7 +519,7 @@ TEST_F(MonitorAlarmes, AlarmeDeRotaDesenhaTrilhasEARota) {
     Executar(
         fmt::format("INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
                     "LATITUDE, LONGITUDE, VELOCIDADE, PARADO, TEMPOMOVIMENTO) VALUES ({}, 7, 7, "
-                    "DATEADD({} MINUTE TO TIMESTAMP '{} 07:30:00'), {}, -46625000, {}, '{}', {})",
+                    "DATEADD({} MINUTE TO TIMESTAMP '{} 01:30:00'), {}, -46625000, {}, '{}', {})",
                     p.codigo, p.minuto, hoje, p.lat, p.velocidade, p.parado, p.movimento / 86400.0));
   ASSERT_NO_FATAL_FAILURE(Abrir());
   struct TChamada {
@@ -619,12 +620,12 @@ TEST_F(MonitorAlarmes, AlarmeDeRotaDesenhaTrilhasEARota) {
   EXPECT_EQ(referencia.rfind("<b>Referência</b>", 0), 0u) << referencia;
   EXPECT_NE(referencia.find("GARAGEM CENTRAL"), std::string::npos) << referencia;
 
-  // The logged driver's shift from 07:00 to 12:00, cut at the two hours' gap (above the hour of
+  // The logged driver's shift from 01:00 to 06:00, cut at the two hours' gap (above the hour of
   // connection time: the seed's operation keeps none); the point an hour after the last stays in
   // its track. The itinerary's stops are those of at least 00:02:30.
   tela->FMotoristaLogin = 1;
-  tela->FDataHoraLogin = Hoje(7);
-  tela->FDataHoraLogout = Hoje(12);
+  tela->FDataHoraLogin = Hoje(1);
+  tela->FDataHoraLogout = Hoje(6);
   tela->FMostrandoHistorico = false;
   chamadas.clear();
   tela->miMostrarHistoricoItinerarioClick();
@@ -649,7 +650,7 @@ TEST_F(MonitorAlarmes, AlarmeDeRotaDesenhaTrilhasEARota) {
   EXPECT_EQ(tela->FHistoricos.Count(), 0);
 
   // The last hundred points up to the alarm (the morning's five and the seed's older history; none
-  // after 09:00), cut into trips; again: they go.
+  // after 03:00), cut into trips; again: they go.
   chamadas.clear();
   tela->miMostrarHistoricoClick();
   EXPECT_TRUE(tela->FMostrandoHistorico);
@@ -663,7 +664,7 @@ TEST_F(MonitorAlarmes, AlarmeDeRotaDesenhaTrilhasEARota) {
   }
   const cliente::web::GHistorico* ultima = tela->FHistoricos.Last();
   ASSERT_NE(ultima, nullptr);
-  EXPECT_DOUBLE_EQ(ultima->Pontos.Last().Latitude, -23.55);  // the 08:30 point, the last before the alarm
+  EXPECT_DOUBLE_EQ(ultima->Pontos.Last().Latitude, -23.55);  // the 02:30 point, the last before the alarm
   tela->miMostrarHistoricoClick();
   EXPECT_FALSE(tela->FMostrandoHistorico);
   EXPECT_EQ(tela->FHistoricos.Count(), 0);
