@@ -307,6 +307,7 @@ TEST_F(TelaRastreamentoSetor, AbreDesenhaSegueVeiculosERotas) {
   e = Estado();
   ASSERT_EQ(e["rotas"].toArray().size(), 1);
   EXPECT_EQ(e["rotas"].toArray()[0].toObject()["trechos"].toInt(), 3);
+  if (auto b = t->Setor.GetBounds()) t->ExecJS("zoomBounds", nlohmann::ordered_json::array({b->ToJSON()}));
   Capturar("setor_rotas.png");
   // Hidden, then shown again from what was drawn.
   t->actMostrarEsconderRotaExecute();
@@ -441,6 +442,13 @@ TEST_F(TelaRastreamentoSetor, TratamentoDosAlarmesDoVeiculo) {
     return TfrmRastreamentoSetor::TJustificativa{"VISTO", "OBS"};
   };
   t->grdSetores->setCurrentIndex(m->index(0, 0));
+  // A finalisation the server refuses keeps its row and shows the server's text.
+  t->StatusTratamento = "Z";
+  t->actTratarAlarmeExecute();
+  EXPECT_EQ(t->qryAlarmes->QuantidadeRegistros(), 250);
+  EXPECT_TRUE(respondedor.Textos().back().contains(QString::fromUtf8("Status inválido")))
+      << respondedor.Textos().back().toStdString();
+  EXPECT_EQ(status("T"), "250");
   const int64_t primeiro = t->qryAlarmes->ValorNaLinha(1, t->qryAlarmes->IndiceCampo("CODIGO")).ComoInteiro();
   t->StatusTratamento = "F";
   t->actTratarAlarmeExecute();
