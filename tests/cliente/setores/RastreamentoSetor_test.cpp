@@ -135,7 +135,8 @@ protected:
                             "DELETE FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 80800000 AND 80809999"})
       Executar(sql);
     if (!eventoAntes.empty()) {
-      Executar("UPDATE ALARMES_EVENTOS SET NOTIFICAR_RAST_SETORES = '" + eventoAntes + "' WHERE CODIGO = 20002");
+      Executar("UPDATE ALARMES_EVENTOS SET NOTIFICAR_RAST_SETORES = '" + eventoAntes + "', NOTIFICAR_RAST_GERAL = '" +
+               geralAntes + "' WHERE CODIGO = 20002");
       eventoAntes.clear();
     }
     if (!guardados.empty()) {
@@ -211,7 +212,7 @@ protected:
   std::unique_ptr<TfrmRastreamentoSetores> setores;
   QPointer<TfrmRastreamentoSetor> setor;
   std::vector<TChamada> chamadas;
-  std::string eventoAntes, guardados;
+  std::string eventoAntes, geralAntes, guardados;
 };
 TESTE_CLI_COMPARTILHADA(TelaRastreamentoSetor);
 
@@ -380,6 +381,7 @@ TEST_F(TelaRastreamentoSetor, HistoricoECumprimento) {
     EXPECT_EQ(cores.count(cores.value(0)), 2);
     EXPECT_EQ(cores.size(), 4);
     EXPECT_EQ(t->cdsVisitados.QuantidadeRegistros(), 2);
+    if (vez == 0) Capturar("setor_pacman.png");
     EXPECT_TRUE(respondedor.Textos().back().startsWith("Verificado em ")) << respondedor.Textos().back().toStdString();
     EXPECT_TRUE(respondedor.Textos().back().endsWith("!"));
     t->actSairModoPacmanExecute();
@@ -393,7 +395,10 @@ TEST_F(TelaRastreamentoSetor, HistoricoECumprimento) {
 // the rest all at once in batches, none left in treatment; a treatment with nothing to reserve.
 TEST_F(TelaRastreamentoSetor, TratamentoDosAlarmesDoVeiculo) {
   eventoAntes = Texto("SELECT COALESCE(NOTIFICAR_RAST_SETORES, 'F') FROM ALARMES_EVENTOS WHERE CODIGO = 20002");
-  Executar("UPDATE ALARMES_EVENTOS SET NOTIFICAR_RAST_SETORES = 'T' WHERE CODIGO = 20002");
+  geralAntes = Texto("SELECT COALESCE(NOTIFICAR_RAST_GERAL, 'F') FROM ALARMES_EVENTOS WHERE CODIGO = 20002");
+  // Alarms the sector screens follow and the fleet screen does not: the grid's are the ones
+  // finalised.
+  Executar("UPDATE ALARMES_EVENTOS SET NOTIFICAR_RAST_SETORES = 'T', NOTIFICAR_RAST_GERAL = 'F' WHERE CODIGO = 20002");
   // The seed's pending alarms of vehicle 7 stay out of this treatment.
   guardados = Texto("SELECT COALESCE(LIST(CODIGO), '') FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = 7 AND STATUS = 'P'");
   if (!guardados.empty()) Executar("UPDATE VEICULOS_ALARMES SET STATUS = 'X' WHERE CODIGO IN (" + guardados + ")");
