@@ -567,7 +567,11 @@ void TfrmRastreamentoSetor::AjustarGrade() {
   grbGrid->setMinimumHeight(n * 22 + 43);
   grbGrid->setMaximumHeight(n * 22 + 43);
   grbGrid->setTitle(TituloGrade());
-  if (Divisor) Divisor->handle(1)->setVisible(false);
+  if (Divisor) {
+    Divisor->handle(1)->setVisible(false);
+    // The map takes the rest: the grid's pane is the box's height.
+    Divisor->setSizes({std::max(0, Divisor->height() - (n * 22 + 43)), n * 22 + 43});
+  }
   btnTratarAlarmes->setVisible(n > 0);
   btnAdicionarChat->setVisible(n > 0);
 }
@@ -849,11 +853,6 @@ void TfrmRastreamentoSetor::actAtividadesExecute() {
   }
   delete dialogo;
   ExecJS("esconderAtividade");
-}
-
-void TfrmRastreamentoSetor::actLocalizarEnderecoSetorExecute() {
-  CodigoOperacao = CodigoOperacaoSetor;
-  actLocalizarEnderecoExecute();
 }
 
 void TfrmRastreamentoSetor::PlotarAtividade(double latitude, double longitude, const std::string& balao) {

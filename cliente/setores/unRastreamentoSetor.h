@@ -167,7 +167,6 @@ public:
   // ---- grid and the rest
   void grdSetoresDblClick();
   void actAtividadesExecute();
-  void actLocalizarEnderecoSetorExecute();
   void PlotarAtividade(double latitude, double longitude, const std::string& balao) override;
   void CentralizarAtividade(double latitude, double longitude) override;
   // The grid's box: rows × 22 + 43 pixels, "1 Veículo Ativo" / "%d Veículos Ativos".
