@@ -359,9 +359,24 @@ TEST_F(TelaRastreamentoSetor, HistoricoECumprimento) {
   EXPECT_EQ(t->Historicos.Count(), 0);
   EXPECT_EQ(Chamadas("removerTodosHistoricos").size(), 1u);
 
-  // A day without a run.
+  // "Completo" of the same day: the same track, no activity recorded for the run.
+  chamadas.clear();
+  t->actRastreamentoCompletoExecute();
+  EXPECT_EQ(Chamadas("addHistorico").size(), 1u);
+  EXPECT_TRUE(Chamadas("addAtividade").empty());
+  t->actSairModoHistoricoExecute();
+  // The palette: the eleventh track on in the tenth colour.
+  EXPECT_NE(TfrmRastreamentoSetor::CorHistorico(1).find("strokeColor:\"blue\""), std::string::npos);
+  EXPECT_EQ(TfrmRastreamentoSetor::CorHistorico(12), TfrmRastreamentoSetor::CorHistorico(9));
+  EXPECT_NE(TfrmRastreamentoSetor::CorHistorico(10).find("#666666"), std::string::npos);
+
+  // A day without a run, both ways.
   dia = kDia - 1;
   t->actRastreamentoColetaExecute();
+  EXPECT_EQ(respondedor.Textos().back(), "Nenhum veículo executou este setor neste dia.");
+  const auto caixas = respondedor.Textos().size();
+  t->actRastreamentoCompletoExecute();
+  ASSERT_EQ(respondedor.Textos().size(), caixas + 1);
   EXPECT_EQ(respondedor.Textos().back(), "Nenhum veículo executou este setor neste dia.");
 
   // Route B gone: one route, the chooser never shown; the track burns the two points on it.
