@@ -1,4 +1,5 @@
 #include "cliente/setores/unRastreamentoSetores.h"
+#include "cliente/setores/unRastreamentoSetor.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -1196,6 +1197,13 @@ void TfrmRastreamentoSetores::AtualizarPosicaoVeiculo(const TipoGeoReferenciamen
         cdsSetores.DefinirValor("Longitude", m->Longitude);
       }
       cdsSetores.Gravar();
+      if (setores::ITelaSetor* t = TelaSetor(codigoSetor)) {
+        web::GLatLng posicao;
+        web::SetarGLatLng(posicao, latitude, longitude);
+        const tabelas::Valor& cor = cdsSetores.ValorCampo("CorAtual");
+        t->AtualizarPosicaoVeiculo(p.CodigoVeiculo, posicao, p.DataHora,
+                                   cor.Nulo() ? 0 : static_cast<web::TColor>(cor.ComoInteiro()));
+      }
     }
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarPosicaoVeiculo -> ") + e.what()));
@@ -1245,6 +1253,9 @@ void TfrmRastreamentoSetores::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos
         cdsSetores.DefinirValor("NrAlarmes", nrAlarmes);
         cdsSetores.DefinirValor("Alarmes", setores::TextoAlarmesLinha(nrAlarmes, tratando));
         cdsSetores.Gravar();
+        if (setores::ITelaSetor* t =
+                TelaSetor(static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro())))
+          t->AtualizarAlarmesVeiculo(n->CodigoVeiculo, nrAlarmes, cdsSetores.ValorCampo("Alarmes").ComoTexto());
       }
       cdsSetores.DefinirFiltrado(filtrado);
       const sdb::ListaAlarmesPendentes& novos = n->GetListaDeAlarmesNovos();
@@ -1287,6 +1298,8 @@ void TfrmRastreamentoSetores::AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int
       cdsSetores.DefinirValor("Alarmes",
                               EmTratamento ? fmt::format("{} Em Tratamento", n) : fmt::format("{} Pendentes", n));
       cdsSetores.Gravar();
+      if (setores::ITelaSetor* t = TelaSetor(static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro())))
+        t->AtualizarAlarmesVeiculo(CodigoVeiculo, n, cdsSetores.ValorCampo("Alarmes").ComoTexto());
     }
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarAlarmesVeiculo -> ") + e.what()));
@@ -1324,6 +1337,9 @@ void TfrmRastreamentoSetores::AtualizarStatusVeiculos(const sdb::ListaStatusVeic
         cdsSetores.DefinirValor("Ignicao", status->Ignicao == "L");
         cdsSetores.DefinirValor("StatusIgnicao", texto);
         cdsSetores.Gravar();
+        if (setores::ITelaSetor* t =
+                TelaSetor(static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro())))
+          t->AtualizarIgnicaoVeiculo(status->CodigoVeiculo, texto);
       }
       RestaurarFiltro(filtroDesligado);
     }
@@ -1436,6 +1452,15 @@ void TfrmRastreamentoSetores::AdicionarSetor(const sdb::TSetor& setor) {
       m->Marcar();
       if (PaginaAtiva()) ExecJS("addVeiculo", nlohmann::ordered_json::array({m->ToJSON(), passa ? 1 : 0}));
       m->Exibido = true;
+      // The open screen of the sector takes the vehicle with its row.
+      if (setores::ITelaSetor* t = TelaSetor(setor.Codigo)) {
+        const bool filtrado = cdsSetores.Filtrado();
+        cdsSetores.DefinirFiltrado(false);
+        if (cdsSetores.Localizar("CodigoSetor;CodigoVeiculo",
+                                 {tabelas::Valor(setor.Codigo), tabelas::Valor(veiculo.Codigo)}))
+          t->AdicionarVeiculo(cdsSetores, m->Clone());
+        cdsSetores.DefinirFiltrado(filtrado);
+      }
     }
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AdicionarSetor.outterException -> ") +
@@ -1501,6 +1526,11 @@ void TfrmRastreamentoSetores::AtualizarStatusSetor(const sdb::TSetor& setor) {
           cdsSetores.DefinirValor("CorAtual", static_cast<int64_t>(web::HTMLToColor(cor.substr(1, cor.size() - 2))));
         cdsSetores.DefinirValor("CorSetor", cor);
         cdsSetores.Gravar();
+        if (setores::ITelaSetor* t = TelaSetor(setor.Codigo)) {
+          const tabelas::Valor& c = cdsSetores.ValorCampo("CorAtual");
+          t->AtualizarStatusVeiculo(veiculo.Codigo, c.Nulo() ? 0 : static_cast<web::TColor>(c.ComoInteiro()),
+                                    status->Descricao);
+        }
         // The message of the branch of the colour rule that applied.
         const bool dentro = s->Objeto.ContemPonto(m->Latitude, m->Longitude);
         if (status->VerificaPeriodicoFora && !dentro) {
@@ -1547,6 +1577,7 @@ void TfrmRastreamentoSetores::RemoverSetor(const sdb::TSetor& setor) {
       if (PaginaAtiva()) ExecJS("removerVeiculo", nlohmann::ordered_json::array({veiculo}));
       passo = "Deletar Veículo";
       Veiculos.Delete(veiculo);
+      if (setores::ITelaSetor* t = TelaSetor(codigoSetor)) t->RemoverVeiculo(veiculo);
       passo = "Buscar setor";
       setores::TSetorMapa* s = Setores.Buscar(codigoSetor);
       if (s) {
@@ -2132,6 +2163,13 @@ TfrmFormSkin* TfrmRastreamentoSetores::AbrirFormSetor(int32_t codigoSetor) {
   return tela;
 }
 
+setores::ITelaSetor* TfrmRastreamentoSetores::TelaSetor(int32_t codigoSetor) const {
+  for (TfrmFormSkin* f : findChildren<TfrmFormSkin*>(Qt::FindDirectChildrenOnly))
+    if (auto* t = dynamic_cast<setores::ITelaSetor*>(f); t && !f->Encerrado() && t->CodigoSetorTela() == codigoSetor)
+      return t;
+  return nullptr;
+}
+
 void TfrmRastreamentoSetores::actAtividadesExecute() {
   if (cdsSetores.Vazia() || !Permitido(miAtividades)) return;
   TfrmFormSkin* dialogo = TfrmFormSkinMDI::Criar("TfrmSetoresAtividades", this);
@@ -2168,7 +2206,8 @@ void RegistrarTelaRastreamentoSetores(TdmPrincipal& dm) {
     if (TfrmRastreamentoSetores* aberta = TfrmRastreamentoSetores::Instancia()) return aberta;
     return new TfrmRastreamentoSetores(dono, *modulo);
   });
-  // The dialogs of the sector screens' family.
+  // The dialogs and the single-sector screen of the sector screens' family.
+  RegistrarTelaRastreamentoSetor(dm);
   RegistrarSetoresAtividades(dm);
   RegistrarPesquisarSetor(dm);
 }

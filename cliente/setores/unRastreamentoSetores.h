@@ -25,6 +25,7 @@
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 #include "cliente/setores/uSetoresEventos.h"
 #include "cliente/setores/uSetoresMapa.h"
+#include "cliente/setores/uTelaSetor.h"
 #include "cliente/setores/unSetoresAtividades.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
@@ -253,6 +254,12 @@ public:
   // one chosen for it, else the current row's), colour, situation, compression levels and
   // vehicles; null while the factory lacks it (logged).
   TfrmFormSkin* AbrirFormSetor(int32_t codigoSetor);
+  // A column with that caption is shown to the user (the single-sector screen's columns follow).
+  bool ColunaVisivel(std::string_view rotulo) const { return ColunaPermitida(rotulo); }
+  // Child right 3: sectors in their status colours.
+  bool DireitoCores() const { return direitoCores_; }
+  // The open single-sector screen of the sector, or null.
+  setores::ITelaSetor* TelaSetor(int32_t codigoSetor) const;
   // The page's mark of a screen update (AlterarStatusTela), cleared before each sector opened at
   // a point.
   void AlterarStatusTela(bool status) override { statusTela_ = status; }
