@@ -76,6 +76,9 @@
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
 #endif
+#ifdef NORVALE_CLIENTE_MACROS_GRUPOS
+#include "cliente/macros/grupos/unMacrosBrowse.h"
+#endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
 #include "cliente/web/unFormNavegador.h"
 #endif
@@ -228,6 +231,9 @@ int main(int argc, char** argv) {
 #ifdef NORVALE_CLIENTE_MACROS2
     cliente::RegistrarTelaMacros2Edita(dm);
     cliente::RegistrarTelaOperacoesMacros2(dm);
+#endif
+#ifdef NORVALE_CLIENTE_MACROS_GRUPOS
+    cliente::RegistrarTelasGruposMacros(dm);
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
     cliente::RegistrarTelasNavegador(dm);
