@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 #include "cliente/base/unFormSkinMDI.h"
@@ -437,7 +438,9 @@ void TfrmGruposMacrosEdita::CarregarFilhos(TFolha* no) {
 
 void TfrmGruposMacrosEdita::MontarTreeView() {
   const QSignalBlocker bloqueio(trvMacros);
+  // The selected node may have just left the list (a deletion): only a node still there is kept.
   TFolha* atual = NoSelecionado();
+  if (std::none_of(Folhas.begin(), Folhas.end(), [atual](const auto& f) { return f.get() == atual; })) atual = nullptr;
   trvMacros->clear();
   for (const auto& f : Folhas) {
     auto* item = f->Pai && f->Pai->No ? new QTreeWidgetItem(f->Pai->No) : new QTreeWidgetItem(trvMacros);
@@ -871,6 +874,7 @@ void TfrmGruposMacrosEdita::miExcluirClick() {
 }
 
 void TfrmGruposMacrosEdita::ExcluirFolha(TFolha* no) {
+  trvMacros->setCurrentItem(nullptr);
   for (auto& f : macros::ExcluirFolha(Folhas, no)) {
     Tabela* t = f->Tipo == "P"    ? qryMacrosParametros_.get()
                 : f->Tipo == "VV" ? qryMacrosValorValido_.get()
