@@ -178,6 +178,7 @@ protected:
     tela->CodigoMacro = codigo;
     tela->CodigoOperacao = 9521;
     tela->SetModo(modo);
+    tela->ModoSelecao = tela->ExpandirTudo = selecao;
     tela->MostrarDialogo = [this](QDialog& d) { return Responder(d); };
     tela->show();
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Folhas.size() >= 3 || !caixas_.Textos().isEmpty(); }));
@@ -219,6 +220,7 @@ protected:
   }
   QPointer<TfrmGruposMacrosEdita> tela;
   std::function<bool(QDialog&)> preencher;
+  bool selecao = false;
   int dialogos = 0;
   teste_cliente::TRespondedor caixas_{};
 };
@@ -443,6 +445,31 @@ TEST_F(GruposMacros, TabelasSoDaEmpresaDaSessao) {
   EXPECT_EQ(Texto("SELECT COALESCE(TABELA, 0) FROM OPERACOESMACROS_PARAMETROS WHERE CODIGO = 9571"), "0");
 }
 
+TEST_F(GruposMacros, SelecaoSoDeFuncaoCampoOuValor) {
+  selecao = true;
+  ASSERT_NO_FATAL_FAILURE(Abrir(9531, 2));
+  EXPECT_TRUE(tela->btnSelecionar->isVisible());
+  EXPECT_FALSE(tela->btnSalvar->isVisible());
+  EXPECT_FALSE(tela->pmMacrosPopup());  // no menu in view mode
+  for (TFolha* f : {tela->Folhas[0].get(), tela->Folhas[1].get(), tela->Folhas[2].get()}) {
+    SCOPED_TRACE(f->Tipo);
+    const int antes = static_cast<int>(caixas_.Textos().size());
+    tela->Selecionar(f);
+    tela->btnSelecionar->click();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas_.Textos().size() > antes; }));
+    EXPECT_EQ(caixas_.Textos().back().toStdString(), "Evento selecionado não é valido. Selecione outro evento");
+    EXPECT_TRUE(tela->isVisible());
+  }
+  tela->Selecionar(cliente::macros::Localizar(tela->Folhas, "VV", 9582));
+  tela->btnSelecionar->click();
+  ASSERT_TRUE(Fechou());
+  EXPECT_EQ(tela->result(), QDialog::Accepted);
+  ASSERT_NE(tela->NoSelecionado(), nullptr);
+  EXPECT_EQ(tela->NoSelecionado()->Tipo, "VV");
+  EXPECT_EQ(tela->NoSelecionado()->Valor, "2");
+  EXPECT_EQ(tela->NoSelecionado()->Descricao, "VAZIO");
+}
+
 class GruposMacrosAba : public GruposMacros {
 protected:
   void AbrirAba() {
@@ -556,6 +583,13 @@ TEST_F(GruposMacros, SimuladorMenuCampoInvalidoEMemo) {
   s.actEnterExecute();
   EXPECT_EQ(s.Memo->toPlainText(), " - KM: 1234 ");
   // The initial function's blocks make the menu: COLETA, then PAUSA below it.
+  EXPECT_EQ(s.lbCima->text(), ">COLETA DE RESI…");
+  EXPECT_EQ(s.lbBaixo->text(), " PAUSA");
+  // Down to the last function: the one above on top, the current one marked below; Up again.
+  s.actBaixoExecute();
+  EXPECT_EQ(s.lbCima->text(), " COLETA DE RESI…");
+  EXPECT_EQ(s.lbBaixo->text(), ">PAUSA");
+  s.actCimaExecute();
   EXPECT_EQ(s.lbCima->text(), ">COLETA DE RESI…");
   EXPECT_EQ(s.lbBaixo->text(), " PAUSA");
   s.actEnterExecute();
