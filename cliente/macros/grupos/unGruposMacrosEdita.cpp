@@ -323,7 +323,18 @@ void TfrmGruposMacrosEdita::FormShow() {
     x->Abrir();
   }
   auto& vv = *qryMacrosValorValido_;
-  for (vv.Primeiro(); !vv.Eof(); vv.Proximo()) guardados_.insert({"VV", Inteiro(vv, "CODIGO")});
+  for (vv.Primeiro(); !vv.Eof(); vv.Proximo()) {
+    guardados_.insert({"VV", Inteiro(vv, "CODIGO")});
+    valoresCampo_[Inteiro(vv, "CODIGOMACROSPARAMETROS")].push_back(vv.MarcadorAtual());
+  }
+  auto& cc = *qryMacrosParametros_;
+  for (cc.Primeiro(); !cc.Eof(); cc.Proximo()) {
+    const int32_t valor = Inteiro(cc, "CODIGOVALORVALIDO");
+    if (valor == 0)
+      camposFuncao_[Inteiro(cc, "CODIGOMACROFUNCOES")].push_back(cc.MarcadorAtual());
+    else
+      camposValor_[valor].push_back(cc.MarcadorAtual());
+  }
 
   // The function rows in their order; the fields of each under its node.
   std::vector<std::pair<std::string, int32_t>> funcoes;
@@ -390,12 +401,10 @@ void AtributosCampo(TFolha& p, const Tabela& c) {
 
 void TfrmGruposMacrosEdita::CarregarCampos(int32_t funcao, TFolha* pai) {
   auto& c = *qryMacrosParametros_;
-  std::vector<int32_t> campos;
-  for (c.Primeiro(); !c.Eof(); c.Proximo())
-    if (Inteiro(c, "CODIGOMACROFUNCOES") == funcao && Inteiro(c, "CODIGOVALORVALIDO") == 0)
-      campos.push_back(Inteiro(c, "CODIGO"));
-  for (int32_t codigo : campos) {
-    LocalizarLinha(c, codigo);
+  auto it = camposFuncao_.find(funcao);
+  if (it == camposFuncao_.end()) return;
+  for (const auto marca : it->second) {
+    c.IrParaMarcador(marca);
     auto p = std::make_unique<TFolha>();
     AtributosCampo(*p, c);
     p->Pai = pai;
@@ -406,14 +415,13 @@ void TfrmGruposMacrosEdita::CarregarCampos(int32_t funcao, TFolha* pai) {
 void TfrmGruposMacrosEdita::CarregarFilhos(TFolha* no) {
   if (no->Tipo == "P") {
     auto& v = *qryMacrosValorValido_;
-    std::vector<int32_t> valores;
-    for (v.Primeiro(); !v.Eof(); v.Proximo())
-      if (Inteiro(v, "CODIGOMACROSPARAMETROS") == no->Codigo) valores.push_back(Inteiro(v, "CODIGO"));
-    for (int32_t codigo : valores) {
-      LocalizarLinha(v, codigo);
+    auto it = valoresCampo_.find(no->Codigo);
+    if (it == valoresCampo_.end()) return;
+    for (const auto marca : it->second) {
+      v.IrParaMarcador(marca);
       auto f = std::make_unique<TFolha>();
       f->Tipo = "VV";
-      f->Codigo = codigo;
+      f->Codigo = Inteiro(v, "CODIGO");
       f->Descricao = Texto(v, "DESCRICAO");
       f->Valor = Texto(v, "VALOR");
       f->ApagarAtividadeAtual = Flag(v, "APAGAR_ATIVIDADE_ATUAL");
@@ -423,11 +431,10 @@ void TfrmGruposMacrosEdita::CarregarFilhos(TFolha* no) {
     }
   } else if (no->Tipo == "VV") {
     auto& c = *qryMacrosParametros_;
-    std::vector<int32_t> campos;
-    for (c.Primeiro(); !c.Eof(); c.Proximo())
-      if (Inteiro(c, "CODIGOVALORVALIDO") == no->Codigo) campos.push_back(Inteiro(c, "CODIGO"));
-    for (int32_t codigo : campos) {
-      LocalizarLinha(c, codigo);
+    auto it = camposValor_.find(no->Codigo);
+    if (it == camposValor_.end()) return;
+    for (const auto marca : it->second) {
+      c.IrParaMarcador(marca);
       auto p = std::make_unique<TFolha>();
       AtributosCampo(*p, c);
       p->Pai = no;
@@ -441,17 +448,25 @@ void TfrmGruposMacrosEdita::MontarTreeView() {
   // The selected node may have just left the list (a deletion): only a node still there is kept.
   TFolha* atual = NoSelecionado();
   if (std::none_of(Folhas.begin(), Folhas.end(), [atual](const auto& f) { return f.get() == atual; })) atual = nullptr;
-  trvMacros->clear();
-  for (const auto& f : Folhas) {
-    auto* item = f->Pai && f->Pai->No ? new QTreeWidgetItem(f->Pai->No) : new QTreeWidgetItem(trvMacros);
+  MontarArvoreFolhas(*trvMacros, Folhas);
+  if (atual && atual->No) trvMacros->setCurrentItem(atual->No);
+}
+
+void MontarArvoreFolhas(QTreeWidget& arvore, macros::TFolhas& folhas) {
+  arvore.clear();
+  // Every node comes after its parent: its parent's entry is always made first.
+  std::vector<QTreeWidgetItem*> raizes;
+  for (const auto& f : folhas) {
+    auto* item = f->Pai && f->Pai->No ? new QTreeWidgetItem(f->Pai->No) : new QTreeWidgetItem();
+    if (!f->Pai || !f->Pai->No) raizes.push_back(item);
     item->setText(0, Q(macros::Rotulo(*f)));
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(f.get())));
     f->No = item;
   }
-  for (const auto& f : Folhas)
+  arvore.addTopLevelItems(QList<QTreeWidgetItem*>(raizes.begin(), raizes.end()));
+  for (const auto& f : folhas)
     if (f->Expandido) f->No->setExpanded(true);
-  if (!Folhas.empty()) Folhas.front()->No->setExpanded(true);
-  if (atual && atual->No) trvMacros->setCurrentItem(atual->No);
+  if (!folhas.empty()) folhas.front()->No->setExpanded(true);
 }
 
 void TfrmGruposMacrosEdita::AoExpandir(QTreeWidgetItem* item, bool expandido) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "cliente/base/unFormSkinEdit.h"
@@ -121,8 +122,13 @@ private:
       scriptsNovos_;
   // Keys of the functions and values stored when the group was opened.
   std::set<std::pair<std::string, int32_t>> guardados_;
+  // The rows of the fields and values by owner, in table order, for loading the tree in one pass.
+  std::unordered_map<int32_t, std::vector<tabelas::Marcador>> camposFuncao_, camposValor_, valoresCampo_;
   bool aberto_ = false;
 };
+
+// The tree entries of a node list (each node's No set), the expanded ones and the root expanded.
+void MontarArvoreFolhas(QTreeWidget& arvore, macros::TFolhas& folhas);
 
 void RegistrarTelaGruposMacros(TdmPrincipal& dm);
 
