@@ -529,6 +529,42 @@ TEST_F(GruposMacrosAba, EnviarDuasOrdensPorVeiculoEVigencia) {
   EXPECT_TRUE(enviados.empty());
 }
 
+TEST_F(GruposMacrosAba, PaginasDeStatusBuscaNoServidorEApagar) {
+  AbrirAba();
+  auto linhas = [&] {
+    std::vector<std::string> r;
+    auto& t = aba->qryOperacoesMacros();
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) r.push_back(t.ValorCampo("DESCRICAO").ComoTexto());
+    return r;
+  };
+  EXPECT_EQ(linhas(), std::vector<std::string>{"COLETAS"});
+  aba->tcStatus->setCurrentIndex(1);
+  EXPECT_EQ(linhas(), std::vector<std::string>{"ANTIGO"});
+  EXPECT_FALSE(aba->btnEditar->isEnabled());
+  aba->tcStatus->setCurrentIndex(2);
+  EXPECT_TRUE(linhas().empty());
+  aba->tcStatus->setCurrentIndex(0);
+  // The search word goes to the server as a value; a quote in it is only text.
+  aba->actBuscaMacroExecute();
+  EXPECT_TRUE(aba->pnBusca->isVisible());
+  aba->edtProcurarMacro->setText("ANT' OR ''='");
+  aba->btProcurarMacroClick();
+  EXPECT_TRUE(linhas().empty());
+  aba->edtProcurarMacro->setText("COLE");
+  aba->btProcurarMacroClick();
+  EXPECT_EQ(linhas(), std::vector<std::string>{"COLETAS"});
+  // Hiding the search drops every filter, the status's too.
+  aba->actBuscaMacroExecute();
+  EXPECT_FALSE(aba->pnBusca->isVisible());
+  EXPECT_EQ(linhas(), (std::vector<std::string>{"ANTIGO", "COLETAS"}));
+  ASSERT_TRUE(aba->SelecionarMacro(9532));
+  caixas_.Acrescentar("&Sim");
+  aba->actApagarMacroExecute();
+  EXPECT_TRUE(caixas_.Textos().contains("Deseja excluir o registro?"));
+  EXPECT_EQ(Texto("SELECT APAGADO FROM OPERACOESMACROS WHERE CODIGO = 9532"), "T");
+  EXPECT_EQ(linhas(), std::vector<std::string>{"COLETAS"});
+}
+
 TEST_F(GruposMacrosAba, ClonarSoDaEmpresaComAsDuasMensagens) {
   AbrirAba();
   int vezes = 0;
