@@ -60,6 +60,10 @@ std::vector<std::string> Preparacao() {
       "JOIN EMPRESAS E ON E.CODIGO = T.CODIGOEMPRESA CROSS JOIN PERFIL P WHERE E.APELIDO = 'DEMO' AND "
       "T.DESCRICAO = 'ADMINISTRADOR' AND P.CODIGO IN (9100, 9510) AND NOT EXISTS (SELECT 1 FROM PERMISSOES X "
       "WHERE X.CODIGOTIPOUSUARIO = T.CODIGO AND X.CODIGOPERFIL = P.CODIGO)",
+      "UPDATE OR INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (9595, 9522, "
+      "'ALHEIO') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (9596, 9521, "
+      "'CHEGADA') MATCHING (CODIGO)",
       "UPDATE OR INSERT INTO OPERACOESMACROS_TECLAS (CODIGO, TECLA) VALUES (9501, 'F1') MATCHING (CODIGO)",
       "UPDATE OR INSERT INTO OPERACOESMACROS_TECLAS (CODIGO, TECLA) VALUES (9502, 'F2') MATCHING (CODIGO)",
       "UPDATE OR INSERT INTO OPERACOESMACROS_TECLAS (CODIGO, TECLA) VALUES (9503, 'F3') MATCHING (CODIGO)",
@@ -468,6 +472,30 @@ TEST_F(GruposMacros, SelecaoSoDeFuncaoCampoOuValor) {
   EXPECT_EQ(tela->NoSelecionado()->Tipo, "VV");
   EXPECT_EQ(tela->NoSelecionado()->Valor, "2");
   EXPECT_EQ(tela->NoSelecionado()->Descricao, "VAZIO");
+}
+
+TEST_F(GruposMacros, ScriptDeValorGuardadoComStatusSoDaEmpresa) {
+  ASSERT_NO_FATAL_FAILURE(Abrir(9531, 1));
+  // A stored value: its script goes to the server at the dialog's OK, with the status chosen.
+  for (int status : {9595, 9596}) {
+    SCOPED_TRACE(status);
+    preencher = [status](QDialog& d) {
+      auto& v = dynamic_cast<TfrmValorValidoParametrosMacros&>(d);
+      v.EscolherStatus = [status](int operacao) {
+        EXPECT_EQ(operacao, 9521);
+        return status;
+      };
+      if (v.grdScriptsDisponiveis->count() > 0) v.AdicionarScript();
+      return true;
+    };
+    tela->Selecionar(cliente::macros::Localizar(tela->Folhas, "VV", 9581));
+    tela->miEditarClick();
+  }
+  // Another company's status is refused by the server (the box says so); the own one is stored.
+  EXPECT_FALSE(caixas_.Textos().isEmpty());
+  EXPECT_EQ(Texto("SELECT LIST(CODIGOMACROS_SCRIPTS || ':' || CODIGO_STATUS) FROM OPERACOESMACROS_SCRIPS WHERE "
+                  "CODIGOMACROS_VALORVALIDO = 9581"),
+            "9505:9596");
 }
 
 class GruposMacrosAba : public GruposMacros {
