@@ -79,6 +79,9 @@
 #ifdef NORVALE_CLIENTE_IMAGENSTR
 #include "cliente/macros/imagens/unImagensTREdita.h"
 #endif
+#ifdef NORVALE_CLIENTE_MACROS_GRUPOS
+#include "cliente/macros/grupos/unMacrosBrowse.h"
+#endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
 #include "cliente/web/unFormNavegador.h"
 #endif
@@ -234,6 +237,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_IMAGENSTR
     cliente::RegistrarTelaImagensTREdita(dm);
+#endif
+#ifdef NORVALE_CLIENTE_MACROS_GRUPOS
+    cliente::RegistrarTelasGruposMacros(dm);
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
     cliente::RegistrarTelasNavegador(dm);

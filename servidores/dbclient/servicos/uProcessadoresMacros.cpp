@@ -41,6 +41,74 @@ void ConferirTabelaCadastro(MotorServidor& m, Alteracao& a) {
                                      campo.Nulo() ? "null" : campo.ComoTexto()));
 }
 
+long long Inteiro(const tabelas::Valor& v) { return v.Nulo() || v.ComoTexto().empty() ? 0 : v.ComoInteiro(); }
+
+// A field of a macro group may name a column of a company table: only a table aliased for the
+// session's company, and only a column that table has. A text typed or sent by the client never
+// reaches another company's table or the catalogue of tables it was not given.
+void ConferirTabelaCampo(MotorServidor& m, Alteracao& a) {
+  if (a.Tipo == TipoAlteracao::Exclusao) return;
+  const bool temTabela = a.TemCampo("TABELA"), temCampo = a.TemCampo("CAMPOTABELA");
+  if (!temTabela && !temCampo) return;
+  long long alias = temTabela ? Inteiro(a.Novo("TABELA")) : 0;
+  std::string coluna = temCampo && !a.Novo("CAMPOTABELA").Nulo() ? a.Novo("CAMPOTABELA").ComoTexto() : std::string();
+  if (!temTabela || !temCampo) {
+    // One of the two comes from the stored row.
+    plataforma::bd::TComando q(m.Transacao(),
+                               "SELECT TABELA, CAMPOTABELA FROM OPERACOESMACROS_PARAMETROS WHERE CODIGO = :CODIGO");
+    q.SetInt64("CODIGO", Inteiro(a.Tipo == TipoAlteracao::Insercao ? a.Novo("CODIGO") : a.Antigo("CODIGO")));
+    q.Executar();
+    if (q.Proximo()) {
+      if (!temTabela && !q.Campo(0u).IsNull()) alias = q.Campo(0u).AsInt64();
+      if (!temCampo && !q.Campo(1u).IsNull()) coluna = q.Campo(1u).AsString();
+    }
+    q.Fechar();
+  }
+  if (alias == 0) {
+    if (!coluna.empty())
+      throw EDatabaseError(fmt::format("Macros.Parametros: the column {} names no table of the company", coluna));
+    return;
+  }
+  plataforma::bd::TComando q(m.Transacao(),
+                             "SELECT UPPER(TRIM(TABELA)) FROM EMPRESAS_ALIASTABELAS WHERE CODIGO = :CODIGO AND "
+                             "CODIGO_EMPRESA = :EMPRESA");
+  q.SetInt64("CODIGO", alias);
+  q.SetInt64("EMPRESA", m.Contexto().CodigoEmpresa);
+  q.Executar();
+  const bool daEmpresa = q.Proximo() && !q.Campo(0u).IsNull();
+  const std::string tabela = daEmpresa ? q.Campo(0u).AsString() : std::string();
+  q.Fechar();
+  if (!daEmpresa) throw EDatabaseError(fmt::format("Macros.Parametros: the table {} is not the company's", alias));
+  if (coluna.empty()) return;
+  plataforma::bd::TComando c(
+      m.Transacao(),
+      "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = CAST(:TABELA AS VARCHAR(250)) "
+      "AND TRIM(RDB$FIELD_NAME) = CAST(:COLUNA AS VARCHAR(250))");
+  c.SetString("TABELA", tabela);
+  c.SetString("COLUNA", coluna);
+  c.Executar();
+  const bool existe = c.Proximo();
+  c.Fechar();
+  if (!existe) throw EDatabaseError(fmt::format("Macros.Parametros: the table {} has no column {}", tabela, coluna));
+}
+
+// A script link carries a sector status: one of an operation of the session's company.
+void ConferirStatus(MotorServidor& m, Alteracao& a) {
+  if (a.Tipo == TipoAlteracao::Exclusao || !a.TemCampo("CODIGO_STATUS")) return;
+  const long long status = Inteiro(a.Novo("CODIGO_STATUS"));
+  if (status == 0) return;
+  plataforma::bd::TComando q(m.Transacao(),
+                             "SELECT 1 FROM OPERACOES_STATUS_SETORES S JOIN OPERACOES O ON O.CODIGO = S.CODIGOOPERACAO "
+                             "WHERE S.CODIGO = :STATUS AND O.CODIGOEMPRESA = :EMPRESA");
+  q.SetInt64("STATUS", status);
+  q.SetInt64("EMPRESA", m.Contexto().CodigoEmpresa);
+  q.Executar();
+  const bool daEmpresa = q.Proximo();
+  q.Fechar();
+  if (!daEmpresa)
+    throw EDatabaseError(fmt::format("Macros.ValorValido.Scripts: the status {} is not the company's", status));
+}
+
 tabelas::Processador SoInsercao(std::string nome) {
   tabelas::Processador p;
   p.Nome = std::move(nome);
@@ -96,6 +164,28 @@ void AdicionarProcessadoresMacros(std::map<std::string, tabelas::Processador, st
     itens.ComandoExclusao = std::string(nome) + ".Apagar";
     p[nome] = itens;
   }
+  // The macro groups: the operation editor's list writes a group's status and deletion mark; the
+  // group editor adds and changes the group, its functions, fields and valid values (a deleted
+  // row keeps its mark, never leaves the table); the node dialogs add and remove the blocked
+  // functions and the scripts of a value.
+  tabelas::Processador grupos;
+  grupos.Nome = "bp_OperacoesMacros";
+  grupos.Insere = false;
+  p["Operacoes.Macros"] = grupos;
+  for (const char* nome : {"Macros.Edita", "Macros.Funcoes", "Macros.Parametros", "Macros.ValorValido"}) {
+    tabelas::Processador r;
+    r.Nome = std::string("bp_") + nome;
+    p[nome] = r;
+  }
+  p["Macros.Parametros"].Antes = ConferirTabelaCampo;
+  for (const char* nome :
+       {"Macros.Funcoes.Visibilidade", "Macros.ValorValido.Visibilidade", "Macros.ValorValido.Scripts"}) {
+    tabelas::Processador r;
+    r.Nome = std::string("bp_") + nome;
+    r.ComandoExclusao = std::string(nome) + ".Apagar";
+    p[nome] = r;
+  }
+  p["Macros.ValorValido.Scripts"].Antes = ConferirStatus;
 }
 
 }  // namespace dbclient
