@@ -130,13 +130,19 @@ protected:
     QJsonArray argumentos;
     bool depoisDoLaco;
   };
+  // A call made after the event loop ran, or in another timer's tick than the call before. On a
+  // loaded machine two of the screen's timers can be due in one pass of the loop, before the
+  // posted marker is delivered: the tick count tells their calls apart.
   void Gravar() {
-    QObject::connect(tela.get(), &TfrmRastreamentoSetores::scriptEnviado, tela.get(),
-                     [this](const QString& f, const QString& a) {
-                       chamadas.push_back({f, QJsonDocument::fromJson(a.toUtf8()).array(), lacoRodou});
-                       lacoRodou = false;
-                       QTimer::singleShot(0, tela.get(), [this] { lacoRodou = true; });
-                     });
+    for (QTimer* t : tela->findChildren<QTimer*>())
+      QObject::connect(t, &QTimer::timeout, tela.get(), [this] { ++ticks; });
+    QObject::connect(
+        tela.get(), &TfrmRastreamentoSetores::scriptEnviado, tela.get(), [this](const QString& f, const QString& a) {
+          chamadas.push_back({f, QJsonDocument::fromJson(a.toUtf8()).array(), lacoRodou || ticks != ticksChamada});
+          lacoRodou = false;
+          ticksChamada = ticks;
+          QTimer::singleShot(0, tela.get(), [this] { lacoRodou = true; });
+        });
   }
   // The fixture's sectors (codes 71001 to 71004) sent with addSetor, in order.
   std::vector<int> SetoresEnviados() const {
@@ -170,6 +176,7 @@ protected:
   std::vector<std::string> desfazer;
   std::vector<TChamada> chamadas;
   bool lacoRodou = true;
+  long ticks = 0, ticksChamada = 0;
 };
 TESTE_CLI_COMPARTILHADA(TelaRastreamentoSetores);
 
@@ -240,7 +247,10 @@ TEST_F(TelaRastreamentoSetores, MapaUmSetorPorTickEVeiculosDoDia) {
     int ultimoSetor = -1, inicializacao = -1;
     for (int i = 0; i < static_cast<int>(chamadas.size()); ++i) {
       if (chamadas[i].funcao == "addSetor") {
-        EXPECT_TRUE(chamadas[i].depoisDoLaco) << "addSetor " << i << " in the same tick as the call before";
+        EXPECT_TRUE(chamadas[i].depoisDoLaco)
+            << "addSetor " << i << " in the same tick as the call before (" << chamadas[i - 1].funcao.toStdString()
+            << " " << QJsonDocument(chamadas[i - 1].argumentos).toJson(QJsonDocument::Compact).left(80).toStdString()
+            << ")";
         ultimoSetor = i;
       }
       if (chamadas[i].funcao == "inicializarVeiculos") inicializacao = i;
