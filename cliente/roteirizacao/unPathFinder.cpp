@@ -203,13 +203,13 @@ bool TPathFinder::ParadaPedida() const {
   return fParadaPedida;
 }
 
-void TPathFinder::Executar() {
+void TPathFinder::Executar(std::stop_token parada) {
   {
     std::lock_guard trava(fTravaAviso);
     if (fIniciado) return;
     fIniciado = true;
   }
-  Corpo(std::stop_token{});
+  Corpo(std::move(parada));
 }
 
 std::string TPathFinder::TextoRota() const {
@@ -340,6 +340,8 @@ void TPathFinder::ProcurarRota() {
   for (const auto& p : Pontos) p->fNaRota = false;
   fRota.push_back({b->Chave, b, "0"});
   b->fNaRota = true;
+  fLivre = 0;
+  AvancarLivre();
   int contador = 1;
   const int total = std::min(b->MaxFilhos, static_cast<int>(b->Vizinhos.size()));
   for (size_t i = 0; i < b->Vizinhos.size() && static_cast<int>(i) <= b->MaxFilhos; ++i) {
@@ -368,12 +370,17 @@ bool TPathFinder::JanelaInviavel(const TPonto* c, const TPonto* x, TDateTime t) 
   if (x->JanelaInicio - b->EsperaMaxima > t || x->JanelaTermino + b->Tolerancia < t) return true;
   TDateTime a = t;
   if (x->JanelaInicio - b->Tolerancia > a) a = x->JanelaInicio;
-  for (const TPonto* p : b->PontosPorPrazo) {
-    if (p == x) return false;
-    if (p->fNaRota) continue;
-    return p->JanelaTermino + x->Permanencia + b->Tolerancia < a + x->Permanencia + x->TempoAte(p);
-  }
-  return false;
+  // The walk from the earliest deadline passes over the points already in the route: it starts
+  // where the first one left out stands.
+  if (fLivre >= b->PontosPorPrazo.size()) return false;
+  const TPonto* p = b->PontosPorPrazo[fLivre];
+  if (p == x) return false;
+  return p->JanelaTermino + x->Permanencia + b->Tolerancia < a + x->Permanencia + x->TempoAte(p);
+}
+
+void TPathFinder::AvancarLivre() {
+  const auto& prazo = Inicio->PontosPorPrazo;
+  while (fLivre < prazo.size() && prazo[fLivre]->fNaRota) ++fLivre;
 }
 
 void TPathFinder::Explorar(TPonto* c, double d, TDateTime chegada) {
@@ -410,6 +417,8 @@ void TPathFinder::Explorar(TPonto* c, double d, TDateTime chegada) {
   if (c->JanelaInicio - b->Tolerancia > chegada) chegada = c->JanelaInicio;
   fRota.push_back({c->Chave, c, espera});
   c->fNaRota = true;
+  const size_t livre = fLivre;
+  AvancarLivre();
   size_t filhos = 0;
   const size_t limite = static_cast<size_t>(std::max(0, c->LimiteFilhos()));
   for (const TVizinho& v : c->Vizinhos) {
@@ -425,6 +434,7 @@ void TPathFinder::Explorar(TPonto* c, double d, TDateTime chegada) {
     if (filhos == limite || filhos == n - noRota) break;
   }
   c->fNaRota = false;
+  fLivre = livre;
   fRota.resize(noRota);
 }
 

@@ -189,8 +189,9 @@ public:
   bool ParadaPedida() const;
   // The search thread's body has ended (stopped or not).
   bool Concluida() const { return fConcluida; }
-  // Runs the search on the caller's thread (tests, benchmarks); not with Iniciar.
-  void Executar();
+  // Runs the search on the caller's thread (tests, benchmarks), stopped through `parada`; not
+  // with Iniciar.
+  void Executar(std::stop_token parada = {});
   // The result, once the search has ended (empty: no route).
   std::string TextoRota() const;
   long long NosVisitados() const { return fNos; }
@@ -202,11 +203,14 @@ public:
   void Ligar(TPonto* self, TPonto* outro);
   void LigarTodos(TPonto* self);
   void ProcurarRota();
-  bool JanelaInviavel(const TPonto* c, const TPonto* x, TDateTime t) const;
 
 private:
   void Corpo(std::stop_token parada);
   void Explorar(TPonto* c, double d, TDateTime chegada);
+  // Candidate `x` reached at `t` from `c`: outside its window, or leaves the open point of
+  // earliest deadline out of reach.
+  bool JanelaInviavel(const TPonto* c, const TPonto* x, TDateTime t) const;
+  void AvancarLivre();
   void IndexarMatriz();
   bool Parar() const { return fParada.stop_requested(); }
   void Texto(const std::string& texto);
@@ -214,7 +218,9 @@ private:
 
   // Matriz rows by key, and each row's neighbours by key.
   std::vector<std::pair<int, const ServidorDataBase_Intf::TmplPontoRoterizado*>> fLinhas;
-  TRota fRota;  // the route under construction, grown and undone as the search goes down and up
+  TRota fRota;
+  size_t fLivre =
+      0;  // place in PontosPorPrazo of the first point not in the route  // the route under construction, grown and undone as the search goes down and up
   std::stop_token fParada;
   long long fNos = 0;
   std::string fTextoRota;
