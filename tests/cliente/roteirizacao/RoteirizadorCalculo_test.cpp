@@ -229,7 +229,9 @@ TEST(RoteirizadorCalculo, FaseDaPagina) {
   for (const auto& c : recusadas) {
     const TResposta r = fase.ResponderPagina(c.de, c.para, c.resposta);
     EXPECT_EQ(r.Tipo == TResposta::Falha, c.falha) << c.nome;
-    if (c.mensagem) EXPECT_EQ(r.Mensagem, c.mensagem) << c.nome;
+    if (c.mensagem) {
+      EXPECT_EQ(r.Mensagem, c.mensagem) << c.nome;
+    }
     EXPECT_FALSE(r.Gravar) << c.nome;
   }
   EXPECT_EQ(fase.Respondidos(), 0u);
