@@ -27,10 +27,16 @@ std::string FormatarCusto(double x) {
   return s;
 }
 
-std::string MinutosEspera(TDateTime x) {
+namespace {
+
+int Minutos(TDateTime x) {
   const plataforma::PartesDataHora p = plataforma::Decodificar(x);
-  return std::to_string(p.hora * 60 + p.minuto + 1);
+  return p.hora * 60 + p.minuto + 1;
 }
+
+}  // namespace
+
+std::string MinutosEspera(TDateTime x) { return std::to_string(Minutos(x)); }
 
 // ---- TProgresso ----
 
@@ -338,7 +344,7 @@ void TPathFinder::ProcurarRota() {
   TPontoCentral* b = Inicio;
   fRota.clear();
   for (const auto& p : Pontos) p->fNaRota = false;
-  fRota.push_back({b->Chave, b, "0"});
+  fRota.push_back({b, 0});
   b->fNaRota = true;
   fLivre = 0;
   AvancarLivre();
@@ -362,6 +368,14 @@ void TPathFinder::ProcurarRota() {
     if (Parar()) break;
   }
   fRota.clear();
+}
+
+void TPathFinder::Fechar(double custo) {
+  if (!Inicio->RotaAdmissivel(custo)) return;
+  TRota rota;
+  rota.reserve(fRota.size());
+  for (const TPasso& p : fRota) rota.push_back({p.Ponto->Chave, p.Ponto, p.Espera ? std::to_string(p.Espera) : "0"});
+  Inicio->AdicionarRota(rota, custo);
 }
 
 bool TPathFinder::JanelaInviavel(const TPonto* c, const TPonto* x, TDateTime t) const {
@@ -390,32 +404,32 @@ void TPathFinder::Explorar(TPonto* c, double d, TDateTime chegada) {
   const size_t noRota = fRota.size();
   const size_t n = c->Vizinhos.size();
   const size_t finais = c->ChavesFinais.size();
-  const std::string espera = c->JanelaInicio - b->Tolerancia > chegada ? MinutosEspera(c->JanelaInicio - chegada) : "0";
+  const int espera = c->JanelaInicio - b->Tolerancia > chegada ? Minutos(c->JanelaInicio - chegada) : 0;
 
   if (n != 1 && noRota + finais + 1 >= n) {
     // Every stop is placed: close with the stops fixed before the destination and the end base.
-    fRota.push_back({c->Chave, c, espera});
+    fRota.push_back({c, espera});
     double custo = d;
     TPonto* anterior = c;
     for (int chave : c->ChavesFinais) {
       TPonto* f = LocalizarPonto(chave);
       if (!f) continue;
-      fRota.push_back({f->Chave, f, espera});
+      fRota.push_back({f, espera});
       custo += anterior->DistanciaAte(f);
       anterior = f;
     }
-    fRota.push_back({Fim->Chave, Fim, "0"});
+    fRota.push_back({Fim, 0});
     if (auto* ultimo = dynamic_cast<TPontoCliente*>(anterior))
       custo += ultimo->DistanciaDestino;
     else
       custo += anterior->DistanciaAte(Fim);
-    Inicio->AdicionarRota(fRota, custo);
+    Fechar(custo);
     fRota.resize(noRota);
     return;
   }
 
   if (c->JanelaInicio - b->Tolerancia > chegada) chegada = c->JanelaInicio;
-  fRota.push_back({c->Chave, c, espera});
+  fRota.push_back({c, espera});
   c->fNaRota = true;
   const size_t livre = fLivre;
   AvancarLivre();

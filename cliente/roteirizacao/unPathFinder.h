@@ -216,11 +216,17 @@ private:
   void Texto(const std::string& texto);
   void Passo();
 
-  // Matriz rows by key, and each row's neighbours by key.
+  // Matriz rows by key.
   std::vector<std::pair<int, const ServidorDataBase_Intf::TmplPontoRoterizado*>> fLinhas;
-  TRota fRota;
-  size_t fLivre =
-      0;  // place in PontosPorPrazo of the first point not in the route  // the route under construction, grown and undone as the search goes down and up
+  // The route under construction, grown and undone as the search goes down and up: each point
+  // with its wait in minutes (0: none); the text is written only for a route that is kept.
+  struct TPasso {
+    TPonto* Ponto;
+    int Espera;
+  };
+  std::vector<TPasso> fRota;
+  void Fechar(double custo);
+  size_t fLivre = 0;  // place in PontosPorPrazo of the first point not in the route
   std::stop_token fParada;
   long long fNos = 0;
   std::string fTextoRota;
