@@ -326,6 +326,12 @@ void TPathFinder::Corpo(std::stop_token parada) {
   for (const auto& p : Pontos)
     p->fFinal =
         std::find(Inicio->ChavesFinais.begin(), Inicio->ChavesFinais.end(), p->Chave) != Inicio->ChavesFinais.end();
+  for (const auto& p : Pontos) {
+    p->fFora = p.get() == Fim || p->fFinal;
+    p->fProximos.clear();
+    for (const TVizinho& v : p->Vizinhos)
+      if (v.Mapa) p->fProximos.push_back(*v.Mapa);
+  }
   Inicio->OrdenarPorPrazo(Pontos);
   ProcurarRota();
   {
@@ -435,12 +441,11 @@ void TPathFinder::Explorar(TPonto* c, double d, TDateTime chegada) {
   AvancarLivre();
   size_t filhos = 0;
   const size_t limite = static_cast<size_t>(std::max(0, c->LimiteFilhos()));
-  for (const TVizinho& v : c->Vizinhos) {
+  for (const TMapaDistancia& mapa : c->fProximos) {
     if (Parar()) break;
-    const TMapaDistancia* m = v.Mapa.get();
-    if (!m) continue;
+    const TMapaDistancia* m = &mapa;
     TPonto* x = m->Ponto;
-    if ((x->Latitude == c->Latitude && x->Longitude == c->Longitude) || x == Fim || x->fFinal || x->fNaRota) continue;
+    if (x->fNaRota || x->fFora || (x->Latitude == c->Latitude && x->Longitude == c->Longitude)) continue;
     const TDateTime proxima = chegada + c->Permanencia + m->Tempo;
     if (!IgnorarJanelas && JanelaInviavel(c, x, proxima)) continue;
     ++filhos;

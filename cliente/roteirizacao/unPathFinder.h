@@ -107,6 +107,9 @@ private:
   std::vector<const TMapaDistancia*> fMapas;  // by the neighbour's place, for the look-ups
   bool fNaRota = false;                       // in the route under construction
   bool fFinal = false;                        // fixed before the destination
+  bool fFora = false;                         // never a child: the end base or fixed before it
+  // The entries with a distance, in Vizinhos order, side by side: what the search walks.
+  std::vector<TMapaDistancia> fProximos;
 };
 
 // A route kept by the start base under its cost key.
