@@ -467,14 +467,15 @@ CREATE TABLE ROTEIROS_CLIENTES (
 );
 CREATE SEQUENCE GEN_ROTEIROS_CLIENTES;
 
-/* Road-distance cache; index the four lookup columns. */
+/* Road-distance cache (DISTANCIA in km with its fraction, TEMPO in seconds); index the four
+   lookup columns. */
 CREATE TABLE ROTERIZACAO_DISTANCIA (
   CODIGO                           INTEGER NOT NULL,
   CODIGO_ORIGEM                    INTEGER,
   TIPO_ORIGEM                      VARCHAR(10),
   CODIGO_DESTINO                   INTEGER,
   TIPO_DESTINO                     VARCHAR(10),
-  DISTANCIA                        INTEGER,
+  DISTANCIA                        DOUBLE PRECISION,
   TEMPO                            DOUBLE PRECISION,
   DATAHORA_ATUALIZACAO             TIMESTAMP,
   CONSTRAINT PK_ROTERIZACAO_DISTANCIA PRIMARY KEY (CODIGO)

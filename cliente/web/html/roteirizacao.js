@@ -136,6 +136,38 @@
     return passos ? R.textoTrecho(passos) : null;
   });
 
+  // A route's length and time for the calculation window: "metres;seconds", the sums of its
+  // steps' "metros" and "segundos" in whole numbers; null when the route does not read.
+  R.resumo = (texto, tipo) => {
+    const passos = R.lerRota(texto, tipo);
+    if (!passos || passos.length === 0) return null;
+    let metros = 0;
+    let segundos = 0;
+    for (const p of passos) {
+      metros += Number(p.metros);
+      segundos += Number(p.segundos);
+    }
+    if (!Number.isFinite(metros) || !Number.isFinite(segundos)) return null;
+    return Math.round(metros) + ';' + Math.round(segundos);
+  };
+  M.registrar('resumoDaRota', (texto) => R.resumo(texto, 'V'));
+
+  // One pair of the calculation window's matrix: the bridge's route search between a and b
+  // ([lat, lng]), answered to ReceberResumoRoteirizacao(codigo, proximoCodigo, "metres;seconds"),
+  // or "erro:<text>" when the search fails or its route does not read.
+  M.registrar('roteirizarResumo', (codigo, proximoCodigo, a, b) => {
+    if (!Array.isArray(a) || !Array.isArray(b)) throw new Error('roteirizarResumo: posições [lat, lng] esperadas');
+    if (!M.external || !M.external.BuscarRota || !M.external.ReceberResumoRoteirizacao) return false;
+    const estado = M.funcao('estado');
+    const tipo = (estado && estado().tipo) || 'V';
+    const responder = (texto) => M.external.ReceberResumoRoteirizacao(codigo, proximoCodigo, texto);
+    M.external.BuscarRota(String(a[0]), String(a[1]), String(b[0]), String(b[1]), tipo).then((texto) => {
+      const r = R.resumo(texto, tipo);
+      responder(r === null ? 'erro:a rota do trecho não pôde ser lida' : r);
+    }, (e) => responder('erro:' + (e && e.message ? e.message : String(e))));
+    return true;
+  });
+
   // Two steps' polylines ({points, levels} each) joined into one: "polyline;levels".
   M.registrar('unirPolylines', (a, b) => {
     const pa = R.decodificar(String(a && a.points || ''));

@@ -12,6 +12,12 @@ void AdicionarProcessadoresRoteirizador(std::map<std::string, tabelas::Processad
                                     .ComandoExclusao = "bp.Roteirizador.Configuracao.Delete"};
   p["Roteirizador.TabelaVelocidades"] = {.Nome = "bp_RoteirizadorTabelaVelocidades",
                                          .ComandoExclusao = "bp.Roteirizador.TabelaVelocidades.Delete"};
+  // The road-distance cache: the calculation window stores the pairs it learns and deletes a
+  // pair whose time the cache lacks; a pair is never changed in place.
+  p["RoteirizadorCalculo.DistanciaRoteirizacao"] = {
+      .Nome = "bp_RoteirizadorCalculoDistancia",
+      .Altera = false,
+      .ComandoExclusao = "bp.RoteirizadorCalculo.DistanciaRoteirizacao.Delete"};
   // The itinerary screen places a service order it found on the map: the order's position and
   // address change, no order is added or removed there.
   p["RastreamentoItinerarios.LocalizarOS"] = {.Nome = "bp_LocalizarOS", .Insere = false};

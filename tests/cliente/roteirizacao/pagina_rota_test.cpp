@@ -125,6 +125,37 @@ TEST(PaginaRota, RotaDoGatewayViraTrechoOuERecusada) {
                QString::fromUtf8(QJsonDocument(QJsonArray{"[" + passo2 + "]", "S"}).toJson(QJsonDocument::Compact)));
   EXPECT_TRUE(s.Json().toString().startsWith("Fim#@$#D#@$#0#@$#0#@$#-23.51#@$#-46.6#@$#")) << s.Texto.toStdString();
 
+  // The calculation window's pair: the route's metres and seconds summed, or nothing when the
+  // route does not read.
+  struct Resumo {
+    const char* nome;
+    QString rota;
+    QString esperado;  // empty: null
+  } resumos[] = {
+      {"two steps",
+       R"([{"instrucao": "Siga", "tipo": "R", "metros": 1500, "segundos": 120, latS: -23.5, lonS: -46.6, latV: -23.5, lonV: -46.6},)" +
+           passo2 + "]",
+       "1500;120"},
+      {"steps summed, each in whole numbers",
+       R"([{"instrucao": "Siga", "tipo": "R", "metros": 10.4, "segundos": 2.6, latS: 1, lonS: 2, latV: 3, lonV: 4},)"
+       R"({"instrucao": "Vire", "tipo": "R", "metros": 700, "segundos": 60, latS: 1, lonS: 2, latV: 3, lonV: 4},)" +
+           passo2 + "]",
+       "710;63"},
+      {"a step without metres",
+       R"([{"instrucao": "Siga", "tipo": "R", "segundos": 120, latS: 1, lonS: 2, latV: 3, lonV: 4}])", ""},
+      {"no route", "null", ""},
+  };
+  for (const auto& c : resumos) {
+    const auto r =
+        p.Chamar("resumoDaRota", QString::fromUtf8(QJsonDocument(QJsonArray{c.rota}).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(r.Ok) << c.nome << " " << r.Texto.toStdString();
+    if (c.esperado.isEmpty())
+      EXPECT_TRUE(r.Json().isNull()) << c.nome;
+    else
+      EXPECT_EQ(r.Json().toString(), c.esperado) << c.nome;
+  }
+  EXPECT_FALSE(p.Chamar("roteirizarResumo", "[15, 22, {\"lat\": 1}, [0, 0]]").Ok);
+
   // Each routing request is logged, whatever the bridge answers.
   ASSERT_TRUE(p.Chamar("roteirizar", "[0, 1, 0, [-23.5, -46.6], [-23.51, -46.6]]").Ok);
   ASSERT_TRUE(p.Chamar("roteirizar", "[1, 3, 1, [-23.51, -46.6], [-23.53, -46.6]]").Ok);

@@ -86,6 +86,13 @@ protected:
           "LATITUDE, LONGITUDE, APAGADO) VALUES (1105, 2, 71, 'OUTRO NOME', 'K5', -23500000, -46600000, 'F')",
           "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, CHAVEESTRANGEIRA, "
           "LATITUDE, LONGITUDE, APAGADO) VALUES (1201, 2, 81, 'BASE', 'R1', -23500000, -46600000, 'F')",
+          // Distance cache: a pair of company 2's customers, a pair from company 1's customer to
+          // company 2's.
+          "INSERT INTO ROTERIZACAO_DISTANCIA (CODIGO, CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, TIPO_DESTINO, "
+          "DISTANCIA, TEMPO) VALUES (5001, 1101, 'C', 1105, 'C', 2.5, 180)",
+          "INSERT INTO ROTERIZACAO_DISTANCIA (CODIGO, CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, TIPO_DESTINO, "
+          "DISTANCIA, TEMPO) VALUES (5002, 1104, 'C', 1101, 'C', 3, 200)",
+          "ALTER SEQUENCE GEN_ROTERIZACAO_DISTANCIA RESTART WITH 6000",
           "ALTER SEQUENCE GEN_VEICULOS_ITINERARIOS RESTART WITH 550", "ALTER SEQUENCE GEN_VIC RESTART WITH 650"})
       Executar(s);
   }
@@ -248,6 +255,102 @@ TEST_F(RoteirizadorTabelas, EscritasSoDaEmpresaComDistanciasFracionadas) {
                            .Tipo = TipoAlteracao::Exclusao,
                            .Antigos = Linha(it, {{"CODIGO", 502}, {"CODIGOVEICULO", 20}})}}}});
   EXPECT_EQ(Texto("SELECT APAGADO FROM VEICULOS_ITINERARIOS WHERE CODIGO = 502"), "T");
+}
+
+// The road-distance cache: a pair is read, stored and deleted only when both its points are the
+// session's company's customers or reference points (a reference typed "R", anything else a
+// customer); a stored pair keeps its fraction of a km; pairs are never changed in place.
+TEST_F(RoteirizadorTabelas, CacheDeDistanciasSoDaEmpresa) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
+  const char* const tabela = "RoteirizadorCalculo.DistanciaRoteirizacao";
+  const auto ds = Campos(tabela);
+  auto ler = [&](int o, const char* to, int d, const char* td, const char* campo) {
+    return Coluna(Abrir(c, {.Tabela = tabela,
+                            .Parametros = {{"CODIGO_ORIGEM", Valor(o)},
+                                           {"TIPO_ORIGEM", Valor(to)},
+                                           {"CODIGO_DESTINO", Valor(d)},
+                                           {"TIPO_DESTINO", Valor(td)},
+                                           {"CODIGOEMPRESA", Valor(1)}}}),
+                  campo);
+  };
+  EXPECT_EQ(ler(1101, "C", 1105, "C", "CODIGO"), "5001");
+  EXPECT_EQ(ler(1104, "C", 1101, "C", "CODIGO"), "");  // one end is company 1's
+  // Opened with no parameters (to append to): nothing is read.
+  EXPECT_EQ(Coluna(Abrir(c, {.Tabela = tabela}), "CODIGO"), "");
+
+  auto gravar = [&](int o, const char* to, int d, const char* td, double km, int s) {
+    Aplicar(c, {{.Nome = tabela,
+                 .Campos = ds,
+                 .Linhas = {{.Id = 1,
+                             .Tipo = TipoAlteracao::Insercao,
+                             .Novos = Linha(ds, {{"CODIGO", -1},
+                                                 {"CODIGO_ORIGEM", o},
+                                                 {"TIPO_ORIGEM", to},
+                                                 {"CODIGO_DESTINO", d},
+                                                 {"TIPO_DESTINO", td},
+                                                 {"DISTANCIA", Valor(km)},
+                                                 {"TEMPO", s}})}}}});
+  };
+  auto apagar = [&](int codigo, int o, int d) {
+    Aplicar(c, {{.Nome = tabela,
+                 .Campos = ds,
+                 .Linhas = {{.Id = 1,
+                             .Tipo = TipoAlteracao::Exclusao,
+                             .Antigos = Linha(ds, {{"CODIGO", codigo},
+                                                   {"CODIGO_ORIGEM", o},
+                                                   {"TIPO_ORIGEM", "C"},
+                                                   {"CODIGO_DESTINO", d},
+                                                   {"TIPO_DESTINO", "C"}})}}}});
+  };
+  auto mudar = [&](int codigo) {
+    Aplicar(c, {{.Nome = tabela,
+                 .Campos = ds,
+                 .Linhas = {{.Id = 1,
+                             .Tipo = TipoAlteracao::Alteracao,
+                             .Antigos = Linha(ds, {{"CODIGO", codigo}}),
+                             .Novos = Linha(ds, {{"CODIGO", codigo}, {"DISTANCIA", Valor(99.0)}})}}}});
+  };
+  const struct {
+    const char* Nome;
+    std::function<void()> Escrita;
+    bool Aceita;
+    const char* Consulta;
+    const char* Esperado;
+  } casos[] = {
+      {"a pair of the company's customer and reference, 4.1 km", [&] { gravar(1101, "C", 1201, "R", 4.1, 250); }, true,
+       "SELECT DISTANCIA FROM ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM = 1101 AND CODIGO_DESTINO = 1201", "4.1"},
+      {"to company 1's customer", [&] { gravar(1101, "C", 1104, "C", 1.0, 60); }, false,
+       "SELECT COUNT(*) FROM ROTERIZACAO_DISTANCIA WHERE CODIGO_DESTINO = 1104", "0"},
+      {"a reference read as a customer (no such customer)", [&] { gravar(1201, "C", 1101, "C", 1.0, 60); }, false,
+       "SELECT COUNT(*) FROM ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM = 1201", "0"},
+      {"the mixed pair is not deleted", [&] { apagar(5002, 1104, 1101); }, false,
+       "SELECT COUNT(*) FROM ROTERIZACAO_DISTANCIA WHERE CODIGO = 5002", "1"},
+      {"a pair is never changed in place", [&] { mudar(5001); }, false,
+       "SELECT DISTANCIA FROM ROTERIZACAO_DISTANCIA WHERE CODIGO = 5001", "2.5"},
+      {"the company's pair is deleted", [&] { apagar(5001, 1101, 1105); }, true,
+       "SELECT COUNT(*) FROM ROTERIZACAO_DISTANCIA WHERE CODIGO = 5001", "0"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    bool aceita = true;
+    try {
+      k.Escrita();
+    } catch (const std::exception&) {
+      aceita = false;
+    }
+    EXPECT_EQ(aceita, k.Aceita);
+    std::string v = Texto(k.Consulta);
+    if (v.find_first_not_of("-0123456789.") == std::string::npos && v.find('.') != std::string::npos)
+      v = fmt::format("{}", std::stod(v));
+    EXPECT_EQ(v, k.Esperado);
+  }
+  EXPECT_EQ(ler(1101, "C", 1201, "R", "DISTANCIA"), "4.1");
+  EXPECT_EQ(ler(1101, "C", 1201, "R", "TEMPO"), "250");
+  // A user type without the route planner does not read the cache.
+  auto& operador = NovoCliente();
+  ASSERT_TRUE(operador.Entrar("OPERADOR1%PC2", "EMPRESA1"));
+  EXPECT_ANY_THROW(Abrir(operador, {.Tabela = tabela}));
 }
 
 TEST_F(RoteirizadorTabelas, BuscasDaEmpresaEDosTiposDaOperacao) {
