@@ -863,30 +863,26 @@ void TfrmRelatorioVisitasVeiculos::MontarRelatorioVeiculosPeriodo() {
   }
 
   aguarde_->SetMensagem("Verificando dados de paradas");
-  const auto BuscarAreaClienteReferencia = [&](int32_t codigo, char tipo) -> std::shared_ptr<const vv::GPolygon> {
-    const bool cliente = tipo == 'C';
-    tabelas::Tabela area(cliente ? "Clientes.BuscarArea" : "Referencias.BuscarArea", db);
-    area.DefinirParametro(cliente ? "CODIGOCLIENTE" : "CODIGOREFERENCIA", codigo);
-    area.DefinirParametro("CODIGOEMPRESA", empresa);
-    area.Abrir();
-    if (area.Vazia()) return nullptr;
-    area.Primeiro();
-    const int64_t setor = Inteiro(area.ValorCampo("CODIGOSETOR"));
-    tabelas::Tabela coordenadas(setor != 0 ? "CliRef.BuscarCoordenadaSetor" : "CliRef.BuscarCoordenadaMacroSetor", db);
-    coordenadas.DefinirParametro(setor != 0 ? "CODIGOSETOR" : "CODIGOMACROSETOR",
-                                 setor != 0 ? setor : Inteiro(area.ValorCampo("CODIGOMACROSETOR")));
-    coordenadas.Abrir();
-    return std::make_shared<vv::GPolygon>(coordenadas, "{}");
-  };
-  // A place's area is asked once per report: every stop whose square holds the place would ask it
-  // again, two remote fetches each.
-  std::map<std::pair<int32_t, char>, std::shared_ptr<const vv::GPolygon>> areas;
+  // Every candidate's area in one request (a few hundred places per request, the codes bound as
+  // one text), where a request per place cost two round trips each.
+  vv::TAreasLugares areas;
+  {
+    std::vector<int32_t> clientes, referencias;
+    for (const auto& c : entrada.Candidatos) (c.Lugar.Tipo == 'C' ? clientes : referencias).push_back(c.Lugar.Codigo);
+    const auto textosClientes = vv::TextosCodigos(clientes), textosReferencias = vv::TextosCodigos(referencias);
+    tabelas::Tabela t("CliRef.AreasLugares", db);
+    for (size_t i = 0; i < std::max(textosClientes.size(), textosReferencias.size()); ++i) {
+      t.DefinirParametro("CODIGOEMPRESA", empresa);
+      t.DefinirParametro("CLIENTES", i < textosClientes.size() ? textosClientes[i] : std::string());
+      t.DefinirParametro("REFERENCIAS", i < textosReferencias.size() ? textosReferencias[i] : std::string());
+      t.Abrir();
+      vv::AcrescentarAreas(t, areas);
+      t.Fechar();
+    }
+  }
   const vv::TBuscaArea buscarArea = [&](int32_t codigo, char tipo) -> std::shared_ptr<const vv::GPolygon> {
-    const auto chave = std::make_pair(codigo, tipo);
-    if (const auto i = areas.find(chave); i != areas.end()) return i->second;
-    auto& area = areas[chave];
-    area = BuscarAreaClienteReferencia(codigo, tipo);
-    return area;
+    const auto i = areas.find({codigo, tipo});
+    return i == areas.end() ? nullptr : i->second;
   };
   const vv::TBuscaPai buscarPai = [&](const std::string& identificador) {
     tabelas::Tabela pai("VisitasVeiculos.IdentificarPaiEvento", rel);
