@@ -884,14 +884,17 @@ void TfrmRelatorioVisitasVeiculos::MontarRelatorioVeiculosPeriodo() {
     const auto i = areas.find({codigo, tipo});
     return i == areas.end() ? nullptr : i->second;
   };
+  // An identifier's parent event is asked once per report: the alarms of one kind repeat it.
+  std::map<std::string, std::string> pais;
   const vv::TBuscaPai buscarPai = [&](const std::string& identificador) {
+    if (const auto i = pais.find(identificador); i != pais.end()) return i->second;
     tabelas::Tabela pai("VisitasVeiculos.IdentificarPaiEvento", rel);
     pai.DefinirParametro("IDENTIFICADOR", identificador);
     pai.DefinirParametro("CODIGOOPERACAO", operacao);
     pai.DefinirParametro("CODIGOEMPRESA", empresa);
     pai.Abrir();
     pai.Primeiro();
-    return pai.Eof() ? std::string() : Texto(pai.ValorCampo("DESCRICAO_USUARIO"));
+    return pais[identificador] = pai.Eof() ? std::string() : Texto(pai.ValorCampo("DESCRICAO_USUARIO"));
   };
   vv::TVisitasVeiculo r = vv::MontarVisitasVeiculo(std::move(entrada), buscarArea, buscarPai);
   candidatos_ = std::move(r.Candidatos);
