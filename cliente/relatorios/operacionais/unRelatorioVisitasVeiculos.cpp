@@ -695,29 +695,30 @@ void TfrmRelatorioVisitasVeiculos::MontarRelatorioVeiculosPeriodo() {
 
   vv::TEntradaVisitas entrada;
   entrada.Sintetico = crbHistoricoSintetico->isChecked();
-  // The device and its history.
+  // The device and its history (handed to the map preview, which shows the same history).
+  auto historico = std::make_unique<tabelas::Tabela>("RastreamentoVeiculo.Historico", db);
+  int64_t dispositivo = 0;
   {
     tabelas::Tabela dispositivos("Veiculos.Dispositivos", db);
     dispositivos.DefinirParametro("CODIGOVEICULO", e.CodigoVeiculo);
     dispositivos.DefinirParametro("CODIGOEMPRESA", empresa);
     dispositivos.Abrir();
-    int64_t dispositivo = 0;
     for (dispositivos.Primeiro(); !dispositivos.Eof(); dispositivos.Proximo())
       if (Inteiro(dispositivos.ValorCampo("CODIGOAVLS")) == 0) {
         dispositivo = Inteiro(dispositivos.ValorCampo("CODIGODISPOSITIVO"));
         break;
       }
-    tabelas::Tabela historico("RastreamentoVeiculo.Historico", db);
-    historico.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
-    historico.DefinirParametro("CODIGOVEICULO", e.CodigoVeiculo);
-    historico.DefinirParametro("CODIGODISPOSITIVO", dispositivo);
-    historico.DefinirParametro("DATAHORAINICIO", e.DataHoraInicial);
-    historico.DefinirParametro("DATAHORAFINAL", e.DataHoraFinal);
-    historico.Abrir();
-    for (historico.Primeiro(); !historico.Eof(); historico.Proximo())
-      entrada.Historico.push_back({Decimal(historico.ValorCampo("DATAHORA")),
-                                   Inteiro(historico.ValorCampo("LATITUDE")) / 1e6,
-                                   Inteiro(historico.ValorCampo("LONGITUDE")) / 1e6});
+    auto& h = *historico;
+    h.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+    h.DefinirParametro("CODIGOVEICULO", e.CodigoVeiculo);
+    h.DefinirParametro("CODIGODISPOSITIVO", dispositivo);
+    h.DefinirParametro("DATAHORAINICIO", e.DataHoraInicial);
+    h.DefinirParametro("DATAHORAFINAL", e.DataHoraFinal);
+    h.Abrir();
+    for (h.Primeiro(); !h.Eof(); h.Proximo())
+      entrada.Historico.push_back({Decimal(h.ValorCampo("DATAHORA")), Inteiro(h.ValorCampo("LATITUDE")) / 1e6,
+                                   Inteiro(h.ValorCampo("LONGITUDE")) / 1e6});
+    h.Primeiro();
   }
   std::stable_sort(entrada.Historico.begin(), entrada.Historico.end(),
                    [](const vv::TPontoHistorico& a, const vv::TPontoHistorico& b) { return a.DataHora < b.DataHora; });
@@ -947,6 +948,8 @@ void TfrmRelatorioVisitasVeiculos::MontarRelatorioVeiculosPeriodo() {
   preview->Preparar(cdsReferencia_);
   preview->DataHoraInicio = e.DataHoraInicial;
   preview->DataHoraFim = e.DataHoraFinal;
+  preview->DefinirHistoricoLido(e.CodigoVeiculo, static_cast<int32_t>(dispositivo), e.DataHoraInicial, e.DataHoraFinal,
+                                std::move(historico));
   preview->FiltrarPermanencia = cbFiltraPermanencia->isChecked();
   preview->PermanenciaMinima = cbFiltraPermanencia->isChecked() ? LerHora(Texto(edtPermanencia)).value_or(0) : 0;
   std::string modo, refBaixa, cliBaixa;
