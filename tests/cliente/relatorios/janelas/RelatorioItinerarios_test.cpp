@@ -188,6 +188,39 @@ TEST_F(RelatorioItinerarios, ListaSegueVeiculosEPeriodo) {
   EXPECT_EQ(Listados(), (std::vector<std::string>{"ITIN JANELA UNICO"}));
 }
 
+// The check titles: the vehicles' one checks every listed vehicle, then unchecks them and their
+// itineraries; the itineraries' one checks every listed itinerary, then unchecks them.
+TEST_F(RelatorioItinerarios, TitulosMarcamEDesmarcamTodos) {
+  auto* m = janela->Moldura();
+  m->cbxOperacoes->setCurrentIndex(m->cbxOperacoes->findText("OPERACAO DEMONSTRACAO"));
+  m->edtBuscaVeiculo->setText("NVD0030");
+  m->btnFiltrarVeiculo->click();
+  ASSERT_GE(m->Veiculos().QuantidadeRegistros(), 1);
+  Periodo("16/06/2010", "08:00", "22/06/2010", "18:00");
+  const int veiculos = m->ModeloVeiculos().Coluna("SELECIONADO");
+  ASSERT_GE(veiculos, 0);
+  janela->grdVeiculosTitleClick(veiculos);
+  EXPECT_TRUE(janela->VeiculosSelecionados().Contem({30, 1}));
+  ASSERT_EQ(Listados(), (std::vector<std::string>{"ITIN JANELA DOMINGO", "ITIN JANELA TERCA"}));
+  const int itinerarios = janela->ModeloItinerarios().Coluna("SELECIONADO");
+  const auto marcados = [&] {
+    int n = 0;
+    auto& t = janela->Itinerarios();
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) n += t.ValorCampo("SELECIONADO").ComoTexto() == "T";
+    return n;
+  };
+  janela->grdItinerariosTitleClick(itinerarios);
+  EXPECT_EQ(marcados(), 2);
+  janela->grdItinerariosTitleClick(itinerarios);
+  EXPECT_EQ(marcados(), 0);
+  janela->grdItinerariosTitleClick(itinerarios);
+  janela->grdVeiculosTitleClick(veiculos);
+  EXPECT_TRUE(janela->VeiculosSelecionados().Vazio());
+  EXPECT_TRUE(Listados().empty());
+  janela->Itinerarios().DefinirFiltrado(false);
+  EXPECT_EQ(marcados(), 0) << "no check kept on a hidden itinerary";
+}
+
 TEST_F(RelatorioItinerarios, ImprimeItinerarioResumoEInstrucoes) {
   Clicar030();
   Periodo("16/06/2010", "08:00", "22/06/2010", "18:00");

@@ -359,7 +359,7 @@ TEST_F(RelatorioVisitasVeiculos, ParadaNaAreaDoCliente) {
       // Customer 9703, radius 0, whose area is macro-sector 9703: a square of 0.002 degrees around
       // (-23.7, -46.8), where vehicle 9702 stops on 2009-05-12 from 08:00 to 08:30.
       "UPDATE OR INSERT INTO CLIENTES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, LATITUDE, LONGITUDE, "
-      "RAIO, APAGADO) VALUES (9703, 'CLIENTE DA AREA', 1, 9701, -23700500, -46800500, 0, 'F') MATCHING (CODIGO)",
+      "RAIO, APAGADO) VALUES (9703, 'AREA CLIENTE VISITAS', 1, 9701, -23700500, -46800500, 0, 'F') MATCHING (CODIGO)",
       "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (9703, 1, "
       "'MACRO AREA VISITAS', 'MAV', 'F') MATCHING (CODIGO)",
       "UPDATE OR INSERT INTO CLIENTES_AREAS (CODIGO, CODIGOCLIENTE, CODIGOSETOR, CODIGOMACROSETOR, APAGADO) VALUES "
@@ -398,7 +398,7 @@ TEST_F(RelatorioVisitasVeiculos, ParadaNaAreaDoCliente) {
   cliente::TfrmRelatorioPreview::Modal() = [](cliente::TfrmRelatorioPreview& p) { return p.exec(); };
   std::filesystem::remove(pdf);
   EXPECT_EQ(j->QuantidadeParadas(), 1);
-  EXPECT_NE(texto.find("CLIENTE DA AREA"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("AREA CLIENTE VISITAS"), std::string::npos) << texto;
   EXPECT_EQ(texto.find("Parada Desconhecida"), std::string::npos) << texto;
 }
 
