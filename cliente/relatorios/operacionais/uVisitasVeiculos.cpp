@@ -129,6 +129,37 @@ void LimparTiposRepetidos(std::vector<TEventoParada>& ev) {
   }
 }
 
+std::vector<std::string> TextosCodigos(const std::vector<int32_t>& codigos, size_t porTexto) {
+  std::vector<int32_t> v = codigos;
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  std::vector<std::string> r;
+  for (size_t i = 0; i < v.size(); i += std::max<size_t>(porTexto, 1)) {
+    std::string t = ",";
+    for (size_t j = i; j < v.size() && j < i + std::max<size_t>(porTexto, 1); ++j) t += std::to_string(v[j]) + ",";
+    r.push_back(std::move(t));
+  }
+  return r;
+}
+
+void AcrescentarAreas(tabelas::Tabela& linhas, TAreasLugares& areas) {
+  std::map<std::pair<int32_t, char>, GArrayLatLng> pontos;
+  const int tipo = linhas.IndiceCampo("TIPO"), lugar = linhas.IndiceCampo("CODIGOLUGAR"),
+            lat = linhas.IndiceCampo("LATITUDE"), lng = linhas.IndiceCampo("LONGITUDE");
+  for (linhas.Primeiro(); !linhas.Eof(); linhas.Proximo()) {
+    const std::string t = linhas.ValorCampo(tipo).Nulo() ? std::string() : linhas.ValorCampo(tipo).ComoTexto();
+    const auto chave =
+        std::make_pair(static_cast<int32_t>(linhas.ValorCampo(lugar).ComoInteiro()), t.empty() ? 'R' : t[0]);
+    auto& p = pontos[chave];
+    if (linhas.ValorCampo(lat).Nulo() || linhas.ValorCampo(lng).Nulo()) continue;
+    GLatLng l;
+    l.Latitude = linhas.ValorCampo(lat).ComoDecimal() / 1e6;
+    l.Longitude = linhas.ValorCampo(lng).ComoDecimal() / 1e6;
+    p.Items.push_back(l);
+  }
+  for (auto& [chave, p] : pontos) areas[chave] = std::make_shared<GPolygon>(std::move(p), "{}");
+}
+
 void CasarParadas(std::vector<TEventoParada>& eventos, std::vector<TCandidatoVisita>& candidatos,
                   const TBuscaArea& buscarArea) {
   for (auto& e : eventos) {

@@ -7,13 +7,16 @@
 // converts the tables' millionths.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/tabela.h"
 
 namespace cliente::visitas {
 
@@ -80,6 +83,18 @@ void LimparTiposRepetidos(std::vector<TEventoParada>& eventos);
 
 // The area polygon of a place (by code and kind), or none.
 using TBuscaArea = std::function<std::shared_ptr<const GPolygon>(int32_t codigo, char tipo)>;
+
+// The places' areas by (code, kind): the outline of each place's first area, an empty one when
+// that area has no points; a place without an area is absent (its radius decides).
+using TAreasLugares = std::map<std::pair<int32_t, char>, std::shared_ptr<const GPolygon>>;
+
+// The codes as the texts one request of the places' areas binds (",12,345,"), at most `porTexto`
+// codes each, none repeated; none for no code.
+std::vector<std::string> TextosCodigos(const std::vector<int32_t>& codigos, size_t porTexto = 500);
+
+// Adds the rows of the places' areas (TIPO, CODIGOLUGAR, LATITUDE, LONGITUDE in their points'
+// order; a point without coordinates only says the area exists) to `areas`.
+void AcrescentarAreas(tabelas::Tabela& linhas, TAreasLugares& areas);
 
 // Each stop takes the first candidate of its ±0.01° square whose area holds it or, without an area,
 // whose radius is greater than the distance; none gives "Parada Desconhecida". The matched

@@ -35,6 +35,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioOlhoVivo.h"
 #include "cliente/relatorios/estatisticos/unRelatorioOSTecnico.h"
 #include "cliente/relatorios/operacionais/UnRelatorioDisponibilidade.h"
+#include "cliente/relatorios/operacionais/unRelatorioItinerarios.h"
 #ifdef NORVALE_RELATORIO_PONTOS_PARADA
 #include "cliente/relatorios/operacionais/unRelatorioPontosdeParada.h"
 #endif
@@ -661,6 +662,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioEntradaSaida>("TfrmRelatorioEntradaSaida");
   RegistrarJanela<TfrmRelatorioPacmanVeiculo>("TfrmRelatorioPacmanVeiculo");
   RegistrarJanela<TfrmRelatorioDisponibilidade>("TfrmRelatorioDisponibilidade");
+  RegistrarJanela<TfrmRelatorioItinerarios>("TfrmRelatorioItinerarios");
   RegistrarJanela<TfrmRelatorioVisitasVeiculos>("TfrmRelatorioVisitasVeiculos");
   RegistrarJanela<TfrmRelatorioVisitasVeiculos>("TfrmRelatorioVisitasVeiculosHistorico");
   RegistrarJanela<TfrmRelatorioVisitasClientesReferencias>("TfrmRelatorioVisitasClientesReferencias");

@@ -276,6 +276,11 @@ void TfrmRelatorioPreview::CopiarDados(tabelas::Tabela& setores) { setores_ = se
 
 void TfrmRelatorioPreview::SetDataTableRastreamento(tabelas::Tabela& tabela) { rastreamento_ = &tabela; }
 
+void TfrmRelatorioPreview::DefinirHistoricoLido(int32_t veiculo, int32_t dispositivo, TDateTime inicio, TDateTime fim,
+                                                std::unique_ptr<tabelas::Tabela> historico) {
+  historicoLido_ = {veiculo, dispositivo, inicio, fim, std::move(historico)};
+}
+
 // The vehicle's tracking unit (none: an empty unit, so no track) and its history of the period.
 void TfrmRelatorioPreview::CarregarHistorico(const TInfoVeiculo& v) {
   TfrmAguarde aguarde(this, dm_.Debug());
@@ -294,6 +299,13 @@ void TfrmRelatorioPreview::CarregarHistorico(const TInfoVeiculo& v) {
       dispositivo = Inteiro(qryVeiculosDispositivos.ValorCampo("CODIGODISPOSITIVO"));
     }
     qryVeiculosDispositivos.DefinirFiltrado(false);
+    const auto& l = historicoLido_;
+    if (l.Tabela && l.Tabela->Ativa() && l.Veiculo == v.CodigoVeiculo && l.Dispositivo == dispositivo &&
+        l.Inicio == DataHoraInicio && l.Fim == DataHoraFim) {
+      rastreamento_ = l.Tabela.get();
+      aguarde.Fechar();
+      return;
+    }
     qryHistoricoVeiculo.Fechar();
     qryHistoricoVeiculo.DefinirParametro("CODIGOVEICULO", v.CodigoVeiculo);
     qryHistoricoVeiculo.DefinirParametro("CODIGODISPOSITIVO", dispositivo);

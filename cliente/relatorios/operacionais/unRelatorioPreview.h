@@ -124,6 +124,11 @@ public:
   void CopiarDados(tabelas::Tabela& setores);
   // The visits report's tracking rows; a vehicle selection points back at the window's history.
   void SetDataTableRastreamento(tabelas::Tabela& tabela);
+  // The vehicle's history of [inicio, fim] that the opening window already read from
+  // "RastreamentoVeiculo.Historico" with the tracking unit `dispositivo`: shown as it is when the
+  // preview picks the same unit for the same period, instead of being read again.
+  void DefinirHistoricoLido(int32_t veiculo, int32_t dispositivo, TDateTime inicio, TDateTime fim,
+                            std::unique_ptr<tabelas::Tabela> historico);
   void AdicionarVeiculo(const std::string& descricao, int32_t codigoVeiculo, int32_t codigoOperacao,
                         bool operadorPadraoParada, const std::string& tempoLigarTrajeto, const std::string& tempoParada,
                         bool utilizarEscala, const std::string& tipoCliente, const std::string& clientesVisualizarBaixa,
@@ -194,6 +199,11 @@ private:
   std::vector<TEventoMapa> eventos_;
   std::vector<int32_t> localizados_;  // vehicles located on the map at least once
   tabelas::Tabela* rastreamento_ = nullptr;
+  struct THistoricoLido {
+    int32_t Veiculo = 0, Dispositivo = 0;
+    TDateTime Inicio = 0, Fim = 0;
+    std::unique_ptr<tabelas::Tabela> Tabela;
+  } historicoLido_;
   std::unique_ptr<tabelas::Tabela> setores_;
   bool modoItinerario_ = false;
   std::vector<int32_t> itinerarios_;

@@ -695,29 +695,30 @@ void TfrmRelatorioVisitasVeiculos::MontarRelatorioVeiculosPeriodo() {
 
   vv::TEntradaVisitas entrada;
   entrada.Sintetico = crbHistoricoSintetico->isChecked();
-  // The device and its history.
+  // The device and its history (handed to the map preview, which shows the same history).
+  auto historico = std::make_unique<tabelas::Tabela>("RastreamentoVeiculo.Historico", db);
+  int64_t dispositivo = 0;
   {
     tabelas::Tabela dispositivos("Veiculos.Dispositivos", db);
     dispositivos.DefinirParametro("CODIGOVEICULO", e.CodigoVeiculo);
     dispositivos.DefinirParametro("CODIGOEMPRESA", empresa);
     dispositivos.Abrir();
-    int64_t dispositivo = 0;
     for (dispositivos.Primeiro(); !dispositivos.Eof(); dispositivos.Proximo())
       if (Inteiro(dispositivos.ValorCampo("CODIGOAVLS")) == 0) {
         dispositivo = Inteiro(dispositivos.ValorCampo("CODIGODISPOSITIVO"));
         break;
       }
-    tabelas::Tabela historico("RastreamentoVeiculo.Historico", db);
-    historico.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
-    historico.DefinirParametro("CODIGOVEICULO", e.CodigoVeiculo);
-    historico.DefinirParametro("CODIGODISPOSITIVO", dispositivo);
-    historico.DefinirParametro("DATAHORAINICIO", e.DataHoraInicial);
-    historico.DefinirParametro("DATAHORAFINAL", e.DataHoraFinal);
-    historico.Abrir();
-    for (historico.Primeiro(); !historico.Eof(); historico.Proximo())
-      entrada.Historico.push_back({Decimal(historico.ValorCampo("DATAHORA")),
-                                   Inteiro(historico.ValorCampo("LATITUDE")) / 1e6,
-                                   Inteiro(historico.ValorCampo("LONGITUDE")) / 1e6});
+    auto& h = *historico;
+    h.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+    h.DefinirParametro("CODIGOVEICULO", e.CodigoVeiculo);
+    h.DefinirParametro("CODIGODISPOSITIVO", dispositivo);
+    h.DefinirParametro("DATAHORAINICIO", e.DataHoraInicial);
+    h.DefinirParametro("DATAHORAFINAL", e.DataHoraFinal);
+    h.Abrir();
+    for (h.Primeiro(); !h.Eof(); h.Proximo())
+      entrada.Historico.push_back({Decimal(h.ValorCampo("DATAHORA")), Inteiro(h.ValorCampo("LATITUDE")) / 1e6,
+                                   Inteiro(h.ValorCampo("LONGITUDE")) / 1e6});
+    h.Primeiro();
   }
   std::stable_sort(entrada.Historico.begin(), entrada.Historico.end(),
                    [](const vv::TPontoHistorico& a, const vv::TPontoHistorico& b) { return a.DataHora < b.DataHora; });
@@ -863,39 +864,38 @@ void TfrmRelatorioVisitasVeiculos::MontarRelatorioVeiculosPeriodo() {
   }
 
   aguarde_->SetMensagem("Verificando dados de paradas");
-  const auto BuscarAreaClienteReferencia = [&](int32_t codigo, char tipo) -> std::shared_ptr<const vv::GPolygon> {
-    const bool cliente = tipo == 'C';
-    tabelas::Tabela area(cliente ? "Clientes.BuscarArea" : "Referencias.BuscarArea", db);
-    area.DefinirParametro(cliente ? "CODIGOCLIENTE" : "CODIGOREFERENCIA", codigo);
-    area.DefinirParametro("CODIGOEMPRESA", empresa);
-    area.Abrir();
-    if (area.Vazia()) return nullptr;
-    area.Primeiro();
-    const int64_t setor = Inteiro(area.ValorCampo("CODIGOSETOR"));
-    tabelas::Tabela coordenadas(setor != 0 ? "CliRef.BuscarCoordenadaSetor" : "CliRef.BuscarCoordenadaMacroSetor", db);
-    coordenadas.DefinirParametro(setor != 0 ? "CODIGOSETOR" : "CODIGOMACROSETOR",
-                                 setor != 0 ? setor : Inteiro(area.ValorCampo("CODIGOMACROSETOR")));
-    coordenadas.Abrir();
-    return std::make_shared<vv::GPolygon>(coordenadas, "{}");
-  };
-  // A place's area is asked once per report: every stop whose square holds the place would ask it
-  // again, two remote fetches each.
-  std::map<std::pair<int32_t, char>, std::shared_ptr<const vv::GPolygon>> areas;
+  // Every candidate's area in one request (a few hundred places per request, the codes bound as
+  // one text), where a request per place cost two round trips each.
+  vv::TAreasLugares areas;
+  {
+    std::vector<int32_t> clientes, referencias;
+    for (const auto& c : entrada.Candidatos) (c.Lugar.Tipo == 'C' ? clientes : referencias).push_back(c.Lugar.Codigo);
+    const auto textosClientes = vv::TextosCodigos(clientes), textosReferencias = vv::TextosCodigos(referencias);
+    tabelas::Tabela t("CliRef.AreasLugares", db);
+    for (size_t i = 0; i < std::max(textosClientes.size(), textosReferencias.size()); ++i) {
+      t.DefinirParametro("CODIGOEMPRESA", empresa);
+      t.DefinirParametro("CLIENTES", i < textosClientes.size() ? textosClientes[i] : std::string());
+      t.DefinirParametro("REFERENCIAS", i < textosReferencias.size() ? textosReferencias[i] : std::string());
+      t.Abrir();
+      vv::AcrescentarAreas(t, areas);
+      t.Fechar();
+    }
+  }
   const vv::TBuscaArea buscarArea = [&](int32_t codigo, char tipo) -> std::shared_ptr<const vv::GPolygon> {
-    const auto chave = std::make_pair(codigo, tipo);
-    if (const auto i = areas.find(chave); i != areas.end()) return i->second;
-    auto& area = areas[chave];
-    area = BuscarAreaClienteReferencia(codigo, tipo);
-    return area;
+    const auto i = areas.find({codigo, tipo});
+    return i == areas.end() ? nullptr : i->second;
   };
+  // An identifier's parent event is asked once per report: the alarms of one kind repeat it.
+  std::map<std::string, std::string> pais;
   const vv::TBuscaPai buscarPai = [&](const std::string& identificador) {
+    if (const auto i = pais.find(identificador); i != pais.end()) return i->second;
     tabelas::Tabela pai("VisitasVeiculos.IdentificarPaiEvento", rel);
     pai.DefinirParametro("IDENTIFICADOR", identificador);
     pai.DefinirParametro("CODIGOOPERACAO", operacao);
     pai.DefinirParametro("CODIGOEMPRESA", empresa);
     pai.Abrir();
     pai.Primeiro();
-    return pai.Eof() ? std::string() : Texto(pai.ValorCampo("DESCRICAO_USUARIO"));
+    return pais[identificador] = pai.Eof() ? std::string() : Texto(pai.ValorCampo("DESCRICAO_USUARIO"));
   };
   vv::TVisitasVeiculo r = vv::MontarVisitasVeiculo(std::move(entrada), buscarArea, buscarPai);
   candidatos_ = std::move(r.Candidatos);
@@ -948,6 +948,8 @@ void TfrmRelatorioVisitasVeiculos::MontarRelatorioVeiculosPeriodo() {
   preview->Preparar(cdsReferencia_);
   preview->DataHoraInicio = e.DataHoraInicial;
   preview->DataHoraFim = e.DataHoraFinal;
+  preview->DefinirHistoricoLido(e.CodigoVeiculo, static_cast<int32_t>(dispositivo), e.DataHoraInicial, e.DataHoraFinal,
+                                std::move(historico));
   preview->FiltrarPermanencia = cbFiltraPermanencia->isChecked();
   preview->PermanenciaMinima = cbFiltraPermanencia->isChecked() ? LerHora(Texto(edtPermanencia)).value_or(0) : 0;
   std::string modo, refBaixa, cliBaixa;

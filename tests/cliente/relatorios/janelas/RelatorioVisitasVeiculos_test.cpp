@@ -15,6 +15,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -338,6 +340,66 @@ TEST_F(RelatorioVisitasVeiculos, ParadaNoClienteImpressa) {
     j->grab().save(QString::fromStdString((std::filesystem::path(pasta) / "visitas_veiculos.png").string()));
   }
   std::filesystem::remove(pdf);
+}
+
+// A customer without a radius is visited when the stop lies inside its area: the candidates' areas
+// come in one request and the stop takes the customer whose outline holds it.
+TEST_F(RelatorioVisitasVeiculos, ParadaNaAreaDoCliente) {
+  std::vector<std::string> lote = {
+      "UPDATE OR INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (9701, "
+      "'PARADAS VISITAS', 1, 9702, 'F') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, DESCRICAO, TIPOEVENTO) VALUES (9701, 'INICIO PARADA', "
+      "'NPI') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, DESCRICAO, TIPOEVENTO) VALUES (9702, 'FIM PARADA', "
+      "'NPF') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (9701, 9701, 9701) "
+      "MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (9702, 9701, 9702) "
+      "MATCHING (CODIGO)",
+      // Customer 9703, radius 0, whose area is macro-sector 9703: a square of 0.002 degrees around
+      // (-23.7, -46.8), where vehicle 9702 stops on 2009-05-12 from 08:00 to 08:30.
+      "UPDATE OR INSERT INTO CLIENTES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, LATITUDE, LONGITUDE, "
+      "RAIO, APAGADO) VALUES (9703, 'AREA CLIENTE VISITAS', 1, 9701, -23700500, -46800500, 0, 'F') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (9703, 1, "
+      "'MACRO AREA VISITAS', 'MAV', 'F') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO CLIENTES_AREAS (CODIGO, CODIGOCLIENTE, CODIGOSETOR, CODIGOMACROSETOR, APAGADO) VALUES "
+      "(9703, 9703, 0, 9703, 'F') MATCHING (CODIGO)",
+      "DELETE FROM VEICULOS_ALARMES WHERE CODIGO IN (970011, 970012)",
+      "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOALARMEEVENTO, DATAHORA_ALARME, LATITUDE, "
+      "LONGITUDE) VALUES (970011, 9702, 9701, TIMESTAMP '2009-05-12 08:00:00', -23700000, -46800000)",
+      "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOALARMEEVENTO, DATAHORA_ALARME, LATITUDE, "
+      "LONGITUDE) VALUES (970012, 9702, 9702, TIMESTAMP '2009-05-12 08:30:00', -23700000, -46800000)"};
+  const int cantos[4][2] = {
+      {-23699000, -46799000}, {-23699000, -46801000}, {-23701000, -46801000}, {-23701000, -46799000}};
+  for (int i = 0; i < 4; ++i)
+    lote.push_back(
+        "UPDATE OR INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) "
+        "VALUES (" +
+        std::to_string(9703 + i) + ", 9703, " + std::to_string(cantos[i][0]) + ", " + std::to_string(cantos[i][1]) +
+        ") MATCHING (CODIGO)");
+  for (const auto& sql : lote) Executar(sql.c_str());
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto j = Abrir();
+  ASSERT_TRUE(j);
+  Clicar(*j, "VISITA B");
+  j->crbPeriodoDatas->setChecked(true);
+  j->crbPeriodoVisitaClick();
+  j->edtDataInicial->setText("12/05/2009");
+  j->edtDataFinal->setText("12/05/2009");
+  j->edtHoraInicial->setText("00:00");
+  j->edtHoraFinal->setText("23:00");
+  j->edtHoraInicialExit(j->edtHoraFinal);
+  cliente::TfrmRelatorioPreview::Modal() = [](cliente::TfrmRelatorioPreview& p) {
+    p.btnOk->click();
+    return p.result();
+  };
+  const auto pdf = std::filesystem::temp_directory_path() / "cli_visitas_veiculos_area.pdf";
+  const std::string texto = teste_cli::ImprimirPdf(*j->btnImprimir, pdf);
+  cliente::TfrmRelatorioPreview::Modal() = [](cliente::TfrmRelatorioPreview& p) { return p.exec(); };
+  std::filesystem::remove(pdf);
+  EXPECT_EQ(j->QuantidadeParadas(), 1);
+  EXPECT_NE(texto.find("AREA CLIENTE VISITAS"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("Parada Desconhecida"), std::string::npos) << texto;
 }
 
 TEST_F(RelatorioVisitasVeiculos, FecharApagaSoImagensDoTemp) {
