@@ -68,6 +68,17 @@ protected:
         "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, DATAHORA, ORIGEM, MENSAGEM, RESULTADO, "
         "IDENTIFICADOR_ENVIO) VALUES (970002, 7, 'OPERADOR', TIMESTAMP '2026-03-01 08:05:00', 'O', 'Pode seguir', "
         "'F', 'chat-teste-2')");
+    // Vehicle 7 active in a sector of OPERADOR's sector group (for the sector screen's filter).
+    for (const char* t : {"SETORES_ATIVOS", "SETORES_GRUPOS_SETORES", "USUARIOS_GRUPOS_SETOR", "SETORES_GRUPOS"})
+      Executar(fmt::format("DELETE FROM {} WHERE CODIGO = 9701", t));
+    Executar("INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (9701, 1, 'CHAT', 'F')");
+    Executar("INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (9701, 9701, 2)");
+    Executar(
+        "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) SELECT FIRST 1 9701, 9701, "
+        "CODIGO FROM OPERACOES_SETORES ORDER BY CODIGO");
+    Executar(
+        "INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO) SELECT FIRST 1 9701, 1, "
+        "CODIGOSETOR, 7 FROM OPERACOES_SETORES ORDER BY CODIGO");
   }
   void TearDown() override {
     bomba.reset();
@@ -275,6 +286,28 @@ TEST_F(TelaChat, MensagemDoMotoristaERespostaDoOperador) {
   EXPECT_FALSE(imagem.isNull());
   imagem.save(QString::fromStdString((pasta / "chat.png").string()));
   if (const char* destino = std::getenv("NORVALE_CAPTURA_CHAT")) imagem.save(destino);
+}
+
+TEST_F(TelaChat, ComATelaDeSetoresPeloGrupoDeSetores) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  bomba = std::make_shared<cliente::rastreamento::TProcessarEventosVeiculos>(*dm, 100ms, [](const std::string&) {});
+  dm->DefinirBombaEventos(bomba);
+  // Only the sector screen open: a vehicle active in a sector of the user's sector groups passes,
+  // one outside them does not (whatever the control groups say).
+  dm->TelaRastreamentoGeralAberta = false;
+  dm->TelaRastreamentoSetoresAberta = true;
+  sdb::ListaMensagens l;
+  Mensagem(l, 8, "M", "fora dos setores");
+  Mensagem(l, 7, "M", "no setor");
+  std::thread([&] { dm->AoReceberMensagem(&l); }).join();
+  const bool chegou = teste_cliente::Aguardar([&] { return chat->isVisible() && chat->ChatAtual(); }, 30s);
+  dm->TelaRastreamentoSetoresAberta = false;
+  dm->TelaRastreamentoGeralAberta = true;
+  ASSERT_TRUE(chegou);
+  ASSERT_EQ(chat->ListaChat().size(), 1u);
+  EXPECT_EQ(chat->CodigoVeiculoAtual(), 7);
+  EXPECT_TRUE(Painel(chat->Historico).contains("(M)JOAO: no setor"));
+  EXPECT_FALSE(Painel(chat->Historico).contains("fora dos setores"));
 }
 
 TEST_F(TelaChat, EnvioRecusadoPeloServidorMantemOTexto) {
