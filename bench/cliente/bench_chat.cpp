@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
           const auto a = Relogio::now();
           chat.ReceberMensagem(mensagens);
           msChat = bancada::Ms(a, Relogio::now());
-          if (chat.ListaChat().back()->HistoricoChat->document()->blockCount() < 2 * kMensagens / kConversas)
+          if (chat.ListaChat().back()->HistoricoChat->blockCount() < 2 * kMensagens / kConversas)
             throw Exception("the chat wrote short");
         } else {
           std::vector<std::unique_ptr<QTextDocument>> docs;

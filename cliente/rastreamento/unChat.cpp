@@ -62,20 +62,20 @@ QString SufixoResultado(sdb::ResultadoPendencia r) {
 
 void Limpar(QTextEdit* editor) {
   editor->clear();
-  editor->setProperty(kPropriedadeLinhas, false);
+  editor->document()->setProperty(kPropriedadeLinhas, false);
 }
 
-void Pintar(QTextEdit* editor, int de, int ate, const QColor& cor) {
+void Pintar(QTextDocument* documento, int de, int ate, const QColor& cor) {
   if (ate <= de) return;
-  QTextCursor c(editor->document());
+  QTextCursor c(documento);
   c.setPosition(de);
-  c.setPosition(std::min(ate, editor->document()->characterCount() - 1), QTextCursor::KeepAnchor);
+  c.setPosition(std::min(ate, documento->characterCount() - 1), QTextCursor::KeepAnchor);
   QTextCharFormat f;
   f.setForeground(cor);
   c.mergeCharFormat(f);
 }
 
-int TamanhoTexto(const QTextEdit* editor) { return editor->document()->characterCount() - 1; }
+int TamanhoTexto(const QTextDocument* documento) { return documento->characterCount() - 1; }
 
 void CaretNoFim(QTextEdit* editor) {
   QTextCursor c = editor->textCursor();
@@ -83,50 +83,46 @@ void CaretNoFim(QTextEdit* editor) {
   editor->setTextCursor(c);
 }
 
-QTextEdit* EditorInvisivel(QWidget* janela, int largura) {
-  auto* e = new QTextEdit(janela);
-  e->setVisible(false);
-  e->setLineWrapMode(QTextEdit::NoWrap);
-  e->setFixedWidth(std::max(largura, 1));
-  e->setProperty(kPropriedadeLinhas, false);
-  return e;
+// A store holds text and colours only: a bare document, never laid out, so that writing to the
+// conversations in the background costs no text layout.
+std::unique_ptr<QTextDocument> Armazem() {
+  auto d = std::make_unique<QTextDocument>();
+  d->setUndoRedoEnabled(false);
+  d->setProperty(kPropriedadeLinhas, false);
+  return d;
 }
 
 }  // namespace
 
-void AcrescentarLinha(QTextEdit* editor, const QString& linha, const QColor& cor) {
-  QTextCursor c(editor->document());
+void AcrescentarLinha(QTextDocument* documento, const QString& linha, const QColor& cor) {
+  QTextCursor c(documento);
   c.movePosition(QTextCursor::End);
   QTextCharFormat f;
   f.setForeground(cor);
-  if (editor->property(kPropriedadeLinhas).toBool())
+  if (documento->property(kPropriedadeLinhas).toBool())
     c.insertBlock(QTextBlockFormat(), f);
   else
-    editor->setProperty(kPropriedadeLinhas, true);
+    documento->setProperty(kPropriedadeLinhas, true);
   c.setCharFormat(f);
   if (!linha.isEmpty()) c.insertText(linha, f);
 }
 
 // ------------------------------------------------------------------ TChat
 
-TChat::TChat(QWidget* janela, int larguraHistorico, int larguraMensagem, const TListaComandosChat& entrada)
+TChat::TChat(const TListaComandosChat& entrada)
     : CodigoDispositivo(entrada.CodigoDispositivo),
       NumeroSerieDispositivo(entrada.NumeroSerieDispositivo),
       Veiculo(entrada.Veiculo),
       Comando(entrada.Comando),
       IdentificadorTecnologia(entrada.TipoDispositivo ? entrada.TipoDispositivo->IdentificadorTecnologia : ""),
       IdentificadorDispositivo(entrada.TipoDispositivo ? entrada.TipoDispositivo->Identificador : ""),
-      HistoricoChat(EditorInvisivel(janela, larguraHistorico)),
-      MensagemChat(EditorInvisivel(janela, larguraMensagem)) {}
+      HistoricoChat(Armazem()),
+      MensagemChat(Armazem()) {}
 
-// The stores are the window's children; a closed conversation takes its own away.
-TChat::~TChat() {
-  std::unique_ptr<QTextEdit>(HistoricoChat).reset();
-  std::unique_ptr<QTextEdit>(MensagemChat).reset();
-}
+TChat::~TChat() = default;
 
 void TChat::CarregarHistorico(TdmPrincipal& dm) {
-  if (TamanhoTexto(HistoricoChat) > 0 || HistoricoChat->property(kPropriedadeLinhas).toBool()) return;
+  if (TamanhoTexto(HistoricoChat.get()) > 0 || HistoricoChat->property(kPropriedadeLinhas).toBool()) return;
   try {
     tabelas::Tabela qry("Chat.MensagemMotorista", dm.RemoteAdapterDB());
     qry.DefinirParametro("CODIGOVEICULO", tabelas::Valor(Veiculo ? Veiculo->Codigo : 0));
@@ -135,17 +131,14 @@ void TChat::CarregarHistorico(TdmPrincipal& dm) {
     for (qry.Primeiro(); !qry.Eof(); qry.Proximo()) {
       const auto& dh = qry.ValorCampo("DATAHORA");
       const QString quando = dh.Nulo() ? QString() : DataHoraTexto(dh.ComoDecimal());
-      AcrescentarLinha(HistoricoChat, quando + " - " + Qs(qry.ValorCampo("MENSAGEM").ComoTexto()) +
-                                          SufixoResultado(qry.ValorCampo("RESULTADO").ComoTexto()));
-      AcrescentarLinha(HistoricoChat, QString());
+      AcrescentarLinha(HistoricoChat.get(), quando + " - " + Qs(qry.ValorCampo("MENSAGEM").ComoTexto()) +
+                                                SufixoResultado(qry.ValorCampo("RESULTADO").ComoTexto()));
+      AcrescentarLinha(HistoricoChat.get(), QString());
     }
-    AcrescentarLinha(HistoricoChat, QStringLiteral(" - ").repeated(41));
-    AcrescentarLinha(HistoricoChat, QString());
-    Pintar(HistoricoChat, 0, TamanhoTexto(HistoricoChat), TfrmChat::CorCinza());
-    if (temLinhas) {
-      TamanhoCinza = TamanhoTexto(HistoricoChat);
-      CaretNoFim(HistoricoChat);
-    }
+    AcrescentarLinha(HistoricoChat.get(), QStringLiteral(" - ").repeated(41));
+    AcrescentarLinha(HistoricoChat.get(), QString());
+    Pintar(HistoricoChat.get(), 0, TamanhoTexto(HistoricoChat.get()), TfrmChat::CorCinza());
+    if (temLinhas) TamanhoCinza = TamanhoTexto(HistoricoChat.get());
     qry.Fechar();
   } catch (const std::exception& e) {
     dm.Log().AdicionarErroCritico(&e, "TChat.CarregarHistorico", false);
@@ -195,7 +188,7 @@ void TfrmChat::FormCreate() {
   Historico->setReadOnly(true);
   Historico->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   Historico->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Historico->setProperty(kPropriedadeLinhas, false);
+  Historico->document()->setProperty(kPropriedadeLinhas, false);
   direita->addWidget(Historico, 3);
   auto* linhaEnvio = new QHBoxLayout();
   Mensagem = new QTextEdit(this);
@@ -257,8 +250,10 @@ int TfrmChat::ImagemBotao(const QToolButton* botao) {
 void TfrmChat::SetImagemBotao(int indice, int imagem) {
   if (indice < 0 || indice >= static_cast<int>(Botoes.size())) return;
   QToolButton* b = Botoes[static_cast<size_t>(indice)];
+  if (ImagemBotao(b) == imagem && b->property(kPropriedadeImagem).isValid()) return;
   b->setProperty(kPropriedadeImagem, imagem);
-  b->setIcon(imagem == 2 ? style()->standardIcon(QStyle::SP_MessageBoxInformation) : QIcon());
+  if (imagem == 2 && fIconeNaoLido.isNull()) fIconeNaoLido = style()->standardIcon(QStyle::SP_MessageBoxInformation);
+  b->setIcon(imagem == 2 ? fIconeNaoLido : QIcon());
 }
 
 void TfrmChat::SetBotoesEnrolados(bool valor) {
@@ -345,7 +340,7 @@ void TfrmChat::AdicionarVeiculo(const TListaComandosChat& Entrada) {
     botao->setVisible(!fBotoesEnrolados);
     fLayoutBotoes->insertWidget(static_cast<int>(Botoes.size()), botao);
     Botoes.push_back(botao);
-    auto chat = std::make_unique<TChat>(this, Historico->width(), Mensagem->width(), Entrada);
+    auto chat = std::make_unique<TChat>(Entrada);
     chat->CarregarHistorico(dm_);
     chat->IndiceBotao = static_cast<int>(Botoes.size()) - 1;
     const int indice = chat->IndiceBotao;
@@ -382,13 +377,13 @@ void TfrmChat::SelecionarChat(int indice) {
   fCodigoVeiculoAtual = chat->Veiculo ? chat->Veiculo->Codigo : 0;
   fConectado = chat->Veiculo && chat->Veiculo->StatusAVL == "T";
   Historico->setHtml(chat->HistoricoChat->toHtml());
-  Historico->setProperty(kPropriedadeLinhas, chat->HistoricoChat->property(kPropriedadeLinhas));
+  Historico->document()->setProperty(kPropriedadeLinhas, chat->HistoricoChat->property(kPropriedadeLinhas));
   const QString naoEnviado = chat->MensagemChat->toPlainText();
   chat->MensagemChat->clear();
   Mensagem->setPlainText(naoEnviado);
   setWindowTitle(QStringLiteral("Chat") +
                  (chat->Veiculo ? Qs(chat->Veiculo->Placa + " - " + chat->Veiculo->Descricao) : QString()));
-  Pintar(Historico, 0, chat->TamanhoCinza, CorCinza());
+  Pintar(Historico->document(), 0, chat->TamanhoCinza, CorCinza());
   if (indice < static_cast<int>(Botoes.size())) {
     Botoes[static_cast<size_t>(indice)]->setChecked(true);
     if (ImagemBotao(Botoes[static_cast<size_t>(indice)]) == 2)
@@ -470,7 +465,7 @@ void TfrmChat::btnEnviarClick() {
     auto pendencia = EnviarComandoServidor(texto, parametros);
     if (pendencia) {
       chat->UltimoComando = std::move(*pendencia);
-      AcrescentarLinha(Historico, DataHoraTexto(plataforma::Agora()) + " - (O) " + texto);
+      AcrescentarLinha(Historico->document(), DataHoraTexto(plataforma::Agora()) + " - (O) " + texto);
       CaretNoFim(Historico);
       Historico->ensureCursorVisible();
       Mensagem->clear();
@@ -553,6 +548,9 @@ void TfrmChat::ReceberMensagem(const sdb::ListaMensagens& Mensagens) {
 
 void TfrmChat::EscreverMensagens(const sdb::ListaMensagens& Mensagens) {
   bool escreveu = false;
+  // The visible pane is laid out once for the whole list.
+  QTextCursor bloco(Historico->document());
+  bloco.beginEditBlock();
   for (int32_t i = 0; i < Mensagens.GetCount(); ++i) {
     const sdb::TMensagem* m = Mensagens.GetItems(i);
     if (!m) continue;
@@ -565,16 +563,17 @@ void TfrmChat::EscreverMensagens(const sdb::ListaMensagens& Mensagens) {
       origem = "(M)" + Qs(m->NomeMotorista);
     const QString linha =
         DataHoraTexto(m->DataHora) + " - " + origem + ": " + Qs(m->Mensagem) + SufixoResultado(m->Resultado);
-    AcrescentarLinha(chat->HistoricoChat, linha);
-    AcrescentarLinha(chat->HistoricoChat, QString());
+    AcrescentarLinha(chat->HistoricoChat.get(), linha);
+    AcrescentarLinha(chat->HistoricoChat.get(), QString());
     SetImagemBotao(chat->IndiceBotao, 2);
     escreveu = true;
     // The operator's own text was written when it was sent; only its failure shows again.
     if (m->Origem != "O" || m->Resultado != sdb::ResultadoPendencia_rpSucesso) {
-      AcrescentarLinha(Historico, linha);
-      AcrescentarLinha(Historico, QString());
+      AcrescentarLinha(Historico->document(), linha);
+      AcrescentarLinha(Historico->document(), QString());
     }
   }
+  bloco.endEditBlock();
   if (fBotoesEnrolados && escreveu)
     tmAlterarIcone->start();
   else

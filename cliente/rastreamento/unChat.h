@@ -8,6 +8,7 @@
 // load, and are the chat's own copies: a screen reloading its operations frees its list, and a
 // later call replaces the entries of the vehicles it names instead of stacking a second one.
 #include <QColor>
+#include <QIcon>
 #include <QString>
 
 #include <functional>
@@ -23,6 +24,7 @@
 class QAction;
 class QProgressBar;
 class QPushButton;
+class QTextDocument;
 class QTextEdit;
 class QTimer;
 class QToolButton;
@@ -52,10 +54,10 @@ public:
 };
 
 // One conversation: its button's place, its history (the stored one shown grey) and the text
-// typed and not sent yet, each in an invisible editor of the chat window.
+// typed and not sent yet, each in a rich-text store of its own.
 class TChat {
 public:
-  TChat(QWidget* janela, int larguraHistorico, int larguraMensagem, const TListaComandosChat& entrada);
+  explicit TChat(const TListaComandosChat& entrada);
   ~TChat();
   TChat(const TChat&) = delete;
   TChat& operator=(const TChat&) = delete;
@@ -72,8 +74,8 @@ public:
   std::string IdentificadorTecnologia;
   std::string IdentificadorDispositivo;
   std::unique_ptr<sdb::TNovaPendencia> UltimoComando;
-  QTextEdit* HistoricoChat;  // the history store
-  QTextEdit* MensagemChat;   // the unsent-text store
+  std::unique_ptr<QTextDocument> HistoricoChat;  // the history store
+  std::unique_ptr<QTextDocument> MensagemChat;   // the unsent-text store
 };
 
 class TfrmChat : public TfrmFormSkin, public IRecebedorChat {
@@ -148,11 +150,12 @@ private:
   bool fConectado = false;
   bool fBotoesEnrolados = false;
   QVBoxLayout* fLayoutBotoes;
+  QIcon fIconeNaoLido;
 };
 
 // Appends a line (a paragraph) in that colour at the end of a rich editor; the editor's first
 // line goes into its empty first paragraph.
-void AcrescentarLinha(QTextEdit* editor, const QString& linha, const QColor& cor = Qt::black);
+void AcrescentarLinha(QTextDocument* documento, const QString& linha, const QColor& cor = Qt::black);
 
 // Binds a screen's chat action to the session's chat window, on the conversations of the vehicle
 // the function names when it fires; false (the action stays off) without a chat window.

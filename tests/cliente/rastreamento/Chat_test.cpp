@@ -347,7 +347,7 @@ TEST_F(TelaChat, FecharConversasSelecionaAVizinha) {
   chat->MostrarChatVeiculo(2);
   ASSERT_EQ(chat->CodigoVeiculoAtual(), 2);
   EXPECT_EQ(chat->ChatAtual()->TamanhoCinza, 0);
-  EXPECT_EQ(Painel(chat->ChatAtual()->HistoricoChat), QStringLiteral(" - ").repeated(41) + "\n");
+  EXPECT_EQ(chat->ChatAtual()->HistoricoChat->toPlainText(), QStringLiteral(" - ").repeated(41) + "\n");
   // Opening an open one changes nothing.
   chat->MostrarChatVeiculo(1);
   chat->MostrarChatVeiculo(3);
