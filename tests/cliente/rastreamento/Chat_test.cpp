@@ -6,8 +6,10 @@
 // that command; a refused send keeps the text; closing conversations selects the neighbour.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -173,6 +175,34 @@ TEST_F(TelaChat, EntradasSaoCopiasUmaPorVeiculo) {
   EXPECT_EQ(chat->LocalizarChat(7)->Veiculo->Placa, placa);
   // A vehicle without a keypad has no entry.
   EXPECT_EQ(chat->LocalizarChat(500), nullptr);
+}
+
+TEST_F(TelaChat, AcoesDasTelasAbremAConversa) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  teste_cliente::TRespondedor caixas;
+  // The fleet's "C H A T" on the current row: vehicle 7's conversation.
+  const int r7 = geral->LinhaGrade(7);
+  ASSERT_GE(r7, 0);
+  geral->grdVeiculos->setCurrentCell(r7, 0);
+  geral->actChat->trigger();
+  EXPECT_TRUE(chat->isVisible());
+  EXPECT_EQ(chat->CodigoVeiculoAtual(), 7);
+  // A vehicle of the fleet without a keypad.
+  int semTeclado = 0;
+  for (const auto& l : geral->Linhas())
+    if (!chat->LocalizarChat(l.Codigo)) semTeclado = l.Codigo;
+  ASSERT_NE(semTeclado, 0);
+  geral->grdVeiculos->setCurrentCell(geral->LinhaGrade(semTeclado), 0);
+  geral->actChat->trigger();
+  ASSERT_EQ(caixas.Textos().size(), 1);
+  EXPECT_EQ(caixas.Textos().at(0), "Veículo não possui um teclado associado!");
+  EXPECT_EQ(chat->ListaChat().size(), 1u);
+  // A screen's action bound to the chat (the vehicle screen's): that vehicle's conversation.
+  QAction acao;
+  ASSERT_TRUE(cliente::LigarAcaoChat(&acao, *dm, [] { return 3; }));
+  acao.trigger();
+  EXPECT_EQ(chat->CodigoVeiculoAtual(), 3);
+  EXPECT_EQ(chat->ListaChat().size(), 2u);
 }
 
 TEST_F(TelaChat, MensagemDoMotoristaERespostaDoOperador) {
