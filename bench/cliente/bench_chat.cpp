@@ -3,7 +3,7 @@
 // plain appends of the same lines to 50 text documents and a visible one, in the same run. The
 // chat runs on a logged-in session of PonteCliente in this process (loopback TCP, a demo-seeded
 // database of the local Firebird server, Qt offscreen); the conversations are opened, with their
-// stored histories, before the clock starts.
+// stored histories, and the window shown before the clock starts.
 //
 //   bench_chat [runs=5]
 #include <QApplication>
@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
           chat.AdicionarVeiculosOperacoes(operacoes);
           for (const auto& e : chat.ListaComandosChat()) chat.AdicionarVeiculo(e);
           if (static_cast<int>(chat.ListaChat().size()) != kConversas) throw Exception("conversations not opened");
+          // The window as it is once a first message came: shown.
+          chat.show();
           QCoreApplication::processEvents();
           const auto a = Relogio::now();
           chat.ReceberMensagem(mensagens);

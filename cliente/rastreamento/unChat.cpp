@@ -94,7 +94,7 @@ std::unique_ptr<QTextDocument> Armazem() {
 
 }  // namespace
 
-void AcrescentarLinha(QTextDocument* documento, const QString& linha, const QColor& cor) {
+void AcrescentarLinha(QTextDocument* documento, const QString& linha, const QColor& cor, bool comVazia) {
   QTextCursor c(documento);
   c.movePosition(QTextCursor::End);
   QTextCharFormat f;
@@ -105,6 +105,7 @@ void AcrescentarLinha(QTextDocument* documento, const QString& linha, const QCol
     documento->setProperty(kPropriedadeLinhas, true);
   c.setCharFormat(f);
   if (!linha.isEmpty()) c.insertText(linha, f);
+  if (comVazia) c.insertBlock(QTextBlockFormat(), f);
 }
 
 // ------------------------------------------------------------------ TChat
@@ -131,12 +132,12 @@ void TChat::CarregarHistorico(TdmPrincipal& dm) {
     for (qry.Primeiro(); !qry.Eof(); qry.Proximo()) {
       const auto& dh = qry.ValorCampo("DATAHORA");
       const QString quando = dh.Nulo() ? QString() : DataHoraTexto(dh.ComoDecimal());
-      AcrescentarLinha(HistoricoChat.get(), quando + " - " + Qs(qry.ValorCampo("MENSAGEM").ComoTexto()) +
-                                                SufixoResultado(qry.ValorCampo("RESULTADO").ComoTexto()));
-      AcrescentarLinha(HistoricoChat.get(), QString());
+      AcrescentarLinha(HistoricoChat.get(),
+                       quando + " - " + Qs(qry.ValorCampo("MENSAGEM").ComoTexto()) +
+                           SufixoResultado(qry.ValorCampo("RESULTADO").ComoTexto()),
+                       Qt::black, true);
     }
-    AcrescentarLinha(HistoricoChat.get(), QStringLiteral(" - ").repeated(41));
-    AcrescentarLinha(HistoricoChat.get(), QString());
+    AcrescentarLinha(HistoricoChat.get(), QStringLiteral(" - ").repeated(41), Qt::black, true);
     Pintar(HistoricoChat.get(), 0, TamanhoTexto(HistoricoChat.get()), TfrmChat::CorCinza());
     if (temLinhas) TamanhoCinza = TamanhoTexto(HistoricoChat.get());
     qry.Fechar();
@@ -563,14 +564,12 @@ void TfrmChat::EscreverMensagens(const sdb::ListaMensagens& Mensagens) {
       origem = "(M)" + Qs(m->NomeMotorista);
     const QString linha =
         DataHoraTexto(m->DataHora) + " - " + origem + ": " + Qs(m->Mensagem) + SufixoResultado(m->Resultado);
-    AcrescentarLinha(chat->HistoricoChat.get(), linha);
-    AcrescentarLinha(chat->HistoricoChat.get(), QString());
+    AcrescentarLinha(chat->HistoricoChat.get(), linha, Qt::black, true);
     SetImagemBotao(chat->IndiceBotao, 2);
     escreveu = true;
     // The operator's own text was written when it was sent; only its failure shows again.
     if (m->Origem != "O" || m->Resultado != sdb::ResultadoPendencia_rpSucesso) {
-      AcrescentarLinha(Historico->document(), linha);
-      AcrescentarLinha(Historico->document(), QString());
+      AcrescentarLinha(Historico->document(), linha, Qt::black, true);
     }
   }
   bloco.endEditBlock();

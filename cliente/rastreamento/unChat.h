@@ -153,9 +153,10 @@ private:
   QIcon fIconeNaoLido;
 };
 
-// Appends a line (a paragraph) in that colour at the end of a rich editor; the editor's first
-// line goes into its empty first paragraph.
-void AcrescentarLinha(QTextDocument* documento, const QString& linha, const QColor& cor = Qt::black);
+// Appends a line (a paragraph) in that colour at the end of a rich-text document, and with
+// `comVazia` an empty line after it; the document's first line goes into its empty first paragraph.
+void AcrescentarLinha(QTextDocument* documento, const QString& linha, const QColor& cor = Qt::black,
+                      bool comVazia = false);
 
 // Binds a screen's chat action to the session's chat window, on the conversations of the vehicle
 // the function names when it fires; false (the action stays off) without a chat window.
