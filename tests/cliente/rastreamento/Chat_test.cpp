@@ -28,6 +28,7 @@
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/tabela.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -61,7 +62,7 @@ protected:
     perfil(9700, 48, "Chat", 1);
     perfil(221, 9000, "Chat 221", 221);
     perfil(223, 9000, "Chat 223", 223);
-    Executar("DELETE FROM MENSAGENS WHERE CODIGOVEICULO IN (1, 2, 3, 7)");
+    Executar("DELETE FROM MENSAGENS WHERE CODIGOVEICULO IN (1, 2, 3, 7, 97001)");
     Executar(
         "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM, RESULTADO, "
         "IDENTIFICADOR_ENVIO) VALUES (970001, 7, 'JOAO', TIMESTAMP '2026-03-01 08:00:00', 'M', 'Bom dia', 'S', "
@@ -70,6 +71,14 @@ protected:
         "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, DATAHORA, ORIGEM, MENSAGEM, RESULTADO, "
         "IDENTIFICADOR_ENVIO) VALUES (970002, 7, 'OPERADOR', TIMESTAMP '2026-03-01 08:05:00', 'O', 'Pode seguir', "
         "'F', 'chat-teste-2')");
+    // A vehicle of another company with a message of its own.
+    Executar(
+        "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA) VALUES (97001, 'ALHEIO', "
+        "'ALH0001', 97001) MATCHING (CODIGO)");
+    Executar(
+        "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM, RESULTADO, "
+        "IDENTIFICADOR_ENVIO) VALUES (970003, 97001, 'OUTRO', TIMESTAMP '2026-03-01 09:00:00', 'M', 'de outra "
+        "empresa', 'S', 'chat-teste-3')");
     // Vehicle 7 active in a sector of OPERADOR's sector group (for the sector screen's filter).
     for (const char* t : {"SETORES_ATIVOS", "SETORES_GRUPOS_SETORES", "USUARIOS_GRUPOS_SETOR", "SETORES_GRUPOS"})
       Executar(fmt::format("DELETE FROM {} WHERE CODIGO = 9701", t));
@@ -235,6 +244,21 @@ TEST_F(TelaChat, MensagemDoMotoristaERespostaDoOperador) {
   EXPECT_EQ(Cor(chat->Historico, 0), TfrmChat::CorCinza());
   EXPECT_EQ(Cor(chat->Historico, historico.indexOf("(M)JOAO")), QColor(Qt::black));
   EXPECT_EQ(TfrmChat::ImagemBotao(chat->Botoes.at(0)), 2);
+  // Selected with the mark: it goes when the timer fires.
+  chat->SelecionarChat(0);
+  EXPECT_TRUE(chat->tmAlterarIcone->isActive());
+  chat->tmAlterarIconeTimer();
+  EXPECT_EQ(TfrmChat::ImagemBotao(chat->Botoes.at(0)), -1);
+  EXPECT_FALSE(chat->tmAlterarIcone->isActive());
+  // A driver's text is shown as typed, markup included, before and after a reselection.
+  {
+    sdb::ListaMensagens l;
+    Mensagem(l, 7, "M", "<b>negrito</b> & <i>cia</i>");
+    chat->ReceberMensagem(l);
+  }
+  EXPECT_TRUE(Painel(chat->Historico).contains("(M)JOAO: <b>negrito</b> & <i>cia</i>"));
+  chat->SelecionarChat(0);
+  EXPECT_TRUE(Painel(chat->Historico).contains("(M)JOAO: <b>negrito</b> & <i>cia</i>"));
 
   // Disconnected: refused, the text stays and nothing is written.
   Conectar(7, false);
@@ -369,6 +393,17 @@ TEST_F(TelaChat, EnvioRecusadoPeloServidorMantemOTexto) {
   EXPECT_EQ(chat->Mensagem->toPlainText(), "oi");
   EXPECT_EQ(Painel(chat->Historico), antes);
   EXPECT_FALSE(chat->ChatAtual()->UltimoComando);
+}
+
+TEST_F(TelaChat, HistoricoSoDaEmpresaDaSessao) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_EQ(Texto("SELECT COUNT(*) FROM MENSAGENS WHERE CODIGOVEICULO = 97001"), "1");
+  for (const auto& [veiculo, linhas] : std::vector<std::pair<int, int>>{{7, 2}, {97001, 0}}) {
+    tabelas::Tabela t("Chat.MensagemMotorista", dm->RemoteAdapterDB());
+    t.DefinirParametro("CODIGOVEICULO", tabelas::Valor(veiculo));
+    t.Abrir();
+    EXPECT_EQ(t.QuantidadeRegistros(), linhas) << veiculo;
+  }
 }
 
 TEST_F(TelaChat, FecharConversasSelecionaAVizinha) {
