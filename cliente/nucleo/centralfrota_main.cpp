@@ -42,6 +42,7 @@
 #include "cliente/setores/unRastreamentoPrevisao.h"
 #endif
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
+#include "cliente/rastreamento/unChat.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #endif
@@ -207,6 +208,8 @@ int main(int argc, char** argv) {
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
     cliente::RegistrarTelaRastreamentoGeral(dm);
     cliente::RegistrarTelaRastreamentoVeiculo(dm);
+    // The session's chat window, made at login.
+    dm.CriarChat = cliente::FabricaChat();
 #endif
 #ifdef NORVALE_CLIENTE_ALARMES_MONITOR
     cliente::RegistrarTelaRastreamentoAlarmes(dm);

@@ -118,6 +118,8 @@ TdmPrincipal::TdmPrincipal(TOpcoesDM opcoes, QObject* parent) : QObject(parent),
 
 TdmPrincipal::~TdmPrincipal() {
   fEncerrando = true;
+  // The chat leaves the screens' registry while the module is whole.
+  fChat.reset();
   fTmAtualizacao.stop();
   fTmrAtualizarNomes.stop();
   if (fCanalDB) {
@@ -523,6 +525,7 @@ void TdmPrincipal::CarregarSessao(const TDadosLogin&) {
     fListaGoogle->Add();  // no areas, no corrections
   }
   if (CriarCorrecao && !fCorrecao) fCorrecao = CriarCorrecao(*this);
+  if (CriarChat && !fChat) fChat = CriarChat(*this);
   if (fUsuarioLogado->AlarmeNivelAlto.empty()) fUsuarioLogado->AlarmeNivelAlto = "clRed";
   if (fUsuarioLogado->AlarmeNivelMedio.empty()) fUsuarioLogado->AlarmeNivelMedio = "clYellow";
   if (fUsuarioLogado->AlarmeNivelBaixo.empty()) fUsuarioLogado->AlarmeNivelBaixo = "clAqua";

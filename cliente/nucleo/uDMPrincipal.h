@@ -297,6 +297,10 @@ public:
   // program sets it; unset: none) and kept for the session; its errors end the login.
   std::function<std::unique_ptr<QObject>(TdmPrincipal&)> CriarCorrecao;
   QObject* Correcao() const { return fCorrecao.get(); }
+  // The driver chat's window, made once at login by this factory (the program sets it; unset:
+  // none) and kept for the session; the window registers itself as the pump's chat receiver.
+  std::function<std::unique_ptr<QObject>(TdmPrincipal&)> CriarChat;
+  QObject* Chat() const { return fChat.get(); }
   // The company's logo (nullopt: none, or it could not be read).
   std::optional<QByteArray> CarregarLogoEmpresa();
   // The handler of an error that reached the event loop: logged, never shown.
@@ -461,6 +465,7 @@ private:
   std::unique_ptr<sdb::TUsuarioLogado> fUsuarioLogado;
   std::unique_ptr<sdb::ListaGoogle> fListaGoogle;
   std::unique_ptr<QObject> fCorrecao;
+  std::unique_ptr<QObject> fChat;
   std::unique_ptr<QProgressDialog> fAguarde;
   mutable std::mutex fMutexCodigos;
   std::vector<int64_t> fCodigosPermissao;  // the entries' codes, for the receiver thread

@@ -1,4 +1,6 @@
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+
+#include "cliente/rastreamento/unChat.h"
 #include "cliente/rastreamento/uSomAlarmeEvento.h"
 
 #include <QAction>
@@ -265,8 +267,9 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
   actAbrirVeiculo->setEnabled(TfrmFormSkinMDI::ClasseRegistrada("TfrmRastreamentoVeiculoWeb") && tem("2"));
   actChat = new QAction(QStringLiteral("C H A T"), this);
   actChat->setObjectName("actChat");
-  // The driver chat's screen is not in the factory yet: the button shows, off.
-  actChat->setEnabled(false);
+  // The session's chat window (none when the program made none: the button shows, off).
+  actChat->setEnabled(qobject_cast<TfrmChat*>(dm.Chat()) != nullptr);
+  connect(actChat, &QAction::triggered, this, [this] { btnAdicionarChatClick(); });
   const auto botao = [this](QToolButton*& b, const char* nome, const QString& dica, QAction* a, int tag) {
     b = new QToolButton(BarraStatus);
     b->setObjectName(nome);
@@ -1559,16 +1562,36 @@ void TfrmRastreamentoGeralWeb::AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& 
   }
 }
 
-void TfrmRastreamentoGeralWeb::CarregarOperacoesSom() { Sons.CarregarOperacoes(); }
+void TfrmRastreamentoGeralWeb::CarregarOperacoesSom() {
+  Sons.CarregarOperacoes();
+  if (auto* chat = qobject_cast<TfrmChat*>(dm_.Chat()); chat && Operacoes) chat->AdicionarVeiculosOperacoes(*Operacoes);
+}
+
+void TfrmRastreamentoGeralWeb::btnAdicionarChatClick() {
+  auto* chat = qobject_cast<TfrmChat*>(dm_.Chat());
+  const int r = grdVeiculos->currentRow();
+  if (!chat || r < 0 || r >= static_cast<int>(ordem_.size())) return;
+  const TListaComandosChat* entrada = chat->LocalizarChat(linhas_[ordem_[r]].Codigo);
+  if (!entrada) {
+    cliente::Mensagem(QStringLiteral("Veículo não possui um teclado associado!"), this);
+    return;
+  }
+  chat->show();
+  chat->raise();
+  const TListaComandosChat copia = *entrada;
+  chat->AdicionarVeiculo(copia);
+}
 
 void TfrmRastreamentoGeralWeb::TocarSomAlarme(int CodigoAlarmeEvento, int CodigoOperacao, int Prioridade) {
   Sons.Tocar(*Reprodutor, CodigoAlarmeEvento, CodigoOperacao, Prioridade);
 }
 
 void TfrmRastreamentoGeralWeb::AdicionarStatus(const sdb::ListaStatusVeiculo& Status) {
+  auto* chat = dm_.EventosChat() ? qobject_cast<TfrmChat*>(dm_.Chat()) : nullptr;
   for (int i = 0; i < Status.GetCount(); ++i) {
     const sdb::TStatusVeiculo* s = Status.GetItems(i);
     if (!s) continue;
+    if (chat) chat->AtualizarStatusVeiculo(*s);
     for (TLinhaVeiculo& l : linhas_) {
       if (l.Codigo != s->CodigoVeiculo || (s->CodigoAVL != 0 && l.CodigoAVL != s->CodigoAVL)) continue;
       if (!s->Conectado.empty()) l.Conectado = s->Conectado;

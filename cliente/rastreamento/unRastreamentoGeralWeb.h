@@ -102,6 +102,8 @@ public:
   // The operations' sounds and each event's sound read the first time it rang (the shared rule).
   TSonsAlarmes Sons{dm_};
   void CarregarOperacoesSom();
+  // "C H A T": the current row's vehicle's conversation in the chat window.
+  void btnAdicionarChatClick();
   // How long the creation waits for them; unset: the request time-out.
   static inline std::optional<std::chrono::milliseconds> TempoLimiteServidor;
 

@@ -25,6 +25,7 @@
 #include "cliente/alarmes/unJustificativaAlarme.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/rastreamento/unChat.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/setores/unPendenciasStatus.h"
 #include "cliente/setores/unParametrosRastreamento.h"
@@ -254,8 +255,7 @@ void TfrmRastreamentoVeiculoWeb::MontarTela() {
   connect(actTratarAlarmes, &QAction::triggered, this, [this] { actTratarAlarmesExecute(); });
   connect(actTratarAlarme, &QAction::triggered, this, [this] { actTratarAlarmeExecute(); });
   connect(actTratarTodosAlarmes, &QAction::triggered, this, [this] { actTratarTodosAlarmesExecute(); });
-  // The chat screen is not in the factory yet.
-  actChat->setEnabled(false);
+  actChat->setEnabled(LigarAcaoChat(actChat, dm_, [this] { return CodigoVeiculo_; }));
 
   const auto botao = [this](QToolButton*& b, const char* nome, const QString& dica, QAction* a) {
     b = new QToolButton(this);

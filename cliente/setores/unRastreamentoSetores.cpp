@@ -42,6 +42,7 @@
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/rastreamento/unChat.h"
 #include "cliente/setores/uIconeVeiculo.h"
 #include "cliente/setores/unColunasSelecaoRastreamento.h"
 #include "cliente/setores/uSetoresDia.h"
@@ -855,17 +856,19 @@ void TfrmRastreamentoSetores::AtivarBrowser(const QString& tipo) {
       tmrAtivarBrowser->start();
     }
     // The user's operations: the server sends the session the positions of their vehicles from
-    // then on. Waited for with the event loop running, up to the request time-out (the chat,
-    // when it comes, takes the vehicles from them).
+    // then on. Waited for with the event loop running, up to the request time-out; the chat takes
+    // the vehicles that can chat from them.
     auto proxy = ServidorDataBase_Async::CoServidorDB_Async::Create(dm_.CanalTCP_DB());
     proxy->Invoke_GetOperacoes(dm_.CodigoUsuario());
     podeFechar_ = false;
     const bool respondeu = AguardarResposta(*proxy, std::chrono::milliseconds(10), EsperaMensagens::Com);
     podeFechar_ = true;
     FecharSePendente();
-    if (respondeu)
+    if (respondeu) {
       Operacoes = proxy->Retrieve_GetOperacoes();
-    else
+      if (auto* chat = qobject_cast<TfrmChat*>(dm_.Chat()); chat && Operacoes)
+        chat->AdicionarVeiculosOperacoes(*Operacoes);
+    } else
       Log(QStringLiteral("AtivarBrowser -> sem resposta do servidor para as operações"));
     if (marcadoFechar_) return;
     dm_.RegistrarEventoRastreamento();

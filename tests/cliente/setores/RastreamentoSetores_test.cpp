@@ -41,6 +41,7 @@
 #include "servidores/dbclient/host/uProcessarSetores.h"
 #include "servidores/dbclient/host/uTrabalhadores.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
+#include "cliente/rastreamento/unChat.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -212,6 +213,24 @@ TEST_F(TelaRastreamentoSetores, DiaDoUsuarioComAbasEDataRecarrega) {
   EXPECT_EQ(Apelidos(), "S1 S3 S4");
   EXPECT_EQ(tela->grbGrid->title(), QString::fromStdString(cliente::setores::LegendaDiaSemana(kHoje + 1)));
   for (auto& t = tela->cdsSetores; !t.Eof(); t.Proximo()) EXPECT_NE(t.ValorCampo("Situacao").ComoTexto(), "ATIVO");
+}
+
+TEST_F(TelaRastreamentoSetores, OperacoesDaTelaParaOChat) {
+  // The session's chat window takes the vehicles that can chat from the screen's operations.
+  respostas.push_back({"DEMO", "ADMIN", teste_cli::kSenha});
+  NovoCliente();
+  dm->CriarChat = cliente::FabricaChat();
+  ASSERT_TRUE(dm->VerificarUsuario(1));
+  auto* chat = qobject_cast<cliente::TfrmChat*>(dm->Chat());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->LocalizarChat(7), nullptr);
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  // The demonstration vehicles 1 to 10 carry a keypad of the type that takes "EMM".
+  for (int v = 1; v <= 10; ++v) {
+    const cliente::TListaComandosChat* e = chat->LocalizarChat(v);
+    ASSERT_NE(e, nullptr) << v;
+    EXPECT_EQ(e->Comando->RespostaComando, "EMM");
+  }
 }
 
 TEST_F(TelaRastreamentoSetores, MapaUmSetorPorTickEVeiculosDoDia) {
