@@ -26,6 +26,7 @@
 #include "cliente/gis/unExportarHistorico.h"
 #endif
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/gis/unGisVisualizarRotas.h"
 #include "cliente/setores/gis/unInfoMacroSetor.h"
 #include "cliente/setores/gis/unSelecionarSetores.h"
 #include "cliente/setores/unCalculoViagens.h"
@@ -155,6 +156,11 @@ TfrmGIS::TfrmGIS(QWidget* dono, TdmPrincipal& dm)
       qryTodosMacroSetores("Gis.MacroSetores.Browse", dm.RemoteAdapterDB()),
       qryVerificarMacroSetorOperacao("Gis.MacroSetores.VerificarAssociacaoOperacao", dm.RemoteAdapterDB()),
       qryVerificarSetorOperacao("Gis.Setores.VerificarAssociacaoOperacao", dm.RemoteAdapterDB()),
+      qryRotas("Gis.Setores.Rotas", dm.RemoteAdapterDB()),
+      qryTrechos("Gis.Setores.Rotas.Trechos", dm.RemoteAdapterDB()),
+      qryPontos("Gis.Setores.Rotas.Trechos.Pontos", dm.RemoteAdapterDB()),
+      qryPacman("Gis.Setores.Rotas.Pacman", dm.RemoteAdapterDB()),
+      qryPacmanSetor("Gis.Setores.Pacman", dm.RemoteAdapterDB()),
       dm_(dm),
       correcao_(CorrecaoDaSessao(dm)) {
   setWindowTitle(QStringLiteral("GIS"));
@@ -166,6 +172,9 @@ TfrmGIS::TfrmGIS(QWidget* dono, TdmPrincipal& dm)
   qryMacroSetoresSetores.DefinirMestre(qryMacroSetores, "CODIGO", "CODIGOMACROSETOR");
   qryAreas.DefinirMestre(qrySetores, "CODIGO", "CODIGOSETOR");
   qryAreasCoordenadas.DefinirMestre(qryAreas, "CODIGO", "CODIGOAREA");
+  qryTrechos.DefinirMestre(qryRotas, "CODIGO", "CODIGOROTA");
+  qryPontos.DefinirMestre(qryTrechos, "CODIGO", "CODIGOTRECHO");
+  qryPacman.DefinirMestre(qryRotas, "CODIGO", "CODIGOROTA");
   qryMacroSetores.AoNovoRegistro = [this](tabelas::Tabela& t) {
     t.DefinirValor("CODIGOEMPRESA", CodigoEmpresa);
     t.DefinirValor("COR", 0);
@@ -215,7 +224,7 @@ TfrmGIS::TfrmGIS(QWidget* dono, TdmPrincipal& dm)
 TfrmGIS::~TfrmGIS() = default;
 
 void TfrmGIS::AoFechar() {
-  for (auto* t : {&qryTodosMacroSetores, &qryTiposSetores, &qryMacroSetores, &qrySetores})
+  for (auto* t : {&qryTodosMacroSetores, &qryTiposSetores, &qryMacroSetores, &qrySetores, &qryRotas, &qryPacmanSetor})
     if (t->Ativa()) t->Fechar();
   TfrmFormSkin::AoFechar();
 }
@@ -344,7 +353,6 @@ void TfrmGIS::CriarMenus() {
   item(pmSetorEdita, semUso, "ExportarHistrico3", QStringLiteral("Exportar Histórico"), nullptr);
   item(pmSetorEdita, ExportarSetor1, "ExportarSetor1", QStringLiteral("Exportar Setor"), &TfrmGIS::ExportarSetor1Click);
 
-  // The route, stretch, pacman and history-deletion menus come with the route editing.
   menu(pmRotas, "pmRotas");
   menu(pmRotasEdita, "pmRotasEdita");
   menu(pmEdicaoRotas, "pmEdicaoRotas");
@@ -393,6 +401,10 @@ void TfrmGIS::CriarMenus() {
   acao(actCancelarPontoSetor, "actCancelarPontoSetor", QStringLiteral("Cancelar Ponto"));
   connect(actCancelarPontoMacroSetor, &QAction::triggered, this, [this] { ExecutarJS("retirarVertice"); });
   connect(actCancelarPontoSetor, &QAction::triggered, this, [this] { ExecutarJS("retirarVerticeArea"); });
+  connect(actGeocode, &QAction::triggered, this, [this] { actGeocodeExecute(); });
+  connect(actTransversais, &QAction::triggered, this, [this] { actTransversaisExecute(); });
+  connect(actExcluirPonto, &QAction::triggered, this, [this] { actExcluirPontoExecute(); });
+  CriarMenusRotas(historico);
 }
 
 void TfrmGIS::CriarSubmenuTipos() {

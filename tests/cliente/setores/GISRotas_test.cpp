@@ -1,0 +1,306 @@
+// The GIS editor's route mode on its page, offscreen, against the process's one PonteCliente (demo
+// seed plus a sector of the test's own, loopback): a typed route saved with its stretches, points
+// and pacman points, found again by its new key beside a route of the same description; the
+// pacman point commands with the radius limits; a run of stretches replaced and renumbered; the
+// shapefile export under one sanitised name.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "cliente/setores/gis/unDialogosTrecho.h"
+#include "cliente/setores/gis/unGIS.h"
+#include "cliente/setores/gis/unGisVisualizarRotas.h"
+#include "cliente/setores/gis/unInfoMacroSetor.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using cliente::TfrmGIS;
+
+constexpr int kTipoColeta = 20001;  // the demo seed's "COLETA"
+
+// What a command writes to its standard output.
+std::string Saida(const std::string& comando) {
+  std::string r;
+  if (FILE* f = popen(comando.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.append(buf, n);
+    pclose(f);
+  }
+  return r;
+}
+constexpr double kLat0 = -25.0, kLng0 = -47.0;
+// Degrees of latitude per metre along the meridian (the editor measures with the same formula).
+double GrausPorMetro() {
+  cliente::web::GLatLng a, b;
+  a.Latitude = kLat0;
+  a.Longitude = kLng0;
+  b.Latitude = kLat0 - 0.001;
+  b.Longitude = kLng0;
+  return 0.001 / cliente::web::DistanciaLatLng(a, b);
+}
+
+class RotasGIS : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_gis_rotas"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
+    {
+      plataforma::config::ArquivoIni dat(ArquivoCliente());
+      dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
+      dat.GravarTexto("WebGoogle", "Utiliza", "S");
+      dat.Salvar();
+    }
+    ASSERT_TRUE(EntrarComo("ADMIN"));
+  }
+  void TearDown() override {
+    if (HasFailure()) std::cerr << "caixas: " << todas_.Textos().join(" | ").toStdString() << "\n";
+    if (tela) tela->close();
+    tela.reset();
+    Nucleo::TearDown();
+  }
+  // A sector of its own (code `setor`, macro-sector setor / 10) south of everything else.
+  void CriarSetor(int setor) {
+    const int macro = setor / 10;
+    const std::string m = std::to_string(macro), s = std::to_string(setor);
+    Executar("UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, COR, APAGADO) VALUES (" +
+             m + ", 1, 'MACRO " + m + "', 'M" + m + "', 255, 'F') MATCHING (CODIGO)");
+    Executar(
+        "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, COR, APAGADO) "
+        "VALUES (" +
+        s + ", " + m + ", " + std::to_string(kTipoColeta) + ", 'SETOR " + s + "', 'S" + s.substr(3) +
+        "', 65280, 'F') MATCHING (CODIGO)");
+    Executar("UPDATE OR INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (" + s + ", " + s +
+             ", 'AREA 1') MATCHING (CODIGO)");
+  }
+  void Abrir(int setor) {
+    tela = std::make_unique<TfrmGIS>(nullptr, *dm);
+    tela->resize(800, 600);
+    tela->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 60s));
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->LerCampoPagina("area") == "0"; }, 30s));
+    Script(QStringLiteral("NorvaleMapa.mapa().setView(L.latLng(%1, %2), 16, {animate: false})").arg(kLat0).arg(kLng0));
+    tela->Setores1Click();
+    tela->AreaSelecionada(setor);
+    tela->AtivarModoRotas1Click();
+    ASSERT_EQ(tela->Modo, "R");
+  }
+  void Script(const QString& js) {
+    bool feito = false;
+    tela->wbGoogle->page()->runJavaScript(js + ";\ntrue", [&](const QVariant&) { feito = true; });
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return feito; }, 10s));
+  }
+  QJsonValue Pagina(const QString& funcao, const QString& args = "[]") {
+    auto f = tela->wbGoogle->Chamar(funcao, args);
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    if (!f.isFinished()) return {};
+    return QJsonDocument::fromJson(("[" + f.result() + "]").toUtf8()).array().at(0);
+  }
+  QJsonObject Rotas() { return Pagina("situacaoRotas").toObject(); }
+  void Clicar(double lat, double lng) {
+    Script(QStringLiteral("NorvaleMapa.mapa().fire('click', {latlng: L.latLng(%1, %2)})")
+               .arg(lat, 0, 'f', 6)
+               .arg(lng, 0, 'f', 6));
+  }
+  // The typed stretch dialog answered with a street and a type.
+  void Tipar(const QString& rua, const char* tipo) {
+    tela->MostrarTransversais = [rua, tipo](cliente::TfrmGISTransversais& d) {
+      d.edtRua->setText(rua);
+      d.edtAnterior->setText(rua + " INI");
+      d.edtPosterior->setText(rua + " FIM");
+      (std::string(tipo) == "DS"   ? d.rdColeta
+       : std::string(tipo) == "DN" ? d.rdDeslocamento
+                                   : d.rdManual)
+          ->setChecked(true);
+      return static_cast<int>(QDialog::Accepted);
+    };
+    tela->actTransversaisExecute();
+  }
+  void ResponderInfo(const QString& apelido, const QString& descricao, bool ativa) {
+    tela->AoPrepararDialogo = [=](cliente::TfrmInfoMacroSetor& d) {
+      QTimer::singleShot(0, &d, [&d, apelido, descricao, ativa] {
+        d.edtApelido->setText(apelido);
+        d.edtDescricao->setText(descricao);
+        d.cbPacman->setChecked(ativa);
+        d.btnSalvar->click();
+      });
+    };
+  }
+  const QStringList& Caixas() const { return todas_.Textos(); }
+  int DesenhoTrechos() { return Rotas()["desenho"].toObject()["trechos"].toInt(-1); }
+  // Draws a typed route of stretches, each a list of points after the shared start, and saves it.
+  int SalvarRotaTipada(int setor,
+                       const std::vector<std::pair<const char*, std::vector<std::pair<double, double>>>>& trechos,
+                       const QString& apelido, const QString& descricao) {
+    tela->miNovaRotaSemGeocodeClick();
+    EXPECT_EQ(tela->actTransversais->shortcut(), QKeySequence(Qt::Key_Space));
+    EXPECT_EQ(tela->actExcluirPonto->shortcut(), QKeySequence(Qt::Key_Escape));
+    int n = 0;
+    for (const auto& [tipo, pontos] : trechos) {
+      for (const auto& [lat, lng] : pontos) Clicar(lat, lng);
+      Tipar(QStringLiteral("RUA %1").arg(++n), tipo);
+      EXPECT_TRUE(teste_cliente::Aguardar([&] { return DesenhoTrechos() == n; }, 10s));
+    }
+    ResponderInfo(apelido, descricao, true);
+    tela->miSalvarEdicaoRotasClick();
+    return std::stoi("0" + Texto("SELECT MAX(CODIGO) FROM SETORES_ROTAS WHERE CODIGOSETOR = " + std::to_string(setor)));
+  }
+
+  std::unique_ptr<TfrmGIS> tela;
+  // Any box the steps do not answer themselves is answered and kept for the failure's report.
+  teste_cliente::TRespondedor todas_;
+};
+TESTE_CLI_COMPARTILHADA(RotasGIS);
+
+TEST_F(RotasGIS, RotaTipadaGravadaComPacmanEAchadaPelaChave) {
+  constexpr int kSetor = 99001;
+  CriarSetor(kSetor);
+  // A route of the same description already there: the new one must be found by its own key.
+  Executar(
+      "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APELIDO, ATIVO, APAGADO) VALUES "
+      "(GEN_ID(GEN_SETORES_ROTAS, 1), 99001, 'ROTA:1/NORTE', 'OUTRA', 'T', 'F')");
+  const int antiga = std::stoi(Texto("SELECT CODIGO FROM SETORES_ROTAS WHERE CODIGOSETOR = 99001"));
+  Executar(
+      "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, DISTANCIA) VALUES "
+      "(GEN_ID(GEN_SETORES_ROTAS_TRECHOS, 1), " +
+      std::to_string(antiga) + ", 1, 'DS', 10)");
+  ASSERT_NO_FATAL_FAILURE(Abrir(kSetor));
+  const double g = GrausPorMetro();
+  // Stretch 1: three points due south, 100 m and 300 m; stretch 2 (travel) and 3 go on from the
+  // end of the one before.
+  const double a = kLat0, b = kLat0 - 100 * g, c = kLat0 - 400 * g;
+  const int nova = SalvarRotaTipada(kSetor,
+                                    {{"DS", {{a, kLng0}, {b, kLng0}, {c, kLng0}}},
+                                     {"DN", {{c, kLng0 + 0.002}}},
+                                     {"DS", {{c - 0.001, kLng0 + 0.002}}}},
+                                    "A1", "ROTA:1/NORTE");
+  ASSERT_GT(nova, antiga);
+  const std::string r = std::to_string(nova);
+  EXPECT_EQ(Texto("SELECT ATIVO || ' ' || APELIDO || ' ' || DESCRICAO FROM SETORES_ROTAS WHERE CODIGO = " + r),
+            "T A1 ROTA:1/NORTE");
+  EXPECT_EQ(Texto("SELECT SEQUENCIA || TIPO || ' ' || RUA || ' ' || TRANSVERSAL_INICIO FROM SETORES_ROTAS_TRECHOS "
+                  "WHERE CODIGOROTA = " +
+                  r + " ORDER BY SEQUENCIA"),
+            "1DS RUA 1 RUA 1 INI,2DN RUA 2 RUA 2 INI,3DS RUA 3 RUA 3 INI");
+  EXPECT_EQ(Texto("SELECT T.DISTANCIA FROM SETORES_ROTAS_TRECHOS T WHERE CODIGOROTA = " + r + " AND SEQUENCIA = 1"),
+            "400");
+  // The points in micro-degrees, in drawing order; the next stretch starts where one ended.
+  EXPECT_EQ(Texto("SELECT P.LATITUDE FROM SETORES_ROTAS_TRECHOS_PONTOS P JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGO = "
+                  "P.CODIGOTRECHO WHERE T.CODIGOROTA = " +
+                  r + " AND T.SEQUENCIA = 1 ORDER BY P.CODIGO"),
+            std::to_string(std::llround(a * 1e6)) + "," + std::to_string(std::llround(b * 1e6)) + "," +
+                std::to_string(std::llround(c * 1e6)));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS_PONTOS P JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGO = "
+                  "P.CODIGOTRECHO WHERE T.CODIGOROTA = " +
+                  r),
+            "7");
+  // Two pacman points, for the collection stretches, each naming its stretch's server key.
+  EXPECT_EQ(Texto("SELECT P.SEQUENCIA || ' ' || P.RAIO || ' ' || T.SEQUENCIA FROM SETORES_ROTAS_PACMAN P JOIN "
+                  "SETORES_ROTAS_TRECHOS T ON T.CODIGO = P.CODIGOTRECHO WHERE P.CODIGOROTA = " +
+                  r + " ORDER BY P.SEQUENCIA"),
+            "1 25 1,2 25 3");
+  // The first lies at the midpoint of its second segment moved halfway back to point 2.
+  const double esperada = ((b + c) / 2 + b) / 2;
+  const double lat =
+      std::stod(Texto("SELECT LATITUDE FROM SETORES_ROTAS_PACMAN WHERE SEQUENCIA = 1 AND CODIGOROTA = " + r));
+  EXPECT_NEAR(lat / 1e6, esperada, 2e-6);
+  // Found by its key: the new route is on the map, the older one of the same description not.
+  ASSERT_NE(tela->Rota(nova), nullptr);
+  EXPECT_EQ(tela->Rota(antiga), nullptr);
+  EXPECT_EQ(Rotas()["rotas"].toObject()[QString::number(nova)].toObject()["trechos"].toInt(), 3);
+  EXPECT_EQ(Rotas()["rotas"].toObject()[QString::number(nova)].toObject()["cores"].toArray().at(1).toString(), "red");
+  EXPECT_EQ(tela->MenuAtual, tela->pmRotas);
+  EXPECT_EQ(tela->actTransversais->shortcut(), QKeySequence());
+
+  // ---- pacman points: the view, the radius (50 kept, 51 and 0 refused), the deletion's renumbering
+  tela->AreaSelecionada(nova);
+  tela->miVisualizarPacmanClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Rotas()["pacman"].toObject()["pontos"].toInt() == 2; }, 10s));
+  const std::string p2lat =
+      Texto("SELECT LATITUDE FROM SETORES_ROTAS_PACMAN WHERE SEQUENCIA = 2 AND CODIGOROTA = " + r);
+  const std::string p2lng =
+      Texto("SELECT LONGITUDE FROM SETORES_ROTAS_PACMAN WHERE SEQUENCIA = 2 AND CODIGOROTA = " + r);
+  const std::string p2 = Texto("SELECT CODIGO FROM SETORES_ROTAS_PACMAN WHERE SEQUENCIA = 2 AND CODIGOROTA = " + r);
+  tela->SelecionarPonto(std::stod(p2lat) / 1e6, std::stod(p2lng) / 1e6);
+  EXPECT_EQ(tela->PacmanSelecionado, std::stoi(p2));
+  for (const char* raio : {"51", "0", "abc"}) {
+    const int antes = Caixas().size();
+    tela->MostrarRaio = [raio](cliente::TfrmAlterarRaioPacman& d) {
+      d.edtRaio->setText(raio);
+      d.btnSalvarClick();
+      return d.result();
+    };
+    tela->miAlterarRaioClick();
+    EXPECT_EQ(Caixas().size(), antes + 1) << raio;
+    EXPECT_EQ(Texto("SELECT RAIO FROM SETORES_ROTAS_PACMAN WHERE CODIGO = " + p2), "25") << raio;
+  }
+  tela->MostrarRaio = [](cliente::TfrmAlterarRaioPacman& d) {
+    d.edtRaio->setText("50");
+    d.btnSalvarClick();
+    return d.result();
+  };
+  tela->miAlterarRaioClick();
+  EXPECT_EQ(Texto("SELECT RAIO FROM SETORES_ROTAS_PACMAN WHERE CODIGO = " + p2), "50");
+  // Deleting the first point renumbers the other to 1.
+  const std::string p1lat =
+      Texto("SELECT LATITUDE FROM SETORES_ROTAS_PACMAN WHERE SEQUENCIA = 1 AND CODIGOROTA = " + r);
+  const std::string p1lng =
+      Texto("SELECT LONGITUDE FROM SETORES_ROTAS_PACMAN WHERE SEQUENCIA = 1 AND CODIGOROTA = " + r);
+  tela->SelecionarPonto(std::stod(p1lat) / 1e6, std::stod(p1lng) / 1e6);
+  todas_.Acrescentar("&Sim");
+  tela->miExcluirPontoClick();
+  EXPECT_EQ(Caixas().value(Caixas().size() - 1), "Tem certeza que deseja excluir permanentemente o ponto selecionado?");
+  EXPECT_EQ(Texto("SELECT CODIGO || ' ' || SEQUENCIA FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA = " + r), p2 + " 1");
+
+  // ---- the export: one sanitised name in the chosen folder, its ten fields and three features
+  const fs::path saida = pasta / "exportacao";
+  fs::create_directories(saida / "dentro");
+  tela->EscolherPastaExportacao = [&] { return QString::fromStdString((saida / "dentro").string()); };
+  tela->miExportarRotaClick();
+  EXPECT_EQ(Caixas().value(Caixas().size() - 1), "Rota exportada com sucesso.");
+  const fs::path shp = saida / "dentro" / "A1 - ROTA1NORTE.shp";
+  ASSERT_TRUE(fs::exists(shp));
+  const std::string info = Saida("ogrinfo -ro -al -so '" + shp.string() + "'");
+  for (const char* campo : {"SETOR:", "APELIDO_SE:", "ROTA:", "APELIDO_RO:", "SEQUENCIA:", "RUA:", "ANTERIOR:",
+                            "POSTERIOR:", "TIPO:", "DISTANCIA:", "Feature Count: 3"})
+    EXPECT_NE(info.find(campo), std::string::npos) << campo << "\n" << info;
+  // A description naming another folder still writes inside the chosen one.
+  tela->AoPrepararDialogo = [](cliente::TfrmInfoMacroSetor& d) {
+    QTimer::singleShot(0, &d, [&d] {
+      d.edtApelido->setText("");
+      d.edtDescricao->setText("../../x");
+      d.btnSalvar->click();
+    });
+  };
+  tela->MenuItem51Click();
+  ASSERT_EQ(Texto("SELECT DESCRICAO FROM SETORES_ROTAS WHERE CODIGO = " + r), "../../x");
+  tela->miExportarRotaClick();
+  EXPECT_TRUE(fs::exists(saida / "dentro" / "x.shp"));
+  EXPECT_FALSE(fs::exists(saida / "x.shp"));
+  EXPECT_FALSE(fs::exists(pasta / "x.shp"));
+}
+
+}  // namespace
