@@ -54,6 +54,9 @@ int GerarPacman(tabelas::Tabela& trechos, tabelas::Tabela& pontos, tabelas::Tabe
   pacman.Primeiro();
   while (!pacman.Eof()) pacman.Excluir();
   int sequencia = 1;
+  // In route order: after a run of stretches was replaced the table holds the new stretches
+  // after the old ones, whatever their numbers.
+  trechos.OrdenarPor("SEQUENCIA");
   for (trechos.Primeiro(); !trechos.Eof(); trechos.Proximo()) {
     std::vector<web::GLatLng> p;
     for (pontos.Primeiro(); !pontos.Eof(); pontos.Proximo()) {

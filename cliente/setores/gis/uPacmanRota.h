@@ -27,7 +27,8 @@ constexpr int kToleranciaPacmanPadrao = 50;
 std::optional<web::GLatLng> PontoPacman(const std::vector<web::GLatLng>& pontos);
 
 // Regenerates the pacman rows of the routes table's current row: deletes its rows in `pacman`
-// and, for each row of `trechos` (with `pontos` its points as detail), inserts one point with the
+// and, for each row of `trechos` in SEQUENCIA order (with `pontos` its points as detail; the
+// table is left in that order), inserts one point with the
 // stretch's code, street, cross streets (cut to the pacman columns' 64 characters), type, radius
 // 25 and SEQUENCIA 1..n. `[GIS] ToleranciaPacman` is written 50 when missing. Nothing is applied:
 // the caller applies the routes table. Answers how many points were made.

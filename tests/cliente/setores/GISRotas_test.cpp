@@ -303,4 +303,76 @@ TEST_F(RotasGIS, RotaTipadaGravadaComPacmanEAchadaPelaChave) {
   EXPECT_FALSE(fs::exists(pasta / "x.shp"));
 }
 
+TEST_F(RotasGIS, TrechosSubstituidosERenumeradosComOPacmanRefeito) {
+  constexpr int kSetor = 99011;
+  CriarSetor(kSetor);
+  ASSERT_NO_FATAL_FAILURE(Abrir(kSetor));
+  const double L = kLat0 - 0.05, G = kLng0;
+  Script(QStringLiteral("NorvaleMapa.mapa().setView(L.latLng(%1, %2), 16, {animate: false})").arg(L).arg(G));
+  // Five collection stretches due south, 0.001 degree each, the first from (L, G).
+  tela->miNovaRotaSemGeocodeClick();
+  Clicar(L, G);
+  for (int i = 1; i <= 5; ++i) {
+    Clicar(L - i * 0.001, G);
+    Tipar(QStringLiteral("RUA %1").arg(i), "DS");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return DesenhoTrechos() == i; }, 10s));
+  }
+  ResponderInfo("R5", "CINCO TRECHOS", true);
+  tela->miSalvarEdicaoRotasClick();
+  const std::string r = Texto("SELECT CODIGO FROM SETORES_ROTAS WHERE CODIGOSETOR = " + std::to_string(kSetor));
+  ASSERT_FALSE(r.empty());
+  const int rota = std::stoi(r);
+  const std::string antigos4e5 = Texto("SELECT CODIGO FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + r +
+                                       " AND SEQUENCIA >= 4 ORDER BY SEQUENCIA");
+
+  // Stretches 2 and 3 marked on the page and deleted: 4 and 5 move aside, the save waits for the gap.
+  tela->AreaSelecionada(rota);
+  tela->miAlterarTrechosClick();
+  EXPECT_EQ(tela->MenuAtual, tela->pmEdicaoTrechos);
+  Script("NorvaleMapa.camada('rotas').grupo.getLayers()[1].fire('click')");
+  Script("NorvaleMapa.camada('rotas').grupo.getLayers()[2].fire('click')");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->LerCampoPagina("fimTrecho") == "2"; }, 10s));
+  EXPECT_EQ(tela->LerCampoPagina("iniTrecho"), "1");
+  tela->pmEdicaoTrechosPopup();
+  EXPECT_TRUE(tela->miExcluirTrechos->isVisible());
+  tela->miExcluirTrechosClick();
+  EXPECT_FALSE(tela->miSalvarEdicaoTrechos->isVisible());
+  EXPECT_EQ(tela->qryTrechos.QuantidadeRegistros(), 1);
+  tela->qryTrechos.DefinirFiltrado(false);
+  QStringList sequencias;
+  for (tela->qryTrechos.Primeiro(); !tela->qryTrechos.Eof(); tela->qryTrechos.Proximo())
+    sequencias << QString::number(tela->qryTrechos.ValorCampo("SEQUENCIA").ComoInteiro());
+  EXPECT_EQ(sequencias.join(","), "1,1000004,1000005");
+  tela->qryTrechos.DefinirFiltrado(true);
+  tela->pmEdicaoTrechosPopup();
+  EXPECT_FALSE(tela->miExcluirTrechos->isVisible());
+
+  // Two replacements confirmed through the page's cross-street search; the second reaches the
+  // start of the old stretch 4 and closes the run.
+  int confirmados = 0;
+  tela->MostrarGeocode = [&](cliente::TfrmGISGeocode& d) {
+    d.SetRua(QStringLiteral("NOVA %1").arg(++confirmados));
+    d.SetTipo("DS");
+    return static_cast<int>(QDialog::Accepted);
+  };
+  Clicar(L - 0.0015, G + 0.0005);
+  Pagina("selecionarTransversais");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return confirmados == 1 && DesenhoTrechos() == 1; }, 20s));
+  Clicar(L - 0.003, G);
+  Pagina("selecionarTransversais");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return confirmados == 2 && tela->MenuAtual == tela->pmRotas; }, 20s));
+  EXPECT_EQ(Texto("SELECT SEQUENCIA || ' ' || RUA FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + r +
+                  " ORDER BY SEQUENCIA"),
+            "1 RUA 1,2 NOVA 1,3 NOVA 2,4 RUA 4,5 RUA 5");
+  EXPECT_EQ(Texto("SELECT CODIGO FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + r +
+                  " AND SEQUENCIA >= 4 ORDER BY SEQUENCIA"),
+            antigos4e5)
+      << "the old stretches keep their rows";
+  // The pacman points made again: one per stretch, each naming its stretch.
+  EXPECT_EQ(Texto("SELECT P.SEQUENCIA || '=' || T.SEQUENCIA FROM SETORES_ROTAS_PACMAN P JOIN SETORES_ROTAS_TRECHOS T "
+                  "ON T.CODIGO = P.CODIGOTRECHO WHERE P.CODIGOROTA = " +
+                  r + " ORDER BY P.SEQUENCIA"),
+            "1=1,2=2,3=3,4=4,5=5");
+}
+
 }  // namespace
