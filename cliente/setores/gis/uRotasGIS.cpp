@@ -45,4 +45,23 @@ std::string NomeArquivoRota(const std::string& apelido, const std::string& descr
   return nome.empty() ? std::string("rota") : nome;
 }
 
+std::vector<std::vector<web::GLatLng>> PartesPorPoligono(const std::vector<web::GLatLng>& pontos,
+                                                         const web::GPolygon& poligono, bool manterDentro) {
+  std::vector<std::vector<web::GLatLng>> partes;
+  std::vector<web::GLatLng> atual;
+  for (size_t j = 0; j < pontos.size(); ++j) {
+    const bool mantido = poligono.Contem(pontos[j]) == manterDentro;
+    if (mantido) {
+      if (atual.empty() && j > 0 && manterDentro) atual.push_back(pontos[j - 1]);
+      atual.push_back(pontos[j]);
+    } else if (!atual.empty()) {
+      atual.push_back(pontos[j]);
+      partes.push_back(std::move(atual));
+      atual.clear();
+    }
+  }
+  if (!atual.empty()) partes.push_back(std::move(atual));
+  return partes;
+}
+
 }  // namespace cliente::gis

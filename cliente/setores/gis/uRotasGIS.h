@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cliente/web/modelo/unGoogle.h"
+
 namespace cliente::gis {
 
 // Numbers 1,000,000 and above mark the stretches moved aside while a run is replaced.
@@ -27,5 +29,11 @@ std::string TextoTrecho(const std::string& rota, const std::string& rua, const s
 // leading dots or blanks, so the name stays one file inside the chosen folder; "rota" when
 // nothing is left.
 std::string NomeArquivoRota(const std::string& apelido, const std::string& descricao);
+
+// The parts of a track to keep after a polygon deletion. Keeping the inside (erasing outside):
+// each run of inside points, with the point before it and the first point after it. Keeping the
+// outside (erasing inside): each run of outside points up to the first inside point after it.
+std::vector<std::vector<web::GLatLng>> PartesPorPoligono(const std::vector<web::GLatLng>& pontos,
+                                                         const web::GPolygon& poligono, bool manterDentro);
 
 }  // namespace cliente::gis

@@ -57,10 +57,11 @@ TfrmBaixarHistorico::TfrmBaixarHistorico(QWidget* dono, TdmPrincipal& dm)
     e->setInputMask(mascara);
     return e;
   };
-  edtData = edit("edtData", QStringLiteral("!99/99/0000;1; "));
+  // The day and the two hours, every digit of the day and the minutes required.
+  edtData = edit("edtData", QStringLiteral("99/99/9999; "));
   edtData->setText(QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yyyy", plataforma::Agora())));
-  edtHoraInicio = edit("edtHoraInicio", QStringLiteral("!90:00;1;_"));
-  edtHoraFinal = edit("edtHoraFinal", QStringLiteral("!90:00;1;_"));
+  edtHoraInicio = edit("edtHoraInicio", QStringLiteral("09:99;_"));
+  edtHoraFinal = edit("edtHoraFinal", QStringLiteral("09:99;_"));
   cbxPeriodo = new QComboBox(this);
   cbxPeriodo->setObjectName("cbxPeriodo");
   ckLimparHistorico = new QCheckBox(QStringLiteral("Limpar Históricos Anteriores"), this);

@@ -161,6 +161,7 @@ TfrmGIS::TfrmGIS(QWidget* dono, TdmPrincipal& dm)
       qryPontos("Gis.Setores.Rotas.Trechos.Pontos", dm.RemoteAdapterDB()),
       qryPacman("Gis.Setores.Rotas.Pacman", dm.RemoteAdapterDB()),
       qryPacmanSetor("Gis.Setores.Pacman", dm.RemoteAdapterDB()),
+      qryHistorico("Gis.Historico", dm.RemoteAdapterDB()),
       dm_(dm),
       correcao_(CorrecaoDaSessao(dm)) {
   setWindowTitle(QStringLiteral("GIS"));
@@ -246,17 +247,22 @@ void TfrmGIS::CriarMenus() {
     if (f) connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); });
   };
   QAction* semUso = nullptr;
-  // The history items of every menu come with the history checks; here they are listed only.
+  // The history items every menu repeats; "Por Viagem" gets its trips when the menu opens.
   const auto historico = [&](QMenu* m) {
-    item(m, semUso, "miObterHistorico", QStringLiteral("Obter Histórico"), nullptr);
+    item(m, semUso, "miObterHistorico", QStringLiteral("Obter Histórico"), &TfrmGIS::miObterHistoricoClick);
     m->addSeparator();
     QAction* mostrar = nullptr;
-    item(m, mostrar, "miMostrarEsconderHistorico", QStringLiteral("Esconder Histórico"), nullptr);
+    item(m, mostrar, "miMostrarEsconderHistorico", QStringLiteral("Esconder Histórico"),
+         &TfrmGIS::miMostrarEsconderHistoricoClick);
     QMenu* apagar = m->addMenu(QStringLiteral("Apagar Histórico"));
     apagar->setObjectName("miApagarHistorico");
-    for (const QString& t : {QStringLiteral("Todo Histórico"), QStringLiteral("Dentro do Polígono"),
-                             QStringLiteral("Fora do Polígono"), QStringLiteral("Por Viagem")})
-      apagar->addAction(t);
+    item(apagar, semUso, "miApagarTodoHistorico", QStringLiteral("Todo Histórico"),
+         &TfrmGIS::miApagarTodoHistoricoClick);
+    item(apagar, semUso, "miApagarHistoricoDentro", QStringLiteral("Dentro do Polígono"),
+         &TfrmGIS::miApagarHistoricoDentroClick);
+    item(apagar, semUso, "miApagarHistoricoFora", QStringLiteral("Fora do Polígono"),
+         &TfrmGIS::miApagarHistoricoForaClick);
+    apagar->addMenu(QStringLiteral("Por Viagem"))->setObjectName("miApagarHistoricoViagem");
   };
   menu(pmMacroSetor, "pmMacroSetor");
   item(pmMacroSetor, Setores1, "Setores1", QStringLiteral("Ativar Modo Setor"), &TfrmGIS::Setores1Click);
@@ -447,13 +453,40 @@ void TfrmGIS::EscolherMenu(int codigo) {
 }
 
 void TfrmGIS::AtualizarMenuHistorico(QMenu* menu) {
+  QMenu* porViagem = nullptr;
+  QAction* exportar = nullptr;
   for (QAction* a : menu->actions()) {
     const QString t = a->text();
-    if (t == QLatin1String("Esconder Histórico") || t == QLatin1String("Mostrar Histórico")) {
+    if (t == QStringLiteral("Esconder Histórico") || t == QStringLiteral("Mostrar Histórico")) {
       a->setVisible(HistoricoCarregado);
       a->setText(HistoricoVisivel ? QStringLiteral("Esconder Histórico") : QStringLiteral("Mostrar Histórico"));
-    } else if (t == QLatin1String("Apagar Histórico") || t == QLatin1String("Exportar Histórico")) {
+    } else if (t == QStringLiteral("Apagar Histórico") || t == QStringLiteral("Exportar Histórico")) {
       a->setVisible(HistoricoVisivel);
+      if (t == QStringLiteral("Exportar Histórico")) exportar = a;
+      if (a->menu())
+        for (QAction* f : a->menu()->actions())
+          if (f->text() == QLatin1String("Por Viagem")) porViagem = f->menu();
+    }
+  }
+  if (!HistoricoVisivel) return;
+  if (exportar && !exportar->menu()) exportar->setMenu(new QMenu(this));
+  QMenu* menuExportar = exportar ? exportar->menu() : nullptr;
+  for (QMenu* m : {porViagem, menuExportar})
+    if (m) m->clear();
+  for (int i = 0; i < Historicos.Count(); ++i) {
+    const QString legenda = QStringLiteral("%1ª Viagem").arg(i + 1);
+    const QString nome = QStringLiteral("mi%1aViagem").arg(i + 1);
+    if (porViagem) {
+      QAction* a = porViagem->addAction(legenda);
+      a->setObjectName(nome);
+      a->setData(i);
+      connect(a, &QAction::triggered, this, [this, i] { RemoverViagem(i); });
+    }
+    if (menuExportar) {
+      QAction* a = menuExportar->addAction(legenda);
+      a->setObjectName(nome);
+      a->setData(i);
+      connect(a, &QAction::triggered, this, [this, i] { ExportarViagem(i); });
     }
   }
 }

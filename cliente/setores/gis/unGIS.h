@@ -38,6 +38,7 @@ namespace cliente {
 
 class TdmPrincipal;
 class TfrmAlterarRaioPacman;
+class TfrmBaixarHistorico;
 class TfrmGISGeocode;
 class TfrmGISTransversais;
 class TfrmGisVisualizarRotas;
@@ -94,6 +95,9 @@ public:
       *miColetaDeslocamento, *SairdoModoRotas2;
   QAction *miSalvarEdicaoRotas, *miCancelarEdicaoRotas, *miExcluirTrechos, *miSalvarEdicaoTrechos, *MenuItem68;
   QAction *miReposicionarPacman, *miExcluirPacman, *miMostrarEsconderHistoricoPacman, *miSairModoPacman;
+  QAction *miCancelarEliminacao, *miAplicarEliminacao;
+  // The menu a polygon deletion of the history goes back to.
+  QMenu* MenuAnterior = nullptr;
   QAction *actGeocode, *actExcluirPonto, *actTransversais, *actCancelarPontoMacroSetor, *actCancelarPontoSetor;
   QTimer* tmr;
 
@@ -102,13 +106,13 @@ public:
       qryAreas, qryAreasCoordenadas, qryTodosMacroSetores, qryVerificarMacroSetorOperacao, qryVerificarSetorOperacao;
   // The routes of the sector in route mode, with their stretches, the stretches' points and the
   // pacman points in cascade; the sector's pacman points of the sector check.
-  tabelas::Tabela qryRotas, qryTrechos, qryPontos, qryPacman, qryPacmanSetor;
+  tabelas::Tabela qryRotas, qryTrechos, qryPontos, qryPacman, qryPacmanSetor, qryHistorico;
   // ---- in-memory lists of what is shown
   tabelas::Tabela cdsMacroSetores, cdsSetores, cdsVisitados;
   // ---- the map model
   web::GArrayPolygon MacroSetores;
   web::GArraySetor Setores;
-  web::GArrayPolyline Historicos;
+  web::GArrayHistorico Historicos;
   web::GArrayRota Rotas;
   std::map<int, TEstadoRota> EstadosRotas;
   std::map<int, std::set<int>> AreasOcultas;  // sector -> its hidden polygons (area codes)
@@ -195,6 +199,22 @@ public:
   void pmEdicaoTrechosPopup();
   // Regenerates the current route's pacman points in the local tables (the caller applies).
   void GerarPacman();
+  // ---- history on the map
+  void miObterHistoricoClick();
+  // Rebuilds the trip items and runs mostrarViagens with the flag; no trip left clears the
+  // history state.
+  void AtualizarMenuViagens(int mostrar);
+  void miMostrarEsconderHistoricoClick();
+  void miApagarTodoHistoricoClick();
+  void miApagarHistoricoDentroClick();
+  void miApagarHistoricoForaClick();
+  void miAplicarEliminacaoClick();
+  void miCancelarEliminacaoClick();
+  void RemoverViagem(int indice);
+  void ExportarViagem(int indice);
+  // The route check: the pacman points of the visible routes the loaded history burnt.
+  void miVerificarCumprimentoPacmanClick();
+  void miSairModoPacmanClick();
   // ---- pacman points
   void miVisualizarPacmanClick();
   void miExcluirPontoClick();
@@ -212,6 +232,8 @@ public:
   std::function<int(TfrmGISTransversais&)> MostrarTransversais;
   std::function<int(TfrmAlterarRaioPacman&)> MostrarRaio;
   std::function<bool(TfrmGisVisualizarRotas&)> MostrarSelecaoRotas;
+  // The history download dialog shown modally (tests fill it and answer instead).
+  std::function<int(TfrmBaixarHistorico&)> MostrarBaixarHistorico;
   // The folder the route export writes to (empty: cancelled).
   std::function<QString()> EscolherPastaExportacao;
 

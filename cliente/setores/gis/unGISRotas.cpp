@@ -116,7 +116,7 @@ void TfrmGIS::CriarMenusRotas(const std::function<void(QMenu*)>& historico) {
   pmRotas->addSeparator();
   item(pmRotas, MenuItem40, "MenuItem40", QStringLiteral("Selecionar Rotas"), &TfrmGIS::MenuItem40Click);
   item(pmRotas, miVerificarCumprimentoPacman, "miVerificarCumprimentoPacman",
-       QStringLiteral("Verificar Cumprimento das Rotas"), nullptr);
+       QStringLiteral("Verificar Cumprimento das Rotas"), &TfrmGIS::miVerificarCumprimentoPacmanClick);
   pmRotas->addSeparator();
   historico(pmRotas);
   item(pmRotas, semUso, "ExportarHistrico4", QStringLiteral("Exportar Histórico"), nullptr);
@@ -174,8 +174,13 @@ void TfrmGIS::CriarMenusRotas(const std::function<void(QMenu*)>& historico) {
        &TfrmGIS::miExcluirPacmanClick);
   pmModoPacman->addSeparator();
   item(pmModoPacman, miMostrarEsconderHistoricoPacman, "miMostrarEsconderHistoricoPacman",
-       QStringLiteral("Mostrar / Esconder Histórico"), nullptr);
-  item(pmModoPacman, miSairModoPacman, "miSairModoPacman", QStringLiteral("Sair do Modo Pacman"), nullptr);
+       QStringLiteral("Mostrar / Esconder Histórico"), &TfrmGIS::miMostrarEsconderHistoricoClick);
+  item(pmModoPacman, miSairModoPacman, "miSairModoPacman", QStringLiteral("Sair do Modo Pacman"),
+       &TfrmGIS::miSairModoPacmanClick);
+  item(pmEliminarHistorico, miCancelarEliminacao, "miCancelarEliminacao", QStringLiteral("Cancelar"),
+       &TfrmGIS::miCancelarEliminacaoClick);
+  item(pmEliminarHistorico, miAplicarEliminacao, "miAplicarEliminacao", QStringLiteral("Aplicar"),
+       &TfrmGIS::miAplicarEliminacaoClick);
 
   connect(pmRotas, &QMenu::aboutToShow, this, [this] { pmRotasPopup(); });
   connect(pmRotasEdita, &QMenu::aboutToShow, this, [this] { pmRotasEditaPopup(); });

@@ -158,6 +158,7 @@
     return true;
   }
   function pontosEditados() {
+    if (eliminacao) return eliminacao.pontos.slice();
     if (rotaDesenho) return rotaDesenho.pontos.slice();
     if (desenho) return desenho.pontos.slice();
     if (edicao) return pontosDaCamada(edicao.camada).slice();

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "cliente/setores/gis/uPacmanRota.h"
+#include "cliente/setores/gis/uRotasGIS.h"
 #include "cliente/setores/gis/unDialogosTrecho.h"
 #include "tests/cliente/base/qt_suporte.h"
 
@@ -190,4 +191,47 @@ TEST(DialogosTrecho, EnderecoLembraOUltimoDeCadaCampo) {
   EXPECT_EQ(d.Tipo(), "DN");
   d.show();
   EXPECT_EQ(d.Tipo(), "DS");
+}
+
+TEST(PacmanTrecho, PartesDoHistoricoPorPoligonoCruzadoUmaVez) {
+  // A track west to east through a square (longitudes -46.51 .. -46.49): o1 o2 | i1 i2 | o3 o4.
+  std::vector<GLatLng> trilha;
+  for (double lng : {-46.53, -46.52, -46.505, -46.495, -46.48, -46.47}) trilha.push_back(P(-23.5, lng));
+  cliente::web::GArrayLatLng q;
+  for (auto [lat, lng] : std::initializer_list<std::pair<double, double>>{
+           {-23.49, -46.51}, {-23.49, -46.49}, {-23.51, -46.49}, {-23.51, -46.51}})
+    q.Add(P(lat, lng));
+  const cliente::web::GPolygon quadrado(q, "{}");
+  const auto lngs = [](const std::vector<GLatLng>& v) {
+    std::vector<double> r;
+    for (const auto& p : v) r.push_back(p.Longitude);
+    return r;
+  };
+  // Erasing inside: the part before ends with the first inside point, the part after starts with
+  // the first outside point.
+  const auto fora = cliente::gis::PartesPorPoligono(trilha, quadrado, false);
+  ASSERT_EQ(fora.size(), 2u);
+  EXPECT_EQ(lngs(fora[0]), (std::vector<double>{-46.53, -46.52, -46.505}));
+  EXPECT_EQ(lngs(fora[1]), (std::vector<double>{-46.48, -46.47}));
+  // Keeping the inside: one part from the last point before to the first point after.
+  const auto dentro = cliente::gis::PartesPorPoligono(trilha, quadrado, true);
+  ASSERT_EQ(dentro.size(), 1u);
+  EXPECT_EQ(lngs(dentro[0]), (std::vector<double>{-46.52, -46.505, -46.495, -46.48}));
+}
+
+TEST(PacmanTrecho, TextoDoTrechoENomeDoArquivo) {
+  const std::string t = cliente::gis::TextoTrecho("ROTA <A>", "RUA", "T1", "T2", 3, "DN", 412);
+  EXPECT_EQ(t,
+            "ROTA: <b>ROTA &lt;A&gt;</b><br/>RUA: <b>RUA</b><br/>T. INÍCIO: <b>T1</b><br/>T. FIM: <b>T2</b><br/>"
+            "SEQUêNCIA: <b>3</b><br/>TIPO: <b>DESLOCAMENTO</b><br/>DISTâNCIA: <b>412 m</b>");
+  EXPECT_EQ(cliente::gis::CorTipo("DS"), "blue");
+  EXPECT_EQ(cliente::gis::CorTipo("DN"), "red");
+  EXPECT_EQ(cliente::gis::CorTipo("DM"), "green");
+  struct Caso {
+    const char *apelido, *descricao, *nome;
+  } casos[] = {
+      {"A1", "ROTA:1/NORTE", "A1 - ROTA1NORTE"}, {"", "../../x", "x"}, {"", "..\\..\\y", "y"},
+      {"", "a<b>c|d?e*f\"g", "abcdefg"},         {"", "///", "rota"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(cliente::gis::NomeArquivoRota(c.apelido, c.descricao), c.nome) << c.descricao;
 }

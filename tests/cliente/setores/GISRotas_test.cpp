@@ -10,7 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -22,6 +25,7 @@
 #include <iostream>
 #include <string>
 
+#include "cliente/setores/gis/unBaixarHistorico.h"
 #include "cliente/setores/gis/unDialogosTrecho.h"
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/setores/gis/unGisVisualizarRotas.h"
@@ -373,6 +377,104 @@ TEST_F(RotasGIS, TrechosSubstituidosERenumeradosComOPacmanRefeito) {
                   "ON T.CODIGO = P.CODIGOTRECHO WHERE P.CODIGOROTA = " +
                   r + " ORDER BY P.SEQUENCIA"),
             "1=1,2=2,3=3,4=4,5=5");
+}
+
+TEST_F(RotasGIS, HistoricoDaNoiteViagensVerificacaoEApagamento) {
+  constexpr int kSetor = 99021;
+  CriarSetor(kSetor);
+  const double LA = kLat0 - 0.1, LB = kLat0 - 0.15;
+  // Vehicle 7 on a night: a trip east from 22:00 and, after three silent hours far away, another
+  // from 01:00 (the next day).
+  for (int k = 0; k <= 6; ++k) {
+    const auto ponto = [&](const char* hora, double lat, double lng) {
+      Executar(
+          "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+          "LONGITUDE, VELOCIDADE) VALUES (GEN_ID(GEN_RASTREAMENTO_HISTORICO, 1), 7, 7, TIMESTAMP '" +
+          std::string(hora) + "', " + std::to_string(std::llround(lat * 1e6)) + ", " +
+          std::to_string(std::llround(lng * 1e6)) + ", 30)");
+    };
+    ponto(("2021-03-10 22:" + std::to_string(10 + k * 5) + ":00").c_str(), LA, kLng0 + k * 0.001);
+    ponto(("2021-03-11 01:" + std::to_string(10 + k * 5) + ":00").c_str(), LB, kLng0 + 0.05 + k * 0.001);
+  }
+  // A route of the sector with four collection points, two on the first trip's way.
+  Executar(
+      "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APELIDO, ATIVO, APAGADO) VALUES (99021, 99021, "
+      "'ROTA NOITE', 'RN', 'T', 'F')");
+  Executar(
+      "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, DISTANCIA) VALUES (990211, 99021, "
+      "1, 'DS', 600)");
+  for (int k : {0, 6})
+    Executar(
+        "INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, LATITUDE, LONGITUDE) VALUES "
+        "(GEN_ID(GEN_ROTAS_TRECHOS_PONTOS, 1), 990211, " +
+        std::to_string(std::llround(LA * 1e6)) + ", " + std::to_string(std::llround((kLng0 + k * 0.001) * 1e6)) + ")");
+  const double pacman[4][2] = {
+      {LA, kLng0 + 0.0015}, {LA, kLng0 + 0.0035}, {LA - 0.01, kLng0}, {LA - 0.01, kLng0 + 0.002}};
+  for (int k = 0; k < 4; ++k)
+    Executar(
+        "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, CODIGOTRECHO, SEQUENCIA, TIPO, RAIO, LATITUDE, "
+        "LONGITUDE) VALUES (" +
+        std::to_string(990210 + k) + ", 99021, 990211, " + std::to_string(k + 1) + ", 'DS', 25, " +
+        std::to_string(std::llround(pacman[k][0] * 1e6)) + ", " + std::to_string(std::llround(pacman[k][1] * 1e6)) +
+        ")");
+  ASSERT_NO_FATAL_FAILURE(Abrir(kSetor));
+  tela->AdicionarRota(99021);
+  ASSERT_NE(tela->Rota(99021), nullptr);
+
+  tela->MostrarBaixarHistorico = [](cliente::TfrmBaixarHistorico& d) {
+    d.show();
+    d.edtData->setText("10/03/2021");
+    d.ProcurarVeiculos();
+    for (int i = 0; i < d.qryVeiculos.QuantidadeRegistros(); ++i)
+      if (d.qryVeiculos.ValorNaLinha(i + 1, d.qryVeiculos.IndiceCampo("CODIGO")).ComoInteiro() == 7)
+        d.grdVeiculos->selectRow(i);
+    d.cbxPeriodo->setCurrentIndex(0);
+    d.edtHoraInicio->setText("22:00");
+    d.edtHoraFinal->setText("06:00");
+    return d.ValidarDados() ? static_cast<int>(QDialog::Accepted) : static_cast<int>(QDialog::Rejected);
+  };
+  tela->miObterHistoricoClick();
+  ASSERT_TRUE(tela->HistoricoCarregado) << Caixas().join("|").toStdString();
+  int pontos = 0;
+  for (const auto& h : tela->Historicos.Itens) pontos += h->Pontos.Count();
+  EXPECT_EQ(pontos, 14) << "the span ends on the next day";
+  EXPECT_EQ(tela->Historicos.Count(), 2);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Rotas()["historicos"].toInt() == 2; }, 10s));
+  // The trip items of the menus.
+  tela->AtualizarMenuHistorico(tela->pmRotas);
+  EXPECT_NE(tela->pmRotas->findChild<QAction*>("mi2aViagem"), nullptr);
+
+  // The route check, twice: the two points on the first trip burnt, each time from nothing.
+  for (int vez = 0; vez < 2; ++vez) {
+    tela->miVerificarCumprimentoPacmanClick();
+    EXPECT_EQ(tela->MenuAtual, tela->pmModoPacman);
+    QStringList codigos;
+    for (tela->cdsVisitados.Primeiro(); !tela->cdsVisitados.Eof(); tela->cdsVisitados.Proximo())
+      codigos << QString::number(tela->cdsVisitados.ValorCampo("Codigo").ComoInteiro());
+    codigos.sort();
+    EXPECT_EQ(codigos.join(","), "990210,990211") << vez;
+    tela->miSairModoPacmanClick();
+    EXPECT_EQ(tela->MenuAtual, tela->pmRotas);
+  }
+
+  // Erasing inside a polygon the first trip crosses once: that trip leaves two tracks.
+  tela->miApagarHistoricoDentroClick();
+  EXPECT_EQ(tela->MenuAtual, tela->pmEliminarHistorico);
+  tela->AreaSelecionada(0);
+  EXPECT_EQ(tela->MenuAtual, tela->pmEliminarHistorico);
+  for (auto [lat, lng] : std::initializer_list<std::pair<double, double>>{{LA + 0.002, kLng0 + 0.0025},
+                                                                          {LA + 0.002, kLng0 + 0.0045},
+                                                                          {LA - 0.002, kLng0 + 0.0045},
+                                                                          {LA - 0.002, kLng0 + 0.0025}})
+    Clicar(lat, lng);
+  tela->miAplicarEliminacaoClick();
+  EXPECT_EQ(tela->Historicos.Count(), 3);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Rotas()["historicos"].toInt() == 3; }, 10s));
+  // Removing the trips one by one: with none left the show/hide item goes.
+  while (tela->Historicos.Count() > 0) tela->RemoverViagem(0);
+  EXPECT_FALSE(tela->HistoricoCarregado);
+  tela->AtualizarMenuHistorico(tela->pmRotas);
+  EXPECT_FALSE(tela->pmRotas->findChild<QAction*>("miMostrarEsconderHistorico")->isVisible());
 }
 
 }  // namespace
