@@ -1,6 +1,7 @@
 #include "cliente/setores/gis/uPacmanRota.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "plataforma/config/ini.h"
 #include "plataforma/tabelas/tabela.h"
@@ -57,14 +58,22 @@ int GerarPacman(tabelas::Tabela& trechos, tabelas::Tabela& pontos, tabelas::Tabe
   // In route order: after a run of stretches was replaced the table holds the new stretches
   // after the old ones, whatever their numbers.
   trechos.OrdenarPor("SEQUENCIA");
-  for (trechos.Primeiro(); !trechos.Eof(); trechos.Proximo()) {
-    std::vector<web::GLatLng> p;
-    for (pontos.Primeiro(); !pontos.Eof(); pontos.Proximo()) {
+  // The points read once, grouped by stretch: moving the stretch cursor would rebuild the points'
+  // detail view for every stretch.
+  std::unordered_map<int64_t, std::vector<web::GLatLng>> porTrecho;
+  {
+    auto todos = pontos.Clonar();
+    const int trecho = todos->IndiceCampo("CODIGOTRECHO"), lat = todos->IndiceCampo("LATITUDE"),
+              lng = todos->IndiceCampo("LONGITUDE");
+    for (int i = 1; i <= todos->QuantidadeRegistros(); ++i) {
       web::GLatLng g;
-      web::SetarGLatLng(g, pontos.ValorCampo("LATITUDE").ComoInteiro() / 1000000.0,
-                        pontos.ValorCampo("LONGITUDE").ComoInteiro() / 1000000.0);
-      p.push_back(g);
+      web::SetarGLatLng(g, todos->ValorNaLinha(i, lat).ComoInteiro() / 1000000.0,
+                        todos->ValorNaLinha(i, lng).ComoInteiro() / 1000000.0);
+      porTrecho[todos->ValorNaLinha(i, trecho).ComoInteiro()].push_back(g);
     }
+  }
+  for (trechos.Primeiro(); !trechos.Eof(); trechos.Proximo()) {
+    const std::vector<web::GLatLng>& p = porTrecho[trechos.ValorCampo("CODIGO").ComoInteiro()];
     const std::string tipo = trechos.ValorCampo("TIPO").ComoTexto();
     const auto ponto = PontoPacman(p);
     if (tipo == "DN" || !ponto) continue;
