@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -243,6 +246,25 @@ TEST_F(RotasGIS, RotaTipadaGravadaComPacmanEAchadaPelaChave) {
   tela->AreaSelecionada(nova);
   tela->miVisualizarPacmanClick();
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return Rotas()["pacman"].toObject()["pontos"].toInt() == 2; }, 10s));
+  // A picture of the route with its pacman points, kept for a look.
+  if (const char* png = std::getenv("NORVALE_GIS_PNG")) {
+    Script("NorvaleMapa.mapa().fitBounds(NorvaleMapa.camada('rotas').grupo.getBounds(), {animate: false})");
+    QImage foto;
+    // Until the page painted the route and its pacman circles (blue strokes and fills).
+    teste_cliente::Aguardar(
+        [&] {
+          foto = tela->wbGoogle->grab().toImage();
+          int azuis = 0;
+          for (int y = 0; y < foto.height(); ++y)
+            for (int x = 0; x < foto.width(); ++x) {
+              const QColor c = foto.pixelColor(x, y);
+              if (c.blue() > c.red() + 40 && c.blue() > c.green() + 40) ++azuis;
+            }
+          return azuis > 1500;
+        },
+        10s);
+    foto.save(QString::fromUtf8(png));
+  }
   const std::string p2lat =
       Texto("SELECT LATITUDE FROM SETORES_ROTAS_PACMAN WHERE SEQUENCIA = 2 AND CODIGOROTA = " + r);
   const std::string p2lng =
@@ -475,6 +497,66 @@ TEST_F(RotasGIS, HistoricoDaNoiteViagensVerificacaoEApagamento) {
   EXPECT_FALSE(tela->HistoricoCarregado);
   tela->AtualizarMenuHistorico(tela->pmRotas);
   EXPECT_FALSE(tela->pmRotas->findChild<QAction*>("miMostrarEsconderHistorico")->isVisible());
+}
+
+TEST_F(RotasGIS, DadosDoTrechoEsconderApagarEGeocodeSemRua) {
+  constexpr int kSetor = 99031;
+  CriarSetor(kSetor);
+  ASSERT_NO_FATAL_FAILURE(Abrir(kSetor));
+  const double L = kLat0 - 0.2, G = kLng0;
+  Script(QStringLiteral("NorvaleMapa.mapa().setView(L.latLng(%1, %2), 16, {animate: false})").arg(L).arg(G));
+  const int rota = SalvarRotaTipada(kSetor, {{"DS", {{L, G}, {L - 0.001, G}}}, {"DS", {{L - 0.002, G}}}}, "R2", "DUAS");
+  ASSERT_GT(rota, 0);
+  const std::string r = std::to_string(rota);
+  // The second stretch's data: street, cross streets and type, on the stretch and its pacman point.
+  tela->AreaSelecionada(rota);
+  Script("NorvaleMapa.definirCampo('trechoSelecionado', '2')");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->LerCampoPagina("trechoSelecionado") == "2"; }, 10s));
+  QString mostrado;
+  tela->MostrarGeocode = [&](cliente::TfrmGISGeocode& d) {
+    mostrado = d.GetRua() + "|" + d.GetTipo() + "|" + d.edtDistancia->text();
+    d.SetRua("RUA NOVA");
+    d.SetTipo("DM");
+    return static_cast<int>(QDialog::Accepted);
+  };
+  tela->miAlterarInfoTrechoClick();
+  EXPECT_EQ(mostrado, "RUA 2|DS|111 m");
+  EXPECT_EQ(
+      Texto("SELECT RUA || ' ' || TIPO FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + r + " AND SEQUENCIA = 2"),
+      "RUA NOVA DM");
+  EXPECT_EQ(Texto("SELECT RUA || ' ' || TIPO FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA = " + r + " AND SEQUENCIA = 2"),
+            "RUA NOVA DM");
+
+  // A geocoded stretch whose street the server cannot name: the message, and the keys armed again.
+  tela->miNovaRotaComGeocodeClick();
+  Clicar(L - 0.01, G);
+  Clicar(L - 0.011, G);
+  tela->actGeocodeExecute();
+  EXPECT_EQ(Caixas().value(Caixas().size() - 1),
+            QString::fromUtf8("ERRO DE ATUALIZAÇÃO: Falha na comunicação com o servidor! Tente novamente."));
+  EXPECT_EQ(tela->actGeocode->shortcut(), QKeySequence(Qt::Key_Space));
+  EXPECT_EQ(tela->actExcluirPonto->shortcut(), QKeySequence(Qt::Key_Escape));
+  // Saving it without a confirmed stretch is refused; cancelling leaves nothing behind.
+  tela->miSalvarEdicaoRotasClick();
+  EXPECT_EQ(Caixas().value(Caixas().size() - 1),
+            QString::fromUtf8("Verifique se os pontos de início e de fim da rota foram informados!"));
+  tela->miCancelarEdicaoRotasClick();
+  EXPECT_EQ(tela->MenuAtual, tela->pmRotas);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS WHERE CODIGOSETOR = " + std::to_string(kSetor)), "1");
+
+  // Hidden, then deleted after the question: marked deleted, its rows gone.
+  tela->AreaSelecionada(rota);
+  tela->MenuItem52Click();
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] { return !Rotas()["rotas"].toObject()[QString::number(rota)].toObject()["visivel"].toBool(); }, 10s));
+  tela->AreaSelecionada(rota);
+  todas_.Acrescentar("&Sim");
+  tela->MenuItem53Click();
+  EXPECT_EQ(Caixas().value(Caixas().size() - 1),
+            "Tem certeza que deseja excluir permanentemente a rota \"DUAS\" e todos os seus pontos?");
+  EXPECT_EQ(Texto("SELECT APAGADO FROM SETORES_ROTAS WHERE CODIGO = " + r), "T");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + r), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA = " + r), "0");
 }
 
 }  // namespace
