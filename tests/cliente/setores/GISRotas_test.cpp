@@ -559,4 +559,57 @@ TEST_F(RotasGIS, DadosDoTrechoEsconderApagarEGeocodeSemRua) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA = " + r), "0");
 }
 
+TEST_F(RotasGIS, ContinuarRotaESelecionarRotas) {
+  constexpr int kSetor = 99041;
+  CriarSetor(kSetor);
+  ASSERT_NO_FATAL_FAILURE(Abrir(kSetor));
+  const double L = kLat0 - 0.3, G = kLng0;
+  Script(QStringLiteral("NorvaleMapa.mapa().setView(L.latLng(%1, %2), 16, {animate: false})").arg(L).arg(G));
+  const int rota = SalvarRotaTipada(kSetor, {{"DS", {{L, G}, {L - 0.001, G}}}}, "C1", "CONTINUADA");
+  ASSERT_GT(rota, 0);
+  const std::string r = std::to_string(rota);
+  // Continued from its end with one geocoded stretch, then saved as an existing route.
+  tela->AreaSelecionada(rota);
+  tela->miContinuarRotaClick();
+  EXPECT_EQ(tela->MenuAtual, tela->pmEdicaoRotas);
+  EXPECT_EQ(tela->actGeocode->shortcut(), QKeySequence(Qt::Key_Space));
+  tela->AreaSelecionada(0);
+  EXPECT_EQ(tela->MenuAtual, tela->pmEdicaoRotas) << "the drawing keeps its menu";
+  bool confirmado = false;
+  tela->MostrarGeocode = [&](cliente::TfrmGISGeocode& d) {
+    d.SetRua("CONTINUACAO");
+    confirmado = true;
+    return static_cast<int>(QDialog::Accepted);
+  };
+  Clicar(L - 0.002, G);
+  Pagina("selecionarTransversais");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return confirmado && DesenhoTrechos() == 1; }, 20s));
+  tela->miSalvarEdicaoRotasClick();
+  EXPECT_EQ(tela->MenuAtual, tela->pmRotas);
+  EXPECT_EQ(Texto("SELECT SEQUENCIA || ' ' || RUA FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + r +
+                  " ORDER BY SEQUENCIA"),
+            "1 RUA 1,2 CONTINUACAO");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS_PACMAN P JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGO = "
+                  "P.CODIGOTRECHO WHERE P.CODIGOROTA = " +
+                  r),
+            "2");
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] { return Rotas()["rotas"].toObject()[r.c_str()].toObject()["trechos"].toInt() == 2; }, 10s));
+
+  // "Selecionar Rotas": unticked, the route is hidden; ticked again, shown.
+  for (const bool ver : {false, true}) {
+    tela->MostrarSelecaoRotas = [&](cliente::TfrmGisVisualizarRotas& d) {
+      if (ver)
+        d.MarcarRota(rota);
+      else
+        d.DesmarcarRota(rota);
+      return true;
+    };
+    tela->MenuItem40Click();
+    ASSERT_TRUE(teste_cliente::Aguardar(
+        [&] { return Rotas()["rotas"].toObject()[r.c_str()].toObject()["visivel"].toBool() == ver; }, 10s))
+        << ver;
+  }
+}
+
 }  // namespace
