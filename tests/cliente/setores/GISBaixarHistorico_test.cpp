@@ -1,6 +1,7 @@
 // The GIS editor's history download dialog against a real PonteCliente (demo seed plus two periods
-// of its own): the vehicles of the user's control groups by search text, the row under the cursor
-// marked, the periods of its operation only, the hours a period gives, and each check of OK.
+// of its own while it runs): the vehicles of the user's control groups by search text, the row
+// under the cursor marked, the periods of its operation only, the hours a period gives, and each
+// check of OK.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -23,19 +24,23 @@ class BaixarHistorico : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_baixar_historico"; }
   bool PonteCompartilhada() const override { return true; }
-  void PrepararBanco() override {
-    teste_cli::ExecutarLote(
-        texto, {"UPDATE OR INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, CODIGOEMPRESA, CODIGOOPERACOES, "
-                "TIPOPERIODO, APAGADO) VALUES (9811, 'NOITE GIS', TIMESTAMP '1899-12-30 22:00:00', TIME '06:00:00', 1, "
-                "1, 'A', 'F') MATCHING (CODIGO)",
-                "UPDATE OR INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, CODIGOEMPRESA, CODIGOOPERACOES, "
-                "TIPOPERIODO, APAGADO) VALUES (9812, 'VARRICAO GIS', TIMESTAMP '1899-12-30 07:00:00', TIME '11:00:00', "
-                "1, 2, 'A', 'F') MATCHING (CODIGO)"});
-  }
+  // The periods live only while the test runs: the process's other suites list operation 1's.
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
+    Executar(
+        "UPDATE OR INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, CODIGOEMPRESA, CODIGOOPERACOES, "
+        "TIPOPERIODO, APAGADO) VALUES (9811, 'NOITE GIS', TIMESTAMP '1899-12-30 22:00:00', TIME '06:00:00', 1, 1, "
+        "'A', 'F') MATCHING (CODIGO)");
+    Executar(
+        "UPDATE OR INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, CODIGOEMPRESA, CODIGOOPERACOES, "
+        "TIPOPERIODO, APAGADO) VALUES (9812, 'VARRICAO GIS', TIMESTAMP '1899-12-30 07:00:00', TIME '11:00:00', 1, "
+        "2, 'A', 'F') MATCHING (CODIGO)");
     ASSERT_TRUE(EntrarComo("ADMIN"));
+  }
+  void TearDown() override {
+    Executar("DELETE FROM PERIODOS WHERE CODIGO IN (9811, 9812)");
+    Nucleo::TearDown();
   }
   static QStringList Periodos(const cliente::TfrmBaixarHistorico& d) {
     QStringList r;
