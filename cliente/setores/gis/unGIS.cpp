@@ -26,6 +26,7 @@
 #include "cliente/gis/unExportarHistorico.h"
 #endif
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/gis/unGisVisualizarRotas.h"
 #include "cliente/setores/gis/unInfoMacroSetor.h"
 #include "cliente/setores/gis/unSelecionarSetores.h"
 #include "cliente/setores/unCalculoViagens.h"
@@ -155,6 +156,12 @@ TfrmGIS::TfrmGIS(QWidget* dono, TdmPrincipal& dm)
       qryTodosMacroSetores("Gis.MacroSetores.Browse", dm.RemoteAdapterDB()),
       qryVerificarMacroSetorOperacao("Gis.MacroSetores.VerificarAssociacaoOperacao", dm.RemoteAdapterDB()),
       qryVerificarSetorOperacao("Gis.Setores.VerificarAssociacaoOperacao", dm.RemoteAdapterDB()),
+      qryRotas("Gis.Setores.Rotas", dm.RemoteAdapterDB()),
+      qryTrechos("Gis.Setores.Rotas.Trechos", dm.RemoteAdapterDB()),
+      qryPontos("Gis.Setores.Rotas.Trechos.Pontos", dm.RemoteAdapterDB()),
+      qryPacman("Gis.Setores.Rotas.Pacman", dm.RemoteAdapterDB()),
+      qryPacmanSetor("Gis.Setores.Pacman", dm.RemoteAdapterDB()),
+      qryHistorico("Gis.Historico", dm.RemoteAdapterDB()),
       dm_(dm),
       correcao_(CorrecaoDaSessao(dm)) {
   setWindowTitle(QStringLiteral("GIS"));
@@ -166,6 +173,9 @@ TfrmGIS::TfrmGIS(QWidget* dono, TdmPrincipal& dm)
   qryMacroSetoresSetores.DefinirMestre(qryMacroSetores, "CODIGO", "CODIGOMACROSETOR");
   qryAreas.DefinirMestre(qrySetores, "CODIGO", "CODIGOSETOR");
   qryAreasCoordenadas.DefinirMestre(qryAreas, "CODIGO", "CODIGOAREA");
+  qryTrechos.DefinirMestre(qryRotas, "CODIGO", "CODIGOROTA");
+  qryPontos.DefinirMestre(qryTrechos, "CODIGO", "CODIGOTRECHO");
+  qryPacman.DefinirMestre(qryRotas, "CODIGO", "CODIGOROTA");
   qryMacroSetores.AoNovoRegistro = [this](tabelas::Tabela& t) {
     t.DefinirValor("CODIGOEMPRESA", CodigoEmpresa);
     t.DefinirValor("COR", 0);
@@ -215,7 +225,7 @@ TfrmGIS::TfrmGIS(QWidget* dono, TdmPrincipal& dm)
 TfrmGIS::~TfrmGIS() = default;
 
 void TfrmGIS::AoFechar() {
-  for (auto* t : {&qryTodosMacroSetores, &qryTiposSetores, &qryMacroSetores, &qrySetores})
+  for (auto* t : {&qryTodosMacroSetores, &qryTiposSetores, &qryMacroSetores, &qrySetores, &qryRotas, &qryPacmanSetor})
     if (t->Ativa()) t->Fechar();
   TfrmFormSkin::AoFechar();
 }
@@ -237,17 +247,22 @@ void TfrmGIS::CriarMenus() {
     if (f) connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); });
   };
   QAction* semUso = nullptr;
-  // The history items of every menu come with the history checks; here they are listed only.
+  // The history items every menu repeats; "Por Viagem" gets its trips when the menu opens.
   const auto historico = [&](QMenu* m) {
-    item(m, semUso, "miObterHistorico", QStringLiteral("Obter Histórico"), nullptr);
+    item(m, semUso, "miObterHistorico", QStringLiteral("Obter Histórico"), &TfrmGIS::miObterHistoricoClick);
     m->addSeparator();
     QAction* mostrar = nullptr;
-    item(m, mostrar, "miMostrarEsconderHistorico", QStringLiteral("Esconder Histórico"), nullptr);
+    item(m, mostrar, "miMostrarEsconderHistorico", QStringLiteral("Esconder Histórico"),
+         &TfrmGIS::miMostrarEsconderHistoricoClick);
     QMenu* apagar = m->addMenu(QStringLiteral("Apagar Histórico"));
     apagar->setObjectName("miApagarHistorico");
-    for (const QString& t : {QStringLiteral("Todo Histórico"), QStringLiteral("Dentro do Polígono"),
-                             QStringLiteral("Fora do Polígono"), QStringLiteral("Por Viagem")})
-      apagar->addAction(t);
+    item(apagar, semUso, "miApagarTodoHistorico", QStringLiteral("Todo Histórico"),
+         &TfrmGIS::miApagarTodoHistoricoClick);
+    item(apagar, semUso, "miApagarHistoricoDentro", QStringLiteral("Dentro do Polígono"),
+         &TfrmGIS::miApagarHistoricoDentroClick);
+    item(apagar, semUso, "miApagarHistoricoFora", QStringLiteral("Fora do Polígono"),
+         &TfrmGIS::miApagarHistoricoForaClick);
+    apagar->addMenu(QStringLiteral("Por Viagem"))->setObjectName("miApagarHistoricoViagem");
   };
   menu(pmMacroSetor, "pmMacroSetor");
   item(pmMacroSetor, Setores1, "Setores1", QStringLiteral("Ativar Modo Setor"), &TfrmGIS::Setores1Click);
@@ -344,7 +359,6 @@ void TfrmGIS::CriarMenus() {
   item(pmSetorEdita, semUso, "ExportarHistrico3", QStringLiteral("Exportar Histórico"), nullptr);
   item(pmSetorEdita, ExportarSetor1, "ExportarSetor1", QStringLiteral("Exportar Setor"), &TfrmGIS::ExportarSetor1Click);
 
-  // The route, stretch, pacman and history-deletion menus come with the route editing.
   menu(pmRotas, "pmRotas");
   menu(pmRotasEdita, "pmRotasEdita");
   menu(pmEdicaoRotas, "pmEdicaoRotas");
@@ -393,6 +407,10 @@ void TfrmGIS::CriarMenus() {
   acao(actCancelarPontoSetor, "actCancelarPontoSetor", QStringLiteral("Cancelar Ponto"));
   connect(actCancelarPontoMacroSetor, &QAction::triggered, this, [this] { ExecutarJS("retirarVertice"); });
   connect(actCancelarPontoSetor, &QAction::triggered, this, [this] { ExecutarJS("retirarVerticeArea"); });
+  connect(actGeocode, &QAction::triggered, this, [this] { actGeocodeExecute(); });
+  connect(actTransversais, &QAction::triggered, this, [this] { actTransversaisExecute(); });
+  connect(actExcluirPonto, &QAction::triggered, this, [this] { actExcluirPontoExecute(); });
+  CriarMenusRotas(historico);
 }
 
 void TfrmGIS::CriarSubmenuTipos() {
@@ -435,13 +453,40 @@ void TfrmGIS::EscolherMenu(int codigo) {
 }
 
 void TfrmGIS::AtualizarMenuHistorico(QMenu* menu) {
+  QMenu* porViagem = nullptr;
+  QAction* exportar = nullptr;
   for (QAction* a : menu->actions()) {
     const QString t = a->text();
-    if (t == QLatin1String("Esconder Histórico") || t == QLatin1String("Mostrar Histórico")) {
+    if (t == QStringLiteral("Esconder Histórico") || t == QStringLiteral("Mostrar Histórico")) {
       a->setVisible(HistoricoCarregado);
       a->setText(HistoricoVisivel ? QStringLiteral("Esconder Histórico") : QStringLiteral("Mostrar Histórico"));
-    } else if (t == QLatin1String("Apagar Histórico") || t == QLatin1String("Exportar Histórico")) {
+    } else if (t == QStringLiteral("Apagar Histórico") || t == QStringLiteral("Exportar Histórico")) {
       a->setVisible(HistoricoVisivel);
+      if (t == QStringLiteral("Exportar Histórico")) exportar = a;
+      if (a->menu())
+        for (QAction* f : a->menu()->actions())
+          if (f->text() == QLatin1String("Por Viagem")) porViagem = f->menu();
+    }
+  }
+  if (!HistoricoVisivel) return;
+  if (exportar && !exportar->menu()) exportar->setMenu(new QMenu(this));
+  QMenu* menuExportar = exportar ? exportar->menu() : nullptr;
+  for (QMenu* m : {porViagem, menuExportar})
+    if (m) m->clear();
+  for (int i = 0; i < Historicos.Count(); ++i) {
+    const QString legenda = QStringLiteral("%1ª Viagem").arg(i + 1);
+    const QString nome = QStringLiteral("mi%1aViagem").arg(i + 1);
+    if (porViagem) {
+      QAction* a = porViagem->addAction(legenda);
+      a->setObjectName(nome);
+      a->setData(i);
+      connect(a, &QAction::triggered, this, [this, i] { RemoverViagem(i); });
+    }
+    if (menuExportar) {
+      QAction* a = menuExportar->addAction(legenda);
+      a->setObjectName(nome);
+      a->setData(i);
+      connect(a, &QAction::triggered, this, [this, i] { ExportarViagem(i); });
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,6 +37,11 @@ class TfrmExportarHistorico;
 namespace cliente {
 
 class TdmPrincipal;
+class TfrmAlterarRaioPacman;
+class TfrmBaixarHistorico;
+class TfrmGISGeocode;
+class TfrmGISTransversais;
+class TfrmGisVisualizarRotas;
 class TfrmInfoMacroSetor;
 class TfrmSelecionarSetores;
 class TfrmSelecionarMacroSetores;
@@ -50,6 +56,16 @@ public:
   virtual ~IDonoSelecaoSetores() = default;
   virtual void AdicionarSetor(int codigo) = 0;
   virtual void EsconderSetor(int codigo) = 0;
+};
+
+// What the editor keeps of a route shown in route mode beside its map object.
+struct TEstadoRota {
+  bool Visivel = false;
+  bool PacmanCarregado = false;
+  bool TrechosTipoCarregados = false;
+  bool VisualizandoPacman = false;
+  bool VisualizandoTipo = false;
+  web::GArrayPacman Pacman;
 };
 
 class TfrmGIS : public TfrmFormSkin, public web::IDonoPagina, public IDonoSelecaoSetores {
@@ -72,19 +88,33 @@ public:
       *AtivarModoRotas1, *ExportarSetor1;
   QAction *miExcluirVerticeMacroSetor, *miSalvarEdicao, *miCancelarEdicao;
   QAction *miExcluirVerticeSetor, *miSalvarSetor, *miCancelaEdicaoSetor;
+  QAction *MenuItem38, *miNovaRotaComGeocode, *miNovaRotaSemGeocode, *MenuItem40, *miVerificarCumprimentoPacman,
+      *SairdoModoRotas1;
+  QAction *MenuItem51, *MenuItem52, *MenuItem53, *miClonarRota, *miExportarRota, *miContinuarRota, *miAlterarTrechos,
+      *miAlterarInfoTrecho, *miExcluirPonto, *miReposicionarPonto, *miAlterarRaio, *miVisualizarPacman,
+      *miColetaDeslocamento, *SairdoModoRotas2;
+  QAction *miSalvarEdicaoRotas, *miCancelarEdicaoRotas, *miExcluirTrechos, *miSalvarEdicaoTrechos, *MenuItem68;
+  QAction *miReposicionarPacman, *miExcluirPacman, *miMostrarEsconderHistoricoPacman, *miSairModoPacman;
+  QAction *miCancelarEliminacao, *miAplicarEliminacao;
+  // The menu a polygon deletion of the history goes back to.
+  QMenu* MenuAnterior = nullptr;
   QAction *actGeocode, *actExcluirPonto, *actTransversais, *actCancelarPontoMacroSetor, *actCancelarPontoSetor;
   QTimer* tmr;
 
   // ---- remote tables
   tabelas::Tabela qryMacroSetores, qryMacroSetoresCoordenadas, qryMacroSetoresSetores, qryTiposSetores, qrySetores,
       qryAreas, qryAreasCoordenadas, qryTodosMacroSetores, qryVerificarMacroSetorOperacao, qryVerificarSetorOperacao;
+  // The routes of the sector in route mode, with their stretches, the stretches' points and the
+  // pacman points in cascade; the sector's pacman points of the sector check.
+  tabelas::Tabela qryRotas, qryTrechos, qryPontos, qryPacman, qryPacmanSetor, qryHistorico;
   // ---- in-memory lists of what is shown
   tabelas::Tabela cdsMacroSetores, cdsSetores, cdsVisitados;
   // ---- the map model
   web::GArrayPolygon MacroSetores;
   web::GArraySetor Setores;
-  web::GArrayPolyline Historicos;
+  web::GArrayHistorico Historicos;
   web::GArrayRota Rotas;
+  std::map<int, TEstadoRota> EstadosRotas;
   std::map<int, std::set<int>> AreasOcultas;  // sector -> its hidden polygons (area codes)
   std::set<int> MacroSetoresVisiveis;
 
@@ -99,6 +129,12 @@ public:
   bool HistoricoCarregado = false, HistoricoVisivel = false, Eliminando = false, EliminarFora = false;
   bool DesenhandoSetor = false, DesenhandoArea = false, PoligonoUnico = false, IconesCentro = false;
   bool ModoPacmanSetor = false, EditandoRota = false, SetoresVisiveis = false;
+  bool RotaComGeocode = false, TrechoConfirmado = false, TrechosExcluidos = false;
+  int ProximaSequencia = 0;
+  // The route under the mouse at the last right click in route mode (CodigoSelecionado).
+  int RotaSelecionada() const { return CodigoSelecionado; }
+  // The address of the last geocoded stretch.
+  std::string EnderecoGeocode;
   // The menu a right click opens now.
   QMenu* MenuAtual = nullptr;
   // How long a call into the page is waited for (its answer or the page's question).
@@ -127,6 +163,79 @@ public:
   void AtivarBrowser(const QString& tipo) override;
   void AreaSelecionada(int codigo) override;
   void RetornoBoolean(bool valor) override;
+  void SelecionarPonto(double lat, double lng) override;
+  // Answered when the stretch dialog closes (no nested event loop): "colour;stretch text" for a
+  // confirmed stretch, "false" when it was cancelled, "" without a drawn stretch.
+  QFuture<QString> ConfirmarTransversais(const QString& anterior, const QString& posterior, bool final) override;
+
+  // ---- route mode
+  void AtivarModoRotas1Click();
+  void SairdoModoRotas1Click();
+  void MenuItem40Click();
+  void AdicionarRota(int codigo);
+  void EsconderRota(int codigo);
+  void miNovaRotaComGeocodeClick();
+  void miNovaRotaSemGeocodeClick();
+  void actGeocodeExecute();
+  void actTransversaisExecute();
+  void actExcluirPontoExecute();
+  void miSalvarEdicaoRotasClick();
+  void miCancelarEdicaoRotasClick();
+  void miContinuarRotaClick();
+  void miAlterarTrechosClick();
+  void miExcluirTrechosClick();
+  void miSalvarEdicaoTrechosClick();
+  void MenuItem68Click();
+  void miAlterarInfoTrechoClick();
+  void MenuItem51Click();
+  void MenuItem52Click();
+  void MenuItem53Click();
+  void miClonarRotaClick();
+  void miExportarRotaClick();
+  void miColetaDeslocamentoClick();
+  void miEsconderMostrarSetorClick();
+  void pmRotasPopup();
+  void pmRotasEditaPopup();
+  void pmEdicaoTrechosPopup();
+  // Regenerates the current route's pacman points in the local tables (the caller applies).
+  void GerarPacman();
+  // ---- history on the map
+  void miObterHistoricoClick();
+  // Rebuilds the trip items and runs mostrarViagens with the flag; no trip left clears the
+  // history state.
+  void AtualizarMenuViagens(int mostrar);
+  void miMostrarEsconderHistoricoClick();
+  void miApagarTodoHistoricoClick();
+  void miApagarHistoricoDentroClick();
+  void miApagarHistoricoForaClick();
+  void miAplicarEliminacaoClick();
+  void miCancelarEliminacaoClick();
+  void RemoverViagem(int indice);
+  void ExportarViagem(int indice);
+  // The route check: the pacman points of the visible routes the loaded history burnt.
+  void miVerificarCumprimentoPacmanClick();
+  void miSairModoPacmanClick();
+  // ---- pacman points
+  void miVisualizarPacmanClick();
+  void miExcluirPontoClick();
+  void miReposicionarPontoClick();
+  void miAlterarRaioClick();
+  void miReposicionarPacmanClick();
+  void miExcluirPacmanClick();
+  void pmModoPacmanPopup();
+  // The shared route chooser of route mode (none outside it).
+  TfrmGisVisualizarRotas* SelecaoRotas() const { return selecaoRotas_.get(); }
+  web::GRota* Rota(int codigo) const { return Rotas.BuscarCodigo(codigo); }
+
+  // Dialogs as the editor shows them (tests answer them instead of the modal run).
+  std::function<int(TfrmGISGeocode&)> MostrarGeocode;
+  std::function<int(TfrmGISTransversais&)> MostrarTransversais;
+  std::function<int(TfrmAlterarRaioPacman&)> MostrarRaio;
+  std::function<bool(TfrmGisVisualizarRotas&)> MostrarSelecaoRotas;
+  // The history download dialog shown modally (tests fill it and answer instead).
+  std::function<int(TfrmBaixarHistorico&)> MostrarBaixarHistorico;
+  // The folder the route export writes to (empty: cancelled).
+  std::function<QString()> EscolherPastaExportacao;
 
   // ---- operations offered to the selection dialogs
   void AdicionarMacroSetor(int codigo);
@@ -183,6 +292,20 @@ protected:
 
 private:
   void CriarMenus();
+  void CriarMenusRotas(const std::function<void(QMenu*)>& historico);
+  void AbrirRotas();
+  bool IrParaRota(int codigo);
+  int QuantidadeTrechos();
+  void InserirTrecho(const QString& rua, const QString& inicio, const QString& fim, const QString& tipo,
+                     const std::vector<std::pair<double, double>>& pontos);
+  std::string TextoTrechoAtual();
+  void RenumerarAfastados();
+  void ArmarRota(bool geocode, bool armar);
+  void DesarmarRota();
+  void ConcluirTrechoFinal();
+  void AplicarRotas();
+  void LiberarPacman(int codigo);
+  tabelas::Tabela& TabelaPacmanAtual();
   void CriarSubmenuTipos();
   void ExportarPoligono(const web::GArrayLatLng& pontos, const QString& titulo);
   std::unique_ptr<TfrmSelecionarMacroSetores> SelecaoMacroSetores();
@@ -203,6 +326,7 @@ private:
   TdmPrincipal& dm_;
   std::unique_ptr<web::ICorrecaoPagina> correcao_;
   std::unique_ptr<web::TExternalContainer> container_;
+  std::unique_ptr<TfrmGisVisualizarRotas> selecaoRotas_;
   bool ativa_ = false;
 };
 

@@ -158,6 +158,8 @@
     return true;
   }
   function pontosEditados() {
+    if (eliminacao) return eliminacao.pontos.slice();
+    if (rotaDesenho) return rotaDesenho.pontos.slice();
     if (desenho) return desenho.pontos.slice();
     if (edicao) return pontosDaCamada(edicao.camada).slice();
     return [];
@@ -484,6 +486,479 @@
       return el ? { texto: el.textContent, html: el.innerHTML } : null;
     },
   };
+  // ------------------------------------------------------------------ routes
+
+  // A route on the map: its stretches in order, each a polyline with its sequence number and its
+  // balloon (the client's HTML, every value escaped there).
+  const rotas = new Map();  // code -> {trechos: [{linha, pontos, seq}], visivel}
+  // The route being drawn or continued: the stretches confirmed so far and the one being drawn
+  // (its first point is the end of the stretch before it).
+  let rotaDesenho = null;   // {rota, trechos: [{linha, pontos}], pontos: [], linha, marcas, ativo}
+  // A run of stretches being replaced: the marked indexes, and the start of the first stretch
+  // after the run once it was deleted (the replacement ends there).
+  let trechosEdicao = null; // {rota, ini, fim, proximoInicio, removidos}
+  const pacman = { camadas: [], visivel: false, selecionado: null, tipo: false };
+  const cumpridos = [];
+  const historicos = [];
+  let historicoVisivel = true;
+  let eliminacao = null;    // {pontos, linha}
+  const trechosTipo = [];
+
+  function corTexto(v, padrao) {
+    const t = texto(v);
+    return /^(#[0-9A-Fa-f]{6}|[a-z]{3,10})$/.test(t) ? t : padrao;
+  }
+  function balao(camada, html) {
+    if (typeof html === 'string' && html) camada.bindPopup(html);
+  }
+  function linhaTrecho(pontos, cor, html) {
+    const l = L.polyline(pontos, { color: corTexto(cor, 'blue'), weight: 4, opacity: 0.8 });
+    balao(l, html);
+    return l;
+  }
+  function marcarTrechos() {
+    M.definirCampo('iniTrecho', String(trechosEdicao ? trechosEdicao.ini : -1));
+    M.definirCampo('fimTrecho', String(trechosEdicao ? trechosEdicao.fim : -1));
+  }
+  function novaCamadaRota(codigo, trecho, i) {
+    trecho.linha.on('contextmenu', (e) => {
+      alvoMenu = { tipo: 'rota', id: codigo, area: 0 };
+      if (e && e.latlng) mouse = e.latlng;
+      M.definirCampo('trechoSelecionado', String(trecho.seq));
+    });
+    trecho.linha.on('click', () => {
+      if (!trechosEdicao || trechosEdicao.rota !== codigo || trechosEdicao.removidos) return;
+      const r = rotas.get(codigo);
+      const idx = r.trechos.indexOf(trecho);
+      if (trechosEdicao.ini < 0) {
+        trechosEdicao.ini = idx;
+        trechosEdicao.fim = idx;
+      } else {
+        trechosEdicao.ini = Math.min(trechosEdicao.ini, idx);
+        trechosEdicao.fim = Math.max(trechosEdicao.fim, idx);
+      }
+      r.trechos.forEach((t, k) => t.linha.setStyle({ dashArray: k >= trechosEdicao.ini && k <= trechosEdicao.fim ? '6 6' : null }));
+      marcarTrechos();
+    });
+    return trecho;
+  }
+  function redesenharRota() {
+    if (!rotaDesenho) return;
+    rotaDesenho.linha.setLatLngs(rotaDesenho.pontos);
+    rotaDesenho.marcas.clearLayers();
+    rotaDesenho.pontos.forEach((p) => rotaDesenho.marcas.addLayer(L.circleMarker(p, { radius: 4, color: 'black', weight: 1 })));
+  }
+  function comecarRota(codigo, inicio) {
+    terminarRota(true);
+    const linha = L.polyline([], { color: 'black', weight: 2, dashArray: '4 4', interactive: false });
+    const marcas = L.layerGroup();
+    grupo('desenhoRota').addLayer(linha);
+    grupo('desenhoRota').addLayer(marcas);
+    rotaDesenho = { rota: codigo, trechos: [], pontos: inicio ? [inicio] : [], linha, marcas, ativo: true };
+    redesenharRota();
+    return true;
+  }
+  function terminarRota(destruir) {
+    if (!rotaDesenho) return false;
+    grupo('desenhoRota').removeLayer(rotaDesenho.linha);
+    grupo('desenhoRota').removeLayer(rotaDesenho.marcas);
+    if (destruir) rotaDesenho.trechos.forEach((t) => grupo('desenhoRota').removeLayer(t.linha));
+    const r = rotaDesenho;
+    rotaDesenho = null;
+    return r;
+  }
+  function confirmarTrecho(cor, html) {
+    if (!rotaDesenho || rotaDesenho.pontos.length < 2) return false;
+    const pontos = rotaDesenho.pontos.slice();
+    const linha = linhaTrecho(pontos, cor, html);
+    grupo('desenhoRota').addLayer(linha);
+    rotaDesenho.trechos.push({ linha, pontos });
+    rotaDesenho.pontos = [pontos[pontos.length - 1]];
+    redesenharRota();
+    return rotaDesenho.trechos.length;
+  }
+  // The drawn stretches become the route's own (after a save).
+  function incorporarDesenho() {
+    const d = terminarRota(false);
+    if (!d || !rotas.has(d.rota)) {
+      if (d) d.trechos.forEach((t) => grupo('desenhoRota').removeLayer(t.linha));
+      return false;
+    }
+    const r = rotas.get(d.rota);
+    d.trechos.forEach((t) => {
+      grupo('desenhoRota').removeLayer(t.linha);
+      const novo = novaCamadaRota(d.rota, { linha: t.linha, pontos: t.pontos, seq: 0 }, 0);
+      r.trechos.push(novo);
+      if (r.visivel) grupo('rotas').addLayer(novo.linha);
+    });
+    r.trechos.forEach((t, k) => (t.seq = k + 1));
+    return true;
+  }
+  function ruaDe(endereco) {
+    const t = texto(endereco);
+    if (!t || t === 'null') return '';
+    return t.split(',')[0].split(' - ')[0].trim();
+  }
+  function buscarRua(p) {
+    if (!M.external || !M.external.BuscarEndereco) return Promise.resolve('');
+    return M.external.BuscarEndereco(String(seis(p.lat)), String(seis(p.lng))).then(ruaDe, () => '');
+  }
+  function limparPacman() {
+    pacman.camadas.forEach((c) => grupo('pacman').removeLayer(c));
+    pacman.camadas.length = 0;
+    pacman.selecionado = null;
+  }
+  function circuloPacman(p, grupoNome) {
+    if (!p || typeof p !== 'object') throw new Error('pacman esperado');
+    const c = L.circle(posicao(p.posicao, 'posicao'), {
+      radius: Math.max(1, Number(p.raio) || 1), color: corTexto(p.cor, 'blue'), weight: 2, fillOpacity: 0.3,
+    });
+    c.norvale = { cor: corTexto(p.cor, 'blue'), tipo: texto(p.tipo) };
+    balao(c, p.html);
+    c.bindTooltip(texto(p.sequencia), { permanent: true, direction: 'center', className: 'norvale-titulo' });
+    const escolher = () => {
+      pacman.selecionado = c;
+      const q = c.getLatLng();
+      if (M.external && M.external.SelecionarPonto) {
+        M.external.SelecionarPonto(String(seis(q.lat)), String(seis(q.lng))).catch((e) => console.error('SelecionarPonto: ' + e.message));
+      }
+    };
+    c.on('click', escolher);
+    c.on('contextmenu', (e) => {
+      escolher();
+      if (grupoNome === 'pacman' && pacman.rota) alvoMenu = { tipo: 'rota', id: pacman.rota, area: 0 };
+      if (e && e.latlng) mouse = e.latlng;
+    });
+    return c;
+  }
+  function polylineDe(objeto, nome) {
+    const l = L.polyline(pontosDe(objeto, nome), { color: corTexto(opcoesDe(objeto).color || opcoesDe(objeto).strokeColor, 'purple'), weight: 3, opacity: 0.8 });
+    return l;
+  }
+  function aoClicarRota(e) {
+    if (eliminacao) {
+      eliminacao.pontos.push(e.latlng);
+      eliminacao.linha.setLatLngs(eliminacao.pontos);
+      return;
+    }
+    if (!rotaDesenho || !rotaDesenho.ativo) return;
+    rotaDesenho.pontos.push(e.latlng);
+    redesenharRota();
+  }
+  let rotasIniciadas = false;
+  function iniciarRotas() {
+    if (rotasIniciadas) return;
+    rotasIniciadas = true;
+    ['rotas', 'desenhoRota', 'pacman', 'historico', 'cumpridos', 'eliminacao', 'trechosTipo'].forEach((n) => M.camada(n));
+    mapa().on('click', aoClicarRota);
+  }
+
+  const funcoesRotas = {
+    novaRota() {
+      iniciarRotas();
+      return comecarRota(0, null);
+    },
+    continuarRota(codigo) {
+      iniciarRotas();
+      const r = rotas.get(Number(codigo));
+      const ultimo = r && r.trechos.length ? r.trechos[r.trechos.length - 1].pontos : [];
+      return comecarRota(Number(codigo), ultimo.length ? ultimo[ultimo.length - 1] : null);
+    },
+    editarRota(codigo) {
+      iniciarRotas();
+      trechosEdicao = { rota: Number(codigo), ini: -1, fim: -1, proximoInicio: null, removidos: null };
+      marcarTrechos();
+      return true;
+    },
+    finalizarNovaRota() {
+      if (rotaDesenho) rotaDesenho.ativo = false;
+      return true;
+    },
+    destruirNovaRota() {
+      return !!terminarRota(true);
+    },
+    finalizarContinuarRota() {
+      return !!terminarRota(true);
+    },
+    salvarRota() {
+      const r = incorporarDesenho();
+      if (trechosEdicao && trechosEdicao.removidos) {
+        trechosEdicao.removidos.forEach((t) => grupo('rotas').removeLayer(t.linha));
+      }
+      if (trechosEdicao) {
+        const rota = rotas.get(trechosEdicao.rota);
+        if (rota) rota.trechos.forEach((t) => t.linha.setStyle({ dashArray: null }));
+      }
+      trechosEdicao = null;
+      marcarTrechos();
+      return r;
+    },
+    cancelarEditarRota() {
+      terminarRota(true);
+      if (trechosEdicao) {
+        const rota = rotas.get(trechosEdicao.rota);
+        if (rota && trechosEdicao.removidos) {
+          rota.trechos.splice(trechosEdicao.ini, 0, ...trechosEdicao.removidos);
+          trechosEdicao.removidos.forEach((t) => { if (rota.visivel) grupo('rotas').addLayer(t.linha); });
+        }
+        if (rota) rota.trechos.forEach((t) => t.linha.setStyle({ dashArray: null }));
+      }
+      trechosEdicao = null;
+      marcarTrechos();
+      return true;
+    },
+    excluirPonto() {
+      if (!rotaDesenho || !rotaDesenho.pontos.length) return 0;
+      rotaDesenho.pontos.pop();
+      redesenharRota();
+      return rotaDesenho.pontos.length;
+    },
+    // Drops the stretch being drawn and the last confirmed one; the drawing goes on from the end
+    // of the stretch before it.
+    excluirTrecho() {
+      if (!rotaDesenho) return 0;
+      const ultimo = rotaDesenho.trechos.pop();
+      if (ultimo) grupo('desenhoRota').removeLayer(ultimo.linha);
+      const antes = rotaDesenho.trechos.length ? rotaDesenho.trechos[rotaDesenho.trechos.length - 1].pontos : null;
+      rotaDesenho.pontos = antes ? [antes[antes.length - 1]] : ultimo ? [ultimo.pontos[0]] : [];
+      redesenharRota();
+      return rotaDesenho.trechos.length;
+    },
+    // The marked run leaves the map; the replacement is drawn from the end of the stretch before
+    // it and closes at the start of the stretch after it.
+    excluirTrechos() {
+      if (!trechosEdicao || trechosEdicao.ini < 0) return false;
+      const r = rotas.get(trechosEdicao.rota);
+      if (!r) return false;
+      const { ini, fim } = trechosEdicao;
+      trechosEdicao.removidos = r.trechos.splice(ini, fim - ini + 1);
+      trechosEdicao.removidos.forEach((t) => grupo('rotas').removeLayer(t.linha));
+      const depois = r.trechos[ini];
+      trechosEdicao.proximoInicio = depois ? depois.pontos[0] : null;
+      const antes = ini > 0 ? r.trechos[ini - 1].pontos : null;
+      iniciarRotas();
+      comecarRota(trechosEdicao.rota, antes ? antes[antes.length - 1] : null);
+      return true;
+    },
+    // The cross streets of the drawn stretch by the addresses of its two ends; the client's
+    // dialog answers "colour;balloon" when the stretch is confirmed.
+    selecionarTransversais() {
+      if (!rotaDesenho || rotaDesenho.pontos.length < 2) return false;
+      const pts = rotaDesenho.pontos;
+      const fimPonto = pts[pts.length - 1];
+      const final = !!(trechosEdicao && trechosEdicao.proximoInicio && mapa().distance(fimPonto, trechosEdicao.proximoInicio) <= 15);
+      Promise.all([buscarRua(pts[0]), buscarRua(fimPonto)])
+        .then(([anterior, posterior]) => M.external.ConfirmarTransversais(anterior, posterior, final ? 'true' : ''))
+        .then((r) => {
+          const t = texto(r);
+          if (!t || t === 'false') return;
+          const i = t.indexOf(';');
+          confirmarTrecho(i < 0 ? t : t.slice(0, i), i < 0 ? '' : t.slice(i + 1));
+          if (final) funcoesRotas.salvarRota();
+        })
+        .catch((e) => console.error('ConfirmarTransversais: ' + e.message));
+      return true;
+    },
+    novoTrechoSemGeocode(cor, html) {
+      return confirmarTrecho(cor, html);
+    },
+    addRota(codigo, lista) {
+      iniciarRotas();
+      const c = numero(codigo, 'codigo');
+      if (!Array.isArray(lista)) throw new Error('addRota: trechos esperados');
+      const antiga = rotas.get(c);
+      if (antiga) antiga.trechos.forEach((t) => grupo('rotas').removeLayer(t.linha));
+      const r = { trechos: [], visivel: true };
+      lista.forEach((p, i) => {
+        const o = opcoesDe(p);
+        const trecho = novaCamadaRota(c, { linha: linhaTrecho(pontosDe(p, 'trecho'), o.strokeColor, o.html), pontos: pontosDe(p, 'trecho'), seq: Number(o.sequencia) || i + 1 }, i);
+        r.trechos.push(trecho);
+        grupo('rotas').addLayer(trecho.linha);
+      });
+      rotas.set(c, r);
+      return r.trechos.length;
+    },
+    showRota(codigo) {
+      const r = rotas.get(Number(codigo));
+      if (!r) return false;
+      r.visivel = true;
+      r.trechos.forEach((t) => grupo('rotas').addLayer(t.linha));
+      return true;
+    },
+    hideRota(codigo) {
+      const r = rotas.get(Number(codigo));
+      if (!r) return false;
+      r.visivel = false;
+      r.trechos.forEach((t) => grupo('rotas').removeLayer(t.linha));
+      return true;
+    },
+    addTrecho(polyline) {
+      iniciarRotas();
+      const l = polylineDe(polyline, 'polyline');
+      trechosTipo.push(l);
+      grupo('trechosTipo').addLayer(l);
+      return trechosTipo.length;
+    },
+    mostrarTrechosTipo(flag) {
+      trechosTipo.forEach((l) => (flag ? grupo('trechosTipo').addLayer(l) : grupo('trechosTipo').removeLayer(l)));
+      return !!flag;
+    },
+    atualizarTrechoSelecionado(html, cor) {
+      const seq = Number(M.campo('trechoSelecionado'));
+      for (const r of rotas.values()) {
+        const t = r.trechos.find((x) => x.seq === seq && alvoUltimaRota === r);
+        if (!t) continue;
+        t.linha.setStyle({ color: corTexto(cor, 'blue') });
+        t.linha.unbindPopup();
+        balao(t.linha, texto(html));
+        return true;
+      }
+      return false;
+    },
+    mostrarSetor(flag) {
+      const g = grupo('setores');
+      if (flag) mapa().addLayer(g);
+      else mapa().removeLayer(g);
+      return !!flag;
+    },
+    iniciarPacman(lista) {
+      iniciarRotas();
+      if (!Array.isArray(lista)) throw new Error('iniciarPacman: lista esperada');
+      limparPacman();
+      pacman.rota = alvoUltimaRota ? alvoUltimaRotaCodigo : 0;
+      lista.forEach((p) => {
+        const c = circuloPacman(p, 'pacman');
+        pacman.camadas.push(c);
+        grupo('pacman').addLayer(c);
+      });
+      pacman.visivel = true;
+      return pacman.camadas.length;
+    },
+    mostrarPacman() {
+      pacman.camadas.forEach((c) => grupo('pacman').addLayer(c));
+      pacman.visivel = true;
+      return true;
+    },
+    esconderPacman() {
+      pacman.camadas.forEach((c) => grupo('pacman').removeLayer(c));
+      pacman.visivel = false;
+      return true;
+    },
+    esconderPacmanLabel() {
+      pacman.camadas.forEach((c) => c.closeTooltip());
+      return true;
+    },
+    mostrarPacmanTipo(flag) {
+      pacman.tipo = !!flag;
+      pacman.camadas.forEach((c) => c.setStyle({ color: flag ? (c.norvale.tipo === 'DS' ? 'red' : 'blue') : c.norvale.cor }));
+      return pacman.tipo;
+    },
+    excluirPacmanSelecionado() {
+      const c = pacman.selecionado;
+      if (!c) return false;
+      grupo('pacman').removeLayer(c);
+      grupo('cumpridos').removeLayer(c);
+      const i = pacman.camadas.indexOf(c);
+      if (i >= 0) pacman.camadas.splice(i, 1);
+      pacman.selecionado = null;
+      return true;
+    },
+    reposicionarPacmanSelecionado(p) {
+      if (!pacman.selecionado) return false;
+      pacman.selecionado.setLatLng(posicao(p, 'posicao'));
+      return true;
+    },
+    atualizarRaioPacman(raio) {
+      if (!pacman.selecionado) return false;
+      pacman.selecionado.setRadius(Math.max(1, numero(raio, 'raio')));
+      return true;
+    },
+    removerTodoHistorico() {
+      historicos.forEach((h) => grupo('historico').removeLayer(h));
+      historicos.length = 0;
+      return true;
+    },
+    addHistorico(polyline) {
+      iniciarRotas();
+      const h = polylineDe(polyline, 'historico');
+      historicos.push(h);
+      if (historicoVisivel) grupo('historico').addLayer(h);
+      return historicos.length;
+    },
+    mostrarHistorico(flag) {
+      historicoVisivel = !!flag;
+      historicos.forEach((h) => (flag ? grupo('historico').addLayer(h) : grupo('historico').removeLayer(h)));
+      return historicoVisivel;
+    },
+    mostrarViagens(flag) {
+      if (flag === true) funcoesRotas.mostrarHistorico(true);
+      return historicos.length;
+    },
+    removerViagem(i) {
+      const k = numero(i, 'indice');
+      if (k < 0 || k >= historicos.length) return false;
+      grupo('historico').removeLayer(historicos[k]);
+      historicos.splice(k, 1);
+      return true;
+    },
+    iniciarEliminacao() {
+      iniciarRotas();
+      funcoesRotas.finalizarEliminacao();
+      const linha = L.polygon([], { color: 'red', weight: 2, dashArray: '4 4', interactive: false });
+      grupo('eliminacao').addLayer(linha);
+      eliminacao = { pontos: [], linha };
+      return true;
+    },
+    finalizarEliminacao() {
+      if (!eliminacao) return false;
+      grupo('eliminacao').clearLayers();
+      eliminacao = null;
+      return true;
+    },
+    mostrarPacmanCumpridos(codigo, lista) {
+      iniciarRotas();
+      if (!Array.isArray(lista)) throw new Error('mostrarPacmanCumpridos: lista esperada');
+      lista.forEach((p) => {
+        const c = circuloPacman(p, 'cumpridos');
+        cumpridos.push(c);
+        grupo('cumpridos').addLayer(c);
+      });
+      return cumpridos.length;
+    },
+    destruirPacmanCumpridos() {
+      cumpridos.forEach((c) => grupo('cumpridos').removeLayer(c));
+      cumpridos.length = 0;
+      return true;
+    },
+    addPacman(codigo, lista) {
+      return funcoesRotas.mostrarPacmanCumpridos(codigo, lista);
+    },
+    removerPacman() {
+      return funcoesRotas.destruirPacmanCumpridos();
+    },
+    // What the route layers hold, for the screen's checks.
+    situacaoRotas() {
+      const r = {};
+      for (const [c, v] of rotas) r[c] = { trechos: v.trechos.length, visivel: v.visivel, cores: v.trechos.map((t) => t.linha.options.color) };
+      return {
+        rotas: r,
+        desenho: rotaDesenho ? { trechos: rotaDesenho.trechos.length, pontos: rotaDesenho.pontos.length, ativo: rotaDesenho.ativo } : null,
+        pacman: { pontos: pacman.camadas.length, visivel: pacman.visivel, raios: pacman.camadas.map((c) => c.getRadius()) },
+        cumpridos: cumpridos.length,
+        historicos: historicos.length,
+      };
+    },
+  };
+  // The route of the last right click (the pacman view belongs to it).
+  let alvoUltimaRota = null;
+  let alvoUltimaRotaCodigo = 0;
+  M.antesDoMenu(() => {
+    if (alvoMenu && alvoMenu.tipo === 'rota') {
+      alvoUltimaRotaCodigo = alvoMenu.id;
+      alvoUltimaRota = rotas.get(alvoMenu.id) || null;
+    }
+  });
+  Object.assign(funcoes, funcoesRotas);
   // The macro-sector the editor last chose (the last right click on a macro-sector).
   let ultimoMacro = 0;
   function alvoMenuMacro() {

@@ -13,6 +13,17 @@ void AdicionarProcessadoresGis(std::map<std::string, tabelas::Processador, std::
   p["Gis.Setores.Areas"] = {.Nome = "bp_GisSetoresAreas", .ComandoExclusao = "bp.Gis.Setores.Areas.Delete"};
   p["Gis.Setores.Areas.Coordenadas"] = {.Nome = "bp_GisSetoresAreasCoordenadas",
                                         .ComandoExclusao = "bp.Gis.Setores.Areas.Coordenadas.Delete"};
+  // A sector's routes: the route is only marked deleted; its stretches, their points and its
+  // pacman points go outright with it (the editor regenerates the pacman points on every save).
+  p["Gis.Setores.Rotas"] = {.Nome = "bp_GisSetoresRotas", .ComandoExclusao = "bp.Gis.Rotas.Delete"};
+  p["Gis.Setores.Rotas.Trechos"] = {.Nome = "bp_GisSetoresRotasTrechos",
+                                    .ComandoExclusao = "bp.Importador.Rotas.Trechos.Delete"};
+  p["Gis.Setores.Rotas.Trechos.Pontos"] = {.Nome = "bp_GisSetoresRotasTrechosPontos",
+                                           .ComandoExclusao = "bp.Importador.Rotas.Trechos.Pontos.Delete"};
+  p["Gis.Setores.Rotas.Pacman"] = {.Nome = "bp_GisSetoresRotasPacman",
+                                   .ComandoExclusao = "bp.Importador.Rotas.Pacman.Delete"};
+  p["Gis.Setores.Pacman"] = {
+      .Nome = "bp_GisSetoresPacman", .Insere = false, .ComandoExclusao = "bp.Importador.Rotas.Pacman.Delete"};
   // The shapefile importer: sectors, areas and routes are rebuilt by the import; the rows it
   // replaces (outlines, vertices, stretches and their points, pacman points) are deleted outright.
   p["Gis.TipoSetores"] = {.Nome = "bp_GisTipoSetores", .Altera = false};
