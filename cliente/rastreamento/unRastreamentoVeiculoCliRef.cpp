@@ -56,6 +56,10 @@ std::pair<int, int> TamanhoIcone(TdmPrincipal& dm, const std::string& nome) {
 
 }  // namespace
 
+std::pair<int, int> TfrmRastreamentoVeiculoWeb::TamanhoIconeCliRef(const std::string& nome) {
+  return TamanhoIcone(dm_, nome);
+}
+
 // ------------------------------------------------------------------ page callbacks
 
 QFuture<QString> TfrmRastreamentoVeiculoWeb::GetInfoCliRef(int codigo, const QString& tipo) {
@@ -435,8 +439,16 @@ void TfrmRastreamentoVeiculoWeb::MontarMenuCliRef() {
   acao(actReposicionarReferencia, 157, "actReposicionarReferencia",
        &TfrmRastreamentoVeiculoWeb::actReposicionarReferenciaExecute);
   acao(actLocalizarCliRef, 82, "actLocalizarCliRef", &TfrmRastreamentoVeiculoWeb::actLocalizarCliRefExecute);
+#ifdef NORVALE_CLIENTE_EDITORES
+  acao(actCadastrarCliente, 50, "actCadastrarCliente", &TfrmRastreamentoVeiculoWeb::actCadastrarClienteExecute);
+  acao(actCadastrarReferencia, 51, "actCadastrarReferencia",
+       &TfrmRastreamentoVeiculoWeb::actCadastrarReferenciaExecute);
+  acao(actEditarCliente, 52, "actEditarCliente", &TfrmRastreamentoVeiculoWeb::actEditarClienteExecute);
+  acao(actEditarReferencia, 53, "actEditarReferencia", &TfrmRastreamentoVeiculoWeb::actEditarReferenciaExecute);
+#else
   actEditarCliente = ItemMenu(52);
   actEditarReferencia = ItemMenu(53);
+#endif
   connect(pmMenu, &QMenu::aboutToShow, this, [this] { pmMenuPopupVeiculo(); });
 }
 

@@ -40,6 +40,7 @@ class Tabela;
 namespace cliente {
 
 class TfrmRastreamentoGeralWeb;
+class TfrmFormSkinEdit;
 namespace setores {
 class TComandosDispositivos;
 class TfrmPendenciasStatus;
@@ -334,6 +335,18 @@ public:
   void actReposicionarClienteExecute();
   void actReposicionarReferenciaExecute();
   void pmMenuPopupVeiculo();
+  // "Novo Cliente", "Nova Referência" at the clicked point (the address asked of the map service,
+  // the fields empty when it gives none within the request time-out); "Editar Cliente",
+  // "Editar Referência" of the one under the right click.
+  QAction *actCadastrarCliente = nullptr, *actCadastrarReferencia = nullptr;
+  void actCadastrarClienteExecute();
+  void actCadastrarReferenciaExecute();
+  void actEditarClienteExecute();
+  void actEditarReferenciaExecute();
+  // The editor shown modally, true on OK; a test answers it instead.
+  std::function<bool(TfrmFormSkinEdit& editor)> MostrarEditorCliRef;
+  // The icon's size on the page for a type icon name (0, 0: the page's plain marker).
+  std::pair<int, int> TamanhoIconeCliRef(const std::string& nome);
 
   // ---- the frame
   void Inicializar();
@@ -393,6 +406,9 @@ private:
   void AbrirHistoricoPeriodo(tabelas::Tabela& t, double inicio, double fim);
   void MontarPeriodicos();
   void MontarMenuCliRef();
+  void CadastrarCliRef(bool ehCliente);
+  void EditarCliRef(bool ehCliente);
+  bool MostrarEditor(TfrmFormSkinEdit& editor);
   // Fills cdsPeriodicos from an open table of positions; false when it holds none.
   bool CarregarPeriodicos(tabelas::Tabela& t);
   void MostrarPeriodicos();

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QComboBox>
 #include <QJsonArray>
+#include <QRadioButton>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QJsonObject>
@@ -27,7 +29,9 @@
 #include <pugixml.hpp>
 
 #include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
@@ -1610,4 +1614,84 @@ TEST(LocalizarClienteReferencia, LinhasUnicasFiltroEEscolha) {
   t.Primeiro();
   dlg.btnSalvar->click();
   EXPECT_EQ(dono.Pedidos, (std::vector<std::pair<char, int>>{{'R', 7}, {'C', 7}}));
+}
+
+TEST_F(TelaRastreamentoVeiculo, NovoClienteComEnderecoDoPontoEEsperaLimitada) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  // The registry editors read through the session's lists, as the program connects them.
+  cliente::ConectarListas(*dm);
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  cliente::web::SetarGLatLng(t->PontoClicado, -23.561, -46.656);
+  std::string novo;
+  // Only the customers this test made go (their description is the test's own).
+  const auto apagar = [this] {
+    Executar("DELETE FROM CLIENTES WHERE DESCRICAO = 'CLIENTE DO MAPA' AND CODIGOEMPRESA = 1");
+  };
+  struct Apagar {
+    std::function<void()> f;
+    ~Apagar() { f(); }
+  } apagarNoFim{apagar};
+
+  // The map service's street with a house-number range and a plain postal code.
+  Gateway().Responder("e:Av. Paulista,n:1000-1100,c:01310-100,ci:Sao Paulo,es:SP,b:Bela Vista");
+  QString rua, numero, cep;
+  bool salvou = false;
+  t->MostrarEditorCliRef = [&](cliente::TfrmFormSkinEdit& e) {
+    auto& editor = dynamic_cast<cliente::TfrmClientesEdita&>(e);
+    editor.show();
+    rua = editor.edtEndereco->text();
+    numero = editor.edtNumero->text();
+    cep = editor.edtCEP->text();
+    editor.edtDescricao->setText("CLIENTE DO MAPA");
+    editor.rbJuridica->setChecked(true);
+    editor.edtCNPJ->setText("11222333000181");
+    if (editor.cmbTipoClientes->count() > 0) editor.cmbTipoClientes->setCurrentIndex(0);
+    teste_cliente::TRespondedor r;
+    editor.actGravarExecute();
+    salvou = editor.result() == QDialog::Accepted;
+    EXPECT_TRUE(salvou) << r.Textos().join(" | ").toStdString();
+    return salvou;
+  };
+  t->actCadastrarClienteExecute();
+  // The editor keeps its texts in upper case.
+  EXPECT_EQ(rua.toUpper(), "AV. PAULISTA");
+  EXPECT_EQ(numero, "");
+  EXPECT_EQ(cep, "01.310-100");
+  ASSERT_TRUE(salvou);
+  ASSERT_TRUE(t->Clientes && t->Clientes->GetCount() > 0);
+  const auto* c = t->Clientes->GetItems(t->Clientes->GetCount() - 1);
+  ASSERT_NE(c->Codigo, 0);
+  novo = std::to_string(c->Codigo);
+  EXPECT_EQ(c->Descricao, "CLIENTE DO MAPA");
+  EXPECT_NEAR(c->Latitude, -23.561, 1e-6);
+  EXPECT_EQ(
+      Texto("SELECT UPPER(ENDERECO) || '|' || COALESCE(NUMERO, '') || '|' || CEP FROM CLIENTES WHERE CODIGO = " + novo),
+      "AV. PAULISTA||01.310-100");
+  // Drawn at once with its new code.
+  EXPECT_TRUE(teste_cliente::Aguardar([&] {
+    auto f = t->Pagina()->Chamar("dadosCliRef", "[]");
+    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return false;
+    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).object()["clientes"].toArray())
+      if (v.toObject()["codigo"].toInt() == c->Codigo) return true;
+    return false;
+  }));
+
+  // A silent map service: at the time-out the editor opens with the address empty.
+  Gateway().Mudo = true;
+  t->TempoLimiteEndereco = std::chrono::milliseconds(1000);
+  rua = numero = cep = "x";
+  t->MostrarEditorCliRef = [&](cliente::TfrmFormSkinEdit& e) {
+    auto& editor = dynamic_cast<cliente::TfrmClientesEdita&>(e);
+    editor.show();
+    rua = editor.edtEndereco->text();
+    cep = editor.edtCEP->text();
+    return false;
+  };
+  t->actCadastrarClienteExecute();
+  Gateway().Mudo = false;
+  EXPECT_EQ(rua, "");
+  EXPECT_EQ(cep, "");
 }
