@@ -438,6 +438,10 @@ void TfrmRastreamentoVeiculoWeb::MontarMenuCliRef() {
        &TfrmRastreamentoVeiculoWeb::actReposicionarClienteExecute);
   acao(actReposicionarReferencia, 157, "actReposicionarReferencia",
        &TfrmRastreamentoVeiculoWeb::actReposicionarReferenciaExecute);
+  QAction* setorPonto = nullptr;
+  QAction* esconderSetor = nullptr;
+  acao(setorPonto, 111, "actSelecionarSetorPonto", &TfrmRastreamentoVeiculoWeb::actSelecionarSetorPontoExecute);
+  acao(esconderSetor, 74, "actEsconderSetor", &TfrmRastreamentoVeiculoWeb::actEsconderSetorExecute);
   acao(actLocalizarCliRef, 82, "actLocalizarCliRef", &TfrmRastreamentoVeiculoWeb::actLocalizarCliRefExecute);
 #ifdef NORVALE_CLIENTE_EDITORES
   acao(actCadastrarCliente, 50, "actCadastrarCliente", &TfrmRastreamentoVeiculoWeb::actCadastrarClienteExecute);
@@ -465,6 +469,7 @@ void TfrmRastreamentoVeiculoWeb::pmMenuPopupVeiculo() {
   bool ok = false;
   CodigoSetorMenu = Pagina()->Estado().Campo("setor").toInt(&ok);
   if (!ok) CodigoSetorMenu = 0;
+  if (QAction* esconder = ItemMenu(74)) esconder->setVisible(CodigoSetorMenu != 0 && esconder->isEnabled());
   const QString edicao = Pagina()->Estado().BufferEdicao;
   if (!edicao.isEmpty()) {
     const QString tipo = edicao.section(';', 1, 1);

@@ -348,6 +348,16 @@ public:
   // The icon's size on the page for a type icon name (0, 0: the page's plain marker).
   std::pair<int, int> TamanhoIconeCliRef(const std::string& nome);
 
+  // ---- sectors on the map
+  // The sectors loaded (drawn once; shown and hidden by code afterwards).
+  web::GArraySetor Setores;
+  void MostrarSetor(int codigo);
+  void EsconderSetor(int codigo);
+  // "Selecionar Setor Neste Ponto": the operation's sectors that hold the clicked point.
+  void actSelecionarSetorPontoExecute();
+  // "Esconder Setor": the one under the right click.
+  void actEsconderSetorExecute();
+
   // ---- the frame
   void Inicializar();
   // Stores both texts and updates the labels; answers whether the unit was connected before.

@@ -52,7 +52,41 @@
       html: typeof html === 'string' ? html : '', id: numero(codigo, 'codigo') }]);
     return 1;
   });
-  M.registrar('removerSetores', () => f('limparCamada')('setores'));
+  // ---- sectors: one layer each ("setor_" + code), drawn once and then shown or hidden; a right
+  // click on one leaves its code in "setor" for the client's menu.
+  const setores = new Map();  // code -> layer name
+  M.registrar('addSetor', (setor, cor, descricao) => {
+    if (!setor || typeof setor !== 'object' || !Array.isArray(setor.areas)) throw new Error('addSetor: setor esperado');
+    const c = numero(setor.codigo, 'codigo');
+    const nome = 'setor_' + c;
+    f('limparCamada')(nome);
+    const n = f('adicionarSetor')(nome, setor);
+    for (const p of M.camada(nome).poligonos) p.on('contextmenu', () => { alvoSetor = c; });
+    setores.set(c, nome);
+    return n;
+  });
+  M.registrar('hideSetor', (codigo) => {
+    const nome = setores.get(numero(codigo, 'codigo'));
+    if (!nome) return false;
+    const g = M.camada(nome).grupo;
+    if (M.mapa().hasLayer(g)) M.mapa().removeLayer(g);
+    return true;
+  });
+  M.registrar('showSetor', (codigo) => {
+    const nome = setores.get(numero(codigo, 'codigo'));
+    if (!nome) return false;
+    const g = M.camada(nome).grupo;
+    if (!M.mapa().hasLayer(g)) M.mapa().addLayer(g);
+    return true;
+  });
+  M.registrar('removerSetores', () => {
+    for (const nome of setores.values()) f('limparCamada')(nome);
+    setores.clear();
+    return f('limparCamada')('setores');
+  });
+  M.registrar('dadosSetores', () => Array.from(setores.entries()).map(([c, nome]) => ({ codigo: c,
+    poligonos: M.camada(nome).poligonos.length, visivel: M.mapa().hasLayer(M.camada(nome).grupo) })));
+  let alvoSetor = 0;
   M.registrar('destruirPacmanCumpridos', () => f('limparCamada')('pacman'));
   // ---- history: one polyline per trip ("historico", in trip order) and its stops ("paradas").
   // Each trip comes in the vector map's positions and, where the session's correction areas move
@@ -356,8 +390,9 @@
   else document.addEventListener('DOMContentLoaded', () => M.mapa().on('moveend', avisarArea));
   M.antesDoMenu(() => {
     f('definirEdicao')(alvoMenu && alvoMenu.tipo !== 'setor' ? alvoMenu.id + ';' + alvoMenu.tipo : '');
-    M.definirCampo('setor', alvoMenu && alvoMenu.tipo === 'setor' ? String(alvoMenu.id) : '0');
+    M.definirCampo('setor', String(alvoSetor || 0));
     alvoMenu = null;
+    alvoSetor = 0;
   });
   const cores = { clientes: '#1f4e9c', referencias: '#1e8449' };
   function adicionarCliRef(tipo, pos, cod, icone, largura, altura, raio, descricao, area) {

@@ -1695,3 +1695,66 @@ TEST_F(TelaRastreamentoVeiculo, NovoClienteComEnderecoDoPontoEEsperaLimitada) {
   EXPECT_EQ(rua, "");
   EXPECT_EQ(cep, "");
 }
+
+// ------------------------------------------------------------------ sectors
+
+TEST_F(TelaRastreamentoVeiculo, SetorNestePontoMostradoEscondidoEMostradoDeNovo) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  // A sector of the vehicle's operation with an area, and the middle of its area's points.
+  const std::string setor = Texto(
+      "SELECT FIRST 1 OS.CODIGOSETOR FROM OPERACOES_SETORES OS JOIN SETORES_AREAS A ON A.CODIGOSETOR = OS.CODIGOSETOR "
+      "WHERE OS.CODIGOOPERACAO = " +
+      std::to_string(l->CodigoOperacao) +
+      " AND EXISTS (SELECT 1 FROM SETORES_AREAS_COORDENADAS C WHERE C.CODIGOAREA = A.CODIGO) ORDER BY OS.CODIGOSETOR");
+  ASSERT_FALSE(setor.empty());
+  ASSERT_NE(setor, "<null>");
+  const std::string centro = Texto(
+      "SELECT AVG(CAST(C.LATITUDE AS DOUBLE PRECISION)) || ';' || AVG(CAST(C.LONGITUDE AS DOUBLE PRECISION)) FROM "
+      "SETORES_AREAS_COORDENADAS C JOIN SETORES_AREAS A ON A.CODIGO = C.CODIGOAREA WHERE A.CODIGO = (SELECT MIN(CODIGO) "
+      "FROM SETORES_AREAS WHERE CODIGOSETOR = " +
+      setor + ")");
+  const auto ponto = centro.find(';');
+  ASSERT_NE(ponto, std::string::npos) << centro;
+  const double lat = std::stod(centro.substr(0, ponto)) / 1e6, lng = std::stod(centro.substr(ponto + 1)) / 1e6;
+  const auto naPagina = [&] {
+    std::map<int, QJsonObject> r;
+    auto f = t->Pagina()->Chamar("dadosSetores", "[]");
+    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return r;
+    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).array())
+      r[v.toObject()["codigo"].toInt()] = v.toObject();
+    return r;
+  };
+
+  // A point in no sector of the operation: the message, nothing drawn.
+  cliente::web::SetarGLatLng(t->PontoClicado, 10.0, 10.0);
+  {
+    teste_cliente::TRespondedor r;
+    t->actSelecionarSetorPontoExecute();
+    EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Nenhum setor desta operação contém este ponto do mapa.")});
+  }
+  EXPECT_TRUE(naPagina().empty());
+  // Inside the sector: drawn with its polygons, and it is the one the menu acts on.
+  cliente::web::SetarGLatLng(t->PontoClicado, lat, lng);
+  {
+    teste_cliente::TRespondedor r;
+    t->actSelecionarSetorPontoExecute();
+  }
+  const int codigo = std::stoi(setor);
+  auto p = naPagina();
+  ASSERT_TRUE(p.count(codigo)) << "sector " << setor << " not drawn";
+  EXPECT_GT(p[codigo]["poligonos"].toInt(), 0);
+  EXPECT_TRUE(p[codigo]["visivel"].toBool());
+  EXPECT_EQ(t->CodigoSetorMenu, t->Setores.GetItem(t->Setores.Count() - 1)->Codigo);
+  // Hidden, then shown again without loading it a second time.
+  t->CodigoSetorMenu = codigo;
+  t->actEsconderSetorExecute();
+  EXPECT_FALSE(naPagina()[codigo]["visivel"].toBool());
+  const int carregados = t->Setores.Count();
+  t->MostrarSetor(codigo);
+  EXPECT_EQ(t->Setores.Count(), carregados);
+  EXPECT_TRUE(naPagina()[codigo]["visivel"].toBool());
+}
