@@ -438,6 +438,12 @@ void TfrmRastreamentoVeiculoWeb::MontarMenuCliRef() {
        &TfrmRastreamentoVeiculoWeb::actReposicionarClienteExecute);
   acao(actReposicionarReferencia, 157, "actReposicionarReferencia",
        &TfrmRastreamentoVeiculoWeb::actReposicionarReferenciaExecute);
+  for (const auto& [tag, nome] : {std::pair{71, "Veiculos"}, std::pair{72, "Clientes"}, std::pair{73, "Referencias"}})
+    if (QAction* a = ItemMenu(tag)) {
+      a->setEnabled(true);
+      const QString tipo = QString::fromLatin1(nome);
+      connect(a, &QAction::triggered, this, [this, tipo] { ObterDistancia(tipo); });
+    }
   QAction* setorPonto = nullptr;
   QAction* esconderSetor = nullptr;
   acao(setorPonto, 111, "actSelecionarSetorPonto", &TfrmRastreamentoVeiculoWeb::actSelecionarSetorPontoExecute);

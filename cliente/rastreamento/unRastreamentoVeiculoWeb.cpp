@@ -343,6 +343,7 @@ void TfrmRastreamentoVeiculoWeb::MontarTela() {
     SetPopupMenuMapas(pmMenu);
   });
   MontarPeriodicos();
+  MontarDistancias();
   MontarMenu();
   AplicarPermissoes();
 }

@@ -24,6 +24,7 @@
 
 #include "cliente/nucleo/uTelasRastreamento.h"
 #include "cliente/rastreamento/unLocalizarPC.h"
+#include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 
@@ -31,6 +32,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class QTableWidget;
 class QToolButton;
 namespace tabelas {
@@ -358,6 +360,31 @@ public:
   // "Esconder Setor": the one under the right click.
   void actEsconderSetorExecute();
 
+  // ---- distances from the clicked point
+  double LatitudeDistancia = 0, LongitudeDistancia = 0;
+  // "Veiculos", "Clientes" or "Referencias".
+  QString TipoDistancias;
+  // The fleet's vehicles of the operation as at the first vehicle list (their last positions).
+  std::vector<TfrmRastreamentoGeralWeb::TLinhaVeiculo> VeiculosOperacao;
+  int DistanciaSelecionada = 0;
+  bool RecalculandoDistancias = false;
+  std::unique_ptr<tabelas::Tabela> cdsDistancias;
+  QTableWidget* grdDistancias = nullptr;
+  QToolButton *btnRemoverDistancias = nullptr, *btnAtualizarPosicoes = nullptr;
+  QTimer* trmRecalcularDistanciaVeiculos = nullptr;
+  // The nearest vehicles, customers or references ("Veiculos", "Clientes", "Referencias"), at
+  // most MaxRegistrosDistancias (10 when 0).
+  void ObterDistancia(const QString& Nome);
+  int MaximoDistancias() const;
+  void btnRemoverDistanciasClick();
+  void grdDistanciasCellClick();
+  void trmRecalcularDistanciaVeiculosTimer();
+  void PreencherGradeDistancias();
+  // Whole metres below 1000 ("999 m"), else kilometres with two decimals and a comma ("1,00 km").
+  static QString DistanciaFmt(double metros);
+  // "1 dia 02h05m", "3 dias 00h00m", "02h05m", "45m10s", "09s" (a day fraction).
+  static QString FormatarTempoDecorrido(double tempo);
+
   // ---- the frame
   void Inicializar();
   // Stores both texts and updates the labels; answers whether the unit was connected before.
@@ -416,6 +443,9 @@ private:
   void AbrirHistoricoPeriodo(tabelas::Tabela& t, double inicio, double fim);
   void MontarPeriodicos();
   void MontarMenuCliRef();
+  void MontarDistancias();
+  void AdicionarLinhaVeiculo(const TfrmRastreamentoGeralWeb::TLinhaVeiculo& v);
+  void AddVeiculoDistancia(const TfrmRastreamentoGeralWeb::TLinhaVeiculo& v);
   void CadastrarCliRef(bool ehCliente);
   void EditarCliRef(bool ehCliente);
   bool MostrarEditor(TfrmFormSkinEdit& editor);

@@ -538,6 +538,45 @@
       lat: o.marcador.getLatLng().lat, lng: o.marcador.getLatLng().lng }));
     return { clientes: lista('clientes'), referencias: lista('referencias'), mostrarAreas };
   });
+  // ---- distances: the origin ("distancia"), the vehicles of the list ("veiculosDistancia") and
+  // the line to the target chosen in the screen's list.
+  M.registrar('addDistancia', (pos, rotulo) => {
+    f('limparCamada')('distancia');
+    return f('adicionarMarcadores')('distancia', [{ id: 'origem', latlng: posicao(pos, 'pos'), title: String(rotulo || '') }]);
+  });
+  M.registrar('addVeiculo', (pos, posS, html, titulo, cod, iconeNome, largura, altura) => {
+    const m = { id: codigo(cod, 'codigo'), latlng: posicao(pos, 'pos'), html: texto(html), title: String(titulo || '') };
+    if (/^tipo_veiculo_[0-9]+$/.test(texto(iconeNome)) && Number(largura) > 0 && Number(altura) > 0)
+      Object.assign(m, { icone: 'imagens/' + iconeNome + '.png', iconeWidth: Number(largura), iconeHeight: Number(altura) });
+    return f('adicionarMarcadores')('veiculosDistancia', [m]);
+  });
+  M.registrar('removerVeiculos', () => f('limparCamada')('veiculosDistancia'));
+  M.registrar('removerDistancia', () => {
+    for (const nome of ['distancia', 'linhaDistancia', 'veiculosDistancia']) f('limparCamada')(nome);
+    return true;
+  });
+  M.registrar('identificarDistancia', (pontos, caixa, rotulo) => {
+    f('limparCamada')('linhaDistancia');
+    f('adicionarPolylines')('linhaDistancia', [{ pontos: lista(pontos, 'pontos').map((p, i) => posicao(p, 'pontos[' + i + ']')),
+      opcoes: { color: 'green', weight: 3, opacity: 0.75 }, title: String(rotulo || '') }]);
+    if (caixa && caixa.sw && caixa.ne) f('zoomBounds')(caixa);
+    return String(rotulo || '');
+  });
+  M.registrar('showInfoVeiculo', (cod) => {
+    const m = M.camada('veiculosDistancia').marcadores.get(String(codigo(cod, 'codigo')));
+    if (!m) return false;
+    m.openPopup();
+    return true;
+  });
+  M.registrar('closeInfo', () => {
+    M.mapa().closePopup();
+    return true;
+  });
+  M.registrar('dadosDistancias', () => {
+    const c = f('contagem')();
+    return { origem: f('marcador')('distancia', 'origem'), veiculos: (c.veiculosDistancia || {}).marcadores || 0,
+      linhas: (c.linhaDistancia || {}).polylines || 0 };
+  });
   // What the page holds of the vehicle (for the screen's checks).
   M.registrar('dadosVeiculo', () => Object.assign({ icone, niveis }, ultimo || {}));
 })();

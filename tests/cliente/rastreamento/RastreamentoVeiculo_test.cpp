@@ -1758,3 +1758,90 @@ TEST_F(TelaRastreamentoVeiculo, SetorNestePontoMostradoEscondidoEMostradoDeNovo)
   EXPECT_EQ(t->Setores.Count(), carregados);
   EXPECT_TRUE(naPagina()[codigo]["visivel"].toBool());
 }
+
+// ------------------------------------------------------------------ distances
+
+TEST(FormatosRastreamentoVeiculo, DistanciasETemposDecorridos) {
+  struct Caso {
+    double metros;
+    const char* texto;
+  };
+  for (const Caso& c : {Caso{0, "0 m"}, Caso{999.9, "999 m"}, Caso{1000, "1,00 km"}, Caso{12345, "12,35 km"}})
+    EXPECT_EQ(TfrmRastreamentoVeiculoWeb::DistanciaFmt(c.metros), QString::fromUtf8(c.texto)) << c.metros;
+  const double h = 1.0 / 24, m = h / 60, s = m / 60;
+  struct Tempo {
+    double dia;
+    const char* texto;
+  };
+  for (const Tempo& c : {Tempo{1 + 2 * h + 5 * m, "1 dia 02h05m"}, Tempo{3, "3 dias 00h00m"},
+                         Tempo{45 * m + 10 * s, "45m10s"}, Tempo{9 * s, "09s"}, Tempo{2 * h + 5 * m, "02h05m"}})
+    EXPECT_EQ(TfrmRastreamentoVeiculoWeb::FormatarTempoDecorrido(c.dia), QString::fromUtf8(c.texto)) << c.texto;
+}
+
+TEST_F(TelaRastreamentoVeiculo, DistanciaDosVeiculosMaisProximos) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const int operacao = l->CodigoOperacao, proprio = l->Codigo;
+  // Up to five vehicles of the operation a thousandth of a degree apart north of the origin.
+  std::vector<std::pair<int, int>> veiculos;
+  for (const auto& v : geral->Linhas())
+    if (v.CodigoOperacao == operacao && veiculos.size() < 5) veiculos.emplace_back(v.Codigo, v.CodigoAVL);
+  ASSERT_GE(veiculos.size(), 4u);
+  const double origemLat = -25.0, origemLng = -49.0;
+  for (size_t k = 0; k < veiculos.size(); ++k)
+    Posicao(veiculos[k].first, veiculos[k].second, origemLat + 0.001 * static_cast<double>(veiculos.size() - k),
+            origemLng, plataforma::Agora() - 0.001);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] {
+    for (const auto& [c, u] : veiculos)
+      if (geral->Linha(c, u)->Longitude != -49000000) return false;
+    return true;
+  }));
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(proprio);
+  ASSERT_NE(t, nullptr);
+  cliente::web::SetarGLatLng(t->PontoClicado, origemLat, origemLng);
+  t->MaxRegistrosDistancias = 3;
+  t->ObterDistancia("Veiculos");
+  // The three nearest, nearest first: the last ones told, about 110 m apart.
+  std::vector<int> codigos;
+  std::vector<std::string> textos;
+  for (t->cdsDistancias->Primeiro(); !t->cdsDistancias->Eof(); t->cdsDistancias->Proximo()) {
+    codigos.push_back(static_cast<int>(t->cdsDistancias->ValorCampo("Codigo").ComoInteiro()));
+    textos.push_back(t->cdsDistancias->ValorCampo("DistanciaFmt").ComoTexto());
+  }
+  const size_t n = veiculos.size();
+  EXPECT_EQ(codigos, (std::vector<int>{veiculos[n - 1].first, veiculos[n - 2].first, veiculos[n - 3].first}));
+  EXPECT_EQ(textos, (std::vector<std::string>{"110 m", "221 m", "332 m"}));
+  EXPECT_TRUE(t->pgAlarmes->isTabVisible(t->pgAlarmes->indexOf(t->tbDistancias)));
+  EXPECT_EQ(t->pgAlarmes->tabText(t->pgAlarmes->indexOf(t->tbDistancias)), QStringLiteral("Distâncias Veículos"));
+  EXPECT_EQ(t->grdDistancias->rowCount(), 3);
+  EXPECT_FALSE(t->btnAtualizarPosicoes->isHidden());
+  // The page: the origin and the listed vehicles but the screen's own.
+  const int outros =
+      static_cast<int>(std::count_if(codigos.begin(), codigos.end(), [&](int c) { return c != proprio; }));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] {
+    const QJsonObject d = Pagina(t, "dadosDistancias");
+    return d["origem"].isObject() && d["veiculos"].toInt() == outros;
+  }));
+  // A row clicked draws the line to it.
+  emit t->grdDistancias->cellClicked(0, 2);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosDistancias")["linhas"].toInt() == 1; }));
+  // Without a limit of its own the vehicle keeps up to 10 rows.
+  t->MaxRegistrosDistancias = 0;
+  t->ObterDistancia("Veiculos");
+  EXPECT_EQ(t->cdsDistancias->QuantidadeRegistros(),
+            static_cast<int>(std::min<size_t>(10, t->VeiculosOperacao.size())));
+  // Removed: rows, tab and buttons go.
+  t->btnRemoverDistancias->click();
+  EXPECT_TRUE(t->cdsDistancias->Vazia());
+  EXPECT_FALSE(t->pgAlarmes->isTabVisible(t->pgAlarmes->indexOf(t->tbDistancias)));
+  EXPECT_TRUE(t->btnRemoverDistancias->isHidden());
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosDistancias")["origem"].isNull(); }));
+  // No customers shown: the message, no list.
+  t->Clientes = std::make_unique<ServidorDataBase_Intf::ListaCliRef>();
+  {
+    teste_cliente::TRespondedor r;
+    t->ObterDistancia("Clientes");
+    EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Não há clientes associados a esta operação!")});
+  }
+}
