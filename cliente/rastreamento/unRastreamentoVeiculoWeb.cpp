@@ -344,6 +344,7 @@ void TfrmRastreamentoVeiculoWeb::MontarTela() {
   });
   MontarPeriodicos();
   MontarDistancias();
+  MontarCalibragem();
   MontarMenu();
   AplicarPermissoes();
 }

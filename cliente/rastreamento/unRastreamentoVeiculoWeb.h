@@ -385,6 +385,24 @@ public:
   // "1 dia 02h05m", "3 dias 00h00m", "02h05m", "45m10s", "09s" (a day fraction).
   static QString FormatarTempoDecorrido(double tempo);
 
+  // ---- calibration (behind the calibration password)
+  QAction* actModoCalibragem = nullptr;
+  QMenu* pmCalibragem = nullptr;
+  QAction *miSalvarCalibragem = nullptr, *miCancelarCalibragem = nullptr, *miIniciarCalibragem = nullptr,
+          *miCalcularCalibragem = nullptr, *miAgrupar = nullptr;
+  bool EmCalibragem = false, CalibragemCalculada = false;
+  // The map menu the screen set last (the calibration one after the password).
+  QMenu* MenuMapaAtual = nullptr;
+  // The password prompt ("Autenticação"; nullopt: cancelled); a test answers it instead.
+  std::function<std::optional<QString>()> PedirSenhaCalibragem;
+  void actModoCalibragemExecute();
+  void pmCalibragemPopup();
+  void miIniciarCalibragemClick();
+  void miAgruparClick();
+  // Needs the six points the page holds in "Calibragem".
+  void miCalcularCalibragemClick();
+  void miCancelarCalibragemClick();
+
   // ---- the frame
   void Inicializar();
   // Stores both texts and updates the labels; answers whether the unit was connected before.
@@ -443,6 +461,9 @@ private:
   void AbrirHistoricoPeriodo(tabelas::Tabela& t, double inicio, double fim);
   void MontarPeriodicos();
   void MontarMenuCliRef();
+  void MontarCalibragem();
+  QAction* NovaAcaoCalibragem();
+  QPointer<QAction> acaoPrincipalDesligada_;
   void MontarDistancias();
   void AdicionarLinhaVeiculo(const TfrmRastreamentoGeralWeb::TLinhaVeiculo& v);
   void AddVeiculoDistancia(const TfrmRastreamentoGeralWeb::TLinhaVeiculo& v);

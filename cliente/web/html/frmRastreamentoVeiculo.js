@@ -577,6 +577,34 @@
     return { origem: f('marcador')('distancia', 'origem'), veiculos: (c.veiculosDistancia || {}).marcadores || 0,
       linhas: (c.linhaDistancia || {}).polylines || 0 };
   });
+  // ---- calibration: each click while calibrating adds a reference point, kept in the page's
+  // field "Calibragem" as "lat,lng;lat,lng" for the client to read.
+  let calibragem = null;
+  let agrupado = false;
+  function cliqueCalibragem(e) {
+    calibragem.push([e.latlng.lat, e.latlng.lng]);
+    f('adicionarMarcadores')('calibragem', [{ id: 'c' + calibragem.length, latlng: e.latlng, title: String(calibragem.length) }]);
+    M.definirCampo('Calibragem', calibragem.map((v) => v[0] + ',' + v[1]).join(';'));
+  }
+  M.registrar('iniciarCalibragem', () => {
+    if (!calibragem) M.mapa().on('click', cliqueCalibragem);
+    calibragem = [];
+    f('limparCamada')('calibragem');
+    M.definirCampo('Calibragem', '');
+    return true;
+  });
+  M.registrar('agrupado', (v) => {
+    agrupado = logico(v);
+    return agrupado;
+  });
+  M.registrar('cancelarAjuste', () => true);
+  M.registrar('cancelarCalibragem', () => {
+    if (calibragem) M.mapa().off('click', cliqueCalibragem);
+    calibragem = null;
+    f('limparCamada')('calibragem');
+    M.definirCampo('Calibragem', '');
+    return true;
+  });
   // What the page holds of the vehicle (for the screen's checks).
   M.registrar('dadosVeiculo', () => Object.assign({ icone, niveis }, ultimo || {}));
 })();

@@ -1845,3 +1845,76 @@ TEST_F(TelaRastreamentoVeiculo, DistanciaDosVeiculosMaisProximos) {
     EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Não há clientes associados a esta operação!")});
   }
 }
+
+// ------------------------------------------------------------------ calibration
+
+TEST_F(TelaRastreamentoVeiculo, CalibragemAtrasDaSenhaESeisPontos) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Seguranca", "SenhaCalibragem", teste_cli::Hash("calib"));
+    dat.Salvar();
+  }
+  // The main window's application-wide action on the same keys.
+  QWidget principal;
+  auto* geralAcao = new QAction("actMostrarTelaAreasCorrecoes", &principal);
+  geralAcao->setObjectName("actMostrarTelaAreasCorrecoes");
+  geralAcao->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_F7));
+  geralAcao->setShortcutContext(Qt::ApplicationShortcut);
+  principal.addAction(geralAcao);
+  principal.setFocusPolicy(Qt::StrongFocus);
+  principal.show();
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->actModoCalibragem->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_F7));
+  // The vehicle screen focused: its action takes the keys, the main window's steps aside.
+  t->setFocusPolicy(Qt::StrongFocus);
+  t->activateWindow();
+  t->setFocus(Qt::OtherFocusReason);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !geralAcao->isEnabled(); }));
+  principal.activateWindow();
+  principal.setFocus(Qt::OtherFocusReason);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return geralAcao->isEnabled(); }));
+
+  // A wrong password: the message, the map menu stays.
+  QString senha = "errada";
+  t->PedirSenhaCalibragem = [&] { return std::optional(senha); };
+  {
+    teste_cliente::TRespondedor r;
+    t->actModoCalibragemExecute();
+    EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Senha inválida!")});
+  }
+  EXPECT_NE(t->MenuMapaAtual, t->pmCalibragem);
+  senha = "calib";
+  t->actModoCalibragemExecute();
+  EXPECT_EQ(t->MenuMapaAtual, t->pmCalibragem);
+
+  // Five points are not enough; six are.
+  t->miIniciarCalibragemClick();
+  EXPECT_TRUE(t->EmCalibragem);
+  const auto pontos = [&](int n) {
+    QStringList p;
+    for (int i = 0; i < n; ++i) p << QStringLiteral("-25.4%1,-49.2%1").arg(i);
+    const QString texto = p.join(';');
+    auto f = t->Pagina()->Chamar("definirCampo", QString("[\"Calibragem\",\"%1\"]").arg(texto));
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return t->Pagina()->Estado().Campo("Calibragem") == texto; }));
+  };
+  pontos(5);
+  {
+    teste_cliente::TRespondedor r;
+    t->miCalcularCalibragemClick();
+    EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Você deve definir 6 pontos para efetuar a correção!")});
+  }
+  EXPECT_FALSE(t->CalibragemCalculada);
+  pontos(6);
+  {
+    teste_cliente::TRespondedor r;
+    t->miCalcularCalibragemClick();
+    EXPECT_TRUE(r.Textos().isEmpty());
+  }
+  EXPECT_TRUE(t->CalibragemCalculada);
+  t->miCancelarCalibragemClick();
+  EXPECT_FALSE(t->EmCalibragem);
+}
