@@ -1757,6 +1757,31 @@ TEST_F(TelaRastreamentoVeiculo, SetorNestePontoMostradoEscondidoEMostradoDeNovo)
   t->MostrarSetor(codigo);
   EXPECT_EQ(t->Setores.Count(), carregados);
   EXPECT_TRUE(naPagina()[codigo]["visivel"].toBool());
+
+  // A picture of the sector with a customer found through the search, once the page settled.
+  if (const char* capturas = std::getenv("NORVALE_CAPTURAS")) {
+    ServidorDataBase_Intf::TCliRef c;
+    c.Codigo = 20001;
+    c.CodigoTipo = 20001;
+    c.Latitude = lat;
+    c.Longitude = lng;
+    c.Raio = 50;
+    c.Descricao = "CLIENTE NO SETOR";
+    t->LocalizarCliente(c);
+    auto z = t->Pagina()->Chamar("setZoom", "[15]");
+    teste_cliente::Aguardar([&] { return z.isFinished(); }, 30s);
+    QImage ultima = t->grab().toImage();
+    int iguais = 0;
+    teste_cliente::Aguardar(
+        [&] {
+          const QImage agora = t->grab().toImage();
+          iguais = agora == ultima ? iguais + 1 : 0;
+          ultima = agora;
+          return iguais >= 50;
+        },
+        15s);
+    t->grab().save(QString::fromUtf8(capturas) + "/rastreamento_veiculo_setor_clientes.png");
+  }
 }
 
 // ------------------------------------------------------------------ distances
