@@ -143,6 +143,9 @@ void TfrmRastreamentoVeiculoWeb::MontarDistancias() {
   botao(btnRemoverDistancias, "btnRemoverDistancias", QStringLiteral("Remover Distâncias"));
   botao(btnAtualizarPosicoes, "btnAtualizarPosicoes", QStringLiteral("Atualizar posições"));
   connect(btnRemoverDistancias, &QToolButton::clicked, this, [this] { btnRemoverDistanciasClick(); });
+  connect(btnAtualizarPosicoes, &QToolButton::clicked, this, [this] { btnAtualizarPosicoesClick(); });
+  connect(grdDistancias->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int coluna) { grdDistanciasTitleClick(coluna); });
   trmRecalcularDistanciaVeiculos = new QTimer(this);
   trmRecalcularDistanciaVeiculos->setObjectName("trmRecalcularDistanciaVeiculos");
   trmRecalcularDistanciaVeiculos->setInterval(30000);
@@ -339,6 +342,44 @@ void TfrmRastreamentoVeiculoWeb::grdDistanciasCellClick() {
   } else if (TipoDistancias == "Referencias") {
     if (const auto* r = BuscarCliRef("Referencias", codigo)) PlotarReferencia(*r);
   }
+}
+
+void TfrmRastreamentoVeiculoWeb::grdDistanciasTitleClick(int coluna) {
+  if (coluna < 0 || coluna >= static_cast<int>(std::size(kColunas))) return;
+  std::string campo = kColunas[coluna].Campo;
+  if (campo == "DistanciaFmt") campo = "Distancia";
+  if (campo == "TempoFmt") campo = "Tempo";
+  if (campo != "Selecionado") {
+    const std::string asc = "idx" + campo + "Asc";
+    cdsDistancias->DefinirIndice(cdsDistancias->Indice() == asc ? "idx" + campo + "Desc" : asc);
+  }
+  cdsDistancias->Primeiro();
+  PreencherGradeDistancias();
+}
+
+void TfrmRastreamentoVeiculoWeb::btnAtualizarPosicoesClick() {
+  TfrmRastreamentoGeralWeb* frota = Frota();
+  if (!frota || TipoDistancias != "Veiculos") return;
+  pgAlarmes->setTabVisible(pgAlarmes->indexOf(tbDistancias), false);
+  JS("removerVeiculos", Json::array());
+  // The fleet's newest positions into the rows, from the same origin.
+  for (cdsDistancias->Primeiro(); !cdsDistancias->Eof(); cdsDistancias->Proximo()) {
+    const int codigo = static_cast<int>(cdsDistancias->ValorCampo("Codigo").ComoInteiro());
+    const auto* v = frota->Linha(codigo);
+    if (!v) continue;
+    cdsDistancias->Editar();
+    AdicionarLinhaVeiculo(*v);
+    const double tempo = Agora() - v->DataHora;
+    cdsDistancias->DefinirValor("Tempo", Valor(tempo));
+    cdsDistancias->DefinirValor("TempoFmt", Valor(FormatarTempoDecorrido(tempo).toStdString()));
+    cdsDistancias->Gravar();
+    if (codigo != CodigoVeiculo_) AddVeiculoDistancia(*v);
+  }
+  cdsDistancias->DefinirIndice("idxDistanciaAsc");
+  cdsDistancias->Primeiro();
+  PreencherGradeDistancias();
+  pgAlarmes->setTabVisible(pgAlarmes->indexOf(tbDistancias), true);
+  pgAlarmes->setCurrentWidget(tbDistancias);
 }
 
 void TfrmRastreamentoVeiculoWeb::btnRemoverDistanciasClick() {

@@ -377,6 +377,10 @@ public:
   void ObterDistancia(const QString& Nome);
   int MaximoDistancias() const;
   void btnRemoverDistanciasClick();
+  // "Atualizar posições": the rows from the fleet's newest positions, nearest first again.
+  void btnAtualizarPosicoesClick();
+  // A column's ascending index, or its descending one when the ascending is in use.
+  void grdDistanciasTitleClick(int coluna);
   void grdDistanciasCellClick();
   void trmRecalcularDistanciaVeiculosTimer();
   void PreencherGradeDistancias();

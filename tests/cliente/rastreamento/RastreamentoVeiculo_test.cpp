@@ -1851,6 +1851,19 @@ TEST_F(TelaRastreamentoVeiculo, DistanciaDosVeiculosMaisProximos) {
   // A row clicked draws the line to it.
   emit t->grdDistancias->cellClicked(0, 2);
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosDistancias")["linhas"].toInt() == 1; }));
+  // The distance title orders the other way at its second click.
+  t->grdDistanciasTitleClick(5);
+  EXPECT_EQ(t->cdsDistancias->Indice(), "idxDistanciaDesc");
+  EXPECT_EQ(t->cdsDistancias->ValorCampo("Codigo").ComoInteiro(), veiculos[n - 3].first);
+  // The nearest moves far away; "Atualizar posições" takes its newest position and orders again.
+  Posicao(veiculos[n - 1].first, veiculos[n - 1].second, origemLat + 0.01, origemLng, plataforma::Agora());
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] { return geral->Linha(veiculos[n - 1].first, veiculos[n - 1].second)->Latitude == -24990000; }));
+  t->btnAtualizarPosicoes->click();
+  codigos.clear();
+  for (t->cdsDistancias->Primeiro(); !t->cdsDistancias->Eof(); t->cdsDistancias->Proximo())
+    codigos.push_back(static_cast<int>(t->cdsDistancias->ValorCampo("Codigo").ComoInteiro()));
+  EXPECT_EQ(codigos, (std::vector<int>{veiculos[n - 2].first, veiculos[n - 3].first, veiculos[n - 1].first}));
   // Without a limit of its own the vehicle keeps up to 10 rows.
   t->MaxRegistrosDistancias = 0;
   t->ObterDistancia("Veiculos");
