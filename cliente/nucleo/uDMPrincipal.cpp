@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <filesystem>
 
 #include <fmt/format.h>
 
@@ -488,22 +489,37 @@ bool TdmPrincipal::VerificarUsuario(int Tentativa) {
   return true;
 }
 
-void TdmPrincipal::GravarIcones(const char* tabela, const char* padrao, const char* prefixo) {
+void TdmPrincipal::GravarIcones(const char* tabela, const char* prefixo) {
+  // The map pages read the type icons from their own folder's imagens/ (nothing outside it
+  // reaches them), PNG images only; a type without one gets the page's own marker.
+  std::string base = GetUrlPaginasWeb();
+  base.erase(0, base.find_first_not_of(' '));
+  if (base.rfind("file://", 0) == 0) base.erase(0, 7);
+  std::error_code erro;
+  if (base.empty() || base.find("://") != std::string::npos || !std::filesystem::is_directory(base, erro)) {
+    fLog.Adicionar(fmt::format("GravarIcones: sem pasta local de páginas para os ícones de {}", tabela), false, {},
+                   stWarning);
+    return;
+  }
+  const auto pasta = std::filesystem::path(base) / "imagens";
+  std::filesystem::create_directories(pasta, erro);
+  static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   tabelas::Tabela t(tabela, fAdapterDB);
   t.Abrir();
-  const auto pasta = fOpcoes.PastaPrograma / "imagens";
-  std::string iconePadrao;
-  {
-    std::ifstream f(pasta / padrao, std::ios::binary);
-    iconePadrao.assign(std::istreambuf_iterator<char>(f), {});
-  }
-  std::filesystem::create_directories(pasta);
   for (t.Primeiro(); !t.Eof(); t.Proximo()) {
     const auto& icone = t.ValorCampo("ICONE");
-    std::string bytes = icone.Nulo() ? std::string() : icone.ComoTexto();
-    if (bytes.empty() || bytes == "0") bytes = iconePadrao;
+    const std::string bytes = icone.Nulo() ? std::string() : icone.ComoTexto();
     const auto codigo = t.ValorCampo("CODIGO").ComoInteiro();
-    std::ofstream f(pasta / fmt::format("{}{}.png", prefixo, codigo), std::ios::binary | std::ios::trunc);
+    const auto arquivo = pasta / fmt::format("{}{}.png", prefixo, codigo);
+    const bool png = bytes.size() >= sizeof kPng &&
+                     std::equal(std::begin(kPng), std::end(kPng), bytes.begin(),
+                                [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); });
+    if (!png) {
+      // An icon of a type that lost it goes too, so the page does not show a stale one.
+      std::filesystem::remove(arquivo, erro);
+      continue;
+    }
+    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
     f << bytes;
   }
   t.Fechar();
@@ -538,9 +554,9 @@ void TdmPrincipal::CarregarSessao(const TDadosLogin&) {
   AtualizarCodigosPermissao();
 
   Aguarde(tr("Carregando icones de clientes"));
-  GravarIcones("Norvale.IconesClientes", "red.png", "tipo_cliente_");
+  GravarIcones("Norvale.IconesClientes", "tipo_cliente_");
   Aguarde(tr("Carregando icones de referencias"));
-  GravarIcones("Norvale.IconesReferencias", "blue.png", "tipo_referencia_");
+  GravarIcones("Norvale.IconesReferencias", "tipo_referencia_");
 
   Aguarde(tr("Identificando eventos disponíveis"));
   {

@@ -438,7 +438,8 @@ private:
   int MostrarCaixa(TTipoCaixa tipo, const QString& texto);
   void Aguarde(const QString& texto, int passos = 0);
   void EsconderAguarde();
-  void GravarIcones(const char* tabela, const char* padrao, const char* prefixo);
+  // The type icons under the pages folder's imagens/ (prefixo + code + ".png").
+  void GravarIcones(const char* tabela, const char* prefixo);
   void AtualizarCodigosPermissao();
   bool TemCodigoPermissao(int codigo) const;
   std::string TextoUsuarioLogin(const std::string& nome) const;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,10 +52,10 @@ constexpr TItemMenu kMenu[] = {
     {0, "Remover", 217, "miRemover"},
     {1, "Rota", 66, "actRemoverRota"},
     {1, "Setores", 218, "actRemoverSetores"},
-    {1, "Periódicos", 219, ""},
+    {1, "Periódicos", 219, "actRemoverPeriodicos"},
     {1, "Distâncias", 220, "actRemoverDistancias"},
     {1, "Endereços", 221, "actRemoverEnderecos"},
-    {1, "Tempo Real", 117, ""},
+    {1, "Tempo Real", 117, "actRemoverTempoReal"},
     {1, "Pontos de Parada", 261, ""},
     {1, "Excessos Velocidade", 262, ""},
     {1, "Histórico de Rastreamento", 263, ""},
@@ -76,7 +77,7 @@ constexpr TItemMenu kMenu[] = {
     {0, "Reposicionar Cliente", 156, ""},
     {0, "Reposicionar Referência", 157, ""},
     {0, "-", 0, ""},
-    {0, "Iniciar Tempo Real", 85, "actIniciarTempoReal"},
+    {0, "Iniciar Tempo Real", 85, "actTempoReal"},
     {0, "Localizar Último Periódico", 77, "actUltimoPeriodico"},
     {0, "Obter Distância", 70, ""},
     {1, "Veículos", 71, ""},
@@ -84,8 +85,8 @@ constexpr TItemMenu kMenu[] = {
     {1, "Referências", 73, ""},
     {0, "Obter Localização Atual", 87, "actLocalizacaoAtual"},
     {0, "Obter Periódicos", 173, ""},
-    {1, "Últimos 100 Pontos", 174, ""},
-    {1, "Do Período", 175, ""},
+    {1, "Últimos 100 Pontos", 174, "actPeriodicosUltimosPontos"},
+    {1, "Do Período", 175, "actPeriodicosPeriodo"},
     {0, "Obter Histórico", 89, ""},
     {1, "Últimos 100 Pontos", 91, "actHistoricoUltimosPontos"},
     {1, "Do Período", 90, "miHistoricoPeriodo"},
@@ -159,8 +160,18 @@ void TfrmRastreamentoVeiculoWeb::MontarMenu() {
   acao(actHistoricoUltimosPontos, "actHistoricoUltimosPontos", QStringLiteral("Últimos 100 Pontos"));
   acao(actLocalizacaoAtual, "actLocalizacaoAtual", QStringLiteral("Obter Localização Atual"));
   acao(actUltimoPeriodico, "actUltimoPeriodico", QStringLiteral("Localizar Último Periódico"));
-  // Real time comes with its own feature; until then it stays off.
-  for (QAction* a : {actIniciarTempoReal, actPararTempoReal}) a->setEnabled(false);
+  acao(actTempoReal, "actTempoReal", QStringLiteral("Iniciar Tempo Real"));
+  acao(actPeriodicosUltimosPontos, "actPeriodicosUltimosPontos", QStringLiteral("Últimos 100 Pontos"));
+  acao(actPeriodicosPeriodo, "actPeriodicosPeriodo", QStringLiteral("Do Período"));
+  acao(actRemoverPeriodicos, "actRemoverPeriodicos", QStringLiteral("Periódicos"));
+  acao(actRemoverTempoReal, "actRemoverTempoReal", QStringLiteral("Tempo Real"));
+  connect(actTempoReal, &QAction::triggered, this, [this] { actTempoRealExecute(); });
+  connect(actIniciarTempoReal, &QAction::triggered, this, [this] { actIniciarTempoRealExecute(); });
+  connect(actPararTempoReal, &QAction::triggered, this, [this] { actPararTempoRealExecute(); });
+  connect(actPeriodicosUltimosPontos, &QAction::triggered, this, [this] { actPeriodicosUltimosPontosExecute(); });
+  connect(actPeriodicosPeriodo, &QAction::triggered, this, [this] { actPeriodicosPeriodoExecute(); });
+  connect(actRemoverPeriodicos, &QAction::triggered, this, [this] { actRemoverPeriodicosExecute(); });
+  connect(actRemoverTempoReal, &QAction::triggered, this, [this] { actRemoverTempoRealExecute(); });
   connect(actHistoricoUltimosPontos, &QAction::triggered, this, [this] { actHistoricoUltimosPontosExecute(); });
   connect(actHistoricoPeriodo, &QAction::triggered, this, [this] { actHistoricoPeriodoExecute(); });
   connect(actLocalizacaoAtual, &QAction::triggered, this, [this] { actLocalizacaoAtualExecute(); });
@@ -238,6 +249,7 @@ void TfrmRastreamentoVeiculoWeb::MontarMenu() {
       connect(a, &QAction::triggered, this, [this, acao] { (this->*acao)(); });
     }
   if (QAction* v = ItemMenu(67)) v->setVisible(false);
+  MontarMenuCliRef();
 }
 
 void TfrmRastreamentoVeiculoWeb::AplicarPermissoes() {
@@ -245,7 +257,7 @@ void TfrmRastreamentoVeiculoWeb::AplicarPermissoes() {
   // history options (92) keep their state. An entry whose feature is not here yet stays off.
   for (QMenu* m : {pmMenu, pmAlarmes})
     Percorrer(m, [this](QAction* a) {
-      if (a->isSeparator()) return;
+      if (a->isSeparator() || a->property("SemDireito").toBool()) return;
       const int tag = a->property("Tag").toInt();
       if (tag == 92) return;
       const bool permitido = tag == 0 || dm_.VerificarPermissao(tag);
@@ -544,6 +556,7 @@ void TfrmRastreamentoVeiculoWeb::EmbutirStatusPendencia(setores::TfrmPendenciasS
 }
 
 bool TfrmRastreamentoVeiculoWeb::eventFilter(QObject* objeto, QEvent* e) {
+  if (objeto == grdPeriodicos && e->type() == QEvent::Enter) grdPeriodicosMouseEnter();
   // The "Informações" panels move by their caption.
   if (auto* titulo = qobject_cast<QLabel*>(objeto); titulo && titulo->objectName() == "lblInfo") {
     auto* painel = qobject_cast<QFrame*>(titulo->parentWidget());

@@ -342,6 +342,9 @@ void TfrmRastreamentoVeiculoWeb::MontarTela() {
     JS("destruirPacmanCumpridos", Json::array());
     SetPopupMenuMapas(pmMenu);
   });
+  MontarPeriodicos();
+  MontarDistancias();
+  MontarCalibragem();
   MontarMenu();
   AplicarPermissoes();
 }
@@ -349,6 +352,11 @@ void TfrmRastreamentoVeiculoWeb::MontarTela() {
 void TfrmRastreamentoVeiculoWeb::Inicializar() {
   // The page loads at the first show (the base); the commands come from the fleet's operation.
   CarregarComandos();
+  Clientes = VisualizarTodosClientes() ? dm_.GetClientesOperacao(CodigoOperacao)
+                                       : std::make_unique<ServidorDataBase_Intf::ListaCliRef>();
+  Referencias = VisualizarTodasReferencias() ? dm_.GetReferenciasOperacao(CodigoOperacao)
+                                             : std::make_unique<ServidorDataBase_Intf::ListaCliRef>();
+  PopulaMenuItensTiposCliRef();
 }
 
 bool TfrmRastreamentoVeiculoWeb::AtualizarStatusConexao(const QString& conexao, const QString& ignicao) {

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "cliente/nucleo/uTelasRastreamento.h"
+#include "cliente/rastreamento/unLocalizarPC.h"
+#include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 
@@ -30,6 +32,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class QTableWidget;
 class QToolButton;
 namespace tabelas {
@@ -39,12 +42,13 @@ class Tabela;
 namespace cliente {
 
 class TfrmRastreamentoGeralWeb;
+class TfrmFormSkinEdit;
 namespace setores {
 class TComandosDispositivos;
 class TfrmPendenciasStatus;
 }  // namespace setores
 
-class TfrmRastreamentoVeiculoWeb : public TfrmRastreamentoWeb, public IRecebedorVeiculo {
+class TfrmRastreamentoVeiculoWeb : public TfrmRastreamentoWeb, public IRecebedorVeiculo, public IDonoLocalizarCliRef {
   Q_OBJECT
 
 public:
@@ -248,6 +252,161 @@ public:
   // 24 hours, so a whole day reads "24h"; no span reads "").
   static QString FormatarIntervalo(double a, double b);
 
+  // ---- real time and periodic positions
+  // Starts or stops the unit's real-time mode by the command bound to each action (its "Indice"
+  // property is its entry of ComandosAcoes; none: the operation does not allow it).
+  QAction *actTempoReal, *actPeriodicosUltimosPontos, *actPeriodicosPeriodo, *actRemoverPeriodicos,
+      *actRemoverTempoReal;
+  void actTempoRealExecute();
+  void actIniciarTempoRealExecute();
+  void actPararTempoRealExecute();
+  // The close of a screen in real time: the stop command bound to actPararTempoReal goes out
+  // without a question (nothing when none is bound) and the pending start is forgotten.
+  void PararTempoRealAoFechar();
+  // The entry of ComandosAcoes an action is bound to (nullptr: none).
+  setores::TComandosDispositivos* ComandoDaAcao(const QAction* a) const;
+  // The vehicle's periodic positions, newest first: Selecionado, Codigo, DataHora, Velocidade,
+  // Logradouro, Lat, Lng (degrees); indexes "DataHora" (descending), "Velocidade", "Logradouro".
+  std::unique_ptr<tabelas::Tabela> cdsPeriodicos;
+  QTableWidget* grdPeriodicos;
+  QToolButton* btnRemoverPeriodicos;
+  int64_t PeriodicoSelecionado = 0;
+  void actPeriodicosUltimosPontosExecute();
+  void actPeriodicosPeriodoExecute();
+  // The period dialog of "Do Período" (nullopt: cancelled); a test answers it instead.
+  std::function<std::optional<std::pair<double, double>>()> EscolherPeriodoPeriodicos;
+  void actRemoverPeriodicosExecute();
+  void actRemoverTempoRealExecute() { JS("removerTempoReal", nlohmann::ordered_json::array()); }
+  // The current row drawn on the page with its balloon (its street asked once and kept).
+  void grdPeriodicosCellClick();
+  void cdsPeriodicosAfterScroll();
+  void grdPeriodicosTitleClick(int coluna);
+  void grdPeriodicosMouseEnter();
+  void PreencherGradePeriodicos();
+
+  // ---- customers and references of the operation
+  // The entries the map may show (all of the operation's, or those along the history) and the
+  // codes the page holds of each.
+  std::unique_ptr<ServidorDataBase_Intf::ListaCliRef> Clientes, Referencias, ClientesTrajeto, ReferenciasTrajeto;
+  std::vector<int> ClientesPlotados, ReferenciasPlotadas;
+  bool TodosClientesVisiveis = false, TodasReferenciasVisiveis = false, CliRefVisiveis = false;
+  // The sector under the last right click (the page's "setor"; 0: none).
+  int CodigoSetorMenu = 0;
+  // The visible area the last page reported, shared by every vehicle screen.
+  struct TLimitesCliRef {
+    double LatNE = 0, LngNE = 0, LatSW = 0, LngSW = 0;
+  };
+  static TLimitesCliRef LimitesCliRef;
+  // "Mostrar Clientes e Referências": the top "Todos", the two type submenus with their own
+  // "Todos" first and one checkable item per type ("mniSubMenuRef_" / "mniSubMenuCli_" + code).
+  QMenu *miSubMenuTiposRef = nullptr, *miSubMenuTiposCli = nullptr;
+  QAction *miSubMenuTodos = nullptr, *miSubRefTodas = nullptr, *miSubCliTodas = nullptr;
+  QAction *actVisualizarTodosClientes = nullptr, *actVisualizarTodasReferencias = nullptr, *actEditarCliente = nullptr,
+          *actEditarReferencia = nullptr, *actReposicionarCliente = nullptr, *actReposicionarReferencia = nullptr;
+  void AtualizarCliRef(double latNE, double lngNE, double latSW, double lngSW) override;
+  QFuture<QString> GetInfoCliRef(int codigo, const QString& tipo) override;
+  QFuture<QString> GetInfoSetor(int codigo) override;
+  bool VisualizarTodosClientes() const;
+  bool VisualizarTodasReferencias() const;
+  void actVisualizarTodosClientesExecute();
+  void actVisualizarTodasReferenciasExecute();
+  void PlotarCliente(const ServidorDataBase_Intf::TCliRef& c);
+  void PlotarReferencia(const ServidorDataBase_Intf::TCliRef& r);
+  void LocalizarCliente(const ServidorDataBase_Intf::TCliRef& c) override;
+  void LocalizarReferencia(const ServidorDataBase_Intf::TCliRef& r) override;
+  // "Localizar Clientes ou Referências": the search dialog over the operation's entries, made
+  // anew each time (the screen owns it).
+  QAction* actLocalizarCliRef = nullptr;
+  QPointer<TfrmLocalizarPostoControle> FormLocalizarCliRef;
+  void actLocalizarCliRefExecute();
+  // The entry of that code in Clientes ("Clientes") or Referencias (anything else).
+  ServidorDataBase_Intf::TCliRef* BuscarCliRef(const QString& Tipo, int Codigo) const;
+  void PopulaMenuItensTiposCliRef();
+  void SelCliRefClic(QMenu* submenu, QAction* item);
+  bool TipoCliRefMarcado(int CodigoTipo, const QString& Tipo) const;
+  void CliClick(QAction* item);
+  void RefClick(QAction* item);
+  void miSubMenuTodosClick();
+  void miSubRefTodasClick();
+  void miSubCliTodasClick();
+  // The code in the page's edit buffer ("code;cli" or "code;ref"; 0 without one).
+  int CodigoEdicao() const;
+  // The area of a customer or reference (the current row of its area table) as a list of
+  // positions, or null.
+  nlohmann::ordered_json CoordenadasAreaCliRef(tabelas::Tabela& t);
+  void actReposicionarClienteExecute();
+  void actReposicionarReferenciaExecute();
+  void pmMenuPopupVeiculo();
+  // "Novo Cliente", "Nova Referência" at the clicked point (the address asked of the map service,
+  // the fields empty when it gives none within the request time-out); "Editar Cliente",
+  // "Editar Referência" of the one under the right click.
+  QAction *actCadastrarCliente = nullptr, *actCadastrarReferencia = nullptr;
+  void actCadastrarClienteExecute();
+  void actCadastrarReferenciaExecute();
+  void actEditarClienteExecute();
+  void actEditarReferenciaExecute();
+  // The editor shown modally, true on OK; a test answers it instead.
+  std::function<bool(TfrmFormSkinEdit& editor)> MostrarEditorCliRef;
+  // The icon's size on the page for a type icon name (0, 0: the page's plain marker).
+  std::pair<int, int> TamanhoIconeCliRef(const std::string& nome);
+
+  // ---- sectors on the map
+  // The sectors loaded (drawn once; shown and hidden by code afterwards).
+  web::GArraySetor Setores;
+  void MostrarSetor(int codigo);
+  void EsconderSetor(int codigo);
+  // "Selecionar Setor Neste Ponto": the operation's sectors that hold the clicked point.
+  void actSelecionarSetorPontoExecute();
+  // "Esconder Setor": the one under the right click.
+  void actEsconderSetorExecute();
+
+  // ---- distances from the clicked point
+  double LatitudeDistancia = 0, LongitudeDistancia = 0;
+  // "Veiculos", "Clientes" or "Referencias".
+  QString TipoDistancias;
+  // The fleet's vehicles of the operation as at the first vehicle list (their last positions).
+  std::vector<TfrmRastreamentoGeralWeb::TLinhaVeiculo> VeiculosOperacao;
+  int DistanciaSelecionada = 0;
+  bool RecalculandoDistancias = false;
+  std::unique_ptr<tabelas::Tabela> cdsDistancias;
+  QTableWidget* grdDistancias = nullptr;
+  QToolButton *btnRemoverDistancias = nullptr, *btnAtualizarPosicoes = nullptr;
+  QTimer* trmRecalcularDistanciaVeiculos = nullptr;
+  // The nearest vehicles, customers or references ("Veiculos", "Clientes", "Referencias"), at
+  // most MaxRegistrosDistancias (10 when 0).
+  void ObterDistancia(const QString& Nome);
+  int MaximoDistancias() const;
+  void btnRemoverDistanciasClick();
+  // "Atualizar posições": the rows from the fleet's newest positions, nearest first again.
+  void btnAtualizarPosicoesClick();
+  // A column's ascending index, or its descending one when the ascending is in use.
+  void grdDistanciasTitleClick(int coluna);
+  void grdDistanciasCellClick();
+  void trmRecalcularDistanciaVeiculosTimer();
+  void PreencherGradeDistancias();
+  // Whole metres below 1000 ("999 m"), else kilometres with two decimals and a comma ("1,00 km").
+  static QString DistanciaFmt(double metros);
+  // "1 dia 02h05m", "3 dias 00h00m", "02h05m", "45m10s", "09s" (a day fraction).
+  static QString FormatarTempoDecorrido(double tempo);
+
+  // ---- calibration (behind the calibration password)
+  QAction* actModoCalibragem = nullptr;
+  QMenu* pmCalibragem = nullptr;
+  QAction *miSalvarCalibragem = nullptr, *miCancelarCalibragem = nullptr, *miIniciarCalibragem = nullptr,
+          *miCalcularCalibragem = nullptr, *miAgrupar = nullptr;
+  bool EmCalibragem = false, CalibragemCalculada = false;
+  // The map menu the screen set last (the calibration one after the password).
+  QMenu* MenuMapaAtual = nullptr;
+  // The password prompt ("Autenticação"; nullopt: cancelled); a test answers it instead.
+  std::function<std::optional<QString>()> PedirSenhaCalibragem;
+  void actModoCalibragemExecute();
+  void pmCalibragemPopup();
+  void miIniciarCalibragemClick();
+  void miAgruparClick();
+  // Needs the six points the page holds in "Calibragem".
+  void miCalcularCalibragemClick();
+  void miCancelarCalibragemClick();
+
   // ---- the frame
   void Inicializar();
   // Stores both texts and updates the labels; answers whether the unit was connected before.
@@ -290,7 +449,8 @@ public:
   void JS(const char* funcao, const nlohmann::ordered_json& argumentos);
 
 protected:
-  bool PodeFechar() override { return Liberado && TfrmRastreamentoWeb::PodeFechar(); }
+  // In real time the dispatcher is asked first; on yes the unit is told to stop.
+  bool PodeFechar() override;
   void AoFechar() override;
 
 private:
@@ -303,6 +463,22 @@ private:
                                          const QString& informacao);
   QAction* NovaAcao(const char* nome, const QString& legenda);
   void AbrirHistoricoPeriodo(tabelas::Tabela& t, double inicio, double fim);
+  void MontarPeriodicos();
+  void MontarMenuCliRef();
+  void MontarCalibragem();
+  QAction* NovaAcaoCalibragem();
+  QPointer<QAction> acaoPrincipalDesligada_;
+  void MontarDistancias();
+  void AdicionarLinhaVeiculo(const TfrmRastreamentoGeralWeb::TLinhaVeiculo& v);
+  void AddVeiculoDistancia(const TfrmRastreamentoGeralWeb::TLinhaVeiculo& v);
+  void CadastrarCliRef(bool ehCliente);
+  void EditarCliRef(bool ehCliente);
+  bool MostrarEditor(TfrmFormSkinEdit& editor);
+  // Fills cdsPeriodicos from an open table of positions; false when it holds none.
+  bool CarregarPeriodicos(tabelas::Tabela& t);
+  void MostrarPeriodicos();
+  bool ConfirmarComando(const setores::TComandosDispositivos& comando, const QString& legenda, bool mostrar,
+                        QString& parametros);
   // A side table of the points (readings of the period, or without an end the last one before
   // the start) opened for the vehicle's unit.
   void AbrirLeituras(tabelas::Tabela& t, double inicio, std::optional<double> fim);

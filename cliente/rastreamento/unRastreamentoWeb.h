@@ -178,11 +178,12 @@ protected:
   // Both maps failed: the message and the screen closes.
   void FalharMapas();
 
-private:
   // The address of the point through the map service, waiting at most the limit; null when it
   // failed or gave up (one log line).
   std::unique_ptr<ServidorDataBase_Intf::TEndereco> BuscarEndereco(double Lat, double Lng, const char* origem,
                                                                    std::optional<std::chrono::milliseconds> limite);
+
+private:
   void MarcarPonto(web::GLatLng& ponto, const char* titulo, const char* funcao, const char* origem);
   void AtualizarBotaoTroca();
   void LerPreferencias(bool operacao);

@@ -52,7 +52,41 @@
       html: typeof html === 'string' ? html : '', id: numero(codigo, 'codigo') }]);
     return 1;
   });
-  M.registrar('removerSetores', () => f('limparCamada')('setores'));
+  // ---- sectors: one layer each ("setor_" + code), drawn once and then shown or hidden; a right
+  // click on one leaves its code in "setor" for the client's menu.
+  const setores = new Map();  // code -> layer name
+  M.registrar('addSetor', (setor, cor, descricao) => {
+    if (!setor || typeof setor !== 'object' || !Array.isArray(setor.areas)) throw new Error('addSetor: setor esperado');
+    const c = numero(setor.codigo, 'codigo');
+    const nome = 'setor_' + c;
+    f('limparCamada')(nome);
+    const n = f('adicionarSetor')(nome, setor);
+    for (const p of M.camada(nome).poligonos) p.on('contextmenu', () => { alvoSetor = c; });
+    setores.set(c, nome);
+    return n;
+  });
+  M.registrar('hideSetor', (codigo) => {
+    const nome = setores.get(numero(codigo, 'codigo'));
+    if (!nome) return false;
+    const g = M.camada(nome).grupo;
+    if (M.mapa().hasLayer(g)) M.mapa().removeLayer(g);
+    return true;
+  });
+  M.registrar('showSetor', (codigo) => {
+    const nome = setores.get(numero(codigo, 'codigo'));
+    if (!nome) return false;
+    const g = M.camada(nome).grupo;
+    if (!M.mapa().hasLayer(g)) M.mapa().addLayer(g);
+    return true;
+  });
+  M.registrar('removerSetores', () => {
+    for (const nome of setores.values()) f('limparCamada')(nome);
+    setores.clear();
+    return f('limparCamada')('setores');
+  });
+  M.registrar('dadosSetores', () => Array.from(setores.entries()).map(([c, nome]) => ({ codigo: c,
+    poligonos: M.camada(nome).poligonos.length, visivel: M.mapa().hasLayer(M.camada(nome).grupo) })));
+  let alvoSetor = 0;
   M.registrar('destruirPacmanCumpridos', () => f('limparCamada')('pacman'));
   // ---- history: one polyline per trip ("historico", in trip order) and its stops ("paradas").
   // Each trip comes in the vector map's positions and, where the session's correction areas move
@@ -279,6 +313,298 @@
       primeiraParada: (forma(t.paradas)[0] || {}).latlng || null };
   }));
   M.registrar('dadosCamadas', () => f('contagem')());
+  // ---- real time: each point the unit sends in its dense mode, a dot on the "tempoReal"
+  // layer joined by a line, the vehicle marker following the newest.
+  const tempoReal = [];
+  M.registrar('atualizarTempoReal', (pos, posS, html, label, parado) => {
+    const p = posicao(pos, 'pos');
+    tempoReal.push(p);
+    f('adicionarMarcadores')('tempoReal', [{ id: 'tr' + tempoReal.length, latlng: p,
+      html: typeof html === 'string' ? html : '', title: String(label || '') }]);
+    const c = M.camada('tempoReal');
+    if (c.polylines.length) c.polylines[0].setLatLngs(tempoReal);
+    else f('adicionarPolylines')('tempoReal', [{ pontos: tempoReal.slice(), opcoes: { color: '#0000ff' } }]);
+    ultimo = { lat: p.lat, lng: p.lng, label: String(label || ''), parado: !!parado };
+    return tempoReal.length;
+  });
+  M.registrar('removerTempoReal', () => {
+    tempoReal.length = 0;
+    return f('limparCamada')('tempoReal');
+  });
+  // ---- the periodic position chosen in the screen's list, with its balloon (built by the
+  // client, values escaped) and its label.
+  M.registrar('mostrarPeriodico', (pos, html, label) => {
+    const p = posicao(pos, 'pos');
+    f('limparCamada')('periodicos');
+    f('adicionarMarcadores')('periodicos', [{ id: 'periodico', latlng: p, html: typeof html === 'string' ? html : '',
+      title: String(label || '') }]);
+    return true;
+  });
+  M.registrar('clickPeriodico', () => {
+    if (!f('marcador')('periodicos', 'periodico')) return '';
+    return f('abrirPopup')('periodicos', 'marcador', 'periodico');
+  });
+  M.registrar('removerPeriodicos', () => f('limparCamada')('periodicos'));
+  M.registrar('dadosTempoReal', () => ({ pontos: tempoReal.length,
+    periodico: f('marcador')('periodicos', 'periodico') }));
+  // ---- customers and references ("clientes", "referencias"): marker (its type's icon under
+  // imagens/ when the client measured one, else a dot), radius circle and area polygon. The page
+  // tells the client its visible area after every move (AtualizarCliRef); a right click on one
+  // leaves "code;cli" or "code;ref" in the edit buffer, on a sector its code in "setor".
+  const cliRef = { clientes: new Map(), referencias: new Map() };
+  const grupos = {};
+  let mostrarAreas = true;
+  let alvoMenu = null;
+  function codigo(v, nome) {
+    const n = numero(v, nome);
+    if (!Number.isInteger(n)) throw new Error(nome + ': código inválido');
+    return n;
+  }
+  function texto(v) {
+    return typeof v === 'string' ? v : '';
+  }
+  function logico(v) {
+    return v === true || v === -1 || v === 1;
+  }
+  function grupo(nome) {
+    if (!grupos[nome]) grupos[nome] = L.layerGroup().addTo(M.mapa());
+    return grupos[nome];
+  }
+  function exibir(g, objeto, visivel) {
+    if (visivel && !g.hasLayer(objeto)) g.addLayer(objeto);
+    if (!visivel && g.hasLayer(objeto)) g.removeLayer(objeto);
+  }
+  let avisoAgendado = false;
+  function avisarArea() {
+    if (avisoAgendado || !M.mapa()) return;
+    avisoAgendado = true;
+    setTimeout(() => {
+      avisoAgendado = false;
+      const b = M.mapa().getBounds();
+      if (M.external && M.external.AtualizarCliRef)
+        M.external.AtualizarCliRef(String(b.getNorth()), String(b.getEast()), String(b.getSouth()), String(b.getWest()))
+          .catch((x) => console.error('AtualizarCliRef: ' + x.message));
+    }, 0);
+  }
+  if (M.mapa()) M.mapa().on('moveend', avisarArea);
+  else document.addEventListener('DOMContentLoaded', () => M.mapa().on('moveend', avisarArea));
+  M.antesDoMenu(() => {
+    f('definirEdicao')(alvoMenu && alvoMenu.tipo !== 'setor' ? alvoMenu.id + ';' + alvoMenu.tipo : '');
+    M.definirCampo('setor', String(alvoSetor || 0));
+    alvoMenu = null;
+    alvoSetor = 0;
+  });
+  const cores = { clientes: '#1f4e9c', referencias: '#1e8449' };
+  function adicionarCliRef(tipo, pos, cod, icone, largura, altura, raio, descricao, area) {
+    const c = codigo(cod, tipo);
+    const p = posicao(pos, tipo);
+    remover(tipo, c);
+    const cor = cores[tipo];
+    const nome = texto(icone);
+    const w = Number(largura) || 0;
+    const h = Number(altura) || 0;
+    let marcador;
+    if (/^tipo_(cliente|referencia)_[0-9]+$/.test(nome) && w > 0 && h > 0) {
+      marcador = L.marker(p, { icon: L.icon({ iconUrl: 'imagens/' + nome + '.png', iconSize: [w, h],
+        iconAnchor: [w / 2, h / 2], popupAnchor: [0, -h / 2] }) });
+    } else {
+      marcador = L.circleMarker(p, { radius: 6, color: '#202020', weight: 1, fillColor: cor, fillOpacity: 0.9 });
+    }
+    const o = { grupo: L.layerGroup([marcador]), marcador, circulo: null, area: null, visivel: true,
+      descricao: texto(descricao), icone: nome, raio: Number(raio) || 0 };
+    if (o.descricao !== '') marcador.bindTooltip(dicaTexto(o.descricao));
+    marcador.bindPopup('');
+    marcador.on('popupopen', () => {
+      if (!M.external || !M.external.GetInfoCliRef) return;
+      M.external.GetInfoCliRef(String(c), tipo === 'referencias' ? 'ref' : 'cli')
+        .then((html) => marcador.setPopupContent(html || ''), (x) => console.error('GetInfoCliRef: ' + x.message));
+    });
+    marcador.on('contextmenu', () => {
+      alvoMenu = { tipo: tipo === 'referencias' ? 'ref' : 'cli', id: c };
+    });
+    if (o.raio > 0) {
+      o.circulo = L.circle(p, { radius: o.raio, color: cor, weight: 1, fillOpacity: 0.1, interactive: false });
+      if (M.mapa().getZoom() >= niveis.circulo) o.grupo.addLayer(o.circulo);
+    }
+    definirArea(tipo, o, area);
+    cliRef[tipo].set(c, o);
+    grupo(tipo).addLayer(o.grupo);
+    return cliRef[tipo].size;
+  }
+  function dicaTexto(t) {
+    return () => {
+      const div = document.createElement('div');
+      div.className = 'norvale-titulo';
+      div.textContent = t;
+      return div;
+    };
+  }
+  function definirArea(tipo, o, area) {
+    if (o.area) grupo('areas').removeLayer(o.area);
+    o.area = null;
+    if (Array.isArray(area) && area.length > 2) {
+      o.area = L.polygon(area.map((q, i) => posicao(q, tipo + '.area[' + i + ']')),
+        { color: cores[tipo], weight: 1, fillOpacity: 0.15, interactive: false });
+      if (mostrarAreas && o.visivel) grupo('areas').addLayer(o.area);
+    }
+  }
+  function remover(tipo, c) {
+    const o = cliRef[tipo].get(c);
+    if (!o) return false;
+    grupo(tipo).removeLayer(o.grupo);
+    if (o.area) grupo('areas').removeLayer(o.area);
+    cliRef[tipo].delete(c);
+    return true;
+  }
+  function visibilidade(tipo, visivel) {
+    return (cod) => {
+      const o = cliRef[tipo].get(codigo(cod, tipo));
+      if (!o) return false;
+      o.visivel = visivel === undefined ? true : visivel;
+      exibir(grupo(tipo), o.grupo, o.visivel);
+      if (o.area) exibir(grupo('areas'), o.area, o.visivel && mostrarAreas);
+      return true;
+    };
+  }
+  for (const [tipo, nome, plural] of [['clientes', 'Cliente', 'Clientes'], ['referencias', 'Referencia', 'Referencias']]) {
+    M.registrar('add' + nome, (...a) => adicionarCliRef(tipo, ...a));
+    M.registrar('atualizarArea' + nome, (cod, area) => {
+      const o = cliRef[tipo].get(codigo(cod, tipo));
+      if (!o) return false;
+      definirArea(tipo, o, area);
+      return true;
+    });
+    // A new type or description: drawn again with what the client sends.
+    M.registrar('atualizarTipo' + nome, (...a) => adicionarCliRef(tipo, ...a));
+    M.registrar('atualizarDescricao' + nome, (...a) => adicionarCliRef(tipo, ...a));
+    M.registrar('atualizarRaio' + nome, (cod, raio) => {
+      const o = cliRef[tipo].get(codigo(cod, tipo));
+      if (!o) return false;
+      o.raio = numero(raio, 'raio');
+      if (o.circulo) o.grupo.removeLayer(o.circulo);
+      o.circulo = null;
+      if (o.raio > 0) {
+        o.circulo = L.circle(o.marcador.getLatLng(), { radius: o.raio, color: cores[tipo], weight: 1, fillOpacity: 0.1,
+          interactive: false });
+        if (M.mapa().getZoom() >= niveis.circulo) o.grupo.addLayer(o.circulo);
+      }
+      return true;
+    });
+    M.registrar('atualizarPosicao' + nome, (cod, pos) => {
+      const o = cliRef[tipo].get(codigo(cod, tipo));
+      if (!o) return false;
+      const p = posicao(pos, 'pos');
+      o.marcador.setLatLng(p);
+      if (o.circulo) o.circulo.setLatLng(p);
+      return true;
+    });
+    M.registrar('limpar' + plural, () => {
+      grupo(tipo).clearLayers();
+      for (const o of cliRef[tipo].values()) if (o.area) grupo('areas').removeLayer(o.area);
+      cliRef[tipo].clear();
+      return true;
+    });
+    M.registrar('ocultar' + plural, visibilidade(tipo, false));
+    M.registrar('exibir' + plural, visibilidade(tipo, true));
+    M.registrar('remover' + nome, (cod) => remover(tipo, codigo(cod, tipo)));
+    M.registrar(tipo + 'Get', (cod, visivel) => visibilidade(tipo, visivel === undefined ? true : logico(visivel))(cod));
+    M.registrar(tipo + 'Remove', (cod) => remover(tipo, codigo(cod, tipo)));
+    M.registrar('abrirBalao' + nome, (cod) => {
+      const o = cliRef[tipo].get(codigo(cod, tipo));
+      if (!o) return false;
+      o.marcador.openPopup();
+      return true;
+    });
+  }
+  M.registrar('mostrarEsconderAreasVisiveis', (v) => {
+    mostrarAreas = logico(v);
+    for (const [tipo, mapa] of Object.entries(cliRef))
+      for (const o of mapa.values()) if (o.area) exibir(grupo('areas'), o.area, mostrarAreas && o.visivel);
+    return mostrarAreas;
+  });
+  M.registrar('deselecionarCliRef', () => {
+    alvoMenu = null;
+    f('definirEdicao')('');
+    return true;
+  });
+  // The visible area told again (the client then draws what lies in it).
+  M.registrar('atualizarCliRef', () => {
+    avisarArea();
+    return true;
+  });
+  M.registrar('dadosCliRef', () => {
+    const lista = (tipo) => Array.from(cliRef[tipo].entries()).map(([c, o]) => ({ codigo: c, visivel: o.visivel,
+      area: !!o.area, icone: o.icone, raio: o.raio, descricao: o.descricao,
+      lat: o.marcador.getLatLng().lat, lng: o.marcador.getLatLng().lng }));
+    return { clientes: lista('clientes'), referencias: lista('referencias'), mostrarAreas };
+  });
+  // ---- distances: the origin ("distancia"), the vehicles of the list ("veiculosDistancia") and
+  // the line to the target chosen in the screen's list.
+  M.registrar('addDistancia', (pos, rotulo) => {
+    f('limparCamada')('distancia');
+    return f('adicionarMarcadores')('distancia', [{ id: 'origem', latlng: posicao(pos, 'pos'), title: String(rotulo || '') }]);
+  });
+  M.registrar('addVeiculo', (pos, posS, html, titulo, cod, iconeNome, largura, altura) => {
+    const m = { id: codigo(cod, 'codigo'), latlng: posicao(pos, 'pos'), html: texto(html), title: String(titulo || '') };
+    if (/^tipo_veiculo_[0-9]+$/.test(texto(iconeNome)) && Number(largura) > 0 && Number(altura) > 0)
+      Object.assign(m, { icone: 'imagens/' + iconeNome + '.png', iconeWidth: Number(largura), iconeHeight: Number(altura) });
+    return f('adicionarMarcadores')('veiculosDistancia', [m]);
+  });
+  M.registrar('removerVeiculos', () => f('limparCamada')('veiculosDistancia'));
+  M.registrar('removerDistancia', () => {
+    for (const nome of ['distancia', 'linhaDistancia', 'veiculosDistancia']) f('limparCamada')(nome);
+    return true;
+  });
+  M.registrar('identificarDistancia', (pontos, caixa, rotulo) => {
+    f('limparCamada')('linhaDistancia');
+    f('adicionarPolylines')('linhaDistancia', [{ pontos: lista(pontos, 'pontos').map((p, i) => posicao(p, 'pontos[' + i + ']')),
+      opcoes: { color: 'green', weight: 3, opacity: 0.75 }, title: String(rotulo || '') }]);
+    if (caixa && caixa.sw && caixa.ne) f('zoomBounds')(caixa);
+    return String(rotulo || '');
+  });
+  M.registrar('showInfoVeiculo', (cod) => {
+    const m = M.camada('veiculosDistancia').marcadores.get(String(codigo(cod, 'codigo')));
+    if (!m) return false;
+    m.openPopup();
+    return true;
+  });
+  M.registrar('closeInfo', () => {
+    M.mapa().closePopup();
+    return true;
+  });
+  M.registrar('dadosDistancias', () => {
+    const c = f('contagem')();
+    return { origem: f('marcador')('distancia', 'origem'), veiculos: (c.veiculosDistancia || {}).marcadores || 0,
+      linhas: (c.linhaDistancia || {}).polylines || 0 };
+  });
+  // ---- calibration: each click while calibrating adds a reference point, kept in the page's
+  // field "Calibragem" as "lat,lng;lat,lng" for the client to read.
+  let calibragem = null;
+  let agrupado = false;
+  function cliqueCalibragem(e) {
+    calibragem.push([e.latlng.lat, e.latlng.lng]);
+    f('adicionarMarcadores')('calibragem', [{ id: 'c' + calibragem.length, latlng: e.latlng, title: String(calibragem.length) }]);
+    M.definirCampo('Calibragem', calibragem.map((v) => v[0] + ',' + v[1]).join(';'));
+  }
+  M.registrar('iniciarCalibragem', () => {
+    if (!calibragem) M.mapa().on('click', cliqueCalibragem);
+    calibragem = [];
+    f('limparCamada')('calibragem');
+    M.definirCampo('Calibragem', '');
+    return true;
+  });
+  M.registrar('agrupado', (v) => {
+    agrupado = logico(v);
+    return agrupado;
+  });
+  M.registrar('cancelarAjuste', () => true);
+  M.registrar('cancelarCalibragem', () => {
+    if (calibragem) M.mapa().off('click', cliqueCalibragem);
+    calibragem = null;
+    f('limparCamada')('calibragem');
+    M.definirCampo('Calibragem', '');
+    return true;
+  });
   // What the page holds of the vehicle (for the screen's checks).
   M.registrar('dadosVeiculo', () => Object.assign({ icone, niveis }, ultimo || {}));
 })();

@@ -59,6 +59,8 @@ std::string TServidorDB::InfoPonto(const char* nome, const char* sql, const char
   try {
     TComando q(c.Transacao(), sql);
     q.SetInteger("CODIGO", Codigo);
+    // Only the session company's customers and references have a balloon.
+    q.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
     q.Executar();
     if (q.Proximo()) {
       r = titulo;

@@ -8,11 +8,16 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QComboBox>
 #include <QJsonArray>
+#include <QRadioButton>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTableWidget>
@@ -24,9 +29,12 @@
 #include <pugixml.hpp>
 
 #include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
+#include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/setores/unParametrosRastreamento.h"
 #include "cliente/setores/unPendenciasStatus.h"
 #include "cliente/web/correcao/uCorrecaoSessao.h"
@@ -1128,3 +1136,823 @@ TEST_F(TelaRastreamentoVeiculo, UltimosPontosEmDuasViagensBalaoEExportacao) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ real time and periodic positions
+
+TEST_F(TelaRastreamentoVeiculo, TempoRealIniciadoParadoEFechado) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const int codigo = l->Codigo;
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(codigo);
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->ComandoDaAcao(t->actIniciarTempoReal), nullptr) << "no ITR command in the operation";
+  ASSERT_NE(t->ComandoDaAcao(t->actPararTempoReal), nullptr) << "no TTR command in the operation";
+  const std::string desde = Texto("SELECT GEN_ID(GEN_COMANDOS_DISPOSITIVOS, 0) FROM RDB$DATABASE");
+  const auto comandos = [&] {
+    const std::string r = Texto(
+        "SELECT LIST(RESPOSTACOMANDO, ',') FROM (SELECT RESPOSTACOMANDO FROM COMANDOS_DISPOSITIVOS WHERE CODIGO > " +
+        desde +
+        " AND CODIGODISPOSITIVO IN (SELECT CODIGODISPOSITIVO FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = " +
+        std::to_string(codigo) + ") ORDER BY CODIGO)");
+    return r == "<null>" ? std::string() : r;
+  };
+
+  // Disconnected: start refuses with the two lines, nothing goes out.
+  t->AtualizarStatusConexao("F", "D");
+  {
+    teste_cliente::TRespondedor r;
+    t->actTempoRealExecute();
+    EXPECT_TRUE(r.Textos().contains(
+        QStringLiteral("O comando não pode ser enviado para o dispositivo!\r O dispositivo está desconectado!")))
+        << r.Textos().join(" | ").toStdString();
+  }
+  EXPECT_FALSE(t->TempoRealAtivo);
+  // Connected, the confirmation cancelled: nothing.
+  t->AtualizarStatusConexao("T", "L");
+  {
+    teste_cliente::TRespondedor r({"Cancelar"});
+    t->actTempoRealExecute();
+    ASSERT_EQ(r.Textos().size(), 1);
+    EXPECT_TRUE(r.Textos()[0].startsWith("Realmente deseja executar o comando:\r'")) << r.Textos()[0].toStdString();
+  }
+  EXPECT_FALSE(t->TempoRealAtivo);
+  EXPECT_EQ(comandos(), "");
+  // Confirmed: an "ITR" goes out and waits among the pendencies.
+  {
+    teste_cliente::TRespondedor r({"OK"});
+    t->actTempoRealExecute();
+  }
+  EXPECT_TRUE(t->TempoRealAtivo);
+  EXPECT_EQ(comandos(), "ITR");
+  ASSERT_EQ(t->NovasPendencias.size(), 1u);
+  EXPECT_EQ(t->actTempoReal->text(), "Parar Tempo Real");
+
+  // The unit's dense points, as the pump hands them: each one reaches the page.
+  ServidorDataBase_Intf::ListaPosicoesAVL pontos;
+  for (int i = 0; i < 10; ++i) {
+    auto& p = pontos.Add();
+    p.Latitude = -25430000 + i * 100;
+    p.Longitude = -49270000;
+    p.Velocidade = 20;
+    p.DataHora = plataforma::CodificarDataHora(2031, 1, 2, 10, 0, i, 0);
+  }
+  cliente::rastreamento::TProcessarEventosVeiculos::PlotarTempoReal(*t, pontos);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosTempoReal")["pontos"].toInt() == 10; }));
+  t->actRemoverTempoRealExecute();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosTempoReal")["pontos"].toInt() == 0; }));
+
+  // Two more starts pending: a stop cancelled keeps everything, a stop confirmed drops only
+  // the newest start.
+  for (int64_t k : {900000001, 900000002}) {
+    ServidorDataBase_Intf::TNovaPendencia p;
+    p.Codigo = k;
+    p.RespostaComando = "ITR";
+    p.Mensagem = "PENDENTE";
+    t->AtualizarPendenciasInternas(p);
+  }
+  ASSERT_EQ(t->NovasPendencias.size(), 3u);
+  {
+    teste_cliente::TRespondedor r({"Cancelar"});
+    t->actTempoRealExecute();
+  }
+  EXPECT_TRUE(t->TempoRealAtivo);
+  EXPECT_EQ(t->NovasPendencias.size(), 3u);
+  EXPECT_EQ(comandos(), "ITR");
+  {
+    teste_cliente::TRespondedor r({"OK"});
+    t->actTempoRealExecute();
+  }
+  EXPECT_FALSE(t->TempoRealAtivo);
+  EXPECT_EQ(comandos(), "ITR,TTR");
+  // The stop's own pendency joined; of the three starts the newest went.
+  std::vector<int64_t> inicios;
+  for (const auto& p : t->NovasPendencias)
+    if (p->RespostaComando == "ITR") inicios.push_back(p->Codigo);
+  ASSERT_EQ(inicios.size(), 2u);
+  EXPECT_EQ(inicios[1], 900000001);
+
+  // Stopping while disconnected asks first; "Não" sends nothing.
+  t->AtualizarStatusConexao("F", "D");
+  {
+    teste_cliente::TRespondedor r({"&Não"});
+    t->actPararTempoRealExecute();
+    ASSERT_FALSE(r.Textos().isEmpty());
+    EXPECT_EQ(r.Textos()[0], QStringLiteral("O comando não poderá ser executado imediatamente, dispositivo está "
+                                            "desconectado!\r Deseja enviá-lo ?"));
+  }
+  EXPECT_EQ(comandos(), "ITR,TTR");
+  t->AtualizarStatusConexao("T", "L");
+
+  // Closing in real time asks; "Não" keeps the screen, "Sim" sends the stop bound to the
+  // action, even when it is not the second of the operation's commands.
+  t->TempoRealAtivo = true;
+  // A start command second among the operation's: the stop still is the one bound to its action.
+  t->ComandosAcoes.insert(t->ComandosAcoes.begin() + 1, std::make_unique<cliente::setores::TComandosDispositivos>(
+                                                            *t->ComandoDaAcao(t->actIniciarTempoReal)));
+  for (QAction* a : t->findChildren<QAction*>())
+    if (a->property("Indice").isValid() && a->property("Indice").toInt() >= 1)
+      a->setProperty("Indice", a->property("Indice").toInt() + 1);
+  ASSERT_EQ(t->ComandosAcoes[1]->RespostaComando, "ITR");
+  ASSERT_EQ(t->ComandoDaAcao(t->actPararTempoReal)->RespostaComando, "TTR");
+  QPointer<TfrmRastreamentoVeiculoWeb> vivo(t);
+  {
+    teste_cliente::TRespondedor r({"&Não"});
+    EXPECT_FALSE(t->close());
+    ASSERT_EQ(r.Textos().size(), 1);
+    EXPECT_EQ(r.Textos()[0],
+              QStringLiteral("O veículo está com o tempo real ativo, deseja fechar a tela assim mesmo?"));
+  }
+  EXPECT_EQ(comandos(), "ITR,TTR");
+  {
+    teste_cliente::TRespondedor r({"&Sim"});
+    t->close();
+  }
+  EXPECT_EQ(comandos(), "ITR,TTR,TTR");
+  Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO > " + desde +
+           " AND CODIGODISPOSITIVO IN (SELECT CODIGODISPOSITIVO FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = " +
+           std::to_string(codigo) + ")");
+}
+
+TEST_F(TelaRastreamentoVeiculo, FechamentoSemComandoDeParadaNadaEnvia) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  const std::string desde = Texto("SELECT GEN_ID(GEN_COMANDOS_DISPOSITIVOS, 0) FROM RDB$DATABASE");
+  // The operation has no stop command bound, whatever the other entries are.
+  t->actPararTempoReal->setProperty("Indice", QVariant());
+  ASSERT_GT(t->ComandosAcoes.size(), 1u);
+  t->TempoRealAtivo = true;
+  t->AtualizarStatusConexao("T", "L");
+  {
+    teste_cliente::TRespondedor r({"&Sim"});
+    t->close();
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS WHERE CODIGO > " + desde +
+                  " AND CODIGODISPOSITIVO IN (SELECT CODIGODISPOSITIVO FROM VEICULOS_DISPOSITIVOS WHERE "
+                  "CODIGOVEICULO = " +
+                  std::to_string(l->Codigo) + ")"),
+            "0");
+}
+
+TEST_F(TelaRastreamentoVeiculo, PeriodicosDoPeriodoEUltimos) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  // Five positions on 02/01/2031 at 10:00 .. 10:04 with speeds 50, 10, 40, 20, 30.
+  const int velocidades[] = {50, 10, 40, 20, 30};
+  for (int i = 0; i < 5; ++i)
+    Executar(fmt::format(
+        "INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LATITUDE, "
+        "LONGITUDE, VELOCIDADE) VALUES ({}, {}, TIMESTAMP '2031-01-02 10:0{}:00', TIMESTAMP '2031-01-02 13:0{}:00', "
+        "{}, -49270000, {})",
+        l->Codigo, l->CodigoAVL, i, i, -25430000 + i * 1000, velocidades[i]));
+  const auto limpar = [this] {
+    Executar("DELETE FROM RASTREAMENTO_PERIODICO WHERE DATAHORA >= TIMESTAMP '2031-01-01 00:00:00'");
+  };
+  struct Limpeza {
+    std::function<void()> f;
+    ~Limpeza() { f(); }
+  } limpeza{limpar};
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  const auto minuto = [](int m) { return plataforma::CodificarDataHora(2031, 1, 2, 10, m, 0, 0); };
+  const auto velocidadesDaLista = [&] {
+    std::vector<int64_t> r;
+    for (t->cdsPeriodicos->Primeiro(); !t->cdsPeriodicos->Eof(); t->cdsPeriodicos->Proximo())
+      r.push_back(t->cdsPeriodicos->ValorCampo("Velocidade").ComoInteiro());
+    t->cdsPeriodicos->Primeiro();
+    return r;
+  };
+
+  // A period without positions: the warning with both ends, the list stays hidden.
+  std::pair<double, double> periodo{minuto(30), minuto(40)};
+  t->EscolherPeriodoPeriodicos = [&] { return std::optional(periodo); };
+  {
+    teste_cliente::TRespondedor r;
+    t->actPeriodicosPeriodoExecute();
+    EXPECT_TRUE(r.Textos().contains(QStringLiteral(
+        "Nenhum periódico encontrado para esse veículo no período de 02/01/2031 10:30 até 02/01/2031 10:40!")))
+        << r.Textos().join(" | ").toStdString();
+  }
+  EXPECT_FALSE(t->pgAlarmes->isTabVisible(t->pgAlarmes->indexOf(t->tbPeriodicos)));
+  // 10:01 to 10:03: only the period's three, newest first, each with the address placeholder.
+  periodo = {minuto(1), minuto(3)};
+  t->actPeriodicosPeriodoExecute();
+  EXPECT_EQ(velocidadesDaLista(), (std::vector<int64_t>{20, 40, 10}));
+  EXPECT_EQ(t->grdPeriodicos->rowCount(), 3);
+  EXPECT_TRUE(t->pgAlarmes->isTabVisible(t->pgAlarmes->indexOf(t->tbPeriodicos)));
+  EXPECT_FALSE(t->btnRemoverPeriodicos->isHidden());
+  EXPECT_EQ(t->cdsPeriodicos->ValorCampo("Logradouro").ComoTexto(), "Clique para ver o logradouro");
+  EXPECT_EQ(t->grdPeriodicos->item(0, 2)->text(), "02/01/2031 10:03");
+  EXPECT_EQ(t->grdPeriodicos->item(0, 3)->text(), "20 Km/h");
+
+  // Title clicks: speed orders by speed, the code column leaves the order as it is.
+  t->grdPeriodicosTitleClick(3);
+  EXPECT_EQ(velocidadesDaLista(), (std::vector<int64_t>{10, 20, 40}));
+  t->grdPeriodicosTitleClick(1);
+  t->grdPeriodicosTitleClick(0);
+  EXPECT_EQ(velocidadesDaLista(), (std::vector<int64_t>{10, 20, 40}));
+  t->grdPeriodicosTitleClick(2);
+  EXPECT_EQ(velocidadesDaLista(), (std::vector<int64_t>{20, 40, 10}));
+
+  // A row clicked twice asks its street once, then shows the one kept; the mark follows it.
+  Gateway().Responder("e:Rua <b>Um</b>,n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
+  const auto enderecos = [] {
+    int n = 0;
+    // The row of 10:02, the third position.
+    for (const auto& p : Gateway().Payloads()) n += p.rfind("-25.428,", 0) == 0;
+    return n;
+  };
+  const int antes = enderecos();
+  emit t->grdPeriodicos->cellClicked(1, 2);
+  EXPECT_EQ(enderecos(), antes + 1);
+  EXPECT_EQ(t->PeriodicoSelecionado, t->cdsPeriodicos->ValorCampo("Codigo").ComoInteiro());
+  EXPECT_EQ(t->grdPeriodicos->item(1, 0)->text(), "►");
+  EXPECT_EQ(t->cdsPeriodicos->ValorCampo("Logradouro").ComoTexto(), "PR -> Curitiba -> Rua <b>Um</b>");
+  emit t->grdPeriodicos->cellClicked(1, 4);
+  EXPECT_EQ(enderecos(), antes + 1);
+  // The page shows the position with its balloon, the street as text.
+  QJsonObject d;
+  ASSERT_TRUE(teste_cliente::Aguardar([&] {
+    d = Pagina(t, "dadosTempoReal");
+    return d["periodico"].isObject();
+  }));
+  EXPECT_EQ(d["periodico"].toObject()["title"].toString(), "02/01 10:02 40 Km/h");
+  auto balao = t->Pagina()->Chamar("clickPeriodico", "[]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return balao.isFinished(); }, 30s));
+  EXPECT_TRUE(balao.result().contains("Rua <b>Um</b>")) << balao.result().toStdString();
+
+  // Removed: the list, its tab and button go, and the page's marker.
+  t->btnRemoverPeriodicos->click();
+  EXPECT_TRUE(t->cdsPeriodicos->Vazia());
+  EXPECT_FALSE(t->pgAlarmes->isTabVisible(t->pgAlarmes->indexOf(t->tbPeriodicos)));
+  EXPECT_TRUE(t->btnRemoverPeriodicos->isHidden());
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosTempoReal")["periodico"].isNull(); }));
+
+  // The latest positions: every one of the unit's, newest first.
+  t->actPeriodicosUltimosPontosExecute();
+  const auto todas = velocidadesDaLista();
+  ASSERT_GE(todas.size(), 5u);
+  EXPECT_EQ(std::vector<int64_t>(todas.begin(), todas.begin() + 5), (std::vector<int64_t>{30, 20, 40, 10, 50}));
+}
+
+// ------------------------------------------------------------------ customers and references
+
+TEST_F(TelaRastreamentoVeiculo, ClientesPorTipoNaAreaVisivelBalaoEReposicao) {
+  // A PNG icon for one customer type (the login writes it under the pages folder), none for
+  // another.
+  const std::string iconeAntes =
+      Texto("SELECT COUNT(*) FROM CLIENTES_TIPOS WHERE CODIGO = 20001 AND ICONE IS NOT NULL");
+  Executar(
+      "UPDATE CLIENTES_TIPOS SET ICONE = x'89504E470D0A1A0A0000000D4948445200000001000000010806000000"
+      "1F15C4890000000D49444154789C6360000002000100E221BC330000000049454E44AE426082' WHERE CODIGO = 20001");
+  Executar("UPDATE CLIENTES_TIPOS SET ICONE = NULL WHERE CODIGO = 20002");
+  const std::string posicaoAntes = Texto("SELECT LATITUDE || ',' || LONGITUDE FROM CLIENTES WHERE CODIGO = 20001");
+  Executar(
+      "UPDATE OR INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE) "
+      "VALUES (990001, 999, 20001, 'DE OUTRA EMPRESA', -25430000, -49270000) MATCHING (CODIGO)");
+  const auto restaurar = [&, this] {
+    if (iconeAntes == "0") Executar("UPDATE CLIENTES_TIPOS SET ICONE = NULL WHERE CODIGO = 20001");
+    Executar("DELETE FROM CLIENTES WHERE CODIGO = 990001");
+    const auto virgula = posicaoAntes.find(',');
+    if (virgula != std::string::npos)
+      Executar("UPDATE CLIENTES SET LATITUDE = " + posicaoAntes.substr(0, virgula) +
+               ", LONGITUDE = " + posicaoAntes.substr(virgula + 1) + " WHERE CODIGO = 20001");
+  };
+  struct Restaurar {
+    std::function<void()> f;
+    ~Restaurar() { f(); }
+  } restaurarNoFim{restaurar};
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  EXPECT_TRUE(fs::exists(pasta / "paginas" / "imagens" / "tipo_cliente_20001.png"));
+  EXPECT_FALSE(fs::exists(pasta / "paginas" / "imagens" / "tipo_cliente_20002.png"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+
+  // One item per type of the company, under its submenu, unchecked.
+  ASSERT_NE(t->miSubMenuTiposCli, nullptr);
+  QAction* tipo1 = t->miSubMenuTiposCli->findChild<QAction*>("mniSubMenuCli_20001");
+  if (!tipo1)
+    for (QAction* a : t->miSubMenuTiposCli->actions())
+      if (a->objectName() == "mniSubMenuCli_20001") tipo1 = a;
+  ASSERT_NE(tipo1, nullptr);
+  EXPECT_FALSE(tipo1->isChecked());
+  bool temRef = false;
+  for (QAction* a : t->miSubMenuTiposRef->actions()) temRef = temRef || a->objectName().startsWith("mniSubMenuRef_");
+  EXPECT_TRUE(temRef);
+
+  // The page shows a known area and tells it (its moves report the bounds by themselves).
+  for (const char* chamada : {"setZoom", "setCenter"}) {
+    auto f = t->Pagina()->Chamar(chamada, std::string_view(chamada) == "setZoom" ? "[12]" : "[-23.55,-46.65]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+  }
+  const auto& limites = TfrmRastreamentoVeiculoWeb::LimitesCliRef;
+  ASSERT_TRUE(teste_cliente::Aguardar([&] {
+    return t->Pagina()->Estado().Zoom == 12 && std::abs((limites.LatNE + limites.LatSW) / 2 + 23.55) < 1e-3 &&
+           std::abs((limites.LngNE + limites.LngSW) / 2 + 46.65) < 1e-3;
+  }));
+  const TfrmRastreamentoVeiculoWeb::TLimitesCliRef b = limites;
+  // Four customers: two of type 20001 inside (one on the west border), one of type 20002
+  // inside, one of type 20001 outside.
+  t->Clientes = std::make_unique<ServidorDataBase_Intf::ListaCliRef>();
+  const auto cliente = [&](int codigo, int tipo, double lat, double lng) {
+    ServidorDataBase_Intf::TCliRef& c = t->Clientes->Add();
+    c.Codigo = codigo;
+    c.CodigoTipo = tipo;
+    c.Latitude = lat;
+    c.Longitude = lng;
+    c.Raio = 50;
+    c.Descricao = "CLIENTE " + std::to_string(codigo);
+  };
+  cliente(20001, 20001, -23.55, -46.65);
+  cliente(20003, 20001, -23.55, b.LngSW);
+  cliente(20002, 20002, -23.55, -46.64);
+  cliente(20004, 20001, b.LatNE + 0.1, -46.65);
+  const auto naPagina = [&] {
+    std::map<int, QJsonObject> r;
+    auto f = t->Pagina()->Chamar("dadosCliRef", "[]");
+    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return r;
+    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).object()["clientes"].toArray())
+      r[v.toObject()["codigo"].toInt()] = v.toObject();
+    return r;
+  };
+  // Nothing checked: nothing drawn.
+  t->AtualizarCliRef(b.LatNE, b.LngNE, b.LatSW, b.LngSW);
+  EXPECT_TRUE(naPagina().empty());
+  tipo1->trigger();
+  EXPECT_TRUE(tipo1->isChecked());
+  EXPECT_TRUE(t->miSubMenuTiposCli->menuAction()->isChecked());
+  EXPECT_FALSE(t->miSubCliTodas->isChecked());
+  EXPECT_EQ(t->ClientesPlotados, (std::vector<int>{20001, 20003}));
+  auto p = naPagina();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[20001]["icone"].toString(), "tipo_cliente_20001");
+  EXPECT_EQ(p[20001]["descricao"].toString(), "CLIENTE 20001");
+  // The seed's customer areas name a sector: drawn with its polygon.
+  EXPECT_TRUE(p[20001]["area"].toBool());
+
+  // The map moved east: the one on the old west border leaves the page and the list.
+  t->AtualizarCliRef(b.LatNE, b.LngNE, b.LatSW, b.LngSW + 0.001);
+  EXPECT_EQ(t->ClientesPlotados, (std::vector<int>{20001}));
+  EXPECT_EQ(naPagina().size(), 1u);
+  // A second draw of the same code adds nothing.
+  t->PlotarCliente(*t->BuscarCliRef("Clientes", 20001));
+  EXPECT_EQ(t->ClientesPlotados, (std::vector<int>{20001}));
+
+  // Every type checked checks the submenu's "Todos"; unchecking one clears it; the top "Todos"
+  // follows both submenus' "Todos".
+  for (QAction* a : t->miSubMenuTiposCli->actions().mid(1))
+    if (!a->isChecked()) a->trigger();
+  EXPECT_TRUE(t->miSubCliTodas->isChecked());
+  EXPECT_FALSE(t->miSubMenuTodos->isChecked());
+  EXPECT_EQ(naPagina().size(), 2u);  // 20002 of the other type joined
+  t->miSubRefTodas->trigger();
+  EXPECT_TRUE(t->miSubRefTodas->isChecked());
+  EXPECT_TRUE(t->miSubMenuTodos->isChecked());
+  tipo1->trigger();
+  EXPECT_FALSE(t->miSubCliTodas->isChecked());
+  EXPECT_FALSE(t->miSubMenuTodos->isChecked());
+  EXPECT_EQ(t->ClientesPlotados, (std::vector<int>{20002}));
+  // The top "Todos" off clears every type of both submenus and the page.
+  t->miSubMenuTodos->trigger();
+  EXPECT_TRUE(t->miSubMenuTodos->isChecked());
+  t->miSubMenuTodos->trigger();
+  EXPECT_FALSE(t->miSubMenuTiposCli->menuAction()->isChecked());
+  EXPECT_TRUE(t->ClientesPlotados.empty());
+  EXPECT_TRUE(naPagina().empty());
+
+  // Balloons only for the session company's customers.
+  const auto balao = [&](int codigo) {
+    auto f = t->GetInfoCliRef(codigo, "cli");
+    return f.result();
+  };
+  EXPECT_TRUE(balao(20001).startsWith("<b>Cliente</b>")) << balao(20001).toStdString();
+  EXPECT_EQ(balao(990001), QString());
+
+  // Repositioning the customer under the right click: the page, the list and the server.
+  tipo1->trigger();
+  ASSERT_EQ(t->ClientesPlotados, (std::vector<int>{20001}));
+  auto e = t->Pagina()->Chamar("definirEdicao", "[\"20001;cli\"]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return t->Pagina()->Estado().BufferEdicao == "20001;cli"; }));
+  t->pmMenuPopupVeiculo();
+  EXPECT_FALSE(t->actReposicionarReferencia->isVisible());
+  cliente::web::SetarGLatLng(t->PontoClicado, -23.5, -46.6);
+  t->actReposicionarClienteExecute();
+  EXPECT_EQ(t->BuscarCliRef("Clientes", 20001)->Latitude, -23.5);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] {
+    return Texto("SELECT LATITUDE || ',' || LONGITUDE FROM CLIENTES WHERE CODIGO = 20001") == "-23500000,-46600000";
+  }));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return naPagina()[20001]["lat"].toDouble() == -23.5; }));
+}
+
+// ------------------------------------------------------------------ the search dialog
+
+namespace {
+struct TDonoBusca : cliente::IDonoLocalizarCliRef {
+  std::vector<std::pair<char, int>> Pedidos;
+  void LocalizarCliente(const ServidorDataBase_Intf::TCliRef& c) override { Pedidos.emplace_back('C', c.Codigo); }
+  void LocalizarReferencia(const ServidorDataBase_Intf::TCliRef& r) override { Pedidos.emplace_back('R', r.Codigo); }
+};
+std::unique_ptr<ServidorDataBase_Intf::TCliRef> NovoItem(int codigo, const std::string& descricao,
+                                                         const std::string& chave) {
+  auto c = std::make_unique<ServidorDataBase_Intf::TCliRef>();
+  c->Codigo = codigo;
+  c->Descricao = descricao;
+  c->Identificador = chave;
+  c->Latitude = -23.5;
+  c->Longitude = -46.6;
+  return c;
+}
+std::vector<std::string> Descricoes(tabelas::Tabela& t) {
+  std::vector<std::string> r;
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) r.push_back(t.ValorCampo("Descricao").ComoTexto());
+  return r;
+}
+}  // namespace
+
+TEST(LocalizarClienteReferencia, LinhasUnicasFiltroEEscolha) {
+  TDonoBusca dono;
+  cliente::TfrmLocalizarPostoControle dlg(nullptr, dono);
+  EXPECT_EQ(dlg.windowTitle(), "Localizar Cliente ou Referência");
+  auto& t = *dlg.cdClientesReferencias;
+  dlg.AdicionarCliRef(*NovoItem(7, "PADARIA CENTRAL", "SEM CHAVE"), "C");
+  dlg.AdicionarCliRef(*NovoItem(7, "PADARIA CENTRAL", "SEM CHAVE"), "C");
+  dlg.AdicionarCliRef(*NovoItem(7, "PONTE 7", "Sem Chave"), "R");
+  dlg.AdicionarCliRef(*NovoItem(8, "MERCADO 50% OFF", "K8"), "C");
+  ASSERT_EQ(t.QuantidadeRegistros(), 3);
+  // "SEM CHAVE" shows no identifier; written otherwise it stays.
+  ASSERT_TRUE(t.Localizar("Codigo;Tipo", {tabelas::Valor(int64_t{7}), tabelas::Valor(std::string("C"))}));
+  EXPECT_EQ(t.ValorCampo("Fk").ComoTexto(), "");
+  EXPECT_EQ(t.ValorCampo("Categoria").ComoTexto(), "Cliente");
+  ASSERT_TRUE(t.Localizar("Codigo;Tipo", {tabelas::Valor(int64_t{7}), tabelas::Valor(std::string("R"))}));
+  EXPECT_EQ(t.ValorCampo("Fk").ComoTexto(), "Sem Chave");
+  EXPECT_EQ(t.ValorCampo("Categoria").ComoTexto(), "Referência");
+  // "r": every reference (kind "R") and the descriptions with an r, case ignored.
+  dlg.edpesquisa->setText("r");
+  EXPECT_EQ(Descricoes(t), (std::vector<std::string>{"PADARIA CENTRAL", "PONTE 7", "MERCADO 50% OFF"}));
+  dlg.edpesquisa->setText("ponte");
+  EXPECT_EQ(Descricoes(t), (std::vector<std::string>{"PONTE 7"}));
+  // A percent sign is a character to find, a quote breaks nothing.
+  dlg.edpesquisa->setText("0%");
+  EXPECT_EQ(Descricoes(t), (std::vector<std::string>{"MERCADO 50% OFF"}));
+  dlg.edpesquisa->setText("k'8");
+  EXPECT_TRUE(Descricoes(t).empty());
+  dlg.edpesquisa->setText("k8");
+  EXPECT_EQ(Descricoes(t), (std::vector<std::string>{"MERCADO 50% OFF"}));
+  // An edit rewrites the description and identifier of its row only.
+  dlg.AlterarCliRef(*NovoItem(8, "MERCADO NOVO", "SEM CHAVE"), "C");
+  dlg.edpesquisa->setText("");
+  EXPECT_EQ(Descricoes(t), (std::vector<std::string>{"PADARIA CENTRAL", "PONTE 7", "MERCADO NOVO"}));
+  // The chosen row goes to the owner by its kind; the dialog stays.
+  ASSERT_TRUE(t.Localizar("Codigo;Tipo", {tabelas::Valor(int64_t{7}), tabelas::Valor(std::string("R"))}));
+  dlg.Localizar();
+  t.Primeiro();
+  dlg.btnSalvar->click();
+  EXPECT_EQ(dono.Pedidos, (std::vector<std::pair<char, int>>{{'R', 7}, {'C', 7}}));
+}
+
+TEST_F(TelaRastreamentoVeiculo, NovoClienteComEnderecoDoPontoEEsperaLimitada) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  // The registry editors read through the session's lists, as the program connects them.
+  cliente::ConectarListas(*dm);
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  cliente::web::SetarGLatLng(t->PontoClicado, -23.561, -46.656);
+  std::string novo;
+  // Only the customers this test made go (their description is the test's own).
+  const auto apagar = [this] {
+    Executar("DELETE FROM CLIENTES WHERE DESCRICAO = 'CLIENTE DO MAPA' AND CODIGOEMPRESA = 1");
+  };
+  struct Apagar {
+    std::function<void()> f;
+    ~Apagar() { f(); }
+  } apagarNoFim{apagar};
+
+  // The map service's street with a house-number range and a plain postal code.
+  Gateway().Responder("e:Av. Paulista,n:1000-1100,c:01310-100,ci:Sao Paulo,es:SP,b:Bela Vista");
+  QString rua, numero, cep;
+  bool salvou = false;
+  t->MostrarEditorCliRef = [&](cliente::TfrmFormSkinEdit& e) {
+    auto& editor = dynamic_cast<cliente::TfrmClientesEdita&>(e);
+    editor.show();
+    rua = editor.edtEndereco->text();
+    numero = editor.edtNumero->text();
+    cep = editor.edtCEP->text();
+    editor.edtDescricao->setText("CLIENTE DO MAPA");
+    editor.rbJuridica->setChecked(true);
+    editor.edtCNPJ->setText("11222333000181");
+    if (editor.cmbTipoClientes->count() > 0) editor.cmbTipoClientes->setCurrentIndex(0);
+    teste_cliente::TRespondedor r;
+    editor.actGravarExecute();
+    salvou = editor.result() == QDialog::Accepted;
+    EXPECT_TRUE(salvou) << r.Textos().join(" | ").toStdString();
+    return salvou;
+  };
+  t->actCadastrarClienteExecute();
+  // The editor keeps its texts in upper case.
+  EXPECT_EQ(rua.toUpper(), "AV. PAULISTA");
+  EXPECT_EQ(numero, "");
+  EXPECT_EQ(cep, "01.310-100");
+  ASSERT_TRUE(salvou);
+  ASSERT_TRUE(t->Clientes && t->Clientes->GetCount() > 0);
+  const auto* c = t->Clientes->GetItems(t->Clientes->GetCount() - 1);
+  ASSERT_NE(c->Codigo, 0);
+  novo = std::to_string(c->Codigo);
+  EXPECT_EQ(c->Descricao, "CLIENTE DO MAPA");
+  EXPECT_NEAR(c->Latitude, -23.561, 1e-6);
+  EXPECT_EQ(
+      Texto("SELECT UPPER(ENDERECO) || '|' || COALESCE(NUMERO, '') || '|' || CEP FROM CLIENTES WHERE CODIGO = " + novo),
+      "AV. PAULISTA||01.310-100");
+  // Drawn at once with its new code.
+  EXPECT_TRUE(teste_cliente::Aguardar([&] {
+    auto f = t->Pagina()->Chamar("dadosCliRef", "[]");
+    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return false;
+    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).object()["clientes"].toArray())
+      if (v.toObject()["codigo"].toInt() == c->Codigo) return true;
+    return false;
+  }));
+
+  // A silent map service: at the time-out the editor opens with the address empty.
+  Gateway().Mudo = true;
+  t->TempoLimiteEndereco = std::chrono::milliseconds(1000);
+  rua = numero = cep = "x";
+  t->MostrarEditorCliRef = [&](cliente::TfrmFormSkinEdit& e) {
+    auto& editor = dynamic_cast<cliente::TfrmClientesEdita&>(e);
+    editor.show();
+    rua = editor.edtEndereco->text();
+    cep = editor.edtCEP->text();
+    return false;
+  };
+  t->actCadastrarClienteExecute();
+  Gateway().Mudo = false;
+  EXPECT_EQ(rua, "");
+  EXPECT_EQ(cep, "");
+}
+
+// ------------------------------------------------------------------ sectors
+
+TEST_F(TelaRastreamentoVeiculo, SetorNestePontoMostradoEscondidoEMostradoDeNovo) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  // A sector of the vehicle's operation with an area, and the middle of its area's points.
+  const std::string setor = Texto(
+      "SELECT FIRST 1 OS.CODIGOSETOR FROM OPERACOES_SETORES OS JOIN SETORES_AREAS A ON A.CODIGOSETOR = OS.CODIGOSETOR "
+      "WHERE OS.CODIGOOPERACAO = " +
+      std::to_string(l->CodigoOperacao) +
+      " AND EXISTS (SELECT 1 FROM SETORES_AREAS_COORDENADAS C WHERE C.CODIGOAREA = A.CODIGO) ORDER BY OS.CODIGOSETOR");
+  ASSERT_FALSE(setor.empty());
+  ASSERT_NE(setor, "<null>");
+  const std::string centro = Texto(
+      "SELECT AVG(CAST(C.LATITUDE AS DOUBLE PRECISION)) || ';' || AVG(CAST(C.LONGITUDE AS DOUBLE PRECISION)) FROM "
+      "SETORES_AREAS_COORDENADAS C JOIN SETORES_AREAS A ON A.CODIGO = C.CODIGOAREA WHERE A.CODIGO = (SELECT MIN(CODIGO) "
+      "FROM SETORES_AREAS WHERE CODIGOSETOR = " +
+      setor + ")");
+  const auto ponto = centro.find(';');
+  ASSERT_NE(ponto, std::string::npos) << centro;
+  const double lat = std::stod(centro.substr(0, ponto)) / 1e6, lng = std::stod(centro.substr(ponto + 1)) / 1e6;
+  const auto naPagina = [&] {
+    std::map<int, QJsonObject> r;
+    auto f = t->Pagina()->Chamar("dadosSetores", "[]");
+    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return r;
+    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).array())
+      r[v.toObject()["codigo"].toInt()] = v.toObject();
+    return r;
+  };
+
+  // A point in no sector of the operation: the message, nothing drawn.
+  cliente::web::SetarGLatLng(t->PontoClicado, 10.0, 10.0);
+  {
+    teste_cliente::TRespondedor r;
+    t->actSelecionarSetorPontoExecute();
+    EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Nenhum setor desta operação contém este ponto do mapa.")});
+  }
+  EXPECT_TRUE(naPagina().empty());
+  // Inside the sector: drawn with its polygons, and it is the one the menu acts on.
+  cliente::web::SetarGLatLng(t->PontoClicado, lat, lng);
+  {
+    teste_cliente::TRespondedor r;
+    t->actSelecionarSetorPontoExecute();
+  }
+  const int codigo = std::stoi(setor);
+  auto p = naPagina();
+  ASSERT_TRUE(p.count(codigo)) << "sector " << setor << " not drawn";
+  EXPECT_GT(p[codigo]["poligonos"].toInt(), 0);
+  EXPECT_TRUE(p[codigo]["visivel"].toBool());
+  EXPECT_EQ(t->CodigoSetorMenu, t->Setores.GetItem(t->Setores.Count() - 1)->Codigo);
+  // Hidden, then shown again without loading it a second time.
+  t->CodigoSetorMenu = codigo;
+  t->actEsconderSetorExecute();
+  EXPECT_FALSE(naPagina()[codigo]["visivel"].toBool());
+  const int carregados = t->Setores.Count();
+  t->MostrarSetor(codigo);
+  EXPECT_EQ(t->Setores.Count(), carregados);
+  EXPECT_TRUE(naPagina()[codigo]["visivel"].toBool());
+
+  // A picture of the sector with a customer found through the search, once the page settled.
+  if (const char* capturas = std::getenv("NORVALE_CAPTURAS")) {
+    ServidorDataBase_Intf::TCliRef c;
+    c.Codigo = 20001;
+    c.CodigoTipo = 20001;
+    c.Latitude = lat;
+    c.Longitude = lng;
+    c.Raio = 50;
+    c.Descricao = "CLIENTE NO SETOR";
+    t->LocalizarCliente(c);
+    auto z = t->Pagina()->Chamar("setZoom", "[15]");
+    teste_cliente::Aguardar([&] { return z.isFinished(); }, 30s);
+    QImage ultima = t->grab().toImage();
+    int iguais = 0;
+    teste_cliente::Aguardar(
+        [&] {
+          const QImage agora = t->grab().toImage();
+          iguais = agora == ultima ? iguais + 1 : 0;
+          ultima = agora;
+          return iguais >= 50;
+        },
+        15s);
+    t->grab().save(QString::fromUtf8(capturas) + "/rastreamento_veiculo_setor_clientes.png");
+  }
+}
+
+// ------------------------------------------------------------------ distances
+
+TEST(FormatosRastreamentoVeiculo, DistanciasETemposDecorridos) {
+  struct Caso {
+    double metros;
+    const char* texto;
+  };
+  for (const Caso& c : {Caso{0, "0 m"}, Caso{999.9, "999 m"}, Caso{1000, "1,00 km"}, Caso{12345, "12,35 km"}})
+    EXPECT_EQ(TfrmRastreamentoVeiculoWeb::DistanciaFmt(c.metros), QString::fromUtf8(c.texto)) << c.metros;
+  const double h = 1.0 / 24, m = h / 60, s = m / 60;
+  struct Tempo {
+    double dia;
+    const char* texto;
+  };
+  for (const Tempo& c : {Tempo{1 + 2 * h + 5 * m, "1 dia 02h05m"}, Tempo{3, "3 dias 00h00m"},
+                         Tempo{45 * m + 10 * s, "45m10s"}, Tempo{9 * s, "09s"}, Tempo{2 * h + 5 * m, "02h05m"}})
+    EXPECT_EQ(TfrmRastreamentoVeiculoWeb::FormatarTempoDecorrido(c.dia), QString::fromUtf8(c.texto)) << c.texto;
+}
+
+TEST_F(TelaRastreamentoVeiculo, DistanciaDosVeiculosMaisProximos) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const int operacao = l->CodigoOperacao, proprio = l->Codigo;
+  // Up to five vehicles of the operation a thousandth of a degree apart north of the origin.
+  std::vector<std::pair<int, int>> veiculos;
+  for (const auto& v : geral->Linhas())
+    if (v.CodigoOperacao == operacao && veiculos.size() < 5) veiculos.emplace_back(v.Codigo, v.CodigoAVL);
+  ASSERT_GE(veiculos.size(), 4u);
+  const double origemLat = -25.0, origemLng = -49.0;
+  for (size_t k = 0; k < veiculos.size(); ++k)
+    Posicao(veiculos[k].first, veiculos[k].second, origemLat + 0.001 * static_cast<double>(veiculos.size() - k),
+            origemLng, plataforma::Agora() - 0.001);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] {
+    for (const auto& [c, u] : veiculos)
+      if (geral->Linha(c, u)->Longitude != -49000000) return false;
+    return true;
+  }));
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(proprio);
+  ASSERT_NE(t, nullptr);
+  cliente::web::SetarGLatLng(t->PontoClicado, origemLat, origemLng);
+  t->MaxRegistrosDistancias = 3;
+  t->ObterDistancia("Veiculos");
+  // The three nearest, nearest first: the last ones told, about 110 m apart.
+  std::vector<int> codigos;
+  std::vector<std::string> textos;
+  for (t->cdsDistancias->Primeiro(); !t->cdsDistancias->Eof(); t->cdsDistancias->Proximo()) {
+    codigos.push_back(static_cast<int>(t->cdsDistancias->ValorCampo("Codigo").ComoInteiro()));
+    textos.push_back(t->cdsDistancias->ValorCampo("DistanciaFmt").ComoTexto());
+  }
+  const size_t n = veiculos.size();
+  EXPECT_EQ(codigos, (std::vector<int>{veiculos[n - 1].first, veiculos[n - 2].first, veiculos[n - 3].first}));
+  EXPECT_EQ(textos, (std::vector<std::string>{"110 m", "221 m", "332 m"}));
+  EXPECT_TRUE(t->pgAlarmes->isTabVisible(t->pgAlarmes->indexOf(t->tbDistancias)));
+  EXPECT_EQ(t->pgAlarmes->tabText(t->pgAlarmes->indexOf(t->tbDistancias)), QStringLiteral("Distâncias Veículos"));
+  EXPECT_EQ(t->grdDistancias->rowCount(), 3);
+  EXPECT_FALSE(t->btnAtualizarPosicoes->isHidden());
+  // The page: the origin and the listed vehicles but the screen's own.
+  const int outros =
+      static_cast<int>(std::count_if(codigos.begin(), codigos.end(), [&](int c) { return c != proprio; }));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] {
+    const QJsonObject d = Pagina(t, "dadosDistancias");
+    return d["origem"].isObject() && d["veiculos"].toInt() == outros;
+  }));
+  // A row clicked draws the line to it.
+  emit t->grdDistancias->cellClicked(0, 2);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosDistancias")["linhas"].toInt() == 1; }));
+  // The distance title orders the other way at its second click.
+  t->grdDistanciasTitleClick(5);
+  EXPECT_EQ(t->cdsDistancias->Indice(), "idxDistanciaDesc");
+  EXPECT_EQ(t->cdsDistancias->ValorCampo("Codigo").ComoInteiro(), veiculos[n - 3].first);
+  // The nearest moves far away; "Atualizar posições" takes its newest position and orders again.
+  Posicao(veiculos[n - 1].first, veiculos[n - 1].second, origemLat + 0.01, origemLng, plataforma::Agora());
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] { return geral->Linha(veiculos[n - 1].first, veiculos[n - 1].second)->Latitude == -24990000; }));
+  t->btnAtualizarPosicoes->click();
+  codigos.clear();
+  for (t->cdsDistancias->Primeiro(); !t->cdsDistancias->Eof(); t->cdsDistancias->Proximo())
+    codigos.push_back(static_cast<int>(t->cdsDistancias->ValorCampo("Codigo").ComoInteiro()));
+  EXPECT_EQ(codigos, (std::vector<int>{veiculos[n - 2].first, veiculos[n - 3].first, veiculos[n - 1].first}));
+  // Without a limit of its own the vehicle keeps up to 10 rows.
+  t->MaxRegistrosDistancias = 0;
+  t->ObterDistancia("Veiculos");
+  EXPECT_EQ(t->cdsDistancias->QuantidadeRegistros(),
+            static_cast<int>(std::min<size_t>(10, t->VeiculosOperacao.size())));
+  // Removed: rows, tab and buttons go.
+  t->btnRemoverDistancias->click();
+  EXPECT_TRUE(t->cdsDistancias->Vazia());
+  EXPECT_FALSE(t->pgAlarmes->isTabVisible(t->pgAlarmes->indexOf(t->tbDistancias)));
+  EXPECT_TRUE(t->btnRemoverDistancias->isHidden());
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosDistancias")["origem"].isNull(); }));
+  // No customers shown: the message, no list.
+  t->Clientes = std::make_unique<ServidorDataBase_Intf::ListaCliRef>();
+  {
+    teste_cliente::TRespondedor r;
+    t->ObterDistancia("Clientes");
+    EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Não há clientes associados a esta operação!")});
+  }
+}
+
+// ------------------------------------------------------------------ calibration
+
+TEST_F(TelaRastreamentoVeiculo, CalibragemAtrasDaSenhaESeisPontos) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Seguranca", "SenhaCalibragem", teste_cli::Hash("calib"));
+    dat.Salvar();
+  }
+  // The main window's application-wide action on the same keys.
+  QWidget principal;
+  auto* geralAcao = new QAction("actMostrarTelaAreasCorrecoes", &principal);
+  geralAcao->setObjectName("actMostrarTelaAreasCorrecoes");
+  geralAcao->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_F7));
+  geralAcao->setShortcutContext(Qt::ApplicationShortcut);
+  principal.addAction(geralAcao);
+  principal.setFocusPolicy(Qt::StrongFocus);
+  principal.show();
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->actModoCalibragem->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_F7));
+  // The vehicle screen focused: its action takes the keys, the main window's steps aside.
+  t->setFocusPolicy(Qt::StrongFocus);
+  t->activateWindow();
+  t->setFocus(Qt::OtherFocusReason);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !geralAcao->isEnabled(); }));
+  principal.activateWindow();
+  principal.setFocus(Qt::OtherFocusReason);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return geralAcao->isEnabled(); }));
+
+  // A wrong password: the message, the map menu stays.
+  QString senha = "errada";
+  t->PedirSenhaCalibragem = [&] { return std::optional(senha); };
+  {
+    teste_cliente::TRespondedor r;
+    t->actModoCalibragemExecute();
+    EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Senha inválida!")});
+  }
+  EXPECT_NE(t->MenuMapaAtual, t->pmCalibragem);
+  senha = "calib";
+  t->actModoCalibragemExecute();
+  EXPECT_EQ(t->MenuMapaAtual, t->pmCalibragem);
+
+  // Five points are not enough; six are.
+  t->miIniciarCalibragemClick();
+  EXPECT_TRUE(t->EmCalibragem);
+  const auto pontos = [&](int n) {
+    QStringList p;
+    for (int i = 0; i < n; ++i) p << QStringLiteral("-25.4%1,-49.2%1").arg(i);
+    const QString texto = p.join(';');
+    auto f = t->Pagina()->Chamar("definirCampo", QString("[\"Calibragem\",\"%1\"]").arg(texto));
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return t->Pagina()->Estado().Campo("Calibragem") == texto; }));
+  };
+  pontos(5);
+  {
+    teste_cliente::TRespondedor r;
+    t->miCalcularCalibragemClick();
+    EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Você deve definir 6 pontos para efetuar a correção!")});
+  }
+  EXPECT_FALSE(t->CalibragemCalculada);
+  pontos(6);
+  {
+    teste_cliente::TRespondedor r;
+    t->miCalcularCalibragemClick();
+    EXPECT_TRUE(r.Textos().isEmpty());
+  }
+  EXPECT_TRUE(t->CalibragemCalculada);
+  t->miCancelarCalibragemClick();
+  EXPECT_FALSE(t->EmCalibragem);
+}

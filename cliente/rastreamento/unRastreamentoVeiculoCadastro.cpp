@@ -1,0 +1,203 @@
+// The single-vehicle screen's registry commands: a new customer or reference at the clicked point
+// (its address from the map service, waited for no longer than the request time-out) and the
+// edit of the one under the right click, the map following what the editor saved.
+#include <QAction>
+#include <QDialog>
+#include <QPushButton>
+
+#include <cstdlib>
+
+#include "cliente/base/FuncoesAuxiliares.h"
+#include "cliente/cadastros/referencias/unReferenciasEdit.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/planejamento/clientes/unClienteEdita.h"
+#include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
+#include "componentes/norvale/NorvaleLogger.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/tabelas/cliente_adaptador.h"
+#include "plataforma/tabelas/tabela.h"
+
+namespace cliente {
+
+namespace sdb = ServidorDataBase_Intf;
+using tabelas::Valor;
+using web::Json;
+
+namespace {
+
+std::string Texto(const tabelas::Tabela& t, const char* campo) {
+  if (t.IndiceCampo(campo) < 0) return {};
+  const Valor& v = t.ValorCampo(campo);
+  return v.Nulo() ? std::string() : v.ComoTexto();
+}
+int64_t Inteiro(const tabelas::Tabela& t, const char* campo) {
+  if (t.IndiceCampo(campo) < 0) return 0;
+  const Valor& v = t.ValorCampo(campo);
+  return v.Nulo() ? 0 : v.ComoInteiro();
+}
+
+// "01310-100" as "01.310-100": the first two characters, a point, the next three and four.
+std::string FormatarCep(const std::string& cep) {
+  if (cep.empty()) return {};
+  return cep.substr(0, 2) + "." + (cep.size() > 2 ? cep.substr(2, 3) : std::string()) +
+         (cep.size() > 5 ? cep.substr(5, 4) : std::string());
+}
+
+// The address fields of a new record (empty when the map service gave none in time).
+void PreencherEndereco(tabelas::Tabela& t, const sdb::TEndereco* e, int empresa) {
+  if (t.Estado() != tabelas::EstadoTabela::Edicao && t.Estado() != tabelas::EstadoTabela::Insercao) t.Editar();
+  const auto campo = [&](const char* nome, const std::string& valor) {
+    if (t.IndiceCampo(nome) >= 0) t.DefinirValor(nome, Valor(valor));
+  };
+  campo("CIDADE", e ? e->Cidade : std::string());
+  campo("UF", e ? e->Estado : std::string());
+  campo("ENDERECO", e ? e->Endereco : std::string());
+  // A range ("1000-1100") is no house number; the column holds whole numbers only.
+  if (t.IndiceCampo("NUMERO") >= 0) {
+    const std::string numero = e ? SemHifen(e->Numero) : std::string();
+    char* fim = nullptr;
+    const long long n = numero.empty() ? 0 : std::strtoll(numero.c_str(), &fim, 10);
+    t.DefinirValor("NUMERO", !numero.empty() && fim && *fim == '\0' ? Valor(static_cast<int64_t>(n)) : Valor());
+  }
+  campo("CEP", e ? FormatarCep(e->Cep) : std::string());
+  campo("BAIRRO", e ? e->Bairro : std::string());
+  if (t.IndiceCampo("CODIGOEMPRESA") >= 0) t.DefinirValor("CODIGOEMPRESA", Valor(static_cast<int64_t>(empresa)));
+}
+
+}  // namespace
+
+bool TfrmRastreamentoVeiculoWeb::MostrarEditor(TfrmFormSkinEdit& editor) {
+  if (MostrarEditorCliRef) return MostrarEditorCliRef(editor);
+  return editor.exec() == QDialog::Accepted;
+}
+
+void TfrmRastreamentoVeiculoWeb::actCadastrarClienteExecute() { CadastrarCliRef(true); }
+void TfrmRastreamentoVeiculoWeb::actCadastrarReferenciaExecute() { CadastrarCliRef(false); }
+void TfrmRastreamentoVeiculoWeb::actEditarClienteExecute() { EditarCliRef(true); }
+void TfrmRastreamentoVeiculoWeb::actEditarReferenciaExecute() { EditarCliRef(false); }
+
+void TfrmRastreamentoVeiculoWeb::CadastrarCliRef(bool ehCliente) {
+  try {
+    const double lat = PontoClicado.Latitude, lng = PontoClicado.Longitude;
+    const QVariantList valores{lng, lat, CodigoOperacao};
+    std::unique_ptr<TfrmFormSkinEdit> editor;
+    tabelas::Tabela* t = nullptr;
+    if (ehCliente) {
+      auto* c = new TfrmClientesEdita(this, 0, valores, 0);
+      editor.reset(c);
+      c->CarregarTiposCliente();
+      t = &c->qryClientes();
+    } else {
+      auto* r = new TfrmReferenciasEdit(this, 0, valores, 0);
+      editor.reset(r);
+      r->NovaReferencia();
+      t = &r->qryReferencias();
+    }
+    // The address is waited for up to the request time-out; without one the editor opens with
+    // the address fields empty.
+    TfrmAguarde espera(this);
+    espera.SetMensagem(QStringLiteral("Buscando Endereço"));
+    espera.Mostrar(3);
+    const auto endereco =
+        BuscarEndereco(lat, lng, "TfrmRastreamentoVeiculoWeb.actCadastrarReferenciaExecute", std::nullopt);
+    espera.Esconder();
+    PreencherEndereco(*t, endereco.get(), dm_.CodigoEmpresa());
+    editor->ExibirCampos();
+    if (ehCliente) static_cast<TfrmClientesEdita*>(editor.get())->btnPesquisar->setVisible(true);
+    if (!MostrarEditor(*editor)) return;
+    auto& lista = ehCliente ? Clientes : Referencias;
+    if (!lista) lista = std::make_unique<sdb::ListaCliRef>();
+    sdb::TCliRef& novo = lista->Add();
+    novo.Codigo = static_cast<int32_t>(Inteiro(*t, "CODIGO"));
+    novo.CodigoTipo = static_cast<int32_t>(Inteiro(*t, ehCliente ? "CODIGOCLIENTETIPOS" : "CODIGOTIPOREFERNCIA"));
+    novo.Latitude = Inteiro(*t, "LATITUDE") / 1000000.0;
+    novo.Longitude = Inteiro(*t, "LONGITUDE") / 1000000.0;
+    novo.Raio = static_cast<int32_t>(Inteiro(*t, "RAIO"));
+    novo.Descricao = Texto(*t, "DESCRICAO");
+    novo.Identificador = Texto(*t, "CHAVEESTRANGEIRA");
+    if (ehCliente) {
+      ClientesPlotados.erase(std::remove(ClientesPlotados.begin(), ClientesPlotados.end(), novo.Codigo),
+                             ClientesPlotados.end());
+      PlotarCliente(novo);
+    } else {
+      ReferenciasPlotadas.erase(std::remove(ReferenciasPlotadas.begin(), ReferenciasPlotadas.end(), novo.Codigo),
+                                ReferenciasPlotadas.end());
+      PlotarReferencia(novo);
+    }
+    if (FormLocalizarCliRef) FormLocalizarCliRef->AdicionarCliRef(novo, ehCliente ? "C" : "R");
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e,
+                                   ehCliente ? "TfrmRastreamentoVeiculoWeb.actCadastrarClienteExecute"
+                                             : "TfrmRastreamentoVeiculoWeb.actCadastrarReferenciaExecute",
+                                   false);
+  }
+}
+
+void TfrmRastreamentoVeiculoWeb::EditarCliRef(bool ehCliente) {
+  try {
+    const int codigo = CodigoEdicao();
+    const QVariantList valores{PontoClicado.Longitude, PontoClicado.Latitude, CodigoOperacao};
+    std::unique_ptr<TfrmFormSkinEdit> editor;
+    tabelas::Tabela* t = nullptr;
+    if (ehCliente) {
+      auto* c = new TfrmClientesEdita(this, codigo, valores, 1);
+      editor.reset(c);
+      c->CarregarTiposCliente();
+      t = &c->qryClientes();
+    } else {
+      auto* r = new TfrmReferenciasEdit(this, codigo, valores, 1);
+      editor.reset(r);
+      r->NovaReferencia();
+      t = &r->qryReferencias();
+    }
+    if (!t->Ativa()) t->Abrir();
+    if (t->Vazia()) {
+      cliente::Mensagem(QStringLiteral("Registro não pode ser editado."), this);
+      return;
+    }
+    if (ehCliente) static_cast<TfrmClientesEdita*>(editor.get())->btnPesquisar->setVisible(true);
+    if (!MostrarEditor(*editor)) return;
+    const int tipo = static_cast<int>(Inteiro(*t, ehCliente ? "CODIGOCLIENTETIPOS" : "CODIGOTIPOREFERNCIA"));
+    const int raio = static_cast<int>(Inteiro(*t, "RAIO"));
+    const std::string descricao = Texto(*t, "DESCRICAO");
+    const std::string chave = Texto(*t, "CHAVEESTRANGEIRA");
+    sdb::TCliRef* o = BuscarCliRef(ehCliente ? "Clientes" : "Referencias", codigo);
+    // Saved, but not on this map: nothing to redraw.
+    if (!o) return;
+    tabelas::Tabela a(ehCliente ? "Clientes.BuscarArea" : "Referencias.BuscarArea", dm_.RemoteAdapterDB());
+    a.DefinirParametro(ehCliente ? "CODIGOCLIENTE" : "CODIGOREFERENCIA", codigo);
+    a.Abrir();
+    const Json area = CoordenadasAreaCliRef(a);
+    a.Fechar();
+    const char* sufixo = ehCliente ? "Cliente" : "Referencia";
+    JS((std::string("atualizarArea") + sufixo).c_str(), Json::array({codigo, area}));
+    const auto redesenhar = [&](const char* funcao) {
+      const std::string icone =
+          std::string(ehCliente ? "tipo_cliente_" : "tipo_referencia_") + std::to_string(o->CodigoTipo);
+      const auto [largura, altura] = TamanhoIconeCliRef(icone);
+      JS((std::string(funcao) + sufixo).c_str(), Json::array({web::PosicaoJSON(o->Latitude, o->Longitude), codigo,
+                                                              icone, largura, altura, o->Raio, o->Descricao, area}));
+    };
+    if (tipo != o->CodigoTipo) {
+      o->CodigoTipo = tipo;
+      redesenhar("atualizarTipo");
+    }
+    if (raio != o->Raio) {
+      o->Raio = raio;
+      JS((std::string("atualizarRaio") + sufixo).c_str(), Json::array({codigo, raio}));
+    }
+    if (descricao != o->Descricao) {
+      o->Descricao = descricao;
+      redesenhar("atualizarDescricao");
+    }
+    if (chave != o->Identificador) o->Identificador = chave;
+    if (FormLocalizarCliRef) FormLocalizarCliRef->AlterarCliRef(*o, ehCliente ? "C" : "R");
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e,
+                                   ehCliente ? "TfrmRastreamentoVeiculoWeb.actEditarClienteExecute"
+                                             : "TfrmRastreamentoVeiculoWeb.actEditarReferenciaExecute",
+                                   false);
+  }
+}
+
+}  // namespace cliente
