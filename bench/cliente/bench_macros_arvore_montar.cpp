@@ -11,22 +11,16 @@
 //
 //   bench_macros_arvore_montar [runs=7]
 #include <QApplication>
-#include <QStandardItemModel>
-#include <QTreeView>
-#include <QTreeWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <fmt/format.h>
 
+#include "bench/comum/arvore_montar.h"
 #include "bench/comum/cliente_bancada.h"
-#include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/uArvoreMacros2.h"
@@ -35,8 +29,6 @@
 #include "plataforma/base/excecoes.h"
 #include "tests/cliente/macros/direitos_macros2.h"
 #include "tests/suporte/ambiente.h"
-
-using Relogio = std::chrono::steady_clock;
 
 namespace {
 
@@ -70,90 +62,7 @@ int main(int argc, char** argv) {
     auto ponte = bancada::IniciarPonteCliente(laco, b.Pasta / "servidor");
     auto dm = bancada::ClienteLogado(b, kSenha);
     auto tela = std::make_unique<cliente::TfrmMacros2Edita>(nullptr, *dm, 1, 90001, 1);
-    const auto limite = Relogio::now() + std::chrono::seconds(60);
-    while (tela->Folhas().size() <= kNos && Relogio::now() < limite) QCoreApplication::processEvents();
-    if (tela->Folhas().size() != kNos + 1)
-      throw Exception(fmt::format("the editor built {} entries", tela->Folhas().size()));
-    tela->trvMacros2->expandAll();
-    // The same nodes and captions for the plain model.
-    struct No {
-      QString posicao, legenda;
-    };
-    std::vector<No> nos;
-    for (const auto& f : tela->Folhas()) nos.push_back({f->Posicao, f->No->text(0)});
-    auto& tabela = tela->qryMacros2Conf();
-
-    // The plain model rebuilt in its own view, as the editor's tree is; and made fresh.
-    QTreeView vistaViva;
-    QStandardItemModel modeloVivo;
-    vistaViva.setModel(&modeloVivo);
-    // The view takes the model once its items are in.
-    auto preencher = [&](QStandardItemModel& modelo, QTreeView& vista) {
-      std::map<QString, QStandardItem*> porPosicao;
-      auto* raiz = new QStandardItem(nos.front().legenda);
-      modelo.appendRow(raiz);
-      porPosicao["00"] = raiz;
-      for (size_t i = 1; i < nos.size(); ++i) {
-        auto* item = new QStandardItem(nos[i].legenda);
-        const QString pai = nos[i].posicao.size() > 2 ? nos[i].posicao.left(nos[i].posicao.size() - 2) : "00";
-        porPosicao[pai]->appendRow(item);
-        porPosicao[nos[i].posicao] = item;
-      }
-      if (vista.model() != &modelo) vista.setModel(&modelo);
-      vista.expandAll();
-      vista.setCurrentIndex(raiz->index());
-    };
-    preencher(modeloVivo, vistaViva);
-
-    std::vector<double> tTela, tModelo, tNovo, razoes, razoesNovo;
-    for (int r = 0; r < rodadas; ++r) {
-      double msTela = 0, msModelo = 0, msNovo = 0;
-      for (int lado = 0; lado < 2; ++lado) {
-        if ((lado == 0) == (r % 2 == 0)) {
-          // The edit: one node's description (outside the time), then the rebuild.
-          if (!tabela.Localizar("POSICAO", {tabelas::Valor("150510")})) throw Exception("no node 15.05.10");
-          tabela.Editar();
-          tabela.DefinirValor("DESCRICAO", tabelas::Valor(fmt::format("VALOR EDITADO {}", r)));
-          tabela.Gravar();
-          const auto e0 = Relogio::now();
-          tela->MontarArvore();
-          const auto e1 = Relogio::now();
-          if (tela->Folhas().size() != kNos + 1) throw Exception("the rebuild lost entries");
-          msTela = bancada::Ms(e0, e1);
-        } else {
-          const auto s0 = Relogio::now();
-          // Its quickest rebuild: the view lets go of the model while its items are replaced.
-          vistaViva.setModel(nullptr);
-          modeloVivo.clear();
-          preencher(modeloVivo, vistaViva);
-          const auto s1 = Relogio::now();
-          msModelo = bancada::Ms(s0, s1);
-          {
-            const auto n0 = Relogio::now();
-            QTreeView vista;
-            QStandardItemModel modelo;
-            preencher(modelo, vista);
-            const auto n1 = Relogio::now();
-            msNovo = bancada::Ms(n0, n1);
-          }
-        }
-        QCoreApplication::processEvents();
-      }
-      tTela.push_back(msTela);
-      tModelo.push_back(msModelo);
-      tNovo.push_back(msNovo);
-      razoes.push_back(msTela / msModelo);
-      razoesNovo.push_back(msTela / msNovo);
-      fmt::print(
-          "run {}: MontarArvore {:.1f} ms, QTreeView over QStandardItemModel rebuilt {:.1f} ms ({:.2f}x), made fresh "
-          "{:.1f} ms ({:.2f}x)\n",
-          r + 1, msTela, msModelo, msTela / msModelo, msNovo, msTela / msNovo);
-    }
-    fmt::print(
-        "Macro tree rebuild, {} nodes: median {:.1f} ms, the plain model rebuilt {:.1f} ms; median ratio {:.2f}x (goal "
-        "<= 2x); against a fresh model {:.1f} ms, {:.2f}x\n",
-        kNos, bench::Mediana(tTela), bench::Mediana(tModelo), bench::Mediana(razoes), bench::Mediana(tNovo),
-        bench::Mediana(razoesNovo));
+    bancada::MedirMontagemArvore(*tela, tela->trvMacros2, tela->qryMacros2Conf(), kNos, rodadas, "Macro tree rebuild");
     tela.reset();
     dm.reset();
     laco.Executar([&] { ponte->Parar(); });

@@ -27,6 +27,7 @@
 
 #include <fmt/format.h>
 
+#include "cliente/rastreamento/unChat.h"
 #include "cliente/alarmes/unHistoricosMapa.h"
 #include "cliente/alarmes/unJustificativaAlarme.h"
 #include "cliente/base/ModeloTabela.h"
@@ -240,10 +241,13 @@ TfrmRastreamentoSetor::TfrmRastreamentoSetor(QWidget* dono, TdmPrincipal& dm)
   btnAdicionarChat->hide();
   btnTratarAlarmes->hide();
   actChat = new QAction(QStringLiteral("C H A T"), this);
-  // The driver chat window joins the client in another change: the command is shown and waits
-  // for it, disabled.
-  actChat->setEnabled(false);
-  btnAdicionarChat->setEnabled(false);
+  // The chat with the current row's vehicle, in the session's chat window; off without one.
+  const bool comChat = LigarAcaoChat(actChat, dm_, [this]() -> int32_t {
+    return cdsVeiculos.Vazia() ? 0 : static_cast<int32_t>(cdsVeiculos.ValorCampo("CodigoVeiculo").ComoInteiro());
+  });
+  actChat->setEnabled(comChat);
+  btnAdicionarChat->setEnabled(comChat);
+  connect(btnAdicionarChat, &QPushButton::clicked, actChat, &QAction::trigger);
   connect(btnTratarAlarmes, &QPushButton::clicked, this, [this] { actTratarAlarmesExecute(); });
 
   // The map menu: the base's tools under "Ferramentas" and "Remover", then the screen's items.

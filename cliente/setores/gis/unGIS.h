@@ -291,6 +291,8 @@ protected:
   void AoFechar() override;
 
 private:
+  // A new route drawn on the page, its stretches geocoded or typed.
+  void IniciarNovaRota(bool comGeocode);
   void CriarMenus();
   void CriarMenusRotas(const std::function<void(QMenu*)>& historico);
   void AbrirRotas();

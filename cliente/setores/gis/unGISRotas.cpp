@@ -407,29 +407,18 @@ void TfrmGIS::EsconderRota(int codigo) {
 
 // ------------------------------------------------------------------ drawing a route
 
-void TfrmGIS::miNovaRotaComGeocodeClick() {
+void TfrmGIS::miNovaRotaComGeocodeClick() { IniciarNovaRota(true); }
+
+void TfrmGIS::miNovaRotaSemGeocodeClick() { IniciarNovaRota(false); }
+
+void TfrmGIS::IniciarNovaRota(bool comGeocode) {
   ExecutarJS("novaRota");
   HistoricoVisivel = false;
   MenuAtual = pmEdicaoRotas;
   // While the route is drawn a right click keeps its menu (save, cancel).
   EditandoRota = true;
-  ArmarRota(true, true);
-  RotaComGeocode = true;
-  TrechoConfirmado = false;
-  if (!qryRotas.Ativa()) AbrirRotas();
-  qryRotas.Acrescentar();
-  qryRotas.DefinirValor("CODIGO", Inteiro(qryRotas.ProximaChaveTemporaria()));
-  qryRotas.DefinirValor("CODIGOSETOR", SetorRotas);
-  qryRotas.Gravar();
-}
-
-void TfrmGIS::miNovaRotaSemGeocodeClick() {
-  ExecutarJS("novaRota");
-  HistoricoVisivel = false;
-  MenuAtual = pmEdicaoRotas;
-  EditandoRota = true;
-  ArmarRota(false, true);
-  RotaComGeocode = false;
+  ArmarRota(comGeocode, true);
+  RotaComGeocode = comGeocode;
   TrechoConfirmado = false;
   if (!qryRotas.Ativa()) AbrirRotas();
   qryRotas.Acrescentar();

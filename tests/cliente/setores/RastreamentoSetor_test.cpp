@@ -26,6 +26,7 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/rastreamento/unChat.h"
 #include "cliente/setores/gis/unGisVisualizarRotas.h"
 #include "cliente/setores/unRastreamentoSetor.h"
 #include "cliente/setores/unRastreamentoSetores.h"
@@ -503,3 +504,33 @@ TEST_F(TelaRastreamentoSetor, TratamentoDosAlarmesDoVeiculo) {
 }
 
 }  // namespace
+
+// "C H A T" opens the session's chat window on the current row's vehicle; a session without a
+// chat window keeps the command off.
+TEST_F(TelaRastreamentoSetor, ChatDoVeiculoDaLinha) {
+  {
+    TfrmRastreamentoSetor* semChat = Abrir();
+    ASSERT_NE(semChat, nullptr);
+    EXPECT_FALSE(semChat->actChat->isEnabled());
+    EXPECT_FALSE(semChat->btnAdicionarChat->isEnabled());
+  }
+  delete setor.data();
+  setores.reset();
+  // A session made with its chat window, as the program's login makes it.
+  respostas.push_back({"DEMO", "ADMIN", teste_cli::kSenha});
+  NovoCliente();
+  dm->CriarChat = cliente::FabricaChat();
+  ASSERT_TRUE(dm->VerificarUsuario(1));
+  cliente::RegistrarTelaRastreamentoSetores(*dm);
+  auto* chat = qobject_cast<cliente::TfrmChat*>(dm->Chat());
+  ASSERT_NE(chat, nullptr);
+  TfrmRastreamentoSetor* t = Abrir();
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->actChat->isEnabled());
+  ASSERT_NE(chat->LocalizarChat(7), nullptr);
+  EXPECT_FALSE(chat->isVisible());
+  t->btnAdicionarChat->click();
+  EXPECT_TRUE(chat->isVisible());
+  EXPECT_EQ(chat->CodigoVeiculoAtual(), 7);
+  chat->hide();
+}
