@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/uTiposParametrosComandoDispositivo.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/datahora.h"
@@ -150,6 +151,7 @@ void TfrmPlanoViagemEdita::Montar() {
   qryPlanosConfiguracoesGerais = tabela("PlanoViagem.PlanosConfiguracoesGerais");
   qryPlanosParceiros = tabela("PlanoViagem.PlanosParceiros");
   qryDadosVeiculo = tabela("PlanoViagem.DadosVeiculo");
+  qryVeiculosDispositivos = tabela("PlanoViagem.VeiculosDispositivos");
   // Master and detail: opened, applied and deleted in cascade.
   qryPlanosCercas->DefinirMestre(*qryPlanos, "CODIGO", "CODIGOPLANOVIAGEM");
   qryPlanosCercasPontos->DefinirMestre(*qryPlanosCercas, "CODIGO", "CODIGOCERCA");
@@ -166,7 +168,7 @@ void TfrmPlanoViagemEdita::Montar() {
   qryPlanosConfiguracoesGerais->DefinirMestre(*qryPlanos, "CODIGO", "CODIGOPLANOVIAGEM");
   qryPlanosParceiros->DefinirMestre(*qryPlanos, "CODIGO", "CODIGOPLANO");
   for (auto& t : tabelas_)
-    if (t.get() != qryDadosVeiculo) ConfigurarTabela(*t, nullptr);
+    if (t.get() != qryDadosVeiculo && t.get() != qryVeiculosDispositivos) ConfigurarTabela(*t, nullptr);
   qryPlanos->AoNovoRegistro = [this](Tabela& t) { qryPlanosAfterInsert(t); };
   DefinirTabela(qryPlanos);
 
@@ -258,6 +260,7 @@ void TfrmPlanoViagemEdita::Montar() {
     if (btnAdicionarComando->isEnabled()) btnAdicionarComandoClick();
   });
   connect(tvEventos, &QTreeWidget::currentItemChanged, this, [this] { tvEventosChange(); });
+  tvComandos->installEventFilter(this);
   // The base's cancel closes at once; this one asks first when there are changes.
   disconnect(actCancelar, &QAction::triggered, this, nullptr);
   connect(actCancelar, &QAction::triggered, this, [this] { actCancelarExecute(); });
@@ -314,6 +317,8 @@ void TfrmPlanoViagemEdita::CarregarDados() {
     qryDadosVeiculo->DefinirParametro("CODIGOVEICULO", CodigoVeiculo);
     qryDadosVeiculo->DefinirParametro("CODIGODISPOSITIVO", CodigoDispositivo);
     qryDadosVeiculo->Abrir();
+    qryVeiculosDispositivos->DefinirParametro("CODIGOVEICULO", Modelo ? 0 : CodigoVeiculo);
+    qryVeiculosDispositivos->Abrir();
     // 3. Caption.
     const bool temVeiculo = !Modelo && !qryDadosVeiculo->Vazia();
     if (Modelo) {
@@ -334,6 +339,7 @@ void TfrmPlanoViagemEdita::CarregarDados() {
     Aguarde->Incrementar();
     const bool enviando =
         temVeiculo && CodigoVeiculo > 0 && Texto(qryDadosVeiculo->ValorCampo("ENVIANDO_PLANOVIAGEM")) == "T";
+    recebendo_ = enviando;
     btnCancelarEnvio->setVisible(enviando);
     btnCancelarEnvio->setEnabled(enviando);
     // 5. The map and the general settings.
@@ -368,19 +374,24 @@ void TfrmPlanoViagemEdita::FinalizarCarga() {
   // 9. Always, also after an error.
   LogCarregar->Mostrar();
   QApplication::restoreOverrideCursor();
+  HabilitarAcoes();
+  Aguarde->Esconder();
+}
+
+void TfrmPlanoViagemEdita::HabilitarAcoes() {
   const bool edita = Modo != 2;
   btnAdicionarComando->setEnabled(edita);
   btnRemoverComando->setEnabled(edita);
-  actGravar->setEnabled(edita);
-  btnSalvar->setEnabled(edita);
   // A unit still receiving a plan takes no other one until that sending ends or is cancelled.
-  const bool recebendo = btnCancelarEnvio->isVisible();
-  actEnviar->setEnabled(edita && !Modelo && !recebendo);
-  if (recebendo) {
-    actGravar->setEnabled(false);
-    btnSalvar->setEnabled(false);
-  }
-  Aguarde->Esconder();
+  actGravar->setEnabled(edita && !recebendo_);
+  btnSalvar->setEnabled(edita && !recebendo_);
+  actEnviar->setEnabled(edita && !Modelo && !recebendo_);
+}
+
+void TfrmPlanoViagemEdita::showEvent(QShowEvent* e) {
+  // The base applies the mode to the controls at the first show; the loading's state stays.
+  TfrmFormSkinEdit::showEvent(e);
+  if (qryPlanos->Ativa()) HabilitarAcoes();
 }
 
 // ---- Peripherals and scripts ----
@@ -574,10 +585,54 @@ void TfrmPlanoViagemEdita::AtualizarPerifericos(const ListaPerifericos& lista) {
 
 // ---- The event and command trees ----
 
+bool TfrmPlanoViagemEdita::eventFilter(QObject* alvo, QEvent* e) {
+  // Enter on the command tree attaches, as the "<" button does.
+  if (alvo == tvComandos && e->type() == QEvent::KeyPress) {
+    const int tecla = static_cast<QKeyEvent*>(e)->key();
+    if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+      if (btnAdicionarComando->isEnabled()) btnAdicionarComandoClick();
+      return true;
+    }
+  }
+  return TfrmFormSkinEdit::eventFilter(alvo, e);
+}
+
+bool TfrmPlanoViagemEdita::PerifericoVisivel(int indice) const {
+  if (indice == 0 || Modelo) return true;
+  const int codigo = Perifericos[indice]->Codigo;
+  auto d = qryVeiculosDispositivos->Clonar();
+  return d->Ativa() && d->Localizar("CODIGODISPOSITIVO", {Valor(codigo)});
+}
+
+QString TfrmPlanoViagemEdita::TextoParametro(const TParametro& p) const {
+  const QString mascara = QString::fromStdString(p.Mascara);
+  const QString valor = QString::fromStdString(p.Valor);
+  switch (TipoParametro(mascara)) {
+    case 5:  // one of the unit's devices: its name
+      for (const auto& [nome, codigo] : NomesPerifericos)
+        if (QString::number(codigo) == valor.trimmed()) return QString::fromStdString(nome);
+      return valor;
+    case 7: {  // the vehicle's variables in place
+      const bool dados = qryDadosVeiculo->Ativa() && !qryDadosVeiculo->Vazia();
+      return SubstituirVariaveisComando(
+          mascara, valor, dados ? QString::fromStdString(Texto(qryDadosVeiculo->ValorCampo("VEICULO"))) : QString(),
+          QString::number(CodigoVeiculo));
+    }
+    default: return valor;
+  }
+}
+
 QTreeWidgetItem* TfrmPlanoViagemEdita::NoComando(const TComando& c) {
+  // The executing device's nickname: the peripheral's for a model plan, the installed device's for
+  // a vehicle plan.
   QString apelido = "Dispositivo não encontrado";
-  for (int i = 0; i < Perifericos.GetCount(); ++i)
-    if (Perifericos[i]->Codigo == c.IndicePeriferico) apelido = QString::fromStdString(Perifericos[i]->Apelido);
+  if (Modelo) {
+    for (int i = 0; i < Perifericos.GetCount(); ++i)
+      if (Perifericos[i]->Codigo == c.IndicePeriferico) apelido = QString::fromStdString(Perifericos[i]->Apelido);
+  } else if (auto d = qryVeiculosDispositivos->Clonar();
+             d->Ativa() && d->Localizar("CODIGODISPOSITIVO", {Valor(c.IndicePeriferico)})) {
+    apelido = QString::fromStdString(Texto(d->ValorCampo("APELIDO")));
+  }
   auto* n = new QTreeWidgetItem(QStringList{QString("%1 » %2").arg(apelido, QString::fromStdString(c.Descricao))});
   n->setData(0, kPapelTipo, noComando);
   n->setData(0, kPapelObjeto, QVariant::fromValue(static_cast<void*>(const_cast<TComando*>(&c))));
@@ -589,8 +644,7 @@ QTreeWidgetItem* TfrmPlanoViagemEdita::NoComando(const TComando& c) {
     for (int k = 0; k < c.Parametros->GetCount(); ++k) {
       const TParametro& p = *(*c.Parametros)[k];
       if (p.InvisivelPV) continue;
-      auto* np = new QTreeWidgetItem(
-          n, QStringList{QString::fromStdString(p.Descricao) + ": " + QString::fromStdString(p.Valor)});
+      auto* np = new QTreeWidgetItem(n, QStringList{QString::fromStdString(p.Descricao) + ": " + TextoParametro(p)});
       np->setData(0, kPapelTipo, noParametro);
       np->setForeground(0, QBrush(QColor(0, 128, 0)));
     }
@@ -605,6 +659,7 @@ void TfrmPlanoViagemEdita::MontarArvores() {
   for (int i = 0; i < Perifericos.GetCount(); ++i)
     if (Perifericos[i]->Codigo != 0) NomesPerifericos.emplace_back(Perifericos[i]->Descricao, Perifericos[i]->Codigo);
   for (int i = 0; i < Perifericos.GetCount(); ++i) {
+    if (!PerifericoVisivel(i)) continue;
     TPeriferico& p = *Perifericos[i];
     auto* raiz = new QTreeWidgetItem(QStringList{QString::fromStdString(p.Descricao)});
     raiz->setData(0, kPapelTipo, noPeriferico);
@@ -649,6 +704,7 @@ void TfrmPlanoViagemEdita::tvEventosChange() {
   perifericoComandos_ = selecionado;
   tvComandos->clear();
   for (int i = 0; i < Perifericos.GetCount(); ++i) {
+    if (!PerifericoVisivel(i)) continue;
     TPeriferico& p = *Perifericos[i];
     auto* raiz = new QTreeWidgetItem(QStringList{QString::fromStdString(p.Descricao)});
     raiz->setData(0, kPapelTipo, noPeriferico);

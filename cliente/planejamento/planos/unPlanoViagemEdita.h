@@ -80,7 +80,7 @@ public:
   tabelas::Tabela *qryPlanos, *qryPlanosCercas, *qryPlanosCercasPontos, *qryRotas, *qryRotasPontos, *qryPontosVirtuais,
       *qryPlanosProgramacaoHorario, *qryPlanosTurnos, *qryPlanosEventos, *qryPlanosEventosParametros, *qryScripts,
       *qryScriptsComandos, *qryScriptsComandosParametros, *qryPlanosConfiguracoesGerais, *qryPlanosParceiros,
-      *qryDadosVeiculo;
+      *qryDadosVeiculo, *qryVeiculosDispositivos;
 
   QTabWidget* pgcPlano;
   QWidget *tsGeral, *tsEventos, *tsMapa, *tsConfiguracoes, *tsParceiros;
@@ -121,21 +121,29 @@ public:
   // After the apply: the new scripts' server codes into the entities saved with them.
   void qryPlanosAfterApplyUpdates(const std::vector<std::pair<tabelas::Marcador, long long>>& scriptsAntes);
 
+protected:
+  void showEvent(QShowEvent* e) override;
+
 private:
   void Montar();
+  void HabilitarAcoes();
   void qryPlanosAfterInsert(tabelas::Tabela& t);
   void ConfigurarTabela(tabelas::Tabela& t, const char* gerador);
   void FinalizarCarga();
   ServidorDataBase_Intf::TPeriferico* PerifericoPorIdentificador(const std::string& identificador);
   QTreeWidgetItem* NoComando(const ServidorDataBase_Intf::TComando& c);
   void tvEventosChange();
+  // The first peripheral always; the others of a vehicle plan only when installed on the vehicle.
+  bool PerifericoVisivel(int indice) const;
+  QString TextoParametro(const ServidorDataBase_Intf::TParametro& p) const;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
 
   std::vector<std::unique_ptr<tabelas::Tabela>> tabelas_;
   std::unique_ptr<ModeloTabela> modeloConfiguracoes_;
   QString legenda_;
   int perifericosTecnologia_ = -1, perifericosVeiculo_ = -1;
   const ServidorDataBase_Intf::TPeriferico* perifericoComandos_ = nullptr;
-  bool cancelando_ = false;
+  bool recebendo_ = false;  // the unit is still receiving a plan
 };
 
 }  // namespace cliente

@@ -783,11 +783,30 @@ std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> PerifericosDeTeste(int 
   par.Indice = 0;
   par.Descricao = "TEMPO";
   par.Valor = "5";
+  auto& destino = c.GetParametros().Add();
+  destino.Indice = 1;
+  destino.Descricao = "DESTINO";
+  destino.Mascara = "$DISPOSITIVO";
+  destino.Valor = std::to_string(dispositivo);
   auto& c2 = p.GetComandos().Add();
   c2.IdentificadorComando = "C2";
   c2.Descricao = "BLOQUEIO";
   c2.VisivelEventos = true;
   c2.IndicePeriferico = dispositivo;
+  // Not installed on the vehicle: neither its events nor its commands are offered.
+  auto& fora = l->Add();
+  fora.Codigo = 9999;
+  fora.Descricao = "TECLADO AUSENTE";
+  fora.Identificador = "99";
+  auto& ef = fora.GetEventos().Add();
+  ef.Identificador = "E9";
+  ef.Descricao = "TECLA";
+  ef.VisivelEventos = true;
+  auto& cf = fora.GetComandos().Add();
+  cf.IdentificadorComando = "C9";
+  cf.Descricao = "BIP";
+  cf.VisivelEventos = true;
+  cf.Intercambiavel = true;
   return l;
 }
 
@@ -884,13 +903,17 @@ TEST_F(PlanoViagemEdita, EventosComScriptsNovos) {
     auto e = Editor(*programa.Principal, 9063, 1);
     ASSERT_TRUE(Evento(*e));
     EXPECT_EQ(Evento(*e)->text(0), "IGNICAO LIGADA");
+    EXPECT_EQ(e->tvEventos->topLevelItemCount(), 1);
     e->tvEventos->setCurrentItem(Evento(*e));
-    ASSERT_GT(e->tvComandos->topLevelItemCount(), 0);
+    ASSERT_EQ(e->tvComandos->topLevelItemCount(), 1);
+    EXPECT_EQ(e->tvComandos->topLevelItem(0)->childCount(), 2);
     e->tvComandos->setCurrentItem(e->tvComandos->topLevelItem(0)->child(0));
     e->btnAdicionarComando->click();
     ASSERT_EQ(Evento(*e)->childCount(), 1);
-    EXPECT_EQ(Evento(*e)->child(0)->text(0), "RAST » BUZINA");
+    EXPECT_EQ(Evento(*e)->child(0)->text(0), "AVL » BUZINA");
     EXPECT_EQ(Evento(*e)->child(0)->child(0)->text(0), "TEMPO: 5");
+    // A parameter naming a device shows the device's name.
+    EXPECT_EQ(Evento(*e)->child(0)->child(1)->text(0), "DESTINO: RASTREADOR");
     e->actGravar->trigger();
     EXPECT_EQ(e->result(), QDialog::Accepted);
   }
@@ -903,8 +926,8 @@ TEST_F(PlanoViagemEdita, EventosComScriptsNovos) {
   EXPECT_EQ(Texto("SELECT S.DESCRICAO || '/' || S.IDENTIFICADOR_DISPOSITIVO || '/' || C.IDENTIFICADOR_COMANDO || '/' "
                   "|| P.VALOR || '/' || P.TIPO_CAMPO FROM SCRIPTS S JOIN SCRIPTS_COMANDOS C ON C.CODIGOSCRIPT = "
                   "S.CODIGO JOIN SCRIPTS_COMANDOS_PARAMETROS P ON P.CODIGOSCRIPTCOMANDO = C.CODIGO WHERE S.CODIGO = " +
-                  script),
-            "IGNICAO LIGADA/01/C1/5/S");
+                  script + " ORDER BY P.INDICE"),
+            "IGNICAO LIGADA/01/C1/5/S,IGNICAO LIGADA/01/C1/12/S");
   EXPECT_EQ(Texto("SELECT P.INDICE || '/' || P.VALOR FROM PLANOS_EVENTOS_PARAMETROS P JOIN PLANOS_EVENTOS E ON "
                   "E.CODIGO = P.CODIGOPLANOEVENTO WHERE E.CODIGOPLANO = 9063"),
             "0/7");
@@ -912,7 +935,7 @@ TEST_F(PlanoViagemEdita, EventosComScriptsNovos) {
     auto e = Editor(*programa.Principal, 9063, 1);
     ASSERT_TRUE(Evento(*e));
     ASSERT_EQ(Evento(*e)->childCount(), 1);
-    EXPECT_EQ(Evento(*e)->child(0)->text(0), "RAST » BUZINA");
+    EXPECT_EQ(Evento(*e)->child(0)->text(0), "AVL » BUZINA");
     e->tvEventos->setCurrentItem(Evento(*e)->child(0));
     e->btnRemoverComando->click();
     EXPECT_EQ(Evento(*e)->childCount(), 0);
@@ -932,7 +955,7 @@ TEST_F(PlanoViagemEdita, ComandoDePerifericoAusente) {
       "'IGNICAO LIGADA', '01')");
   Executar(
       "INSERT INTO SCRIPTS_COMANDOS (CODIGO, CODIGOSCRIPT, IDENTIFICADOR_COMANDO, IDENTIFICADOR_PERIFERICO) VALUES "
-      "(9061, 9061, 'C9', '99')");
+      "(9061, 9061, 'C9', '77')");
   Executar(
       "INSERT INTO SCRIPTS_COMANDOS (CODIGO, CODIGOSCRIPT, IDENTIFICADOR_COMANDO, IDENTIFICADOR_PERIFERICO) VALUES "
       "(9062, 9061, 'C7', '01')");
@@ -944,7 +967,7 @@ TEST_F(PlanoViagemEdita, ComandoDePerifericoAusente) {
   Aguardar([&] { return !respondedor.Textos().isEmpty(); });
   ASSERT_EQ(respondedor.Textos().size(), 1);
   EXPECT_EQ(respondedor.Textos()[0],
-            "Não foi possível identificar o periférico 99 para o comando C9\rComando C7 não foi localizado na lista "
+            "Não foi possível identificar o periférico 77 para o comando C9\rComando C7 não foi localizado na lista "
             "dos comandos disponíveis para o periférico RASTREADOR.");
   ASSERT_TRUE(Evento(*e));
   EXPECT_EQ(Evento(*e)->childCount(), 2);
@@ -1044,6 +1067,22 @@ TEST_F(PlanoViagemEdita, CancelarPerguntaComAlteracoes) {
     EXPECT_FALSE(e->qryPlanos->TemAlteracoesPendentes());
   }
   EXPECT_EQ(Texto("SELECT DESCRICAO FROM PLANOS WHERE CODIGO = 9063"), "TESTE EM ELABORACAO NVD0012");
+}
+
+// While the unit is still receiving a plan its sending can be cancelled, and neither another
+// sending nor a save is offered.
+TEST_F(PlanoViagemEdita, UnidadeRecebendoPlano) {
+  ASSERT_TRUE(Iniciar());
+  for (const bool recebendo : {true, false}) {
+    SCOPED_TRACE(recebendo);
+    Executar(
+        fmt::format("UPDATE DISPOSITIVOS SET ENVIANDO_PLANOVIAGEM = '{}' WHERE CODIGO = 12", recebendo ? 'T' : 'F'));
+    auto e = Editor(*programa.Principal, 9063, 1);
+    e->show();  // the first show applies the mode to the controls
+    EXPECT_EQ(e->btnCancelarEnvio->isVisibleTo(e.get()), recebendo);
+    EXPECT_EQ(e->actGravar->isEnabled(), !recebendo);
+    EXPECT_EQ(e->actEnviar->isEnabled(), !recebendo);
+  }
 }
 
 // Deleting a fence deletes its entry and exit scripts with it.
