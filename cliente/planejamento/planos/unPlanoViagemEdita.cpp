@@ -345,8 +345,16 @@ void TfrmPlanoViagemEdita::CarregarDados() {
     // 5. The map and the general settings.
     Aguarde->SetMensagem("Carregando Mapas...");
     Aguarde->Incrementar();
+    SincronizarConfiguracoesGerais();
     modeloConfiguracoes_ = std::make_unique<ModeloTabela>(*qryPlanosConfiguracoesGerais);
     grdConfiguracoes->setModel(modeloConfiguracoes_.get());
+    for (int c = 0; c < modeloConfiguracoes_->columnCount(); ++c) {
+      const QString campo = modeloConfiguracoes_->Campo(c);
+      grdConfiguracoes->setColumnHidden(c, campo != "DESCRICAO" && campo != "VALORFIXO");
+    }
+    modeloConfiguracoes_->DefinirTitulo("DESCRICAO", "Parametro");
+    modeloConfiguracoes_->DefinirTitulo("VALORFIXO", "Valor");
+    if (Modo == 2) grdConfiguracoes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // 6. Peripherals, scripts and the event trees.
     Aguarde->SetMensagem("Abrindo dispositivos da tecnologia");
     Aguarde->Incrementar();
@@ -392,6 +400,62 @@ void TfrmPlanoViagemEdita::showEvent(QShowEvent* e) {
   // The base applies the mode to the controls at the first show; the loading's state stays.
   TfrmFormSkinEdit::showEvent(e);
   if (qryPlanos->Ativa()) HabilitarAcoes();
+}
+
+void TfrmPlanoViagemEdita::SincronizarConfiguracoesGerais() {
+  auto& g = *qryPlanosConfiguracoesGerais;
+  if (!g.Ativa() || (!Modelo && CodigoVeiculo <= 0)) return;
+  // The device types: the technology's for a model plan, the vehicle's otherwise.
+  std::vector<long long> tipos;
+  const auto fonte = FontePlanos();
+  if (Modelo) {
+    Tabela t("PlanoViagem.ListaPerifericosTecnologia", fonte);
+    t.DefinirParametro("CODIGOTECNOLOGIA", CodigoTecnologia);
+    t.Abrir();
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) tipos.push_back(Inteiro(t.ValorCampo("CODIGOTIPODISPOSITIVO")));
+  } else {
+    Tabela t("PlanoViagem.VerificarTiposDispositivosVeiculo", fonte);
+    t.DefinirParametro("CODIGOVEICULO", CodigoVeiculo);
+    t.Abrir();
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) tipos.push_back(Inteiro(t.ValorCampo("CODIGOTIPODISPOSITIVO")));
+  }
+  g.DefinirFiltrado(false);
+  for (const long long tipo : tipos) {
+    Tabela modelo("PlanoViagem.TipoDispositivoConfiguracoesGerais", fonte);
+    modelo.DefinirParametro("CODIGOTIPO_DISPOSITIVO", tipo);
+    modelo.Abrir();
+    if (qryPlanos->Estado() == EstadoTabela::Insercao) qryPlanos->Gravar();
+    for (modelo.Primeiro(); !modelo.Eof(); modelo.Proximo()) {
+      // A plan setting of the same identifier follows the template, its value only when the
+      // setting is hidden from the plan (a shown one keeps the user's value).
+      bool achou = false;
+      for (g.Primeiro(); !g.Eof(); g.Proximo())
+        if (MesmoTexto(Texto(g.ValorCampo("IDENTIFICAO")), Texto(modelo.ValorCampo("IDENTIFICAO")))) {
+          achou = true;
+          break;
+        }
+      const bool oculto = Texto(modelo.ValorCampo("INVISIVEL_PLANOVIAGEM")) == "T";
+      bool mudou = !achou;
+      for (const auto& c : modelo.Campos()) {
+        if (c.Nome == "CODIGO" || g.IndiceCampo(c.Nome) < 0) continue;
+        if (achou && c.Nome == "VALORFIXO" && !oculto) continue;
+        const Valor& v = modelo.ValorCampo(c.Nome);
+        if (achou && Texto(g.ValorCampo(c.Nome)) == Texto(v) && g.ValorCampo(c.Nome).Nulo() == v.Nulo()) continue;
+        if (!EmEdicao(g)) {
+          if (achou)
+            g.Editar();
+          else
+            g.Acrescentar();
+        }
+        g.DefinirValor(c.Nome, v);
+        mudou = true;
+      }
+      if (mudou && EmEdicao(g)) g.Gravar();
+    }
+  }
+  g.OrdenarPor(std::vector<tabelas::CampoIndice>{{"CODIGOPLANOVIAGEM"}, {"POSICAO"}});
+  g.DefinirFiltro("INVISIVEL_PLANOVIAGEM = 'F'");
+  g.DefinirFiltrado(true);
 }
 
 // ---- Peripherals and scripts ----
@@ -872,7 +936,7 @@ void TfrmPlanoViagemEdita::actGravarExecute() {
     Aguarde->SetMensagem("Verificando Configurações Gerais");
     auto g = qryPlanosConfiguracoesGerais->Clonar();
     for (g->Primeiro(); !g->Eof(); g->Proximo()) {
-      if (Texto(g->ValorCampo("INVISIVEL_PLANOVIAGEM")) == "T") continue;
+      if (Texto(g->ValorCampo("INVISIVEL_PLANOVIAGEM")) != "F") continue;  // not shown
       if (Aparado(Texto(g->ValorCampo("VALORFIXO"))).empty()) {
         pgcPlano->setCurrentWidget(tsConfiguracoes);
         Aguarde->Esconder();

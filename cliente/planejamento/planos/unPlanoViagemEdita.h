@@ -111,6 +111,8 @@ public:
   void ListarPerifericos(ServidorDataBase_Intf::ListaPerifericos& lista) const;
   void AtualizarPerifericos(const ServidorDataBase_Intf::ListaPerifericos& lista);
   void MontarPerifericos();
+  // The plan's copy of its device types' general settings follows their templates.
+  void SincronizarConfiguracoesGerais();
   void MontarArvores();
   void btnAdicionarComandoClick();
   void btnRemoverComandoClick();

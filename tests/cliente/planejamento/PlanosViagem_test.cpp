@@ -824,6 +824,8 @@ protected:
           "CODIGOPLANO = 9063)",
           "DELETE FROM PLANOS_EVENTOS WHERE CODIGOPLANO = 9063",
           "DELETE FROM PLANOS_CERCAS WHERE CODIGOPLANOVIAGEM = 9063",
+          "DELETE FROM PLANOS_CONFIGURACOESGERAIS WHERE CODIGOPLANOVIAGEM = 9063",
+          "DELETE FROM TIPOS_DISPOSITIVOS_CG WHERE CODIGO IN (9061, 9062)",
           "UPDATE PLANOS SET DESCRICAO = 'TESTE EM ELABORACAO NVD0012', CELULAR1 = NULL WHERE CODIGO = 9063"})
       Executar(sql);
   }
@@ -1083,6 +1085,43 @@ TEST_F(PlanoViagemEdita, UnidadeRecebendoPlano) {
     EXPECT_EQ(e->actGravar->isEnabled(), !recebendo);
     EXPECT_EQ(e->actEnviar->isEnabled(), !recebendo);
   }
+}
+
+// The plan's general settings follow its device types' templates: a new template setting is added,
+// a hidden one takes the template's value, a shown one keeps the user's; the grid shows the shown
+// ones only.
+TEST_F(PlanoViagemEdita, ConfiguracoesGeraisSeguemOModelo) {
+  ASSERT_TRUE(Iniciar());
+  auto modelo = [&](int codigo, const char* id, const char* valor, const char* oculto, int posicao) {
+    Executar(
+        fmt::format("UPDATE OR INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, "
+                    "IDENTIFICAO, VALORFIXO, INVISIVEL_PLANOVIAGEM, POSICAO, TIPO_CAMPO) VALUES ({0}, 1, 'TESTE "
+                    "{1}', '{1}', '{2}', '{3}', {4}, 'I') MATCHING (CODIGO)",
+                    codigo, id, valor, oculto, posicao));
+  };
+  modelo(9061, "$T1", "10", "F", 1);
+  modelo(9062, "$T2", "20", "T", 2);
+  auto valores = [&] {
+    return Texto(
+        "SELECT IDENTIFICAO || '=' || COALESCE(VALORFIXO, '-') FROM PLANOS_CONFIGURACOESGERAIS WHERE "
+        "CODIGOPLANOVIAGEM = 9063 ORDER BY POSICAO");
+  };
+  {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    EXPECT_EQ(e->grdConfiguracoes->model()->rowCount(), 1);
+    e->actGravar->trigger();
+  }
+  EXPECT_EQ(valores(), "$T1=10,$T2=20");
+  Executar(
+      "UPDATE PLANOS_CONFIGURACOESGERAIS SET VALORFIXO = '11' WHERE CODIGOPLANOVIAGEM = 9063 AND IDENTIFICAO = '$T1'");
+  modelo(9061, "$T1", "12", "F", 1);
+  modelo(9062, "$T2", "22", "T", 2);
+  {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    e->actGravar->trigger();
+  }
+  EXPECT_EQ(valores(), "$T1=11,$T2=22");
+  Executar("DELETE FROM TIPOS_DISPOSITIVOS_CG WHERE CODIGO IN (9061, 9062)");
 }
 
 // Deleting a fence deletes its entry and exit scripts with it.
