@@ -23,6 +23,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
 
@@ -103,7 +104,8 @@ TfrmPlanoViagemEdita::TfrmPlanoViagemEdita(QWidget* dono, int codigo, const QVar
 }
 
 TfrmPlanoViagemEdita::~TfrmPlanoViagemEdita() {
-  if (grdConfiguracoes) grdConfiguracoes->setModel(nullptr);
+  for (auto* g : {grdConfiguracoes, grdDisponiveis, grdSelecionados})
+    if (g) g->setModel(nullptr);
 }
 
 void TfrmPlanoViagemEdita::ConfigurarTabela(Tabela& t, const char*) {
@@ -152,6 +154,7 @@ void TfrmPlanoViagemEdita::Montar() {
   qryPlanosParceiros = tabela("PlanoViagem.PlanosParceiros");
   qryDadosVeiculo = tabela("PlanoViagem.DadosVeiculo");
   qryVeiculosDispositivos = tabela("PlanoViagem.VeiculosDispositivos");
+  qryParceirosDisponiveis = tabela("PlanoViagem.ParceirosDisponiveisPlano");
   // Master and detail: opened, applied and deleted in cascade.
   qryPlanosCercas->DefinirMestre(*qryPlanos, "CODIGO", "CODIGOPLANOVIAGEM");
   qryPlanosCercasPontos->DefinirMestre(*qryPlanosCercas, "CODIGO", "CODIGOCERCA");
@@ -168,7 +171,10 @@ void TfrmPlanoViagemEdita::Montar() {
   qryPlanosConfiguracoesGerais->DefinirMestre(*qryPlanos, "CODIGO", "CODIGOPLANOVIAGEM");
   qryPlanosParceiros->DefinirMestre(*qryPlanos, "CODIGO", "CODIGOPLANO");
   for (auto& t : tabelas_)
-    if (t.get() != qryDadosVeiculo && t.get() != qryVeiculosDispositivos) ConfigurarTabela(*t, nullptr);
+    if (t.get() != qryDadosVeiculo && t.get() != qryVeiculosDispositivos && t.get() != qryParceirosDisponiveis)
+      ConfigurarTabela(*t, nullptr);
+  // The available partners are a working list: moving one changes nothing to apply.
+  qryParceirosDisponiveis->DefinirRegistrarAlteracoes(false);
   qryPlanos->AoNovoRegistro = [this](Tabela& t) { qryPlanosAfterInsert(t); };
   DefinirTabela(qryPlanos);
 
@@ -234,6 +240,43 @@ void TfrmPlanoViagemEdita::Montar() {
   pgcPlano->addTab(tsConfiguracoes, "Configurações Gerais");
   tsParceiros = new QWidget(pgcPlano);
   tsParceiros->setObjectName("tsParceiros");
+  {
+    auto* pg = new QGridLayout(tsParceiros);
+    EdtFiltroNome = new QLineEdit(tsParceiros);
+    EdtFiltroNome->setObjectName("EdtFiltroNome");
+    edtTipoParceiro = new QLineEdit(tsParceiros);
+    edtTipoParceiro->setObjectName("edtTipoParceiro");
+    btnFiltrar = new QPushButton("Filtrar", tsParceiros);
+    btnFiltrar->setObjectName("btnFiltrar");
+    auto* filtro = new QHBoxLayout;
+    filtro->addWidget(new QLabel("Parceiro", tsParceiros));
+    filtro->addWidget(EdtFiltroNome);
+    filtro->addWidget(new QLabel("Tipo de Parceiro", tsParceiros));
+    filtro->addWidget(edtTipoParceiro);
+    filtro->addWidget(btnFiltrar);
+    pg->addLayout(filtro, 0, 2);
+    grdSelecionados = new QTableView(tsParceiros);
+    grdSelecionados->setObjectName("grdSelecionados");
+    grdDisponiveis = new QTableView(tsParceiros);
+    grdDisponiveis->setObjectName("grdDisponiveis");
+    for (auto* g : {grdSelecionados, grdDisponiveis}) {
+      g->setSelectionBehavior(QAbstractItemView::SelectRows);
+      g->setSelectionMode(QAbstractItemView::SingleSelection);
+      g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    btnSelecionar = new QPushButton("<", tsParceiros);
+    btnSelecionar->setObjectName("btnSelecionar");
+    btnRemover = new QPushButton(">", tsParceiros);
+    btnRemover->setObjectName("btnRemover");
+    auto* mover = new QVBoxLayout;
+    mover->addWidget(btnSelecionar);
+    mover->addWidget(btnRemover);
+    mover->addStretch();
+    pg->addWidget(grdSelecionados, 1, 0);
+    pg->addLayout(mover, 1, 1);
+    pg->addWidget(grdDisponiveis, 1, 2);
+    for (auto* b : {btnFiltrar, btnSelecionar, btnRemover}) b->setAutoDefault(false);
+  }
   pgcPlano->addTab(tsParceiros, "Parceiros");
   v->addWidget(pgcPlano, 1);
   if (auto* l = qobject_cast<QVBoxLayout*>(layout())) l->insertWidget(0, corpo, 1);
@@ -256,6 +299,9 @@ void TfrmPlanoViagemEdita::Montar() {
     if (btnAdicionarComando->isEnabled()) btnAdicionarComandoClick();
   });
   connect(btnRemoverComando, &QPushButton::clicked, this, [this] { btnRemoverComandoClick(); });
+  connect(btnFiltrar, &QPushButton::clicked, this, [this] { bsSkinButtonClick(); });
+  connect(btnSelecionar, &QPushButton::clicked, this, [this] { btnSelecionarClick(); });
+  connect(btnRemover, &QPushButton::clicked, this, [this] { btnRemoverClick(); });
   connect(tvComandos, &QTreeWidget::itemDoubleClicked, this, [this] {
     if (btnAdicionarComando->isEnabled()) btnAdicionarComandoClick();
   });
@@ -317,6 +363,19 @@ void TfrmPlanoViagemEdita::CarregarDados() {
     qryDadosVeiculo->DefinirParametro("CODIGOVEICULO", CodigoVeiculo);
     qryDadosVeiculo->DefinirParametro("CODIGODISPOSITIVO", CodigoDispositivo);
     qryDadosVeiculo->Abrir();
+    qryParceirosDisponiveis->DefinirParametro("CODIGOPLANO", Inteiro(qryPlanos->ValorCampo("CODIGO")));
+    qryParceirosDisponiveis->Abrir();
+    qryParceirosDisponiveis->OrdenarPor(std::vector<tabelas::CampoIndice>{{"PARCEIRO"}, {"TIPO_PARCEIRO"}});
+    qryPlanosParceiros->OrdenarPor(std::vector<tabelas::CampoIndice>{{"CODIGOPLANO"}, {"PARCEIRO"}, {"TIPO_PARCEIRO"}});
+    modeloDisponiveis_ = std::make_unique<ModeloTabela>(*qryParceirosDisponiveis);
+    grdDisponiveis->setModel(modeloDisponiveis_.get());
+    modeloDisponiveis_->ConfigurarColunas(*grdDisponiveis);
+    modeloSelecionados_ = std::make_unique<ModeloTabela>(*qryPlanosParceiros);
+    grdSelecionados->setModel(modeloSelecionados_.get());
+    for (int c = 0; c < modeloSelecionados_->columnCount(); ++c) {
+      const QString campo = modeloSelecionados_->Campo(c);
+      grdSelecionados->setColumnHidden(c, campo != "PARCEIRO" && campo != "TIPO_PARCEIRO");
+    }
     qryVeiculosDispositivos->DefinirParametro("CODIGOVEICULO", Modelo ? 0 : CodigoVeiculo);
     qryVeiculosDispositivos->Abrir();
     // 3. Caption.
@@ -900,6 +959,55 @@ void TfrmPlanoViagemEdita::ApagarScriptsDe(Tabela& entidade) {
     const long long s = Inteiro(entidade.ValorCampo(campo));
     if (s != 0 && qryScripts->Localizar("CODIGO", {Valor(s)})) qryScripts->Excluir();
   }
+}
+
+// ---- Partners ----
+
+void TfrmPlanoViagemEdita::bsSkinButtonClick() {
+  std::string filtro;
+  const auto parte = [&](QLineEdit* e, const char* campo) {
+    const QString t = e->text().trimmed();
+    if (t.isEmpty()) return;
+    filtro += (filtro.empty() ? "" : " AND ") + std::string(campo) + " LIKE " +
+              tabelas::CitarContem(t.toUpper().toStdString());
+  };
+  parte(EdtFiltroNome, "PARCEIRO");
+  parte(edtTipoParceiro, "TIPO_PARCEIRO");
+  qryParceirosDisponiveis->DefinirFiltro(filtro);
+  qryParceirosDisponiveis->DefinirFiltrado(!filtro.empty());
+  if (modeloDisponiveis_) modeloDisponiveis_->Recarregar();
+}
+
+void TfrmPlanoViagemEdita::btnSelecionarClick() {
+  auto& d = *qryParceirosDisponiveis;
+  auto& s = *qryPlanosParceiros;
+  if (Modo == 2 || !d.Ativa() || !s.Ativa() || d.Vazia()) return;
+  if (modeloDisponiveis_) modeloDisponiveis_->IrParaLinha(grdDisponiveis->currentIndex().row());
+  if (EmEdicao(*qryPlanos)) qryPlanos->Gravar();
+  s.Acrescentar();
+  s.DefinirValor("CODIGOPARCEIRO", d.ValorCampo("CODIGO"));
+  s.DefinirValor("APAGADO", Valor("F"));
+  s.DefinirValor("PARCEIRO", d.ValorCampo("PARCEIRO"));
+  s.DefinirValor("TIPO_PARCEIRO", d.ValorCampo("TIPO_PARCEIRO"));
+  s.Gravar();
+  d.Excluir();
+  if (modeloDisponiveis_) modeloDisponiveis_->Recarregar();
+  if (modeloSelecionados_) modeloSelecionados_->Recarregar();
+}
+
+void TfrmPlanoViagemEdita::btnRemoverClick() {
+  auto& d = *qryParceirosDisponiveis;
+  auto& s = *qryPlanosParceiros;
+  if (Modo == 2 || !d.Ativa() || !s.Ativa() || s.Vazia()) return;
+  if (modeloSelecionados_) modeloSelecionados_->IrParaLinha(grdSelecionados->currentIndex().row());
+  d.Acrescentar();
+  d.DefinirValor("CODIGO", s.ValorCampo("CODIGOPARCEIRO"));
+  d.DefinirValor("PARCEIRO", s.ValorCampo("PARCEIRO"));
+  d.DefinirValor("TIPO_PARCEIRO", s.ValorCampo("TIPO_PARCEIRO"));
+  d.Gravar();
+  s.Excluir();
+  if (modeloDisponiveis_) modeloDisponiveis_->Recarregar();
+  if (modeloSelecionados_) modeloSelecionados_->Recarregar();
 }
 
 // ---- Saving ----

@@ -88,7 +88,10 @@ public:
   QLabel *lblVeiculo, *lblSerie;
   QTreeWidget *tvEventos, *tvComandos;
   QPushButton *btnAdicionarComando, *btnRemoverComando, *btnCancelarEnvio, *btnEventos;
-  QTableView* grdConfiguracoes;
+  QTableView *grdConfiguracoes, *grdDisponiveis, *grdSelecionados;
+  QLineEdit *EdtFiltroNome, *edtTipoParceiro;
+  QPushButton *btnFiltrar, *btnSelecionar, *btnRemover;
+  tabelas::Tabela* qryParceirosDisponiveis;
   QAction* actEnviar;
   TfrmAguarde* Aguarde;
   std::unique_ptr<TLogCarregarPV> LogCarregar;
@@ -117,6 +120,10 @@ public:
   void btnAdicionarComandoClick();
   void btnRemoverComandoClick();
   void SalvarEventos();
+  // Partners: "Filtrar" on the available list, "<" into the plan, ">" back.
+  void bsSkinButtonClick();
+  void btnSelecionarClick();
+  void btnRemoverClick();
   // Deletes the entry and exit scripts of the current row of a fence, route or control post.
   void ApagarScriptsDe(tabelas::Tabela& entidade);
 
@@ -141,7 +148,7 @@ private:
   bool eventFilter(QObject* alvo, QEvent* e) override;
 
   std::vector<std::unique_ptr<tabelas::Tabela>> tabelas_;
-  std::unique_ptr<ModeloTabela> modeloConfiguracoes_;
+  std::unique_ptr<ModeloTabela> modeloConfiguracoes_, modeloDisponiveis_, modeloSelecionados_;
   QString legenda_;
   int perifericosTecnologia_ = -1, perifericosVeiculo_ = -1;
   const ServidorDataBase_Intf::TPeriferico* perifericoComandos_ = nullptr;

@@ -825,6 +825,7 @@ protected:
           "DELETE FROM PLANOS_EVENTOS WHERE CODIGOPLANO = 9063",
           "DELETE FROM PLANOS_CERCAS WHERE CODIGOPLANOVIAGEM = 9063",
           "DELETE FROM PLANOS_CONFIGURACOESGERAIS WHERE CODIGOPLANOVIAGEM = 9063",
+          "DELETE FROM PLANOS_PARCEIROS WHERE CODIGOPLANO = 9063",
           "DELETE FROM TIPOS_DISPOSITIVOS_CG WHERE CODIGO IN (9061, 9062)",
           "UPDATE PLANOS SET DESCRICAO = 'TESTE EM ELABORACAO NVD0012', CELULAR1 = NULL WHERE CODIGO = 9063"})
       Executar(sql);
@@ -1122,6 +1123,58 @@ TEST_F(PlanoViagemEdita, ConfiguracoesGeraisSeguemOModelo) {
   }
   EXPECT_EQ(valores(), "$T1=11,$T2=22");
   Executar("DELETE FROM TIPOS_DISPOSITIVOS_CG WHERE CODIGO IN (9061, 9062)");
+}
+
+// Partners move into the plan and back; drivers are not offered; the filter takes typed text as a
+// literal (a quote included), upper-cased.
+TEST_F(PlanoViagemEdita, ParceirosDoPlano) {
+  ASSERT_TRUE(Iniciar());
+  for (const char* sql :
+       {"UPDATE OR INSERT INTO TIPOS_PARCEIROS (CODIGO, DESCRICAO, TIPO_PESSOA, CODIGOEMPRESA, MOTORISTA, APAGADO) "
+        "VALUES (9061, 'TESTE SEGURADORA', 'J', 1, 'F', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO TIPOS_PARCEIROS (CODIGO, DESCRICAO, TIPO_PESSOA, CODIGOEMPRESA, MOTORISTA, APAGADO) "
+        "VALUES (9062, 'TESTE MOTORISTAS', 'F', 1, 'T', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO PARCEIROS (CODIGO, DESCRICAO, CODIGO_TIPO_PARCEIRO, CODIGOEMPRESA, APAGADO) VALUES "
+        "(9061, 'TESTE O''BRIEN', 9061, 1, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO PARCEIROS (CODIGO, DESCRICAO, CODIGO_TIPO_PARCEIRO, CODIGOEMPRESA, APAGADO) VALUES "
+        "(9062, 'TESTE ALFA', 9061, 1, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO PARCEIROS (CODIGO, DESCRICAO, CODIGO_TIPO_PARCEIRO, CODIGOEMPRESA, APAGADO) VALUES "
+        "(9063, 'TESTE MOTORISTA', 9062, 1, 'F') MATCHING (CODIGO)"})
+    Executar(sql);
+  auto nomes = [](tabelas::Tabela& t) {
+    std::vector<std::string> r;
+    for (int n = 1; n <= t.QuantidadeRegistros(); ++n) {
+      const auto v = t.ValorNaLinha(n, t.IndiceCampo("PARCEIRO")).ComoTexto();
+      if (v.rfind("TESTE", 0) == 0) r.push_back(v);
+    }
+    return r;
+  };
+  {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    EXPECT_EQ(nomes(*e->qryParceirosDisponiveis), (std::vector<std::string>{"TESTE ALFA", "TESTE O'BRIEN"}));
+    e->EdtFiltroNome->setText(" o'b ");
+    e->btnFiltrar->click();
+    ASSERT_EQ(e->qryParceirosDisponiveis->QuantidadeRegistros(), 1);
+    e->grdDisponiveis->setCurrentIndex(e->grdDisponiveis->model()->index(0, 0));
+    e->btnSelecionar->click();
+    EXPECT_EQ(nomes(*e->qryPlanosParceiros), (std::vector<std::string>{"TESTE O'BRIEN"}));
+    EXPECT_EQ(e->qryParceirosDisponiveis->QuantidadeRegistros(), 0);
+    e->EdtFiltroNome->clear();
+    e->btnFiltrar->click();
+    EXPECT_EQ(nomes(*e->qryParceirosDisponiveis), (std::vector<std::string>{"TESTE ALFA"}));
+    e->actGravar->trigger();
+  }
+  EXPECT_EQ(Texto("SELECT CODIGOPARCEIRO FROM PLANOS_PARCEIROS WHERE CODIGOPLANO = 9063 AND APAGADO = 'F'"), "9061");
+  {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    EXPECT_EQ(nomes(*e->qryParceirosDisponiveis), (std::vector<std::string>{"TESTE ALFA"}));
+    ASSERT_EQ(nomes(*e->qryPlanosParceiros), (std::vector<std::string>{"TESTE O'BRIEN"}));
+    e->grdSelecionados->setCurrentIndex(e->grdSelecionados->model()->index(0, 0));
+    e->btnRemover->click();
+    EXPECT_EQ(nomes(*e->qryParceirosDisponiveis), (std::vector<std::string>{"TESTE ALFA", "TESTE O'BRIEN"}));
+    e->actGravar->trigger();
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PLANOS_PARCEIROS WHERE CODIGOPLANO = 9063 AND APAGADO = 'F'"), "0");
 }
 
 // Deleting a fence deletes its entry and exit scripts with it.
