@@ -880,6 +880,13 @@ void TfrmPlanoViagemEdita::btnAdicionarComandoClick() {
   script.GetComandos().Add(std::move(copia));
   auto* no = NoComando(c);
   alvo->addChild(no);
+  // An event with commands, and its peripheral, are drawn bold.
+  for (auto* n : {alvo, alvo->parent()})
+    if (n) {
+      QFont f = n->font(0);
+      f.setBold(true);
+      n->setFont(0, f);
+    }
   no->setExpanded(true);
   alvo->setExpanded(true);
   tvEventos->setCurrentItem(no);

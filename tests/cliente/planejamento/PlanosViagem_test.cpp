@@ -4,6 +4,7 @@
 // pending commands list with its per-vehicle priority.
 #include <QAction>
 
+#include <cstdlib>
 #include <optional>
 #include <QComboBox>
 #include <QDate>
@@ -917,6 +918,11 @@ TEST_F(PlanoViagemEdita, EventosComScriptsNovos) {
     EXPECT_EQ(Evento(*e)->child(0)->child(0)->text(0), "TEMPO: 5");
     // A parameter naming a device shows the device's name.
     EXPECT_EQ(Evento(*e)->child(0)->child(1)->text(0), "DESTINO: RASTREADOR");
+    if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+      e->pgcPlano->setCurrentWidget(e->tsEventos);
+      e->show();
+      e->grab().save(QString(pasta) + "/plano_viagem_eventos.png");
+    }
     e->actGravar->trigger();
     EXPECT_EQ(e->result(), QDialog::Accepted);
   }
