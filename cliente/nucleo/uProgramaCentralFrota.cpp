@@ -44,6 +44,7 @@
 #endif
 #ifdef NORVALE_CLIENTE_PLANOS
 #include "cliente/planejamento/planos/uRegistroPlanos.h"
+#include "cliente/planejamento/planos/unPlanoViagemEdita.h"
 #endif
 #ifdef NORVALE_CLIENTE_OPERACAO
 #include "cliente/cadastros/operacao/uRegistroOperacao.h"
@@ -67,6 +68,9 @@ namespace cliente {
 TProgramaCentralFrota::TProgramaCentralFrota() = default;
 
 TProgramaCentralFrota::~TProgramaCentralFrota() {
+#ifdef NORVALE_CLIENTE_PLANOS
+  TfrmPlanoViagemEdita::FontePerifericos() = nullptr;
+#endif
   DataTables.reset();
   // The window's closing may still log out through the module: it goes first.
   Principal.reset();
@@ -164,6 +168,21 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
   Principal->CarregarInformativos();
   Principal->DefinirUsuario(QString::fromStdString(DM->NomeEmpresa()), QString::fromStdString(DM->NomeUsuario()));
   DataTables = std::make_unique<TdmDataTables>(*DM);
+#ifdef NORVALE_CLIENTE_PLANOS
+  // The plan editor's peripherals come through the client data module, which keeps the last list.
+  TfrmPlanoViagemEdita::FontePerifericos() = [this](bool modelo, int tecnologia, int veiculo, int operacao,
+                                                    const std::string& serie)
+      -> std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> {
+    if (!DataTables) return nullptr;
+    if (modelo)
+      DataTables->ListaPerifericoTecnologia(operacao, tecnologia);
+    else
+      DataTables->ListaPerifericoVeiculo(tecnologia, veiculo, operacao, serie);
+    auto r = std::make_unique<ServidorDataBase_Intf::ListaPerifericos>();
+    if (const auto* l = DataTables->ListaPerifericos()) r->Assign(*l);
+    return r;
+  };
+#endif
   return true;
 }
 

@@ -32,6 +32,7 @@
 #include "plataforma/tabelas/servidor_motor.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
+#include "servidores/dbclient/servicos/uProcessadoresPlanos.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 
@@ -214,9 +215,13 @@ std::vector<Comando> ComandosDosCatalogos() {
   o.Pasta = teste::PastaTemporaria("papeis-processadores");
   o.IniciarBroker = false;
   dbclient::TdmPrincipal dm(io, o);
-  const auto processadores = dbclient::ProcessadoresServidorDB(dm);
+  const auto processadoresDB = dbclient::ProcessadoresServidorDB(dm);
+  // The travel-plan service writes its plan tables through processors of its own.
+  std::map<std::string, tabelas::Processador, std::less<>> processadoresPlanos;
+  dbclient::AdicionarProcessadoresPlanoViagem(tabelas::Catalogo::EmbutidoPlanoViagem(), processadoresPlanos);
   std::vector<Comando> r;
-  auto ler = [&](const tabelas::Catalogo& cat, const std::string& onde, bool escreve) {
+  auto ler = [&](const tabelas::Catalogo& cat, const std::string& onde, bool escreve,
+                 const std::map<std::string, tabelas::Processador, std::less<>>& processadores) {
     // The equipment logs are read from the main database unless a setting names another one.
     auto daqui = [](const std::string& c) { return c.empty() || c == "GPS" || c == "CON_BDLOGS"; };
     for (const auto& ds : cat.Datasets()) {
@@ -260,10 +265,10 @@ std::vector<Comando> ComandosDosCatalogos() {
     for (const auto& cm : cat.Comandos())
       if (!cm.Sql.empty() && daqui(cm.Conexao)) r.push_back({cm.Sql, onde + ": " + cm.Nome});
   };
-  ler(tabelas::Catalogo::Embutido(), "plataforma/tabelas/catalogo", true);
-  ler(tabelas::Catalogo::EmbutidoRelatorio(), "plataforma/tabelas/catalogo/relatorio", false);
-  ler(tabelas::Catalogo::EmbutidoAlarme(), "plataforma/tabelas/catalogo/alarme", false);
-  ler(tabelas::Catalogo::EmbutidoPlanoViagem(), "plataforma/tabelas/catalogo/planoviagem", false);
+  ler(tabelas::Catalogo::Embutido(), "plataforma/tabelas/catalogo", true, processadoresDB);
+  ler(tabelas::Catalogo::EmbutidoRelatorio(), "plataforma/tabelas/catalogo/relatorio", false, processadoresDB);
+  ler(tabelas::Catalogo::EmbutidoAlarme(), "plataforma/tabelas/catalogo/alarme", false, processadoresDB);
+  ler(tabelas::Catalogo::EmbutidoPlanoViagem(), "plataforma/tabelas/catalogo/planoviagem", true, processadoresPlanos);
   return r;
 }
 

@@ -4,6 +4,7 @@
 #include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
 #include "cliente/planejamento/planos/unPendenciasBrowse.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
+#include "cliente/planejamento/planos/unPlanoViagemEdita.h"
 
 namespace cliente {
 
@@ -14,12 +15,18 @@ void RegistrarPlanosViagem() {
                                    [](QWidget* dono) -> TfrmFormSkin* { return new TfrmPlanoViagemBrowse(dono); });
   TfrmFormSkinMDI::RegistrarClasse("TfrmPendenciasBrowse",
                                    [](QWidget* dono) -> TfrmFormSkin* { return new TfrmPendenciasBrowse(dono); });
+  // The plan list's "Novo", "Editar" and "Visualizar" open the plan editor.
+  FabricaPlanoViagemEdita() = [](QWidget* dono, int codigo, const QVariantList& valores,
+                                 int modo) -> TfrmFormSkinEdit* {
+    return new TfrmPlanoViagemEdita(dono, codigo, valores, modo);
+  };
 }
 
 void RemoverPlanosViagem() {
   TfrmFormSkinMDI::RemoverClasse("TfrmFiltroOperacoesPLV");
   TfrmFormSkinMDI::RemoverClasse("TfrmPlanoViagemBrowse");
   TfrmFormSkinMDI::RemoverClasse("TfrmPendenciasBrowse");
+  FabricaPlanoViagemEdita() = nullptr;
 }
 
 }  // namespace cliente

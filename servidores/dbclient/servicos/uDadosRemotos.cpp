@@ -102,8 +102,8 @@ public:
     // operations and its named commands).
     const bool relatorio = c_.Interface() == "ServidorRelatorio";
     alarme_ = c_.Interface() == "ServidorAlarme";
-    // The travel-plan service reads the tables of its own catalogue (the plan wizard's); its
-    // tables' writes wait for their processors.
+    // The travel-plan service serves the tables of its own catalogue (the wizard's, read only,
+    // and the plan editor's, written through the plan processors).
     const bool planoViagem = c_.Interface() == "ServidorPlanoViagem";
     if (c_.Interface() != "ServidorDB" && !relatorio && !alarme_ && !planoViagem)
       throw EROException(fmt::format("{}.{} is not offered", c_.Interface(), c_.Operacao()));
@@ -111,7 +111,7 @@ public:
     if (alarme_) cat_ = &Catalogo::EmbutidoAlarme();
     if (planoViagem) cat_ = &Catalogo::EmbutidoPlanoViagem();
     const std::string& op = c_.Operacao();
-    if ((relatorio || alarme_ || planoViagem) && op == "UpdateData")
+    if ((relatorio || alarme_) && op == "UpdateData")
       throw EDatabaseError(fmt::format("UpdateData: the tables of {} are read only", c_.Interface()));
     sessao_ = c_.SessaoAtual();
     if (op == "SQLGetData" || op == "SQLExecuteCommand")
@@ -141,7 +141,11 @@ public:
       leitor.Fim();
       const auto deltas = DecodificarDeltas(bytes.value_or(""));
       ExigirSessao(deltas.empty() ? std::string() : deltas.front().Nome);
-      const auto processadores = ProcessadoresServidorDB(dm_);
+      std::map<std::string, Processador, std::less<>> processadores;
+      if (cat_ == &Catalogo::EmbutidoPlanoViagem())
+        AdicionarProcessadoresPlanoViagem(*cat_, processadores);
+      else
+        processadores = ProcessadoresServidorDB(dm_);
       auto r = NaTransacao("UpdateData", [&](MotorServidor& m, bd::TTransacao& t) {
         auto aplicadas = m.Aplicar(deltas, processadores);
         InserirLogsSistema(dm_, t, m.Contexto(), deltas, processadores);

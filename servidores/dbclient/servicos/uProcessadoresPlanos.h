@@ -9,5 +9,9 @@
 namespace dbclient {
 
 void AdicionarProcessadoresPlanos(std::map<std::string, tabelas::Processador, std::less<>>& p);
+// The travel-plan service's plan tables: the plan row and every detail row are written only for a
+// plan of the session's company whose vehicle, when it has one, the session's user holds.
+void AdicionarProcessadoresPlanoViagem(const tabelas::Catalogo& cat,
+                                       std::map<std::string, tabelas::Processador, std::less<>>& p);
 
 }  // namespace dbclient

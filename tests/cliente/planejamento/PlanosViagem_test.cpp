@@ -3,6 +3,9 @@
 // operation chooser of the plan screens, the plan list with its status tabs and "Finalizar", and the
 // pending commands list with its per-vehicle priority.
 #include <QAction>
+
+#include <cstdlib>
+#include <optional>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -19,6 +22,7 @@
 #include "cliente/planejamento/planos/unPendenciasBrowse.h"
 #include "cliente/planejamento/planos/unPlanoOperacaoVeiculo.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
+#include "cliente/planejamento/planos/unPlanoViagemEdita.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 
@@ -683,8 +687,8 @@ TEST_F(PlanosViagem, AssistenteDeModelos) {
   }
 }
 
-// "Novo" on the list runs the wizard with the list's statuses and operation; without the editor
-// the copy is listed at once among the plans not sent yet.
+// "Novo" on the list runs the wizard with the list's statuses and operation, then the plan editor
+// on the copy; the copy is listed among the plans not sent yet.
 TEST_F(PlanosViagem, NovoPeloAssistente) {
   ASSERT_TRUE(Iniciar());
   auto* lista = AbrirLista(0);
@@ -704,9 +708,27 @@ TEST_F(PlanosViagem, NovoPeloAssistente) {
     if (a->TabelaPlanos()->Localizar("CODIGO", {tabelas::Valor(20002)})) a->actOk->trigger();
     novo = a->PlanoResultante;
   });
+  // The editor the list opens on the copy, as a new plan of the chosen vehicle and device.
+  int editado = -1, modo = -1, veiculo = -1;
+  QTimer vigiaEditor;
+  vigiaEditor.setInterval(5);
+  QObject::connect(&vigiaEditor, &QTimer::timeout, [&] {
+    auto* e = qobject_cast<cliente::TfrmPlanoViagemEdita*>(QApplication::activeModalWidget());
+    if (!e || !e->isVisible() || !e->qryPlanos->Ativa() || e->property("visto").toBool()) return;
+    e->setProperty("visto", true);
+    editado = e->CodigoPlano;
+    modo = e->Modo;
+    veiculo = e->CodigoVeiculo;
+    e->actCancelar->trigger();
+  });
+  vigiaEditor.start();
   vigia.start();
   lista->actNovo->trigger();
   vigia.stop();
+  vigiaEditor.stop();
+  EXPECT_EQ(editado, novo);
+  EXPECT_EQ(modo, 0);
+  EXPECT_EQ(std::to_string(veiculo), Texto("SELECT CODIGO FROM VEICULOS WHERE PLACA = 'NVD0045'"));
   EXPECT_EQ(abas, (QStringList{"Em Elaboração", "Em Vigência", "Finalizado"}));
   ASSERT_GT(novo, 0);
   lista->tcStatus->setCurrentIndex(0);
@@ -714,6 +736,475 @@ TEST_F(PlanosViagem, NovoPeloAssistente) {
   EXPECT_NE(std::find(codigos.begin(), codigos.end(), novo), codigos.end());
   Executar(fmt::format("DELETE FROM PLANOS WHERE CODIGO = {}", novo));
   lista->close();
+}
+
+// ---- The plan editor ----
+
+// The plan editor made as the list makes it, once its data are loaded.
+// As the user types: the bound field follows the edit's text.
+void Digitar(QLineEdit* e, const QString& texto) {
+  e->setText(texto);
+  emit e->textEdited(texto);
+}
+
+// A box shown while loading is a failure unless the test answers it itself (`comCaixas`).
+std::unique_ptr<cliente::TfrmPlanoViagemEdita> Editor(cliente::TfrmFormSkinMDI& principal, int codigo, int modo,
+                                                      QVariantList valores = {1, 1}, bool comCaixas = false) {
+  std::optional<teste_cliente::TRespondedor> respondedor;
+  if (!comCaixas) respondedor.emplace();
+  auto e = std::make_unique<cliente::TfrmPlanoViagemEdita>(&principal, codigo, valores, modo);
+  Aguardar([&] { return e->qryPlanos->Ativa() && !e->Aguarde->isVisible(); });
+  if (respondedor) EXPECT_EQ(respondedor->Textos().join("|").toStdString(), "");
+  return e;
+}
+
+// One tracker peripheral with one event and two commands (the second one without parameters),
+// and a second peripheral the vehicle does not carry, as the travel-plan service would describe them.
+std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> PerifericosDeTeste(int dispositivo) {
+  auto l = std::make_unique<ServidorDataBase_Intf::ListaPerifericos>();
+  auto& p = l->Add();
+  p.Codigo = dispositivo;
+  p.Descricao = "RASTREADOR";
+  p.Apelido = "RAST";
+  p.Identificador = "01";
+  auto& e = p.GetEventos().Add();
+  e.Identificador = "E1";
+  e.Descricao = "IGNICAO LIGADA";
+  e.VisivelEventos = true;
+  auto& pe = e.GetParametros().Add();
+  pe.Indice = 0;
+  pe.Valor = "7";
+  pe.TipoCampo = "I";
+  auto& c = p.GetComandos().Add();
+  c.IdentificadorComando = "C1";
+  c.Descricao = "BUZINA";
+  c.VisivelEventos = true;
+  c.IndicePeriferico = dispositivo;
+  auto& par = c.GetParametros().Add();
+  par.Indice = 0;
+  par.Descricao = "TEMPO";
+  par.Valor = "5";
+  auto& destino = c.GetParametros().Add();
+  destino.Indice = 1;
+  destino.Descricao = "DESTINO";
+  destino.Mascara = "$DISPOSITIVO";
+  destino.Valor = std::to_string(dispositivo);
+  auto& c2 = p.GetComandos().Add();
+  c2.IdentificadorComando = "C2";
+  c2.Descricao = "BLOQUEIO";
+  c2.VisivelEventos = true;
+  c2.IndicePeriferico = dispositivo;
+  // Not installed on the vehicle: neither its events nor its commands are offered.
+  auto& fora = l->Add();
+  fora.Codigo = 9999;
+  fora.Descricao = "TECLADO AUSENTE";
+  fora.Identificador = "99";
+  auto& ef = fora.GetEventos().Add();
+  ef.Identificador = "E9";
+  ef.Descricao = "TECLA";
+  ef.VisivelEventos = true;
+  auto& cf = fora.GetComandos().Add();
+  cf.IdentificadorComando = "C9";
+  cf.Descricao = "BIP";
+  cf.VisivelEventos = true;
+  cf.Intercambiavel = true;
+  return l;
+}
+
+class PlanoViagemEdita : public PlanosViagem {
+protected:
+  void SetUp() override {
+    PlanosViagem::SetUp();
+    for (const char* sql :
+         {"DELETE FROM SCRIPTS_COMANDOS_PARAMETROS WHERE CODIGOSCRIPTCOMANDO IN (SELECT C.CODIGO FROM SCRIPTS_COMANDOS "
+          "C JOIN SCRIPTS S ON S.CODIGO = C.CODIGOSCRIPT WHERE S.CODIGOPLANOVIAGEM = 9063)",
+          "DELETE FROM SCRIPTS_COMANDOS WHERE CODIGOSCRIPT IN (SELECT CODIGO FROM SCRIPTS WHERE CODIGOPLANOVIAGEM = "
+          "9063)",
+          "DELETE FROM SCRIPTS WHERE CODIGOPLANOVIAGEM = 9063",
+          "DELETE FROM PLANOS_EVENTOS_PARAMETROS WHERE CODIGOPLANOEVENTO IN (SELECT CODIGO FROM PLANOS_EVENTOS WHERE "
+          "CODIGOPLANO = 9063)",
+          "DELETE FROM PLANOS_EVENTOS WHERE CODIGOPLANO = 9063",
+          "DELETE FROM PLANOS_CERCAS WHERE CODIGOPLANOVIAGEM = 9063",
+          "DELETE FROM PLANOS_CONFIGURACOESGERAIS WHERE CODIGOPLANOVIAGEM = 9063",
+          "DELETE FROM PLANOS_PARCEIROS WHERE CODIGOPLANO = 9063",
+          "DELETE FROM TIPOS_DISPOSITIVOS_CG WHERE CODIGO IN (9061, 9062)",
+          "UPDATE PLANOS SET DESCRICAO = 'TESTE EM ELABORACAO NVD0012', CELULAR1 = NULL WHERE CODIGO = 9063"})
+      Executar(sql);
+  }
+  void UsarPerifericos() {
+    cliente::TfrmPlanoViagemEdita::FontePerifericos() = [](bool, int, int, int, const std::string&) {
+      return PerifericosDeTeste(12);
+    };
+  }
+  static QTreeWidgetItem* Evento(cliente::TfrmPlanoViagemEdita& e) {
+    auto* raiz = e.tvEventos->topLevelItem(0);
+    return raiz ? raiz->child(0) : nullptr;
+  }
+};
+
+// A vehicle plan opens with the vehicle and unit in the caption; a change is saved, and each save
+// sends the plan row again (the hidden CELULAR1 alternates between "lixo" and nothing).
+TEST_F(PlanoViagemEdita, AbreESalvaPlanoDoVeiculo) {
+  ASSERT_TRUE(Iniciar());
+  auto e = Editor(*programa.Principal, 9063, 1);
+  const std::string placa = Texto("SELECT PLACA FROM VEICULOS WHERE CODIGO = 12");
+  const std::string serie = Texto("SELECT NUMERO_SERIE FROM DISPOSITIVOS WHERE CODIGO = 12");
+  EXPECT_EQ(e->windowTitle().toStdString(), "Edição do Plano de Viagem » " + placa + " [" + serie + "]");
+  EXPECT_EQ(e->edtDescricao->text(), "TESTE EM ELABORACAO NVD0012");
+  EXPECT_EQ(e->CodigoVeiculo, 12);
+  EXPECT_FALSE(e->Modelo);
+  EXPECT_TRUE(e->actGravar->isEnabled());
+  EXPECT_TRUE(e->actEnviar->isVisible());
+  Digitar(e->edtDescricao, "TESTE EDITADO NVD0012");
+  e->actGravar->trigger();
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_EQ(Texto("SELECT DESCRICAO || '/' || COALESCE(CELULAR1, '-') FROM PLANOS WHERE CODIGO = 9063"),
+            "TESTE EDITADO NVD0012/lixo");
+  auto outra = Editor(*programa.Principal, 9063, 1);
+  outra->actGravar->trigger();
+  EXPECT_EQ(Texto("SELECT COALESCE(CELULAR1, '-') FROM PLANOS WHERE CODIGO = 9063"), "-");
+}
+
+// A blank new plan of a vehicle gets the new plan's defaults, the operation, the vehicle and the
+// device; the company is the session's.
+TEST_F(PlanoViagemEdita, NovoPlanoComValoresIniciais) {
+  ASSERT_TRUE(Iniciar());
+  auto e = Editor(*programa.Principal, 0, 0, {1, 1, 12, 12, false});
+  Digitar(e->edtDescricao, "TESTE NOVO PLANO EDITOR");
+  e->actGravar->trigger();
+  ASSERT_GT(e->Codigo, 0);
+  EXPECT_EQ(Texto(fmt::format("SELECT CODIGOPLANOSSTATUS || UTILIZAR_ESCALAS || TIPO_PLANO || APAGADO || '/' || "
+                              "CODIGOEMPRESA || '/' || CODIGOOPERACOES || '/' || CODIGOVEICULO || '/' || "
+                              "CODIGODISPOSITIVO || '/' || IIF(DATAHORA_CRIACAO IS NULL, 'sem', 'com') FROM PLANOS "
+                              "WHERE CODIGO = {}",
+                              e->Codigo)),
+            "1TSF/1/1/12/12/com");
+  Executar(fmt::format("DELETE FROM PLANOS WHERE CODIGO = {}", e->Codigo));
+}
+
+// In view mode the plan cannot change: typing is refused with the message and nothing is saved.
+TEST_F(PlanoViagemEdita, VisualizacaoRecusaAlteracoes) {
+  ASSERT_TRUE(Iniciar());
+  auto e = Editor(*programa.Principal, 9063, 2);
+  EXPECT_FALSE(e->actGravar->isEnabled());
+  EXPECT_FALSE(e->btnAdicionarComando->isEnabled());
+  teste_cliente::TRespondedor respondedor;
+  Digitar(e->edtDescricao, "TESTE NAO PODE");
+  Aguardar([&] { return !respondedor.Textos().isEmpty(); });
+  EXPECT_EQ(respondedor.Textos(), (QStringList{"Não é permitido realizar alterações nesse plano de viagem"}));
+  EXPECT_FALSE(e->qryPlanos->TemAlteracoesPendentes());
+  EXPECT_EQ(e->edtDescricao->text(), "TESTE EM ELABORACAO NVD0012");
+}
+
+// A command attached to an event is saved with a new script in the same save: the event's row ends
+// with the script's server code (not the temporary one both had), the script keeps its command and
+// parameter, and the plan opens with the command under its event; detaching it removes the event's
+// row and its script at the next save.
+TEST_F(PlanoViagemEdita, EventosComScriptsNovos) {
+  ASSERT_TRUE(Iniciar());
+  UsarPerifericos();
+  {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    ASSERT_TRUE(Evento(*e));
+    EXPECT_EQ(Evento(*e)->text(0), "IGNICAO LIGADA");
+    EXPECT_EQ(e->tvEventos->topLevelItemCount(), 1);
+    e->tvEventos->setCurrentItem(Evento(*e));
+    ASSERT_EQ(e->tvComandos->topLevelItemCount(), 1);
+    EXPECT_EQ(e->tvComandos->topLevelItem(0)->childCount(), 2);
+    e->tvComandos->setCurrentItem(e->tvComandos->topLevelItem(0)->child(0));
+    e->btnAdicionarComando->click();
+    ASSERT_EQ(Evento(*e)->childCount(), 1);
+    EXPECT_EQ(Evento(*e)->child(0)->text(0), "AVL » BUZINA");
+    EXPECT_EQ(Evento(*e)->child(0)->child(0)->text(0), "TEMPO: 5");
+    // A parameter naming a device shows the device's name.
+    EXPECT_EQ(Evento(*e)->child(0)->child(1)->text(0), "DESTINO: RASTREADOR");
+    if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+      e->pgcPlano->setCurrentWidget(e->tsEventos);
+      e->show();
+      e->grab().save(QString(pasta) + "/plano_viagem_eventos.png");
+    }
+    e->actGravar->trigger();
+    EXPECT_EQ(e->result(), QDialog::Accepted);
+  }
+  const std::string script = Texto("SELECT CODIGO FROM SCRIPTS WHERE CODIGOPLANOVIAGEM = 9063");
+  ASSERT_FALSE(script.empty());
+  ASSERT_GT(std::stoll(script), 0);
+  EXPECT_EQ(Texto("SELECT IDENTIFICADOR_PERIFERICO || '/' || IDENTIFICADOR_EVENTO || '/' || CODIGOSCRIPT FROM "
+                  "PLANOS_EVENTOS WHERE CODIGOPLANO = 9063"),
+            "01/E1/" + script);
+  EXPECT_EQ(Texto("SELECT S.DESCRICAO || '/' || S.IDENTIFICADOR_DISPOSITIVO || '/' || C.IDENTIFICADOR_COMANDO || '/' "
+                  "|| P.VALOR || '/' || P.TIPO_CAMPO FROM SCRIPTS S JOIN SCRIPTS_COMANDOS C ON C.CODIGOSCRIPT = "
+                  "S.CODIGO JOIN SCRIPTS_COMANDOS_PARAMETROS P ON P.CODIGOSCRIPTCOMANDO = C.CODIGO WHERE S.CODIGO = " +
+                  script + " ORDER BY P.INDICE"),
+            "IGNICAO LIGADA/01/C1/5/S,IGNICAO LIGADA/01/C1/12/S");
+  EXPECT_EQ(Texto("SELECT P.INDICE || '/' || P.VALOR FROM PLANOS_EVENTOS_PARAMETROS P JOIN PLANOS_EVENTOS E ON "
+                  "E.CODIGO = P.CODIGOPLANOEVENTO WHERE E.CODIGOPLANO = 9063"),
+            "0/7");
+  {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    ASSERT_TRUE(Evento(*e));
+    ASSERT_EQ(Evento(*e)->childCount(), 1);
+    EXPECT_EQ(Evento(*e)->child(0)->text(0), "AVL » BUZINA");
+    e->tvEventos->setCurrentItem(Evento(*e)->child(0));
+    e->btnRemoverComando->click();
+    EXPECT_EQ(Evento(*e)->childCount(), 0);
+    e->actGravar->trigger();
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PLANOS_EVENTOS WHERE CODIGOPLANO = 9063"), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SCRIPTS WHERE CODIGOPLANOVIAGEM = 9063"), "0");
+}
+
+// A script command of a peripheral the unit no longer has loads with its message, shown once at
+// the end of the loading, and keeps its row.
+TEST_F(PlanoViagemEdita, ComandoDePerifericoAusente) {
+  ASSERT_TRUE(Iniciar());
+  UsarPerifericos();
+  Executar(
+      "INSERT INTO SCRIPTS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, IDENTIFICADOR_DISPOSITIVO) VALUES (9061, 9063, "
+      "'IGNICAO LIGADA', '01')");
+  Executar(
+      "INSERT INTO SCRIPTS_COMANDOS (CODIGO, CODIGOSCRIPT, IDENTIFICADOR_COMANDO, IDENTIFICADOR_PERIFERICO) VALUES "
+      "(9061, 9061, 'C9', '77')");
+  Executar(
+      "INSERT INTO SCRIPTS_COMANDOS (CODIGO, CODIGOSCRIPT, IDENTIFICADOR_COMANDO, IDENTIFICADOR_PERIFERICO) VALUES "
+      "(9062, 9061, 'C7', '01')");
+  Executar(
+      "INSERT INTO PLANOS_EVENTOS (CODIGO, CODIGOPLANO, IDENTIFICADOR_EVENTO, CODIGOSCRIPT, "
+      "IDENTIFICADOR_PERIFERICO) VALUES (9061, 9063, 'E1', 9061, '01')");
+  teste_cliente::TRespondedor respondedor;
+  auto e = Editor(*programa.Principal, 9063, 1, {1, 1}, true);
+  Aguardar([&] { return !respondedor.Textos().isEmpty(); });
+  ASSERT_EQ(respondedor.Textos().size(), 1);
+  EXPECT_EQ(respondedor.Textos()[0],
+            "Não foi possível identificar o periférico 77 para o comando C9\rComando C7 não foi localizado na lista "
+            "dos comandos disponíveis para o periférico RASTREADOR.");
+  ASSERT_TRUE(Evento(*e));
+  EXPECT_EQ(Evento(*e)->childCount(), 2);
+  EXPECT_EQ(Evento(*e)->child(0)->text(0), "Dispositivo não encontrado » ");
+}
+
+// The server writes a plan's rows only for the session: a plan of a vehicle outside the user's
+// groups is not served, nor is a row of it written; a plan is not moved onto such a vehicle.
+TEST_F(PlanoViagemEdita, ServidorRecusaPlanoAlheio) {
+  ASSERT_TRUE(EntrarComo("PLANOS2"));
+  auto fonte = dm->RemoteAdapterPlanoViagem();
+  {
+    tabelas::Tabela t("PlanoViagem.Edita", fonte);
+    t.DefinirParametro("CODIGO", 9065);
+    ASSERT_NO_THROW(t.Abrir());
+    EXPECT_TRUE(t.Vazia());
+  }
+  {
+    tabelas::Tabela ev("PlanoViagem.PlanosEventos", fonte);
+    ev.DefinirParametro("CODIGOPLANO", 9065);
+    ev.Abrir();
+    ev.Acrescentar();
+    ev.DefinirValor("CODIGO", -1);
+    ev.DefinirValor("CODIGOPLANO", 9065);
+    ev.DefinirValor("IDENTIFICADOR_EVENTO", "E1");
+    ev.Gravar();
+    EXPECT_ANY_THROW(ev.AplicarAtualizacoes());
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM PLANOS_EVENTOS WHERE CODIGOPLANO = 9065"), "0");
+  }
+  {
+    tabelas::Tabela t("PlanoViagem.Edita", fonte);
+    t.DefinirParametro("CODIGO", 9061);
+    t.Abrir();
+    ASSERT_FALSE(t.Vazia());
+    t.Editar();
+    t.DefinirValor("CODIGOVEICULO", 9061);
+    t.DefinirValor("CODIGODISPOSITIVO", 9061);
+    t.Gravar();
+    EXPECT_ANY_THROW(t.AplicarAtualizacoes());
+    EXPECT_EQ(Texto("SELECT CODIGOVEICULO FROM PLANOS WHERE CODIGO = 9061"), "11");
+  }
+}
+
+// A model plan with a shown general setting left blank is not saved: the settings tab is shown
+// with the message; a hidden one is not checked.
+TEST_F(PlanoViagemEdita, ModeloExigeConfiguracoesGerais) {
+  ASSERT_TRUE(Iniciar());
+  Executar(
+      "UPDATE OR INSERT INTO PLANOS_CONFIGURACOESGERAIS (CODIGO, CODIGOPLANOVIAGEM, CODIGOTIPO_DISPOSITIVO, "
+      "DESCRICAO, VALORFIXO, INVISIVEL_PLANOVIAGEM, POSICAO) VALUES (9061, 20001, 1, 'TESTE OCULTA', NULL, 'T', 1) "
+      "MATCHING (CODIGO)");
+  Executar(
+      "UPDATE OR INSERT INTO PLANOS_CONFIGURACOESGERAIS (CODIGO, CODIGOPLANOVIAGEM, CODIGOTIPO_DISPOSITIVO, "
+      "DESCRICAO, VALORFIXO, INVISIVEL_PLANOVIAGEM, POSICAO) VALUES (9062, 20001, 1, 'TESTE VISIVEL', '  ', 'F', "
+      "2) MATCHING (CODIGO)");
+  const std::string antes = Texto("SELECT COALESCE(CELULAR1, '-') FROM PLANOS WHERE CODIGO = 20001");
+  {
+    auto e = Editor(*programa.Principal, 20001, 1);
+    EXPECT_TRUE(e->Modelo);
+    EXPECT_EQ(e->windowTitle(), "Edição do Plano de Viagem » Plano de Viagem Modelo");
+    EXPECT_FALSE(e->actEnviar->isVisible());
+    teste_cliente::TRespondedor respondedor;
+    e->actGravar->trigger();
+    EXPECT_EQ(respondedor.Textos(), (QStringList{"Todas as Configurações Gerais devem ser informadas"}));
+    EXPECT_EQ(e->pgcPlano->currentWidget(), e->tsConfiguracoes);
+    EXPECT_NE(e->result(), QDialog::Accepted);
+    EXPECT_EQ(Texto("SELECT COALESCE(CELULAR1, '-') FROM PLANOS WHERE CODIGO = 20001"), antes);
+  }
+  Executar("UPDATE PLANOS_CONFIGURACOESGERAIS SET VALORFIXO = '10' WHERE CODIGO = 9062");
+  {
+    auto e = Editor(*programa.Principal, 20001, 1);
+    teste_cliente::TRespondedor respondedor;
+    e->actGravar->trigger();
+    EXPECT_TRUE(respondedor.Textos().isEmpty());
+    EXPECT_EQ(e->result(), QDialog::Accepted);
+  }
+  Executar("DELETE FROM PLANOS_CONFIGURACOESGERAIS WHERE CODIGO IN (9061, 9062)");
+}
+
+// Cancelling with changes asks first: No keeps the editor and its changes, Yes drops them.
+TEST_F(PlanoViagemEdita, CancelarPerguntaComAlteracoes) {
+  ASSERT_TRUE(Iniciar());
+  auto e = Editor(*programa.Principal, 9063, 1);
+  e->show();
+  Digitar(e->edtDescricao, "TESTE ABANDONADO");
+  {
+    teste_cliente::TRespondedor respondedor({"&Não"});
+    e->actCancelar->trigger();
+    EXPECT_EQ(respondedor.Textos(), (QStringList{"Tem certeza de que deseja abandonar as alterações?"}));
+    EXPECT_TRUE(e->isVisible());
+  }
+  {
+    teste_cliente::TRespondedor respondedor({"&Sim"});
+    e->actCancelar->trigger();
+    EXPECT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_EQ(e->result(), QDialog::Rejected);
+    EXPECT_FALSE(e->qryPlanos->TemAlteracoesPendentes());
+  }
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM PLANOS WHERE CODIGO = 9063"), "TESTE EM ELABORACAO NVD0012");
+}
+
+// While the unit is still receiving a plan its sending can be cancelled, and neither another
+// sending nor a save is offered.
+TEST_F(PlanoViagemEdita, UnidadeRecebendoPlano) {
+  ASSERT_TRUE(Iniciar());
+  for (const bool recebendo : {true, false}) {
+    SCOPED_TRACE(recebendo);
+    Executar(
+        fmt::format("UPDATE DISPOSITIVOS SET ENVIANDO_PLANOVIAGEM = '{}' WHERE CODIGO = 12", recebendo ? 'T' : 'F'));
+    auto e = Editor(*programa.Principal, 9063, 1);
+    e->show();  // the first show applies the mode to the controls
+    EXPECT_EQ(e->btnCancelarEnvio->isVisibleTo(e.get()), recebendo);
+    EXPECT_EQ(e->actGravar->isEnabled(), !recebendo);
+    EXPECT_EQ(e->actEnviar->isEnabled(), !recebendo);
+  }
+}
+
+// The plan's general settings follow its device types' templates: a new template setting is added,
+// a hidden one takes the template's value, a shown one keeps the user's; the grid shows the shown
+// ones only.
+TEST_F(PlanoViagemEdita, ConfiguracoesGeraisSeguemOModelo) {
+  ASSERT_TRUE(Iniciar());
+  auto modelo = [&](int codigo, const char* id, const char* valor, const char* oculto, int posicao) {
+    Executar(
+        fmt::format("UPDATE OR INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, "
+                    "IDENTIFICAO, VALORFIXO, INVISIVEL_PLANOVIAGEM, POSICAO, TIPO_CAMPO) VALUES ({0}, 1, 'TESTE "
+                    "{1}', '{1}', '{2}', '{3}', {4}, 'I') MATCHING (CODIGO)",
+                    codigo, id, valor, oculto, posicao));
+  };
+  modelo(9061, "$T1", "10", "F", 1);
+  modelo(9062, "$T2", "20", "T", 2);
+  auto valores = [&] {
+    return Texto(
+        "SELECT IDENTIFICAO || '=' || COALESCE(VALORFIXO, '-') FROM PLANOS_CONFIGURACOESGERAIS WHERE "
+        "CODIGOPLANOVIAGEM = 9063 ORDER BY POSICAO");
+  };
+  {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    EXPECT_EQ(e->grdConfiguracoes->model()->rowCount(), 1);
+    e->actGravar->trigger();
+  }
+  EXPECT_EQ(valores(), "$T1=10,$T2=20");
+  Executar(
+      "UPDATE PLANOS_CONFIGURACOESGERAIS SET VALORFIXO = '11' WHERE CODIGOPLANOVIAGEM = 9063 AND IDENTIFICAO = '$T1'");
+  modelo(9061, "$T1", "12", "F", 1);
+  modelo(9062, "$T2", "22", "T", 2);
+  {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    e->actGravar->trigger();
+  }
+  EXPECT_EQ(valores(), "$T1=11,$T2=22");
+  Executar("DELETE FROM TIPOS_DISPOSITIVOS_CG WHERE CODIGO IN (9061, 9062)");
+}
+
+// Partners move into the plan and back; drivers are not offered; the filter takes typed text as a
+// literal (a quote included), upper-cased.
+TEST_F(PlanoViagemEdita, ParceirosDoPlano) {
+  ASSERT_TRUE(Iniciar());
+  for (const char* sql :
+       {"UPDATE OR INSERT INTO TIPOS_PARCEIROS (CODIGO, DESCRICAO, TIPO_PESSOA, CODIGOEMPRESA, MOTORISTA, APAGADO) "
+        "VALUES (9061, 'TESTE SEGURADORA', 'J', 1, 'F', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO TIPOS_PARCEIROS (CODIGO, DESCRICAO, TIPO_PESSOA, CODIGOEMPRESA, MOTORISTA, APAGADO) "
+        "VALUES (9062, 'TESTE MOTORISTAS', 'F', 1, 'T', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO PARCEIROS (CODIGO, DESCRICAO, CODIGO_TIPO_PARCEIRO, CODIGOEMPRESA, APAGADO) VALUES "
+        "(9061, 'TESTE O''BRIEN', 9061, 1, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO PARCEIROS (CODIGO, DESCRICAO, CODIGO_TIPO_PARCEIRO, CODIGOEMPRESA, APAGADO) VALUES "
+        "(9062, 'TESTE ALFA', 9061, 1, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO PARCEIROS (CODIGO, DESCRICAO, CODIGO_TIPO_PARCEIRO, CODIGOEMPRESA, APAGADO) VALUES "
+        "(9063, 'TESTE MOTORISTA', 9062, 1, 'F') MATCHING (CODIGO)"})
+    Executar(sql);
+  auto nomes = [](tabelas::Tabela& t) {
+    std::vector<std::string> r;
+    for (int n = 1; n <= t.QuantidadeRegistros(); ++n) {
+      const auto v = t.ValorNaLinha(n, t.IndiceCampo("PARCEIRO")).ComoTexto();
+      if (v.rfind("TESTE", 0) == 0) r.push_back(v);
+    }
+    return r;
+  };
+  {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    EXPECT_EQ(nomes(*e->qryParceirosDisponiveis), (std::vector<std::string>{"TESTE ALFA", "TESTE O'BRIEN"}));
+    e->EdtFiltroNome->setText(" o'b ");
+    e->btnFiltrar->click();
+    ASSERT_EQ(e->qryParceirosDisponiveis->QuantidadeRegistros(), 1);
+    e->grdDisponiveis->setCurrentIndex(e->grdDisponiveis->model()->index(0, 0));
+    e->btnSelecionar->click();
+    EXPECT_EQ(nomes(*e->qryPlanosParceiros), (std::vector<std::string>{"TESTE O'BRIEN"}));
+    EXPECT_EQ(e->qryParceirosDisponiveis->QuantidadeRegistros(), 0);
+    e->EdtFiltroNome->clear();
+    e->btnFiltrar->click();
+    EXPECT_EQ(nomes(*e->qryParceirosDisponiveis), (std::vector<std::string>{"TESTE ALFA"}));
+    e->actGravar->trigger();
+  }
+  EXPECT_EQ(Texto("SELECT CODIGOPARCEIRO FROM PLANOS_PARCEIROS WHERE CODIGOPLANO = 9063 AND APAGADO = 'F'"), "9061");
+  {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    EXPECT_EQ(nomes(*e->qryParceirosDisponiveis), (std::vector<std::string>{"TESTE ALFA"}));
+    ASSERT_EQ(nomes(*e->qryPlanosParceiros), (std::vector<std::string>{"TESTE O'BRIEN"}));
+    e->grdSelecionados->setCurrentIndex(e->grdSelecionados->model()->index(0, 0));
+    e->btnRemover->click();
+    EXPECT_EQ(nomes(*e->qryParceirosDisponiveis), (std::vector<std::string>{"TESTE ALFA", "TESTE O'BRIEN"}));
+    e->actGravar->trigger();
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PLANOS_PARCEIROS WHERE CODIGOPLANO = 9063 AND APAGADO = 'F'"), "0");
+}
+
+// Deleting a fence deletes its entry and exit scripts with it.
+TEST_F(PlanoViagemEdita, ApagarCercaApagaSeusScripts) {
+  ASSERT_TRUE(Iniciar());
+  Executar(
+      "INSERT INTO SCRIPTS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, IDENTIFICADOR_DISPOSITIVO) VALUES (9063, 9063, "
+      "'ENTRADA', '01')");
+  Executar(
+      "INSERT INTO SCRIPTS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, IDENTIFICADOR_DISPOSITIVO) VALUES (9064, 9063, "
+      "'SAIDA', '01')");
+  Executar(
+      "INSERT INTO SCRIPTS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, IDENTIFICADOR_DISPOSITIVO) VALUES (9065, 9063, "
+      "'OUTRO', '01')");
+  Executar(
+      "INSERT INTO PLANOS_CERCAS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, CODIGOSCRIPTENTRADA, CODIGOSCRIPTSAIDA) "
+      "VALUES (9061, 9063, 'TESTE CERCA', 9063, 9064)");
+  auto e = Editor(*programa.Principal, 9063, 1);
+  ASSERT_TRUE(e->qryPlanosCercas->Localizar("CODIGO", {tabelas::Valor(9061)}));
+  e->ApagarScriptsDe(*e->qryPlanosCercas);
+  e->qryPlanosCercas->Excluir();
+  e->actGravar->trigger();
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PLANOS_CERCAS WHERE CODIGOPLANOVIAGEM = 9063"), "0");
+  EXPECT_EQ(Texto("SELECT LIST(CODIGO) FROM SCRIPTS WHERE CODIGOPLANOVIAGEM = 9063"), "9065");
 }
 
 }  // namespace

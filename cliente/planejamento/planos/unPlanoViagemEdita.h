@@ -1,0 +1,158 @@
+#pragma once
+// TfrmPlanoViagemEdita ("Edição do Plano de Viagem"): one travel plan, of a vehicle and its unit or
+// a model of an operation's technology, over the travel-plan service's plan tables: the plan row
+// and its fences, routes, control posts, events, scripts, general settings and partners, loaded
+// together and applied in one step; the scripts' server codes are written back into the entities
+// saved with them.
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cliente/base/unFormSkin.h"
+#include "cliente/base/unFormSkinEdit.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/tabelas/tabela.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace cliente {
+
+class ModeloTabela;
+
+// The load-error collector: the problems of the plan's scripts, shown once at the end.
+class TLogCarregarPV {
+public:
+  struct TItem {
+    int Entidade, Script, Parametro;
+  };
+  explicit TLogCarregarPV(QWidget* dono) : dono_(dono) {}
+  void Limpar();
+  void Adicionar(const QString& mensagem, int entidade = -1, int script = 0, int parametro = 0);
+  // Logs and shows the text when there is any.
+  void Mostrar();
+  const QString& Texto() const { return texto_; }
+  const std::vector<TItem>& Itens() const { return itens_; }
+
+private:
+  QWidget* dono_;
+  QString texto_;
+  std::vector<TItem> itens_;
+};
+
+// An entity saved with a new script: which row of its table it is (its code may be temporary and
+// change with the apply) and its entry and exit scripts, each in its own place.
+struct TScriptsEntidades {
+  tabelas::Marcador Linha = 0;  // the entity's row in its table
+  long long Entidade = 0;       // its code when saved
+  long long EntradaAntigo = 0, SaidaAntigo = 0;
+  long long EntradaNovo = 0, SaidaNovo = 0;
+};
+
+class TfrmPlanoViagemEdita : public TfrmFormSkinEdit {
+  Q_OBJECT
+
+public:
+  // valores: [0] operation, [1] technology; with more: [2] vehicle, [3] device, [4] model flag.
+  TfrmPlanoViagemEdita(QWidget* dono, int codigo, const QVariantList& valores, int modo);
+  ~TfrmPlanoViagemEdita() override;
+
+  // The peripherals of a vehicle's unit (technology, vehicle, operation, serial) or of a
+  // technology (operation, technology); filled by the program with the client data module's lists.
+  using TFontePerifericos = std::function<std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos>(
+      bool modelo, int tecnologia, int veiculo, int operacao, const std::string& serie)>;
+  static TFontePerifericos& FontePerifericos();
+
+  // Working state.
+  int CodigoPlano = 0, CodigoOperacao = 0, CodigoTecnologia = 0, CodigoVeiculo = 0, CodigoDispositivo = 0;
+  bool Modelo = false;
+
+  tabelas::Tabela *qryPlanos, *qryPlanosCercas, *qryPlanosCercasPontos, *qryRotas, *qryRotasPontos, *qryPontosVirtuais,
+      *qryPlanosProgramacaoHorario, *qryPlanosTurnos, *qryPlanosEventos, *qryPlanosEventosParametros, *qryScripts,
+      *qryScriptsComandos, *qryScriptsComandosParametros, *qryPlanosConfiguracoesGerais, *qryPlanosParceiros,
+      *qryDadosVeiculo, *qryVeiculosDispositivos;
+
+  QTabWidget* pgcPlano;
+  QWidget *tsGeral, *tsEventos, *tsMapa, *tsConfiguracoes, *tsParceiros;
+  QLineEdit* edtDescricao;
+  QLabel *lblVeiculo, *lblSerie;
+  QTreeWidget *tvEventos, *tvComandos;
+  QPushButton *btnAdicionarComando, *btnRemoverComando, *btnCancelarEnvio, *btnEventos;
+  QTableView *grdConfiguracoes, *grdDisponiveis, *grdSelecionados;
+  QLineEdit *EdtFiltroNome, *edtTipoParceiro;
+  QPushButton *btnFiltrar, *btnSelecionar, *btnRemover;
+  tabelas::Tabela* qryParceirosDisponiveis;
+  QAction* actEnviar;
+  TfrmAguarde* Aguarde;
+  std::unique_ptr<TLogCarregarPV> LogCarregar;
+  ServidorDataBase_Intf::ListaPerifericos Perifericos;
+  std::vector<std::pair<std::string, int>> NomesPerifericos;
+  std::vector<TScriptsEntidades> ScriptsCercas, ScriptsEventos, ScriptsPostos, ScriptsRotas;
+  int CodigoTemporarioPosto = 0;
+
+  // The map tab's loading and saving (posts, fences, routes); the plan map fills them.
+  std::function<void(TfrmPlanoViagemEdita&)> CarregarMapa, SalvarCercas, SalvarRotas, SalvarPostos;
+
+  void CarregarDados() override;
+  void actGravarExecute() override;
+  void actCancelarExecute();
+  void AposEditar(const std::string& campo) override;
+
+  // Scripts of the plan's entities (events here; posts, fences and routes through their dialogs).
+  void CarregarScriptsEntidade(int codigo, ServidorDataBase_Intf::TScript& script);
+  int GravarScriptsEntidade(const ServidorDataBase_Intf::TScript& script, const std::string& descricao);
+  void ListarPerifericos(ServidorDataBase_Intf::ListaPerifericos& lista) const;
+  void AtualizarPerifericos(const ServidorDataBase_Intf::ListaPerifericos& lista);
+  void MontarPerifericos();
+  // The plan's copy of its device types' general settings follows their templates.
+  void SincronizarConfiguracoesGerais();
+  void MontarArvores();
+  void btnAdicionarComandoClick();
+  void btnRemoverComandoClick();
+  void SalvarEventos();
+  // Partners: "Filtrar" on the available list, "<" into the plan, ">" back.
+  void bsSkinButtonClick();
+  void btnSelecionarClick();
+  void btnRemoverClick();
+  // Deletes the entry and exit scripts of the current row of a fence, route or control post.
+  void ApagarScriptsDe(tabelas::Tabela& entidade);
+
+  // After the apply: the new scripts' server codes into the entities saved with them.
+  void qryPlanosAfterApplyUpdates(const std::vector<std::pair<tabelas::Marcador, long long>>& scriptsAntes);
+
+protected:
+  void showEvent(QShowEvent* e) override;
+
+private:
+  void Montar();
+  void HabilitarAcoes();
+  void qryPlanosAfterInsert(tabelas::Tabela& t);
+  void ConfigurarTabela(tabelas::Tabela& t, const char* gerador);
+  void FinalizarCarga();
+  ServidorDataBase_Intf::TPeriferico* PerifericoPorIdentificador(const std::string& identificador);
+  QTreeWidgetItem* NoComando(const ServidorDataBase_Intf::TComando& c);
+  void tvEventosChange();
+  // The first peripheral always; the others of a vehicle plan only when installed on the vehicle.
+  bool PerifericoVisivel(int indice) const;
+  QString TextoParametro(const ServidorDataBase_Intf::TParametro& p) const;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+
+  std::vector<std::unique_ptr<tabelas::Tabela>> tabelas_;
+  std::unique_ptr<ModeloTabela> modeloConfiguracoes_, modeloDisponiveis_, modeloSelecionados_;
+  QString legenda_;
+  int perifericosTecnologia_ = -1, perifericosVeiculo_ = -1;
+  const ServidorDataBase_Intf::TPeriferico* perifericoComandos_ = nullptr;
+  bool recebendo_ = false;  // the unit is still receiving a plan
+};
+
+}  // namespace cliente
