@@ -502,7 +502,8 @@ void TdmPrincipal::GravarIcones(const char* tabela, const char* prefixo) {
     return;
   }
   const auto pasta = std::filesystem::path(base) / "imagens";
-  std::filesystem::create_directories(pasta, erro);
+  // A folder that cannot be made fails the session's loading, which shows the reason.
+  std::filesystem::create_directories(pasta);
   static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   tabelas::Tabela t(tabela, fAdapterDB);
   t.Abrir();

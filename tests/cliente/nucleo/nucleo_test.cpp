@@ -261,9 +261,14 @@ TEST_F(Sessao, ServidorRecusadoPeloTlsDizPorQue) {
 }
 
 TEST_F(Sessao, ErroAoCarregarASessaoMostraOTextoEEncerra) {
-  // The icon folder cannot be made: a file stands in its place.
-  std::filesystem::remove_all(pasta / "cliente" / "imagens");
-  std::ofstream(pasta / "cliente" / "imagens") << "x";
+  // The map pages' icon folder cannot be made: a file stands in its place.
+  std::filesystem::create_directories(pasta / "paginas_sem_imagens");
+  std::ofstream(pasta / "paginas_sem_imagens" / "imagens") << "x";
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas_sem_imagens").string());
+    dat.Salvar();
+  }
   EXPECT_FALSE(EntrarComo("OPERADOR"));
   ASSERT_EQ(caixas.size(), 1u);
   EXPECT_NE(caixas[0].find("imagens"), std::string::npos) << caixas[0];
