@@ -448,6 +448,9 @@ void TfrmRastreamentoVeiculoWeb::MontarMenuCliRef() {
   QAction* esconderSetor = nullptr;
   acao(setorPonto, 111, "actSelecionarSetorPonto", &TfrmRastreamentoVeiculoWeb::actSelecionarSetorPontoExecute);
   acao(esconderSetor, 74, "actEsconderSetor", &TfrmRastreamentoVeiculoWeb::actEsconderSetorExecute);
+  QAction* verificarCumprimento = nullptr;
+  acao(verificarCumprimento, 123, "actVerificarCumprimento",
+       &TfrmRastreamentoVeiculoWeb::actVerificarCumprimentoExecute);
   acao(actLocalizarCliRef, 82, "actLocalizarCliRef", &TfrmRastreamentoVeiculoWeb::actLocalizarCliRefExecute);
 #ifdef NORVALE_CLIENTE_EDITORES
   acao(actCadastrarCliente, 50, "actCadastrarCliente", &TfrmRastreamentoVeiculoWeb::actCadastrarClienteExecute);

@@ -1,9 +1,24 @@
 // The single-vehicle screen's sectors: one drawn on the map by its code (loaded once, shown and
-// hidden afterwards), and those of the operation that hold the clicked point.
+// hidden afterwards), and those of the operation that hold the clicked point; the compliance
+// check of a sector's routes against the vehicle's tracks of a day in it.
 #include <QAction>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateEdit>
+#include <QGroupBox>
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
+#include "cliente/setores/uQueimaCorredor.h"
+#include "cliente/setores/unCalculoViagens.h"
+#include "cliente/setores/unSelecaoRastreamento.h"
+#include "cliente/setores/unVerificarCumprimentoSetor.h"
+#include "plataforma/base/datahora.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
@@ -130,6 +145,118 @@ void TfrmRastreamentoVeiculoWeb::actEsconderSetorExecute() {
   for (int i = 0; i < Setores.Count(); ++i)
     if (Setores.GetItem(i)->Codigo == CodigoSetorMenu) Setores.GetItem(i)->Visivel = false;
   EsconderSetor(CodigoSetorMenu);
+}
+
+void TfrmRastreamentoVeiculoWeb::actVerificarCumprimentoExecute() {
+  const int setor = CodigoSetorMenu;
+  if (setor == 0) return;
+  try {
+    setores::TfrmVisualizarRotasAreas rotas(this, dm_.RemoteAdapterDB());
+    rotas.CarregarRotas(setor);
+    tabelas::Tabela& lista = *rotas.qryRotas;
+    if (lista.Vazia()) {
+      cliente::Mensagem(QStringLiteral("Não há rota criada para esse setor."), this);
+      return;
+    }
+    std::string descricao;
+    for (int i = 0; i < Setores.Count(); ++i)
+      if (Setores.GetItem(i)->Codigo == setor) descricao = Setores.GetItem(i)->Descricao;
+    rotas.SetArea(QString::fromStdString(descricao));
+    rotas.setWindowTitle(QStringLiteral("Escolha a Rota para visualizar o Cumprimento do Setor"));
+    for (lista.Primeiro(); !lista.Eof(); lista.Proximo()) {
+      lista.Editar();
+      lista.DefinirValor("SELECIONADO", "T");
+      lista.Gravar();
+    }
+    if (lista.QuantidadeRegistros() > 1) {
+      const bool ok =
+          MostrarEscolhaRotasCumprimento ? MostrarEscolhaRotasCumprimento(rotas) : rotas.exec() == QDialog::Accepted;
+      if (!ok) return;
+    }
+    std::vector<int> escolhidas;
+    for (lista.Primeiro(); !lista.Eof(); lista.Proximo())
+      if (Texto(lista, "SELECIONADO") == "T") escolhidas.push_back(static_cast<int>(Inteiro(lista, "CODIGO")));
+    if (escolhidas.empty()) {
+      cliente::Mensagem(QStringLiteral("Nenhuma rota selecionada."), this);
+      return;
+    }
+
+    TfrmAguarde espera(this);
+    espera.Mostrar(4);
+    std::optional<TDateTime> dia;
+    if (EscolherDiaCumprimento) {
+      dia = EscolherDiaCumprimento();
+    } else {
+      auto* d = new setores::TfrmVerificarCumprimentoSetor(this, dm_.RemoteAdapterDB());
+      setores::frmVerificarCumprimentoSetor = d;
+      if (d->exec() == QDialog::Accepted) dia = d->GetData();
+      delete d;
+      setores::frmVerificarCumprimentoSetor = nullptr;
+    }
+    if (!dia) {
+      espera.Fechar();
+      return;
+    }
+    const std::string data = plataforma::FormatarDataHora("dd/mm/yyyy", *dia);
+    espera.SetMensagem(QString::fromStdString("Buscando Histórico do Setor no dia " + data));
+    auto execucoes = dm_.ServidorDB().VerificarCumprimentoSetor(setor, CodigoVeiculo_, *dia);
+    web::GArrayHistorico novas;
+    const web::GArrayHistorico* trilhasDe = &novas;
+    if (execucoes) {
+      for (int32_t i = 0; i < execucoes->GetCount(); ++i) {
+        const auto* v = execucoes->GetItems(i);
+        if (!v || v->GetRastreamento().GetCount() == 0) continue;
+        setores::TFrmCalculoViagens calculo(dm_.RemoteAdapterDB());
+        calculo.AdicionarPontosHistoricoSetores(v->GetRastreamento(), &novas, CodigoUsuario, CodigoVeiculo_,
+                                                CodigoOperacao, v->Identificador, i, "Cumprimento");
+      }
+    } else {
+      espera.Fechar();
+      const QString pergunta = QString::fromStdString(
+          fmt::format("Este veículo não executou o setor {} no dia {}. Deseja Continuar?", descricao, data));
+      if (!PerguntarSimNao(pergunta, this)) return;
+      // The tracks already on the screen are checked instead.
+      trilhasDe = &Historicos;
+    }
+
+    SetPopupMenuMapas(pmPacman);
+    // Each check starts from an empty visited set.
+    cdsVisitados = std::make_unique<tabelas::Tabela>();
+    tabelas::DefCampo codigo;
+    codigo.Nome = "Codigo";
+    codigo.Tipo = tabelas::TipoCampo::Inteiro;
+    cdsVisitados->CriarLocal({codigo});
+    std::vector<const web::GArrayLatLng*> trilhas;
+    for (const auto& h : trilhasDe->Itens) trilhas.push_back(&h->Pontos);
+    espera.Mostrar(static_cast<int>(
+        std::min<int64_t>(setores::PassosTrilhas(trilhas) * static_cast<int64_t>(escolhidas.size()), 1 << 30)));
+    espera.SetMensagem(QStringLiteral("Verificando Histórico"));
+    setores::TOpcoesQueima opcoes;
+    opcoes.AoPasso = [&espera](int64_t) { espera.Incrementar(); };
+    opcoes.Ceder = [] { QCoreApplication::processEvents(); };
+    opcoes.CederACada = 16;
+    web::GArrayPacman pacman;
+    pacman.ColorirQueimados = true;
+    for (int rota : escolhidas) {
+      tabelas::Tabela pontos("RastreamentoVeiculoWeb.Setores.Rotas.Pacman", dm_.RemoteAdapterDB());
+      pontos.DefinirParametro("CODIGOROTA", rota);
+      pontos.Abrir();
+      setores::QueimarCorredor(pontos, cdsVisitados.get(), trilhas, opcoes);
+      // Every point burns, only the collection ones are drawn.
+      pontos.DefinirFiltro("TIPO = 'DS'");
+      pontos.DefinirFiltrado(true);
+      for (pontos.Primeiro(); !pontos.Eof(); pontos.Proximo()) pacman.Add(std::make_unique<web::GPacman>(pontos));
+      pontos.DefinirFiltrado(false);
+      pontos.DefinirFiltro("");
+      pontos.Fechar();
+    }
+    espera.SetMensagem(QStringLiteral("Gerando Visualização"));
+    QCoreApplication::processEvents();
+    JS("mostrarPacmanCumpridos", Json::array({pacman.ToJSON()}));
+    espera.Fechar();
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.actVerificarCumprimentoExecute", false);
+  }
 }
 
 }  // namespace cliente

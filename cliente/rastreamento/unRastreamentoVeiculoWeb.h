@@ -46,6 +46,7 @@ class TfrmFormSkinEdit;
 namespace setores {
 class TComandosDispositivos;
 class TfrmPendenciasStatus;
+class TfrmVisualizarRotasAreas;
 }  // namespace setores
 
 class TfrmRastreamentoVeiculoWeb : public TfrmRastreamentoWeb, public IRecebedorVeiculo, public IDonoLocalizarCliRef {
@@ -359,6 +360,15 @@ public:
   void actSelecionarSetorPontoExecute();
   // "Esconder Setor": the one under the right click.
   void actEsconderSetorExecute();
+  // "Verificar Cumprimento": the pacman points of the chosen routes of the sector under the right
+  // click that the vehicle's tracks of a day in it passed within 25 m, drawn burnt or not.
+  void actVerificarCumprimentoExecute();
+  // The codes the last check burnt.
+  std::unique_ptr<tabelas::Tabela> cdsVisitados;
+  // The route chooser shown modally (true on OK) and the day asked (nullopt: cancelled); tests
+  // answer them instead.
+  std::function<bool(setores::TfrmVisualizarRotasAreas&)> MostrarEscolhaRotasCumprimento;
+  std::function<std::optional<TDateTime>()> EscolherDiaCumprimento;
 
   // ---- distances from the clicked point
   double LatitudeDistancia = 0, LongitudeDistancia = 0;

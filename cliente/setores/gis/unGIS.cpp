@@ -337,7 +337,7 @@ void TfrmGIS::CriarMenus() {
   connect(MenuItem28, &QAction::triggered, this, [this] { ApagarSetor(CodigoSelecionado); });
   item(pmSetorEdita, miClonarSetor, "miClonarSetor", QStringLiteral("Clonar Setor"), &TfrmGIS::miClonarSetorClick);
   item(pmSetorEdita, miVerificarCumprimento, "miVerificarCumprimento", QStringLiteral("Verificar Cumprimento"),
-       nullptr);
+       &TfrmGIS::miVerificarCumprimentoClick);
   item(pmSetorEdita, mnPontoCentro, "mnPontoCentro", QStringLiteral("Centro"), &TfrmGIS::mnPontoCentroClick);
   pmSetorEdita->addSeparator();
   item(pmSetorEdita, AdicionarNovoPolgono1, "AdicionarNovoPolgono1", QStringLiteral("Adicionar Novo Polígono"),

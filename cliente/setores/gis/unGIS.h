@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cliente/base/unFormSkin.h"
+#include "cliente/setores/uQueimaCorredor.h"
 #include "cliente/web/UMyExternal.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
@@ -214,6 +216,9 @@ public:
   void ExportarViagem(int indice);
   // The route check: the pacman points of the visible routes the loaded history burnt.
   void miVerificarCumprimentoPacmanClick();
+  // The sector check: the pacman points of the selected sector's routes its vehicles burnt while
+  // collecting on a chosen day.
+  void miVerificarCumprimentoClick();
   void miSairModoPacmanClick();
   // ---- pacman points
   void miVisualizarPacmanClick();
@@ -234,6 +239,8 @@ public:
   std::function<bool(TfrmGisVisualizarRotas&)> MostrarSelecaoRotas;
   // The history download dialog shown modally (tests fill it and answer instead).
   std::function<int(TfrmBaixarHistorico&)> MostrarBaixarHistorico;
+  // The day of the sector check ("Cumprimento do Setor"; nullopt: cancelled).
+  std::function<std::optional<TDateTime>()> EscolherDiaCumprimento;
   // The folder the route export writes to (empty: cancelled).
   std::function<QString()> EscolherPastaExportacao;
 
@@ -308,6 +315,11 @@ private:
   void AplicarRotas();
   void LiberarPacman(int codigo);
   tabelas::Tabela& TabelaPacmanAtual();
+  // The corridor burn's shared pieces of both checks.
+  void EsvaziarVisitados();
+  std::vector<const web::GArrayLatLng*> TrilhasHistorico() const;
+  static setores::TOpcoesQueima OpcoesQueima(TfrmAguarde& aguarde);
+  static void AdicionarPacmanColeta(tabelas::Tabela& pacman, web::GArrayPacman& lista);
   void CriarSubmenuTipos();
   void ExportarPoligono(const web::GArrayLatLng& pontos, const QString& titulo);
   std::unique_ptr<TfrmSelecionarMacroSetores> SelecaoMacroSetores();

@@ -1,20 +1,27 @@
 // The GIS editor's history: a vehicle's history loaded onto the map and cut into trips, shown and
 // hidden, erased whole, trip by trip or by a polygon, single trips exported; the route check
-// marks which pacman points of the visible routes the loaded history burnt.
+// marks which pacman points of the visible routes the loaded history burnt, and the sector check
+// which points of a sector's routes its vehicles burnt while collecting on a day.
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QMenu>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #ifdef NORVALE_CLIENTE_GIS
 #include "cliente/gis/unExportarHistorico.h"
 #endif
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/gis/uRotasGIS.h"
+#include "cliente/setores/gis/unGisVisualizarRotas.h"
 #include "cliente/setores/gis/unBaixarHistorico.h"
 #include "cliente/setores/gis/unGIS.h"
+#include "cliente/setores/uQueimaCorredor.h"
 #include "cliente/setores/unCalculoViagens.h"
+#include "cliente/setores/unVerificarCumprimentoSetor.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/base/datahora.h"
@@ -27,7 +34,6 @@ namespace {
 
 constexpr int kToleranciaViagem = 3;   // metres: the trips as the page draws them
 constexpr int kToleranciaRecorte = 5;  // metres: the tracks left by a deletion
-constexpr int kLarguraCorredor = 25;   // metres either side of a track step
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -182,20 +188,25 @@ void TfrmGIS::ExportarViagem(int indice) {
 #endif
 }
 
+void TfrmGIS::EsvaziarVisitados() {
+  cdsVisitados.Primeiro();
+  while (!cdsVisitados.Eof()) cdsVisitados.Excluir();
+}
+
 void TfrmGIS::miVerificarCumprimentoPacmanClick() {
   MenuAtual = pmModoPacman;
   // Each check starts from nothing burnt.
-  cdsVisitados.Primeiro();
-  while (!cdsVisitados.Eof()) cdsVisitados.Excluir();
+  EsvaziarVisitados();
   TfrmAguarde aguarde(this);
   try {
     aguarde.SetMensagem(QStringLiteral("Verificando Histórico"));
     std::vector<int> visiveis;
     for (const auto& r : Rotas.Itens)
       if (EstadosRotas[r->Codigo].Visivel) visiveis.push_back(r->Codigo);
-    int passos = 0;
-    for (const auto& h : Historicos.Itens) passos += h->Pontos.Count();
-    aguarde.Mostrar(passos * static_cast<int>(Rotas.Count()));
+    const auto trilhas = TrilhasHistorico();
+    aguarde.Mostrar(static_cast<int>(
+        std::min<int64_t>(setores::PassosTrilhas(trilhas) * static_cast<int64_t>(Rotas.Count()), 1 << 30)));
+    const auto opcoes = OpcoesQueima(aguarde);
     for (int codigo : visiveis) {
       if (!IrParaRota(codigo)) continue;
       // The marks of an earlier check would keep its points out of this one.
@@ -205,34 +216,11 @@ void TfrmGIS::miVerificarCumprimentoPacmanClick() {
           qryPacman.DefinirValor("QUEIMADO", "F");
           qryPacman.Gravar();
         }
-      for (const auto& h : Historicos.Itens) {
-        const auto& p = h->Pontos.Items;
-        for (size_t i = 0; i + 1 < p.size(); ++i) {
-          aguarde.Incrementar();
-          web::TAreaPontos corredor(p[i], p[i + 1], kLarguraCorredor);
-          qryPacman.DefinirFiltro(corredor.toFilter());
-          qryPacman.DefinirFiltrado(true);
-          for (qryPacman.Primeiro(); !qryPacman.Eof(); qryPacman.Proximo())
-            corredor.Add({static_cast<int32_t>(qryPacman.ValorCampo("CODIGO").ComoInteiro()),
-                          qryPacman.ValorCampo("LATITUDE").ComoInteiro() / 1000000.0,
-                          qryPacman.ValorCampo("LONGITUDE").ComoInteiro() / 1000000.0,
-                          static_cast<int32_t>(qryPacman.ValorCampo("RAIO").ComoInteiro())});
-          qryPacman.DefinirFiltrado(false);
-          qryPacman.DefinirFiltro("");
-          if (corredor.Count() > 0) corredor.Queimar(qryPacman, cdsVisitados);
-          qryPacman.DefinirFiltrado(false);
-          qryPacman.DefinirFiltro("");
-        }
-      }
+      setores::QueimarCorredor(qryPacman, &cdsVisitados, trilhas, opcoes);
       TEstadoRota& e = EstadosRotas[codigo];
       e.Pacman.Itens.clear();
       e.Pacman.ColorirQueimados = true;
-      qryPacman.DefinirFiltro("TIPO = 'DS'");
-      qryPacman.DefinirFiltrado(true);
-      for (qryPacman.Primeiro(); !qryPacman.Eof(); qryPacman.Proximo())
-        e.Pacman.Add(std::make_unique<web::GPacman>(qryPacman));
-      qryPacman.DefinirFiltrado(false);
-      qryPacman.DefinirFiltro("");
+      AdicionarPacmanColeta(qryPacman, e.Pacman);
       e.PacmanCarregado = true;
     }
     aguarde.SetMensagem(QStringLiteral("Gerando Visualização"));
@@ -244,6 +232,108 @@ void TfrmGIS::miVerificarCumprimentoPacmanClick() {
     qryPacman.DefinirFiltrado(false);
     dm_.Log().Adicionar("Erro em TfrmGIS.miVerificarCumprimentoPacmanClick -> " + std::string(e.what()), false, {},
                         stError);
+    TratarErroConexao(e);
+  }
+}
+
+std::vector<const web::GArrayLatLng*> TfrmGIS::TrilhasHistorico() const {
+  std::vector<const web::GArrayLatLng*> trilhas;
+  for (const auto& h : Historicos.Itens) trilhas.push_back(&h->Pontos);
+  return trilhas;
+}
+
+setores::TOpcoesQueima TfrmGIS::OpcoesQueima(TfrmAguarde& aguarde) {
+  setores::TOpcoesQueima opcoes;
+  opcoes.AoPasso = [&aguarde](int64_t) { aguarde.Incrementar(); };
+  // The gauge moves while a long check runs.
+  opcoes.Ceder = [] { QCoreApplication::processEvents(); };
+  opcoes.CederACada = 16;
+  return opcoes;
+}
+
+void TfrmGIS::AdicionarPacmanColeta(tabelas::Tabela& pacman, web::GArrayPacman& lista) {
+  pacman.DefinirFiltro("TIPO = 'DS'");
+  pacman.DefinirFiltrado(true);
+  for (pacman.Primeiro(); !pacman.Eof(); pacman.Proximo()) lista.Add(std::make_unique<web::GPacman>(pacman));
+  pacman.DefinirFiltrado(false);
+  pacman.DefinirFiltro("");
+}
+
+void TfrmGIS::miVerificarCumprimentoClick() {
+  const int setor = CodigoSelecionado;
+  miApagarTodoHistoricoClick();
+  // Each check starts from nothing burnt (a second check of the same sector burns again).
+  EsvaziarVisitados();
+  TfrmAguarde aguarde(this);
+  try {
+    const auto rotas = EscolherRotas(this, dm_, setor, [this](TfrmGisVisualizarRotas& d) {
+      return MostrarSelecaoRotas ? MostrarSelecaoRotas(d) : d.exec() == QDialog::Accepted;
+    });
+    if (!rotas) return;
+    std::optional<TDateTime> dia;
+    if (EscolherDiaCumprimento) {
+      dia = EscolherDiaCumprimento();
+    } else {
+      auto* d = new setores::TfrmVerificarCumprimentoSetor(this, dm_.RemoteAdapterDB());
+      setores::frmVerificarCumprimentoSetor = d;
+      if (d->exec() == QDialog::Accepted) dia = d->GetData();
+      delete d;
+      setores::frmVerificarCumprimentoSetor = nullptr;
+    }
+    if (!dia) return;
+    aguarde.Mostrar(0);
+    aguarde.SetMensagem(QStringLiteral("Buscando Histórico do Setor"));
+    auto lista = dm_.ServidorRelatorio().GetRastreamentoEmColeta(setor, *dia);
+    if (!lista) {
+      aguarde.Esconder();
+      cliente::Mensagem(QStringLiteral("Nenhum veículo executou este setor neste dia."), this);
+      return;
+    }
+    ModoPacmanSetor = true;
+    MenuAtual = pmModoPacman;
+    for (int32_t i = 0; i < lista->GetCount(); ++i) {
+      const auto* v = lista->GetItems(i);
+      if (!v) continue;
+      const auto& r = v->GetRastreamento();
+      web::GArrayLatLng pontos;
+      for (int32_t k = 0; k < r.GetCount(); ++k) {
+        const auto* p = r.GetItems(k);
+        if (!p) continue;
+        web::GLatLng q;
+        web::SetarGLatLng(q, p->Latitude / 1e6, p->Longitude / 1e6);
+        pontos.Add(q);
+      }
+      auto h = std::make_unique<web::GHistorico>(std::move(pontos), "{add:0}");
+      ExecutarJS("addHistorico", Json::array({h->ToJSON(kToleranciaRecorte)}));
+      Historicos.Add(std::move(h));
+    }
+    HistoricoCarregado = Historicos.Count() > 0;
+    HistoricoVisivel = true;
+    ExecutarJS("mostrarViagens", Json::array({true}));
+    aguarde.SetMensagem(QStringLiteral("Verificando Histórico"));
+    const auto trilhas = TrilhasHistorico();
+    aguarde.Mostrar(static_cast<int>(
+        std::min<int64_t>(setores::PassosTrilhas(trilhas) * static_cast<int64_t>(rotas->size()), 1 << 30)));
+    const auto opcoes = OpcoesQueima(aguarde);
+    web::GArrayPacman pacman;
+    pacman.ColorirQueimados = true;
+    for (int rota : *rotas) {
+      tabelas::Tabela pontos("Gis.Setores.Rotas.Pacman", dm_.RemoteAdapterDB());
+      pontos.DefinirParametro("CODIGOROTA", rota);
+      pontos.Abrir();
+      setores::QueimarCorredor(pontos, &cdsVisitados, trilhas, opcoes);
+      AdicionarPacmanColeta(pontos, pacman);
+      pontos.Fechar();
+    }
+    // The points SelecionarPonto picks while this mode lasts.
+    if (qryPacmanSetor.Ativa()) qryPacmanSetor.Fechar();
+    qryPacmanSetor.DefinirParametro("CODIGOSETOR", setor);
+    qryPacmanSetor.Abrir();
+    ExecutarJS("addPacman", Json::array({setor, pacman.ToJSON()}));
+    aguarde.Esconder();
+  } catch (const std::exception& e) {
+    aguarde.Esconder();
+    dm_.Log().Adicionar("Erro em TfrmGIS.miVerificarCumprimentoClick -> " + std::string(e.what()), false, {}, stError);
     TratarErroConexao(e);
   }
 }

@@ -87,6 +87,21 @@
   M.registrar('dadosSetores', () => Array.from(setores.entries()).map(([c, nome]) => ({ codigo: c,
     poligonos: M.camada(nome).poligonos.length, visivel: M.mapa().hasLayer(M.camada(nome).grupo) })));
   let alvoSetor = 0;
+  // The compliance check's collection points ("pacman"), coloured burnt or not by the client; the
+  // balloons come escaped from it.
+  M.registrar('mostrarPacmanCumpridos', (pontos) => {
+    if (!Array.isArray(pontos)) throw new Error('mostrarPacmanCumpridos: lista esperada');
+    f('limparCamada')('pacman');
+    const circulos = pontos.map((p, i) => {
+      if (!p || typeof p !== 'object') throw new Error('mostrarPacmanCumpridos: ponto esperado');
+      const c = typeof p.cor === 'string' && /^(#[0-9A-Fa-f]{6}|[a-z]+)$/.test(p.cor) ? p.cor : 'blue';
+      return { centro: posicao(p.posicao, 'posicao'), raio: Math.max(1, Number(p.raio) || 1),
+        opcoes: { color: c, fillColor: c, fillOpacity: 0.3, weight: 2 },
+        html: typeof p.html === 'string' ? p.html : '', id: i + 1 };
+    });
+    f('adicionarCirculos')('pacman', circulos);
+    return circulos.length;
+  });
   M.registrar('destruirPacmanCumpridos', () => f('limparCamada')('pacman'));
   // ---- history: one polyline per trip ("historico", in trip order) and its stops ("paradas").
   // Each trip comes in the vector map's positions and, where the session's correction areas move

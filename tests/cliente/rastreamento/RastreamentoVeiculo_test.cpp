@@ -24,6 +24,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -37,6 +39,7 @@
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/setores/unParametrosRastreamento.h"
 #include "cliente/setores/unPendenciasStatus.h"
+#include "cliente/setores/unSelecaoRastreamento.h"
 #include "cliente/web/correcao/uCorrecaoSessao.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -1781,6 +1784,140 @@ TEST_F(TelaRastreamentoVeiculo, SetorNestePontoMostradoEscondidoEMostradoDeNovo)
         },
         15s);
     t->grab().save(QString::fromUtf8(capturas) + "/rastreamento_veiculo_setor_clientes.png");
+  }
+}
+
+// The compliance check of a sector of the test's own: vehicle 7's collection track of a day burns
+// the route's points it passes within 25 m (a displacement point too, though only collection
+// points are drawn); a second route brings the chooser, and a day without execution asks.
+TEST_F(TelaRastreamentoVeiculo, CumprimentoDoSetorQueimaOsPontosDaTrilhaDoDia) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  constexpr int kSetor = 99081;
+  const double LC = -25.6, L0 = -49.3;
+  const auto micro = [](double g) { return std::to_string(std::llround(g * 1e6)); };
+  const auto limpar = [&] {
+    for (const char* sql :
+         {"DELETE FROM SETORES_COLETA WHERE CODIGO = 99081", "DELETE FROM SETORES_REALIZADOS WHERE CODIGO = 99081",
+          "DELETE FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA IN (99081, 99082)",
+          "DELETE FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA IN (99081, 99082)",
+          "DELETE FROM SETORES_ROTAS WHERE CODIGO IN (99081, 99082)", "DELETE FROM SETORES WHERE CODIGO = 99081",
+          "DELETE FROM MACROSETORES WHERE CODIGO = 9908",
+          "DELETE FROM RASTREAMENTO_HISTORICO WHERE CODIGO BETWEEN 9908100000 AND 9908100099"})
+      Executar(sql);
+  };
+  limpar();
+  Executar(
+      "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, COR, APAGADO) VALUES (9908, 1, "
+      "'MACRO 9908', 'M9908', 255, 'F')");
+  Executar(
+      "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, COR, APAGADO) VALUES (99081, "
+      "9908, 20001, 'SETOR DO DIA', 'SD', 65280, 'F')");
+  Executar(
+      "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APELIDO, ATIVO, APAGADO) VALUES (99081, 99081, "
+      "'ROTA DIA', 'RD', 'T', 'F')");
+  Executar(
+      "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, DISTANCIA) VALUES (990811, 99081, 1, "
+      "'DS', 600)");
+  // Collection points 15 m beside the track and on it, two a kilometre away, and a displacement
+  // point on it.
+  struct Ponto {
+    double lat, lng;
+    const char* tipo;
+  };
+  const Ponto pontos[] = {{LC + 0.000135, L0 + 0.0015, "DS"},
+                          {LC, L0 + 0.0035, "DS"},
+                          {LC - 0.01, L0, "DS"},
+                          {LC - 0.01, L0 + 0.002, "DS"},
+                          {LC, L0 + 0.0045, "DN"}};
+  for (int k = 0; k < 5; ++k)
+    Executar(
+        fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, CODIGOTRECHO, SEQUENCIA, TIPO, RAIO, "
+                    "LATITUDE, LONGITUDE) VALUES ({}, 99081, 990811, {}, '{}', 25, {}, {})",
+                    990810 + k, k + 1, pontos[k].tipo, micro(pontos[k].lat), micro(pontos[k].lng)));
+  Executar(fmt::format(
+      "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, DATA_EXECUCAO, "
+      "DATAHORA_INICIO, DATAHORA_FIM) VALUES (99081, 99081, {}, 20002, 99081, DATE '2021-03-12', "
+      "TIMESTAMP '2021-03-12 10:00:00', TIMESTAMP '2021-03-12 10:30:00')",
+      l->Codigo));
+  Executar(
+      "INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM) VALUES (99081, "
+      "99081, TIMESTAMP '2021-03-12 10:00:00', TIMESTAMP '2021-03-12 10:30:00')");
+  for (int k = 0; k <= 6; ++k)
+    Executar(
+        fmt::format("INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                    "LATITUDE, LONGITUDE, VELOCIDADE, PARADO, TEMPOMOVIMENTO) VALUES ({}, {}, {}, "
+                    "TIMESTAMP '2021-03-12 10:0{}:00', {}, {}, 30, 'F', 0)",
+                    9908100001LL + k, l->Codigo, l->CodigoAVL, k + 1, micro(LC), micro(L0 + k * 0.001)));
+  struct TLimpar {
+    std::function<void()> f;
+    ~TLimpar() { f(); }
+  } fim{limpar};
+
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->MostrarSetor(kSetor);
+  t->CodigoSetorMenu = kSetor;
+  TDateTime dia = plataforma::CodificarData(2021, 3, 12);
+  t->EscolherDiaCumprimento = [&] { return std::optional<TDateTime>(dia); };
+  int escolhas = 0;
+  t->MostrarEscolhaRotasCumprimento = [&](cliente::setores::TfrmVisualizarRotasAreas& d) {
+    ++escolhas;
+    // Only the first route stays ticked.
+    tabelas::Tabela& r = *d.qryRotas;
+    for (r.Primeiro(); !r.Eof(); r.Proximo())
+      if (r.ValorCampo("CODIGO").ComoInteiro() != 99081) {
+        r.Editar();
+        r.DefinirValor("SELECIONADO", "F");
+        r.Gravar();
+      }
+    return true;
+  };
+  const auto visitados = [&]() -> std::string {
+    QStringList c;
+    if (!t->cdsVisitados) return {};
+    for (t->cdsVisitados->Primeiro(); !t->cdsVisitados->Eof(); t->cdsVisitados->Proximo())
+      c << QString::number(t->cdsVisitados->ValorCampo("Codigo").ComoInteiro());
+    c.sort();
+    return c.join(",").toStdString();
+  };
+  const auto circulos = [&] { return Pagina(t, "dadosCamadas")["pacman"].toObject()["circulos"].toInt(); };
+
+  // One route: no chooser; the two collection points and the displacement one burnt, the four
+  // collection points drawn in two colours.
+  for (int vez = 0; vez < 2; ++vez) {
+    teste_cliente::TRespondedor r;
+    t->actVerificarCumprimentoExecute();
+    EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join("|").toStdString();
+    EXPECT_EQ(visitados(), "990810,990811,990814") << vez;
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return circulos() == 4; }, 10s)) << vez;
+  }
+  EXPECT_EQ(escolhas, 0);
+  const auto cores = Pagina(t, "dadosCamadas")["pacman"].toObject()["cores"].toObject();
+  EXPECT_EQ(cores.size(), 2);
+  for (const auto& c : cores) EXPECT_EQ(c.toInt(), 2);
+
+  // A second route: the chooser, and only the ticked one checked.
+  Executar(
+      "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APELIDO, ATIVO, APAGADO) VALUES (99082, 99081, "
+      "'ROTA OUTRA', 'RO', 'T', 'F')");
+  Executar(
+      "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, RAIO, LATITUDE, LONGITUDE) VALUES "
+      "(990819, 99082, 1, 'DS', 25, " +
+      micro(LC) + ", " + micro(L0 + 0.0025) + ")");
+  t->actVerificarCumprimentoExecute();
+  EXPECT_EQ(escolhas, 1);
+  EXPECT_EQ(visitados(), "990810,990811,990814");
+
+  // A day without execution: the question; "no" leaves the map as it was.
+  dia = plataforma::CodificarData(2021, 3, 13);
+  {
+    teste_cliente::TRespondedor r({QStringLiteral("&Não")});
+    t->actVerificarCumprimentoExecute();
+    ASSERT_EQ(r.Textos().size(), 1);
+    EXPECT_EQ(r.Textos()[0], QStringLiteral("Este veículo não executou o setor SETOR DO DIA no dia 13/03/2021. "
+                                            "Deseja Continuar?"));
   }
 }
 

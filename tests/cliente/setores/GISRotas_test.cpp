@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cliente/setores/gis/unBaixarHistorico.h"
@@ -497,6 +498,86 @@ TEST_F(RotasGIS, HistoricoDaNoiteViagensVerificacaoEApagamento) {
   EXPECT_FALSE(tela->HistoricoCarregado);
   tela->AtualizarMenuHistorico(tela->pmRotas);
   EXPECT_FALSE(tela->pmRotas->findChild<QAction*>("miMostrarEsconderHistorico")->isVisible());
+}
+
+// The sector check: the day's collection tracks of the sector's vehicles burn the route's
+// collection points they pass within 25 m; a second check in a row burns the same from nothing.
+TEST_F(RotasGIS, CumprimentoDoSetorDuasVezesSeguidas) {
+  constexpr int kSetor = 99022, kSemRotas = 99023;
+  CriarSetor(kSetor);
+  CriarSetor(kSemRotas);
+  const double LC = kLat0 - 0.2;
+  const auto micro = [](double graus) { return std::to_string(std::llround(graus * 1e6)); };
+  for (const char* sql :
+       {"DELETE FROM SETORES_COLETA WHERE CODIGO = 99022", "DELETE FROM SETORES_REALIZADOS WHERE CODIGO = 99022",
+        "DELETE FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA = 99022",
+        "DELETE FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = 99022", "DELETE FROM SETORES_ROTAS WHERE CODIGO = 99022",
+        "DELETE FROM RASTREAMENTO_HISTORICO WHERE CODIGO BETWEEN 9902200000 AND 9902200099"})
+    Executar(sql);
+  Executar(
+      "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APELIDO, ATIVO, APAGADO) VALUES (99022, 99022, "
+      "'ROTA DIA', 'RD', 'T', 'F')");
+  Executar(
+      "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, DISTANCIA) VALUES (990221, 99022, "
+      "1, 'DS', 600)");
+  // Four collection points: two beside the day's track (15 m and on it), two a kilometre away.
+  const double pacman[4][2] = {
+      {LC + 0.000135, kLng0 + 0.0015}, {LC, kLng0 + 0.0035}, {LC - 0.01, kLng0}, {LC - 0.01, kLng0 + 0.002}};
+  for (int k = 0; k < 4; ++k)
+    Executar(
+        "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, CODIGOTRECHO, SEQUENCIA, TIPO, RAIO, LATITUDE, "
+        "LONGITUDE) VALUES (" +
+        std::to_string(990220 + k) + ", 99022, 990221, " + std::to_string(k + 1) + ", 'DS', 25, " +
+        micro(pacman[k][0]) + ", " + micro(pacman[k][1]) + ")");
+  // Vehicle 7 collecting in the sector from 10:00 to 10:30, its track east along LC.
+  Executar(
+      "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, DATA_EXECUCAO, "
+      "DATAHORA_INICIO, DATAHORA_FIM) VALUES (99022, 99022, 7, 20002, 99022, DATE '2021-03-12', "
+      "TIMESTAMP '2021-03-12 10:00:00', TIMESTAMP '2021-03-12 10:30:00')");
+  Executar(
+      "INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM) VALUES (99022, "
+      "99022, TIMESTAMP '2021-03-12 10:00:00', TIMESTAMP '2021-03-12 10:30:00')");
+  for (int k = 0; k <= 6; ++k)
+    Executar(
+        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+        "LONGITUDE, VELOCIDADE, PARADO, TEMPOMOVIMENTO) VALUES (" +
+        std::to_string(9902200001LL + k) + ", 7, 7, TIMESTAMP '2021-03-12 10:0" + std::to_string(k + 1) + ":00', " +
+        micro(LC) + ", " + micro(kLng0 + k * 0.001) + ", 30, 'F', 0)");
+  ASSERT_NO_FATAL_FAILURE(Abrir(kSetor));
+  TDateTime dia = plataforma::CodificarData(2021, 3, 12);
+  tela->EscolherDiaCumprimento = [&] { return std::optional<TDateTime>(dia); };
+
+  tela->CodigoSelecionado = kSetor;
+  for (int vez = 0; vez < 2; ++vez) {
+    tela->miVerificarCumprimentoClick();
+    ASSERT_TRUE(tela->ModoPacmanSetor) << vez << " " << Caixas().join("|").toStdString();
+    EXPECT_EQ(tela->MenuAtual, tela->pmModoPacman);
+    EXPECT_EQ(tela->Historicos.Count(), 1) << vez;
+    QStringList codigos;
+    for (tela->cdsVisitados.Primeiro(); !tela->cdsVisitados.Eof(); tela->cdsVisitados.Proximo())
+      codigos << QString::number(tela->cdsVisitados.ValorCampo("Codigo").ComoInteiro());
+    codigos.sort();
+    EXPECT_EQ(codigos.join(","), "990220,990221") << vez;
+    // All four collection points drawn, burnt or not.
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return Rotas()["cumpridos"].toInt() == 4; }, 10s)) << vez;
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return Rotas()["historicos"].toInt() == 1; }, 10s)) << vez;
+    tela->miSairModoPacmanClick();
+    EXPECT_FALSE(tela->ModoPacmanSetor);
+    EXPECT_EQ(tela->MenuAtual, tela->pmSetor);
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return Rotas()["cumpridos"].toInt() == 0; }, 10s)) << vez;
+  }
+
+  // A day the sector was not collected, and a sector without routes: their messages, no mode.
+  dia = plataforma::CodificarData(2021, 3, 13);
+  tela->miVerificarCumprimentoClick();
+  EXPECT_FALSE(tela->ModoPacmanSetor);
+  EXPECT_TRUE(Caixas().contains(QStringLiteral("Nenhum veículo executou este setor neste dia.")))
+      << Caixas().join("|").toStdString();
+  tela->CodigoSelecionado = kSemRotas;
+  tela->miVerificarCumprimentoClick();
+  EXPECT_FALSE(tela->ModoPacmanSetor);
+  EXPECT_TRUE(Caixas().contains(QStringLiteral("Não há rota criada para esse setor.")))
+      << Caixas().join("|").toStdString();
 }
 
 TEST_F(RotasGIS, DadosDoTrechoEsconderApagarEGeocodeSemRua) {
