@@ -79,7 +79,11 @@ protected:
         "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA, APAGADO) "
         "VALUES (8401, 'OUTRA ITINERARIOS', 'OUTRAIT', 'T', 'F') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) "
-        "VALUES (8401, 'SO ADMIN ITINERARIOS', 1, 'F', 'F') MATCHING (CODIGO)",
+        "VALUES (8401, 'OUTRO GRUPO ITINERARIOS', 1, 'F', 'F') MATCHING (CODIGO)",
+        // The group is held by a user of its own, never by OPERADOR.
+        ComandoUsuario(8401, "ITINERARIOS84", 1),
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
+        "VALUES (8402, 8401, 8401) MATCHING (CODIGO)",
         Veiculo(8401, "I84A", "COMPLETO", 1, "8", "60", 1),
         Veiculo(8402, "I84B", "SEM CONSUMO", 1, "0", "60", 1),
         Veiculo(8403, "I84C", "ALHEIO", 8401, "8", "60", 1),
@@ -215,17 +219,20 @@ TEST_F(ItinerarioTelas, VeiculosDaOperacaoComQuantidadeEImpressao) {
   // Printed with the four columns the grid shows.
   cliente::TDadosListagem impresso;
   cliente::ImpressaoListas() = [&](cliente::TListagem& l) { impresso = l.Dados(); };
+  TRespondedor caixas;  // a box the list brings instead is answered, the test carries on
   tela->actImprimir->trigger();
   cliente::ImpressaoListas() = {};
   EXPECT_EQ(impresso.Colunas, (QStringList{"Identificador", "Placa", "Veículo", "Qtde Itinerários"}));
 
   // "Editar" on a vehicle: its list, with the label and the operation's name.
+  EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join("|").toStdString();
   ASSERT_TRUE(t.Localizar("CODIGOVEICULO", {tabelas::Valor(8401)}));
   QString rotulo, operacao, titulo;
   int linhas = -1;
   QTimer::singleShot(0, [&] {
     Aguardar([&] {
       auto* l = qobject_cast<TfrmItinerarioBrowse*>(QApplication::activeModalWidget());
+      if (!l) l = tela->findChild<TfrmItinerarioBrowse*>();
       if (!l || !l->qryListagemVeiculosItinerarios().Ativa()) return false;
       rotulo = l->lblNomeVeiculo->text();
       operacao = l->lblNomeOperacao->text();
