@@ -73,6 +73,9 @@
 #include "cliente/roteirizacao/unClonagemRotas.h"
 #include "cliente/roteirizacao/unLiberacaoVeiculosPortaria.h"
 #endif
+#ifdef NORVALE_CLIENTE_ITINERARIOS
+#include "cliente/roteirizacao/unItinerarioVeiculosBrowse.h"
+#endif
 #ifdef NORVALE_CLIENTE_MACROS2
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
@@ -233,6 +236,9 @@ int main(int argc, char** argv) {
 #ifdef NORVALE_CLIENTE_CLONAGEM_ROTAS
     cliente::RegistrarTelaClonagemRotas(dm);
     cliente::RegistrarTelaLiberacaoVeiculosPortaria(dm);
+#endif
+#ifdef NORVALE_CLIENTE_ITINERARIOS
+    cliente::RegistrarTelasItinerarios();
 #endif
 #ifdef NORVALE_CLIENTE_MACROS2
     cliente::RegistrarTelaMacros2Edita(dm);

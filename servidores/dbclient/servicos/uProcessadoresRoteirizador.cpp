@@ -4,6 +4,12 @@ namespace dbclient {
 
 void AdicionarProcessadoresRoteirizador(std::map<std::string, tabelas::Processador, std::less<>>& p) {
   p["Roteirizador.Edita"] = {.Nome = "bp_Roteirizador", .ComandoExclusao = "bp.Roteirizador.Edita.Delete"};
+  // The itinerary list only deletes, and a deleted itinerary is kept, marked: its stops and the
+  // history that names it stay readable.
+  p["VeiculosItinerarios.Browse"] = {.Nome = "bp_VeiculosItinerarios",
+                                     .Insere = false,
+                                     .Altera = false,
+                                     .ComandoExclusao = "bp.VeiculosItinerarios.Delete"};
   p["Roteirizador.Clientes"] = {.Nome = "bp_RoteirizadorClientes",
                                 .ComandoExclusao = "bp.Roteirizador.Clientes.Delete"};
   p["Roteirizador.Clientes.Instrucoes"] = {.Nome = "bp_RoteirizadorInstrucoes",

@@ -1,0 +1,283 @@
+#include "cliente/roteirizacao/unItinerarioBrowse.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/roteirizacao/uItinerarioBrowse.h"
+
+namespace cliente {
+
+namespace regras = roteirizacao::uItinerarioBrowse;
+using tabelas::OperadorWhere;
+using tabelas::Valor;
+
+QPointer<TfrmFormSkinEdit>& frmRoteirizador() {
+  static QPointer<TfrmFormSkinEdit> f;
+  return f;
+}
+
+namespace {
+
+tabelas::DefCampo Calculado(const char* nome, tabelas::TipoCampo tipo, int tamanho, const char* rotulo, int largura) {
+  tabelas::DefCampo c;
+  c.Nome = nome;
+  c.Tipo = tipo;
+  c.Tamanho = tamanho;
+  c.Calculado = true;
+  c.Rotulo = rotulo;
+  c.Largura = largura;
+  return c;
+}
+
+std::optional<double> Opcional(const Valor& v) {
+  return v.Nulo() ? std::nullopt : std::optional<double>(v.ComoDecimal());
+}
+
+}  // namespace
+
+TfrmItinerarioBrowse::TfrmItinerarioBrowse(QWidget* dono, int codigo, const QVariantList& valores, int modo)
+    : TfrmFormSkinEdit(dono, "TfrmItinerarioBrowse", codigo, valores, modo) {
+  setWindowTitle("Itinerários do Veículo » ");
+  lista_ = std::make_unique<tabelas::Tabela>("VeiculosItinerarios.Browse", parceiros::Fonte());
+  veiculos_ = std::make_unique<tabelas::Tabela>("VeiculosItinerarios.Veiculos", parceiros::Fonte());
+  lista_->AdicionarCampoCalculado(Calculado("OK", tabelas::TipoCampo::Booleano, 0, "Roteirizado", 80));
+  lista_->AdicionarCampoCalculado(Calculado("DATA_PREVISTA", tabelas::TipoCampo::Texto, 15, "Agendado Para", 110));
+  lista_->DefinirCalculo([](tabelas::LinhaCalculo& l) {
+    const Valor& dia = l["DIA_SEMANA"];
+    const Valor& inicio = l["DATAHORA_INICIO"];
+    l.Definir("DATA_PREVISTA",
+              Valor(regras::DataPrevista(dia.Nulo() ? std::nullopt : std::optional<int>(dia.ComoInteiro()),
+                                         inicio.Nulo() ? 0.0 : inicio.ComoDecimal())));
+    l.Definir("OK", Valor(regras::Roteirizado(l["ROTEIRIZADO"].Nulo() ? "" : l["ROTEIRIZADO"].ComoTexto())));
+  });
+
+  auto* principal = qobject_cast<QVBoxLayout*>(layout());
+  auto* topo = new QWidget(this);
+  auto* lt = new QVBoxLayout(topo);
+  lblNomeVeiculo = new QLabel(topo);
+  lblNomeVeiculo->setObjectName("lblNomeVeiculo");
+  lblNomeOperacao = new QLabel(topo);
+  lblNomeOperacao->setObjectName("lblNomeOperacao");
+  lt->addWidget(lblNomeVeiculo);
+  lt->addWidget(lblNomeOperacao);
+
+  auto* barra = new QWidget(this);
+  auto* lb = new QHBoxLayout(barra);
+  auto botao = [&](const char* nome, const QString& texto) {
+    auto* b = new QToolButton(barra);
+    b->setObjectName(nome);
+    b->setText(texto);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    lb->addWidget(b);
+    return b;
+  };
+  btnNovo = botao("btnNovo", "Novo");
+  pmNovo = new QMenu(btnNovo);
+  pmNovo->setObjectName("pmNovo");
+  actRoteirizadorUrbano = pmNovo->addAction("Roteirizador Urbano");
+  actRoteirizadorUrbano->setObjectName("RoteirizadorUrbano1");
+  actRoteirizadorRodoviario = pmNovo->addAction("Roteririzador Rodoviário");
+  actRoteirizadorRodoviario->setObjectName("RoteirizadorRodoviario1");
+  btnNovo->setMenu(pmNovo);
+  btnNovo->setPopupMode(QToolButton::MenuButtonPopup);
+  btnApaga = botao("btnApaga", "Apagar");
+  actCustomizar = new QAction("Editar", this);
+  actCustomizar->setObjectName("actCustomizar");
+  btnCustomizar = botao("btnCustomizar", "Editar");
+  btnClonar = botao("btnClonar", "Clonar");
+  lb->addStretch(1);
+
+  grdListaItinerarios = new QTableView(this);
+  grdListaItinerarios->setObjectName("grdListaItinerarios");
+  grdListaItinerarios->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grdListaItinerarios->setSelectionMode(QAbstractItemView::SingleSelection);
+  grdListaItinerarios->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grdListaItinerarios->verticalHeader()->hide();
+  modelo_ = std::make_unique<ModeloTabela>(*lista_);
+
+  if (principal) {
+    // The list takes the room the base leaves above its buttons.
+    if (principal->count() > 0 && principal->itemAt(0)->spacerItem()) delete principal->takeAt(0);
+    principal->insertWidget(0, topo);
+    principal->insertWidget(1, barra);
+    principal->insertWidget(2, grdListaItinerarios, 1);
+  }
+  resize(760, 460);
+
+  connect(btnNovo, &QToolButton::clicked, this, [this] { btnNovoClick(); });
+  connect(actRoteirizadorRodoviario, &QAction::triggered, this, [this] { btnNovoClick(); });
+  connect(actRoteirizadorUrbano, &QAction::triggered, this, [this] {
+    GravarPendente();
+    AbrirRoteirizadorUrbano(0);
+  });
+  connect(btnApaga, &QToolButton::clicked, this, [this] { btnApagaClick(); });
+  connect(btnCustomizar, &QToolButton::clicked, this, [this] { actCustomizarExecute(); });
+  connect(actCustomizar, &QAction::triggered, this, [this] { actCustomizarExecute(); });
+  connect(btnClonar, &QToolButton::clicked, this, [this] { btnClonarClick(); });
+  connect(grdListaItinerarios, &QTableView::doubleClicked, this, [this] { actCustomizarExecute(); });
+}
+
+TfrmItinerarioBrowse::~TfrmItinerarioBrowse() { grdListaItinerarios->setModel(nullptr); }
+
+void TfrmItinerarioBrowse::CarregarDados() {
+  operacao_ = Valores.value(0).toInt();
+  veiculo_ = Valores.value(1).toInt();
+  lblNomeVeiculo->setText(Valores.value(2).toString());
+  lblNomeOperacao->setText(Valores.value(3).toString());
+  setWindowTitle(QString("%1 » %2").arg("Itinerários do Veículo", Valores.value(2).toString()));
+  CarregarItinerarios();
+}
+
+void TfrmItinerarioBrowse::CarregarItinerarios() {
+  try {
+    auto& t = *lista_;
+    t.Fechar();
+    t.DefinirParametro("CODIGOOPERACAO", operacao_);
+    t.DefinirParametro("CODIGOVEICULO", veiculo_);
+    t.Abrir();
+    if (grdListaItinerarios->model() != modelo_.get()) grdListaItinerarios->setModel(modelo_.get());
+    modelo_->Recarregar();
+    modelo_->ConfigurarColunas(*grdListaItinerarios);
+    // The grid shows the description, nickname, stop count, routed and scheduled columns only.
+    static const QStringList kVisiveis{"DESCRICAO", "APELIDO", "TOTAL", "OK", "DATA_PREVISTA"};
+    for (int c = 0; c < modelo_->columnCount(); ++c)
+      grdListaItinerarios->setColumnHidden(c, !kVisiveis.contains(modelo_->Campo(c)));
+    auto* cabecalho = grdListaItinerarios->horizontalHeader();
+    for (int i = 0; i < kVisiveis.size(); ++i) {
+      const int c = modelo_->Coluna(kVisiveis[i]);
+      if (c >= 0) cabecalho->moveSection(cabecalho->visualIndex(c), i);
+    }
+    if (!t.Vazia()) modelo_->IrParaLinha(modelo_->LinhaAtual() < 0 ? 0 : modelo_->LinhaAtual());
+  } catch (const std::exception& e) {
+    TratarErroConexao(e);
+  }
+  actAcoesUpdate();
+}
+
+void TfrmItinerarioBrowse::actAcoesUpdate() {
+  const bool comLinhas = lista_->Ativa() && !lista_->Vazia();
+  btnCustomizar->setEnabled(comLinhas);
+}
+
+void TfrmItinerarioBrowse::GravarPendente() {
+  auto& t = *lista_;
+  if (!t.Ativa()) return;
+  if (t.Estado() == tabelas::EstadoTabela::Edicao || t.Estado() == tabelas::EstadoTabela::Insercao) t.Gravar();
+  if (t.AlteracoesPendentes()) t.AplicarAtualizacoes();
+}
+
+void TfrmItinerarioBrowse::actCustomizarExecute() {
+  auto& t = *lista_;
+  if (!t.Ativa() || t.Vazia() || t.NumeroRegistro() == 0) return;
+  if (t.Estado() == tabelas::EstadoTabela::Edicao || t.Estado() == tabelas::EstadoTabela::Insercao) t.Gravar();
+  const Valor& tipo = t.ValorCampo("TIPO_ITINERARIO");
+  const int codigo = static_cast<int>(t.ValorCampo("CODIGO").ComoInteiro());
+  switch (regras::AberturaPorTipo(tipo.Nulo() ? "" : tipo.ComoTexto())) {
+    case regras::TAbertura::Roteirizador: AbrirRoteirizador(codigo, false); break;
+    case regras::TAbertura::RoteirizadorUrbano: AbrirRoteirizadorUrbano(codigo); break;
+    case regras::TAbertura::Nada: break;
+  }
+}
+
+void TfrmItinerarioBrowse::btnNovoClick() {
+  try {
+    GravarPendente();
+  } catch (const std::exception& e) {
+    TratarErroConexao(e);
+    return;
+  }
+  AbrirRoteirizador(0, false);
+}
+
+void TfrmItinerarioBrowse::btnClonarClick() {
+  auto& t = *lista_;
+  if (!t.Ativa() || t.Vazia() || t.NumeroRegistro() == 0) return;
+  AbrirRoteirizador(static_cast<int>(t.ValorCampo("CODIGO").ComoInteiro()), true);
+}
+
+void TfrmItinerarioBrowse::btnApagaClick() {
+  auto& t = *lista_;
+  if (!t.Ativa() || t.Vazia() || t.NumeroRegistro() == 0) return;
+  if (Confirmar("Deseja apagar o registro selecionado?", this) != 1) return;
+  try {
+    t.Excluir();
+    t.AplicarAtualizacoes();
+  } catch (const std::exception& e) {
+    t.CancelarAlteracoes();
+    TratarErroConexao(e);
+  }
+  modelo_->Recarregar();
+  actAcoesUpdate();
+}
+
+void TfrmItinerarioBrowse::AbrirRoteirizadorUrbano(int codigo) { (void)codigo; }
+
+void TfrmItinerarioBrowse::AbrirRoteirizador(int codigo, bool clonar) {
+  // The route costs and the summary divide by the vehicle's consumption and speed.
+  try {
+    auto& v = *veiculos_;
+    v.Fechar();
+    v.LimparCondicoes();
+    v.AdicionarCondicao("V.CODIGO", OperadorWhere::Igual, Valor(veiculo_));
+    v.Abrir();
+    const bool faltam = v.Vazia() || regras::FaltamDadosVeiculo(Opcional(v.ValorCampo("CONSUMOMEDIO")),
+                                                                Opcional(v.ValorCampo("VELOCIDADEMEDIA")));
+    if (faltam) {
+      if (PerguntarSimNao(QString::fromUtf8(regras::kPerguntaDadosVeiculo), this)) {
+        auto* principal = TfrmFormSkinMDI::Principal();
+        const TFabricaEdicao editor = [](QWidget* d) -> TfrmFormSkinEdit* {
+          return dynamic_cast<TfrmFormSkinEdit*>(TfrmFormSkinMDI::Criar("TfrmVeiculoEdita", d));
+        };
+        if (!TfrmFormSkinMDI::ClasseRegistrada("TfrmVeiculoEdita"))
+          Mensagem("O cadastro de veículos não está disponível nesta instalação.", this);
+        else if (principal)
+          principal->EditarRegistro(parentWidget(), editor, veiculo_, 1);
+      }
+      v.Fechar();
+      return;
+    }
+    v.Fechar();
+  } catch (const std::exception& e) {
+    TratarErroConexao(e);
+    return;
+  }
+
+  try {
+    GravarPendente();
+    if (!frmRoteirizador()) {
+      if (!TfrmFormSkinMDI::ClasseRegistrada("TfrmRoteirizador")) {
+        Mensagem("O Roteirizador não está disponível nesta instalação.", this);
+      } else {
+        frmRoteirizador() = dynamic_cast<TfrmFormSkinEdit*>(TfrmFormSkinMDI::Criar("TfrmRoteirizador", this));
+        if (auto* r = frmRoteirizador().data()) {
+          r->Codigo = codigo;
+          r->Valores = {operacao_, veiculo_, lblNomeVeiculo->text(), lblNomeOperacao->text(), clonar};
+          r->SetModo(codigo != 0 ? 1 : 0);
+          r->CarregarDados();
+          AplicarSkin(r);
+          r->exec();
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    TratarErroConexao(e);
+  }
+  // Whatever the planner did, the list shows the server's rows and the itinerary again.
+  CarregarItinerarios();
+  if (codigo != 0 && lista_->Ativa() && lista_->Localizar("CODIGO", {Valor(codigo)})) {
+    modelo_->IrParaLinha(modelo_->LinhaAtual());
+  }
+  delete frmRoteirizador().data();
+  frmRoteirizador() = nullptr;
+}
+
+}  // namespace cliente
