@@ -1280,7 +1280,9 @@ TEST(ParametrosScript, NadaAPerguntarMantemValores) {
   std::vector<std::string> valores;
   for (int k = 0; k < c.GetParametros().GetCount(); ++k) valores.push_back(c.GetParametros()[k]->Valor);
   EXPECT_EQ(valores, (std::vector<std::string>{"5", "13", "B", "42", ""}));
+  TVigiaModal<cliente::TfrmParametrosScript> vigia([](auto& d) { d.btnCancelar->click(); });
   EXPECT_TRUE(cliente::PerguntarParametros(c, {}, nullptr));
+  EXPECT_EQ(vigia.vezes, 0);
 }
 
 // Each mask gets its control; a blank value is asked, and the groups come in the parameters' order.
@@ -1327,8 +1329,11 @@ TEST(ParametrosScript, DataEHoraHabilitamSalvar) {
   struct Caso {
     QString hora, data;
     bool salvar;
-  } casos[] = {{"12:30", "01/02/2026", true}, {"  :  ", "01/02/2026", false}, {"25:30", "01/02/2026", false},
-               {"12:30", "31/02/2026", false}, {"23:59", "29/02/2028", true}};
+  } casos[] = {{"12:30", "01/02/2026", true},
+               {"  :  ", "01/02/2026", false},
+               {"25:30", "01/02/2026", false},
+               {"12:30", "31/02/2026", false},
+               {"23:59", "29/02/2028", true}};
   for (const auto& k : casos) {
     Controle<QLineEdit>(d, 0)->setText(k.hora);
     Controle<QLineEdit>(d, 1)->setText(k.data);
@@ -1472,7 +1477,10 @@ TEST(ScriptEdita, CercaAdicionaRemoveEConfirma) {
     s.btnRemoverComando->click();
     s.btnConfirmar->click();
   });
+  // A preset parameter is not asked: a dialog shown would be cancelled and counted.
+  TVigiaModal<cliente::TfrmParametrosScript> parametros([](auto& d) { d.btnCancelar->click(); });
   EXPECT_TRUE(editor.Editar(cliente::TfrmScriptEdita::teCerca, l.entidade, l.fonte, true));
+  EXPECT_EQ(parametros.vezes, 0);
   EXPECT_EQ(eventos, (QStringList{"Cerca eletrônica", "Eventos Associados"}));
   EXPECT_EQ(comandos, (QStringList{"BUZINA", "SIRENE", "RASTREADOR", "TECLADO"}));
   EXPECT_EQ(associados, (QStringList{"RASTREADOR:IGNICAO", "TECLADO:TECLA"}));
@@ -1510,4 +1518,91 @@ TEST(ScriptEdita, CancelarEOutroDispositivo) {
   EXPECT_EQ(avisos, (QStringList{"É preciso informar o evento a que este comando será associado."}));
   EXPECT_EQ(oferecidos, (QStringList{"TECLADO:BIP"}));
   EXPECT_EQ(l.entidade[2]->GetEventos()[0]->GetScript().GetComandos().GetCount(), 0);
+}
+
+// Attaching a command with an open time asks for it: blank keeps "Salvar" disabled, 12:30 enables
+// it, and the plan saves the typed value with the command's script.
+TEST_F(PlanoViagemEdita, ParametroPerguntadoAoAnexar) {
+  ASSERT_TRUE(Iniciar());
+  cliente::TfrmPlanoViagemEdita::FontePerifericos() = [](bool, int, int, int, const std::string&) {
+    auto l = PerifericosDeTeste(12);
+    auto& c = (*l)[0]->GetComandos().Add();
+    c.IdentificadorComando = "C3";
+    c.Descricao = "AGENDAR";
+    c.VisivelEventos = true;
+    c.IndicePeriferico = 12;
+    Parametro(c, 0, "$HORA").Descricao = "HORA";
+    return l;
+  };
+  bool vazioHabilitado = true, horaHabilitado = false;
+  TVigiaModal<cliente::TfrmParametrosScript> vigia([&](cliente::TfrmParametrosScript& d) {
+    auto* hora = Controle<QLineEdit>(d, 0);
+    hora->setText("  :  ");
+    vazioHabilitado = d.btnSalvar->isEnabled();
+    hora->setText("12:30");
+    horaHabilitado = d.btnSalvar->isEnabled();
+    d.btnSalvar->click();
+  });
+  {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    ASSERT_TRUE(Evento(*e));
+    e->tvEventos->setCurrentItem(Evento(*e));
+    e->tvComandos->setCurrentItem(e->tvComandos->topLevelItem(0)->child(2));
+    e->btnAdicionarComando->click();
+    EXPECT_EQ(vigia.vezes, 1);
+    EXPECT_FALSE(vazioHabilitado);
+    EXPECT_TRUE(horaHabilitado);
+    ASSERT_EQ(Evento(*e)->childCount(), 1);
+    EXPECT_EQ(Evento(*e)->child(0)->child(0)->text(0), "HORA: 12:30");
+    e->actGravar->trigger();
+    EXPECT_EQ(e->result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(Texto("SELECT C.IDENTIFICADOR_COMANDO || '/' || P.VALOR FROM SCRIPTS S JOIN SCRIPTS_COMANDOS C ON "
+                  "C.CODIGOSCRIPT = S.CODIGO JOIN SCRIPTS_COMANDOS_PARAMETROS P ON P.CODIGOSCRIPTCOMANDO = C.CODIGO "
+                  "WHERE S.CODIGOPLANOVIAGEM = 9063"),
+            "C3/12:30");
+}
+
+// "Eventos" of a fence dialog on a vehicle plan: the script editor of kind 0 over the dialog's list,
+// with the plan's peripherals installed on the vehicle only; a model's editor is a dialog of its own
+// kind, and an unknown dialog opens nothing.
+TEST_F(PlanoViagemEdita, EventosDeCercaNoPlanoDoVeiculo) {
+  ASSERT_TRUE(Iniciar());
+  cliente::TfrmPlanoViagemEdita::FontePerifericos() = [](bool, int, int, int, const std::string&) {
+    auto l = PerifericosDeTeste(12);
+    (*l)[0]->GetEventos()[0]->VisivelCercas = true;
+    (*l)[0]->GetComandos()[1]->VisivelCercas = true;
+    (*l)[1]->GetEventos()[0]->VisivelCercas = true;
+    return l;
+  };
+  auto e = Editor(*programa.Principal, 9063, 1);
+  TListasScript l;
+  QWidget dialogo;
+  dialogo.setObjectName("frmCercaEdita");
+  QStringList eventos, comandos;
+  TVigiaModal<cliente::TfrmScriptEdita> vigia([&](cliente::TfrmScriptEdita& s) {
+    for (int i = 0; i < s.tvEventos->topLevelItemCount(); ++i) {
+      auto* r = s.tvEventos->topLevelItem(i);
+      eventos << r->text(0);
+      for (int k = 0; k < r->childCount(); ++k) eventos << r->child(k)->text(0);
+    }
+    for (int i = 0; i < s.tvComandos->topLevelItemCount(); ++i)
+      comandos << s.tvComandos->topLevelItem(i)->text(0) + ":" + Filhos(s.tvComandos->topLevelItem(i)).join(",");
+    s.tvEventos->setCurrentItem(s.tvEventos->topLevelItem(0)->child(1));
+    s.tvComandos->setCurrentItem(s.tvComandos->topLevelItem(0)->child(0));
+    s.btnAdicionarComando->click();
+    s.btnConfirmar->click();
+  });
+  std::optional<teste_cliente::TRespondedor> respondedor(std::in_place);
+  EXPECT_TRUE(e->btnEventosClick(&dialogo, l.entidade));
+  EXPECT_EQ(respondedor->Textos().join("|").toStdString(), "");
+  respondedor.reset();
+  EXPECT_EQ(eventos, (QStringList{"Cerca eletrônica", "Ao Entrar", "Ao Sair", "Eventos Associados", "RASTREADOR"}));
+  EXPECT_EQ(comandos, (QStringList{"RASTREADOR:BLOQUEIO"}));
+  auto& cs = l.entidade[0]->GetEventos()[1]->GetScript().GetComandos();
+  ASSERT_EQ(cs.GetCount(), 1);
+  EXPECT_EQ(cs[0]->IdentificadorComando, "C2");
+  dialogo.setObjectName("frmOutroDialogo");
+  EXPECT_FALSE(e->btnEventosClick(&dialogo, l.entidade));
+  EXPECT_EQ(vigia.vezes, 1);
 }
