@@ -21,6 +21,8 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uTiposParametrosComandoDispositivo.h"
 #include "cliente/base/unFormSkinBrowse.h"
+#include "cliente/planejamento/planos/unParametrosScript.h"
+#include "cliente/planejamento/planos/unScriptEdita.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/filtro.h"
@@ -874,6 +876,8 @@ void TfrmPlanoViagemEdita::btnAdicionarComandoClick() {
     copia->IdentificadorPeriferico = dono->Identificador;
   if (copia->Parametros)
     for (int k = 0; k < copia->Parametros->GetCount(); ++k) (*copia->Parametros)[k]->Codigo = 0;
+  // The values the definition leaves open are asked now; cancelled, nothing is attached.
+  if (!PerguntarParametros(*copia, NomesPerifericos, this)) return;
   auto& script = e->GetScript();
   script.IdentificadorPeriferico = p ? p->Identificador : std::string();
   TComando& c = *copia;
@@ -904,6 +908,34 @@ void TfrmPlanoViagemEdita::btnRemoverComandoClick() {
     if (i >= 0 && i < cs.GetCount()) cs.Delete(i);
   }
   delete n;
+}
+
+bool TfrmPlanoViagemEdita::EditarScripts(int tipo, ListaPerifericos& lista) {
+  if (!Modelo && Inteiro(qryPlanos->ValorCampo("CODIGOVEICULO")) <= 0) {
+    Mensagem("Favor associar um veículo a este plano de viagem.", this);
+    return false;
+  }
+  TfrmScriptEdita editor(this);
+  editor.Modelo = Modelo;
+  editor.CodigoVeiculo = CodigoVeiculo;
+  editor.CodigoTecnologia = CodigoTecnologia;
+  if (qryDadosVeiculo->Ativa() && !qryDadosVeiculo->Vazia())
+    editor.Placa = Texto(qryDadosVeiculo->ValorCampo("VEICULO"));
+  if (auto d = qryVeiculosDispositivos->Clonar(); d->Ativa())
+    for (d->Primeiro(); !d->Eof(); d->Proximo())
+      editor.Dispositivos.emplace_back(static_cast<int>(Inteiro(d->ValorCampo("CODIGODISPOSITIVO"))),
+                                       Texto(d->ValorCampo("APELIDO")));
+  editor.SetNomesPerifericos(NomesPerifericos);
+  MontarPerifericos();
+  return editor.Editar(tipo, lista, Perifericos, Modo != 2);
+}
+
+bool TfrmPlanoViagemEdita::btnEventosClick(QWidget* dialogo, ListaPerifericos& lista) {
+  const QString classe = dialogo ? dialogo->objectName() : QString();
+  if (classe == "frmRotaEdita") return EditarScripts(TfrmScriptEdita::teRota, lista);
+  if (classe == "frmCercaEdita") return EditarScripts(TfrmScriptEdita::teCerca, lista);
+  if (classe == "frmPostoControleEdita") return EditarScripts(TfrmScriptEdita::tePostoControle, lista);
+  return false;
 }
 
 void TfrmPlanoViagemEdita::SalvarEventos() {

@@ -119,6 +119,11 @@ public:
   void MontarArvores();
   void btnAdicionarComandoClick();
   void btnRemoverComandoClick();
+  // "Eventos" of a fence, route or control-post dialog (dialogo, whose class picks the entity
+  // kind): the script editor over the dialog's peripheral list; true when confirmed.
+  bool btnEventosClick(QWidget* dialogo, ServidorDataBase_Intf::ListaPerifericos& lista);
+  // The script editor of an entity kind (0 fence, 2 control post, 3 route) over lista.
+  bool EditarScripts(int tipo, ServidorDataBase_Intf::ListaPerifericos& lista);
   void SalvarEventos();
   // Partners: "Filtrar" on the available list, "<" into the plan, ">" back.
   void bsSkinButtonClick();

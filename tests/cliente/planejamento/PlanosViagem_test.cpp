@@ -16,13 +16,20 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QLayout>
+
+#include <functional>
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
 #include "cliente/planejamento/planos/unPendenciasBrowse.h"
 #include "cliente/planejamento/planos/unPlanoOperacaoVeiculo.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
+#include "cliente/planejamento/planos/unParametrosScript.h"
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
+#include "cliente/planejamento/planos/unScriptEdita.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 
@@ -1214,4 +1221,388 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+// ---- The command parameters dialog and the script editor ----
+
+// Runs acao on the first visible modal window of type T once, while the caller's modal loop runs.
+template <class T>
+class TVigiaModal {
+public:
+  explicit TVigiaModal(std::function<void(T&)> acao) : acao_(std::move(acao)) {
+    vigia_.setInterval(5);
+    QObject::connect(&vigia_, &QTimer::timeout, [this] {
+      auto* j = qobject_cast<T*>(QApplication::activeModalWidget());
+      if (!j || !j->isVisible() || j->property("visto").toBool()) return;
+      j->setProperty("visto", true);
+      ++vezes;
+      acao_(*j);
+    });
+    vigia_.start();
+  }
+  int vezes = 0;
+
+private:
+  std::function<void(T&)> acao_;
+  QTimer vigia_;
+};
+
+ServidorDataBase_Intf::TParametro& Parametro(ServidorDataBase_Intf::TComando& c, int indice, const char* mascara,
+                                             const char* valor = "", long long minimo = 0, long long maximo = 0) {
+  auto& p = c.GetParametros().Add();
+  p.Indice = indice;
+  p.Descricao = "P" + std::to_string(indice);
+  p.Mascara = mascara;
+  p.Valor = valor;
+  p.IntervaloMinimo = static_cast<int>(minimo);
+  p.IntervaloMaximo = maximo;
+  return p;
+}
+
+template <class W>
+W* Controle(cliente::TfrmParametrosScript& d, int indice) {
+  return d.findChild<W*>("Param" + QString::number(indice));
+}
+
+// Values set by the command's definition or hidden from the plan are not asked, and come back as
+// they were, a device chosen by its code included.
+TEST(ParametrosScript, NadaAPerguntarMantemValores) {
+  ServidorDataBase_Intf::TComando c;
+  Parametro(c, 0, "", "5");
+  Parametro(c, 1, "$DISPOSITIVO", "13");
+  Parametro(c, 2, "[AB]", "B");
+  Parametro(c, 3, "999", "42");
+  Parametro(c, 4, "$HORA").InvisivelPV = true;
+  cliente::TfrmParametrosScript d(nullptr);
+  d.SetNomesDispositivos({{"RASTREADOR", 12}, {"TECLADO", 13}});
+  for (int k = c.GetParametros().GetCount() - 1; k >= 0; --k) d.AdicionarParametro(*c.GetParametros()[k]);
+  EXPECT_TRUE(d.NadaAPerguntar());
+  d.LerValores(c);
+  std::vector<std::string> valores;
+  for (int k = 0; k < c.GetParametros().GetCount(); ++k) valores.push_back(c.GetParametros()[k]->Valor);
+  EXPECT_EQ(valores, (std::vector<std::string>{"5", "13", "B", "42", ""}));
+  TVigiaModal<cliente::TfrmParametrosScript> vigia([](auto& d) { d.btnCancelar->click(); });
+  EXPECT_TRUE(cliente::PerguntarParametros(c, {}, nullptr));
+  EXPECT_EQ(vigia.vezes, 0);
+}
+
+// Each mask gets its control; a blank value is asked, and the groups come in the parameters' order.
+TEST(ParametrosScript, ControlesPorMascara) {
+  ServidorDataBase_Intf::TComando c;
+  Parametro(c, 0, "$DISPOSITIVO");
+  Parametro(c, 1, "[AB]");
+  Parametro(c, 2, "#4%PLACA");
+  Parametro(c, 3, "$TELEFONE");
+  cliente::TfrmParametrosScript d(nullptr);
+  d.SetNomesDispositivos({{"RASTREADOR", 12}, {"TECLADO", 13}});
+  for (int k = c.GetParametros().GetCount() - 1; k >= 0; --k) d.AdicionarParametro(*c.GetParametros()[k]);
+  EXPECT_FALSE(d.NadaAPerguntar());
+  auto* dispositivo = Controle<QComboBox>(d, 0);
+  auto* lista = Controle<QComboBox>(d, 1);
+  ASSERT_TRUE(dispositivo && lista);
+  EXPECT_EQ(dispositivo->itemText(1), "TECLADO");
+  EXPECT_EQ(lista->count(), 2);
+  EXPECT_EQ(lista->itemText(0), "A");
+  ASSERT_TRUE(Controle<QLineEdit>(d, 2));
+  EXPECT_EQ(Controle<QLineEdit>(d, 2)->inputMask(), "xxxx");
+  EXPECT_EQ(Controle<QLineEdit>(d, 3)->inputMask(), "(00)00000000");
+  dispositivo->setCurrentIndex(1);
+  lista->setCurrentIndex(1);
+  Controle<QLineEdit>(d, 2)->setText("AB12");
+  d.LerValores(c);
+  EXPECT_EQ(c.GetParametros()[0]->Valor, "13");
+  EXPECT_EQ(c.GetParametros()[1]->Valor, "B");
+  EXPECT_EQ(c.GetParametros()[2]->Valor, "AB12");
+  auto* layout = d.sbParametros->widget()->layout();
+  EXPECT_EQ(layout->itemAt(0)->widget()->objectName(), "gbParam0");
+  EXPECT_EQ(layout->itemAt(3)->widget()->objectName(), "gbParam3");
+}
+
+// Times and dates are checked as typed: "Salvar" waits for every checked control to hold one.
+TEST(ParametrosScript, DataEHoraHabilitamSalvar) {
+  ServidorDataBase_Intf::TComando c;
+  Parametro(c, 0, "$HORA");
+  Parametro(c, 1, "$DATA");
+  cliente::TfrmParametrosScript d(nullptr);
+  for (int k = 1; k >= 0; --k) d.AdicionarParametro(*c.GetParametros()[k]);
+  d.show();
+  EXPECT_FALSE(d.btnSalvar->isEnabled());
+  struct Caso {
+    QString hora, data;
+    bool salvar;
+  } casos[] = {{"12:30", "01/02/2026", true},
+               {"  :  ", "01/02/2026", false},
+               {"25:30", "01/02/2026", false},
+               {"12:30", "31/02/2026", false},
+               {"23:59", "29/02/2028", true}};
+  for (const auto& k : casos) {
+    Controle<QLineEdit>(d, 0)->setText(k.hora);
+    Controle<QLineEdit>(d, 1)->setText(k.data);
+    EXPECT_EQ(d.btnSalvar->isEnabled(), k.salvar) << k.hora.toStdString() << " " << k.data.toStdString();
+  }
+  d.LerValores(c);
+  EXPECT_EQ(c.GetParametros()[0]->Valor, "23:59");
+  EXPECT_EQ(c.GetParametros()[1]->Valor, "29/02/2028");
+}
+
+// A number is kept within its range: a value outside goes back to the nearest bound; equal bounds
+// accept any value up to the mask's.
+TEST(ParametrosScript, NumeroNoIntervalo) {
+  struct Caso {
+    long long minimo, maximo;
+    int digitado, esperado;
+  } casos[] = {{10, 20, 15, 15}, {10, 20, 50, 20}, {10, 20, 3, 10}, {0, 0, 500, 500}, {0, 0, 5000, 999}};
+  for (const auto& k : casos) {
+    ServidorDataBase_Intf::TComando c;
+    Parametro(c, 0, "999", "", k.minimo, k.maximo);
+    cliente::TfrmParametrosScript d(nullptr);
+    d.AdicionarParametro(*c.GetParametros()[0]);
+    auto* sp = Controle<QSpinBox>(d, 0);
+    ASSERT_TRUE(sp);
+    EXPECT_EQ(sp->maximum(), 999);
+    sp->setValue(k.digitado);
+    EXPECT_EQ(sp->value(), k.esperado) << k.digitado;
+    EXPECT_TRUE(d.btnSalvar->isEnabled()) << k.digitado;
+    d.LerValores(c);
+    EXPECT_EQ(c.GetParametros()[0]->Valor, std::to_string(k.esperado));
+  }
+}
+
+// Cancelling the dialog keeps the command's values and attaches nothing.
+TEST(ParametrosScript, CancelarNaoAltera) {
+  ServidorDataBase_Intf::TComando c;
+  Parametro(c, 0, "[AB]");
+  TVigiaModal<cliente::TfrmParametrosScript> vigia([](auto& d) {
+    Controle<QComboBox>(d, 0)->setCurrentIndex(1);
+    d.btnCancelar->click();
+  });
+  EXPECT_FALSE(cliente::PerguntarParametros(c, {}, nullptr));
+  EXPECT_EQ(vigia.vezes, 1);
+  EXPECT_EQ(c.GetParametros()[0]->Valor, "");
+}
+
+// An entity's working list as the fence, route and post dialogs build it: the entity itself with
+// its entry and exit, then the unit's peripherals; the command source has commands of every kind.
+struct TListasScript {
+  ServidorDataBase_Intf::ListaPerifericos entidade, fonte;
+  TListasScript() {
+    auto& cerca = entidade.Add();
+    cerca.Codigo = 12;
+    cerca.Descricao = "Cerca eletrônica";
+    cerca.Identificador = "01";
+    for (auto [codigo, nome] : {std::pair{-1, "Ao Entrar"}, std::pair{-2, "Ao Sair"}}) {
+      auto& e = cerca.GetEventos().Add();
+      e.Codigo = codigo;
+      e.Descricao = nome;
+      e.VisivelCercas = e.VisivelRotas = e.VisivelPCs = true;
+    }
+    auto& rast = entidade.Add();
+    rast.Codigo = 12;
+    rast.Descricao = "RASTREADOR";
+    rast.Identificador = "01";
+    auto& ign = rast.GetEventos().Add();
+    ign.Descricao = "IGNICAO";
+    ign.VisivelCercas = true;
+    auto& so = rast.GetEventos().Add();
+    so.Descricao = "SO EVENTOS";
+    so.VisivelEventos = true;
+    auto& teclado = entidade.Add();
+    teclado.Codigo = 13;
+    teclado.Descricao = "TECLADO";
+    auto& tecla = teclado.GetEventos().Add();
+    tecla.Descricao = "TECLA";
+    tecla.VisivelCercas = true;
+    auto& f = fonte.Add();
+    f.Codigo = 12;
+    f.Descricao = "RASTREADOR";
+    f.Apelido = "RAST";
+    f.Identificador = "01";
+    auto comando = [](ServidorDataBase_Intf::TPeriferico& p, const char* nome, bool cercas, const char* instancia) {
+      auto& c = p.GetComandos().Add();
+      c.Descricao = nome;
+      c.IdentificadorComando = nome;
+      c.IndicePeriferico = p.Codigo;
+      c.VisivelCercas = cercas;
+      c.VisivelEventos = true;
+      c.InstanciaVisibilidade = instancia;
+      return &c;
+    };
+    comando(f, "BUZINA", true, "P");
+    comando(f, "SO EVENTOS", false, "P");
+    comando(f, "OCULTO", true, "O");
+    Parametro(*comando(f, "SIRENE", true, "P"), 0, "999", "3");
+    auto& ft = fonte.Add();
+    ft.Codigo = 13;
+    ft.Descricao = "TECLADO";
+    ft.Apelido = "TEC";
+    comando(ft, "BIP", true, "P")->Intercambiavel = true;
+  }
+};
+
+QStringList Filhos(QTreeWidgetItem* n) {
+  QStringList l;
+  for (int i = 0; n && i < n->childCount(); ++i) l << n->child(i)->text(0);
+  return l;
+}
+QStringList Raizes(QTreeWidget* t) {
+  QStringList l;
+  for (int i = 0; i < t->topLevelItemCount(); ++i) l << t->topLevelItem(i)->text(0);
+  return l;
+}
+
+// Kind 0 (a fence) shows and offers only what fences may use; the vehicle's other devices come
+// under "Eventos Associados"; two commands attached and the first removed leave the second; the
+// entity's list takes the result on "Confirmar".
+TEST(ScriptEdita, CercaAdicionaRemoveEConfirma) {
+  TListasScript l;
+  cliente::TfrmScriptEdita editor(nullptr);
+  editor.Dispositivos = {{12, "RAST"}, {13, "TEC"}};
+  QStringList eventos, comandos, associados, depois;
+  TVigiaModal<cliente::TfrmScriptEdita> vigia([&](cliente::TfrmScriptEdita& s) {
+    eventos = Raizes(s.tvEventos);
+    comandos = Filhos(s.tvComandos->topLevelItem(0)) + Raizes(s.tvComandos);
+    auto* assoc = s.tvEventos->topLevelItem(1);
+    for (int i = 0; assoc && i < assoc->childCount(); ++i)
+      associados << assoc->child(i)->text(0) + ":" + Filhos(assoc->child(i)).join(",");
+    auto* entrar = s.tvEventos->topLevelItem(0)->child(0);
+    for (int k : {0, 3}) {
+      s.tvEventos->setCurrentItem(entrar);
+      s.tvComandos->setCurrentItem(s.tvComandos->topLevelItem(0)->child(k == 0 ? 0 : 1));
+      s.btnAdicionarComando->click();
+    }
+    depois = Filhos(entrar);
+    depois << Filhos(entrar->child(1));
+    EXPECT_TRUE(entrar->font(0).bold());
+    EXPECT_TRUE(s.tvEventos->topLevelItem(0)->font(0).bold());
+    s.tvEventos->setCurrentItem(entrar->child(0));
+    s.btnRemoverComando->click();
+    s.btnConfirmar->click();
+  });
+  // A preset parameter is not asked: a dialog shown would be cancelled and counted.
+  TVigiaModal<cliente::TfrmParametrosScript> parametros([](auto& d) { d.btnCancelar->click(); });
+  EXPECT_TRUE(editor.Editar(cliente::TfrmScriptEdita::teCerca, l.entidade, l.fonte, true));
+  EXPECT_EQ(parametros.vezes, 0);
+  EXPECT_EQ(eventos, (QStringList{"Cerca eletrônica", "Eventos Associados"}));
+  EXPECT_EQ(comandos, (QStringList{"BUZINA", "SIRENE", "RASTREADOR", "TECLADO"}));
+  EXPECT_EQ(associados, (QStringList{"RASTREADOR:IGNICAO", "TECLADO:TECLA"}));
+  EXPECT_EQ(depois, (QStringList{"RAST » BUZINA", "RAST » SIRENE", "P0: 3"}));
+  auto& cs = l.entidade[0]->GetEventos()[0]->GetScript().GetComandos();
+  ASSERT_EQ(cs.GetCount(), 1);
+  EXPECT_EQ(cs[0]->Descricao, "SIRENE");
+  EXPECT_EQ(l.entidade[0]->GetEventos()[0]->GetScript().IdentificadorPeriferico, "01");
+}
+
+// Cancelling after adding and removing leaves the entity's scripts as they were; selecting another
+// device's event offers its commands and only the interchangeable ones of the others; no event
+// selected is refused with its message.
+TEST(ScriptEdita, CancelarEOutroDispositivo) {
+  TListasScript l;
+  cliente::TfrmScriptEdita editor(nullptr);
+  editor.Modelo = true;
+  QStringList oferecidos, avisos;
+  TVigiaModal<cliente::TfrmScriptEdita> vigia([&](cliente::TfrmScriptEdita& s) {
+    teste_cliente::TRespondedor respondedor;
+    s.tvEventos->setCurrentItem(s.tvEventos->topLevelItem(1));
+    s.btnAdicionarComando->click();
+    Aguardar([&] { return !respondedor.Textos().isEmpty(); });
+    avisos = respondedor.Textos();
+    auto* tecla = s.tvEventos->topLevelItem(1)->child(1)->child(0);
+    s.tvEventos->setCurrentItem(tecla);
+    for (int i = 0; i < s.tvComandos->topLevelItemCount(); ++i)
+      oferecidos << s.tvComandos->topLevelItem(i)->text(0) + ":" + Filhos(s.tvComandos->topLevelItem(i)).join(",");
+    s.tvComandos->setCurrentItem(s.tvComandos->topLevelItem(0)->child(0));
+    s.btnAdicionarComando->click();
+    EXPECT_EQ(tecla->childCount(), 1);
+    s.btnCancelar->click();
+  });
+  EXPECT_FALSE(editor.Editar(cliente::TfrmScriptEdita::teCerca, l.entidade, l.fonte, true));
+  EXPECT_EQ(avisos, (QStringList{"É preciso informar o evento a que este comando será associado."}));
+  EXPECT_EQ(oferecidos, (QStringList{"TECLADO:BIP"}));
+  EXPECT_EQ(l.entidade[2]->GetEventos()[0]->GetScript().GetComandos().GetCount(), 0);
+}
+
+// Attaching a command with an open time asks for it: blank keeps "Salvar" disabled, 12:30 enables
+// it, and the plan saves the typed value with the command's script.
+TEST_F(PlanoViagemEdita, ParametroPerguntadoAoAnexar) {
+  ASSERT_TRUE(Iniciar());
+  cliente::TfrmPlanoViagemEdita::FontePerifericos() = [](bool, int, int, int, const std::string&) {
+    auto l = PerifericosDeTeste(12);
+    auto& c = (*l)[0]->GetComandos().Add();
+    c.IdentificadorComando = "C3";
+    c.Descricao = "AGENDAR";
+    c.VisivelEventos = true;
+    c.IndicePeriferico = 12;
+    Parametro(c, 0, "$HORA").Descricao = "HORA";
+    return l;
+  };
+  bool vazioHabilitado = true, horaHabilitado = false;
+  TVigiaModal<cliente::TfrmParametrosScript> vigia([&](cliente::TfrmParametrosScript& d) {
+    auto* hora = Controle<QLineEdit>(d, 0);
+    hora->setText("  :  ");
+    vazioHabilitado = d.btnSalvar->isEnabled();
+    hora->setText("12:30");
+    horaHabilitado = d.btnSalvar->isEnabled();
+    d.btnSalvar->click();
+  });
+  {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    ASSERT_TRUE(Evento(*e));
+    e->tvEventos->setCurrentItem(Evento(*e));
+    e->tvComandos->setCurrentItem(e->tvComandos->topLevelItem(0)->child(2));
+    e->btnAdicionarComando->click();
+    EXPECT_EQ(vigia.vezes, 1);
+    EXPECT_FALSE(vazioHabilitado);
+    EXPECT_TRUE(horaHabilitado);
+    ASSERT_EQ(Evento(*e)->childCount(), 1);
+    EXPECT_EQ(Evento(*e)->child(0)->child(0)->text(0), "HORA: 12:30");
+    e->actGravar->trigger();
+    EXPECT_EQ(e->result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(Texto("SELECT C.IDENTIFICADOR_COMANDO || '/' || P.VALOR FROM SCRIPTS S JOIN SCRIPTS_COMANDOS C ON "
+                  "C.CODIGOSCRIPT = S.CODIGO JOIN SCRIPTS_COMANDOS_PARAMETROS P ON P.CODIGOSCRIPTCOMANDO = C.CODIGO "
+                  "WHERE S.CODIGOPLANOVIAGEM = 9063"),
+            "C3/12:30");
+}
+
+// "Eventos" of a fence dialog on a vehicle plan: the script editor of kind 0 over the dialog's list,
+// with the plan's peripherals installed on the vehicle only; a model's editor is a dialog of its own
+// kind, and an unknown dialog opens nothing.
+TEST_F(PlanoViagemEdita, EventosDeCercaNoPlanoDoVeiculo) {
+  ASSERT_TRUE(Iniciar());
+  cliente::TfrmPlanoViagemEdita::FontePerifericos() = [](bool, int, int, int, const std::string&) {
+    auto l = PerifericosDeTeste(12);
+    (*l)[0]->GetEventos()[0]->VisivelCercas = true;
+    (*l)[0]->GetComandos()[1]->VisivelCercas = true;
+    (*l)[1]->GetEventos()[0]->VisivelCercas = true;
+    return l;
+  };
+  auto e = Editor(*programa.Principal, 9063, 1);
+  TListasScript l;
+  QWidget dialogo;
+  dialogo.setObjectName("frmCercaEdita");
+  QStringList eventos, comandos;
+  TVigiaModal<cliente::TfrmScriptEdita> vigia([&](cliente::TfrmScriptEdita& s) {
+    for (int i = 0; i < s.tvEventos->topLevelItemCount(); ++i) {
+      auto* r = s.tvEventos->topLevelItem(i);
+      eventos << r->text(0);
+      for (int k = 0; k < r->childCount(); ++k) eventos << r->child(k)->text(0);
+    }
+    for (int i = 0; i < s.tvComandos->topLevelItemCount(); ++i)
+      comandos << s.tvComandos->topLevelItem(i)->text(0) + ":" + Filhos(s.tvComandos->topLevelItem(i)).join(",");
+    s.tvEventos->setCurrentItem(s.tvEventos->topLevelItem(0)->child(1));
+    s.tvComandos->setCurrentItem(s.tvComandos->topLevelItem(0)->child(0));
+    s.btnAdicionarComando->click();
+    s.btnConfirmar->click();
+  });
+  std::optional<teste_cliente::TRespondedor> respondedor(std::in_place);
+  EXPECT_TRUE(e->btnEventosClick(&dialogo, l.entidade));
+  EXPECT_EQ(respondedor->Textos().join("|").toStdString(), "");
+  respondedor.reset();
+  EXPECT_EQ(eventos, (QStringList{"Cerca eletrônica", "Ao Entrar", "Ao Sair", "Eventos Associados", "RASTREADOR"}));
+  EXPECT_EQ(comandos, (QStringList{"RASTREADOR:BLOQUEIO"}));
+  auto& cs = l.entidade[0]->GetEventos()[1]->GetScript().GetComandos();
+  ASSERT_EQ(cs.GetCount(), 1);
+  EXPECT_EQ(cs[0]->IdentificadorComando, "C2");
+  dialogo.setObjectName("frmOutroDialogo");
+  EXPECT_FALSE(e->btnEventosClick(&dialogo, l.entidade));
+  EXPECT_EQ(vigia.vezes, 1);
 }
