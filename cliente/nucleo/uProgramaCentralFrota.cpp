@@ -170,9 +170,9 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
   DataTables = std::make_unique<TdmDataTables>(*DM);
 #ifdef NORVALE_CLIENTE_PLANOS
   // The plan editor's peripherals come through the client data module, which keeps the last list.
-  TfrmPlanoViagemEdita::FontePerifericos() = [this](bool modelo, int tecnologia, int veiculo, int operacao,
-                                                    const std::string& serie)
-      -> std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> {
+  TfrmPlanoViagemEdita::FontePerifericos() =
+      [this](bool modelo, int tecnologia, int veiculo, int operacao,
+             const std::string& serie) -> std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> {
     if (!DataTables) return nullptr;
     if (modelo)
       DataTables->ListaPerifericoTecnologia(operacao, tecnologia);

@@ -143,8 +143,8 @@ inline constexpr const char* RastreamentoVeiculo_GetInfoCliente =
 
 // The seven macro-answer tables, emptied in this order.
 inline constexpr const char* Macros_Teste_Delete[] = {
-    "DELETE FROM MCR_INICIO",        "DELETE FROM MCR_ATIVIDADES", "DELETE FROM MCR_MOTORISTAS",
-    "DELETE FROM MCR_TROCAPNEUS",    "DELETE FROM MCR_ABASTECIMENTO", "DELETE FROM MCR_SETORES",
+    "DELETE FROM MCR_INICIO",     "DELETE FROM MCR_ATIVIDADES",    "DELETE FROM MCR_MOTORISTAS",
+    "DELETE FROM MCR_TROCAPNEUS", "DELETE FROM MCR_ABASTECIMENTO", "DELETE FROM MCR_SETORES",
     "DELETE FROM MCR_OBSERVACAO",
 };
 inline constexpr const char* Lostes_VeiculosDispositivos_Delete =
