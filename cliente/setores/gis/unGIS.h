@@ -300,6 +300,7 @@ protected:
 private:
   // A new route drawn on the page, its stretches geocoded or typed.
   void IniciarNovaRota(bool comGeocode);
+  void ReposicionarPacman(tabelas::Tabela& t, const char* origem);
   void CriarMenus();
   void CriarMenusRotas(const std::function<void(QMenu*)>& historico);
   void AbrirRotas();

@@ -1013,18 +1013,21 @@ void TfrmGIS::miExcluirPontoClick() {
   }
 }
 
-void TfrmGIS::miReposicionarPontoClick() {
+void TfrmGIS::miReposicionarPontoClick() { ReposicionarPacman(qryPacman, "miReposicionarPontoClick"); }
+
+// The selected pacman point moves to the clicked spot, on the page and in its table.
+void TfrmGIS::ReposicionarPacman(tabelas::Tabela& t, const char* origem) {
   try {
-    if (!qryPacman.Localizar("CODIGO", {Inteiro(PacmanSelecionado)})) return;
+    if (!t.Ativa() || !t.Localizar("CODIGO", {Inteiro(PacmanSelecionado)})) return;
     ExecutarJS("reposicionarPacmanSelecionado", Json::array({web::PosicaoJSON(PontoMenu)}));
-    qryPacman.Editar();
-    qryPacman.DefinirValor("LATITUDE", Micro(PontoMenu.Latitude));
-    qryPacman.DefinirValor("LONGITUDE", Micro(PontoMenu.Longitude));
-    qryPacman.Gravar();
-    qryPacman.AplicarAtualizacoes();
+    t.Editar();
+    t.DefinirValor("LATITUDE", Micro(PontoMenu.Latitude));
+    t.DefinirValor("LONGITUDE", Micro(PontoMenu.Longitude));
+    t.Gravar();
+    t.AplicarAtualizacoes();
   } catch (const std::exception& e) {
-    qryPacman.CancelarAlteracoes();
-    dm_.Log().Adicionar("Erro em TfrmGIS.miReposicionarPontoClick -> " + std::string(e.what()), false, {}, stError);
+    t.CancelarAlteracoes();
+    dm_.Log().Adicionar(fmt::format("Erro em TfrmGIS.{} -> {}", origem, e.what()), false, {}, stError);
     TratarErroConexao(e);
   }
 }
@@ -1051,22 +1054,7 @@ void TfrmGIS::miAlterarRaioClick() {
   }
 }
 
-void TfrmGIS::miReposicionarPacmanClick() {
-  tabelas::Tabela& t = TabelaPacmanAtual();
-  try {
-    if (!t.Ativa() || !t.Localizar("CODIGO", {Inteiro(PacmanSelecionado)})) return;
-    ExecutarJS("reposicionarPacmanSelecionado", Json::array({web::PosicaoJSON(PontoMenu)}));
-    t.Editar();
-    t.DefinirValor("LATITUDE", Micro(PontoMenu.Latitude));
-    t.DefinirValor("LONGITUDE", Micro(PontoMenu.Longitude));
-    t.Gravar();
-    t.AplicarAtualizacoes();
-  } catch (const std::exception& e) {
-    t.CancelarAlteracoes();
-    dm_.Log().Adicionar("Erro em TfrmGIS.miReposicionarPacmanClick -> " + std::string(e.what()), false, {}, stError);
-    TratarErroConexao(e);
-  }
-}
+void TfrmGIS::miReposicionarPacmanClick() { ReposicionarPacman(TabelaPacmanAtual(), "miReposicionarPacmanClick"); }
 
 void TfrmGIS::miExcluirPacmanClick() {
   if (!PerguntarSimNao(QStringLiteral("Tem certeza que deseja excluir permanentemente o ponto selecionado?"), this))
