@@ -155,12 +155,23 @@ TSequenciador& SequenciaMacros() {
   static TSequenciador s;
   return s;
 }
+// The alarm downloads and the statistics uploads, numbered per unit by their packets too: taken
+// out of order, a later one reads as a gap, is dropped and the unit is asked to send again what
+// the store already had in hand (after a statistics gap every upload waits for that download).
+TSequenciador* SequenciaPacotes(std::string_view funcao) {
+  static TSequenciador alarmes, estatisticos;
+  const std::string f = Minusculas(funcao);
+  if (f == "inserirbaixaalarmes") return &alarmes;
+  if (f == "informardadosestatisticos") return &estatisticos;
+  return nullptr;
+}
 }  // namespace
 
 TProcessarSolicitacoesDBD::TProcessarSolicitacoesDBD(const TParametrosProcessarSolicitacoes& p)
     : TProcessarSolicitacoes(p) {
   if (LoteNumerado(p.Funcao)) vez_.Tomar(dbd::Perifericos().Lotes());
   if (RespostaMacro(p.Funcao)) vez_.Tomar(SequenciaMacros());
+  if (auto* s = SequenciaPacotes(p.Funcao)) vez_.Tomar(*s);
 }
 
 TProcessarSolicitacoesDBD::Tratador TProcessarSolicitacoesDBD::BuscarTratador(std::string_view funcao) {
@@ -431,8 +442,8 @@ void TProcessarSolicitacoesDBD::InformarDadosEstatisticos(TdmPrincipal& dm) {
       return;
     }
   }
-  Entregar<TProcessarEstatistico>([=, lista = std::shared_ptr<DBDispositivos_Intf::ListaEstatisticosZORO>(
-                                          std::move(lista))](TProcessarEstatistico& w, std::shared_ptr<void> c) {
+  EntregarNaVez<TProcessarEstatistico>([=, lista = std::shared_ptr<DBDispositivos_Intf::ListaEstatisticosZORO>(
+                                               std::move(lista))](TProcessarEstatistico& w, std::shared_ptr<void> c) {
     w.AdicionarEstatistico(*lista, ns, static_cast<DBDispositivos_Intf::TTipoBaixa>(tipo), tec, disp, std::move(c));
   });
 }
@@ -536,7 +547,7 @@ void TProcessarSolicitacoesDBD::InserirBaixaAlarmes(TdmPrincipal&) {
   auto baixa = std::make_shared<TEventosRecebidosV2>(
       lista ? CopiarBaixaAlarmes(ns, tec, tipoBaixa, *lista, disp)
             : CopiarBaixaAlarmes(ns, tec, tipoBaixa, DBDispositivos_Intf::Lista_AlarmesV2(), disp));
-  Entregar<TProcessarAlarmes_V2>([baixa](TProcessarAlarmes_V2& w, std::shared_ptr<void> c) {
+  EntregarNaVez<TProcessarAlarmes_V2>([baixa](TProcessarAlarmes_V2& w, std::shared_ptr<void> c) {
     baixa->Conclusao = std::move(c);
     w.AdicionarBaixaAlarmes(std::move(*baixa));
   });

@@ -705,6 +705,29 @@ TEST_F(AlarmesPeloBroker, EntradaRuimUmaLinhaNadaGravadoEOGravadorContinua) {
   EXPECT_EQ(LinhasDoLog("logLeitor", falha, leitor), 1);
 }
 
+// A unit's backlog of downloads delivered at once, the first one long (its handler reads it for
+// longer than the short ones after it take), with another unit's downloads among them: each unit's
+// downloads reach the worker in their order, so each starts at the packet after the one before,
+// all are stored and no unit is asked for a download again.
+TEST_F(AlarmesPeloBroker, RajadaDeBaixasDeUmaUnidadeNaOrdemDeEntrega) {
+  constexpr int kLongo = 3000, kCurtas = 8;
+  std::vector<std::string> longa;
+  for (int i = 0; i < kLongo; ++i) longa.push_back(Alarme(std::to_string(42 + i), i));
+  Enviar("InserirBaixaAlarmes", Corpo("N0000001", longa));
+  for (int k = 0; k < kCurtas; ++k) {
+    Enviar("InserirBaixaAlarmes", Corpo("N0000001", {Alarme(std::to_string(42 + kLongo + k), kLongo + k)}));
+    Enviar("InserirBaixaAlarmes", Corpo("N0000002", {Alarme(std::to_string(42 + k), k)}));
+  }
+  auto ultimo = [&](int dispositivo) {
+    return Contar(*banco, "SELECT ULTIMO_PACOTE_ALARME FROM DISPOSITIVOS_INFO_ALARMES WHERE CODIGODISPOSITIVO = " +
+                              std::to_string(dispositivo));
+  };
+  ASSERT_TRUE(Aguardar([&] { return ultimo(1) == 41 + kLongo + kCurtas && ultimo(2) == 41 + kCurtas; }, 60s))
+      << ultimo(1) << " " << ultimo(2);
+  EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000001'"), kLongo + kCurtas);
+  EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000002'"), kCurtas);
+}
+
 // The alarm worker ended in the middle of a stream: the downloads that reached it after it was
 // asked to end, and those that came while there was none, wait unacknowledged and are all stored,
 // in their order (each unit sends packets 42, 43, 44 one after the other), by the worker made

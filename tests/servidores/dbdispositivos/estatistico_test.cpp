@@ -498,6 +498,47 @@ TEST_F(EstatisticoBroker, PedidoDeBaixaDeQuemNaoTemDireitoNaoFazNadaEOGravadorCo
   EXPECT_EQ(LinhasDoLog("recusada"), 1);
 }
 
+// A unit's backlog of uploads delivered at once, the first one long (its handler reads it for
+// longer than the short ones after it take), with another unit's uploads among them: each unit's
+// uploads reach the worker in their order, so each follows the packet before it and all are stored.
+TEST_F(EstatisticoBroker, RajadaDeEnviosDeUmaUnidadeNaOrdemDeEntrega) {
+  auto avl = Par("AvlQuorel", "norvale");
+  auto envio = [&](const std::string& ns, int primeiro, int quantos) {
+    nlohmann::json pacotes = nlohmann::json::array();
+    for (int i = 0; i < quantos; ++i) {
+      const int n = primeiro + i;
+      pacotes.push_back({{"IDPacote", n},
+                         {"Versao", 8},
+                         {"DataHora", Gmt(11) - 3.0 / 24 + n / 86400.0},
+                         {"DataHoraGMT", Gmt(11) + n / 86400.0},
+                         {"HodometroAcumulado", 1000 + n},
+                         {"TempoMovimento", 1},
+                         {"Tipo", 1}});
+    }
+    Pedir(*avl, "AvlQuorel", "InformarDadosEstatisticos",
+          nlohmann::json{{"NumeroSerie", ns},
+                         {"IdentificadorDispositivo", "00"},
+                         {"Tecnologia", "10"},
+                         {"TipoBaixa", 0},
+                         {"Estatistico", pacotes}}
+              .dump());
+  };
+  constexpr int kLongo = 1000, kCurtos = 8;  // packet numbers of format 8 stop at 1023
+  envio("N0000001", 6, kLongo);
+  for (int k = 0; k < kCurtos; ++k) {
+    envio("N0000001", 6 + kLongo + k, 1);
+    envio("N0000002", 6 + k, 1);
+  }
+  auto ultimo = [&](int dispositivo) {
+    return Contar(*banco,
+                  "SELECT ULTIMO_PACOTE_ESTATISTICO FROM DISPOSITIVOS_INFO_ESTATISTICOS WHERE CODIGODISPOSITIVO = " +
+                      std::to_string(dispositivo));
+  };
+  ASSERT_TRUE(Aguardar([&] { return ultimo(1) == 5 + kLongo + kCurtos && ultimo(2) == 5 + kCurtos; }, 60s))
+      << ultimo(1) << " " << ultimo(2);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGODISPOSITIVO = 1"), kLongo + kCurtos);
+}
+
 // A queue that holds a commit's worth of packets is written at once, whatever the number of uploads
 // that carry them: 63 uploads of 8 packets do not wait for the worker's next look (a minute here).
 TEST_F(Estatistico, FilaComPacotesDeUmCommitNaoEsperaAProximaVolta) {
