@@ -444,6 +444,10 @@ void TfrmRastreamentoVeiculoWeb::MontarMenuCliRef() {
       const QString tipo = QString::fromLatin1(nome);
       connect(a, &QAction::triggered, this, [this, tipo] { ObterDistancia(tipo); });
     }
+  QAction* selecionarSetores = nullptr;
+  acao(selecionarSetores, 124, "actSelecionarSetores", &TfrmRastreamentoVeiculoWeb::actSelecionarSetoresExecute);
+  QAction* removerSetores = nullptr;
+  acao(removerSetores, 218, "actRemoverSetores", &TfrmRastreamentoVeiculoWeb::actRemoverSetoresExecute);
   QAction* setorPonto = nullptr;
   QAction* esconderSetor = nullptr;
   acao(setorPonto, 111, "actSelecionarSetorPonto", &TfrmRastreamentoVeiculoWeb::actSelecionarSetorPontoExecute);

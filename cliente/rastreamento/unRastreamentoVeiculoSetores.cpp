@@ -39,7 +39,45 @@ int64_t Inteiro(const tabelas::Tabela& t, const char* campo) {
 }
 }  // namespace
 
-void TfrmRastreamentoVeiculoWeb::EsconderSetor(int codigo) { JS("hideSetor", Json::array({codigo})); }
+void TfrmRastreamentoVeiculoWeb::EsconderSetor(int codigo) {
+  for (int i = 0; i < Setores.Count(); ++i)
+    if (Setores.GetItem(i)->Codigo == codigo) Setores.GetItem(i)->Visivel = false;
+  JS("hideSetor", Json::array({codigo}));
+}
+
+setores::TfrmVisualizarAreas& TfrmRastreamentoVeiculoWeb::EscolhaSetores() {
+  if (!FormVisualizarAreas) {
+    FormVisualizarAreas = new setores::TfrmVisualizarAreas(this, *this, dm_.RemoteAdapterDB());
+    FormVisualizarAreas->CarregarSetores(CodigoOperacao, CodigoUsuario);
+  }
+  return *FormVisualizarAreas;
+}
+
+namespace {
+void MostrarModal(const std::function<void(setores::TfrmVisualizarAreas&)>& teste, setores::TfrmVisualizarAreas& f) {
+  if (teste)
+    teste(f);
+  else
+    f.exec();
+}
+}  // namespace
+
+void TfrmRastreamentoVeiculoWeb::actSelecionarSetoresExecute() {
+  try {
+    auto& escolha = EscolhaSetores();
+    escolha.LimparFiltroCodigos();
+    MostrarModal(MostrarEscolhaSetores, escolha);
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.actSelecionarSetoresExecute", false);
+  }
+}
+
+void TfrmRastreamentoVeiculoWeb::actRemoverSetoresExecute() {
+  if (Setores.Count() == 0) return;
+  if (FormVisualizarAreas) FormVisualizarAreas->Limpar();
+  Setores.Itens.clear();
+  JS("removerSetores", Json::array());
+}
 
 void TfrmRastreamentoVeiculoWeb::MostrarSetor(int codigo) {
   TfrmAguarde espera(this);
@@ -127,24 +165,36 @@ void TfrmRastreamentoVeiculoWeb::actSelecionarSetorPontoExecute() {
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.actSelecionarSetorPontoExecute", false);
     return;
   }
-  espera.Fechar();
   const int n = setores ? setores->GetCount() : 0;
-  if (n == 0) {
-    cliente::Mensagem(QStringLiteral("Nenhum setor desta operação contém este ponto do mapa."), this);
-    return;
+  try {
+    auto& escolha = EscolhaSetores();
+    if (n == 0) {
+      espera.Fechar();
+      cliente::Mensagem(QStringLiteral("Nenhum setor desta operação contém este ponto do mapa."), this);
+    } else if (n == 1) {
+      espera.SetMensagem(QStringLiteral("Gerando Visualização"));
+      escolha.Adicionar(setores->GetItems(0), true);
+      espera.Fechar();
+    } else {
+      espera.Fechar();
+      cliente::Mensagem(QStringLiteral("Mais de um setor desta operação contém este ponto do mapa."), this);
+      std::vector<int> codigos;
+      for (int i = 0; i < n; ++i) codigos.push_back(setores->GetItems(i));
+      escolha.FiltrarCodigos(codigos);
+      MostrarModal(MostrarEscolhaSetores, escolha);
+    }
+  } catch (const std::exception& e) {
+    espera.Fechar();
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.actSelecionarSetorPontoExecute", false);
   }
-  if (n > 1) {
-    // Each of them drawn: the dispatcher hides those he does not want from the map menu.
-    cliente::Mensagem(QStringLiteral("Mais de um setor desta operação contém este ponto do mapa."), this);
-  }
-  for (int i = 0; i < n; ++i) MostrarSetor(setores->GetItems(i));
 }
 
 void TfrmRastreamentoVeiculoWeb::actEsconderSetorExecute() {
   if (CodigoSetorMenu == 0) return;
-  for (int i = 0; i < Setores.Count(); ++i)
-    if (Setores.GetItem(i)->Codigo == CodigoSetorMenu) Setores.GetItem(i)->Visivel = false;
-  EsconderSetor(CodigoSetorMenu);
+  if (FormVisualizarAreas && FormVisualizarAreas->Selecionado(CodigoSetorMenu))
+    FormVisualizarAreas->Remover(CodigoSetorMenu, true);
+  else
+    EsconderSetor(CodigoSetorMenu);  // drawn before the chooser existed
 }
 
 void TfrmRastreamentoVeiculoWeb::actVerificarCumprimentoExecute() {

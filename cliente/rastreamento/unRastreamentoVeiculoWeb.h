@@ -26,6 +26,7 @@
 #include "cliente/rastreamento/unLocalizarPC.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/setores/unSelecaoRastreamento.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 
 class QFrame;
@@ -49,7 +50,10 @@ class TfrmPendenciasStatus;
 class TfrmVisualizarRotasAreas;
 }  // namespace setores
 
-class TfrmRastreamentoVeiculoWeb : public TfrmRastreamentoWeb, public IRecebedorVeiculo, public IDonoLocalizarCliRef {
+class TfrmRastreamentoVeiculoWeb : public TfrmRastreamentoWeb,
+                                   public IRecebedorVeiculo,
+                                   public IDonoLocalizarCliRef,
+                                   public setores::IDonoVisualizarAreas {
   Q_OBJECT
 
 public:
@@ -354,12 +358,22 @@ public:
   // ---- sectors on the map
   // The sectors loaded (drawn once; shown and hidden by code afterwards).
   web::GArraySetor Setores;
-  void MostrarSetor(int codigo);
-  void EsconderSetor(int codigo);
-  // "Selecionar Setor Neste Ponto": the operation's sectors that hold the clicked point.
+  void MostrarSetor(int codigo) override;
+  void EsconderSetor(int codigo) override;
+  // The sector chooser, made on first use for the vehicle's operation and kept with its selection.
+  QPointer<setores::TfrmVisualizarAreas> FormVisualizarAreas;
+  setores::TfrmVisualizarAreas& EscolhaSetores();
+  // The chooser shown modally; a test answers it instead.
+  std::function<void(setores::TfrmVisualizarAreas&)> MostrarEscolhaSetores;
+  // "Selecionar Setores": the chooser over every sector of the operation.
+  void actSelecionarSetoresExecute();
+  // "Selecionar Setor Neste Ponto": the operation's sectors that hold the clicked point; one is
+  // drawn at once, several are offered in the chooser.
   void actSelecionarSetorPontoExecute();
-  // "Esconder Setor": the one under the right click.
+  // "Esconder Setor": the one under the right click, out of the chooser's selection.
   void actEsconderSetorExecute();
+  // "Remover" > "Setores": every sector off the map and out of the selection.
+  void actRemoverSetoresExecute();
   // "Verificar Cumprimento": the pacman points of the chosen routes of the sector under the right
   // click that the vehicle's tracks of a day in it passed within 25 m, drawn burnt or not.
   void actVerificarCumprimentoExecute();

@@ -17,12 +17,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uTiposParametrosComandoDispositivo.h"
 #include "cliente/setores/unFiltrarHistorico.h"
 #include "plataforma/base/excecoes.h"
+#include "plataforma/tabelas/filtro.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace cliente::setores {
@@ -61,20 +64,24 @@ void BotoesOkCancelar(QDialog* d, QVBoxLayout* v, const char* ok, QPushButton*& 
 
 // The tick of a SELECIONADO cell: the cell filled, then the checked or unchecked image 2 pixels
 // from the left and centred vertically.
+// Ticked: the cell's text "T", or what `marcado` says of the row.
 class TDelegadoMarca : public QStyledItemDelegate {
 public:
-  TDelegadoMarca(QObject* pai, int coluna) : QStyledItemDelegate(pai), fColuna(coluna) {}
+  TDelegadoMarca(QObject* pai, int coluna, std::function<bool(const QModelIndex&)> marcado = {})
+      : QStyledItemDelegate(pai), fColuna(coluna), fMarcado(std::move(marcado)) {}
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     if (i.column() != fColuna) return QStyledItemDelegate::paint(p, o, i);
     p->fillRect(o.rect, o.state & QStyle::State_Selected ? o.palette.highlight() : o.palette.base());
-    const QIcon icone = QApplication::style()->standardIcon(i.data().toString() == "T" ? QStyle::SP_DialogApplyButton
-                                                                                       : QStyle::SP_DialogCancelButton);
+    const bool marca = fMarcado ? fMarcado(i) : i.data().toString() == "T";
+    const QIcon icone =
+        QApplication::style()->standardIcon(marca ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton);
     const int lado = std::min(16, o.rect.height());
     icone.paint(p, QRect(o.rect.left() + 2, o.rect.top() + (o.rect.height() - lado) / 2, lado, lado));
   }
 
 private:
   int fColuna;
+  std::function<bool(const QModelIndex&)> fMarcado;
 };
 
 }  // namespace
@@ -201,7 +208,109 @@ TfrmVisualizarAreas::TfrmVisualizarAreas(QWidget* dono, const QString& nomeClass
   resize(420, 320);
 }
 
+TfrmVisualizarAreas::TfrmVisualizarAreas(QWidget* dono, IDonoVisualizarAreas& setores,
+                                         std::shared_ptr<tabelas::FonteDados> fonte)
+    : TfrmVisualizarAreas(dono) {
+  setWindowTitle("Escolha os Setores que deseja visualizar");
+  grbAreas->setTitle("Setores desta operação");
+  btnOK->setText("&OK");
+  btnCancelar->hide();
+  fDono = &setores;
+  fSetores = std::make_unique<tabelas::Tabela>("VisualizarSetores.Browse", std::move(fonte));
+  edtFiltro->setValidator(nullptr);
+  connect(edtFiltro, &QLineEdit::textEdited, this, [this](const QString& t) {
+    const int cursor = edtFiltro->cursorPosition();
+    edtFiltro->setText(t.toUpper());  // the filter is typed in upper case
+    edtFiltro->setCursorPosition(cursor);
+    FiltrarTexto(edtFiltro->text());
+  });
+  connect(grdAreas, &QTableView::clicked, this, [this](const QModelIndex& i) { CliqueGrade(i.row(), i.column()); });
+}
+
 TfrmVisualizarAreas::~TfrmVisualizarAreas() = default;
+
+void TfrmVisualizarAreas::CarregarSetores(int CodigoOperacao, int CodigoUsuario) {
+  if (!fSetores) return;
+  fSetores->Fechar();
+  fSetores->DefinirParametro("CODIGOOPERACAO", CodigoOperacao);
+  fSetores->DefinirParametro("CODIGOUSUARIO", CodigoUsuario);  // the server takes the session's
+  fSetores->Abrir();
+  if (!fModelo) {
+    fModelo = std::make_unique<ModeloTabela>(*fSetores);
+    grdAreas->setModel(fModelo.get());
+    const int coluna = fModelo->Coluna("SELECIONADO");
+    const int codigo = fModelo->Coluna("CODIGO");
+    if (coluna >= 0 && codigo >= 0)
+      grdAreas->setItemDelegate(new TDelegadoMarca(grdAreas, coluna, [this, codigo](const QModelIndex& i) {
+        return Selecionado(i.siblingAtColumn(codigo).data().toInt());
+      }));
+  }
+  fModelo->Recarregar();
+  fModelo->ConfigurarColunas(*grdAreas);
+}
+
+bool TfrmVisualizarAreas::Selecionado(int Codigo) const {
+  return std::find(fSelecao.begin(), fSelecao.end(), Codigo) != fSelecao.end();
+}
+
+void TfrmVisualizarAreas::Redesenhar() { grdAreas->viewport()->update(); }
+
+void TfrmVisualizarAreas::Adicionar(int Codigo, bool Notificar) {
+  fSelecao.push_back(Codigo);
+  Redesenhar();
+  TfrmAguarde espera(this);
+  espera.SetMensagem("Carregando Setor");
+  espera.Mostrar(1);
+  if (Notificar && fDono) fDono->MostrarSetor(Codigo);
+  espera.Fechar();
+}
+
+void TfrmVisualizarAreas::Remover(int Codigo, bool Notificar) {
+  auto it = std::find(fSelecao.begin(), fSelecao.end(), Codigo);
+  if (it == fSelecao.end()) return;
+  fSelecao.erase(it);
+  Redesenhar();
+  if (Notificar && fDono) fDono->EsconderSetor(Codigo);
+}
+
+void TfrmVisualizarAreas::Limpar() {
+  fSelecao.clear();
+  Redesenhar();
+  if (fSetores && fSetores->Ativa()) fSetores->Primeiro();
+  if (fModelo) fModelo->IrParaLinha(0);
+}
+
+void TfrmVisualizarAreas::CliqueGrade(int linha, int coluna) {
+  if (!fModelo || !fSetores || coluna != fModelo->Coluna("SELECIONADO") || fSetores->Vazia()) return;
+  const int codigo = fModelo->index(linha, fModelo->Coluna("CODIGO")).data().toInt();
+  if (Selecionado(codigo))
+    Remover(codigo, true);
+  else
+    Adicionar(codigo, true);
+  Redesenhar();
+}
+
+void TfrmVisualizarAreas::FiltrarTexto(const QString& texto) {
+  if (!fModelo) return;
+  const std::string padrao = tabelas::CitarContem(texto.toStdString());
+  fSetores->DefinirFiltroSemCaixa(true);
+  fModelo->DefinirFiltro(
+      texto.isEmpty() ? QString() : QString::fromStdString("DESCRICAO LIKE " + padrao + " OR APELIDO LIKE " + padrao));
+}
+
+void TfrmVisualizarAreas::FiltrarCodigos(const std::vector<int>& Codigos) {
+  if (!fModelo || Codigos.empty()) return;
+  edtFiltro->hide();
+  std::string expressao;
+  for (int c : Codigos) expressao += (expressao.empty() ? "CODIGO = " : " OR CODIGO = ") + std::to_string(c);
+  fModelo->DefinirFiltro(QString::fromStdString(expressao));
+}
+
+void TfrmVisualizarAreas::LimparFiltroCodigos() {
+  if (fModelo) fModelo->DefinirFiltro(QString());
+  edtFiltro->clear();
+  edtFiltro->show();
+}
 
 void TfrmVisualizarAreas::DefinirListaAreas(tabelas::Tabela& tabela) {
   fModelo = std::make_unique<ModeloTabela>(tabela);

@@ -1,10 +1,12 @@
 #pragma once
 // The tracking screens' small selection dialogs: "Localizar Ponto" (a day and an hour), the
 // choice of a sector's routes, the choice of agenda patterns over the caller's table (on the
-// area-list base TfrmVisualizarAreas) and a pacman point's justification.
+// area-list base TfrmVisualizarAreas, which is also the vehicle screen's sector chooser) and a
+// pacman point's justification.
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 #include "cliente/base/unFormSkin.h"
 #include "plataforma/base/datahora.h"
@@ -71,19 +73,50 @@ private:
   std::unique_ptr<ModeloTabela> fModelo;
 };
 
+// What the sector chooser asks of the screen that owns it: a sector ticked is drawn, one unticked
+// hidden.
+class IDonoVisualizarAreas {
+public:
+  virtual ~IDonoVisualizarAreas() = default;
+  virtual void MostrarSetor(int codigo) = 0;
+  virtual void EsconderSetor(int codigo) = 0;
+};
+
 // The area-list base: a grid over the caller's table (dsListaAreas), a filter edit, OK and the
 // Escape command that cancels.
+//
+// Made with an owner and a data source it is the sector chooser ("Escolha os Setores que deseja
+// visualizar"): the sectors of an operation the user's sector groups hold
+// ("VisualizarSetores.Browse"), a click on the tick column adding the sector to the selection
+// (drawn on the owner) or taking it out (hidden), a text filter on the description and nickname,
+// and a restriction to given codes (the sectors that hold a clicked point).
 class TfrmVisualizarAreas : public TfrmFormSkin {
   Q_OBJECT
 
 public:
   TfrmVisualizarAreas(QWidget* dono, const QString& nomeClasse = "TfrmVisualizarAreas");
+  TfrmVisualizarAreas(QWidget* dono, IDonoVisualizarAreas& setores, std::shared_ptr<tabelas::FonteDados> fonte);
   ~TfrmVisualizarAreas() override;
 
   // Points the grid at the caller's table (which stays the caller's).
   virtual void DefinirListaAreas(tabelas::Tabela& tabela);
   ModeloTabela* dsListaAreas() const { return fModelo.get(); }
   void actCancelar();
+
+  // ---- the sector chooser (made with an owner)
+  void CarregarSetores(int CodigoOperacao, int CodigoUsuario);
+  bool Selecionado(int Codigo) const;
+  // With Notificar the owner draws (hides) the sector.
+  void Adicionar(int Codigo, bool Notificar);
+  void Remover(int Codigo, bool Notificar);
+  // The selection emptied, the grid on its first row.
+  void Limpar();
+  // Only the given codes listed (the text filter hidden) until LimparFiltroCodigos.
+  void FiltrarCodigos(const std::vector<int>& Codigos);
+  void LimparFiltroCodigos();
+  // The selected codes in selection order.
+  const std::vector<int>& Selecao() const { return fSelecao; }
+  tabelas::Tabela* qryListaSetores() const { return fSetores.get(); }
 
   QGroupBox* grbAreas;
   QLineEdit* edtFiltro;
@@ -94,6 +127,14 @@ public:
 protected:
   void showEvent(QShowEvent* e) override;
   std::unique_ptr<ModeloTabela> fModelo;
+
+private:
+  void Redesenhar();
+  void FiltrarTexto(const QString& texto);
+  void CliqueGrade(int linha, int coluna);
+  IDonoVisualizarAreas* fDono = nullptr;
+  std::unique_ptr<tabelas::Tabela> fSetores;
+  std::vector<int> fSelecao;
 };
 
 // "Escolha o padrão de agenda que deseja visualizar": the caller's agenda-pattern table, each

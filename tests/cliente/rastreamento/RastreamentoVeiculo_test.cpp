@@ -20,7 +20,9 @@
 #include <QToolButton>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 #include <cmath>
 #include <filesystem>
@@ -31,6 +33,7 @@
 #include <pugixml.hpp>
 
 #include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"
@@ -1784,6 +1787,101 @@ TEST_F(TelaRastreamentoVeiculo, SetorNestePontoMostradoEscondidoEMostradoDeNovo)
         },
         15s);
     t->grab().save(QString::fromUtf8(capturas) + "/rastreamento_veiculo_setor_clientes.png");
+  }
+}
+
+// "Selecionar Setores": the chooser lists the sectors of the vehicle's operation that the user's
+// sector groups hold; the text filter narrows it by description or nickname; a click on the tick
+// column draws the sector and a second one hides it; "Remover" > "Setores" empties the map and the
+// selection. Another company's operation lists nothing.
+TEST_F(TelaRastreamentoVeiculo, EscolhaDeSetoresDesenhaEEscondePeloTique) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  const std::string doUsuario =
+      "FROM SETORES S WHERE COALESCE(S.APAGADO, 'F') = 'F' AND EXISTS (SELECT 1 FROM OPERACOES_SETORES OS JOIN "
+      "SETORES_GRUPOS_SETORES GS ON GS.CODIGOSETOROPERACAO = OS.CODIGO JOIN USUARIOS_GRUPOS_SETOR UG ON UG.CODIGOGRUPO "
+      "= GS.CODIGOGRUPO JOIN USUARIOS U ON U.CODIGO = UG.CODIGOUSUARIO AND U.NOME = 'ADMIN' WHERE OS.CODIGOSETOR = "
+      "S.CODIGO AND OS.CODIGOOPERACAO = " +
+      std::to_string(l->CodigoOperacao) + ")";
+  const int esperados = std::stoi(Texto("SELECT COUNT(*) " + doUsuario));
+  ASSERT_GT(esperados, 1);
+  const std::string primeiro = Texto("SELECT FIRST 1 S.CODIGO || ';' || S.APELIDO " + doUsuario +
+                                     " AND EXISTS (SELECT 1 FROM SETORES_AREAS A WHERE A.CODIGOSETOR = S.CODIGO) ORDER "
+                                     "BY S.DESCRICAO, S.CODIGO");
+  const int codigo = std::stoi(primeiro.substr(0, primeiro.find(';')));
+  const std::string apelido = primeiro.substr(primeiro.find(';') + 1);
+  const auto naPagina = [&] {
+    std::map<int, QJsonObject> r;
+    auto f = t->Pagina()->Chamar("dadosSetores", "[]");
+    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return r;
+    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).array())
+      r[v.toObject()["codigo"].toInt()] = v.toObject();
+    return r;
+  };
+
+  int mostrado = 0;
+  t->MostrarEscolhaSetores = [&](cliente::setores::TfrmVisualizarAreas& f) {
+    ++mostrado;
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Escolha os Setores que deseja visualizar"));
+    auto* m = f.dsListaAreas();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->rowCount(), esperados);
+    // The filter takes the nickname typed in lower case as upper case.
+    QTest::keyClicks(f.edtFiltro, QString::fromStdString(apelido).toLower());
+    EXPECT_EQ(f.edtFiltro->text(), QString::fromStdString(apelido).toUpper());
+    ASSERT_GE(m->rowCount(), 1);
+    EXPECT_LT(m->rowCount(), esperados);
+    int linha = -1;
+    for (int i = 0; i < m->rowCount(); ++i)
+      if (m->index(i, m->Coluna("CODIGO")).data().toInt() == codigo) linha = i;
+    ASSERT_GE(linha, 0);
+    f.show();
+    const QRect celula = f.grdAreas->visualRect(m->index(linha, m->Coluna("SELECIONADO")));
+    QTest::mouseClick(f.grdAreas->viewport(), Qt::LeftButton, {}, celula.center());
+    EXPECT_TRUE(f.Selecionado(codigo));
+    f.hide();
+  };
+  t->actSelecionarSetoresExecute();
+  EXPECT_EQ(mostrado, 1);
+  auto p = naPagina();
+  ASSERT_TRUE(p.count(codigo)) << "sector " << codigo << " not drawn";
+  EXPECT_TRUE(p[codigo]["visivel"].toBool());
+
+  // Shown again: the whole list (the filter still typed is the dispatcher's), the tick taken off.
+  t->MostrarEscolhaSetores = [&](cliente::setores::TfrmVisualizarAreas& f) {
+    ++mostrado;
+    auto* m = f.dsListaAreas();
+    f.show();
+    for (int i = 0; i < m->rowCount(); ++i)
+      if (m->index(i, m->Coluna("CODIGO")).data().toInt() == codigo)
+        QTest::mouseClick(f.grdAreas->viewport(), Qt::LeftButton, {},
+                          f.grdAreas->visualRect(m->index(i, m->Coluna("SELECIONADO"))).center());
+    EXPECT_FALSE(f.Selecionado(codigo));
+    f.hide();
+  };
+  t->actSelecionarSetoresExecute();
+  EXPECT_EQ(mostrado, 2);
+  EXPECT_FALSE(naPagina()[codigo]["visivel"].toBool());
+
+  // Drawn again by its code, then everything removed.
+  t->EscolhaSetores().Adicionar(codigo, true);
+  EXPECT_TRUE(naPagina()[codigo]["visivel"].toBool());
+  t->actRemoverSetoresExecute();
+  EXPECT_TRUE(naPagina().empty());
+  EXPECT_TRUE(t->EscolhaSetores().Selecao().empty());
+  EXPECT_EQ(t->Setores.Count(), 0);
+
+  // The list is the session company's: another company's operation lists nothing.
+  const std::string outra = Texto(
+      "SELECT FIRST 1 OS.CODIGOOPERACAO FROM OPERACOES_SETORES OS JOIN OPERACOES O ON O.CODIGO = OS.CODIGOOPERACAO "
+      "WHERE O.CODIGOEMPRESA <> (SELECT CODIGOEMPRESA FROM OPERACOES WHERE CODIGO = " +
+      std::to_string(l->CodigoOperacao) + ")");
+  if (!outra.empty() && outra != "<null>") {
+    t->EscolhaSetores().CarregarSetores(std::stoi(outra), 1);
+    EXPECT_EQ(t->EscolhaSetores().dsListaAreas()->rowCount(), 0);
   }
 }
 
