@@ -373,8 +373,9 @@ void TfrmReferenciasMapaWeb::Sobrepor(bool clientes) {
   const bool manter = propria && desenhados.count(entidade_->Codigo) > 0;
   desenhados.clear();
   if (manter) desenhados.insert(entidade_->Codigo);
-  (clientes ? clientes_ : referencias_) =
-      clientes ? dm_.GetClientesEmpresa(dm_.CodigoEmpresa()) : dm_.GetReferenciasEmpresa(dm_.CodigoEmpresa());
+  (clientes ? clientes_ : referencias_) = LerLista   ? LerLista(clientes)
+                                          : clientes ? dm_.GetClientesEmpresa(dm_.CodigoEmpresa())
+                                                     : dm_.GetReferenciasEmpresa(dm_.CodigoEmpresa());
   bool& mostrados = clientes ? todosClientes_ : todasReferencias_;
   mostrados = !mostrados;
   (clientes ? actTodosClientes : actTodasReferencias)->setChecked(mostrados);
@@ -418,7 +419,7 @@ void TfrmReferenciasMapaWeb::Passar(bool clientes) {
   // The areas of one batch in one question to the server.
   const auto enviar = [&] {
     if (!semArea.empty()) {
-      const auto areas = AreasDe(clientes, semArea);
+      const auto areas = LerAreas ? LerAreas(clientes, semArea) : AreasDe(clientes, semArea);
       for (const sdb::TCliRef* o : semArea) {
         const auto it = areas.find(o->Codigo);
         novos.push_back(Chamada(*o, clientes, it == areas.end() ? Json(nullptr) : it->second));

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <functional>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -65,8 +66,15 @@ public:
   bool TrocaPendente() const { return trocaPendente_; }
   const std::unordered_set<int>& ClientesDesenhados() const { return clientesDesenhados_; }
   const std::unordered_set<int>& ReferenciasDesenhadas() const { return referenciasDesenhadas_; }
-  // Markers of one overlay pass per call to the page.
-  int TamanhoLote = 250;
+  // Markers of one overlay pass per call to the page: the page draws what it holds between two
+  // calls, so few large batches cost less than many small ones.
+  int TamanhoLote = 1000;
+  // Where the overlays read the company's customers or references and the areas of a batch of
+  // them (unset: the session's cache and one question to the server per batch).
+  std::function<std::unique_ptr<ServidorDataBase_Intf::ListaCliRef>(bool clientes)> LerLista;
+  std::function<std::map<int, nlohmann::ordered_json>(bool clientes,
+                                                      const std::vector<const ServidorDataBase_Intf::TCliRef*>&)>
+      LerAreas;
 
   // ---- the page's callbacks
   void AtivarBrowser(const QString& tipo) override;
