@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -182,6 +183,12 @@ void TfrmReferenciasEdit::Montar() {
   connect(btnSelecionarArea, &QPushButton::clicked, this, [this] { SelecionarArea(); });
   connect(btnLocalizarMapa, &QPushButton::clicked, this, [this] { LocalizarMapa(); });
   connect(btnFlagsMacro, &QPushButton::clicked, this, [this] { FlagsMacro(); });
+  // Up from creation until the load ends or the editor shows, whichever way it was created; shown
+  // without serving the event loop, which would run the queued load inside the constructor.
+  aguarde_->Progresso->setMaximum(5);
+  aguarde_->Progresso->setValue(0);
+  aguarde_->SetMensagem("Aguarde");
+  aguarde_->show();
 }
 
 bool TfrmReferenciasEdit::TemLinha() const {

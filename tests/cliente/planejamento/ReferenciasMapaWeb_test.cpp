@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -352,6 +353,32 @@ TEST_F(ReferenciasMapaWeb, LocalizacaoImportadaFicaNoCancelarDoCliente) {
   EXPECT_EQ(t.ValorCampo("LATITUDE").ComoInteiro(), -23540000);
   EXPECT_EQ(t.ValorCampo("CONTATO_FONE").ComoTexto(), "1133334444");
   EXPECT_EQ(t.ValorCampo("CHAVEESTRANGEIRA").ComoTexto(), "LOC96766");
+}
+
+TEST_F(ReferenciasMapaWeb, NovoClienteSemPosicaoSoApareceAoPosicionar) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  editorCliente = Editor<cliente::TfrmClientesEdita>(0, 0);
+  editorCliente->edtDescricao->setText("NOVO NO MAPA");
+  editorCliente->qryClientes().DefinirValor("DESCRICAO", Valor("NOVO NO MAPA"));
+  TfrmReferenciasMapaWeb* m = AbrirMapa(*editorCliente);
+  ASSERT_NE(m, nullptr);
+  m->show();
+  ASSERT_TRUE(Pronta(m));
+  ASSERT_EQ(m->Entidade()->Codigo, 0);
+  EXPECT_TRUE(Dados(m)["clientes"].toArray().isEmpty());  // at 0/0: not drawn
+  cliente::web::SetarGLatLng(m->PontoClicado, -23.5512345, -46.6312345);
+  m->actPosicionarReferenciaExecute();
+  const auto c = Marcador(Dados(m), "clientes", 0);
+  ASSERT_TRUE(c.has_value());
+  EXPECT_DOUBLE_EQ((*c)["lat"].toDouble(), -23.551235);
+  // The unsaved customer's balloon is the local text, not the server's.
+  EXPECT_EQ(m->GetInfoCliRef(0, "cli").result().toStdString(),
+            "<b>Cliente</b><br/><br/>Descrição: <b>NOVO NO MAPA</b><br/>Tipo: <b>" +
+                editorCliente->cmbTipoClientes->currentText().toStdString() + "</b><br/>");
+  editorCliente->AplicarMapa(*m, QDialog::Accepted);
+  auto& t = editorCliente->qryClientes();
+  EXPECT_EQ(t.ValorCampo("LATITUDE").ComoInteiro(), -23551234);
+  EXPECT_EQ(t.ValorCampo("LONGITUDE").ComoInteiro(), -46631234);
 }
 
 }  // namespace
