@@ -419,7 +419,14 @@ void TfrmReferenciasMapaWeb::Passar(bool clientes) {
   // The areas of one batch in one question to the server.
   const auto enviar = [&] {
     if (!semArea.empty()) {
-      const auto areas = LerAreas ? LerAreas(clientes, semArea) : AreasDe(clientes, semArea);
+      std::map<int, Json> areas;
+      try {
+        areas = LerAreas ? LerAreas(clientes, semArea) : AreasDe(clientes, semArea);
+      } catch (const std::exception& e) {
+        // The batch is drawn without its areas rather than left out.
+        dm_.Log().Adicionar(std::string("TfrmReferenciasMapaWeb.AtualizarCliRef (áreas): ") + e.what(), false, {},
+                            stError);
+      }
       for (const sdb::TCliRef* o : semArea) {
         const auto it = areas.find(o->Codigo);
         novos.push_back(Chamada(*o, clientes, it == areas.end() ? Json(nullptr) : it->second));

@@ -64,6 +64,8 @@ protected:
          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, RAIO, LATITUDE, LONGITUDE, "
          "TIPO_PESSOA, APAGADO) VALUES (96764, 1, 20001, 'ASPAS \"X\" </script>' || ASCII_CHAR(10) || 'FIM', 50, "
          "-23550000, -46633000, 'J', 'F')",
+         "INSERT INTO CLIENTES_AREAS (CODIGO, CODIGOCLIENTE, CODIGOSETOR, CODIGOMACROSETOR, APAGADO) VALUES (96764, "
+         "96764, 0, 96762, 'F')",
          "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, CONTATO, RAIO, LATITUDE, "
          "LONGITUDE, APAGADO) VALUES (96765, 1, 20003, 'REFERENCIA DO MAPA', NULL, 80, -23555000, -46636000, 'F')",
          "INSERT INTO LOCALIZACAO (CODIGO, CODIGOSISTEMA, DESCRICAO, CONTATO, TELEFONE, LATITUDE, LONGITUDE, "
@@ -220,6 +222,7 @@ TEST_F(ReferenciasMapaWeb, TodosOsClientesSoDentroDoRetanguloEOcultosAoSair) {
       },
       60s));
   EXPECT_TRUE((*Marcador(dados, "clientes", 96764))["visivel"].toBool());
+  EXPECT_EQ((*Marcador(dados, "clientes", 96764))["area"].toInt(), 4);  // its area, read with its batch
   EXPECT_FALSE(Marcador(dados, "clientes", 96763).has_value());
   EXPECT_FALSE(m->ClientesDesenhados().count(96763));
   EXPECT_EQ(dados["clientes"].toArray().size(), static_cast<qsizetype>(m->ClientesDesenhados().size()));
