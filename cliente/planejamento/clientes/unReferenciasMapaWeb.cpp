@@ -349,7 +349,6 @@ void TfrmReferenciasMapaWeb::ImportarLocalizacao(const TfrmLocalizacaoBuscar& bu
     if (auto* f = qobject_cast<TfrmFormSkinEdit*>(parentWidget())) f->ExibirCampos();
   }
   if (lat != 0 && lng != 0) web::SetarGLatLng(P, static_cast<double>(lat) / 1e6, static_cast<double>(lng) / 1e6);
-  CentralizarPosicao();
   if (entidade_) {
     entidade_->Latitude = P.Latitude;
     entidade_->Longitude = P.Longitude;
@@ -359,6 +358,8 @@ void TfrmReferenciasMapaWeb::ImportarLocalizacao(const TfrmLocalizacaoBuscar& bu
     entidade_->Identificador = codigo;
   }
   actPosicionarReferenciaExecute();
+  // Centred once the marker stands at the location, so that its balloon opens there.
+  CentralizarPosicao();
 }
 
 // ------------------------------------------------------------------ overlays

@@ -39,10 +39,11 @@
       return div;
     };
   }
-  function icone(nome, w, h, padrao) {
+  // A type icon stands centred on its point; a pin (the routing point) on its tip.
+  function icone(nome, w, h, padrao, pino) {
     if (padrao.test(nome) && w > 0 && h > 0)
-      return L.icon({ iconUrl: 'imagens/' + nome + '.png', iconSize: [w, h], iconAnchor: [w / 2, h / 2],
-        popupAnchor: [0, -h / 2] });
+      return L.icon({ iconUrl: 'imagens/' + nome + '.png', iconSize: [w, h], iconAnchor: [w / 2, pino ? h : h / 2],
+        popupAnchor: [0, pino ? -h : -h / 2] });
     return null;
   }
 
@@ -140,7 +141,7 @@
     const p = posicao(pos, 'pontoRoteirizacao');
     codigo(cod, 'pontoRoteirizacao.codigo');
     if (pontoRot) grupo('roteirizacao').removeLayer(pontoRot);
-    const ic = icone(texto(nomeIcone), Number(largura) || 0, Number(altura) || 0, /^pontorot$/);
+    const ic = icone(texto(nomeIcone), Number(largura) || 0, Number(altura) || 0, /^pontorot$/, true);
     pontoRot = ic ? L.marker(p, { icon: ic, title: 'Ponto de Roteirização' })
       : L.circleMarker(p, { radius: 5, color: '#a00000', weight: 2, fillColor: '#ff4040', fillOpacity: 1 });
     grupo('roteirizacao').addLayer(pontoRot);

@@ -332,6 +332,10 @@ TEST_F(ReferenciasMapaWeb, LocalizacaoImportadaDesfeitaNoCancelarDaReferencia) {
   m->actPosicionarReferenciaExecute();
   EXPECT_DOUBLE_EQ(m->Posicao().Latitude, -23.54);
   EXPECT_DOUBLE_EQ(m->Posicao().Longitude, -46.62);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    m->grab().save(destino + "/referencias_mapa_referencia.png");
+  }
   // Cancel: the record's values from before the map, a null contact as an empty text.
   editorReferencia->AplicarMapa(*m, QDialog::Rejected);
   EXPECT_EQ(t.ValorCampo("LATITUDE").ComoInteiro(), -23555000);
