@@ -410,6 +410,7 @@ void TfrmReferenciasMapaWeb::Passar(bool clientes) {
   const bool& mostrados = clientes ? todosClientes_ : todasReferencias_;
   auto& desenhados = Desenhados(clientes);
   const char* tipo = clientes ? "clientes" : "referencias";
+  const bool propria = entidade_ && cliente_ == clientes;
   if (lista.GetCount() == 0) {
     ExecutarScript(clientes ? "limparClientes" : "limparReferencias", Json::array());
     return;
@@ -446,7 +447,8 @@ void TfrmReferenciasMapaWeb::Passar(bool clientes) {
     for (int i = 0; i < lista.GetCount(); ++i) {
       if (cancelar_ || !mostrados) break;
       const sdb::TCliRef* o = lista.GetItems(i);
-      if (!o) continue;
+      // The edited entity's marker is the dialog's: the cache still holds its old position.
+      if (!o || (propria && o->Codigo == entidade_->Codigo)) continue;
       const bool dentro =
           latSW <= o->Latitude && o->Latitude <= latNE && lngSW <= o->Longitude && o->Longitude <= lngNE;
       const bool desenhado = desenhados.count(o->Codigo) > 0;

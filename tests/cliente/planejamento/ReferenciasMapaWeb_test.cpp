@@ -243,7 +243,8 @@ TEST_F(ReferenciasMapaWeb, TodosOsClientesSoDentroDoRetanguloEOcultosAoSair) {
       },
       60s))
       << QJsonDocument(dados).toJson().toStdString();
-  EXPECT_FALSE((*Marcador(dados, "clientes", 96761))["visivel"].toBool());
+  // The edited customer is the dialog's own marker: the overlay leaves it be.
+  EXPECT_TRUE((*Marcador(dados, "clientes", 96761))["visivel"].toBool());
 
   // Toggled off: only the edited customer stays, and a later report draws nothing more.
   m->actTodosClientesExecute();
