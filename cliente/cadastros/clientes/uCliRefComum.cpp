@@ -1,6 +1,8 @@
 #include "cliente/cadastros/clientes/uCliRefComum.h"
 
 #include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/planejamento/clientes/uMapaCliRef.h"
 
 namespace cliente {
 
@@ -67,6 +69,14 @@ void GravarAreasCliRef(tabelas::Tabela& areas, const char* campoDono, int codigo
     areas.Gravar();
   }
   areas.AplicarAtualizacoes();
+}
+
+std::unique_ptr<TfrmFormSkin> CriarMapaCliRef(QWidget* dono, IMapaCliRef*& mapa) {
+  mapa = nullptr;
+  std::unique_ptr<TfrmFormSkin> tela(TfrmFormSkinMDI::Criar("TfrmReferenciasMapaWeb", dono));
+  mapa = dynamic_cast<IMapaCliRef*>(tela.get());
+  if (!mapa) tela.reset();
+  return tela;
 }
 
 }  // namespace cliente

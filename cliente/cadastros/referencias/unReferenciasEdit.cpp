@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/clientes/unAreasCliRef.h"
+#include "cliente/planejamento/clientes/uMapaCliRef.h"
 #include "cliente/planejamento/clientes/unReferenciasFlagTecnologias.h"
 #include "plataforma/tabelas/filtro.h"
 
@@ -179,7 +181,14 @@ void TfrmReferenciasEdit::Montar() {
       if (!exibindo_ && Modo != 2) VerificarChaveEstrangeira();
     });
   connect(btnSelecionarArea, &QPushButton::clicked, this, [this] { SelecionarArea(); });
+  connect(btnLocalizarMapa, &QPushButton::clicked, this, [this] { LocalizarMapa(); });
   connect(btnFlagsMacro, &QPushButton::clicked, this, [this] { FlagsMacro(); });
+  // Up from creation until the load ends or the editor shows, whichever way it was created; shown
+  // without serving the event loop, which would run the queued load inside the constructor.
+  aguarde_->Progresso->setMaximum(5);
+  aguarde_->Progresso->setValue(0);
+  aguarde_->SetMensagem("Aguarde");
+  aguarde_->show();
 }
 
 bool TfrmReferenciasEdit::TemLinha() const {
@@ -505,6 +514,58 @@ void TfrmReferenciasEdit::FlagsMacro() {
                                 Valor(d.cbxTransferirControleEntrada->isChecked() ? "T" : "F"));
   qryReferencias_->DefinirValor("TRANSFERIR_CONTROLE_SAIDA",
                                 Valor(d.cbxTransferirControleSaida->isChecked() ? "T" : "F"));
+}
+
+void TfrmReferenciasEdit::LocalizarMapa() {
+  if (Modo == 2 || !qryReferencias_->Ativa()) return;
+  IMapaCliRef* mapa = nullptr;
+  const auto tela = CriarMapaCliRef(this, mapa);
+  if (!mapa) return;
+  try {
+    PrepararMapa(*mapa);
+  } catch (const std::exception& e) {
+    Log("TfrmReferenciasEdit.LocalizarMapa", e);
+    TratarErroConexao(e);
+    return;
+  }
+  AplicarMapa(*mapa, mapa->Executar());
+}
+
+void TfrmReferenciasEdit::PrepararMapa(IMapaCliRef& mapa) {
+  auto& t = *qryReferencias_;
+  antesDoMapa_.clear();
+  for (const char* c : {"DESCRICAO", "LATITUDE", "LONGITUDE", "CONTATO", "CONTATO_FONE", "CHAVEESTRANGEIRA"})
+    antesDoMapa_.emplace_back(c, t.ValorCampo(c));
+  mapa.SetLegendas("Localize a Referência", "Centralizar na Referência", "Posicionar na Referência");
+  mapa.SetCliRef(*PreencherCliRef());
+  if (const long long lat = CampoInteiro(t, "LATITUDE_ROTERIZACAO"); lat != 0)
+    mapa.SetPontoRoteirizacao({static_cast<double>(lat) / 1000000.0,
+                               static_cast<double>(CampoInteiro(t, "LONGITUDE_ROTERIZACAO")) / 1000000.0});
+  mapa.SetAreas(qryArea_.get());
+}
+
+void TfrmReferenciasEdit::AplicarMapa(const IMapaCliRef& mapa, int resultado) {
+  auto& t = *qryReferencias_;
+  if (resultado != QDialog::Accepted) {
+    if (!mapa.Importou() || !EmEdicao(t)) return;
+    // The imported location is undone: a null text comes back as an empty one.
+    for (const auto& [campo, valor] : antesDoMapa_) {
+      const bool texto = std::string_view(campo) != "LATITUDE" && std::string_view(campo) != "LONGITUDE";
+      t.DefinirValor(campo, valor.Nulo() && texto ? Valor("") : valor);
+    }
+    ExibirCampos();
+    MostrarValores();
+    return;
+  }
+  GarantirEdicao(t);
+  const TPosicaoMapa p = mapa.Posicao();
+  const TPosicaoMapa r = mapa.PontoRoteirizacaoMarcado() ? mapa.PontoRoteirizacao() : p;
+  t.DefinirValor("LATITUDE", Valor(static_cast<long long>(MicroGrausTruncados(p.Latitude))));
+  t.DefinirValor("LONGITUDE", Valor(static_cast<long long>(MicroGrausTruncados(p.Longitude))));
+  t.DefinirValor("LATITUDE_ROTERIZACAO", Valor(static_cast<long long>(MicroGrausTruncados(r.Latitude))));
+  t.DefinirValor("LONGITUDE_ROTERIZACAO", Valor(static_cast<long long>(MicroGrausTruncados(r.Longitude))));
+  ExibirCampos();
+  MostrarValores();
 }
 
 void TfrmReferenciasEdit::SelecionarArea() {

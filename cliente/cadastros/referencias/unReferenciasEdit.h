@@ -29,6 +29,7 @@ class QPushButton;
 namespace cliente {
 
 class TfrmAguarde;
+class IMapaCliRef;
 
 class TfrmReferenciasEdit : public TfrmFormSkinEdit {
   Q_OBJECT
@@ -70,6 +71,12 @@ public:
   // "Selecionar Área" and "Flags Macro" (modal dialogs).
   void SelecionarArea();
   void FlagsMacro();
+  // "Mapa": the placement map on the reference; AplicarMapa takes its answer (OK: the position
+  // and routing point; Cancel after an imported location: the record's values from before the
+  // map opened come back).
+  void LocalizarMapa();
+  void PrepararMapa(IMapaCliRef& mapa);
+  void AplicarMapa(const IMapaCliRef& mapa, int resultado);
 
   long long CodigoTipo() const;
   int CodigoOperacao() const { return codigoOperacao_; }
@@ -102,6 +109,8 @@ private:
   double latitudeMapa_ = 0, longitudeMapa_ = 0;
   std::unique_ptr<ServidorDataBase_Intf::TEndereco> enderecoMapa_;
   QColor corPonto_, corFonte_;
+  // What the map's imported location may overwrite, as it was when the map opened.
+  std::vector<std::pair<const char*, tabelas::Valor>> antesDoMapa_;
 };
 
 // The editor in the screen factory under "TfrmReferenciasEdit".

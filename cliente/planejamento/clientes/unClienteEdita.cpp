@@ -22,6 +22,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/clientes/unAreasCliRef.h"
 #include "cliente/planejamento/clientes/unClienteBusca.h"
+#include "cliente/planejamento/clientes/uMapaCliRef.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente {
@@ -150,6 +151,7 @@ void TfrmClientesEdita::Montar() {
     cmbTipoClientes->setCurrentIndex(-1);
   });
   connect(btnSelecionarArea, &QPushButton::clicked, this, [this] { SelecionarArea(); });
+  connect(btnLocalizarMapa, &QPushButton::clicked, this, [this] { LocalizarMapa(); });
   connect(btnPesquisar, &QPushButton::clicked, this, [this] { Pesquisar(); });
   connect(EdtChaveEstrangeira, &QLineEdit::editingFinished, this, [this] {
     if (exibindo_ || Modo == 2 || !qryClientes_->Ativa()) return;
@@ -328,6 +330,49 @@ void TfrmClientesEdita::SelecionarArea() {
   if (d.exec() != QDialog::Accepted) return;
   codigoSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOSETOR"));
   codigoMacroSetor_ = qryArea_->Vazia() ? 0 : static_cast<int>(CampoInteiro(*qryArea_, "CODIGOMACROSETOR"));
+}
+
+void TfrmClientesEdita::LocalizarMapa() {
+  if (Modo == 2 || !qryClientes_->Ativa()) return;
+  IMapaCliRef* mapa = nullptr;
+  const auto tela = CriarMapaCliRef(this, mapa);
+  if (!mapa) return;
+  try {
+    PrepararMapa(*mapa);
+  } catch (const std::exception& e) {
+    Log("TfrmClientesEdita.LocalizarMapa", e);
+    TratarErroConexao(e);
+    return;
+  }
+  AplicarMapa(*mapa, mapa->Executar());
+}
+
+void TfrmClientesEdita::PrepararMapa(IMapaCliRef& mapa) const {
+  mapa.SetLegendas("Localize o Cliente", "Centralizar no Cliente", "Posicionar no Cliente");
+  mapa.SetCliRef(*PreencherCliRef());
+  if (const long long lat = CampoInteiro(*qryClientes_, "LATITUDE_ROTERIZACAO"); lat != 0)
+    mapa.SetPontoRoteirizacao({static_cast<double>(lat) / 1000000.0,
+                               static_cast<double>(CampoInteiro(*qryClientes_, "LONGITUDE_ROTERIZACAO")) / 1000000.0});
+  mapa.SetAreas(qryArea_.get());
+}
+
+void TfrmClientesEdita::AplicarMapa(const IMapaCliRef& mapa, int resultado) {
+  auto& t = *qryClientes_;
+  if (resultado != QDialog::Accepted) {
+    if (!mapa.Importou() || !EmEdicao(t)) return;
+    for (const char* c : {"DESCRICAO", "CONTATO", "CONTATO_FONE", "CHAVEESTRANGEIRA"})
+      if (t.ValorCampo(c).Nulo()) t.DefinirValor(c, Valor(""));
+    ExibirCampos();
+    return;
+  }
+  GarantirEdicao(t);
+  const TPosicaoMapa p = mapa.Posicao();
+  const TPosicaoMapa r = mapa.PontoRoteirizacaoMarcado() ? mapa.PontoRoteirizacao() : p;
+  t.DefinirValor("LATITUDE", Valor(static_cast<long long>(MicroGrausTruncados(p.Latitude))));
+  t.DefinirValor("LONGITUDE", Valor(static_cast<long long>(MicroGrausTruncados(p.Longitude))));
+  t.DefinirValor("LATITUDE_ROTERIZACAO", Valor(static_cast<long long>(MicroGrausTruncados(r.Latitude))));
+  t.DefinirValor("LONGITUDE_ROTERIZACAO", Valor(static_cast<long long>(MicroGrausTruncados(r.Longitude))));
+  ExibirCampos();
 }
 
 void TfrmClientesEdita::Pesquisar() {

@@ -25,6 +25,10 @@ class QCheckBox;
 class QLabel;
 
 namespace cliente {
+class IMapaCliRef;
+}
+
+namespace cliente {
 
 class TfrmClientesEdita : public TfrmFormSkinEdit {
   Q_OBJECT
@@ -68,6 +72,12 @@ public:
   // record's position, so saving places it instead of creating a new customer.
   void Pesquisar();
   tabelas::Tabela& qryAreaClientes() { return *qryArea_; }
+  // "Mapa": the placement map on the customer; AplicarMapa takes its answer (OK: the position and
+  // routing point; Cancel after an imported location: the imported values stay, nulls made
+  // empty texts).
+  void LocalizarMapa();
+  void PrepararMapa(IMapaCliRef& mapa) const;
+  void AplicarMapa(const IMapaCliRef& mapa, int resultado);
 
   int CodigoSetor() const { return codigoSetor_; }
   int CodigoMacroSetor() const { return codigoMacroSetor_; }

@@ -5,7 +5,9 @@
 // of a collaborator's type never read back and kept by an empty edit, and the macro flag rows.
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "cliente/base/unFormSkinMDI.h"
@@ -261,6 +263,31 @@ TEST_F(ReferenciasEdita, RegistradoNaFabricaEImagem) {
   const auto arquivo = pasta / "referencia_edita.png";
   ASSERT_TRUE(d->grab().save(QString::fromStdString(arquivo.string())));
   if (const char* copia = std::getenv("NORVALE_CAPTURA_REFERENCIA")) d->grab().save(copia);
+}
+
+TEST_F(ReferenciasEdita, EsperaDesdeACriacaoAteOFimDaCarga) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  struct Caso {
+    const char* nome;
+    bool carregar;  // the list's way: the load ends it; the plain form's: showing it does
+  };
+  for (const Caso& c : {Caso{"loaded", true}, Caso{"plain form shown", false}}) {
+    SCOPED_TRACE(c.nome);
+    auto d = std::make_unique<TfrmReferenciasEdit>(nullptr);
+    auto* espera = d->findChild<cliente::TfrmAguarde*>();
+    ASSERT_NE(espera, nullptr);
+    EXPECT_TRUE(espera->isVisible());
+    EXPECT_EQ(espera->lblMensagem->text(), QStringLiteral("Aguarde"));
+    EXPECT_EQ(espera->Progresso->maximum(), 5);
+    if (c.carregar) {
+      d->SetCodigo(96741);
+      d->SetModo(1);
+      d->CarregarDados();
+    } else {
+      d->show();
+    }
+    EXPECT_FALSE(espera->isVisible());
+  }
 }
 
 }  // namespace
