@@ -76,6 +76,9 @@
 #ifdef NORVALE_CLIENTE_ITINERARIOS
 #include "cliente/roteirizacao/unItinerarioVeiculosBrowse.h"
 #endif
+#ifdef NORVALE_CLIENTE_ROADSHOW
+#include "cliente/roteirizacao/unItinerarioRoadShowBrowse.h"
+#endif
 #ifdef NORVALE_CLIENTE_MACROS2
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
@@ -239,6 +242,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_ITINERARIOS
     cliente::RegistrarTelasItinerarios();
+#endif
+#ifdef NORVALE_CLIENTE_ROADSHOW
+    cliente::RegistrarTelasRoadShow();
 #endif
 #ifdef NORVALE_CLIENTE_MACROS2
     cliente::RegistrarTelaMacros2Edita(dm);
