@@ -283,6 +283,26 @@ window.external.AtivarBrowser('Silverlight');
   EXPECT_FALSE(std::filesystem::exists(pasta / "aberto.txt"));
 }
 
+TEST_F(Navegador, EditorDeRotasFechaOSeletorDeSetores) {
+  // A sector chooser open beside the route editor, and another screen that stays.
+  cliente::TfrmFormSkin seletor(nullptr, "TfrmSelecionarSetores");
+  cliente::TfrmFormSkin outra(nullptr, "TfrmSelecionarMacroSetores");
+  seletor.show();
+  outra.show();
+  caixas_.Acrescentar("Cancelar");
+  auto* editor = Abrir<cliente::TfrmEditorRotas>();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return editor->isVisible(); }));
+  EXPECT_TRUE(seletor.isVisible());
+  editor->close();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !seletor.isVisible(); }));
+  EXPECT_TRUE(outra.isVisible());
+  // Without a chooser open the editor closes as before.
+  caixas_.Acrescentar("Cancelar");
+  auto* segundo = Abrir<cliente::TfrmEditorRotas>();
+  segundo->close();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !segundo->isVisible(); }));
+}
+
 TEST(MascararToken, TodasAsOcorrencias) {
   struct Caso {
     std::string texto, token, esperado;
