@@ -91,6 +91,7 @@
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
 #include "cliente/web/unFormNavegador.h"
+#include "cliente/web/unSistemaDatasul.h"
 #endif
 #ifdef NORVALE_CLIENTE_GIS_TELAS
 #include "cliente/gis/uTelasGis.h"
@@ -258,6 +259,7 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
     cliente::RegistrarTelasNavegador(dm);
+    cliente::RegistrarTelaSistemaDatasul(dm);
 #endif
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_TELAS
     cliente::RegistrarTelaAberturaSetores(dm);
