@@ -294,11 +294,21 @@ TEST_F(RoadShowTelas, ImportaGravaListaAbreEApaga) {
       descricao = f->EdtDescricao->text();
       pagina = f->pgcImportacao->currentWidget()->objectName();
       itinerarios = f->qryVeiculosItinerarios().QuantidadeRegistros();
-      f->done(QDialog::Rejected);
+      // Saved again under another name: the batch and its itineraries are updated in place.
+      f->EdtDescricao->setText("LOTE EDITADO RS");
+      f->actGravar->trigger();
       return true;
     });
   });
-  lotes->actEdita->trigger();
+  {
+    TRespondedor r({"&Sim"});
+    lotes->actEdita->trigger();
+    EXPECT_EQ(r.Textos(), QStringList{kPerguntaDivergencias});
+  }
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM VEICULOS_ITINERARIOS_IMPORT WHERE CODIGO = " + lote), "LOTE EDITADO RS");
+  EXPECT_EQ(
+      Contar(fmt::format("SELECT COUNT(*) FROM VEICULOS_ITINERARIOS WHERE CODIGOIMPORT = {} AND APAGADO = 'F'", lote)),
+      2);
   EXPECT_FALSE(importar);
   EXPECT_EQ(descricao, "LOTE TESTE RS");
   EXPECT_EQ(pagina, "tsDivergencias");
@@ -389,6 +399,13 @@ TEST_F(RoadShowTelas, VerificacoesAntesDeImportar) {
     EXPECT_EQ(r.Textos(), QStringList{c.mensagem});
     EXPECT_TRUE(t->qryVeiculosItinerarios().Vazia()) << c.mensagem.toStdString();
   }
+  // A period gives the visit window: its start and its duration (half a day).
+  t->cbxPeriodoVisita->setCurrentIndex(-1);
+  t->edtHoraInicioVisita->clear();
+  t->edtHoraTerminoVisita->clear();
+  t->cbxPeriodoVisita->setCurrentIndex(t->cbxPeriodoVisita->findText("MANHA RS"));
+  EXPECT_EQ(t->edtHoraInicioVisita->text(), "08:00");
+  EXPECT_EQ(t->edtHoraTerminoVisita->text(), "20:00");
   // The reference type offers the operation's reference points.
   t->cbxTipoPartida->setCurrentIndex(1);
   EXPECT_GE(t->cbxPontoPartida->findText("REFERENCIA RS"), 0);
