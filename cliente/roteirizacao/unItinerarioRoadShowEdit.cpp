@@ -643,7 +643,11 @@ void TfrmItinerarioRoadShow::btnImportarClick() {
 
   const auto r = roteirizacao::ImportarRoadShow(
       linhas, [this](const std::string& placa) { return LocalizarVeiculo(placa); },
-      [this](const std::string& chave) { return LocalizarCliente(chave); });
+      [this](const std::string& chave) {
+        // Every line that reads asks its point once: the gauge moves by lines.
+        aguarde_->Incrementar();
+        return LocalizarCliente(chave);
+      });
   LinhasLidas = r.Linhas;
 
   // The itineraries and their stops.
@@ -695,7 +699,6 @@ void TfrmItinerarioRoadShow::btnImportarClick() {
       par.Gravar();
       ++ParadasAdicionadas;
     }
-    aguarde_->Incrementar();
   }
   it.Primeiro();
   qryDivergencias_->Primeiro();

@@ -81,6 +81,8 @@ public:
   // The counters of the last import run and its final message.
   int LinhasLidas = 0, ParadasAdicionadas = 0, DivergenciasAdicionadas = 0;
   QString MensagemFinal;
+  // The wait dialog of the import (null before the first).
+  TfrmAguarde* Espera() const { return aguarde_.get(); }
 
   // ---- controls
   QLineEdit* edArquivo;

@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -339,6 +340,11 @@ TEST_F(RoadShowTelas, ContagemDivergenciaUnicaEFimNoDiaSeguinte) {
   TRespondedor r;
   t->btnImportar->click();
   EXPECT_EQ(r.Textos(), QStringList{"1 clientes foram importados\r1 divergências foram encontradas\r100 linhas"});
+  // The gauge counted the file's lines, every one of them read.
+  ASSERT_TRUE(t->Espera());
+  EXPECT_EQ(t->Espera()->Progresso->maximum(), 100);
+  EXPECT_EQ(t->Espera()->Progresso->value(), 100);
+  EXPECT_FALSE(t->Espera()->isVisible());
   ASSERT_EQ(t->qryVeiculosItinerarios().QuantidadeRegistros(), 1);
   // A visit from 22:00 to 02:00 ends the next day.
   auto& it = t->qryVeiculosItinerarios();
