@@ -79,6 +79,9 @@
 #ifdef NORVALE_CLIENTE_ITINERARIOS
 #include "cliente/roteirizacao/unItinerarioVeiculosBrowse.h"
 #endif
+#ifdef NORVALE_CLIENTE_ROADSHOW
+#include "cliente/roteirizacao/unItinerarioRoadShowBrowse.h"
+#endif
 #ifdef NORVALE_CLIENTE_MACROS2
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
@@ -91,6 +94,7 @@
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
 #include "cliente/web/unFormNavegador.h"
+#include "cliente/web/unSistemaDatasul.h"
 #endif
 #ifdef NORVALE_CLIENTE_GIS_TELAS
 #include "cliente/gis/uTelasGis.h"
@@ -246,6 +250,9 @@ int main(int argc, char** argv) {
 #ifdef NORVALE_CLIENTE_ITINERARIOS
     cliente::RegistrarTelasItinerarios();
 #endif
+#ifdef NORVALE_CLIENTE_ROADSHOW
+    cliente::RegistrarTelasRoadShow();
+#endif
 #ifdef NORVALE_CLIENTE_MACROS2
     cliente::RegistrarTelaMacros2Edita(dm);
     cliente::RegistrarTelaOperacoesMacros2(dm);
@@ -258,6 +265,7 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
     cliente::RegistrarTelasNavegador(dm);
+    cliente::RegistrarTelaSistemaDatasul(dm);
 #endif
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_TELAS
     cliente::RegistrarTelaAberturaSetores(dm);

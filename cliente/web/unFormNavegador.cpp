@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -406,6 +407,12 @@ void TfrmEditorRotas::tmrChromeTimer() {
     fFechando = true;
     close();
   }
+}
+
+void TfrmEditorRotas::AoFechar() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && w->objectName() == QLatin1String("frmSelecionarSetores") && w->isVisible()) w->close();
+  TfrmNavegador::AoFechar();
 }
 
 namespace {

@@ -146,13 +146,15 @@ NORVALE_PAGINAS_NAVEGADOR(NORVALE_PAGINA_NAVEGADOR)
 // TfrmEditorRotas ("Rotas"): the outside route editor page, told the user, the company, the map
 // kind and the web services; the page's geocoding window offsets kept in [Webservice]
 // editorRotaOffX/editorRotaOffY for the next opening, its log lines in the client log, and the
-// outside browser offered when there is one.
+// outside browser offered when there is one. Closing it closes the sector chooser when one is open
+// (found by its name, so this page needs nothing of the sector screens).
 class TfrmEditorRotas : public TfrmNavegador {
 public:
   TfrmEditorRotas(QWidget* dono, TdmPrincipal& dm);
 
 protected:
   void tmrChromeTimer() override;
+  void AoFechar() override;
 };
 
 void RegistrarTelasNavegador(TdmPrincipal& dm);

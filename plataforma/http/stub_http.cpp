@@ -60,6 +60,9 @@ std::string Minusculas(std::string s) {
 void* CriarContextoTls(std::string& pem) {
   EVP_PKEY* chave = EVP_RSA_gen(2048);
   X509* cert = X509_new();
+  // Version 3: the certificate carries extensions, and a strict parser (a browser's) refuses a
+  // version 1 certificate that does.
+  X509_set_version(cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
   X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
   X509_gmtime_adj(X509_getm_notAfter(cert), 86400);

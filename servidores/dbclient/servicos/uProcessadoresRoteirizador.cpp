@@ -26,6 +26,23 @@ void AdicionarProcessadoresRoteirizador(std::map<std::string, tabelas::Processad
       .ComandoExclusao = "bp.RoteirizadorCalculo.DistanciaRoteirizacao.Delete"};
   // The itinerary screen places a service order it found on the map: the order's position and
   // address change, no order is added or removed there.
+  // Road-show import batches: the list only deletes (the batch's itineraries are marked deleted);
+  // the import screen writes the batch, its itineraries, their stops and calibration rows and the
+  // batch's divergences. Divergences are only added.
+  p["VeiculosItinerariosImport.Browse"] = {.Nome = "bp_VeiculosItinerariosImport",
+                                           .Insere = false,
+                                           .Altera = false,
+                                           .ComandoExclusao = "bp.VeiculosItinerariosImport.Delete"};
+  p["VeiculosItinerariosImport.Edita"] = {.Nome = "bp_VeiculosItinerariosImportEdita"};
+  p["VeiculosItinerariosImport.VeiculosItinerarios"] = {.Nome = "bp_VeiculosItinerariosImportItinerarios",
+                                                        .ComandoExclusao = "bp.VeiculosItinerarios.Delete"};
+  p["VeiculosItinerariosImport.ItinerariosImport"] = {.Nome = "bp_VeiculosItinerariosImportParadas",
+                                                      .ComandoExclusao = "bp.Roteirizador.Clientes.Delete"};
+  p["VeiculosItinerariosImport.Divergencias"] = {.Nome = "bp_VeiculosItinerariosImportDivergencias", .Altera = false};
+  p["VeiculosItinerariosImport.Configuracao"] = {.Nome = "bp_VeiculosItinerariosImportConfiguracao",
+                                                 .ComandoExclusao = "bp.Roteirizador.Configuracao.Delete"};
+  p["VeiculosItinerariosImport.TabelaVelocidades"] = {.Nome = "bp_VeiculosItinerariosImportVelocidades",
+                                                      .ComandoExclusao = "bp.Roteirizador.TabelaVelocidades.Delete"};
   p["RastreamentoItinerarios.LocalizarOS"] = {.Nome = "bp_LocalizarOS", .Insere = false};
 }
 

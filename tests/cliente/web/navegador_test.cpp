@@ -5,6 +5,10 @@
 // `window.external` the pages reach.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QWebEngineCertificateError>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <fstream>
@@ -13,6 +17,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/web/unFormNavegador.h"
+#include "cliente/web/unSistemaDatasul.h"
 #include "plataforma/http/stub_http.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -281,6 +286,98 @@ window.external.AtivarBrowser('Silverlight');
     editor->close();
   }
   EXPECT_FALSE(std::filesystem::exists(pasta / "aberto.txt"));
+}
+
+TEST_F(Navegador, EditorDeRotasFechaOSeletorDeSetores) {
+  // A sector chooser open beside the route editor, and another screen that stays.
+  cliente::TfrmFormSkin seletor(nullptr, "TfrmSelecionarSetores");
+  cliente::TfrmFormSkin outra(nullptr, "TfrmSelecionarMacroSetores");
+  seletor.show();
+  outra.show();
+  caixas_.Acrescentar("Cancelar");
+  auto* editor = Abrir<cliente::TfrmEditorRotas>();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return editor->isVisible(); }));
+  EXPECT_TRUE(seletor.isVisible());
+  editor->close();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !seletor.isVisible(); }));
+  EXPECT_TRUE(outra.isVisible());
+  // Without a chooser open the editor closes as before.
+  caixas_.Acrescentar("Cancelar");
+  auto* segundo = Abrir<cliente::TfrmEditorRotas>();
+  segundo->close();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !segundo->isVisible(); }));
+}
+
+// The maintenance system's login page on an HTTPS stub whose certificate only this screen accepts.
+TEST_F(Navegador, SistemaDatasulPostaSoNoCorpo) {
+  plataforma::http::StubHttp https(true);
+  https.Responder(200, "<html><body>login</body></html>", "text/html");
+  QFile pem(QString::fromStdString(https.CertificadoPem()));
+  ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
+  const QSslCertificate certificado(pem.readAll());
+  auto* usuario = const_cast<ServidorDataBase_Intf::TUsuarioLogado*>(dm->UsuarioLogado());
+  ASSERT_TRUE(usuario);
+  auto abrir = [&](const std::string& pagina) {
+    {
+      auto ini = dm->AbrirArquivoConfiguracao();
+      ini->GravarTexto("Datasul", "PaginaLogin", pagina);
+      ini->Salvar();
+    }
+    auto* t = new cliente::TfrmSistemaDatasul(nullptr, *dm);
+    t->AceitarCertificado = [certificado](const QWebEngineCertificateError& e) {
+      return e.certificateChain().value(0) == certificado;
+    };
+    t->show();
+    return std::unique_ptr<cliente::TfrmSistemaDatasul>(t);
+  };
+  const std::string login = https.Url("/login.jsp");
+
+  // Typed this session: user and password only in the post's body, URL-encoded.
+  usuario->UsuarioDatasul = "a&b";
+  usuario->SenhaDatasul = "c=d";
+  {
+    auto t = abrir(login);
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !https.Requisicoes().empty(); }));
+    EXPECT_TRUE(t->Postado());
+    const auto r = https.Requisicoes().front();
+    EXPECT_EQ(r.Metodo, "POST");
+    EXPECT_EQ(r.Caminho, "/login.jsp");
+    EXPECT_EQ(r.Corpo, "un=a%26b&pw=c%3Dd");
+    EXPECT_EQ(r.Cabecalhos.at("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(t->wbDatasul->url().toString().toStdString().find("c%3Dd"), std::string::npos);
+  }
+  std::string logs;
+  if (std::filesystem::is_directory(dm->Log().Caminho()))
+    for (const auto& e : std::filesystem::directory_iterator(dm->Log().Caminho())) logs += Arquivo(e.path());
+  EXPECT_NE(logs.find("login.jsp"), std::string::npos);
+  EXPECT_EQ(logs.find("c=d"), std::string::npos);
+  EXPECT_EQ(logs.find("c%3Dd"), std::string::npos);
+
+  // No password this session: the page opens unposted.
+  https.Limpar();
+  usuario->SenhaDatasul.clear();
+  {
+    auto t = abrir(login);
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !https.Requisicoes().empty(); }));
+    EXPECT_FALSE(t->Postado());
+    const auto r = https.Requisicoes().front();
+    EXPECT_EQ(r.Metodo, "GET");
+    EXPECT_TRUE(r.Corpo.empty());
+  }
+
+  // A page that is not https, or none: a message, nothing asked, the screen closes.
+  usuario->SenhaDatasul = "c=d";
+  const auto antes = stub_->Contagem();
+  for (const std::string pagina : {stub_->Url("/login.jsp"), std::string()}) {
+    const auto n = caixas_.Textos().size();
+    auto t = abrir(pagina);
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas_.Textos().size() > n && !t->isVisible(); }));
+    EXPECT_TRUE(caixas_.Textos().back().startsWith("A página de login do Sistema Datasul")) << pagina;
+    EXPECT_TRUE(t->PaginaLogin().isEmpty());
+  }
+  EXPECT_EQ(stub_->Contagem(), antes);
+  usuario->UsuarioDatasul.clear();
+  usuario->SenhaDatasul.clear();
 }
 
 TEST(MascararToken, TodasAsOcorrencias) {
