@@ -1,0 +1,245 @@
+// The route calculation window against the process's shared PonteCliente (demonstration database,
+// loopback, Qt offscreen), as OPERADOR: the planner's stop rows of seeded itineraries whose every
+// pair is in the server's distance cache, so neither the route page nor the map service is asked.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <QComboBox>
+#include <QLabel>
+
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/roteirizacao/unRoteirizadorCalculo.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_programa.h"
+
+namespace {
+
+using namespace teste_cli;
+using cliente::TfrmRoteirizadorCalculo;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+// A customer of the demonstration company at its own place.
+std::string Cliente(int codigo) {
+  return fmt::format(
+      "UPDATE OR INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, LATITUDE, LONGITUDE, APAGADO) "
+      "VALUES ({0}, 1, 'CALCULO {0}', {1}, {2}, 'F') MATCHING (CODIGO)",
+      codigo, -23500000 - (codigo - 8400) * 1000, -46600000 - (codigo - 8400) * 700);
+}
+// A stop row of an itinerary for a customer (or a derived point without one), all day open.
+std::string Parada(int codigo, int itinerario, int posicao, int cliente, const char* tipo = "C") {
+  return fmt::format(
+      "EXECUTE BLOCK AS BEGIN DELETE FROM VEICULOS_ITINERARIOS_CLIENTES WHERE CODIGO = {0}; "
+      "INSERT INTO VEICULOS_ITINERARIOS_CLIENTES (CODIGO, CODIGOVEICULOITINERARIO, POSICAO, DESCRICAO, "
+      "TIPO_PONTO, CODIGOCLIENTE, LATITUDE, LONGITUDE, JANELA_INICIO, JANELA_TERMINO, PERMANENCIA, COR) "
+      "SELECT {0}, {1}, {2}, 'PARADA {0}', '{3}', {4}, C.LATITUDE, C.LONGITUDE, TIMESTAMP '2026-02-10 00:00:00', "
+      "TIMESTAMP '2026-02-10 23:59:00', 0, 'green' FROM CLIENTES C WHERE C.CODIGO = {5}; END",
+      codigo, itinerario, posicao, tipo, cliente > 0 ? std::to_string(cliente) : "NULL", cliente > 0 ? cliente : 8415);
+}
+std::string Itinerario(int codigo, const char* descricao) {
+  return fmt::format(
+      "UPDATE OR INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, ROTEIRIZADO, CODIGOVEICULO, CODIGOOPERACAO, "
+      "TIPO_ITINERARIO, DATA, APAGADO) VALUES ({0}, '{1}', 'F', 8410, 1, 'D', DATE '2026-02-10', 'F') "
+      "MATCHING (CODIGO)",
+      codigo, descricao);
+}
+// Every ordered pair of customers from..to cached: `distancia` km for the pairs `curtos` lists
+// (origin, destination), else 5 km plus a little by the pair; `tempo` s each (0: not known).
+std::string Cache(int de, int ate, int tempo, const std::string& curtos) {
+  return fmt::format(
+      "EXECUTE BLOCK AS DECLARE I INTEGER; DECLARE J INTEGER; BEGIN "
+      "DELETE FROM ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM BETWEEN {0} AND {1}; "
+      "I = {0}; WHILE (I <= {1}) DO BEGIN J = {0}; WHILE (J <= {1}) DO BEGIN "
+      "IF (I <> J) THEN INSERT INTO ROTERIZACAO_DISTANCIA (CODIGO, CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, "
+      "TIPO_DESTINO, DISTANCIA, TEMPO) VALUES (NEXT VALUE FOR GEN_ROTERIZACAO_DISTANCIA, :I, 'C', :J, 'C', "
+      "IIF(POSITION(('|' || :I || '-' || :J || '|') IN '{3}') > 0, 1, 5 + MOD(:I * 7 + :J * 13, 40)), {2}); "
+      "J = J + 1; END I = I + 1; END END",
+      de, ate, tempo, curtos);
+}
+
+class RoteirizadorCalculoTela : public NucleoPrograma {
+protected:
+  const char* Nome() const override { return "cli_roteirizador_calculo"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    std::vector<std::string> c;
+    for (int i = 8415; i <= 8448; ++i) c.push_back(Cliente(i));
+    for (int i = 8500; i < 8562; ++i) c.push_back(Cliente(i));
+    const std::vector<std::string> resto{
+        "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 2, P.CODIGO FROM PERFIL P "
+        "WHERE P.TAG = 28 AND P.TIPOMENU = 'T' AND NOT EXISTS (SELECT 1 FROM PERMISSOES X "
+        "WHERE X.CODIGOTIPOUSUARIO = 2 AND X.CODIGOPERFIL = P.CODIGO)",
+        "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, IDENTIFICADOR, "
+        "CONSUMOMEDIO, VELOCIDADEMEDIA, APAGADO) VALUES (8410, 'CALCULO', 'CAL8410', 1, 1, 'C84', 8, 60, 'F') "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+        "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES (8410, 1, 8410, NULL, 1) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
+        "VALUES (8410, 2, 1) MATCHING (CODIGO)",
+        // Start 8415, stops 8422 and 8431, arrival 8416, one kilometre apart in that order; a wait
+        // point an earlier calculation left before the arrival.
+        Itinerario(8420, "CALCULO QUATRO"),
+        Parada(8415, 8420, 0, 8415),
+        Parada(8431, 8420, 1, 8431),
+        Parada(8422, 8420, 2, 8422),
+        Parada(8440, 8420, 3, 0, "DD"),
+        Parada(8416, 8420, 4, 8416),
+        Cache(8415, 8431, 600, "|8415-8422|8422-8431|8431-8416|"),
+        // The same four places with the times unknown, for the speed table.
+        Itinerario(8421, "CALCULO SEM TEMPO"),
+        Parada(8445, 8421, 0, 8445),
+        Parada(8446, 8421, 1, 8446),
+        Parada(8447, 8421, 2, 8447),
+        Parada(8448, 8421, 3, 8448),
+        Cache(8445, 8448, 0, ""),
+        // Sixty stops: a search far longer than the test waits for.
+        Itinerario(8422, "CALCULO LONGO"),
+    };
+    c.insert(c.end(), resto.begin(), resto.end());
+    for (int i = 8500; i < 8562; ++i) c.push_back(Parada(i, 8422, i - 8500, i));
+    c.push_back(Cache(8500, 8561, 300, ""));
+    for (const auto& s : c) Executar(s);
+  }
+  void SetUp() override {
+    NucleoPrograma::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Iniciar("OPERADOR"));
+  }
+
+  std::unique_ptr<tabelas::Tabela> Paradas(int itinerario) {
+    auto t = std::make_unique<tabelas::Tabela>("Roteirizador.Clientes", cliente::parceiros::Fonte());
+    t->DefinirParametro("CODIGOVEICULOITINERARIO", itinerario);
+    t->Abrir();
+    return t;
+  }
+  std::unique_ptr<TfrmRoteirizadorCalculo> Janela(tabelas::Tabela& paradas, int filhos = 3, int nos = 2) {
+    // Departure 06:00 of the itinerary's day, back within ten days.
+    const TDateTime dia = 46063;  // 10/02/2026
+    auto j = std::make_unique<TfrmRoteirizadorCalculo>(programa.Principal.get(), *programa.DM, paradas, dia + 0.25,
+                                                       dia + 10.25, dia, false, 1.0, matriz);
+    j->TempoMaximoEspera = 30.0 / 1440;
+    j->TempoTolerancia = 5.0 / 1440;
+    j->MaxFilhosPesquisados = filhos;
+    j->MaxNosPesquisados = nos;
+    j->TabelaVelocidades = &velocidades;
+    return j;
+  }
+  void SetUpVelocidades(std::initializer_list<std::pair<int, int>> faixas) {
+    auto campo = [](const char* nome) {
+      tabelas::DefCampo c;
+      c.Nome = nome;
+      c.Tipo = tabelas::TipoCampo::Inteiro;
+      return c;
+    };
+    velocidades.CriarLocal({campo("DISTANCIA_PERCORRIDA"), campo("VELOCIDADE_MEDIA")});
+    for (auto [d, v] : faixas) {
+      velocidades.Acrescentar();
+      velocidades.DefinirValor("DISTANCIA_PERCORRIDA", d);
+      velocidades.DefinirValor("VELOCIDADE_MEDIA", v);
+      velocidades.Gravar();
+    }
+  }
+
+  ServidorDataBase_Intf::ListaPontosRoterizado matriz;
+  tabelas::Tabela velocidades;
+};
+TESTE_CLI_COMPARTILHADA(RoteirizadorCalculoTela);
+
+TEST_F(RoteirizadorCalculoTela, MatrizDoCacheOrdenaSemPedirNada) {
+  auto paradas = Paradas(8420);
+  ASSERT_EQ(paradas->QuantidadeRegistros(), 5);
+  SetUpVelocidades({{10, 30}});
+  auto j = Janela(*paradas);
+  EXPECT_EQ(j->windowTitle(), "Roteirizador");
+  // The lists offer the two stops, not the bases nor the wait point.
+  EXPECT_EQ(j->cbxOrdernado->count(), 2);
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) j->grab().save(QString(pasta) + "/roteirizador_calculo.png");
+
+  j->btnIniciarClick();
+  ASSERT_TRUE(Aguardar([&] { return j->result() == QDialog::Accepted; }, 30s)) << j->lblProgresso->text().toStdString();
+  // The wait point is gone from the planner's rows; the route follows the one-kilometre legs.
+  EXPECT_FALSE(paradas->Localizar("CODIGO", {tabelas::Valor(8440)}));
+  EXPECT_EQ(j->RotaCalculada, "8415*0;8422*0;8431*0;8416*0");
+  EXPECT_TRUE(j->PedidosPagina().empty());
+  EXPECT_EQ(j->PedidosServico(), 0);
+  // The planner keeps the whole matrix: four points, three neighbours each.
+  ASSERT_EQ(matriz.GetCount(), 4);
+  for (int i = 0; i < matriz.GetCount(); ++i) EXPECT_EQ(matriz.GetItems(i)->GetListaVizinhos().GetCount(), 3);
+}
+
+TEST_F(RoteirizadorCalculoTela, PosicaoFixadaAposOInicio) {
+  auto paradas = Paradas(8420);
+  SetUpVelocidades({{10, 30}});
+  auto j = Janela(*paradas);
+  // 8431 fixed right after the start, whatever the distances say.
+  j->cbxOrdernado->setCurrentIndex(j->cbxOrdernado->findData(8431));
+  j->btnInserirClick();
+  ASSERT_EQ(j->Ordenados().size(), 1u);
+  EXPECT_EQ(j->cbxOrdernado->findData(8431), -1);
+  EXPECT_EQ(j->CbxOrdernadoFim->findData(8431), -1);
+  j->btnIniciarClick();
+  ASSERT_TRUE(Aguardar([&] { return j->result() == QDialog::Accepted; }, 30s));
+  EXPECT_EQ(j->RotaCalculada, "8415*0;8431*0;8422*0;8416*0");
+}
+
+TEST_F(RoteirizadorCalculoTela, PosicaoFixadaAntesDoDestino) {
+  auto paradas = Paradas(8420);
+  SetUpVelocidades({{10, 30}});
+  auto j = Janela(*paradas);
+  // 8422 fixed right before the arrival; removing a fixed stop asks first and offers it again.
+  j->CbxOrdernadoFim->setCurrentIndex(j->CbxOrdernadoFim->findData(8431));
+  j->BtnInserirFimClick();
+  {
+    TRespondedor r({"&Sim"});
+    j->BtnApagarFimClick();
+    EXPECT_EQ(r.Textos(), QStringList{"Deseja retirar o cliente da posição atual?"});
+  }
+  EXPECT_TRUE(j->OrdenadosFim().empty());
+  EXPECT_NE(j->cbxOrdernado->findData(8431), -1);
+  j->CbxOrdernadoFim->setCurrentIndex(j->CbxOrdernadoFim->findData(8422));
+  j->BtnInserirFimClick();
+  j->btnIniciarClick();
+  ASSERT_TRUE(Aguardar([&] { return j->result() == QDialog::Accepted; }, 30s));
+  EXPECT_EQ(j->RotaCalculada, "8415*0;8431*0;8422*0;8416*0");
+}
+
+TEST_F(RoteirizadorCalculoTela, SemFaixaDeVelocidadeUsavelNaoBusca) {
+  auto paradas = Paradas(8421);
+  // Times missing from the cache and only a band of speed 0: a message and no search.
+  SetUpVelocidades({{100, 0}});
+  auto j = Janela(*paradas);
+  TRespondedor r;
+  j->btnIniciarClick();
+  ASSERT_EQ(r.Textos().size(), 1);
+  EXPECT_FALSE(r.Textos()[0].isEmpty());
+  EXPECT_NE(j->result(), QDialog::Accepted);
+  EXPECT_FALSE(j->BuscaEmAndamento());
+  EXPECT_TRUE(j->RotaCalculada.empty());
+  EXPECT_EQ(j->PedidosServico(), 0);
+}
+
+TEST_F(RoteirizadorCalculoTela, AbortarDuranteABuscaEFecharNaoDeixaNada) {
+  auto paradas = Paradas(8422);
+  ASSERT_EQ(paradas->QuantidadeRegistros(), 62);
+  SetUpVelocidades({{10, 30}});
+  // Wide limits: sixty stops take far longer than this test.
+  auto j = Janela(*paradas, 12, 12);
+  j->btnIniciarClick();
+  ASSERT_TRUE(Aguardar([&] { return j->BuscaEmAndamento(); }, 30s));
+  j->btnAbortarClick();
+  EXPECT_TRUE(j->Abortado());
+  EXPECT_EQ(j->result(), QDialog::Rejected);
+  // The stop request ends the thread's work without waiting for the window's release.
+  EXPECT_TRUE(Aguardar([&] { return j->BuscaConcluida(); }, 5s));
+  EXPECT_TRUE(j->RotaCalculada.empty());
+  // Freed at once: the thread is joined, nothing comes after.
+  QPointer<TfrmRoteirizadorCalculo> guarda(j.get());
+  j.reset();
+  EXPECT_TRUE(guarda.isNull());
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
