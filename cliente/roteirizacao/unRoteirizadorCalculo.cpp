@@ -381,10 +381,13 @@ void TfrmRoteirizadorCalculo::PedirPagina() {
   if (!par) return;
   const std::string chamada = calc::ChamadaRoteirizarResumo(*par);
   pedidosPagina_.push_back(chamada);
-  dm_.Log().Adicionar("ExecJavaScript -> roteirizarResumo" + chamada, false);
+  // The page runs its function on one JSON list: the call's arguments in brackets.
+  static constexpr std::string_view kFuncao = "roteirizarResumo(";
+  const std::string argumentos = "[" + chamada.substr(kFuncao.size(), chamada.size() - kFuncao.size() - 1) + "]";
+  dm_.Log().Adicionar("ExecJavaScript -> " + chamada, false);
   if (wbGoogle) {
     // The answer comes through the bridge (ReceberResumoRoteirizacao); a call that fails is logged.
-    auto f = wbGoogle->Chamar("roteirizarResumo", QString::fromStdString(chamada));
+    auto f = wbGoogle->Chamar("roteirizarResumo", QString::fromStdString(argumentos));
     QPointer<TfrmRoteirizadorCalculo> eu(this);
     f.then(this, [](const QString&) {}).onFailed(this, [eu](const std::exception& e) {
       if (eu) eu->dm_.Log().Adicionar(std::string("Erro ExecJavaScript -> ") + e.what(), false);

@@ -94,6 +94,22 @@ protected:
         Parada(8447, 8421, 2, 8447),
         Parada(8448, 8421, 3, 8448),
         Cache(8445, 8448, 0, ""),
+        // Stops 8442 and 8443 at the very same place, the pairs between them not cached.
+        "UPDATE CLIENTES SET LATITUDE = -23542000, LONGITUDE = -46629400 WHERE CODIGO IN (8442, 8443)",
+        Cache(8435, 8444, 600, ""),
+        "DELETE FROM ROTERIZACAO_DISTANCIA WHERE (CODIGO_ORIGEM = 8442 AND CODIGO_DESTINO = 8443) OR "
+        "(CODIGO_ORIGEM = 8443 AND CODIGO_DESTINO = 8442) OR (CODIGO_ORIGEM = 8436 AND CODIGO_DESTINO = 8437)",
+        Itinerario(8423, "CALCULO MESMO LUGAR"),
+        Parada(8441, 8423, 0, 8441),
+        Parada(8442, 8423, 1, 8442),
+        Parada(8443, 8423, 2, 8443),
+        Parada(8444, 8423, 3, 8444),
+        // One pair (8436 to 8437) the cache lacks: the map service is asked (its gateway on loopback).
+        Itinerario(8424, "CALCULO FALTA UM"),
+        Parada(8435, 8424, 0, 8435),
+        Parada(8436, 8424, 1, 8436),
+        Parada(8437, 8424, 2, 8437),
+        Parada(8438, 8424, 3, 8438),
         // Sixty stops: a search far longer than the test waits for.
         Itinerario(8422, "CALCULO LONGO"),
     };
@@ -218,6 +234,43 @@ TEST_F(RoteirizadorCalculoTela, SemFaixaDeVelocidadeUsavelNaoBusca) {
   EXPECT_FALSE(j->BuscaEmAndamento());
   EXPECT_TRUE(j->RotaCalculada.empty());
   EXPECT_EQ(j->PedidosServico(), 0);
+}
+
+TEST_F(RoteirizadorCalculoTela, MesmoLugarSemPedidoAoServico) {
+  auto paradas = Paradas(8423);
+  SetUpVelocidades({{10, 30}});
+  auto j = Janela(*paradas);
+  j->btnIniciarClick();
+  // Two stops at the same place are 0 km apart without asking; they are never consecutive, so
+  // the search ends without a route.
+  ASSERT_TRUE(Aguardar([&] { return j->result() == QDialog::Accepted; }, 30s));
+  EXPECT_EQ(j->PedidosServico(), 0);
+  EXPECT_TRUE(j->RotaCalculada.empty());
+  bool zero = false;
+  for (int i = 0; i < matriz.GetCount(); ++i) {
+    const auto* l = matriz.GetItems(i);
+    for (int k = 0; k < l->GetListaVizinhos().GetCount(); ++k) {
+      const auto* v = l->GetListaVizinhos().GetItems(k);
+      if (l->Chave == 8442 && v->Chave == 8443) zero = v->Distancia == 0;
+    }
+  }
+  EXPECT_TRUE(zero);
+}
+
+TEST_F(RoteirizadorCalculoTela, FalhaDoServicoNaoBusca) {
+  auto paradas = Paradas(8424);
+  SetUpVelocidades({{10, 30}});
+  auto j = Janela(*paradas);
+  TRespondedor r;
+  j->btnIniciarClick();
+  // The one missing pair asked of the map service, whose gateway does not answer: the message,
+  // and no search.
+  ASSERT_TRUE(Aguardar([&] { return !r.Textos().isEmpty(); }, 30s));
+  EXPECT_EQ(r.Textos(), QStringList{"Houve uma falha na roteirização. Por favor tente novamente."});
+  EXPECT_EQ(j->PedidosServico(), 1);
+  EXPECT_FALSE(j->BuscaEmAndamento());
+  EXPECT_NE(j->result(), QDialog::Accepted);
+  EXPECT_TRUE(j->RotaCalculada.empty());
 }
 
 TEST_F(RoteirizadorCalculoTela, AbortarDuranteABuscaEFecharNaoDeixaNada) {
