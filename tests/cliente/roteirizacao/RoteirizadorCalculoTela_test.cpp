@@ -13,6 +13,7 @@
 #include "cliente/roteirizacao/unRoteirizadorCalculo.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
+#include "tests/suporte/gateway_mapas.h"
 
 namespace {
 
@@ -59,11 +60,18 @@ std::string Cache(int de, int ate, int tempo, const std::string& curtos) {
       de, ate, tempo, curtos);
 }
 
+// The map gateway of the process's shared server, on loopback.
+teste::GatewayMapas& Gateway() {
+  static teste::GatewayMapas g;
+  return g;
+}
+
 class RoteirizadorCalculoTela : public NucleoPrograma {
 protected:
   const char* Nome() const override { return "cli_roteirizador_calculo"; }
   bool PonteCompartilhada() const override { return true; }
   void PrepararBanco() override {
+    Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat");
     std::vector<std::string> c;
     for (int i = 8415; i <= 8448; ++i) c.push_back(Cliente(i));
     for (int i = 8500; i < 8562; ++i) c.push_back(Cliente(i));
@@ -257,14 +265,52 @@ TEST_F(RoteirizadorCalculoTela, MesmoLugarSemPedidoAoServico) {
   EXPECT_TRUE(zero);
 }
 
+constexpr const char* kSemPar =
+    "DELETE FROM ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM = 8436 AND CODIGO_DESTINO = 8437";
+
+TEST_F(RoteirizadorCalculoTela, ServicoCompletaOParEGuardaNoCache) {
+  Executar(kSemPar);
+  Gateway().Responder("Dis", "12.5");
+  const size_t antes = Gateway().Pedidos().size();
+  auto paradas = Paradas(8424);
+  SetUpVelocidades({{10, 30}, {50, 60}});
+  auto j = Janela(*paradas);
+  j->btnIniciarClick();
+  ASSERT_TRUE(Aguardar([&] { return j->result() == QDialog::Accepted; }, 30s));
+  EXPECT_EQ(j->PedidosServico(), 1);
+  const auto pedidos = Gateway().Pedidos();
+  ASSERT_EQ(pedidos.size(), antes + 1);
+  EXPECT_EQ(pedidos.back().Codigo, "Dis");
+  // The learnt pair is in the cache and in the planner's matrix, its time unknown in both: each
+  // calculation takes it from the speed table of the moment.
+  EXPECT_EQ(Texto("SELECT CAST(DISTANCIA * 10 AS INTEGER) || ';' || CAST(TEMPO AS INTEGER) FROM "
+                  "ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM = 8436 AND CODIGO_DESTINO = 8437"),
+            "125;0");
+  bool achou = false;
+  for (int i = 0; i < matriz.GetCount(); ++i) {
+    const auto* l = matriz.GetItems(i);
+    for (int k = 0; k < l->GetListaVizinhos().GetCount(); ++k) {
+      const auto* v = l->GetListaVizinhos().GetItems(k);
+      if (l->Chave == 8436 && v->Chave == 8437) {
+        achou = true;
+        EXPECT_DOUBLE_EQ(v->Distancia, 12.5);
+        EXPECT_EQ(v->Tempo, 0);
+      }
+    }
+  }
+  EXPECT_TRUE(achou);
+  EXPECT_FALSE(j->RotaCalculada.empty());
+}
+
 TEST_F(RoteirizadorCalculoTela, FalhaDoServicoNaoBusca) {
+  Executar(kSemPar);
+  Gateway().Responder("Dis", "E:sem rota");
   auto paradas = Paradas(8424);
   SetUpVelocidades({{10, 30}});
   auto j = Janela(*paradas);
   TRespondedor r;
   j->btnIniciarClick();
-  // The one missing pair asked of the map service, whose gateway does not answer: the message,
-  // and no search.
+  // The one missing pair asked of the map service, which fails: the message, and no search.
   ASSERT_TRUE(Aguardar([&] { return !r.Textos().isEmpty(); }, 30s));
   EXPECT_EQ(r.Textos(), QStringList{"Houve uma falha na roteirização. Por favor tente novamente."});
   EXPECT_EQ(j->PedidosServico(), 1);
