@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/parceiros/uSessaoParceiros.h"
@@ -75,6 +76,7 @@ protected:
     std::vector<std::string> c;
     for (int i = 8415; i <= 8448; ++i) c.push_back(Cliente(i));
     for (int i = 8500; i < 8562; ++i) c.push_back(Cliente(i));
+    for (int i : {8600, 8601, 8602, 8603, 8610, 8611, 8612, 8613}) c.push_back(Cliente(i));
     const std::vector<std::string> resto{
         "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 2, P.CODIGO FROM PERFIL P "
         "WHERE P.TAG = 28 AND P.TIPOMENU = 'T' AND NOT EXISTS (SELECT 1 FROM PERMISSOES X "
@@ -118,13 +120,35 @@ protected:
         Parada(8436, 8424, 1, 8436),
         Parada(8437, 8424, 2, 8437),
         Parada(8438, 8424, 3, 8438),
+        // Five of twelve pairs missing, for the route page; another itinerary with one.
+        Itinerario(8426, "CALCULO PAGINA"),
+        Parada(8600, 8426, 0, 8600),
+        Parada(8601, 8426, 1, 8601),
+        Parada(8602, 8426, 2, 8602),
+        Parada(8603, 8426, 3, 8603),
+        Itinerario(8427, "CALCULO PAGINA ZERO"),
+        Parada(8610, 8427, 0, 8610),
+        Parada(8611, 8427, 1, 8611),
+        Parada(8612, 8427, 2, 8612),
+        Parada(8613, 8427, 3, 8613),
         // Sixty stops: a search far longer than the test waits for.
         Itinerario(8422, "CALCULO LONGO"),
     };
     c.insert(c.end(), resto.begin(), resto.end());
     for (int i = 8500; i < 8562; ++i) c.push_back(Parada(i, 8422, i - 8500, i));
     c.push_back(Cache(8500, 8561, 300, ""));
+    c.push_back(Cache(8600, 8613, 600, ""));
+    c.push_back(
+        "DELETE FROM ROTERIZACAO_DISTANCIA WHERE (CODIGO_ORIGEM = 8600 AND CODIGO_DESTINO = 8601) OR "
+        "(CODIGO_ORIGEM = 8600 AND CODIGO_DESTINO = 8602) OR (CODIGO_ORIGEM = 8601 AND CODIGO_DESTINO = 8603) OR "
+        "(CODIGO_ORIGEM = 8602 AND CODIGO_DESTINO = 8601) OR (CODIGO_ORIGEM = 8603 AND CODIGO_DESTINO = 8600) OR "
+        "(CODIGO_ORIGEM = 8611 AND CODIGO_DESTINO = 8612)");
     for (const auto& s : c) Executar(s);
+  }
+  // The built route pages, for the hidden page of the operations that use it.
+  void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
+    dat.GravarTexto("WebGoogle", "Host", NORVALE_PASTA_PAGINAS);
+    dat.GravarTexto("WebGoogle", "Utiliza", "S");
   }
   void SetUp() override {
     NucleoPrograma::SetUp();
@@ -317,6 +341,65 @@ TEST_F(RoteirizadorCalculoTela, FalhaDoServicoNaoBusca) {
   EXPECT_FALSE(j->BuscaEmAndamento());
   EXPECT_NE(j->result(), QDialog::Accepted);
   EXPECT_TRUE(j->RotaCalculada.empty());
+}
+
+// A route of the gateway: one step of `metros` and `segundos`, then the arrival.
+std::string RotaGateway(int metros, int segundos) {
+  return fmt::format(
+      R"([{{"instrucao": "Siga", "tipo": "R", "metros": {}, "segundos": {}, latS: -23.5, lonS: -46.6, latV: -23.5, )"
+      R"(lonV: -46.6}},{{"instrucao": "Fim", "tipo": "D", "metros": 0, "segundos": 0, latS: -23.51, lonS: -46.6, )"
+      R"(latV: -23.51, lonV: -46.6}}])",
+      metros, segundos);
+}
+
+TEST_F(RoteirizadorCalculoTela, PaginaCompletaOsCincoParesQueFaltam) {
+  Gateway().Responder("Rot", RotaGateway(1500, 120));
+  const size_t antes = Gateway().Pedidos().size();
+  auto paradas = Paradas(8426);
+  SetUpVelocidades({{10, 30}});
+  const TDateTime dia = 46063;
+  TfrmRoteirizadorCalculo j(programa.Principal.get(), *programa.DM, *paradas, dia + 0.25, dia + 10.25, dia, true, 1.0,
+                            matriz);
+  j.TabelaVelocidades = &velocidades;
+  ASSERT_TRUE(j.wbGoogle);
+  // "Iniciar" waits for the page.
+  ASSERT_TRUE(Aguardar([&] { return j.btnIniciar->isEnabled(); }, 60s));
+  j.btnIniciarClick();
+  ASSERT_TRUE(Aguardar([&] { return j.result() == QDialog::Accepted; }, 60s)) << j.lblProgresso->text().toStdString();
+  // One request per missing pair, each answered and stored; the elapsed time shown.
+  EXPECT_EQ(j.PedidosPagina().size(), 5u);
+  EXPECT_EQ(j.PedidosServico(), 0);
+  size_t rotas = 0;
+  const auto pedidos = Gateway().Pedidos();
+  for (size_t i = antes; i < pedidos.size(); ++i) rotas += pedidos[i].Codigo == "Rot";
+  EXPECT_EQ(rotas, 5u);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM BETWEEN 8600 AND 8603 AND "
+                  "CODIGO_DESTINO BETWEEN 8600 AND 8603 AND DISTANCIA = 1.5 AND TEMPO = 120"),
+            "5");
+  EXPECT_TRUE(j.lblTempoCalculado->text().startsWith("Tempo de cálculo: "))
+      << j.lblTempoCalculado->text().toStdString();
+  EXPECT_FALSE(j.RotaCalculada.empty());
+}
+
+TEST_F(RoteirizadorCalculoTela, PaginaComZeroMetrosEntreLugaresDiferentesFalha) {
+  Executar("DELETE FROM ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM = 8611 AND CODIGO_DESTINO = 8612");
+  Gateway().Responder("Rot", RotaGateway(0, 120));
+  auto paradas = Paradas(8427);
+  SetUpVelocidades({{10, 30}});
+  const TDateTime dia = 46063;
+  TfrmRoteirizadorCalculo j(programa.Principal.get(), *programa.DM, *paradas, dia + 0.25, dia + 10.25, dia, true, 1.0,
+                            matriz);
+  j.TabelaVelocidades = &velocidades;
+  ASSERT_TRUE(Aguardar([&] { return j.btnIniciar->isEnabled(); }, 60s));
+  TRespondedor r;
+  j.btnIniciarClick();
+  ASSERT_TRUE(Aguardar([&] { return !r.Textos().isEmpty(); }, 30s));
+  EXPECT_TRUE(r.Textos()[0].startsWith("Houve uma falha na roteirização do trecho!")) << r.Textos()[0].toStdString();
+  EXPECT_FALSE(j.BuscaEmAndamento());
+  EXPECT_NE(j.result(), QDialog::Accepted);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM = 8611 AND CODIGO_DESTINO = 8612"),
+            "0");
+  j.btnAbortarClick();
 }
 
 TEST_F(RoteirizadorCalculoTela, AbortarDuranteABuscaEFecharNaoDeixaNada) {
