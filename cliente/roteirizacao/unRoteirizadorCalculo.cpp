@@ -82,7 +82,8 @@ TfrmRoteirizadorCalculo::TfrmRoteirizadorCalculo(QWidget* dono, TdmPrincipal& dm
       usarPagina_(usarPagina) {
   setWindowTitle("Roteirizador");
   cfg_.Partida = partida;
-  cfg_.RetornoMaximo = retornoMaximo > partida ? retornoMaximo : partida + 1;
+  // A return not after the departure gets one day more where the search is built.
+  cfg_.RetornoMaximo = retornoMaximo;
   cfg_.FatorCorrecao = fatorCorrecao;
 
   // The stops as the table holds them now; its position is kept.
@@ -314,13 +315,9 @@ void TfrmRoteirizadorCalculo::Processar() {
   cfg.IgnorarJanelas = IgnorarJanelas;
   Texto("Criando pontos a serem visitados");
   Passo();
-  // Stop windows are times of day on the itinerary's day.
-  calc::TSelecao selecao = selecao_;
-  for (auto& l : selecao.Linhas) {
-    if (l.Codigo == selecao.ChaveInicio || l.Codigo == selecao.ChaveFim) continue;
-    l.JanelaInicio = diaItinerario_ + (l.JanelaInicio - std::floor(l.JanelaInicio));
-    l.JanelaTermino = diaItinerario_ + (l.JanelaTermino - std::floor(l.JanelaTermino));
-  }
+  // Stop windows are times of day, placed on the departure's day (the itinerary's) by the search's
+  // construction.
+  const calc::TSelecao& selecao = selecao_;
   try {
     busca_ = calc::MontarBusca(selecao, ordenados_, ordenadosFim_, cfg, progresso_);
   } catch (const std::exception& e) {
