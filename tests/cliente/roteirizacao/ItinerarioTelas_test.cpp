@@ -9,7 +9,9 @@
 
 #include <fmt/format.h>
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 #include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
@@ -436,6 +439,40 @@ TEST_F(ItinerarioTelas, ImpressaoDaListaComSimNaoEPeriodo) {
   EXPECT_EQ(textos.count("Não"), 2);
   // The list stays where it was.
   EXPECT_EQ(l->qryListagemVeiculosItinerarios().ValorCampo("CODIGO").ComoInteiro(), 8402);
+}
+
+TEST_F(ItinerarioTelas, LogoDaEmpresaLidoUmaVezPorTela) {
+  auto& servicos = cliente::ServicosListas();
+  const auto anterior = servicos.CarregarLogoEmpresa;
+  int leituras = 0;
+  servicos.CarregarLogoEmpresa = [&]() -> std::optional<QByteArray> {
+    ++leituras;
+    QImage imagem(40, 20, QImage::Format_RGB32);
+    imagem.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    imagem.save(&buffer, "PNG");
+    return bytes;
+  };
+  int imagens = 0;
+  {
+    auto l = Lista(8401);
+    l->Visualizar = [&](cliente::IRelatorio& r, QWidget*) { imagens += static_cast<int>(r.Imagens(1).size()); };
+    IrPara(*l, 8401);
+    l->btnImprimirClick();
+    l->btnImprimirClick();
+    l->btnImprmirItinerarioClick();
+    // The logo on every printout, read once.
+    EXPECT_EQ(imagens, 3);
+    EXPECT_EQ(leituras, 1);
+  }
+  // Another screen reads it again.
+  auto outra = Lista(8401);
+  outra->Visualizar = [&](cliente::IRelatorio&, QWidget*) {};
+  outra->btnImprimirClick();
+  EXPECT_EQ(leituras, 2);
+  servicos.CarregarLogoEmpresa = anterior;
 }
 
 TEST_F(ItinerarioTelas, ImpressaoDoItinerarioSelecionado) {
