@@ -10,8 +10,10 @@
 #include <QVBoxLayout>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "cliente/roteirizacao/uItinerarioBrowse.h"
 
 namespace cliente {
@@ -48,6 +50,20 @@ TfrmItinerarioBrowse::TfrmItinerarioBrowse(QWidget* dono, int codigo, const QVar
     : TfrmFormSkinEdit(dono, "TfrmItinerarioBrowse", codigo, valores, modo) {
   setWindowTitle("Itinerários do Veículo » ");
   lista_ = std::make_unique<tabelas::Tabela>("VeiculosItinerarios.Browse", parceiros::Fonte());
+  clientes_ = std::make_unique<tabelas::Tabela>("VeiculosItinerarios.Clientes", parceiros::Fonte());
+  // A stop's items have no table of their own: the printout's list of them stays empty.
+  itens_ = std::make_unique<tabelas::Tabela>();
+  {
+    auto campo = [](const char* nome, tabelas::TipoCampo tipo) {
+      tabelas::DefCampo c;
+      c.Nome = nome;
+      c.Tipo = tipo;
+      return c;
+    };
+    itens_->CriarLocal({campo("CODIGOCLIENTEITINERARIO", tabelas::TipoCampo::Inteiro),
+                        campo("QUANTIDADE", tabelas::TipoCampo::Decimal),
+                        campo("DESCRICAO", tabelas::TipoCampo::Texto)});
+  }
   veiculos_ = std::make_unique<tabelas::Tabela>("VeiculosItinerarios.Veiculos", parceiros::Fonte());
   lista_->AdicionarCampoCalculado(Calculado("OK", tabelas::TipoCampo::Booleano, 0, "Roteirizado", 80));
   lista_->AdicionarCampoCalculado(Calculado("DATA_PREVISTA", tabelas::TipoCampo::Texto, 15, "Agendado Para", 110));
@@ -90,9 +106,11 @@ TfrmItinerarioBrowse::TfrmItinerarioBrowse(QWidget* dono, int codigo, const QVar
   btnNovo->setMenu(pmNovo);
   btnNovo->setPopupMode(QToolButton::MenuButtonPopup);
   btnApaga = botao("btnApaga", "Apagar");
+  btnImprimir = botao("btnImprimir", "Imprimir");
   actCustomizar = new QAction("Editar", this);
   actCustomizar->setObjectName("actCustomizar");
   btnCustomizar = botao("btnCustomizar", "Editar");
+  btnImprmirItinerario = botao("btnImprmirItinerario", "Imprimir Itinerario");
   btnClonar = botao("btnClonar", "Clonar");
   lb->addStretch(1);
 
@@ -123,6 +141,9 @@ TfrmItinerarioBrowse::TfrmItinerarioBrowse(QWidget* dono, int codigo, const QVar
   connect(btnCustomizar, &QToolButton::clicked, this, [this] { actCustomizarExecute(); });
   connect(actCustomizar, &QAction::triggered, this, [this] { actCustomizarExecute(); });
   connect(btnClonar, &QToolButton::clicked, this, [this] { btnClonarClick(); });
+  connect(btnImprimir, &QToolButton::clicked, this, [this] { btnImprimirClick(); });
+  connect(btnImprmirItinerario, &QToolButton::clicked, this, [this] { btnImprmirItinerarioClick(); });
+  Visualizar = [](IRelatorio& r, QWidget* pai) { VisualizarRelatorio(r, pai); };
   connect(grdListaItinerarios, &QTableView::doubleClicked, this, [this] { actCustomizarExecute(); });
 }
 
@@ -220,6 +241,98 @@ void TfrmItinerarioBrowse::btnApagaClick() {
 }
 
 void TfrmItinerarioBrowse::AbrirRoteirizadorUrbano(int codigo) { (void)codigo; }
+
+void TfrmItinerarioBrowse::AplicarLogo(TRelatorioBandas& r, bool& carregado) {
+  if (!carregado) {
+    carregado = true;
+    if (!logo_ && ServicosListas().CarregarLogoEmpresa) logo_ = ServicosListas().CarregarLogoEmpresa();
+  }
+  if (logo_) r.DefinirLogo(*logo_);
+}
+
+void TfrmItinerarioBrowse::RegistrarCabecalho(TRelatorioBandas& r) {
+  r.Registrar("lblVeiculoGetText", [this](TEvento& e) { e.Texto = lblNomeVeiculo->text(); });
+  r.Registrar("lblOperacaoGetText", [this](TEvento& e) { e.Texto = lblNomeOperacao->text(); });
+}
+
+void TfrmItinerarioBrowse::btnImprimirClick() {
+  if (!lista_->Ativa()) return;
+  try {
+    auto r = TRelatorioBandas::DoRecurso("TfrmItinerarioBrowse", "RelatorioBrowse");
+    r->VincularPipeline("pplItinerarios", *lista_);
+    RegistrarCabecalho(*r);
+    r->Registrar("dbRoteirizadoGetText", [r = r.get()](TEvento& e) {
+      e.Texto = QString::fromStdString(regras::SimNao(r->Campo("pplItinerarios", "ROTEIRIZADO").toStdString()));
+    });
+    AplicarLogo(*r, logoBrowse_);
+    const tabelas::Marcador m = lista_->MarcadorAtual();
+    Visualizar(*r, this);
+    lista_->IrParaMarcador(m);
+  } catch (const std::exception& e) {
+    Mensagem(QString::fromUtf8(e.what()), this);
+  }
+  modelo_->Recarregar();
+}
+
+void TfrmItinerarioBrowse::btnImprmirItinerarioClick() {
+  auto& t = *lista_;
+  if (!t.Ativa() || t.Vazia() || t.NumeroRegistro() == 0) return;
+  const long long codigo = t.ValorCampo("CODIGO").ComoInteiro();
+  grdListaItinerarios->setEnabled(false);
+  try {
+    clientes_->Fechar();
+    clientes_->DefinirParametro("CODIGOVEICULOITINERARIO", Valor(codigo));
+    clientes_->Abrir();
+    t.DefinirFiltro("CODIGO = " + std::to_string(codigo));
+    t.DefinirFiltrado(true);
+    t.Primeiro();
+    auto r = TRelatorioBandas::DoRecurso("TfrmItinerarioBrowse", "RelatorioCopia");
+    r->VincularPipeline("pplClientes", *clientes_);
+    r->VincularPipeline("pplItinerarios", t);
+    r->VincularPipeline("pplItens", *itens_);
+    RegistrarCabecalho(*r);
+    auto& c = *clientes_;
+    auto decimal = [&c](const char* campo) -> std::optional<double> {
+      const Valor& v = c.ValorCampo(campo);
+      return v.Nulo() ? std::nullopt : std::optional<double>(v.ComoDecimal());
+    };
+    auto texto = [&c](const char* campo) {
+      const Valor& v = c.ValorCampo(campo);
+      return v.Nulo() ? std::string() : v.ComoTexto();
+    };
+    auto hora = [decimal](const char* campo) {
+      const auto v = decimal(campo);
+      return v ? QString::fromStdString(regras::HoraRelatorio(*v)) : QString();
+    };
+    r->Registrar("lblEnderecoGetText", [&c, texto](TEvento& e) {
+      const Valor& n = c.ValorCampo("NUMERO");
+      e.Texto = QString::fromStdString(regras::LinhaEndereco(texto("ENDERECO"),
+                                                             n.Nulo() ? 0 : static_cast<int>(n.ComoInteiro()),
+                                                             texto("BAIRRO"), texto("CIDADE"), texto("UF")));
+    });
+    r->Registrar("lblChegadaGetText", [hora](TEvento& e) { e.Texto = hora("DATAHORA_CHEGADA"); });
+    r->Registrar("lblSaidaGetText", [hora](TEvento& e) { e.Texto = hora("DATAHORA_SAIDA"); });
+    r->Registrar("lblJanelaGetText", [hora](TEvento& e) {
+      const QString inicio = hora("JANELA_INICIO"), fim = hora("JANELA_TERMINO");
+      e.Texto = inicio.isEmpty() && fim.isEmpty() ? QString() : inicio + " - " + fim;
+    });
+    r->Registrar("lblPermanenciaGetText", [decimal](TEvento& e) {
+      const auto v = decimal("PERMANENCIA");
+      e.Texto = v ? QString::fromStdString(regras::PermanenciaRelatorio(*v)) : QString();
+    });
+    AplicarLogo(*r, logoCopia_);
+    Visualizar(*r, this);
+  } catch (const std::exception& e) {
+    Mensagem(QString::fromUtf8(e.what()), this);
+  }
+  // The whole list again, on the printed itinerary.
+  t.DefinirFiltrado(false);
+  t.DefinirFiltro("");
+  clientes_->Fechar();
+  grdListaItinerarios->setEnabled(true);
+  modelo_->Recarregar();
+  if (t.Localizar("CODIGO", {Valor(codigo)})) modelo_->IrParaLinha(modelo_->LinhaAtual());
+}
 
 void TfrmItinerarioBrowse::AbrirRoteirizador(int codigo, bool clonar) {
   // The route costs and the summary divide by the vehicle's consumption and speed.

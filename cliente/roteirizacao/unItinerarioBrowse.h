@@ -4,7 +4,9 @@
 // edit or clone an itinerary; "Apagar" marks an itinerary deleted on the server.
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "cliente/base/unFormSkinEdit.h"
 #include "plataforma/tabelas/tabela.h"
@@ -16,7 +18,9 @@ class QToolButton;
 
 namespace cliente {
 
+class IRelatorio;
 class ModeloTabela;
+class TRelatorioBandas;
 
 class TfrmItinerarioBrowse : public TfrmFormSkinEdit {
   Q_OBJECT
@@ -40,6 +44,13 @@ public:
   void btnApagaClick();
   void actAcoesUpdate();
 
+  // "Imprimir": the list (RelatorioBrowse). "Imprimir Itinerario": the selected itinerary with its
+  // stops (RelatorioCopia); the list is filtered to it while it prints and restored after.
+  void btnImprimirClick();
+  void btnImprmirItinerarioClick();
+  // Where a printout goes: the preview by default; tests take the report.
+  std::function<void(IRelatorio&, QWidget*)> Visualizar;
+
   int Operacao() const { return operacao_; }
   int Veiculo() const { return veiculo_; }
   tabelas::Tabela& qryListagemVeiculosItinerarios() { return *lista_; }
@@ -48,14 +59,19 @@ public:
 
   QLabel *lblNomeVeiculo, *lblNomeOperacao;
   QTableView* grdListaItinerarios;
-  QToolButton *btnNovo, *btnApaga, *btnCustomizar, *btnClonar;
+  QToolButton *btnNovo, *btnApaga, *btnImprimir, *btnCustomizar, *btnImprmirItinerario, *btnClonar;
   QMenu* pmNovo;
   QAction *actCustomizar, *actRoteirizadorUrbano, *actRoteirizadorRodoviario;
 
 private:
   void GravarPendente();
+  // The company logo, read once per screen and report on its first print.
+  void AplicarLogo(TRelatorioBandas& r, bool& carregado);
+  void RegistrarCabecalho(TRelatorioBandas& r);
 
-  std::unique_ptr<tabelas::Tabela> lista_, veiculos_;
+  std::unique_ptr<tabelas::Tabela> lista_, veiculos_, clientes_, itens_;
+  std::optional<QByteArray> logo_;
+  bool logoBrowse_ = false, logoCopia_ = false;
   std::unique_ptr<ModeloTabela> modelo_;
   int operacao_ = 0, veiculo_ = 0;
 };

@@ -79,8 +79,15 @@ void TfrmVeiculoBrowse::actApagarVeiculo() {
 void RegistrarVeiculos() {
   TfrmFormSkinMDI::RegistrarClasse("TfrmVeiculoBrowse",
                                    [](QWidget* dono) -> TfrmFormSkin* { return new TfrmVeiculoBrowse(dono); });
+  // By name for the screens that open a vehicle without linking its list (the itinerary list's
+  // vehicle data check).
+  TfrmFormSkinMDI::RegistrarClasse("TfrmVeiculoEdita",
+                                   [](QWidget* dono) -> TfrmFormSkin* { return new TfrmVeiculoEdita(dono); });
 }
 
-void RemoverVeiculos() { TfrmFormSkinMDI::RemoverClasse("TfrmVeiculoBrowse"); }
+void RemoverVeiculos() {
+  TfrmFormSkinMDI::RemoverClasse("TfrmVeiculoBrowse");
+  TfrmFormSkinMDI::RemoverClasse("TfrmVeiculoEdita");
+}
 
 }  // namespace cliente

@@ -4,20 +4,30 @@
 // before the planner, the soft delete, and what another company's or another group's vehicle gives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <fmt/format.h>
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
+#include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 #include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
 #include "cliente/relatorios/uListagem.h"
+#include "cliente/relatorios/uRelatorio.h"
 #include "cliente/roteirizacao/unItinerarioBrowse.h"
 #include "cliente/roteirizacao/unItinerarioVeiculosBrowse.h"
+#include "cliente/roteirizacao/unRoteirizadorConfiguracao.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 
@@ -29,6 +39,8 @@ using cliente::TfrmItinerarioVeiculoBrowse;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
 
+// 64 characters, the most a stop's street holds.
+constexpr const char* kRuaLonga = "AVENIDA DOUTOR JOAO BATISTA DE OLIVEIRA FIGUEIREDO NETO SEGUNDOS";
 constexpr const char* kPerguntaVeiculo =
     "Os campos \"Consumo Médio\" e \"Velocidade Média\" devem estar preenchidos no cadastro do veículo. Deseja "
     "informá-los agora?";
@@ -99,6 +111,43 @@ protected:
         Parada(8402, 8401, 2, "green"),
         Parada(8403, 8401, 3, "orange"),
         Parada(8404, 8401, 4, "red"),
+        // The weekly itinerary's period, and the printed stops' customers: one whose address line
+        // runs past 85 characters, one with number 0 and no district.
+        "UPDATE OR INSERT INTO PERIODOS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) "
+        "VALUES (8401, 'MANHA ITINERARIOS', 1, 1, 'F') MATCHING (CODIGO)",
+        "UPDATE VEICULOS_ITINERARIOS SET CODIGOPERIODO = 8401 WHERE CODIGO = 8401",
+        fmt::format("UPDATE OR INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, ENDERECO, NUMERO, BAIRRO, "
+                    "CIDADE, UF, APAGADO) VALUES (8401, 1, 'CLIENTE LONGE', '{}', 1234, 'JARDIM DAS FLORES', "
+                    "'SAO JOSE DOS CAMPOS', 'SP', 'F') MATCHING (CODIGO)",
+                    kRuaLonga),
+        "UPDATE OR INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, "
+        "APAGADO) VALUES (8402, 1, 'CLIENTE PERTO', 'RUA B', 0, NULL, 'SANTOS', 'SP', 'F') MATCHING (CODIGO)",
+        fmt::format(
+            "UPDATE VEICULOS_ITINERARIOS_CLIENTES SET DESCRICAO = 'CLIENTE LONGE', ENDERECO = '{}', "
+            "CODIGOCLIENTE = 8401, OBSERVACAO = 'PORTAO AZUL', JANELA_INICIO = TIMESTAMP '2026-02-10 08:00:00', "
+            "JANELA_TERMINO = TIMESTAMP '2026-02-10 10:00:00', DATAHORA_CHEGADA = TIMESTAMP '2026-02-10 08:30:00', "
+            "DATAHORA_SAIDA = TIMESTAMP '2026-02-10 09:15:00', PERMANENCIA = 0.03125 WHERE CODIGO = 8401",
+            kRuaLonga),
+        "UPDATE VEICULOS_ITINERARIOS_CLIENTES SET DESCRICAO = 'CLIENTE PERTO', ENDERECO = 'RUA B', CODIGOCLIENTE = 8402, "
+        "DATAHORA_CHEGADA = TIMESTAMP '2026-02-10 11:05:00', PERMANENCIA = 0.375 WHERE CODIGO = 8402",
+        // The weekly itinerary's own settings and speed row; two templates of operation 1, one with
+        // two speed rows.
+        "UPDATE OR INSERT INTO VEICULOS_ITINERARIOS_CONFIG (CODIGO, CODIGOVEICULOITINERARIO, DISTANCIA_BUFFER, "
+        "TAMANHO_BUFFER, TEMPO_PERMANENCIA_DEFAULT, TEMPO_TOLERANCIA, TEMPO_MAXIMO_ESPERA, MAX_FILHOS_PESQUISADOS, "
+        "MAX_NOS_PESQUISADOS, HORA_INICIO_DESLOCAMENTO, HORA_TERMINO_DESLOCAMENTO) VALUES (8401, 8401, 0, 10, "
+        "0.0104166666666667, 0.00694444444444444, 0.0138888888888889, 4, 3, TIME '07:30:00', TIME '19:00:00') "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VEICULOS_ITINERARIOS_TABELA (CODIGO, CODIGOVEICULOITINERARIO, DESCRICAO, "
+        "DISTANCIA_PERCORRIDA, VELOCIDADE_MEDIA, DELTA_DISTANCIA) VALUES (8401, 8401, 'PROPRIA', 10, 30, 0) "
+        "MATCHING (CODIGO)",
+        Modelo(8401, "PADRAO ITINERARIOS A", "06:00:00", "18:00:00", 5, 2),
+        Modelo(8402, "PADRAO ITINERARIOS B", "05:00:00", "22:00:00", 6, 1),
+        "UPDATE OR INSERT INTO OPERACOES_TABELAROTERIZADOR (CODIGO, CODIGOITINERARIOCONFIG, DESCRICAO, "
+        "DISTANCIA_PERCORRIDA, VELOCIDADE_MEDIA, DELTA_DISTANCIA, APAGADO) VALUES (8401, 8401, '0-10 Km', 10, 25, 0, "
+        "'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES_TABELAROTERIZADOR (CODIGO, CODIGOITINERARIOCONFIG, DESCRICAO, "
+        "DISTANCIA_PERCORRIDA, VELOCIDADE_MEDIA, DELTA_DISTANCIA, APAGADO) VALUES (8402, 8401, '+10 Km', 999, 60, 0, "
+        "'F') MATCHING (CODIGO)",
     };
     for (const auto& s : c) Executar(s);
   }
@@ -121,6 +170,16 @@ protected:
         "CODIGOOPERACAO, TIPO_ITINERARIO, DIA_SEMANA, DATA, DATAHORA_INICIO, APAGADO) VALUES ({0}, '{1}', 'AP{0}', "
         "'{2}', {3}, 1, '{4}', {5}, DATE '{6}', TIMESTAMP '2026-02-10 08:00:00', '{7}') MATCHING (CODIGO)",
         codigo, descricao, roteirizado, veiculo, tipo, dia, data, apagado);
+  }
+  static std::string Modelo(int codigo, const char* descricao, const char* inicio, const char* termino, int filhos,
+                            int nos) {
+    return fmt::format(
+        "UPDATE OR INSERT INTO OPERACOES_ITINERARIOS_CONFIG (CODIGO, CODIGOOPERACAO, DESCRICAO, DISTANCIA_BUFFER, "
+        "TAMANHO_BUFFER, TEMPO_PERMANENCIA_DEFAULT, TEMPO_TOLERANCIA, TEMPO_MAXIMO_ESPERA, MAX_FILHOS_PESQUISADOS, "
+        "MAX_NOS_PESQUISADOS, HORA_INICIO_DESLOCAMENTO, HORA_TERMINO_DESLOCAMENTO, APAGADO) VALUES ({0}, 1, '{1}', 0, "
+        "10, 0.0208333333333333, 0.00347222222222222, 0.0416666666666667, {4}, {5}, TIME '{2}', TIME '{3}', 'F') "
+        "MATCHING (CODIGO)",
+        codigo, descricao, inicio, termino, filhos, nos);
   }
   static std::string Parada(int codigo, int itinerario, int posicao, const char* cor) {
     return fmt::format(
@@ -349,6 +408,251 @@ TEST_F(ItinerarioTelas, ApagarMarcaNoServidor) {
   // The row stays, marked deleted, with its stops.
   EXPECT_EQ(Texto("SELECT APAGADO FROM VEICULOS_ITINERARIOS WHERE CODIGO = 8405"), "T");
   EXPECT_FALSE(l->btnCustomizar->isEnabled());
+}
+
+// Every text of every page of a printout, one after the other, and its pages as pictures in
+// NORVALE_CAPTURAS when set.
+QStringList TextosImpressos(cliente::IRelatorio& r, const char* captura) {
+  QStringList t;
+  for (int p = 1; p <= r.Paginas(); ++p)
+    for (const auto& x : r.Textos(p)) t << x.Texto;
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+    cliente::GerarPDF(r, std::filesystem::path(pasta) / (std::string(captura) + ".pdf"));
+    cliente::ExportarImagens(r, std::filesystem::path(pasta) / (std::string(captura) + ".png"), "PNG");
+  }
+  return t;
+}
+
+TEST_F(ItinerarioTelas, ImpressaoDaListaComSimNaoEPeriodo) {
+  auto l = Lista(8401);
+  QStringList textos;
+  l->Visualizar = [&](cliente::IRelatorio& r, QWidget*) { textos = TextosImpressos(r, "itinerarios_lista"); };
+  IrPara(*l, 8402);
+  l->btnImprimirClick();
+  ASSERT_FALSE(textos.isEmpty());
+  for (const char* t : {"Itinerários", "[V] ITN8401 - X", "OPERACAO DEMONSTRACAO", "Apelido", "Qtde Clientes",
+                        "Agendado Para", "Período", "Descrição", "Roteirizado", "ROTA SEGUNDA", "Toda Segunda",
+                        "MANHA ITINERARIOS", "10/02/2026", "Pág. 01"})
+    EXPECT_TRUE(textos.contains(t)) << t << " | " << textos.join("|").toStdString();
+  // "T" prints "Sim", anything else "Não": one routed itinerary, two not.
+  EXPECT_EQ(textos.count("Sim"), 1);
+  EXPECT_EQ(textos.count("Não"), 2);
+  // The list stays where it was.
+  EXPECT_EQ(l->qryListagemVeiculosItinerarios().ValorCampo("CODIGO").ComoInteiro(), 8402);
+}
+
+TEST_F(ItinerarioTelas, LogoDaEmpresaLidoUmaVezPorTela) {
+  auto& servicos = cliente::ServicosListas();
+  const auto anterior = servicos.CarregarLogoEmpresa;
+  int leituras = 0;
+  servicos.CarregarLogoEmpresa = [&]() -> std::optional<QByteArray> {
+    ++leituras;
+    QImage imagem(40, 20, QImage::Format_RGB32);
+    imagem.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    imagem.save(&buffer, "PNG");
+    return bytes;
+  };
+  int imagens = 0;
+  {
+    auto l = Lista(8401);
+    l->Visualizar = [&](cliente::IRelatorio& r, QWidget*) { imagens += static_cast<int>(r.Imagens(1).size()); };
+    IrPara(*l, 8401);
+    l->btnImprimirClick();
+    l->btnImprimirClick();
+    l->btnImprmirItinerarioClick();
+    // The logo on every printout, read once.
+    EXPECT_EQ(imagens, 3);
+    EXPECT_EQ(leituras, 1);
+  }
+  // Another screen reads it again.
+  auto outra = Lista(8401);
+  outra->Visualizar = [&](cliente::IRelatorio&, QWidget*) {};
+  outra->btnImprimirClick();
+  EXPECT_EQ(leituras, 2);
+  servicos.CarregarLogoEmpresa = anterior;
+}
+
+TEST_F(ItinerarioTelas, ImpressaoDoItinerarioSelecionado) {
+  auto l = Lista(8401);
+  QStringList textos;
+  int linhasDuranteImpressao = -1;
+  l->Visualizar = [&](cliente::IRelatorio& r, QWidget*) {
+    linhasDuranteImpressao = l->qryListagemVeiculosItinerarios().QuantidadeRegistros();
+    textos = TextosImpressos(r, "itinerario_copia");
+  };
+  IrPara(*l, 8401);
+  l->btnImprmirItinerarioClick();
+  ASSERT_FALSE(textos.isEmpty());
+  // Only the selected itinerary while printing; the whole list again after, on it.
+  EXPECT_EQ(linhasDuranteImpressao, 1);
+  EXPECT_EQ(l->qryListagemVeiculosItinerarios().QuantidadeRegistros(), 3);
+  EXPECT_EQ(l->qryListagemVeiculosItinerarios().ValorCampo("CODIGO").ComoInteiro(), 8401);
+  EXPECT_TRUE(l->grdListaItinerarios->isEnabled());
+
+  // The long line: its first 85 characters and " ... ", in parentheses.
+  const std::string linha = fmt::format("{}, 1234 JARDIM DAS FLORES  SAO JOSE DOS CAMPOS - SP", kRuaLonga);
+  ASSERT_GT(linha.size(), 85u);
+  const QString longa = QString::fromStdString("(" + linha.substr(0, 85) + " ... )");
+  // Number 0 and no district: street, then city and state.
+  const QString curta = "(RUA B  SANTOS - SP)";
+  for (const QString& t :
+       {QString("Itinerários"), QString("ROTA SEGUNDA"), QString("Toda Segunda"), QString("MANHA ITINERARIOS"),
+        QString("Total de Clientes"), QString("[V] ITN8401 - X"), QString("CLIENTE LONGE"), QString("CLIENTE PERTO"),
+        longa, curta, QString("PORTAO AZUL"), QString("08h30m"), QString("09h15m"), QString("08h00m - 10h00m"),
+        QString("45m00s"), QString("09h00m"), QString("11h05m"), QString("Posição"), QString("Quantidade")})
+    EXPECT_TRUE(textos.contains(t)) << t.toStdString() << " | " << textos.join("|").toStdString();
+  // A stop with no times prints none (the two stops without a window leave it empty).
+  EXPECT_FALSE(textos.contains(" - "));
+}
+
+// The settings dialog over the planner's tables of the weekly itinerary, which follows template A.
+class ConfiguracaoItinerario {
+public:
+  ConfiguracaoItinerario()
+      : configuracao("Roteirizador.Configuracao", cliente::parceiros::Fonte()),
+        velocidades("Roteirizador.TabelaVelocidades", cliente::parceiros::Fonte()) {
+    for (auto* t : {&configuracao, &velocidades}) {
+      t->DefinirParametro("CODIGOVEICULOITINERARIO", 8401);
+      t->Abrir();
+    }
+  }
+  std::vector<std::string> Velocidades() const {
+    std::vector<std::string> r;
+    auto& t = velocidades;
+    for (int n = 1; n <= t.QuantidadeRegistros(); ++n)
+      r.push_back(fmt::format("{} {} {}", t.ValorNaLinha(n, t.IndiceCampo("DESCRICAO")).ComoTexto(),
+                              t.ValorNaLinha(n, t.IndiceCampo("DISTANCIA_PERCORRIDA")).ComoTexto(),
+                              t.ValorNaLinha(n, t.IndiceCampo("VELOCIDADE_MEDIA")).ComoTexto()));
+    return r;
+  }
+  mutable tabelas::Tabela configuracao, velocidades;
+};
+
+QStringList Edits(const cliente::TfrmItinerarioConfig& d) {
+  return {d.edtHoraInicioDeslocamento->text(), d.edtHoraTerminoDeslocamento->text(), d.edtTempoTolerancia->text(),
+          d.edtTempoMaxEspera->text(),         d.edtTempoPermanencia->text(),        d.edtMaxFilhosPesquisados->text(),
+          d.edtMaxNosPesquisados->text()};
+}
+
+TEST_F(ItinerarioTelas, ConfiguracaoSegueModeloAteUmaMudanca) {
+  ConfiguracaoItinerario c;
+  cliente::TfrmItinerarioConfig d(programa.Principal.get(), 1, 8401, c.configuracao, c.velocidades);
+  EXPECT_EQ(d.windowTitle(), "Configuração de Calibragem");
+  // The itinerary's own stored values; the template's speed rows, read-only.
+  EXPECT_EQ(Edits(d), (QStringList{"07:30", "19:00", "00:10", "00:20", "00:15", "4", "3"}));
+  EXPECT_EQ(d.ModeloSelecionado(), 8401);
+  EXPECT_TRUE(d.ModoModelo());
+  EXPECT_EQ(d.qryOperacaoTabelaRoterizacao().QuantidadeRegistros(), 2);
+  EXPECT_FALSE(d.btnInserirRoteizacao->isEnabled());
+  EXPECT_FALSE(d.btnSalvarRoterizacao->isEnabled());
+  EXPECT_FALSE(d.btnEditarRoteirizacao->isHidden());
+
+  // Template B, then A again: the edits follow the template chosen.
+  d.cbxConfigsOperacao->setCurrentIndex(d.cbxConfigsOperacao->findData(8402));
+  EXPECT_EQ(Edits(d), (QStringList{"05:00", "22:00", "00:05", "01:00", "00:30", "6", "1"}));
+  EXPECT_EQ(d.qryOperacaoTabelaRoterizacao().QuantidadeRegistros(), 0);
+  d.cbxConfigsOperacao->setCurrentIndex(d.cbxConfigsOperacao->findData(8401));
+  EXPECT_EQ(Edits(d), (QStringList{"06:00", "18:00", "00:05", "01:00", "00:30", "5", "2"}));
+  EXPECT_EQ(c.Velocidades(), (std::vector<std::string>{"PROPRIA 10 30"}));
+
+  // One digit typed: the template is dropped and its speed rows become the itinerary's, editable.
+  d.edtMaxFilhosPesquisados->setText("7");
+  EXPECT_EQ(d.ModeloSelecionado(), 0);
+  EXPECT_FALSE(d.ModoModelo());
+  EXPECT_EQ(c.Velocidades(), (std::vector<std::string>{"0-10 Km 10 25", "+10 Km 999 60"}));
+  EXPECT_TRUE(d.btnInserirRoteizacao->isEnabled());
+  EXPECT_TRUE(d.btnEditarRoteirizacao->isHidden());
+
+  // A speed row saved without a description is discarded; one with it stays.
+  d.btnInserirRoteizacaoClick();
+  c.velocidades.DefinirValor("DISTANCIA_PERCORRIDA", 50);
+  d.btnSalvarRoterizacaoClick();
+  EXPECT_EQ(c.Velocidades().size(), 2u);
+  d.btnInserirRoteizacaoClick();
+  c.velocidades.DefinirValor("DESCRICAO", "LONGA");
+  c.velocidades.DefinirValor("DISTANCIA_PERCORRIDA", 2000);
+  c.velocidades.DefinirValor("VELOCIDADE_MEDIA", 80);
+  d.btnSalvarRoterizacaoClick();
+  EXPECT_EQ(c.Velocidades().size(), 3u);
+  {
+    TRespondedor r({"OK"});
+    d.btnRemoverRoterizacaoClick();
+    EXPECT_EQ(r.Textos(), QStringList{"Deseja remover o item da tabela?"});
+  }
+  EXPECT_EQ(c.Velocidades().size(), 2u);
+
+  // "&Salvar": the seven values in the settings row, in memory only.
+  d.btnSalvarClick();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  auto& g = c.configuracao;
+  EXPECT_NEAR(g.ValorCampo("HORA_INICIO_DESLOCAMENTO").ComoDecimal(), 6.0 / 24, 1e-9);
+  EXPECT_NEAR(g.ValorCampo("HORA_TERMINO_DESLOCAMENTO").ComoDecimal(), 18.0 / 24, 1e-9);
+  EXPECT_NEAR(g.ValorCampo("TEMPO_MAXIMO_ESPERA").ComoDecimal(), 1.0 / 24, 1e-9);
+  EXPECT_EQ(g.ValorCampo("MAX_FILHOS_PESQUISADOS").ComoInteiro(), 7);
+  EXPECT_EQ(g.ValorCampo("MAX_NOS_PESQUISADOS").ComoInteiro(), 2);
+  EXPECT_EQ(Texto("SELECT MAX_FILHOS_PESQUISADOS FROM VEICULOS_ITINERARIOS_CONFIG WHERE CODIGO = 8401"), "4");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ITINERARIOS_TABELA WHERE CODIGOVEICULOITINERARIO = 8401"), "1");
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) d.grab().save(QString(pasta) + "/itinerario_config.png");
+}
+
+TEST_F(ItinerarioTelas, ConfiguracaoRecusaTextoQueNaoLe) {
+  ConfiguracaoItinerario c;
+  cliente::TfrmItinerarioConfig d(programa.Principal.get(), 1, 0, c.configuracao, c.velocidades);
+  // Without a template: customised, the itinerary's own speed row editable.
+  EXPECT_EQ(d.ModeloSelecionado(), 0);
+  EXPECT_FALSE(d.ModoModelo());
+  EXPECT_TRUE(d.btnInserirRoteizacao->isEnabled());
+  struct Caso {
+    QLineEdit* edit;
+    QString texto, mensagem;
+  } casos[] = {
+      {d.edtHoraInicioDeslocamento, "7h", "Horário de Deslocamento: \"7:\" não é um horário válido (hh:mm)."},
+      {d.edtTempoTolerancia, "25:00", "Tempo de Tolerância: \"25:00\" não é um horário válido (hh:mm)."},
+      {d.edtMaxNosPesquisados, "abc", "Máx. Nós Internos Pesquisados: \"abc\" não é um número inteiro maior que zero."},
+      {d.edtMaxFilhosPesquisados, "0", "Máx. Nós Filhos Pesquisados: \"0\" não é um número inteiro maior que zero."},
+  };
+  for (const auto& caso : casos) {
+    const QString antes = caso.edit->text();
+    caso.edit->setText(caso.texto);
+    TRespondedor r;
+    d.btnSalvarClick();
+    EXPECT_EQ(r.Textos(), QStringList{caso.mensagem}) << caso.texto.toStdString();
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    // Nothing stored.
+    EXPECT_EQ(c.configuracao.Estado(), tabelas::EstadoTabela::Navegacao);
+    EXPECT_EQ(c.configuracao.ValorCampo("MAX_FILHOS_PESQUISADOS").ComoInteiro(), 4);
+    EXPECT_NEAR(c.configuracao.ValorCampo("HORA_INICIO_DESLOCAMENTO").ComoDecimal(), 7.5 / 24, 1e-9);
+    caso.edit->setText(antes);
+  }
+}
+
+TEST_F(ItinerarioTelas, VeiculoSemConsumoAbreOCadastroDoVeiculo) {
+  auto l = Lista(8402);
+  RegistrarPlanejador();
+  ASSERT_TRUE(cliente::TfrmFormSkinMDI::ClasseRegistrada("TfrmVeiculoEdita"));
+  QString aberto;
+  int codigo = -1;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* e = qobject_cast<cliente::TfrmFormSkinEdit*>(QApplication::activeModalWidget());
+    if (!e || !e->isVisible() || e == l.get()) return;
+    aberto = e->objectName();
+    codigo = e->Codigo;
+    e->done(QDialog::Rejected);
+  });
+  vigia.start();
+  TRespondedor r({"&Sim"});
+  l->btnNovoClick();
+  vigia.stop();
+  EXPECT_EQ(r.Textos(), QStringList{kPerguntaVeiculo});
+  EXPECT_EQ(aberto, "frmVeiculoEdita");
+  EXPECT_EQ(codigo, 8402);
+  // The planner is not opened.
+  EXPECT_EQ(Abertura().Vezes, 0);
 }
 
 }  // namespace
