@@ -5,8 +5,9 @@
 // takes only the columns the distribution writes; summary rows belong to their batch's company.
 #include "tests/servidores/dbclient/tabelas_remotas.h"
 
+#include "cliente/roteirizacao/uRoteirizadorLote.h"
 #include "plataforma/base/datahora.h"
-#include "servidores/dbclient/servicos/uDadosRemotos.h"
+#include "plataforma/tabelas/cliente_adaptador.h"
 
 namespace {
 
@@ -100,6 +101,15 @@ protected:
              "INSERT INTO TAB_REP_RESUMO (CODIGO, MATRICULA, DATA_EXECUCAO, SETOR, APAGADO, CODIGO_LOTE) VALUES (82, "
              "'M1', '2026-11-12', 'S01', 'F', 61)",
              "ALTER SEQUENCE GEN_TAB_REP_RESUMO RESTART WITH 900",
+             // A failure the save meets on the server while FALHA_RESUMO has a row: the second
+             // collaborator's summary row is refused.
+             "CREATE TABLE FALHA_RESUMO (MATRICULA VARCHAR(64))",
+             "CREATE EXCEPTION E_FALHA_RESUMO 'summary refused'",
+             "CREATE TRIGGER BI_FALHA_RESUMO FOR TAB_REP_RESUMO ACTIVE BEFORE INSERT POSITION 9 AS BEGIN IF (EXISTS "
+             "(SELECT 1 FROM FALHA_RESUMO F WHERE F.MATRICULA = NEW.MATRICULA)) THEN EXCEPTION E_FALHA_RESUMO; END",
+             "GRANT SELECT ON FALHA_RESUMO TO TRIGGER BI_FALHA_RESUMO",
+             "GRANT USAGE ON EXCEPTION E_FALHA_RESUMO TO TRIGGER BI_FALHA_RESUMO",
+             "GRANT USAGE ON EXCEPTION E_FALHA_RESUMO TO PUBLIC",
          })
       Executar(s);
   }
@@ -348,6 +358,97 @@ TEST_F(RoteirizadorLoteTabelas, EscritasSoDaEmpresaDoLote) {
                                             .Tipo = TipoAlteracao::Insercao,
                                             .Novos = Linha(os, {{"CODIGO", 79}, {"INCONFORMIDADE", 0}})}}}}));
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO = 79"), "0");
+}
+
+// The save over the server's tables: one summary row per collaborator of each sector (also one
+// without itinerary), older rows of the day marked replaced, the itinerary's orders with their
+// summary, position, order and arrival, dropped orders keeping their code, orders of a sector
+// never distributed 7, the batch processed by the session's user. A failure half-way leaves what
+// was sent; the same save run again completes the work.
+TEST_F(RoteirizadorLoteTabelas, SalvarDistribuicaoCompletaDepoisDeUmaFalha) {
+  namespace lote = cliente::roteirizacao::lote;
+  for (const char* s : {
+           "INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, AREA, APAGADO, INCONFORMIDADE) VALUES "
+           "(73, 61, 'OS3', 'S01', 'F', 0)",
+           "INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, AREA, APAGADO, INCONFORMIDADE) VALUES "
+           "(74, 61, 'OS4', 'S02', 'F', 0)",
+           "INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, AREA, APAGADO, INCONFORMIDADE) VALUES "
+           "(75, 61, 'OS5', 'S01', 'F', 0)",
+           "INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, AREA, APAGADO, INCONFORMIDADE) VALUES "
+           "(76, 61, 'OS6', 'S01', 'F', 0)",
+           "INSERT INTO FALHA_RESUMO (MATRICULA) VALUES ('M2')",
+       })
+    Executar(s);
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
+  auto db = std::make_shared<tabelas::AdaptadorRemoto>(c.canal, "ServidorDB", sdb::kBiblioteca);
+  tabelas::Tabela os("RoteirizadorLote.Lote.OS", db), lotes("RoteirizadorLote.Lote", db),
+      resumo("RoteirizadorLote.Resumo", db);
+  os.DefinirParametro("CODIGOLOTE", Valor(61));
+  os.Abrir();
+  lotes.Abrir();
+  const double dia = plataforma::CodificarDataHora(2026, 11, 12);
+  // The loading's deadline default travels with the save.
+  lote::AplicarPrazosPadrao(os, dia);
+
+  lote::TDadosSalvar d;
+  d.DataProgramacao = dia;
+  d.CodigoLote = 61;
+  d.CodigoUsuario = 2;
+  d.Setores.resize(2);
+  d.Setores[0].Codigo = 101;
+  d.Setores[0].Descricao = d.Setores[0].Identificador = "S01";
+  d.Setores[1].Codigo = 102;
+  d.Setores[1].Descricao = d.Setores[1].Identificador = "S02";
+  d.Colaboradores = {{101, "M1"}, {101, "M2"}};
+  d.MatriculasComItinerario = {"M1"};
+  auto servico = [](int codigo, int area, const char* matricula, bool alocado, int ordem, int inconformidade) {
+    lote::TServicoLote s;
+    s.Codigo = codigo;
+    s.AreaCodigo = area;
+    s.Matricula = matricula;
+    s.Alocado = alocado;
+    s.Ordem = ordem;
+    s.Inconformidade = inconformidade;
+    s.Lat = -23.5 - codigo / 1e4;
+    s.Lng = -46.6;
+    if (alocado) s.DataHoraPrevista = plataforma::CodificarDataHora(2026, 11, 12, 8, ordem * 10);
+    return s;
+  };
+  d.Servicos = {servico(71, 101, "M1", true, 2, 1), servico(73, 101, "M1", true, 1, 0),
+                servico(75, 101, "", false, 0, lote::kInconformidadeExcesso),
+                servico(76, 101, "", false, 0, lote::kInconformidadeEndereco), servico(74, 102, "", false, 0, 0)};
+  d.Excessos = {
+      {.Area = "S01", .CodigoArea = 101, .Servico = "LIGACAO", .TipoInconformidade = "Excesso de Serviço", .Qtde = 1}};
+
+  std::string erro;
+  try {
+    lote::SalvarDistribuicao(d, os, lotes, resumo);
+  } catch (const std::exception& e) {
+    erro = e.what();
+  }
+  EXPECT_NE(erro.find("summary refused"), std::string::npos) << erro;
+  // What went before the failure stays: M1's summary and orders; the batch is not processed.
+  EXPECT_EQ(Texto("SELECT LIST(APAGADO, ',') FROM (SELECT APAGADO FROM TAB_REP_RESUMO WHERE MATRICULA = 'M1' "
+                  "ORDER BY CODIGO)"),
+            "T,F");
+  EXPECT_EQ(Texto("SELECT COALESCE(PROCESSADO, 'F') FROM ROTEIRIZADOR_LOTES WHERE CODIGO = 61"), "F");
+
+  Executar("DELETE FROM FALHA_RESUMO");
+  lote::SalvarDistribuicao(d, os, lotes, resumo);
+  EXPECT_EQ(Texto("SELECT LIST(APAGADO || ':' || SETOR || ':' || CODIGO_LOTE || ':' || INCONFORMIDADE, ',') FROM "
+                  "(SELECT * FROM TAB_REP_RESUMO WHERE MATRICULA = 'M1' AND APAGADO = 'F')"),
+            "F:S01:61:1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM TAB_REP_RESUMO WHERE MATRICULA = 'M1' AND APAGADO = 'T'"), "2");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM TAB_REP_RESUMO WHERE MATRICULA = 'M2' AND APAGADO = 'F'"), "1");
+  const std::string m1 = Texto("SELECT CODIGO FROM TAB_REP_RESUMO WHERE MATRICULA = 'M1' AND APAGADO = 'F'");
+  EXPECT_EQ(Texto("SELECT LIST(CODIGO || ':' || COALESCE(CODIGO_TAB_REP_RESUMO, 0) || ':' || COALESCE(ORDEMEXEC, 0) "
+                  "|| ':' || INCONFORMIDADE || ':' || COALESCE(LATITUDE, 0), ',') FROM (SELECT * FROM "
+                  "ROTEIRIZADOR_LOTES_OS WHERE CODIGOLOTE = 61 ORDER BY CODIGO)"),
+            fmt::format("71:{0}:2:0:-23507100,73:{0}:1:0:-23507300,74:0:0:7:0,75:0:0:5:0,76:0:0:6:0", m1));
+  EXPECT_EQ(Texto("SELECT DATA_HORA_PREVISTA FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO = 73"), "12/11/2026 08:10:00");
+  EXPECT_EQ(Texto("SELECT DATAHORA_INDICADOR FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO = 74"), "12/11/2026 23:59:59");
+  EXPECT_EQ(Texto("SELECT PROCESSADO || ';' || CODIGOUSUARIO FROM ROTEIRIZADOR_LOTES WHERE CODIGO = 61"), "T;2");
 }
 
 }  // namespace
