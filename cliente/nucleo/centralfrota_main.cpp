@@ -62,6 +62,9 @@
 #ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
 #include "cliente/planejamento/clientes/unVisualizacaoArea.h"
 #endif
+#ifdef NORVALE_CLIENTE_DISTRIBUIDOR
+#include "cliente/roteirizacao/unRoteirizadorLote.h"
+#endif
 #ifdef NORVALE_CLIENTE_GIS_EDITOR
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/setores/unControlePassagem.h"
@@ -229,6 +232,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_VISUALIZACAO_AREA
     cliente::RegistrarTelaVisualizacaoArea(dm);
+#endif
+#ifdef NORVALE_CLIENTE_DISTRIBUIDOR
+    cliente::RegistrarTelaRoteirizadorLote(dm);
 #endif
 #ifdef NORVALE_CLIENTE_LOCALIZADOR
     cliente::RegistrarTelaLocalizarLogradouros(dm);

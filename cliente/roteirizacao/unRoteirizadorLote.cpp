@@ -1,0 +1,270 @@
+#include "cliente/roteirizacao/unRoteirizadorLote.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/cliente_adaptador.h"
+
+namespace cliente {
+
+using tabelas::Tabela;
+using tabelas::Valor;
+using web::Json;
+namespace lote = cliente::roteirizacao::lote;
+namespace distribuicao = cliente::roteirizacao::distribuicao;
+
+namespace {
+
+std::string Texto(const Tabela& t, const char* campo) {
+  return t.ValorCampo(campo).Nulo() ? std::string() : t.ValorCampo(campo).ComoTexto();
+}
+double Numero(const Tabela& t, const char* campo) {
+  return t.ValorCampo(campo).Nulo() ? 0.0 : t.ValorCampo(campo).ComoDecimal();
+}
+int Inteiro(const Tabela& t, const char* campo) {
+  return t.ValorCampo(campo).Nulo() ? 0 : static_cast<int>(t.ValorCampo(campo).ComoInteiro());
+}
+Json Posicao(double lat, double lng) { return Json::array({lat, lng}); }
+
+}  // namespace
+
+// ------------------------------------------------------------------ batch choice
+
+TfrmDistribuidorLotes::TfrmDistribuidorLotes(QWidget* dono, Tabela& lotes) : QDialog(dono), lotes_(lotes) {
+  setObjectName("frmDistribuidorLotes");
+  setWindowTitle(QStringLiteral("Lotes"));
+  auto* raiz = new QVBoxLayout(this);
+  lstLotes = new QListWidget(this);
+  lstLotes->setObjectName("lstLotes");
+  raiz->addWidget(lstLotes);
+  for (lotes_.Primeiro(); !lotes_.Eof(); lotes_.Proximo())
+    lstLotes->addItem(QString::fromStdString(fmt::format(
+        "{} - {} ({} serviços)", plataforma::FormatarDataHora("dd/mm/yyyy", Numero(lotes_, "DATA_PROGRAMACAO")),
+        Texto(lotes_, "RETRANCA"), Inteiro(lotes_, "NR_SERVICOS"))));
+  lstLotes->setCurrentRow(0);
+  auto* botoes = new QHBoxLayout();
+  btnOk = new QPushButton(QStringLiteral("OK"), this);
+  btnOk->setObjectName("btnOk");
+  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  btnCancelar->setObjectName("btnCancelar");
+  botoes->addStretch();
+  botoes->addWidget(btnOk);
+  botoes->addWidget(btnCancelar);
+  raiz->addLayout(botoes);
+  connect(btnOk, &QPushButton::clicked, this, [this] {
+    Confirmar();
+    accept();
+  });
+  connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDistribuidorLotes::Confirmar() {
+  const int linha = lstLotes->currentRow();
+  if (linha >= 0) lotes_.IrParaRegistro(linha + 1);
+}
+
+// ------------------------------------------------------------------ screen
+
+const char* TfrmRoteirizadorLote::CorSetor(int i) {
+  static const char* const kCores[] = {"blue", "green", "yellow", "red", "aqua", "olive", "#FFA500", "lime"};
+  return kCores[((i % 8) + 8) % 8];
+}
+
+TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
+    : TfrmRastreamentoWeb(dono, dm, "frmRoteirizadorLote", QStringLiteral("TfrmRoteirizadorLote")) {
+  setWindowTitle(QStringLiteral("Distribuidor"));
+  Aguarde->SetMensagem(QStringLiteral("Aguardando browser"));
+  for (Tabela* t : {&qrySetores, &qryLote, &qryLoteOS}) t->DefinirFonte(dm_.RemoteAdapterDB());
+  EscolherLote = [this](Tabela& lotes) {
+    TfrmDistribuidorLotes d(this, lotes);
+    return d.exec() == QDialog::Accepted;
+  };
+  // The checks run once the screen's owner has set it up, as its creation did.
+  QTimer::singleShot(0, this, [this] { Criar(); });
+}
+
+TfrmRoteirizadorLote::~TfrmRoteirizadorLote() = default;
+
+void TfrmRoteirizadorLote::Encerrar(const QString& mensagem) {
+  encerrada_ = true;
+  if (!mensagem.isEmpty()) cliente::Mensagem(mensagem, this);
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TfrmRoteirizadorLote::Criar() {
+  try {
+    qrySetores.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    qrySetores.Abrir();
+    if (qrySetores.Vazia()) return Encerrar(QStringLiteral("Não há nenhum grupo de colaboradores habilitado."));
+    Log(QStringLiteral("qrySetores : %1").arg(qrySetores.QuantidadeRegistros()));
+    qryLote.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    qryLote.Abrir();
+    if (qryLote.Vazia()) return Encerrar(QStringLiteral("Não há nenhum lote a ser importado."));
+    if (qryLote.QuantidadeRegistros() == 1) {
+      qryLote.Primeiro();
+      cliente::Mensagem(QString::fromStdString(fmt::format(
+                            "Encontrado lote de {} serviços para o dia {}.", Inteiro(qryLote, "NR_SERVICOS"),
+                            plataforma::FormatarDataHora("dd/mm/yyyy", Numero(qryLote, "DATA_PROGRAMACAO")))),
+                        this);
+    } else {
+      cliente::Mensagem(
+          QStringLiteral("Há mais de um lote a ser importado. Por favor escolha qual você deseja distribuir agora."),
+          this);
+      qryLote.Primeiro();
+      if (!EscolherLote || !EscolherLote(qryLote)) return Encerrar({});
+    }
+    DataProgramacao = Numero(qryLote, "DATA_PROGRAMACAO");
+    CodigoLote = Inteiro(qryLote, "CODIGO");
+    Log(QStringLiteral("CodigoLote : %1").arg(CodigoLote));
+    qryLoteOS.DefinirParametro("CODIGOLOTE", CodigoLote);
+    qryLoteOS.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    qryLoteOS.Abrir();
+    Log(QStringLiteral("qryLoteOS.RecordCount : %1").arg(qryLoteOS.QuantidadeRegistros()));
+    if (qryLoteOS.Vazia())
+      return Encerrar(QString::fromStdString(fmt::format("Não há nenhum serviço no lote do dia {}.",
+                                                         plataforma::FormatarDataHora("dd/mm/yyyy", DataProgramacao))));
+  } catch (const std::exception& e) {
+    cliente::Mensagem(QStringLiteral("Erro em TfrmRoteirizadorLote.FormCreate -> %1").arg(QString::fromUtf8(e.what())),
+                      this);
+    Encerrar({});
+  }
+}
+
+void TfrmRoteirizadorLote::AtivarBrowser(const QString& tipo) {
+  TfrmRastreamentoWeb::AtivarBrowser(tipo);
+  if (!PaginaAtiva() || encerrada_ || carregado_ || CodigoLote == 0) return;
+  carregado_ = true;
+  CarregarAreas();
+  CarregarServicos();
+}
+
+void TfrmRoteirizadorLote::CarregarAreas() {
+  Aguarde->Mostrar(qrySetores.QuantidadeRegistros());
+  Aguarde->SetMensagem(QStringLiteral("Carregando Áreas"));
+  try {
+    Tabela areas("RoteirizadorLote.Setores.Areas", dm_.RemoteAdapterDB());
+    Tabela vertices("RoteirizadorLote.Setores.Areas.Coordenadas", dm_.RemoteAdapterDB());
+    Tabela colaboradores("RoteirizadorLote.Setores.Colaboradores", dm_.RemoteAdapterDB());
+    Tabela tipos("RoteirizadorLote.Setores.Colaboradores.Servicos", dm_.RemoteAdapterDB());
+    const auto abrir = [this](Tabela& t, std::initializer_list<std::pair<const char*, Valor>> ps) {
+      t.Fechar();
+      for (const auto& [n, v] : ps) t.DefinirParametro(n, v);
+      t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+      t.Abrir();
+    };
+    int cor = 0;
+    for (qrySetores.Primeiro(); !qrySetores.Eof(); qrySetores.Proximo()) {
+      auto s = std::make_unique<web::GSetor>();
+      s->Codigo = Inteiro(qrySetores, "CODIGOSETOR");
+      s->Descricao = Texto(qrySetores, "SETOR");
+      const std::string corSetor = std::string("\"") + CorSetor(cor++) + "\"";
+      abrir(areas, {{"CODIGOSETOR", s->Codigo}});
+      for (areas.Primeiro(); !areas.Eof(); areas.Proximo()) {
+        abrir(vertices, {{"CODIGOAREA", Inteiro(areas, "CODIGO")}});
+        auto p = std::make_unique<web::GPolygon>(vertices, "{fillcolor:" + corSetor + "}");
+        p->Codigo = Inteiro(areas, "CODIGO");
+        s->Areas.Add(std::move(p));
+      }
+      lote::TSetorLote a;
+      a.Codigo = s->Codigo;
+      a.Descricao = s->Descricao;
+      a.Identificador = Texto(qrySetores, "IDENTIFICADOR");
+      a.Municipio = Texto(qrySetores, "MUNICIPIO");
+      a.Lat = Numero(qrySetores, "LATITUDE") / 1e6;
+      a.Lng = Numero(qrySetores, "LONGITUDE") / 1e6;
+      a.CentroLat = Numero(qrySetores, "CENTRO_LATITUDE") / 1e6;
+      a.CentroLng = Numero(qrySetores, "CENTRO_LONGITUDE") / 1e6;
+      ExecJSBrowser("addEncontro", Json::array({Posicao(a.Lat, a.Lng)}));
+      abrir(colaboradores,
+            {{"CODIGOGRUPO", Inteiro(qrySetores, "CODIGOGRUPO")}, {"DATA", std::floor(DataProgramacao)}});
+      Log(QStringLiteral("qryColaboradores.RecordCount : %1").arg(colaboradores.QuantidadeRegistros()));
+      for (colaboradores.Primeiro(); !colaboradores.Eof(); colaboradores.Proximo()) {
+        const std::string matricula = Texto(colaboradores, "MATRICULA");
+        abrir(tipos, {{"CODIGOMOTORISTA", Inteiro(colaboradores, "CODIGOMOTORISTA")}});
+        if (tipos.Vazia()) {
+          const bool continuar = PerguntarSimNao(
+              QString::fromStdString(fmt::format("Colaborador {} não tem nenhum tipo de serviço habilitado\nDeseja "
+                                                 "continuar assim mesmo?",
+                                                 matricula)),
+              this);
+          if (!continuar) {
+            Encerrar({});
+            return;
+          }
+          continue;
+        }
+        const double inicio = Numero(colaboradores, "JORNADA_INICIO"), fim = Numero(colaboradores, "JORNADA_FIM");
+        const double periodo = fim - inicio - 1.0 / 12;
+        Colaboradores.push_back({a.Codigo, matricula});
+        ExecJSBrowser(
+            "addColaborador",
+            Json::array({Posicao(Numero(colaboradores, "LATITUDE") / 1e6, Numero(colaboradores, "LONGITUDE") / 1e6),
+                         matricula}));
+        for (tipos.Primeiro(); !tipos.Eof(); tipos.Proximo()) {
+          distribuicao::TTipoColaborador t;
+          t.CodigoArea = a.Codigo;
+          t.Matricula = matricula;
+          t.Servico = Texto(tipos, "DESCRICAO");
+          t.Max = distribuicao::MaximoAtendimentos(Inteiro(tipos, "NR_ATENDIMENTOS"));
+          t.TempoDisponivel = periodo;
+          TiposColaboradores.push_back(t);
+        }
+      }
+      a.TotalColaboradores = colaboradores.QuantidadeRegistros();
+      Areas.push_back(a);
+      setores_.Add(std::move(s));
+      Aguarde->Incrementar();
+    }
+    if (auto caixa = setores_.GetBounds(); !caixa->Vazio())
+      ExecJSBrowser(
+          "zoomBounds",
+          Json::array({Json{{"sw", web::PosicaoJSON(caixa->SouthWest)}, {"ne", web::PosicaoJSON(caixa->NorthEast)}}}));
+    for (int i = 0; i < setores_.Count(); ++i)
+      ExecJSBrowser("addSetor", Json::array({setores_.GetItem(i)->ToJSON(10)}));
+  } catch (const std::exception& e) {
+    Log(QStringLiteral("TfrmRoteirizadorLote.CarregarAreas %1").arg(QString::fromUtf8(e.what())));
+  }
+  Aguarde->Fechar();
+}
+
+void TfrmRoteirizadorLote::CarregarServicos() {
+  if (encerrada_) return;
+  try {
+    lote::AplicarPrazosPadrao(qryLoteOS, DataProgramacao);
+    Servicos = lote::CarregarServicos(qryLoteOS, Areas, setores_,
+                                      [this](const std::string& t) { Log(QString::fromStdString(t)); });
+    for (const auto& s : Servicos) ExecJSBrowser("addCliente", Json::array({s.AreaCodigo, Posicao(s.Lat, s.Lng), 0}));
+  } catch (const std::exception& e) {
+    Log(QStringLiteral("TfrmRoteirizadorLote.CarregarServicos %1").arg(QString::fromUtf8(e.what())));
+  }
+  if (Servicos.empty()) Encerrar(QStringLiteral("Não há serviço para as áreas habilitadas."));
+}
+
+QFuture<QString> TfrmRoteirizadorLote::GetDadosInconformidade(int id) {
+  for (const auto& s : Servicos)
+    if (s.Id == id) return QtFuture::makeReadyFuture(QString::fromStdString(lote::DadosInconformidade(s)));
+  return QtFuture::makeReadyFuture(QString());
+}
+
+// ------------------------------------------------------------------ factory
+
+void RegistrarTelaRoteirizadorLote(TdmPrincipal& dm) {
+  QPointer<TdmPrincipal> modulo(&dm);
+  TfrmFormSkinMDI::RegistrarClasse("TfrmRoteirizadorLote", [modulo](QWidget* dono) -> TfrmFormSkin* {
+    if (!modulo || !modulo->Logado()) return nullptr;
+    return new TfrmRoteirizadorLote(dono, *modulo);
+  });
+}
+
+}  // namespace cliente
