@@ -4,14 +4,19 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/roteirizacao/uCircuitosServicos.h"
+#include "cliente/roteirizacao/uRoteirizacaoColaborador.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
@@ -86,6 +91,18 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
   setWindowTitle(QStringLiteral("Distribuidor"));
   Aguarde->SetMensagem(QStringLiteral("Aguardando browser"));
   for (Tabela* t : {&qrySetores, &qryLote, &qryLoteOS}) t->DefinirFonte(dm_.RemoteAdapterDB());
+  btnProcessar = new QToolButton(this);
+  btnProcessar->setObjectName("btnProcessar");
+  btnProcessar->setText(QStringLiteral("Processar"));
+  btnProcessar->setVisible(false);
+  btnSalvar = new QToolButton(this);
+  btnSalvar->setObjectName("btnSalvar");
+  btnSalvar->setText(QStringLiteral("Salvar"));
+  btnSalvar->setVisible(false);
+  BarraStatus->addPermanentWidget(btnProcessar);
+  BarraStatus->addPermanentWidget(btnSalvar);
+  connect(btnProcessar, &QToolButton::clicked, this, [this] { btnProcessarClick(); });
+  connect(btnSalvar, &QToolButton::clicked, this, [this] { btnSalvarClick(); });
   EscolherLote = [this](Tabela& lotes) {
     TfrmDistribuidorLotes d(this, lotes);
     return d.exec() == QDialog::Accepted;
@@ -207,6 +224,13 @@ void TfrmRoteirizadorLote::CarregarAreas() {
         const double inicio = Numero(colaboradores, "JORNADA_INICIO"), fim = Numero(colaboradores, "JORNADA_FIM");
         const double periodo = fim - inicio - 1.0 / 12;
         Colaboradores.push_back({a.Codigo, matricula});
+        ColaboradoresSetor.push_back({.CodigoArea = a.Codigo,
+                                      .Matricula = matricula,
+                                      .Lat = Numero(colaboradores, "LATITUDE") / 1e6,
+                                      .Lng = Numero(colaboradores, "LONGITUDE") / 1e6,
+                                      .JornadaInicio = inicio,
+                                      .JornadaTermino = fim,
+                                      .JornadaPeriodo = periodo});
         ExecJSBrowser(
             "addColaborador",
             Json::array({Posicao(Numero(colaboradores, "LATITUDE") / 1e6, Numero(colaboradores, "LONGITUDE") / 1e6),
@@ -248,7 +272,199 @@ void TfrmRoteirizadorLote::CarregarServicos() {
   } catch (const std::exception& e) {
     Log(QStringLiteral("TfrmRoteirizadorLote.CarregarServicos %1").arg(QString::fromUtf8(e.what())));
   }
-  if (Servicos.empty()) Encerrar(QStringLiteral("Não há serviço para as áreas habilitadas."));
+  if (Servicos.empty()) return Encerrar(QStringLiteral("Não há serviço para as áreas habilitadas."));
+  // Positions still to treat wait for the address treatment; the balancing comes after it.
+  const bool tratar = std::any_of(Servicos.begin(), Servicos.end(), [](const auto& s) { return !s.Ok; });
+  TratandoEnderecos = tratar;
+  if (!tratar) BalancearServicos();
+}
+
+void TfrmRoteirizadorLote::BalancearServicos() {
+  distribuicao::TBalanceamento b;
+  for (auto& a : Areas) {
+    distribuicao::TSetorBalanco s{.Codigo = a.Codigo, .Descricao = a.Descricao, .TotalOk = a.TotalOk};
+    if (a.TotalOk > 0)
+      for (const auto& c : ColaboradoresSetor)
+        if (c.CodigoArea == a.Codigo) s.JornadaTotal += c.JornadaPeriodo;
+    b.Setores.push_back(s);
+  }
+  for (const auto& c : ColaboradoresSetor)
+    b.Colaboradores.push_back(
+        {.CodigoArea = c.CodigoArea, .Matricula = c.Matricula, .JornadaPeriodo = c.JornadaPeriodo});
+  b.Tipos = TiposColaboradores;
+  for (const auto& s : Servicos)
+    if (s.Ok)
+      b.Servicos.push_back({.Id = s.Id,
+                            .AreaCodigo = s.AreaCodigo,
+                            .TipoServico = s.TipoServico,
+                            .TempoMaxAtend = s.TempoMaxAtend,
+                            .Ok = true});
+  distribuicao::BalancearServicos(b);
+  for (size_t i = 0; i < Areas.size(); ++i) {
+    Areas[i].JornadaTotal = b.Setores[i].JornadaTotal;
+    Areas[i].JornadaUtilizada = b.Setores[i].JornadaUtilizada;
+    Areas[i].Capacidade = b.Setores[i].Capacidade;
+    ExecJSBrowser("atualizarSetor", Json::array({Areas[i].Codigo, fmt::format("{:.0f}%", Areas[i].Capacidade),
+                                                 distribuicao::CorCapacidade(Areas[i].Capacidade)}));
+  }
+  for (size_t i = 0; i < ColaboradoresSetor.size(); ++i) {
+    ColaboradoresSetor[i].QtdeServicos = b.Colaboradores[i].QtdeServicos;
+    ColaboradoresSetor[i].JornadaPeriodo = b.Colaboradores[i].JornadaPeriodo;
+  }
+  TiposColaboradores = b.Tipos;
+  for (const auto& r : b.Servicos)
+    for (auto& s : Servicos)
+      if (s.Id == r.Id) {
+        s.Alocado = r.Alocado;
+        s.Matricula = r.Matricula;
+      }
+  Excessos = b.Excessos;
+  Balanceado = true;
+  TratandoEnderecos = false;
+  btnProcessar->setVisible(true);
+}
+
+void TfrmRoteirizadorLote::btnProcessarClick() {
+  btnProcessar->setVisible(false);
+  DistribuirServicos();
+}
+
+void TfrmRoteirizadorLote::DistribuirServicos() {
+  Balanceado = false;
+  ExecJSBrowser("esconderClientes", Json::array());
+  auto servico = [this](int id) -> lote::TServicoLote* {
+    for (auto& s : Servicos)
+      if (s.Id == id) return &s;
+    return nullptr;
+  };
+  for (auto& a : Areas) {
+    if (a.TotalOk <= 0) continue;
+    Log(QString::fromStdString("Area : " + a.Descricao));
+    std::vector<distribuicao::TServicoCircuito> sc;
+    for (const auto& s : Servicos)
+      if (s.AreaCodigo == a.Codigo && s.Ok)
+        sc.push_back({.Id = s.Id,
+                      .Lat = s.Lat,
+                      .Lng = s.Lng,
+                      .LatInt = static_cast<int>(std::lround(s.Lat * 1e6)),
+                      .LngInt = static_cast<int>(std::lround(s.Lng * 1e6)),
+                      .Servico = s.TipoServico,
+                      .DataHoraIndicador = s.DataHoraObjetivo});
+    std::vector<distribuicao::TColaboradorCircuito> cc;
+    std::vector<const TColaboradorSetor*> origem;
+    for (const auto& c : ColaboradoresSetor) {
+      if (c.CodigoArea != a.Codigo) continue;
+      distribuicao::TColaboradorCircuito x{
+          .Matricula = c.Matricula, .Lat = c.Lat, .Lng = c.Lng, .QtdeServicos = c.QtdeServicos};
+      for (const auto& t : TiposColaboradores)
+        if (t.CodigoArea == a.Codigo && t.Matricula == c.Matricula) x.Tipos.push_back({t.Servico, t.Qtde});
+      cc.push_back(std::move(x));
+      origem.push_back(&c);
+    }
+    if (sc.empty()) {
+      cliente::Mensagem(QString::fromStdString(fmt::format("Não há chamados para a área {}", a.Descricao)), this);
+      continue;
+    }
+    if (cc.empty()) {
+      const bool continuar =
+          PerguntarSimNao(QString::fromStdString(fmt::format(
+                              "Não há colaboradores na área: {}\nDeseja continuar assim mesmo?", a.Descricao)),
+                          this);
+      // No stops the distribution here: nothing is saved of a distribution left half-way.
+      if (!continuar) return;
+      for (auto it = Servicos.begin(); it != Servicos.end();)
+        if (it->AreaCodigo == a.Codigo) {
+          Ignorados.push_back(*it);
+          it = Servicos.erase(it);
+        } else {
+          ++it;
+        }
+      a.Total = a.TotalOk = 0;
+      continue;
+    }
+    try {
+      const auto r = distribuicao::MontarCircuitos(sc, a.Codigo, a.Descricao, cc,
+                                                   [this](const std::string& t) { Log(QString::fromStdString(t)); });
+      for (const auto& circuito : r.Circuitos) {
+        const TColaboradorSetor* col = nullptr;
+        for (const auto* c : origem)
+          if (c->Matricula == circuito.Matricula) col = c;
+        distribuicao::TCircuitoColaborador rc{.Matricula = circuito.Matricula,
+                                              .EncontroLat = a.Lat,
+                                              .EncontroLng = a.Lng,
+                                              .BaseLat = col ? col->Lat : a.Lat,
+                                              .BaseLng = col ? col->Lng : a.Lng,
+                                              .DataProgramacao = std::floor(DataProgramacao),
+                                              .HoraInicio = col ? col->JornadaInicio : 0};
+        for (const auto& v : circuito.Servicos) {
+          const lote::TServicoLote* s = servico(v.Servico.Id);
+          rc.Visitas.push_back({.Id = v.Servico.Id,
+                                .Lat = v.Servico.Lat,
+                                .Lng = v.Servico.Lng,
+                                .TempoMaxAtend = s ? s->TempoMaxAtend : 0,
+                                .DataHoraIndicador = v.Servico.DataHoraIndicador});
+        }
+        const auto it = distribuicao::RoteirizarColaborador(rc);
+        TItinerario itinerario{.Id = static_cast<int>(Itinerarios.size()),
+                               .CodigoArea = a.Codigo,
+                               .Matricula = circuito.Matricula,
+                               .Roteirizado = it.Roteirizado};
+        Json caminho = Json::array();
+        for (const auto& [lat, lng] : it.Caminho) caminho.push_back(Posicao(lat, lng));
+        Json ids = Json::array();
+        for (const auto& p : it.Visitas) {
+          if (lote::TServicoLote* s = servico(p.Id)) {
+            s->Matricula = circuito.Matricula;
+            s->Ordem = p.Ordem;
+            s->DataHoraPrevista = p.DataHoraPrevista;
+            s->Alocado = true;
+          }
+          itinerario.Servicos.push_back(p.Id);
+          ids.push_back(p.Id);
+        }
+        ExecJSBrowser("mostrarItinerario", Json::array({itinerario.Id, caminho, ids}));
+        Itinerarios.push_back(std::move(itinerario));
+      }
+      // Services no circuit took stay out of the itineraries (code 7 at the save).
+      for (const auto& f : r.ForaDosCircuitos)
+        if (lote::TServicoLote* s = servico(f.Id)) {
+          s->Alocado = false;
+          s->Matricula.clear();
+        }
+    } catch (const std::exception& e) {
+      cliente::Mensagem(QString::fromStdString(fmt::format(
+                            "Ocorreu o seguinte erro ao Distribuir Serviços da Área {}:\n{}", a.Descricao, e.what())),
+                        this);
+    }
+  }
+  Distribuido = true;
+  btnSalvar->setVisible(true);
+  btnSalvar->setEnabled(true);
+}
+
+void TfrmRoteirizadorLote::btnSalvarClick() {
+  btnSalvar->setEnabled(false);
+  lote::TDadosSalvar d;
+  d.DataProgramacao = DataProgramacao;
+  d.CodigoLote = CodigoLote;
+  d.CodigoUsuario = dm_.CodigoUsuario();
+  d.Setores = Areas;
+  d.Colaboradores = Colaboradores;
+  for (const auto& i : Itinerarios) d.MatriculasComItinerario.push_back(i.Matricula);
+  d.Servicos = Servicos;
+  for (const auto& s : Ignorados) d.Servicos.push_back(s);
+  d.Excessos = Excessos;
+  try {
+    Tabela resumo("RoteirizadorLote.Resumo", dm_.RemoteAdapterDB());
+    lote::SalvarDistribuicao(d, qryLoteOS, qryLote, resumo, {},
+                             [this](const std::string& t) { Log(QString::fromStdString(t)); });
+    cliente::Mensagem(QStringLiteral("Lote salvo com sucesso."), this);
+    btnSalvar->setVisible(false);
+  } catch (const std::exception& e) {
+    cliente::Mensagem(QStringLiteral("Ocorreu o seguinte erro: %1").arg(QString::fromUtf8(e.what())), this);
+    // Every step of the save can run again: a second "Salvar" completes the work.
+    btnSalvar->setEnabled(true);
+  }
 }
 
 QFuture<QString> TfrmRoteirizadorLote::GetDadosInconformidade(int id) {

@@ -21,6 +21,7 @@
 
 class QListWidget;
 class QPushButton;
+class QToolButton;
 
 namespace cliente {
 
@@ -60,7 +61,30 @@ public:
   tabelas::Tabela qryLote{"RoteirizadorLote.Lote"};
   tabelas::Tabela qryLoteOS{"RoteirizadorLote.Lote.OS"};
 
+  // ---- status bar
+  QToolButton *btnProcessar, *btnSalvar;
+
   // ---- what was loaded
+  // A collaborator of a sector: its base, its day and its time left.
+  struct TColaboradorSetor {
+    int CodigoArea = 0;
+    std::string Matricula;
+    double Lat = 0, Lng = 0;
+    double JornadaInicio = 0, JornadaTermino = 0, JornadaPeriodo = 0;
+    int QtdeServicos = 0;
+  };
+  std::vector<TColaboradorSetor> ColaboradoresSetor;
+  // One itinerary built by the distribution.
+  struct TItinerario {
+    int Id = 0;
+    int CodigoArea = 0;
+    std::string Matricula;
+    std::vector<int> Servicos;  // ids in visiting order
+    bool Roteirizado = false;
+  };
+  std::vector<TItinerario> Itinerarios;
+  std::vector<cliente::roteirizacao::distribuicao::TExcesso> Excessos;
+  std::vector<cliente::roteirizacao::lote::TServicoLote> Ignorados;
   std::vector<cliente::roteirizacao::lote::TSetorLote> Areas;
   std::vector<cliente::roteirizacao::lote::TColaboradorLote> Colaboradores;
   std::vector<cliente::roteirizacao::distribuicao::TTipoColaborador> TiposColaboradores;
@@ -74,6 +98,12 @@ public:
   void AtivarBrowser(const QString& tipo) override;
   void FalhouBrowser(const QString&) override {}
   QFuture<QString> GetDadosInconformidade(int id) override;
+
+  // ---- the stages
+  void BalancearServicos();
+  void btnProcessarClick();
+  void DistribuirServicos();
+  void btnSalvarClick();
 
   // The eight fill colours, in turn.
   static const char* CorSetor(int i);

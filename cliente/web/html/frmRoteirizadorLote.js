@@ -45,3 +45,27 @@
   // What is drawn (the screen's tests read it).
   M.registrar('desenhoDistribuidor', () => desenho);
 })();
+
+(function () {
+  const M = window.NorvaleMapa;
+  const f = (nome) => M.funcao(nome);
+  const estado = { capacidades: {}, itinerarios: [] };
+
+  // atualizarSetor(code, capacity text, colour): a sector's capacity after the balancing.
+  M.registrar('atualizarSetor', (codigo, capacidade, cor) => {
+    estado.capacidades[String(Number(codigo))] = { capacidade: String(capacidade), cor: String(cor) };
+    return true;
+  });
+
+  M.registrar('esconderClientes', () => f('limparCamada')('clientes'));
+
+  // mostrarItinerario(id, [[lat, lng], ...], [service ids]): a collaborator's itinerary drawn.
+  M.registrar('mostrarItinerario', (id, caminho, servicos) => {
+    if (!Array.isArray(caminho) || !Array.isArray(servicos)) throw new Error('mostrarItinerario: listas esperadas');
+    const pontos = caminho.map((p) => [Number(p[0]), Number(p[1])]);
+    estado.itinerarios[Number(id)] = { pontos: pontos.length, servicos: servicos.map(Number) };
+    return f('adicionarPolylines')('itinerarios', [{ pontos, opcoes: { color: 'blue' } }]);
+  });
+
+  M.registrar('distribuicaoDistribuidor', () => estado);
+})();

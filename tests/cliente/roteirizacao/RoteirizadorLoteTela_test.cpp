@@ -12,10 +12,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "cliente/roteirizacao/unRoteirizadorLote.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -223,6 +225,75 @@ TEST_F(RoteirizadorLoteTela, SemGrupoHabilitadoFecha) {
   Executar("UPDATE GRUPOSCOLABORADORES SET APAGADO = 'F' WHERE CODIGO = 8511");
   ASSERT_TRUE(encerrou);
   EXPECT_EQ(caixas.Textos(), QStringList{QStringLiteral("Não há nenhum grupo de colaboradores habilitado.")});
+}
+
+// The loaded batch balanced at once (every position accepted), "Processar" routing each
+// collaborator's circuit and "Salvar" writing it all; the batch is put back afterwards for the
+// other tests of the process.
+TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s));
+  ASSERT_TRUE(tela->btnProcessar->isVisible());
+  EXPECT_FALSE(tela->btnSalvar->isVisible());
+  // L01's six services on its two collaborators, L02's one; L03 has none.
+  int alocados = 0;
+  for (const auto& s : tela->Servicos) alocados += s.Alocado;
+  EXPECT_EQ(alocados, 7);
+  EXPECT_GT(tela->Areas[0].Capacidade, 0);
+  tela->btnProcessar->click();
+  ASSERT_TRUE(tela->Distribuido);
+  EXPECT_TRUE(tela->btnSalvar->isVisible());
+  ASSERT_FALSE(tela->Itinerarios.empty());
+  std::set<int> ordens;
+  for (const auto& s : tela->Servicos) {
+    if (s.AreaCodigo != 85101) continue;
+    EXPECT_FALSE(s.Matricula.empty()) << s.CodigoOS;
+    EXPECT_GT(s.Ordem, 0) << s.CodigoOS;
+    EXPECT_TRUE(s.DataHoraPrevista.has_value()) << s.CodigoOS;
+  }
+  // Each itinerary drawn by the page with its services.
+  std::optional<QString> resposta;
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        resposta.reset();
+        tela->Pagina()->Chamar("distribuicaoDistribuidor", "[]").then(tela.get(), [&](const QString& r) {
+          resposta = r;
+        });
+        if (!teste_cliente::Aguardar([&] { return resposta.has_value(); }, 10s)) return false;
+        return QJsonDocument::fromJson(resposta->toUtf8()).object()["itinerarios"].toArray().size() ==
+               static_cast<int>(tela->Itinerarios.size());
+      },
+      30s));
+  const QJsonObject estado = QJsonDocument::fromJson(resposta->toUtf8()).object();
+  EXPECT_EQ(estado["capacidades"].toObject()["85103"].toObject()["cor"].toString(), QStringLiteral("gray"));
+  int servicosDesenhados = 0;
+  for (const auto& i : estado["itinerarios"].toArray()) servicosDesenhados += i.toObject()["servicos"].toArray().size();
+  EXPECT_EQ(servicosDesenhados, 7);
+
+  tela->btnSalvar->click();
+  EXPECT_TRUE(caixas.Textos().contains(QStringLiteral("Lote salvo com sucesso.")))
+      << caixas.Textos().join("|").toStdString();
+  EXPECT_FALSE(tela->btnSalvar->isVisible());
+  const std::string processado =
+      Texto("SELECT PROCESSADO || ';' || CODIGOUSUARIO FROM ROTEIRIZADOR_LOTES WHERE CODIGO = 8561");
+  const std::string semItinerario = Texto("SELECT INCONFORMIDADE FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO = 85608");
+  const std::string ordenados = Texto(
+      "SELECT COUNT(*) FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGOLOTE = 8561 AND ORDEMEXEC > 0 AND "
+      "CODIGO_TAB_REP_RESUMO IS NOT NULL AND DATA_HORA_PREVISTA IS NOT NULL");
+  const std::string resumos = Texto("SELECT COUNT(*) FROM TAB_REP_RESUMO WHERE CODIGO_LOTE = 8561 AND APAGADO = 'F'");
+  Executar("DELETE FROM TAB_REP_RESUMO WHERE CODIGO_LOTE = 8561");
+  Executar("UPDATE ROTEIRIZADOR_LOTES SET PROCESSADO = NULL, CODIGOUSUARIO = NULL WHERE CODIGO = 8561");
+  Executar(
+      "UPDATE ROTEIRIZADOR_LOTES_OS SET CODIGO_TAB_REP_RESUMO = NULL, ORDEMEXEC = NULL, DATA_HORA_PREVISTA = NULL, "
+      "INCONFORMIDADE = 0 WHERE CODIGOLOTE = 8561");
+  EXPECT_EQ(processado, "T;1");
+  EXPECT_EQ(semItinerario, "7");
+  EXPECT_EQ(ordenados, "7");
+  // One current summary per collaborator (each is on the three sectors; the last sector's is current).
+  EXPECT_EQ(resumos, "2");
 }
 
 }  // namespace
