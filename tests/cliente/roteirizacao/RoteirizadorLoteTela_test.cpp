@@ -296,4 +296,58 @@ TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
   EXPECT_EQ(resumos, "2");
 }
 
+// A sector of another group of the company without collaborators, with one order: "Processar"
+// asks; No stops the distribution there and "Salvar" stays hidden, Yes sets its services aside.
+TEST_F(RoteirizadorLoteTela, SetorSemColaboradores) {
+  const std::vector<std::string> extra = {
+      "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (8502, 1, "
+      "'CIDADE VAZIA', 'MV', 'F') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO, APELIDO, APAGADO) VALUES (85104, 8502, "
+      "'L04', 'L04', 'F') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR) VALUES (85204, 85104) MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (852040, "
+      "85204, -23400000, -46600000) MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (852041, "
+      "85204, -23390000, -46600000) MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (852042, "
+      "85204, -23390000, -46590000) MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO GRUPOSCOLABORADORES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (8512, "
+      "'G VAZIO', 1, 'F') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO GRUPOSCOLABORADORES_AREAS (CODIGO, CODIGOGRUPO, CODIGOSETOR, TIPO_AREA) VALUES (8512, "
+      "8512, 85104, 'SETOR') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, ENDERECO, NUMERO, AREA, "
+      "TIPO_SERVICO, LATITUDE, LONGITUDE, DATAHORA_INDICADOR, APAGADO, INCONFORMIDADE) VALUES (85609, 8561, 'OS9', "
+      "'RUA L04', '1', 'L04', 851, -23395000, -46597000, '2026-11-12 10:00', 'F', 0) MATCHING (CODIGO)",
+  };
+  for (const auto& sql : extra) Executar(sql);
+  struct Caso {
+    const char* Resposta;
+    bool Distribuido;
+  };
+  for (const Caso& k : {Caso{"&Não", false}, Caso{"&Sim", true}}) {
+    SCOPED_TRACE(k.Resposta);
+    teste_cliente::TRespondedor caixas({QString(), QString::fromUtf8(k.Resposta)});
+    ASSERT_TRUE(EntrarComo("ADMIN"));
+    ASSERT_NO_FATAL_FAILURE(Criar());
+    tela->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s));
+    ASSERT_EQ(tela->Areas.size(), 4u);
+    tela->btnProcessar->click();
+    ASSERT_EQ(caixas.Textos().size(), 2);
+    EXPECT_EQ(caixas.Textos()[1], QStringLiteral("Não há colaboradores na área: L04\nDeseja continuar assim mesmo?"));
+    EXPECT_EQ(tela->Distribuido, k.Distribuido);
+    EXPECT_EQ(tela->btnSalvar->isVisible(), k.Distribuido);
+    if (k.Distribuido) {
+      ASSERT_EQ(tela->Ignorados.size(), 1u);
+      EXPECT_EQ(tela->Ignorados[0].CodigoOS, "OS9");
+      EXPECT_EQ(tela->Areas[3].TotalOk, 0);
+    }
+    tela.reset();
+  }
+  for (const char* sql : {"DELETE FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO = 85609",
+                          "DELETE FROM GRUPOSCOLABORADORES_AREAS WHERE CODIGO = 8512",
+                          "DELETE FROM GRUPOSCOLABORADORES WHERE CODIGO = 8512"})
+    Executar(sql);
+}
+
 }  // namespace
