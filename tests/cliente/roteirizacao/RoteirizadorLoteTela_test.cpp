@@ -102,6 +102,19 @@ protected:
                       85601 + i, i, endereco, i == 2 ? "S/N" : "10", area, -23495000 + i * 100,
                       i == 6 ? -46585000 : -46595000, prazo));
     }
+    // A failure the save meets on the server while GEN_FALHA_DISTRIBUIDOR is above 0: the
+    // summary rows of sector L02 are refused.
+    for (const char* sql : {
+             "CREATE SEQUENCE GEN_FALHA_DISTRIBUIDOR",
+             "CREATE OR ALTER EXCEPTION E_FALHA_DISTRIBUIDOR 'resumo recusado'",
+             "CREATE OR ALTER TRIGGER BI_FALHA_DISTRIBUIDOR FOR TAB_REP_RESUMO ACTIVE BEFORE INSERT POSITION 9 AS "
+             "BEGIN IF (NEW.SETOR = 'L02' AND GEN_ID(GEN_FALHA_DISTRIBUIDOR, 0) > 0) THEN EXCEPTION "
+             "E_FALHA_DISTRIBUIDOR; END",
+             "GRANT USAGE ON SEQUENCE GEN_FALHA_DISTRIBUIDOR TO TRIGGER BI_FALHA_DISTRIBUIDOR",
+             "GRANT USAGE ON EXCEPTION E_FALHA_DISTRIBUIDOR TO TRIGGER BI_FALHA_DISTRIBUIDOR",
+             "GRANT USAGE ON EXCEPTION E_FALHA_DISTRIBUIDOR TO PUBLIC",
+         })
+      c.push_back(sql);
     teste_cli::ExecutarLote(texto, c);
   }
   void SetUp() override {
@@ -273,6 +286,16 @@ TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
   for (const auto& i : estado["itinerarios"].toArray()) servicosDesenhados += i.toObject()["servicos"].toArray().size();
   EXPECT_EQ(servicosDesenhados, 7);
 
+  // A failure half-way: its message, "Salvar" enabled again; the second one completes.
+  ASSERT_EQ(Texto("SELECT GEN_ID(GEN_FALHA_DISTRIBUIDOR, 1) FROM RDB$DATABASE"), "1");
+  tela->btnSalvar->click();
+  EXPECT_EQ(Texto("SELECT GEN_ID(GEN_FALHA_DISTRIBUIDOR, -1) FROM RDB$DATABASE"), "0");
+  ASSERT_FALSE(caixas.Textos().isEmpty());
+  EXPECT_TRUE(caixas.Textos().last().startsWith(QStringLiteral("Ocorreu o seguinte erro: ")))
+      << caixas.Textos().last().toStdString();
+  EXPECT_NE(caixas.Textos().last().indexOf("resumo recusado"), -1) << caixas.Textos().last().toStdString();
+  EXPECT_TRUE(tela->btnSalvar->isVisible() && tela->btnSalvar->isEnabled());
+  EXPECT_EQ(Texto("SELECT COALESCE(PROCESSADO, 'F') FROM ROTEIRIZADOR_LOTES WHERE CODIGO = 8561"), "F");
   tela->btnSalvar->click();
   EXPECT_TRUE(caixas.Textos().contains(QStringLiteral("Lote salvo com sucesso.")))
       << caixas.Textos().join("|").toStdString();
