@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/roteirizacao/uCircuitosServicos.h"
 #include "cliente/roteirizacao/uRoteirizacaoColaborador.h"
@@ -162,6 +163,13 @@ void TfrmRoteirizadorLote::AtivarBrowser(const QString& tipo) {
   TfrmRastreamentoWeb::AtivarBrowser(tipo);
   if (!PaginaAtiva() || encerrada_ || carregado_ || CodigoLote == 0) return;
   carregado_ = true;
+  if (proxyDB_) {
+    // Its answer says nothing the screen uses: the collaborators are read once it came.
+    Aguarde->Mostrar(100);
+    Aguarde->SetMensagem(QStringLiteral("Carregando Configuração dos Colaboradores"));
+    AguardarResposta(*proxyDB_, std::chrono::milliseconds(100), EsperaMensagens::Com);
+    Aguarde->Fechar();
+  }
   CarregarAreas();
   CarregarServicos();
 }
@@ -458,6 +466,8 @@ void TfrmRoteirizadorLote::btnSalvarClick() {
     Tabela resumo("RoteirizadorLote.Resumo", dm_.RemoteAdapterDB());
     lote::SalvarDistribuicao(d, qryLoteOS, qryLote, resumo, {},
                              [this](const std::string& t) { Log(QString::fromStdString(t)); });
+    // Sent on without waiting for its answer.
+    if (proxyDB_) proxyDB_->Invoke_EnviarOSRoterizadaVastor();
     cliente::Mensagem(QStringLiteral("Lote salvo com sucesso."), this);
     btnSalvar->setVisible(false);
   } catch (const std::exception& e) {

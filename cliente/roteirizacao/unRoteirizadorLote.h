@@ -115,6 +115,8 @@ private:
   void Encerrar(const QString& mensagem);
 
   web::GArraySetor setores_;
+  // The batch's collaborators asked of the server at creation; the loading waits for its answer.
+  std::shared_ptr<ServidorDataBase_Async::IServidorDB_Async> proxyDB_;
   bool encerrada_ = false;
   bool carregado_ = false;
 };
