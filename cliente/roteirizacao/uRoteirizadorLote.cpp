@@ -150,6 +150,56 @@ std::string DadosInconformidade(const TServicoLote& s) {
   return r;
 }
 
+void TEdicaoItinerario::Renumerar() {
+  for (size_t i = 0; i < Selecionados.size(); ++i) Selecionados[i].Ordem = static_cast<int>(i) + 1;
+}
+
+void TEdicaoItinerario::Inserir(int disponivel) {
+  if (disponivel < 0 || disponivel >= static_cast<int>(Disponiveis.size())) return;
+  TServicoLote s = Disponiveis[static_cast<size_t>(disponivel)];
+  s.Ordem = static_cast<int>(Selecionados.size()) + 1;
+  s.Matricula = Matricula;
+  Selecionados.push_back(std::move(s));
+  Disponiveis.erase(Disponiveis.begin() + disponivel);
+  Atual = static_cast<int>(Selecionados.size()) - 1;
+}
+
+void TEdicaoItinerario::Remover() {
+  if (Atual < 0 || Atual >= static_cast<int>(Selecionados.size())) return;
+  TServicoLote s = Selecionados[static_cast<size_t>(Atual)];
+  s.Ordem = 0;
+  s.Matricula.clear();
+  Disponiveis.push_back(std::move(s));
+  Selecionados.erase(Selecionados.begin() + Atual);
+  Renumerar();
+  Atual = std::min(Atual, static_cast<int>(Selecionados.size()) - 1);
+  if (Atual < 0) Atual = 0;
+}
+
+void TEdicaoItinerario::Descer() {
+  if (Atual < 0 || Atual + 1 >= static_cast<int>(Selecionados.size())) return;
+  std::swap(Selecionados[static_cast<size_t>(Atual)], Selecionados[static_cast<size_t>(Atual) + 1]);
+  Renumerar();
+  ++Atual;
+}
+
+void TEdicaoItinerario::Subir() {
+  if (Atual <= 0 || Atual >= static_cast<int>(Selecionados.size())) return;
+  std::swap(Selecionados[static_cast<size_t>(Atual)], Selecionados[static_cast<size_t>(Atual) - 1]);
+  Renumerar();
+  --Atual;
+}
+
+std::string TEdicaoItinerario::LegendaDisponiveis() const {
+  return TextoContagem(static_cast<int>(Disponiveis.size()), "Serviços sem Itinerário", "1 Serviço sem Itinerário",
+                       "Nenhum Serviço sem Itinerário");
+}
+
+std::string TEdicaoItinerario::LegendaSelecionados() const {
+  return TextoContagem(static_cast<int>(Selecionados.size()), "Serviços no Itinerário", "1 Serviço no Itinerário",
+                       "Nenhum Serviço no Itinerário");
+}
+
 void AplicarPrazosPadrao(tabelas::Tabela& loteOS, double dataProgramacao) {
   for (loteOS.Primeiro(); !loteOS.Eof(); loteOS.Proximo()) {
     const tabelas::Valor& v = loteOS.ValorCampo("DATAHORA_INDICADOR");

@@ -110,6 +110,26 @@ std::vector<TServicoLote> CarregarServicos(tabelas::Tabela& loteOS, std::vector<
                                            const web::GArraySetor& mapa,
                                            const std::function<void(const std::string&)>& rastro = {});
 
+// The itinerary change of one collaborator: the services set aside (available) and the
+// itinerary's in visiting order, `Atual` the itinerary's current service. A service inserted takes
+// the collaborator's registration (also into an empty itinerary) and the next visiting number; a
+// service removed loses both and the rest are numbered 1, 2, … again.
+struct TEdicaoItinerario {
+  std::string Matricula;
+  std::vector<TServicoLote> Disponiveis, Selecionados;
+  int Atual = 0;
+
+  void Inserir(int disponivel);
+  void Remover();
+  void Descer();  // the current service one place later
+  void Subir();   // the current service one place earlier
+  std::string LegendaDisponiveis() const;
+  std::string LegendaSelecionados() const;
+
+private:
+  void Renumerar();
+};
+
 // One collaborator of a sector, as the save walks them.
 struct TColaboradorLote {
   int CodigoArea = 0;

@@ -49,18 +49,20 @@ Json Posicao(double lat, double lng) { return Json::array({lat, lng}); }
 
 TfrmDistribuidorLotes::TfrmDistribuidorLotes(QWidget* dono, Tabela& lotes) : QDialog(dono), lotes_(lotes) {
   setObjectName("frmDistribuidorLotes");
-  setWindowTitle(QStringLiteral("Lotes"));
+  setWindowTitle(QStringLiteral("Lote de Serviços"));
   auto* raiz = new QVBoxLayout(this);
   lstLotes = new QListWidget(this);
   lstLotes->setObjectName("lstLotes");
   raiz->addWidget(lstLotes);
   for (lotes_.Primeiro(); !lotes_.Eof(); lotes_.Proximo())
-    lstLotes->addItem(QString::fromStdString(fmt::format(
-        "{} - {} ({} serviços)", plataforma::FormatarDataHora("dd/mm/yyyy", Numero(lotes_, "DATA_PROGRAMACAO")),
-        Texto(lotes_, "RETRANCA"), Inteiro(lotes_, "NR_SERVICOS"))));
+    // Data Programação, Data Hora Importação, Nr. Serviços.
+    lstLotes->addItem(QString::fromStdString(
+        fmt::format("{}   {}   {}", plataforma::FormatarDataHora("dd/mm/yyyy", Numero(lotes_, "DATA_PROGRAMACAO")),
+                    plataforma::FormatarDataHora("dd/mm hh:nn", Numero(lotes_, "DATAHORA_IMPORTADO")),
+                    Inteiro(lotes_, "NR_SERVICOS"))));
   lstLotes->setCurrentRow(0);
   auto* botoes = new QHBoxLayout();
-  btnOk = new QPushButton(QStringLiteral("OK"), this);
+  btnOk = new QPushButton(QStringLiteral("Ok"), this);
   btnOk->setObjectName("btnOk");
   btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
   btnCancelar->setObjectName("btnCancelar");
@@ -73,6 +75,10 @@ TfrmDistribuidorLotes::TfrmDistribuidorLotes(QWidget* dono, Tabela& lotes) : QDi
     accept();
   });
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+  connect(lstLotes, &QListWidget::itemDoubleClicked, this, [this] {
+    Confirmar();
+    accept();
+  });
 }
 
 void TfrmDistribuidorLotes::Confirmar() {

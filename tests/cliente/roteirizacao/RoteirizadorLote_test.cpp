@@ -213,4 +213,55 @@ TEST(RoteirizadorLote, CarregarServicosDosSetores) {
             "12/11/2026 23:59:59");
 }
 
+std::string Itinerario(const TEdicaoItinerario& e) {
+  std::string r;
+  for (const auto& s : e.Selecionados) r += fmt::format("{}:{}:{};", s.CodigoOS, s.Ordem, s.Matricula);
+  r += "|";
+  for (const auto& s : e.Disponiveis) r += fmt::format("{}:{}:{};", s.CodigoOS, s.Ordem, s.Matricula);
+  return r + fmt::format("|{}", e.Atual);
+}
+
+TEST(RoteirizadorLote, AlterarItinerario) {
+  auto servico = [](const char* os, int ordem, const char* matricula) {
+    TServicoLote s;
+    s.CodigoOS = os;
+    s.Ordem = ordem;
+    s.Matricula = matricula;
+    return s;
+  };
+  TEdicaoItinerario e;
+  e.Matricula = "M1";
+  e.Selecionados = {servico("A", 1, "M1"), servico("B", 2, "M1"), servico("C", 3, "M1")};
+  e.Disponiveis = {servico("X", 0, "")};
+  EXPECT_EQ(e.LegendaSelecionados(), "3 Serviços no Itinerário");
+  EXPECT_EQ(e.LegendaDisponiveis(), "1 Serviço sem Itinerário");
+  // The first one up, and the last one down, change nothing.
+  e.Subir();
+  EXPECT_EQ(Itinerario(e), "A:1:M1;B:2:M1;C:3:M1;|X:0:;|0");
+  e.Atual = 2;
+  e.Descer();
+  EXPECT_EQ(Itinerario(e), "A:1:M1;B:2:M1;C:3:M1;|X:0:;|2");
+  e.Subir();
+  EXPECT_EQ(Itinerario(e), "A:1:M1;C:2:M1;B:3:M1;|X:0:;|1");
+  e.Descer();
+  EXPECT_EQ(Itinerario(e), "A:1:M1;B:2:M1;C:3:M1;|X:0:;|2");
+  // Removing renumbers the rest; the one that followed stays selected.
+  e.Atual = 0;
+  e.Remover();
+  EXPECT_EQ(Itinerario(e), "B:1:M1;C:2:M1;|X:0:;A:0:;|0");
+  e.Remover();
+  e.Remover();
+  EXPECT_EQ(Itinerario(e), "|X:0:;A:0:;B:0:;C:0:;|0");
+  EXPECT_EQ(e.LegendaSelecionados(), "Nenhum Serviço no Itinerário");
+  e.Remover();  // nothing to remove
+  EXPECT_EQ(e.Disponiveis.size(), 4u);
+  // Inserted into an empty itinerary, a service takes the collaborator's registration.
+  e.Inserir(1);
+  EXPECT_EQ(Itinerario(e), "A:1:M1;|X:0:;B:0:;C:0:;|0");
+  e.Inserir(0);
+  EXPECT_EQ(Itinerario(e), "A:1:M1;X:2:M1;|B:0:;C:0:;|1");
+  e.Inserir(7);  // no such service
+  EXPECT_EQ(e.Selecionados.size(), 2u);
+}
+
 }  // namespace
