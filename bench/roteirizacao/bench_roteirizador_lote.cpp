@@ -163,17 +163,22 @@ int Laços(const Dados& d) {
     double menor = 1e300;
     for (const auto& a : setor.Areas.Itens) {
       const auto& v = a->Pontos.Items;
-      for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
-        if ((v[j].Latitude < p.Latitude && v[i].Latitude >= p.Latitude) ||
-            (v[i].Latitude < p.Latitude && v[j].Latitude >= p.Latitude))
-          if (v[j].Longitude +
-                  (p.Latitude - v[j].Latitude) / (v[i].Latitude - v[j].Latitude) * (v[i].Longitude - v[j].Longitude) <
-              p.Longitude)
-            dentro = !dentro;
-      }
-      for (size_t i = 0; i + 1 < v.size(); ++i)
-        menor = std::min(menor, cliente::web::DistanciaPontoSegmento(p, v[i], v[i + 1]));
+      bool neste = false;
+      for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
+        if (((v[j].Latitude < p.Latitude && v[i].Latitude >= p.Latitude) ||
+             (v[i].Latitude < p.Latitude && v[j].Latitude >= p.Latitude)) &&
+            v[j].Longitude +
+                    (p.Latitude - v[j].Latitude) / (v[i].Latitude - v[j].Latitude) * (v[i].Longitude - v[j].Longitude) <
+                p.Longitude)
+          neste = !neste;
+      dentro = dentro || neste;
     }
+    if (!dentro)
+      for (const auto& a : setor.Areas.Itens) {
+        const auto& v = a->Pontos.Items;
+        for (size_t i = 0; i + 1 < v.size(); ++i)
+          menor = std::min(menor, cliente::web::DistanciaPontoSegmento(p, v[i], v[i + 1]));
+      }
     if (!dentro && std::round(menor) >= 5000) continue;
     // Fewest allowed, then fewest booked, then fewest in all, whose collaborator's time covers it.
     dist::TTipoColaborador* escolhido = nullptr;

@@ -265,8 +265,10 @@ std::vector<TServicoLote> CarregarServicos(tabelas::Tabela& loteOS, std::vector<
       GLatLng p;
       SetarGLatLng(p, lat, lng);
       s.Dentro = poligonos && poligonos->Contem(p);
-      const double metros =
-          (poligonos && !poligonos->Areas.Itens.empty()) ? poligonos->MenorDistancia(p) : kLimiteForaDaArea;
+      // The distance decides only for a point outside (the nearest edge of 1,000 vertices is dear).
+      const double metros = s.Dentro                                         ? 0
+                            : (poligonos && !poligonos->Areas.Itens.empty()) ? poligonos->MenorDistancia(p)
+                                                                             : kLimiteForaDaArea;
       if (PosicaoAceita(s.Dentro, metros)) {
         s.Ok = true;
         setor.TotalOk++;
