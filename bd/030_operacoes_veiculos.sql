@@ -75,7 +75,8 @@ CREATE TABLE GRUPOSCOLABORADORES_ENCONTRO (
 );
 CREATE SEQUENCE GEN_GRUPOSCOLABORADORES_ENC;
 
-/* Collaborators of a meeting point; generator abbreviated _MOT. */
+/* Collaborators of a meeting point; generator abbreviated _MOT. The working day (JORNADA_*) is
+   what the service distribution books visits into. */
 CREATE TABLE GRUPOSCOLABORADORES_MOTORISTA (
   CODIGO                           INTEGER NOT NULL,
   CODIGOENCONTRO                   INTEGER,
@@ -83,6 +84,8 @@ CREATE TABLE GRUPOSCOLABORADORES_MOTORISTA (
   CODIGOOPERACAO                   INTEGER,
   CODIGOALARME                     INTEGER,
   MATRICULA                        VARCHAR(64),
+  JORNADA_INICIO                   TIME DEFAULT '08:00:00',
+  JORNADA_FIM                      TIME DEFAULT '18:00:00',
   CONSTRAINT PK_GRUPOSCOLABORADORES_MOTORIST PRIMARY KEY (CODIGO)
 );
 CREATE SEQUENCE GEN_GRUPOSCOLABORADORES_MOT;

@@ -65,6 +65,9 @@
 #ifdef NORVALE_CLIENTE_REFERENCIAS_MAPA
 #include "cliente/planejamento/clientes/unReferenciasMapaWeb.h"
 #endif
+#ifdef NORVALE_CLIENTE_DISTRIBUIDOR
+#include "cliente/roteirizacao/unRoteirizadorLote.h"
+#endif
 #ifdef NORVALE_CLIENTE_GIS_EDITOR
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/setores/unControlePassagem.h"
@@ -239,6 +242,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_REFERENCIAS_MAPA
     cliente::RegistrarTelaReferenciasMapaWeb(dm);
+#endif
+#ifdef NORVALE_CLIENTE_DISTRIBUIDOR
+    cliente::RegistrarTelaRoteirizadorLote(dm);
 #endif
 #ifdef NORVALE_CLIENTE_LOCALIZADOR
     cliente::RegistrarTelaLocalizarLogradouros(dm);

@@ -44,6 +44,16 @@ void AdicionarProcessadoresRoteirizador(std::map<std::string, tabelas::Processad
   p["VeiculosItinerariosImport.TabelaVelocidades"] = {.Nome = "bp_VeiculosItinerariosImportVelocidades",
                                                       .ComandoExclusao = "bp.Roteirizador.TabelaVelocidades.Delete"};
   p["RastreamentoItinerarios.LocalizarOS"] = {.Nome = "bp_LocalizarOS", .Insere = false};
+  // The service distribution: a batch is marked processed by the user of the session that
+  // distributed it; the importer alone adds batches and orders, and nothing deletes them here.
+  p["RoteirizadorLote.Lote"] = {
+      .Nome = "bp_RoteirizadorLote", .Insere = false, .Antes = [](tabelas::MotorServidor& m, tabelas::Alteracao& a) {
+        if (a.TemCampo("CODIGOUSUARIO") && !a.Novo("CODIGOUSUARIO").Nulo())
+          a.DefinirNovo("CODIGOUSUARIO", tabelas::Valor(static_cast<long long>(m.Contexto().CodigoUsuario)));
+      }};
+  p["RoteirizadorLote.Lote.OS"] = {.Nome = "bp_RoteirizadorLoteOS", .Insere = false};
+  // The collaborators' day summaries: new rows, older ones marked replaced; never deleted.
+  p["RoteirizadorLote.Resumo"] = {.Nome = "bp_RoteirizadorLoteResumo"};
 }
 
 }  // namespace dbclient

@@ -1,0 +1,9 @@
+/* A collaborator's working day: the service distribution books each day's visits into it (the
+   time left is the day less two hours) and starts the collaborator's route at its start. Rows
+   registered before it get the usual 08:00-18:00 day. */
+ALTER TABLE GRUPOSCOLABORADORES_MOTORISTA ADD JORNADA_INICIO TIME DEFAULT '08:00:00';
+ALTER TABLE GRUPOSCOLABORADORES_MOTORISTA ADD JORNADA_FIM TIME DEFAULT '18:00:00';
+COMMIT;
+UPDATE GRUPOSCOLABORADORES_MOTORISTA SET JORNADA_INICIO = '08:00:00' WHERE JORNADA_INICIO IS NULL;
+UPDATE GRUPOSCOLABORADORES_MOTORISTA SET JORNADA_FIM = '18:00:00' WHERE JORNADA_FIM IS NULL;
+COMMIT;

@@ -1,0 +1,502 @@
+#include "cliente/roteirizacao/unRoteirizadorLote.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "cliente/base/uEsperaAssincrona.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/roteirizacao/uCircuitosServicos.h"
+#include "cliente/roteirizacao/uRoteirizacaoColaborador.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/cliente_adaptador.h"
+
+namespace cliente {
+
+using tabelas::Tabela;
+using tabelas::Valor;
+using web::Json;
+namespace lote = cliente::roteirizacao::lote;
+namespace distribuicao = cliente::roteirizacao::distribuicao;
+
+namespace {
+
+std::string Texto(const Tabela& t, const char* campo) {
+  return t.ValorCampo(campo).Nulo() ? std::string() : t.ValorCampo(campo).ComoTexto();
+}
+double Numero(const Tabela& t, const char* campo) {
+  return t.ValorCampo(campo).Nulo() ? 0.0 : t.ValorCampo(campo).ComoDecimal();
+}
+int Inteiro(const Tabela& t, const char* campo) {
+  return t.ValorCampo(campo).Nulo() ? 0 : static_cast<int>(t.ValorCampo(campo).ComoInteiro());
+}
+Json Posicao(double lat, double lng) { return Json::array({lat, lng}); }
+
+}  // namespace
+
+// ------------------------------------------------------------------ batch choice
+
+TfrmDistribuidorLotes::TfrmDistribuidorLotes(QWidget* dono, Tabela& lotes) : QDialog(dono), lotes_(lotes) {
+  setObjectName("frmDistribuidorLotes");
+  setWindowTitle(QStringLiteral("Lote de Serviços"));
+  auto* raiz = new QVBoxLayout(this);
+  lstLotes = new QListWidget(this);
+  lstLotes->setObjectName("lstLotes");
+  raiz->addWidget(lstLotes);
+  for (lotes_.Primeiro(); !lotes_.Eof(); lotes_.Proximo())
+    // Data Programação, Data Hora Importação, Nr. Serviços.
+    lstLotes->addItem(QString::fromStdString(
+        fmt::format("{}   {}   {}", plataforma::FormatarDataHora("dd/mm/yyyy", Numero(lotes_, "DATA_PROGRAMACAO")),
+                    plataforma::FormatarDataHora("dd/mm hh:nn", Numero(lotes_, "DATAHORA_IMPORTADO")),
+                    Inteiro(lotes_, "NR_SERVICOS"))));
+  lstLotes->setCurrentRow(0);
+  auto* botoes = new QHBoxLayout();
+  btnOk = new QPushButton(QStringLiteral("Ok"), this);
+  btnOk->setObjectName("btnOk");
+  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  btnCancelar->setObjectName("btnCancelar");
+  botoes->addStretch();
+  botoes->addWidget(btnOk);
+  botoes->addWidget(btnCancelar);
+  raiz->addLayout(botoes);
+  connect(btnOk, &QPushButton::clicked, this, [this] {
+    Confirmar();
+    accept();
+  });
+  connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+  connect(lstLotes, &QListWidget::itemDoubleClicked, this, [this] {
+    Confirmar();
+    accept();
+  });
+}
+
+void TfrmDistribuidorLotes::Confirmar() {
+  const int linha = lstLotes->currentRow();
+  if (linha >= 0) lotes_.IrParaRegistro(linha + 1);
+}
+
+// ------------------------------------------------------------------ screen
+
+const char* TfrmRoteirizadorLote::CorSetor(int i) {
+  static const char* const kCores[] = {"blue", "green", "yellow", "red", "aqua", "olive", "#FFA500", "lime"};
+  return kCores[((i % 8) + 8) % 8];
+}
+
+TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
+    : TfrmRastreamentoWeb(dono, dm, "frmRoteirizadorLote", QStringLiteral("TfrmRoteirizadorLote")) {
+  setWindowTitle(QStringLiteral("Distribuidor"));
+  Aguarde->SetMensagem(QStringLiteral("Aguardando browser"));
+  for (Tabela* t : {&qrySetores, &qryLote, &qryLoteOS}) t->DefinirFonte(dm_.RemoteAdapterDB());
+  btnProcessar = new QToolButton(this);
+  btnProcessar->setObjectName("btnProcessar");
+  btnProcessar->setText(QStringLiteral("Processar"));
+  btnProcessar->setVisible(false);
+  btnSalvar = new QToolButton(this);
+  btnSalvar->setObjectName("btnSalvar");
+  btnSalvar->setText(QStringLiteral("Salvar"));
+  btnSalvar->setVisible(false);
+  BarraStatus->addPermanentWidget(btnProcessar);
+  BarraStatus->addPermanentWidget(btnSalvar);
+  connect(btnProcessar, &QToolButton::clicked, this, [this] { btnProcessarClick(); });
+  connect(btnSalvar, &QToolButton::clicked, this, [this] { btnSalvarClick(); });
+  EscolherLote = [this](Tabela& lotes) {
+    TfrmDistribuidorLotes d(this, lotes);
+    return d.exec() == QDialog::Accepted;
+  };
+  // The checks run once the screen's owner has set it up, as its creation did.
+  QTimer::singleShot(0, this, [this] { Criar(); });
+}
+
+TfrmRoteirizadorLote::~TfrmRoteirizadorLote() = default;
+
+void TfrmRoteirizadorLote::Encerrar(const QString& mensagem) {
+  encerrada_ = true;
+  if (!mensagem.isEmpty()) cliente::Mensagem(mensagem, this);
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TfrmRoteirizadorLote::Criar() {
+  try {
+    qrySetores.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    qrySetores.Abrir();
+    if (qrySetores.Vazia()) return Encerrar(QStringLiteral("Não há nenhum grupo de colaboradores habilitado."));
+    Log(QStringLiteral("qrySetores : %1").arg(qrySetores.QuantidadeRegistros()));
+    qryLote.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    qryLote.Abrir();
+    if (qryLote.Vazia()) return Encerrar(QStringLiteral("Não há nenhum lote a ser importado."));
+    if (qryLote.QuantidadeRegistros() == 1) {
+      qryLote.Primeiro();
+      cliente::Mensagem(QString::fromStdString(fmt::format(
+                            "Encontrado lote de {} serviços para o dia {}.", Inteiro(qryLote, "NR_SERVICOS"),
+                            plataforma::FormatarDataHora("dd/mm/yyyy", Numero(qryLote, "DATA_PROGRAMACAO")))),
+                        this);
+    } else {
+      cliente::Mensagem(
+          QStringLiteral("Há mais de um lote a ser importado. Por favor escolha qual você deseja distribuir agora."),
+          this);
+      qryLote.Primeiro();
+      if (!EscolherLote || !EscolherLote(qryLote)) return Encerrar({});
+    }
+    DataProgramacao = Numero(qryLote, "DATA_PROGRAMACAO");
+    CodigoLote = Inteiro(qryLote, "CODIGO");
+    Log(QStringLiteral("CodigoLote : %1").arg(CodigoLote));
+    qryLoteOS.DefinirParametro("CODIGOLOTE", CodigoLote);
+    qryLoteOS.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    qryLoteOS.Abrir();
+    Log(QStringLiteral("qryLoteOS.RecordCount : %1").arg(qryLoteOS.QuantidadeRegistros()));
+    if (qryLoteOS.Vazia())
+      return Encerrar(QString::fromStdString(fmt::format("Não há nenhum serviço no lote do dia {}.",
+                                                         plataforma::FormatarDataHora("dd/mm/yyyy", DataProgramacao))));
+  } catch (const std::exception& e) {
+    cliente::Mensagem(QStringLiteral("Erro em TfrmRoteirizadorLote.FormCreate -> %1").arg(QString::fromUtf8(e.what())),
+                      this);
+    Encerrar({});
+  }
+}
+
+void TfrmRoteirizadorLote::AtivarBrowser(const QString& tipo) {
+  TfrmRastreamentoWeb::AtivarBrowser(tipo);
+  if (!PaginaAtiva() || encerrada_ || carregado_ || CodigoLote == 0) return;
+  carregado_ = true;
+  if (proxyDB_) {
+    // Its answer says nothing the screen uses: the collaborators are read once it came.
+    Aguarde->Mostrar(100);
+    Aguarde->SetMensagem(QStringLiteral("Carregando Configuração dos Colaboradores"));
+    AguardarResposta(*proxyDB_, std::chrono::milliseconds(100), EsperaMensagens::Com);
+    Aguarde->Fechar();
+  }
+  CarregarAreas();
+  CarregarServicos();
+}
+
+void TfrmRoteirizadorLote::CarregarAreas() {
+  Aguarde->Mostrar(qrySetores.QuantidadeRegistros());
+  Aguarde->SetMensagem(QStringLiteral("Carregando Áreas"));
+  try {
+    Tabela areas("RoteirizadorLote.Setores.Areas", dm_.RemoteAdapterDB());
+    Tabela vertices("RoteirizadorLote.Setores.Areas.Coordenadas", dm_.RemoteAdapterDB());
+    Tabela colaboradores("RoteirizadorLote.Setores.Colaboradores", dm_.RemoteAdapterDB());
+    Tabela tipos("RoteirizadorLote.Setores.Colaboradores.Servicos", dm_.RemoteAdapterDB());
+    const auto abrir = [this](Tabela& t, std::initializer_list<std::pair<const char*, Valor>> ps) {
+      t.Fechar();
+      for (const auto& [n, v] : ps) t.DefinirParametro(n, v);
+      t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+      t.Abrir();
+    };
+    int cor = 0;
+    for (qrySetores.Primeiro(); !qrySetores.Eof(); qrySetores.Proximo()) {
+      auto s = std::make_unique<web::GSetor>();
+      s->Codigo = Inteiro(qrySetores, "CODIGOSETOR");
+      s->Descricao = Texto(qrySetores, "SETOR");
+      const std::string corSetor = std::string("\"") + CorSetor(cor++) + "\"";
+      abrir(areas, {{"CODIGOSETOR", s->Codigo}});
+      for (areas.Primeiro(); !areas.Eof(); areas.Proximo()) {
+        abrir(vertices, {{"CODIGOAREA", Inteiro(areas, "CODIGO")}});
+        auto p = std::make_unique<web::GPolygon>(vertices, "{fillcolor:" + corSetor + "}");
+        p->Codigo = Inteiro(areas, "CODIGO");
+        s->Areas.Add(std::move(p));
+      }
+      lote::TSetorLote a;
+      a.Codigo = s->Codigo;
+      a.Descricao = s->Descricao;
+      a.Identificador = Texto(qrySetores, "IDENTIFICADOR");
+      a.Municipio = Texto(qrySetores, "MUNICIPIO");
+      a.Lat = Numero(qrySetores, "LATITUDE") / 1e6;
+      a.Lng = Numero(qrySetores, "LONGITUDE") / 1e6;
+      a.CentroLat = Numero(qrySetores, "CENTRO_LATITUDE") / 1e6;
+      a.CentroLng = Numero(qrySetores, "CENTRO_LONGITUDE") / 1e6;
+      ExecJSBrowser("addEncontro", Json::array({Posicao(a.Lat, a.Lng)}));
+      abrir(colaboradores,
+            {{"CODIGOGRUPO", Inteiro(qrySetores, "CODIGOGRUPO")}, {"DATA", std::floor(DataProgramacao)}});
+      Log(QStringLiteral("qryColaboradores.RecordCount : %1").arg(colaboradores.QuantidadeRegistros()));
+      for (colaboradores.Primeiro(); !colaboradores.Eof(); colaboradores.Proximo()) {
+        const std::string matricula = Texto(colaboradores, "MATRICULA");
+        abrir(tipos, {{"CODIGOMOTORISTA", Inteiro(colaboradores, "CODIGOMOTORISTA")}});
+        if (tipos.Vazia()) {
+          const bool continuar = PerguntarSimNao(
+              QString::fromStdString(fmt::format("Colaborador {} não tem nenhum tipo de serviço habilitado\nDeseja "
+                                                 "continuar assim mesmo?",
+                                                 matricula)),
+              this);
+          if (!continuar) {
+            Encerrar({});
+            return;
+          }
+          continue;
+        }
+        const double inicio = Numero(colaboradores, "JORNADA_INICIO"), fim = Numero(colaboradores, "JORNADA_FIM");
+        const double periodo = fim - inicio - 1.0 / 12;
+        Colaboradores.push_back({a.Codigo, matricula});
+        ColaboradoresSetor.push_back({.CodigoArea = a.Codigo,
+                                      .Matricula = matricula,
+                                      .Lat = Numero(colaboradores, "LATITUDE") / 1e6,
+                                      .Lng = Numero(colaboradores, "LONGITUDE") / 1e6,
+                                      .JornadaInicio = inicio,
+                                      .JornadaTermino = fim,
+                                      .JornadaPeriodo = periodo});
+        ExecJSBrowser(
+            "addColaborador",
+            Json::array({Posicao(Numero(colaboradores, "LATITUDE") / 1e6, Numero(colaboradores, "LONGITUDE") / 1e6),
+                         matricula}));
+        for (tipos.Primeiro(); !tipos.Eof(); tipos.Proximo()) {
+          distribuicao::TTipoColaborador t;
+          t.CodigoArea = a.Codigo;
+          t.Matricula = matricula;
+          t.Servico = Texto(tipos, "DESCRICAO");
+          t.Max = distribuicao::MaximoAtendimentos(Inteiro(tipos, "NR_ATENDIMENTOS"));
+          t.TempoDisponivel = periodo;
+          TiposColaboradores.push_back(t);
+        }
+      }
+      a.TotalColaboradores = colaboradores.QuantidadeRegistros();
+      Areas.push_back(a);
+      setores_.Add(std::move(s));
+      Aguarde->Incrementar();
+    }
+    if (auto caixa = setores_.GetBounds(); !caixa->Vazio())
+      ExecJSBrowser(
+          "zoomBounds",
+          Json::array({Json{{"sw", web::PosicaoJSON(caixa->SouthWest)}, {"ne", web::PosicaoJSON(caixa->NorthEast)}}}));
+    for (int i = 0; i < setores_.Count(); ++i)
+      ExecJSBrowser("addSetor", Json::array({setores_.GetItem(i)->ToJSON(10)}));
+  } catch (const std::exception& e) {
+    Log(QStringLiteral("TfrmRoteirizadorLote.CarregarAreas %1").arg(QString::fromUtf8(e.what())));
+  }
+  Aguarde->Fechar();
+}
+
+void TfrmRoteirizadorLote::CarregarServicos() {
+  if (encerrada_) return;
+  try {
+    lote::AplicarPrazosPadrao(qryLoteOS, DataProgramacao);
+    Servicos = lote::CarregarServicos(qryLoteOS, Areas, setores_,
+                                      [this](const std::string& t) { Log(QString::fromStdString(t)); });
+    for (const auto& s : Servicos) ExecJSBrowser("addCliente", Json::array({s.AreaCodigo, Posicao(s.Lat, s.Lng), 0}));
+  } catch (const std::exception& e) {
+    Log(QStringLiteral("TfrmRoteirizadorLote.CarregarServicos %1").arg(QString::fromUtf8(e.what())));
+  }
+  if (Servicos.empty()) return Encerrar(QStringLiteral("Não há serviço para as áreas habilitadas."));
+  // Positions still to treat wait for the address treatment; the balancing comes after it.
+  const bool tratar = std::any_of(Servicos.begin(), Servicos.end(), [](const auto& s) { return !s.Ok; });
+  TratandoEnderecos = tratar;
+  if (!tratar) BalancearServicos();
+}
+
+void TfrmRoteirizadorLote::BalancearServicos() {
+  distribuicao::TBalanceamento b;
+  for (auto& a : Areas) {
+    distribuicao::TSetorBalanco s{.Codigo = a.Codigo, .Descricao = a.Descricao, .TotalOk = a.TotalOk};
+    if (a.TotalOk > 0)
+      for (const auto& c : ColaboradoresSetor)
+        if (c.CodigoArea == a.Codigo) s.JornadaTotal += c.JornadaPeriodo;
+    b.Setores.push_back(s);
+  }
+  for (const auto& c : ColaboradoresSetor)
+    b.Colaboradores.push_back(
+        {.CodigoArea = c.CodigoArea, .Matricula = c.Matricula, .JornadaPeriodo = c.JornadaPeriodo});
+  b.Tipos = TiposColaboradores;
+  for (const auto& s : Servicos)
+    if (s.Ok)
+      b.Servicos.push_back({.Id = s.Id,
+                            .AreaCodigo = s.AreaCodigo,
+                            .TipoServico = s.TipoServico,
+                            .TempoMaxAtend = s.TempoMaxAtend,
+                            .Ok = true});
+  distribuicao::BalancearServicos(b);
+  for (size_t i = 0; i < Areas.size(); ++i) {
+    Areas[i].JornadaTotal = b.Setores[i].JornadaTotal;
+    Areas[i].JornadaUtilizada = b.Setores[i].JornadaUtilizada;
+    Areas[i].Capacidade = b.Setores[i].Capacidade;
+    ExecJSBrowser("atualizarSetor", Json::array({Areas[i].Codigo, fmt::format("{:.0f}%", Areas[i].Capacidade),
+                                                 distribuicao::CorCapacidade(Areas[i].Capacidade)}));
+  }
+  for (size_t i = 0; i < ColaboradoresSetor.size(); ++i) {
+    ColaboradoresSetor[i].QtdeServicos = b.Colaboradores[i].QtdeServicos;
+    ColaboradoresSetor[i].JornadaPeriodo = b.Colaboradores[i].JornadaPeriodo;
+  }
+  TiposColaboradores = b.Tipos;
+  for (const auto& r : b.Servicos)
+    for (auto& s : Servicos)
+      if (s.Id == r.Id) {
+        s.Alocado = r.Alocado;
+        s.Matricula = r.Matricula;
+      }
+  Excessos = b.Excessos;
+  Balanceado = true;
+  TratandoEnderecos = false;
+  btnProcessar->setVisible(true);
+}
+
+void TfrmRoteirizadorLote::btnProcessarClick() {
+  btnProcessar->setVisible(false);
+  DistribuirServicos();
+}
+
+void TfrmRoteirizadorLote::DistribuirServicos() {
+  Balanceado = false;
+  ExecJSBrowser("esconderClientes", Json::array());
+  auto servico = [this](int id) -> lote::TServicoLote* {
+    for (auto& s : Servicos)
+      if (s.Id == id) return &s;
+    return nullptr;
+  };
+  for (auto& a : Areas) {
+    if (a.TotalOk <= 0) continue;
+    Log(QString::fromStdString("Area : " + a.Descricao));
+    std::vector<distribuicao::TServicoCircuito> sc;
+    for (const auto& s : Servicos)
+      if (s.AreaCodigo == a.Codigo && s.Ok)
+        sc.push_back({.Id = s.Id,
+                      .Lat = s.Lat,
+                      .Lng = s.Lng,
+                      .LatInt = static_cast<int>(std::lround(s.Lat * 1e6)),
+                      .LngInt = static_cast<int>(std::lround(s.Lng * 1e6)),
+                      .Servico = s.TipoServico,
+                      .DataHoraIndicador = s.DataHoraObjetivo});
+    std::vector<distribuicao::TColaboradorCircuito> cc;
+    std::vector<const TColaboradorSetor*> origem;
+    for (const auto& c : ColaboradoresSetor) {
+      if (c.CodigoArea != a.Codigo) continue;
+      distribuicao::TColaboradorCircuito x{
+          .Matricula = c.Matricula, .Lat = c.Lat, .Lng = c.Lng, .QtdeServicos = c.QtdeServicos};
+      for (const auto& t : TiposColaboradores)
+        if (t.CodigoArea == a.Codigo && t.Matricula == c.Matricula) x.Tipos.push_back({t.Servico, t.Qtde});
+      cc.push_back(std::move(x));
+      origem.push_back(&c);
+    }
+    if (sc.empty()) {
+      cliente::Mensagem(QString::fromStdString(fmt::format("Não há chamados para a área {}", a.Descricao)), this);
+      continue;
+    }
+    if (cc.empty()) {
+      const bool continuar =
+          PerguntarSimNao(QString::fromStdString(fmt::format(
+                              "Não há colaboradores na área: {}\nDeseja continuar assim mesmo?", a.Descricao)),
+                          this);
+      // No stops the distribution here: nothing is saved of a distribution left half-way.
+      if (!continuar) return;
+      for (auto it = Servicos.begin(); it != Servicos.end();)
+        if (it->AreaCodigo == a.Codigo) {
+          Ignorados.push_back(*it);
+          it = Servicos.erase(it);
+        } else {
+          ++it;
+        }
+      a.Total = a.TotalOk = 0;
+      continue;
+    }
+    try {
+      const auto r = distribuicao::MontarCircuitos(sc, a.Codigo, a.Descricao, cc,
+                                                   [this](const std::string& t) { Log(QString::fromStdString(t)); });
+      for (const auto& circuito : r.Circuitos) {
+        const TColaboradorSetor* col = nullptr;
+        for (const auto* c : origem)
+          if (c->Matricula == circuito.Matricula) col = c;
+        distribuicao::TCircuitoColaborador rc{.Matricula = circuito.Matricula,
+                                              .EncontroLat = a.Lat,
+                                              .EncontroLng = a.Lng,
+                                              .BaseLat = col ? col->Lat : a.Lat,
+                                              .BaseLng = col ? col->Lng : a.Lng,
+                                              .DataProgramacao = std::floor(DataProgramacao),
+                                              .HoraInicio = col ? col->JornadaInicio : 0};
+        for (const auto& v : circuito.Servicos) {
+          const lote::TServicoLote* s = servico(v.Servico.Id);
+          rc.Visitas.push_back({.Id = v.Servico.Id,
+                                .Lat = v.Servico.Lat,
+                                .Lng = v.Servico.Lng,
+                                .TempoMaxAtend = s ? s->TempoMaxAtend : 0,
+                                .DataHoraIndicador = v.Servico.DataHoraIndicador});
+        }
+        const auto it = distribuicao::RoteirizarColaborador(rc);
+        TItinerario itinerario{.Id = static_cast<int>(Itinerarios.size()),
+                               .CodigoArea = a.Codigo,
+                               .Matricula = circuito.Matricula,
+                               .Roteirizado = it.Roteirizado};
+        Json caminho = Json::array();
+        for (const auto& [lat, lng] : it.Caminho) caminho.push_back(Posicao(lat, lng));
+        Json ids = Json::array();
+        for (const auto& p : it.Visitas) {
+          if (lote::TServicoLote* s = servico(p.Id)) {
+            s->Matricula = circuito.Matricula;
+            s->Ordem = p.Ordem;
+            s->DataHoraPrevista = p.DataHoraPrevista;
+            s->Alocado = true;
+          }
+          itinerario.Servicos.push_back(p.Id);
+          ids.push_back(p.Id);
+        }
+        ExecJSBrowser("mostrarItinerario", Json::array({itinerario.Id, caminho, ids}));
+        Itinerarios.push_back(std::move(itinerario));
+      }
+      // Services no circuit took stay out of the itineraries (code 7 at the save).
+      for (const auto& f : r.ForaDosCircuitos)
+        if (lote::TServicoLote* s = servico(f.Id)) {
+          s->Alocado = false;
+          s->Matricula.clear();
+        }
+    } catch (const std::exception& e) {
+      cliente::Mensagem(QString::fromStdString(fmt::format(
+                            "Ocorreu o seguinte erro ao Distribuir Serviços da Área {}:\n{}", a.Descricao, e.what())),
+                        this);
+    }
+  }
+  Distribuido = true;
+  btnSalvar->setVisible(true);
+  btnSalvar->setEnabled(true);
+}
+
+void TfrmRoteirizadorLote::btnSalvarClick() {
+  btnSalvar->setEnabled(false);
+  lote::TDadosSalvar d;
+  d.DataProgramacao = DataProgramacao;
+  d.CodigoLote = CodigoLote;
+  d.CodigoUsuario = dm_.CodigoUsuario();
+  d.Setores = Areas;
+  d.Colaboradores = Colaboradores;
+  for (const auto& i : Itinerarios) d.MatriculasComItinerario.push_back(i.Matricula);
+  d.Servicos = Servicos;
+  for (const auto& s : Ignorados) d.Servicos.push_back(s);
+  d.Excessos = Excessos;
+  try {
+    Tabela resumo("RoteirizadorLote.Resumo", dm_.RemoteAdapterDB());
+    lote::SalvarDistribuicao(d, qryLoteOS, qryLote, resumo, {},
+                             [this](const std::string& t) { Log(QString::fromStdString(t)); });
+    // Sent on without waiting for its answer.
+    if (proxyDB_) proxyDB_->Invoke_EnviarOSRoterizadaVastor();
+    cliente::Mensagem(QStringLiteral("Lote salvo com sucesso."), this);
+    btnSalvar->setVisible(false);
+  } catch (const std::exception& e) {
+    cliente::Mensagem(QStringLiteral("Ocorreu o seguinte erro: %1").arg(QString::fromUtf8(e.what())), this);
+    // Every step of the save can run again: a second "Salvar" completes the work.
+    btnSalvar->setEnabled(true);
+  }
+}
+
+QFuture<QString> TfrmRoteirizadorLote::GetDadosInconformidade(int id) {
+  for (const auto& s : Servicos)
+    if (s.Id == id) return QtFuture::makeReadyFuture(QString::fromStdString(lote::DadosInconformidade(s)));
+  return QtFuture::makeReadyFuture(QString());
+}
+
+// ------------------------------------------------------------------ factory
+
+void RegistrarTelaRoteirizadorLote(TdmPrincipal& dm) {
+  QPointer<TdmPrincipal> modulo(&dm);
+  TfrmFormSkinMDI::RegistrarClasse("TfrmRoteirizadorLote", [modulo](QWidget* dono) -> TfrmFormSkin* {
+    if (!modulo || !modulo->Logado()) return nullptr;
+    return new TfrmRoteirizadorLote(dono, *modulo);
+  });
+}
+
+}  // namespace cliente

@@ -1,0 +1,71 @@
+// The service distribution's page: the sectors' meeting points, the collaborators' bases, the
+// sectors' polygons in their fill colours and the batch's services, each drawn from the JSON
+// arguments of the screen; titles and balloons as text.
+'use strict';
+(function () {
+  const M = window.NorvaleMapa;
+  const f = (nome) => M.funcao(nome);
+  const desenho = { encontros: 0, colaboradores: [], setores: [], clientes: [] };
+
+  function posicao(p, nome) {
+    if (!Array.isArray(p) || p.length !== 2 || !Number.isFinite(Number(p[0])) || !Number.isFinite(Number(p[1])))
+      throw new Error(nome + ': [lat, lng] esperado');
+    return [Number(p[0]), Number(p[1])];
+  }
+
+  // addEncontro([lat, lng]): a sector's meeting point.
+  M.registrar('addEncontro', (p) => {
+    const latlng = posicao(p, 'addEncontro');
+    desenho.encontros++;
+    return f('adicionarMarcadores')('encontros', [{ id: 'e' + desenho.encontros, latlng, title: 'Ponto de Encontro' }]);
+  });
+
+  // addColaborador([lat, lng], registration): a collaborator's base.
+  M.registrar('addColaborador', (p, matricula) => {
+    const latlng = posicao(p, 'addColaborador');
+    const m = typeof matricula === 'string' ? matricula : String(matricula);
+    desenho.colaboradores.push(m);
+    return f('adicionarMarcadores')('colaboradores', [{ id: 'c' + desenho.colaboradores.length, latlng, title: m }]);
+  });
+
+  // addSetor(sector): the sector's polygons (the web-map model's JSON).
+  M.registrar('addSetor', (setor) => {
+    if (!setor || typeof setor !== 'object' || !Array.isArray(setor.areas)) throw new Error('addSetor: setor esperado');
+    desenho.setores.push({ codigo: Number(setor.codigo), areas: setor.areas.length });
+    return f('adicionarSetor')('setores', setor);
+  });
+
+  // addCliente(sector code, [lat, lng], 0): one service of the batch.
+  M.registrar('addCliente', (setor, p) => {
+    const latlng = posicao(p, 'addCliente');
+    desenho.clientes.push({ setor: Number(setor), lat: latlng[0], lng: latlng[1] });
+    return f('adicionarMarcadores')('clientes', [{ id: 'k' + desenho.clientes.length, latlng }]);
+  });
+
+  // What is drawn (the screen's tests read it).
+  M.registrar('desenhoDistribuidor', () => desenho);
+})();
+
+(function () {
+  const M = window.NorvaleMapa;
+  const f = (nome) => M.funcao(nome);
+  const estado = { capacidades: {}, itinerarios: [] };
+
+  // atualizarSetor(code, capacity text, colour): a sector's capacity after the balancing.
+  M.registrar('atualizarSetor', (codigo, capacidade, cor) => {
+    estado.capacidades[String(Number(codigo))] = { capacidade: String(capacidade), cor: String(cor) };
+    return true;
+  });
+
+  M.registrar('esconderClientes', () => f('limparCamada')('clientes'));
+
+  // mostrarItinerario(id, [[lat, lng], ...], [service ids]): a collaborator's itinerary drawn.
+  M.registrar('mostrarItinerario', (id, caminho, servicos) => {
+    if (!Array.isArray(caminho) || !Array.isArray(servicos)) throw new Error('mostrarItinerario: listas esperadas');
+    const pontos = caminho.map((p) => [Number(p[0]), Number(p[1])]);
+    estado.itinerarios[Number(id)] = { pontos: pontos.length, servicos: servicos.map(Number) };
+    return f('adicionarPolylines')('itinerarios', [{ pontos, opcoes: { color: 'blue' } }]);
+  });
+
+  M.registrar('distribuicaoDistribuidor', () => estado);
+})();

@@ -1,0 +1,376 @@
+// The distribution screen offscreen on its page, against the process's one PonteCliente (demo
+// seed plus the suite's rows: a collaborator group naming macro-sector 8501 with sectors S01-S03,
+// two collaborators, one batch of 8 orders on 12 November 2026 and another company's batch): the
+// batch message, the batch dialog for two batches, no enabled group closing the screen, and the
+// loading the page reports (meeting points, collaborators, sectors, services).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "cliente/roteirizacao/unRoteirizadorLote.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using cliente::TfrmRoteirizadorLote;
+
+class RoteirizadorLoteTela : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_distribuidor"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    std::vector<std::string> c = {
+        "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (8501, 1, "
+        "'CIDADE LOTE', 'ML', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA, APAGADO) VALUES (8599, 'OUTRA LOTE', "
+        "'OUTRALT', 'T', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (8599, 8599, "
+        "'CIDADE ALHEIA', 'MA', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO, APELIDO, APAGADO) VALUES (85199, 8599, "
+        "'Z01', 'LZ01', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, DESCRICAO, LATITUDE, LONGITUDE, APAGADO) VALUES "
+        "(85301, 1, 'ENCONTRO LOTE', -23490000, -46590000, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCOLABORADORES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (8511, "
+        "'G LOTE', 1, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCOLABORADORES_AREAS (CODIGO, CODIGOGRUPO, CODIGOMACROSETOR, TIPO_AREA) VALUES "
+        "(8511, 8511, 8501, 'MACROSETOR') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCOLABORADORES_ENCONTRO (CODIGO, CODIGOGRUPO, CODIGOREFERENCIA) VALUES (8511, "
+        "8511, 85301) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCOLABORADORES_MOTORISTA (CODIGO, CODIGOENCONTRO, MATRICULA) VALUES (85401, "
+        "8511, 'LC1') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCOLABORADORES_MOTORISTA (CODIGO, CODIGOENCONTRO, MATRICULA) VALUES (85402, "
+        "8511, 'LC2') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO TIPOS_SERVICO (CODIGO_TIPO_SERVICO, DESCRICAO) VALUES (851, 'LIGACAO LOTE') MATCHING "
+        "(CODIGO_TIPO_SERVICO)",
+        "UPDATE OR INSERT INTO GRUPOSCOLABORADORES_MOT_SERV (CODIGO, CODIGOMOTORISTA, CODIGOSERVICO, "
+        "NR_ATENDIMENTOS) VALUES (85401, 85401, 851, 3) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCOLABORADORES_MOT_SERV (CODIGO, CODIGOMOTORISTA, CODIGOSERVICO, "
+        "NR_ATENDIMENTOS) VALUES (85402, 85402, 851, 0) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ROTEIRIZADOR_LOTES (CODIGO, DATA_PROGRAMACAO, NR_SERVICOS, APAGADO, CODIGOEMPRESA) "
+        "VALUES (8561, '2026-11-12', 8, 'F', 1) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ROTEIRIZADOR_LOTES (CODIGO, DATA_PROGRAMACAO, NR_SERVICOS, APAGADO, CODIGOEMPRESA) "
+        "VALUES (8562, '2026-11-12', 1, 'F', 8599) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, ENDERECO, AREA, APAGADO, "
+        "INCONFORMIDADE) VALUES (85699, 8562, 'ALHEIA', 'RUA Z', 'LZ01', 'F', 0) MATCHING (CODIGO)",
+    };
+    // Sectors S01-S03, side by side, each a square of 0.01 degree.
+    for (int i = 0; i < 3; ++i) {
+      const int setor = 85101 + i, area = 85201 + i;
+      const int sul = -23500000, oeste = -46600000 + i * 10000;
+      c.push_back(
+          fmt::format("UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO, APELIDO, "
+                      "CENTRO_LATITUDE, CENTRO_LONGITUDE, APAGADO) VALUES ({}, 8501, 'L0{}', 'L0{}', {}, {}, "
+                      "'F') MATCHING (CODIGO)",
+                      setor, i + 1, i + 1, sul + 5000, oeste + 5000));
+      c.push_back(fmt::format(
+          "UPDATE OR INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR) VALUES ({}, {}) MATCHING (CODIGO)", area, setor));
+      int v = 0;
+      for (auto [lat, lng] :
+           {std::pair{sul, oeste}, {sul + 10000, oeste}, {sul + 10000, oeste + 10000}, {sul, oeste + 10000}})
+        c.push_back(
+            fmt::format("UPDATE OR INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, "
+                        "LONGITUDE) VALUES ({}, {}, {}, {}) MATCHING (CODIGO)",
+                        area * 10 + v++, area, lat, lng));
+    }
+    // Eight orders: six in L01 (one stored "RUA SILVA, JOSE DA", one without deadline), one in L02,
+    // one of a sector no group names.
+    for (int i = 0; i < 8; ++i) {
+      const char* area = i < 6 ? "L01" : (i == 6 ? "L02" : "L09");
+      const char* endereco = i == 0 ? "RUA SILVA, JOSE DA" : "RUA DO LOTE";
+      const std::string prazo = i == 1 ? "NULL" : fmt::format("'2026-11-12 {:02}:00'", 8 + i);
+      c.push_back(
+          fmt::format("UPDATE OR INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, ENDERECO, "
+                      "NUMERO, AREA, TIPO_SERVICO, LATITUDE, LONGITUDE, DATAHORA_INDICADOR, APAGADO, "
+                      "INCONFORMIDADE) VALUES ({}, 8561, 'OS{}', '{}', '{}', '{}', 851, {}, {}, {}, 'F', 0) "
+                      "MATCHING (CODIGO)",
+                      85601 + i, i, endereco, i == 2 ? "S/N" : "10", area, -23495000 + i * 100,
+                      i == 6 ? -46585000 : -46595000, prazo));
+    }
+    // A failure the save meets on the server while GEN_FALHA_DISTRIBUIDOR is above 0: the
+    // summary rows of sector L02 are refused.
+    for (const char* sql : {
+             "CREATE SEQUENCE GEN_FALHA_DISTRIBUIDOR",
+             "CREATE OR ALTER EXCEPTION E_FALHA_DISTRIBUIDOR 'resumo recusado'",
+             "CREATE OR ALTER TRIGGER BI_FALHA_DISTRIBUIDOR FOR TAB_REP_RESUMO ACTIVE BEFORE INSERT POSITION 9 AS "
+             "BEGIN IF (NEW.SETOR = 'L02' AND GEN_ID(GEN_FALHA_DISTRIBUIDOR, 0) > 0) THEN EXCEPTION "
+             "E_FALHA_DISTRIBUIDOR; END",
+             "GRANT USAGE ON SEQUENCE GEN_FALHA_DISTRIBUIDOR TO TRIGGER BI_FALHA_DISTRIBUIDOR",
+             "GRANT USAGE ON EXCEPTION E_FALHA_DISTRIBUIDOR TO TRIGGER BI_FALHA_DISTRIBUIDOR",
+             "GRANT USAGE ON EXCEPTION E_FALHA_DISTRIBUIDOR TO PUBLIC",
+         })
+      c.push_back(sql);
+    teste_cli::ExecutarLote(texto, c);
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive | fs::copy_options::skip_existing);
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
+    dat.GravarTexto("Mapa", "TilesSatelite", "");
+    dat.Salvar();
+  }
+  void TearDown() override {
+    tela.reset();
+    Nucleo::TearDown();
+  }
+  void Criar() {
+    tela = std::make_unique<TfrmRoteirizadorLote>(nullptr, *dm);
+    tela->setAttribute(Qt::WA_DeleteOnClose, false);
+    tela->resize(900, 700);
+  }
+  QJsonObject Desenho() {
+    std::optional<QString> resposta;
+    tela->Pagina()->Chamar("desenhoDistribuidor", "[]").then(tela.get(), [&](const QString& r) { resposta = r; });
+    if (!teste_cliente::Aguardar([&] { return resposta.has_value(); }, 30s)) return {};
+    return QJsonDocument::fromJson(resposta->toUtf8()).object();
+  }
+  std::unique_ptr<TfrmRoteirizadorLote> tela;
+};
+TESTE_CLI_COMPARTILHADA(RoteirizadorLoteTela);
+
+TEST_F(RoteirizadorLoteTela, UmLoteCarregadoNoMapa) {
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Carregado() || tela->Encerrada(); }, 60s));
+  ASSERT_FALSE(tela->Encerrada()) << caixas.Textos().join("|").toStdString();
+  EXPECT_EQ(caixas.Textos(), QStringList{QStringLiteral("Encontrado lote de 8 serviços para o dia 12/11/2026.")});
+  // The other company's batch is not listed.
+  EXPECT_EQ(tela->qryLote.QuantidadeRegistros(), 1);
+  EXPECT_EQ(tela->CodigoLote, 8561);
+
+  ASSERT_EQ(tela->Areas.size(), 3u);
+  EXPECT_EQ(tela->Areas[0].Total, 6);
+  EXPECT_EQ(tela->Areas[1].Total, 1);
+  for (const auto& a : tela->Areas) EXPECT_EQ(a.TotalColaboradores, 2) << a.Descricao;
+  EXPECT_EQ(tela->Colaboradores.size(), 6u);
+  ASSERT_EQ(tela->Servicos.size(), 7u);  // the order of L09 is left out
+  const auto os = [&](const char* codigo) {
+    for (const auto& s : tela->Servicos)
+      if (s.CodigoOS == codigo) return s;
+    ADD_FAILURE() << codigo;
+    return cliente::roteirizacao::lote::TServicoLote{};
+  };
+  EXPECT_EQ(os("OS0").Endereco, "RUA JOSE DA SILVA");
+  EXPECT_EQ(os("OS1").DataHoraIndicador, "12/11");
+  EXPECT_EQ(os("OS2").EnderecoCompletoTexto, "RUA DO LOTE, 0");
+  EXPECT_TRUE(os("OS3").Ok && os("OS3").Dentro);
+  EXPECT_EQ(os("OS6").AreaCodigo, 85102);
+  // No limit (0) allows 99 of the type.
+  ASSERT_EQ(tela->TiposColaboradores.size(), 6u);  // each collaborator on each sector
+  EXPECT_EQ(tela->TiposColaboradores[0].Max, 3);
+  EXPECT_EQ(tela->TiposColaboradores[1].Max, 99);
+
+  QJsonObject d;
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        d = Desenho();
+        return d["clientes"].toArray().size() == 7;
+      },
+      30s));
+  EXPECT_EQ(d["encontros"].toInt(), 3);
+  EXPECT_EQ(d["colaboradores"].toArray().size(), 6);  // both collaborators on each of the three sectors
+  const QJsonArray setores = d["setores"].toArray();
+  ASSERT_EQ(setores.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(setores[i].toObject()["codigo"].toInt(), 85101 + i);
+    EXPECT_EQ(setores[i].toObject()["areas"].toInt(), 1);
+  }
+  // The information window escapes what it shows.
+  EXPECT_NE(tela->GetDadosInconformidade(os("OS0").Id).result().indexOf("RUA JOSE DA SILVA, 10"), -1);
+  EXPECT_EQ(tela->GetDadosInconformidade(999).result(), QString());
+}
+
+TEST_F(RoteirizadorLoteTela, DoisLotesAbremAEscolhaECancelarFecha) {
+  Executar(
+      "UPDATE OR INSERT INTO ROTEIRIZADOR_LOTES (CODIGO, DATA_PROGRAMACAO, NR_SERVICOS, APAGADO, CODIGOEMPRESA) "
+      "VALUES (8563, '2026-11-13', 2, 'F', 1) MATCHING (CODIGO)");
+  teste_cliente::TRespondedor caixas;
+  bool dialogo = false;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<cliente::TfrmDistribuidorLotes*>(QApplication::activeModalWidget());
+    if (!d || dialogo) return;
+    dialogo = true;
+    EXPECT_EQ(d->lstLotes->count(), 2);
+    d->btnCancelar->click();
+  });
+  vigia.start();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  const bool encerrou = teste_cliente::Aguardar([&] { return tela->Encerrada(); }, 30s);
+  Executar("DELETE FROM ROTEIRIZADOR_LOTES WHERE CODIGO = 8563");
+  ASSERT_TRUE(encerrou);
+  EXPECT_TRUE(dialogo);
+  EXPECT_EQ(caixas.Textos(),
+            QStringList{QStringLiteral(
+                "Há mais de um lote a ser importado. Por favor escolha qual você deseja distribuir agora.")});
+  EXPECT_FALSE(tela->Carregado());
+}
+
+TEST_F(RoteirizadorLoteTela, SemGrupoHabilitadoFecha) {
+  Executar("UPDATE GRUPOSCOLABORADORES SET APAGADO = 'T' WHERE CODIGOEMPRESA = 1");
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  const bool encerrou = teste_cliente::Aguardar([&] { return tela->Encerrada(); }, 30s);
+  Executar("UPDATE GRUPOSCOLABORADORES SET APAGADO = 'F' WHERE CODIGO = 8511");
+  ASSERT_TRUE(encerrou);
+  EXPECT_EQ(caixas.Textos(), QStringList{QStringLiteral("Não há nenhum grupo de colaboradores habilitado.")});
+}
+
+// The loaded batch balanced at once (every position accepted), "Processar" routing each
+// collaborator's circuit and "Salvar" writing it all; the batch is put back afterwards for the
+// other tests of the process.
+TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s));
+  ASSERT_TRUE(tela->btnProcessar->isVisible());
+  EXPECT_FALSE(tela->btnSalvar->isVisible());
+  // L01's six services on its two collaborators, L02's one; L03 has none.
+  int alocados = 0;
+  for (const auto& s : tela->Servicos) alocados += s.Alocado;
+  EXPECT_EQ(alocados, 7);
+  EXPECT_GT(tela->Areas[0].Capacidade, 0);
+  tela->btnProcessar->click();
+  ASSERT_TRUE(tela->Distribuido);
+  EXPECT_TRUE(tela->btnSalvar->isVisible());
+  ASSERT_FALSE(tela->Itinerarios.empty());
+  std::set<int> ordens;
+  for (const auto& s : tela->Servicos) {
+    if (s.AreaCodigo != 85101) continue;
+    EXPECT_FALSE(s.Matricula.empty()) << s.CodigoOS;
+    EXPECT_GT(s.Ordem, 0) << s.CodigoOS;
+    EXPECT_TRUE(s.DataHoraPrevista.has_value()) << s.CodigoOS;
+  }
+  // Each itinerary drawn by the page with its services.
+  std::optional<QString> resposta;
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        resposta.reset();
+        tela->Pagina()->Chamar("distribuicaoDistribuidor", "[]").then(tela.get(), [&](const QString& r) {
+          resposta = r;
+        });
+        if (!teste_cliente::Aguardar([&] { return resposta.has_value(); }, 10s)) return false;
+        return QJsonDocument::fromJson(resposta->toUtf8()).object()["itinerarios"].toArray().size() ==
+               static_cast<int>(tela->Itinerarios.size());
+      },
+      30s));
+  const QJsonObject estado = QJsonDocument::fromJson(resposta->toUtf8()).object();
+  EXPECT_EQ(estado["capacidades"].toObject()["85103"].toObject()["cor"].toString(), QStringLiteral("gray"));
+  int servicosDesenhados = 0;
+  for (const auto& i : estado["itinerarios"].toArray()) servicosDesenhados += i.toObject()["servicos"].toArray().size();
+  EXPECT_EQ(servicosDesenhados, 7);
+
+  // A failure half-way: its message, "Salvar" enabled again; the second one completes.
+  ASSERT_EQ(Texto("SELECT GEN_ID(GEN_FALHA_DISTRIBUIDOR, 1) FROM RDB$DATABASE"), "1");
+  tela->btnSalvar->click();
+  EXPECT_EQ(Texto("SELECT GEN_ID(GEN_FALHA_DISTRIBUIDOR, -1) FROM RDB$DATABASE"), "0");
+  ASSERT_FALSE(caixas.Textos().isEmpty());
+  EXPECT_TRUE(caixas.Textos().last().startsWith(QStringLiteral("Ocorreu o seguinte erro: ")))
+      << caixas.Textos().last().toStdString();
+  EXPECT_NE(caixas.Textos().last().indexOf("resumo recusado"), -1) << caixas.Textos().last().toStdString();
+  EXPECT_TRUE(tela->btnSalvar->isVisible() && tela->btnSalvar->isEnabled());
+  EXPECT_EQ(Texto("SELECT COALESCE(PROCESSADO, 'F') FROM ROTEIRIZADOR_LOTES WHERE CODIGO = 8561"), "F");
+  tela->btnSalvar->click();
+  EXPECT_TRUE(caixas.Textos().contains(QStringLiteral("Lote salvo com sucesso.")))
+      << caixas.Textos().join("|").toStdString();
+  EXPECT_FALSE(tela->btnSalvar->isVisible());
+  const std::string processado =
+      Texto("SELECT PROCESSADO || ';' || CODIGOUSUARIO FROM ROTEIRIZADOR_LOTES WHERE CODIGO = 8561");
+  const std::string semItinerario = Texto("SELECT INCONFORMIDADE FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO = 85608");
+  const std::string ordenados = Texto(
+      "SELECT COUNT(*) FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGOLOTE = 8561 AND ORDEMEXEC > 0 AND "
+      "CODIGO_TAB_REP_RESUMO IS NOT NULL AND DATA_HORA_PREVISTA IS NOT NULL");
+  const std::string resumos = Texto("SELECT COUNT(*) FROM TAB_REP_RESUMO WHERE CODIGO_LOTE = 8561 AND APAGADO = 'F'");
+  Executar("DELETE FROM TAB_REP_RESUMO WHERE CODIGO_LOTE = 8561");
+  Executar("UPDATE ROTEIRIZADOR_LOTES SET PROCESSADO = NULL, CODIGOUSUARIO = NULL WHERE CODIGO = 8561");
+  Executar(
+      "UPDATE ROTEIRIZADOR_LOTES_OS SET CODIGO_TAB_REP_RESUMO = NULL, ORDEMEXEC = NULL, DATA_HORA_PREVISTA = NULL, "
+      "INCONFORMIDADE = 0 WHERE CODIGOLOTE = 8561");
+  EXPECT_EQ(processado, "T;1");
+  EXPECT_EQ(semItinerario, "7");
+  EXPECT_EQ(ordenados, "7");
+  // One current summary per collaborator (each is on the three sectors; the last sector's is current).
+  EXPECT_EQ(resumos, "2");
+}
+
+// A sector of another group of the company without collaborators, with one order: "Processar"
+// asks; No stops the distribution there and "Salvar" stays hidden, Yes sets its services aside.
+TEST_F(RoteirizadorLoteTela, SetorSemColaboradores) {
+  const std::vector<std::string> extra = {
+      "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (8502, 1, "
+      "'CIDADE VAZIA', 'MV', 'F') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO, APELIDO, APAGADO) VALUES (85104, 8502, "
+      "'L04', 'L04', 'F') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR) VALUES (85204, 85104) MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (852040, "
+      "85204, -23400000, -46600000) MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (852041, "
+      "85204, -23390000, -46600000) MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (852042, "
+      "85204, -23390000, -46590000) MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO GRUPOSCOLABORADORES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (8512, "
+      "'G VAZIO', 1, 'F') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO GRUPOSCOLABORADORES_AREAS (CODIGO, CODIGOGRUPO, CODIGOSETOR, TIPO_AREA) VALUES (8512, "
+      "8512, 85104, 'SETOR') MATCHING (CODIGO)",
+      "UPDATE OR INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, ENDERECO, NUMERO, AREA, "
+      "TIPO_SERVICO, LATITUDE, LONGITUDE, DATAHORA_INDICADOR, APAGADO, INCONFORMIDADE) VALUES (85609, 8561, 'OS9', "
+      "'RUA L04', '1', 'L04', 851, -23395000, -46597000, '2026-11-12 10:00', 'F', 0) MATCHING (CODIGO)",
+  };
+  for (const auto& sql : extra) Executar(sql);
+  struct Caso {
+    const char* Resposta;
+    bool Distribuido;
+  };
+  for (const Caso& k : {Caso{"&Não", false}, Caso{"&Sim", true}}) {
+    SCOPED_TRACE(k.Resposta);
+    teste_cliente::TRespondedor caixas({QString(), QString::fromUtf8(k.Resposta)});
+    ASSERT_TRUE(EntrarComo("ADMIN"));
+    ASSERT_NO_FATAL_FAILURE(Criar());
+    tela->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s));
+    ASSERT_EQ(tela->Areas.size(), 4u);
+    tela->btnProcessar->click();
+    ASSERT_EQ(caixas.Textos().size(), 2);
+    EXPECT_EQ(caixas.Textos()[1], QStringLiteral("Não há colaboradores na área: L04\nDeseja continuar assim mesmo?"));
+    EXPECT_EQ(tela->Distribuido, k.Distribuido);
+    EXPECT_EQ(tela->btnSalvar->isVisible(), k.Distribuido);
+    if (k.Distribuido) {
+      ASSERT_EQ(tela->Ignorados.size(), 1u);
+      EXPECT_EQ(tela->Ignorados[0].CodigoOS, "OS9");
+      EXPECT_EQ(tela->Areas[3].TotalOk, 0);
+    }
+    tela.reset();
+  }
+  for (const char* sql : {"DELETE FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO = 85609",
+                          "DELETE FROM GRUPOSCOLABORADORES_AREAS WHERE CODIGO = 8512",
+                          "DELETE FROM GRUPOSCOLABORADORES WHERE CODIGO = 8512"})
+    Executar(sql);
+}
+
+}  // namespace
