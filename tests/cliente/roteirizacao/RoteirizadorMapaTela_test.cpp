@@ -1,0 +1,470 @@
+// The route map screen on its page (Qt WebEngine offscreen) against the process's one PonteCliente
+// (demo seed and this suite's vehicles), the map gateway the tests' stand-in on 127.0.0.1, and a
+// test planner holding a seven-stop itinerary's tables: the legs the routing asks, the run's end
+// by its conclusion or its time-out, the route written back, the tolls asked once, the vehicle of
+// the session's company only, and the stop commands that need no dialog.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/roteirizacao/unResumoItinerario.h"
+#include "cliente/roteirizacao/unRoteirizadorMapaTela.h"
+#include "cliente/web/correcao/uCorrecaoSessao.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/config/ini.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/roteirizacao/tabelas_rota.h"
+#include "tests/suporte/gateway_mapas.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cliente::roteirizacao::TfrmRoteirizadorMapa;
+using cliente::roteirizacao::TRota;
+using namespace std::chrono_literals;
+
+teste::GatewayMapas& Gateway() {
+  static teste::GatewayMapas g;
+  return g;
+}
+
+// The planner as the map sees it, over the tables of teste_rota.
+class TPlanejadorTeste : public cliente::roteirizacao::IPlanejadorRota {
+public:
+  TPlanejadorTeste() {
+    teste_rota::Criar(velocidades, {{"CODIGO", tabelas::TipoCampo::Inteiro},
+                                    {"DISTANCIA_PERCORRIDA", tabelas::TipoCampo::Decimal},
+                                    {"VELOCIDADE_MEDIA", tabelas::TipoCampo::Decimal}});
+    teste_rota::Criar(tiposClientes, {{"CODIGO", tabelas::TipoCampo::Inteiro}});
+    teste_rota::Criar(tiposReferencias, {{"CODIGO", tabelas::TipoCampo::Inteiro}});
+  }
+  tabelas::Tabela& Itinerario() override { return t.itinerario; }
+  tabelas::Tabela& Paradas() override { return t.paradas; }
+  tabelas::Tabela& Instrucoes() override { return t.instrucoes; }
+  tabelas::Tabela& Velocidades() override { return velocidades; }
+  tabelas::Tabela& TiposClientes() override { return tiposClientes; }
+  tabelas::Tabela& TiposReferencias() override { return tiposReferencias; }
+  int TipoItinerario() const override { return tipo; }
+  int32_t CodigoOperacao() const override { return 1; }
+  std::string DescricaoItinerario() const override { return "ROTA 83"; }
+  std::string RotuloOperacao() const override { return "OPERACAO"; }
+  std::string RotuloVeiculo() const override { return "VEICULO 83"; }
+  std::string HoraInicio() const override { return hora; }
+  void DefinirHoraInicio(const std::string& h) override { hora = h; }
+  void Calcular() override { ++calculos; }
+
+  teste_rota::Tabelas t;
+  tabelas::Tabela velocidades{"Roteirizador.TabelaVelocidades"};
+  tabelas::Tabela tiposClientes{"Roteirizador.TiposClientes"}, tiposReferencias{"Roteirizador.TiposReferencias"};
+  int tipo = 0;
+  std::string hora = "  :  ";
+  int calculos = 0;
+};
+
+// 15/03/2026 08:30 (the day the markers of a one-day itinerary read).
+const TDateTime kPartida = plataforma::CodificarDataHora(2026, 3, 15, 8, 30, 0);
+
+// A gateway route of two steps from the request's origin to its destination: one step of
+// `metros` / `segundos`, then the arrival. A step without "segundos" when `semSegundos`.
+std::string RotaGateway(int metros, int segundos, bool semSegundos = false) {
+  const std::string tempo = semSegundos ? "" : fmt::format(", \"segundos\": {}", segundos);
+  return fmt::format(
+      "[{{\"instrucao\": \"Siga\", \"tipo\": \"R\", \"metros\": {}{}, \"lng\": -46.6, \"lat\": -23.5}},"
+      "{{\"instrucao\": \"Chegada\", \"tipo\": \"R\", \"metros\": 0, \"segundos\": 0, \"lng\": -46.6, \"lat\": -23.56}}]",
+      metros, tempo);
+}
+
+class TelaRoteirizadorMapa : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_roteirizador_mapa"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat");
+    const std::vector<std::string> comandos{
+        "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 2, P.CODIGO FROM PERFIL P "
+        "WHERE P.TAG = 28 AND P.TIPOMENU = 'T' AND NOT EXISTS (SELECT 1 FROM PERMISSOES X "
+        "WHERE X.CODIGOTIPOUSUARIO = 2 AND X.CODIGOPERFIL = P.CODIGO)",
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA, APAGADO) "
+        "VALUES (8381, 'OUTRA ROTA MAPA', 'OUTRARM', 'T', 'F') MATCHING (CODIGO)",
+        Veiculo(8381, 1, 3),
+        Veiculo(8382, 8381, 5),
+    };
+    for (const auto& c : comandos) Executar(c);
+  }
+  static std::string Veiculo(int codigo, int empresa, int categoria) {
+    return fmt::format(
+        "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, IDENTIFICADOR, "
+        "CONSUMOMEDIO, VELOCIDADEMEDIA, CATEGORIA, CAPACIDADETANQUE, FATOR_CORRECAO, APAGADO) VALUES ({0}, "
+        "'ROTA MAPA {0}', 'RMP{0}', 1, {1}, 'RM{0}', 8, 60, {2}, 300, 1, 'F') MATCHING (CODIGO)",
+        codigo, empresa, categoria);
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    Gateway().Mudo = false;
+    Gateway().Responder("Rot", RotaGateway(1500, 120));
+    if (Paginas()) {
+      fs::remove_all(pasta / "paginas");
+      fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
+    }
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("WebGoogle", "Host", Paginas() ? (pasta / "paginas").string() : std::string());
+    dat.Salvar();
+    // The session makes its correction areas' object at login, as the program does: the bridge
+    // hands the page the corrected route.
+    principal = std::make_unique<QWidget>();
+    respostas.push_back({"DEMO", "OPERADOR", teste_cli::kSenha});
+    NovoCliente();
+    dm->CriarCorrecao = cliente::web::FabricaCorrecao(*principal);
+    ASSERT_TRUE(dm->VerificarUsuario(1));
+    // Seven stops 1 km apart, stops 2 and 5 out of the route.
+    for (int i = 0; i < 7; ++i) {
+      planejador.t.Parada(100 + i, i, -23500000 - 10000 * i, -46600000);
+      if (i == 2 || i == 5) {
+        planejador.t.paradas.Editar();
+        planejador.t.paradas.DefinirValor("POSICAO_ROTA", -2);
+        planejador.t.paradas.Gravar();
+      }
+    }
+  }
+  void TearDown() override {
+    tela.reset();
+    Nucleo::TearDown();
+  }
+  virtual bool Paginas() const { return true; }
+
+  // The screen for the planner, shown; with pages, until its page drew the route.
+  void Abrir(int tipo = 0, const std::string& dia = "") {
+    planejador.tipo = tipo;
+    tela = std::make_unique<TfrmRoteirizadorMapa>(nullptr, *dm, planejador);
+    tela->InicioDeslocamento = 6.0 / 24;
+    tela->FimDeslocamento = 18.0 / 24;
+    tela->HoraPartida = kPartida;
+    tela->ItinerarioRodoviario = tipo == 2;
+    tela->ItinerarioSalvo = true;
+    tela->DefinirDiaSemana(dia);
+    tela->CarregarVeiculo(8381);
+    tela->show();
+    ASSERT_TRUE(tela->Rota);
+    if (Paginas()) {
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaCarregada(); }, 60s));
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return Desenho()["paradas"].toArray().size() == 7; }, 30s));
+    }
+  }
+  QJsonValue Pagina(const QString& funcao, const QString& argumentos = "[]") {
+    auto f = tela->wbGoogle->Chamar(funcao, argumentos);
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    if (!f.isFinished()) return {};
+    QString r;
+    try {
+      r = f.result();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << funcao.toStdString() << ": " << e.what();
+      return {};
+    }
+    return QJsonDocument::fromJson(("[" + r + "]").toUtf8()).array().at(0);
+  }
+  QJsonObject Desenho() { return Pagina("desenho").toObject(); }
+  void Roteirizar() {
+    tela->btnRoteirizar->click();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->RoteirizacaoEncerrada(); }, 60s));
+  }
+  void Gravar(const QString& nome) {
+    const fs::path dir = fs::path("/tmp/norvale-testes/rmap83");
+    fs::create_directories(dir);
+    tela->grab().save(QString::fromStdString((dir / nome.toStdString()).string()));
+  }
+
+  std::unique_ptr<QWidget> principal;
+  TPlanejadorTeste planejador;
+  std::unique_ptr<TfrmRoteirizadorMapa> tela;
+  teste_cliente::TRespondedor caixas{};
+};
+TESTE_CLI_COMPARTILHADA(TelaRoteirizadorMapa);
+
+TEST_F(TelaRoteirizadorMapa, RoteirizarPedeOsTrechosDasParadasNaRotaEOkGrava) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  EXPECT_EQ(tela->windowTitle(), "Itinerário");
+  tela->DefinirTitulo("ROTA 83");
+  EXPECT_EQ(tela->windowTitle(), "Itinerário » ROTA 83");
+  // The vehicle of the session's company.
+  EXPECT_EQ(tela->Categoria, 3);
+  EXPECT_EQ(tela->VelocidadeMedia, 60);
+  EXPECT_DOUBLE_EQ(tela->ConsumoMedio, 8);
+  EXPECT_EQ(tela->CapacidadeTanque, 300);
+
+  ASSERT_NO_FATAL_FAILURE(Roteirizar());
+  ASSERT_TRUE(tela->Rota->Roteirizado);
+  EXPECT_EQ(Pagina("pedidosRoteirizacao").toArray(),
+            (QJsonArray{QJsonArray{0, 1}, QJsonArray{1, 3}, QJsonArray{3, 4}, QJsonArray{4, 6}}));
+  EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join("|").toStdString();
+  // Four routed legs of 1.5 km each.
+  EXPECT_NEAR(tela->Rota->DistanciaTotal, 6.0, 1e-9);
+  const auto segmentos = Desenho()["segmentos"].toArray();
+  int passos = 0;
+  for (const auto& s : segmentos) passos += s.toObject()["passos"].toInt();
+  EXPECT_GE(passos, 8);
+  // The first stop leaves at the departure, shown as the one-day itinerary's date and time.
+  const QString balao = Pagina("abrirPopup", R"(["paradas", "marcador", 100])").toString();
+  EXPECT_TRUE(balao.contains("15/03 08:30")) << balao.toStdString();
+  Gravar("rota_roteirizada.png");
+
+  tela->btnSalvar->click();
+  auto& it = planejador.t.itinerario;
+  it.Primeiro();
+  EXPECT_NEAR(it.ValorCampo("DISTANCIA_TOTAL").ComoDecimal(), 6.0, 1e-9);
+  EXPECT_EQ(it.ValorCampo("ROTEIRIZADO").ComoTexto(), "T");
+  EXPECT_GT(it.ValorCampo("DATAHORA_TERMINO").ComoDecimal(), kPartida);
+  // Each in-route stop: its header row at 0 and one row per step; out-of-route stops none.
+  const auto instrucoes = planejador.t.Instrucoes();
+  int cabecalhos = 0;
+  for (const auto& l : instrucoes) cabecalhos += l.find(":0:") != std::string::npos;
+  EXPECT_EQ(cabecalhos, 5) << fmt::format("{}", fmt::join(instrucoes, "\n"));
+  for (const auto& l : instrucoes) {
+    EXPECT_NE(l.rfind("102:", 0), 0u) << l;
+    EXPECT_NE(l.rfind("105:", 0), 0u) << l;
+  }
+  // Loading the saved itinerary again and saving it leaves the same rows.
+  tela->Rota = std::make_unique<TRota>(*tela, planejador.t.paradas, planejador.t.instrucoes, planejador.t.itinerario);
+  tela->btnSalvar->click();
+  EXPECT_EQ(planejador.t.Instrucoes(), instrucoes);
+}
+
+TEST_F(TelaRoteirizadorMapa, SemanalMostraODiaETextosComoTexto) {
+  planejador.t.paradas.Primeiro();
+  planejador.t.paradas.Editar();
+  planejador.t.paradas.DefinirValor("DESCRICAO", std::string("A \"B\" </script><b>C</b>"));
+  planejador.t.paradas.Gravar();
+  ASSERT_NO_FATAL_FAILURE(Abrir(1, "TERÇA"));
+  EXPECT_EQ(tela->RotuloDia(), "TERÇA");
+  ASSERT_NO_FATAL_FAILURE(Roteirizar());
+  const QString balao = Pagina("abrirPopup", R"(["paradas", "marcador", 100])").toString();
+  EXPECT_TRUE(balao.contains("TERÇA - 08:30")) << balao.toStdString();
+  EXPECT_TRUE(balao.contains("A \"B\" </script><b>C</b>")) << balao.toStdString();
+}
+
+TEST_F(TelaRoteirizadorMapa, TrechoSemRespostaOuIlegivelEsgotaOTempoERespostaTardiaNadaMuda) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  EXPECT_EQ(tela->tmrTimeout->interval(), 10000);
+  struct Caso {
+    const char* nome;
+    bool mudo;
+    std::string rota;
+  } casos[] = {
+      {"the gateway does not answer", true, RotaGateway(1500, 120)},
+      {"a step without seconds", false, RotaGateway(1500, 120, true)},
+  };
+  for (const auto& c : casos) {
+    Gateway().Mudo = c.mudo;
+    Gateway().Responder("Rot", c.rota);
+    const int antes = static_cast<int>(caixas.Textos().size());
+    const auto inicio = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(Roteirizar());
+    EXPECT_GE(std::chrono::steady_clock::now() - inicio, 9500ms) << c.nome;
+    ASSERT_EQ(caixas.Textos().size(), antes + 1) << c.nome;
+    EXPECT_EQ(caixas.Textos().back().toStdString(), cliente::roteirizacao::kMensagemTempoEsgotado) << c.nome;
+    EXPECT_FALSE(tela->Rota->Roteirizado) << c.nome;
+    EXPECT_FALSE(tela->Rota->Parada(0).Roteirizado) << c.nome;
+    // The answer of the abandoned run comes late: nothing changes, no request follows.
+    const int pedidos = Pagina("pedidosRoteirizacao").toArray().size();
+    tela->ReceberRoteirizacao(0, tela->Rota->NumeroRoteirizacao(), 1,
+                              "Siga#@$#R#@$#1500#@$#120#@$#-23.5#@$#-46.6#@$#??#@$#B@#$@");
+    EXPECT_FALSE(tela->Rota->Parada(0).Roteirizado) << c.nome;
+    EXPECT_EQ(Pagina("pedidosRoteirizacao").toArray().size(), pedidos) << c.nome;
+  }
+  Gateway().Mudo = false;
+}
+
+TEST_F(TelaRoteirizadorMapa, RodoviarioPedagiosUmaVezPorRoteirizacao) {
+  Gateway().Responder("Rod", "2;12.50");
+  ASSERT_NO_FATAL_FAILURE(Abrir(2));
+  EXPECT_TRUE(tela->Rodoviario());
+  ASSERT_NO_FATAL_FAILURE(Roteirizar());
+  ASSERT_TRUE(tela->Rota->Roteirizado);
+  const auto rod = [&] {
+    int n = 0;
+    for (const auto& p : Gateway().Pedidos()) n += p.Codigo == "Rod";
+    return n;
+  };
+  const int antes = rod();
+  tela->btnSalvar->click();
+  EXPECT_EQ(rod(), antes + 1);
+  auto& it = planejador.t.itinerario;
+  it.Primeiro();
+  EXPECT_EQ(it.ValorCampo("NUMERO_PEDAGIOS").ComoInteiro(), 2);
+  EXPECT_DOUBLE_EQ(it.ValorCampo("CUSTO_PEDAGIO").ComoDecimal(), 12.5);
+  EXPECT_EQ(it.ValorCampo("CALCULADO").ComoTexto(), "T");
+  tela->show();
+  tela->btnSalvar->click();
+  EXPECT_EQ(rod(), antes + 1);
+  // An answer that is no toll figure is not taken, and asked again.
+  tela->Rota->Calculado = false;
+  tela->Rota->NumeroPedagios = 0;
+  Gateway().Responder("Rod", "E:falhou");
+  tela->show();
+  tela->btnSalvar->click();
+  EXPECT_EQ(rod(), antes + 2);
+  EXPECT_FALSE(tela->Rota->Calculado);
+  EXPECT_EQ(tela->Rota->NumeroPedagios, 0);
+}
+
+TEST_F(TelaRoteirizadorMapa, VeiculoDeOutraEmpresaNaoEhLido) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  tela->CarregarVeiculo(8382);
+  EXPECT_EQ(tela->Categoria, 0);
+  EXPECT_EQ(tela->VelocidadeMedia, 0);
+  EXPECT_DOUBLE_EQ(tela->ConsumoMedio, 0);
+  tela->CarregarVeiculo(8381);
+  EXPECT_EQ(tela->Categoria, 3);
+}
+
+TEST_F(TelaRoteirizadorMapa, ParadaApagadaNoPlanejadorSaiNaProximaExibicao) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_NO_FATAL_FAILURE(Roteirizar());
+  ASSERT_TRUE(tela->Rota->Parada(tela->Rota->IndiceParada(101)).Roteirizado);
+  tela->btnSalvar->click();
+  ASSERT_FALSE(tela->isVisible());
+  auto& p = planejador.t.paradas;
+  ASSERT_TRUE(p.Localizar("CODIGO", {tabelas::Valor(103)}));
+  p.Excluir();
+  tela->show();
+  EXPECT_EQ(tela->Rota->IndiceParada(103), -1);
+  const int anterior = tela->Rota->IndiceParada(101);
+  ASSERT_GE(anterior, 0);
+  EXPECT_FALSE(tela->Rota->Parada(anterior).Roteirizado);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Desenho()["paradas"].toArray().size() == 6; }, 30s));
+}
+
+TEST_F(TelaRoteirizadorMapa, CalcularMelhorRotaDevolveAsParadasAoPlanejador) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_NO_FATAL_FAILURE(Roteirizar());
+  tela->btnCalcular->click();
+  EXPECT_EQ(planejador.calculos, 1);
+  EXPECT_EQ(planejador.hora, "08:30");
+  // The stops in route order, the routed ones marked.
+  auto& p = planejador.t.paradas;
+  ASSERT_TRUE(p.Localizar("CODIGO", {tabelas::Valor(106)}));
+  EXPECT_EQ(p.ValorCampo("POSICAO").ComoInteiro(), 6);
+  EXPECT_EQ(p.ValorCampo("ROTEIRIZADO").ComoTexto(), "T");
+}
+
+TEST_F(TelaRoteirizadorMapa, ComandosDaParadaSelecionada) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_NO_FATAL_FAILURE(Roteirizar());
+  // First and last stop: nothing to delete, take out or put in.
+  tela->SelecionarPontoParada(100);
+  tela->pmBrowserPopup();
+  EXPECT_FALSE(tela->miExcluir->isVisible());
+  EXPECT_FALSE(tela->miRetirarRota->isVisible());
+  EXPECT_TRUE(tela->miResumoRota->isVisible());
+  // An out-of-route stop may go into the route, an in-route one out of it.
+  tela->SelecionarPontoParada(102);
+  tela->pmBrowserPopup();
+  EXPECT_TRUE(tela->miExcluir->isVisible());
+  EXPECT_TRUE(tela->miInserirRota->isVisible());
+  EXPECT_FALSE(tela->miRetirarRota->isVisible());
+  tela->SelecionarPontoParada(103);
+  tela->pmBrowserPopup();
+  EXPECT_FALSE(tela->miInserirRota->isVisible());
+  EXPECT_TRUE(tela->miRetirarRota->isVisible());
+  tela->miRetirarRota->trigger();
+  EXPECT_FALSE(tela->Rota->Parada(tela->Rota->IndiceParada(103)).NaRota());
+  EXPECT_FALSE(tela->Rota->Parada(tela->Rota->IndiceParada(101)).Roteirizado);
+
+  // "Inserir na Rota": the page's insert mode, the segment clicked calls PosicaoSegmento.
+  tela->SelecionarPontoParada(102);
+  tela->miInserirRota->trigger();
+  tela->PosicaoSegmento(100);
+  EXPECT_EQ(tela->Rota->IndiceParada(102), 1);
+  EXPECT_EQ(tela->ParadaSelecionada, 1);
+
+  tela->SelecionarPontoParada(104);
+  tela->miExcluir->trigger();
+  EXPECT_EQ(tela->Rota->IndiceParada(104), -1);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Desenho()["paradas"].toArray().size() == 6; }, 30s));
+
+  // "Passagem Obrigatória" at the mouse: an orange stop of radius 50 in the route, before the last.
+  tela->PosicaoMouse = {-23.555, -46.61};
+  tela->miPassagemObrigatoria->trigger();
+  const int n = tela->Rota->Quantidade();
+  const auto& po = tela->Rota->Parada(n - 2);
+  EXPECT_EQ(po.Descricao, "PASSAGEM OBRIGATóRIA");
+  EXPECT_EQ(po.Cor, "orange");
+  EXPECT_EQ(po.Raio, 50);
+  EXPECT_TRUE(po.NaRota());
+  EXPECT_DOUBLE_EQ(po.Latitude, -23.555);
+  const int32_t codigo = po.Codigo;
+  ASSERT_TRUE(planejador.t.paradas.Localizar("CODIGO", {tabelas::Valor(codigo)}));
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        for (const auto& v : Desenho()["paradas"].toArray())
+          if (v.toObject()["codigo"].toInt() == codigo) return v.toObject()["raio"].toDouble() == 50;
+        return false;
+      },
+      30s));
+}
+
+TEST_F(TelaRoteirizadorMapa, ResumoDaRotaComAsFigurasDaRota) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_NO_FATAL_FAILURE(Roteirizar());
+  cliente::roteirizacao::TResumoItinerario visto;
+  tela->MostrarResumo = [&](cliente::roteirizacao::TfrmResumoItinerario& r) {
+    visto = r.Figuras;
+    r.Figuras.VelocidadeMediaSimulada = 30;
+    r.Figuras.ConsumoMedio = 5;
+    r.Figuras.PrecoCombustivel = 6.5;
+    return true;
+  };
+  tela->miResumoRota->trigger();
+  EXPECT_EQ(visto.Itinerario, "ROTA 83");
+  EXPECT_EQ(visto.Veiculo, "VEICULO 83");
+  EXPECT_EQ(visto.Categoria, 3);
+  EXPECT_NEAR(visto.DistanciaTotal, 6.0, 1e-9);
+  // Five stops in the route, none of a customer or reference point; ten minutes each.
+  EXPECT_EQ(visto.ParadasLocalidades, 5);
+  EXPECT_NEAR(visto.TempoParado * 86400, 3000, 1e-6);
+  EXPECT_NEAR((visto.TempoMovimento + visto.TempoParado - visto.TempoTotal) * 86400, 0, 1e-6);
+  EXPECT_EQ(tela->Rota->Veiculo().VelocidadeMedia, 30);
+  EXPECT_EQ(tela->VelocidadeMediaItinerario, 30);
+  EXPECT_DOUBLE_EQ(tela->Rota->Veiculo().ConsumoMedio, 5);
+  EXPECT_DOUBLE_EQ(tela->Rota->Veiculo().PrecoCombustivel, 6.5);
+}
+
+// Local pages switched off: the screen opens, nothing is drawn, "&OK" still writes.
+class TelaRoteirizadorMapaSemPaginas : public TelaRoteirizadorMapa {
+protected:
+  bool Paginas() const override { return false; }
+};
+TESTE_CLI_COMPARTILHADA(TelaRoteirizadorMapaSemPaginas);
+
+TEST_F(TelaRoteirizadorMapaSemPaginas, AbreNaoDesenhaEOkGrava) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  EXPECT_FALSE(tela->PaginaCarregada());
+  EXPECT_TRUE(tela->lblCarregando->isVisible());
+  EXPECT_FALSE(tela->Chamar("desenho", "[]").has_value());
+  tela->close();
+  EXPECT_FALSE(tela->isVisible());
+  // Closing wrote the route as "&OK" does: each in-route stop's header row.
+  int cabecalhos = 0;
+  for (const auto& l : planejador.t.Instrucoes()) cabecalhos += l.find(":0:") != std::string::npos;
+  EXPECT_EQ(cabecalhos, 5);
+}
+
+}  // namespace
