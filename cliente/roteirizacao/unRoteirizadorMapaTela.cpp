@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "componentes/Geo/DistanciaGPS.h"
 #include "cliente/roteirizacao/unResumoItinerario.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uCorrecaoPagina.h"
@@ -86,6 +87,8 @@ TfrmRoteirizadorMapa::TfrmRoteirizadorMapa(QWidget* dono, TdmPrincipal& dm, IPla
     : TfrmFormSkin(dono, QStringLiteral("TfrmRoteirizadorMapa")),
       qryParametrosVeiculo("RoteirizadorMapa.ParametrosVeiculo", dm.RemoteAdapterDB()),
       cdsReferencias("cdsReferencias"),
+      qryEstados("RoteirizadorParadaEdita.Estados", dm.RemoteAdapterDB()),
+      qryCidades("RoteirizadorParadaEdita.Cidades", dm.RemoteAdapterDB()),
       dm_(dm),
       planejador_(planejador),
       correcao_(CorrecaoDaSessao(dm)) {
@@ -419,6 +422,52 @@ std::string TfrmRoteirizadorMapa::BuscarEndereco(double latitude, double longitu
   } catch (const std::exception& e) {
     return std::string("E:") + e.what();
   }
+}
+
+ITelaRota::TCidadeParada TfrmRoteirizadorMapa::CidadeDaParada(const std::string& cidadeEstado, double latitude,
+                                                              double longitude) {
+  TCidadeParada r{cidadeEstado, 0, 0};
+  try {
+    if (!qryCidades.Ativa()) qryCidades.Abrir();
+    if (!qryEstados.Ativa()) qryEstados.Abrir();
+    bool achou = false;
+    if (!cidadeEstado.empty()) {
+      const auto traco = cidadeEstado.find(" - ");
+      const std::string nome = MaiusculasAZ(cidadeEstado.substr(0, traco));
+      qryCidades.Primeiro();
+      while (!qryCidades.Eof() && !achou) {
+        // The map service's names come without accents as often as with them.
+        if (MaiusculasAZ(qryCidades.ValorCampo("DESCRICAO").ComoTexto()) == nome ||
+            MaiusculasAZ(qryCidades.ValorCampo("DESCRICAO_SEM_ACENTO").ComoTexto()) == nome)
+          achou = true;
+        else
+          qryCidades.Proximo();
+      }
+    } else {
+      double melhor = -1;
+      int64_t codigo = 0;
+      for (qryCidades.Primeiro(); !qryCidades.Eof(); qryCidades.Proximo()) {
+        const double d =
+            DistanciaPontosGPS(longitude, latitude, qryCidades.ValorCampo("LONGITUDE").ComoDecimal() / 1000000.0,
+                               qryCidades.ValorCampo("LATITUDE").ComoDecimal() / 1000000.0);
+        if (melhor < 0 || d < melhor) {
+          melhor = d;
+          codigo = qryCidades.ValorCampo("CODIGO").ComoInteiro();
+        }
+      }
+      achou = melhor >= 0 && qryCidades.Localizar("CODIGO", {tabelas::Valor(codigo)});
+    }
+    if (!achou) return r;
+    r.CodigoCidade = static_cast<int32_t>(qryCidades.ValorCampo("CODIGO").ComoInteiro());
+    r.CodigoEstado = static_cast<int32_t>(qryCidades.ValorCampo("CODIGOESTADO").ComoInteiro());
+    std::string uf;
+    if (qryEstados.Localizar("CODIGO", {tabelas::Valor(static_cast<int64_t>(r.CodigoEstado))}))
+      uf = qryEstados.ValorCampo("UF").ComoTexto();
+    r.CidadeEstado = qryCidades.ValorCampo("DESCRICAO").ComoTexto() + " - " + uf;
+  } catch (const std::exception& e) {
+    LogErro(std::string("TfrmRoteirizadorMapa.CidadeDaParada: ") + e.what());
+  }
+  return r;
 }
 
 void TfrmRoteirizadorMapa::MostrarAguarde(int maximo) {

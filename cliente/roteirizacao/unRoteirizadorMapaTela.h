@@ -121,6 +121,7 @@ public:
   QTimer* tmrTimeout;
   tabelas::Tabela qryParametrosVeiculo;
   tabelas::Tabela cdsReferencias;
+  tabelas::Tabela qryEstados, qryCidades;
 
   // ---- ITelaRota
   std::optional<std::string> Chamar(const std::string& funcao, const std::string& argumentos) override;
@@ -131,6 +132,9 @@ public:
   tabelas::Tabela* TabelaVelocidades() override { return &planejador_.Velocidades(); }
   void RoteirizarNovamente() override;
   std::string BuscarEndereco(double latitude, double longitude, const std::string& origem) override;
+  // The city table's row by the city's name (the text before " - "), else the city nearest to the
+  // position; "CIDADE - UF" of the row found and its keys, none (0) when the name is not there.
+  TCidadeParada CidadeDaParada(const std::string& cidadeEstado, double latitude, double longitude) override;
   void Aguarde(const std::string& texto) override;
   void Mensagem(const std::string& texto) override;
   void LogErro(const std::string& texto) override;

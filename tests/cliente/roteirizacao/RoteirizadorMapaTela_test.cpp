@@ -325,6 +325,41 @@ TEST_F(TelaRoteirizadorMapa, RodoviarioPedagiosUmaVezPorRoteirizacao) {
   EXPECT_EQ(tela->Rota->NumeroPedagios, 0);
 }
 
+TEST_F(TelaRoteirizadorMapa, RodoviarioQuePassaDoFimDaDirecaoGanhaDescanso) {
+  // Legs of 100 km in 4 h: the driving period (06:00-18:00) ends during the third.
+  Gateway().Responder("Rot", RotaGateway(100000, 14400));
+  Gateway().Responder("End", "rua:RUA DO SONO,numero:10,bairro:CENTRO,cidade:SAO PAULO,estado:SP");
+  ASSERT_NO_FATAL_FAILURE(Abrir(2));
+  ASSERT_NO_FATAL_FAILURE(Roteirizar());
+  ASSERT_TRUE(tela->Rota->Roteirizado);
+  const auto descansos = [&] {
+    std::vector<std::string> r;
+    for (int i = 0; i < tela->Rota->Quantidade(); ++i) {
+      const auto& p = tela->Rota->Parada(i);
+      if (p.TipoPonto == "DN")
+        r.push_back(fmt::format("{} {} {} {:.6f} {}", p.Descricao, p.Cor, p.Endereco, p.Latitude,
+                                plataforma::FormatarDataHora("dd/mm hh:nn", p.DataHoraSaida)));
+    }
+    return r;
+  };
+  const auto primeiro = descansos();
+  ASSERT_FALSE(primeiro.empty());
+  EXPECT_EQ(primeiro[0].rfind("DESCANSO 1 sleep RUA DO SONO, Nº: 10 ", 0), 0u) << primeiro[0];
+  // It rests until the next day's driving starts.
+  EXPECT_NE(primeiro[0].find("16/03 06:00"), std::string::npos) << primeiro[0];
+  // Its city from the city table, by the name the map service gave.
+  for (int i = 0; i < tela->Rota->Quantidade(); ++i)
+    if (tela->Rota->Parada(i).TipoPonto == "DN") {
+      EXPECT_EQ(tela->Rota->Parada(i).CodigoCidade, 1);
+      EXPECT_EQ(tela->Rota->Parada(i).CidadeEstado, "São Paulo - SP");
+    }
+  const int linhas = planejador.t.paradas.QuantidadeRegistros();
+  EXPECT_EQ(linhas, 7 + static_cast<int>(primeiro.size()));
+  // Calculating again places the same rest stops.
+  tela->btnCalcularDescanso->click();
+  EXPECT_EQ(descansos(), primeiro);
+}
+
 TEST_F(TelaRoteirizadorMapa, VeiculoDeOutraEmpresaNaoEhLido) {
   ASSERT_NO_FATAL_FAILURE(Abrir());
   tela->CarregarVeiculo(8382);
