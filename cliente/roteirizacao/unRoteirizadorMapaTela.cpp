@@ -22,6 +22,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "componentes/Geo/DistanciaGPS.h"
+#include "cliente/roteirizacao/unNovoClienteReferenciaRota.h"
 #include "cliente/roteirizacao/unResumoItinerario.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uCorrecaoPagina.h"
@@ -188,7 +189,7 @@ TfrmRoteirizadorMapa::TfrmRoteirizadorMapa(QWidget* dono, TdmPrincipal& dm, IPla
   item(reposicionar, miReposicionarParaEndereco, "miReposicionarParaEndereco",
        QStringLiteral("A Partir de um Endereço"), nullptr);
   item(reposicionar, miReposicionarParaReferencia, "miReposicionarParaReferencia",
-       QStringLiteral("A Partir de uma Referência"), nullptr);
+       QStringLiteral("A Partir de uma Referência"), &TfrmRoteirizadorMapa::miReposicionarParaReferenciaClick);
   item(pmBrowser, miEditar, "miEditar", QStringLiteral("Editar"), nullptr);
   item(pmBrowser, miExcluir, "miExcluir", QStringLiteral("Excluir"), &TfrmRoteirizadorMapa::miExcluirClick);
   item(pmBrowser, miRetirarRota, "miRetirarRota", QStringLiteral("Retirar da Rota"),
@@ -764,6 +765,24 @@ void TfrmRoteirizadorMapa::NasCoordenadasDoMouseClick() {
   Rota->MapearPixel();
 }
 
+void TfrmRoteirizadorMapa::miReposicionarParaReferenciaClick() {
+  if (!Rota || ParadaSelecionada < 0 || ParadaSelecionada >= Rota->Quantidade()) return;
+  TfrmNovoClienteReferenciaRota escolha(this, dm_);
+  escolha.DefinirOperacao(planejador_.CodigoOperacao());
+  escolha.DefinirTipos(planejador_.TiposClientes(), planejador_.TiposReferencias());
+  escolha.SomenteReferencias();
+  const bool ok = MostrarEscolha ? MostrarEscolha(escolha) : escolha.exec() == 1;
+  if (!ok) return;
+  auto& s = Rota->Parada(ParadaSelecionada);
+  s.Raio = escolha.GetRaioSelecionado();
+  s.Cor = "red";
+  const double lat = escolha.GetLatitude() / 1000000.0, lng = escolha.GetLongitude() / 1000000.0;
+  Rota->ReposicionarParada(ParadaSelecionada, lat, lng);
+  Rota->DesenharParadas();
+  Rota->MapearPixel();
+  Enviar("centralizar", json::array({lat, lng}).dump());
+}
+
 void TfrmRoteirizadorMapa::miExcluirClick() {
   if (!Rota || ParadaSelecionada <= 0 || ParadaSelecionada >= Rota->Quantidade() - 1) return;
   Rota->ExcluirParada(ParadaSelecionada);
@@ -803,7 +822,10 @@ void TfrmRoteirizadorMapa::pmBrowserPopup() {
     miExcluir->setVisible(true);
     miInserirRota->setVisible(!s.NaRota());
     miRetirarRota->setVisible(s.NaRota());
-    if (s.TipoPonto == "DN" || s.TipoPonto == "DD") miRetirarRota->setVisible(false);
+    if (s.TipoPonto == "DN" || s.TipoPonto == "DD") {
+      miReposicionarParaReferencia->setVisible(true);
+      miRetirarRota->setVisible(false);
+    }
   } else {
     miExcluir->setVisible(false);
     miInserirRota->setVisible(false);

@@ -41,6 +41,7 @@ class PaginaMapa;
 namespace cliente::roteirizacao {
 
 class TfrmResumoItinerario;
+class TfrmNovoClienteReferenciaRota;
 
 class TfrmRoteirizadorMapa : public TfrmFormSkin, public web::IDonoPagina, public ITelaRota {
   Q_OBJECT
@@ -96,6 +97,7 @@ public:
   void miInserirRotaClick();
   void PassagemObrigatoriaClick();
   void NasCoordenadasDoMouseClick();
+  void miReposicionarParaReferenciaClick();
   void pmBrowserPopup();
 
   // The routing run: Roteirizar starts it; RoteirizarAguardando also waits for its end (the road
@@ -109,6 +111,8 @@ public:
   // The summary dialog shown by "Resumo da Rota": filled, then handed to this (tests answer it);
   // true for "&Salvar". By default shown modally.
   std::function<bool(TfrmResumoItinerario&)> MostrarResumo;
+  // The same for the customer or reference pick (configured, not yet shown).
+  std::function<bool(TfrmNovoClienteReferenciaRota&)> MostrarEscolha;
 
   // ---- components
   web::PaginaMapa* wbGoogle = nullptr;

@@ -7,6 +7,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableView>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +26,7 @@
 #include <fmt/format.h>
 
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/roteirizacao/unNovoClienteReferenciaRota.h"
 #include "cliente/roteirizacao/unResumoItinerario.h"
 #include "cliente/roteirizacao/unRoteirizadorMapaTela.h"
 #include "cliente/web/correcao/uCorrecaoSessao.h"
@@ -358,6 +363,34 @@ TEST_F(TelaRoteirizadorMapa, RodoviarioQuePassaDoFimDaDirecaoGanhaDescanso) {
   // Calculating again places the same rest stops.
   tela->btnCalcularDescanso->click();
   EXPECT_EQ(descansos(), primeiro);
+
+  // The rest stop moved to a reference point: "DD" there, routed again at once.
+  int d = -1;
+  for (int i = 0; i < tela->Rota->Quantidade(); ++i)
+    if (tela->Rota->Parada(i).TipoPonto == "DN") d = i;
+  ASSERT_GE(d, 0);
+  const int32_t codigo = tela->Rota->Parada(d).Codigo;
+  tela->SelecionarPontoParada(codigo);
+  tela->pmBrowserPopup();
+  EXPECT_TRUE(tela->miReposicionarParaReferencia->isVisible());
+  EXPECT_FALSE(tela->miRetirarRota->isVisible());
+  const int pedidos = Pagina("pedidosRoteirizacao").toArray().size();
+  tela->MostrarEscolha = [](cliente::roteirizacao::TfrmNovoClienteReferenciaRota& e) {
+    EXPECT_FALSE(e.tcTipos->isVisible());
+    e.EdtFiltroNome->setText("GARAGEM CENTRAL");
+    e.Filtrar();
+    return e.Exibida().QuantidadeRegistros() == 1;
+  };
+  tela->miReposicionarParaReferencia->trigger();
+  const auto& movida = tela->Rota->Parada(tela->Rota->IndiceParada(codigo));
+  EXPECT_EQ(movida.TipoPonto, "DD");
+  EXPECT_DOUBLE_EQ(movida.Latitude, -23.555);
+  EXPECT_DOUBLE_EQ(movida.Longitude, -46.67);
+  EXPECT_EQ(movida.Raio, 150);
+  EXPECT_EQ(movida.Cor, "red");
+  EXPECT_TRUE(tela->RoteirizacaoEncerrada());
+  EXPECT_TRUE(tela->Rota->Roteirizado);
+  EXPECT_GT(Pagina("pedidosRoteirizacao").toArray().size(), pedidos);
 }
 
 TEST_F(TelaRoteirizadorMapa, VeiculoDeOutraEmpresaNaoEhLido) {
@@ -500,6 +533,110 @@ TEST_F(TelaRoteirizadorMapaSemPaginas, AbreNaoDesenhaEOkGrava) {
   int cabecalhos = 0;
   for (const auto& l : planejador.t.Instrucoes()) cabecalhos += l.find(":0:") != std::string::npos;
   EXPECT_EQ(cabecalhos, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The customer or reference pick on the demo seed's customers and reference points of operation 1.
+class EscolhaClienteReferencia : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_escolha_cliente_rota"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(EntrarComo("OPERADOR"));
+    for (auto* t : {&tiposClientes, &tiposReferencias})
+      teste_rota::Criar(*t, {{"CODIGO", tabelas::TipoCampo::Inteiro}, {"DESCRICAO", tabelas::TipoCampo::Texto}});
+    for (auto [c, d] : {std::pair{20001, "RESIDENCIAL"}, {20002, "COMERCIAL"}, {20003, "GRANDE GERADOR"}}) {
+      tiposClientes.Acrescentar();
+      tiposClientes.DefinirValor("CODIGO", c);
+      tiposClientes.DefinirValor("DESCRICAO", std::string(d));
+      tiposClientes.Gravar();
+    }
+    dlg = std::make_unique<cliente::roteirizacao::TfrmNovoClienteReferenciaRota>(nullptr, *dm);
+    dlg->DefinirOperacao(1);
+    dlg->DefinirTipos(tiposClientes, tiposReferencias);
+  }
+  void TearDown() override {
+    dlg.reset();
+    Nucleo::TearDown();
+  }
+  void Filtrar(const QString& texto) {
+    dlg->EdtFiltroNome->setText(texto);
+    dlg->btnFiltrar->click();
+  }
+  std::vector<std::string> Linhas() {
+    std::vector<std::string> r;
+    auto& t = dlg->Exibida();
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) r.push_back(dlg->GetVisualizacao());
+    t.Primeiro();
+    return r;
+  }
+
+  tabelas::Tabela tiposClientes{"Roteirizador.TiposClientes"}, tiposReferencias{"Roteirizador.TiposReferencias"};
+  std::unique_ptr<cliente::roteirizacao::TfrmNovoClienteReferenciaRota> dlg;
+  teste_cliente::TRespondedor caixas{};
+};
+TESTE_CLI_COMPARTILHADA(EscolhaClienteReferencia);
+
+TEST_F(EscolhaClienteReferencia, FiltroTipoEClienteEscolhido) {
+  EXPECT_EQ(dlg->windowTitle(), "Inserir Cliente / Referencia");
+  // An empty filter queries nothing, and OK asks for a choice.
+  Filtrar("  ");
+  EXPECT_EQ(dlg->Consultas(), 0);
+  dlg->btnSalvarClick();
+  ASSERT_EQ(caixas.Textos().size(), 1);
+  EXPECT_EQ(caixas.Textos()[0], "É necessário escolher um cliente ou uma referência.");
+
+  Filtrar("SUPERMERCADO");
+  EXPECT_EQ(dlg->Consultas(), 1);
+  const auto linhas = Linhas();
+  ASSERT_EQ(linhas.size(), 6u);
+  for (const auto& l : linhas) EXPECT_NE(l.find(" - SUPERMERCADO "), std::string::npos) << l;
+  EXPECT_EQ(linhas[0].rfind("CLI00", 0), 0u) << linhas[0];
+  // The same text does not query again.
+  Filtrar("SUPERMERCADO ");
+  EXPECT_EQ(dlg->Consultas(), 1);
+
+  // A type keeps only its rows; the pattern is a bound parameter, a quote finds nothing.
+  Filtrar("CO");
+  const size_t todos = Linhas().size();
+  dlg->cmbTipoClientes->setCurrentIndex(dlg->cmbTipoClientes->findData(20002));
+  const auto comercio = Linhas();
+  ASSERT_FALSE(comercio.empty());
+  EXPECT_LT(comercio.size(), todos);
+  for (const auto& l : comercio) EXPECT_NE(l.find("COMERCIO"), std::string::npos) << l;
+  dlg->cmbTipoClientes->setCurrentIndex(0);
+  Filtrar("' OR '1'='1");
+  EXPECT_TRUE(Linhas().empty());
+
+  Filtrar("SUPERMERCADO");
+  dlg->grdDisponiveis->selectRow(1);
+  dlg->btnSalvarClick();
+  EXPECT_EQ(dlg->result(), 1);
+  EXPECT_EQ(dlg->GetTipo(), "C");
+  EXPECT_EQ(dlg->GetCidadeUF(), "SAO PAULO - SP");
+  EXPECT_EQ(dlg->GetVisualizacao(), linhas[1]);
+  EXPECT_EQ(dlg->GetRaioSelecionado(), 50);
+  EXPECT_NE(dlg->GetLatitude(), 0);
+}
+
+TEST_F(EscolhaClienteReferencia, ReferenciaSemPosicaoDeRoteirizacaoDaAPosicaoDela) {
+  dlg->ModoVisualizacao = "R";
+  dlg->SomenteReferencias();
+  EXPECT_FALSE(dlg->tcTipos->isVisible());
+  Filtrar("GARAGEM CENTRAL");
+  ASSERT_EQ(Linhas(), (std::vector<std::string>{"GARAGEM CENTRAL"}));
+  dlg->btnSalvarClick();
+  EXPECT_EQ(dlg->GetTipo(), "R");
+  EXPECT_DOUBLE_EQ(dlg->GetLatitude(), -23555000);
+  EXPECT_DOUBLE_EQ(dlg->GetLatitudeRoteirizacao(), -23555000);
+  EXPECT_DOUBLE_EQ(dlg->GetLongitudeRoteirizacao(), -46670000);
+  EXPECT_EQ(dlg->GetEnderecoSelecionado(), "AVENIDA DAS NACOES");
+  EXPECT_EQ(dlg->GetNumero(), 1500);
 }
 
 }  // namespace
