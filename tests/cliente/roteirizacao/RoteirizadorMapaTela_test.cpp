@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabBar>
 #include <QTableView>
 #include <QImage>
@@ -28,6 +29,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/roteirizacao/unNovoClienteReferenciaRota.h"
 #include "cliente/roteirizacao/unResumoItinerario.h"
+#include "cliente/roteirizacao/unRoteirizadorParadaEdita.h"
 #include "cliente/roteirizacao/unRoteirizadorMapaTela.h"
 #include "cliente/web/correcao/uCorrecaoSessao.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -637,6 +639,173 @@ TEST_F(EscolhaClienteReferencia, ReferenciaSemPosicaoDeRoteirizacaoDaAPosicaoDel
   EXPECT_DOUBLE_EQ(dlg->GetLongitudeRoteirizacao(), -46670000);
   EXPECT_EQ(dlg->GetEnderecoSelecionado(), "AVENIDA DAS NACOES");
   EXPECT_EQ(dlg->GetNumero(), 1500);
+}
+
+}  // namespace
+
+namespace {
+
+using cliente::roteirizacao::TfrmRoteirizadorParadaEdita;
+using cliente::roteirizacao::TPontoLatLng;
+
+// The stop editor on its page, its address search through the map gateway's stand-in.
+class EditorParada : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_editor_parada_rota"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override { Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat"); }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    Gateway().Mudo = false;
+    fs::remove_all(pasta / "paginas");
+    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
+    dat.Salvar();
+    ASSERT_TRUE(EntrarComo("OPERADOR"));
+    ed = std::make_unique<TfrmRoteirizadorParadaEdita>(nullptr, *dm);
+    // Handed over before the page is up: kept and sent when it is.
+    ed->DefinirPonto(std::make_unique<TPontoLatLng>(-23.55, -46.63, -23.551, -46.631));
+    EXPECT_TRUE(ed->ComandoPendente.has_value());
+    ed->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return ed->PaginaCarregada(); }, 60s));
+  }
+  void TearDown() override {
+    Gateway().Mudo = false;
+    ed.reset();
+    Nucleo::TearDown();
+  }
+  QJsonObject Estado() {
+    auto f = ed->wbGoogle->Chamar("estadoParada", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8()).object();
+  }
+  void EscolherSaoPaulo() {
+    ed->cmbEstados->setCurrentIndex(ed->cmbEstados->findText("SP"));
+    ed->cmbCidades->setCurrentIndex(ed->cmbCidades->findText(QString::fromUtf8("São Paulo")));
+  }
+
+  std::unique_ptr<TfrmRoteirizadorParadaEdita> ed;
+  teste_cliente::TRespondedor caixas{};
+};
+TESTE_CLI_COMPARTILHADA(EditorParada);
+
+TEST_F(EditorParada, PontoPendenteEnderecoBuscadoEMarcadoNaPagina) {
+  EXPECT_EQ(ed->windowTitle(), "Configurando Entrega/Coleta");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Estado()["parada"].isArray(); }, 30s));
+  EXPECT_EQ(Estado()["parada"].toArray(), (QJsonArray{-23.55, -46.63}));
+  EXPECT_EQ(Estado()["roteirizacao"].toArray(), (QJsonArray{-23.551, -46.631}));
+  EXPECT_FALSE(ed->ComandoPendente.has_value());
+  // The routing position dragged on the page.
+  ed->ReposicionarPonto(-23.56, -46.64);
+  EXPECT_DOUBLE_EQ(ed->Ponto->LatitudeRoteirizacao, -23.56);
+  EXPECT_EQ(ed->Ponto->TextoLongitudeRoteirizacao, "-46.64");
+  EXPECT_DOUBLE_EQ(ed->Ponto->Latitude, -23.55);
+
+  // The search's checks, then two candidates listed and the first marked.
+  ed->btnLocalizarClick();
+  EscolherSaoPaulo();
+  ed->btnLocalizarClick();
+  ASSERT_EQ(caixas.Textos().size(), 2);
+  EXPECT_EQ(caixas.Textos()[0], "Escolha o Estado onde será realizada a pesquisa.");
+  EXPECT_EQ(caixas.Textos()[1], "Informe o Endereço a ser pesquisado.");
+  Gateway().Responder("Geo", "RUA A,10,-46.6,-23.5;RUA A,20,-46.7,-23.6;");
+  ed->edtEndereco->setText("RUA Á");
+  ed->edtNumero->setText("10");
+  ed->btnLocalizarClick();
+  EXPECT_NE(Gateway().Pedidos().back().Payload.find("RUA A"), std::string::npos) << Gateway().Pedidos().back().Payload;
+  ASSERT_EQ(ed->lstLocalizados->count(), 2);
+  EXPECT_EQ(ed->lstLocalizados->item(0)->text(), QString::fromUtf8("RUA A, Nº: 10"));
+  EXPECT_EQ(ed->lstLocalizados->item(1)->text(), QString::fromUtf8("RUA A, Nº: 20"));
+  EXPECT_EQ(ed->CidadeEstado, "São Paulo - SP");
+  ed->lstLocalizados->setCurrentRow(1);
+  ed->lstLocalizadosClick();
+  EXPECT_DOUBLE_EQ(ed->Ponto->Latitude, -23.6);
+  EXPECT_DOUBLE_EQ(ed->Ponto->Longitude, -46.7);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Estado()["endereco"].toArray() == QJsonArray{-23.6, -46.7}; }, 30s));
+  ed->ExigirEndereco = true;
+  EXPECT_EQ(ed->GetEndereco(), "RUA A, Nº: 20");
+  const fs::path dir = fs::path("/tmp/norvale-testes/rmap83");
+  fs::create_directories(dir);
+  ed->grab().save(QString::fromStdString((dir / "editor_parada.png").string()));
+
+  // A service that does not answer.
+  Gateway().Mudo = true;
+  ed->btnLocalizarClick();
+  ASSERT_EQ(caixas.Textos().size(), 3);
+  EXPECT_TRUE(caixas.Textos()[2].startsWith("Falha na comunicação com o servidor MapLink\nE:"))
+      << caixas.Textos()[2].toStdString();
+}
+
+TEST_F(EditorParada, ConferenciasEHorarios) {
+  struct Caso {
+    const char* descricao;
+    const char* permanencia;
+    const char* raio;
+    const char* inicio;
+    const char* termino;
+    const char* mensagem;  // "" accepted
+  } casos[] = {
+      {"", "00:10", "100", "08:00", "10:00", "O campo \"Descrição\" deve ser preenchido."},
+      {"CLIENTE", "99:99", "100", "08:00", "10:00", "Permanência está em formato inválido."},
+      {"CLIENTE", "00:10", "", "08:00", "10:00", "É necessário preencher o raio"},
+      {"CLIENTE", "00:10", "100", "", "10:00", "É necessário preencher o horário de atendimento."},
+      {"CLIENTE", "00:10", "100", "25:00", "10:00", "Janela de atendimento está em formato inválido."},
+      {"CLIENTE", "00:10", "100", "08:00", "10:00", ""},
+  };
+  for (const auto& c : casos) {
+    ed->setResult(0);
+    ed->edtDescricao->setText(QString::fromUtf8(c.descricao));
+    ed->edtPermanencia->setText(c.permanencia);
+    ed->edtRaio->setText(c.raio);
+    ed->edtJanelaInicio->setText(c.inicio);
+    ed->edtJanelaTermino->setText(c.termino);
+    const int antes = static_cast<int>(caixas.Textos().size());
+    ed->btnSalvarClick();
+    if (*c.mensagem) {
+      ASSERT_EQ(caixas.Textos().size(), antes + 1) << c.mensagem;
+      EXPECT_EQ(caixas.Textos().back().toStdString(), c.mensagem);
+      EXPECT_EQ(ed->result(), 0) << c.mensagem;
+    } else {
+      EXPECT_EQ(caixas.Textos().size(), antes);
+      EXPECT_EQ(ed->result(), 1);
+    }
+  }
+  // Departure 01:10 after an arrival at 23:40 is a stay of 01:30; a stay typed moves the departure.
+  ed->show();
+  ed->SetChegada(plataforma::CodificarDataHora(2026, 3, 15, 23, 40, 0));
+  ed->SetSaida(plataforma::CodificarDataHora(2026, 3, 16, 0, 0, 0));
+  ed->edtHoraSaida->setText("01:10");
+  ed->edtHoraSaidaChange();
+  EXPECT_EQ(ed->edtPermanencia->text(), "01:30");
+  ed->edtPermanencia->setText("00:30");
+  ed->edtPermanenciaChange();
+  EXPECT_EQ(ed->edtHoraSaida->text(), "00:10");
+  // A window typed with its end earlier: leaving the start sets the end to it.
+  ed->edtJanelaInicio->setText("18:00");
+  ed->edtJanelaTermino->setText("08:00");
+  ed->edtJanelaInicioExit();
+  EXPECT_EQ(ed->edtJanelaTermino->text(), "18:00");
+  // The address read back, the city by name, and the reset.
+  ed->ExigirEndereco = false;
+  ed->edtEndereco->clear();
+  EXPECT_EQ(ed->GetEndereco(), "");
+  ed->SetEndereco("RUA X, Nº: 12");
+  EXPECT_EQ(ed->GetEndereco().rfind("RUA X, Nº: 12", 0), 0u) << ed->GetEndereco();
+  ed->DefinirCidadePorNome("CIDADE QUE NAO EXISTE");
+  EXPECT_EQ(ed->CodigoCidade, 0);
+  EXPECT_EQ(ed->CodigoEstado, 0);
+  ed->DefinirCidadePorNome("são paulo");
+  EXPECT_EQ(ed->CodigoCidade, 1);
+  EXPECT_EQ(ed->CodigoEstado, 25);
+  ed->DefinirCidadeMaisProxima(TPontoLatLng(-23.55, -46.63));
+  EXPECT_EQ(ed->CodigoCidade, 1);
+  ed->Limpar();
+  EXPECT_EQ(ed->edtRaio->text(), "100");
+  EXPECT_EQ(ed->CodigoCidade, 0);
+  EXPECT_FALSE(ed->Ponto);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Estado()["parada"].isNull(); }, 30s));
 }
 
 }  // namespace
