@@ -24,6 +24,7 @@
 #include "componentes/Geo/DistanciaGPS.h"
 #include "cliente/roteirizacao/unNovoClienteReferenciaRota.h"
 #include "cliente/roteirizacao/unResumoItinerario.h"
+#include "cliente/roteirizacao/unRoteirizadorParadaEdita.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uCorrecaoPagina.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -180,6 +181,11 @@ TfrmRoteirizadorMapa::TfrmRoteirizadorMapa(QWidget* dono, TdmPrincipal& dm, IPla
     if (f) connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); });
   };
   QMenu* inserir = pmBrowser->addMenu(QStringLiteral("Inserir"));
+  QMenu* localidade = inserir->addMenu(QStringLiteral("Localidade"));
+  item(localidade, miCoordenadasMouse, "miCoordenadasMouse", QStringLiteral("Coordenadas do Mouse"),
+       &TfrmRoteirizadorMapa::miCoordenadasMouseClick);
+  item(inserir, miClienteReferencia, "miClienteReferencia", QStringLiteral("Cliente / Referência"),
+       &TfrmRoteirizadorMapa::miClienteReferenciaClick);
   item(inserir, miPassagemObrigatoria, "PassagemObrigatria1", QStringLiteral("Passagem Obrigatória"),
        &TfrmRoteirizadorMapa::PassagemObrigatoriaClick);
   QMenu* reposicionar = pmBrowser->addMenu(QStringLiteral("Re-Posicionar"));
@@ -190,7 +196,7 @@ TfrmRoteirizadorMapa::TfrmRoteirizadorMapa(QWidget* dono, TdmPrincipal& dm, IPla
        QStringLiteral("A Partir de um Endereço"), nullptr);
   item(reposicionar, miReposicionarParaReferencia, "miReposicionarParaReferencia",
        QStringLiteral("A Partir de uma Referência"), &TfrmRoteirizadorMapa::miReposicionarParaReferenciaClick);
-  item(pmBrowser, miEditar, "miEditar", QStringLiteral("Editar"), nullptr);
+  item(pmBrowser, miEditar, "miEditar", QStringLiteral("Editar"), &TfrmRoteirizadorMapa::miEditarClick);
   item(pmBrowser, miExcluir, "miExcluir", QStringLiteral("Excluir"), &TfrmRoteirizadorMapa::miExcluirClick);
   item(pmBrowser, miRetirarRota, "miRetirarRota", QStringLiteral("Retirar da Rota"),
        &TfrmRoteirizadorMapa::miRetirarRotaClick);
@@ -203,8 +209,7 @@ TfrmRoteirizadorMapa::TfrmRoteirizadorMapa(QWidget* dono, TdmPrincipal& dm, IPla
        &TfrmRoteirizadorMapa::miMarcarTrechosClick);
   miMarcarTrechos->setCheckable(true);
   item(pmBrowser, miInstrucoes, "miInstrucoes", QStringLiteral("Relatório de Instruções"), nullptr);
-  // The stop editor's commands are not on this screen yet.
-  miEditar->setVisible(false);
+  // The instructions report is not on this screen yet.
   miInstrucoes->setVisible(false);
   miReposicionarParaEndereco->setVisible(false);
 
@@ -783,6 +788,228 @@ void TfrmRoteirizadorMapa::miReposicionarParaReferenciaClick() {
   Enviar("centralizar", json::array({lat, lng}).dump());
 }
 
+TfrmRoteirizadorParadaEdita& TfrmRoteirizadorMapa::Editor() {
+  if (!editor_) editor_ = new TfrmRoteirizadorParadaEdita(this, dm_);
+  return *editor_;
+}
+
+bool TfrmRoteirizadorMapa::MostrarEditorModal() {
+  auto& e = Editor();
+  return MostrarEditor ? MostrarEditor(e) : e.exec() == 1;
+}
+
+void TfrmRoteirizadorMapa::DefaultsEditor() {
+  auto& e = Editor();
+  e.SetJanelaInicio(InicioDeslocamento);
+  e.SetJanelaTermino(FimDeslocamento);
+  e.SetPermanencia(PermanenciaPadrao);
+}
+
+void TfrmRoteirizadorMapa::miCoordenadasMouseClick() {
+  if (!Rota || Rota->Quantidade() == 0) return;
+  MostrarAguarde(3);
+  Aguarde("Buscando Endereço");
+  const std::string r =
+      BuscarEndereco(PosicaoMouse.first, PosicaoMouse.second, "TfrmRoteirizadorMapa.miCoordenadasMouseClick");
+  FecharAguarde();
+  if (r.find("E:") != std::string::npos) {
+    Mensagem("Falha na comunicação com o servidor MapLink\n" + DepoisDosDoisPontos(r));
+    return;
+  }
+  std::string t;
+  for (char c : r)
+    if (c != '{' && c != '}' && c != '"') t += c;
+  t = MaiusculasAZ(t);
+  const auto valor = [&](int n) {
+    const std::string campo = CampoSeparado(t, ',', n);
+    const auto p = campo.find(':');
+    return p == std::string::npos ? std::string() : campo.substr(p + 1);
+  };
+  auto& e = Editor();
+  // In the editor's own form, so that the number reaches its number edit.
+  e.SetEndereco(valor(0) + ", Nº: " + valor(1));
+  DefaultsEditor();
+  e.DefinirPonto(std::make_unique<TPontoLatLng>(PosicaoMouse.first, PosicaoMouse.second));
+  e.DefinirCidadePorNome(valor(3));
+  e.HabilitarCidade(false);
+  e.MostrarChegadaSaida(false);
+  if (MostrarEditorModal()) {
+    const auto [codigo, posicao] = NovaLinhaParada();
+    auto p = std::make_unique<TPontoParadaRota>();
+    p->Codigo = codigo;
+    p->Descricao = e.GetDescricao();
+    p->Endereco = e.GetEndereco();
+    p->CidadeEstado = e.CidadeEstado;
+    p->CodigoCidade = e.CodigoCidade;
+    p->CodigoEstado = e.CodigoEstado;
+    p->Permanencia = e.GetPermanencia().value_or(0);
+    p->Raio = e.GetRaio().value_or(100);
+    p->JanelaInicio = e.GetJanelaInicio().value_or(0);
+    p->JanelaTermino = e.GetJanelaTermino().value_or(0);
+    p->PosicaoRota = -2;
+    p->Latitude = p->LatitudeRoteirizacao = PosicaoMouse.first;
+    p->Longitude = p->LongitudeRoteirizacao = PosicaoMouse.second;
+    p->TipoPonto = "S";
+    p->Cor = "blue";
+    auto* nova = p.get();
+    Rota->InserirParada(std::move(p), Rota->Quantidade() - 1, false);
+    Rota->AlterarMarker(*nova, false, Rota->IndiceParada(nova->Codigo));
+  }
+  e.Limpar();
+}
+
+void TfrmRoteirizadorMapa::miClienteReferenciaClick() {
+  if (!Rota || Rota->Quantidade() == 0) return;
+  TfrmNovoClienteReferenciaRota escolha(this, dm_);
+  escolha.DefinirOperacao(planejador_.CodigoOperacao());
+  escolha.DefinirTipos(planejador_.TiposClientes(), planejador_.TiposReferencias());
+  auto& e = Editor();
+  // A window that clashes with the same customer's (reference's) shows its message and the
+  // command starts again from the pick.
+  for (;;) {
+    const bool ok = MostrarEscolha ? MostrarEscolha(escolha) : escolha.exec() == 1;
+    if (!ok) break;
+    e.SetDescricao(escolha.GetVisualizacao());
+    e.SetEndereco(escolha.GetEnderecoSelecionado() + ", Nº: " + std::to_string(escolha.GetNumero()));
+    e.DefinirCidadePorNome(escolha.GetCidade());
+    DefaultsEditor();
+    e.SetRaio(escolha.GetRaioSelecionado());
+    e.DefinirPonto(std::make_unique<TPontoLatLng>(escolha.GetLatitude() / 1000000.0, escolha.GetLongitude() / 1000000.0,
+                                                  escolha.GetLatitudeRoteirizacao() / 1000000.0,
+                                                  escolha.GetLongitudeRoteirizacao() / 1000000.0));
+    e.HabilitarCidade(false);
+    e.HabilitarEndereco(false);
+    e.MostrarChegadaSaida(false);
+    if (!MostrarEditorModal()) break;
+    const char tipo = escolha.GetTipo() == "C" ? 'C' : 'R';
+    const int32_t chave = escolha.GetCodigo();
+    const double inicio = e.GetJanelaInicio().value_or(0), termino = e.GetJanelaTermino().value_or(0);
+    if (!Rota->JanelaLivre(tipo, chave, inicio, termino)) {
+      e.hide();
+      Mensagem(std::string(
+          tipo == 'C' ? "Esse cliente já existe no itinerário.\nClientes repetidos não podem ter janelas de "
+                        "atedimento intercaladas."
+                      : "Essa referência já existe no itinerário.\nReferências repetidas não podem ter janelas "
+                        "de atedimento intercaladas."));
+      continue;
+    }
+    const auto [codigo, posicao] = NovaLinhaParada();
+    auto p = std::make_unique<TPontoParadaRota>();
+    p->Codigo = codigo;
+    if (tipo == 'C') {
+      p->CodigoCliente = chave;
+      p->Cor = "green";
+    } else {
+      p->CodigoReferencia = chave;
+      p->Cor = "red";
+    }
+    p->Descricao = e.GetDescricao();
+    p->Endereco = e.GetEndereco();
+    p->CodigoCidade = e.CodigoCidade;
+    p->CodigoEstado = e.CodigoEstado;
+    p->CidadeEstado = escolha.GetCidadeUF();
+    p->JanelaInicio = inicio;
+    p->JanelaTermino = termino;
+    p->Permanencia = e.GetPermanencia().value_or(0);
+    p->Raio = e.GetRaio().value_or(100);
+    if (e.Ponto) {
+      p->Latitude = e.Ponto->Latitude;
+      p->Longitude = e.Ponto->Longitude;
+      p->LatitudeRoteirizacao = e.Ponto->LatitudeRoteirizacao;
+      p->LongitudeRoteirizacao = e.Ponto->LongitudeRoteirizacao;
+    }
+    p->PosicaoRota = posicao;
+    p->TipoPonto = "S";
+    auto* nova = p.get();
+    Rota->InserirParada(std::move(p), Rota->Quantidade() - 1, false);
+    Rota->AlterarMarker(*nova, false, Rota->IndiceParada(nova->Codigo));
+    Enviar("centralizar", json::array({nova->Latitude, nova->Longitude}).dump());
+    break;
+  }
+  e.Limpar();
+}
+
+void TfrmRoteirizadorMapa::miEditarClick() {
+  if (!Rota || ParadaSelecionada < 0 || ParadaSelecionada >= Rota->Quantidade()) return;
+  auto& e = Editor();
+  for (;;) {
+    auto& s = Rota->Parada(ParadaSelecionada);
+    const bool cadastro = s.CodigoCliente != 0 || s.CodigoReferencia != 0;
+    e.SetDescricao(s.Descricao);
+    e.SetEndereco(s.Endereco);
+    e.SetJanelaInicio(s.JanelaInicio);
+    e.SetJanelaTermino(s.JanelaTermino);
+    e.SetPermanencia(s.Permanencia);
+    e.SetChegada(s.DataHoraChegada);
+    e.SetSaida(s.DataHoraSaida);
+    e.SetRaio(s.Raio);
+    e.DefinirPonto(
+        std::make_unique<TPontoLatLng>(s.Latitude, s.Longitude, s.LatitudeRoteirizacao, s.LongitudeRoteirizacao));
+    if (s.CodigoCidade != 0) e.DefinirCidade(s.CodigoCidade);
+    if (cadastro) {
+      e.HabilitarCidade(false);
+      e.HabilitarEndereco(false);
+    }
+    if (!Rota->Roteirizado) e.MostrarChegadaSaida(false);
+    const std::string& k = s.TipoPonto;
+    if (!k.empty() && std::string_view("ODH").find(k) != std::string_view::npos) e.MostrarAtendimento(false);
+    if (!k.empty() && std::string_view("OD").find(k) != std::string_view::npos) e.MostrarPermanencia(false);
+    if (k == "O") e.MostrarChegada(false);
+    if (k == "D") e.MostrarSaida(false);
+    if (!MostrarEditorModal()) break;
+    const double inicio = e.GetJanelaInicio().value_or(s.JanelaInicio);
+    const double termino = e.GetJanelaTermino().value_or(s.JanelaTermino);
+    if (cadastro &&
+        !Rota->JanelaLivre(s.CodigoCliente != 0 ? 'C' : 'R',
+                           s.CodigoCliente != 0 ? s.CodigoCliente : s.CodigoReferencia, inicio, termino, s.Codigo)) {
+      e.hide();
+      Mensagem(std::string(s.CodigoCliente != 0
+                               ? "Clientes repetidos não podem ter janelas de atedimento intercaladas."
+                               : "Referências repetidas não podem ter janelas de atedimento intercaladas."));
+      continue;
+    }
+    s.Endereco = e.GetEndereco();
+    s.JanelaInicio = inicio;
+    s.JanelaTermino = termino;
+    if (e.GetDescricao() != s.Descricao) {
+      s.Descricao = e.GetDescricao();
+      Rota->AlterarMarker(s, Rota->Roteirizado, ParadaSelecionada);
+    }
+    if (k == "O") {
+      s.DataHoraSaida = e.GetSaida();
+      HoraPartida = s.DataHoraSaida;
+      Rota->HoraPartida = HoraPartida;
+      Rota->DesenharParadas();
+    }
+    if (e.Ponto && (e.Ponto->LatitudeRoteirizacao != s.LatitudeRoteirizacao ||
+                    e.Ponto->LongitudeRoteirizacao != s.LongitudeRoteirizacao))
+      Rota->ReposicionarRoteirizacao(ParadaSelecionada, e.Ponto->LatitudeRoteirizacao, e.Ponto->LongitudeRoteirizacao);
+    auto& s2 = Rota->Parada(ParadaSelecionada);
+    const int32_t raio = e.GetRaio().value_or(s2.Raio);
+    if (raio != s2.Raio) {
+      Enviar("alterarraio", json::array({json{{"codigo", s2.Codigo}, {"raio", raio}}}).dump());
+      s2.Raio = raio;
+    }
+    const double permanencia = e.GetPermanencia().value_or(s2.Permanencia);
+    if (std::abs(permanencia - s2.Permanencia) > 1e-9) {
+      s2.Permanencia = permanencia;
+      if (Rota->Roteirizado) {
+        if (s2.TipoPonto == "DN") s2.TipoPonto = "DE";
+        Rota->RecalcularHorarios();
+        if (ItinerarioRodoviario) {
+          Rota->CalcularPontosDescanso(planejador_.Paradas(), ParadaSelecionada);
+          Rota->RecalcularHorarios();
+          Rota->RenumerarPosicoes();
+          Rota->NomearParadas();
+        }
+      }
+      Rota->DesenharParadas();
+    }
+    break;
+  }
+  e.Limpar();
+}
+
 void TfrmRoteirizadorMapa::miExcluirClick() {
   if (!Rota || ParadaSelecionada <= 0 || ParadaSelecionada >= Rota->Quantidade() - 1) return;
   Rota->ExcluirParada(ParadaSelecionada);
@@ -820,6 +1047,7 @@ void TfrmRoteirizadorMapa::pmBrowserPopup() {
   if (meio) {
     const auto& s = Rota->Parada(ParadaSelecionada);
     miExcluir->setVisible(true);
+    miEditar->setVisible(s.Descricao != MaiusculasAZ("Passagem Obrigatória"));
     miInserirRota->setVisible(!s.NaRota());
     miRetirarRota->setVisible(s.NaRota());
     if (s.TipoPonto == "DN" || s.TipoPonto == "DD") {
@@ -828,6 +1056,7 @@ void TfrmRoteirizadorMapa::pmBrowserPopup() {
     }
   } else {
     miExcluir->setVisible(false);
+    miEditar->setVisible(false);
     miInserirRota->setVisible(false);
     miRetirarRota->setVisible(false);
   }

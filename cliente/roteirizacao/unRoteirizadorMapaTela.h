@@ -42,6 +42,7 @@ namespace cliente::roteirizacao {
 
 class TfrmResumoItinerario;
 class TfrmNovoClienteReferenciaRota;
+class TfrmRoteirizadorParadaEdita;
 
 class TfrmRoteirizadorMapa : public TfrmFormSkin, public web::IDonoPagina, public ITelaRota {
   Q_OBJECT
@@ -98,6 +99,11 @@ public:
   void PassagemObrigatoriaClick();
   void NasCoordenadasDoMouseClick();
   void miReposicionarParaReferenciaClick();
+  void miCoordenadasMouseClick();
+  void miClienteReferenciaClick();
+  void miEditarClick();
+  // The stop editor the commands share (made at first use).
+  TfrmRoteirizadorParadaEdita& Editor();
   void pmBrowserPopup();
 
   // The routing run: Roteirizar starts it; RoteirizarAguardando also waits for its end (the road
@@ -113,12 +119,14 @@ public:
   std::function<bool(TfrmResumoItinerario&)> MostrarResumo;
   // The same for the customer or reference pick (configured, not yet shown).
   std::function<bool(TfrmNovoClienteReferenciaRota&)> MostrarEscolha;
+  std::function<bool(TfrmRoteirizadorParadaEdita&)> MostrarEditor;
 
   // ---- components
   web::PaginaMapa* wbGoogle = nullptr;
   QLabel *lblCarregando, *PainelLat, *PainelLon;
   QPushButton *btnSalvar, *btnRoteirizar, *btnCalcularDescanso, *btnCalcular;
   QMenu* pmBrowser;
+  QAction *miCoordenadasMouse, *miClienteReferencia;
   QAction *miInserirRota, *miRetirarRota, *miExcluir, *miEditar, *miReposicionar, *miReposicionarParaEndereco,
       *miReposicionarParaReferencia, *miNasCoordenadasDoMouse, *miPassagemObrigatoria, *miResumoRota, *miMarcarTrechos,
       *miInstrucoes;
@@ -182,6 +190,9 @@ private:
   std::unique_ptr<web::ICorrecaoPagina> correcao_;
   std::unique_ptr<web::TExternalContainer> container_;
   std::unique_ptr<ServidorDataBase_Intf::TServidorMapLink_AsyncProxy> mapLink_;
+  TfrmRoteirizadorParadaEdita* editor_ = nullptr;
+  bool MostrarEditorModal();
+  void DefaultsEditor();
   QPointer<TfrmAguarde> aguarde_;
   bool paginasLigadas_ = false;
   bool salvando_ = false;

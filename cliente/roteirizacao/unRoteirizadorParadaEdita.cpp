@@ -319,7 +319,9 @@ void TfrmRoteirizadorParadaEdita::DefinirCidadePorNome(const std::string& nome) 
   qryCidades.DefinirFiltrado(false);
   const QString procurado = QString::fromStdString(nome).toUpper();
   for (qryCidades.Primeiro(); !qryCidades.Eof(); qryCidades.Proximo())
-    if (QString::fromStdString(qryCidades.ValorCampo("DESCRICAO").ComoTexto()).toUpper() == procurado) {
+    // The map service's names come without accents as often as with them.
+    if (QString::fromStdString(qryCidades.ValorCampo("DESCRICAO").ComoTexto()).toUpper() == procurado ||
+        QString::fromStdString(qryCidades.ValorCampo("DESCRICAO_SEM_ACENTO").ComoTexto()).toUpper() == procurado) {
       DefinirCidade(static_cast<int32_t>(qryCidades.ValorCampo("CODIGO").ComoInteiro()));
       return;
     }

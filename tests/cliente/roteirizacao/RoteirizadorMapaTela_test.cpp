@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -489,6 +490,119 @@ TEST_F(TelaRoteirizadorMapa, ComandosDaParadaSelecionada) {
         return false;
       },
       30s));
+}
+
+TEST_F(TelaRoteirizadorMapa, ClienteRepetidoComJanelaIntercaladaVoltaAoDialogo) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  int escolhas = 0;
+  std::deque<std::pair<QString, QString>> janelas;
+  tela->MostrarEscolha = [&](cliente::roteirizacao::TfrmNovoClienteReferenciaRota& e) {
+    ++escolhas;
+    e.EdtFiltroNome->setText("SUPERMERCADO");
+    e.Filtrar();
+    return e.Exibida().QuantidadeRegistros() > 0;
+  };
+  tela->MostrarEditor = [&](cliente::roteirizacao::TfrmRoteirizadorParadaEdita& e) {
+    if (janelas.empty()) return false;
+    e.edtJanelaInicio->setText(janelas.front().first);
+    e.edtJanelaTermino->setText(janelas.front().second);
+    janelas.pop_front();
+    return true;
+  };
+  const auto clientes = [&] {
+    int n = 0;
+    for (int i = 0; i < tela->Rota->Quantidade(); ++i) n += tela->Rota->Parada(i).CodigoCliente != 0;
+    return n;
+  };
+  struct Caso {
+    const char *inicio, *termino;
+    bool aceito;
+  } casos[] = {
+      {"08:00", "10:00", true}, {"09:00", "11:00", false}, {"10:00", "12:00", true},
+      {"22:00", "02:00", true}, {"23:00", "23:30", false},
+  };
+  for (const auto& c : casos) {
+    const int antesEscolhas = escolhas, antesClientes = clientes(), antesMensagens = caixas.Textos().size();
+    janelas = {{c.inicio, c.termino}};
+    tela->miClienteReferencia->trigger();
+    EXPECT_EQ(clientes(), antesClientes + (c.aceito ? 1 : 0)) << c.inicio;
+    if (c.aceito) {
+      EXPECT_EQ(escolhas, antesEscolhas + 1) << c.inicio;
+      EXPECT_EQ(caixas.Textos().size(), antesMensagens) << c.inicio;
+    } else {
+      // The message, and the pick shown again (cancelled here at the editor).
+      EXPECT_EQ(escolhas, antesEscolhas + 2) << c.inicio;
+      ASSERT_EQ(caixas.Textos().size(), antesMensagens + 1) << c.inicio;
+      EXPECT_EQ(caixas.Textos().back(), QString::fromUtf8("Esse cliente já existe no itinerário.\nClientes repetidos "
+                                                          "não podem ter janelas de atedimento intercaladas."));
+    }
+  }
+  const auto& novo = tela->Rota->Parada(tela->Rota->Quantidade() - 2);
+  EXPECT_EQ(novo.Cor, "green");
+  EXPECT_TRUE(novo.NaRota());
+  EXPECT_EQ(novo.CidadeEstado, "SAO PAULO - SP");
+  EXPECT_NE(novo.Latitude, 0);
+}
+
+TEST_F(TelaRoteirizadorMapa, EditarSoORaioMantemARoteirizacao) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_NO_FATAL_FAILURE(Roteirizar());
+  tela->SelecionarPontoParada(101);
+  tela->pmBrowserPopup();
+  EXPECT_TRUE(tela->miEditar->isVisible());
+  tela->MostrarEditor = [](cliente::roteirizacao::TfrmRoteirizadorParadaEdita& e) {
+    EXPECT_EQ(e.GetDescricao(), "CLIENTE 101");
+    e.edtRaio->setText("250");
+    return true;
+  };
+  tela->miEditar->trigger();
+  EXPECT_EQ(tela->Rota->Parada(1).Raio, 250);
+  EXPECT_TRUE(tela->Rota->Roteirizado);
+  EXPECT_TRUE(tela->Rota->Parada(1).Roteirizado);
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        for (const auto& v : Desenho()["paradas"].toArray())
+          if (v.toObject()["codigo"].toInt() == 101) return v.toObject()["raio"].toDouble() == 250;
+        return false;
+      },
+      30s));
+  // A stay that does not read changes nothing.
+  tela->MostrarEditor = [](cliente::roteirizacao::TfrmRoteirizadorParadaEdita& e) {
+    e.edtPermanencia->setText("99:99");
+    return true;
+  };
+  const double antes = tela->Rota->Parada(1).Permanencia;
+  tela->miEditar->trigger();
+  EXPECT_DOUBLE_EQ(tela->Rota->Parada(1).Permanencia, antes);
+  EXPECT_TRUE(tela->Rota->Parada(1).Roteirizado);
+}
+
+TEST_F(TelaRoteirizadorMapa, ParadaNasCoordenadasDoMouse) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  Gateway().Responder("End", "rua:RUA DO SONO,numero:10,bairro:CENTRO,cidade:SAO PAULO,estado:SP");
+  tela->PosicaoMouse = {-23.521, -46.61};
+  tela->MostrarEditor = [](cliente::roteirizacao::TfrmRoteirizadorParadaEdita& e) {
+    EXPECT_EQ(e.edtEndereco->text(), "RUA DO SONO");
+    EXPECT_EQ(e.CodigoCidade, 1);
+    EXPECT_FALSE(e.cmbEstados->isEnabled());
+    e.SetDescricao("NOVA PARADA");
+    return true;
+  };
+  tela->miCoordenadasMouse->trigger();
+  const auto& p = tela->Rota->Parada(tela->Rota->Quantidade() - 2);
+  EXPECT_EQ(p.Descricao, "NOVA PARADA");
+  EXPECT_EQ(p.Cor, "blue");
+  EXPECT_FALSE(p.NaRota());
+  EXPECT_EQ(p.Endereco.rfind("RUA DO SONO, Nº: 10", 0), 0u) << p.Endereco;
+  EXPECT_DOUBLE_EQ(p.Latitude, -23.521);
+  // A map service that fails: its message, nothing added.
+  Gateway().Responder("End", "E:sem servico");
+  const int n = tela->Rota->Quantidade();
+  tela->miCoordenadasMouse->trigger();
+  EXPECT_EQ(tela->Rota->Quantidade(), n);
+  ASSERT_FALSE(caixas.Textos().isEmpty());
+  EXPECT_TRUE(caixas.Textos().back().startsWith("Falha na comunicação com o servidor MapLink\n"))
+      << caixas.Textos().back().toStdString();
 }
 
 TEST_F(TelaRoteirizadorMapa, ResumoDaRotaComAsFigurasDaRota) {
