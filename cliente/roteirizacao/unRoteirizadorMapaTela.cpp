@@ -184,6 +184,8 @@ TfrmRoteirizadorMapa::TfrmRoteirizadorMapa(QWidget* dono, TdmPrincipal& dm, IPla
   QMenu* localidade = inserir->addMenu(QStringLiteral("Localidade"));
   item(localidade, miCoordenadasMouse, "miCoordenadasMouse", QStringLiteral("Coordenadas do Mouse"),
        &TfrmRoteirizadorMapa::miCoordenadasMouseClick);
+  item(localidade, miLocalizarEndereco, "miLocalizarEndereco", QStringLiteral("Localizar Endereço"),
+       &TfrmRoteirizadorMapa::miLocalizarEnderecoClick);
   item(inserir, miClienteReferencia, "miClienteReferencia", QStringLiteral("Cliente / Referência"),
        &TfrmRoteirizadorMapa::miClienteReferenciaClick);
   item(inserir, miPassagemObrigatoria, "PassagemObrigatria1", QStringLiteral("Passagem Obrigatória"),
@@ -833,28 +835,49 @@ void TfrmRoteirizadorMapa::miCoordenadasMouseClick() {
   e.DefinirCidadePorNome(valor(3));
   e.HabilitarCidade(false);
   e.MostrarChegadaSaida(false);
-  if (MostrarEditorModal()) {
-    const auto [codigo, posicao] = NovaLinhaParada();
-    auto p = std::make_unique<TPontoParadaRota>();
-    p->Codigo = codigo;
-    p->Descricao = e.GetDescricao();
-    p->Endereco = e.GetEndereco();
-    p->CidadeEstado = e.CidadeEstado;
-    p->CodigoCidade = e.CodigoCidade;
-    p->CodigoEstado = e.CodigoEstado;
-    p->Permanencia = e.GetPermanencia().value_or(0);
-    p->Raio = e.GetRaio().value_or(100);
-    p->JanelaInicio = e.GetJanelaInicio().value_or(0);
-    p->JanelaTermino = e.GetJanelaTermino().value_or(0);
-    p->PosicaoRota = -2;
-    p->Latitude = p->LatitudeRoteirizacao = PosicaoMouse.first;
-    p->Longitude = p->LongitudeRoteirizacao = PosicaoMouse.second;
-    p->TipoPonto = "S";
-    p->Cor = "blue";
-    auto* nova = p.get();
-    Rota->InserirParada(std::move(p), Rota->Quantidade() - 1, false);
-    Rota->AlterarMarker(*nova, false, Rota->IndiceParada(nova->Codigo));
-  }
+  if (MostrarEditorModal())
+    InserirParadaDoEditor(PosicaoMouse.first, PosicaoMouse.second, PosicaoMouse.first, PosicaoMouse.second);
+  e.Limpar();
+}
+
+void TfrmRoteirizadorMapa::InserirParadaDoEditor(double lat, double lng, double latR, double lngR) {
+  auto& e = Editor();
+  const auto [codigo, posicao] = NovaLinhaParada();
+  auto p = std::make_unique<TPontoParadaRota>();
+  p->Codigo = codigo;
+  p->Descricao = e.GetDescricao();
+  p->Endereco = e.GetEndereco();
+  p->CidadeEstado = e.CidadeEstado;
+  p->CodigoCidade = e.CodigoCidade;
+  p->CodigoEstado = e.CodigoEstado;
+  p->Permanencia = e.GetPermanencia().value_or(0);
+  p->Raio = e.GetRaio().value_or(100);
+  p->JanelaInicio = e.GetJanelaInicio().value_or(0);
+  p->JanelaTermino = e.GetJanelaTermino().value_or(0);
+  p->PosicaoRota = -2;
+  p->Latitude = lat;
+  p->Longitude = lng;
+  p->LatitudeRoteirizacao = latR;
+  p->LongitudeRoteirizacao = lngR;
+  p->TipoPonto = "S";
+  p->Cor = "blue";
+  auto* nova = p.get();
+  Rota->InserirParada(std::move(p), Rota->Quantidade() - 1, false);
+  Rota->AlterarMarker(*nova, false, Rota->IndiceParada(nova->Codigo));
+}
+
+void TfrmRoteirizadorMapa::miLocalizarEnderecoClick() {
+  if (!Rota || Rota->Quantidade() == 0) return;
+  auto& e = Editor();
+  DefaultsEditor();
+  e.HabilitarCidade(true);
+  e.MostrarChegadaSaida(false);
+  e.DefinirCidadeMaisProxima(TPontoLatLng(PosicaoMouse.first, PosicaoMouse.second));
+  // The address must be one of the search's results.
+  e.ExigirEndereco = true;
+  if (MostrarEditorModal() && e.Ponto)
+    InserirParadaDoEditor(e.Ponto->Latitude, e.Ponto->Longitude, e.Ponto->LatitudeRoteirizacao,
+                          e.Ponto->LongitudeRoteirizacao);
   e.Limpar();
 }
 

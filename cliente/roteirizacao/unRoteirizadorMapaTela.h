@@ -100,6 +100,7 @@ public:
   void NasCoordenadasDoMouseClick();
   void miReposicionarParaReferenciaClick();
   void miCoordenadasMouseClick();
+  void miLocalizarEnderecoClick();
   void miClienteReferenciaClick();
   void miEditarClick();
   // The stop editor the commands share (made at first use).
@@ -126,7 +127,7 @@ public:
   QLabel *lblCarregando, *PainelLat, *PainelLon;
   QPushButton *btnSalvar, *btnRoteirizar, *btnCalcularDescanso, *btnCalcular;
   QMenu* pmBrowser;
-  QAction *miCoordenadasMouse, *miClienteReferencia;
+  QAction *miCoordenadasMouse, *miLocalizarEndereco, *miClienteReferencia;
   QAction *miInserirRota, *miRetirarRota, *miExcluir, *miEditar, *miReposicionar, *miReposicionarParaEndereco,
       *miReposicionarParaReferencia, *miNasCoordenadasDoMouse, *miPassagemObrigatoria, *miResumoRota, *miMarcarTrechos,
       *miInstrucoes;
@@ -193,6 +194,8 @@ private:
   TfrmRoteirizadorParadaEdita* editor_ = nullptr;
   bool MostrarEditorModal();
   void DefaultsEditor();
+  // A new out-of-route stop before the last one, of the editor's values at that position.
+  void InserirParadaDoEditor(double lat, double lng, double latR, double lngR);
   QPointer<TfrmAguarde> aguarde_;
   bool paginasLigadas_ = false;
   bool salvando_ = false;

@@ -595,6 +595,26 @@ TEST_F(TelaRoteirizadorMapa, ParadaNasCoordenadasDoMouse) {
   EXPECT_FALSE(p.NaRota());
   EXPECT_EQ(p.Endereco.rfind("RUA DO SONO, Nº: 10", 0), 0u) << p.Endereco;
   EXPECT_DOUBLE_EQ(p.Latitude, -23.521);
+  // A found address: the stop at the candidate chosen, its line as the address.
+  Gateway().Responder("Geo", "RUA A,10,-46.6,-23.5;RUA B,20,-46.7,-23.6;");
+  tela->MostrarEditor = [](cliente::roteirizacao::TfrmRoteirizadorParadaEdita& e) {
+    EXPECT_TRUE(e.ExigirEndereco);
+    EXPECT_EQ(e.CodigoCidade, 1);
+    e.SetDescricao("ENDERECO ACHADO");
+    e.edtEndereco->setText("RUA");
+    e.btnLocalizarClick();
+    e.lstLocalizados->setCurrentRow(1);
+    e.lstLocalizadosClick();
+    return true;
+  };
+  tela->miLocalizarEndereco->trigger();
+  const auto& a = tela->Rota->Parada(tela->Rota->Quantidade() - 2);
+  EXPECT_EQ(a.Descricao, "ENDERECO ACHADO");
+  EXPECT_EQ(a.Endereco, "RUA B, Nº: 20");
+  EXPECT_DOUBLE_EQ(a.Latitude, -23.6);
+  EXPECT_DOUBLE_EQ(a.LongitudeRoteirizacao, -46.7);
+  EXPECT_FALSE(a.NaRota());
+
   // A map service that fails: its message, nothing added.
   Gateway().Responder("End", "E:sem servico");
   const int n = tela->Rota->Quantidade();
