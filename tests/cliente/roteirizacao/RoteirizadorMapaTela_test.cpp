@@ -262,6 +262,12 @@ TEST_F(TelaRoteirizadorMapa, SemanalMostraODiaETextosComoTexto) {
   planejador.t.paradas.Gravar();
   ASSERT_NO_FATAL_FAILURE(Abrir(1, "TERÇA"));
   EXPECT_EQ(tela->RotuloDia(), "TERÇA");
+  // The planner's upper case leaves these two small.
+  tela->DefinirDiaSemana("SáBADO");
+  EXPECT_EQ(tela->RotuloDia(), "SÁBADO");
+  tela->DefinirDiaSemana("");
+  EXPECT_EQ(tela->RotuloDia(), "");
+  tela->DefinirDiaSemana("TERçA");
   ASSERT_NO_FATAL_FAILURE(Roteirizar());
   const QString balao = Pagina("abrirPopup", R"(["paradas", "marcador", 100])").toString();
   EXPECT_TRUE(balao.contains("TERÇA - 08:30")) << balao.toStdString();
