@@ -23,6 +23,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "componentes/Geo/DistanciaGPS.h"
 #include "cliente/roteirizacao/unNovoClienteReferenciaRota.h"
+#include "cliente/roteirizacao/unRelatorioInstrucoesItinerario.h"
 #include "cliente/roteirizacao/unResumoItinerario.h"
 #include "cliente/roteirizacao/unRoteirizadorParadaEdita.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
@@ -210,9 +211,8 @@ TfrmRoteirizadorMapa::TfrmRoteirizadorMapa(QWidget* dono, TdmPrincipal& dm, IPla
   item(pmBrowser, miMarcarTrechos, "miMarcarTrechos", QStringLiteral("Marcar Trechos"),
        &TfrmRoteirizadorMapa::miMarcarTrechosClick);
   miMarcarTrechos->setCheckable(true);
-  item(pmBrowser, miInstrucoes, "miInstrucoes", QStringLiteral("Relatório de Instruções"), nullptr);
-  // The instructions report is not on this screen yet.
-  miInstrucoes->setVisible(false);
+  item(pmBrowser, miInstrucoes, "miInstrucoes", QStringLiteral("Relatório de Instruções"),
+       &TfrmRoteirizadorMapa::miInstrucoesClick);
   miReposicionarParaEndereco->setVisible(false);
 
   tmrTimeout = new QTimer(this);
@@ -701,6 +701,22 @@ void TfrmRoteirizadorMapa::miResumoRotaClick() {
   Rota->Veiculo().PrecoCombustivel = f.PrecoCombustivel;
 }
 
+void TfrmRoteirizadorMapa::miInstrucoesClick() {
+  if (!Rota) return;
+  if (miMarcarTrechos->isChecked()) {
+    miMarcarTrechos->setChecked(false);
+    miMarcarTrechosClick();
+  }
+  TfrmRelatorioInstrucoesItinerario relatorio(this);
+  relatorio.CarregarInstrucoes(*Rota);
+  relatorio.NomeOperacao = planejador_.RotuloOperacao();
+  relatorio.NomeVeiculo = planejador_.RotuloVeiculo();
+  relatorio.DescricaoItinerario = planejador_.DescricaoItinerario();
+  relatorio.FormShow();
+  const bool ok = MostrarInstrucoes ? MostrarInstrucoes(relatorio) : relatorio.exec() == 1;
+  if (ok) relatorio.Instrucoes.Aplicar(*Rota);
+}
+
 // ------------------------------------------------------------------ stop commands
 
 std::pair<int32_t, int32_t> TfrmRoteirizadorMapa::NovaLinhaParada() {
@@ -1064,7 +1080,7 @@ void TfrmRoteirizadorMapa::pmBrowserPopup() {
   const bool roteirizada = Rota && Rota->Roteirizado;
   miReposicionarParaReferencia->setVisible(false);
   miResumoRota->setVisible(roteirizada);
-  miInstrucoes->setVisible(false);
+  miInstrucoes->setVisible(roteirizada);
   const bool meio = Rota && ParadaSelecionada > 0 && ParadaSelecionada < Rota->Quantidade() - 1;
   miReposicionar->setVisible(meio);
   if (meio) {

@@ -43,6 +43,7 @@ namespace cliente::roteirizacao {
 class TfrmResumoItinerario;
 class TfrmNovoClienteReferenciaRota;
 class TfrmRoteirizadorParadaEdita;
+class TfrmRelatorioInstrucoesItinerario;
 
 class TfrmRoteirizadorMapa : public TfrmFormSkin, public web::IDonoPagina, public ITelaRota {
   Q_OBJECT
@@ -93,6 +94,7 @@ public:
   void btnCalcularClick();
   void miMarcarTrechosClick();
   void miResumoRotaClick();
+  void miInstrucoesClick();
   void miExcluirClick();
   void miRetirarRotaClick();
   void miInserirRotaClick();
@@ -121,6 +123,7 @@ public:
   // The same for the customer or reference pick (configured, not yet shown).
   std::function<bool(TfrmNovoClienteReferenciaRota&)> MostrarEscolha;
   std::function<bool(TfrmRoteirizadorParadaEdita&)> MostrarEditor;
+  std::function<bool(TfrmRelatorioInstrucoesItinerario&)> MostrarInstrucoes;
 
   // ---- components
   web::PaginaMapa* wbGoogle = nullptr;

@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <chrono>
@@ -29,6 +31,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/roteirizacao/unNovoClienteReferenciaRota.h"
+#include "cliente/roteirizacao/unRelatorioInstrucoesItinerario.h"
 #include "cliente/roteirizacao/unResumoItinerario.h"
 #include "cliente/roteirizacao/unRoteirizadorParadaEdita.h"
 #include "cliente/roteirizacao/unRoteirizadorMapaTela.h"
@@ -190,6 +193,11 @@ protected:
     return QJsonDocument::fromJson(("[" + r + "]").toUtf8()).array().at(0);
   }
   QJsonObject Desenho() { return Pagina("desenho").toObject(); }
+  void Roteirizar2() {
+    Abrir();
+    if (HasFatalFailure()) return;
+    Roteirizar();
+  }
   void Roteirizar() {
     tela->btnRoteirizar->click();
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->RoteirizacaoEncerrada(); }, 60s));
@@ -629,6 +637,32 @@ TEST_F(TelaRoteirizadorMapa, ParadaNasCoordenadasDoMouse) {
   ASSERT_FALSE(caixas.Textos().isEmpty());
   EXPECT_TRUE(caixas.Textos().back().startsWith("Falha na comunicação com o servidor MapLink\n"))
       << caixas.Textos().back().toStdString();
+}
+
+TEST_F(TelaRoteirizadorMapa, InstrucoesEscolhidasVoltamARotaEOkAsGrava) {
+  ASSERT_NO_FATAL_FAILURE(Roteirizar2());
+  tela->pmBrowserPopup();
+  EXPECT_TRUE(tela->miInstrucoes->isVisible());
+  tela->MostrarInstrucoes = [](cliente::roteirizacao::TfrmRelatorioInstrucoesItinerario& r) {
+    EXPECT_EQ(r.grdInstrucoes->item(0, 1)->text().toStdString(), "INíCIO DA ROTA : CLIENTE 100");
+    EXPECT_EQ(r.grdInstrucoes->item(1, 1)->text().toStdString(), "Siga ( 1.50 Km )");
+    r.ClicarLinha(1, false);
+    r.rdbSelecionados->setChecked(true);
+    r.rdbSelecionadosClick();
+    EXPECT_EQ(r.grdInstrucoes->rowCount(), 1);
+    return true;
+  };
+  tela->miInstrucoes->trigger();
+  EXPECT_TRUE(tela->Rota->Parada(0).Segmento->Ponto(0).Selecionado);
+  EXPECT_FALSE(tela->Rota->Parada(0).Selecionado);
+  tela->btnSalvar->click();
+  auto& p = planejador.t.paradas;
+  ASSERT_TRUE(p.Localizar("CODIGO", {tabelas::Valor(100)}));
+  std::vector<std::string> marcas;
+  for (planejador.t.instrucoes.Primeiro(); !planejador.t.instrucoes.Eof(); planejador.t.instrucoes.Proximo())
+    marcas.push_back(planejador.t.instrucoes.ValorCampo("POSICAO").ComoTexto() + ":" +
+                     planejador.t.instrucoes.ValorCampo("SELECIONADO").ComoTexto());
+  EXPECT_EQ(marcas, (std::vector<std::string>{"0:F", "1:T", "2:F"}));
 }
 
 TEST_F(TelaRoteirizadorMapa, ResumoDaRotaComAsFigurasDaRota) {
