@@ -9,6 +9,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/relatorios/uRelatorio.h"
+
 namespace cliente::roteirizacao {
 
 TfrmRelatorioInstrucoesItinerario::TfrmRelatorioInstrucoesItinerario(QWidget* dono)
@@ -42,6 +45,9 @@ TfrmRelatorioInstrucoesItinerario::TfrmRelatorioInstrucoesItinerario(QWidget* do
   grdInstrucoes->setSelectionBehavior(QAbstractItemView::SelectRows);
   raiz->addWidget(grdInstrucoes, 1);
   auto* botoes = new QHBoxLayout;
+  btnImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+  btnImprimir->setObjectName("btnImprimir");
+  botoes->addWidget(btnImprimir);
   botoes->addStretch(1);
   btnSalvar = new QPushButton(QStringLiteral("&Salvar"), this);
   btnSalvar->setObjectName("btnSalvar");
@@ -55,7 +61,15 @@ TfrmRelatorioInstrucoesItinerario::TfrmRelatorioInstrucoesItinerario(QWidget* do
   connect(rdbSelecionados, &QRadioButton::clicked, this, [this] { rdbSelecionadosClick(); });
   connect(btnMarcar, &QPushButton::clicked, this, [this] { btnMarcarClick(true); });
   connect(btnDesmarcar, &QPushButton::clicked, this, [this] { btnMarcarClick(false); });
+  connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
   connect(btnSalvar, &QPushButton::clicked, this, [this] { done(1); });
+  tabelas::DefCampo instrucao;
+  instrucao.Nome = "Instrucao";
+  instrucao.Tamanho = 250;
+  tabelas::DefCampo posicao;
+  posicao.Nome = "Posicao";
+  posicao.Tipo = tabelas::TipoCampo::Inteiro;
+  cdsImpressao.CriarLocal({instrucao, posicao});
   connect(btnCancelar, &QPushButton::clicked, this, [this] { done(2); });
   connect(grdInstrucoes, &QTableWidget::cellClicked, this, [this](int linha, int coluna) {
     if (coluna == 0) ClicarLinha(linha, QApplication::keyboardModifiers() & Qt::ShiftModifier);
@@ -107,6 +121,44 @@ void TfrmRelatorioInstrucoesItinerario::btnMarcarClick(bool marcar) {
   Instrucoes.MarcarTodos(marcar);
   if (SomenteSelecionadas()) Instrucoes.InserirReticencias();
   Mostrar();
+}
+
+std::unique_ptr<TRelatorioBandas> TfrmRelatorioInstrucoesItinerario::CriarImpressao() {
+  auto r = TRelatorioBandas::DoRecurso("TfrmRelatorioInstrucoesItinerario", "ppRelatorioInstrucoes");
+  r->VincularPipeline("pplImpressao", cdsImpressao);
+  const auto texto = [](std::string s) { return [s](TEvento& e) { e.Texto = QString::fromStdString(s); }; };
+  r->Registrar("lblItinerarioGetText", texto("Itinerário: " + DescricaoItinerario));
+  r->Registrar("lblOperacaoGetText", texto("Operação: " + NomeOperacao));
+  r->Registrar("lblVeiculoGetText", texto("Veículo: " + NomeVeiculo));
+  // The logo is read once, before the first printout.
+  if (!logo_) logo_ = Logo ? Logo() : QByteArray();
+  if (!logo_->isEmpty()) r->DefinirLogo(*logo_);
+  return r;
+}
+
+void TfrmRelatorioInstrucoesItinerario::btnImprimirClick() {
+  while (!cdsImpressao.Vazia()) {
+    cdsImpressao.Primeiro();
+    cdsImpressao.Excluir();
+  }
+  const auto linhas = Instrucoes.LinhasImpressao();
+  if (!linhas) {
+    Mensagem(QString::fromUtf8(kNenhumaInstrucao), this);
+    return;
+  }
+  int32_t n = 0;
+  for (const auto& l : *linhas) {
+    cdsImpressao.Acrescentar();
+    cdsImpressao.DefinirValor("Instrucao", l);
+    cdsImpressao.DefinirValor("Posicao", n++);
+    cdsImpressao.Gravar();
+  }
+  done(2);
+  auto r = CriarImpressao();
+  if (Exibir)
+    Exibir(*r);
+  else
+    VisualizarRelatorio(*r, parentWidget());
 }
 
 }  // namespace cliente::roteirizacao

@@ -2,17 +2,27 @@
 // "Relatório de Instruções do Itinerário": the routed itinerary's driving instructions, stop by
 // stop, with a mark per line for the printed sheet (two views: every line, or only the marked ones
 // with a "..." for each run of hidden lines). "&Salvar" hands the marks back to the route map.
+#include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "cliente/base/unFormSkin.h"
 #include "cliente/roteirizacao/uRelatorioInstrucoes.h"
+#include "plataforma/tabelas/tabela.h"
 
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+
+namespace cliente {
+class IRelatorio;
+class TRelatorioBandas;
+}  // namespace cliente
 
 namespace cliente::roteirizacao {
 
@@ -32,17 +42,26 @@ public:
   void rdbTodosClick();
   void rdbSelecionadosClick();
   void btnMarcarClick(bool marcar);
+  // "Imprimir": the marked lines in order into the printout ("Não foi escolhido nenhuma instrução
+  // para imprimir." when none), the dialog closed as a cancel, the printout shown (`Exibir`, the
+  // preview by default). The logo is the company's (`Logo`, loaded once by the caller's data module).
+  void btnImprimirClick();
+  std::unique_ptr<TRelatorioBandas> CriarImpressao();
+  std::function<void(IRelatorio&)> Exibir;
+  std::function<QByteArray()> Logo;
   // The shown lines again (after the views and marks changed).
   void Mostrar();
   bool SomenteSelecionadas() const;
 
   QTableWidget* grdInstrucoes;
   QRadioButton *rdbTodos, *rdbSelecionados;
-  QPushButton *btnMarcar, *btnDesmarcar, *btnSalvar, *btnCancelar;
+  QPushButton *btnMarcar, *btnDesmarcar, *btnImprimir, *btnSalvar, *btnCancelar;
+  tabelas::Tabela cdsImpressao{"cdsImpressao"};
   QLabel* lblCabecalho;
 
 private:
   std::vector<int32_t> posicoes_;  // the Posicao of each grid row
+  std::optional<QByteArray> logo_;
 };
 
 }  // namespace cliente::roteirizacao

@@ -712,6 +712,8 @@ void TfrmRoteirizadorMapa::miInstrucoesClick() {
   relatorio.NomeOperacao = planejador_.RotuloOperacao();
   relatorio.NomeVeiculo = planejador_.RotuloVeiculo();
   relatorio.DescricaoItinerario = planejador_.DescricaoItinerario();
+  relatorio.Logo = [this] { return dm_.CarregarLogoEmpresa().value_or(QByteArray()); };
+  relatorio.Exibir = ExibirImpressao;
   relatorio.FormShow();
   const bool ok = MostrarInstrucoes ? MostrarInstrucoes(relatorio) : relatorio.exec() == 1;
   if (ok) relatorio.Instrucoes.Aplicar(*Rota);

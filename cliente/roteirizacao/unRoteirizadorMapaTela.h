@@ -32,6 +32,7 @@ class TServidorMapLink_AsyncProxy;
 }
 
 namespace cliente {
+class IRelatorio;
 class TdmPrincipal;
 namespace web {
 class PaginaMapa;
@@ -124,6 +125,8 @@ public:
   std::function<bool(TfrmNovoClienteReferenciaRota&)> MostrarEscolha;
   std::function<bool(TfrmRoteirizadorParadaEdita&)> MostrarEditor;
   std::function<bool(TfrmRelatorioInstrucoesItinerario&)> MostrarInstrucoes;
+  // Where a printout goes (the preview by default).
+  std::function<void(IRelatorio&)> ExibirImpressao;
 
   // ---- components
   web::PaginaMapa* wbGoogle = nullptr;

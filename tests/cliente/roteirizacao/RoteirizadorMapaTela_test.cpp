@@ -30,6 +30,7 @@
 #include <fmt/format.h>
 
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/relatorios/uRelatorio.h"
 #include "cliente/roteirizacao/unNovoClienteReferenciaRota.h"
 #include "cliente/roteirizacao/unRelatorioInstrucoesItinerario.h"
 #include "cliente/roteirizacao/unResumoItinerario.h"
@@ -663,6 +664,44 @@ TEST_F(TelaRoteirizadorMapa, InstrucoesEscolhidasVoltamARotaEOkAsGrava) {
     marcas.push_back(planejador.t.instrucoes.ValorCampo("POSICAO").ComoTexto() + ":" +
                      planejador.t.instrucoes.ValorCampo("SELECIONADO").ComoTexto());
   EXPECT_EQ(marcas, (std::vector<std::string>{"0:F", "1:T", "2:F"}));
+}
+
+TEST_F(TelaRoteirizadorMapa, ImpressaoDasInstrucoesEscolhidas) {
+  ASSERT_NO_FATAL_FAILURE(Roteirizar2());
+  QStringList textos;
+  const fs::path pdf = fs::path("/tmp/norvale-testes/rmap83") / "instrucoes.pdf";
+  fs::create_directories(pdf.parent_path());
+  tela->ExibirImpressao = [&](cliente::IRelatorio& r) {
+    ASSERT_GE(r.Paginas(), 1);
+    for (const auto& t : r.Textos(1)) textos << t.Texto;
+    cliente::GerarPDF(r, pdf);
+  };
+  int impressoes = 0;
+  tela->MostrarInstrucoes = [&](cliente::roteirizacao::TfrmRelatorioInstrucoesItinerario& r) {
+    // Nothing marked: the message, nothing printed.
+    r.btnImprimirClick();
+    // Lines 0 and 3 marked: in the marked view one "..." stands for 1 and 2.
+    r.ClicarLinha(0, false);
+    r.ClicarLinha(3, false);
+    r.rdbSelecionados->setChecked(true);
+    r.rdbSelecionadosClick();
+    EXPECT_EQ(r.grdInstrucoes->rowCount(), 3);
+    EXPECT_EQ(r.grdInstrucoes->item(1, 1)->text(), "...");
+    r.btnImprimirClick();
+    ++impressoes;
+    return false;
+  };
+  tela->miInstrucoes->trigger();
+  EXPECT_EQ(impressoes, 1);
+  ASSERT_FALSE(caixas.Textos().isEmpty());
+  EXPECT_EQ(caixas.Textos().front(), QString::fromUtf8(cliente::roteirizacao::kNenhumaInstrucao));
+  for (const char* t : {"Instruções do Itinerário", "Itinerário: ROTA 83", "Operação: OPERACAO", "Veículo: VEICULO 83",
+                        "INíCIO DA ROTA : CLIENTE 100", "...", "Parada 1 : CLIENTE 101"})
+    EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t << " in " << textos.join("|").toStdString();
+  EXPECT_TRUE(textos.contains("Pág. 01")) << textos.join("|").toStdString();
+  EXPECT_TRUE(fs::exists(pdf));
+  // Cancelled: the route's marks are as they were.
+  EXPECT_FALSE(tela->Rota->Parada(0).Selecionado);
 }
 
 TEST_F(TelaRoteirizadorMapa, ResumoDaRotaComAsFigurasDaRota) {
