@@ -645,6 +645,9 @@ void TfrmRoteirizadorMapa::miResumoRotaClick() {
       ++localidades;
   }
   TfrmResumoItinerario resumo(this, ItinerarioRodoviario);
+  resumo.HoraPartida = Rota->HoraPartida;
+  resumo.Logo = [this] { return dm_.CarregarLogoEmpresa().value_or(QByteArray()); };
+  resumo.Exibir = ExibirImpressao;
   auto& f = resumo.Figuras;
   const auto preencher = [&] {
     f.Itinerario = planejador_.DescricaoItinerario();

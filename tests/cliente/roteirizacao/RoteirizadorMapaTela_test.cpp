@@ -708,7 +708,21 @@ TEST_F(TelaRoteirizadorMapa, ResumoDaRotaComAsFigurasDaRota) {
   ASSERT_NO_FATAL_FAILURE(Abrir());
   ASSERT_NO_FATAL_FAILURE(Roteirizar());
   cliente::roteirizacao::TResumoItinerario visto;
+  QStringList textos;
+  const fs::path pdf = fs::path("/tmp/norvale-testes/rmap83") / "resumo.pdf";
+  fs::create_directories(pdf.parent_path());
+  tela->ExibirImpressao = [&](cliente::IRelatorio& r) {
+    ASSERT_GE(r.Paginas(), 1);
+    for (const auto& t : r.Textos(1)) textos << t.Texto;
+    cliente::GerarPDF(r, pdf);
+  };
   tela->MostrarResumo = [&](cliente::roteirizacao::TfrmResumoItinerario& r) {
+    // "Simulador" without a simulation is not printed.
+    r.pgcResumo->setCurrentIndex(2);
+    r.btnImprimirClick();
+    EXPECT_TRUE(textos.isEmpty());
+    r.pgcResumo->setCurrentIndex(1);
+    r.btnImprimirClick();
     visto = r.Figuras;
     r.Figuras.VelocidadeMediaSimulada = 30;
     r.Figuras.ConsumoMedio = 5;
@@ -728,6 +742,11 @@ TEST_F(TelaRoteirizadorMapa, ResumoDaRotaComAsFigurasDaRota) {
   EXPECT_EQ(tela->VelocidadeMediaItinerario, 30);
   EXPECT_DOUBLE_EQ(tela->Rota->Veiculo().ConsumoMedio, 5);
   EXPECT_DOUBLE_EQ(tela->Rota->Veiculo().PrecoCombustivel, 6.5);
+  ASSERT_FALSE(caixas.Textos().isEmpty());
+  EXPECT_EQ(caixas.Textos().back(), QString::fromUtf8("Rota não Simulada"));
+  for (const char* t : {"Itinerário", "Veículo: VEICULO 83", "Operação: OPERACAO", "Itinerário: ROTA 83 - Calibrador",
+                        "Data: 15/03/2026", "Distância Total", "6.00 Km", "Em Localidades", "Pág. 01"})
+    EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t << " in " << textos.join("|").toStdString();
 }
 
 // Local pages switched off: the screen opens, nothing is drawn, "&OK" still writes.
