@@ -71,6 +71,9 @@ TfrmRelatorioInstrucoesItinerario::TfrmRelatorioInstrucoesItinerario(QWidget* do
   posicao.Tipo = tabelas::TipoCampo::Inteiro;
   cdsImpressao.CriarLocal({instrucao, posicao});
   connect(btnCancelar, &QPushButton::clicked, this, [this] { done(2); });
+  connect(grdInstrucoes->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
+    if (coluna == 0) TituloMarcaClick();
+  });
   connect(grdInstrucoes, &QTableWidget::cellClicked, this, [this](int linha, int coluna) {
     if (coluna == 0) ClicarLinha(linha, QApplication::keyboardModifiers() & Qt::ShiftModifier);
   });
@@ -121,6 +124,12 @@ void TfrmRelatorioInstrucoesItinerario::btnMarcarClick(bool marcar) {
   Instrucoes.MarcarTodos(marcar);
   if (SomenteSelecionadas()) Instrucoes.InserirReticencias();
   Mostrar();
+}
+
+void TfrmRelatorioInstrucoesItinerario::TituloMarcaClick() {
+  const bool marcar = MarcarTodasSalvas;
+  MarcarTodasSalvas = !MarcarTodasSalvas;
+  if (MarcarSalvas) MarcarSalvas(marcar);
 }
 
 std::unique_ptr<TRelatorioBandas> TfrmRelatorioInstrucoesItinerario::CriarImpressao() {

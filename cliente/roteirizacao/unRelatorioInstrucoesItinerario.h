@@ -49,6 +49,11 @@ public:
   std::unique_ptr<TRelatorioBandas> CriarImpressao();
   std::function<void(IRelatorio&)> Exibir;
   std::function<QByteArray()> Logo;
+  // The first column's title click: mark (true) or unmark every row of the itinerary's saved
+  // instructions (the caller's tables); the dialog's own lines stay as they are.
+  void TituloMarcaClick();
+  std::function<void(bool)> MarcarSalvas;
+  bool MarcarTodasSalvas = true;  // what the next title click does
   // The shown lines again (after the views and marks changed).
   void Mostrar();
   bool SomenteSelecionadas() const;

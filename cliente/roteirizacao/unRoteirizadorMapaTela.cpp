@@ -717,6 +717,21 @@ void TfrmRoteirizadorMapa::miInstrucoesClick() {
   relatorio.DescricaoItinerario = planejador_.DescricaoItinerario();
   relatorio.Logo = [this] { return dm_.CarregarLogoEmpresa().value_or(QByteArray()); };
   relatorio.Exibir = ExibirImpressao;
+  relatorio.MarcarSalvas = [this](bool marcar) {
+    // Every stop's saved instruction rows; the planner's current rows come back as they were.
+    auto& paradas = planejador_.Paradas();
+    auto& instrucoes = planejador_.Instrucoes();
+    if (!paradas.Ativa() || !instrucoes.Ativa()) return;
+    const bool vazia = paradas.Vazia();
+    const int64_t atual = vazia ? 0 : paradas.ValorCampo("CODIGO").ComoInteiro();
+    for (paradas.Primeiro(); !paradas.Eof(); paradas.Proximo())
+      for (instrucoes.Primeiro(); !instrucoes.Eof(); instrucoes.Proximo()) {
+        instrucoes.Editar();
+        instrucoes.DefinirValor("SELECIONADO", std::string(marcar ? "T" : "F"));
+        instrucoes.Gravar();
+      }
+    if (!vazia) paradas.Localizar("CODIGO", {tabelas::Valor(atual)});
+  };
   relatorio.FormShow();
   const bool ok = MostrarInstrucoes ? MostrarInstrucoes(relatorio) : relatorio.exec() == 1;
   if (ok) relatorio.Instrucoes.Aplicar(*Rota);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QHeaderView>
 #include <QTimer>
 
 #include <chrono>
@@ -664,6 +665,34 @@ TEST_F(TelaRoteirizadorMapa, InstrucoesEscolhidasVoltamARotaEOkAsGrava) {
     marcas.push_back(planejador.t.instrucoes.ValorCampo("POSICAO").ComoTexto() + ":" +
                      planejador.t.instrucoes.ValorCampo("SELECIONADO").ComoTexto());
   EXPECT_EQ(marcas, (std::vector<std::string>{"0:F", "1:T", "2:F"}));
+
+  // The mark column's title marks every saved instruction row, then unmarks them; the planner's
+  // current stop row stays.
+  const auto salvas = [&] {
+    std::string r;
+    for (p.Primeiro(); !p.Eof(); p.Proximo())
+      for (planejador.t.instrucoes.Primeiro(); !planejador.t.instrucoes.Eof(); planejador.t.instrucoes.Proximo())
+        r += planejador.t.instrucoes.ValorCampo("SELECIONADO").ComoTexto();
+    return r;
+  };
+  ASSERT_TRUE(p.Localizar("CODIGO", {tabelas::Valor(103)}));
+  std::vector<std::string> depois;
+  tela->MostrarInstrucoes = [&](cliente::roteirizacao::TfrmRelatorioInstrucoesItinerario& r) {
+    r.grdInstrucoes->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(p.ValorCampo("CODIGO").ComoInteiro(), 103);
+    depois.push_back(salvas());
+    EXPECT_TRUE(p.Localizar("CODIGO", {tabelas::Valor(103)}));
+    r.TituloMarcaClick();
+    depois.push_back(salvas());
+    // The dialog's own lines are not changed.
+    EXPECT_EQ(r.Instrucoes.Visiveis(true).size(), 1u);
+    return false;
+  };
+  tela->miInstrucoes->trigger();
+  ASSERT_EQ(depois.size(), 2u);
+  EXPECT_EQ(depois[0], std::string(depois[0].size(), 'T'));
+  EXPECT_EQ(depois[1], std::string(depois[1].size(), 'F'));
+  EXPECT_EQ(depois[0].size(), 13u);
 }
 
 TEST_F(TelaRoteirizadorMapa, ImpressaoDasInstrucoesEscolhidas) {
