@@ -733,6 +733,19 @@ TEST_F(TelaRoteirizadorMapa, ImpressaoDasInstrucoesEscolhidas) {
   EXPECT_FALSE(tela->Rota->Parada(0).Selecionado);
 }
 
+TEST_F(TelaRoteirizadorMapa, TrechosMarcadosPelaPaginaDesenhadosEApagados) {
+  ASSERT_NO_FATAL_FAILURE(Roteirizar2());
+  // The page marks from stop 0's first step to stop 1's first step.
+  tela->MarcarTrechos(0, 0, 1, 0, true);
+  EXPECT_TRUE(tela->Rota->Parada(0).Segmento->Ponto(0).Selecionado);
+  EXPECT_TRUE(tela->Rota->Parada(1).Selecionado);
+  tela->miMarcarTrechos->trigger();
+  EXPECT_TRUE(tela->miMarcarTrechos->isChecked());
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Desenho()["trechos"].toInt() > 0; }, 30s));
+  tela->miMarcarTrechos->trigger();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Desenho()["trechos"].toInt() == 0; }, 30s));
+}
+
 TEST_F(TelaRoteirizadorMapa, ResumoDaRotaComAsFigurasDaRota) {
   ASSERT_NO_FATAL_FAILURE(Abrir());
   ASSERT_NO_FATAL_FAILURE(Roteirizar());
