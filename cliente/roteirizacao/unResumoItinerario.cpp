@@ -14,6 +14,8 @@
 #include <fmt/format.h>
 
 #include "cliente/cadastros/unTipoVeiculosEdit.h"
+#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/relatorios/uRelatorio.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 
 namespace cliente::roteirizacao {
@@ -110,6 +112,10 @@ TfrmResumoItinerario::TfrmResumoItinerario(QWidget* dono, bool rodoviario)
   }
   auto* botoes = new QHBoxLayout;
   raiz->addLayout(botoes);
+  btnImprimir = new QPushButton("&Imprimir", this);
+  btnImprimir->setObjectName("btnImprimir");
+  botoes->addWidget(btnImprimir);
+  botoes->addStretch(1);
   btnSalvar = new QPushButton("&Salvar", this);
   btnCancelar = new QPushButton("&Cancelar", this);
   botoes->addWidget(btnSalvar);
@@ -117,9 +123,20 @@ TfrmResumoItinerario::TfrmResumoItinerario(QWidget* dono, bool rodoviario)
   connect(btnCalcular, &QPushButton::clicked, this, [this] { btnCalcularClick(); });
   connect(edtVelocidadeMediaSimulada, &QLineEdit::returnPressed, this, [this] { btnCalcularClick(); });
   connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
+  connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+  {
+    std::vector<tabelas::DefCampo> campos;
+    for (const char* nome : {"Secao", "Rotulo", "Valor"}) {
+      tabelas::DefCampo d;
+      d.Nome = nome;
+      d.Tamanho = 120;
+      campos.push_back(d);
+    }
+    cdsResumo.CriarLocal(campos);
+  }
   connect(btnCancelar, &QPushButton::clicked, this, [this] { done(2); });
   // Enter belongs to the speed edit (the simulation); no button takes it.
-  for (auto* b : {btnSalvar, btnCancelar, btnCalcular}) b->setAutoDefault(false);
+  for (auto* b : {btnSalvar, btnCancelar, btnCalcular, btnImprimir}) b->setAutoDefault(false);
 }
 
 void TfrmResumoItinerario::MostrarValores() {
@@ -188,6 +205,73 @@ void TfrmResumoItinerario::btnCalcularClick() {
 
 void TfrmResumoItinerario::btnSalvarClick() {
   if (ValidarCampos()) done(1);
+}
+
+std::unique_ptr<TRelatorioBandas> TfrmResumoItinerario::CriarImpressao() {
+  const auto& f = Figuras;
+  const int p = pgcResumo->currentIndex();
+  const double totais[3] = {f.TempoTotal, f.TempoTotalCalibrador, f.TempoTotalSimulado};
+  const double movimento[3] = {f.TempoMovimento, f.TempoMovimentoCalibrador, f.TempoMovimentoSimulado};
+  while (!cdsResumo.Vazia()) {
+    cdsResumo.Primeiro();
+    cdsResumo.Excluir();
+  }
+  const auto linha = [this](const char* secao, const QString& rotulo, const QString& valor) {
+    cdsResumo.Acrescentar();
+    cdsResumo.DefinirValor("Secao", std::string(secao));
+    cdsResumo.DefinirValor("Rotulo", rotulo.toStdString());
+    cdsResumo.DefinirValor("Valor", valor.toStdString());
+    cdsResumo.Gravar();
+  };
+  const auto fmtq = [](const std::string& s) { return QString::fromStdString(s); };
+  const QString velocidade = p == 0 ? QStringLiteral("Velocidade Média Urbana")
+                             : p == 1
+                                 ? QStringLiteral("Velocidade Média Calibrador")
+                                 : fmtq(fmt::format("{:.2f} Km/h", static_cast<double>(f.VelocidadeMediaSimulada)));
+  linha("Dados do Veiculo", "Categoria", lblCategoriaDescricao->text());
+  linha("Dados do Veiculo", "VelocidadeMedia", velocidade);
+  linha("Dados do Veiculo", "Consumo Médio", fmtq(fmt::format("{:.2f} Km/L", f.ConsumoMedio)));
+  linha("Dados do Veiculo", "Preço Combustível", Dinheiro(f.PrecoCombustivel));
+  linha("Resumo Geral", "Distância Total", fmtq(fmt::format("{:.2f} Km", f.DistanciaTotal)));
+  linha("Resumo Geral", "Custo Total", Dinheiro(f.CustoTotal));
+  linha("Resumo Geral", "Tempo Total", Duracao(totais[p]));
+  linha("Paradas", "Nr de Paradas para Entrega/Coleta", QString::number(f.TotalParadas()));
+  linha("Paradas", "Em Clientes", QString::number(f.ParadasClientes));
+  linha("Paradas", "Em Referências", QString::number(f.ParadasReferencias));
+  linha("Paradas", "Em Localidades", QString::number(f.ParadasLocalidades));
+  linha("Paradas", "Nr de Paradas para Descanso", QString::number(f.ParadasDescanso));
+  linha("Tempos", "Tempo Parado", Duracao(f.TempoParado));
+  linha("Tempos", "Em Entrega/Coleta", Duracao(f.TempoParadoEntregaColeta));
+  linha("Tempos", "Em Descanso", Duracao(f.TempoParadoDescanso));
+  linha("Tempos", "Tempo em Movimento", Duracao(movimento[p]));
+  linha("Pedágios", "Nr de Pedágios", QString::number(f.NumeroPedagios));
+  linha("Pedágios", "Valor Gasto", Dinheiro(f.CustoPedagio));
+  linha("Combustível", "Consumo", fmtq(fmt::format("{:.2f} L", f.ConsumoCombustivel)));
+  linha("Combustível", "Valor Gasto", Dinheiro(f.CustoCombustivel));
+
+  auto r = TRelatorioBandas::DoRecurso("TfrmResumoItinerario", "pprRelatorioResumo");
+  r->VincularPipeline("pplResumo", cdsResumo);
+  const auto texto = [](QString s) { return [s](TEvento& e) { e.Texto = s; }; };
+  r->Registrar("lblVeiculoGetText", texto("Veículo: " + fmtq(f.Veiculo)));
+  r->Registrar("lblOperacaoGetText", texto("Operação: " + fmtq(f.Operacao)));
+  r->Registrar("lblItinerarioGetText", texto("Itinerário: " + fmtq(f.Itinerario) + " - " + pgcResumo->tabText(p)));
+  r->Registrar("lblDataGetText", texto("Data: " + fmtq(plataforma::FormatarDataHora("dd/mm/yyyy", HoraPartida))));
+  if (!logo_) logo_ = Logo ? Logo() : QByteArray();
+  if (!logo_->isEmpty()) r->DefinirLogo(*logo_);
+  return r;
+}
+
+void TfrmResumoItinerario::btnImprimirClick() {
+  if (pgcResumo->currentIndex() == 2 && Figuras.TempoTotalSimulado <= 0) {
+    Mensagem(QStringLiteral("Rota não Simulada"), this);
+    btnCalcular->setFocus();
+    return;
+  }
+  auto r = CriarImpressao();
+  if (Exibir)
+    Exibir(*r);
+  else
+    VisualizarRelatorio(*r, this);
 }
 
 }  // namespace cliente::roteirizacao
