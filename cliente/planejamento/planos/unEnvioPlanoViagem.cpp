@@ -219,6 +219,12 @@ std::string TEnvioPlanoViagem::MontarPostosControle() {
     t.AdicionarLinha("RAIO", v.ValorCampo("RAIO"));
     t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(v.ValorCampo("CODIGOSCRIPTENTRADA"))));
     t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(v.ValorCampo("CODIGOSCRIPTSAIDA"))));
+    // The number the unit will know the post by; applied once every section is built.
+    if (Inteiro(v.ValorCampo("POSICAO_AVL")) != n || v.ValorCampo("POSICAO_AVL").Nulo()) {
+      v.Editar();
+      v.DefinirValor("POSICAO_AVL", Valor(n));
+      v.Gravar();
+    }
   }
   return t.Texto();
 }
@@ -392,7 +398,13 @@ void TfrmPlanoViagemEdita::actEnviarExecute() {
     Aguarde->SetMensagem("Montando Plano de viagem para envio");
     Aguarde->SetMensagem("Iniciando envio de plano de viagem");
     // Every section before the first command is queued: a refused value queues nothing.
-    secoes = envio.MontarSecoes();
+    try {
+      secoes = envio.MontarSecoes();
+    } catch (...) {
+      qryPontosVirtuais->CancelarAlteracoes();
+      throw;
+    }
+    if (qryPlanos->TemAlteracoesPendentes()) qryPlanos->AplicarAtualizacoes();
     // IniciarEnvio.
     Aguarde->SetMensagem("Iniciando envio de plano de viagem");
     Aguarde->Incrementar();

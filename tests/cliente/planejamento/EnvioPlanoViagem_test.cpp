@@ -162,6 +162,7 @@ protected:
                     kPlano, kPlanoAlheio),
         "DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGOPLANO IN (69101, 69102) OR CODIGODISPOSITIVO IN (69101, 69102)",
         "DELETE FROM PLANOS_ALARMESENVIADOS WHERE CODIGODISPOSITIVO = 69101",
+        "UPDATE PLANOS_PONTOSVIRTUAIS SET POSICAO_AVL = NULL WHERE CODIGOPLANOVIAGEM = 69101",
         "UPDATE DISPOSITIVOS SET ENVIANDO_PLANOVIAGEM = 'F' WHERE CODIGO = 69101",
         fmt::format("UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = {0} WHERE CODIGO = {0}", kTipo),
         fmt::format("UPDATE OR INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGODISPOSITIVO, "
@@ -355,6 +356,9 @@ TEST_F(EnvioPlanoViagem, AtivarPlanoEnviaSecoesEAcompanha) {
                 "NOTIFICACAOENTRADASAIDA=F", "RAIO=100", "CODIGOSCRIPTENTRADA=1", "CODIGOSCRIPTSAIDA=-1", "Posicao=2",
                 "LATITUDE=-23600000", "LONGITUDE=-46700000", "PONTOPARADA=T", "CHECKPOINT=T",
                 "NOTIFICACAOENTRADASAIDA=T", "RAIO=50", "CODIGOSCRIPTENTRADA=-1", "CODIGOSCRIPTSAIDA=0"}));
+  EXPECT_EQ(Texto("SELECT LIST(POSICAO_AVL, ',') FROM (SELECT POSICAO_AVL FROM PLANOS_PONTOSVIRTUAIS WHERE "
+                  "CODIGOPLANOVIAGEM = 69101 ORDER BY CODIGO)"),
+            "1,2");
   EXPECT_EQ(Dados("CERCAS"), CR({"Tamanho=1", "Posicao=1", "CODIGOSCRIPTENTRADA=0", "CODIGOSCRIPTSAIDA=-1",
                                  "NumeroPontos=4", "Y=-23000001", "X=-46000001", "Y=-23000002", "X=-46000002",
                                  "Y=-23000003", "X=-46000003", "Y=-23000004", "X=-46000004"}));
@@ -436,6 +440,10 @@ TEST_F(EnvioPlanoViagem, EnvioRecusadoNadaNaFila) {
     EXPECT_EQ(respondedor.Textos().join("|").toStdString(), k.textos);
     EXPECT_EQ(Fila(k.plano), std::vector<std::string>{});
     EXPECT_EQ(cliente::TfrmComandosEnvioPlanoViagem::Instancia(), nullptr);
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM PLANOS_PONTOSVIRTUAIS WHERE CODIGOPLANOVIAGEM = 69101 AND POSICAO_AVL IS NOT "
+                    "NULL"),
+              "0");
+    EXPECT_FALSE(e->qryPlanos->TemAlteracoesPendentes());
   }
 }
 
