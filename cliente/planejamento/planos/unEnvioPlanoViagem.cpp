@@ -4,6 +4,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -38,6 +39,31 @@ std::vector<int> LinhasPorCodigo(Tabela& t) {
 }
 
 const Valor& Na(Tabela& t, int linha, const char* campo) { return t.ValorNaLinha(linha, t.IndiceCampo(campo)); }
+
+// The rows of a detail table grouped by its master's key, each group in code order, in one pass
+// over a clone (a clone follows no master: moving the master row re-filters the detail, once per
+// row, which a large plan pays for every post, fence and route).
+struct TDetalhe {
+  std::unique_ptr<Tabela> t;
+  std::unordered_map<long long, std::vector<int>> linhas;
+  explicit TDetalhe(Tabela& detalhe, const char* campoMestre) : t(detalhe.Clonar()) {
+    const int mestre = t->IndiceCampo(campoMestre), codigo = t->IndiceCampo("CODIGO");
+    std::unordered_map<long long, std::vector<std::pair<long long, int>>> grupos;
+    for (int n = 1; n <= t->QuantidadeRegistros(); ++n)
+      grupos[Inteiro(t->ValorNaLinha(n, mestre))].emplace_back(Inteiro(t->ValorNaLinha(n, codigo)), n);
+    for (auto& [chave, g] : grupos) {
+      std::stable_sort(g.begin(), g.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      auto& l = linhas[chave];
+      l.reserve(g.size());
+      for (const auto& [c, n] : g) l.push_back(n);
+    }
+  }
+  const std::vector<int>& De(long long chave) const {
+    static const std::vector<int> nenhuma;
+    const auto it = linhas.find(chave);
+    return it == linhas.end() ? nenhuma : it->second;
+  }
+};
 
 std::string Nome(const char* tipo, Tabela& t, int n = 0) {
   const int c = t.IndiceCampo("DESCRICAO");
@@ -198,80 +224,86 @@ std::string TEnvioPlanoViagem::MontarEventos() {
 }
 
 std::string TEnvioPlanoViagem::MontarPostosControle() {
-  auto& v = *ed_.qryPontosVirtuais;
-  if (v.Vazia()) return {};
+  auto v = ed_.qryPontosVirtuais->Clonar();
+  if (v->Vazia()) return {};
   ed_.Aguarde->SetMensagem("Enviando Postos de Controle");
+  const TDetalhe horarios(*ed_.qryPlanosProgramacaoHorario, "CODIGOPLANOSPONTOS");
   TTextoSecao t;
-  t.AdicionarLinha("Tamanho", static_cast<long long>(v.QuantidadeRegistros()));
+  t.AdicionarLinha("Tamanho", static_cast<long long>(v->QuantidadeRegistros()));
   long long n = 0;
-  for (const int linha : LinhasPorCodigo(v)) {
-    v.IrParaRegistro(linha);
+  for (const int linha : LinhasPorCodigo(*v)) {
+    v->IrParaRegistro(linha);
     ++n;
-    t.Entidade("o posto de controle " + Nome("", v).substr(1));
+    t.Entidade("o posto de controle " + Nome("", *v).substr(1));
     // A post with a time programming always stops and notifies, whatever it stores.
-    const bool programado = !ed_.qryPlanosProgramacaoHorario->Vazia();
+    const bool programado = !horarios.De(Inteiro(v->ValorCampo("CODIGO"))).empty();
     t.AdicionarLinha("Posicao", n);
-    t.AdicionarLinha("LATITUDE", v.ValorCampo("LATITUDE"));
-    t.AdicionarLinha("LONGITUDE", v.ValorCampo("LONGITUDE"));
-    t.AdicionarLinha("PONTOPARADA", programado ? Valor("T") : v.ValorCampo("PONTOPARADA"));
-    t.AdicionarLinha("CHECKPOINT", v.ValorCampo("CHECKPOINT"));
-    t.AdicionarLinha("NOTIFICACAOENTRADASAIDA", programado ? Valor("T") : v.ValorCampo("NOTIFICACAO_ENTRADASAIDA"));
-    t.AdicionarLinha("RAIO", v.ValorCampo("RAIO"));
-    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(v.ValorCampo("CODIGOSCRIPTENTRADA"))));
-    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(v.ValorCampo("CODIGOSCRIPTSAIDA"))));
+    t.AdicionarLinha("LATITUDE", v->ValorCampo("LATITUDE"));
+    t.AdicionarLinha("LONGITUDE", v->ValorCampo("LONGITUDE"));
+    t.AdicionarLinha("PONTOPARADA", programado ? Valor("T") : v->ValorCampo("PONTOPARADA"));
+    t.AdicionarLinha("CHECKPOINT", v->ValorCampo("CHECKPOINT"));
+    t.AdicionarLinha("NOTIFICACAOENTRADASAIDA", programado ? Valor("T") : v->ValorCampo("NOTIFICACAO_ENTRADASAIDA"));
+    t.AdicionarLinha("RAIO", v->ValorCampo("RAIO"));
+    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(v->ValorCampo("CODIGOSCRIPTENTRADA"))));
+    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(v->ValorCampo("CODIGOSCRIPTSAIDA"))));
     // The number the unit will know the post by; applied once every section is built.
-    if (Inteiro(v.ValorCampo("POSICAO_AVL")) != n || v.ValorCampo("POSICAO_AVL").Nulo()) {
-      v.Editar();
-      v.DefinirValor("POSICAO_AVL", Valor(n));
-      v.Gravar();
+    if (v->ValorCampo("POSICAO_AVL").Nulo() || Inteiro(v->ValorCampo("POSICAO_AVL")) != n) {
+      v->Editar();
+      v->DefinirValor("POSICAO_AVL", Valor(n));
+      v->Gravar();
     }
   }
   return t.Texto();
 }
 
+// A fence's or route's vertices: "Y=" then "X=" each, in drawing (code) order.
+static void Vertices(TTextoSecao& t, const TDetalhe& pontos, long long entidade) {
+  const int y = pontos.t->IndiceCampo("Y"), x = pontos.t->IndiceCampo("X");
+  for (const int k : pontos.De(entidade)) {
+    t.AdicionarLinha("Y", pontos.t->ValorNaLinha(k, y));
+    t.AdicionarLinha("X", pontos.t->ValorNaLinha(k, x));
+  }
+}
+
 std::string TEnvioPlanoViagem::MontarCercas() {
-  auto& c = *ed_.qryPlanosCercas;
-  if (c.Vazia()) return {};
+  auto c = ed_.qryPlanosCercas->Clonar();
+  if (c->Vazia()) return {};
   ed_.Aguarde->SetMensagem("Enviando Cercas Eletrônicas");
+  const TDetalhe pontos(*ed_.qryPlanosCercasPontos, "CODIGOCERCA");
   TTextoSecao t;
-  t.AdicionarLinha("Tamanho", static_cast<long long>(c.QuantidadeRegistros()));
+  t.AdicionarLinha("Tamanho", static_cast<long long>(c->QuantidadeRegistros()));
   long long n = 0;
-  auto& p = *ed_.qryPlanosCercasPontos;
-  for (const int linha : LinhasPorCodigo(c)) {
-    c.IrParaRegistro(linha);
-    t.Entidade("a cerca " + Nome("", c).substr(1));
+  for (const int linha : LinhasPorCodigo(*c)) {
+    c->IrParaRegistro(linha);
+    const long long codigo = Inteiro(c->ValorCampo("CODIGO"));
+    t.Entidade("a cerca " + Nome("", *c).substr(1));
     t.AdicionarLinha("Posicao", ++n);
-    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(c.ValorCampo("CODIGOSCRIPTENTRADA"))));
-    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(c.ValorCampo("CODIGOSCRIPTSAIDA"))));
-    t.AdicionarLinha("NumeroPontos", static_cast<long long>(p.QuantidadeRegistros()));
-    for (const int k : LinhasPorCodigo(p)) {
-      t.AdicionarLinha("Y", Na(p, k, "Y"));
-      t.AdicionarLinha("X", Na(p, k, "X"));
-    }
+    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(c->ValorCampo("CODIGOSCRIPTENTRADA"))));
+    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(c->ValorCampo("CODIGOSCRIPTSAIDA"))));
+    t.AdicionarLinha("NumeroPontos", static_cast<long long>(pontos.De(codigo).size()));
+    Vertices(t, pontos, codigo);
   }
   return t.Texto();
 }
 
 std::string TEnvioPlanoViagem::MontarRotas() {
-  auto& r = *ed_.qryRotas;
-  if (r.Vazia()) return {};
+  auto r = ed_.qryRotas->Clonar();
+  if (r->Vazia()) return {};
   ed_.Aguarde->SetMensagem("Enviando Rotas");
+  const TDetalhe pontos(*ed_.qryRotasPontos, "CODIGOPLANOROTA");
   TTextoSecao t;
-  t.AdicionarLinha("Tamanho", static_cast<long long>(r.QuantidadeRegistros()));
+  t.AdicionarLinha("Tamanho", static_cast<long long>(r->QuantidadeRegistros()));
   long long n = 0;
-  auto& p = *ed_.qryRotasPontos;
-  for (const int linha : LinhasPorCodigo(r)) {
-    r.IrParaRegistro(linha);
-    t.Entidade("a rota " + Nome("", r).substr(1));
+  for (const int linha : LinhasPorCodigo(*r)) {
+    r->IrParaRegistro(linha);
+    const long long codigo = Inteiro(r->ValorCampo("CODIGO"));
+    t.Entidade("a rota " + Nome("", *r).substr(1));
     t.AdicionarLinha("Posicao", ++n);
-    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(r.ValorCampo("CODIGOSCRIPTENTRADA"))));
-    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(r.ValorCampo("CODIGOSCRIPTSAIDA"))));
-    t.AdicionarLinha("LARGURA", r.ValorCampo("LARGURA"));
-    t.AdicionarLinha("TotalPontos", static_cast<long long>(p.QuantidadeRegistros()));
-    for (const int k : LinhasPorCodigo(p)) {
-      t.AdicionarLinha("Y", Na(p, k, "Y"));
-      t.AdicionarLinha("X", Na(p, k, "X"));
-    }
+    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(r->ValorCampo("CODIGOSCRIPTENTRADA"))));
+    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(r->ValorCampo("CODIGOSCRIPTSAIDA"))));
+    t.AdicionarLinha("LARGURA", r->ValorCampo("LARGURA"));
+    t.AdicionarLinha("TotalPontos", static_cast<long long>(pontos.De(codigo).size()));
+    Vertices(t, pontos, codigo);
   }
   return t.Texto();
 }
@@ -282,28 +314,37 @@ std::string TEnvioPlanoViagem::MontarScripts() {
   TTextoSecao t;
   t.AdicionarLinha("Periferico", std::string_view(dispositivoScripts_));
   t.AdicionarLinha("TotalScripts", static_cast<long long>(scripts_.size()));
-  auto& s = *ed_.qryScripts;
-  auto& c = *ed_.qryScriptsComandos;
-  auto& p = *ed_.qryScriptsComandosParametros;
+  auto s = ed_.qryScripts->Clonar();
+  const TDetalhe comandos(*ed_.qryScriptsComandos, "CODIGOSCRIPT");
+  const TDetalhe parametros(*ed_.qryScriptsComandosParametros, "CODIGOSCRIPTCOMANDO");
+  auto& c = *comandos.t;
+  auto& p = *parametros.t;
+  const int cCodigo = c.IndiceCampo("CODIGO"), cComando = c.IndiceCampo("IDENTIFICADOR_COMANDO"),
+            cPeriferico = c.IndiceCampo("IDENTIFICADOR_PERIFERICO");
+  const int pIndice = p.IndiceCampo("INDICE"), pEscala = p.IndiceCampo("ESCALA"),
+            pArredondamento = p.IndiceCampo("ARREDONDAMENTO"), pTamanho = p.IndiceCampo("TAMANHOBYTES"),
+            pTipo = p.IndiceCampo("TIPO_CAMPO"), pValor = p.IndiceCampo("VALOR");
   for (size_t i = 0; i < scripts_.size(); ++i) {
-    if (!s.Localizar("CODIGO", {Valor(scripts_[i])})) continue;
-    t.Entidade("o script " + Nome("", s).substr(1));
+    if (!s->Localizar("CODIGO", {Valor(scripts_[i])})) continue;
+    t.Entidade("o script " + Nome("", *s).substr(1));
+    const auto& linhas = comandos.De(scripts_[i]);
     t.AdicionarLinha("Script", static_cast<long long>(i));
-    t.AdicionarLinha("TotalComandos", static_cast<long long>(c.QuantidadeRegistros()));
-    for (const int k : LinhasPorCodigo(c)) {
-      c.IrParaRegistro(k);
-      t.AdicionarLinha("IDENTIFICADOR_COMANDO", c.ValorCampo("IDENTIFICADOR_COMANDO"));
-      t.AdicionarLinha("IDENTIFICADOR_PERIFERICO", c.ValorCampo("IDENTIFICADOR_PERIFERICO"));
-      t.AdicionarLinha("TotalParametros", static_cast<long long>(p.QuantidadeRegistros()));
+    t.AdicionarLinha("TotalComandos", static_cast<long long>(linhas.size()));
+    for (const int k : linhas) {
+      t.AdicionarLinha("IDENTIFICADOR_COMANDO", c.ValorNaLinha(k, cComando));
+      t.AdicionarLinha("IDENTIFICADOR_PERIFERICO", c.ValorNaLinha(k, cPeriferico));
+      const auto& pl = parametros.De(Inteiro(c.ValorNaLinha(k, cCodigo)));
+      t.AdicionarLinha("TotalParametros", static_cast<long long>(pl.size()));
       std::vector<std::pair<long long, int>> ordem;
-      for (int n = 1; n <= p.QuantidadeRegistros(); ++n) ordem.emplace_back(Inteiro(Na(p, n, "INDICE")), n);
+      ordem.reserve(pl.size());
+      for (const int n : pl) ordem.emplace_back(Inteiro(p.ValorNaLinha(n, pIndice)), n);
       std::stable_sort(ordem.begin(), ordem.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       for (const auto& [indice, n] : ordem) {
-        t.AdicionarLinha("ESCALA", Na(p, n, "ESCALA"));
-        t.AdicionarLinha("ARREDONDAMENTO", Na(p, n, "ARREDONDAMENTO"));
-        t.AdicionarLinha("TAMANHOBYTES", Inteiro(Na(p, n, "TAMANHOBYTES")));
-        t.AdicionarLinha("TIPO_CAMPO", Na(p, n, "TIPO_CAMPO"));
-        t.AdicionarLinha("VALOR", Na(p, n, "VALOR"));
+        t.AdicionarLinha("ESCALA", p.ValorNaLinha(n, pEscala));
+        t.AdicionarLinha("ARREDONDAMENTO", p.ValorNaLinha(n, pArredondamento));
+        t.AdicionarLinha("TAMANHOBYTES", Inteiro(p.ValorNaLinha(n, pTamanho)));
+        t.AdicionarLinha("TIPO_CAMPO", p.ValorNaLinha(n, pTipo));
+        t.AdicionarLinha("VALOR", p.ValorNaLinha(n, pValor));
       }
     }
   }

@@ -77,9 +77,10 @@ public:
   tabelas::Tabela& PlanosAlarmesVeiculo() { return *alarmes_; }
   void AbrirAlarmes();
   void AbrirComandos();
+  // The plan's scripts of a device type, in index order, for the sections that follow.
+  void FiltrarScripts(const std::string& dispositivo);
 
 private:
-  void FiltrarScripts(const std::string& dispositivo);
   std::string Campo(const char* nome) const;
 
   TfrmPlanoViagemEdita& ed_;
