@@ -404,6 +404,28 @@ TEST_F(EnvioPlanoViagem, CancelarEnvioNoMonitor) {
   EXPECT_EQ(Texto("SELECT ENVIANDO_PLANOVIAGEM FROM DISPOSITIVOS WHERE CODIGO = 69101"), "F");
 }
 
+// A unit still receiving a plan: the editor offers "Cancelar Envio" in place of saving and
+// sending; it finishes the plan's open sending commands, clears the unit's flag and closes.
+TEST_F(EnvioPlanoViagem, EditorCancelaEnvioEmCurso) {
+  ASSERT_TRUE(Entrar());
+  Executar("UPDATE DISPOSITIVOS SET ENVIANDO_PLANOVIAGEM = 'T' WHERE CODIGO = 69101");
+  Executar(
+      fmt::format("INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, DESCRICAO, CODIGODISPOSITIVO, CODIGOUSUARIO, "
+                  "CODIGOPLANO, STATUS, RESPOSTACOMANDO, DATAHORA_PEDIDO) VALUES (69150, 'TESTE ABERTO', {}, 1, {}, "
+                  "'P', 'EPV', CURRENT_TIMESTAMP)",
+                  kTipo, kPlano));
+  auto e = Editor(kPlano);
+  e->show();
+  Aguardar([&] { return e->isVisible(); });
+  EXPECT_TRUE(e->btnCancelarEnvio->isVisible());
+  EXPECT_FALSE(e->actEnviar->isEnabled());
+  EXPECT_FALSE(e->btnEnviar->isEnabled());
+  e->btnCancelarEnvio->click();
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_EQ(Texto("SELECT STATUS || RESULTADO FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 69150"), "FC");
+  EXPECT_EQ(Texto("SELECT ENVIANDO_PLANOVIAGEM FROM DISPOSITIVOS WHERE CODIGO = 69101"), "F");
+}
+
 // A value that would add lines to the unit's text stops the sending before anything is queued,
 // naming the entity; no alarm rule asks first and No sends nothing; a vehicle the session does not
 // hold is refused by the server, the error shown, nothing queued.
@@ -520,6 +542,32 @@ TEST_F(EnvioPlanoViagem, MonitorAplicaPendencias) {
   m.AtualizarPendencias();
   EXPECT_EQ(m.PendenciasRecebidas.size(), 1u);
   EXPECT_EQ(m.PendenciasRecebidas[0]->Codigo, 69199);
+  m.PendenciasRecebidas.clear();
+
+  // Every row succeeded but one is not executed: the automatic close asks before leaving.
+  teste_cliente::TRespondedor respondedor({"Cancelar", "OK"});
+  for (const auto& [codigo, status] : std::vector<std::pair<long long, sdb::StatusPendencia>>{
+           {69101, sdb::StatusPendencia_spFinalizado},
+           {69102, sdb::StatusPendencia_spExecutado},
+           {69103, sdb::StatusPendencia_spFinalizado},
+           {std::stoll(Texto(fmt::format("SELECT CODIGO FROM COMANDOS_DISPOSITIVOS WHERE CODIGOPLANO = {} AND "
+                                         "IDENTIFICADOR_COMANDO = 'IniEnvioPV'",
+                                         kPlano))),
+            sdb::StatusPendencia_spExecutado}}) {
+    sdb::TNovaPendencia p;
+    p.Codigo = codigo;
+    p.Status = status;
+    p.Resultado = sdb::ResultadoPendencia_rpSucesso;
+    m.AdicionarPendencia(&p);
+  }
+  m.AtualizarPendencias();
+  EXPECT_TRUE(m.TodosComandosSucesso());
+  EXPECT_EQ(m.result(), 0);  // "Cancelar": the monitor stays
+  m.AtualizarPendencias();
+  EXPECT_EQ(m.result(), QDialog::Accepted);
+  EXPECT_EQ(respondedor.Textos().join("|").toStdString(),
+            "Ainda existem comandos não finalizados, realmente deseja sair?|Ainda existem comandos não finalizados, "
+            "realmente deseja sair?");
 }
 
 // The driver: the four controls hidden; the fixed driver enables the lookup over the company's
