@@ -259,6 +259,11 @@ void TfrmComandosEnvioPlanoViagem::btnCancelarEnvioClick() {
   done(QDialog::Rejected);
 }
 
+void TfrmComandosEnvioPlanoViagem::done(int resultado) {
+  if (resultado == QDialog::Rejected && !CancelamentoSolicitado) resultado = kSaiuSemCancelar;
+  TfrmFormSkin::done(resultado);
+}
+
 bool TfrmComandosEnvioPlanoViagem::PodeFechar() {
   if (CancelamentoSolicitado) return true;
   try {

@@ -38,6 +38,10 @@ public:
   // One tick of the timer.
   void AtualizarPendencias();
   void btnCancelarEnvioClick();
+  // Left without a cancel (the window closed): neither OK nor Cancel, so the editor does not
+  // report a cancel that never happened.
+  static constexpr int kSaiuSemCancelar = 2;
+  void done(int resultado) override;
 
   int PlanoEnviado = 0, DispositivoDestino = 0;
   std::vector<std::unique_ptr<ServidorDataBase_Intf::TNovaPendencia>> PendenciasRecebidas;

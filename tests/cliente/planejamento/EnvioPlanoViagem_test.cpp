@@ -404,6 +404,22 @@ TEST_F(EnvioPlanoViagem, CancelarEnvioNoMonitor) {
   EXPECT_EQ(Texto("SELECT ENVIANDO_PLANOVIAGEM FROM DISPOSITIVOS WHERE CODIGO = 69101"), "F");
 }
 
+// Leaving the monitor without cancelling (its window closed, the question answered OK) is neither
+// success nor a cancel: the editor says the sending did not end.
+TEST_F(EnvioPlanoViagem, SairDoMonitorSemCancelar) {
+  ASSERT_TRUE(Entrar());
+  auto e = Editor(kPlano);
+  TVigia<cliente::TfrmComandosEnvioPlanoViagem> monitor([](cliente::TfrmComandosEnvioPlanoViagem& m) { m.reject(); });
+  teste_cliente::TRespondedor respondedor({"OK", "OK", "OK"});
+  e->actEnviarExecute();
+  EXPECT_EQ(monitor.vezes, 1);
+  EXPECT_EQ(respondedor.Textos().join("|").toStdString(),
+            "Confirma envio do plano de viagem para o ZORO|Ainda existem comandos não finalizados, realmente deseja "
+            "sair?|O Envio do plano de viagem não foi concluído!\rO AVL não estava conectado");
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS WHERE CODIGOPLANO = 69105 AND STATUS = 'P'"), "9");
+}
+
 // A unit still receiving a plan: the editor offers "Cancelar Envio" in place of saving and
 // sending; it finishes the plan's open sending commands, clears the unit's flag and closes.
 TEST_F(EnvioPlanoViagem, EditorCancelaEnvioEmCurso) {
