@@ -165,11 +165,13 @@ protected:
         "UPDATE PLANOS_PONTOSVIRTUAIS SET POSICAO_AVL = NULL WHERE CODIGOPLANOVIAGEM = 69105",
         "UPDATE DISPOSITIVOS SET ENVIANDO_PLANOVIAGEM = 'F' WHERE CODIGO = 69101",
         fmt::format("UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = {0} WHERE CODIGO = {0}", kTipo),
-        fmt::format("UPDATE OR INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGODISPOSITIVO, "
-                    "DATAHORA_CRIACAO, CODIGOPLANOSSTATUS, APAGADO, CODIGOOPERACOES, CODIGOEMPRESA, UTILIZAR_ESCALAS, "
-                    "CODIGOMOTORISTA) VALUES ({0}, 'TESTE ENVIO', 12, {1}, CURRENT_TIMESTAMP, 1, 'F', 1, 1, 'T', NULL) "
-                    "MATCHING (CODIGO)",
-                    kPlano, kTipo),
+        fmt::format(
+            "UPDATE OR INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+            "DATAHORA_CRIACAO, CODIGOPLANOSSTATUS, APAGADO, CODIGOOPERACOES, CODIGOEMPRESA, UTILIZAR_ESCALAS, "
+            "CODIGOMOTORISTA, CELULAR1) VALUES ({0}, 'TESTE ENVIO', 12, {1}, CURRENT_TIMESTAMP, 1, 'F', 1, 1, 'T', "
+            "NULL, NULL) "
+            "MATCHING (CODIGO)",
+            kPlano, kTipo),
         "DELETE FROM SCRIPTS_COMANDOS_PARAMETROS WHERE CODIGO BETWEEN 69100 AND 69199",
         "DELETE FROM SCRIPTS_COMANDOS WHERE CODIGO BETWEEN 69100 AND 69199",
         "UPDATE OR INSERT INTO SCRIPTS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, IDENTIFICADOR_DISPOSITIVO) VALUES (69101, "
@@ -402,6 +404,28 @@ TEST_F(EnvioPlanoViagem, CancelarEnvioNoMonitor) {
                   "AND RESPOSTACOMANDO = 'EPV'"),
             "FC");
   EXPECT_EQ(Texto("SELECT ENVIANDO_PLANOVIAGEM FROM DISPOSITIVOS WHERE CODIGO = 69101"), "F");
+}
+
+// A session that does not hold the vehicle yet (its operations not loaded): the server refuses the
+// start, the editor shows it and queues nothing.
+TEST_F(EnvioPlanoViagem, InicioRecusadoPeloServidor) {
+  ASSERT_TRUE(Iniciar());
+  auto e = Editor(kPlano);
+  TVigia<cliente::TfrmComandosEnvioPlanoViagem> monitor([](cliente::TfrmComandosEnvioPlanoViagem& m) {
+    m.CancelamentoSolicitado = true;
+    m.done(QDialog::Rejected);
+  });
+  teste_cliente::TRespondedor respondedor({"OK"});
+  e->actEnviarExecute();
+  EXPECT_EQ(monitor.vezes, 0);
+  EXPECT_EQ(respondedor.Textos().join("|").toStdString(),
+            "Confirma envio do plano de viagem para o ZORO|O servidor recusou o envio do plano de viagem para este "
+            "veículo.");
+  EXPECT_EQ(Fila(kPlano), std::vector<std::string>{});
+  // The plan was saved before the start was asked for, and the session goes on.
+  EXPECT_EQ(Texto("SELECT CELULAR1 FROM PLANOS WHERE CODIGO = 69105"), "lixo");
+  auto outra = Editor(kPlano);
+  EXPECT_TRUE(outra->qryPlanos->Ativa());
 }
 
 // Leaving the monitor without cancelling (its window closed, the question answered OK) is neither
