@@ -83,11 +83,20 @@ TErroSecao::TErroSecao(const std::string& entidade, const std::string& chave)
 void TTextoSecao::AdicionarLinha(std::string_view chave, std::string_view valor) {
   // A line break or NUL inside a value would become lines of its own at the unit.
   if (valor.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
-    throw TErroSecao(entidade_.empty() ? std::string("o plano de viagem") : entidade_, std::string(chave));
+    throw TErroSecao(NomeEntidade(), std::string(chave));
   texto_.append(chave);
   texto_.push_back('=');
   texto_.append(valor);
   texto_.push_back('\r');
+}
+
+std::string TTextoSecao::NomeEntidade() const {
+  if (tabela_) {
+    const int c = tabela_->IndiceCampo("DESCRICAO");
+    const std::string d = c < 0 || linha_ <= 0 ? std::string() : cliente::Texto(tabela_->ValorNaLinha(linha_, c));
+    return std::string(tipo_) + " \"" + d + "\"";
+  }
+  return entidade_.empty() ? std::string("o plano de viagem") : entidade_;
 }
 
 void TTextoSecao::AdicionarLinha(std::string_view chave, long long valor) {
@@ -234,7 +243,7 @@ std::string TEnvioPlanoViagem::MontarPostosControle() {
   for (const int linha : LinhasPorCodigo(*v)) {
     v->IrParaRegistro(linha);
     ++n;
-    t.Entidade("o posto de controle " + Nome("", *v).substr(1));
+    t.Entidade("o posto de controle", *v);
     // A post with a time programming always stops and notifies, whatever it stores.
     const bool programado = !horarios.De(Inteiro(v->ValorCampo("CODIGO"))).empty();
     t.AdicionarLinha("Posicao", n);
@@ -276,7 +285,7 @@ std::string TEnvioPlanoViagem::MontarCercas() {
   for (const int linha : LinhasPorCodigo(*c)) {
     c->IrParaRegistro(linha);
     const long long codigo = Inteiro(c->ValorCampo("CODIGO"));
-    t.Entidade("a cerca " + Nome("", *c).substr(1));
+    t.Entidade("a cerca", *c);
     t.AdicionarLinha("Posicao", ++n);
     t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(c->ValorCampo("CODIGOSCRIPTENTRADA"))));
     t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(c->ValorCampo("CODIGOSCRIPTSAIDA"))));
@@ -297,7 +306,7 @@ std::string TEnvioPlanoViagem::MontarRotas() {
   for (const int linha : LinhasPorCodigo(*r)) {
     r->IrParaRegistro(linha);
     const long long codigo = Inteiro(r->ValorCampo("CODIGO"));
-    t.Entidade("a rota " + Nome("", *r).substr(1));
+    t.Entidade("a rota", *r);
     t.AdicionarLinha("Posicao", ++n);
     t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(r->ValorCampo("CODIGOSCRIPTENTRADA"))));
     t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(r->ValorCampo("CODIGOSCRIPTSAIDA"))));
@@ -326,7 +335,7 @@ std::string TEnvioPlanoViagem::MontarScripts() {
             pTipo = p.IndiceCampo("TIPO_CAMPO"), pValor = p.IndiceCampo("VALOR");
   for (size_t i = 0; i < scripts_.size(); ++i) {
     if (!s->Localizar("CODIGO", {Valor(scripts_[i])})) continue;
-    t.Entidade("o script " + Nome("", *s).substr(1));
+    t.Entidade("o script", *s);
     const auto& linhas = comandos.De(scripts_[i]);
     t.AdicionarLinha("Script", static_cast<long long>(i));
     t.AdicionarLinha("TotalComandos", static_cast<long long>(linhas.size()));

@@ -31,7 +31,16 @@ private:
 class TTextoSecao {
 public:
   // The entity whose values follow, named when one of them is refused.
-  void Entidade(std::string nome) { entidade_ = std::move(nome); }
+  void Entidade(std::string nome) {
+    entidade_ = std::move(nome);
+    tabela_ = nullptr;
+  }
+  // The current row of t, named by its description only when one of its values is refused.
+  void Entidade(const char* tipo, const tabelas::Tabela& t) {
+    tipo_ = tipo;
+    tabela_ = &t;
+    linha_ = t.NumeroRegistro();
+  }
   void AdicionarLinha(std::string_view chave, std::string_view valor);
   void AdicionarLinha(std::string_view chave, long long valor);
   // A field as the plan stores it: integers in decimal, texts as they are, null as nothing.
@@ -40,8 +49,13 @@ public:
   void Reservar(size_t n) { texto_.reserve(n); }
 
 private:
+  std::string NomeEntidade() const;
+
   std::string texto_;
   std::string entidade_;
+  const char* tipo_ = nullptr;
+  const tabelas::Tabela* tabela_ = nullptr;
+  int linha_ = 0;
 };
 
 // A special command of the unit and the two texts of its section.
