@@ -202,7 +202,8 @@ void TfrmPlanoViagemEdita::Montar() {
   edtDescricao->setMaxLength(250);
   g->addWidget(new QLabel("Descrição", tsGeral), 0, 0);
   g->addWidget(edtDescricao, 0, 1);
-  g->setRowStretch(1, 1);
+  MontarMotorista(g, 1);
+  g->setRowStretch(4, 1);
   pgcPlano->addTab(tsGeral, "Geral");
 
   tsEventos = new QWidget(pgcPlano);
@@ -295,6 +296,24 @@ void TfrmPlanoViagemEdita::Montar() {
   actEnviar->setObjectName("actEnviar");
   actEnviar->setEnabled(!Modelo);
   actEnviar->setVisible(!Modelo);
+  btnEnviar = new QPushButton("Ativar Plano", pnlBotao);
+  btnEnviar->setObjectName("btnEnviar");
+  btnEnviar->setAutoDefault(false);
+  if (auto* barra = qobject_cast<QBoxLayout*>(pnlBotao->layout())) {
+    barra->insertWidget(0, btnEnviar);
+    barra->insertWidget(1, btnCancelarEnvio);
+  }
+  const auto seguirAcao = [this] {
+    btnEnviar->setEnabled(actEnviar->isEnabled());
+    btnEnviar->setVisible(actEnviar->isVisible());
+  };
+  seguirAcao();
+  connect(actEnviar, &QAction::changed, this, seguirAcao);
+  connect(actEnviar, &QAction::triggered, this, [this] { actEnviarExecute(); });
+  connect(btnEnviar, &QPushButton::clicked, this, [this] {
+    if (actEnviar->isEnabled()) actEnviarExecute();
+  });
+  connect(btnCancelarEnvio, &QPushButton::clicked, this, [this] { btnCancelarEnvioClick(); });
   Ligar(edtDescricao, "DESCRICAO");
 
   connect(btnAdicionarComando, &QPushButton::clicked, this, [this] {
@@ -380,6 +399,7 @@ void TfrmPlanoViagemEdita::CarregarDados() {
     }
     qryVeiculosDispositivos->DefinirParametro("CODIGOVEICULO", Modelo ? 0 : CodigoVeiculo);
     qryVeiculosDispositivos->Abrir();
+    CarregarMotorista();
     // 3. Caption.
     const bool temVeiculo = !Modelo && !qryDadosVeiculo->Vazia();
     if (Modelo) {

@@ -18,6 +18,8 @@
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/tabelas/tabela.h"
 
+class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +31,7 @@ class QTreeWidgetItem;
 namespace cliente {
 
 class ModeloTabela;
+class TfrmBusca;
 
 // The load-error collector: the problems of the plan's scripts, shown once at the end.
 class TLogCarregarPV {
@@ -93,6 +96,12 @@ public:
   QPushButton *btnFiltrar, *btnSelecionar, *btnRemover;
   tabelas::Tabela* qryParceirosDisponiveis;
   QAction* actEnviar;
+  QPushButton* btnEnviar;
+  // The driver on "Geral" (hidden as delivered): a fixed driver or the drivers' roster.
+  TfrmBusca* bscMotorista;
+  QLabel* lblMotorista;
+  QCheckBox *cbxUtilizarEscalas, *cbxMotoristaFixo;
+  tabelas::Tabela* qryMotoristas;
   TfrmAguarde* Aguarde;
   std::unique_ptr<TLogCarregarPV> LogCarregar;
   ServidorDataBase_Intf::ListaPerifericos Perifericos;
@@ -106,6 +115,16 @@ public:
   void CarregarDados() override;
   void actGravarExecute() override;
   void actCancelarExecute();
+  // "Ativar Plano": saves, cuts the plan into its sections, queues them for the unit and follows
+  // them on the sending monitor; "Cancelar Envio" stops a sending still running.
+  void actEnviarExecute();
+  void btnCancelarEnvioClick();
+  // The driver: the lookup and its two check boxes, its editor of drivers (partner type 7).
+  void MontarMotorista(QGridLayout* grade, int linha);
+  void CarregarMotorista();
+  void cbxUtilizarEscalasClick(QCheckBox* caixa);
+  void bscMotoristaactEditarExecute();
+  void bscMotoristaactInserirExecute();
   void AposEditar(const std::string& campo) override;
 
   // Scripts of the plan's entities (events here; posts, fences and routes through their dialogs).

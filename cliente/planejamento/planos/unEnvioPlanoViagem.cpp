@@ -1,0 +1,545 @@
+#include "cliente/planejamento/planos/unEnvioPlanoViagem.h"
+
+#include <QApplication>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "cliente/base/unFormSkinBrowse.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/planejamento/planos/unMonitorEnvioPlanoViagem.h"
+#include "cliente/planejamento/planos/unPlanoViagemEdita.h"
+
+namespace cliente {
+
+using tabelas::Tabela;
+using tabelas::Valor;
+
+namespace {
+
+TdmPrincipal* Modulo() { return ServicosListas().Modulo; }
+
+std::string Texto(const Valor& v) { return v.Nulo() ? std::string() : v.ComoTexto(); }
+long long Inteiro(const Valor& v) { return v.Nulo() ? 0 : static_cast<long long>(v.ComoInteiro()); }
+
+void Logar(const std::string& texto, TLogLevel nivel = stDebug) {
+  if (auto* dm = Modulo()) dm->Log().Adicionar(texto, false, {}, nivel);
+}
+
+// The rows a detail table shows under its master's current row, by code (the drawing order).
+std::vector<int> LinhasPorCodigo(Tabela& t) {
+  std::vector<std::pair<long long, int>> r;
+  const int campo = t.IndiceCampo("CODIGO");
+  for (int n = 1; n <= t.QuantidadeRegistros(); ++n) r.emplace_back(Inteiro(t.ValorNaLinha(n, campo)), n);
+  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<int> linhas;
+  for (const auto& [c, n] : r) linhas.push_back(n);
+  return linhas;
+}
+
+const Valor& Na(Tabela& t, int linha, const char* campo) { return t.ValorNaLinha(linha, t.IndiceCampo(campo)); }
+
+// The rows of a detail table grouped by its master's key, each group in code order, in one pass
+// over a clone (a clone follows no master: moving the master row re-filters the detail, once per
+// row, which a large plan pays for every post, fence and route).
+struct TDetalhe {
+  std::unique_ptr<Tabela> t;
+  std::unordered_map<long long, std::vector<int>> linhas;
+  explicit TDetalhe(Tabela& detalhe, const char* campoMestre) : t(detalhe.Clonar()) {
+    const int mestre = t->IndiceCampo(campoMestre), codigo = t->IndiceCampo("CODIGO");
+    std::unordered_map<long long, std::vector<std::pair<long long, int>>> grupos;
+    for (int n = 1; n <= t->QuantidadeRegistros(); ++n)
+      grupos[Inteiro(t->ValorNaLinha(n, mestre))].emplace_back(Inteiro(t->ValorNaLinha(n, codigo)), n);
+    for (auto& [chave, g] : grupos) {
+      std::stable_sort(g.begin(), g.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      auto& l = linhas[chave];
+      l.reserve(g.size());
+      for (const auto& [c, n] : g) l.push_back(n);
+    }
+  }
+  const std::vector<int>& De(long long chave) const {
+    static const std::vector<int> nenhuma;
+    const auto it = linhas.find(chave);
+    return it == linhas.end() ? nenhuma : it->second;
+  }
+};
+
+std::string Nome(const char* tipo, Tabela& t, int n = 0) {
+  const int c = t.IndiceCampo("DESCRICAO");
+  const std::string d = c < 0 ? std::string() : Texto(n > 0 ? t.ValorNaLinha(n, c) : t.ValorCampo("DESCRICAO"));
+  return std::string(tipo) + " \"" + d + "\"";
+}
+
+}  // namespace
+
+// ---- Section texts ----
+
+TErroSecao::TErroSecao(const std::string& entidade, const std::string& chave)
+    : std::runtime_error("O plano de viagem não foi enviado: o valor de \"" + chave + "\" em " + entidade +
+                         " contém quebra de linha ou caractere nulo."),
+      entidade_(entidade) {}
+
+void TTextoSecao::AdicionarLinha(std::string_view chave, std::string_view valor) {
+  // A line break or NUL inside a value would become lines of its own at the unit.
+  if (valor.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    throw TErroSecao(NomeEntidade(), std::string(chave));
+  texto_.append(chave);
+  texto_.push_back('=');
+  texto_.append(valor);
+  texto_.push_back('\r');
+}
+
+std::string TTextoSecao::NomeEntidade() const {
+  if (tabela_) {
+    const int c = tabela_->IndiceCampo("DESCRICAO");
+    const std::string d = c < 0 || linha_ <= 0 ? std::string() : cliente::Texto(tabela_->ValorNaLinha(linha_, c));
+    return std::string(tipo_) + " \"" + d + "\"";
+  }
+  return entidade_.empty() ? std::string("o plano de viagem") : entidade_;
+}
+
+void TTextoSecao::AdicionarLinha(std::string_view chave, long long valor) {
+  AdicionarLinha(chave, std::string_view(std::to_string(valor)));
+}
+
+void TTextoSecao::AdicionarLinha(std::string_view chave, const Valor& valor) {
+  if (valor.Nulo()) return AdicionarLinha(chave, std::string_view());
+  if (valor.EInteiro()) return AdicionarLinha(chave, static_cast<long long>(valor.ComoInteiro()));
+  AdicionarLinha(chave, std::string_view(valor.ComoTexto()));
+}
+
+// ---- The sending ----
+
+TEnvioPlanoViagem::TEnvioPlanoViagem(TfrmPlanoViagemEdita& editor) : ed_(editor) {
+  auto* dm = Modulo();
+  auto fonte = dm ? std::static_pointer_cast<tabelas::FonteDados>(dm->RemoteAdapterPlanoViagem()) : nullptr;
+  comandos_ = std::make_unique<Tabela>("PlanoViagem.ComandosEspeciais", fonte);
+  parametros_ = std::make_unique<Tabela>("PlanoViagem.ComandosEspeciaisParametros", fonte);
+  alarmes_ = std::make_unique<Tabela>("PlanoViagem.PlanosAlarmesVeiculos", fonte);
+  alarmes_->DefinirRegistrarAlteracoes(false);
+}
+
+void TEnvioPlanoViagem::AbrirAlarmes() {
+  alarmes_->Fechar();
+  alarmes_->DefinirParametro("CODIGOVEICULO", Inteiro(ed_.qryPlanos->ValorCampo("CODIGOVEICULO")));
+  alarmes_->DefinirParametro("CODIGODISPOSITIVO", Inteiro(ed_.qryPlanos->ValorCampo("CODIGODISPOSITIVO")));
+  alarmes_->Abrir();
+}
+
+void TEnvioPlanoViagem::AbrirComandos() {
+  comandos_->Fechar();
+  comandos_->DefinirParametro("CODIGOVEICULO", ed_.CodigoVeiculo);
+  comandos_->DefinirParametro("CODIGODISPOSITIVO", ed_.CodigoDispositivo);
+  comandos_->Abrir();
+}
+
+std::string TEnvioPlanoViagem::Campo(const char* nome) const { return Texto(comandos_->ValorCampo(nome)); }
+
+void TEnvioPlanoViagem::FiltrarScripts(const std::string& dispositivo) {
+  scripts_.clear();
+  auto& s = *ed_.qryScripts;
+  std::vector<std::pair<std::pair<long long, long long>, long long>> ordem;
+  for (int n = 1; n <= s.QuantidadeRegistros(); ++n)
+    if (Texto(Na(s, n, "IDENTIFICADOR_DISPOSITIVO")) == dispositivo)
+      ordem.push_back(
+          {{Inteiro(Na(s, n, "CODIGOPLANOVIAGEM")), Inteiro(Na(s, n, "CODIGO"))}, Inteiro(Na(s, n, "CODIGO"))});
+  std::sort(ordem.begin(), ordem.end());
+  for (const auto& o : ordem) scripts_.push_back(o.second);
+  dispositivoScripts_ = dispositivo;
+  scriptsFiltrados_ = true;
+}
+
+int TEnvioPlanoViagem::IndiceScript(const Valor& codigo) const {
+  if (codigo.Nulo()) return -1;
+  const auto it = std::find(scripts_.begin(), scripts_.end(), Inteiro(codigo));
+  return it == scripts_.end() ? -1 : static_cast<int>(it - scripts_.begin());
+}
+
+std::string TEnvioPlanoViagem::MontarParametros() {
+  TTextoSecao t;
+  t.Entidade("o comando \"" + Campo("COMANDO") + "\"");
+  t.AdicionarLinha("TempoTimeout", std::string_view(Campo("TIMEOUT_RECONEXAO")));
+  auto& p = *parametros_;
+  p.Fechar();
+  p.DefinirParametro("CODIGOCOMANDO", Inteiro(comandos_->ValorCampo("CODIGO")));
+  p.Abrir();
+  t.AdicionarLinha("TotalParametros", static_cast<long long>(p.QuantidadeRegistros()));
+  for (int n = 1; n <= p.QuantidadeRegistros(); ++n) {
+    t.AdicionarLinha("ESCALA", Na(p, n, "ESCALA"));
+    t.AdicionarLinha("ARREDONDAMENTO", Na(p, n, "ARREDONDAMENTO"));
+    t.AdicionarLinha("TAMANHOBYTES", Inteiro(Na(p, n, "TAMANHOBYTES")));
+    t.AdicionarLinha("TIPO_CAMPO", Na(p, n, "TIPO_CAMPO"));
+    t.AdicionarLinha("VALOR", Na(p, n, "VALORFIXO"));
+  }
+  return t.Texto();
+}
+
+std::string TEnvioPlanoViagem::MontarEventos() {
+  ed_.Aguarde->SetMensagem("Enviando Configurações Gerais");
+  TTextoSecao t;
+  // Every setting of the command's device type, those the editor hides among them, by position.
+  auto& g = *ed_.qryPlanosConfiguracoesGerais;
+  const bool filtrado = g.Filtrado();
+  g.DefinirFiltrado(false);
+  const long long tipo = Inteiro(comandos_->ValorCampo("CODIGOTIPODISPOSITIVO"));
+  std::vector<std::pair<long long, int>> linhas;
+  for (int n = 1; n <= g.QuantidadeRegistros(); ++n)
+    if (Inteiro(Na(g, n, "CODIGOTIPO_DISPOSITIVO")) == tipo) linhas.emplace_back(Inteiro(Na(g, n, "POSICAO")), n);
+  std::stable_sort(linhas.begin(), linhas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  try {
+    t.AdicionarLinha("Tamanho", static_cast<long long>(linhas.size()));
+    for (const auto& [posicao, n] : linhas) {
+      t.Entidade("a configuração geral " + Nome("", g, n).substr(1));
+      t.AdicionarLinha("IDENTIFICACAO", Na(g, n, "IDENTIFICAO"));
+      t.AdicionarLinha("TIPO_CAMPO", Na(g, n, "TIPO_CAMPO"));
+      t.AdicionarLinha("ESCALA", Na(g, n, "ESCALA"));
+      t.AdicionarLinha("ARREDONDAMENTO", Na(g, n, "ARREDONDAMENTO"));
+      t.AdicionarLinha("TAMANHOBYTES", Inteiro(Na(g, n, "TAMANHOBYTES")));
+      t.AdicionarLinha("VALORFIXO", Na(g, n, "VALORFIXO"));
+    }
+  } catch (...) {
+    g.DefinirFiltrado(filtrado);
+    throw;
+  }
+  g.DefinirFiltrado(filtrado);
+
+  ed_.Aguarde->SetMensagem("Enviando Eventos dos Periféricos");
+  auto& e = *ed_.qryPlanosEventos;
+  const std::string dispositivo = Campo("DISPOSITIVO");
+  std::vector<tabelas::Marcador> eventos;
+  for (e.Primeiro(); !e.Eof(); e.Proximo())
+    if (Texto(e.ValorCampo("IDENTIFICADOR_PERIFERICO")) == dispositivo) eventos.push_back(e.MarcadorAtual());
+  if (!eventos.empty()) {
+    ed_.Aguarde->SetMensagem("Enviando Eventos");
+    t.AdicionarLinha("Tamanho", static_cast<long long>(eventos.size()));
+    auto& p = *ed_.qryPlanosEventosParametros;
+    for (const auto m : eventos) {
+      e.IrParaMarcador(m);
+      t.Entidade("o evento \"" + Texto(e.ValorCampo("IDENTIFICADOR_EVENTO")) + "\"");
+      t.AdicionarLinha("EVENTO", e.ValorCampo("IDENTIFICADOR_EVENTO"));
+      t.AdicionarLinha("CODIGOSCRIPT", static_cast<long long>(IndiceScript(e.ValorCampo("CODIGOSCRIPT"))));
+      t.AdicionarLinha("TotalParametros", static_cast<long long>(p.QuantidadeRegistros()));
+      for (const int n : LinhasPorCodigo(p)) {
+        t.AdicionarLinha("VALOR", Na(p, n, "VALOR"));
+        t.AdicionarLinha("MASCARA", Na(p, n, "MASCARA"));
+        t.AdicionarLinha("ESCALA", Na(p, n, "ESCALA"));
+        t.AdicionarLinha("ARREDONDAMENTO", Na(p, n, "ARREDONDAMENTO"));
+        t.AdicionarLinha("TAMANHOBYTES", Inteiro(Na(p, n, "TAMANHOBYTES")));
+      }
+    }
+  }
+  return t.Texto();
+}
+
+std::string TEnvioPlanoViagem::MontarPostosControle() {
+  auto v = ed_.qryPontosVirtuais->Clonar();
+  if (v->Vazia()) return {};
+  ed_.Aguarde->SetMensagem("Enviando Postos de Controle");
+  const TDetalhe horarios(*ed_.qryPlanosProgramacaoHorario, "CODIGOPLANOSPONTOS");
+  TTextoSecao t;
+  t.AdicionarLinha("Tamanho", static_cast<long long>(v->QuantidadeRegistros()));
+  long long n = 0;
+  for (const int linha : LinhasPorCodigo(*v)) {
+    v->IrParaRegistro(linha);
+    ++n;
+    t.Entidade("o posto de controle", *v);
+    // A post with a time programming always stops and notifies, whatever it stores.
+    const bool programado = !horarios.De(Inteiro(v->ValorCampo("CODIGO"))).empty();
+    t.AdicionarLinha("Posicao", n);
+    t.AdicionarLinha("LATITUDE", v->ValorCampo("LATITUDE"));
+    t.AdicionarLinha("LONGITUDE", v->ValorCampo("LONGITUDE"));
+    t.AdicionarLinha("PONTOPARADA", programado ? Valor("T") : v->ValorCampo("PONTOPARADA"));
+    t.AdicionarLinha("CHECKPOINT", v->ValorCampo("CHECKPOINT"));
+    t.AdicionarLinha("NOTIFICACAOENTRADASAIDA", programado ? Valor("T") : v->ValorCampo("NOTIFICACAO_ENTRADASAIDA"));
+    t.AdicionarLinha("RAIO", v->ValorCampo("RAIO"));
+    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(v->ValorCampo("CODIGOSCRIPTENTRADA"))));
+    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(v->ValorCampo("CODIGOSCRIPTSAIDA"))));
+    // The number the unit will know the post by; applied once every section is built.
+    if (v->ValorCampo("POSICAO_AVL").Nulo() || Inteiro(v->ValorCampo("POSICAO_AVL")) != n) {
+      v->Editar();
+      v->DefinirValor("POSICAO_AVL", Valor(n));
+      v->Gravar();
+    }
+  }
+  return t.Texto();
+}
+
+// A fence's or route's vertices: "Y=" then "X=" each, in drawing (code) order.
+static void Vertices(TTextoSecao& t, const TDetalhe& pontos, long long entidade) {
+  const int y = pontos.t->IndiceCampo("Y"), x = pontos.t->IndiceCampo("X");
+  for (const int k : pontos.De(entidade)) {
+    t.AdicionarLinha("Y", pontos.t->ValorNaLinha(k, y));
+    t.AdicionarLinha("X", pontos.t->ValorNaLinha(k, x));
+  }
+}
+
+std::string TEnvioPlanoViagem::MontarCercas() {
+  auto c = ed_.qryPlanosCercas->Clonar();
+  if (c->Vazia()) return {};
+  ed_.Aguarde->SetMensagem("Enviando Cercas Eletrônicas");
+  const TDetalhe pontos(*ed_.qryPlanosCercasPontos, "CODIGOCERCA");
+  TTextoSecao t;
+  t.AdicionarLinha("Tamanho", static_cast<long long>(c->QuantidadeRegistros()));
+  long long n = 0;
+  for (const int linha : LinhasPorCodigo(*c)) {
+    c->IrParaRegistro(linha);
+    const long long codigo = Inteiro(c->ValorCampo("CODIGO"));
+    t.Entidade("a cerca", *c);
+    t.AdicionarLinha("Posicao", ++n);
+    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(c->ValorCampo("CODIGOSCRIPTENTRADA"))));
+    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(c->ValorCampo("CODIGOSCRIPTSAIDA"))));
+    t.AdicionarLinha("NumeroPontos", static_cast<long long>(pontos.De(codigo).size()));
+    Vertices(t, pontos, codigo);
+  }
+  return t.Texto();
+}
+
+std::string TEnvioPlanoViagem::MontarRotas() {
+  auto r = ed_.qryRotas->Clonar();
+  if (r->Vazia()) return {};
+  ed_.Aguarde->SetMensagem("Enviando Rotas");
+  const TDetalhe pontos(*ed_.qryRotasPontos, "CODIGOPLANOROTA");
+  TTextoSecao t;
+  t.AdicionarLinha("Tamanho", static_cast<long long>(r->QuantidadeRegistros()));
+  long long n = 0;
+  for (const int linha : LinhasPorCodigo(*r)) {
+    r->IrParaRegistro(linha);
+    const long long codigo = Inteiro(r->ValorCampo("CODIGO"));
+    t.Entidade("a rota", *r);
+    t.AdicionarLinha("Posicao", ++n);
+    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(r->ValorCampo("CODIGOSCRIPTENTRADA"))));
+    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(r->ValorCampo("CODIGOSCRIPTSAIDA"))));
+    t.AdicionarLinha("LARGURA", r->ValorCampo("LARGURA"));
+    t.AdicionarLinha("TotalPontos", static_cast<long long>(pontos.De(codigo).size()));
+    Vertices(t, pontos, codigo);
+  }
+  return t.Texto();
+}
+
+std::string TEnvioPlanoViagem::MontarScripts() {
+  if (scripts_.empty()) return {};
+  ed_.Aguarde->SetMensagem("Enviando Scripts");
+  TTextoSecao t;
+  t.AdicionarLinha("Periferico", std::string_view(dispositivoScripts_));
+  t.AdicionarLinha("TotalScripts", static_cast<long long>(scripts_.size()));
+  auto s = ed_.qryScripts->Clonar();
+  const TDetalhe comandos(*ed_.qryScriptsComandos, "CODIGOSCRIPT");
+  const TDetalhe parametros(*ed_.qryScriptsComandosParametros, "CODIGOSCRIPTCOMANDO");
+  auto& c = *comandos.t;
+  auto& p = *parametros.t;
+  const int cCodigo = c.IndiceCampo("CODIGO"), cComando = c.IndiceCampo("IDENTIFICADOR_COMANDO"),
+            cPeriferico = c.IndiceCampo("IDENTIFICADOR_PERIFERICO");
+  const int pIndice = p.IndiceCampo("INDICE"), pEscala = p.IndiceCampo("ESCALA"),
+            pArredondamento = p.IndiceCampo("ARREDONDAMENTO"), pTamanho = p.IndiceCampo("TAMANHOBYTES"),
+            pTipo = p.IndiceCampo("TIPO_CAMPO"), pValor = p.IndiceCampo("VALOR");
+  for (size_t i = 0; i < scripts_.size(); ++i) {
+    if (!s->Localizar("CODIGO", {Valor(scripts_[i])})) continue;
+    t.Entidade("o script", *s);
+    const auto& linhas = comandos.De(scripts_[i]);
+    t.AdicionarLinha("Script", static_cast<long long>(i));
+    t.AdicionarLinha("TotalComandos", static_cast<long long>(linhas.size()));
+    for (const int k : linhas) {
+      t.AdicionarLinha("IDENTIFICADOR_COMANDO", c.ValorNaLinha(k, cComando));
+      t.AdicionarLinha("IDENTIFICADOR_PERIFERICO", c.ValorNaLinha(k, cPeriferico));
+      const auto& pl = parametros.De(Inteiro(c.ValorNaLinha(k, cCodigo)));
+      t.AdicionarLinha("TotalParametros", static_cast<long long>(pl.size()));
+      std::vector<std::pair<long long, int>> ordem;
+      ordem.reserve(pl.size());
+      for (const int n : pl) ordem.emplace_back(Inteiro(p.ValorNaLinha(n, pIndice)), n);
+      std::stable_sort(ordem.begin(), ordem.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [indice, n] : ordem) {
+        t.AdicionarLinha("ESCALA", p.ValorNaLinha(n, pEscala));
+        t.AdicionarLinha("ARREDONDAMENTO", p.ValorNaLinha(n, pArredondamento));
+        t.AdicionarLinha("TAMANHOBYTES", Inteiro(p.ValorNaLinha(n, pTamanho)));
+        t.AdicionarLinha("TIPO_CAMPO", p.ValorNaLinha(n, pTipo));
+        t.AdicionarLinha("VALOR", p.ValorNaLinha(n, pValor));
+      }
+    }
+  }
+  return t.Texto();
+}
+
+std::string TEnvioPlanoViagem::MontarAlarmes() {
+  ed_.Aguarde->SetMensagem("Enviando alarmes");
+  TTextoSecao t;
+  const long long tipo = Inteiro(comandos_->ValorCampo("CODIGOTIPODISPOSITIVO"));
+  auto& a = *alarmes_;
+  for (const bool soEventos : {true, false}) {
+    std::vector<int> linhas;
+    for (int n = 1; n <= a.QuantidadeRegistros(); ++n)
+      if (Inteiro(Na(a, n, "CODIGOTIPODISPOSITIVO")) == tipo && (!soEventos || Texto(Na(a, n, "TIPO_ALARMES")) == "E"))
+        linhas.push_back(n);
+    t.AdicionarLinha("TotalAlarmes", static_cast<long long>(linhas.size()));
+    for (const int n : linhas) t.AdicionarLinha("EVENTO", Na(a, n, "IDENTIFICADOR"));
+  }
+  return t.Texto();
+}
+
+std::vector<TSecaoPlano> TEnvioPlanoViagem::MontarSecoes() {
+  std::vector<TSecaoPlano> secoes;
+  std::string anterior;
+  bool primeiro = true;
+  auto& k = *comandos_;
+  for (k.Primeiro(); !k.Eof(); k.Proximo()) {
+    ed_.Aguarde->Incrementar();
+    const std::string dispositivo = Campo("DISPOSITIVO");
+    if (primeiro || dispositivo != anterior) FiltrarScripts(dispositivo);
+    primeiro = false;
+    anterior = dispositivo;
+    // Only the low seven bits select the section.
+    const int tipo = static_cast<int>(Inteiro(k.ValorCampo("CODIGOTIPOCOMANDO")) & 127);
+    std::string dados;
+    switch (tipo) {
+      case 2: dados = MontarEventos(); break;
+      case 3: dados = MontarPostosControle(); break;
+      case 4: dados = MontarCercas(); break;
+      case 5: dados = MontarRotas(); break;
+      case 7: dados = MontarScripts(); break;
+      case 8: dados = MontarAlarmes(); break;
+      default: continue;
+    }
+    if (dados.empty()) continue;
+    TSecaoPlano s;
+    s.Comando = Inteiro(k.ValorCampo("CODIGO"));
+    s.Tipo = tipo;
+    s.Descricao = Campo("COMANDO");
+    s.Dispositivo = dispositivo;
+    s.Identificador = Campo("IDENTIFICADOR");
+    s.Parametros = MontarParametros();
+    s.Dados = std::move(dados);
+    secoes.push_back(std::move(s));
+  }
+  return secoes;
+}
+
+// ---- The editor's sending and cancel ----
+
+void TfrmPlanoViagemEdita::actEnviarExecute() {
+  if (Confirmar("Confirma envio do plano de viagem para o ZORO", this) != 1) return;
+  const long long plano = static_cast<long long>(
+      qryPlanos->ValorCampo("CODIGO").Nulo() ? 0 : qryPlanos->ValorCampo("CODIGO").ComoInteiro());
+  Logar("Enviar plano de viagem " + std::to_string(plano));
+  QApplication::processEvents();
+  actGravarExecute();
+  // A save that stopped (a refused check) leaves changes behind: nothing is sent.
+  if (!qryPlanos->Ativa() || qryPlanos->TemAlteracoesPendentes() ||
+      qryPlanos->Estado() != tabelas::EstadoTabela::Navegacao)
+    return;
+  auto* dm = Modulo();
+  if (!dm) return;
+  const int codigoPlano = static_cast<int>(Inteiro(qryPlanos->ValorCampo("CODIGO")));
+  TEnvioPlanoViagem envio(*this);
+  envio.AbrirAlarmes();
+  if (envio.PlanosAlarmesVeiculo().Vazia() &&
+      !PerguntarSimNao("Não há nenhum evento para ser informado!\rDeseja continuar o envio do plano de viagem?",
+                       this)) {
+    Mensagem("O plano de viagem não foi enviado!", this);
+    return;
+  }
+  pgcPlano->setCurrentIndex(0);
+  const std::string tecnologia = Texto(qryDadosVeiculo->ValorCampo("IDENTIFICADOR_TECNOLOGIA"));
+  const std::string serie = Texto(qryDadosVeiculo->ValorCampo("NUMERO_SERIE"));
+  std::vector<TSecaoPlano> secoes;
+  double pedido = 0;
+  try {
+    envio.AbrirComandos();
+    Aguarde->Mostrar(envio.ComandosEspeciais().QuantidadeRegistros() + 5);
+    Aguarde->SetMensagem("Montando Plano de viagem para envio");
+    Aguarde->SetMensagem("Iniciando envio de plano de viagem");
+    // Every section before the first command is queued: a refused value queues nothing.
+    try {
+      secoes = envio.MontarSecoes();
+    } catch (...) {
+      qryPontosVirtuais->CancelarAlteracoes();
+      throw;
+    }
+    if (qryPlanos->TemAlteracoesPendentes()) qryPlanos->AplicarAtualizacoes();
+    // IniciarEnvio.
+    Aguarde->SetMensagem("Iniciando envio de plano de viagem");
+    Aguarde->Incrementar();
+    pedido = dm->ServidorPlanoViagem().IniciarEnvioPV(true, CodigoDispositivo, codigoPlano, tecnologia, serie);
+    if (pedido == 0) throw std::runtime_error("O servidor recusou o envio do plano de viagem para este veículo.");
+  } catch (const TErroSecao& e) {
+    Aguarde->Esconder();
+    Logar(e.what(), stError);
+    Mensagem(QString::fromStdString(e.what()), this);
+    return;
+  } catch (const std::exception& e) {
+    Aguarde->Esconder();
+    Logar(std::string("TfrmPlanoViagemEdita.actEnviarExecute: ") + e.what(), stError);
+    Mensagem(QString::fromStdString(e.what()), this);
+    TratarErroConexao(e);
+    return;
+  }
+  TfrmComandosEnvioPlanoViagem* monitor = TfrmComandosEnvioPlanoViagem::Instancia();
+  std::unique_ptr<TfrmComandosEnvioPlanoViagem> proprio;
+  try {
+    if (!monitor) {
+      proprio = std::make_unique<TfrmComandosEnvioPlanoViagem>(parentWidget(), codigoPlano, CodigoDispositivo, pedido);
+      monitor = proprio.get();
+    }
+    for (const auto& s : secoes) {
+      Aguarde->Incrementar();
+      dm->ServidorPlanoViagem().ProgramarDados(s.Descricao, CodigoDispositivo, static_cast<int32_t>(s.Comando),
+                                               codigoPlano, s.Dispositivo, s.Identificador, tecnologia, serie,
+                                               s.Parametros, s.Dados);
+    }
+    // FinalizarEnvio.
+    Aguarde->SetMensagem("Envio de plano de viagem terminado!");
+    dm->ServidorPlanoViagem().IniciarEnvioPV(false, CodigoDispositivo, codigoPlano, tecnologia, serie);
+    // The server files the alarm events sent under the unit's device.
+    dm->ServidorPlanoViagem().InformarEventosEnviados(
+        CodigoDispositivo, static_cast<int32_t>(Inteiro(qryPlanos->ValorCampo("CODIGOALARME"))),
+        static_cast<int32_t>(Inteiro(qryPlanos->ValorCampo("CODIGOVEICULO"))));
+  } catch (const std::exception& e) {
+    Aguarde->Esconder();
+    Logar(std::string("TfrmPlanoViagemEdita.actEnviarExecute: ") + e.what(), stError);
+    Mensagem(QString::fromStdString(e.what()), this);
+    TratarErroConexao(e);
+    return;
+  }
+  envio.ComandosEspeciais().Fechar();
+  envio.PlanosAlarmesVeiculo().Fechar();
+  Aguarde->Esconder();
+
+  Logar("Mostrar tela de comandos de envio de plano de viagem");
+  int resultado = -1;
+  try {
+    resultado = monitor->exec();
+  } catch (const std::exception& e) {
+    Logar(std::string("Erro ao tentar mostrar tela de pendencias: ") + e.what(), stError);
+    return;
+  }
+  proprio.reset();
+  if (resultado == QDialog::Accepted) {
+    Logar("Plano de viagem enviado com sucesso!");
+    Mensagem("Envio de plano de viagem terminado!", this);
+    dm->NotificarAlterouPlanoViagem(static_cast<int32_t>(Inteiro(qryPlanos->ValorCampo("CODIGOVEICULO"))));
+    done(QDialog::Accepted);
+  } else if (resultado == QDialog::Rejected) {
+    Logar("Cancelamento Concluido !");
+    Mensagem("Cancelamento Concluído!", this);
+    done(QDialog::Rejected);
+  } else {
+    Logar("O Envio do plano de viagem não foi concluído!\rO AVL não estava conectado");
+    Mensagem("O Envio do plano de viagem não foi concluído!\rO AVL não estava conectado", this);
+    done(QDialog::Accepted);
+  }
+}
+
+void TfrmPlanoViagemEdita::btnCancelarEnvioClick() {
+  try {
+    if (auto* dm = Modulo())
+      dm->ServidorPlanoViagem().CancelarEnvioPV(static_cast<int32_t>(Inteiro(qryPlanos->ValorCampo("CODIGO"))),
+                                                CodigoDispositivo);
+  } catch (const std::exception& e) {
+    Logar(std::string("TfrmPlanoViagemEdita.btnCancelarEnvioClick: ") + e.what(), stError);
+    Mensagem(QString::fromStdString(e.what()), this);
+    TratarErroConexao(e);
+    return;
+  }
+  done(QDialog::Accepted);
+}
+
+}  // namespace cliente
