@@ -503,6 +503,22 @@ void TPlanoViagemMapa::SalvarPostos() {
     DefinirScript(t, "CODIGOSCRIPTSAIDA", p.ScriptSaida);
     t.Gravar();
     p.Linha = t.MarcadorAtual();
+    // A customer's post keeps its shift.
+    if (tipo == "C" && p.Duracao > 0 && p.Frequencia > 0) {
+      auto& turnos = *editor_.qryPlanosTurnos;
+      if (turnos.Vazia()) {
+        turnos.Acrescentar();
+        turnos.DefinirValor("CODIGOPONTOVIRTUAL", t.ValorCampo("CODIGO"));
+      } else {
+        turnos.Primeiro();
+        turnos.Editar();
+      }
+      turnos.DefinirValor("DURACAO", Valor(static_cast<double>(p.Duracao)));
+      turnos.DefinirValor("FREQUENCIA", Valor(p.Frequencia));
+      turnos.DefinirValor("PERMANENCIA_MINIMA", Valor(p.Permanencia));
+      turnos.DefinirValor("INICIO", Valor(p.Inicio));
+      turnos.Gravar();
+    }
     // Entry in entry, exit in exit: the fix-up writes each new server code into its own field.
     if (p.ScriptEntrada != 0 || p.ScriptSaida != 0)
       editor_.ScriptsPostos.push_back({p.Linha, Inteiro(t.ValorCampo("CODIGO")), p.ScriptEntrada, p.ScriptSaida, 0, 0});

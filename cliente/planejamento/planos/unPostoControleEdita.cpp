@@ -13,12 +13,32 @@
 #include "cliente/base/uTextosCoordenadas.h"
 #include "cliente/planejamento/planos/unCercaEletronicaEdita.h"
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
+#include "cliente/planejamento/planos/unProgramarTurnos.h"
 
 namespace cliente {
 
 using ServidorDataBase_Intf::TPeriferico;
 
 int ProximoCodigoTemporario(TfrmPlanoViagemEdita& editor) { return --editor.CodigoTemporarioPosto; }
+
+void ProgramarTurnos(TfrmPlanoViagemEdita& editor, long long, const std::string& tipo, int& duracao, int& frequencia,
+                     double& permanencia, double& inicio) {
+  TfrmProgramarTurnos d(&editor, duracao, frequencia, permanencia, inicio, editor.Modo != 2 && tipo != "C");
+  switch (d.exec()) {
+    case QDialog::Accepted:
+      duracao = d.Duracao;
+      frequencia = d.Frequencia;
+      permanencia = d.PermanenciaMinima;
+      inicio = d.Inicio;
+      break;
+    case QDialog::Rejected:
+      duracao = 0;
+      frequencia = 0;
+      permanencia = 0;
+      break;
+    default: break;
+  }
+}
 
 TfrmPostoControleEdita::TfrmPostoControleEdita(TfrmPlanoViagemEdita& editor)
     : TfrmFormSkin(&editor, "TfrmPostoControleEdita"), editor_(editor) {
@@ -96,10 +116,11 @@ TfrmPostoControleEdita::TfrmPostoControleEdita(TfrmPlanoViagemEdita& editor)
     botoes->addWidget(b);
   }
   raiz->addLayout(botoes);
-  // Not built yet: the reference import and the time and shift programming.
+  // Not built yet: the reference import and the time programming.
   btnImportarReferencia->setEnabled(false);
   btnProgramacaoHorarios->setEnabled(false);
-  btnProgramacaoTurnos->setEnabled(false);
+  connect(btnProgramacaoTurnos, &QPushButton::clicked, this,
+          [this] { ProgramarTurnos(editor_, Codigo, Tipo, Duracao, Frequencia, Permanencia, Inicio); });
   connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
   connect(btnEventos, &QPushButton::clicked, this, [this] { editor_.btnEventosClick(this, Perifericos); });

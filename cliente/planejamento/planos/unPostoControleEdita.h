@@ -42,6 +42,12 @@ struct TPostoPlano {
 // The plan's next temporary post code: -1, -2, ... (the server gives the real ones on save).
 int ProximoCodigoTemporario(TfrmPlanoViagemEdita& editor);
 
+// The post's shift ("Programação de Turnos"), editable only outside view mode and for a post that
+// is not a customer's (a customer's shift comes from the customer): OK takes the four values,
+// "Apagar" clears all but the start, anything else keeps them.
+void ProgramarTurnos(TfrmPlanoViagemEdita& editor, long long codigo, const std::string& tipo, int& duracao,
+                     int& frequencia, double& permanencia, double& inicio);
+
 class TfrmPostoControleEdita : public TfrmFormSkin {
   Q_OBJECT
 

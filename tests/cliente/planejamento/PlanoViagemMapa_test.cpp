@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
@@ -27,6 +28,7 @@
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
 #include "cliente/planejamento/planos/unPlanoViagemMapa.h"
 #include "cliente/planejamento/planos/unPostoControleEdita.h"
+#include "cliente/planejamento/planos/unProgramarTurnos.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
@@ -92,7 +94,10 @@ protected:
     NucleoPrograma::SetUp();
     if (HasFatalFailure()) return;
     for (const std::string& sql :
-         {fmt::format("DELETE FROM PLANOS_PONTOSVIRTUAIS WHERE CODIGOPLANOVIAGEM = {}", kPlano),
+         {fmt::format("DELETE FROM PLANOS_TURNOS WHERE CODIGOPONTOVIRTUAL IN (SELECT CODIGO FROM "
+                      "PLANOS_PONTOSVIRTUAIS WHERE CODIGOPLANOVIAGEM = {})",
+                      kPlano),
+          fmt::format("DELETE FROM PLANOS_PONTOSVIRTUAIS WHERE CODIGOPLANOVIAGEM = {}", kPlano),
           fmt::format("DELETE FROM PLANOS_CERCASPONTOS WHERE CODIGOCERCA IN (SELECT CODIGO FROM PLANOS_CERCAS WHERE "
                       "CODIGOPLANOVIAGEM = {})",
                       kPlano),
@@ -457,3 +462,104 @@ TEST_F(PlanoViagemMapa, VisualizacaoSoOlha) {
 }
 
 }  // namespace
+
+// The shift dialog's four checks in their order, each with its message and the dialog kept open;
+// letters never reach the duration; a read-only dialog only closes ("Fechar").
+TEST(ProgramarTurnos, ConfirmarVerificaOsQuatroValores) {
+  struct Caso {
+    const char *duracao, *frequencia, *permanencia, *inicio, *mensagem;
+  };
+  const Caso casos[] = {
+      {"", "2", "00:30", "08:00", "Informe um tempo de duração maior do que 0 (zero)"},
+      {"8", "0", "00:30", "08:00", "Informe uma frequência de passagem maior do que 0 (zero)!"},
+      {"8", "2", "00:00", "08:00", "Informe uma permanência mínima igual ou superior a 1 minuto!"},
+      {"8", "2", "00:01", "00:00", "Informe um horário para o início do turno!"},
+      {"8", "2", "00:01", "25:00", "Informe um horário para o início do turno!"},
+      {"8", "2", "00:01", "07:30", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.duracao) + "/" + c.frequencia + "/" + c.permanencia + "/" + c.inicio);
+    cliente::TfrmProgramarTurnos d(nullptr, 0, 0, 0, 0, true);
+    EXPECT_EQ(d.edtInicio->text(), ":");
+    d.edtDuracao->setText(c.duracao);
+    d.edtFrequencia->setText(c.frequencia);
+    d.edtPermanenciaMinima->setText(c.permanencia);
+    d.edtInicio->setText(c.inicio);
+    teste_cliente::TRespondedor respondedor;
+    int resultado = -1;
+    QObject::connect(&d, &QDialog::finished, [&](int r) { resultado = r; });
+    d.show();
+    d.btnOk->click();
+    EXPECT_EQ(respondedor.Textos().join("|").toStdString(), c.mensagem);
+    if (*c.mensagem) {
+      EXPECT_EQ(resultado, -1);
+    } else {
+      EXPECT_EQ(resultado, QDialog::Accepted);
+      EXPECT_EQ(d.Duracao, 8);
+      EXPECT_EQ(d.Frequencia, 2);
+      EXPECT_NEAR(d.PermanenciaMinima * 24 * 60, 1, 1e-6);
+      EXPECT_NEAR(d.Inicio * 24, 7.5, 1e-6);
+    }
+  }
+  cliente::TfrmProgramarTurnos letras(nullptr, 0, 0, 0, 0, true);
+  QTest::keyClicks(letras.edtDuracao, "1a2");
+  EXPECT_EQ(letras.edtDuracao->text(), "12");
+
+  cliente::TfrmProgramarTurnos leitura(nullptr, 8, 2, 1.0 / 48, 0.25, false);
+  EXPECT_EQ(leitura.edtDuracao->text(), "8");
+  EXPECT_EQ(leitura.edtInicio->text(), "06:00");
+  EXPECT_EQ(leitura.btnCancelar->text(), "Fechar");
+  EXPECT_FALSE(leitura.btnOk->isEnabled());
+  EXPECT_FALSE(leitura.btnApagar->isEnabled());
+}
+
+// A customer's post loads its shift; its shift dialog is read only and "Fechar" keeps the four
+// values; on a post of the plan's own "Apagar" clears all but the start; the save writes the shift
+// of a customer's post.
+TEST_F(PlanoViagemMapa, TurnoDoPostoDeCliente) {
+  ASSERT_TRUE(Iniciar());
+  Executar(
+      fmt::format("INSERT INTO PLANOS_PONTOSVIRTUAIS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, LATITUDE, LONGITUDE, "
+                  "RAIO, TIPO, CODIGOTIPO, APAGADO) VALUES (97841, {}, 'CLIENTE UM', -23500000, -46600000, 50, "
+                  "'C', 20001, 'F')",
+                  kPlano));
+  Executar(
+      "INSERT INTO PLANOS_TURNOS (CODIGO, CODIGOPONTOVIRTUAL, DURACAO, FREQUENCIA, PERMANENCIA_MINIMA, INICIO) "
+      "VALUES (97841, 97841, 8, 2, 0.0208333333333333, TIMESTAMP '1899-12-30 06:00:00')");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_EQ(mapa->Postos.size(), 1u);
+  auto& p = mapa->Postos[0];
+  EXPECT_EQ(p.Tipo, "C");
+  EXPECT_EQ(p.CodigoTipo, 20001);
+  EXPECT_EQ(p.Duracao, 8);
+  EXPECT_EQ(p.Frequencia, 2);
+  EXPECT_NEAR(p.Inicio * 24, 6, 1e-6);
+  struct Caso {
+    const char* tipo;
+    const char* botao;
+    int duracao, frequencia;
+    double inicioHoras;
+  };
+  const Caso casos[] = {{"C", "btnCancelar", 8, 2, 6}, {"P", "btnApagar", 0, 0, 6}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    int duracao = p.Duracao, frequencia = p.Frequencia;
+    double permanencia = p.Permanencia, inicio = p.Inicio;
+    teste_cliente::TRespondedor respondedor({"&Sim"});
+    TVigiaModal<cliente::TfrmProgramarTurnos> vigia([&](cliente::TfrmProgramarTurnos& d) {
+      EXPECT_EQ(d.btnOk->isEnabled(), std::string(c.tipo) != "C");
+      d.findChild<QPushButton*>(c.botao)->click();
+    });
+    cliente::ProgramarTurnos(*editor, p.Codigo, c.tipo, duracao, frequencia, permanencia, inicio);
+    EXPECT_EQ(vigia.vezes, 1);
+    EXPECT_EQ(duracao, c.duracao);
+    EXPECT_EQ(frequencia, c.frequencia);
+    EXPECT_NEAR(inicio * 24, c.inicioHoras, 1e-6);
+  }
+  p.Duracao = 5;
+  ASSERT_NO_FATAL_FAILURE(Salvar());
+  EXPECT_EQ(Texto("SELECT CAST(DURACAO AS INTEGER) || '/' || FREQUENCIA || '/' || EXTRACT(HOUR FROM INICIO) FROM "
+                  "PLANOS_TURNOS WHERE CODIGOPONTOVIRTUAL = 97841"),
+            "5/2/6");
+  EXPECT_EQ(Texto("SELECT TIPO || '/' || CODIGOTIPO FROM PLANOS_PONTOSVIRTUAIS WHERE CODIGO = 97841"), "C/20001");
+}
