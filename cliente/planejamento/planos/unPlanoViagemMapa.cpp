@@ -393,6 +393,7 @@ void TPlanoViagemMapa::TratarEvento(const QJsonObject& evento) {
 // ---- loading
 
 void TPlanoViagemMapa::Carregar() {
+  Programacoes.clear();
   Postos.clear();
   Cercas.clear();
   Rotas.clear();
@@ -426,6 +427,31 @@ void TPlanoViagemMapa::Carregar() {
       p.Permanencia = perm.Nulo() ? 0 : perm.ComoDecimal();
       const Valor& ini = turnos.ValorCampo("INICIO");
       p.Inicio = ini.Nulo() ? 0 : ini.ComoDecimal() - std::floor(ini.ComoDecimal());
+    }
+    auto& horarios = *editor_.qryPlanosProgramacaoHorario;
+    if (horarios.Ativa() && !horarios.Vazia()) {
+      auto& lista = Programacoes[p.Codigo];
+      for (horarios.Primeiro(); !horarios.Eof(); horarios.Proximo()) {
+        TProgramacaoHorarios h;
+        h.Codigo = p.Codigo;
+        const auto dia = [&](const char* campo) { return Texto(horarios.ValorCampo(campo)) == "T"; };
+        h.MostrarDataHora = dia("MOSTRAR_DATAHORA");
+        h.Domingo = dia("DOMINGO");
+        h.Segunda = dia("SEGUNDA");
+        h.Terca = dia("TERCA");
+        h.Quarta = dia("QUARTA");
+        h.Quinta = dia("QUINTA");
+        h.Sexta = dia("SEXTA");
+        h.Sabado = dia("SABADO");
+        const auto real = [&](const char* campo) {
+          const Valor& v = horarios.ValorCampo(campo);
+          return v.Nulo() ? 0.0 : v.ComoDecimal();
+        };
+        h.Chegada = real("DATAHORA_CHEGADA");
+        h.Permanencia = real("PERMANENCIA");
+        h.Tolerancia = real("TOLERANCIA");
+        lista.push_back(h);
+      }
     }
     Postos.push_back(std::move(p));
   }
@@ -519,6 +545,27 @@ void TPlanoViagemMapa::SalvarPostos() {
       turnos.DefinirValor("INICIO", Valor(p.Inicio));
       turnos.Gravar();
     }
+    // Its time programming, rewritten from the post's list.
+    if (auto it = Programacoes.find(p.Codigo); it != Programacoes.end()) {
+      auto& horarios = *editor_.qryPlanosProgramacaoHorario;
+      while (!horarios.Vazia()) {
+        horarios.Primeiro();
+        horarios.Excluir();
+      }
+      for (const auto& h : it->second) {
+        horarios.Acrescentar();
+        horarios.DefinirValor("CODIGOPLANOSPONTOS", t.ValorCampo("CODIGO"));
+        horarios.DefinirValor("MOSTRAR_DATAHORA", Valor(TF(h.MostrarDataHora)));
+        horarios.DefinirValor("DATAHORA_CHEGADA", Valor(h.Chegada));
+        horarios.DefinirValor("PERMANENCIA", Valor(h.Permanencia));
+        horarios.DefinirValor("TOLERANCIA", Valor(h.Tolerancia));
+        const std::pair<const char*, bool> dias[] = {{"DOMINGO", h.Domingo}, {"SEGUNDA", h.Segunda}, {"TERCA", h.Terca},
+                                                     {"QUARTA", h.Quarta},   {"QUINTA", h.Quinta},   {"SEXTA", h.Sexta},
+                                                     {"SABADO", h.Sabado}};
+        for (const auto& [campo, v] : dias) horarios.DefinirValor(campo, Valor(TF(v)));
+        horarios.Gravar();
+      }
+    }
     // Entry in entry, exit in exit: the fix-up writes each new server code into its own field.
     if (p.ScriptEntrada != 0 || p.ScriptSaida != 0)
       editor_.ScriptsPostos.push_back({p.Linha, Inteiro(t.ValorCampo("CODIGO")), p.ScriptEntrada, p.ScriptSaida, 0, 0});
@@ -605,6 +652,7 @@ void TPlanoViagemMapa::miCriarPCClick() {
   if (!ponto) return;
   editor_.MontarPerifericos();
   TfrmPostoControleEdita d(editor_);
+  d.AoProgramarHorario = [this](long long codigo, const std::string& tipo) { ProgramarHorario(codigo, tipo); };
   d.HabilitarCampos(true);
   TPostoMapa novo;
   if (d.CarregarPosto(ponto->first, ponto->second, {Postos.begin(), Postos.end()}, nullptr, &novo) != QDialog::Accepted)
@@ -622,6 +670,7 @@ void TPlanoViagemMapa::miEditarClick() {
   if (!p) return;
   editor_.MontarPerifericos();
   TfrmPostoControleEdita d(editor_);
+  d.AoProgramarHorario = [this](long long codigo, const std::string& tipo) { ProgramarHorario(codigo, tipo); };
   d.HabilitarCampos(!Visualizacao());
   const std::vector<TPostoPlano> todos(Postos.begin(), Postos.end());
   if (d.CarregarPosto(p->Latitude, p->Longitude, todos, p, nullptr) != QDialog::Accepted) return;
@@ -645,6 +694,7 @@ void TPlanoViagemMapa::miApagarPontoClick() {
   auto it = std::find_if(Postos.begin(), Postos.end(), [&](const TPostoMapa& p) { return p.Codigo == codigo; });
   if (it == Postos.end()) return;
   ApagarLinha(*editor_.qryPontosVirtuais, it->Linha, it->Codigo);
+  Programacoes.erase(it->Codigo);
   Postos.erase(it);
   Chamar("removerPosto", {static_cast<double>(codigo)});
   PreencherCombos();
@@ -657,6 +707,14 @@ void TPlanoViagemMapa::cbPontosChange() {
       Chamar("centralizarPosto", {static_cast<double>(p.Codigo), kZoomPosto});
       return;
     }
+}
+
+void TPlanoViagemMapa::ProgramarHorario(long long codigo, const std::string& tipo) {
+  TfrmProgramacaoHorario d(&editor_);
+  auto it = Programacoes.find(codigo);
+  d.CarregarProgramacao(!Visualizacao() && tipo == "P", it == Programacoes.end() ? nullptr : &it->second);
+  if (d.exec() != QDialog::Accepted) return;
+  Programacoes[codigo] = d.GetProgramacao(codigo);
 }
 
 // ---- fences and routes

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "cliente/planejamento/planos/unPostoControleEdita.h"
+#include "cliente/planejamento/planos/unProgramarHorario.h"
 #include "cliente/web/UMyExternal.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -65,6 +67,8 @@ public:
 
   std::vector<TPostoMapa> Postos;
   std::vector<TFormaPlano> Cercas, Rotas;
+  // Each post's time programming, by the post's code.
+  std::map<long long, TListaProgramacao> Programacoes;
   // The point the menu and F7 work on: the last click or right click, else the mouse.
   std::optional<std::pair<double, double>> PontoAtual;
 
@@ -92,6 +96,9 @@ public:
   void miEditarClick();
   void miApagarPontoClick();
   void cbPontosChange();
+  // The post's time programming ("Programação de Horários do PC"), editable only outside view
+  // mode and for the plan's own posts ("P"): OK replaces the post's list.
+  void ProgramarHorario(long long codigo, const std::string& tipo);
   // Fences and routes.
   void FecharCerca(const std::vector<std::array<double, 2>>& pontos);
   void FecharRota(const std::vector<std::array<double, 2>>& pontos);

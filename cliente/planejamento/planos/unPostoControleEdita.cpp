@@ -116,9 +116,11 @@ TfrmPostoControleEdita::TfrmPostoControleEdita(TfrmPlanoViagemEdita& editor)
     botoes->addWidget(b);
   }
   raiz->addLayout(botoes);
-  // Not built yet: the reference import and the time programming.
+  // Not built yet: the reference import.
   btnImportarReferencia->setEnabled(false);
-  btnProgramacaoHorarios->setEnabled(false);
+  connect(btnProgramacaoHorarios, &QPushButton::clicked, this, [this] {
+    if (AoProgramarHorario) AoProgramarHorario(Codigo, Tipo);
+  });
   connect(btnProgramacaoTurnos, &QPushButton::clicked, this,
           [this] { ProgramarTurnos(editor_, Codigo, Tipo, Duracao, Frequencia, Permanencia, Inicio); });
   connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
@@ -160,6 +162,7 @@ int TfrmPostoControleEdita::CarregarPosto(double latitude, double longitude, con
   } else if (Codigo == 0) {
     Codigo = ProximoCodigoTemporario(editor_);
   }
+  btnProgramacaoHorarios->setEnabled(static_cast<bool>(AoProgramarHorario));
   btnImportarReferencia->setVisible(Tipo == "P");
   btnProgramacaoTurnos->setVisible(Tipo == "C");
   PosicaoLatitude = latitude;

@@ -70,6 +70,8 @@ public:
   double PosicaoLatitude = 0, PosicaoLongitude = 0;
   QString DescricaoOriginal;
   ServidorDataBase_Intf::ListaPerifericos Perifericos;
+  // "Programação Horários": the plan's time programming of this post (code, kind); none: disabled.
+  std::function<void(long long codigo, const std::string& tipo)> AoProgramarHorario;
 
   void HabilitarCampos(bool editavel);
   // Takes tipo only when it is one of "R", "P", "C".

@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -28,8 +30,10 @@
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
 #include "cliente/planejamento/planos/unPlanoViagemMapa.h"
 #include "cliente/planejamento/planos/unPostoControleEdita.h"
+#include "cliente/planejamento/planos/unProgramarHorario.h"
 #include "cliente/planejamento/planos/unProgramarTurnos.h"
 #include "cliente/web/uPaginaMapa.h"
+#include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 
@@ -95,6 +99,9 @@ protected:
     if (HasFatalFailure()) return;
     for (const std::string& sql :
          {fmt::format("DELETE FROM PLANOS_TURNOS WHERE CODIGOPONTOVIRTUAL IN (SELECT CODIGO FROM "
+                      "PLANOS_PONTOSVIRTUAIS WHERE CODIGOPLANOVIAGEM = {})",
+                      kPlano),
+          fmt::format("DELETE FROM PLANOS_PROGRAMACAOHORARIO WHERE CODIGOPLANOSPONTOS IN (SELECT CODIGO FROM "
                       "PLANOS_PONTOSVIRTUAIS WHERE CODIGOPLANOVIAGEM = {})",
                       kPlano),
           fmt::format("DELETE FROM PLANOS_PONTOSVIRTUAIS WHERE CODIGOPLANOVIAGEM = {}", kPlano),
@@ -562,4 +569,135 @@ TEST_F(PlanoViagemMapa, TurnoDoPostoDeCliente) {
                   "PLANOS_TURNOS WHERE CODIGOPONTOVIRTUAL = 97841"),
             "5/2/6");
   EXPECT_EQ(Texto("SELECT TIPO || '/' || CODIGOTIPO FROM PLANOS_PONTOSVIRTUAIS WHERE CODIGO = 97841"), "C/20001");
+}
+
+cliente::TProgramacaoHorarios Horario(double hora, bool seg, bool qua, bool dom) {
+  cliente::TProgramacaoHorarios h;
+  h.Codigo = 7;
+  h.Chegada = 46000 + hora / 24;
+  h.Tolerancia = 10.0 / 1440;
+  h.Permanencia = 5.0 / 1440;
+  h.Segunda = seg;
+  h.Quarta = qua;
+  h.Domingo = dom;
+  return h;
+}
+
+// Entries of two weekday combinations make two sets (equal combinations share one) and come back
+// as they went in, each time of day on today's date; a click on a day cell toggles that day of its
+// set and of the set's times, every time; a time that is not one is not kept.
+TEST(ProgramacaoHorario, ListaDeHorariosPorDiasDaSemana) {
+  const cliente::TListaProgramacao lista{Horario(8.5, true, true, false), Horario(12, false, false, true),
+                                         Horario(17, true, true, false)};
+  cliente::TfrmProgramacaoHorario d(nullptr);
+  d.CarregarProgramacao(true, &lista);
+  EXPECT_TRUE(d.rbxListaHorarios->isChecked());
+  ASSERT_EQ(d.cdsDiasSemana.size(), 2u);
+  EXPECT_EQ(d.gridDiasSemana->rowCount(), 2);
+  EXPECT_EQ(d.gridProgramacaoHorario->item(0, 0)->text(), "08:30");
+  EXPECT_EQ(d.gridProgramacaoHorario->item(1, 0)->text(), "17:00");
+  auto volta = d.GetProgramacao(7);
+  ASSERT_EQ(volta.size(), 3u);
+  const double hoje = std::floor(plataforma::Agora());
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(volta[i].MostrarDataHora);
+    EXPECT_EQ(std::floor(volta[i].Chegada), hoje);
+    EXPECT_NEAR(volta[i].Chegada - hoje, lista[i].Chegada - 46000, 1e-9);
+    EXPECT_EQ(volta[i].Segunda, lista[i].Segunda);
+    EXPECT_EQ(volta[i].Domingo, lista[i].Domingo);
+    EXPECT_NEAR(volta[i].Tolerancia, 10.0 / 1440, 1e-9);
+  }
+  // "2ª" of the first set, clicked twice: off, then on again; its two times follow.
+  d.AlternarDia(0, 0);
+  volta = d.GetProgramacao(7);
+  EXPECT_FALSE(volta[0].Segunda);
+  EXPECT_FALSE(volta[2].Segunda);
+  EXPECT_FALSE(volta[1].Segunda);
+  d.AlternarDia(0, 0);
+  EXPECT_TRUE(d.GetProgramacao(7)[2].Segunda);
+
+  // Typed into the set's last row: a time is kept, letters are not.
+  d.SelecionarDia(1);
+  d.gridProgramacaoHorario->item(d.gridProgramacaoHorario->rowCount() - 1, 0)->setText("ab:cd");
+  QApplication::processEvents();
+  EXPECT_EQ(d.cdsProgramacaoHorarios.size(), 3u);
+  d.gridProgramacaoHorario->item(d.gridProgramacaoHorario->rowCount() - 1, 0)->setText("21:15");
+  QApplication::processEvents();
+  ASSERT_EQ(d.cdsProgramacaoHorarios.size(), 4u);
+  EXPECT_TRUE(d.cdsProgramacaoHorarios.back().Dias[6]);  // the second set's Sunday
+  EXPECT_EQ(d.gridProgramacaoHorario->item(1, 0)->text(), "21:15");
+
+  // A post with no list: one set of every day and no times.
+  cliente::TfrmProgramacaoHorario vazio(nullptr);
+  vazio.CarregarProgramacao(true, nullptr);
+  ASSERT_EQ(vazio.cdsDiasSemana.size(), 1u);
+  EXPECT_EQ(vazio.cdsDiasSemana[0].Dias, (std::array<bool, 7>{true, true, true, true, true, true, true}));
+  EXPECT_TRUE(vazio.GetProgramacao(1).empty());
+}
+
+// Specific dates: one minute in the past blocks "Confirmar" with its message; a date of 31/02 is
+// never kept; a future one is confirmed.
+TEST(ProgramacaoHorario, DataHoraEspecifica) {
+  cliente::TfrmProgramacaoHorario d(nullptr);
+  d.CarregarProgramacao(true, nullptr);
+  d.rbxDataHoraEspecifica->setChecked(true);
+  EXPECT_FALSE(d.AdicionarHorario("31/02/27 10:00"));
+  EXPECT_FALSE(d.AdicionarHorario("10:00"));
+  EXPECT_TRUE(d.cdsProgramacaoHorarios.empty());
+  const double agora = plataforma::Agora();
+  ASSERT_TRUE(d.AdicionarHorario(
+      QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yy hh:nn", agora - 1.0 / 1440)), "00:10", "00:05"));
+  teste_cliente::TRespondedor respondedor;
+  int resultado = -1;
+  QObject::connect(&d, &QDialog::finished, [&](int r) { resultado = r; });
+  d.show();
+  d.btnOk->click();
+  EXPECT_EQ(respondedor.Textos().join("|"), "Registro com data/hora menor que a hora atual");
+  EXPECT_EQ(resultado, -1);
+  d.cdsProgramacaoHorarios.clear();
+  ASSERT_TRUE(d.AdicionarHorario(QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yy hh:nn", agora + 1))));
+  d.btnOk->click();
+  EXPECT_EQ(resultado, QDialog::Accepted);
+  const auto lista = d.GetProgramacao(3);
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_TRUE(lista[0].MostrarDataHora);
+  EXPECT_FALSE(lista[0].Segunda);
+}
+
+// The post's programming is saved as its rows and read back; a reference's post shows it read only.
+TEST_F(PlanoViagemMapa, ProgramacaoDoPostoSalvaERelida) {
+  ASSERT_TRUE(Iniciar());
+  Executar(
+      fmt::format("INSERT INTO PLANOS_PONTOSVIRTUAIS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, LATITUDE, LONGITUDE, "
+                  "RAIO, TIPO, APAGADO) VALUES (97851, {}, 'POSTO HORARIO', -23500000, -46600000, 50, 'P', 'F')",
+                  kPlano));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  {
+    TVigiaModal<cliente::TfrmProgramacaoHorario> vigia([&](cliente::TfrmProgramacaoHorario& d) {
+      EXPECT_TRUE(d.btnOk->isEnabled());
+      d.AdicionarHorario("08:30", "00:10", "00:05");
+      d.AlternarDia(0, 6);  // not on Sundays
+      d.btnOk->click();
+    });
+    mapa->ProgramarHorario(97851, "P");
+    EXPECT_EQ(vigia.vezes, 1);
+  }
+  ASSERT_NO_FATAL_FAILURE(Salvar());
+  EXPECT_EQ(
+      Texto("SELECT MOSTRAR_DATAHORA || SEGUNDA || DOMINGO || '/' || EXTRACT(HOUR FROM DATAHORA_CHEGADA) || ':' || "
+            "EXTRACT(MINUTE FROM DATAHORA_CHEGADA) || '/' || CAST(ROUND(TOLERANCIA * 1440) AS INTEGER) FROM "
+            "PLANOS_PROGRAMACAOHORARIO WHERE CODIGOPLANOSPONTOS = 97851"),
+      "FTF/8:30/10");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_EQ(mapa->Programacoes[97851].size(), 1u);
+  EXPECT_TRUE(mapa->Programacoes[97851][0].Segunda);
+  TVigiaModal<cliente::TfrmProgramacaoHorario> leitura([&](cliente::TfrmProgramacaoHorario& d) {
+    EXPECT_FALSE(d.btnOk->isEnabled());
+    EXPECT_FALSE(d.gridDiasSemana->isEnabled());
+    EXPECT_EQ(d.cdsProgramacaoHorarios.size(), 1u);
+    d.btnCancelar->click();
+  });
+  mapa->ProgramarHorario(97851, "R");
+  EXPECT_EQ(leitura.vezes, 1);
 }
