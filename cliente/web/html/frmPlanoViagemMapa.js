@@ -66,7 +66,8 @@
     div.textContent = texto(descricao);
     div.style.color = cor(corFonte, '#000000');
     camada.unbindTooltip();
-    camada.bindTooltip(div, { permanent: true, direction: 'center', className: 'norvale-rotulo' });
+    // Beside the shape, so that a small one stays in sight.
+    camada.bindTooltip(div, { permanent: true, direction: 'right', offset: [6, 0], opacity: 0.8, className: 'norvale-rotulo' });
   }
 
   // ---------------------------------------------------------------- sizes in metres

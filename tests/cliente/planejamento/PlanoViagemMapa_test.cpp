@@ -345,6 +345,21 @@ TEST_F(PlanoViagemMapa, CercasERotasFechadasESalvas) {
   ASSERT_TRUE(Aguardar([&] { return rota.vezes == 1; }));
   ASSERT_EQ(mapa->Rotas.size(), 1u);
   EXPECT_EQ(mapa->Rotas[0].Largura, 50);
+  // A picture of the plan's shapes for a person to look at, when asked for.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    mapa->PontoAtual = std::make_pair(-23.45, -46.55);
+    TVigiaModal<cliente::TfrmPostoControleEdita> posto([](cliente::TfrmPostoControleEdita& d) {
+      d.edtDescricao->setText("POSTO <B>");
+      d.cbRaio->setCurrentIndex(30);
+      d.btnOK->click();
+    });
+    mapa->miCriarPC->trigger();
+    Pagina("zoomBounds", {QJsonObject{{"sw", QJsonObject{{"lat", -23.52}, {"lng", -46.62}}},
+                                      {"ne", QJsonObject{{"lat", -23.44}, {"lng", -46.54}}}}});
+    Aguardar([] { return false; }, 1500ms);
+    editor->grab().save(destino + "/plano_viagem_formas.png");
+    mapa->Postos.clear();
+  }
 
   ASSERT_NO_FATAL_FAILURE(Salvar());
   EXPECT_EQ(Texto(fmt::format("SELECT LIST(DESCRICAO) FROM PLANOS_CERCAS WHERE CODIGOPLANOVIAGEM = {}", kPlano)),
