@@ -301,7 +301,7 @@ void TPlanoViagemMapa::Enviar() {
   for (const auto& r : Rotas) rotas.append(JsonRota(r));
   const QJsonObject plano{{"postos", postos}, {"cercas", cercas}, {"rotas", rotas}, {"visualizacao", Visualizacao()}};
   wbMapa->Chamar("carregarCamadas", QString::fromUtf8(QJsonDocument(QJsonArray{plano}).toJson(QJsonDocument::Compact)))
-      .then(this, [this](const QString&) { desenhado_ = true; })
+      .then(this, [this](const QString&) { ++desenhos_; })
       .onFailed(this, [this](const web::EErroPagina& e) {
         dm_.Log().AdicionarErroCritico(&e, "PlanoViagemMapa.carregarCamadas", false);
       });

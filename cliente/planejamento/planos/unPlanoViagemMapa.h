@@ -82,7 +82,9 @@ public:
   QAction *actCriarRota, *actFecharRota, *actCancelarRota, *actEditarPontosRTs, *actEditarRota,
       *actApagarRotaSelecionada;
 
-  bool Desenhado() const { return desenhado_; }
+  bool Desenhado() const { return desenhos_ > 0; }
+  // How many times the page has drawn the whole plan.
+  int Desenhos() const { return desenhos_; }
   bool Visualizacao() const;
 
   // The editor's hooks.
@@ -136,7 +138,7 @@ private:
   TdmPrincipal& dm_;
   std::unique_ptr<web::ICorrecaoPagina> correcao_;
   std::unique_ptr<web::TExternalContainer> container_;
-  bool desenhado_ = false;
+  int desenhos_ = 0;
   int ultimoEvento_ = 0;
   std::deque<QJsonObject> fila_;
   bool tratando_ = false;

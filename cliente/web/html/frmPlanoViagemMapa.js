@@ -59,15 +59,37 @@
     N.definirCampo('buffer', JSON.stringify(desenho ? { tipo: desenho.tipo, pontos: pontosDe(desenho.pontos) } : null));
   }
 
-  // The label: the description as text in its colour.
+  // The label: the description as text in its colour, beside the shape. A marker of its own
+  // (a plain element the map only moves) rather than a tooltip, which measures itself on the page
+  // as it opens: hundreds of them made the plan's loading crawl.
+  let rotulos = null;
+  function posicaoRotulo(camada) {
+    return camada.getLatLng ? camada.getLatLng() : camada.getBounds().getCenter();
+  }
   function rotular(camada, descricao, corFonte) {
     const div = document.createElement('div');
     div.className = 'norvale-titulo';
     div.textContent = texto(descricao);
     div.style.color = cor(corFonte, '#000000');
-    camada.unbindTooltip();
-    // Beside the shape, so that a small one stays in sight.
-    camada.bindTooltip(div, { permanent: true, direction: 'right', offset: [6, 0], opacity: 0.8, className: 'norvale-rotulo' });
+    div.style.whiteSpace = 'nowrap';
+    div.style.background = 'rgba(255,255,255,0.75)';
+    div.style.padding = '0 3px';
+    const icone = L.divIcon({ html: div, className: '', iconSize: null, iconAnchor: [-6, 8] });
+    if (camada.norvaleRotulo) {
+      camada.norvaleRotulo.setIcon(icone);
+      camada.norvaleRotulo.setLatLng(posicaoRotulo(camada));
+    } else {
+      camada.norvaleRotulo = L.marker(posicaoRotulo(camada), { icon: icone, interactive: false, keyboard: false });
+      rotulos.addLayer(camada.norvaleRotulo);
+    }
+    camada.norvaleTexto = texto(descricao);
+  }
+  function moverRotulo(camada) {
+    if (camada.norvaleRotulo) camada.norvaleRotulo.setLatLng(posicaoRotulo(camada));
+  }
+  function removerForma(camada) {
+    grupo.removeLayer(camada);
+    if (camada.norvaleRotulo) rotulos.removeLayer(camada.norvaleRotulo);
   }
 
   // ---------------------------------------------------------------- sizes in metres
@@ -290,8 +312,10 @@
     if (!arrasto) return;
     const dLat = latlng.lat - arrasto.inicio.lat;
     const dLng = latlng.lng - arrasto.inicio.lng;
-    if (arrasto.tipo === 'posto') postos.get(arrasto.id).setLatLng(latlng);
-    else cercas.get(arrasto.id).setLatLngs(arrasto.originais.map((p) => L.latLng(p.lat + dLat, p.lng + dLng)));
+    const forma = arrasto.tipo === 'posto' ? postos.get(arrasto.id) : cercas.get(arrasto.id);
+    if (arrasto.tipo === 'posto') forma.setLatLng(latlng);
+    else forma.setLatLngs(arrasto.originais.map((p) => L.latLng(p.lat + dLat, p.lng + dLng)));
+    moverRotulo(forma);
   }
   function terminarArrasto(latlng) {
     if (!arrasto) return;
@@ -310,6 +334,7 @@
     carregarCamadas(plano) {
       if (!plano || typeof plano !== 'object') throw new Error('carregarCamadas: plano esperado');
       grupo.clearLayers();
+      rotulos.clearLayers();
       postos.clear();
       cercas.clear();
       rotas.clear();
@@ -334,7 +359,7 @@
     removerPosto(codigo) {
       const c = postos.get(id(codigo));
       if (!c) return false;
-      grupo.removeLayer(c);
+      removerForma(c);
       postos.delete(id(codigo));
       return true;
     },
@@ -360,7 +385,7 @@
       for (const k of ids || []) {
         const c = cercas.get(id(k));
         if (!c) continue;
-        grupo.removeLayer(c);
+        removerForma(c);
         cercas.delete(id(k));
         selecao.cercas.delete(id(k));
         n++;
@@ -370,7 +395,7 @@
     },
     limparCercas() {
       const n = cercas.size;
-      for (const c of cercas.values()) grupo.removeLayer(c);
+      for (const c of cercas.values()) removerForma(c);
       cercas.clear();
       selecao.cercas.clear();
       relatarSelecao();
@@ -391,7 +416,7 @@
       for (const k of ids || []) {
         const r = rotas.get(id(k));
         if (!r) continue;
-        grupo.removeLayer(r);
+        removerForma(r);
         rotas.delete(id(k));
         selecao.rotas.delete(id(k));
         n++;
@@ -457,6 +482,7 @@
       if (forma.pm) {
         forma.pm.enable({ allowSelfIntersection: true, draggable: false });
         forma.off('pm:edit');
+        forma.on('pm:edit', () => moverRotulo(forma));
         forma.on('pm:edit', () => relatar('vertices', { alvo: edicaoVertices ? edicaoVertices.tipo : tipo, id: id(codigo),
           pontos: pontosDe(forma.getLatLngs()) }));
       }
@@ -468,6 +494,7 @@
       if (!c || modoVisualizacao) return false;
       const d = [numero(dLat, 'dLat'), numero(dLng, 'dLng')];
       c.setLatLngs(c.getLatLngs()[0].map((p) => L.latLng(p.lat + d[0], p.lng + d[1])));
+      moverRotulo(c);
       relatar('movido', { alvo: 'cerca', id: id(codigo), pontos: pontosDe(c.getLatLngs()) });
       return true;
     },
@@ -485,11 +512,10 @@
         selecao: { cercas: [...selecao.cercas], rotas: [...selecao.rotas] }, edicao: edicaoVertices };
       for (const [codigo, c] of postos) {
         const p = c.getLatLng();
-        r.postos.push({ id: codigo, lat: seis(p.lat), lng: seis(p.lng), raio: c.getRadius(), rotulo: c.getTooltip()
-          ? c.getTooltip().getContent().textContent : '', cor: c.options.color });
+        r.postos.push({ id: codigo, lat: seis(p.lat), lng: seis(p.lng), raio: c.getRadius(), rotulo: c.norvaleTexto || '', cor: c.options.color });
       }
       for (const [codigo, c] of cercas) r.cercas.push({ id: codigo, pontos: pontosDe(c.getLatLngs()), cor: c.options.color,
-        rotulo: c.getTooltip() ? c.getTooltip().getContent().textContent : '' });
+        rotulo: c.norvaleTexto || '' });
       for (const [codigo, c] of rotas) r.rotas.push({ id: codigo, pontos: pontosDe(c.getLatLngs()), largura: c.norvale.largura,
         pixels: c.options.weight, cor: c.options.color });
       return r;
@@ -502,6 +528,7 @@
   document.addEventListener('DOMContentLoaded', () => {
     const m = N.mapa();
     grupo = L.featureGroup().addTo(m);
+    rotulos = L.layerGroup().addTo(m);
     guia = L.layerGroup().addTo(m);
     m.doubleClickZoom.disable();
     m.scrollWheelZoom.disable();
