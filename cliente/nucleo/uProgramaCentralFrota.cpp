@@ -46,6 +46,9 @@
 #include "cliente/planejamento/planos/uRegistroPlanos.h"
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
 #endif
+#ifdef NORVALE_CLIENTE_PLANOS_MAPA
+#include "cliente/planejamento/planos/unPlanoViagemMapa.h"
+#endif
 #ifdef NORVALE_CLIENTE_OPERACAO
 #include "cliente/cadastros/operacao/uRegistroOperacao.h"
 #endif
@@ -130,6 +133,10 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #ifdef NORVALE_CLIENTE_PLANOS
   // The travel plans: the list, its operation chooser, the wizard and the editor.
   RegistrarPlanosViagem();
+#endif
+#ifdef NORVALE_CLIENTE_PLANOS_MAPA
+  // Every plan editor the factory makes gets its map tab.
+  RegistrarMapaPlanoViagem(*DM);
 #endif
 #ifdef NORVALE_CLIENTE_OPERACAO
   // The operation editor's customer wizard and its technologies' events and commands.
