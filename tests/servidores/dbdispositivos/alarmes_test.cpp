@@ -698,8 +698,11 @@ TEST_F(AlarmesPeloBroker, EntradaRuimUmaLinhaNadaGravadoEOGravadorContinua) {
   ASSERT_TRUE(Aguardar([&] { return LinhasDoLog("logLeitor", falha, leitor) >= 1; }));
   Enviar("InserirBaixaAlarmes", Corpo("N0000004", {Alarme("42", 1)}));
   ASSERT_TRUE(Aguardar([&] { return Linhas() == 1; }));
-  std::this_thread::sleep_for(1500ms);
-  EXPECT_EQ(Linhas(), 1);
+  // Downloads reach the worker in their order of arrival: once a later one is stored, nothing of
+  // the bad ones can still come.
+  Enviar("InserirBaixaAlarmes", Corpo("N0000005", {Alarme("42", 1)}));
+  ASSERT_TRUE(Aguardar([&] { return Linhas("NUMERO_SERIE = 'N0000005'") == 1; }));
+  EXPECT_EQ(Linhas(), 2);
   EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000004'"), 1);
   EXPECT_EQ(LinhasDoLog("TProcessarAlarmes_V2_", "Veículo não identificado"), 1);
   EXPECT_EQ(LinhasDoLog("logLeitor", falha, leitor), 1);
