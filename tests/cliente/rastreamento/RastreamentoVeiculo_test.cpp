@@ -76,6 +76,15 @@ protected:
     Nucleo::TearDown();
     principal.reset();
   }
+  // The sectors the screen's page holds, by code (empty when the page gives no answer).
+  static std::map<int, QJsonObject> SetoresNaPagina(TfrmRastreamentoVeiculoWeb& t) {
+    std::map<int, QJsonObject> r;
+    auto f = t.Pagina()->Chamar("dadosSetores", "[]");
+    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return r;
+    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).array())
+      r[v.toObject()["codigo"].toInt()] = v.toObject();
+    return r;
+  }
   // comCorrecao: the session makes its correction areas' object at login, as the program does.
   void AbrirGeral(const char* usuario, bool comCorrecao = false) {
     {
@@ -1726,14 +1735,7 @@ TEST_F(TelaRastreamentoVeiculo, SetorNestePontoMostradoEscondidoEMostradoDeNovo)
   const auto ponto = centro.find(';');
   ASSERT_NE(ponto, std::string::npos) << centro;
   const double lat = std::stod(centro.substr(0, ponto)) / 1e6, lng = std::stod(centro.substr(ponto + 1)) / 1e6;
-  const auto naPagina = [&] {
-    std::map<int, QJsonObject> r;
-    auto f = t->Pagina()->Chamar("dadosSetores", "[]");
-    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return r;
-    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).array())
-      r[v.toObject()["codigo"].toInt()] = v.toObject();
-    return r;
-  };
+  const auto naPagina = [&] { return SetoresNaPagina(*t); };
 
   // A point in no sector of the operation: the message, nothing drawn.
   cliente::web::SetarGLatLng(t->PontoClicado, 10.0, 10.0);
@@ -1813,14 +1815,7 @@ TEST_F(TelaRastreamentoVeiculo, EscolhaDeSetoresDesenhaEEscondePeloTique) {
                                      "BY S.DESCRICAO, S.CODIGO");
   const int codigo = std::stoi(primeiro.substr(0, primeiro.find(';')));
   const std::string apelido = primeiro.substr(primeiro.find(';') + 1);
-  const auto naPagina = [&] {
-    std::map<int, QJsonObject> r;
-    auto f = t->Pagina()->Chamar("dadosSetores", "[]");
-    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return r;
-    for (const auto& v : QJsonDocument::fromJson(f.result().toUtf8()).array())
-      r[v.toObject()["codigo"].toInt()] = v.toObject();
-    return r;
-  };
+  const auto naPagina = [&] { return SetoresNaPagina(*t); };
 
   int mostrado = 0;
   t->MostrarEscolhaSetores = [&](cliente::setores::TfrmVisualizarAreas& f) {
