@@ -274,47 +274,40 @@ static void Vertices(TTextoSecao& t, const TDetalhe& pontos, long long entidade)
   }
 }
 
-std::string TEnvioPlanoViagem::MontarCercas() {
-  auto c = ed_.qryPlanosCercas->Clonar();
-  if (c->Vazia()) return {};
-  ed_.Aguarde->SetMensagem("Enviando Cercas Eletrônicas");
-  const TDetalhe pontos(*ed_.qryPlanosCercasPontos, "CODIGOCERCA");
+// A fence's and a route's section are one shape: the count, then for each (in code order) its
+// position, its two scripts, what only routes carry (their width), its vertex count and vertices.
+std::string TEnvioPlanoViagem::MontarFormas(tabelas::Tabela& tabela, tabelas::Tabela& vertices, const char* chave,
+                                            const char* mensagem, const char* entidade, const char* nomeTotal,
+                                            bool largura) {
+  auto f = tabela.Clonar();
+  if (f->Vazia()) return {};
+  ed_.Aguarde->SetMensagem(mensagem);
+  const TDetalhe pontos(vertices, chave);
   TTextoSecao t;
-  t.AdicionarLinha("Tamanho", static_cast<long long>(c->QuantidadeRegistros()));
+  t.AdicionarLinha("Tamanho", static_cast<long long>(f->QuantidadeRegistros()));
   long long n = 0;
-  for (const int linha : LinhasPorCodigo(*c)) {
-    c->IrParaRegistro(linha);
-    const long long codigo = Inteiro(c->ValorCampo("CODIGO"));
-    t.Entidade("a cerca", *c);
+  for (const int linha : LinhasPorCodigo(*f)) {
+    f->IrParaRegistro(linha);
+    const long long codigo = Inteiro(f->ValorCampo("CODIGO"));
+    t.Entidade(entidade, *f);
     t.AdicionarLinha("Posicao", ++n);
-    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(c->ValorCampo("CODIGOSCRIPTENTRADA"))));
-    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(c->ValorCampo("CODIGOSCRIPTSAIDA"))));
-    t.AdicionarLinha("NumeroPontos", static_cast<long long>(pontos.De(codigo).size()));
+    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(f->ValorCampo("CODIGOSCRIPTENTRADA"))));
+    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(f->ValorCampo("CODIGOSCRIPTSAIDA"))));
+    if (largura) t.AdicionarLinha("LARGURA", f->ValorCampo("LARGURA"));
+    t.AdicionarLinha(nomeTotal, static_cast<long long>(pontos.De(codigo).size()));
     Vertices(t, pontos, codigo);
   }
   return t.Texto();
 }
 
+std::string TEnvioPlanoViagem::MontarCercas() {
+  return MontarFormas(*ed_.qryPlanosCercas, *ed_.qryPlanosCercasPontos, "CODIGOCERCA", "Enviando Cercas Eletrônicas",
+                      "a cerca", "NumeroPontos", false);
+}
+
 std::string TEnvioPlanoViagem::MontarRotas() {
-  auto r = ed_.qryRotas->Clonar();
-  if (r->Vazia()) return {};
-  ed_.Aguarde->SetMensagem("Enviando Rotas");
-  const TDetalhe pontos(*ed_.qryRotasPontos, "CODIGOPLANOROTA");
-  TTextoSecao t;
-  t.AdicionarLinha("Tamanho", static_cast<long long>(r->QuantidadeRegistros()));
-  long long n = 0;
-  for (const int linha : LinhasPorCodigo(*r)) {
-    r->IrParaRegistro(linha);
-    const long long codigo = Inteiro(r->ValorCampo("CODIGO"));
-    t.Entidade("a rota", *r);
-    t.AdicionarLinha("Posicao", ++n);
-    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(r->ValorCampo("CODIGOSCRIPTENTRADA"))));
-    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(r->ValorCampo("CODIGOSCRIPTSAIDA"))));
-    t.AdicionarLinha("LARGURA", r->ValorCampo("LARGURA"));
-    t.AdicionarLinha("TotalPontos", static_cast<long long>(pontos.De(codigo).size()));
-    Vertices(t, pontos, codigo);
-  }
-  return t.Texto();
+  return MontarFormas(*ed_.qryRotas, *ed_.qryRotasPontos, "CODIGOPLANOROTA", "Enviando Rotas", "a rota", "TotalPontos",
+                      true);
 }
 
 std::string TEnvioPlanoViagem::MontarScripts() {

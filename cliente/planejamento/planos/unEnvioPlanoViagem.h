@@ -79,6 +79,8 @@ public:
   std::string MontarPostosControle();
   std::string MontarCercas();
   std::string MontarRotas();
+  std::string MontarFormas(tabelas::Tabela& tabela, tabelas::Tabela& vertices, const char* chave, const char* mensagem,
+                           const char* entidade, const char* nomeTotal, bool largura);
   std::string MontarScripts();
   std::string MontarAlarmes();
   std::string MontarParametros();
