@@ -5,9 +5,8 @@
 #include <QDialog>
 #include <QPushButton>
 
-#include <cstdlib>
-
 #include "cliente/base/FuncoesAuxiliares.h"
+#include "cliente/cadastros/clientes/uCadastroCliRefPonto.h"
 #include "cliente/cadastros/referencias/unReferenciasEdit.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"
@@ -36,34 +35,6 @@ int64_t Inteiro(const tabelas::Tabela& t, const char* campo) {
   return v.Nulo() ? 0 : v.ComoInteiro();
 }
 
-// "01310-100" as "01.310-100": the first two characters, a point, the next three and four.
-std::string FormatarCep(const std::string& cep) {
-  if (cep.empty()) return {};
-  return cep.substr(0, 2) + "." + (cep.size() > 2 ? cep.substr(2, 3) : std::string()) +
-         (cep.size() > 5 ? cep.substr(5, 4) : std::string());
-}
-
-// The address fields of a new record (empty when the map service gave none in time).
-void PreencherEndereco(tabelas::Tabela& t, const sdb::TEndereco* e, int empresa) {
-  if (t.Estado() != tabelas::EstadoTabela::Edicao && t.Estado() != tabelas::EstadoTabela::Insercao) t.Editar();
-  const auto campo = [&](const char* nome, const std::string& valor) {
-    if (t.IndiceCampo(nome) >= 0) t.DefinirValor(nome, Valor(valor));
-  };
-  campo("CIDADE", e ? e->Cidade : std::string());
-  campo("UF", e ? e->Estado : std::string());
-  campo("ENDERECO", e ? e->Endereco : std::string());
-  // A range ("1000-1100") is no house number; the column holds whole numbers only.
-  if (t.IndiceCampo("NUMERO") >= 0) {
-    const std::string numero = e ? SemHifen(e->Numero) : std::string();
-    char* fim = nullptr;
-    const long long n = numero.empty() ? 0 : std::strtoll(numero.c_str(), &fim, 10);
-    t.DefinirValor("NUMERO", !numero.empty() && fim && *fim == '\0' ? Valor(static_cast<int64_t>(n)) : Valor());
-  }
-  campo("CEP", e ? FormatarCep(e->Cep) : std::string());
-  campo("BAIRRO", e ? e->Bairro : std::string());
-  if (t.IndiceCampo("CODIGOEMPRESA") >= 0) t.DefinirValor("CODIGOEMPRESA", Valor(static_cast<int64_t>(empresa)));
-}
-
 }  // namespace
 
 bool TfrmRastreamentoVeiculoWeb::MostrarEditor(TfrmFormSkinEdit& editor) {
@@ -78,43 +49,23 @@ void TfrmRastreamentoVeiculoWeb::actEditarReferenciaExecute() { EditarCliRef(fal
 
 void TfrmRastreamentoVeiculoWeb::CadastrarCliRef(bool ehCliente) {
   try {
-    const double lat = PontoClicado.Latitude, lng = PontoClicado.Longitude;
-    const QVariantList valores{lng, lat, CodigoOperacao};
-    std::unique_ptr<TfrmFormSkinEdit> editor;
-    tabelas::Tabela* t = nullptr;
-    if (ehCliente) {
-      auto* c = new TfrmClientesEdita(this, 0, valores, 0);
-      editor.reset(c);
-      c->CarregarTiposCliente();
-      t = &c->qryClientes();
-    } else {
-      auto* r = new TfrmReferenciasEdit(this, 0, valores, 0);
-      editor.reset(r);
-      r->NovaReferencia();
-      t = &r->qryReferencias();
-    }
-    // The address is waited for up to the request time-out; without one the editor opens with
-    // the address fields empty.
-    TfrmAguarde espera(this);
-    espera.SetMensagem(QStringLiteral("Buscando Endereço"));
-    espera.Mostrar(3);
-    const auto endereco =
-        BuscarEndereco(lat, lng, "TfrmRastreamentoVeiculoWeb.actCadastrarReferenciaExecute", std::nullopt);
-    espera.Esconder();
-    PreencherEndereco(*t, endereco.get(), dm_.CodigoEmpresa());
-    editor->ExibirCampos();
-    if (ehCliente) static_cast<TfrmClientesEdita*>(editor.get())->btnPesquisar->setVisible(true);
-    if (!MostrarEditor(*editor)) return;
+    TCadastroCliRefPonto p;
+    p.Cliente = ehCliente;
+    p.Latitude = PontoClicado.Latitude;
+    p.Longitude = PontoClicado.Longitude;
+    p.CodigoOperacao = CodigoOperacao;
+    p.CodigoEmpresa = dm_.CodigoEmpresa();
+    // Waited for up to the request time-out.
+    p.BuscarEndereco = [this](double lat, double lng) {
+      return BuscarEndereco(lat, lng, "TfrmRastreamentoVeiculoWeb.actCadastrarReferenciaExecute", std::nullopt);
+    };
+    p.MostrarEditor = [this](TfrmFormSkinEdit& editor) { return MostrarEditor(editor); };
+    const auto salvo = CadastrarCliRefPonto(this, p);
+    if (!salvo) return;
     auto& lista = ehCliente ? Clientes : Referencias;
     if (!lista) lista = std::make_unique<sdb::ListaCliRef>();
     sdb::TCliRef& novo = lista->Add();
-    novo.Codigo = static_cast<int32_t>(Inteiro(*t, "CODIGO"));
-    novo.CodigoTipo = static_cast<int32_t>(Inteiro(*t, ehCliente ? "CODIGOCLIENTETIPOS" : "CODIGOTIPOREFERNCIA"));
-    novo.Latitude = Inteiro(*t, "LATITUDE") / 1000000.0;
-    novo.Longitude = Inteiro(*t, "LONGITUDE") / 1000000.0;
-    novo.Raio = static_cast<int32_t>(Inteiro(*t, "RAIO"));
-    novo.Descricao = Texto(*t, "DESCRICAO");
-    novo.Identificador = Texto(*t, "CHAVEESTRANGEIRA");
+    novo.Assign(*salvo);
     if (ehCliente) {
       ClientesPlotados.erase(std::remove(ClientesPlotados.begin(), ClientesPlotados.end(), novo.Codigo),
                              ClientesPlotados.end());

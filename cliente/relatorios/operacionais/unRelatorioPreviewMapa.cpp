@@ -34,6 +34,9 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/tabelas/filtro.h"
 #include "plataforma/tabelas/tabela.h"
+#ifdef NORVALE_PREVIEW_EDITORES
+#include "cliente/cadastros/clientes/uCadastroCliRefPonto.h"
+#endif
 
 namespace cliente {
 
@@ -106,9 +109,13 @@ TMapaRelatorioPreview::TMapaRelatorioPreview(TfrmRelatorioPreview& preview, QWid
   item(miMostrarEsconderClientesReferencias, "miMostrarEsconderClientesReferencias", "Mostrar Clientes e Referências");
   // Only the stops report shows its realised sectors.
   miMostrarSetores->setVisible(preview_.ModoParadas());
-  // The editors open at the clicked point once the screen factory holds them.
+#ifdef NORVALE_PREVIEW_EDITORES
+  QObject::connect(miInserirCliente, &QAction::triggered, &preview_, [this] { miInserirClienteClick(); });
+  QObject::connect(miInserirReferencia, &QAction::triggered, &preview_, [this] { miInserirReferenciaClick(); });
+#else
   miInserirCliente->setEnabled(false);
   miInserirReferencia->setEnabled(false);
+#endif
   wbGoogle->addAction(miImprimir);
   miImprimir->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
@@ -120,8 +127,11 @@ TMapaRelatorioPreview::TMapaRelatorioPreview(TfrmRelatorioPreview& preview, QWid
   QObject::connect(miMostrarEsconderClientesReferencias, &QAction::triggered, &preview_,
                    [this] { miMostrarEsconderClientesReferenciasClick(); });
   QObject::connect(pmGoogle, &QMenu::aboutToShow, &preview_, [this] { pmGooglePopup(); });
-  QObject::connect(wbGoogle, &web::PaginaMapa::menuContexto, &preview_,
-                   [this](double, double) { pmGoogle->popup(QCursor::pos()); });
+  QObject::connect(wbGoogle, &web::PaginaMapa::menuContexto, &preview_, [this](double latitude, double longitude) {
+    LatitudeClicada = latitude;
+    LongitudeClicada = longitude;
+    pmGoogle->popup(QCursor::pos());
+  });
   QObject::connect(btMapas, &QToolButton::clicked, &preview_, [this] { btMapasClick(); });
   AtualizarBotao();
 }
@@ -605,6 +615,51 @@ void TMapaRelatorioPreview::AtualizarCliRef(double latNE, double lngNE, double l
       return;
   }
   ++FAtualizacoesFeitas;
+}
+
+void TMapaRelatorioPreview::InserirCliRef([[maybe_unused]] bool cliente) {
+#ifdef NORVALE_PREVIEW_EDITORES
+  const char* origem =
+      cliente ? "TfrmRelatorioPreview.miInserirClienteClick" : "TfrmRelatorioPreview.miInserirReferenciaClick";
+  try {
+    TCadastroCliRefPonto p;
+    p.Cliente = cliente;
+    p.Latitude = LatitudeClicada;
+    p.Longitude = LongitudeClicada;
+    p.CodigoOperacao = FOperacaoAtual;
+    p.CodigoEmpresa = dm_.CodigoEmpresa();
+    // The map service's synchronous call ends at the request time-out; without an answer the
+    // editor opens with the address empty.
+    p.BuscarEndereco = [this, origem](double lat, double lng) -> std::unique_ptr<sdb::TEndereco> {
+      try {
+        auto e = dm_.PaisEmpresa() == "BRASIL"
+                     ? dm_.ServidorMapLink().BuscarEnderecoObjeto(lat, lng, origem)
+                     : dm_.ServidorMapLink().BuscarEnderecoObjetoGoogle(lat, lng, false, origem);
+        // An empty answer is the vendor's failure: nothing to fill either.
+        if (e &&
+            (e->Endereco + e->Numero + e->Cidade + e->Estado + e->Cep + e->Bairro + e->Pais).find_first_not_of(" \t") ==
+                std::string::npos)
+          return nullptr;
+        return e;
+      } catch (const std::exception& e) {
+        dm_.Log().AdicionarErroCritico(&e, origem, false);
+        return nullptr;
+      }
+    };
+    p.MostrarEditor = MostrarEditorCliRef;
+    const auto salvo = CadastrarCliRefPonto(&preview_, p);
+    if (!salvo) return;
+    auto& lista = cliente ? FClientes : FReferencias;
+    if (!lista) lista = std::make_unique<sdb::ListaCliRef>();
+    lista->Add().Assign(*salvo);
+    // Drawn now; the visible-area updates then only show or hide it.
+    (cliente ? FClientesDesenhados : FReferenciasDesenhadas).push_back(salvo->Codigo);
+    const Json chamada = ChamadaCliRef(cliente, static_cast<size_t>(lista->GetCount() - 1));
+    ExecJS(QString::fromStdString(chamada[0].get<std::string>()), chamada[1]);
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, origem, false);
+  }
+#endif
 }
 
 void TMapaRelatorioPreview::miMostrarEsconderClientesReferenciasClick() {

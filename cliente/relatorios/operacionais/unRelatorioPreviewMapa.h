@@ -44,6 +44,7 @@ namespace cliente {
 namespace web {
 class PaginaMapa;
 }
+class TfrmFormSkinEdit;
 
 class TMapaRelatorioPreview : public IMapaPreview, public web::IDonoPagina {
 public:
@@ -78,6 +79,15 @@ public:
   void EsquecerDesenhados(bool eventos);
   // Visible-area updates that ran to their end.
   int AtualizacoesFeitas() const { return FAtualizacoesFeitas; }
+  // A new customer or reference at the clicked point for the shown vehicle's operation, drawn once
+  // saved (the program holds the editors; without them the items stay disabled).
+  void miInserirClienteClick() { InserirCliRef(true); }
+  void miInserirReferenciaClick() { InserirCliRef(false); }
+  void InserirCliRef(bool cliente);
+  // Where the page's menu was last opened.
+  double LatitudeClicada = 0, LongitudeClicada = 0;
+  // Shows the editor and tells whether it was saved; unset: modal (tests answer it).
+  std::function<bool(TfrmFormSkinEdit& editor)> MostrarEditorCliRef;
   void miMostrarSetoresClick();
   void miPermanenciaClick();
   void miMostrarEsconderClientesReferenciasClick();

@@ -13,7 +13,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -27,6 +30,8 @@
 
 #include <fmt/format.h>
 
+#include "cliente/cadastros/referencias/unReferenciasEdit.h"
+#include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
 #include "cliente/relatorios/operacionais/unRelatorioPreview.h"
 #include "cliente/relatorios/operacionais/unRelatorioPreviewMapa.h"
@@ -36,6 +41,7 @@
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
+#include "tests/cliente/web/gateway_falso.h"
 
 namespace {
 
@@ -61,9 +67,16 @@ struct TRelatorioAlarmes : cliente::IRelatorioAlarmesPreview {
   bool AlarmesTratados() const override { return false; }
 };
 
+// The map service the shared server asks for the address of a new customer's point.
+teste_paginas::GatewayFalso& Gateway() {
+  static teste_paginas::GatewayFalso g;
+  return g;
+}
+
 class RelatorioPreviewMapa : public teste_janelas::JanelaRelatorio {
 protected:
   const char* Nome() const override { return "cli_relatorio_preview_mapa"; }
+  void PrepararBanco() override { Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat", "4000"); }
   void SetUp() override {
     JanelaRelatorio::SetUp();
     if (HasFatalFailure()) return;
@@ -334,6 +347,101 @@ TEST_F(RelatorioPreviewMapa, ClientesEReferenciasSemRespostaNoTempoLimite) {
     j.grdReferenciasCellClick(Linha(linhas, 9103), localizar);
     EXPECT_EQ(mapa->PedidosCliRef(), 2);
     EXPECT_GT(mapa->Clientes() + mapa->Referencias(), 0);
+    j.btnCancelar->click();
+    return j.result();
+  };
+  p->Exibir();
+}
+
+// "Inserir Cliente" and "Inserir Referencia" at the point of the page's menu: the editor opens
+// there with the point's address and the vehicle's operation, and what it saved is drawn at once;
+// a cancelled editor draws nothing.
+TEST_F(RelatorioPreviewMapa, ClienteEReferenciaInseridosNoPontoClicado) {
+  auto a = PreviewAlarmes();
+  auto& p = a->p;
+  auto* mapa = a->mapa;
+  ASSERT_NE(mapa, nullptr);
+  struct Apagar {
+    std::function<void()> f;
+    ~Apagar() { f(); }
+  } apagarNoFim{[this] {
+    Executar("DELETE FROM CLIENTES WHERE DESCRICAO = 'CLIENTE DO PREVIEW' AND CODIGOEMPRESA = 1");
+    Executar("DELETE FROM REFERENCIAS WHERE DESCRICAO = 'REFERENCIA DO PREVIEW' AND CODIGOEMPRESA = 1");
+  }};
+  Gateway().Responder("e:Rua Augusta,n:100,c:01305-000,ci:Sao Paulo,es:SP,b:Consolacao");
+  std::vector<std::pair<std::string, web::Json>> chamadas;
+  mapa->AoChamarPagina = [&](const QString& f, const web::Json& a) { chamadas.emplace_back(f.toStdString(), a); };
+  TfrmRelatorioPreview::Modal() = [&](TfrmRelatorioPreview& j) {
+    j.show();
+    EXPECT_TRUE(Aguardar([&] { return mapa->PaginaPronta(); }, 60s));
+    EXPECT_TRUE(mapa->miInserirCliente->isEnabled());
+    EXPECT_TRUE(mapa->miInserirReferencia->isEnabled());
+    // The page's right click gives the point.
+    emit mapa->wbGoogle->menuContexto(-23.5571, -46.6612);
+    mapa->pmGoogle->hide();
+    const struct {
+      bool cliente;
+      QAction* item;
+      const char* funcao;
+      const char* descricao;
+    } casos[] = {{true, mapa->miInserirCliente, "addCliente", "CLIENTE DO PREVIEW"},
+                 {false, mapa->miInserirReferencia, "addReferencia", "REFERENCIA DO PREVIEW"}};
+    for (const auto& c : casos) {
+      SCOPED_TRACE(c.funcao);
+      // Cancelled: nothing drawn.
+      chamadas.clear();
+      QString rua;
+      mapa->MostrarEditorCliRef = [&](cliente::TfrmFormSkinEdit& e) {
+        rua = e.findChild<QLineEdit*>("edtEndereco")->text();
+        return false;
+      };
+      c.item->trigger();
+      EXPECT_EQ(rua.toUpper(), "RUA AUGUSTA");
+      EXPECT_TRUE(std::none_of(chamadas.begin(), chamadas.end(), [&](const auto& x) { return x.first == c.funcao; }));
+
+      // Saved: drawn at the clicked point with the saved code and description.
+      int antes = c.cliente ? mapa->Clientes() : mapa->Referencias();
+      mapa->MostrarEditorCliRef = [&](cliente::TfrmFormSkinEdit& e) {
+        e.show();
+        teste_cliente::TRespondedor r;
+        if (auto* cli = dynamic_cast<cliente::TfrmClientesEdita*>(&e)) {
+          // The operation's customer types only.
+          EXPECT_GT(cli->cmbTipoClientes->count(), 0);
+          cli->edtDescricao->setText(c.descricao);
+          cli->rbJuridica->setChecked(true);
+          cli->edtCNPJ->setText("11222333000181");
+          if (cli->cmbTipoClientes->count() > 0) cli->cmbTipoClientes->setCurrentIndex(0);
+          cli->actGravarExecute();
+        } else {
+          auto& ref = dynamic_cast<cliente::TfrmReferenciasEdit&>(e);
+          ref.edtDescricao->setText(c.descricao);
+          if (ref.cmbTipoReferencias->count() > 0) ref.cmbTipoReferencias->setCurrentIndex(0);
+          ref.actGravarExecute();
+        }
+        const bool salvou = e.result() == QDialog::Accepted;
+        EXPECT_TRUE(salvou) << r.Textos().join(" | ").toStdString();
+        return salvou;
+      };
+      chamadas.clear();
+      c.item->trigger();
+      const std::string codigo = Texto(fmt::format("SELECT CODIGO FROM {} WHERE DESCRICAO = '{}' AND CODIGOEMPRESA = 1",
+                                                   c.cliente ? "CLIENTES" : "REFERENCIAS", c.descricao));
+      EXPECT_FALSE(codigo.empty());
+      if (codigo.empty()) continue;
+      EXPECT_EQ(c.cliente ? mapa->Clientes() : mapa->Referencias(), antes + 1);
+      const auto add =
+          std::find_if(chamadas.begin(), chamadas.end(), [&](const auto& x) { return x.first == c.funcao; });
+      EXPECT_TRUE(add != chamadas.end());
+      if (add == chamadas.end()) continue;
+      const web::Json& args = add->second;
+      EXPECT_EQ(std::to_string(args[1].get<int>()), codigo);
+      EXPECT_EQ(args[6].get<std::string>(), c.descricao);
+      EXPECT_NEAR(args[0]["lat"].get<double>(), -23.5571, 1e-6) << args.dump();
+      EXPECT_NEAR(args[0]["lng"].get<double>(), -46.6612, 1e-6) << args.dump();
+      const char* camada = c.cliente ? "clientes" : "referencias";
+      EXPECT_TRUE(
+          Aguardar([&] { return !Item(Pagina(*mapa, "dadosRelatorio"), camada, std::stoi(codigo)).isEmpty(); }));
+    }
     j.btnCancelar->click();
     return j.result();
   };
