@@ -4,7 +4,8 @@
 // saved in micro-degrees and moved; fences drawn click by click under the vertex rules, closed,
 // saved with their vertices and a new entry script, deleted with their scripts; routes with their
 // width; the view mode; a vertex edit that breaks a rule undone and a page call for an unknown
-// shape that changes nothing.
+// shape that changes nothing; posts made in bulk from the company's references and customers
+// through the picker, and one post filled from a reference.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
