@@ -134,6 +134,7 @@ TfrmReferenciasSelecionar::TfrmReferenciasSelecionar(QWidget* dono) : TfrmFormSk
   GridReferencias->setEditTriggers(QAbstractItemView::NoEditTriggers);
   GridReferencias->setSelectionBehavior(QAbstractItemView::SelectRows);
   GridReferencias->verticalHeader()->hide();
+  GridReferencias->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(GridReferencias, 1);
   auto* botoes = new QHBoxLayout;
   botoes->addStretch(1);
@@ -385,6 +386,8 @@ void TfrmReferenciasSelecionar::Desenhar() {
   const QStringList titulos{"", "Descrição", "Endereço", "Número", "Cidade", "UF"};
   GridReferencias->setColumnCount(titulos.size());
   GridReferencias->setHorizontalHeaderLabels(titulos);
+  GridReferencias->setColumnWidth(0, 28);
+  GridReferencias->setColumnWidth(1, 250);
   if (!t.Ativa()) {
     GridReferencias->setRowCount(0);
     return;

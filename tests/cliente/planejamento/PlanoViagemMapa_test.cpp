@@ -513,8 +513,9 @@ TEST_F(PlanoViagemMapa, VisualizacaoSoOlha) {
   ASSERT_TRUE(Iniciar());
   Cerca(97831, -23.5, -46.6, 97831, 97832);
   ASSERT_NO_FATAL_FAILURE(Abrir(2));
-  for (QAction* a : {mapa->miCriarPC, mapa->actCriarCercaEletronica, mapa->actCriarRota, mapa->actLimparCercas,
-                     mapa->actApagarCercaSelecionada, mapa->actEditarPontos})
+  for (QAction* a :
+       {mapa->miCriarPC, mapa->actCriarCercaEletronica, mapa->actCriarRota, mapa->actLimparCercas,
+        mapa->actApagarCercaSelecionada, mapa->actEditarPontos, mapa->actInserirReferencias, mapa->actInserirClientes})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   EXPECT_EQ(Pagina("iniciarDesenho", {"cerca"}), QJsonValue(false));
   EXPECT_EQ(Pagina("moverCerca", {97831, 0.1, 0.1}), QJsonValue(false));
@@ -796,6 +797,9 @@ TEST_F(PlanoViagemMapa, InserirReferenciasComoPostos) {
     d.Selecionar(1);
     EXPECT_EQ(d.ReferenciasSelecionadas, (std::vector<long long>{97801, 97803}));
     d.Selecionar(1);
+    // A picture of the picker for a person to look at, when asked for.
+    if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+      d.grab().save(destino + "/referencias_selecionar.png");
     d.btnOk->click();
   });
   mapa->actInserirReferencias->trigger();
