@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 #include "cliente/base/uTextosCoordenadas.h"
 #include "cliente/planejamento/parceiros/uSessaoParceiros.h"
@@ -155,7 +156,10 @@ TfrmReferenciasSelecionar::TfrmReferenciasSelecionar(QWidget* dono) : TfrmFormSk
     if (coluna == 0) Selecionar(linha);
   });
   connect(GridReferencias->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
-    if (coluna == 0) SelecionarTodos();
+    if (coluna == 0)
+      SelecionarTodos();
+    else
+      OrdenarReferencias(coluna);
   });
   for (auto* r : {cbxTodos, cbxArea, cbxRoteiro})
     connect(r, &QRadioButton::toggled, this, [this](bool ligado) {
@@ -377,6 +381,13 @@ void TfrmReferenciasSelecionar::SelecionarTodos() {
   }
   if (atual > 0) t.IrParaRegistro(atual);
   todos_ = !todos_;
+  Desenhar();
+}
+
+void TfrmReferenciasSelecionar::OrdenarReferencias(int coluna) {
+  static const char* const campos[] = {"", "DESCRICAO", "ENDERECO", "NUMERO", "CIDADE", "UF"};
+  if (clientes_ || coluna <= 0 || coluna >= static_cast<int>(std::size(campos)) || !qryReferencias->Ativa()) return;
+  qryReferencias->OrdenarPor(campos[coluna]);
   Desenhar();
 }
 

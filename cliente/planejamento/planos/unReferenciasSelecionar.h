@@ -67,6 +67,8 @@ public:
   // A click on the first column of `linha` (0-based, as the grid shows it).
   void Selecionar(int linha);
   void SelecionarTodos();
+  // A click on another column's title: the references by that column, ascending.
+  void OrdenarReferencias(int coluna);
   // The kind and group a customer is added under now ("" when no kind box is ticked).
   TTipoClienteInserido TipoAtual(long long codigo) const;
 

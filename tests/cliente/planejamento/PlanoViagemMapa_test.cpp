@@ -100,12 +100,13 @@ protected:
     // there, one chosen under its type, one already a post of the plan.
     constexpr const char* ref =
         "UPDATE OR INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOOPERACAO, DESCRICAO, CIDADE, LATITUDE, "
-        "LONGITUDE, RAIO, CHECKPOINT, APAGADO) VALUES ({}, {}, 1, '{}', 'CIDADE PLANO', {}, -46600000, 75, 'T', 'F') "
+        "LONGITUDE, RAIO, CHECKPOINT, NUMERO, APAGADO) VALUES ({}, {}, 1, '{}', 'CIDADE PLANO', {}, -46600000, 75, "
+        "'T', {}, 'F') "
         "MATCHING (CODIGO)";
-    Executar(fmt::format(fmt::runtime(ref), 97801, 1, "REF PLANO A", -23500000));
-    Executar(fmt::format(fmt::runtime(ref), 97802, 1, "REF PLANO B", -23510000));
-    Executar(fmt::format(fmt::runtime(ref), 97803, 1, "REF PLANO C", -23520000));
-    Executar(fmt::format(fmt::runtime(ref), 97804, 2, "REF PLANO OUTRA", -23530000));
+    Executar(fmt::format(fmt::runtime(ref), 97801, 1, "REF PLANO A", -23500000, 3));
+    Executar(fmt::format(fmt::runtime(ref), 97802, 1, "REF PLANO B", -23510000, 2));
+    Executar(fmt::format(fmt::runtime(ref), 97803, 1, "REF PLANO C", -23520000, 1));
+    Executar(fmt::format(fmt::runtime(ref), 97804, 2, "REF PLANO OUTRA", -23530000, 4));
     constexpr const char* hora =
         "UPDATE OR INSERT INTO REFERENCIAS_PROGRAMACAOHORARIO (CODIGO, CODIGOREFERENCIAS, DATAHORA_CHEGADA, "
         "PERMANENCIA, TOLERANCIA, DOMINGO, SEGUNDA, TERCA, QUARTA, QUINTA, SEXTA, SABADO) VALUES ({}, {}, "
@@ -922,4 +923,56 @@ TEST_F(PlanoViagemMapa, ImportarReferenciaNoPosto) {
   EXPECT_EQ(mapa->Postos[0].CodigoTipo, 97801);
   EXPECT_DOUBLE_EQ(mapa->Postos[0].Latitude, -23.5);
   EXPECT_EQ(mapa->Programacoes[mapa->Postos[0].Codigo].size(), 2u);
+}
+
+// The picker alone: an empty list until filtered, the accessors on the current row, select all
+// and its undo, sorting by a column's title, and single selection, where a customer drops the
+// reference chosen before and a reference the customer.
+TEST_F(PlanoViagemMapa, SeletorDeReferenciasEClientes) {
+  ASSERT_TRUE(Iniciar());
+  cliente::TfrmReferenciasSelecionar d(programa.Principal.get());
+  d.SetOperacao(1);
+  d.ConfigurarClientes(false, {});
+  EXPECT_EQ(d.GridReferencias->rowCount(), 0);
+  EXPECT_FALSE(d.btnOk->isEnabled());
+  EXPECT_EQ(d.DescricaoSelecionada(), "");
+  d.rbTodasOperacoes->setChecked(true);
+  d.edtDescricao->setText("REF PLANO");
+  d.FiltrarDados();
+  ASSERT_EQ(d.GridReferencias->rowCount(), 3);
+  EXPECT_TRUE(d.btnOk->isEnabled());
+  d.SelecionarTodos();
+  EXPECT_EQ(d.ReferenciasSelecionadas, (std::vector<long long>{97801, 97802, 97803}));
+  d.SelecionarTodos();
+  EXPECT_TRUE(d.ReferenciasSelecionadas.empty());
+  d.OrdenarReferencias(3);  // "Número"
+  EXPECT_EQ(d.GridReferencias->item(0, 1)->text(), "REF PLANO C");
+  d.OrdenarReferencias(1);
+  EXPECT_EQ(d.GridReferencias->item(0, 1)->text(), "REF PLANO A");
+
+  d.SelecaoUnica = true;
+  d.Selecionar(0);
+  EXPECT_EQ(d.ReferenciasSelecionadas, (std::vector<long long>{97801}));
+  EXPECT_EQ(d.DescricaoSelecionada(), "REF PLANO A");
+  EXPECT_EQ(d.RaioSelecionado(), 75);
+  EXPECT_EQ(d.TipoSelecionado(), "R");
+  EXPECT_TRUE(d.CheckPointSelecionado());
+  EXPECT_FALSE(d.PontoParadaSelecionado());
+  EXPECT_DOUBLE_EQ(d.LatitudeSelecionada(), -23.5);
+  d.Selecionar(0);
+  EXPECT_TRUE(d.ReferenciasSelecionadas.empty());
+  d.Selecionar(1);
+  d.ConfigurarClientes(true, {});
+  d.edtDescricaoCliente->setText("CLI PLANO TIPO");
+  d.FiltrarDados();
+  ASSERT_EQ(d.GridReferencias->rowCount(), 1);
+  d.Selecionar(0);
+  EXPECT_TRUE(d.ReferenciasSelecionadas.empty());
+  ASSERT_EQ(d.ClientesSelecionados.size(), 1u);
+  EXPECT_EQ(d.ClientesSelecionados.begin()->second.Tipo, "T");
+  EXPECT_EQ(d.TipoSelecionado(), "C");
+  d.ConfigurarClientes(false, {});
+  d.Selecionar(2);
+  EXPECT_TRUE(d.ClientesSelecionados.empty());
+  EXPECT_EQ(d.ReferenciasSelecionadas, (std::vector<long long>{97803}));
 }
