@@ -1,12 +1,15 @@
 #include "cliente/planejamento/planos/unPlanoViagemMapa.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -19,6 +22,7 @@
 #include "cliente/planejamento/planos/unCercaEletronicaEdita.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
+#include "cliente/planejamento/planos/unReferenciasSelecionar.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uCorrecaoPagina.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -207,8 +211,8 @@ void TPlanoViagemMapa::Montar() {
   actEditarPontosRTs->setCheckable(true);
   actEditarRota = acao("actEditarRota", "Editar Rota");
   actApagarRotaSelecionada = acao("actApagarRotaSelecionada", "Apagar Rota(s) Selecionada(s)");
-  // Not built yet: the reference and customer import and the address finder.
-  for (auto* a : {actInserirReferencias, actInserirClientes, actLocalizar}) a->setEnabled(false);
+  // Not built yet: the address finder.
+  actLocalizar->setEnabled(false);
   pmPonto->addActions({miCriarPC, miApagarPonto, miEditar});
   pmPonto->addSeparator();
   pmPonto->addActions({actInserirReferencias, actInserirClientes, actApagarCercaSelecionada, actLocalizar});
@@ -220,6 +224,8 @@ void TPlanoViagemMapa::Montar() {
       {actCriarRota, actFecharRota, actCancelarRota, actEditarPontosRTs, actEditarRota, actApagarRotaSelecionada});
 
   connect(miCriarPC, &QAction::triggered, this, [this] { miCriarPCClick(); });
+  for (QAction* a : {actInserirReferencias, actInserirClientes})
+    connect(a, &QAction::triggered, this, [this, a] { actInserirReferenciasExecute(a); });
   connect(miEditar, &QAction::triggered, this, [this] { miEditarClick(); });
   connect(miApagarPonto, &QAction::triggered, this, [this] { miApagarPontoClick(); });
   connect(actCriarCercaEletronica, &QAction::toggled, this, [this](bool v) { IniciarDesenho(true, v); });
@@ -481,9 +487,10 @@ void TPlanoViagemMapa::Carregar() {
   formas(*editor_.qryPlanosCercas, *editor_.qryPlanosCercasPontos, Cercas, false);
   formas(*editor_.qryRotas, *editor_.qryRotasPontos, Rotas, true);
   const bool edita = !Visualizacao();
-  for (auto* a : {miCriarPC, miApagarPonto, actApagarCercaSelecionada, actCriarCercaEletronica, actFecharCerca,
-                  actCancelarCerca, actLimparUltimoVertice, actLimparCercas, actMoverCerca, actEditarPontos,
-                  actCriarRota, actFecharRota, actCancelarRota, actEditarPontosRTs, actApagarRotaSelecionada})
+  for (auto* a : {miCriarPC, miApagarPonto, actInserirReferencias, actInserirClientes, actApagarCercaSelecionada,
+                  actCriarCercaEletronica, actFecharCerca, actCancelarCerca, actLimparUltimoVertice, actLimparCercas,
+                  actMoverCerca, actEditarPontos, actCriarRota, actFecharRota, actCancelarRota, actEditarPontosRTs,
+                  actApagarRotaSelecionada})
     a->setEnabled(edita);
   PreencherCombos();
   Enviar();
@@ -653,6 +660,7 @@ void TPlanoViagemMapa::miCriarPCClick() {
   editor_.MontarPerifericos();
   TfrmPostoControleEdita d(editor_);
   d.AoProgramarHorario = [this](long long codigo, const std::string& tipo) { ProgramarHorario(codigo, tipo); };
+  d.AoImportarReferencia = [this](TfrmPostoControleEdita& dialogo) { InserirReferenciaPosto(dialogo); };
   d.HabilitarCampos(true);
   TPostoMapa novo;
   if (d.CarregarPosto(ponto->first, ponto->second, {Postos.begin(), Postos.end()}, nullptr, &novo) != QDialog::Accepted)
@@ -671,6 +679,7 @@ void TPlanoViagemMapa::miEditarClick() {
   editor_.MontarPerifericos();
   TfrmPostoControleEdita d(editor_);
   d.AoProgramarHorario = [this](long long codigo, const std::string& tipo) { ProgramarHorario(codigo, tipo); };
+  d.AoImportarReferencia = [this](TfrmPostoControleEdita& dialogo) { InserirReferenciaPosto(dialogo); };
   d.HabilitarCampos(!Visualizacao());
   const std::vector<TPostoPlano> todos(Postos.begin(), Postos.end());
   if (d.CarregarPosto(p->Latitude, p->Longitude, todos, p, nullptr) != QDialog::Accepted) return;
@@ -715,6 +724,180 @@ void TPlanoViagemMapa::ProgramarHorario(long long codigo, const std::string& tip
   d.CarregarProgramacao(!Visualizacao() && tipo == "P", it == Programacoes.end() ? nullptr : &it->second);
   if (d.exec() != QDialog::Accepted) return;
   Programacoes[codigo] = d.GetProgramacao(codigo);
+}
+
+// ---- posts from references and customers
+
+TListaProgramacao TPlanoViagemMapa::ProgramacaoDe(Tabela& t, long long codigo) {
+  TListaProgramacao lista;
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+    TProgramacaoHorarios h;
+    h.Codigo = codigo;
+    const auto dia = [&](const char* campo) { return Texto(t.ValorCampo(campo)) == "T"; };
+    h.Domingo = dia("DOMINGO");
+    h.Segunda = dia("SEGUNDA");
+    h.Terca = dia("TERCA");
+    h.Quarta = dia("QUARTA");
+    h.Quinta = dia("QUINTA");
+    h.Sexta = dia("SEXTA");
+    h.Sabado = dia("SABADO");
+    const auto real = [&](const char* campo) {
+      const Valor& v = t.ValorCampo(campo);
+      return v.Nulo() ? 0.0 : v.ComoDecimal();
+    };
+    h.Chegada = real("DATAHORA_CHEGADA");
+    h.Permanencia = real("PERMANENCIA");
+    h.Tolerancia = real("TOLERANCIA");
+    lista.push_back(h);
+  }
+  return lista;
+}
+
+TPostoMapa TPlanoViagemMapa::PostoDe(const Tabela& t, const std::string& tipo) {
+  TPostoMapa p;
+  p.Codigo = ProximoCodigoTemporario(editor_);
+  p.Descricao = Texto(t.ValorCampo("DESCRICAO"));
+  p.Longitude = Inteiro(t.ValorCampo("LONGITUDE")) / 1000000.0;
+  p.Latitude = Inteiro(t.ValorCampo("LATITUDE")) / 1000000.0;
+  p.Raio = static_cast<int>(Inteiro(t.ValorCampo("RAIO")));
+  if (p.Raio <= 0) p.Raio = 25;
+  // Yellow points and blue labels unless the row says otherwise.
+  p.CorPonto = t.ValorCampo("CORPONTO").Nulo() ? 0x00FFFF : Inteiro(t.ValorCampo("CORPONTO"));
+  p.CorFonte = t.ValorCampo("CORFONTE").Nulo() ? 0xFF0000 : Inteiro(t.ValorCampo("CORFONTE"));
+  p.PontoParada = Texto(t.ValorCampo("PONTO_PARADA")) == "T";
+  p.CheckPoint = Texto(t.ValorCampo("CHECKPOINT")) == "T";
+  p.NotificarEntradaSaida = Texto(t.ValorCampo("NOTIFICACAO_ENTRADASAIDA")) == "T";
+  p.Observacao = Texto(t.ValorCampo("OBSERVACAO"));
+  p.Tipo = tipo;
+  p.CodigoTipo = Inteiro(t.ValorCampo("CODIGO"));
+  return p;
+}
+
+void TPlanoViagemMapa::actInserirReferenciasExecute(QAction* sender) {
+  if (Visualizacao()) return;
+  const bool clientes = sender == actInserirClientes;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct Restaurar {
+    ~Restaurar() { QApplication::restoreOverrideCursor(); }
+  } restaurar;
+  TfrmReferenciasSelecionar d(&editor_);
+  d.SetOperacao(editor_.CodigoOperacao);
+  d.SelecaoUnica = false;
+  std::vector<long long> jaNoPlano;
+  for (const auto& p : Postos)
+    if (p.Tipo == "C") jaNoPlano.push_back(p.CodigoTipo);
+  d.ConfigurarClientes(clientes, jaNoPlano);
+  QApplication::restoreOverrideCursor();
+  const int resultado = d.exec();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (resultado != QDialog::Accepted) return;
+
+  std::vector<TPostoMapa> novos;
+  auto& aguarde = *editor_.Aguarde;
+  const auto criar = [&](Tabela& origem, const std::string& tipo, Tabela* horarios, Tabela* turno) {
+    TPostoMapa p = PostoDe(origem, tipo);
+    aguarde.SetMensagem(QString("Inserindo: %1").arg(QString::fromStdString(p.Descricao)));
+    aguarde.Incrementar();
+    if (turno && turno->Ativa() && !turno->Vazia()) {
+      turno->Primeiro();
+      p.Duracao = static_cast<int>(Inteiro(turno->ValorCampo("DURACAO")));
+      p.Frequencia = static_cast<int>(Inteiro(turno->ValorCampo("FREQUENCIA")));
+      const Valor& perm = turno->ValorCampo("PERMANENCIA_MINIMA");
+      p.Permanencia = perm.Nulo() ? 0 : perm.ComoDecimal();
+      const Valor& ini = turno->ValorCampo("INICIO");
+      p.Inicio = ini.Nulo() ? 0 : ini.ComoDecimal() - std::floor(ini.ComoDecimal());
+    }
+    if (horarios && horarios->Ativa() && !horarios->Vazia())
+      Programacoes[p.Codigo] = ProgramacaoDe(*horarios, p.Codigo);
+    novos.push_back(std::move(p));
+  };
+  std::vector<Tabela*> abertas;
+  const auto fechar = [&] {
+    aguarde.Esconder();
+    for (Tabela* t : abertas) t->Fechar();
+  };
+  try {
+    if (!clientes) {
+      aguarde.Mostrar(static_cast<int>(d.ReferenciasSelecionadas.size()) + 2);
+      auto& refs = *d.qryReferencias;
+      refs.DefinirFiltrado(false);
+      refs.DefinirFiltro("");
+      if (!refs.Ativa()) refs.Abrir();
+      abertas = {&refs, d.qryReferenciasProgramacaoHorarios.get()};
+      for (long long codigo : d.ReferenciasSelecionadas) {
+        if (codigo <= 0 || !refs.Localizar("CODIGO", {Valor(codigo)})) continue;
+        auto& h = *d.qryReferenciasProgramacaoHorarios;
+        h.Fechar();
+        h.DefinirParametro("CODIGOREFERENCIAS", Valor(codigo));
+        h.Abrir();
+        criar(refs, "R", &h, nullptr);
+      }
+    } else {
+      aguarde.Mostrar(static_cast<int>(d.ClientesSelecionados.size()) + 2);
+      auto& cli = *d.qryClientes;
+      cli.DefinirFiltrado(false);
+      cli.DefinirFiltro("");
+      if (!cli.Ativa()) cli.Abrir();
+      abertas = {&cli};
+      for (const auto& [codigo, item] : d.ClientesSelecionados) {
+        if (item.Tipo == "X" || codigo <= 0 || !cli.Localizar("CODIGO", {Valor(codigo)})) continue;
+        Tabela* turno = d.TabelaTurnos(item.Tipo);
+        Tabela* horarios = d.TabelaProgramacaoHorarios(item.Tipo);
+        const char* grupo = item.Tipo == "A" ? "CODIGOAREAS" : "CODIGOROTEIRO";
+        for (Tabela* t : {turno, horarios}) {
+          if (!t) continue;
+          t->Fechar();
+          t->DefinirParametro("CODIGOCLIENTE", Valor(codigo));
+          t->DefinirParametro(grupo, Valor(item.CodigoGrupo));
+          t->Abrir();
+          abertas.push_back(t);
+        }
+        criar(cli, "C", horarios, turno);
+      }
+    }
+  } catch (...) {
+    fechar();
+    throw;
+  }
+  fechar();
+  for (auto& p : novos) {
+    Chamar("addPosto", {JsonPosto(p)});
+    Postos.push_back(std::move(p));
+  }
+  if (!novos.empty()) editor_.MontarArvores();
+  PreencherCombos();
+}
+
+void TPlanoViagemMapa::InserirReferenciaPosto(TfrmPostoControleEdita& dialogo) {
+  TfrmReferenciasSelecionar d(&dialogo);
+  d.SetOperacao(editor_.CodigoOperacao);
+  d.SelecaoUnica = true;
+  d.ConfigurarClientes(false, {});
+  if (d.exec() != QDialog::Accepted || d.ReferenciasSelecionadas.size() != 1) return;
+  auto& refs = *d.qryReferencias;
+  const long long codigo = d.ReferenciasSelecionadas.front();
+  if (!refs.Ativa() || !refs.Localizar("CODIGO", {Valor(codigo)})) return;
+  dialogo.PosicaoLatitude = d.LatitudeSelecionada();
+  dialogo.PosicaoLongitude = d.LongitudeSelecionada();
+  Chamar("setCenter", {dialogo.PosicaoLatitude, dialogo.PosicaoLongitude});
+  dialogo.edtDescricao->setText(d.DescricaoSelecionada());
+  dialogo.edtLatitude->setText(d.LatitudeTexto());
+  dialogo.edtLongitude->setText(d.LongitudeTexto());
+  dialogo.cbRaio->setCurrentIndex(std::max(0, d.RaioSelecionado() / 25 - 1));
+  dialogo.SetTipo(d.TipoSelecionado());
+  dialogo.CodigoTipo = codigo;
+  dialogo.chkCheckPoint->setChecked(d.CheckPointSelecionado());
+  dialogo.chkNotificar->setChecked(d.NotificacaoSelecionada());
+  dialogo.chkPontoParada->setChecked(d.PontoParadaSelecionado());
+  auto& h = *d.qryReferenciasProgramacaoHorarios;
+  h.DefinirParametro("CODIGOREFERENCIAS", Valor(codigo));
+  h.Abrir();
+  TListaProgramacao lista = ProgramacaoDe(h, dialogo.Codigo);
+  h.Fechar();
+  if (lista.empty())
+    Programacoes.erase(dialogo.Codigo);
+  else
+    Programacoes[dialogo.Codigo] = std::move(lista);
 }
 
 // ---- fences and routes

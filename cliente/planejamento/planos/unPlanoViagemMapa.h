@@ -101,6 +101,12 @@ public:
   // The post's time programming ("Programação de Horários do PC"), editable only outside view
   // mode and for the plan's own posts ("P"): OK replaces the post's list.
   void ProgramarHorario(long long codigo, const std::string& tipo);
+  // "Inserir Referências" / "Inserir Clientes" (the sender decides): the chosen references or
+  // customers of the plan's operation become posts of kind "R" or "C" with temporary codes and
+  // their schedules (a customer chosen under an area or a route also its shift there).
+  void actInserirReferenciasExecute(QAction* sender);
+  // "Importar Referência": fills the open post dialog from one chosen reference.
+  void InserirReferenciaPosto(TfrmPostoControleEdita& d);
   // Fences and routes.
   void FecharCerca(const std::vector<std::array<double, 2>>& pontos);
   void FecharRota(const std::vector<std::array<double, 2>>& pontos);
@@ -133,6 +139,10 @@ private:
   QJsonObject Sob() const;
   void IniciarDesenho(bool cerca, bool ligar);
   void Montar();
+  // A post of kind `tipo` from the current row of a reference or customer table.
+  TPostoMapa PostoDe(const tabelas::Tabela& t, const std::string& tipo);
+  // The schedule rows of `t` as the time programming of post `codigo`.
+  static TListaProgramacao ProgramacaoDe(tabelas::Tabela& t, long long codigo);
 
   TfrmPlanoViagemEdita& editor_;
   TdmPrincipal& dm_;

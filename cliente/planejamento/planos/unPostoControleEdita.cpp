@@ -116,8 +116,9 @@ TfrmPostoControleEdita::TfrmPostoControleEdita(TfrmPlanoViagemEdita& editor)
     botoes->addWidget(b);
   }
   raiz->addLayout(botoes);
-  // Not built yet: the reference import.
-  btnImportarReferencia->setEnabled(false);
+  connect(btnImportarReferencia, &QPushButton::clicked, this, [this] {
+    if (AoImportarReferencia) AoImportarReferencia(*this);
+  });
   connect(btnProgramacaoHorarios, &QPushButton::clicked, this, [this] {
     if (AoProgramarHorario) AoProgramarHorario(Codigo, Tipo);
   });
@@ -159,10 +160,12 @@ int TfrmPostoControleEdita::CarregarPosto(double latitude, double longitude, con
     ScriptEntrada = posto->ScriptEntrada;
     ScriptSaida = posto->ScriptSaida;
     Tipo = posto->Tipo.empty() ? "P" : posto->Tipo;
+    CodigoTipo = posto->CodigoTipo;
   } else if (Codigo == 0) {
     Codigo = ProximoCodigoTemporario(editor_);
   }
   btnProgramacaoHorarios->setEnabled(static_cast<bool>(AoProgramarHorario));
+  btnImportarReferencia->setEnabled(static_cast<bool>(AoImportarReferencia) && btnOK->isEnabled());
   btnImportarReferencia->setVisible(Tipo == "P");
   btnProgramacaoTurnos->setVisible(Tipo == "C");
   PosicaoLatitude = latitude;
@@ -219,6 +222,7 @@ int TfrmPostoControleEdita::CarregarPosto(double latitude, double longitude, con
       p->NotificarEntradaSaida = chkNotificar->isChecked();
       p->Observacao = memObservacao->toPlainText().toStdString();
       p->Tipo = Tipo;
+      p->CodigoTipo = Tipo == "P" ? 0 : CodigoTipo;
       p->Duracao = Duracao;
       p->Frequencia = Frequencia;
       p->Permanencia = Permanencia;

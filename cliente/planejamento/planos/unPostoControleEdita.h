@@ -72,6 +72,9 @@ public:
   ServidorDataBase_Intf::ListaPerifericos Perifericos;
   // "Programação Horários": the plan's time programming of this post (code, kind); none: disabled.
   std::function<void(long long codigo, const std::string& tipo)> AoProgramarHorario;
+  // "Importar Referência": fills the dialog from a reference; none: disabled.
+  std::function<void(TfrmPostoControleEdita&)> AoImportarReferencia;
+  long long CodigoTipo = 0;  // the reference's or customer's code of an "R" or "C" post
 
   void HabilitarCampos(bool editavel);
   // Takes tipo only when it is one of "R", "P", "C".

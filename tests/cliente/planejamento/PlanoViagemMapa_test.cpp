@@ -4,7 +4,8 @@
 // saved in micro-degrees and moved; fences drawn click by click under the vertex rules, closed,
 // saved with their vertices and a new entry script, deleted with their scripts; routes with their
 // width; the view mode; a vertex edit that breaks a rule undone and a page call for an unknown
-// shape that changes nothing.
+// shape that changes nothing; posts made in bulk from the company's references and customers
+// through the picker, and one post filled from a reference.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include "cliente/planejamento/planos/unPostoControleEdita.h"
 #include "cliente/planejamento/planos/unProgramarHorario.h"
 #include "cliente/planejamento/planos/unProgramarTurnos.h"
+#include "cliente/planejamento/planos/unReferenciasSelecionar.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -93,6 +95,55 @@ protected:
         "CODIGOPLANOSSTATUS, APAGADO, CODIGOOPERACOES, CODIGOEMPRESA) VALUES ({}, 'TESTE MAPA', 12, 12, "
         "CURRENT_TIMESTAMP, 1, 'F', 1, 1) MATCHING (CODIGO)",
         kPlano));
+    // References of the operation (two with schedules), one of another company that must not
+    // show; customers of a type of the operation: one in area 97821 with its shift and schedule
+    // there, one chosen under its type, one already a post of the plan.
+    constexpr const char* ref =
+        "UPDATE OR INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOOPERACAO, DESCRICAO, CIDADE, LATITUDE, "
+        "LONGITUDE, RAIO, CHECKPOINT, NUMERO, APAGADO) VALUES ({}, {}, 1, '{}', 'CIDADE PLANO', {}, -46600000, 75, "
+        "'T', {}, 'F') "
+        "MATCHING (CODIGO)";
+    Executar(fmt::format(fmt::runtime(ref), 97801, 1, "REF PLANO A", -23500000, 3));
+    Executar(fmt::format(fmt::runtime(ref), 97802, 1, "REF PLANO B", -23510000, 2));
+    Executar(fmt::format(fmt::runtime(ref), 97803, 1, "REF PLANO C", -23520000, 1));
+    Executar(fmt::format(fmt::runtime(ref), 97804, 2, "REF PLANO OUTRA", -23530000, 4));
+    constexpr const char* hora =
+        "UPDATE OR INSERT INTO REFERENCIAS_PROGRAMACAOHORARIO (CODIGO, CODIGOREFERENCIAS, DATAHORA_CHEGADA, "
+        "PERMANENCIA, TOLERANCIA, DOMINGO, SEGUNDA, TERCA, QUARTA, QUINTA, SEXTA, SABADO) VALUES ({}, {}, "
+        "'2026-01-05 08:30:00', 0.01, 0.02, 'F', 'T', '{}', 'F', 'F', 'F', 'F') MATCHING (CODIGO)";
+    Executar(fmt::format(fmt::runtime(hora), 978011, 97801, "T"));
+    Executar(fmt::format(fmt::runtime(hora), 978012, 97801, "F"));
+    Executar(fmt::format(fmt::runtime(hora), 978021, 97802, "T"));
+    Executar(
+        "UPDATE OR INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (97841, "
+        "'TIPO PLANO', 1, 'F') MATCHING (CODIGO)");
+    Executar(
+        "UPDATE OR INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES "
+        "(97842, 97841, 1) MATCHING (CODIGO)");
+    constexpr const char* cli =
+        "UPDATE OR INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, CIDADE, LATITUDE, "
+        "LONGITUDE, RAIO, APAGADO) VALUES ({}, 1, 97841, '{}', 'CIDADE PLANO', -23540000, -46610000, 50, 'F') "
+        "MATCHING (CODIGO)";
+    Executar(fmt::format(fmt::runtime(cli), 97811, "CLI PLANO AREA"));
+    Executar(fmt::format(fmt::runtime(cli), 97812, "CLI PLANO TIPO"));
+    Executar(fmt::format(fmt::runtime(cli), 97813, "CLI PLANO JA"));
+    Executar(
+        "UPDATE OR INSERT INTO AREAS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES "
+        "(97821, 'AREA PLANO', 1, 1, 'F') MATCHING (CODIGO)");
+    Executar(
+        "UPDATE OR INSERT INTO TURNO (CODIGO, DESCRICAO, INICIO, DURACAO, FREQUENCIA, PERMANENCIA_MINIMA, "
+        "CODIGOEMPRESA, APAGADO) VALUES (97831, 'TURNO PLANO', '2026-01-01 07:00:00', 45, 3, 0.25, 1, 'F') "
+        "MATCHING (CODIGO)");
+    for (int c : {97811, 97812})
+      Executar(
+          fmt::format("UPDATE OR INSERT INTO AREAS_CLIENTES (CODIGO, CODIGOAREAS, CODIGOCLIENTE, CODIGOTURNO, "
+                      "APAGADO) VALUES ({}, 97821, {}, 97831, 'F') MATCHING (CODIGO)",
+                      c + 100, c));
+    Executar(
+        "UPDATE OR INSERT INTO CLIENTES_PROGRAMACAOHORARIO (CODIGO, CODIGOCLIENTES, DATAHORA_CHEGADA, "
+        "PERMANENCIA, TOLERANCIA, DOMINGO, SEGUNDA, TERCA, QUARTA, QUINTA, SEXTA, SABADO, CODIGOAREA) VALUES "
+        "(978111, 97811, '2026-01-05 10:00:00', 0.01, 0.02, 'T', 'F', 'F', 'F', 'F', 'F', 'T', 97821) "
+        "MATCHING (CODIGO)");
   }
   void SetUp() override {
     NucleoPrograma::SetUp();
@@ -463,8 +514,9 @@ TEST_F(PlanoViagemMapa, VisualizacaoSoOlha) {
   ASSERT_TRUE(Iniciar());
   Cerca(97831, -23.5, -46.6, 97831, 97832);
   ASSERT_NO_FATAL_FAILURE(Abrir(2));
-  for (QAction* a : {mapa->miCriarPC, mapa->actCriarCercaEletronica, mapa->actCriarRota, mapa->actLimparCercas,
-                     mapa->actApagarCercaSelecionada, mapa->actEditarPontos})
+  for (QAction* a :
+       {mapa->miCriarPC, mapa->actCriarCercaEletronica, mapa->actCriarRota, mapa->actLimparCercas,
+        mapa->actApagarCercaSelecionada, mapa->actEditarPontos, mapa->actInserirReferencias, mapa->actInserirClientes})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   EXPECT_EQ(Pagina("iniciarDesenho", {"cerca"}), QJsonValue(false));
   EXPECT_EQ(Pagina("moverCerca", {97831, 0.1, 0.1}), QJsonValue(false));
@@ -715,4 +767,212 @@ TEST_F(PlanoViagemMapa, ProgramacaoDoPostoSalvaERelida) {
   });
   mapa->ProgramarHorario(97851, "R");
   EXPECT_EQ(leitura.vezes, 1);
+}
+
+// "Inserir Referências": the picker lists only the session company's references, filters on the
+// typed text as text (upper case, a quote in it finds nothing), and the three chosen become posts
+// of kind "R" with codes -1, -2, -3, their references' codes and schedules, drawn on the page and
+// saved with their schedule rows.
+TEST_F(PlanoViagemMapa, InserirReferenciasComoPostos) {
+  ASSERT_TRUE(Iniciar());
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(mapa->actInserirReferencias->isEnabled());
+  struct Filtro {
+    const char* texto;
+    int linhas;
+  };
+  const Filtro filtros[] = {{"plano b", 1}, {"REF PLANO' OR ''='", 0}, {"REF PLANO%", 0}, {"REF PLANO", 3}};
+  TVigiaModal<cliente::TfrmReferenciasSelecionar> vigia([&](cliente::TfrmReferenciasSelecionar& d) {
+    EXPECT_EQ(d.windowTitle(), "Selecione a referência");
+    EXPECT_FALSE(d.PaginaClientes());
+    // An empty list until the user filters.
+    EXPECT_EQ(d.GridReferencias->rowCount(), 0);
+    d.rbTodasOperacoes->setChecked(true);
+    for (const Filtro& f : filtros) {
+      d.edtDescricao->setText(f.texto);
+      d.FiltrarDados();
+      EXPECT_EQ(d.GridReferencias->rowCount(), f.linhas) << f.texto;
+    }
+    for (int i = 0; i < 3; ++i) d.Selecionar(i);
+    // A second click takes a reference back; a third chooses it again.
+    d.Selecionar(1);
+    EXPECT_EQ(d.ReferenciasSelecionadas, (std::vector<long long>{97801, 97803}));
+    d.Selecionar(1);
+    // A picture of the picker for a person to look at, when asked for.
+    if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+      d.grab().save(destino + "/referencias_selecionar.png");
+    d.btnOk->click();
+  });
+  mapa->actInserirReferencias->trigger();
+  ASSERT_EQ(vigia.vezes, 1);
+  ASSERT_EQ(mapa->Postos.size(), 3u);
+  struct Esperado {
+    long long codigo, referencia;
+    std::size_t horarios;
+  };
+  const Esperado esperados[] = {{-1, 97801, 2}, {-2, 97803, 0}, {-3, 97802, 1}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& p = mapa->Postos[i];
+    SCOPED_TRACE(p.Descricao);
+    EXPECT_EQ(p.Codigo, esperados[i].codigo);
+    EXPECT_EQ(p.Tipo, "R");
+    EXPECT_EQ(p.CodigoTipo, esperados[i].referencia);
+    EXPECT_EQ(p.Raio, 75);
+    EXPECT_TRUE(p.CheckPoint);
+    EXPECT_EQ(p.Duracao, 0);
+    auto it = mapa->Programacoes.find(p.Codigo);
+    EXPECT_EQ(it == mapa->Programacoes.end() ? 0u : it->second.size(), esperados[i].horarios);
+  }
+  EXPECT_EQ(mapa->Programacoes[-1][0].Segunda, true);
+  EXPECT_EQ(mapa->Programacoes[-1][0].Terca, true);
+  EXPECT_EQ(mapa->Programacoes[-1][1].Terca, false);
+  EXPECT_EQ(mapa->cbPontos->count(), 3);
+  ASSERT_TRUE(Aguardar([&] { return Camadas()["postos"].toArray().size() == 3; }));
+  ASSERT_NO_FATAL_FAILURE(Salvar());
+  EXPECT_EQ(Texto(fmt::format("SELECT LIST(TIPO || CODIGOTIPO, ',') FROM (SELECT TIPO, CODIGOTIPO FROM "
+                              "PLANOS_PONTOSVIRTUAIS WHERE CODIGOPLANOVIAGEM = {} ORDER BY CODIGOTIPO)",
+                              kPlano)),
+            "R97801,R97802,R97803");
+  EXPECT_EQ(Texto(fmt::format("SELECT COUNT(*) FROM PLANOS_PROGRAMACAOHORARIO H JOIN PLANOS_PONTOSVIRTUAIS P ON "
+                              "P.CODIGO = H.CODIGOPLANOSPONTOS WHERE P.CODIGOPLANOVIAGEM = {}",
+                              kPlano)),
+            "3");
+}
+
+// "Inserir Clientes": a customer already a post of the plan comes chosen as "X" and is not inserted
+// again; one chosen under an area brings its shift and schedule there, one under its type neither.
+TEST_F(PlanoViagemMapa, InserirClientesComoPostos) {
+  ASSERT_TRUE(Iniciar());
+  Executar(
+      fmt::format("INSERT INTO PLANOS_PONTOSVIRTUAIS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, LATITUDE, LONGITUDE, "
+                  "RAIO, TIPO, CODIGOTIPO) VALUES (978130, {}, 'CLI PLANO JA', -23540000, -46610000, 50, 'C', "
+                  "97813)",
+                  kPlano));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_EQ(mapa->Postos.size(), 1u);
+  TVigiaModal<cliente::TfrmReferenciasSelecionar> vigia([&](cliente::TfrmReferenciasSelecionar& d) {
+    EXPECT_EQ(d.windowTitle(), "Selecione o Cliente");
+    EXPECT_TRUE(d.PaginaClientes());
+    ASSERT_EQ(d.ClientesSelecionados.count(97813), 1u);
+    EXPECT_EQ(d.ClientesSelecionados[97813].Tipo, "X");
+    const auto escolher = [&](const char* descricao) {
+      d.edtDescricaoCliente->setText(descricao);
+      d.FiltrarDados();
+      ASSERT_EQ(d.GridReferencias->rowCount(), 1) << descricao;
+      d.Selecionar(0);
+    };
+    d.cbxArea->setChecked(true);
+    d.cmbClientesPorArea->setCurrentIndex(d.cmbClientesPorArea->findText("AREA PLANO"));
+    escolher("CLI PLANO AREA");
+    d.cbxTodos->setChecked(true);
+    d.cmbClientesTipos->setCurrentIndex(d.cmbClientesTipos->findText("TIPO PLANO"));
+    escolher("CLI PLANO TIPO");
+    // Clicked again under the type, the customer chosen under the area stays there.
+    escolher("CLI PLANO AREA");
+    EXPECT_EQ(d.ClientesSelecionados[97811].Tipo, "A");
+    EXPECT_EQ(d.ClientesSelecionados[97811].CodigoGrupo, 97821);
+    EXPECT_EQ(d.ClientesSelecionados[97812].Tipo, "T");
+    d.btnOk->click();
+  });
+  mapa->actInserirClientes->trigger();
+  ASSERT_EQ(vigia.vezes, 1);
+  ASSERT_EQ(mapa->Postos.size(), 3u);
+  const auto& area = mapa->Postos[1];
+  const auto& tipo = mapa->Postos[2];
+  EXPECT_EQ(area.Tipo, "C");
+  EXPECT_EQ(area.CodigoTipo, 97811);
+  EXPECT_EQ(area.Codigo, -1);
+  EXPECT_EQ(area.Duracao, 45);
+  EXPECT_EQ(area.Frequencia, 3);
+  EXPECT_DOUBLE_EQ(area.Permanencia, 0.25);
+  EXPECT_NEAR(area.Inicio, 7.0 / 24, 1e-6);
+  ASSERT_EQ(mapa->Programacoes[-1].size(), 1u);
+  EXPECT_TRUE(mapa->Programacoes[-1][0].Sabado);
+  EXPECT_EQ(tipo.CodigoTipo, 97812);
+  EXPECT_EQ(tipo.Duracao, 0);
+  EXPECT_EQ(mapa->Programacoes.count(tipo.Codigo), 0u);
+}
+
+// "Importar Referência" fills the open post dialog from one reference: its texts, the radius item
+// of 75 m (the third), kind "R" and the reference's schedule under the dialog's code.
+TEST_F(PlanoViagemMapa, ImportarReferenciaNoPosto) {
+  ASSERT_TRUE(Iniciar());
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  mapa->PontoAtual = std::make_pair(-23.0, -46.0);
+  TVigiaModal<cliente::TfrmReferenciasSelecionar> picker([&](cliente::TfrmReferenciasSelecionar& d) {
+    EXPECT_TRUE(d.SelecaoUnica);
+    d.rbTodasOperacoes->setChecked(true);
+    d.edtDescricao->setText("REF PLANO A");
+    d.FiltrarDados();
+    d.Selecionar(0);
+    d.btnOk->click();
+  });
+  TVigiaModal<cliente::TfrmPostoControleEdita> vigia([&](cliente::TfrmPostoControleEdita& d) {
+    ASSERT_TRUE(d.btnImportarReferencia->isEnabled());
+    d.btnImportarReferencia->click();
+    EXPECT_EQ(d.edtDescricao->text(), "REF PLANO A");
+    EXPECT_EQ(d.cbRaio->currentIndex(), 2);
+    EXPECT_EQ(d.Tipo, "R");
+    EXPECT_EQ(d.edtLatitude->text().toStdString(), cliente::FormatarLatitude(-23.5));
+    d.btnOK->click();
+  });
+  mapa->miCriarPC->trigger();
+  ASSERT_EQ(picker.vezes, 1);
+  ASSERT_EQ(mapa->Postos.size(), 1u);
+  EXPECT_EQ(mapa->Postos[0].Tipo, "R");
+  EXPECT_EQ(mapa->Postos[0].CodigoTipo, 97801);
+  EXPECT_DOUBLE_EQ(mapa->Postos[0].Latitude, -23.5);
+  EXPECT_EQ(mapa->Programacoes[mapa->Postos[0].Codigo].size(), 2u);
+}
+
+// The picker alone: an empty list until filtered, the accessors on the current row, select all
+// and its undo, sorting by a column's title, and single selection, where a customer drops the
+// reference chosen before and a reference the customer.
+TEST_F(PlanoViagemMapa, SeletorDeReferenciasEClientes) {
+  ASSERT_TRUE(Iniciar());
+  cliente::TfrmReferenciasSelecionar d(programa.Principal.get());
+  d.SetOperacao(1);
+  d.ConfigurarClientes(false, {});
+  EXPECT_EQ(d.GridReferencias->rowCount(), 0);
+  EXPECT_FALSE(d.btnOk->isEnabled());
+  EXPECT_EQ(d.DescricaoSelecionada(), "");
+  d.rbTodasOperacoes->setChecked(true);
+  d.edtDescricao->setText("REF PLANO");
+  d.FiltrarDados();
+  ASSERT_EQ(d.GridReferencias->rowCount(), 3);
+  EXPECT_TRUE(d.btnOk->isEnabled());
+  d.SelecionarTodos();
+  EXPECT_EQ(d.ReferenciasSelecionadas, (std::vector<long long>{97801, 97802, 97803}));
+  d.SelecionarTodos();
+  EXPECT_TRUE(d.ReferenciasSelecionadas.empty());
+  d.OrdenarReferencias(3);  // "Número"
+  EXPECT_EQ(d.GridReferencias->item(0, 1)->text(), "REF PLANO C");
+  d.OrdenarReferencias(1);
+  EXPECT_EQ(d.GridReferencias->item(0, 1)->text(), "REF PLANO A");
+
+  d.SelecaoUnica = true;
+  d.Selecionar(0);
+  EXPECT_EQ(d.ReferenciasSelecionadas, (std::vector<long long>{97801}));
+  EXPECT_EQ(d.DescricaoSelecionada(), "REF PLANO A");
+  EXPECT_EQ(d.RaioSelecionado(), 75);
+  EXPECT_EQ(d.TipoSelecionado(), "R");
+  EXPECT_TRUE(d.CheckPointSelecionado());
+  EXPECT_FALSE(d.PontoParadaSelecionado());
+  EXPECT_DOUBLE_EQ(d.LatitudeSelecionada(), -23.5);
+  d.Selecionar(0);
+  EXPECT_TRUE(d.ReferenciasSelecionadas.empty());
+  d.Selecionar(1);
+  d.ConfigurarClientes(true, {});
+  d.edtDescricaoCliente->setText("CLI PLANO TIPO");
+  d.FiltrarDados();
+  ASSERT_EQ(d.GridReferencias->rowCount(), 1);
+  d.Selecionar(0);
+  EXPECT_TRUE(d.ReferenciasSelecionadas.empty());
+  ASSERT_EQ(d.ClientesSelecionados.size(), 1u);
+  EXPECT_EQ(d.ClientesSelecionados.begin()->second.Tipo, "T");
+  EXPECT_EQ(d.TipoSelecionado(), "C");
+  d.ConfigurarClientes(false, {});
+  d.Selecionar(2);
+  EXPECT_TRUE(d.ClientesSelecionados.empty());
+  EXPECT_EQ(d.ReferenciasSelecionadas, (std::vector<long long>{97803}));
 }
