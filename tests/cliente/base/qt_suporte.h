@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 
 #include "tests/suporte/espera.h"
 
@@ -25,6 +26,29 @@ bool Aguardar(C&& condicao, std::chrono::milliseconds limite = 20s) {
       },
       limite, 2ms);
 }
+
+// While alive, runs acao on each new visible modal window of type T (once per window) while the
+// caller's modal loop runs.
+template <class T>
+class TVigiaModal {
+public:
+  explicit TVigiaModal(std::function<void(T&)> acao) : acao_(std::move(acao)) {
+    vigia_.setInterval(5);
+    QObject::connect(&vigia_, &QTimer::timeout, [this] {
+      auto* j = qobject_cast<T*>(QApplication::activeModalWidget());
+      if (!j || !j->isVisible() || j->property("visto").toBool()) return;
+      j->setProperty("visto", true);
+      ++vezes;
+      acao_(*j);
+    });
+    vigia_.start();
+  }
+  int vezes = 0;
+
+private:
+  std::function<void(T&)> acao_;
+  QTimer vigia_;
+};
 
 // While alive, answers each box that opens with the next caption of the queue (none left: the
 // box's first button) and keeps the boxes' texts.

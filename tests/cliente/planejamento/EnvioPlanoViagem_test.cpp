@@ -34,27 +34,8 @@ constexpr int kTipo = 69101;         // the unit type and its device; vehicle 12
 constexpr int kPlano = 69105;        // the plan sent
 constexpr int kPlanoAlheio = 69102;  // a plan of a vehicle the session's user does not hold
 
-// Runs acao on each new visible modal window of type T while the caller's modal loop runs.
 template <class T>
-class TVigia {
-public:
-  explicit TVigia(std::function<void(T&)> acao) : acao_(std::move(acao)) {
-    vigia_.setInterval(5);
-    QObject::connect(&vigia_, &QTimer::timeout, [this] {
-      auto* j = qobject_cast<T*>(QApplication::activeModalWidget());
-      if (!j || !j->isVisible() || j->property("visto").toBool()) return;
-      j->setProperty("visto", true);
-      ++vezes;
-      acao_(*j);
-    });
-    vigia_.start();
-  }
-  int vezes = 0;
-
-private:
-  std::function<void(T&)> acao_;
-  QTimer vigia_;
-};
+using TVigia = teste_cliente::TVigiaModal<T>;
 
 class EnvioPlanoViagem : public NucleoPrograma {
 protected:

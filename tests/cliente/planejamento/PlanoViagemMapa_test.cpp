@@ -49,27 +49,7 @@ using teste_cliente::Aguardar;
 
 constexpr int kPlano = 9781;
 
-// Runs acao on the first visible modal window of type T once, while the caller's modal loop runs.
-template <class T>
-class TVigiaModal {
-public:
-  explicit TVigiaModal(std::function<void(T&)> acao) : acao_(std::move(acao)) {
-    vigia_.setInterval(5);
-    QObject::connect(&vigia_, &QTimer::timeout, [this] {
-      auto* j = qobject_cast<T*>(QApplication::activeModalWidget());
-      if (!j || !j->isVisible() || j->property("visto").toBool()) return;
-      j->setProperty("visto", true);
-      ++vezes;
-      acao_(*j);
-    });
-    vigia_.start();
-  }
-  int vezes = 0;
-
-private:
-  std::function<void(T&)> acao_;
-  QTimer vigia_;
-};
+using teste_cliente::TVigiaModal;
 
 // The tracker of vehicle 12 with no events of its own: the entities' scripts use its commands.
 std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> Perifericos() {

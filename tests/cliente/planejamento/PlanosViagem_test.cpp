@@ -1224,27 +1224,7 @@ int main(int argc, char** argv) {
 }
 // ---- The command parameters dialog and the script editor ----
 
-// Runs acao on the first visible modal window of type T once, while the caller's modal loop runs.
-template <class T>
-class TVigiaModal {
-public:
-  explicit TVigiaModal(std::function<void(T&)> acao) : acao_(std::move(acao)) {
-    vigia_.setInterval(5);
-    QObject::connect(&vigia_, &QTimer::timeout, [this] {
-      auto* j = qobject_cast<T*>(QApplication::activeModalWidget());
-      if (!j || !j->isVisible() || j->property("visto").toBool()) return;
-      j->setProperty("visto", true);
-      ++vezes;
-      acao_(*j);
-    });
-    vigia_.start();
-  }
-  int vezes = 0;
-
-private:
-  std::function<void(T&)> acao_;
-  QTimer vigia_;
-};
+using teste_cliente::TVigiaModal;
 
 ServidorDataBase_Intf::TParametro& Parametro(ServidorDataBase_Intf::TComando& c, int indice, const char* mascara,
                                              const char* valor = "", long long minimo = 0, long long maximo = 0) {
