@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -287,10 +289,246 @@ void TfrmRoteirizadorLote::CarregarServicos() {
     Log(QStringLiteral("TfrmRoteirizadorLote.CarregarServicos %1").arg(QString::fromUtf8(e.what())));
   }
   if (Servicos.empty()) return Encerrar(QStringLiteral("Não há serviço para as áreas habilitadas."));
-  // Positions still to treat wait for the address treatment; the balancing comes after it.
+  // Positions still to treat are looked up first; the balancing comes after the treatment.
   const bool tratar = std::any_of(Servicos.begin(), Servicos.end(), [](const auto& s) { return !s.Ok; });
-  TratandoEnderecos = tratar;
-  if (!tratar) BalancearServicos();
+  if (tratar)
+    VerificarEnderecos();
+  else
+    BalancearServicos();
+}
+
+// ------------------------------------------------------------------ address verification
+
+lote::TServicoLote* TfrmRoteirizadorLote::Servico(int id) {
+  for (auto& s : Servicos)
+    if (s.Id == id) return &s;
+  return nullptr;
+}
+
+lote::TSetorLote* TfrmRoteirizadorLote::Area(int codigo) {
+  for (auto& a : Areas)
+    if (a.Codigo == codigo) return &a;
+  return nullptr;
+}
+
+int TfrmRoteirizadorLote::IndiceArea(int codigo) const {
+  for (size_t i = 0; i < Areas.size(); ++i)
+    if (Areas[i].Codigo == codigo) return static_cast<int>(i);
+  return -1;
+}
+
+void TfrmRoteirizadorLote::GravarPosicaoOrdem(const lote::TServicoLote& s, bool enviar) {
+  if (!qryLoteOS.Localizar("CODIGO", {Valor(s.Codigo)})) return;
+  qryLoteOS.Editar();
+  qryLoteOS.DefinirValor("LATITUDE", Valor(static_cast<long long>(std::llround(s.Lat * 1e6))));
+  qryLoteOS.DefinirValor("LONGITUDE", Valor(static_cast<long long>(std::llround(s.Lng * 1e6))));
+  qryLoteOS.DefinirValor("INCONFORMIDADE", Valor(s.Inconformidade));
+  qryLoteOS.Gravar();
+  if (enviar) qryLoteOS.AplicarAtualizacoes();
+}
+
+QString TfrmRoteirizadorLote::BuscarEnderecoPagina(const QString& texto) {
+  QFuture<QString> f = ExecJSBrowser("getEndereco", Json::array({texto.toStdString()}));
+  const auto limite = std::chrono::steady_clock::now() + EsperaEndereco;
+  while (!f.isFinished() && std::chrono::steady_clock::now() < limite)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  if (!f.isFinished()) {
+    ++FalhasPagina;
+    Log(QStringLiteral("BuscarEnderecoPagina: a página não respondeu (%1)").arg(FalhasPagina));
+    return {};
+  }
+  FalhasPagina = 0;
+  // The page answers {ok, endereco}; the candidates are "endereco".
+  const Json r = Json::parse(f.result().toStdString(), nullptr, false);
+  if (!r.is_object() || !r.contains("endereco") || !r["endereco"].is_string()) return {};
+  return QString::fromStdString(r["endereco"].get<std::string>());
+}
+
+std::string TfrmRoteirizadorLote::GetEnderecosMaplink(const std::string& endereco, const std::string& estado,
+                                                      const std::string& cidade, const std::string& numero) {
+  if (!ServidorMapLink) return {};
+  try {
+    ServidorDataBase_Intf::TEndereco e;
+    e.Estado = estado;
+    e.Cidade = cidade;
+    e.Endereco = endereco;
+    e.Numero = numero;
+    ServidorMapLink->Invoke_BuscarGeocode(&e, false, "TfrmRoteirizadorLote.GetEnderecosMaplink");
+    if (!AguardarResposta(TEsperaLimitada{*ServidorMapLink, EsperaEndereco}, std::chrono::milliseconds(50),
+                          EsperaMensagens::Com))
+      return {};
+    return ServidorMapLink->Retrieve_BuscarGeocode();
+  } catch (const std::exception& ex) {
+    Log(QStringLiteral("TfrmRoteirizadorLote.GetEnderecosMaplink %1").arg(QString::fromUtf8(ex.what())));
+    return {};
+  }
+}
+
+void TfrmRoteirizadorLote::VerificarEnderecos() {
+  Aguarde->Mostrar(static_cast<int>(Servicos.size()));
+  Aguarde->SetMensagem(QStringLiteral("Verificando Endereços"));
+  try {
+    for (auto& s : Servicos) {
+      Aguarde->Incrementar();
+      if (s.Ok) continue;
+      lote::TSetorLote* a = Area(s.AreaCodigo);
+      const int indice = IndiceArea(s.AreaCodigo);
+      if (!a || indice < 0) continue;
+      std::vector<lote::TCandidato> candidatos;
+      if (FalhasPagina <= 5)
+        candidatos =
+            lote::CandidatosPagina(BuscarEnderecoPagina(QString::fromStdString(fmt::format("{},{} {}-{}", s.Endereco,
+                                                                                           s.Numero, s.Cidade, s.UF)))
+                                       .toStdString());
+      if (candidatos.empty())
+        candidatos = lote::CandidatosMapLink(GetEnderecosMaplink(s.Endereco, s.UF, s.Cidade, std::to_string(s.Numero)));
+      if (candidatos.size() == 1) {
+        s.Lat = candidatos[0].Lat;
+        s.Lng = candidatos[0].Lng;
+        s.SemCoordenadas = false;
+        s.Inconformidade = lote::kInconformidadeGeocode;
+        ExecJSBrowser("atualizarCliente", Json::array({s.Id, Posicao(s.Lat, s.Lng)}));
+        web::GLatLng p;
+        web::SetarGLatLng(p, s.Lat, s.Lng);
+        const web::GSetor* poligonos = setores_.GetItem(indice);
+        s.Dentro = poligonos->Contem(p);
+        const double metros = s.Dentro                         ? 0
+                              : poligonos->Areas.Itens.empty() ? lote::kLimiteForaDaArea
+                                                               : poligonos->MenorDistancia(p);
+        if (lote::PosicaoAceita(s.Dentro, metros)) {
+          s.Ok = true;
+          a->TotalTratar--;
+          a->TotalCorrigido++;
+          a->TotalOk++;
+          if (!s.Dentro) a->TotalFora++;
+        }
+        GravarPosicaoOrdem(s, true);
+      } else if (candidatos.size() > 1) {
+        for (const auto& c : candidatos) {
+          Geocodes.push_back({s.Id, c.Texto, c.Lat, c.Lng});
+          ExecJSBrowser("setarEndereco", Json::array({s.Id, Posicao(c.Lat, c.Lng), c.Texto}));
+        }
+      } else {
+        // No address anywhere: the service waits at its sector's centre.
+        double lat = a->CentroLat, lng = a->CentroLng;
+        if (lat == 0) {
+          if (auto caixa = setores_.GetItem(indice)->GetBounds(); caixa && !caixa->Vazio()) {
+            const web::GLatLng c = caixa->Centro();
+            lat = c.Latitude;
+            lng = c.Longitude;
+          }
+        }
+        s.Lat = lat;
+        s.Lng = lng;
+        s.SemCoordenadas = false;
+        ExecJSBrowser("atualizarCliente", Json::array({s.Id, Posicao(lat, lng)}));
+        s.Dentro = s.Ok = true;
+        s.Inconformidade = lote::kInconformidadeCentro;
+        a->TotalTratar--;
+        a->TotalCorrigido++;
+        a->TotalOk++;
+        // Travels with the save.
+        GravarPosicaoOrdem(s, false);
+      }
+    }
+  } catch (const std::exception& e) {
+    Log(QStringLiteral("TfrmRoteirizadorLote.VerificarEnderecos %1").arg(QString::fromUtf8(e.what())));
+  }
+  Aguarde->Fechar();
+  ExecJSBrowser("esconderPontos", Json::array());
+  const bool resta = std::any_of(Servicos.begin(), Servicos.end(), [](const auto& s) { return !s.Ok; });
+  if (!resta) {
+    BalancearServicos();
+    return;
+  }
+  TratandoEnderecos = true;
+}
+
+void TfrmRoteirizadorLote::ConfirmarLocalizacao(int id) {
+  lote::TServicoLote* s = Servico(id);
+  if (!TratandoEnderecos || !s || s->Ok) return;
+  lote::TSetorLote* a = Area(s->AreaCodigo);
+  if (!a) return;
+  const bool invalida = (s->Lat == 0 && s->Lng == 0) || !std::isfinite(s->Lat) || !std::isfinite(s->Lng) ||
+                        std::abs(s->Lat) > 90 || std::abs(s->Lng) > 180;
+  if (invalida) {
+    LocalizarEndereco(QString::fromStdString(s->Cidade), QString::fromStdString(s->UF),
+                      QString::fromStdString(s->Endereco), QString::number(s->Numero), s->Lat, s->Lng);
+    return;
+  }
+  s->Ok = true;
+  a->TotalOk++;
+  a->TotalCorrigido++;
+  a->TotalTratar--;
+  FimTratamento();
+}
+
+void TfrmRoteirizadorLote::ConfirmarEndereco(int id, int candidato) {
+  lote::TServicoLote* s = Servico(id);
+  if (!TratandoEnderecos || !s || s->Ok) return;
+  lote::TSetorLote* a = Area(s->AreaCodigo);
+  const int indice = IndiceArea(s->AreaCodigo);
+  if (!a || indice < 0) return;
+  const TGeocode* g = nullptr;
+  int n = 0;
+  for (const auto& c : Geocodes)
+    if (c.Id == id && n++ == candidato) g = &c;
+  if (!g) return;
+  s->Lat = g->Lat;
+  s->Lng = g->Lng;
+  s->SemCoordenadas = false;
+  s->Inconformidade = lote::kInconformidadeGeocode;
+  GravarPosicaoOrdem(*s, true);
+  web::GLatLng p;
+  web::SetarGLatLng(p, s->Lat, s->Lng);
+  s->Dentro = setores_.GetItem(indice)->Contem(p);
+  s->AreaGeo.clear();
+  s->AreaGeoCodigo = 0;
+  if (!s->Dentro)
+    for (int i = 0; i < setores_.Count(); ++i)
+      if (i != indice && setores_.GetItem(i)->Contem(p)) {
+        s->AreaGeo = setores_.GetItem(i)->Descricao;
+        s->AreaGeoCodigo = setores_.GetItem(i)->Codigo;
+        break;
+      }
+  ExecJSBrowser("atualizarCliente", Json::array({s->Id, Posicao(s->Lat, s->Lng)}));
+  s->Ok = true;
+  a->TotalOk++;
+  a->TotalCorrigido++;
+  a->TotalTratar--;
+  if (!s->Dentro) a->TotalFora++;
+  FimTratamento();
+}
+
+void TfrmRoteirizadorLote::IgnorarTodos(int codigoArea) {
+  lote::TSetorLote* a = Area(codigoArea);
+  if (!TratandoEnderecos || !a) return;
+  for (auto it = Servicos.begin(); it != Servicos.end();) {
+    if (it->AreaCodigo == codigoArea && !it->Ok) {
+      it->Inconformidade = lote::kInconformidadeEndereco;
+      it->Alocado = false;
+      if (qryLoteOS.Localizar("CODIGO", {Valor(it->Codigo)})) {
+        qryLoteOS.Editar();
+        qryLoteOS.DefinirValor("INCONFORMIDADE", Valor(lote::kInconformidadeEndereco));
+        qryLoteOS.Gravar();
+      }
+      ExecJSBrowser("ocultarCliente", Json::array({it->Id}));
+      Ignorados.push_back(*it);
+      it = Servicos.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  a->Total -= a->TotalTratar;
+  a->TotalTratar = 0;
+  FimTratamento();
+}
+
+void TfrmRoteirizadorLote::FimTratamento() {
+  const bool resta = std::any_of(Servicos.begin(), Servicos.end(), [](const auto& s) { return !s.Ok; });
+  if (resta) return;
+  ExecJSBrowser("esconderClientes", Json::array());
+  BalancearServicos();
 }
 
 void TfrmRoteirizadorLote::BalancearServicos() {

@@ -4,11 +4,12 @@
 // sectors of the company's collaborator groups and its waiting batches (a message and the screen
 // closes when there is none; the batch dialog when there are two or more); the page's announcement
 // draws each sector's meeting point, its collaborators' bases and its polygons, then the batch's
-// services on their sectors. The address treatment, balancing, circuits and saving steps are the
-// rules of uRoteirizadorLote.h / uDistribuicaoServicos.h, not yet driven from this screen.
+// services on their sectors; positions not accepted are looked up and treated, then the batch is
+// balanced, cut into circuits, routed and saved (rules of uRoteirizadorLote.h and its siblings).
 #include <QDialog>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,6 +91,17 @@ public:
   std::vector<cliente::roteirizacao::distribuicao::TTipoColaborador> TiposColaboradores;
   std::vector<cliente::roteirizacao::lote::TServicoLote> Servicos;
   const web::GArraySetor& Setores() const { return setores_; }
+  // The candidates of the services in treatment (several addresses found for one service).
+  struct TGeocode {
+    int Id = 0;
+    std::string Endereco;
+    double Lat = 0, Lng = 0;
+  };
+  std::vector<TGeocode> Geocodes;
+  // The page geocoder's unanswered requests: past 5 only the map service is asked.
+  int FalhasPagina = 0;
+  // How long the page and the map service are waited for an address.
+  std::chrono::milliseconds EsperaEndereco{5000};
 
   // The batch dialog; a test may answer it instead (true: a batch was chosen).
   std::function<bool(tabelas::Tabela&)> EscolherLote;
@@ -100,6 +112,20 @@ public:
   QFuture<QString> GetDadosInconformidade(int id) override;
 
   // ---- the stages
+  // Every service whose position was not accepted is looked up (the page first, then the map
+  // service): one candidate fixes it, several wait for the user, none parks it at its sector's
+  // centre. What is left is treated by the commands below; when nothing is, balancing starts.
+  void VerificarEnderecos();
+  QString BuscarEnderecoPagina(const QString& texto);
+  std::string GetEnderecosMaplink(const std::string& endereco, const std::string& estado, const std::string& cidade,
+                                  const std::string& numero);
+  // "Confirmar Localização": the service's current position accepted (an invalid one opens the
+  // address finder instead).
+  void ConfirmarLocalizacao(int id);
+  // "Confirmar Endereço": the service takes its candidate `candidato` (0-based among its own).
+  void ConfirmarEndereco(int id, int candidato);
+  // "Ignorar Todos": the sector's services still in treatment leave the distribution (code 6).
+  void IgnorarTodos(int codigoArea);
   void BalancearServicos();
   void btnProcessarClick();
   void DistribuirServicos();
@@ -113,6 +139,13 @@ private:
   void CarregarAreas();
   void CarregarServicos();
   void Encerrar(const QString& mensagem);
+  cliente::roteirizacao::lote::TServicoLote* Servico(int id);
+  cliente::roteirizacao::lote::TSetorLote* Area(int codigo);
+  int IndiceArea(int codigo) const;
+  // The order row of the service gets the position and code; sent at once when asked.
+  void GravarPosicaoOrdem(const cliente::roteirizacao::lote::TServicoLote& s, bool enviar);
+  // After each treatment: balancing once no sector has anything left to treat.
+  void FimTratamento();
 
   web::GArraySetor setores_;
   // The batch's collaborators asked of the server at creation; the loading waits for its answer.

@@ -42,8 +42,47 @@
     return f('adicionarMarcadores')('clientes', [{ id: 'k' + desenho.clientes.length, latlng }]);
   });
 
+  // The address treatment: the services' markers are 'k' + (id + 1), in the order they came.
+  const tratamento = { consultas: [], enderecos: [], ocultos: [] };
+
+  // getEndereco(text): the page has no geocoder of its own; it answers at once with no
+  // candidate, so the screen asks the map service.
+  M.registrar('getEndereco', (texto) => {
+    tratamento.consultas.push(String(texto));
+    return { ok: '1', endereco: '' };
+  });
+
+  // atualizarCliente(id, [lat, lng]): the service's new position.
+  M.registrar('atualizarCliente', (id, p) => {
+    const latlng = posicao(p, 'atualizarCliente');
+    const k = desenho.clientes[Number(id)];
+    if (k) {
+      k.lat = latlng[0];
+      k.lng = latlng[1];
+    }
+    return f('moverMarcadores')('clientes', [['k' + (Number(id) + 1), latlng[0], latlng[1]]]) > 0;
+  });
+
+  // setarEndereco(id, [lat, lng], text): one candidate address of a service.
+  M.registrar('setarEndereco', (id, p, texto) => {
+    const latlng = posicao(p, 'setarEndereco');
+    tratamento.enderecos.push({ id: Number(id), lat: latlng[0], lng: latlng[1], texto: String(texto) });
+    return f('adicionarMarcadores')('enderecos', [
+      { id: 'g' + tratamento.enderecos.length, latlng, title: String(texto) },
+    ]);
+  });
+
+  M.registrar('esconderPontos', () => f('limparCamada')('enderecos'));
+  M.registrar('esconderEnderecos', () => true);
+
+  // ocultarCliente(id): a service left out of the distribution.
+  M.registrar('ocultarCliente', (id) => {
+    tratamento.ocultos.push(Number(id));
+    return true;
+  });
+
   // What is drawn (the screen's tests read it).
-  M.registrar('desenhoDistribuidor', () => desenho);
+  M.registrar('desenhoDistribuidor', () => Object.assign({}, desenho, { tratamento }));
 })();
 
 (function () {

@@ -23,6 +23,7 @@
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/suporte/gateway_mapas.h"
 
 namespace {
 
@@ -30,11 +31,18 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cliente::TfrmRoteirizadorLote;
 
+// The process's map gateway on 127.0.0.1, which the shared server is pointed at before it starts.
+teste::GatewayMapas& Gateway() {
+  static teste::GatewayMapas g;
+  return g;
+}
+
 class RoteirizadorLoteTela : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_distribuidor"; }
   bool PonteCompartilhada() const override { return true; }
   void PrepararBanco() override {
+    Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat", "4000");
     std::vector<std::string> c = {
         "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (8501, 1, "
         "'CIDADE LOTE', 'ML', 'F') MATCHING (CODIGO)",
@@ -371,6 +379,93 @@ TEST_F(RoteirizadorLoteTela, SetorSemColaboradores) {
                           "DELETE FROM GRUPOSCOLABORADORES_AREAS WHERE CODIGO = 8512",
                           "DELETE FROM GRUPOSCOLABORADORES WHERE CODIGO = 8512"})
     Executar(sql);
+}
+
+// A ninth order of L01 without a position, looked up through the map service (the page has no
+// geocoder of its own): one candidate fixes it at once (code 1, sent to the server), several wait
+// for "Confirmar Endereço" or "Ignorar Todos" (code 6), none parks it at its sector's centre
+// (code 2, sent with the save); an entry whose longitude does not read is left out.
+TEST_F(RoteirizadorLoteTela, VerificacaoETratamentoDeEnderecos) {
+  enum class Acao { Nenhuma, ConfirmarSegundo, IgnorarTodos };
+  struct Caso {
+    const char* Nome;
+    const char* Resposta;
+    Acao Tratar;
+    size_t Candidatos;         // left to treat after the verification
+    int Inconformidade;        // the service's code at the end
+    long long Lat, Lng;        // its position at the end, millionths
+    const char* GravadoBanco;  // INCONFORMIDADE;LATITUDE in the order row before any save
+  };
+  const Caso casos[] = {
+      {"um", "RUA NOVA,5,-46.5951,-23.4951,x,SAO PAULO,SP;", Acao::Nenhuma, 0, 1, -23495100, -46595100, "1;-23495100"},
+      {"longitude ilegivel", "RUA NOVA,5,abc,-23.49,x,SAO PAULO,SP;RUA NOVA,5,-46.5951,-23.4951,x,SAO PAULO,SP;",
+       Acao::Nenhuma, 0, 1, -23495100, -46595100, "1;-23495100"},
+      {"dois, o segundo", "RUA NOVA,5,-46.5951,-23.4951,x,SAO PAULO,SP;RUA NOVA,7,-46.5852,-23.4952,x,SAO PAULO,SP;",
+       Acao::ConfirmarSegundo, 2, 1, -23495200, -46585200, "1;-23495200"},
+      {"dois, ignorados", "RUA NOVA,5,-46.5951,-23.4951,x,SAO PAULO,SP;RUA NOVA,7,-46.5852,-23.4952,x,SAO PAULO,SP;",
+       Acao::IgnorarTodos, 2, 6, 0, 0, "0;"},
+      {"nenhum", "", Acao::Nenhuma, 0, 2, -23495000, -46595000, "0;"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    Executar(
+        "UPDATE OR INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, ENDERECO, NUMERO, CIDADE, UF, "
+        "AREA, TIPO_SERVICO, LATITUDE, LONGITUDE, DATAHORA_INDICADOR, APAGADO, INCONFORMIDADE) VALUES (85610, 8561, "
+        "'OSN', 'RUA <B>NOVA', '5', 'SAO PAULO', 'SP', 'L01', 851, NULL, NULL, '2026-11-12 15:00', 'F', 0) "
+        "MATCHING (CODIGO)");
+    Gateway().Responder("Geo", k.Resposta);
+    teste_cliente::TRespondedor caixas;
+    ASSERT_TRUE(EntrarComo("ADMIN"));
+    ASSERT_NO_FATAL_FAILURE(Criar());
+    tela->show();
+    ASSERT_TRUE(
+        teste_cliente::Aguardar([&] { return tela->Balanceado || tela->TratandoEnderecos || tela->Encerrada(); }, 60s));
+    ASSERT_FALSE(tela->Encerrada());
+    const auto nova = [&]() -> const cliente::roteirizacao::lote::TServicoLote* {
+      for (const auto& s : tela->Servicos)
+        if (s.CodigoOS == "OSN") return &s;
+      for (const auto& s : tela->Ignorados)
+        if (s.CodigoOS == "OSN") return &s;
+      return nullptr;
+    };
+    ASSERT_NE(nova(), nullptr);
+    const int id = nova()->Id;
+    // The value is escaped in the information window.
+    EXPECT_NE(tela->GetDadosInconformidade(id).result().indexOf("RUA &lt;B&gt;NOVA, 5"), -1);
+    EXPECT_EQ(tela->TratandoEnderecos, k.Candidatos > 0);
+    EXPECT_EQ(tela->Geocodes.size(), k.Candidatos);
+    if (k.Tratar == Acao::ConfirmarSegundo) {
+      EXPECT_EQ(tela->Areas[0].TotalTratar, 1);
+      tela->ConfirmarEndereco(id, 1);
+      // The chosen point lies in L02, under 5000 m from L01: accepted outside, L02 named.
+      EXPECT_EQ(nova()->AreaGeo, "L02");
+      EXPECT_EQ(tela->Areas[0].TotalFora, 1);
+    } else if (k.Tratar == Acao::IgnorarTodos) {
+      tela->IgnorarTodos(85101);
+      EXPECT_EQ(tela->Areas[0].Total, 6);
+      ASSERT_EQ(tela->Ignorados.size(), 1u);
+    }
+    EXPECT_TRUE(tela->Balanceado);
+    EXPECT_FALSE(tela->TratandoEnderecos);
+    EXPECT_TRUE(tela->btnProcessar->isVisible());
+    EXPECT_EQ(tela->Areas[0].TotalTratar, 0);
+    ASSERT_NE(nova(), nullptr);
+    EXPECT_EQ(nova()->Inconformidade, k.Inconformidade);
+    if (k.Inconformidade != 6) {
+      EXPECT_TRUE(nova()->Ok);
+      EXPECT_EQ(std::llround(nova()->Lat * 1e6), k.Lat);
+      EXPECT_EQ(std::llround(nova()->Lng * 1e6), k.Lng);
+      EXPECT_TRUE(nova()->Alocado);
+    }
+    EXPECT_EQ(Texto("SELECT INCONFORMIDADE || ';' || COALESCE(LATITUDE, '') FROM ROTEIRIZADOR_LOTES_OS WHERE "
+                    "CODIGO = 85610"),
+              k.GravadoBanco);
+    // The page was asked first, with the address, number, city and state.
+    const QJsonArray consultas = Desenho()["tratamento"].toObject()["consultas"].toArray();
+    EXPECT_TRUE(consultas.contains(QStringLiteral("RUA <B>NOVA,5 SAO PAULO-SP")));
+    tela.reset();
+  }
+  Executar("DELETE FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO = 85610");
 }
 
 }  // namespace
