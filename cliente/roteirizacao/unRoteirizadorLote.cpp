@@ -1,8 +1,14 @@
 #include "cliente/roteirizacao/unRoteirizadorLote.h"
 
+#include <QAction>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableWidget>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QCoreApplication>
@@ -19,6 +25,7 @@
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/roteirizacao/uCircuitosServicos.h"
+#include "cliente/web/uPaginaMapa.h"
 #include "cliente/roteirizacao/uRoteirizacaoColaborador.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/datahora.h"
@@ -112,6 +119,74 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
   BarraStatus->addPermanentWidget(btnSalvar);
   connect(btnProcessar, &QToolButton::clicked, this, [this] { btnProcessarClick(); });
   connect(btnSalvar, &QToolButton::clicked, this, [this] { btnSalvarClick(); });
+  // The grids' panel on the map's right.
+  pnlGrids = new QWidget(pnlRastreamento);
+  pnlGrids->setObjectName("pnlGrids");
+  pnlGrids->setFixedWidth(360);
+  auto* lg = new QVBoxLayout(pnlGrids);
+  lg->setContentsMargins(2, 2, 2, 2);
+  pmTratamento = new QMenu(this);
+  pmTratamento->setObjectName("pmTratamento");
+  miConfirmarLocalizacao = pmTratamento->addAction(QStringLiteral("Confirmar Localização"));
+  miConfirmarLocalizacao->setObjectName("miConfirmarLocalizacao");
+  miConfirmarEndereco = pmTratamento->addAction(QStringLiteral("Confirmar Endereço"));
+  miConfirmarEndereco->setObjectName("miConfirmarEndereco");
+  miIgnorarTodos = pmTratamento->addAction(QStringLiteral("Ignorar Todos"));
+  miIgnorarTodos->setObjectName("miIgnorarTodos");
+  const auto grade = [&](QGroupBox*& gb, QTableWidget*& g, const char* nomeBox, const char* nome) {
+    gb = new QGroupBox(pnlGrids);
+    gb->setObjectName(nomeBox);
+    auto* l = new QVBoxLayout(gb);
+    l->setContentsMargins(2, 2, 2, 2);
+    g = new QTableWidget(gb);
+    g->setObjectName(nome);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(false);
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    QTableWidget* alvo = g;
+    connect(g, &QWidget::customContextMenuRequested, this, [this, alvo](const QPoint& p) {
+      PrepararMenu(alvo);
+      pmTratamento->popup(alvo->viewport()->mapToGlobal(p));
+    });
+    l->addWidget(g);
+    lg->addWidget(gb, 1);
+  };
+  grade(gbTop, grdTop, "gbTop", "grdTop");
+  grade(gbMid, grdMid, "gbMid", "grdMid");
+  grade(gbBottom, grdBottom, "gbBottom", "grdBottom");
+  gbBottom->setVisible(false);
+  pnlGrids->setVisible(false);
+  if (auto* lp = qobject_cast<QVBoxLayout*>(pnlRastreamento->layout())) {
+    lp->removeWidget(Pagina());
+    auto* h = new QHBoxLayout();
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(Pagina(), 1);
+    h->addWidget(pnlGrids);
+    lp->addLayout(h, 1);
+  }
+  tmrGrid = new QTimer(this);
+  tmrGrid->setObjectName("tmrGrid");
+  tmrGrid->setSingleShot(true);
+  tmrGrid->setInterval(500);
+  connect(tmrGrid, &QTimer::timeout, this, [this] { MostrarSetor(); });
+  connect(grdTop, &QTableWidget::currentCellChanged, this, [this](int l, int, int la, int) {
+    if (l != la) tmrGrid->start();
+  });
+  connect(grdMid, &QTableWidget::currentCellChanged, this, [this](int l, int, int la, int) {
+    if (l != la) MostrarServico();
+  });
+  connect(grdBottom, &QTableWidget::cellClicked, this, [this](int linha, int) {
+    if (Distribuido || !TratandoEnderecos) return;
+    ExecJSBrowser("esconderEnderecos", Json::array());
+    ExecJSBrowser("destacarEndereco", Json::array({ServicoAtual(), linha}));
+  });
+  connect(miConfirmarLocalizacao, &QAction::triggered, this, [this] { ConfirmarLocalizacao(ServicoAtual()); });
+  connect(miConfirmarEndereco, &QAction::triggered, this, [this] {
+    if (grdBottom->currentRow() >= 0) ConfirmarEndereco(ServicoAtual(), grdBottom->currentRow());
+  });
+  connect(miIgnorarTodos, &QAction::triggered, this, [this] { IgnorarTodos(SetorAtual()); });
   EscolherLote = [this](Tabela& lotes) {
     TfrmDistribuidorLotes d(this, lotes);
     return d.exec() == QDialog::Accepted;
@@ -280,6 +355,8 @@ void TfrmRoteirizadorLote::CarregarAreas() {
 
 void TfrmRoteirizadorLote::CarregarServicos() {
   if (encerrada_) return;
+  Aguarde->Mostrar(qryLoteOS.QuantidadeRegistros());
+  Aguarde->SetMensagem(QStringLiteral("Carregando Lote"));
   try {
     lote::AplicarPrazosPadrao(qryLoteOS, DataProgramacao);
     Servicos = lote::CarregarServicos(qryLoteOS, Areas, setores_,
@@ -288,6 +365,7 @@ void TfrmRoteirizadorLote::CarregarServicos() {
   } catch (const std::exception& e) {
     Log(QStringLiteral("TfrmRoteirizadorLote.CarregarServicos %1").arg(QString::fromUtf8(e.what())));
   }
+  Aguarde->Fechar();
   if (Servicos.empty()) return Encerrar(QStringLiteral("Não há serviço para as áreas habilitadas."));
   // Positions still to treat are looked up first; the balancing comes after the treatment.
   const bool tratar = std::any_of(Servicos.begin(), Servicos.end(), [](const auto& s) { return !s.Ok; });
@@ -442,6 +520,7 @@ void TfrmRoteirizadorLote::VerificarEnderecos() {
     return;
   }
   TratandoEnderecos = true;
+  AtualizarGrids();
 }
 
 void TfrmRoteirizadorLote::ConfirmarLocalizacao(int id) {
@@ -526,12 +605,18 @@ void TfrmRoteirizadorLote::IgnorarTodos(int codigoArea) {
 
 void TfrmRoteirizadorLote::FimTratamento() {
   const bool resta = std::any_of(Servicos.begin(), Servicos.end(), [](const auto& s) { return !s.Ok; });
-  if (resta) return;
+  if (resta) {
+    AtualizarGrids();
+    return;
+  }
   ExecJSBrowser("esconderClientes", Json::array());
   BalancearServicos();
 }
 
 void TfrmRoteirizadorLote::BalancearServicos() {
+  Aguarde->Mostrar(
+      static_cast<int>(std::count_if(Servicos.begin(), Servicos.end(), [](const auto& s) { return s.Ok; })));
+  Aguarde->SetMensagem(QStringLiteral("Verificando Serviços"));
   distribuicao::TBalanceamento b;
   for (auto& a : Areas) {
     distribuicao::TSetorBalanco s{.Codigo = a.Codigo, .Descricao = a.Descricao, .TotalOk = a.TotalOk};
@@ -571,9 +656,11 @@ void TfrmRoteirizadorLote::BalancearServicos() {
         s.Matricula = r.Matricula;
       }
   Excessos = b.Excessos;
+  Aguarde->Fechar();
   Balanceado = true;
   TratandoEnderecos = false;
   btnProcessar->setVisible(true);
+  AtualizarGrids();
 }
 
 void TfrmRoteirizadorLote::btnProcessarClick() {
@@ -623,7 +710,10 @@ void TfrmRoteirizadorLote::DistribuirServicos() {
                               "Não há colaboradores na área: {}\nDeseja continuar assim mesmo?", a.Descricao)),
                           this);
       // No stops the distribution here: nothing is saved of a distribution left half-way.
-      if (!continuar) return;
+      if (!continuar) {
+        Aguarde->Fechar();
+        return;
+      }
       for (auto it = Servicos.begin(); it != Servicos.end();)
         if (it->AreaCodigo == a.Codigo) {
           Ignorados.push_back(*it);
@@ -634,6 +724,11 @@ void TfrmRoteirizadorLote::DistribuirServicos() {
       a.Total = a.TotalOk = 0;
       continue;
     }
+    Aguarde->Mostrar(static_cast<int>(cc.size()));
+    Aguarde->Progresso->setMaximum(static_cast<int>(cc.size()));
+    Aguarde->SetMensagem(QString::fromStdString(fmt::format(
+        "Distribuindo Serviços da Área \"{}\" » {} clientes para {} colaboradores : ~{:.2f} serviços por técnico",
+        a.Descricao, sc.size(), cc.size(), static_cast<double>(sc.size()) / static_cast<double>(cc.size()))));
     try {
       const auto r = distribuicao::MontarCircuitos(sc, a.Codigo, a.Descricao, cc,
                                                    [this](const std::string& t) { Log(QString::fromStdString(t)); });
@@ -689,9 +784,11 @@ void TfrmRoteirizadorLote::DistribuirServicos() {
                         this);
     }
   }
+  Aguarde->Fechar();
   Distribuido = true;
   btnSalvar->setVisible(true);
   btnSalvar->setEnabled(true);
+  AtualizarGrids();
 }
 
 void TfrmRoteirizadorLote::btnSalvarClick() {
@@ -708,17 +805,177 @@ void TfrmRoteirizadorLote::btnSalvarClick() {
   d.Excessos = Excessos;
   try {
     Tabela resumo("RoteirizadorLote.Resumo", dm_.RemoteAdapterDB());
-    lote::SalvarDistribuicao(d, qryLoteOS, qryLote, resumo, {},
-                             [this](const std::string& t) { Log(QString::fromStdString(t)); });
+    Aguarde->Mostrar(static_cast<int>(Itinerarios.size()));
+    lote::SalvarDistribuicao(
+        d, qryLoteOS, qryLote, resumo,
+        [this](int atual, int total) {
+          Aguarde->SetMensagem(QStringLiteral("Salvando Itinerário (%1/%2)").arg(atual).arg(total));
+          Aguarde->Progresso->setValue(std::min(atual, Aguarde->Progresso->maximum()));
+        },
+        [this](const std::string& t) { Log(QString::fromStdString(t)); });
+    Aguarde->Fechar();
     // Sent on without waiting for its answer.
     if (proxyDB_) proxyDB_->Invoke_EnviarOSRoterizadaVastor();
     cliente::Mensagem(QStringLiteral("Lote salvo com sucesso."), this);
     btnSalvar->setVisible(false);
   } catch (const std::exception& e) {
+    Aguarde->Fechar();
     cliente::Mensagem(QStringLiteral("Ocorreu o seguinte erro: %1").arg(QString::fromUtf8(e.what())), this);
     // Every step of the save can run again: a second "Salvar" completes the work.
     btnSalvar->setEnabled(true);
   }
+}
+
+// ------------------------------------------------------------------ grids
+
+namespace {
+
+void Linhas(QTableWidget* g, const QStringList& titulos, const std::vector<std::pair<int, QStringList>>& linhas) {
+  const QSignalBlocker b(g);
+  g->clear();
+  g->setColumnCount(static_cast<int>(titulos.size()));
+  g->setHorizontalHeaderLabels(titulos);
+  g->setRowCount(static_cast<int>(linhas.size()));
+  for (int i = 0; i < static_cast<int>(linhas.size()); ++i)
+    for (int c = 0; c < titulos.size(); ++c) {
+      auto* item = new QTableWidgetItem(c < linhas[i].second.size() ? linhas[i].second[c] : QString());
+      item->setData(Qt::UserRole, linhas[i].first);
+      g->setItem(i, c, item);
+    }
+}
+
+int Chave(const QTableWidget* g) {
+  const int l = g->currentRow();
+  const QTableWidgetItem* i = l >= 0 ? g->item(l, 0) : nullptr;
+  return i ? i->data(Qt::UserRole).toInt() : -1;
+}
+
+QString Q(const std::string& t) { return QString::fromStdString(t); }
+
+}  // namespace
+
+int TfrmRoteirizadorLote::SetorAtual() const { return Chave(grdTop); }
+int TfrmRoteirizadorLote::ServicoAtual() const { return Distribuido ? Chave(grdBottom) : Chave(grdMid); }
+
+void TfrmRoteirizadorLote::AtualizarGrids() {
+  const int atual = SetorAtual();
+  std::vector<std::pair<int, QStringList>> linhas;
+  int servicos = 0;
+  for (const auto& a : Areas) {
+    servicos += a.Total;
+    if (TratandoEnderecos && a.TotalTratar <= 0) continue;
+    if (TratandoEnderecos)
+      linhas.push_back({a.Codigo, {Q(a.Descricao), QString::number(a.TotalTratar), QString::number(a.TotalCorrigido)}});
+    else
+      linhas.push_back({a.Codigo,
+                        {Q(a.Descricao), QString::number(a.TotalColaboradores), QString::number(a.TotalOk),
+                         QString::number(a.TotalFora), Q(fmt::format("{:.0f}%", a.Capacidade))}});
+  }
+  if (TratandoEnderecos) {
+    gbTop->setTitle(QStringLiteral("Inconformidades de Endereço"));
+    Linhas(grdTop, {QStringLiteral("Área"), QStringLiteral("Inconformidades"), QStringLiteral("Corrigidos")}, linhas);
+  } else {
+    gbTop->setTitle(Distribuido ? Q(fmt::format("{} Áreas » {} Serviços", linhas.size(), servicos))
+                                : QStringLiteral("Balanceamento de Serviços"));
+    Linhas(grdTop,
+           {QStringLiteral("Área"), QStringLiteral("Colaboradores"), QStringLiteral("Serviços"),
+            QStringLiteral("Fora da Área"), QStringLiteral("Capacidade")},
+           linhas);
+  }
+  gbBottom->setVisible(TratandoEnderecos || Distribuido);
+  pnlGrids->setVisible(!linhas.empty());
+  int linha = 0;
+  for (int i = 0; i < grdTop->rowCount(); ++i)
+    if (grdTop->item(i, 0)->data(Qt::UserRole).toInt() == atual) linha = i;
+  {
+    const QSignalBlocker b(grdTop);
+    if (grdTop->rowCount() > 0) grdTop->setCurrentCell(linha, 0);
+  }
+  MostrarSetor();
+}
+
+void TfrmRoteirizadorLote::MostrarSetor() {
+  const int codigo = SetorAtual();
+  const lote::TSetorLote* a = Area(codigo);
+  std::vector<std::pair<int, QStringList>> linhas;
+  if (a) ExecJSBrowser("destacarSetor", Json::array({codigo, Balanceado ? 0 : 1}));
+  if (Distribuido) {
+    for (const auto& i : Itinerarios)
+      if (i.CodigoArea == codigo) linhas.push_back({i.Id, {Q(i.Matricula), QString::number(i.Servicos.size())}});
+    gbMid->setTitle(a ? Q(fmt::format("{} » {} Colaboradores", a->Descricao, linhas.size())) : QString());
+    Linhas(grdMid, {QStringLiteral("Matrícula"), QStringLiteral("Serviços")}, linhas);
+  } else {
+    ExecJSBrowser("esconderClientes", Json::array());
+    for (const auto& s : Servicos) {
+      if (s.AreaCodigo != codigo || (TratandoEnderecos && s.Ok)) continue;
+      linhas.push_back({s.Id, {Q(s.CodigoOS), Q(s.TipoServico), Q(s.EnderecoCompletoTexto), Q(s.DataHoraIndicador)}});
+      if (Balanceado) {
+        ExecJSBrowser("mostrarCliente", Json::array({s.Id, s.Dentro ? "green" : "red"}));
+        if (!s.Dentro && s.AreaGeoCodigo != 0)
+          ExecJSBrowser("atualizarSetor", Json::array({s.AreaGeoCodigo, s.AreaGeo, nullptr}));
+      }
+    }
+    if (Balanceado) ExecJSBrowser("zoomSetores", Json::array());
+    const int n = static_cast<int>(linhas.size());
+    gbMid->setTitle(TratandoEnderecos
+                        ? Q(lote::TextoContagem(n, "Inconformidades de Endereço", "1 Inconformidade de Endereço",
+                                                "Nenhuma Inconformidade de Endereço"))
+                        : Q(lote::TextoContagem(n, "Serviços", "1 Serviço", "Nenhum Serviço") +
+                            fmt::format(" » {:.0f}%", a ? a->Capacidade : 0.0)));
+    Linhas(grdMid,
+           {QStringLiteral("Chamado"), QStringLiteral("Tipo"), QStringLiteral("Endereço"), QStringLiteral("Indicador")},
+           linhas);
+  }
+  {
+    const QSignalBlocker b(grdMid);
+    if (grdMid->rowCount() > 0) grdMid->setCurrentCell(0, 0);
+  }
+  MostrarServico();
+}
+
+void TfrmRoteirizadorLote::MostrarServico() {
+  if (Distribuido) {
+    // The itinerary's services, in visiting order.
+    const int id = Chave(grdMid);
+    std::vector<std::pair<int, QStringList>> linhas;
+    for (const auto& i : Itinerarios)
+      if (i.Id == id)
+        for (int sid : i.Servicos)
+          if (const lote::TServicoLote* s = Servico(sid))
+            linhas.push_back(
+                {s->Id,
+                 {QString::number(s->Ordem), Q(s->CodigoOS), Q(s->EnderecoCompletoTexto),
+                  s->DataHoraPrevista ? Q(plataforma::FormatarDataHora("hh:nn", *s->DataHoraPrevista)) : QString()}});
+    gbBottom->setTitle(
+        Q(lote::TextoContagem(static_cast<int>(linhas.size()), "Serviços", "1 Serviço", "Nenhum Serviço")));
+    Linhas(grdBottom,
+           {QStringLiteral("Ordem"), QStringLiteral("Chamado"), QStringLiteral("Endereço"), QStringLiteral("Previsão")},
+           linhas);
+    return;
+  }
+  const int id = Chave(grdMid);
+  const lote::TServicoLote* s = id >= 0 ? Servico(id) : nullptr;
+  if (!s) {
+    ExecJSBrowser("destacarCliente", Json::array());
+  } else if (Balanceado) {
+    ExecJSBrowser("openInfo", Json::array({s->Id}));
+  } else {
+    ExecJSBrowser("openInfoItinerario", Json::array({s->Ordem}));
+  }
+  if (!gbBottom->isVisible() && !TratandoEnderecos) return;
+  ExecJSBrowser("esconderEnderecos", Json::array());
+  std::vector<std::pair<int, QStringList>> linhas;
+  for (const auto& g : Geocodes)
+    if (s && g.Id == s->Id) linhas.push_back({g.Id, {Q(g.Endereco)}});
+  gbBottom->setTitle(
+      Q(lote::TextoContagem(static_cast<int>(linhas.size()), "Resultados", "1 Resultado", "Nenhum Resultado")));
+  Linhas(grdBottom, {QStringLiteral("Endereço")}, linhas);
+}
+
+void TfrmRoteirizadorLote::PrepararMenu(QTableWidget* grade) {
+  miConfirmarLocalizacao->setVisible(grade == grdMid && TratandoEnderecos);
+  miConfirmarEndereco->setVisible(grade == grdBottom && TratandoEnderecos);
+  miIgnorarTodos->setVisible(grade == grdMid && !Balanceado && !Distribuido);
 }
 
 QFuture<QString> TfrmRoteirizadorLote::GetDadosInconformidade(int id) {

@@ -20,8 +20,12 @@
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 
+class QGroupBox;
 class QListWidget;
+class QMenu;
 class QPushButton;
+class QTableWidget;
+class QTimer;
 class QToolButton;
 
 namespace cliente {
@@ -64,6 +68,26 @@ public:
 
   // ---- status bar
   QToolButton *btnProcessar, *btnSalvar;
+
+  // ---- the grids on the right: sectors on top, then what the stage lists of the current sector
+  // (services, itineraries) and below it the candidates or the itinerary's services. Each row
+  // holds its sector code, service id or itinerary id in Qt::UserRole.
+  QWidget* pnlGrids;
+  QGroupBox *gbTop, *gbMid, *gbBottom;
+  QTableWidget *grdTop, *grdMid, *grdBottom;
+  QTimer* tmrGrid;
+  QMenu* pmTratamento;
+  QAction *miConfirmarLocalizacao, *miConfirmarEndereco, *miIgnorarTodos;
+  // Fills the three grids for the current stage (the sector row kept when still listed).
+  void AtualizarGrids();
+  // The current sector's lists, as tmrGrid does after the sector row changes.
+  void MostrarSetor();
+  // The current service: its balloon and its candidates.
+  void MostrarServico();
+  // The pop-up's commands shown for the grid it opens on.
+  void PrepararMenu(QTableWidget* grade);
+  int SetorAtual() const;
+  int ServicoAtual() const;
 
   // ---- what was loaded
   // A collaborator of a sector: its base, its day and its time left.

@@ -81,8 +81,39 @@
     return true;
   });
 
+  // What the grids follow: the current sector, service and candidate, and the marked services.
+  const exibicao = { setor: null, cliente: null, endereco: null, itinerario: null, cores: {}, zoomSetores: 0 };
+  M.registrar('destacarSetor', (codigo, comServicos) => {
+    exibicao.setor = { codigo: Number(codigo), servicos: Number(comServicos) };
+    return true;
+  });
+  M.registrar('openInfo', (id) => {
+    exibicao.cliente = Number(id);
+    return true;
+  });
+  M.registrar('openInfoItinerario', (ordem) => {
+    exibicao.itinerario = Number(ordem);
+    return true;
+  });
+  M.registrar('destacarCliente', () => {
+    exibicao.cliente = null;
+    return true;
+  });
+  M.registrar('destacarEndereco', (id, n) => {
+    exibicao.endereco = { id: Number(id), n: Number(n) };
+    return true;
+  });
+  M.registrar('mostrarCliente', (id, cor) => {
+    exibicao.cores[String(Number(id))] = String(cor);
+    return true;
+  });
+  M.registrar('zoomSetores', () => {
+    exibicao.zoomSetores++;
+    return true;
+  });
+
   // What is drawn (the screen's tests read it).
-  M.registrar('desenhoDistribuidor', () => Object.assign({}, desenho, { tratamento }));
+  M.registrar('desenhoDistribuidor', () => Object.assign({}, desenho, { tratamento, exibicao }));
 })();
 
 (function () {
@@ -91,8 +122,15 @@
   const estado = { capacidades: {}, itinerarios: [] };
 
   // atualizarSetor(code, capacity text, colour): a sector's capacity after the balancing.
+  // atualizarSetor(code, name, null): the sector a service outside its own lies in, named.
   M.registrar('atualizarSetor', (codigo, capacidade, cor) => {
-    estado.capacidades[String(Number(codigo))] = { capacidade: String(capacidade), cor: String(cor) };
+    const chave = String(Number(codigo));
+    if (cor === null || cor === undefined) {
+      estado.nomes = estado.nomes || {};
+      estado.nomes[chave] = String(capacidade);
+      return true;
+    }
+    estado.capacidades[chave] = { capacidade: String(capacidade), cor: String(cor) };
     return true;
   });
 

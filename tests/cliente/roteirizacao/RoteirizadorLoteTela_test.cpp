@@ -11,6 +11,10 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QGroupBox>
+#include <QAction>
+#include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 
@@ -267,6 +271,13 @@ TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
   tela->btnProcessar->click();
   ASSERT_TRUE(tela->Distribuido);
   EXPECT_TRUE(tela->btnSalvar->isVisible());
+  // The distribution's grids: the sectors, the first one's itineraries and their services.
+  EXPECT_EQ(tela->gbTop->title(), QStringLiteral("3 Áreas » 7 Serviços"));
+  EXPECT_TRUE(tela->gbMid->title().startsWith(QStringLiteral("L01 » "))) << tela->gbMid->title().toStdString();
+  EXPECT_GT(tela->grdMid->rowCount(), 0);
+  EXPECT_FALSE(tela->gbBottom->isHidden());
+  EXPECT_GT(tela->grdBottom->rowCount(), 0);
+  EXPECT_EQ(tela->grdBottom->item(0, 0)->text(), QStringLiteral("1"));
   ASSERT_FALSE(tela->Itinerarios.empty());
   std::set<int> ordens;
   for (const auto& s : tela->Servicos) {
@@ -308,6 +319,9 @@ TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
   EXPECT_TRUE(caixas.Textos().contains(QStringLiteral("Lote salvo com sucesso.")))
       << caixas.Textos().join("|").toStdString();
   EXPECT_FALSE(tela->btnSalvar->isVisible());
+  // The gauge went through the collaborators' summaries.
+  EXPECT_TRUE(tela->Aguarde->lblMensagem->text().startsWith(QStringLiteral("Salvando Itinerário (")))
+      << tela->Aguarde->lblMensagem->text().toStdString();
   const std::string processado =
       Texto("SELECT PROCESSADO || ';' || CODIGOUSUARIO FROM ROTEIRIZADOR_LOTES WHERE CODIGO = 8561");
   const std::string semItinerario = Texto("SELECT INCONFORMIDADE FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO = 85608");
@@ -434,14 +448,35 @@ TEST_F(RoteirizadorLoteTela, VerificacaoETratamentoDeEnderecos) {
     EXPECT_NE(tela->GetDadosInconformidade(id).result().indexOf("RUA &lt;B&gt;NOVA, 5"), -1);
     EXPECT_EQ(tela->TratandoEnderecos, k.Candidatos > 0);
     EXPECT_EQ(tela->Geocodes.size(), k.Candidatos);
+    if (k.Candidatos > 0) {
+      // The treatment's grids: the sector to treat, its service, the service's candidates.
+      EXPECT_EQ(tela->gbTop->title(), QStringLiteral("Inconformidades de Endereço"));
+      ASSERT_EQ(tela->grdTop->rowCount(), 1);
+      EXPECT_EQ(tela->grdTop->item(0, 0)->text(), QStringLiteral("L01"));
+      EXPECT_EQ(tela->gbMid->title(), QStringLiteral("1 Inconformidade de Endereço"));
+      ASSERT_EQ(tela->grdMid->rowCount(), 1);
+      EXPECT_EQ(tela->grdMid->item(0, 2)->text(), QStringLiteral("RUA <B>NOVA, 5"));
+      EXPECT_FALSE(tela->gbBottom->isHidden());
+      EXPECT_EQ(tela->gbBottom->title(), QStringLiteral("2 Resultados"));
+      ASSERT_EQ(tela->grdBottom->rowCount(), 2);
+      EXPECT_EQ(tela->grdBottom->item(1, 0)->text(), QStringLiteral("RUA NOVA, 7 SAO PAULO-SP"));
+      tela->PrepararMenu(tela->grdMid);
+      EXPECT_TRUE(tela->miConfirmarLocalizacao->isVisible());
+      EXPECT_FALSE(tela->miConfirmarEndereco->isVisible());
+      EXPECT_TRUE(tela->miIgnorarTodos->isVisible());
+      tela->PrepararMenu(tela->grdBottom);
+      EXPECT_TRUE(tela->miConfirmarEndereco->isVisible());
+      EXPECT_FALSE(tela->miConfirmarLocalizacao->isVisible());
+    }
     if (k.Tratar == Acao::ConfirmarSegundo) {
       EXPECT_EQ(tela->Areas[0].TotalTratar, 1);
-      tela->ConfirmarEndereco(id, 1);
+      tela->grdBottom->setCurrentCell(1, 0);
+      tela->miConfirmarEndereco->trigger();
       // The chosen point lies in L02, under 5000 m from L01: accepted outside, L02 named.
       EXPECT_EQ(nova()->AreaGeo, "L02");
       EXPECT_EQ(tela->Areas[0].TotalFora, 1);
     } else if (k.Tratar == Acao::IgnorarTodos) {
-      tela->IgnorarTodos(85101);
+      tela->miIgnorarTodos->trigger();
       EXPECT_EQ(tela->Areas[0].Total, 6);
       ASSERT_EQ(tela->Ignorados.size(), 1u);
     }
@@ -449,6 +484,14 @@ TEST_F(RoteirizadorLoteTela, VerificacaoETratamentoDeEnderecos) {
     EXPECT_FALSE(tela->TratandoEnderecos);
     EXPECT_TRUE(tela->btnProcessar->isVisible());
     EXPECT_EQ(tela->Areas[0].TotalTratar, 0);
+    // The balancing's grids: every sector, the first one's services and its capacity.
+    EXPECT_EQ(tela->gbTop->title(), QStringLiteral("Balanceamento de Serviços"));
+    EXPECT_EQ(tela->grdTop->rowCount(), 3);
+    const int servicosL01 = k.Inconformidade == 6 ? 6 : 7;
+    EXPECT_TRUE(tela->gbMid->title().startsWith(QString("%1 Serviços » ").arg(servicosL01)))
+        << tela->gbMid->title().toStdString();
+    EXPECT_EQ(tela->grdMid->rowCount(), servicosL01);
+    EXPECT_TRUE(tela->gbBottom->isHidden());
     ASSERT_NE(nova(), nullptr);
     EXPECT_EQ(nova()->Inconformidade, k.Inconformidade);
     if (k.Inconformidade != 6) {
