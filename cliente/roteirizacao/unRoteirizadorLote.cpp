@@ -133,6 +133,18 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
   miConfirmarEndereco->setObjectName("miConfirmarEndereco");
   miIgnorarTodos = pmTratamento->addAction(QStringLiteral("Ignorar Todos"));
   miIgnorarTodos->setObjectName("miIgnorarTodos");
+  const auto acao = [this](const char* nome, const QString& texto) {
+    QAction* a = pmTratamento->addAction(texto);
+    a->setObjectName(nome);
+    return a;
+  };
+  miTratarInconformidade = acao("miTratarInconformidade", QStringLiteral("Tratar Inconformidade"));
+  miConfirmarTratamento = acao("miConfirmarTratamento", QStringLiteral("Confirmar Tratamento"));
+  miIgnorarChamado = acao("miIgnorarChamado", QStringLiteral("Ignorar Chamado"));
+  miManterChamado = acao("miManterChamado", QStringLiteral("Manter Chamado"));
+  miManterTodos = acao("miManterTodos", QStringLiteral("Manter Todos"));
+  miTransferirServico = pmTratamento->addMenu(QStringLiteral("Transferir Serviço"));
+  miTransferirServico->setObjectName("miTransferirServico");
   const auto grade = [&](QGroupBox*& gb, QTableWidget*& g, const char* nomeBox, const char* nome) {
     gb = new QGroupBox(pnlGrids);
     gb->setObjectName(nomeBox);
@@ -187,6 +199,11 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
     if (grdBottom->currentRow() >= 0) ConfirmarEndereco(ServicoAtual(), grdBottom->currentRow());
   });
   connect(miIgnorarTodos, &QAction::triggered, this, [this] { IgnorarTodos(SetorAtual()); });
+  connect(miTratarInconformidade, &QAction::triggered, this, [this] { TratarInconformidade(SetorAtual()); });
+  connect(miConfirmarTratamento, &QAction::triggered, this, [this] { ConfirmarTratamento(); });
+  connect(miIgnorarChamado, &QAction::triggered, this, [this] { IgnorarChamado(ServicoAtual()); });
+  connect(miManterChamado, &QAction::triggered, this, [this] { ManterChamado(ServicoAtual()); });
+  connect(miManterTodos, &QAction::triggered, this, [this] { ManterTodos(); });
   EscolherLote = [this](Tabela& lotes) {
     TfrmDistribuidorLotes d(this, lotes);
     return d.exec() == QDialog::Accepted;
@@ -366,6 +383,18 @@ void TfrmRoteirizadorLote::CarregarServicos() {
     Log(QStringLiteral("TfrmRoteirizadorLote.CarregarServicos %1").arg(QString::fromUtf8(e.what())));
   }
   Aguarde->Fechar();
+  // One transfer target per sector; with fewer than two there is nowhere to transfer to.
+  miTransferirServico->clear();
+  miTransferirServico->setEnabled(Areas.size() >= 2);
+  if (Areas.size() >= 2)
+    for (const auto& a : Areas) {
+      QAction* item = miTransferirServico->addAction(QString::fromStdString(a.Descricao));
+      item->setObjectName(QStringLiteral("miTransferirServico") +
+                          QString::fromStdString(web::RemoverAcentos(a.Descricao)).remove(' '));
+      item->setData(a.Codigo);
+      const int codigo = a.Codigo;
+      connect(item, &QAction::triggered, this, [this, codigo] { TransferirServico(ServicoAtual(), codigo); });
+    }
   if (Servicos.empty()) return Encerrar(QStringLiteral("Não há serviço para as áreas habilitadas."));
   // Positions still to treat are looked up first; the balancing comes after the treatment.
   const bool tratar = std::any_of(Servicos.begin(), Servicos.end(), [](const auto& s) { return !s.Ok; });
@@ -656,6 +685,8 @@ void TfrmRoteirizadorLote::BalancearServicos() {
         s.Matricula = r.Matricula;
       }
   Excessos = b.Excessos;
+  excessoArea_ = Excessos.empty() ? 0 : Excessos.front().CodigoArea;
+  excessoTipo_ = Excessos.empty() ? std::string() : Excessos.front().Servico;
   Aguarde->Fechar();
   Balanceado = true;
   TratandoEnderecos = false;
@@ -826,6 +857,219 @@ void TfrmRoteirizadorLote::btnSalvarClick() {
   }
 }
 
+// ------------------------------------------------------------------ excess and changes
+
+namespace {
+// A service's cost: its time on site and eight minutes to reach it.
+double Custo(const lote::TServicoLote& s) { return s.TempoMaxAtend + 8.0 / 1440; }
+}  // namespace
+
+void TfrmRoteirizadorLote::EnviarCapacidade(lote::TSetorLote& a, const std::string& texto) {
+  // A sector without working time keeps its last capacity.
+  if (a.JornadaTotal > 0) a.Capacidade = a.JornadaUtilizada / a.JornadaTotal * 100;
+  ExecJSBrowser("atualizarSetor", Json::array({a.Codigo, texto.empty() ? fmt::format("{:.0f}%", a.Capacidade) : texto,
+                                               distribuicao::CorCapacidade(a.Capacidade)}));
+}
+
+void TfrmRoteirizadorLote::TratarInconformidade(int codigoArea) {
+  const int indice = IndiceArea(codigoArea);
+  if (!Balanceado || Distribuido || indice < 0) return;
+  ExecJSBrowser("tratarInconformidade", Json::array({codigoArea}));
+  const auto caixa = setores_.GetItem(indice)->GetBounds();
+  for (int i = 0; i < setores_.Count(); ++i) {
+    if (i == indice) continue;
+    const auto outra = setores_.GetItem(i)->GetBounds();
+    if (caixa && outra && !caixa->Vazio() && !outra->Vazio() && caixa->Intersecta(*outra))
+      EnviarCapacidade(Areas[static_cast<size_t>(i)]);
+  }
+  excessoTratado_ = codigoArea;
+  TratandoExcesso = true;
+  // The keep commands are offered while a sector's excess is being treated.
+  ExibirManter = true;
+  ExecJSBrowser("zoomSetores", Json::array());
+  AtualizarGrids();
+}
+
+void TfrmRoteirizadorLote::ConfirmarTratamento() {
+  if (!TratandoExcesso) return;
+  ExecJSBrowser("finalizarTratamento", Json::array());
+  TratandoExcesso = ExibirManter = false;
+  AtualizarGrids();
+}
+
+int TfrmRoteirizadorLote::AtualizarServico(int idCarga, int codigoSetor) {
+  try {
+    lote::TServicoLote* s = Servico(idCarga);
+    if (!s) return 0;
+    lote::TSetorLote* antigo = Area(s->AreaCodigo);
+    lote::TSetorLote* novo = Area(codigoSetor);
+    if (!novo) throw std::runtime_error(fmt::format("Setor {} não encontrado", codigoSetor));
+    if (antigo == novo) return 0;
+    const double custo = Custo(*s);
+    if (antigo) {
+      antigo->TotalOk--;
+      if (!s->Dentro) antigo->TotalFora--;
+      antigo->JornadaUtilizada -= custo;
+      EnviarCapacidade(*antigo);
+    }
+    novo->TotalOk++;
+    novo->JornadaUtilizada += custo;
+    EnviarCapacidade(*novo);
+    s->AreaCodigo = novo->Codigo;
+    s->Area = novo->Identificador;
+    return 0;
+  } catch (const std::exception& e) {
+    Log(QStringLiteral("TfrmRoteirizadorLote.AtualizarServico %1").arg(QString::fromUtf8(e.what())));
+    return 1;
+  }
+}
+
+void TfrmRoteirizadorLote::TransferirServico(int id, int codigoDestino) {
+  lote::TServicoLote* s = Servico(id);
+  if (!s || !Balanceado || Distribuido) return;
+  lote::TSetorLote* origem = Area(s->AreaCodigo);
+  lote::TSetorLote* destino = Area(codigoDestino);
+  const int indiceDestino = IndiceArea(codigoDestino);
+  if (!origem || !destino || origem == destino) return;
+  const double custo = Custo(*s);
+  origem->Total--;
+  origem->TotalOk--;
+  if (!s->Dentro) origem->TotalFora--;
+  if (origem->JornadaTotal > 0) origem->JornadaUtilizada -= custo;
+  EnviarCapacidade(*origem, origem->Descricao);
+  ExecJSBrowser("ocultarCliente", Json::array({s->Id}));
+  ExecJSBrowser("setorCliente", Json::array({s->Id, codigoDestino}));
+  destino->Total++;
+  destino->TotalOk++;
+  // The order's sector identifier, so that the save and the grids see it where it went.
+  s->Area = destino->Identificador;
+  s->AreaCodigo = destino->Codigo;
+  web::GLatLng p;
+  web::SetarGLatLng(p, s->Lat, s->Lng);
+  s->Dentro = setores_.GetItem(indiceDestino)->Contem(p);
+  if (!s->Dentro) destino->TotalFora++;
+  destino->JornadaUtilizada += custo;
+  EnviarCapacidade(*destino, destino->Descricao);
+  // The first collaborator of each sector carries the count, when the target has one.
+  auto primeiro = [this](int area) -> TColaboradorSetor* {
+    for (auto& c : ColaboradoresSetor)
+      if (c.CodigoArea == area) return &c;
+    return nullptr;
+  };
+  if (TColaboradorSetor* alvo = primeiro(destino->Codigo)) {
+    alvo->QtdeServicos++;
+    if (TColaboradorSetor* de = primeiro(origem->Codigo)) de->QtdeServicos--;
+  }
+  AtualizarGrids();
+}
+
+void TfrmRoteirizadorLote::IgnorarChamado(int id) {
+  if (!Balanceado || Distribuido) return;
+  const auto it = std::find_if(Servicos.begin(), Servicos.end(), [id](const auto& s) { return s.Id == id; });
+  if (it == Servicos.end()) return;
+  lote::TSetorLote* a = Area(it->AreaCodigo);
+  if (qryLoteOS.Localizar("CODIGO", {Valor(it->Codigo)})) {
+    qryLoteOS.Editar();
+    qryLoteOS.DefinirValor("INCONFORMIDADE", Valor(lote::kInconformidadeExcesso));
+    qryLoteOS.Gravar();
+  }
+  if (a) {
+    a->Total--;
+    a->TotalOk--;
+    if (!it->Dentro) a->TotalFora--;
+    a->JornadaUtilizada -= Custo(*it);
+    EnviarCapacidade(*a, " ");
+  }
+  lote::TServicoLote ignorado = *it;
+  ignorado.Inconformidade = lote::kInconformidadeExcesso;
+  ignorado.Alocado = false;
+  ignorado.Matricula.clear();
+  const int area = ignorado.AreaCodigo;
+  const std::string tipo = ignorado.TipoServico;
+  Ignorados.push_back(std::move(ignorado));
+  Servicos.erase(it);
+  ExecJSBrowser("ocultarCliente", Json::array({id}));
+  for (auto& e : Excessos)
+    if (e.CodigoArea == area && e.Servico == tipo) e.Qtde--;
+  FimExcesso(area, tipo);
+}
+
+void TfrmRoteirizadorLote::ManterChamado(int id) {
+  lote::TServicoLote* s = Servico(id);
+  if (!s || s->Alocado || !Balanceado || Distribuido) return;
+  for (auto& t : TiposColaboradores) {
+    if (t.CodigoArea != s->AreaCodigo || t.Servico != s->TipoServico) continue;
+    for (auto& c : ColaboradoresSetor)
+      if (c.CodigoArea == t.CodigoArea && c.Matricula == t.Matricula) {
+        c.QtdeServicos++;
+        t.Qtde++;
+        t.Total = c.QtdeServicos;
+        break;
+      }
+    s->Alocado = true;
+    s->Matricula = t.Matricula;
+    break;
+  }
+  if (!s->Alocado) return;
+  const int area = s->AreaCodigo;
+  const std::string tipo = s->TipoServico;
+  for (auto& e : Excessos)
+    if (e.CodigoArea == area && e.Servico == tipo) e.Qtde--;
+  FimExcesso(area, tipo);
+}
+
+void TfrmRoteirizadorLote::ManterTodos() {
+  if (excessoArea_ == 0) return;
+  const int area = excessoArea_;
+  const std::string tipo = excessoTipo_;
+  std::vector<int> ids;
+  for (const auto& s : Servicos)
+    if (s.AreaCodigo == area && s.TipoServico == tipo && !s.Alocado) ids.push_back(s.Id);
+  for (int id : ids) {
+    if (excessoArea_ != area || excessoTipo_ != tipo || Distribuido) break;
+    ManterChamado(id);
+  }
+  // The excess row goes whatever was left of it.
+  const auto fim = std::remove_if(Excessos.begin(), Excessos.end(),
+                                  [&](const auto& e) { return e.CodigoArea == area && e.Servico == tipo; });
+  if (fim != Excessos.end()) {
+    Excessos.erase(fim, Excessos.end());
+    FimExcesso(area, tipo);
+  }
+}
+
+void TfrmRoteirizadorLote::FimExcesso(int codigoArea, const std::string& tipo) {
+  const bool listados = std::any_of(Servicos.begin(), Servicos.end(), [&](const auto& s) {
+    return s.AreaCodigo == codigoArea && s.TipoServico == tipo && !s.Alocado;
+  });
+  const auto e = std::find_if(Excessos.begin(), Excessos.end(),
+                              [&](const auto& x) { return x.CodigoArea == codigoArea && x.Servico == tipo; });
+  if (e != Excessos.end() && e->Qtde > 0 && listados) {
+    AtualizarGrids();
+    return;
+  }
+  if (e != Excessos.end()) Excessos.erase(e);
+  if (TratandoExcesso) {
+    ExecJSBrowser("finalizarTratamento", Json::array());
+    TratandoExcesso = ExibirManter = false;
+  }
+  if (Excessos.empty()) {
+    excessoArea_ = 0;
+    excessoTipo_.clear();
+    DistribuirServicos();
+    return;
+  }
+  // The next excess: its sector selected, its services listed.
+  excessoArea_ = Excessos.front().CodigoArea;
+  excessoTipo_ = Excessos.front().Servico;
+  for (int i = 0; i < grdTop->rowCount(); ++i)
+    if (grdTop->item(i, 0)->data(Qt::UserRole).toInt() == excessoArea_) {
+      const QSignalBlocker b(grdTop);
+      grdTop->setCurrentCell(i, 0);
+    }
+  AtualizarGrids();
+}
+
 // ------------------------------------------------------------------ grids
 
 namespace {
@@ -864,6 +1108,7 @@ void TfrmRoteirizadorLote::AtualizarGrids() {
   for (const auto& a : Areas) {
     servicos += a.Total;
     if (TratandoEnderecos && a.TotalTratar <= 0) continue;
+    if (TratandoExcesso && a.Codigo != excessoTratado_) continue;
     if (TratandoEnderecos)
       linhas.push_back({a.Codigo, {Q(a.Descricao), QString::number(a.TotalTratar), QString::number(a.TotalCorrigido)}});
     else
@@ -906,8 +1151,10 @@ void TfrmRoteirizadorLote::MostrarSetor() {
     Linhas(grdMid, {QStringLiteral("Matrícula"), QStringLiteral("Serviços")}, linhas);
   } else {
     ExecJSBrowser("esconderClientes", Json::array());
+    const bool excesso = excessoArea_ != 0 && excessoArea_ == codigo && Balanceado;
     for (const auto& s : Servicos) {
       if (s.AreaCodigo != codigo || (TratandoEnderecos && s.Ok)) continue;
+      if (excesso && (s.Alocado || s.TipoServico != excessoTipo_)) continue;
       linhas.push_back({s.Id, {Q(s.CodigoOS), Q(s.TipoServico), Q(s.EnderecoCompletoTexto), Q(s.DataHoraIndicador)}});
       if (Balanceado) {
         ExecJSBrowser("mostrarCliente", Json::array({s.Id, s.Dentro ? "green" : "red"}));
@@ -917,11 +1164,12 @@ void TfrmRoteirizadorLote::MostrarSetor() {
     }
     if (Balanceado) ExecJSBrowser("zoomSetores", Json::array());
     const int n = static_cast<int>(linhas.size());
-    gbMid->setTitle(TratandoEnderecos
-                        ? Q(lote::TextoContagem(n, "Inconformidades de Endereço", "1 Inconformidade de Endereço",
-                                                "Nenhuma Inconformidade de Endereço"))
-                        : Q(lote::TextoContagem(n, "Serviços", "1 Serviço", "Nenhum Serviço") +
-                            fmt::format(" » {:.0f}%", a ? a->Capacidade : 0.0)));
+    gbMid->setTitle(
+        excesso ? Q(lote::TextoContagem(n, "Serviços Excedentes", "1 Serviço Excedente", "Nenhum Serviço Excedente"))
+        : TratandoEnderecos ? Q(lote::TextoContagem(n, "Inconformidades de Endereço", "1 Inconformidade de Endereço",
+                                                    "Nenhuma Inconformidade de Endereço"))
+                            : Q(lote::TextoContagem(n, "Serviços", "1 Serviço", "Nenhum Serviço") +
+                                fmt::format(" » {:.0f}%", a ? a->Capacidade : 0.0)));
     Linhas(grdMid,
            {QStringLiteral("Chamado"), QStringLiteral("Tipo"), QStringLiteral("Endereço"), QStringLiteral("Indicador")},
            linhas);
@@ -976,6 +1224,12 @@ void TfrmRoteirizadorLote::PrepararMenu(QTableWidget* grade) {
   miConfirmarLocalizacao->setVisible(grade == grdMid && TratandoEnderecos);
   miConfirmarEndereco->setVisible(grade == grdBottom && TratandoEnderecos);
   miIgnorarTodos->setVisible(grade == grdMid && !Balanceado && !Distribuido);
+  miTratarInconformidade->setVisible(grade == grdTop && Balanceado);
+  miConfirmarTratamento->setVisible(grade == grdTop && TratandoExcesso);
+  miIgnorarChamado->setVisible(grade == grdMid && Balanceado && !Distribuido);
+  miManterChamado->setVisible(grade == grdMid && ExibirManter);
+  miManterTodos->setVisible(grade == grdMid && ExibirManter);
+  miTransferirServico->menuAction()->setVisible(grade == grdMid && Balanceado && !Distribuido);
 }
 
 QFuture<QString> TfrmRoteirizadorLote::GetDadosInconformidade(int id) {

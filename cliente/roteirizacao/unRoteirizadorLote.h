@@ -77,7 +77,10 @@ public:
   QTableWidget *grdTop, *grdMid, *grdBottom;
   QTimer* tmrGrid;
   QMenu* pmTratamento;
-  QAction *miConfirmarLocalizacao, *miConfirmarEndereco, *miIgnorarTodos;
+  QAction *miConfirmarLocalizacao, *miConfirmarEndereco, *miIgnorarTodos, *miTratarInconformidade,
+      *miConfirmarTratamento, *miIgnorarChamado, *miManterChamado, *miManterTodos;
+  // "Transferir Serviço": one sub-item per sector, its code in the action's data.
+  QMenu* miTransferirServico;
   // Fills the three grids for the current stage (the sector row kept when still listed).
   void AtualizarGrids();
   // The current sector's lists, as tmrGrid does after the sector row changes.
@@ -134,6 +137,22 @@ public:
   void AtivarBrowser(const QString& tipo) override;
   void FalhouBrowser(const QString&) override {}
   QFuture<QString> GetDadosInconformidade(int id) override;
+  // The page moved service `idCarga` to sector `codigoSetor`: 0, or the failure's code.
+  int AtualizarServico(int idCarga, int codigoSetor) override;
+
+  // ---- the excess commands (after balancing, before the distribution)
+  // "Tratar Inconformidade": only the sector listed, its neighbours' capacities on the map.
+  void TratarInconformidade(int codigoArea);
+  void ConfirmarTratamento();
+  // "Ignorar Chamado": the service leaves the distribution (code 5 at the save); once no excess
+  // is left, the distribution runs.
+  void IgnorarChamado(int id);
+  // "Manter Chamado" / "Manter Todos": the excess service(s) booked on the sector's first
+  // collaborator of the type.
+  void ManterChamado(int id);
+  void ManterTodos();
+  // "Transferir Serviço": the service moves to sector `codigoDestino`.
+  void TransferirServico(int id, int codigoDestino);
 
   // ---- the stages
   // Every service whose position was not accepted is looked up (the page first, then the map
@@ -170,6 +189,16 @@ private:
   void GravarPosicaoOrdem(const cliente::roteirizacao::lote::TServicoLote& s, bool enviar);
   // After each treatment: balancing once no sector has anything left to treat.
   void FimTratamento();
+  // The sector's capacity recomputed (only with working time) and sent to the page.
+  void EnviarCapacidade(cliente::roteirizacao::lote::TSetorLote& a, const std::string& texto = {});
+  // After an excess service left the list: the excess row counted down, then the next excess or
+  // the distribution.
+  void FimExcesso(int codigoArea, const std::string& tipo);
+  // The excess being listed in the middle grid (sector code 0: none).
+  int excessoArea_ = 0;
+  std::string excessoTipo_;
+  // The sector whose excess is open on the map.
+  int excessoTratado_ = 0;
 
   web::GArraySetor setores_;
   // The batch's collaborators asked of the server at creation; the loading waits for its answer.

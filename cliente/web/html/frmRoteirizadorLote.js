@@ -107,6 +107,20 @@
     exibicao.cores[String(Number(id))] = String(cor);
     return true;
   });
+  // The excess treatment of one sector, and the sector a transferred service now belongs to.
+  M.registrar('tratarInconformidade', (codigo) => {
+    exibicao.tratando = Number(codigo);
+    return true;
+  });
+  M.registrar('finalizarTratamento', () => {
+    exibicao.tratando = null;
+    return true;
+  });
+  M.registrar('setorCliente', (id, codigo) => {
+    const k = desenho.clientes[Number(id)];
+    if (k) k.setor = Number(codigo);
+    return true;
+  });
   M.registrar('zoomSetores', () => {
     exibicao.zoomSetores++;
     return true;

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
@@ -509,6 +510,109 @@ TEST_F(RoteirizadorLoteTela, VerificacaoETratamentoDeEnderecos) {
     tela.reset();
   }
   Executar("DELETE FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO = 85610");
+}
+
+// After the balancing: a service moved to L02 by the page and back leaves both sectors as they
+// were; "Tratar Inconformidade" lists only its sector until "Confirmar Tratamento"; "Transferir
+// Serviço" moves the counters and the first collaborators' counts; "Ignorar Chamado" with no
+// excess left starts the distribution and keeps code 5 for the save.
+TEST_F(RoteirizadorLoteTela, ExcessoTransferenciaEIgnorar) {
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s));
+  ASSERT_EQ(tela->Areas.size(), 3u);
+  ASSERT_TRUE(tela->Excessos.empty());
+  const auto servico = [&](const char* codigo) -> const cliente::roteirizacao::lote::TServicoLote* {
+    for (const auto& s : tela->Servicos)
+      if (s.CodigoOS == codigo) return &s;
+    return nullptr;
+  };
+  ASSERT_NE(servico("OS3"), nullptr);
+  const int id = servico("OS3")->Id;
+  struct Foto {
+    int TotalOk;
+    double Jornada, Capacidade;
+  };
+  const auto foto = [&](size_t i) {
+    return Foto{tela->Areas[i].TotalOk, tela->Areas[i].JornadaUtilizada, tela->Areas[i].Capacidade};
+  };
+  const Foto l01 = foto(0), l02 = foto(1);
+
+  EXPECT_EQ(tela->AtualizarServico(id, 85102), 0);
+  EXPECT_EQ(tela->Areas[0].TotalOk, l01.TotalOk - 1);
+  EXPECT_EQ(tela->Areas[1].TotalOk, l02.TotalOk + 1);
+  EXPECT_GT(tela->Areas[1].JornadaUtilizada, l02.Jornada);
+  EXPECT_EQ(servico("OS3")->AreaCodigo, 85102);
+  EXPECT_EQ(servico("OS3")->Area, "L02");
+  EXPECT_EQ(tela->AtualizarServico(id, 85101), 0);
+  for (size_t i : {0u, 1u}) {
+    const Foto f = foto(i), antes = i == 0 ? l01 : l02;
+    EXPECT_EQ(f.TotalOk, antes.TotalOk) << i;
+    EXPECT_NEAR(f.Jornada, antes.Jornada, 1e-9) << i;
+    EXPECT_NEAR(f.Capacidade, antes.Capacidade, 1e-6) << i;
+  }
+  // An unknown service changes nothing; an unknown sector is a failure code.
+  EXPECT_EQ(tela->AtualizarServico(999, 85102), 0);
+  EXPECT_NE(tela->AtualizarServico(id, 99999), 0);
+  EXPECT_EQ(servico("OS3")->AreaCodigo, 85101);
+
+  // Only the treated sector listed, until confirmed.
+  tela->grdTop->setCurrentCell(0, 0);
+  tela->PrepararMenu(tela->grdTop);
+  EXPECT_TRUE(tela->miTratarInconformidade->isVisible());
+  EXPECT_FALSE(tela->miConfirmarTratamento->isVisible());
+  tela->miTratarInconformidade->trigger();
+  EXPECT_TRUE(tela->TratandoExcesso);
+  EXPECT_EQ(tela->grdTop->rowCount(), 1);
+  tela->PrepararMenu(tela->grdMid);
+  EXPECT_TRUE(tela->miManterChamado->isVisible());
+  tela->PrepararMenu(tela->grdTop);
+  ASSERT_TRUE(tela->miConfirmarTratamento->isVisible());
+  tela->miConfirmarTratamento->trigger();
+  EXPECT_FALSE(tela->TratandoExcesso);
+  EXPECT_EQ(tela->grdTop->rowCount(), 3);
+
+  // The transfer: L01 to L03 (the service lies in L01, so outside its new sector).
+  ASSERT_EQ(tela->miTransferirServico->actions().size(), 3);
+  QAction* paraL03 = tela->miTransferirServico->actions()[2];
+  EXPECT_EQ(paraL03->data().toInt(), 85103);
+  EXPECT_EQ(paraL03->objectName(), QStringLiteral("miTransferirServicoL03"));
+  const int qtdeL01 = tela->ColaboradoresSetor[0].QtdeServicos, qtdeL03 = tela->ColaboradoresSetor[4].QtdeServicos;
+  ASSERT_EQ(tela->ColaboradoresSetor[4].CodigoArea, 85103);
+  int linha = -1;
+  for (int i = 0; i < tela->grdMid->rowCount(); ++i)
+    if (tela->grdMid->item(i, 0)->text() == QStringLiteral("OS3")) linha = i;
+  ASSERT_GE(linha, 0);
+  tela->grdMid->setCurrentCell(linha, 0);
+  ASSERT_EQ(tela->ServicoAtual(), id);
+  paraL03->trigger();
+  EXPECT_EQ(tela->Areas[0].Total, 5);
+  EXPECT_EQ(tela->Areas[2].Total, 1);
+  EXPECT_EQ(tela->Areas[2].TotalFora, 1);
+  EXPECT_EQ(servico("OS3")->AreaCodigo, 85103);
+  EXPECT_FALSE(servico("OS3")->Dentro);
+  EXPECT_EQ(tela->ColaboradoresSetor[0].QtdeServicos, qtdeL01 - 1);
+  EXPECT_EQ(tela->ColaboradoresSetor[4].QtdeServicos, qtdeL03 + 1);
+
+  // Ignoring a service with no excess left: out with code 5, and the distribution runs.
+  tela->grdTop->setCurrentCell(0, 0);
+  tela->MostrarSetor();
+  ASSERT_GT(tela->grdMid->rowCount(), 0);
+  tela->grdMid->setCurrentCell(0, 0);
+  const int ignorado = tela->ServicoAtual();
+  tela->PrepararMenu(tela->grdMid);
+  ASSERT_TRUE(tela->miIgnorarChamado->isVisible());
+  tela->miIgnorarChamado->trigger();
+  ASSERT_EQ(tela->Ignorados.size(), 1u);
+  EXPECT_EQ(tela->Ignorados[0].Id, ignorado);
+  EXPECT_EQ(tela->Ignorados[0].Inconformidade, 5);
+  EXPECT_EQ(tela->Areas[0].Total, 4);
+  EXPECT_TRUE(tela->Distribuido);
+  EXPECT_TRUE(tela->btnSalvar->isVisible());
+  ASSERT_TRUE(tela->qryLoteOS.Localizar("CODIGO", {tabelas::Valor(tela->Ignorados[0].Codigo)}));
+  EXPECT_EQ(tela->qryLoteOS.ValorCampo("INCONFORMIDADE").ComoInteiro(), 5);
 }
 
 }  // namespace
