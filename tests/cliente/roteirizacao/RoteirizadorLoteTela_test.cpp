@@ -615,4 +615,42 @@ TEST_F(RoteirizadorLoteTela, ExcessoTransferenciaEIgnorar) {
   EXPECT_EQ(tela->qryLoteOS.ValorCampo("INCONFORMIDADE").ComoInteiro(), 5);
 }
 
+// Both collaborators allowed one service of the type and each L01 service longer than half their
+// day: two are booked, the other four stay out and the sector's excess counts five. The middle
+// grid lists the four; ignoring one counts down, "Manter Todos" books the rest, ends the excess
+// and the distribution runs.
+TEST_F(RoteirizadorLoteTela, ExcessoListadoIgnoradoEMantido) {
+  Executar("UPDATE GRUPOSCOLABORADORES_MOT_SERV SET NR_ATENDIMENTOS = 1 WHERE CODIGO IN (85401, 85402)");
+  Executar("UPDATE ROTEIRIZADOR_LOTES_OS SET TEMPO_MAX_ATENDIMENTO = 0.2 WHERE CODIGOLOTE = 8561 AND AREA = 'L01'");
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  const bool balanceado = teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s);
+  Executar("UPDATE GRUPOSCOLABORADORES_MOT_SERV SET NR_ATENDIMENTOS = 0 WHERE CODIGO = 85402");
+  Executar("UPDATE GRUPOSCOLABORADORES_MOT_SERV SET NR_ATENDIMENTOS = 3 WHERE CODIGO = 85401");
+  Executar("UPDATE ROTEIRIZADOR_LOTES_OS SET TEMPO_MAX_ATENDIMENTO = NULL WHERE CODIGOLOTE = 8561");
+  ASSERT_TRUE(balanceado);
+  ASSERT_EQ(tela->Excessos.size(), 1u);
+  EXPECT_EQ(tela->Excessos[0].Area, "L01");
+  EXPECT_EQ(tela->Excessos[0].Qtde, 5);
+  EXPECT_EQ(tela->gbMid->title(), QStringLiteral("4 Serviços Excedentes"));
+  ASSERT_EQ(tela->grdMid->rowCount(), 4);
+  tela->grdMid->setCurrentCell(0, 0);
+  tela->miIgnorarChamado->trigger();
+  EXPECT_FALSE(tela->Distribuido);
+  EXPECT_EQ(tela->Excessos[0].Qtde, 4);
+  EXPECT_EQ(tela->gbMid->title(), QStringLiteral("3 Serviços Excedentes"));
+  ASSERT_EQ(tela->grdMid->rowCount(), 3);
+  std::vector<int> listados;
+  for (int i = 0; i < 3; ++i) listados.push_back(tela->grdMid->item(i, 0)->data(Qt::UserRole).toInt());
+  tela->ManterTodos();
+  EXPECT_TRUE(tela->Excessos.empty());
+  EXPECT_TRUE(tela->Distribuido);
+  for (const auto& s : tela->Servicos)
+    if (std::find(listados.begin(), listados.end(), s.Id) != listados.end()) EXPECT_TRUE(s.Alocado) << s.CodigoOS;
+  ASSERT_EQ(tela->Ignorados.size(), 1u);
+  EXPECT_EQ(tela->Ignorados[0].Inconformidade, 5);
+}
+
 }  // namespace
