@@ -1,10 +1,18 @@
 #include "cliente/roteirizacao/unRoteirizadorLote.h"
 
+#include <QAction>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableWidget>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +25,7 @@
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/roteirizacao/uCircuitosServicos.h"
+#include "cliente/web/uPaginaMapa.h"
 #include "cliente/roteirizacao/uRoteirizacaoColaborador.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/datahora.h"
@@ -110,6 +119,91 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
   BarraStatus->addPermanentWidget(btnSalvar);
   connect(btnProcessar, &QToolButton::clicked, this, [this] { btnProcessarClick(); });
   connect(btnSalvar, &QToolButton::clicked, this, [this] { btnSalvarClick(); });
+  // The grids' panel on the map's right.
+  pnlGrids = new QWidget(pnlRastreamento);
+  pnlGrids->setObjectName("pnlGrids");
+  pnlGrids->setFixedWidth(360);
+  auto* lg = new QVBoxLayout(pnlGrids);
+  lg->setContentsMargins(2, 2, 2, 2);
+  pmTratamento = new QMenu(this);
+  pmTratamento->setObjectName("pmTratamento");
+  miConfirmarLocalizacao = pmTratamento->addAction(QStringLiteral("Confirmar Localização"));
+  miConfirmarLocalizacao->setObjectName("miConfirmarLocalizacao");
+  miConfirmarEndereco = pmTratamento->addAction(QStringLiteral("Confirmar Endereço"));
+  miConfirmarEndereco->setObjectName("miConfirmarEndereco");
+  miIgnorarTodos = pmTratamento->addAction(QStringLiteral("Ignorar Todos"));
+  miIgnorarTodos->setObjectName("miIgnorarTodos");
+  const auto acao = [this](const char* nome, const QString& texto) {
+    QAction* a = pmTratamento->addAction(texto);
+    a->setObjectName(nome);
+    return a;
+  };
+  miTratarInconformidade = acao("miTratarInconformidade", QStringLiteral("Tratar Inconformidade"));
+  miConfirmarTratamento = acao("miConfirmarTratamento", QStringLiteral("Confirmar Tratamento"));
+  miIgnorarChamado = acao("miIgnorarChamado", QStringLiteral("Ignorar Chamado"));
+  miManterChamado = acao("miManterChamado", QStringLiteral("Manter Chamado"));
+  miManterTodos = acao("miManterTodos", QStringLiteral("Manter Todos"));
+  miTransferirServico = pmTratamento->addMenu(QStringLiteral("Transferir Serviço"));
+  miTransferirServico->setObjectName("miTransferirServico");
+  const auto grade = [&](QGroupBox*& gb, QTableWidget*& g, const char* nomeBox, const char* nome) {
+    gb = new QGroupBox(pnlGrids);
+    gb->setObjectName(nomeBox);
+    auto* l = new QVBoxLayout(gb);
+    l->setContentsMargins(2, 2, 2, 2);
+    g = new QTableWidget(gb);
+    g->setObjectName(nome);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(false);
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    QTableWidget* alvo = g;
+    connect(g, &QWidget::customContextMenuRequested, this, [this, alvo](const QPoint& p) {
+      PrepararMenu(alvo);
+      pmTratamento->popup(alvo->viewport()->mapToGlobal(p));
+    });
+    l->addWidget(g);
+    lg->addWidget(gb, 1);
+  };
+  grade(gbTop, grdTop, "gbTop", "grdTop");
+  grade(gbMid, grdMid, "gbMid", "grdMid");
+  grade(gbBottom, grdBottom, "gbBottom", "grdBottom");
+  gbBottom->setVisible(false);
+  pnlGrids->setVisible(false);
+  if (auto* lp = qobject_cast<QVBoxLayout*>(pnlRastreamento->layout())) {
+    lp->removeWidget(Pagina());
+    auto* h = new QHBoxLayout();
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(Pagina(), 1);
+    h->addWidget(pnlGrids);
+    lp->addLayout(h, 1);
+  }
+  tmrGrid = new QTimer(this);
+  tmrGrid->setObjectName("tmrGrid");
+  tmrGrid->setSingleShot(true);
+  tmrGrid->setInterval(500);
+  connect(tmrGrid, &QTimer::timeout, this, [this] { MostrarSetor(); });
+  connect(grdTop, &QTableWidget::currentCellChanged, this, [this](int l, int, int la, int) {
+    if (l != la) tmrGrid->start();
+  });
+  connect(grdMid, &QTableWidget::currentCellChanged, this, [this](int l, int, int la, int) {
+    if (l != la) MostrarServico();
+  });
+  connect(grdBottom, &QTableWidget::cellClicked, this, [this](int linha, int) {
+    if (Distribuido || !TratandoEnderecos) return;
+    ExecJSBrowser("esconderEnderecos", Json::array());
+    ExecJSBrowser("destacarEndereco", Json::array({ServicoAtual(), linha}));
+  });
+  connect(miConfirmarLocalizacao, &QAction::triggered, this, [this] { ConfirmarLocalizacao(ServicoAtual()); });
+  connect(miConfirmarEndereco, &QAction::triggered, this, [this] {
+    if (grdBottom->currentRow() >= 0) ConfirmarEndereco(ServicoAtual(), grdBottom->currentRow());
+  });
+  connect(miIgnorarTodos, &QAction::triggered, this, [this] { IgnorarTodos(SetorAtual()); });
+  connect(miTratarInconformidade, &QAction::triggered, this, [this] { TratarInconformidade(SetorAtual()); });
+  connect(miConfirmarTratamento, &QAction::triggered, this, [this] { ConfirmarTratamento(); });
+  connect(miIgnorarChamado, &QAction::triggered, this, [this] { IgnorarChamado(ServicoAtual()); });
+  connect(miManterChamado, &QAction::triggered, this, [this] { ManterChamado(ServicoAtual()); });
+  connect(miManterTodos, &QAction::triggered, this, [this] { ManterTodos(); });
   EscolherLote = [this](Tabela& lotes) {
     TfrmDistribuidorLotes d(this, lotes);
     return d.exec() == QDialog::Accepted;
@@ -278,6 +372,8 @@ void TfrmRoteirizadorLote::CarregarAreas() {
 
 void TfrmRoteirizadorLote::CarregarServicos() {
   if (encerrada_) return;
+  Aguarde->Mostrar(qryLoteOS.QuantidadeRegistros());
+  Aguarde->SetMensagem(QStringLiteral("Carregando Lote"));
   try {
     lote::AplicarPrazosPadrao(qryLoteOS, DataProgramacao);
     Servicos = lote::CarregarServicos(qryLoteOS, Areas, setores_,
@@ -286,14 +382,270 @@ void TfrmRoteirizadorLote::CarregarServicos() {
   } catch (const std::exception& e) {
     Log(QStringLiteral("TfrmRoteirizadorLote.CarregarServicos %1").arg(QString::fromUtf8(e.what())));
   }
+  Aguarde->Fechar();
+  // One transfer target per sector; with fewer than two there is nowhere to transfer to.
+  miTransferirServico->clear();
+  miTransferirServico->setEnabled(Areas.size() >= 2);
+  if (Areas.size() >= 2)
+    for (const auto& a : Areas) {
+      QAction* item = miTransferirServico->addAction(QString::fromStdString(a.Descricao));
+      item->setObjectName(QStringLiteral("miTransferirServico") +
+                          QString::fromStdString(web::RemoverAcentos(a.Descricao)).remove(' '));
+      item->setData(a.Codigo);
+      const int codigo = a.Codigo;
+      connect(item, &QAction::triggered, this, [this, codigo] { TransferirServico(ServicoAtual(), codigo); });
+    }
   if (Servicos.empty()) return Encerrar(QStringLiteral("Não há serviço para as áreas habilitadas."));
-  // Positions still to treat wait for the address treatment; the balancing comes after it.
+  // Positions still to treat are looked up first; the balancing comes after the treatment.
   const bool tratar = std::any_of(Servicos.begin(), Servicos.end(), [](const auto& s) { return !s.Ok; });
-  TratandoEnderecos = tratar;
-  if (!tratar) BalancearServicos();
+  if (tratar)
+    VerificarEnderecos();
+  else
+    BalancearServicos();
+}
+
+// ------------------------------------------------------------------ address verification
+
+lote::TServicoLote* TfrmRoteirizadorLote::Servico(int id) {
+  for (auto& s : Servicos)
+    if (s.Id == id) return &s;
+  return nullptr;
+}
+
+lote::TSetorLote* TfrmRoteirizadorLote::Area(int codigo) {
+  for (auto& a : Areas)
+    if (a.Codigo == codigo) return &a;
+  return nullptr;
+}
+
+int TfrmRoteirizadorLote::IndiceArea(int codigo) const {
+  for (size_t i = 0; i < Areas.size(); ++i)
+    if (Areas[i].Codigo == codigo) return static_cast<int>(i);
+  return -1;
+}
+
+void TfrmRoteirizadorLote::GravarPosicaoOrdem(const lote::TServicoLote& s, bool enviar) {
+  if (!qryLoteOS.Localizar("CODIGO", {Valor(s.Codigo)})) return;
+  qryLoteOS.Editar();
+  qryLoteOS.DefinirValor("LATITUDE", Valor(static_cast<long long>(std::llround(s.Lat * 1e6))));
+  qryLoteOS.DefinirValor("LONGITUDE", Valor(static_cast<long long>(std::llround(s.Lng * 1e6))));
+  qryLoteOS.DefinirValor("INCONFORMIDADE", Valor(s.Inconformidade));
+  qryLoteOS.Gravar();
+  if (enviar) qryLoteOS.AplicarAtualizacoes();
+}
+
+QString TfrmRoteirizadorLote::BuscarEnderecoPagina(const QString& texto) {
+  QFuture<QString> f = ExecJSBrowser("getEndereco", Json::array({texto.toStdString()}));
+  const auto limite = std::chrono::steady_clock::now() + EsperaEndereco;
+  while (!f.isFinished() && std::chrono::steady_clock::now() < limite)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  if (!f.isFinished()) {
+    ++FalhasPagina;
+    Log(QStringLiteral("BuscarEnderecoPagina: a página não respondeu (%1)").arg(FalhasPagina));
+    return {};
+  }
+  FalhasPagina = 0;
+  // The page answers {ok, endereco}; the candidates are "endereco".
+  const Json r = Json::parse(f.result().toStdString(), nullptr, false);
+  if (!r.is_object() || !r.contains("endereco") || !r["endereco"].is_string()) return {};
+  return QString::fromStdString(r["endereco"].get<std::string>());
+}
+
+std::string TfrmRoteirizadorLote::GetEnderecosMaplink(const std::string& endereco, const std::string& estado,
+                                                      const std::string& cidade, const std::string& numero) {
+  if (!ServidorMapLink) return {};
+  try {
+    ServidorDataBase_Intf::TEndereco e;
+    e.Estado = estado;
+    e.Cidade = cidade;
+    e.Endereco = endereco;
+    e.Numero = numero;
+    ServidorMapLink->Invoke_BuscarGeocode(&e, false, "TfrmRoteirizadorLote.GetEnderecosMaplink");
+    if (!AguardarResposta(TEsperaLimitada{*ServidorMapLink, EsperaEndereco}, std::chrono::milliseconds(50),
+                          EsperaMensagens::Com))
+      return {};
+    return ServidorMapLink->Retrieve_BuscarGeocode();
+  } catch (const std::exception& ex) {
+    Log(QStringLiteral("TfrmRoteirizadorLote.GetEnderecosMaplink %1").arg(QString::fromUtf8(ex.what())));
+    return {};
+  }
+}
+
+void TfrmRoteirizadorLote::VerificarEnderecos() {
+  Aguarde->Mostrar(static_cast<int>(Servicos.size()));
+  Aguarde->SetMensagem(QStringLiteral("Verificando Endereços"));
+  try {
+    for (auto& s : Servicos) {
+      Aguarde->Incrementar();
+      if (s.Ok) continue;
+      lote::TSetorLote* a = Area(s.AreaCodigo);
+      const int indice = IndiceArea(s.AreaCodigo);
+      if (!a || indice < 0) continue;
+      std::vector<lote::TCandidato> candidatos;
+      if (FalhasPagina <= 5)
+        candidatos =
+            lote::CandidatosPagina(BuscarEnderecoPagina(QString::fromStdString(fmt::format("{},{} {}-{}", s.Endereco,
+                                                                                           s.Numero, s.Cidade, s.UF)))
+                                       .toStdString());
+      if (candidatos.empty())
+        candidatos = lote::CandidatosMapLink(GetEnderecosMaplink(s.Endereco, s.UF, s.Cidade, std::to_string(s.Numero)));
+      if (candidatos.size() == 1) {
+        s.Lat = candidatos[0].Lat;
+        s.Lng = candidatos[0].Lng;
+        s.SemCoordenadas = false;
+        s.Inconformidade = lote::kInconformidadeGeocode;
+        ExecJSBrowser("atualizarCliente", Json::array({s.Id, Posicao(s.Lat, s.Lng)}));
+        web::GLatLng p;
+        web::SetarGLatLng(p, s.Lat, s.Lng);
+        const web::GSetor* poligonos = setores_.GetItem(indice);
+        s.Dentro = poligonos->Contem(p);
+        const double metros = s.Dentro                         ? 0
+                              : poligonos->Areas.Itens.empty() ? lote::kLimiteForaDaArea
+                                                               : poligonos->MenorDistancia(p);
+        if (lote::PosicaoAceita(s.Dentro, metros)) {
+          s.Ok = true;
+          a->TotalTratar--;
+          a->TotalCorrigido++;
+          a->TotalOk++;
+          if (!s.Dentro) a->TotalFora++;
+        }
+        GravarPosicaoOrdem(s, true);
+      } else if (candidatos.size() > 1) {
+        for (const auto& c : candidatos) {
+          Geocodes.push_back({s.Id, c.Texto, c.Lat, c.Lng});
+          ExecJSBrowser("setarEndereco", Json::array({s.Id, Posicao(c.Lat, c.Lng), c.Texto}));
+        }
+      } else {
+        // No address anywhere: the service waits at its sector's centre.
+        double lat = a->CentroLat, lng = a->CentroLng;
+        if (lat == 0) {
+          if (auto caixa = setores_.GetItem(indice)->GetBounds(); caixa && !caixa->Vazio()) {
+            const web::GLatLng c = caixa->Centro();
+            lat = c.Latitude;
+            lng = c.Longitude;
+          }
+        }
+        s.Lat = lat;
+        s.Lng = lng;
+        s.SemCoordenadas = false;
+        ExecJSBrowser("atualizarCliente", Json::array({s.Id, Posicao(lat, lng)}));
+        s.Dentro = s.Ok = true;
+        s.Inconformidade = lote::kInconformidadeCentro;
+        a->TotalTratar--;
+        a->TotalCorrigido++;
+        a->TotalOk++;
+        // Travels with the save.
+        GravarPosicaoOrdem(s, false);
+      }
+    }
+  } catch (const std::exception& e) {
+    Log(QStringLiteral("TfrmRoteirizadorLote.VerificarEnderecos %1").arg(QString::fromUtf8(e.what())));
+  }
+  Aguarde->Fechar();
+  ExecJSBrowser("esconderPontos", Json::array());
+  const bool resta = std::any_of(Servicos.begin(), Servicos.end(), [](const auto& s) { return !s.Ok; });
+  if (!resta) {
+    BalancearServicos();
+    return;
+  }
+  TratandoEnderecos = true;
+  AtualizarGrids();
+}
+
+void TfrmRoteirizadorLote::ConfirmarLocalizacao(int id) {
+  lote::TServicoLote* s = Servico(id);
+  if (!TratandoEnderecos || !s || s->Ok) return;
+  lote::TSetorLote* a = Area(s->AreaCodigo);
+  if (!a) return;
+  const bool invalida = (s->Lat == 0 && s->Lng == 0) || !std::isfinite(s->Lat) || !std::isfinite(s->Lng) ||
+                        std::abs(s->Lat) > 90 || std::abs(s->Lng) > 180;
+  if (invalida) {
+    LocalizarEndereco(QString::fromStdString(s->Cidade), QString::fromStdString(s->UF),
+                      QString::fromStdString(s->Endereco), QString::number(s->Numero), s->Lat, s->Lng);
+    return;
+  }
+  s->Ok = true;
+  a->TotalOk++;
+  a->TotalCorrigido++;
+  a->TotalTratar--;
+  FimTratamento();
+}
+
+void TfrmRoteirizadorLote::ConfirmarEndereco(int id, int candidato) {
+  lote::TServicoLote* s = Servico(id);
+  if (!TratandoEnderecos || !s || s->Ok) return;
+  lote::TSetorLote* a = Area(s->AreaCodigo);
+  const int indice = IndiceArea(s->AreaCodigo);
+  if (!a || indice < 0) return;
+  const TGeocode* g = nullptr;
+  int n = 0;
+  for (const auto& c : Geocodes)
+    if (c.Id == id && n++ == candidato) g = &c;
+  if (!g) return;
+  s->Lat = g->Lat;
+  s->Lng = g->Lng;
+  s->SemCoordenadas = false;
+  s->Inconformidade = lote::kInconformidadeGeocode;
+  GravarPosicaoOrdem(*s, true);
+  web::GLatLng p;
+  web::SetarGLatLng(p, s->Lat, s->Lng);
+  s->Dentro = setores_.GetItem(indice)->Contem(p);
+  s->AreaGeo.clear();
+  s->AreaGeoCodigo = 0;
+  if (!s->Dentro)
+    for (int i = 0; i < setores_.Count(); ++i)
+      if (i != indice && setores_.GetItem(i)->Contem(p)) {
+        s->AreaGeo = setores_.GetItem(i)->Descricao;
+        s->AreaGeoCodigo = setores_.GetItem(i)->Codigo;
+        break;
+      }
+  ExecJSBrowser("atualizarCliente", Json::array({s->Id, Posicao(s->Lat, s->Lng)}));
+  s->Ok = true;
+  a->TotalOk++;
+  a->TotalCorrigido++;
+  a->TotalTratar--;
+  if (!s->Dentro) a->TotalFora++;
+  FimTratamento();
+}
+
+void TfrmRoteirizadorLote::IgnorarTodos(int codigoArea) {
+  lote::TSetorLote* a = Area(codigoArea);
+  if (!TratandoEnderecos || !a) return;
+  for (auto it = Servicos.begin(); it != Servicos.end();) {
+    if (it->AreaCodigo == codigoArea && !it->Ok) {
+      it->Inconformidade = lote::kInconformidadeEndereco;
+      it->Alocado = false;
+      if (qryLoteOS.Localizar("CODIGO", {Valor(it->Codigo)})) {
+        qryLoteOS.Editar();
+        qryLoteOS.DefinirValor("INCONFORMIDADE", Valor(lote::kInconformidadeEndereco));
+        qryLoteOS.Gravar();
+      }
+      ExecJSBrowser("ocultarCliente", Json::array({it->Id}));
+      Ignorados.push_back(*it);
+      it = Servicos.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  a->Total -= a->TotalTratar;
+  a->TotalTratar = 0;
+  FimTratamento();
+}
+
+void TfrmRoteirizadorLote::FimTratamento() {
+  const bool resta = std::any_of(Servicos.begin(), Servicos.end(), [](const auto& s) { return !s.Ok; });
+  if (resta) {
+    AtualizarGrids();
+    return;
+  }
+  ExecJSBrowser("esconderClientes", Json::array());
+  BalancearServicos();
 }
 
 void TfrmRoteirizadorLote::BalancearServicos() {
+  Aguarde->Mostrar(
+      static_cast<int>(std::count_if(Servicos.begin(), Servicos.end(), [](const auto& s) { return s.Ok; })));
+  Aguarde->SetMensagem(QStringLiteral("Verificando Serviços"));
   distribuicao::TBalanceamento b;
   for (auto& a : Areas) {
     distribuicao::TSetorBalanco s{.Codigo = a.Codigo, .Descricao = a.Descricao, .TotalOk = a.TotalOk};
@@ -333,9 +685,13 @@ void TfrmRoteirizadorLote::BalancearServicos() {
         s.Matricula = r.Matricula;
       }
   Excessos = b.Excessos;
+  excessoArea_ = Excessos.empty() ? 0 : Excessos.front().CodigoArea;
+  excessoTipo_ = Excessos.empty() ? std::string() : Excessos.front().Servico;
+  Aguarde->Fechar();
   Balanceado = true;
   TratandoEnderecos = false;
   btnProcessar->setVisible(true);
+  AtualizarGrids();
 }
 
 void TfrmRoteirizadorLote::btnProcessarClick() {
@@ -385,7 +741,10 @@ void TfrmRoteirizadorLote::DistribuirServicos() {
                               "Não há colaboradores na área: {}\nDeseja continuar assim mesmo?", a.Descricao)),
                           this);
       // No stops the distribution here: nothing is saved of a distribution left half-way.
-      if (!continuar) return;
+      if (!continuar) {
+        Aguarde->Fechar();
+        return;
+      }
       for (auto it = Servicos.begin(); it != Servicos.end();)
         if (it->AreaCodigo == a.Codigo) {
           Ignorados.push_back(*it);
@@ -396,6 +755,11 @@ void TfrmRoteirizadorLote::DistribuirServicos() {
       a.Total = a.TotalOk = 0;
       continue;
     }
+    Aguarde->Mostrar(static_cast<int>(cc.size()));
+    Aguarde->Progresso->setMaximum(static_cast<int>(cc.size()));
+    Aguarde->SetMensagem(QString::fromStdString(fmt::format(
+        "Distribuindo Serviços da Área \"{}\" » {} clientes para {} colaboradores : ~{:.2f} serviços por técnico",
+        a.Descricao, sc.size(), cc.size(), static_cast<double>(sc.size()) / static_cast<double>(cc.size()))));
     try {
       const auto r = distribuicao::MontarCircuitos(sc, a.Codigo, a.Descricao, cc,
                                                    [this](const std::string& t) { Log(QString::fromStdString(t)); });
@@ -451,9 +815,11 @@ void TfrmRoteirizadorLote::DistribuirServicos() {
                         this);
     }
   }
+  Aguarde->Fechar();
   Distribuido = true;
   btnSalvar->setVisible(true);
   btnSalvar->setEnabled(true);
+  AtualizarGrids();
 }
 
 void TfrmRoteirizadorLote::btnSalvarClick() {
@@ -470,17 +836,400 @@ void TfrmRoteirizadorLote::btnSalvarClick() {
   d.Excessos = Excessos;
   try {
     Tabela resumo("RoteirizadorLote.Resumo", dm_.RemoteAdapterDB());
-    lote::SalvarDistribuicao(d, qryLoteOS, qryLote, resumo, {},
-                             [this](const std::string& t) { Log(QString::fromStdString(t)); });
+    Aguarde->Mostrar(static_cast<int>(Itinerarios.size()));
+    lote::SalvarDistribuicao(
+        d, qryLoteOS, qryLote, resumo,
+        [this](int atual, int total) {
+          Aguarde->SetMensagem(QStringLiteral("Salvando Itinerário (%1/%2)").arg(atual).arg(total));
+          Aguarde->Progresso->setValue(std::min(atual, Aguarde->Progresso->maximum()));
+        },
+        [this](const std::string& t) { Log(QString::fromStdString(t)); });
+    Aguarde->Fechar();
     // Sent on without waiting for its answer.
     if (proxyDB_) proxyDB_->Invoke_EnviarOSRoterizadaVastor();
     cliente::Mensagem(QStringLiteral("Lote salvo com sucesso."), this);
     btnSalvar->setVisible(false);
   } catch (const std::exception& e) {
+    Aguarde->Fechar();
     cliente::Mensagem(QStringLiteral("Ocorreu o seguinte erro: %1").arg(QString::fromUtf8(e.what())), this);
     // Every step of the save can run again: a second "Salvar" completes the work.
     btnSalvar->setEnabled(true);
   }
+}
+
+// ------------------------------------------------------------------ excess and changes
+
+namespace {
+// A service's cost: its time on site and eight minutes to reach it.
+double Custo(const lote::TServicoLote& s) { return s.TempoMaxAtend + 8.0 / 1440; }
+}  // namespace
+
+void TfrmRoteirizadorLote::EnviarCapacidade(lote::TSetorLote& a, const std::string& texto) {
+  // A sector without working time keeps its last capacity.
+  if (a.JornadaTotal > 0) a.Capacidade = a.JornadaUtilizada / a.JornadaTotal * 100;
+  ExecJSBrowser("atualizarSetor", Json::array({a.Codigo, texto.empty() ? fmt::format("{:.0f}%", a.Capacidade) : texto,
+                                               distribuicao::CorCapacidade(a.Capacidade)}));
+}
+
+void TfrmRoteirizadorLote::TratarInconformidade(int codigoArea) {
+  const int indice = IndiceArea(codigoArea);
+  if (!Balanceado || Distribuido || indice < 0) return;
+  ExecJSBrowser("tratarInconformidade", Json::array({codigoArea}));
+  const auto caixa = setores_.GetItem(indice)->GetBounds();
+  for (int i = 0; i < setores_.Count(); ++i) {
+    if (i == indice) continue;
+    const auto outra = setores_.GetItem(i)->GetBounds();
+    if (caixa && outra && !caixa->Vazio() && !outra->Vazio() && caixa->Intersecta(*outra))
+      EnviarCapacidade(Areas[static_cast<size_t>(i)]);
+  }
+  excessoTratado_ = codigoArea;
+  TratandoExcesso = true;
+  // The keep commands are offered while a sector's excess is being treated.
+  ExibirManter = true;
+  ExecJSBrowser("zoomSetores", Json::array());
+  AtualizarGrids();
+}
+
+void TfrmRoteirizadorLote::ConfirmarTratamento() {
+  if (!TratandoExcesso) return;
+  ExecJSBrowser("finalizarTratamento", Json::array());
+  TratandoExcesso = ExibirManter = false;
+  AtualizarGrids();
+}
+
+int TfrmRoteirizadorLote::AtualizarServico(int idCarga, int codigoSetor) {
+  try {
+    lote::TServicoLote* s = Servico(idCarga);
+    if (!s) return 0;
+    lote::TSetorLote* antigo = Area(s->AreaCodigo);
+    lote::TSetorLote* novo = Area(codigoSetor);
+    if (!novo) throw std::runtime_error(fmt::format("Setor {} não encontrado", codigoSetor));
+    if (antigo == novo) return 0;
+    const double custo = Custo(*s);
+    if (antigo) {
+      antigo->TotalOk--;
+      if (!s->Dentro) antigo->TotalFora--;
+      antigo->JornadaUtilizada -= custo;
+      EnviarCapacidade(*antigo);
+    }
+    novo->TotalOk++;
+    novo->JornadaUtilizada += custo;
+    EnviarCapacidade(*novo);
+    s->AreaCodigo = novo->Codigo;
+    s->Area = novo->Identificador;
+    return 0;
+  } catch (const std::exception& e) {
+    Log(QStringLiteral("TfrmRoteirizadorLote.AtualizarServico %1").arg(QString::fromUtf8(e.what())));
+    return 1;
+  }
+}
+
+void TfrmRoteirizadorLote::TransferirServico(int id, int codigoDestino) {
+  lote::TServicoLote* s = Servico(id);
+  if (!s || !Balanceado || Distribuido) return;
+  lote::TSetorLote* origem = Area(s->AreaCodigo);
+  lote::TSetorLote* destino = Area(codigoDestino);
+  const int indiceDestino = IndiceArea(codigoDestino);
+  if (!origem || !destino || origem == destino) return;
+  const double custo = Custo(*s);
+  origem->Total--;
+  origem->TotalOk--;
+  if (!s->Dentro) origem->TotalFora--;
+  if (origem->JornadaTotal > 0) origem->JornadaUtilizada -= custo;
+  EnviarCapacidade(*origem, origem->Descricao);
+  ExecJSBrowser("ocultarCliente", Json::array({s->Id}));
+  ExecJSBrowser("setorCliente", Json::array({s->Id, codigoDestino}));
+  destino->Total++;
+  destino->TotalOk++;
+  // The order's sector identifier, so that the save and the grids see it where it went.
+  s->Area = destino->Identificador;
+  s->AreaCodigo = destino->Codigo;
+  web::GLatLng p;
+  web::SetarGLatLng(p, s->Lat, s->Lng);
+  s->Dentro = setores_.GetItem(indiceDestino)->Contem(p);
+  if (!s->Dentro) destino->TotalFora++;
+  destino->JornadaUtilizada += custo;
+  EnviarCapacidade(*destino, destino->Descricao);
+  // The first collaborator of each sector carries the count, when the target has one.
+  auto primeiro = [this](int area) -> TColaboradorSetor* {
+    for (auto& c : ColaboradoresSetor)
+      if (c.CodigoArea == area) return &c;
+    return nullptr;
+  };
+  if (TColaboradorSetor* alvo = primeiro(destino->Codigo)) {
+    alvo->QtdeServicos++;
+    if (TColaboradorSetor* de = primeiro(origem->Codigo)) de->QtdeServicos--;
+  }
+  AtualizarGrids();
+}
+
+void TfrmRoteirizadorLote::IgnorarChamado(int id) {
+  if (!Balanceado || Distribuido) return;
+  const auto it = std::find_if(Servicos.begin(), Servicos.end(), [id](const auto& s) { return s.Id == id; });
+  if (it == Servicos.end()) return;
+  lote::TSetorLote* a = Area(it->AreaCodigo);
+  if (qryLoteOS.Localizar("CODIGO", {Valor(it->Codigo)})) {
+    qryLoteOS.Editar();
+    qryLoteOS.DefinirValor("INCONFORMIDADE", Valor(lote::kInconformidadeExcesso));
+    qryLoteOS.Gravar();
+  }
+  if (a) {
+    a->Total--;
+    a->TotalOk--;
+    if (!it->Dentro) a->TotalFora--;
+    a->JornadaUtilizada -= Custo(*it);
+    EnviarCapacidade(*a, " ");
+  }
+  lote::TServicoLote ignorado = *it;
+  ignorado.Inconformidade = lote::kInconformidadeExcesso;
+  ignorado.Alocado = false;
+  ignorado.Matricula.clear();
+  const int area = ignorado.AreaCodigo;
+  const std::string tipo = ignorado.TipoServico;
+  Ignorados.push_back(std::move(ignorado));
+  Servicos.erase(it);
+  ExecJSBrowser("ocultarCliente", Json::array({id}));
+  for (auto& e : Excessos)
+    if (e.CodigoArea == area && e.Servico == tipo) e.Qtde--;
+  FimExcesso(area, tipo);
+}
+
+void TfrmRoteirizadorLote::ManterChamado(int id) {
+  lote::TServicoLote* s = Servico(id);
+  if (!s || s->Alocado || !Balanceado || Distribuido) return;
+  for (auto& t : TiposColaboradores) {
+    if (t.CodigoArea != s->AreaCodigo || t.Servico != s->TipoServico) continue;
+    for (auto& c : ColaboradoresSetor)
+      if (c.CodigoArea == t.CodigoArea && c.Matricula == t.Matricula) {
+        c.QtdeServicos++;
+        t.Qtde++;
+        t.Total = c.QtdeServicos;
+        break;
+      }
+    s->Alocado = true;
+    s->Matricula = t.Matricula;
+    break;
+  }
+  if (!s->Alocado) return;
+  const int area = s->AreaCodigo;
+  const std::string tipo = s->TipoServico;
+  for (auto& e : Excessos)
+    if (e.CodigoArea == area && e.Servico == tipo) e.Qtde--;
+  FimExcesso(area, tipo);
+}
+
+void TfrmRoteirizadorLote::ManterTodos() {
+  if (excessoArea_ == 0) return;
+  const int area = excessoArea_;
+  const std::string tipo = excessoTipo_;
+  std::vector<int> ids;
+  for (const auto& s : Servicos)
+    if (s.AreaCodigo == area && s.TipoServico == tipo && !s.Alocado) ids.push_back(s.Id);
+  for (int id : ids) {
+    if (excessoArea_ != area || excessoTipo_ != tipo || Distribuido) break;
+    ManterChamado(id);
+  }
+  // The excess row goes whatever was left of it.
+  const auto fim = std::remove_if(Excessos.begin(), Excessos.end(),
+                                  [&](const auto& e) { return e.CodigoArea == area && e.Servico == tipo; });
+  if (fim != Excessos.end()) {
+    Excessos.erase(fim, Excessos.end());
+    FimExcesso(area, tipo);
+  }
+}
+
+void TfrmRoteirizadorLote::FimExcesso(int codigoArea, const std::string& tipo) {
+  const bool listados = std::any_of(Servicos.begin(), Servicos.end(), [&](const auto& s) {
+    return s.AreaCodigo == codigoArea && s.TipoServico == tipo && !s.Alocado;
+  });
+  const auto e = std::find_if(Excessos.begin(), Excessos.end(),
+                              [&](const auto& x) { return x.CodigoArea == codigoArea && x.Servico == tipo; });
+  if (e != Excessos.end() && e->Qtde > 0 && listados) {
+    AtualizarGrids();
+    return;
+  }
+  if (e != Excessos.end()) Excessos.erase(e);
+  if (TratandoExcesso) {
+    ExecJSBrowser("finalizarTratamento", Json::array());
+    TratandoExcesso = ExibirManter = false;
+  }
+  if (Excessos.empty()) {
+    excessoArea_ = 0;
+    excessoTipo_.clear();
+    DistribuirServicos();
+    return;
+  }
+  // The next excess: its sector selected, its services listed.
+  excessoArea_ = Excessos.front().CodigoArea;
+  excessoTipo_ = Excessos.front().Servico;
+  for (int i = 0; i < grdTop->rowCount(); ++i)
+    if (grdTop->item(i, 0)->data(Qt::UserRole).toInt() == excessoArea_) {
+      const QSignalBlocker b(grdTop);
+      grdTop->setCurrentCell(i, 0);
+    }
+  AtualizarGrids();
+}
+
+// ------------------------------------------------------------------ grids
+
+namespace {
+
+void Linhas(QTableWidget* g, const QStringList& titulos, const std::vector<std::pair<int, QStringList>>& linhas) {
+  const QSignalBlocker b(g);
+  g->clear();
+  g->setColumnCount(static_cast<int>(titulos.size()));
+  g->setHorizontalHeaderLabels(titulos);
+  g->setRowCount(static_cast<int>(linhas.size()));
+  for (int i = 0; i < static_cast<int>(linhas.size()); ++i)
+    for (int c = 0; c < titulos.size(); ++c) {
+      auto* item = new QTableWidgetItem(c < linhas[i].second.size() ? linhas[i].second[c] : QString());
+      item->setData(Qt::UserRole, linhas[i].first);
+      g->setItem(i, c, item);
+    }
+}
+
+int Chave(const QTableWidget* g) {
+  const int l = g->currentRow();
+  const QTableWidgetItem* i = l >= 0 ? g->item(l, 0) : nullptr;
+  return i ? i->data(Qt::UserRole).toInt() : -1;
+}
+
+QString Q(const std::string& t) { return QString::fromStdString(t); }
+
+}  // namespace
+
+int TfrmRoteirizadorLote::SetorAtual() const { return Chave(grdTop); }
+int TfrmRoteirizadorLote::ServicoAtual() const { return Distribuido ? Chave(grdBottom) : Chave(grdMid); }
+
+void TfrmRoteirizadorLote::AtualizarGrids() {
+  const int atual = SetorAtual();
+  std::vector<std::pair<int, QStringList>> linhas;
+  int servicos = 0;
+  for (const auto& a : Areas) {
+    servicos += a.Total;
+    if (TratandoEnderecos && a.TotalTratar <= 0) continue;
+    if (TratandoExcesso && a.Codigo != excessoTratado_) continue;
+    if (TratandoEnderecos)
+      linhas.push_back({a.Codigo, {Q(a.Descricao), QString::number(a.TotalTratar), QString::number(a.TotalCorrigido)}});
+    else
+      linhas.push_back({a.Codigo,
+                        {Q(a.Descricao), QString::number(a.TotalColaboradores), QString::number(a.TotalOk),
+                         QString::number(a.TotalFora), Q(fmt::format("{:.0f}%", a.Capacidade))}});
+  }
+  if (TratandoEnderecos) {
+    gbTop->setTitle(QStringLiteral("Inconformidades de Endereço"));
+    Linhas(grdTop, {QStringLiteral("Área"), QStringLiteral("Inconformidades"), QStringLiteral("Corrigidos")}, linhas);
+  } else {
+    gbTop->setTitle(Distribuido ? Q(fmt::format("{} Áreas » {} Serviços", linhas.size(), servicos))
+                                : QStringLiteral("Balanceamento de Serviços"));
+    Linhas(grdTop,
+           {QStringLiteral("Área"), QStringLiteral("Colaboradores"), QStringLiteral("Serviços"),
+            QStringLiteral("Fora da Área"), QStringLiteral("Capacidade")},
+           linhas);
+  }
+  gbBottom->setVisible(TratandoEnderecos || Distribuido);
+  pnlGrids->setVisible(!linhas.empty());
+  int linha = 0;
+  for (int i = 0; i < grdTop->rowCount(); ++i)
+    if (grdTop->item(i, 0)->data(Qt::UserRole).toInt() == atual) linha = i;
+  {
+    const QSignalBlocker b(grdTop);
+    if (grdTop->rowCount() > 0) grdTop->setCurrentCell(linha, 0);
+  }
+  MostrarSetor();
+}
+
+void TfrmRoteirizadorLote::MostrarSetor() {
+  const int codigo = SetorAtual();
+  const lote::TSetorLote* a = Area(codigo);
+  std::vector<std::pair<int, QStringList>> linhas;
+  if (a) ExecJSBrowser("destacarSetor", Json::array({codigo, Balanceado ? 0 : 1}));
+  if (Distribuido) {
+    for (const auto& i : Itinerarios)
+      if (i.CodigoArea == codigo) linhas.push_back({i.Id, {Q(i.Matricula), QString::number(i.Servicos.size())}});
+    gbMid->setTitle(a ? Q(fmt::format("{} » {} Colaboradores", a->Descricao, linhas.size())) : QString());
+    Linhas(grdMid, {QStringLiteral("Matrícula"), QStringLiteral("Serviços")}, linhas);
+  } else {
+    ExecJSBrowser("esconderClientes", Json::array());
+    const bool excesso = excessoArea_ != 0 && excessoArea_ == codigo && Balanceado;
+    for (const auto& s : Servicos) {
+      if (s.AreaCodigo != codigo || (TratandoEnderecos && s.Ok)) continue;
+      if (excesso && (s.Alocado || s.TipoServico != excessoTipo_)) continue;
+      linhas.push_back({s.Id, {Q(s.CodigoOS), Q(s.TipoServico), Q(s.EnderecoCompletoTexto), Q(s.DataHoraIndicador)}});
+      if (Balanceado) {
+        ExecJSBrowser("mostrarCliente", Json::array({s.Id, s.Dentro ? "green" : "red"}));
+        if (!s.Dentro && s.AreaGeoCodigo != 0)
+          ExecJSBrowser("atualizarSetor", Json::array({s.AreaGeoCodigo, s.AreaGeo, nullptr}));
+      }
+    }
+    if (Balanceado) ExecJSBrowser("zoomSetores", Json::array());
+    const int n = static_cast<int>(linhas.size());
+    gbMid->setTitle(
+        excesso ? Q(lote::TextoContagem(n, "Serviços Excedentes", "1 Serviço Excedente", "Nenhum Serviço Excedente"))
+        : TratandoEnderecos ? Q(lote::TextoContagem(n, "Inconformidades de Endereço", "1 Inconformidade de Endereço",
+                                                    "Nenhuma Inconformidade de Endereço"))
+                            : Q(lote::TextoContagem(n, "Serviços", "1 Serviço", "Nenhum Serviço") +
+                                fmt::format(" » {:.0f}%", a ? a->Capacidade : 0.0)));
+    Linhas(grdMid,
+           {QStringLiteral("Chamado"), QStringLiteral("Tipo"), QStringLiteral("Endereço"), QStringLiteral("Indicador")},
+           linhas);
+  }
+  {
+    const QSignalBlocker b(grdMid);
+    if (grdMid->rowCount() > 0) grdMid->setCurrentCell(0, 0);
+  }
+  MostrarServico();
+}
+
+void TfrmRoteirizadorLote::MostrarServico() {
+  if (Distribuido) {
+    // The itinerary's services, in visiting order.
+    const int id = Chave(grdMid);
+    std::vector<std::pair<int, QStringList>> linhas;
+    for (const auto& i : Itinerarios)
+      if (i.Id == id)
+        for (int sid : i.Servicos)
+          if (const lote::TServicoLote* s = Servico(sid))
+            linhas.push_back(
+                {s->Id,
+                 {QString::number(s->Ordem), Q(s->CodigoOS), Q(s->EnderecoCompletoTexto),
+                  s->DataHoraPrevista ? Q(plataforma::FormatarDataHora("hh:nn", *s->DataHoraPrevista)) : QString()}});
+    gbBottom->setTitle(
+        Q(lote::TextoContagem(static_cast<int>(linhas.size()), "Serviços", "1 Serviço", "Nenhum Serviço")));
+    Linhas(grdBottom,
+           {QStringLiteral("Ordem"), QStringLiteral("Chamado"), QStringLiteral("Endereço"), QStringLiteral("Previsão")},
+           linhas);
+    return;
+  }
+  const int id = Chave(grdMid);
+  const lote::TServicoLote* s = id >= 0 ? Servico(id) : nullptr;
+  if (!s) {
+    ExecJSBrowser("destacarCliente", Json::array());
+  } else if (Balanceado) {
+    ExecJSBrowser("openInfo", Json::array({s->Id}));
+  } else {
+    ExecJSBrowser("openInfoItinerario", Json::array({s->Ordem}));
+  }
+  if (!gbBottom->isVisible() && !TratandoEnderecos) return;
+  ExecJSBrowser("esconderEnderecos", Json::array());
+  std::vector<std::pair<int, QStringList>> linhas;
+  for (const auto& g : Geocodes)
+    if (s && g.Id == s->Id) linhas.push_back({g.Id, {Q(g.Endereco)}});
+  gbBottom->setTitle(
+      Q(lote::TextoContagem(static_cast<int>(linhas.size()), "Resultados", "1 Resultado", "Nenhum Resultado")));
+  Linhas(grdBottom, {QStringLiteral("Endereço")}, linhas);
+}
+
+void TfrmRoteirizadorLote::PrepararMenu(QTableWidget* grade) {
+  miConfirmarLocalizacao->setVisible(grade == grdMid && TratandoEnderecos);
+  miConfirmarEndereco->setVisible(grade == grdBottom && TratandoEnderecos);
+  miIgnorarTodos->setVisible(grade == grdMid && !Balanceado && !Distribuido);
+  miTratarInconformidade->setVisible(grade == grdTop && Balanceado);
+  miConfirmarTratamento->setVisible(grade == grdTop && TratandoExcesso);
+  miIgnorarChamado->setVisible(grade == grdMid && Balanceado && !Distribuido);
+  miManterChamado->setVisible(grade == grdMid && ExibirManter);
+  miManterTodos->setVisible(grade == grdMid && ExibirManter);
+  miTransferirServico->menuAction()->setVisible(grade == grdMid && Balanceado && !Distribuido);
 }
 
 QFuture<QString> TfrmRoteirizadorLote::GetDadosInconformidade(int id) {

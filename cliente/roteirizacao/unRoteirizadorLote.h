@@ -4,11 +4,12 @@
 // sectors of the company's collaborator groups and its waiting batches (a message and the screen
 // closes when there is none; the batch dialog when there are two or more); the page's announcement
 // draws each sector's meeting point, its collaborators' bases and its polygons, then the batch's
-// services on their sectors. The address treatment, balancing, circuits and saving steps are the
-// rules of uRoteirizadorLote.h / uDistribuicaoServicos.h, not yet driven from this screen.
+// services on their sectors; positions not accepted are looked up and treated, then the batch is
+// balanced, cut into circuits, routed and saved (rules of uRoteirizadorLote.h and its siblings).
 #include <QDialog>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,8 +20,12 @@
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 
+class QGroupBox;
 class QListWidget;
+class QMenu;
 class QPushButton;
+class QTableWidget;
+class QTimer;
 class QToolButton;
 
 namespace cliente {
@@ -64,6 +69,29 @@ public:
   // ---- status bar
   QToolButton *btnProcessar, *btnSalvar;
 
+  // ---- the grids on the right: sectors on top, then what the stage lists of the current sector
+  // (services, itineraries) and below it the candidates or the itinerary's services. Each row
+  // holds its sector code, service id or itinerary id in Qt::UserRole.
+  QWidget* pnlGrids;
+  QGroupBox *gbTop, *gbMid, *gbBottom;
+  QTableWidget *grdTop, *grdMid, *grdBottom;
+  QTimer* tmrGrid;
+  QMenu* pmTratamento;
+  QAction *miConfirmarLocalizacao, *miConfirmarEndereco, *miIgnorarTodos, *miTratarInconformidade,
+      *miConfirmarTratamento, *miIgnorarChamado, *miManterChamado, *miManterTodos;
+  // "Transferir Serviço": one sub-item per sector, its code in the action's data.
+  QMenu* miTransferirServico;
+  // Fills the three grids for the current stage (the sector row kept when still listed).
+  void AtualizarGrids();
+  // The current sector's lists, as tmrGrid does after the sector row changes.
+  void MostrarSetor();
+  // The current service: its balloon and its candidates.
+  void MostrarServico();
+  // The pop-up's commands shown for the grid it opens on.
+  void PrepararMenu(QTableWidget* grade);
+  int SetorAtual() const;
+  int ServicoAtual() const;
+
   // ---- what was loaded
   // A collaborator of a sector: its base, its day and its time left.
   struct TColaboradorSetor {
@@ -90,6 +118,17 @@ public:
   std::vector<cliente::roteirizacao::distribuicao::TTipoColaborador> TiposColaboradores;
   std::vector<cliente::roteirizacao::lote::TServicoLote> Servicos;
   const web::GArraySetor& Setores() const { return setores_; }
+  // The candidates of the services in treatment (several addresses found for one service).
+  struct TGeocode {
+    int Id = 0;
+    std::string Endereco;
+    double Lat = 0, Lng = 0;
+  };
+  std::vector<TGeocode> Geocodes;
+  // The page geocoder's unanswered requests: past 5 only the map service is asked.
+  int FalhasPagina = 0;
+  // How long the page and the map service are waited for an address.
+  std::chrono::milliseconds EsperaEndereco{5000};
 
   // The batch dialog; a test may answer it instead (true: a batch was chosen).
   std::function<bool(tabelas::Tabela&)> EscolherLote;
@@ -98,8 +137,38 @@ public:
   void AtivarBrowser(const QString& tipo) override;
   void FalhouBrowser(const QString&) override {}
   QFuture<QString> GetDadosInconformidade(int id) override;
+  // The page moved service `idCarga` to sector `codigoSetor`: 0, or the failure's code.
+  int AtualizarServico(int idCarga, int codigoSetor) override;
+
+  // ---- the excess commands (after balancing, before the distribution)
+  // "Tratar Inconformidade": only the sector listed, its neighbours' capacities on the map.
+  void TratarInconformidade(int codigoArea);
+  void ConfirmarTratamento();
+  // "Ignorar Chamado": the service leaves the distribution (code 5 at the save); once no excess
+  // is left, the distribution runs.
+  void IgnorarChamado(int id);
+  // "Manter Chamado" / "Manter Todos": the excess service(s) booked on the sector's first
+  // collaborator of the type.
+  void ManterChamado(int id);
+  void ManterTodos();
+  // "Transferir Serviço": the service moves to sector `codigoDestino`.
+  void TransferirServico(int id, int codigoDestino);
 
   // ---- the stages
+  // Every service whose position was not accepted is looked up (the page first, then the map
+  // service): one candidate fixes it, several wait for the user, none parks it at its sector's
+  // centre. What is left is treated by the commands below; when nothing is, balancing starts.
+  void VerificarEnderecos();
+  QString BuscarEnderecoPagina(const QString& texto);
+  std::string GetEnderecosMaplink(const std::string& endereco, const std::string& estado, const std::string& cidade,
+                                  const std::string& numero);
+  // "Confirmar Localização": the service's current position accepted (an invalid one opens the
+  // address finder instead).
+  void ConfirmarLocalizacao(int id);
+  // "Confirmar Endereço": the service takes its candidate `candidato` (0-based among its own).
+  void ConfirmarEndereco(int id, int candidato);
+  // "Ignorar Todos": the sector's services still in treatment leave the distribution (code 6).
+  void IgnorarTodos(int codigoArea);
   void BalancearServicos();
   void btnProcessarClick();
   void DistribuirServicos();
@@ -113,6 +182,23 @@ private:
   void CarregarAreas();
   void CarregarServicos();
   void Encerrar(const QString& mensagem);
+  cliente::roteirizacao::lote::TServicoLote* Servico(int id);
+  cliente::roteirizacao::lote::TSetorLote* Area(int codigo);
+  int IndiceArea(int codigo) const;
+  // The order row of the service gets the position and code; sent at once when asked.
+  void GravarPosicaoOrdem(const cliente::roteirizacao::lote::TServicoLote& s, bool enviar);
+  // After each treatment: balancing once no sector has anything left to treat.
+  void FimTratamento();
+  // The sector's capacity recomputed (only with working time) and sent to the page.
+  void EnviarCapacidade(cliente::roteirizacao::lote::TSetorLote& a, const std::string& texto = {});
+  // After an excess service left the list: the excess row counted down, then the next excess or
+  // the distribution.
+  void FimExcesso(int codigoArea, const std::string& tipo);
+  // The excess being listed in the middle grid (sector code 0: none).
+  int excessoArea_ = 0;
+  std::string excessoTipo_;
+  // The sector whose excess is open on the map.
+  int excessoTratado_ = 0;
 
   web::GArraySetor setores_;
   // The batch's collaborators asked of the server at creation; the loading waits for its answer.

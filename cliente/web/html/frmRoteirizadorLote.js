@@ -42,8 +42,92 @@
     return f('adicionarMarcadores')('clientes', [{ id: 'k' + desenho.clientes.length, latlng }]);
   });
 
+  // The address treatment: the services' markers are 'k' + (id + 1), in the order they came.
+  const tratamento = { consultas: [], enderecos: [], ocultos: [] };
+
+  // getEndereco(text): the page has no geocoder of its own; it answers at once with no
+  // candidate, so the screen asks the map service.
+  M.registrar('getEndereco', (texto) => {
+    tratamento.consultas.push(String(texto));
+    return { ok: '1', endereco: '' };
+  });
+
+  // atualizarCliente(id, [lat, lng]): the service's new position.
+  M.registrar('atualizarCliente', (id, p) => {
+    const latlng = posicao(p, 'atualizarCliente');
+    const k = desenho.clientes[Number(id)];
+    if (k) {
+      k.lat = latlng[0];
+      k.lng = latlng[1];
+    }
+    return f('moverMarcadores')('clientes', [['k' + (Number(id) + 1), latlng[0], latlng[1]]]) > 0;
+  });
+
+  // setarEndereco(id, [lat, lng], text): one candidate address of a service.
+  M.registrar('setarEndereco', (id, p, texto) => {
+    const latlng = posicao(p, 'setarEndereco');
+    tratamento.enderecos.push({ id: Number(id), lat: latlng[0], lng: latlng[1], texto: String(texto) });
+    return f('adicionarMarcadores')('enderecos', [
+      { id: 'g' + tratamento.enderecos.length, latlng, title: String(texto) },
+    ]);
+  });
+
+  M.registrar('esconderPontos', () => f('limparCamada')('enderecos'));
+  M.registrar('esconderEnderecos', () => true);
+
+  // ocultarCliente(id): a service left out of the distribution.
+  M.registrar('ocultarCliente', (id) => {
+    tratamento.ocultos.push(Number(id));
+    return true;
+  });
+
+  // What the grids follow: the current sector, service and candidate, and the marked services.
+  const exibicao = { setor: null, cliente: null, endereco: null, itinerario: null, cores: {}, zoomSetores: 0 };
+  M.registrar('destacarSetor', (codigo, comServicos) => {
+    exibicao.setor = { codigo: Number(codigo), servicos: Number(comServicos) };
+    return true;
+  });
+  M.registrar('openInfo', (id) => {
+    exibicao.cliente = Number(id);
+    return true;
+  });
+  M.registrar('openInfoItinerario', (ordem) => {
+    exibicao.itinerario = Number(ordem);
+    return true;
+  });
+  M.registrar('destacarCliente', () => {
+    exibicao.cliente = null;
+    return true;
+  });
+  M.registrar('destacarEndereco', (id, n) => {
+    exibicao.endereco = { id: Number(id), n: Number(n) };
+    return true;
+  });
+  M.registrar('mostrarCliente', (id, cor) => {
+    exibicao.cores[String(Number(id))] = String(cor);
+    return true;
+  });
+  // The excess treatment of one sector, and the sector a transferred service now belongs to.
+  M.registrar('tratarInconformidade', (codigo) => {
+    exibicao.tratando = Number(codigo);
+    return true;
+  });
+  M.registrar('finalizarTratamento', () => {
+    exibicao.tratando = null;
+    return true;
+  });
+  M.registrar('setorCliente', (id, codigo) => {
+    const k = desenho.clientes[Number(id)];
+    if (k) k.setor = Number(codigo);
+    return true;
+  });
+  M.registrar('zoomSetores', () => {
+    exibicao.zoomSetores++;
+    return true;
+  });
+
   // What is drawn (the screen's tests read it).
-  M.registrar('desenhoDistribuidor', () => desenho);
+  M.registrar('desenhoDistribuidor', () => Object.assign({}, desenho, { tratamento, exibicao }));
 })();
 
 (function () {
@@ -52,8 +136,15 @@
   const estado = { capacidades: {}, itinerarios: [] };
 
   // atualizarSetor(code, capacity text, colour): a sector's capacity after the balancing.
+  // atualizarSetor(code, name, null): the sector a service outside its own lies in, named.
   M.registrar('atualizarSetor', (codigo, capacidade, cor) => {
-    estado.capacidades[String(Number(codigo))] = { capacidade: String(capacidade), cor: String(cor) };
+    const chave = String(Number(codigo));
+    if (cor === null || cor === undefined) {
+      estado.nomes = estado.nomes || {};
+      estado.nomes[chave] = String(capacidade);
+      return true;
+    }
+    estado.capacidades[chave] = { capacidade: String(capacidade), cor: String(cor) };
     return true;
   });
 

@@ -11,6 +11,11 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QGroupBox>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
@@ -23,6 +28,7 @@
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/suporte/gateway_mapas.h"
 
 namespace {
 
@@ -30,11 +36,18 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cliente::TfrmRoteirizadorLote;
 
+// The process's map gateway on 127.0.0.1, which the shared server is pointed at before it starts.
+teste::GatewayMapas& Gateway() {
+  static teste::GatewayMapas g;
+  return g;
+}
+
 class RoteirizadorLoteTela : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_distribuidor"; }
   bool PonteCompartilhada() const override { return true; }
   void PrepararBanco() override {
+    Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat", "4000");
     std::vector<std::string> c = {
         "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (8501, 1, "
         "'CIDADE LOTE', 'ML', 'F') MATCHING (CODIGO)",
@@ -259,6 +272,13 @@ TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
   tela->btnProcessar->click();
   ASSERT_TRUE(tela->Distribuido);
   EXPECT_TRUE(tela->btnSalvar->isVisible());
+  // The distribution's grids: the sectors, the first one's itineraries and their services.
+  EXPECT_EQ(tela->gbTop->title(), QStringLiteral("3 Áreas » 7 Serviços"));
+  EXPECT_TRUE(tela->gbMid->title().startsWith(QStringLiteral("L01 » "))) << tela->gbMid->title().toStdString();
+  EXPECT_GT(tela->grdMid->rowCount(), 0);
+  EXPECT_FALSE(tela->gbBottom->isHidden());
+  EXPECT_GT(tela->grdBottom->rowCount(), 0);
+  EXPECT_EQ(tela->grdBottom->item(0, 0)->text(), QStringLiteral("1"));
   ASSERT_FALSE(tela->Itinerarios.empty());
   std::set<int> ordens;
   for (const auto& s : tela->Servicos) {
@@ -300,6 +320,9 @@ TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
   EXPECT_TRUE(caixas.Textos().contains(QStringLiteral("Lote salvo com sucesso.")))
       << caixas.Textos().join("|").toStdString();
   EXPECT_FALSE(tela->btnSalvar->isVisible());
+  // The gauge went through the collaborators' summaries.
+  EXPECT_TRUE(tela->Aguarde->lblMensagem->text().startsWith(QStringLiteral("Salvando Itinerário (")))
+      << tela->Aguarde->lblMensagem->text().toStdString();
   const std::string processado =
       Texto("SELECT PROCESSADO || ';' || CODIGOUSUARIO FROM ROTEIRIZADOR_LOTES WHERE CODIGO = 8561");
   const std::string semItinerario = Texto("SELECT INCONFORMIDADE FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO = 85608");
@@ -371,6 +394,263 @@ TEST_F(RoteirizadorLoteTela, SetorSemColaboradores) {
                           "DELETE FROM GRUPOSCOLABORADORES_AREAS WHERE CODIGO = 8512",
                           "DELETE FROM GRUPOSCOLABORADORES WHERE CODIGO = 8512"})
     Executar(sql);
+}
+
+// A ninth order of L01 without a position, looked up through the map service (the page has no
+// geocoder of its own): one candidate fixes it at once (code 1, sent to the server), several wait
+// for "Confirmar Endereço" or "Ignorar Todos" (code 6), none parks it at its sector's centre
+// (code 2, sent with the save); an entry whose longitude does not read is left out.
+TEST_F(RoteirizadorLoteTela, VerificacaoETratamentoDeEnderecos) {
+  enum class Acao { Nenhuma, ConfirmarSegundo, IgnorarTodos };
+  struct Caso {
+    const char* Nome;
+    const char* Resposta;
+    Acao Tratar;
+    size_t Candidatos;         // left to treat after the verification
+    int Inconformidade;        // the service's code at the end
+    long long Lat, Lng;        // its position at the end, millionths
+    const char* GravadoBanco;  // INCONFORMIDADE;LATITUDE in the order row before any save
+  };
+  const Caso casos[] = {
+      {"um", "RUA NOVA,5,-46.5951,-23.4951,x,SAO PAULO,SP;", Acao::Nenhuma, 0, 1, -23495100, -46595100, "1;-23495100"},
+      {"longitude ilegivel", "RUA NOVA,5,abc,-23.49,x,SAO PAULO,SP;RUA NOVA,5,-46.5951,-23.4951,x,SAO PAULO,SP;",
+       Acao::Nenhuma, 0, 1, -23495100, -46595100, "1;-23495100"},
+      {"dois, o segundo", "RUA NOVA,5,-46.5951,-23.4951,x,SAO PAULO,SP;RUA NOVA,7,-46.5852,-23.4952,x,SAO PAULO,SP;",
+       Acao::ConfirmarSegundo, 2, 1, -23495200, -46585200, "1;-23495200"},
+      {"dois, ignorados", "RUA NOVA,5,-46.5951,-23.4951,x,SAO PAULO,SP;RUA NOVA,7,-46.5852,-23.4952,x,SAO PAULO,SP;",
+       Acao::IgnorarTodos, 2, 6, 0, 0, "0;"},
+      {"nenhum", "", Acao::Nenhuma, 0, 2, -23495000, -46595000, "0;"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    Executar(
+        "UPDATE OR INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, ENDERECO, NUMERO, CIDADE, UF, "
+        "AREA, TIPO_SERVICO, LATITUDE, LONGITUDE, DATAHORA_INDICADOR, APAGADO, INCONFORMIDADE) VALUES (85610, 8561, "
+        "'OSN', 'RUA <B>NOVA', '5', 'SAO PAULO', 'SP', 'L01', 851, NULL, NULL, '2026-11-12 15:00', 'F', 0) "
+        "MATCHING (CODIGO)");
+    Gateway().Responder("Geo", k.Resposta);
+    teste_cliente::TRespondedor caixas;
+    ASSERT_TRUE(EntrarComo("ADMIN"));
+    ASSERT_NO_FATAL_FAILURE(Criar());
+    tela->show();
+    ASSERT_TRUE(
+        teste_cliente::Aguardar([&] { return tela->Balanceado || tela->TratandoEnderecos || tela->Encerrada(); }, 60s));
+    ASSERT_FALSE(tela->Encerrada());
+    const auto nova = [&]() -> const cliente::roteirizacao::lote::TServicoLote* {
+      for (const auto& s : tela->Servicos)
+        if (s.CodigoOS == "OSN") return &s;
+      for (const auto& s : tela->Ignorados)
+        if (s.CodigoOS == "OSN") return &s;
+      return nullptr;
+    };
+    ASSERT_NE(nova(), nullptr);
+    const int id = nova()->Id;
+    // The value is escaped in the information window.
+    EXPECT_NE(tela->GetDadosInconformidade(id).result().indexOf("RUA &lt;B&gt;NOVA, 5"), -1);
+    EXPECT_EQ(tela->TratandoEnderecos, k.Candidatos > 0);
+    EXPECT_EQ(tela->Geocodes.size(), k.Candidatos);
+    if (k.Candidatos > 0) {
+      // The treatment's grids: the sector to treat, its service, the service's candidates.
+      EXPECT_EQ(tela->gbTop->title(), QStringLiteral("Inconformidades de Endereço"));
+      ASSERT_EQ(tela->grdTop->rowCount(), 1);
+      EXPECT_EQ(tela->grdTop->item(0, 0)->text(), QStringLiteral("L01"));
+      EXPECT_EQ(tela->gbMid->title(), QStringLiteral("1 Inconformidade de Endereço"));
+      ASSERT_EQ(tela->grdMid->rowCount(), 1);
+      EXPECT_EQ(tela->grdMid->item(0, 2)->text(), QStringLiteral("RUA <B>NOVA, 5"));
+      EXPECT_FALSE(tela->gbBottom->isHidden());
+      EXPECT_EQ(tela->gbBottom->title(), QStringLiteral("2 Resultados"));
+      ASSERT_EQ(tela->grdBottom->rowCount(), 2);
+      EXPECT_EQ(tela->grdBottom->item(1, 0)->text(), QStringLiteral("RUA NOVA, 7 SAO PAULO-SP"));
+      tela->PrepararMenu(tela->grdMid);
+      EXPECT_TRUE(tela->miConfirmarLocalizacao->isVisible());
+      EXPECT_FALSE(tela->miConfirmarEndereco->isVisible());
+      EXPECT_TRUE(tela->miIgnorarTodos->isVisible());
+      tela->PrepararMenu(tela->grdBottom);
+      EXPECT_TRUE(tela->miConfirmarEndereco->isVisible());
+      EXPECT_FALSE(tela->miConfirmarLocalizacao->isVisible());
+    }
+    if (k.Tratar == Acao::ConfirmarSegundo) {
+      EXPECT_EQ(tela->Areas[0].TotalTratar, 1);
+      tela->grdBottom->setCurrentCell(1, 0);
+      tela->miConfirmarEndereco->trigger();
+      // The chosen point lies in L02, under 5000 m from L01: accepted outside, L02 named.
+      EXPECT_EQ(nova()->AreaGeo, "L02");
+      EXPECT_EQ(tela->Areas[0].TotalFora, 1);
+    } else if (k.Tratar == Acao::IgnorarTodos) {
+      tela->miIgnorarTodos->trigger();
+      EXPECT_EQ(tela->Areas[0].Total, 6);
+      ASSERT_EQ(tela->Ignorados.size(), 1u);
+    }
+    EXPECT_TRUE(tela->Balanceado);
+    EXPECT_FALSE(tela->TratandoEnderecos);
+    EXPECT_TRUE(tela->btnProcessar->isVisible());
+    EXPECT_EQ(tela->Areas[0].TotalTratar, 0);
+    // The balancing's grids: every sector, the first one's services and its capacity.
+    EXPECT_EQ(tela->gbTop->title(), QStringLiteral("Balanceamento de Serviços"));
+    EXPECT_EQ(tela->grdTop->rowCount(), 3);
+    const int servicosL01 = k.Inconformidade == 6 ? 6 : 7;
+    EXPECT_TRUE(tela->gbMid->title().startsWith(QString("%1 Serviços » ").arg(servicosL01)))
+        << tela->gbMid->title().toStdString();
+    EXPECT_EQ(tela->grdMid->rowCount(), servicosL01);
+    EXPECT_TRUE(tela->gbBottom->isHidden());
+    ASSERT_NE(nova(), nullptr);
+    EXPECT_EQ(nova()->Inconformidade, k.Inconformidade);
+    if (k.Inconformidade != 6) {
+      EXPECT_TRUE(nova()->Ok);
+      EXPECT_EQ(std::llround(nova()->Lat * 1e6), k.Lat);
+      EXPECT_EQ(std::llround(nova()->Lng * 1e6), k.Lng);
+      EXPECT_TRUE(nova()->Alocado);
+    }
+    EXPECT_EQ(Texto("SELECT INCONFORMIDADE || ';' || COALESCE(LATITUDE, '') FROM ROTEIRIZADOR_LOTES_OS WHERE "
+                    "CODIGO = 85610"),
+              k.GravadoBanco);
+    // The page was asked first, with the address, number, city and state.
+    const QJsonArray consultas = Desenho()["tratamento"].toObject()["consultas"].toArray();
+    EXPECT_TRUE(consultas.contains(QStringLiteral("RUA <B>NOVA,5 SAO PAULO-SP")));
+    tela.reset();
+  }
+  Executar("DELETE FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO = 85610");
+}
+
+// After the balancing: a service moved to L02 by the page and back leaves both sectors as they
+// were; "Tratar Inconformidade" lists only its sector until "Confirmar Tratamento"; "Transferir
+// Serviço" moves the counters and the first collaborators' counts; "Ignorar Chamado" with no
+// excess left starts the distribution and keeps code 5 for the save.
+TEST_F(RoteirizadorLoteTela, ExcessoTransferenciaEIgnorar) {
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s));
+  ASSERT_EQ(tela->Areas.size(), 3u);
+  ASSERT_TRUE(tela->Excessos.empty());
+  const auto servico = [&](const char* codigo) -> const cliente::roteirizacao::lote::TServicoLote* {
+    for (const auto& s : tela->Servicos)
+      if (s.CodigoOS == codigo) return &s;
+    return nullptr;
+  };
+  ASSERT_NE(servico("OS3"), nullptr);
+  const int id = servico("OS3")->Id;
+  struct Foto {
+    int TotalOk;
+    double Jornada, Capacidade;
+  };
+  const auto foto = [&](size_t i) {
+    return Foto{tela->Areas[i].TotalOk, tela->Areas[i].JornadaUtilizada, tela->Areas[i].Capacidade};
+  };
+  const Foto l01 = foto(0), l02 = foto(1);
+
+  EXPECT_EQ(tela->AtualizarServico(id, 85102), 0);
+  EXPECT_EQ(tela->Areas[0].TotalOk, l01.TotalOk - 1);
+  EXPECT_EQ(tela->Areas[1].TotalOk, l02.TotalOk + 1);
+  EXPECT_GT(tela->Areas[1].JornadaUtilizada, l02.Jornada);
+  EXPECT_EQ(servico("OS3")->AreaCodigo, 85102);
+  EXPECT_EQ(servico("OS3")->Area, "L02");
+  EXPECT_EQ(tela->AtualizarServico(id, 85101), 0);
+  for (size_t i : {0u, 1u}) {
+    const Foto f = foto(i), antes = i == 0 ? l01 : l02;
+    EXPECT_EQ(f.TotalOk, antes.TotalOk) << i;
+    EXPECT_NEAR(f.Jornada, antes.Jornada, 1e-9) << i;
+    EXPECT_NEAR(f.Capacidade, antes.Capacidade, 1e-6) << i;
+  }
+  // An unknown service changes nothing; an unknown sector is a failure code.
+  EXPECT_EQ(tela->AtualizarServico(999, 85102), 0);
+  EXPECT_NE(tela->AtualizarServico(id, 99999), 0);
+  EXPECT_EQ(servico("OS3")->AreaCodigo, 85101);
+
+  // Only the treated sector listed, until confirmed.
+  tela->grdTop->setCurrentCell(0, 0);
+  tela->PrepararMenu(tela->grdTop);
+  EXPECT_TRUE(tela->miTratarInconformidade->isVisible());
+  EXPECT_FALSE(tela->miConfirmarTratamento->isVisible());
+  tela->miTratarInconformidade->trigger();
+  EXPECT_TRUE(tela->TratandoExcesso);
+  EXPECT_EQ(tela->grdTop->rowCount(), 1);
+  tela->PrepararMenu(tela->grdMid);
+  EXPECT_TRUE(tela->miManterChamado->isVisible());
+  tela->PrepararMenu(tela->grdTop);
+  ASSERT_TRUE(tela->miConfirmarTratamento->isVisible());
+  tela->miConfirmarTratamento->trigger();
+  EXPECT_FALSE(tela->TratandoExcesso);
+  EXPECT_EQ(tela->grdTop->rowCount(), 3);
+
+  // The transfer: L01 to L03 (the service lies in L01, so outside its new sector).
+  ASSERT_EQ(tela->miTransferirServico->actions().size(), 3);
+  QAction* paraL03 = tela->miTransferirServico->actions()[2];
+  EXPECT_EQ(paraL03->data().toInt(), 85103);
+  EXPECT_EQ(paraL03->objectName(), QStringLiteral("miTransferirServicoL03"));
+  const int qtdeL01 = tela->ColaboradoresSetor[0].QtdeServicos, qtdeL03 = tela->ColaboradoresSetor[4].QtdeServicos;
+  ASSERT_EQ(tela->ColaboradoresSetor[4].CodigoArea, 85103);
+  int linha = -1;
+  for (int i = 0; i < tela->grdMid->rowCount(); ++i)
+    if (tela->grdMid->item(i, 0)->text() == QStringLiteral("OS3")) linha = i;
+  ASSERT_GE(linha, 0);
+  tela->grdMid->setCurrentCell(linha, 0);
+  ASSERT_EQ(tela->ServicoAtual(), id);
+  paraL03->trigger();
+  EXPECT_EQ(tela->Areas[0].Total, 5);
+  EXPECT_EQ(tela->Areas[2].Total, 1);
+  EXPECT_EQ(tela->Areas[2].TotalFora, 1);
+  EXPECT_EQ(servico("OS3")->AreaCodigo, 85103);
+  EXPECT_FALSE(servico("OS3")->Dentro);
+  EXPECT_EQ(tela->ColaboradoresSetor[0].QtdeServicos, qtdeL01 - 1);
+  EXPECT_EQ(tela->ColaboradoresSetor[4].QtdeServicos, qtdeL03 + 1);
+
+  // Ignoring a service with no excess left: out with code 5, and the distribution runs.
+  tela->grdTop->setCurrentCell(0, 0);
+  tela->MostrarSetor();
+  ASSERT_GT(tela->grdMid->rowCount(), 0);
+  tela->grdMid->setCurrentCell(0, 0);
+  const int ignorado = tela->ServicoAtual();
+  tela->PrepararMenu(tela->grdMid);
+  ASSERT_TRUE(tela->miIgnorarChamado->isVisible());
+  tela->miIgnorarChamado->trigger();
+  ASSERT_EQ(tela->Ignorados.size(), 1u);
+  EXPECT_EQ(tela->Ignorados[0].Id, ignorado);
+  EXPECT_EQ(tela->Ignorados[0].Inconformidade, 5);
+  EXPECT_EQ(tela->Areas[0].Total, 4);
+  EXPECT_TRUE(tela->Distribuido);
+  EXPECT_TRUE(tela->btnSalvar->isVisible());
+  ASSERT_TRUE(tela->qryLoteOS.Localizar("CODIGO", {tabelas::Valor(tela->Ignorados[0].Codigo)}));
+  EXPECT_EQ(tela->qryLoteOS.ValorCampo("INCONFORMIDADE").ComoInteiro(), 5);
+}
+
+// Both collaborators allowed one service of the type and each L01 service longer than half their
+// day: two are booked, the other four stay out and the sector's excess counts five. The middle
+// grid lists the four; ignoring one counts down, "Manter Todos" books the rest, ends the excess
+// and the distribution runs.
+TEST_F(RoteirizadorLoteTela, ExcessoListadoIgnoradoEMantido) {
+  Executar("UPDATE GRUPOSCOLABORADORES_MOT_SERV SET NR_ATENDIMENTOS = 1 WHERE CODIGO IN (85401, 85402)");
+  Executar("UPDATE ROTEIRIZADOR_LOTES_OS SET TEMPO_MAX_ATENDIMENTO = 0.2 WHERE CODIGOLOTE = 8561 AND AREA = 'L01'");
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  const bool balanceado = teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s);
+  Executar("UPDATE GRUPOSCOLABORADORES_MOT_SERV SET NR_ATENDIMENTOS = 0 WHERE CODIGO = 85402");
+  Executar("UPDATE GRUPOSCOLABORADORES_MOT_SERV SET NR_ATENDIMENTOS = 3 WHERE CODIGO = 85401");
+  Executar("UPDATE ROTEIRIZADOR_LOTES_OS SET TEMPO_MAX_ATENDIMENTO = NULL WHERE CODIGOLOTE = 8561");
+  ASSERT_TRUE(balanceado);
+  ASSERT_EQ(tela->Excessos.size(), 1u);
+  EXPECT_EQ(tela->Excessos[0].Area, "L01");
+  EXPECT_EQ(tela->Excessos[0].Qtde, 5);
+  EXPECT_EQ(tela->gbMid->title(), QStringLiteral("4 Serviços Excedentes"));
+  ASSERT_EQ(tela->grdMid->rowCount(), 4);
+  tela->grdMid->setCurrentCell(0, 0);
+  tela->miIgnorarChamado->trigger();
+  EXPECT_FALSE(tela->Distribuido);
+  EXPECT_EQ(tela->Excessos[0].Qtde, 4);
+  EXPECT_EQ(tela->gbMid->title(), QStringLiteral("3 Serviços Excedentes"));
+  ASSERT_EQ(tela->grdMid->rowCount(), 3);
+  std::vector<int> listados;
+  for (int i = 0; i < 3; ++i) listados.push_back(tela->grdMid->item(i, 0)->data(Qt::UserRole).toInt());
+  tela->ManterTodos();
+  EXPECT_TRUE(tela->Excessos.empty());
+  EXPECT_TRUE(tela->Distribuido);
+  for (const auto& s : tela->Servicos)
+    if (std::find(listados.begin(), listados.end(), s.Id) != listados.end()) EXPECT_TRUE(s.Alocado) << s.CodigoOS;
+  ASSERT_EQ(tela->Ignorados.size(), 1u);
+  EXPECT_EQ(tela->Ignorados[0].Inconformidade, 5);
 }
 
 }  // namespace
