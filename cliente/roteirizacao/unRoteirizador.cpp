@@ -481,7 +481,101 @@ void TfrmRoteirizador::CarregarSalvo() {
     ponto("TIPO_PONTOCHEGADA", cbxTipoChegada, edtPontoChegada);
     par.Primeiro();
   }
+  if (clone_) Clonar();
   Editar(it);
+}
+
+namespace {
+
+using TLinha = std::vector<std::pair<std::string, Valor>>;
+
+// The current row's values but its key.
+TLinha LinhaSemChave(const Tabela& t) {
+  TLinha l;
+  for (const auto& c : t.Campos())
+    if (c.Nome != "CODIGO" && !c.Calculado) l.emplace_back(c.Nome, t.ValorCampo(c.Nome));
+  return l;
+}
+
+std::vector<TLinha> Linhas(Tabela& t) {
+  std::vector<TLinha> ls;
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) ls.push_back(LinhaSemChave(t));
+  return ls;
+}
+
+// A copy appended to `t` (a detail of the current master row, whose link fields it takes).
+void Copiar(Tabela& t, const TLinha& l, const char* ligacao) {
+  t.Acrescentar();
+  for (const auto& [campo, valor] : l)
+    if (campo != ligacao) t.DefinirValor(campo, valor);
+}
+
+}  // namespace
+
+void TfrmRoteirizador::Clonar() {
+  auto& it = *qryVeiculosItinerarios_;
+  auto& par = *qryVeiculosItinerariosClientes_;
+  auto& cfg = *qryVeiculosItinerariosConfig_;
+  auto& vel = *qryVeiculosItinerariosTabelaRoterizacao_;
+  if (EmEdicao(it)) it.Gravar();
+  // Read before the new row is current: the details follow the master's current row.
+  const TLinha origem = LinhaSemChave(it);
+  const auto paradas = Linhas(par), configuracao = Linhas(cfg), velocidades = Linhas(vel);
+  // The source stays as stored: the defaults the loading gave it go to the copy only.
+  for (Tabela* t : {&vel, &cfg, &par, &it}) {
+    if (EmEdicao(*t)) t->Cancelar();
+    if (t->TemAlteracoesPendentes()) t->CancelarAlteracoes();
+  }
+
+  it.Acrescentar();
+  it.DefinirValor("CODIGO", Valor(static_cast<long long>(it.ProximaChaveTemporaria())));
+  for (const auto& [campo, valor] : origem)
+    if (campo != "PLACA") it.DefinirValor(campo, valor);
+  it.DefinirValor("DESCRICAO", "");
+  it.DefinirValor("ROTEIRIZADO", "F");
+  it.Gravar();
+  for (const auto& l : paradas) {
+    Copiar(par, l, "CODIGOVEICULOITINERARIO");
+    par.DefinirValor("ROTEIRIZADO", "F");
+    par.Gravar();
+  }
+  for (const auto& l : configuracao) {
+    Copiar(cfg, l, "CODIGOVEICULOITINERARIO");
+    cfg.Gravar();
+  }
+  for (const auto& l : velocidades) {
+    Copiar(vel, l, "CODIGOVEICULOITINERARIO");
+    vel.Gravar();
+  }
+  if (cbxPeriodo1Dia->count() > 0) {
+    cbxPeriodo1Dia->setCurrentIndex(0);
+    cbxPeriodoSemanal->setCurrentIndex(0);
+    if (qryPeriodos_->Localizar("CODIGO", {Valor(cbxPeriodo1Dia->itemData(0).toInt())}))
+      DefinirHoraInicio(HoraDe(qryPeriodos_->ValorCampo("INICIO").ComoDecimal()));
+  }
+  edtData->setDate(QDate::currentDate());
+  edtDataInicio->setDate(QDate::currentDate());
+  it.AplicarAtualizacoes();
+  Codigo = static_cast<int>(it.ValorCampo("CODIGO").ComoInteiro());
+  it.Localizar("CODIGO", {Valor(Codigo)});
+  par.Primeiro();
+}
+
+void TfrmRoteirizador::done(int resultado) {
+  if (resultado == QDialog::Rejected && clone_ && !cloneDescartado_ && Codigo > 0) {
+    cloneDescartado_ = true;
+    try {
+      auto& it = *qryVeiculosItinerarios_;
+      if (EmEdicao(it)) it.Cancelar();
+      if (it.Localizar("CODIGO", {Valor(Codigo)})) {
+        it.Excluir();
+        it.AplicarAtualizacoes();
+      }
+    } catch (const std::exception& e) {
+      Mensagem(QString::fromUtf8(e.what()), this);
+    }
+  }
+  TfrmFormSkinEdit::done(resultado);
 }
 
 int TfrmRoteirizador::PeriodoEscolhido() const {

@@ -31,6 +31,8 @@ public:
 
   void CarregarDados() override;
   void actGravarExecute() override;
+  // A cancelled clone is deleted on the server, however the screen is left.
+  void done(int resultado) override;
 
   // IPlanejadorRota
   tabelas::Tabela& Itinerario() override { return *qryVeiculosItinerarios_; }
@@ -65,6 +67,9 @@ private:
   void CriarTabelas();
   void NovoItinerario();
   void CarregarSalvo();
+  // The open itinerary copied, with its stops, settings and speed rows, stored at once; the screen
+  // edits the copy from then on.
+  void Clonar();
   void CarregarConfiguracao();
   void CarregarVelocidades();
   void PreencherPeriodos();
@@ -80,7 +85,7 @@ private:
 
   int32_t operacao_ = 0, veiculo_ = 0;
   std::string rotuloVeiculo_, nomeOperacao_;
-  bool clone_ = false;
+  bool clone_ = false, cloneDescartado_ = false;
   std::unique_ptr<tabelas::Tabela> qryVeiculosItinerarios_, qryVeiculosItinerariosClientes_,
       qryVeiculosItinerariosInst_, qryVeiculosItinerariosConfig_, qryVeiculosItinerariosTabelaRoterizacao_,
       qryOperacoesItinerariosConfiguracao_, qryOperacaoTabelaRoterizacao_, qryTiposCli_, qryTiposRef_, qryPeriodos_,

@@ -211,3 +211,39 @@ TEST_F(RoteirizadorTela, ListaAbreOPlanejadorPelaFabrica) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoteirizadorTela, CloneGravadoNaHoraECanceladoSome) {
+  const std::string antes = Texto(
+      "SELECT DESCRICAO || '/' || ROTEIRIZADO || '/' || (SELECT COUNT(*) FROM VEICULOS_ITINERARIOS_CONFIG C WHERE "
+      "C.CODIGOVEICULOITINERARIO = 8410) FROM VEICULOS_ITINERARIOS WHERE CODIGO = 8410");
+  auto r = Abrir(8410, true);
+  const int copia = r->Codigo;
+  ASSERT_GT(copia, 0);
+  ASSERT_NE(copia, 8410);
+  EXPECT_EQ(r->edtDescricao->text().toStdString(), "");
+  const auto sel = [&](const char* sql) { return Texto(fmt::format(fmt::runtime(sql), copia)); };
+  EXPECT_EQ(sel("SELECT COALESCE(DESCRICAO, '') || '/' || ROTEIRIZADO || '/' || TIPO_ITINERARIO || '/' || APAGADO "
+                "FROM VEICULOS_ITINERARIOS WHERE CODIGO = {}"),
+            "/F/S/F");
+  EXPECT_EQ(sel("SELECT LIST(DESCRICAO || ':' || ROTEIRIZADO, ',') FROM (SELECT DESCRICAO, ROTEIRIZADO FROM "
+                "VEICULOS_ITINERARIOS_CLIENTES WHERE CODIGOVEICULOITINERARIO = {} ORDER BY POSICAO)"),
+            "CLIENTE PARTIDA:F,SAO PAULO:F");
+  EXPECT_EQ(sel("SELECT (SELECT COUNT(*) FROM VEICULOS_ITINERARIOS_CONFIG WHERE CODIGOVEICULOITINERARIO = {0}) || '/' "
+                "|| (SELECT COUNT(*) FROM VEICULOS_ITINERARIOS_TABELA WHERE CODIGOVEICULOITINERARIO = {0}) FROM "
+                "RDB$DATABASE"),
+            "1/5");
+  {
+    // Whatever the screen asks on leaving is answered; the copy must be gone either way.
+    TRespondedor m({"&Sim"});
+    r->actCancelar->trigger();
+  }
+  EXPECT_EQ(sel("SELECT APAGADO FROM VEICULOS_ITINERARIOS WHERE CODIGO = {}"), "T");
+  EXPECT_EQ(Texto("SELECT DESCRICAO || '/' || ROTEIRIZADO || '/' || (SELECT COUNT(*) FROM VEICULOS_ITINERARIOS_CONFIG "
+                  "C WHERE C.CODIGOVEICULOITINERARIO = 8410) FROM VEICULOS_ITINERARIOS WHERE CODIGO = 8410"),
+            antes)
+      << "the source is unchanged";
+}
+
+}  // namespace
