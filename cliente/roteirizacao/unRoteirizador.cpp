@@ -425,6 +425,9 @@ void TfrmRoteirizador::NovoItinerario() {
   it.DefinirValor("APAGADO", "F");
   cbxTipoPartida->setCurrentIndex(0);
   cbxTipoChegada->setCurrentIndex(0);
+  // A locality is chosen on its panel; the read-only texts name a customer or reference only.
+  edtPontoPartida->setVisible(false);
+  edtPontoChegada->setVisible(false);
   auto& p = *qryPeriodos_;
   const bool temPeriodo =
       cbxPeriodo1Dia->count() > 0 && p.Localizar("CODIGO", {Valor(cbxPeriodo1Dia->itemData(0).toInt())});

@@ -119,6 +119,7 @@ TEST_F(RoteirizadorTela, NovoItinerarioAbreComPadroesEGravaConfiguracaoEFaixas) 
   EXPECT_EQ(r->edt1DiaHoraInicio->text().toStdString(), "06:45");
   EXPECT_EQ(r->edtData->date(), QDate::currentDate());
   EXPECT_EQ(r->edtPadraoCalibragem->text().toStdString(), "CUSTOMIZADO");
+  EXPECT_TRUE(r->edtPontoPartida->isHidden());
   EXPECT_TRUE(r->windowTitle().endsWith("do Veículo P84 - PLN8410"));
   ASSERT_EQ(r->Paradas().QuantidadeRegistros(), 2);
   r->Paradas().Primeiro();
