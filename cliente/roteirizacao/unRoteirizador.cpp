@@ -75,6 +75,27 @@ std::optional<double> LerHora(const QString& texto) {
   return (h * 60 + m) / 1440.0;
 }
 
+// A stay: below one hour "45m00s", else "08h30m".
+std::string FormatarPermanencia(double t) {
+  const long segundos = std::lround((t - std::floor(t)) * 86400.0) % 86400;
+  char b[16];
+  if (segundos < 3600)
+    std::snprintf(b, sizeof b, "%02ldm%02lds", segundos / 60, segundos % 60);
+  else
+    std::snprintf(b, sizeof b, "%02ldh%02ldm", segundos / 3600, segundos / 60 % 60);
+  return b;
+}
+
+tabelas::DefCampo Calculado(const char* nome, int tamanho, const char* rotulo) {
+  tabelas::DefCampo c;
+  c.Nome = nome;
+  c.Tipo = tabelas::TipoCampo::Texto;
+  c.Tamanho = tamanho;
+  c.Calculado = true;
+  c.Rotulo = rotulo;
+  return c;
+}
+
 QLineEdit* EditHora(QWidget* pai, const char* nome) {
   auto* e = new QLineEdit(pai);
   e->setObjectName(nome);
@@ -116,12 +137,41 @@ void TfrmRoteirizador::CriarTabelas() {
   qryVeiculosItinerariosInst_->OrdenarPor({{"CODIGOCLIENTEITINERARIO"}, {"POSICAO"}});
   qryVeiculosItinerariosTabelaRoterizacao_->OrdenarPor({{"CODIGOVEICULOITINERARIO"}, {"DISTANCIA_PERCORRIDA"}});
 
+  auto& par = *qryVeiculosItinerariosClientes_;
+  par.AdicionarCampoCalculado(Calculado("CHEGADA", 13, "Prev Chegada"));
+  par.AdicionarCampoCalculado(Calculado("PERMANENCIA_HORA", 6, "Perm"));
+  par.DefinirCalculo([this](tabelas::LinhaCalculo& l) { CalcularParada(l); });
+
   // New detail rows carry temporary keys until the server gives them theirs (their links too).
   for (auto* t : {qryVeiculosItinerariosClientes_.get(), qryVeiculosItinerariosInst_.get(),
                   qryVeiculosItinerariosConfig_.get(), qryVeiculosItinerariosTabelaRoterizacao_.get()})
     t->AoNovoRegistro = [](Tabela& x) {
       x.DefinirValor("CODIGO", Valor(static_cast<long long>(x.ProximaChaveTemporaria())));
     };
+}
+
+void TfrmRoteirizador::CalcularParada(tabelas::LinhaCalculo& l) {
+  const Valor& perm = l["PERMANENCIA"];
+  l.Definir("PERMANENCIA_HORA",
+            !perm.Nulo() && perm.ComoDecimal() != 0 ? Valor(FormatarPermanencia(perm.ComoDecimal())) : Valor(""));
+  const Valor& chegada = l["DATAHORA_CHEGADA"];
+  auto& it = *qryVeiculosItinerarios_;
+  std::string texto;
+  if (it.Ativa() && !it.Vazia() && Texto(it, "ROTEIRIZADO") == "T" && !chegada.Nulo() && chegada.ComoDecimal() != 0) {
+    const double c = chegada.ComoDecimal();
+    const std::string hora = plataforma::FormatarDataHora("hh", c) + "h" + plataforma::FormatarDataHora("nn", c) + "m";
+    if (TipoItinerario() == 1 && cbxDiaSemana->currentIndex() >= 0)
+      texto = cbxDiaSemana->currentText().left(3).toUpper().toStdString() + " - " + hora;
+    else
+      texto = plataforma::FormatarDataHora("dd/mm", c) + " - " + hora;
+  }
+  l.Definir("CHEGADA", texto);
+}
+
+void TfrmRoteirizador::RecalcularParadas() {
+  auto& par = *qryVeiculosItinerariosClientes_;
+  // Setting the calculation again on an open table computes every row once more.
+  if (par.Ativa()) par.DefinirCalculo([this](tabelas::LinhaCalculo& l) { CalcularParada(l); });
 }
 
 void TfrmRoteirizador::Montar() {
@@ -249,7 +299,11 @@ void TfrmRoteirizador::Montar() {
   v->addWidget(grupo, 1);
   principal->insertWidget(0, corpo, 1);
 
-  connect(cbxTipoItinerario, &QComboBox::currentIndexChanged, this, [this](int i) { MostrarTipo(i); });
+  connect(cbxTipoItinerario, &QComboBox::currentIndexChanged, this, [this](int i) {
+    MostrarTipo(i);
+    RecalcularParadas();
+  });
+  connect(cbxDiaSemana, &QComboBox::currentIndexChanged, this, [this] { RecalcularParadas(); });
   MostrarTipo(0);
   resize(900, 640);
 }

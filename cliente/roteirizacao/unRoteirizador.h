@@ -75,6 +75,9 @@ private:
   void PreencherPeriodos();
   void MostrarTipo(int indice);
   void PadroesParada(tabelas::Tabela& t);
+  // A stop's stay and planned arrival texts.
+  void CalcularParada(tabelas::LinhaCalculo& l);
+  void RecalcularParadas();
   // The itinerary rules of every post of the itinerary row.
   void RegrasItinerario();
   // Whether another live itinerary of this vehicle and operation has the description.

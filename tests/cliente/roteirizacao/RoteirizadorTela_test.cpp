@@ -63,14 +63,16 @@ protected:
              "MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, APELIDO, ROTEIRIZADO, CODIGOVEICULO, "
              "CODIGOOPERACAO, TIPO_ITINERARIO, DATA, DATAHORA_INICIO, CODIGOPERIODO, TIPO_PONTOPARTIDA, "
-             "TIPO_PONTOCHEGADA, APAGADO) VALUES (8410, 'ROTA GUARDADA', 'GUARD', 'F', 8410, 8410, 'S', "
+             "TIPO_PONTOCHEGADA, APAGADO) VALUES (8410, 'ROTA GUARDADA', 'GUARD', 'T', 8410, 8410, 'S', "
              "DATE '2026-01-05', TIMESTAMP '2026-01-05 09:15:00', 8411, 'C', 'E', 'F') MATCHING (CODIGO)",
              "UPDATE VEICULOS_ITINERARIOS SET DIA_SEMANA = 3 WHERE CODIGO = 8410",
              "UPDATE OR INSERT INTO VEICULOS_ITINERARIOS_CLIENTES (CODIGO, CODIGOVEICULOITINERARIO, POSICAO, "
-             "DESCRICAO, CODIGOCLIENTE, TIPO_PONTO, COR) VALUES (8410, 8410, 0, 'CLIENTE PARTIDA', 1, 'O', 'start') "
+             "DESCRICAO, CODIGOCLIENTE, TIPO_PONTO, COR, PERMANENCIA, DATAHORA_CHEGADA) VALUES (8410, 8410, 0, "
+             "'CLIENTE PARTIDA', 1, 'O', 'start', 0.03125, TIMESTAMP '2026-01-07 09:15:00') "
              "MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO VEICULOS_ITINERARIOS_CLIENTES (CODIGO, CODIGOVEICULOITINERARIO, POSICAO, "
-             "DESCRICAO, TIPO_PONTO, COR) VALUES (8411, 8410, 1, 'SAO PAULO', 'D', 'end') MATCHING (CODIGO)",
+             "DESCRICAO, TIPO_PONTO, COR, PERMANENCIA) VALUES (8411, 8410, 1, 'SAO PAULO', 'D', 'end', 0.375) "
+             "MATCHING (CODIGO)",
              "DELETE FROM VEICULOS_ITINERARIOS_TABELA WHERE CODIGOVEICULOITINERARIO IN (SELECT CODIGO FROM "
              "VEICULOS_ITINERARIOS WHERE CODIGOVEICULO = 8410 AND CODIGO <> 8410)",
              "DELETE FROM VEICULOS_ITINERARIOS_CONFIG WHERE CODIGOVEICULOITINERARIO IN (SELECT CODIGO FROM "
@@ -195,7 +197,14 @@ TEST_F(RoteirizadorTela, ItinerarioSalvoAbreComTipoPontosEPeriodo) {
   EXPECT_EQ(r->cbxTipoPartida->currentIndex(), 1);
   EXPECT_EQ(r->edtPontoPartida->text().toStdString(), "CLIENTE PARTIDA");
   EXPECT_EQ(r->cbxTipoChegada->currentIndex(), 0);
-  EXPECT_EQ(r->Paradas().QuantidadeRegistros(), 2);
+  ASSERT_EQ(r->Paradas().QuantidadeRegistros(), 2);
+  r->Paradas().Primeiro();
+  EXPECT_EQ(r->Paradas().ValorCampo("PERMANENCIA_HORA").ComoTexto(), "45m00s");
+  // Routed and weekly: the weekday's first letters and the time.
+  EXPECT_EQ(r->Paradas().ValorCampo("CHEGADA").ComoTexto(), "QUA - 09h15m");
+  r->Paradas().Ultimo();
+  EXPECT_EQ(r->Paradas().ValorCampo("PERMANENCIA_HORA").ComoTexto(), "09h00m");
+  EXPECT_EQ(r->Paradas().ValorCampo("CHEGADA").ComoTexto(), "") << "no planned arrival";
   // The operation has no templates: the saved itinerary gets the default settings and bands.
   EXPECT_EQ(r->Configuracao().QuantidadeRegistros(), 1);
   EXPECT_EQ(r->Velocidades().QuantidadeRegistros(), 5);
