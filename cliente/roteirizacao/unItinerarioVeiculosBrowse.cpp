@@ -8,6 +8,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 #include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
+#include "cliente/roteirizacao/unRoteirizador.h"
 #include "cliente/roteirizacao/uItinerarioBrowse.h"
 #include "cliente/roteirizacao/unItinerarioBrowse.h"
 
@@ -97,6 +98,7 @@ void RegistrarTelasItinerarios() {
   TfrmFormSkinMDI::RegistrarClasse("TfrmItinerarioVeiculoBrowse", [](QWidget* dono) -> TfrmFormSkin* {
     return new TfrmItinerarioVeiculoBrowse(dono);
   });
+  RegistrarRoteirizador();
 }
 
 }  // namespace cliente

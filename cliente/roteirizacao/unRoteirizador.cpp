@@ -1,0 +1,774 @@
+#include "cliente/roteirizacao/unRoteirizador.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
+
+#include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/base/uMaiusculasAoDigitar.h"
+#include "cliente/base/uParametrosRoteirizacao.h"
+#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "plataforma/base/datahora.h"
+
+namespace cliente {
+
+using tabelas::EstadoTabela;
+using tabelas::OperadorWhere;
+using tabelas::Tabela;
+using tabelas::Valor;
+
+namespace {
+
+constexpr const char* kHoraVazia = "  :  ";
+// The temporary key of a new itinerary: its detail rows are linked to it until the server gives
+// the itinerary its own.
+constexpr int kCodigoNovo = -1000;
+// A road itinerary is bound to this period.
+constexpr int kPeriodoRodoviario = 25;
+
+bool EmEdicao(const Tabela& t) { return t.Estado() == EstadoTabela::Edicao || t.Estado() == EstadoTabela::Insercao; }
+
+void Editar(Tabela& t) {
+  if (!EmEdicao(t)) t.Editar();
+}
+
+std::string Texto(const Tabela& t, const char* campo) { return t.ValorCampo(campo).ComoTexto(); }
+
+std::string Aparado(const QString& s) { return s.trimmed().toStdString(); }
+
+double Hoje() { return std::floor(plataforma::Agora()); }
+
+double DiaDe(const QDate& d) { return plataforma::CodificarData(d.year(), d.month(), d.day()); }
+
+QDate DataDe(double dia) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(dia))); }
+
+// "hh:nn" of a day fraction (the time part only).
+std::string HoraDe(double t) {
+  double fr = t - std::floor(t);
+  int minutos = static_cast<int>(std::lround(fr * 1440.0)) % 1440;
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d:%02d", minutos / 60, minutos % 60);
+  return b;
+}
+
+// A typed "hh:nn" as a day fraction; nothing for the empty mask or a time that does not exist.
+std::optional<double> LerHora(const QString& texto) {
+  const QString s = texto.trimmed();
+  const auto partes = s.split(':');
+  if (partes.size() != 2) return std::nullopt;
+  bool ok1 = false, ok2 = false;
+  const int h = partes[0].trimmed().toInt(&ok1), m = partes[1].trimmed().toInt(&ok2);
+  if (!ok1 || !ok2 || h < 0 || h > 23 || m < 0 || m > 59) return std::nullopt;
+  return (h * 60 + m) / 1440.0;
+}
+
+// A stay: below one hour "45m00s", else "08h30m".
+std::string FormatarPermanencia(double t) {
+  const long segundos = std::lround((t - std::floor(t)) * 86400.0) % 86400;
+  char b[16];
+  if (segundos < 3600)
+    std::snprintf(b, sizeof b, "%02ldm%02lds", segundos / 60, segundos % 60);
+  else
+    std::snprintf(b, sizeof b, "%02ldh%02ldm", segundos / 3600, segundos / 60 % 60);
+  return b;
+}
+
+tabelas::DefCampo Calculado(const char* nome, int tamanho, const char* rotulo) {
+  tabelas::DefCampo c;
+  c.Nome = nome;
+  c.Tipo = tabelas::TipoCampo::Texto;
+  c.Tamanho = tamanho;
+  c.Calculado = true;
+  c.Rotulo = rotulo;
+  return c;
+}
+
+QLineEdit* EditHora(QWidget* pai, const char* nome) {
+  auto* e = new QLineEdit(pai);
+  e->setObjectName(nome);
+  e->setInputMask("90:00;_");
+  e->setMaximumWidth(60);
+  return e;
+}
+
+}  // namespace
+
+TfrmRoteirizador::TfrmRoteirizador(QWidget* dono) : TfrmFormSkinEdit(dono, "TfrmRoteirizador") { Montar(); }
+
+TfrmRoteirizador::~TfrmRoteirizador() {
+  // The model goes before its table.
+  mdSelecionados_.reset();
+}
+
+void TfrmRoteirizador::CriarTabelas() {
+  auto fonte = parceiros::Fonte();
+  auto tabela = [&](const char* nome) { return std::make_unique<Tabela>(nome, fonte); };
+  qryVeiculosItinerarios_ = tabela("Roteirizador.Edita");
+  qryVeiculosItinerariosClientes_ = tabela("Roteirizador.Clientes");
+  qryVeiculosItinerariosInst_ = tabela("Roteirizador.Clientes.Instrucoes");
+  qryVeiculosItinerariosConfig_ = tabela("Roteirizador.Configuracao");
+  qryVeiculosItinerariosTabelaRoterizacao_ = tabela("Roteirizador.TabelaVelocidades");
+  qryOperacoesItinerariosConfiguracao_ = tabela("RoteirizadorConfiguracao.ConfiguracaoOperacao");
+  qryOperacaoTabelaRoterizacao_ = tabela("RoteirizadorConfiguracao.TabelaVelocidadesOperacao");
+  qryTiposCli_ = tabela("Roteirizador.TiposClientes");
+  qryTiposRef_ = tabela("Roteirizador.TiposReferencias");
+  qryPeriodos_ = tabela("Roteirizador.Periodos");
+  qryVerificaDuplicidade_ = tabela("VeiculosItinerarios.Browse");
+
+  auto& it = *qryVeiculosItinerarios_;
+  qryVeiculosItinerariosClientes_->DefinirMestre(it, "CODIGO", "CODIGOVEICULOITINERARIO");
+  qryVeiculosItinerariosInst_->DefinirMestre(*qryVeiculosItinerariosClientes_, "CODIGO", "CODIGOCLIENTEITINERARIO");
+  qryVeiculosItinerariosConfig_->DefinirMestre(it, "CODIGO", "CODIGOVEICULOITINERARIO");
+  qryVeiculosItinerariosTabelaRoterizacao_->DefinirMestre(it, "CODIGO", "CODIGOVEICULOITINERARIO");
+  qryVeiculosItinerariosClientes_->OrdenarPor({{"CODIGOVEICULOITINERARIO"}, {"POSICAO"}});
+  qryVeiculosItinerariosInst_->OrdenarPor({{"CODIGOCLIENTEITINERARIO"}, {"POSICAO"}});
+  qryVeiculosItinerariosTabelaRoterizacao_->OrdenarPor({{"CODIGOVEICULOITINERARIO"}, {"DISTANCIA_PERCORRIDA"}});
+
+  auto& par = *qryVeiculosItinerariosClientes_;
+  par.AdicionarCampoCalculado(Calculado("CHEGADA", 13, "Prev Chegada"));
+  par.AdicionarCampoCalculado(Calculado("PERMANENCIA_HORA", 6, "Perm"));
+  par.DefinirCalculo([this](tabelas::LinhaCalculo& l) { CalcularParada(l); });
+
+  // New detail rows carry temporary keys until the server gives them theirs (their links too).
+  for (auto* t : {qryVeiculosItinerariosClientes_.get(), qryVeiculosItinerariosInst_.get(),
+                  qryVeiculosItinerariosConfig_.get(), qryVeiculosItinerariosTabelaRoterizacao_.get()})
+    t->AoNovoRegistro = [](Tabela& x) {
+      x.DefinirValor("CODIGO", Valor(static_cast<long long>(x.ProximaChaveTemporaria())));
+    };
+}
+
+void TfrmRoteirizador::CalcularParada(tabelas::LinhaCalculo& l) {
+  const Valor& perm = l["PERMANENCIA"];
+  l.Definir("PERMANENCIA_HORA",
+            !perm.Nulo() && perm.ComoDecimal() != 0 ? Valor(FormatarPermanencia(perm.ComoDecimal())) : Valor(""));
+  const Valor& chegada = l["DATAHORA_CHEGADA"];
+  auto& it = *qryVeiculosItinerarios_;
+  std::string texto;
+  if (it.Ativa() && !it.Vazia() && Texto(it, "ROTEIRIZADO") == "T" && !chegada.Nulo() && chegada.ComoDecimal() != 0) {
+    const double c = chegada.ComoDecimal();
+    const std::string hora = plataforma::FormatarDataHora("hh", c) + "h" + plataforma::FormatarDataHora("nn", c) + "m";
+    if (TipoItinerario() == 1 && cbxDiaSemana->currentIndex() >= 0)
+      texto = cbxDiaSemana->currentText().left(3).toUpper().toStdString() + " - " + hora;
+    else
+      texto = plataforma::FormatarDataHora("dd/mm", c) + " - " + hora;
+  }
+  l.Definir("CHEGADA", texto);
+}
+
+void TfrmRoteirizador::RecalcularParadas() {
+  auto& par = *qryVeiculosItinerariosClientes_;
+  // Setting the calculation again on an open table computes every row once more.
+  if (par.Ativa()) par.DefinirCalculo([this](tabelas::LinhaCalculo& l) { CalcularParada(l); });
+}
+
+void TfrmRoteirizador::Montar() {
+  setWindowTitle("Cadastro de Itinerário");
+  CriarTabelas();
+  DefinirTabela(qryVeiculosItinerarios_.get());
+
+  auto* principal = qobject_cast<QVBoxLayout*>(layout());
+  auto* corpo = new QWidget(this);
+  auto* v = new QVBoxLayout(corpo);
+
+  auto* topo = new QWidget(corpo);
+  auto* f = new QFormLayout(topo);
+  edtDescricao = new QLineEdit(topo);
+  edtDescricao->setObjectName("edtDescricao");
+  edtDescricao->setMaxLength(64);
+  MaiusculasAoDigitar(edtDescricao);
+  edtApelido = new QLineEdit(topo);
+  edtApelido->setObjectName("edtApelido");
+  edtApelido->setMaxLength(10);
+  MaiusculasAoDigitar(edtApelido);
+  cbxTipoItinerario = new QComboBox(topo);
+  cbxTipoItinerario->setObjectName("cbxTipoItinerario");
+  cbxTipoItinerario->addItems({"1 Dia", "Semanal", "Rodoviário"});
+  edtPadraoCalibragem = new QLineEdit(topo);
+  edtPadraoCalibragem->setObjectName("edtPadraoCalibragem");
+  edtPadraoCalibragem->setReadOnly(true);
+  cbxTipoPartida = new QComboBox(topo);
+  cbxTipoPartida->setObjectName("cbxTipoPartida");
+  cbxTipoPartida->addItems({"Localidade", "Cliente / Referência"});
+  cbxTipoChegada = new QComboBox(topo);
+  cbxTipoChegada->setObjectName("cbxTipoChegada");
+  cbxTipoChegada->addItems({"Localidade", "Cliente / Referência"});
+  edtPontoPartida = new QLineEdit(topo);
+  edtPontoPartida->setObjectName("edtPontoPartida");
+  edtPontoPartida->setReadOnly(true);
+  edtPontoChegada = new QLineEdit(topo);
+  edtPontoChegada->setObjectName("edtPontoChegada");
+  edtPontoChegada->setReadOnly(true);
+  f->addRow("Descrição", edtDescricao);
+  f->addRow("Apelido", edtApelido);
+  f->addRow("Tipo", cbxTipoItinerario);
+  f->addRow("Calibragem", edtPadraoCalibragem);
+  f->addRow("Partida", cbxTipoPartida);
+  f->addRow("", edtPontoPartida);
+  f->addRow("Chegada", cbxTipoChegada);
+  f->addRow("", edtPontoChegada);
+
+  auto data = [](QWidget* pai, const char* nome) {
+    auto* d = new QDateEdit(pai);
+    d->setObjectName(nome);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat("dd/MM/yyyy");
+    return d;
+  };
+  pnlConfig1Dia = new QWidget(topo);
+  pnlConfig1Dia->setObjectName("pnlConfig1Dia");
+  {
+    auto* h = new QHBoxLayout(pnlConfig1Dia);
+    edtData = data(pnlConfig1Dia, "edtData");
+    cbxPeriodo1Dia = new QComboBox(pnlConfig1Dia);
+    cbxPeriodo1Dia->setObjectName("cbxPeriodo1Dia");
+    edt1DiaHoraInicio = EditHora(pnlConfig1Dia, "edt1DiaHoraInicio");
+    h->addWidget(new QLabel("Data", pnlConfig1Dia));
+    h->addWidget(edtData);
+    h->addWidget(new QLabel("Período", pnlConfig1Dia));
+    h->addWidget(cbxPeriodo1Dia);
+    h->addWidget(new QLabel("Início", pnlConfig1Dia));
+    h->addWidget(edt1DiaHoraInicio);
+  }
+  pnlConfigSemanal = new QWidget(topo);
+  pnlConfigSemanal->setObjectName("pnlConfigSemanal");
+  {
+    auto* h = new QHBoxLayout(pnlConfigSemanal);
+    cbxDiaSemana = new QComboBox(pnlConfigSemanal);
+    cbxDiaSemana->setObjectName("cbxDiaSemana");
+    cbxDiaSemana->addItems({"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"});
+    cbxDiaSemana->setCurrentIndex(-1);
+    cbxPeriodoSemanal = new QComboBox(pnlConfigSemanal);
+    cbxPeriodoSemanal->setObjectName("cbxPeriodoSemanal");
+    edtSemanaHoraInicio = EditHora(pnlConfigSemanal, "edtSemanaHoraInicio");
+    h->addWidget(new QLabel("Dia", pnlConfigSemanal));
+    h->addWidget(cbxDiaSemana);
+    h->addWidget(new QLabel("Período", pnlConfigSemanal));
+    h->addWidget(cbxPeriodoSemanal);
+    h->addWidget(new QLabel("Início", pnlConfigSemanal));
+    h->addWidget(edtSemanaHoraInicio);
+  }
+  pnlConfigRodoviario = new QWidget(topo);
+  pnlConfigRodoviario->setObjectName("pnlConfigRodoviario");
+  {
+    auto* h = new QHBoxLayout(pnlConfigRodoviario);
+    edtDataInicio = data(pnlConfigRodoviario, "edtDataInicio");
+    edtHoraInicio = EditHora(pnlConfigRodoviario, "edtHoraInicio");
+    h->addWidget(new QLabel("Data", pnlConfigRodoviario));
+    h->addWidget(edtDataInicio);
+    h->addWidget(new QLabel("Início", pnlConfigRodoviario));
+    h->addWidget(edtHoraInicio);
+  }
+  f->addRow("", pnlConfig1Dia);
+  f->addRow("", pnlConfigSemanal);
+  f->addRow("", pnlConfigRodoviario);
+  v->addWidget(topo);
+
+  auto* grupo = new QGroupBox("Selecionados", corpo);
+  auto* g = new QVBoxLayout(grupo);
+  grdSelecionados = new QTableView(grupo);
+  grdSelecionados->setObjectName("grdSelecionados");
+  grdSelecionados->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grdSelecionados->setSelectionMode(QAbstractItemView::SingleSelection);
+  grdSelecionados->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->addWidget(grdSelecionados);
+  auto* botoes = new QHBoxLayout;
+  auto botao = [&](const char* nome, const char* texto) {
+    auto* b = new QPushButton(texto, grupo);
+    b->setObjectName(nome);
+    botoes->addWidget(b);
+    return b;
+  };
+  btnEditar = botao("btnEditar", "Editar");
+  btnRoterizar = botao("btnRoterizar", "Mapa");
+  btnCalcular = botao("btnCalcular", "Calcular");
+  btnConfigurar = botao("btnConfigurar", "Calibragem");
+  g->addLayout(botoes);
+  v->addWidget(grupo, 1);
+  principal->insertWidget(0, corpo, 1);
+
+  connect(cbxTipoItinerario, &QComboBox::currentIndexChanged, this, [this](int i) {
+    MostrarTipo(i);
+    RecalcularParadas();
+  });
+  connect(cbxDiaSemana, &QComboBox::currentIndexChanged, this, [this] { RecalcularParadas(); });
+  MostrarTipo(0);
+  resize(900, 640);
+}
+
+void TfrmRoteirizador::MostrarTipo(int indice) {
+  pnlConfig1Dia->setVisible(indice == 0);
+  pnlConfigSemanal->setVisible(indice == 1);
+  pnlConfigRodoviario->setVisible(indice == 2);
+}
+
+int TfrmRoteirizador::TipoItinerario() const { return cbxTipoItinerario->currentIndex(); }
+
+std::string TfrmRoteirizador::DescricaoItinerario() const { return edtDescricao->text().toStdString(); }
+
+std::string TfrmRoteirizador::HoraInicio() const {
+  const QLineEdit* e = TipoItinerario() == 1   ? edtSemanaHoraInicio
+                       : TipoItinerario() == 2 ? edtHoraInicio
+                                               : edt1DiaHoraInicio;
+  const QString t = e->text();
+  return t.trimmed() == ":" ? kHoraVazia : t.toStdString();
+}
+
+void TfrmRoteirizador::DefinirHoraInicio(const std::string& hora) {
+  for (auto* e : {edt1DiaHoraInicio, edtSemanaHoraInicio, edtHoraInicio}) e->setText(QString::fromStdString(hora));
+}
+
+void TfrmRoteirizador::PadroesParada(Tabela& t) {
+  if (t.ValorCampo("POSICAO").Nulo()) {
+    // The rows before this one: a new row comes last.
+    t.DefinirValor("POSICAO", t.Estado() == EstadoTabela::Insercao ? t.QuantidadeRegistros()
+                                                                   : std::max(0, t.NumeroRegistro() - 1));
+  }
+  if (t.Estado() == EstadoTabela::Insercao && t.ValorCampo("POSICAO_ROTA").Nulo()) t.DefinirValor("POSICAO_ROTA", -1);
+  if (t.ValorCampo("ROTEIRIZADO").Nulo()) t.DefinirValor("ROTEIRIZADO", "F");
+  if (Aparado(QString::fromStdString(Texto(t, "SELECIONADO"))).empty()) t.DefinirValor("SELECIONADO", "F");
+  if (t.ValorCampo("PRIORIDADE_ENTREGA").Nulo()) t.DefinirValor("PRIORIDADE_ENTREGA", 0);
+  if (t.ValorCampo("IMPORTADO").Nulo()) t.DefinirValor("IMPORTADO", "F");
+  if (t.ValorCampo("LATITUDE_ROTEIRIZACAO").ComoInteiro() == 0 && !t.ValorCampo("LATITUDE").Nulo())
+    t.DefinirValor("LATITUDE_ROTEIRIZACAO", t.ValorCampo("LATITUDE"));
+  if (t.ValorCampo("LONGITUDE_ROTEIRIZACAO").ComoInteiro() == 0 && !t.ValorCampo("LONGITUDE").Nulo())
+    t.DefinirValor("LONGITUDE_ROTEIRIZACAO", t.ValorCampo("LONGITUDE"));
+}
+
+void TfrmRoteirizador::CarregarDados() {
+  operacao_ = Valores.value(0).toInt();
+  veiculo_ = Valores.value(1).toInt();
+  rotuloVeiculo_ = Valores.value(2).toString().toStdString();
+  nomeOperacao_ = Valores.value(3).toString().toStdString();
+  clone_ = Valores.value(4).toBool();
+  setWindowTitle(QString("%1 do Veículo %2").arg(windowTitle(), QString::fromStdString(rotuloVeiculo_)));
+
+  auto& it = *qryVeiculosItinerarios_;
+  it.DefinirParametro("CODIGO", Codigo);
+  it.DefinirParametro("CODIGOIMPORT", 0);
+  it.Abrir();
+  for (auto* d : {qryVeiculosItinerariosClientes_.get(), qryVeiculosItinerariosInst_.get(),
+                  qryVeiculosItinerariosConfig_.get(), qryVeiculosItinerariosTabelaRoterizacao_.get()})
+    d->Abrir();
+
+  if (Modo == 0 && it.Estado() != EstadoTabela::Insercao) {
+    it.Acrescentar();
+    it.DefinirValor("CODIGO", kCodigoNovo);
+  }
+  CarregarConfiguracao();
+  CarregarVelocidades();
+  qryTiposCli_->Abrir();
+  qryTiposRef_->Abrir();
+  PreencherPeriodos();
+
+  if (Modo == 0)
+    NovoItinerario();
+  else
+    CarregarSalvo();
+
+  mdSelecionados_ = std::make_unique<ModeloTabela>(*qryVeiculosItinerariosClientes_);
+  grdSelecionados->setModel(mdSelecionados_.get());
+  for (int c = 0; c < mdSelecionados_->columnCount(); ++c) {
+    const QString campo = mdSelecionados_->Campo(c);
+    grdSelecionados->setColumnHidden(c,
+                                     !QStringList{"POSICAO", "DESCRICAO", "ENDERECO", "CIDADE_ESTADO"}.contains(campo));
+  }
+  edtDescricao->setText(QString::fromStdString(Texto(it, "DESCRICAO")));
+  edtApelido->setText(QString::fromStdString(Texto(it, "APELIDO")));
+  edtDescricao->setFocus();
+}
+
+void TfrmRoteirizador::CarregarConfiguracao() {
+  auto& op = *qryOperacoesItinerariosConfiguracao_;
+  auto& cfg = *qryVeiculosItinerariosConfig_;
+  auto& it = *qryVeiculosItinerarios_;
+  op.DefinirParametro("CODIGOOPERACAO", operacao_);
+  op.Abrir();
+  if (cfg.Vazia()) {
+    if (op.Vazia()) {
+      CarregarParametrosRoteirizacao(cfg);
+    } else {
+      const Valor escolhida = it.ValorCampo("CODIGOOPERACAOITINERARIOCONFIG");
+      if (!escolhida.Nulo()) op.Localizar("CODIGO", {escolhida});
+      cfg.Acrescentar();
+      for (const char* c : {"DISTANCIA_BUFFER", "TAMANHO_BUFFER", "TEMPO_PERMANENCIA_DEFAULT", "TEMPO_TOLERANCIA",
+                            "TEMPO_MAXIMO_ESPERA", "MAX_FILHOS_PESQUISADOS", "MAX_NOS_PESQUISADOS",
+                            "HORA_INICIO_DESLOCAMENTO", "HORA_TERMINO_DESLOCAMENTO"})
+        cfg.DefinirValor(c, op.ValorCampo(c));
+      cfg.Gravar();
+      Editar(it);
+      it.DefinirValor("CODIGOOPERACAOITINERARIOCONFIG", op.ValorCampo("CODIGO"));
+    }
+  }
+  const Valor escolhida = it.ValorCampo("CODIGOOPERACAOITINERARIOCONFIG");
+  if (escolhida.Nulo() || !op.Localizar("CODIGO", {escolhida}))
+    edtPadraoCalibragem->setText("CUSTOMIZADO");
+  else
+    edtPadraoCalibragem->setText(QString::fromStdString(Texto(op, "DESCRICAO")));
+}
+
+void TfrmRoteirizador::CarregarVelocidades() {
+  auto& vel = *qryVeiculosItinerariosTabelaRoterizacao_;
+  auto& op = *qryOperacoesItinerariosConfiguracao_;
+  if (vel.Vazia()) {
+    auto& opv = *qryOperacaoTabelaRoterizacao_;
+    bool copiou = false;
+    if (!op.Vazia()) {
+      op.Primeiro();
+      opv.DefinirParametro("CODIGOITINERARIOCONFIG", op.ValorCampo("CODIGO"));
+      opv.Abrir();
+      for (opv.Primeiro(); !opv.Eof(); opv.Proximo()) {
+        vel.Acrescentar();
+        for (const char* c : {"DESCRICAO", "DISTANCIA_PERCORRIDA", "VELOCIDADE_MEDIA", "DELTA_DISTANCIA"})
+          vel.DefinirValor(c, opv.ValorCampo(c));
+        vel.Gravar();
+        copiou = true;
+      }
+      opv.Fechar();
+    }
+    if (!copiou) PreencherFaixasDistancia(vel);
+  }
+  op.Fechar();
+}
+
+void TfrmRoteirizador::PreencherPeriodos() {
+  auto& p = *qryPeriodos_;
+  p.DefinirParametro("CODIGOOPERACAO", operacao_);
+  p.Abrir();
+  // Only the itinerary periods; the delivery ones belong to the stops.
+  for (auto* c : {cbxPeriodo1Dia, cbxPeriodoSemanal}) {
+    QSignalBlocker b(c);
+    c->clear();
+    for (p.Primeiro(); !p.Eof(); p.Proximo())
+      if (Texto(p, "TIPOPERIODO") == "A")
+        c->addItem(QString::fromStdString(Texto(p, "DESCRICAO")),
+                   static_cast<int>(p.ValorCampo("CODIGO").ComoInteiro()));
+    c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+  }
+  p.Primeiro();
+}
+
+void TfrmRoteirizador::NovoItinerario() {
+  auto& it = *qryVeiculosItinerarios_;
+  // The row made at the start of the loading, posted by the detail rows added since.
+  if (it.Vazia() && it.Estado() != EstadoTabela::Insercao) {
+    it.Acrescentar();
+    it.DefinirValor("CODIGO", kCodigoNovo);
+  } else {
+    Editar(it);
+  }
+  it.DefinirValor("CODIGOOPERACAO", operacao_);
+  it.DefinirValor("CODIGOVEICULO", veiculo_);
+  it.DefinirValor("DATA", Hoje());
+  it.DefinirValor("TIPO_ITINERARIO", "R");
+  it.DefinirValor("USAR_PERMANENCIA_HISTORICO", "F");
+  it.DefinirValor("USAR_DISTANCIAREAL", "T");
+  it.DefinirValor("CODIGOPERIODO", kPeriodoRodoviario);
+  it.DefinirValor("APAGADO", "F");
+  cbxTipoPartida->setCurrentIndex(0);
+  cbxTipoChegada->setCurrentIndex(0);
+  // A locality is chosen on its panel; the read-only texts name a customer or reference only.
+  edtPontoPartida->setVisible(false);
+  edtPontoChegada->setVisible(false);
+  auto& p = *qryPeriodos_;
+  const bool temPeriodo =
+      cbxPeriodo1Dia->count() > 0 && p.Localizar("CODIGO", {Valor(cbxPeriodo1Dia->itemData(0).toInt())});
+  DefinirHoraInicio(temPeriodo ? HoraDe(p.ValorCampo("INICIO").ComoDecimal()) : kHoraVazia);
+  const QDate hoje = QDate::currentDate();
+  edtData->setDate(hoje);
+  edtDataInicio->setDate(hoje);
+  // The start at position 0 and the arrival at 1, both still undefined (empty description).
+  auto& par = *qryVeiculosItinerariosClientes_;
+  for (int posicao : {0, 1}) {
+    par.Acrescentar();
+    par.DefinirValor("POSICAO", posicao);
+    par.DefinirValor("TIPO_PONTO", posicao == 0 ? "O" : "D");
+    par.DefinirValor("COR", posicao == 0 ? "start" : "end");
+    PadroesParada(par);
+    par.Gravar();
+  }
+  par.Primeiro();
+  cbxTipoItinerario->setCurrentIndex(0);
+}
+
+void TfrmRoteirizador::CarregarSalvo() {
+  auto& it = *qryVeiculosItinerarios_;
+  auto& par = *qryVeiculosItinerariosClientes_;
+  const double inicio = it.ValorCampo("DATAHORA_INICIO").ComoDecimal();
+  DefinirHoraInicio(it.ValorCampo("DATAHORA_INICIO").Nulo() ? kHoraVazia : HoraDe(inicio));
+  const std::string tipo = Texto(it, "TIPO_ITINERARIO");
+  if (tipo == "D") {
+    cbxTipoItinerario->setCurrentIndex(0);
+    edtData->setDate(DataDe(inicio));
+  } else if (tipo == "S") {
+    cbxTipoItinerario->setCurrentIndex(1);
+    edtData->setDate(QDate::currentDate());
+    cbxDiaSemana->setCurrentIndex(static_cast<int>(it.ValorCampo("DIA_SEMANA").ComoInteiro()));
+  } else {
+    cbxTipoItinerario->setCurrentIndex(2);
+    edtDataInicio->setDate(DataDe(inicio));
+  }
+  const int periodo = static_cast<int>(it.ValorCampo("CODIGOPERIODO").ComoInteiro());
+  for (auto* c : {cbxPeriodo1Dia, cbxPeriodoSemanal}) {
+    const int i = c->findData(periodo);
+    if (i >= 0) c->setCurrentIndex(i);
+  }
+  auto ponto = [&](const char* campoTipo, QComboBox* combo, QLineEdit* texto) {
+    const bool cliente = Texto(it, campoTipo) != "E" && !Texto(it, campoTipo).empty();
+    combo->setCurrentIndex(cliente ? 1 : 0);
+    texto->setText(cliente ? QString::fromStdString(Texto(par, "DESCRICAO")) : QString());
+    texto->setVisible(cliente);
+  };
+  if (!par.Vazia()) {
+    par.Primeiro();
+    ponto("TIPO_PONTOPARTIDA", cbxTipoPartida, edtPontoPartida);
+    par.Ultimo();
+    ponto("TIPO_PONTOCHEGADA", cbxTipoChegada, edtPontoChegada);
+    par.Primeiro();
+  }
+  if (clone_) Clonar();
+  Editar(it);
+}
+
+namespace {
+
+using TLinha = std::vector<std::pair<std::string, Valor>>;
+
+// The current row's values but its key.
+TLinha LinhaSemChave(const Tabela& t) {
+  TLinha l;
+  for (const auto& c : t.Campos())
+    if (c.Nome != "CODIGO" && !c.Calculado) l.emplace_back(c.Nome, t.ValorCampo(c.Nome));
+  return l;
+}
+
+std::vector<TLinha> Linhas(Tabela& t) {
+  std::vector<TLinha> ls;
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) ls.push_back(LinhaSemChave(t));
+  return ls;
+}
+
+// A copy appended to `t` (a detail of the current master row, whose link fields it takes).
+void Copiar(Tabela& t, const TLinha& l, const char* ligacao) {
+  t.Acrescentar();
+  for (const auto& [campo, valor] : l)
+    if (campo != ligacao) t.DefinirValor(campo, valor);
+}
+
+}  // namespace
+
+void TfrmRoteirizador::Clonar() {
+  auto& it = *qryVeiculosItinerarios_;
+  auto& par = *qryVeiculosItinerariosClientes_;
+  auto& cfg = *qryVeiculosItinerariosConfig_;
+  auto& vel = *qryVeiculosItinerariosTabelaRoterizacao_;
+  if (EmEdicao(it)) it.Gravar();
+  // Read before the new row is current: the details follow the master's current row.
+  const TLinha origem = LinhaSemChave(it);
+  const auto paradas = Linhas(par), configuracao = Linhas(cfg), velocidades = Linhas(vel);
+  // The source stays as stored: the defaults the loading gave it go to the copy only.
+  for (Tabela* t : {&vel, &cfg, &par, &it}) {
+    if (EmEdicao(*t)) t->Cancelar();
+    if (t->TemAlteracoesPendentes()) t->CancelarAlteracoes();
+  }
+
+  it.Acrescentar();
+  it.DefinirValor("CODIGO", Valor(static_cast<long long>(it.ProximaChaveTemporaria())));
+  for (const auto& [campo, valor] : origem)
+    if (campo != "PLACA") it.DefinirValor(campo, valor);
+  it.DefinirValor("DESCRICAO", "");
+  it.DefinirValor("ROTEIRIZADO", "F");
+  it.Gravar();
+  for (const auto& l : paradas) {
+    Copiar(par, l, "CODIGOVEICULOITINERARIO");
+    par.DefinirValor("ROTEIRIZADO", "F");
+    par.Gravar();
+  }
+  for (const auto& l : configuracao) {
+    Copiar(cfg, l, "CODIGOVEICULOITINERARIO");
+    cfg.Gravar();
+  }
+  for (const auto& l : velocidades) {
+    Copiar(vel, l, "CODIGOVEICULOITINERARIO");
+    vel.Gravar();
+  }
+  if (cbxPeriodo1Dia->count() > 0) {
+    cbxPeriodo1Dia->setCurrentIndex(0);
+    cbxPeriodoSemanal->setCurrentIndex(0);
+    if (qryPeriodos_->Localizar("CODIGO", {Valor(cbxPeriodo1Dia->itemData(0).toInt())}))
+      DefinirHoraInicio(HoraDe(qryPeriodos_->ValorCampo("INICIO").ComoDecimal()));
+  }
+  edtData->setDate(QDate::currentDate());
+  edtDataInicio->setDate(QDate::currentDate());
+  it.AplicarAtualizacoes();
+  Codigo = static_cast<int>(it.ValorCampo("CODIGO").ComoInteiro());
+  it.Localizar("CODIGO", {Valor(Codigo)});
+  par.Primeiro();
+}
+
+void TfrmRoteirizador::done(int resultado) {
+  if (resultado == QDialog::Rejected && clone_ && !cloneDescartado_ && Codigo > 0) {
+    cloneDescartado_ = true;
+    try {
+      auto& it = *qryVeiculosItinerarios_;
+      if (EmEdicao(it)) it.Cancelar();
+      if (it.Localizar("CODIGO", {Valor(Codigo)})) {
+        it.Excluir();
+        it.AplicarAtualizacoes();
+      }
+    } catch (const std::exception& e) {
+      Mensagem(QString::fromUtf8(e.what()), this);
+    }
+  }
+  TfrmFormSkinEdit::done(resultado);
+}
+
+int TfrmRoteirizador::PeriodoEscolhido() const {
+  const QComboBox* c = TipoItinerario() == 1 ? cbxPeriodoSemanal : cbxPeriodo1Dia;
+  return c->currentIndex() < 0 ? 0 : c->currentData().toInt();
+}
+
+double TfrmRoteirizador::InicioItinerario() const {
+  const int tipo = TipoItinerario();
+  const QLineEdit* hora = tipo == 1 ? edtSemanaHoraInicio : tipo == 2 ? edtHoraInicio : edt1DiaHoraInicio;
+  const double dia = tipo == 1 ? Hoje() : DiaDe(tipo == 2 ? edtDataInicio->date() : edtData->date());
+  return dia + LerHora(hora->text()).value_or(0.0);
+}
+
+void TfrmRoteirizador::RegrasItinerario() {
+  auto& it = *qryVeiculosItinerarios_;
+  auto& par = *qryVeiculosItinerariosClientes_;
+  it.DefinirValor("DESCRICAO", Aparado(edtDescricao->text()));
+  it.DefinirValor("APELIDO", Aparado(edtApelido->text()));
+  auto tipoPonto = [&](QComboBox* combo, bool primeiro, const char* campo) {
+    if (combo->currentIndex() == 0) {
+      it.DefinirValor(campo, "E");
+      return;
+    }
+    if (par.Vazia()) return;
+    if (primeiro)
+      par.Primeiro();
+    else
+      par.Ultimo();
+    if (!par.ValorCampo("CODIGOCLIENTE").Nulo() && par.ValorCampo("CODIGOCLIENTE").ComoInteiro() != 0)
+      it.DefinirValor(campo, "C");
+    else if (!par.ValorCampo("CODIGOREFERENCIA").Nulo() && par.ValorCampo("CODIGOREFERENCIA").ComoInteiro() != 0)
+      it.DefinirValor(campo, "R");
+  };
+  tipoPonto(cbxTipoPartida, true, "TIPO_PONTOPARTIDA");
+  tipoPonto(cbxTipoChegada, false, "TIPO_PONTOCHEGADA");
+  switch (TipoItinerario()) {
+    case 0:
+      it.DefinirValor("TIPO_ITINERARIO", "D");
+      it.DefinirValor("CODIGOPERIODO", PeriodoEscolhido());
+      it.DefinirValor("DATAHORA_INICIO", InicioItinerario());
+      break;
+    case 1:
+      it.DefinirValor("TIPO_ITINERARIO", "S");
+      it.DefinirValor("CODIGOPERIODO", PeriodoEscolhido());
+      it.DefinirValor("DIA_SEMANA", cbxDiaSemana->currentIndex());
+      it.DefinirValor("DATAHORA_INICIO", InicioItinerario());
+      break;
+    default:
+      it.DefinirValor("TIPO_ITINERARIO", "R");
+      it.DefinirValor("DATAHORA_INICIO", InicioItinerario());
+      if (it.ValorCampo("DATAHORA_TERMINO").Nulo()) it.DefinirValor("DATAHORA_TERMINO", 0.0);
+      it.DefinirValor("CODIGOPERIODO", kPeriodoRodoviario);
+      break;
+  }
+  it.DefinirValor("USAR_PERMANENCIA_HISTORICO", "F");
+  it.DefinirValor("USAR_DIASSEMANA", TipoItinerario() == 1 ? "T" : "F");
+  it.DefinirValor("USAR_DISTANCIAREAL", "T");
+  if (it.ValorCampo("ROTEIRIZADO").Nulo()) it.DefinirValor("ROTEIRIZADO", "F");
+  if (it.ValorCampo("CALCULADO").Nulo()) it.DefinirValor("CALCULADO", "F");
+}
+
+bool TfrmRoteirizador::DescricaoRepetida(const std::string& descricao) {
+  auto& d = *qryVerificaDuplicidade_;
+  d.Fechar();
+  d.DefinirParametro("CODIGOOPERACAO", operacao_);
+  d.DefinirParametro("CODIGOVEICULO", veiculo_);
+  d.LimparCondicoes();
+  d.AdicionarCondicao("I.DESCRICAO", OperadorWhere::Igual, Valor(descricao));
+  d.Abrir();
+  const bool repetida = !d.Vazia();
+  d.Fechar();
+  return repetida;
+}
+
+void TfrmRoteirizador::actGravarExecute() {
+  const std::string descricao = Aparado(edtDescricao->text());
+  if (descricao.empty()) {
+    Mensagem("O campo \"Descrição\" deve ser preenchido.", this);
+    edtDescricao->setFocus();
+    return;
+  }
+  if (Modo == 0 && DescricaoRepetida(descricao)) {
+    Mensagem("Já existe um cadastro com a \"Descrição\" informada! Por favor use uma descrição diferente.", this);
+    edtDescricao->setFocus();
+    return;
+  }
+  auto& par = *qryVeiculosItinerariosClientes_;
+  if (EmEdicao(par)) par.Gravar();
+  par.Primeiro();
+  if (par.Vazia() || Aparado(QString::fromStdString(Texto(par, "DESCRICAO"))).empty()) {
+    Mensagem("É necessário definir o ponto de partida.", this);
+    return;
+  }
+  par.Ultimo();
+  if (Aparado(QString::fromStdString(Texto(par, "DESCRICAO"))).empty()) {
+    Mensagem("É necessário definir o ponto de chegada.", this);
+    return;
+  }
+  switch (TipoItinerario()) {
+    case 0:
+      if (cbxPeriodo1Dia->currentIndex() < 0) {
+        Mensagem("Período deve ser informado.", this);
+        cbxPeriodo1Dia->setFocus();
+        return;
+      }
+      break;
+    case 1:
+      if (cbxDiaSemana->currentIndex() < 0) {
+        Mensagem("Dia da semana deve ser informado.", this);
+        cbxDiaSemana->setFocus();
+        return;
+      }
+      if (cbxPeriodoSemanal->currentIndex() < 0) {
+        Mensagem("Período deve ser informado.", this);
+        cbxPeriodoSemanal->setFocus();
+        return;
+      }
+      break;
+    default:
+      if (!LerHora(edtHoraInicio->text())) {
+        Mensagem("Hora de início deve ser informado.", this);
+        edtHoraInicio->setFocus();
+        return;
+      }
+      break;
+  }
+  auto& it = *qryVeiculosItinerarios_;
+  Editar(it);
+  RegrasItinerario();
+  TfrmFormSkinEdit::actGravarExecute();
+}
+
+void RegistrarRoteirizador() {
+  TfrmFormSkinMDI::RegistrarClasse("TfrmRoteirizador",
+                                   [](QWidget* dono) -> TfrmFormSkin* { return new TfrmRoteirizador(dono); });
+}
+
+}  // namespace cliente

@@ -1,0 +1,101 @@
+#pragma once
+// The route planner: one itinerary of one vehicle, opened by the vehicle's itinerary list ("Editar",
+// "Novo", "Clonar"). It holds the itinerary row and its stop, instruction, settings and speed rows
+// in the named remote tables, shows the stops in visiting order and saves them all in one apply.
+// The route map screen and its dialogs reach it only through IPlanejadorRota.
+//
+// Key values from the opener, in this order: operation code, vehicle code, vehicle label,
+// operation name, clone flag.
+#include <memory>
+#include <string>
+
+#include "cliente/base/unFormSkinEdit.h"
+#include "cliente/roteirizacao/uPlanejadorRota.h"
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace cliente {
+
+class ModeloTabela;
+
+class TfrmRoteirizador : public TfrmFormSkinEdit, public roteirizacao::IPlanejadorRota {
+  Q_OBJECT
+
+public:
+  explicit TfrmRoteirizador(QWidget* dono);
+  ~TfrmRoteirizador() override;
+
+  void CarregarDados() override;
+  void actGravarExecute() override;
+  // A cancelled clone is deleted on the server, however the screen is left.
+  void done(int resultado) override;
+
+  // IPlanejadorRota
+  tabelas::Tabela& Itinerario() override { return *qryVeiculosItinerarios_; }
+  tabelas::Tabela& Paradas() override { return *qryVeiculosItinerariosClientes_; }
+  tabelas::Tabela& Instrucoes() override { return *qryVeiculosItinerariosInst_; }
+  tabelas::Tabela& Velocidades() override { return *qryVeiculosItinerariosTabelaRoterizacao_; }
+  tabelas::Tabela& TiposClientes() override { return *qryTiposCli_; }
+  tabelas::Tabela& TiposReferencias() override { return *qryTiposRef_; }
+  int TipoItinerario() const override;
+  int32_t CodigoOperacao() const override { return operacao_; }
+  std::string DescricaoItinerario() const override;
+  std::string RotuloOperacao() const override { return nomeOperacao_; }
+  std::string RotuloVeiculo() const override { return rotuloVeiculo_; }
+  std::string HoraInicio() const override;
+  void DefinirHoraInicio(const std::string& hora) override;
+  void Calcular() override {}
+
+  tabelas::Tabela& Configuracao() { return *qryVeiculosItinerariosConfig_; }
+  tabelas::Tabela& Periodos() { return *qryPeriodos_; }
+
+  QLineEdit *edtDescricao, *edtApelido, *edtPadraoCalibragem, *edtPontoPartida, *edtPontoChegada;
+  QComboBox *cbxTipoItinerario, *cbxTipoPartida, *cbxTipoChegada;
+  QComboBox *cbxPeriodo1Dia, *cbxDiaSemana, *cbxPeriodoSemanal;
+  QDateEdit *edtData, *edtDataInicio;
+  QLineEdit *edt1DiaHoraInicio, *edtSemanaHoraInicio, *edtHoraInicio;
+  QWidget *pnlConfig1Dia, *pnlConfigSemanal, *pnlConfigRodoviario;
+  QTableView* grdSelecionados;
+  QPushButton *btnEditar, *btnRoterizar, *btnCalcular, *btnConfigurar;
+
+private:
+  void Montar();
+  void CriarTabelas();
+  void NovoItinerario();
+  void CarregarSalvo();
+  // The open itinerary copied, with its stops, settings and speed rows, stored at once; the screen
+  // edits the copy from then on.
+  void Clonar();
+  void CarregarConfiguracao();
+  void CarregarVelocidades();
+  void PreencherPeriodos();
+  void MostrarTipo(int indice);
+  void PadroesParada(tabelas::Tabela& t);
+  // A stop's stay and planned arrival texts.
+  void CalcularParada(tabelas::LinhaCalculo& l);
+  void RecalcularParadas();
+  // The itinerary rules of every post of the itinerary row.
+  void RegrasItinerario();
+  // Whether another live itinerary of this vehicle and operation has the description.
+  bool DescricaoRepetida(const std::string& descricao);
+  // S: the chosen date (today for a weekly itinerary) at the kind's start time.
+  double InicioItinerario() const;
+  int PeriodoEscolhido() const;
+
+  int32_t operacao_ = 0, veiculo_ = 0;
+  std::string rotuloVeiculo_, nomeOperacao_;
+  bool clone_ = false, cloneDescartado_ = false;
+  std::unique_ptr<tabelas::Tabela> qryVeiculosItinerarios_, qryVeiculosItinerariosClientes_,
+      qryVeiculosItinerariosInst_, qryVeiculosItinerariosConfig_, qryVeiculosItinerariosTabelaRoterizacao_,
+      qryOperacoesItinerariosConfiguracao_, qryOperacaoTabelaRoterizacao_, qryTiposCli_, qryTiposRef_, qryPeriodos_,
+      qryVerificaDuplicidade_;
+  std::unique_ptr<ModeloTabela> mdSelecionados_;
+};
+
+void RegistrarRoteirizador();
+
+}  // namespace cliente
