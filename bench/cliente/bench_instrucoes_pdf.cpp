@@ -49,8 +49,7 @@ double Direto(const std::vector<std::string>& linhas, const QString& arquivo) {
       y = topo;
     }
     p.drawLine(QPointF(0, y + 0.5 * mm), QPointF(largura, y + 0.5 * mm));
-    p.drawText(QRectF(0, y + 1.2 * mm, largura, 4.5 * mm), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::fromStdString(l));
+    p.drawText(QRectF(0, y + 1.2 * mm, largura, 4.5 * mm), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(l));
     y += altura;
   }
   p.end();
@@ -67,10 +66,13 @@ int main(int argc, char** argv) {
   TfrmRelatorioInstrucoesItinerario dialogo(nullptr);
   auto& linhas = dialogo.Instrucoes.Linhas();
   for (int i = 0; i < kLinhas; ++i)
-    linhas.push_back({i / 20 + 1, true, i,
+    linhas.push_back({i / 20 + 1,
+                      true,
+                      i,
                       i % 20 == 0 ? fmt::format("Parada {} : CLIENTE {}", i / 20, i / 20)
                                   : fmt::format("Siga pela Rua {} por {} metros ( {:.2f} Km )", i, 37 * i, i * 0.037),
-                      i % 20 == 0 ? std::string() : "São Paulo - SP", {}});
+                      i % 20 == 0 ? std::string() : "São Paulo - SP",
+                      {}});
   const auto impressas = *dialogo.Instrucoes.LinhasImpressao();
   std::vector<double> tempos, bases, razoes;
   int paginas = 0;
