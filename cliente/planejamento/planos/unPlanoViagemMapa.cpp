@@ -437,27 +437,7 @@ void TPlanoViagemMapa::Carregar() {
     auto& horarios = *editor_.qryPlanosProgramacaoHorario;
     if (horarios.Ativa() && !horarios.Vazia()) {
       auto& lista = Programacoes[p.Codigo];
-      for (horarios.Primeiro(); !horarios.Eof(); horarios.Proximo()) {
-        TProgramacaoHorarios h;
-        h.Codigo = p.Codigo;
-        const auto dia = [&](const char* campo) { return Texto(horarios.ValorCampo(campo)) == "T"; };
-        h.MostrarDataHora = dia("MOSTRAR_DATAHORA");
-        h.Domingo = dia("DOMINGO");
-        h.Segunda = dia("SEGUNDA");
-        h.Terca = dia("TERCA");
-        h.Quarta = dia("QUARTA");
-        h.Quinta = dia("QUINTA");
-        h.Sexta = dia("SEXTA");
-        h.Sabado = dia("SABADO");
-        const auto real = [&](const char* campo) {
-          const Valor& v = horarios.ValorCampo(campo);
-          return v.Nulo() ? 0.0 : v.ComoDecimal();
-        };
-        h.Chegada = real("DATAHORA_CHEGADA");
-        h.Permanencia = real("PERMANENCIA");
-        h.Tolerancia = real("TOLERANCIA");
-        lista.push_back(h);
-      }
+      for (auto& h : ProgramacaoDe(horarios, p.Codigo)) lista.push_back(h);
     }
     Postos.push_back(std::move(p));
   }
@@ -734,6 +714,8 @@ TListaProgramacao TPlanoViagemMapa::ProgramacaoDe(Tabela& t, long long codigo) {
     TProgramacaoHorarios h;
     h.Codigo = codigo;
     const auto dia = [&](const char* campo) { return Texto(t.ValorCampo(campo)) == "T"; };
+    // Only a post's own programming rows say whether a specific date and time is shown.
+    if (t.IndiceCampo("MOSTRAR_DATAHORA") >= 0) h.MostrarDataHora = dia("MOSTRAR_DATAHORA");
     h.Domingo = dia("DOMINGO");
     h.Segunda = dia("SEGUNDA");
     h.Terca = dia("TERCA");
