@@ -106,17 +106,19 @@ TdmPrincipal::TdmPrincipal() {
     l->SetMaximoLinhasTela(1000);
   }
   const auto pasta = plataforma::config::PastaPrograma();
+  plataforma::config::ArquivoIni ini(pasta / (std::string(kPrograma) + ".dat"));
   try {
     const auto con = pasta / (std::string(kPrograma) + ".con");
     if (std::filesystem::exists(con)) {
       std::ifstream f(con, std::ios::binary);
       const std::string texto((std::istreambuf_iterator<char>(f)), {});
-      banco_ = plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto));
+      // The operator tools' database user holds only the tools' role, not the application's.
+      banco_ = plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto),
+                                                        ini.LerTexto("Configuracao", "RoleBD", "ferramentas", true));
     }
   } catch (const std::exception& e) {
     log_.AdicionarErroCritico(&e, "Create.Conexao", false);
   }
-  plataforma::config::ArquivoIni ini(pasta / (std::string(kPrograma) + ".dat"));
   log_.InicioProcedimento("Configurando servidor do Dispositivo", false, true, stDebug);
   {
     const auto to = ini.Valor("Configuracao", "TimeOut"), tt = ini.Valor("Configuracao", "TimeOutTunel");

@@ -275,4 +275,17 @@ std::string TextoConexaoComo(const std::string& texto, const std::string& usuari
          ";PASSWORD=" + SenhaUsuarioServidor(usuario, banco) + ";CHARSET=UTF8;ROLE";
 }
 
+std::string TextoConexaoDoPrograma(const std::string& texto, const std::string& programa) {
+  static const std::map<std::string, std::string> kUsuarios = {
+      {"GravadorDispositivos", "NORVALE_GRAVADOR"},
+      {"GravadorHistorico", "NORVALE_HISTORICO"},
+      {"AlimentadorStatusColeta", "NORVALE_STATUS_COLETA"},
+      {"MotorProcessos", "NORVALE_PROCESSOS"},
+      {"PonteCliente", "NORVALE_CLIENTE"},
+      {"RegravadorFirmware", "NORVALE_FERRAMENTAS"},
+  };
+  const auto u = kUsuarios.find(programa);
+  return u == kUsuarios.end() ? texto : TextoConexaoComo(texto, u->second);
+}
+
 }  // namespace teste

@@ -40,4 +40,8 @@ std::string TextoConexaoTcp(const std::filesystem::path& caminho);
 // (bd/900_direitos.sql does for the programs' users).
 std::string TextoConexaoComo(const std::string& texto, const std::string& usuario);
 
+// The ".con" text of program `programa` (its executable's name) as an installation writes it: its
+// own database user for the programs that have one, `texto` unchanged for those that have none.
+std::string TextoConexaoDoPrograma(const std::string& texto, const std::string& programa);
+
 }  // namespace teste

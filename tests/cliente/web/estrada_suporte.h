@@ -60,7 +60,7 @@ protected:
       // The position mover reads the buffer every 15 s instead of every minute.
       if (std::string(nome) == "MotorProcessos") dat.GravarInteiro("PERIODICOS", "MinutosEntreVerificacao", 0);
       dat.Salvar();
-      teste::GravarArquivo(dir / (std::string(nome) + ".con"), texto);
+      teste::GravarArquivo(dir / (std::string(nome) + ".con"), teste::TextoConexaoDoPrograma(texto, nome));
     }
     gravador.Iniciar(GRAVADOR_EXE, pasta / "GravadorDispositivos");
     motor.Iniciar(MOTOR_EXE, pasta / "MotorProcessos");

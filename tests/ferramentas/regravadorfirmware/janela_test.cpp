@@ -81,7 +81,8 @@ protected:
       teste::Executar(b,
                       "UPDATE DISPOSITIVOS SET CONECTADO = 'T', STATUS_IGNICAO = 'D' WHERE NUMERO_SERIE = 'N0000003'");
     }
-    teste::GravarArquivo(pasta / "RegravadorFirmware.con", teste::TextoConexaoEmbarcado(banco));
+    teste::GravarArquivo(pasta / "RegravadorFirmware.con",
+                         teste::TextoConexaoDoPrograma(teste::TextoConexaoEmbarcado(banco), "RegravadorFirmware"));
     plataforma::config::ArquivoIni dat(pasta / "RegravadorFirmware.dat");
     // A broker that is not there: the window's registration only logs its failures.
     dat.GravarInteiro("ActiveMQ", "Porta", teste::PortaLivre());

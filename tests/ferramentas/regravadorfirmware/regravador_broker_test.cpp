@@ -59,7 +59,8 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     banco = teste::NovoBancoEmbarcado("regravador");
     teste::Semear(banco.string());
-    teste::GravarArquivo(pasta / "RegravadorFirmware.con", teste::TextoConexaoEmbarcado(banco));
+    teste::GravarArquivo(pasta / "RegravadorFirmware.con",
+                         teste::TextoConexaoDoPrograma(teste::TextoConexaoEmbarcado(banco), "RegravadorFirmware"));
     plataforma::config::ArquivoIni dat(pasta / "RegravadorFirmware.dat");
     teste::GravarActiveMQ(dat, CredenciaisDe("RegravadorFirmware"), Broker().Porta());
     dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
@@ -298,7 +299,7 @@ TEST_F(Regravador, AVLAguardaBaixaDoHistoricoEAtualiza) {
                   "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, RESPOSTACOMANDO, STATUS) VALUES "
                   "(4295954951, 1, 'EST', 'P')");
 
-  teste::GravarArquivo(pasta / "RegravadorFirmware.con", con);
+  teste::GravarArquivo(pasta / "RegravadorFirmware.con", teste::TextoConexaoDoPrograma(con, "RegravadorFirmware"));
   TdmPrincipal dm;
   ASSERT_TRUE(dm.RegistrarServidorMQ());
   auto e = std::make_shared<TAVL>(1, "N0000001", "00", "AVL");

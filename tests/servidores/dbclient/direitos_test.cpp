@@ -96,7 +96,7 @@ protected:
     pasta = new std::filesystem::path(teste::PastaTemporaria("dbc_direitos"));
     plataforma::config::DefinirPastaPrograma(*pasta);
     texto = new std::string(teste::TextoConexaoTcp(teste::NovoBancoServidorSemeado("dbc_direitos")));
-    std::ofstream(*pasta / "PonteCliente.con") << *texto;
+    std::ofstream(*pasta / "PonteCliente.con") << teste::TextoConexaoComo(*texto, "NORVALE_CLIENTE");
     {
       plataforma::config::ArquivoIni dat(*pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));

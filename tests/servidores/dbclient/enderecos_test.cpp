@@ -157,8 +157,8 @@ protected:
     ServidorDataBase_Intf::Registrar();
     pasta = teste::PastaTemporaria("dbc_enderecos");
     plataforma::config::DefinirPastaPrograma(pasta);
-    std::ofstream(pasta / "PonteCliente.con")
-        << teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado("dbc_enderecos"));
+    std::ofstream(pasta / "PonteCliente.con") << teste::TextoConexaoComo(
+        teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado("dbc_enderecos")), "NORVALE_CLIENTE");
     gateway.Responder(kRespostaEndereco);
     {
       plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());

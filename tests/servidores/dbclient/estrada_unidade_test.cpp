@@ -80,7 +80,7 @@ protected:
       dat.GravarInteiro("Configuracoes", "Port", portaTunel);
       dat.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);
       dat.Salvar();
-      teste::GravarArquivo(dir / (std::string(nome) + ".con"), texto);
+      teste::GravarArquivo(dir / (std::string(nome) + ".con"), teste::TextoConexaoDoPrograma(texto, nome));
     }
     gravador.Iniciar(GRAVADOR_EXE, pasta / "GravadorDispositivos");
     avl.Iniciar(PORTAAVL_EXE, pasta / "PortaAVL");

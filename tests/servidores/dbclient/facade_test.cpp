@@ -39,7 +39,7 @@ protected:
     pasta = teste::PastaTemporaria("dbc_facade");
     plataforma::config::DefinirPastaPrograma(pasta);
     texto = teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado("dbc_facade"));
-    std::ofstream(pasta / "PonteCliente.con") << texto;
+    std::ofstream(pasta / "PonteCliente.con") << teste::TextoConexaoComo(texto, "NORVALE_CLIENTE");
     std::ofstream(pasta / "PonteCliente.dat")
         << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n"
         << teste::LinhasTlsServidor() << "[Comandos]\nNumeroComandos=" << 15 << "\n";

@@ -103,7 +103,7 @@ TEST_F(Host, ParadaFechaOsAcessosAbertosDasSessoes) {
   const auto arquivo = teste::NovoBancoEmbarcado("dbc_host_parada");
   {
     std::ofstream con(pasta / "PonteCliente.con");
-    con << teste::TextoConexaoEmbarcado(arquivo);
+    con << teste::TextoConexaoComo(teste::TextoConexaoEmbarcado(arquivo), "NORVALE_CLIENTE");
   }
   const TDateTime login7 = 46000.25, login8 = 46000.5, fechado8 = 46000.75;
   auto params =

@@ -37,7 +37,7 @@ TEST(JanelaServidorDB, UsuariosDesconexaoComMensagemETempoDaLista) {
   sdb::Registrar();
   const fs::path pasta = teste::PastaTemporaria("janela_dbc");
   const std::string texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_janela"));
-  std::ofstream(pasta / "PonteCliente.con") << texto;
+  std::ofstream(pasta / "PonteCliente.con") << teste::TextoConexaoComo(texto, "NORVALE_CLIENTE");
   teste::BrokerPrivado broker("janela_dbc_amq");  // the services start once the broker link is up
   const int porta = teste::PortaLivre();          // chosen once the broker holds its own ports
   {

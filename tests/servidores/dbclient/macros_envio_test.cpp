@@ -186,7 +186,7 @@ protected:
     pasta = teste::PastaTemporaria("dbc_macros");
     plataforma::config::DefinirPastaPrograma(pasta);
     texto = teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado("dbc_macros"));
-    std::ofstream(pasta / "PonteCliente.con") << texto;
+    std::ofstream(pasta / "PonteCliente.con") << teste::TextoConexaoComo(texto, "NORVALE_CLIENTE");
     {
       plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");

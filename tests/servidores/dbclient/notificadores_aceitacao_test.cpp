@@ -111,7 +111,7 @@ protected:
     pasta = teste::PastaTemporaria("dbc_notificadores");
     plataforma::config::DefinirPastaPrograma(pasta);
     texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_notificadores"));
-    std::ofstream(pasta / "PonteCliente.con") << texto;
+    std::ofstream(pasta / "PonteCliente.con") << teste::TextoConexaoComo(texto, "NORVALE_CLIENTE");
     {
       plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");

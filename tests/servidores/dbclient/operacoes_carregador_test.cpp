@@ -38,7 +38,7 @@ protected:
     pasta = teste::PastaTemporaria("dbc_carregador");
     plataforma::config::DefinirPastaPrograma(pasta);
     texto = teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado("dbc_carregador"));
-    std::ofstream(pasta / "PonteCliente.con") << texto;
+    std::ofstream(pasta / "PonteCliente.con") << teste::TextoConexaoComo(texto, "NORVALE_CLIENTE");
     std::ofstream(pasta / "PonteCliente.dat")
         << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n"
         << teste::LinhasTlsServidor() << "[Log]\nLevel=stDebug\n";
@@ -383,7 +383,7 @@ TEST(CarregadorInicio, PrimeiraCargaQueFalhaETentadaDeNovo) {
       "INSERT INTO GOOGLE_AREAS (CODIGO, DESCRICAO, COR, TIPO_MAPA, APAGADO) VALUES (7, 'A7', 'clRed', 'G', 'F')");
   const auto fora = std::filesystem::path(arquivo).concat(".fora");
   std::filesystem::rename(arquivo, fora);
-  std::ofstream(pasta / "PonteCliente.con") << texto;
+  std::ofstream(pasta / "PonteCliente.con") << teste::TextoConexaoComo(texto, "NORVALE_CLIENTE");
   std::ofstream(pasta / "PonteCliente.dat")
       << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n"
       << teste::LinhasTlsServidor() << "[Log]\nLevel=stDebug\n";

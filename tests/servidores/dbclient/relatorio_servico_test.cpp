@@ -32,7 +32,7 @@ protected:
     pasta = teste::PastaTemporaria("dbc_relatorio");
     plataforma::config::DefinirPastaPrograma(pasta);
     texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_relatorio"));
-    std::ofstream(pasta / "PonteCliente.con") << texto;
+    std::ofstream(pasta / "PonteCliente.con") << teste::TextoConexaoComo(texto, "NORVALE_CLIENTE");
     // The equipment logs live in a database of their own.
     textoLogs = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_relatorio_logs"));
     std::ofstream(pasta / "BDLogs.con") << textoLogs;

@@ -77,7 +77,7 @@ protected:
     pasta = teste::PastaTemporaria("dbc_servicos_broker");
     plataforma::config::DefinirPastaPrograma(pasta);
     texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_servicos_broker"));
-    std::ofstream(pasta / "PonteCliente.con") << texto;
+    std::ofstream(pasta / "PonteCliente.con") << teste::TextoConexaoComo(texto, "NORVALE_CLIENTE");
     {
       plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais());
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
@@ -442,7 +442,7 @@ protected:
          })
       Executar(sql);
     pastaMotor = teste::PastaTemporaria("dbc_estrada_processos");
-    teste::GravarArquivo(pastaMotor / "MotorProcessos.con", texto);
+    teste::GravarArquivo(pastaMotor / "MotorProcessos.con", teste::TextoConexaoDoPrograma(texto, "MotorProcessos"));
     plataforma::config::ArquivoIni dat(pastaMotor / "MotorProcessos.dat");
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
     dat.GravarTexto("PERIODICOS", "MinutosEntreVerificacao", "0");

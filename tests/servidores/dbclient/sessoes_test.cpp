@@ -44,7 +44,7 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     arquivo = teste::NovoBancoEmbarcado("dbc_sessoes");
     texto = teste::TextoConexaoEmbarcado(arquivo);
-    std::ofstream(pasta / "PonteCliente.con") << texto;
+    std::ofstream(pasta / "PonteCliente.con") << teste::TextoConexaoComo(texto, "NORVALE_CLIENTE");
     std::ofstream(pasta / "PonteCliente.dat")
         << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n"
         << teste::LinhasTlsServidor() << "[Sessao]\nDuracao=15\n";

@@ -149,7 +149,7 @@ protected:
     pasta = teste::PastaTemporaria("dbc_setores");
     plataforma::config::DefinirPastaPrograma(pasta);
     texto = teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado("dbc_setores"));
-    std::ofstream(pasta / "PonteCliente.con") << texto;
+    std::ofstream(pasta / "PonteCliente.con") << teste::TextoConexaoComo(texto, "NORVALE_CLIENTE");
     uint16_t portaIntegrador = static_cast<uint16_t>(teste::PortaLivre());
     if (integrador) {
       fIntegrador = std::make_unique<remoto::Servidor>(remoto::ConfigServidor{});

@@ -28,7 +28,8 @@ protected:
     broker = std::make_unique<teste::BrokerPrivado>("dbd_sigkill_amq");
     arquivo = teste::NovoBancoServidor("dbd_sigkill");
     Semear("127.0.0.1:" + arquivo.string());
-    teste::GravarArquivo(pasta / "GravadorDispositivos.con", teste::TextoConexaoTcp(arquivo));
+    teste::GravarArquivo(pasta / "GravadorDispositivos.con",
+                         teste::TextoConexaoDoPrograma(teste::TextoConexaoTcp(arquivo), "GravadorDispositivos"));
     plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
     plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
     teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());

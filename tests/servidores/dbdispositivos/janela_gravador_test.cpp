@@ -31,7 +31,8 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     const auto arquivo = teste::NovoBancoServidor(nome);
     teste_dbd::Semear("127.0.0.1:" + arquivo.string());
-    teste::GravarArquivo(pasta / "GravadorDispositivos.con", teste::TextoConexaoTcp(arquivo));
+    teste::GravarArquivo(pasta / "GravadorDispositivos.con",
+                         teste::TextoConexaoDoPrograma(teste::TextoConexaoTcp(arquivo), "GravadorDispositivos"));
     ArquivoIni dat(Dat());
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
     dat.GravarTexto("Log", "Level", "stError");

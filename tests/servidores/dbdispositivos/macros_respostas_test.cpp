@@ -269,6 +269,9 @@ protected:
       q.Executar();
       t.Commit();
     }
+    // The store runs on its own role; what a function script's statements write is the
+    // installation's to grant, as for any table its scripts name.
+    Executar(*banco, "GRANT UPDATE ON PARCEIROS TO ROLE NMTSSJ");
     // The keypad type's own macro download command ("MC2" takes the command '359' of the type
     // the answer names).
     Executar(*banco,

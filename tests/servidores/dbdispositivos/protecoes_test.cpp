@@ -157,7 +157,8 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     arquivo = teste::NovoBancoEmbarcado("dbd_protecoes");
     Semear(arquivo.string());
-    std::ofstream(pasta / "GravadorDispositivos.con") << teste::TextoConexaoEmbarcado(arquivo);
+    std::ofstream(pasta / "GravadorDispositivos.con")
+        << teste::TextoConexaoDoPrograma(teste::TextoConexaoEmbarcado(arquivo), "GravadorDispositivos");
     plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
     dat.GravarTexto("Log", "Level", "stDebug");
     dat.Salvar();

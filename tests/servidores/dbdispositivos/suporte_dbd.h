@@ -145,7 +145,8 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     arquivo = teste::NovoBancoServidor(nome);
     Semear("127.0.0.1:" + arquivo.string());
-    teste::GravarArquivo(pasta / "GravadorDispositivos.con", teste::TextoConexaoTcp(arquivo));
+    teste::GravarArquivo(pasta / "GravadorDispositivos.con",
+                         teste::TextoConexaoDoPrograma(teste::TextoConexaoTcp(arquivo), "GravadorDispositivos"));
     dbd::TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
     banco = dbd::CriarDatabase(cb, nullptr);

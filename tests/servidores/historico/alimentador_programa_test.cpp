@@ -34,7 +34,8 @@ protected:
     dbd::TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
     banco = dbd::CriarDatabase(cb, nullptr);
-    teste::GravarArquivo(pasta / "AlimentadorStatusColeta.con", cb.TextoConexao);
+    teste::GravarArquivo(pasta / "AlimentadorStatusColeta.con",
+                         teste::TextoConexaoDoPrograma(cb.TextoConexao, "AlimentadorStatusColeta"));
     config::ArquivoIni dat(pasta / "AlimentadorStatusColeta.dat");
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
     dat.GravarTexto("ActiveMQ", "Identificador", "HistoricoStatusColeta_" + nome);
@@ -50,8 +51,8 @@ protected:
                                         "CODIGODISPOSITIVOAPONTAMENTO, CONTROLE, DATAHORA_INICIO) VALUES (9101, NULL, "
                                         "{}, 77, 21, '{}')",
                                         veiculo, Texto(t0 - 3.0 / 24 - 10 * kMinuto)));
-    teste::Executar(*banco,
-                    "INSERT INTO SETORES_REALIZADOS_CONTROLE (CODIGO_SETORES_REALIZADOS, PROCESSADO) VALUES (9101, 'F')");
+    teste::Executar(
+        *banco, "INSERT INTO SETORES_REALIZADOS_CONTROLE (CODIGO_SETORES_REALIZADOS, PROCESSADO) VALUES (9101, 'F')");
     ponte = Par("Bridge.HistoricosRastreamentoSetoresColeta");
     envio = Par("Envio");
   }
@@ -147,7 +148,8 @@ TEST_F(AlimentadorPrograma, HistoricoDeSetorAbertoSaiCarimbadoParaOConsumidor) {
   EXPECT_EQ(teste_msg::ContarOcorrencias(todas, "\"CodigoSetorRealizado\":9101"), 3u) << todas;
   EXPECT_NE(todas.find("\"NumeroSerieAVL\":\"" + ns + "\""), std::string::npos) << todas;
   // Dates as text for the bridge.
-  EXPECT_NE(todas.find("\"DataHoraGMT\":\"" + FormatarDataHora("yyyy-mm-dd hh:nn:ss", t0 + 2 * kMinuto)), std::string::npos)
+  EXPECT_NE(todas.find("\"DataHoraGMT\":\"" + FormatarDataHora("yyyy-mm-dd hh:nn:ss", t0 + 2 * kMinuto)),
+            std::string::npos)
       << todas;
   ASSERT_TRUE(teste::Esperar(
       [&] {

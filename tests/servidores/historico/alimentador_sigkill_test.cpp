@@ -35,7 +35,8 @@ protected:
     broker = std::make_unique<teste::BrokerPrivado>("alim_sigkill_amq", true);
     arquivo = teste::NovoBancoServidor("alim_sigkill");
     teste::Semear("127.0.0.1:" + arquivo.string());
-    teste::GravarArquivo(pasta / "AlimentadorStatusColeta.con", teste::TextoConexaoTcp(arquivo));
+    teste::GravarArquivo(pasta / "AlimentadorStatusColeta.con",
+                         teste::TextoConexaoDoPrograma(teste::TextoConexaoTcp(arquivo), "AlimentadorStatusColeta"));
     config::ArquivoIni dat(pasta / "AlimentadorStatusColeta.dat");
     teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(teste::UsuarioBrokerDe("AlimentadorStatusColeta")),
                           broker->Porta());

@@ -36,7 +36,8 @@ protected:
     dbd::TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
     banco = dbd::CriarDatabase(cb, nullptr);
-    teste::GravarArquivo(pasta / "GravadorHistorico.con", cb.TextoConexao);
+    teste::GravarArquivo(pasta / "GravadorHistorico.con",
+                         teste::TextoConexaoDoPrograma(cb.TextoConexao, "GravadorHistorico"));
     config::ArquivoIni dat(pasta / "GravadorHistorico.dat");
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
     dat.GravarTexto("ActiveMQ", "Identificador", "DBDispositivosHistorico_" + nome);

@@ -28,7 +28,8 @@ protected:
     broker = std::make_unique<teste::BrokerPrivado>("hist_sigkill_amq", true);
     arquivo = teste::NovoBancoServidor("hist_sigkill");
     teste::Semear("127.0.0.1:" + arquivo.string());
-    teste::GravarArquivo(pasta / "GravadorHistorico.con", teste::TextoConexaoTcp(arquivo));
+    teste::GravarArquivo(pasta / "GravadorHistorico.con",
+                         teste::TextoConexaoDoPrograma(teste::TextoConexaoTcp(arquivo), "GravadorHistorico"));
     config::ArquivoIni cred(broker->ArquivoCredenciais(teste::UsuarioBrokerDe("PortaAVL")));
     config::ArquivoIni dat(pasta / "GravadorHistorico.dat");
     teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(teste::UsuarioBrokerDe("GravadorHistorico")),

@@ -34,7 +34,9 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     const auto arquivo = teste::NovoBancoEmbarcado(nome);
     teste::Semear(arquivo.string());
-    teste::GravarArquivo(pasta / "AlimentadorStatusColeta.con", teste::TextoConexaoEmbarcado(arquivo));
+    teste::GravarArquivo(
+        pasta / "AlimentadorStatusColeta.con",
+        teste::TextoConexaoDoPrograma(teste::TextoConexaoEmbarcado(arquivo), "AlimentadorStatusColeta"));
     ArquivoIni dat(Dat());
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
     dat.GravarTexto("Log", "Level", "stDebug");

@@ -40,7 +40,8 @@ protected:
     dbd::TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
     banco = dbd::CriarDatabase(cb, nullptr);
-    teste::GravarArquivo(pasta / "GravadorHistorico.con", cb.TextoConexao);
+    teste::GravarArquivo(pasta / "GravadorHistorico.con",
+                         teste::TextoConexaoDoPrograma(cb.TextoConexao, "GravadorHistorico"));
     ArquivoIni dat(Dat());
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
     dat.GravarTexto("Log", "Level", "stDebug");

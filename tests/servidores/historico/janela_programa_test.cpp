@@ -22,7 +22,8 @@ TEST_F(JanelaGravadorHistoricoPrograma, JanelaNoNucleoDoDaemonComContagemBloquei
   const auto pasta = teste::PastaTemporaria(nome);
   const auto banco = teste::NovoBancoEmbarcado(nome);
   teste::Semear(banco.string());
-  teste::GravarArquivo(pasta / "GravadorHistorico.con", teste::TextoConexaoEmbarcado(banco));
+  teste::GravarArquivo(pasta / "GravadorHistorico.con",
+                       teste::TextoConexaoDoPrograma(teste::TextoConexaoEmbarcado(banco), "GravadorHistorico"));
   plataforma::config::ArquivoIni dat(pasta / "GravadorHistorico.dat");
   teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
   dat.GravarTexto("Log", "Level", "stError");

@@ -89,7 +89,8 @@ protected:
       }
       dat.Salvar();
     }
-    teste::GravarArquivo(pasta / "PonteCliente" / "PonteCliente.con", teste::TextoConexaoTcp(arquivo));
+    teste::GravarArquivo(pasta / "PonteCliente" / "PonteCliente.con",
+                         teste::TextoConexaoDoPrograma(teste::TextoConexaoTcp(arquivo), "PonteCliente"));
     ponte.Iniciar(PONTECLIENTE_EXE, pasta / "PonteCliente");
     rfid.Iniciar(PORTARFID_EXE, pasta / "PortaRFID");
     mifare.Iniciar(PORTAMIFARE_EXE, pasta / "PortaMifare");

@@ -43,7 +43,8 @@ protected:
     const auto g = pasta / "GravadorDispositivos", t = pasta / "PortaTeclado";
     std::filesystem::create_directories(g);
     std::filesystem::create_directories(t);
-    teste::GravarArquivo(g / "GravadorDispositivos.con", teste::TextoConexaoTcp(arquivo));
+    teste::GravarArquivo(g / "GravadorDispositivos.con",
+                         teste::TextoConexaoDoPrograma(teste::TextoConexaoTcp(arquivo), "GravadorDispositivos"));
     teste::GravarArquivo(g / "ConfigNorvaleServers.dat", "[HABILITADO]\nTeclado=T\n");
     for (const auto& [dir, nome] : {std::pair{g, "GravadorDispositivos"}, std::pair{t, "PortaTeclado"}}) {
       plataforma::config::ArquivoIni dat(dir / (std::string(nome) + ".dat"));

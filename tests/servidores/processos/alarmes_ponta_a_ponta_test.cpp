@@ -66,14 +66,16 @@ protected:
     for (const char* sql : kRegras) Executar(*banco, sql);
 
     pastaGravador = teste::PastaTemporaria("alarmes_e2e_gravador");
-    teste::GravarArquivo(pastaGravador / "GravadorDispositivos.con", cb.TextoConexao);
+    teste::GravarArquivo(pastaGravador / "GravadorDispositivos.con",
+                         teste::TextoConexaoDoPrograma(cb.TextoConexao, "GravadorDispositivos"));
     plataforma::config::ArquivoIni datGravador(pastaGravador / "GravadorDispositivos.dat");
     teste::GravarActiveMQ(datGravador, broker->ArquivoCredenciais(teste::UsuarioBrokerDe("GravadorDispositivos")),
                           broker->Porta());
     datGravador.Salvar();
 
     pastaMotor = teste::PastaTemporaria("alarmes_e2e_motor");
-    teste::GravarArquivo(pastaMotor / "MotorProcessos.con", cb.TextoConexao);
+    teste::GravarArquivo(pastaMotor / "MotorProcessos.con",
+                         teste::TextoConexaoDoPrograma(cb.TextoConexao, "MotorProcessos"));
     plataforma::config::ArquivoIni datMotor(pastaMotor / "MotorProcessos.dat");
     teste::GravarActiveMQ(datMotor, broker->ArquivoCredenciais(teste::UsuarioBrokerDe("MotorProcessos")),
                           broker->Porta());

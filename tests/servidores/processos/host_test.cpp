@@ -65,7 +65,8 @@ protected:
     TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
     banco = std::make_unique<plataforma::bd::TBancoDados>(ParametrosConexaoProcessos(cb));
-    teste::GravarArquivo(pasta / "MotorProcessos.con", cb.TextoConexao);
+    teste::GravarArquivo(pasta / "MotorProcessos.con",
+                         teste::TextoConexaoDoPrograma(cb.TextoConexao, "MotorProcessos"));
     plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais());
     plataforma::config::ArquivoIni dat(pasta / "MotorProcessos.dat");
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
@@ -246,7 +247,8 @@ TEST_F(HostProcessos, SemArquivoDeConexaoESemBrokerUmaLinhaCadaEOTickContinua) {
 // the tick goes on; once the file is there the mover reads the buffer.
 TEST_F(HostProcessos, ConexaoParaBancoInexistenteUmaLinhaEOTickContinua) {
   const auto ausente = teste::PastaTemporaria("proc_sem_banco") / "NAO_EXISTE.FDB";
-  teste::GravarArquivo(pasta / "MotorProcessos.con", teste::TextoConexaoEmbarcado(ausente));
+  teste::GravarArquivo(pasta / "MotorProcessos.con",
+                       teste::TextoConexaoDoPrograma(teste::TextoConexaoEmbarcado(ausente), "MotorProcessos"));
   IniciarHost(false);
   ASSERT_TRUE(Aguardar([&] { return dm->Passos() >= 30; }, 30s));
   const uint64_t passos = dm->Passos();

@@ -33,7 +33,8 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     const auto arquivo = teste::NovoBancoEmbarcado(nome);
     teste_proc::Preparar(arquivo.string());
-    teste::GravarArquivo(pasta / "MotorProcessos.con", teste::TextoConexaoEmbarcado(arquivo));
+    teste::GravarArquivo(pasta / "MotorProcessos.con",
+                         teste::TextoConexaoDoPrograma(teste::TextoConexaoEmbarcado(arquivo), "MotorProcessos"));
     ArquivoIni dat(Dat());
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
     dat.GravarTexto("Log", "Level", "stDebug");

@@ -93,7 +93,8 @@ protected:
     Preparar("127.0.0.1:" + arquivo.string());
     TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
-    teste::GravarArquivo(pasta / "MotorProcessos.con", cb.TextoConexao);
+    teste::GravarArquivo(pasta / "MotorProcessos.con",
+                         teste::TextoConexaoDoPrograma(cb.TextoConexao, "MotorProcessos"));
     plataforma::config::ArquivoIni dat(pasta / "MotorProcessos.dat");
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
     dat.GravarTexto("Log", "Level", "stDebug");  // the mover's "EnviandoListaPeriodicos" lines
