@@ -54,6 +54,11 @@ struct TConfigServidoresStomp {
   // prefetch is used up) is logged and the connection rebuilt: the broker delivers again what
   // was not acknowledged, and the writes are idempotent.
   std::chrono::seconds TempoLimitePendente{600};
+  // [ActiveMQ] PrefetchDuravel (messages, default 65536): on a durable subscription, how many the
+  // broker delivers ahead of the acknowledgements. What a program holds unacknowledged is what the
+  // broker keeps for it in memory too; a program that lags (the AVL server behind the tunnel's
+  // grouped sends) is capped lower, so that its backlog waits in the broker's store instead.
+  int32_t PrefetchDuravel = 65536;
   // [ActiveMQ] EnvioPersistente (default T): unit data is sent persistent. Off only to measure
   // what persistence costs: the broker then loses what it holds when it stops.
   bool EnvioPersistente = true;

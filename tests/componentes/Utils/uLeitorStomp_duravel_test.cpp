@@ -169,6 +169,21 @@ TEST(MensageriaConfirmacao, LimiteDePendenciaLidoEGravadoComOPadrao) {
   }
 }
 
+TEST(MensageriaConfirmacao, PrefetchDuravelLidoEGravadoComOPadrao) {
+  const auto pasta = teste::PastaTemporaria("prefetch_ini");
+  const std::vector<std::pair<const char*, int>> casos = {
+      {nullptr, 65536}, {"2000", 2000}, {"0", 65536}, {"-5", 65536}, {"99999999", 1 << 20}};
+  for (const auto& [valor, esperado] : casos) {
+    SCOPED_TRACE(valor ? valor : "(ausente)");
+    plataforma::config::ArquivoIni ini(pasta / (std::string("p") + (valor ? valor : "_") + ".dat"));
+    if (valor) ini.GravarTexto("ActiveMQ", "PrefetchDuravel", valor);
+    TConfigServidoresStomp cfg;
+    LerConfiguracaoActiveMQ(ini, cfg);
+    EXPECT_EQ(cfg.PrefetchDuravel, esperado);
+    EXPECT_EQ(ini.Valor("ActiveMQ", "PrefetchDuravel").value_or(""), valor ? valor : "65536");
+  }
+}
+
 // Who may change a program's settings by message: the supervision by default; the services
 // window also takes the reports the servers send it under their own user; a setting overrides.
 TEST(MensageriaConfirmacao, UsuariosDeConfiguracaoPorPrograma) {
@@ -237,7 +252,7 @@ public:
 protected:
   void ProcessarRespostaComando() override {
     if (!FuncaoAtual("Trabalho")) return TProcessarSolicitacoes::ProcessarRespostaComando();
-    if (Mensagem() == e_->reter) {
+    if (e_->reter == "*" || Mensagem() == e_->reter) {
       std::lock_guard g(e_->m);
       e_->retidos.push_back(TokenConclusao());
     }
@@ -560,6 +575,37 @@ TEST_F(BrokerPrivadoDuravel, SemAOpcaoOQueChegaComOProgramaFechadoSePerde) {
   // One sender's messages arrive in order: had "fechado" been kept, it would have come first.
   ASSERT_TRUE(teste::Esperar([&] { return p->gerente.HandlersAtivos() == 0; }));
   EXPECT_EQ(Distintos(e2->caixa), std::set<std::string>{"depois"});
+}
+
+// The setting caps what the broker hands the program ahead of its acknowledgements: with every
+// message's work held, the program gets the prefetch's worth and one more per finished message,
+// and the rest waits in the broker.
+TEST_F(BrokerPrivadoDuravel, PrefetchLimitaOQueOBrokerEntregaAFrenteDasConfirmacoes) {
+  constexpr int kPrefetch = 5, kMensagens = 20;
+  const std::string app = Unico("Prefetch");
+  auto remetente = Remetente();
+  auto e = std::make_shared<TTratadorTrabalho::Estado>();
+  e->reter = "*";
+  auto p = NovoPrograma(app, e, true);
+  p->cfg.PrefetchDuravel = kPrefetch;
+  p->Iniciar();
+  for (int i = 0; i < kMensagens; ++i)
+    remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", std::to_string(i));
+  ASSERT_TRUE(e->caixa.Aguardar("Trabalho", kPrefetch, 30s));
+  for (int liberadas = 1; liberadas <= kMensagens - kPrefetch; ++liberadas) {
+    {
+      std::lock_guard g(e->m);
+      ASSERT_FALSE(e->retidos.empty());
+      e->retidos.erase(e->retidos.begin());
+    }
+    const size_t teto = static_cast<size_t>(kPrefetch + liberadas);
+    ASSERT_TRUE(teste::Esperar([&] { return e->caixa.Itens().size() >= teto; })) << "after " << liberadas;
+    // Nothing beyond one more per acknowledgement: what comes now was acknowledged room.
+    EXPECT_LE(e->caixa.Itens().size(), teto) << "after " << liberadas;
+  }
+  EXPECT_EQ(Distintos(e->caixa).size(), static_cast<size_t>(kMensagens));
+  std::lock_guard g(e->m);
+  e->retidos.clear();
 }
 
 }  // namespace
