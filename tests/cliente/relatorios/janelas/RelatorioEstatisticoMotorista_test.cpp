@@ -553,6 +553,62 @@ TEST_F(RelatorioEstatisticoMotorista, IntegracaoImprimeAsViagensDaEscala) {
   j->close();
 }
 
+// "Sintético por Motorista": one line per result on A4 landscape under level headings, the
+// roster's caption and itinerary, the speeds, counts and durations in their formats.
+TEST_F(RelatorioEstatisticoMotorista, IntegracaoSinteticoPorMotoristaUmaLinhaPorResultado) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto* j = AbrirIntegracao(*programa.Principal);
+  ASSERT_TRUE(j);
+  const auto escala = EscalaPreparada();
+  j->CarregarEscala(escala.get(), "");
+  j->chkPorMotorista->setChecked(true);
+  j->grdVeiculosCellClick(0, 0);
+  ASSERT_TRUE(j->Escala().Selecionado("123"));
+  const auto pdf = pasta / "integracao_por_motorista.pdf";
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join("|").toStdString();
+  for (const char* esperado : {"ESTATÍSTICO P/ MOTORISTA",
+                               "PERÍODO SELECIONADO",
+                               "PERÍODO DE ITINERÁRIO",
+                               "12/06/2009 14:00",
+                               "Veículo",
+                               "Km do",
+                               "/ Total",
+                               "Vel. Máxima",
+                               "do Período",
+                               "Movimento",
+                               "Ponderada",
+                               "do Motor",
+                               "Estacionamento",
+                               "Freio de Pé",
+                               "Faixa Verde",
+                               "EfMot",
+                               "EfOp",
+                               "Pontuação",
+                               "123 - NOME CURTO",
+                               "60,0 Km/h",
+                               "0 Km",
+                               "01:00:00",
+                               "0,0 %"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  // The per-driver blocks are not printed.
+  EXPECT_EQ(texto.find("INFORMAÇÕES ESTATÍSTICAS"), std::string::npos) << texto;
+  auto& e = j->Montagem().cdsEstatisticos;
+  ASSERT_FALSE(e.Vazia());
+  e.Primeiro();
+  const std::string pontuacao =
+      cliente::TMontagemEstatisticoMotorista::TextoPontuacaoIntegracao(e.ValorCampo("PONTUACAO").ComoDecimal());
+  EXPECT_NE(texto.find(pontuacao), std::string::npos) << pontuacao << "\n" << texto;
+  // A4 landscape: 297 x 210 mm.
+  const std::string info = teste_janelas::SaidaComando("pdfinfo '" + pdf.string() + "'");
+  EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << info;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "estatistico_motorista_integracao_linha.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  j->close();
+}
+
 // The search matches literally and empties the selection.
 TEST_F(RelatorioEstatisticoMotorista, IntegracaoBuscaLiteral) {
   ASSERT_TRUE(Iniciar("ADMIN"));
