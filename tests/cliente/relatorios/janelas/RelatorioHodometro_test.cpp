@@ -18,6 +18,8 @@
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioHodometro.h"
 #include "cliente/relatorios/uRelatorio.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
@@ -113,6 +115,8 @@ protected:
         // ADMINISTRADOR keeps "Relatório de Hodômetro" (entry 102, code 225).
         "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 102) "
         "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+        // OPERADOR's type holds neither this report nor the comparison (entries 102 and 94).
+        "DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 2 AND CODIGOPERFIL IN (102, 94)",
         "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (9701, 1, 'MACRO NORTE') "
         "MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO) VALUES (9701, 9701, 'SETOR DOZE') "
@@ -234,6 +238,21 @@ TEST_F(RelatorioHodometro, PeriodoSemDados) {
   TRespondedor respondedor;
   EXPECT_EQ(ImprimirPdf(*j->btnImprimir, pasta / "hodometro_vazio.pdf"), "");
   EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+}
+
+// A user type without the report's right cannot open its macros by hand.
+TEST_F(RelatorioHodometro, OperadorSemDireitoNaoAbre) {
+  ASSERT_TRUE(Iniciar("OPERADOR"));
+  tabelas::Tabela t("Hodometros.Macros", programa.DM->RemoteAdapterRelatorios());
+  t.DefinirParametro("DATAHORA_INI", plataforma::CodificarDataHora(2009, 3, 10, 0));
+  t.DefinirParametro("DATAHORA_FIM", plataforma::CodificarDataHora(2009, 3, 11, 0));
+  t.DefinirParametro("CODIGOVEICULO", 63);
+  try {
+    t.Abrir();
+    ADD_FAILURE() << "opened";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("no right"), std::string::npos) << e.what();
+  }
 }
 
 using RelatorioHodometroRele = teste_janelas::ComRele<RelatorioHodometro>;
