@@ -129,6 +129,12 @@ protected:
         "UPDATE OR INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES "
         "(9702, 64, 20, TIMESTAMP '2009-01-01 00:00:00') MATCHING (CODIGO)",
         "DELETE FROM VEICULOS_FATORCALIBRAGEM WHERE CODIGOVEICULO = 65",
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA) VALUES (9790, 'OUTRA HODOMETRO', "
+        "'OUTRA9790', 'T') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+        "VALUES (9790, 'OUTRA 9790', 'OU9790', 1, 9790, 'OUTRA', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES "
+        "(9703, 9790, 10, TIMESTAMP '2009-01-01 00:00:00') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, HODOMETRO, "
         "PULSOS_ACUMULADOS) VALUES (9701, 63, 63, TIMESTAMP '2009-01-01 00:00:00', 1000, 0) MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, HODOMETRO, "
@@ -141,7 +147,9 @@ protected:
                      macro(97003, 64, "2009-03-10 09:00:00", "100", 7200, "777", true),
                      // 063 without a driver entry and 065 without a factor: never listed.
                      macro(97004, 63, "2009-03-10 12:00:00", "5100", 0, "1", false),
-                     macro(97005, 65, "2009-03-10 12:00:00", "5100", 0, "1", true)})
+                     macro(97005, 65, "2009-03-10 12:00:00", "5100", 0, "1", true),
+                     // Another company's calibrated vehicle.
+                     macro(97006, 9790, "2009-03-10 12:00:00", "5100", 0, "1", true)})
       sql.insert(sql.end(), m.begin(), m.end());
     for (const auto& s : sql) Executar(s);
   }
@@ -238,6 +246,19 @@ TEST_F(RelatorioHodometro, PeriodoSemDados) {
   TRespondedor respondedor;
   EXPECT_EQ(ImprimirPdf(*j->btnImprimir, pasta / "hodometro_vazio.pdf"), "");
   EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+}
+
+// By hand, another company's vehicle gives no macros; the session's company's does.
+TEST_F(RelatorioHodometro, SoVeiculosDaEmpresaDaSessao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  for (auto [veiculo, linhas] : {std::pair{9790, 0}, std::pair{63, 2}}) {
+    tabelas::Tabela t("Hodometros.Macros", programa.DM->RemoteAdapterRelatorios());
+    t.DefinirParametro("DATAHORA_INI", plataforma::CodificarDataHora(2009, 3, 10, 0));
+    t.DefinirParametro("DATAHORA_FIM", plataforma::CodificarDataHora(2009, 3, 11, 0));
+    t.DefinirParametro("CODIGOVEICULO", veiculo);
+    t.Abrir();
+    EXPECT_EQ(t.QuantidadeRegistros(), linhas) << veiculo;
+  }
 }
 
 // A user type without the report's right cannot open its macros by hand.
