@@ -185,9 +185,10 @@ CREATE TABLE MCR_FUNCOES (
 CREATE SEQUENCE GEN_MCR_FUNCOES;
 CREATE INDEX IX_MCR_FUNCOES_0 ON MCR_FUNCOES (CODIGOVEICULO, DATAHORA);
 
-/* Start-of-shift entries. */
+/* Start-of-shift entries; KM: the odometer the driver typed, in km (null: none typed). */
 CREATE TABLE MCR_INICIO (
-  CODIGOFUNCAO                     BIGINT
+  CODIGOFUNCAO                     BIGINT,
+  KM                               DOUBLE PRECISION
 );
 
 CREATE TABLE MCR_MOTORISTAS (

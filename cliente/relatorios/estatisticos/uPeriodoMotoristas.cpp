@@ -112,10 +112,15 @@ TPeriodoMotoristas::TPeriodoMotoristas(QWidget* janela, QGridLayout& grade) : QO
 void TPeriodoMotoristas::DiaMudou() {
   const auto d = LerEdit(edtDiaDataIni);
   if (!d) return;
-  // A day other than today ends at 23.
+  // A day other than today ends at its last hour.
   if (TextoData(*d) != QDate::currentDate().toString("dd/MM/yyyy").toStdString()) {
     ajustando_ = true;
-    spnDiaHoraFim->setValue(23);
+    spnDiaHoraFim->setValue(UltimaHoraDia);
+    ajustando_ = false;
+  }
+  if (spnDiaHoraIni->value() >= spnDiaHoraFim->value() && spnDiaHoraFim->value() > 0) {
+    ajustando_ = true;
+    spnDiaHoraIni->setValue(spnDiaHoraFim->value() - 1);
     ajustando_ = false;
   }
   if (aoMudar) aoMudar();
@@ -124,8 +129,9 @@ void TPeriodoMotoristas::DiaMudou() {
 void TPeriodoMotoristas::InicioPeriodoMudou() {
   const auto di = LerEdit(edtPeriodoDataIni);
   if (!di) return;
-  // A new start date is the end date too, whatever the end was.
-  edtPeriodoDataFim->setText(QString::fromStdString(TextoData(*di)));
+  // A new start date is the end date too (whatever the end was, or only when it passes it).
+  const auto df = LerEdit(edtPeriodoDataFim);
+  if (FimSegueInicio || !df || *di > *df) edtPeriodoDataFim->setText(QString::fromStdString(TextoData(*di)));
   relatorios::THoras h = HorasPeriodo();
   relatorios::AcertarHorasPorInicio(h);
   AplicarHorasPeriodo(h);

@@ -1,7 +1,7 @@
 #pragma once
 // The period fields the driver windows share (statistics, ranking, the roster variant): "No dia de"
 // with its two hours, "No período de" with its dates and hours, and their rules. A day other than
-// today ends at 23; a day's start hour stays below its end; a new period start date becomes the
+// today ends at 23 (`UltimaHoraDia`); a day's start hour stays below its end; a new period start date becomes the
 // end date too and an end date before the start takes the start along; the period hours keep their
 // order on one day; leaving a date edit with an unreadable date says so and gives the focus back.
 // Every change of a date, and of an hour once `Ativo` is set, tells the window through `aoMudar`.
@@ -41,6 +41,11 @@ public:
   // The group switched ("No dia de" or "No período de"); the fields are enabled already.
   std::function<void()> aoTrocarGrupo;
   bool Ativo = false;
+  // The end hour a day other than today takes (the odometer report reaches the day's end, 24).
+  int UltimaHoraDia = 23;
+  // A new period start date always becomes the end date too; off, the end date follows only a
+  // start that passes it.
+  bool FimSegueInicio = true;
 
   // The date edits' changes (typed, or called as the windows' own handlers).
   void DiaMudou();

@@ -250,8 +250,12 @@ void TfrmRelatorioEstatisticoMotorista_Forteza::Imprimir() {
   const TfrmRelatorioEstatisticoAVL::TTabelasSintetico tabelas{
       m.cdsVeiculos,       m.cdsEstatisticos,    m.cdsEventos,        m.cdsExcessos,
       m.cdsFaixaGiroMotor, m.cdsFaixaVelocidade, m.cdsFaixaHorarioMov};
-  auto rel = TfrmRelatorioEstatisticoAVL::ModeloSintetico("TfrmRelatorioEstatisticoMotorista", "pprRelatorioReferencia",
-                                                          tabelas, false);
+  // "Sintético por Motorista" prints one line per result on A4 landscape, its headings level.
+  const bool porLinha = chkPorMotorista->isChecked();
+  auto rel = porLinha ? TfrmRelatorioEstatisticoAVL::ModeloSintetico("TfrmRelatorioEstatisticoMotorista_Forteza",
+                                                                     "pprRelatorioReferenciaPorLinha", tabelas, false)
+                      : TfrmRelatorioEstatisticoAVL::ModeloSintetico("TfrmRelatorioEstatisticoMotorista",
+                                                                     "pprRelatorioReferencia", tabelas, false);
   TRelatorioBandas* r = rel.get();
   const QString tipo = chkAnalitico->isChecked() ? "Analítico" : "Sintético";
   rel->Registrar("TituloGetText",
@@ -274,6 +278,15 @@ void TfrmRelatorioEstatisticoMotorista_Forteza::Imprimir() {
   });
   rel->Registrar("pprRelatorioReferenciaBeforePrint",
                  [this, r](TEvento&) { logoReferencia_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
+  rel->Registrar("pprRelatorioReferenciaPorLinhaBeforePrint", [this, r](TEvento&) {
+    paginaTitulos_ = 0;
+    logoPorLinha_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); });
+  });
+  // The periods and the headings over each page's first line only.
+  rel->Registrar("ppGroupHeaderBand1BeforePrint", [this](TEvento& e) {
+    e.Visivel = e.Pagina != paginaTitulos_;
+    paginaTitulos_ = e.Pagina;
+  });
   // The period's end: the chosen day's 24:00 after an end hour of 24.
   const TDateTime diaFim = periodo_.DataFinal;
   rel->Registrar("ppDBText28GetText", [this, diaFim](TEvento& e) {

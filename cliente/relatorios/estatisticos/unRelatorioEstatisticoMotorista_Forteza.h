@@ -77,6 +77,9 @@ private:
   relatorios::THoras periodo_;
   bool fim24_ = false;
   relatorios::TLogoTemplate logoReferencia_;
+  relatorios::TLogoTemplate logoPorLinha_;
+  // The page whose headings the per-line print has drawn.
+  int paginaTitulos_ = 0;
 };
 
 }  // namespace cliente

@@ -42,6 +42,7 @@
 #include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
 #include "cliente/relatorios/operacionais/unRelVeiculoesEmClientesReferenciasHistorico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
+#include "cliente/relatorios/estatisticos/unRelatorioHodometro.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
 #include "cliente/relatorios/estatisticos/unRelatorioRankingMotorista.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista.h"
@@ -644,6 +645,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioHistorico>("TfrmRelatorioHistorico");
   RegistrarJanela<TfrmRelatorioEstatisticoLogistica>("TfrmRelatorioEstatisticoLogistica");
   RegistrarJanela<TfrmRelatorioPeriodico>("TfrmRelatorioPeriodico");
+  RegistrarJanela<TfrmRelatorioHodometro>("TfrmRelatorioHodometro");
   RegistrarJanela<TfrmRelatorioComparaHistXHodometro>("TfrmRelatorioComparaHistXHodometro");
   RegistrarJanela<TfrmRelLogsEquipamentos>("TfrmRelLogsEquipamentos");
   RegistrarJanela<TfrmConfiguracaoEqptos>("TfrmConfiguracaoEqptos");

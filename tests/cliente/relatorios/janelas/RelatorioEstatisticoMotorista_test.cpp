@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -132,6 +133,39 @@ protected:
                                 m.motorista));
       sql.push_back(fmt::format("DELETE FROM MCR_INICIO WHERE CODIGOFUNCAO = {}", m.funcao));
       if (m.inicio) sql.push_back(fmt::format("INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES ({})", m.funcao));
+    }
+    // Driver 88274 alone on vehicle 88274 of the first operation, 06:00 to 09:30, its statistics
+    // with 1 day 2 h 3 min 4 s in movement.
+    for (const std::string& s : {
+             std::string("UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, "
+                         "IDENTIFICADOR, APAGADO) VALUES (88274, 'MOTORISTA 88274', 'EM88274', 1, 1, 'EM88274', 'F') "
+                         "MATCHING (CODIGO)"),
+             std::string("UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) "
+                         "VALUES (88274, 'EM88274', 1, 'F') MATCHING (CODIGO)"),
+             std::string("UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                         "REMOVIDO) VALUES (88274, 88274, 88274, 'F') MATCHING (CODIGO)"),
+             std::string("UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+                         "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES (88274, 88270, 88274, 88274, 88271) "
+                         "MATCHING (CODIGO)"),
+             std::string("UPDATE OR INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, "
+                         "DATAHORA) VALUES (88274, 88274, 10, TIMESTAMP '2009-01-01 00:00:00') MATCHING (CODIGO)"),
+             std::string("UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                         "INTERVALO, HODOMETRO, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, "
+                         "ESTATISTICO_PARCIAL) VALUES (88274, 88274, 88274, TIMESTAMP '2009-06-12 07:00:00', 1, 100, "
+                         "93784, 60, 0, 'F') MATCHING (CODIGO)"),
+         })
+      sql.push_back(s);
+    for (const auto& [funcao, hora, inicio] :
+         {std::tuple{882740LL, "06:00:00", true}, std::tuple{882744LL, "09:30:00", false}}) {
+      sql.push_back(
+          fmt::format("UPDATE OR INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                      "CHAVE_ESTRANGEIRA) VALUES ({0}, 88274, 88274, TIMESTAMP '2009-06-12 {1}', 'EM88274') "
+                      "MATCHING (CODIGO)",
+                      funcao, hora));
+      sql.push_back(fmt::format("DELETE FROM MCR_MOTORISTAS WHERE CODIGOFUNCAO = {}", funcao));
+      sql.push_back(fmt::format("INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES ({}, 88274)", funcao));
+      sql.push_back(fmt::format("DELETE FROM MCR_INICIO WHERE CODIGOFUNCAO = {}", funcao));
+      if (inicio) sql.push_back(fmt::format("INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES ({})", funcao));
     }
     // A user of the administrators' type whom no control group reaches.
     sql.push_back(
@@ -342,6 +376,25 @@ TEST_F(RelatorioEstatisticoMotorista, EventosDosMotoristasEscolhidos) {
   j->close();
 }
 
+// A duration of a day or more: "1d 02:03:04" per driver, "1d 02:03" per line.
+TEST_F(RelatorioEstatisticoMotorista, DuracaoDeDiasPorMotoristaEPorLinha) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  MarcarMotorista(*j, "88274");
+  ASSERT_EQ(j->Selecao().size(), 1u);
+  const std::string motorista = ImprimirPdf(*j->btnImprimir, pasta / "duracao_motorista.pdf");
+  EXPECT_NE(motorista.find("1d 02:03:04"), std::string::npos) << motorista;
+  j->chkPorEventos->setChecked(true);
+  if (j->Selecao().empty()) MarcarMotorista(*j, "88274");
+  ASSERT_EQ(j->Selecao().size(), 1u);
+  const std::string linha = ImprimirPdf(*j->btnImprimir, pasta / "duracao_linha.pdf");
+  EXPECT_NE(linha.find("1d 02:03"), std::string::npos) << linha;
+  EXPECT_EQ(linha.find("1d 02:03:04"), std::string::npos) << linha;
+  j->close();
+}
+
 // The events' check title ticks every listed event, then none.
 TEST_F(RelatorioEstatisticoMotorista, TituloDosEventosMarcaTodosENenhum) {
   ASSERT_TRUE(Iniciar("ADMIN"));
@@ -497,6 +550,62 @@ TEST_F(RelatorioEstatisticoMotorista, IntegracaoImprimeAsViagensDaEscala) {
                                std::filesystem::path(capturas) / "estatistico_motorista_integracao.pdf",
                                std::filesystem::copy_options::overwrite_existing);
   }
+  j->close();
+}
+
+// "Sintético por Motorista": one line per result on A4 landscape under level headings, the
+// roster's caption and itinerary, the speeds, counts and durations in their formats.
+TEST_F(RelatorioEstatisticoMotorista, IntegracaoSinteticoPorMotoristaUmaLinhaPorResultado) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto* j = AbrirIntegracao(*programa.Principal);
+  ASSERT_TRUE(j);
+  const auto escala = EscalaPreparada();
+  j->CarregarEscala(escala.get(), "");
+  j->chkPorMotorista->setChecked(true);
+  j->grdVeiculosCellClick(0, 0);
+  ASSERT_TRUE(j->Escala().Selecionado("123"));
+  const auto pdf = pasta / "integracao_por_motorista.pdf";
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join("|").toStdString();
+  for (const char* esperado : {"ESTATÍSTICO P/ MOTORISTA",
+                               "PERÍODO SELECIONADO",
+                               "PERÍODO DE ITINERÁRIO",
+                               "12/06/2009 14:00",
+                               "Veículo",
+                               "Km do",
+                               "/ Total",
+                               "Vel. Máxima",
+                               "do Período",
+                               "Movimento",
+                               "Ponderada",
+                               "do Motor",
+                               "Estacionamento",
+                               "Freio de Pé",
+                               "Faixa Verde",
+                               "EfMot",
+                               "EfOp",
+                               "Pontuação",
+                               "123 - NOME CURTO",
+                               "60,0 Km/h",
+                               "0 Km",
+                               "01:00:00",
+                               "0,0 %"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  // The per-driver blocks are not printed.
+  EXPECT_EQ(texto.find("INFORMAÇÕES ESTATÍSTICAS"), std::string::npos) << texto;
+  auto& e = j->Montagem().cdsEstatisticos;
+  ASSERT_FALSE(e.Vazia());
+  e.Primeiro();
+  const std::string pontuacao =
+      cliente::TMontagemEstatisticoMotorista::TextoPontuacaoIntegracao(e.ValorCampo("PONTUACAO").ComoDecimal());
+  EXPECT_NE(texto.find(pontuacao), std::string::npos) << pontuacao << "\n" << texto;
+  // A4 landscape: 297 x 210 mm.
+  const std::string info = teste_janelas::SaidaComando("pdfinfo '" + pdf.string() + "'");
+  EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << info;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "estatistico_motorista_integracao_linha.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
   j->close();
 }
 
