@@ -373,6 +373,7 @@ void TfrmRelatorioRotasTabDinamica::btnImprimirClick() {
       rota.Codigo = static_cast<int32_t>(Inteiro(cdsRotas_, "CODIGO"));
       rota.DataAtivacao = Decimal(cdsRotas_, "DATA_ATIVACAO");
       rota.Hodometro = static_cast<int32_t>(Inteiro(cdsRotas_, "HODOMETRO"));
+      if (AntesDaRota) AntesDaRota(rota.Codigo);
       tabelas::Tabela regs("Relatorios.Rotas.TabDinamica.Registro", dm_.RemoteAdapterRelatorios());
       regs.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
       regs.DefinirParametro("CODIGO_ITINERARIO", rota.Codigo);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,8 @@ public:
   tabelas::Tabela& Atividades() { return cdsAtividades_; }
   tabelas::Tabela& ForaDeOrdem() { return cdsForaOrdem_; }
   ModeloTabela* ModeloRotas() { return modelo_.get(); }
+  // Runs before each ticked route is read (its code); the tests make a table fail with it.
+  std::function<void(int32_t)> AntesDaRota;
   bool Marcada(int linha) const;
 
 private:

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,13 @@ TEST_F(RelatorioRotasTabDinamica, RelatorioDaRotaMarcada) {
   a.Primeiro();
   EXPECT_EQ(a.ValorCampo("HODOMETRO_PARCIAL").ComoInteiro(), 1900 - 1000);
   EXPECT_EQ(cliente::rotastabdinamica::TextoTempoParcial(a.ValorCampo("DATA_HORA_PARCIAL").ComoDecimal()), "1:05 mim");
+
+  // A table that fails: said to the user, nothing printed, the busy cursor back.
+  janela->AntesDaRota = [](int32_t) { throw std::runtime_error("falha de teste"); };
+  EXPECT_TRUE(teste_janelas::ImprimirPdf(*janela->btnImprimir, pasta / "rotas_falha.pdf").empty());
+  janela->AntesDaRota = nullptr;
+  EXPECT_EQ(UltimaCaixa(), "Não foi possível montar o relatório: falha de teste");
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
   // Another company's route code ticked by hand: its registers never come back.
   auto& s = janela->cdsRotas();
