@@ -680,23 +680,51 @@ private:
   }
 
   // The rows of a detail pipeline that belong to its master's current row, in the table's order.
+  // The detail is read once and its rows grouped by their linking values: walking the whole detail
+  // for every master row made a master of hundreds of rows over thousands of details quadratic.
+  // The grouping is made again when the detail's rows, filter or order have changed since.
   std::vector<int> LinhasLigadas(const QString& pipeline) {
     const Pipeline& pl = m_.pipelines.at(pipeline);
     auto t = r_.pipelines_.find(pipeline);
     if (t == r_.pipelines_.end()) Falha(m_.origem, "o pipeline " + pipeline + " não foi ligado a uma tabela");
+    tabelas::Tabela& d = *t->second;
+    if (!d.Ativa()) return {};
     std::vector<QString> chave;
     for (const auto& [cm, cd] : pl.ligacao) chave.push_back(r_.Campo(pl.mestre, cm));
-    std::vector<int> linhas;
-    tabelas::Tabela& d = *t->second;
-    if (!d.Ativa()) return linhas;
-    for (d.Primeiro(); !d.Eof(); d.Proximo()) {
-      bool igual = true;
-      for (size_t i = 0; i < pl.ligacao.size() && igual; ++i)
-        igual = r_.Campo(pipeline, pl.ligacao[i].second) == chave[i];
-      if (igual) linhas.push_back(d.NumeroRegistro());
+    Ligacao& l = ligacoes_[pipeline];
+    if (!l.Valida(d)) {
+      l = Ligacao{};
+      l.versao = d.Versao();
+      l.quantidade = d.QuantidadeRegistros();
+      l.filtro = d.Filtrado() ? d.Filtro() : std::string();
+      l.indice = d.Indice();
+      l.ordem = d.Ordenacao().size();
+      std::vector<int> campos;
+      for (const auto& lig : pl.ligacao) campos.push_back(d.IndiceCampo(lig.second.toStdString()));
+      for (int n = 1; n <= l.quantidade; ++n) {
+        std::vector<QString> k;
+        k.reserve(campos.size());
+        for (int c : campos) k.push_back(c < 0 ? QString() : QString::fromStdString(d.ValorNaLinha(n, c).ComoTexto()));
+        l.linhas[k].push_back(n);
+      }
     }
-    return linhas;
+    auto achada = l.linhas.find(chave);
+    return achada == l.linhas.end() ? std::vector<int>{} : achada->second;
   }
+
+  struct Ligacao {
+    uint64_t versao = 0;
+    int quantidade = -1;
+    std::string filtro, indice;
+    size_t ordem = 0;
+    std::map<std::vector<QString>, std::vector<int>> linhas;
+    bool Valida(const tabelas::Tabela& d) const {
+      return quantidade >= 0 && versao == d.Versao() && quantidade == d.QuantidadeRegistros() &&
+             filtro == (d.Filtrado() ? d.Filtro() : std::string()) && indice == d.Indice() &&
+             ordem == d.Ordenacao().size();
+    }
+  };
+  std::map<QString, Ligacao> ligacoes_;
 
   void ImprimirSub(const SubRelatorio& s) {
     const auto linhas = LinhasLigadas(s.pipeline);

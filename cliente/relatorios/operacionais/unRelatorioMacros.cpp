@@ -53,6 +53,7 @@
 #include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
 #include "cliente/relatorios/operacionais/unRelatorioLicitacao.h"
 #include "cliente/relatorios/operacionais/unRelatorioReferenciaHistorico.h"
+#include "cliente/relatorios/operacionais/unRelatorioRotasTabDinamica.h"
 #include "cliente/relatorios/operacionais/unRelatorioVisitasClientesReferencias.h"
 #include "cliente/relatorios/operacionais/unRelatorioVisitasVeiculos.h"
 #include "cliente/relatorios/operacionais/unVerificacaoSetores.h"
@@ -669,6 +670,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioVisitasVeiculos>("TfrmRelatorioVisitasVeiculosHistorico");
   RegistrarJanela<TfrmRelatorioVisitasClientesReferencias>("TfrmRelatorioVisitasClientesReferencias");
   RegistrarJanela<TfrmRelatorioReferenciaHistorico>("TfrmRelatorioReferenciaHistorico");
+  RegistrarJanela<TfrmRelatorioRotasTabDinamica>("TfrmRelatorioRotasTabDinamica");
 #ifdef NORVALE_RELATORIO_PONTOS_PARADA
   RegistrarJanela<TFrmRelPontosDeParada>("TFrmRelPontosDeParada");
 #endif

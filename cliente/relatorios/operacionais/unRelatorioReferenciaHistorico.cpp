@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <memory>
 
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -28,6 +31,9 @@
 #include "cliente/relatorios/operacionais/uHistoricoReferencias.h"
 #include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
 #include "cliente/relatorios/operacionais/uTextosVisitas.h"
+#ifdef NORVALE_IMAGENS_ALARMES
+#include "cliente/relatorios/operacionais/unGerarImagensAlarmes.h"
+#endif
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/formatos.h"
 
@@ -144,6 +150,9 @@ TfrmRelatorioReferenciaHistorico::TfrmRelatorioReferenciaHistorico(QWidget* dono
   crbOrdemCronologica = new QCheckBox("Mostrar Ordem Cronológica", this);
   crbOrdemCronologica->setChecked(true);
   raiz->addWidget(crbOrdemCronologica);
+  crbMostrarImagensAlarmes = new QCheckBox("Mostrar Imagem dos Alarmes", this);
+  crbMostrarImagensAlarmes->setObjectName("crbMostrarImagensAlarmes");
+  raiz->addWidget(crbMostrarImagensAlarmes);
   std::tie(btnImprimir, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz, "Visualizar");
 
   for (auto* t : {&qryMostrarVeiculos_, &qryOperacaoAreas_, &qryOperacaoRotas_})
@@ -173,7 +182,16 @@ TfrmRelatorioReferenciaHistorico::TfrmRelatorioReferenciaHistorico(QWidget* dono
                              {"CHEGADA_FMT", TipoCampo::Texto, 15},
                              {"SAIDA_FMT", TipoCampo::Texto, 15},
                              {"PERMANENCIA", TipoCampo::Texto, 20}});
-  for (auto* t : {&cdsVeiculo_, &cdsAlarme_, &cdsReferencia_}) t->DefinirRegistrarAlteracoes(false);
+  cdsImagensAlarmes_.CriarLocal({{"CODIGOVEICULO", TipoCampo::Inteiro},
+                                 {"CODIGOALARME", TipoCampo::Inteiro},
+                                 {"ARQUIVO", TipoCampo::Texto, 500},
+                                 {"ALARME", TipoCampo::Texto, 250},
+                                 {"POSICAO", TipoCampo::Inteiro},
+                                 {"DATAHORA", TipoCampo::Texto, 50}});
+  cdsImagensAlarmes_.AdicionarIndice("idxImagens", "CODIGOVEICULO;POSICAO");
+  cdsImagensAlarmes_.DefinirIndice("idxImagens");
+  for (auto* t : {&cdsVeiculo_, &cdsAlarme_, &cdsReferencia_, &cdsImagensAlarmes_})
+    t->DefinirRegistrarAlteracoes(false);
 
   try {
     auto ini = dm_.AbrirArquivoConfiguracao();
@@ -433,8 +451,16 @@ void TfrmRelatorioReferenciaHistorico::btnImprimirClick() {
 }
 
 void TfrmRelatorioReferenciaHistorico::ImprimirResposta(const sdb::ListaRelatorioReferencias& resposta) {
-  for (auto* t : {&cdsVeiculo_, &cdsAlarme_, &cdsReferencia_}) relatorios::EsvaziarLocal(*t);
+  for (auto* t : {&cdsVeiculo_, &cdsAlarme_, &cdsReferencia_, &cdsImagensAlarmes_}) relatorios::EsvaziarLocal(*t);
+  imagensPedidas_.clear();
   const bool cronologica = crbOrdemCronologica->isChecked();
+  const bool imagens = crbMostrarImagensAlarmes->isChecked();
+  const std::filesystem::path pastaImagens = dm_.Opcoes().PastaPrograma / "Temp";
+  // The image rows by vehicle and position: the image band prints two alarms side by side.
+  struct TImagem {
+    QString Arquivo, Alarme, DataHora;
+  };
+  auto porPosicao = std::make_shared<std::map<std::pair<int64_t, int64_t>, TImagem>>();
   bool faltaDistancia = false, linhas = false;
   std::string erro;
   try {
@@ -506,6 +532,29 @@ void TfrmRelatorioReferenciaHistorico::ImprimirResposta(const sdb::ListaRelatori
         cdsAlarme_.DefinirValor("ALARME", vv::Cortado(vv::AlarmeHistorico(a.Descricao, a.DataHora, a.Velocidade), 100));
         cdsAlarme_.Gravar();
       }
+      if (imagens && alarmes.GetCount() > 0) {
+        // Named by the alarm's code inside the program's own image folder, never by a text.
+        std::vector<int64_t> codigos;
+        for (int k = 0; k < alarmes.GetCount(); ++k) {
+          const auto* a = alarmes.GetItems(k);
+          const int64_t codigo = a->CodigoPlanoAlarmeEvento;
+          codigos.push_back(codigo);
+          std::string quando = vv::MomentoHistorico(a->DataHora);
+          if (a->Velocidade > 0) quando += " (Vel=" + std::to_string(a->Velocidade) + " km/h)";
+          const std::string arquivo = (pastaImagens / relalarmes::NomeImagemAlarme(codigo)).string();
+          cdsImagensAlarmes_.Acrescentar();
+          cdsImagensAlarmes_.DefinirValor("CODIGOVEICULO", r.CodigoVeiculo);
+          cdsImagensAlarmes_.DefinirValor("POSICAO", k);
+          cdsImagensAlarmes_.DefinirValor("CODIGOALARME", codigo);
+          cdsImagensAlarmes_.DefinirValor("ARQUIVO", vv::Cortado(arquivo, 500));
+          cdsImagensAlarmes_.DefinirValor("ALARME", vv::Cortado(a->Descricao, 250));
+          cdsImagensAlarmes_.DefinirValor("DATAHORA", vv::Cortado(quando, 50));
+          cdsImagensAlarmes_.Gravar();
+          (*porPosicao)[{r.CodigoVeiculo, k}] = {QString::fromStdString(arquivo), QString::fromStdString(a->Descricao),
+                                                 QString::fromStdString(quando)};
+        }
+        GerarImagensAlarmes(r, codigos);
+      }
       for (const auto& l : hv.Linhas) {
         linhas = true;
         cdsReferencia_.Acrescentar();
@@ -534,11 +583,35 @@ void TfrmRelatorioReferenciaHistorico::ImprimirResposta(const sdb::ListaRelatori
   cdsVeiculo_.Primeiro();
   cdsAlarme_.Primeiro();
   cdsReferencia_.Primeiro();
+  cdsImagensAlarmes_.Primeiro();
   auto rel = TRelatorioBandas::DoRecurso("TfrmRelatorioReferenciaHistorico", "pprRelatorioReferencia");
   rel->VincularPipeline("pplVeiculo", cdsVeiculo_);
   rel->VincularPipeline("pplAlarmes", cdsAlarme_);
   rel->VincularPipeline("pplReferencias", cdsReferencia_);
+  rel->VincularPipeline("pplImagens", cdsImagensAlarmes_);
   auto* r = rel.get();
+  // In chronological order the alarms are among the visits: their own list is left out.
+  rel->Registrar("srAlarmesBeforePrint", [cronologica](TEvento& ev) { ev.Visivel = !cronologica; });
+  // Two images a line: the band prints on the even positions with the next alarm beside.
+  const auto imagem = [r, porPosicao](int deslocamento) -> const TImagem* {
+    const auto k = std::make_pair(r->Campo("pplImagens", "CODIGOVEICULO").toLongLong(),
+                                  r->Campo("pplImagens", "POSICAO").toLongLong() + deslocamento);
+    auto i = porPosicao->find(k);
+    return i == porPosicao->end() ? nullptr : &i->second;
+  };
+  rel->Registrar("srMapasPrint", [imagens, r](TEvento& ev) {
+    ev.Visivel = imagens && r->Campo("pplImagens", "POSICAO").toLongLong() % 2 == 0;
+  });
+  rel->Registrar("MapasAlarmesPrint", [imagem](TEvento& ev) {
+    const TImagem* i = imagem(ev.Objeto.endsWith("2") ? 1 : 0);
+    // A missing file prints an empty frame.
+    if (i && QFileInfo::exists(i->Arquivo)) ev.Imagem = QImage(i->Arquivo);
+    if (!i) ev.Visivel = false;
+  });
+  rel->Registrar("lblAlarmeImagemGetText", [imagem](TEvento& ev) {
+    const TImagem* i = imagem(ev.Objeto.endsWith("2") ? 1 : 0);
+    ev.Texto = i ? i->Alarme + "  " + i->DataHora : QString();
+  });
   rel->Registrar("pprRelatorioReferenciaBeforePrint",
                  [this, r](TEvento&) { logo_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
   const auto periodo = [r](const char* c) {
@@ -581,6 +654,48 @@ void TfrmRelatorioReferenciaHistorico::ImprimirResposta(const sdb::ListaRelatori
   });
   relatorios::ApresentacaoRelatorio()(*rel, this);
   if (!erro.empty()) Mensagem(QString::fromStdString("Erro ao montar o relatório: " + erro), this);
+}
+
+void TfrmRelatorioReferenciaHistorico::GerarImagensAlarmes(const sdb::TRelatorioReferencia& r,
+                                                           const std::vector<int64_t>& codigos) {
+  imagensPedidas_.emplace_back(r.CodigoVeiculo, codigos);
+#ifdef NORVALE_IMAGENS_ALARMES
+  relalarmes::TFonteImagens f;
+  f.PastaMapas = dm_.PastaMapas();
+  f.ChavePadrao = dm_.AbrirArquivoConfiguracao()->LerTexto("Mapa", "ChaveCamadas", "");
+  f.PastaImagens = dm_.Opcoes().PastaPrograma / "Temp";
+  f.NivelBaixo = QColor(Qt::darkGreen);
+  f.NivelMedio = QColor(Qt::darkYellow);
+  f.NivelAlto = QColor(Qt::red);
+  f.Alarmes = [this](int32_t veiculo, int64_t inicio, int64_t fim) {
+    tabelas::Tabela t("GeracaoAlarmesMapas", dm_.RemoteAdapterAlarmes());
+    t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    t.DefinirParametro("NIVEL_ACESSO", dm_.NivelAcesso());
+    t.DefinirParametro("CODIGOVEICULO", veiculo);
+    t.DefinirParametro("CODIGOINICIO", inicio);
+    t.DefinirParametro("CODIGOFINAL", fim);
+    t.Abrir();
+    std::vector<relalarmes::TAlarmeImagem> lista;
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+      relalarmes::TAlarmeImagem a;
+      a.Codigo = Inteiro(t.ValorCampo("CODIGO"));
+      a.Latitude = static_cast<int32_t>(Inteiro(t.ValorCampo("LATITUDE")));
+      a.Longitude = static_cast<int32_t>(Inteiro(t.ValorCampo("LONGITUDE")));
+      if (!t.ValorCampo("COR").Nulo()) a.Cor = t.ValorCampo("COR").ComoTexto();
+      a.Alarme = static_cast<int32_t>(Inteiro(t.ValorCampo("ALARME")));
+      a.Descricao = Texto(t.ValorCampo("DESCRICAO"));
+      a.DescricaoUsuario = Texto(t.ValorCampo("DESCRICAO_USUARIO"));
+      lista.push_back(std::move(a));
+    }
+    return lista;
+  };
+  try {
+    relalarmes::TfrmGerarImagensAlarmes gerador(this, r, codigos, std::move(f));
+  } catch (const std::exception& e) {
+    // The report still prints; the missing images print as empty frames.
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioReferenciaHistorico.GerarImagensAlarmes", false);
+  }
+#endif
 }
 
 void TfrmRelatorioReferenciaHistorico::closeEvent(QCloseEvent* e) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkin.h"
@@ -52,6 +54,7 @@ public:
   QRadioButton* crbRoteiro;
   QTableView* grdTipoCliente;
   QCheckBox* crbOrdemCronologica;
+  QCheckBox* crbMostrarImagensAlarmes;
   QPushButton* btnImprimir;
   QPushButton* btnCancelar;
 
@@ -72,6 +75,9 @@ public:
   tabelas::Tabela& Veiculos() { return qryMostrarVeiculos_; }
   ModeloTabela* ModeloVeiculos() { return modeloVeiculos_.get(); }
   tabelas::Tabela& cdsReferencia() { return cdsReferencia_; }
+  tabelas::Tabela& cdsImagensAlarmes() { return cdsImagensAlarmes_; }
+  // The alarm codes the image step was asked for, per vehicle, in the order asked (the tests read it).
+  const std::vector<std::pair<int32_t, std::vector<int64_t>>>& ImagensPedidas() const { return imagensPedidas_; }
 
 private:
   int32_t VeiculoAtual() const;
@@ -83,7 +89,9 @@ private:
   tabelas::Tabela qryPeriodoVisita_, qryMostrarVeiculos_, qryOperacaoAreas_, qryOperacaoRotas_;
   tabelas::Tabela* regioes_ = nullptr;
   std::unique_ptr<ModeloTabela> modeloVeiculos_, modeloRegioes_;
-  tabelas::Tabela cdsVeiculo_, cdsAlarme_, cdsReferencia_;
+  tabelas::Tabela cdsVeiculo_, cdsAlarme_, cdsReferencia_, cdsImagensAlarmes_;
+  std::vector<std::pair<int32_t, std::vector<int64_t>>> imagensPedidas_;
+  void GerarImagensAlarmes(const ServidorDataBase_Intf::TRelatorioReferencia& r, const std::vector<int64_t>& codigos);
   bool mostrando_ = false;
   relatorios::TLogoTemplate logo_;
 };

@@ -394,6 +394,26 @@ TEST(RelatorioBandas, SubRelatorioLigadoAoMestre) {
                 .replace(QRegularExpression("(evento \\d)\\.\\d+( evento \\d\\.\\d+)*"), "\\1.*")
                 .toStdString(),
             "PLACA-1 | Eventos evento 1.* PLACA-2 | Eventos PLACA-3 | Eventos evento 3.*");
+
+  // The linked rows follow the detail as it is when each master row prints: a handler that adds a
+  // row and filters one out before the third vehicle is reached changes what that vehicle lists.
+  auto mudanca = TRelatorioBandas::DeArquivo(kModelos / "ppRelatorioVeiculos.json");
+  mudanca->VincularPipeline("pplVeiculos", veiculos);
+  mudanca->VincularPipeline("pplEventos", eventos);
+  mudanca->Registrar("ppImage1Print", [&](cliente::TEvento& e) {
+    if (e.Relatorio->Campo("pplVeiculos", "PLACA") != "PLACA-2" || eventos.Filtrado()) return;
+    eventos.Acrescentar();
+    eventos.DefinirValor("PK", 3);
+    eventos.DefinirValor("EVENTO", std::string("evento 3.41"));
+    eventos.Gravar();
+    eventos.DefinirFiltro("EVENTO <> 'evento 3.2'");
+    eventos.DefinirFiltrado(true);
+  });
+  const QStringList todos = TodosTextos(*mudanca);
+  EXPECT_TRUE(todos.contains("evento 1.2"));
+  EXPECT_TRUE(todos.contains("evento 3.41"));
+  EXPECT_FALSE(todos.contains("evento 3.2"));
+  eventos.DefinirFiltrado(false);
 }
 
 TEST(RelatorioBandas, GruposAninhadosColunaPorChaveEDuasPassagens) {

@@ -8,6 +8,10 @@
 #include <QRadioButton>
 #include <QTableView>
 
+#include <QCheckBox>
+#include <QImage>
+#include <QRegularExpression>
+
 #include <filesystem>
 
 #include "cliente/base/unFormSkinMDI.h"
@@ -176,6 +180,102 @@ TEST_F(RelatorioReferenciaHistorico, RespostaPreparadaEmVisitas) {
     std::filesystem::copy_file(pdf, std::filesystem::path(pasta) / "referencia_historico.pdf",
                                std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(pdf);
+}
+
+TEST_F(RelatorioReferenciaHistorico, AlarmesEmImagensEOrdemCronologica) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto j = Abrir();
+  ASSERT_TRUE(j);
+  j->crbPeriodoDatas->setChecked(true);
+  j->crbPeriodoVisitaClick();
+  j->edtDataInicial->setText("10/05/2009");
+  j->edtDataFinal->setText("10/05/2009");
+  j->edtHoraInicial->setText("00:00");
+  j->edtHoraFinal->setText("23:00");
+  Clicar(*j, "HISTORICO A");
+  // One visit 08:00-08:20 and three alarms; only the first has its image in the folder.
+  sdb::ListaRelatorioReferencias resposta;
+  auto& r = resposta.Add();
+  r.CodigoVeiculo = 9731;
+  r.Placa = "HIS9731";
+  r.Veiculo = "HISTORICO A";
+  for (auto [codigo, minuto, velocidade] :
+       {std::tuple{974101, 10, 45}, std::tuple{974102, 30, 0}, std::tuple{974103, 40, 0}}) {
+    auto& a = r.GetListaAlarmes().Add();
+    a.CodigoPlanoAlarmeEvento = codigo;
+    a.DataHora = plataforma::CodificarDataHora(2009, 5, 10, 8, minuto);
+    a.Descricao = "ALARME " + std::to_string(codigo);
+    a.Velocidade = velocidade;
+  }
+  auto& ref = r.GetListaReferencias().Add();
+  ref.CodigoReferencia = 9741;
+  ref.Tipo = "R";
+  ref.Referencia = "PONTO ALARMES";
+  ref.Regiao = "ROTA H";
+  for (auto [m, tipo] : {std::pair{0, sdb::TipoHorario_EntradaPC}, std::pair{20, sdb::TipoHorario_SaidaPC}}) {
+    auto& p = ref.GetListaHorariosCumpridos().Add();
+    p.DataHora = plataforma::CodificarDataHora(2009, 5, 10, 8, m);
+    p.Tipo = tipo;
+  }
+  const auto temp = programa.DM->Opcoes().PastaPrograma / "Temp";
+  std::filesystem::create_directories(temp);
+  QImage magenta(40, 30, QImage::Format_RGB32);
+  magenta.fill(Qt::magenta);
+  ASSERT_TRUE(magenta.save(QString::fromStdString((temp / "974101.bmp").string()), "BMP"));
+
+  struct TImpresso {
+    QStringList Textos;
+    int Magenta = 0;
+  };
+  const auto imprimir = [&](bool cronologica, bool imagens) {
+    TImpresso i;
+    j->crbOrdemCronologica->setChecked(cronologica);
+    j->crbMostrarImagensAlarmes->setChecked(imagens);
+    const auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+    cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& rel, QWidget*) {
+      for (int p = 1; p <= rel.Paginas(); ++p) {
+        for (const auto& t : rel.Textos(p)) i.Textos << t.Texto;
+        for (const auto& img : rel.Imagens(p))
+          if (!img.Imagem.isNull() && img.Imagem.pixelColor(0, 0) == QColor(Qt::magenta)) ++i.Magenta;
+      }
+    };
+    j->ImprimirResposta(resposta);
+    cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
+    return i;
+  };
+
+  // Chronological with images: the alarms among the visits, not in their own list; one image row per
+  // alarm named by its code in the program's folder, the image step asked for the three codes.
+  const TImpresso c = imprimir(true, true);
+  const QRegularExpression lista("^- ALARME");
+  EXPECT_TRUE(c.Textos.filter(lista).isEmpty()) << c.Textos.join('|').toStdString();
+  EXPECT_TRUE(c.Textos.join('|').contains("* * ALARME 974101 (Vel=45 km/h)")) << c.Textos.join('|').toStdString();
+  auto& img = j->cdsImagensAlarmes();
+  ASSERT_EQ(img.QuantidadeRegistros(), 3);
+  img.Primeiro();
+  EXPECT_EQ(img.ValorCampo("ARQUIVO").ComoTexto(), (temp / "974101.bmp").string());
+  EXPECT_EQ(img.ValorCampo("DATAHORA").ComoTexto(), "10/05 -> 08h10m (Vel=45 km/h)");
+  EXPECT_EQ(img.ValorCampo("POSICAO").ComoInteiro(), 0);
+  ASSERT_EQ(j->ImagensPedidas().size(), 1u);
+  EXPECT_EQ(j->ImagensPedidas()[0].first, 9731);
+  EXPECT_EQ(j->ImagensPedidas()[0].second, (std::vector<int64_t>{974101, 974102, 974103}));
+  EXPECT_EQ(c.Magenta, 1) << "the image found prints, the missing ones leave an empty frame";
+  // Two images a line: three alarms give two lines (the third alone).
+  EXPECT_EQ(c.Textos.filter("ALARME 97410").filter("->").size(), 3) << c.Textos.join('|').toStdString();
+  // The total distance closes the vehicle, below its visits.
+  const int visita = c.Textos.indexOf("PONTO ALARMES [ ROTA H ]"), total = c.Textos.indexOf("Distância Total");
+  ASSERT_GE(visita, 0) << c.Textos.join('|').toStdString();
+  EXPECT_GT(total, visita) << c.Textos.join('|').toStdString();
+
+  // Not chronological, no images: the alarm list prints, no alarm row among the visits, no image.
+  const TImpresso n = imprimir(false, false);
+  EXPECT_EQ(n.Textos.filter(lista).size(), 3) << n.Textos.join('|').toStdString();
+  EXPECT_FALSE(n.Textos.join('|').contains("* * ")) << n.Textos.join('|').toStdString();
+  EXPECT_EQ(n.Magenta, 0);
+  EXPECT_EQ(j->cdsImagensAlarmes().QuantidadeRegistros(), 0);
+  EXPECT_TRUE(j->ImagensPedidas().empty());
+  j.reset();
+  EXPECT_FALSE(std::filesystem::exists(temp / "974101.bmp")) << "the window's images go with it";
 }
 
 }  // namespace
