@@ -326,8 +326,13 @@ TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
             "0");
   EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 2);
   EXPECT_EQ(t->lblAlarmes->text(), "2 Alarmes");
+  EXPECT_EQ(t->lblAlarmes->styleSheet(), "color: red;");
   EXPECT_EQ(geral->Linha(codigo)->AlarmesTratamento, 2);
   EXPECT_EQ(geral->Linha(codigo)->AlarmesPendentes, 0);
+  // The fleet's row reads it too.
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] { return teste_rastreamento::CelulaVeiculo(*geral, codigo, "Alarmes") == "2 Em Tratamento"; }, 15s))
+      << teste_rastreamento::CelulaVeiculo(*geral, codigo, "Alarmes").toStdString();
 
   // Leaving the mode gives the rest back.
   t->actTratarAlarmes->trigger();
