@@ -178,6 +178,20 @@ TEST_F(EstradaComandos, DinSegueOsEstadosAteAUnidadeResponder) {
   teste_cliente::Aguardar([&] { return (estados = EstadosNoLog(codigo)).size() >= 2; }, 10s);
   EXPECT_EQ(estados, (std::vector<std::string>{"Executando", "Executando"})) << ::testing::PrintToString(estados);
   EXPECT_TRUE(t->NovasPendencias.empty());
+
+  // The unit gone: once the screen learns it, the command is refused with the two lines and
+  // nothing is stored.
+  sim->Parar();
+  const bool caiu = teste_cliente::Aguardar([&] { return t->Conectado == "F"; }, 150s);
+  ASSERT_TRUE(caiu) << "the screen still reads the unit as " << t->Conectado.toStdString()
+                    << "; database: " << Texto("SELECT CONECTADO FROM DISPOSITIVOS WHERE CODIGO = 7")
+                    << "; fleet row: " << geral->Linha(kVeiculo)->Conectado;
+  const std::string antes = Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS");
+  t->ExecutarComandoMenu(din);
+  EXPECT_TRUE(respostas.Textos().contains(
+      QStringLiteral("O comando não pode ser enviado para o dispositivo!\rO dispositivo está desconectado!")))
+      << respostas.Textos().join(" | ").toStdString();
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS"), antes);
 }
 
 // "Solicitar Status" in the vehicle editor sends "230" to the tracker; once the unit answered

@@ -545,8 +545,27 @@ TEST_F(TelaRastreamentoVeiculo, ComandoDoMenuComPendenciaEUnidadeDesconectada) {
   };
   const std::string antes = pendencias();
   teste_cliente::TRespondedor respostas;
+  // The fleet screen hands a pushed status of the vehicle's unit to its screen: disconnected, the
+  // ignition is not known; connected again, the ignition shows.
+  const auto status = [&](const char* conectado, const char* ignicao) {
+    ServidorDataBase_Intf::ListaStatusVeiculo lista;
+    auto& s = lista.Add();
+    s.CodigoVeiculo = l->Codigo;
+    s.CodigoAVL = l->CodigoAVL;
+    s.Conectado = conectado;
+    s.Ignicao = ignicao;
+    geral->AdicionarStatus(lista);
+  };
+  status("F", "L");
+  EXPECT_EQ(t->Conectado, "F");
+  EXPECT_EQ(t->lblConectado->text(), "Desconectado");
+  EXPECT_EQ(t->lblIgnicao->text(), QStringLiteral("Ig: Indisponível"));
+  status("T", "L");
+  EXPECT_EQ(t->lblConectado->text(), "Conectado");
+  EXPECT_EQ(t->lblIgnicao->text(), "Ig: Ligada");
   // Disconnected: the message, nothing asked, nothing stored.
-  t->AtualizarStatusConexao("F", "D");
+  status("F", "");
+  EXPECT_EQ(t->StatusIgnicao, "L");
   t->ExecutarComandoMenu(item);
   EXPECT_EQ(perguntas, 0);
   EXPECT_EQ(pendencias(), antes);
