@@ -65,11 +65,9 @@ protected:
   void SetUp() override {
     Estrada::SetUp();
     if (HasFatalFailure()) return;
-    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
-    plataforma::config::ArquivoIni dat(ArquivoCliente());
-    dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
-    dat.GravarTexto("Mapa", "TilesSatelite", "");
+    PrepararPaginas();
     // The client's log keeps each step of a status window.
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
     dat.GravarTexto("Config", "Debug", "1");
     dat.Salvar();
   }
