@@ -1592,6 +1592,7 @@ void TfrmRastreamentoGeralWeb::AdicionarStatus(const sdb::ListaStatusVeiculo& St
     const sdb::TStatusVeiculo* s = Status.GetItems(i);
     if (!s) continue;
     if (chat) chat->AtualizarStatusVeiculo(*s);
+    TfrmRastreamentoVeiculoWeb::EntregarStatus(dm_, *s);
     for (TLinhaVeiculo& l : linhas_) {
       if (l.Codigo != s->CodigoVeiculo || (s->CodigoAVL != 0 && l.CodigoAVL != s->CodigoAVL)) continue;
       if (!s->Conectado.empty()) l.Conectado = s->Conectado;

@@ -472,13 +472,23 @@ void TfrmRastreamentoVeiculoWeb::DesenharHistoricos() {
     Json j = MontarTrajetoJS(*h);
     j["opcoes"] = web::OpcoesParaJSON(h->Opcoes);
     j["cor"] = h->Cor.empty() ? setores::TFrmCalculoViagens::CorViagem(i) : h->Cor;
+    // The trips' panel line: length and duration.
+    j["texto"] = h->DistanciaToStr() + " " + h->TempoFormatado("DHM");
     Json paradas = MontarParadasJS(h->Paradas.get());
     j["paradas"] = std::move(paradas[0]);
     j["paradasS"] = std::move(paradas[1]);
     trilhas.push_back(std::move(j));
   }
-  if (!trilhas.empty()) JS("addHistorico", Json::array({std::move(trilhas)}));
-  if (!trilhas.empty() && ItemMenu(99) && ItemMenu(99)->isChecked()) actOpcoesHistoricoSentidoExecute(true);
+  const bool novas = !trilhas.empty();
+  if (novas) {
+    // A large history takes the page a while: it says so meanwhile.
+    JS("showMsg", Json::array());
+    JS("addHistorico", Json::array({std::move(trilhas)}));
+    JS("mostrarPainelViagens", Json::array({true}));
+    JS("atualizarCoresHistoricos", Json::array());
+    JS("hideMsg", Json::array());
+  }
+  if (novas && ItemMenu(99) && ItemMenu(99)->isChecked()) actOpcoesHistoricoSentidoExecute(true);
   // The stop-time labels follow the tracks drawn.
   if (TemposParadaVisiveis) {
     TemposParadaVisiveis = false;

@@ -186,6 +186,16 @@ void TfrmRastreamentoVeiculoWeb::EntregarPeriodicos(TdmPrincipal& dm, const tgr:
   }
 }
 
+void TfrmRastreamentoVeiculoWeb::EntregarStatus(TdmPrincipal& dm, const ServidorDataBase_Intf::TStatusVeiculo& Status) {
+  if (dm.TelasRastreamento.Veiculos.empty()) return;
+  auto* t = dynamic_cast<TfrmRastreamentoVeiculoWeb*>(
+      dm.TelasRastreamento.TelaRastreamentoVeiculo(Status.CodigoVeiculo, Status.CodigoAVL));
+  if (!t) return;
+  // A status without one of the two keeps what the screen knows of it, as the fleet's row does.
+  t->AtualizarStatusConexao(Status.Conectado.empty() ? t->Conectado : QString::fromStdString(Status.Conectado),
+                            Status.Ignicao.empty() ? t->StatusIgnicao : QString::fromStdString(Status.Ignicao));
+}
+
 TfrmRastreamentoGeralWeb* TfrmRastreamentoVeiculoWeb::Frota() const { return TfrmRastreamentoGeralWeb::Instancia(); }
 
 TfrmRastreamentoVeiculoWeb* TfrmRastreamentoVeiculoWeb::Abrir(TdmPrincipal& dm, TfrmRastreamentoGeralWeb& frota,
@@ -364,7 +374,20 @@ bool TfrmRastreamentoVeiculoWeb::AtualizarStatusConexao(const QString& conexao, 
   Conectado = conexao;
   StatusIgnicao = ignicao;
   lblConectado->setText(TextoConexao(conexao));
-  lblIgnicao->setText(TextoIgnicao(ignicao));
+  if (conexao != "T") {
+    // A disconnected unit's ignition is not known.
+    lblConectado->setStyleSheet(QStringLiteral("color: red;"));
+    lblIgnicao->setText(QStringLiteral("Ig: Indisponível"));
+    lblIgnicao->setStyleSheet(QStringLiteral("color: rgb(128,128,128);"));
+  } else {
+    lblConectado->setStyleSheet(QStringLiteral("color: rgb(0,128,0);"));
+    const QString texto = TextoIgnicao(ignicao);
+    if (texto != QStringLiteral("Ig: Indisponível")) {
+      lblIgnicao->setText(texto);
+      lblIgnicao->setStyleSheet(texto == QStringLiteral("Ig: Ligada") ? QStringLiteral("color: rgb(0,128,0);")
+                                                                      : QStringLiteral("color: red;"));
+    }
+  }
   return antes;
 }
 

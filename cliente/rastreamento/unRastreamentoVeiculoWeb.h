@@ -71,6 +71,8 @@ public:
 
   // The fleet screen's pushed positions, to the open screens of their vehicles.
   static void EntregarPeriodicos(TdmPrincipal& dm, const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& Periodicos);
+  // A pushed vehicle status (connection, ignition), to the open screen of its vehicle and unit.
+  static void EntregarStatus(TdmPrincipal& dm, const ServidorDataBase_Intf::TStatusVeiculo& Status);
 
   // ---- identity
   QString Titulo, Placa, NumeroSerie;

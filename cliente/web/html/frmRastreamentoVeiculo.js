@@ -185,7 +185,8 @@
       f('adicionarPolylines')('historico', [{ pontos: forma(linha), opcoes }]);
       const camada = M.camada('historico');
       const polyline = camada.polylines[camada.polylines.length - 1];
-      const trilha = { cor, pontos, linha, paradas: paradasDe(t.paradas, t.paradasS), sentidos: null, polyline };
+      const trilha = { cor, pontos, linha, paradas: paradasDe(t.paradas, t.paradasS), sentidos: null, polyline,
+        texto: typeof t.texto === 'string' ? t.texto : '', visivel: true };
       polyline.on('click', (e) => {
         const i = trilhas.indexOf(trilha);
         const todos = forma(trilha.pontos);
@@ -219,11 +220,13 @@
     trilhas.splice(i, 1);
     desenharParadas();
     desenharSentidos();
+    preencherPainelViagens();
     return true;
   });
   M.registrar('removerTodosHistoricos', () => {
     trilhas.length = 0;
     for (const nome of ['sentidos', 'historico', 'paradas', 'temposParada']) f('limparCamada')(nome);
+    esconderPainelViagens();
     return true;
   });
   M.registrar('mostrarEsconderHistoricos', (visivel) => {
@@ -328,6 +331,88 @@
       primeiraParada: (forma(t.paradas)[0] || {}).latlng || null };
   }));
   M.registrar('dadosCamadas', () => f('contagem')());
+  // ---- the trips' panel: one line per trip drawn (its colour, number and the length and
+  // duration text the client sent), a tick showing or hiding that trip; and the wait message
+  // shown while the client draws a history. Texts go in as text, never as markup.
+  let painelViagens = null;  // the Leaflet control while shown
+  function preencherPainelViagens() {
+    if (!painelViagens) return 0;
+    const lista = painelViagens.getContainer();
+    lista.textContent = '';
+    trilhas.forEach((t, i) => {
+      const linha = document.createElement('label');
+      linha.style.display = 'block';
+      linha.style.whiteSpace = 'nowrap';
+      const marca = document.createElement('input');
+      marca.type = 'checkbox';
+      marca.checked = t.visivel;
+      marca.addEventListener('change', () => {
+        t.visivel = marca.checked;
+        const g = M.camada('historico').grupo;
+        if (t.visivel && !g.hasLayer(t.polyline)) g.addLayer(t.polyline);
+        if (!t.visivel && g.hasLayer(t.polyline)) g.removeLayer(t.polyline);
+      });
+      const cor = document.createElement('span');
+      cor.style.cssText = 'display:inline-block;width:14px;height:4px;margin:0 4px 2px 2px;vertical-align:middle';
+      cor.style.background = t.cor;
+      const rotulo = document.createElement('span');
+      rotulo.textContent = (i + 1) + 'ª Viagem' + (t.texto ? ' ' + t.texto : '');
+      linha.append(marca, cor, rotulo);
+      lista.appendChild(linha);
+    });
+    return trilhas.length;
+  }
+  function esconderPainelViagens() {
+    if (painelViagens) painelViagens.remove();
+    painelViagens = null;
+  }
+  M.registrar('mostrarPainelViagens', (visivel) => {
+    if (visivel === false || visivel === 0 || !trilhas.length) {
+      esconderPainelViagens();
+      return 0;
+    }
+    if (!painelViagens) {
+      const Painel = L.Control.extend({ onAdd: () => {
+        const div = L.DomUtil.create('div', 'norvale-painel-viagens leaflet-bar');
+        div.style.cssText = 'background:#fff;padding:4px 6px;font:12px sans-serif;max-height:40vh;overflow-y:auto';
+        L.DomEvent.disableClickPropagation(div);
+        L.DomEvent.disableScrollPropagation(div);
+        return div;
+      } });
+      painelViagens = new Painel({ position: 'bottomright' }).addTo(M.mapa());
+    }
+    return preencherPainelViagens();
+  });
+  // Each trip's line and its panel line in the trip's own colour.
+  M.registrar('atualizarCoresHistoricos', () => {
+    for (const t of trilhas) t.polyline.setStyle({ color: t.cor });
+    preencherPainelViagens();
+    return trilhas.map((t) => t.cor);
+  });
+  let aviso = null;
+  M.registrar('showMsg', (texto) => {
+    if (!aviso) {
+      aviso = document.createElement('div');
+      aviso.className = 'norvale-aviso';
+      aviso.style.cssText = 'position:absolute;top:40%;left:50%;transform:translate(-50%,-50%);z-index:1000;' +
+        'background:#fff;border:1px solid #888;padding:8px 16px;font:bold 13px sans-serif';
+      document.body.appendChild(aviso);
+    }
+    aviso.textContent = typeof texto === 'string' && texto !== '' ? texto : 'Aguarde...';
+    aviso.style.display = 'block';
+    return true;
+  });
+  M.registrar('hideMsg', () => {
+    if (aviso) aviso.style.display = 'none';
+    return true;
+  });
+  M.registrar('dadosPainelViagens', () => ({
+    visivel: !!painelViagens,
+    viagens: painelViagens ? Array.from(painelViagens.getContainer().children).map((l, i) => ({
+      texto: l.lastChild.textContent, cor: trilhas[i] ? trilhas[i].cor : '', visivel: l.firstChild.checked,
+      linha: trilhas[i] ? String(trilhas[i].polyline.options.color) : '' })) : [],
+    mensagem: aviso && aviso.style.display !== 'none' ? aviso.textContent : null,
+  }));
   // ---- real time: each point the unit sends in its dense mode, a dot on the "tempoReal"
   // layer joined by a line, the vehicle marker following the newest.
   const tempoReal = [];

@@ -53,11 +53,7 @@ protected:
   void SetUp() override {
     Estrada::SetUp();
     if (HasFatalFailure()) return;
-    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
-    plataforma::config::ArquivoIni dat(ArquivoCliente());
-    dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
-    dat.GravarTexto("Mapa", "TilesSatelite", "");
-    dat.Salvar();
+    PrepararPaginas();
   }
   void TearDown() override {
     geral.reset();

@@ -326,8 +326,13 @@ TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
             "0");
   EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 2);
   EXPECT_EQ(t->lblAlarmes->text(), "2 Alarmes");
+  EXPECT_EQ(t->lblAlarmes->styleSheet(), "color: red;");
   EXPECT_EQ(geral->Linha(codigo)->AlarmesTratamento, 2);
   EXPECT_EQ(geral->Linha(codigo)->AlarmesPendentes, 0);
+  // The fleet's row reads it too.
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] { return teste_rastreamento::CelulaVeiculo(*geral, codigo, "Alarmes") == "2 Em Tratamento"; }, 15s))
+      << teste_rastreamento::CelulaVeiculo(*geral, codigo, "Alarmes").toStdString();
 
   // Leaving the mode gives the rest back.
   t->actTratarAlarmes->trigger();
@@ -540,8 +545,27 @@ TEST_F(TelaRastreamentoVeiculo, ComandoDoMenuComPendenciaEUnidadeDesconectada) {
   };
   const std::string antes = pendencias();
   teste_cliente::TRespondedor respostas;
+  // The fleet screen hands a pushed status of the vehicle's unit to its screen: disconnected, the
+  // ignition is not known; connected again, the ignition shows.
+  const auto status = [&](const char* conectado, const char* ignicao) {
+    ServidorDataBase_Intf::ListaStatusVeiculo lista;
+    auto& s = lista.Add();
+    s.CodigoVeiculo = l->Codigo;
+    s.CodigoAVL = l->CodigoAVL;
+    s.Conectado = conectado;
+    s.Ignicao = ignicao;
+    geral->AdicionarStatus(lista);
+  };
+  status("F", "L");
+  EXPECT_EQ(t->Conectado, "F");
+  EXPECT_EQ(t->lblConectado->text(), "Desconectado");
+  EXPECT_EQ(t->lblIgnicao->text(), QStringLiteral("Ig: Indisponível"));
+  status("T", "L");
+  EXPECT_EQ(t->lblConectado->text(), "Conectado");
+  EXPECT_EQ(t->lblIgnicao->text(), "Ig: Ligada");
   // Disconnected: the message, nothing asked, nothing stored.
-  t->AtualizarStatusConexao("F", "D");
+  status("F", "");
+  EXPECT_EQ(t->StatusIgnicao, "L");
   t->ExecutarComandoMenu(item);
   EXPECT_EQ(perguntas, 0);
   EXPECT_EQ(pendencias(), antes);
@@ -1052,20 +1076,75 @@ TEST_F(TelaRastreamentoVeiculo, UltimosPontosEmDuasViagensBalaoEExportacao) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
   const auto* l = Linha7();
   ASSERT_NE(l, nullptr);
-  // The unit's last 100 points: 50 a minute apart, 61 minutes of silence, 50 more.
+  // The unit's last 100 points: 50 a minute apart, 61 minutes of silence, 50 more; the 21st and
+  // the 71st stopped for the minute up to the next point, a stop under the operation's 30 s.
   TLigacaoUmaHora ligacao(*this, l->CodigoOperacao);
   InserirPontos(*l, 0, 100, "2031-01-01 10:00:00", 50, 61);
+  Executar(
+      fmt::format("UPDATE RASTREAMENTO_HISTORICO SET PARADO = 'T' WHERE CODIGOVEICULO = {} AND DATAHORA >= "
+                  "TIMESTAMP '2031-01-01 00:00:00' AND LATITUDE IN (-25410000, -25360000)",
+                  l->Codigo));
+  const std::string operacao = std::to_string(l->CodigoOperacao);
+  const std::string parada = Texto(
+      "SELECT COALESCE(TEMPOPARADA, '') || ';' || COALESCE(OPERADOR, '') FROM "
+      "OPERACOES WHERE CODIGO = " +
+      operacao);
+  Executar("UPDATE OPERACOES SET TEMPOPARADA = '00:00:30', OPERADOR = 'T' WHERE CODIGO = " + operacao);
+  struct TVolta {
+    std::function<void()> f;
+    ~TVolta() { f(); }
+  } volta{[&] {
+    const auto p = parada.find(';');
+    const auto campo = [](const std::string& v) { return v.empty() ? std::string("NULL") : "'" + v + "'"; };
+    Executar("UPDATE OPERACOES SET TEMPOPARADA = " + campo(parada.substr(0, p)) +
+             ", OPERADOR = " + campo(parada.substr(p + 1)) + " WHERE CODIGO = " + operacao);
+  }};
   TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
   ASSERT_NE(t, nullptr);
   t->actHistoricoUltimosPontosExecute();
   ASSERT_EQ(t->Historicos.Count(), 2);
   EXPECT_EQ(t->Historicos.GetItem(0)->Pontos.Count(), 50);
+  // Each trip has its own stop, on the page too.
+  for (int k = 0; k < 2; ++k) {
+    const auto* paradas = t->Historicos.GetItem(k)->Paradas.get();
+    ASSERT_NE(paradas, nullptr) << k;
+    ASSERT_EQ(paradas->Count(), 1) << k;
+    EXPECT_NEAR(paradas->Itens[0]->Latitude, k == 0 ? -25.41 : -25.36, 1e-9) << k;
+  }
   auto f = t->Pagina()->Chamar("dadosHistorico", "[]");
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
   const QJsonArray trilhas = QJsonDocument::fromJson(f.result().toUtf8()).array();
   ASSERT_EQ(trilhas.size(), 2);
   EXPECT_EQ(trilhas[0].toObject()["cor"].toString(), "red");
   EXPECT_EQ(trilhas[1].toObject()["cor"].toString(), "blue");
+  for (int k = 0; k < 2; ++k) {
+    const QJsonObject o = trilhas[k].toObject();
+    EXPECT_EQ(o["paradas"].toInt(), 1) << k;
+    EXPECT_NEAR(o["primeiraParada"].toObject()["lat"].toDouble(), k == 0 ? -25.41 : -25.36, 1e-9) << k;
+  }
+  // The trips' panel lists both in their colours, each line coloured as its trip; the wait
+  // message shown while drawing is gone.
+  const auto painel = [&] {
+    auto r = t->Pagina()->Chamar("dadosPainelViagens", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return r.isFinished(); }, 30s));
+    return r.isFinished() ? QJsonDocument::fromJson(r.result().toUtf8()).object() : QJsonObject();
+  };
+  {
+    const QJsonObject p = painel();
+    EXPECT_TRUE(p["visivel"].toBool());
+    EXPECT_TRUE(p["mensagem"].isNull()) << p["mensagem"].toString().toStdString();
+    const QJsonArray v = p["viagens"].toArray();
+    ASSERT_EQ(v.size(), 2);
+    const char* cores[] = {"red", "blue"};
+    for (int k = 0; k < 2; ++k) {
+      const QJsonObject o = v[k].toObject();
+      EXPECT_TRUE(o["texto"].toString().startsWith(QStringLiteral("%1ª Viagem ").arg(k + 1))) << k;
+      EXPECT_TRUE(o["texto"].toString().contains("Km")) << o["texto"].toString().toStdString();
+      EXPECT_EQ(o["cor"].toString(), cores[k]);
+      EXPECT_EQ(o["linha"].toString(), cores[k]);
+      EXPECT_TRUE(o["visivel"].toBool());
+    }
+  }
   if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
     teste_cliente::Aguardar([] { return false; }, 1500ms);
     t->grab().save(destino + "/rastreamento_veiculo_viagens.png");
@@ -1117,6 +1196,12 @@ TEST_F(TelaRastreamentoVeiculo, UltimosPontosEmDuasViagensBalaoEExportacao) {
   auto g = t->Pagina()->Chamar("dadosHistorico", "[]");
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return g.isFinished(); }, 30s));
   EXPECT_EQ(QJsonDocument::fromJson(g.result().toUtf8()).array().size(), 1);
+  {
+    const QJsonArray v = painel()["viagens"].toArray();
+    ASSERT_EQ(v.size(), 1);
+    EXPECT_TRUE(v[0].toObject()["texto"].toString().startsWith(QStringLiteral("1ª Viagem ")));
+    EXPECT_EQ(v[0].toObject()["cor"].toString(), "blue");
+  }
   QAction* xmlMenu = t->ItemMenu(172);
   ASSERT_NE(xmlMenu, nullptr);
   ASSERT_NE(xmlMenu->menu(), nullptr);
@@ -1148,6 +1233,10 @@ TEST_F(TelaRastreamentoVeiculo, UltimosPontosEmDuasViagensBalaoEExportacao) {
   ASSERT_EQ(cortado.size(), 1);
   EXPECT_EQ(cortado[0].toObject()["cor"].toString(), "red");
   EXPECT_EQ(cortado[0].toObject()["pontos"].toInt(), 30);
+  // The cut's trip in the panel, in its colour.
+  const QJsonArray v = painel()["viagens"].toArray();
+  ASSERT_EQ(v.size(), 1);
+  EXPECT_EQ(v[0].toObject()["linha"].toString(), "red");
 }
 
 }  // namespace

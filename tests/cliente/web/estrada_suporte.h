@@ -78,6 +78,15 @@ protected:
     dat.GravarTexto("ActiveMQ", "Identificador", nome + "Teste");
     dat.GravarTexto("Log", "Level", "stDebug");
   }
+  // The client's map pages copied into the test's folder and named in its settings (no satellite
+  // tiles); for the suites whose screens show a map (call in SetUp, after Estrada::SetUp).
+  void PrepararPaginas() {
+    std::filesystem::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", std::filesystem::copy_options::recursive);
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
+    dat.GravarTexto("Mapa", "TilesSatelite", "");
+    dat.Salvar();
+  }
   // Some log below a program's log folder `logs` holds `texto`.
   bool NoLog(const std::filesystem::path& logs, const std::string& texto) {
     std::error_code ec;
