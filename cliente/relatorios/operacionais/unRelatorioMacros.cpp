@@ -43,6 +43,7 @@
 #include "cliente/relatorios/operacionais/unRelVeiculoesEmClientesReferenciasHistorico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
+#include "cliente/relatorios/estatisticos/unRelatorioTelemetria.h"
 #include "cliente/relatorios/estatisticos/unRelatorioRankingMotorista.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista_Forteza.h"
@@ -654,6 +655,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioEstatisticoTrajeto>("TfrmRelatorioEstatisticoTrajeto");
   RegistrarJanela<TfrmRelatorioOSTecnico>("TfrmRelatorioOSTecnico");
   RegistrarJanela<TfrmRelatorioEstatisticoAVL>("TfrmRelatorioEstatisticoAVL");
+  RegistrarJanela<TfrmRelatorioTelemetria>("TfrmRelatorioTelemetria");
   RegistrarJanela<TfrmRelatorioRankingMotorista>("TfrmRelatorioRankingMotorista");
   RegistrarJanela<TfrmRelatorioEstatisticoMotorista>("TfrmRelatorioEstatisticoMotorista");
   RegistrarJanela<TfrmRelatorioEstatisticoMotorista_Forteza>("TfrmRelatorioEstatisticoMotorista_Forteza");
