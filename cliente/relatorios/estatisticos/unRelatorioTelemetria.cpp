@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QColor>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -784,14 +785,8 @@ void TfrmRelatorioTelemetria::btnImprimirClick() {
     }
   } limpeza{this, semDados};
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::unique_ptr<sdb::ListaEstatisticos> resposta;
-  try {
-    resposta = AguardarRelatorio(*requisicao_);
-  } catch (const std::exception& e) {
-    dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioTelemetria.btnImprimirClick", false);
-    Mensagem(QString::fromStdString(std::string("Não foi possível montar o relatório: ") + e.what()), this);
-    return;
-  }
+  // A request that fails reaches the program's error handler; the clean-up runs on the way out.
+  const std::unique_ptr<sdb::ListaEstatisticos> resposta = AguardarRelatorio(*requisicao_);
   if (!resposta || resposta->GetCount() == 0) {
     semDados = true;
     return;
@@ -893,6 +888,9 @@ TDescricaoTelemetria TfrmRelatorioTelemetria::Descrever(const sdb::TEstatistico&
   const bool linhaPropria =
       variante == TVarianteTelemetria::SinteticoPorEventos || variante == TVarianteTelemetria::SinteticoPorRanking;
   if (linhaPropria) {
+    // The ranking's description heading names what is ranked; groups keep the last one set.
+    if (tipo == 0) tituloRanking_ = "Veículo";
+    if (tipo == 1) tituloRanking_ = "Motorista";
     d.Identificador = gradeId;
     d.Descricao = gradeDescricao;
     return d;
@@ -921,7 +919,41 @@ TDescricaoTelemetria TfrmRelatorioTelemetria::Descrever(const sdb::TEstatistico&
   return d;
 }
 
+void TfrmRelatorioTelemetria::ImprimirRanking() {
+  auto& m = montagem_;
+  auto rel = TRelatorioBandas::DoRecurso("TfrmRelatorioTelemetria", "pprRelatorioRanking");
+  rel->VincularPipeline("pplRelatorioVeiculos", m.cdsVeiculos);
+  TRelatorioBandas* r = rel.get();
+  rel->Registrar("pprRelatorioRankingBeforePrint",
+                 [this, r](TEvento&) { logoRanking_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
+  rel->Registrar("lblDescricaoGetText", [this](TEvento& e) { e.Texto = QString::fromStdString(tituloRanking_); });
+  // The rows print in the item table's order: a row's position is its place in it.
+  rel->Registrar("ppPosicaoGetText", [&m](TEvento& e) { e.Texto = QString::number(m.cdsVeiculos.NumeroRegistro()); });
+  rel->Registrar("ppPontuacaoGetText", [&m](TEvento& e) {
+    const int64_t pk = m.cdsVeiculos.ValorCampo("PK").ComoInteiro();
+    auto& est = m.cdsEstatisticos;
+    for (int i = 1; i <= est.QuantidadeRegistros(); ++i)
+      if (est.ValorNaLinha(i, est.IndiceCampo("PK")).ComoInteiro() == pk) {
+        const auto& v = est.ValorNaLinha(i, est.IndiceCampo("PONTUACAO"));
+        e.Texto = QString::fromStdString(TMontagemEstatisticoAVL::TextoDecimal(v.Nulo() ? 0 : v.ComoDecimal()));
+        return;
+      }
+    e.Texto.clear();
+  });
+  // The shading goes on from the lines the window printed before.
+  rel->Registrar("ppRegion2Print", [this](TEvento& e) {
+    ++contadorLinhas_;
+    e.Cor = contadorLinhas_ % 2 == 1 ? QColor(0xE6, 0xE6, 0xE6) : QColor(Qt::white);
+  });
+  m.cdsVeiculos.Primeiro();
+  relatorios::ApresentacaoRelatorio()(*rel, this);
+}
+
 void TfrmRelatorioTelemetria::Imprimir(TVarianteTelemetria variante) {
+  if (variante == TVarianteTelemetria::SinteticoPorRanking) {
+    ImprimirRanking();
+    return;
+  }
   auto& m = montagem_;
   const TfrmRelatorioEstatisticoAVL::TTabelasSintetico tabelas{
       m.cdsVeiculos,       m.cdsEstatisticos,    m.cdsEventos,        m.cdsExcessos,

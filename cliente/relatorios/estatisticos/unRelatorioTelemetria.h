@@ -115,6 +115,7 @@ public:
   tabelas::Tabela& EventosVeiculos() { return cdsEventosVeiculos_; }
   tabelas::Tabela& EventosSelecionados() { return cdsEventosSelecionados_; }
   TMontagemTelemetria& Montagem() { return montagem_; }
+  int ContadorLinhas() const { return contadorLinhas_; }
   // The last request sent (null before the first).
   const ServidorDataBase_Intf::TTelemetria* UltimaRequisicao() const { return requisicao_.get(); }
   // Whether a run waits for its answer; whether its wait dialog has been shown.
@@ -143,6 +144,7 @@ private:
   TDescricaoTelemetria Descrever(const ServidorDataBase_Intf::TEstatistico& e, int tipo, TVarianteTelemetria variante,
                                  const TOperacaoTelemetria& op);
   void Imprimir(TVarianteTelemetria variante);
+  void ImprimirRanking();
 
   TdmPrincipal& dm_;
   std::shared_ptr<ServidorDataBase_Async::IServidorRelatorio_Async> async_;
@@ -156,7 +158,11 @@ private:
   bool mostrado_ = false;
   bool aguardando_ = false;
   bool progressoMostrado_ = false;
-  relatorios::TLogoTemplate logoReferencia_;
+  relatorios::TLogoTemplate logoReferencia_, logoRanking_;
+  // The ranking's description heading: kept from the last run that set it.
+  std::string tituloRanking_ = "Descrição";
+  // The shaded lines the window's line templates printed, never reset.
+  int contadorLinhas_ = 0;
 };
 
 }  // namespace cliente

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -16,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/relatorios/estatisticos/uMontagemEstatisticoAVL.h"
 #include "cliente/relatorios/estatisticos/unRelatorioTelemetria.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
@@ -345,6 +347,71 @@ TEST_F(RelatorioTelemetria, ImprimeEnquantoAJanelaRespondeERecusaSegundaImpressa
                                std::filesystem::copy_options::overwrite_existing);
   }
   j->close();
+}
+
+// The ranking: a line per item in the ordering's order, its position, key, name and final score
+// under the heading of what is ranked; the shading goes on across prints.
+TEST_F(RelatorioTelemetria, RankingComPosicaoEPontuacao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  Tipo(*j, 0);
+  j->grdItensTelemetriaCellClick(Linha(*j, "T88256"), 0);
+  j->edtDiaDataIni->setText("10/06/2009");
+  j->chkporRanking->setChecked(true);
+  EXPECT_EQ(j->cbxOrdenacaoCombo->currentText(), "Pontuação Final");
+  const int antes = j->ContadorLinhas();
+  const auto pdf = pasta / "telemetria_ranking.pdf";
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  for (const char* esperado :
+       {"SINTÉTICO POR RANKING", "Posição", "Identificador", "Veículo", "Pontuação", "T88256", "TELE A"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  auto& est = j->Montagem().cdsEstatisticos;
+  ASSERT_FALSE(est.Vazia());
+  est.Primeiro();
+  const std::string pontos = cliente::TMontagemEstatisticoAVL::TextoDecimal(est.ValorCampo("PONTUACAO").ComoDecimal());
+  EXPECT_NE(texto.find("1 "), std::string::npos) << texto;
+  EXPECT_NE(texto.find(pontos), std::string::npos) << pontos << "\n" << texto;
+  // Two passes, one line each.
+  EXPECT_GT(j->ContadorLinhas(), antes);
+  j->close();
+}
+
+using RelatorioTelemetriaRele = teste_janelas::ComRele<RelatorioTelemetria>;
+
+// The server gone while the run waits: the progress failures are logged, the request's error
+// reaches the program's handler, and the window is left as before the print: its grid enabled,
+// no dialog, the normal cursor, no run waiting; it prints again once the client is back in.
+TEST_F(RelatorioTelemetriaRele, ServidorPerdidoNaEsperaDeixaAJanelaComoAntes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  // The availability check done before the server goes.
+  ASSERT_TRUE(Aguardar([&] { return !j->tmrAtivar->isActive(); }));
+  const auto preparar = [&] {
+    Operacao(*j, kOpTudo);
+    Tipo(*j, 0);
+    j->grdItensTelemetriaCellClick(Linha(*j, "T88256"), 0);
+    j->edtDiaDataIni->setText("10/06/2009");
+    ASSERT_EQ(j->Selecao().size(), 1u);
+  };
+  ASSERT_NO_FATAL_FAILURE(preparar());
+  const auto pdf = pasta / "telemetria_sem_servidor.pdf";
+  ImprimirSemServidor(*j, *j->btnImprimir, pdf);
+  EXPECT_TRUE(j->grdItensTelemetria->isEnabled());
+  EXPECT_FALSE(j->Aguardando());
+  EXPECT_EQ(j->Aguarde(), nullptr);
+  EXPECT_EQ(j->Selecao().size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
+  j = Abrir();
+  ASSERT_TRUE(j);
+  ASSERT_NO_FATAL_FAILURE(preparar());
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  EXPECT_NE(texto.find("TELE A"), std::string::npos) << texto;
 }
 
 }  // namespace
