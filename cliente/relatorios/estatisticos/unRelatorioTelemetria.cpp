@@ -22,6 +22,9 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
 
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -77,7 +80,18 @@ std::string IdentificadorNumerico(const std::string& id) {
   return id;
 }
 
+// A duration: "hh:nn:ss" below a day; from a day on the whole hours, then ":nn:ss" (26:05:09).
+std::string TextoDuracao(double dias) {
+  const long long segundos = std::llround(dias * 86400);
+  const long long h = segundos / 3600, n = segundos / 60 % 60, ss = segundos % 60;
+  char b[48];
+  std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld", h, n, ss);
+  return b;
+}
+
 }  // namespace
+
+std::string TextoDuracaoTelemetria(double dias) { return TextoDuracao(dias); }
 
 bool FlagVerdadeira(const std::string& texto) {
   return !texto.empty() && (texto[0] == 'T' || texto[0] == 't' || texto[0] == 'Y' || texto[0] == 'y');
@@ -543,6 +557,8 @@ void TfrmRelatorioTelemetria::btnAplicarFiltroTipoRelatorioClick() {
   modeloGrade_->Recarregar();
   modeloGrade_->ConfigurarColunas(*grdItensTelemetria);
   grdItensTelemetria->setColumnWidth(0, 22);
+  grdItensTelemetria->setColumnWidth(1, 160);
+  grdItensTelemetria->setColumnWidth(2, 330);
 }
 
 std::string TfrmRelatorioTelemetria::ChaveLinha(int linha) const {
@@ -889,8 +905,10 @@ TDescricaoTelemetria TfrmRelatorioTelemetria::Descrever(const sdb::TEstatistico&
       variante == TVarianteTelemetria::SinteticoPorEventos || variante == TVarianteTelemetria::SinteticoPorRanking;
   if (linhaPropria) {
     // The ranking's description heading names what is ranked; groups keep the last one set.
-    if (tipo == 0) tituloRanking_ = "Veículo";
-    if (tipo == 1) tituloRanking_ = "Motorista";
+    if (tipo == 0) tituloRanking_ = tituloEventos_ = "Veículo";
+    if (tipo == 1) tituloRanking_ = tituloEventos_ = "Motorista";
+    if (tipo == 2 && variante == TVarianteTelemetria::SinteticoPorEventos) tituloEventos_ = op.DescricaoGrupo1;
+    if (tipo == 3 && variante == TVarianteTelemetria::SinteticoPorEventos) tituloEventos_ = op.DescricaoGrupo2;
     d.Identificador = gradeId;
     d.Descricao = gradeDescricao;
     return d;
@@ -926,6 +944,7 @@ void TfrmRelatorioTelemetria::ImprimirRanking() {
   TRelatorioBandas* r = rel.get();
   rel->Registrar("pprRelatorioRankingBeforePrint",
                  [this, r](TEvento&) { logoRanking_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
+  RegistrarCabecalho(*rel);
   rel->Registrar("lblDescricaoGetText", [this](TEvento& e) { e.Texto = QString::fromStdString(tituloRanking_); });
   // The rows print in the item table's order: a row's position is its place in it.
   rel->Registrar("ppPosicaoGetText", [&m](TEvento& e) { e.Texto = QString::number(m.cdsVeiculos.NumeroRegistro()); });
@@ -949,9 +968,110 @@ void TfrmRelatorioTelemetria::ImprimirRanking() {
   relatorios::ApresentacaoRelatorio()(*rel, this);
 }
 
+void TfrmRelatorioTelemetria::RegistrarCabecalho(TRelatorioBandas& rel) {
+  // The page header prints before any row is current: the run's operation and period are those
+  // of its first item.
+  const std::pair<const char*, const char*> campos[] = {{"OPERACAO_DESC", nullptr},
+                                                        {"DATAHORA_INICIO", "dd/mm/yyyy h:nn"},
+                                                        {"DATAHORA_TERMINO", "dd/mm/yyyy hh:nn"},
+                                                        {"ITINERARIO_INICIO", "dd/mm/yyyy hh:nn"},
+                                                        {"ITINERARIO_FIM", "dd/mm/yyyy hh:nn"}};
+  for (const auto& [campo, formato] : campos)
+    rel.Registrar(QString("Cabecalho.%1").arg(campo), [this, campo, formato](TEvento& e) {
+      const auto& t = montagem_.cdsVeiculos;
+      e.Texto.clear();
+      if (t.Vazia()) return;
+      const auto& v = t.ValorNaLinha(1, t.IndiceCampo(campo));
+      if (v.Nulo()) return;
+      e.Texto = QString::fromStdString(formato ? plataforma::FormatDateTime(formato, v.ComoDecimal()) : v.ComoTexto());
+    });
+}
+
+int TfrmRelatorioTelemetria::LinhaEstatistica() const {
+  const auto& m = montagem_;
+  const int64_t pk = m.cdsVeiculos.ValorCampo("PK").ComoInteiro();
+  const auto& est = m.cdsEstatisticos;
+  const int c = est.IndiceCampo("PK");
+  for (int i = 1; i <= est.QuantidadeRegistros(); ++i)
+    if (est.ValorNaLinha(i, c).ComoInteiro() == pk) return i;
+  return 0;
+}
+
+void TfrmRelatorioTelemetria::ImprimirPorEventos() {
+  auto& m = montagem_;
+  auto rel = TRelatorioBandas::DoRecurso("TfrmRelatorioTelemetria", "pprRelatorioReferenciaPorLinha");
+  rel->VincularPipeline("pplRelatorioVeiculos", m.cdsVeiculos);
+  TRelatorioBandas* r = rel.get();
+  rel->Registrar("pprRelatorioReferenciaPorLinhaBeforePrint",
+                 [this, r](TEvento&) { logoPorLinha_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
+  // The variant is not "Sintético" nor "Analítico": the design title stays.
+  rel->Registrar("TituloGetText", [](TEvento&) {});
+  RegistrarCabecalho(*rel);
+  rel->Registrar("lblDescRelEventosGetText", [this](TEvento& e) { e.Texto = QString::fromStdString(tituloEventos_); });
+  // The item's first statistics row, in the texts of the line.
+  auto valor = [this](const char* campo) -> std::optional<double> {
+    const int linha = LinhaEstatistica();
+    if (linha == 0) return std::nullopt;
+    const auto& est = montagem_.cdsEstatisticos;
+    const auto& v = est.ValorNaLinha(linha, est.IndiceCampo(campo));
+    return v.Nulo() ? 0.0 : v.ComoDecimal();
+  };
+  using TFormato = std::function<std::string(double)>;
+  const TFormato duracao = [](double v) { return TextoDuracao(v); };
+  const TFormato velocidade = [](double v) { return plataforma::FormatFloat("##0.0", v); };
+  const TFormato vezes = [](double v) { return plataforma::FormatFloat("0", v) + " x"; };
+  const TFormato percentual = [](double v) { return plataforma::FormatFloat("##0.0 %", v); };
+  const std::pair<const char*, TFormato> campos[] = {
+      {"KMTOTAL", [](double v) { return plataforma::FormatFloat("##0 ", v); }},
+      {"VELOCIDADEMAXIMA", velocidade},
+      {"VELOCIDADEMEDIA", velocidade},
+      {"TEMPOTOTAL_MOTORLIGADO", duracao},
+      {"TEMPOTOTAL_MOVIMENTO", duracao},
+      {"TEMPOTOTAL_PARADOPERIODO", duracao},
+      {"GIROMOTORMEDIO", [](double v) { return plataforma::FormatFloat("#0", v); }},
+      {"NUMERO_PARKING", vezes},
+      {"NUMEROFRENAGEM", vezes},
+      {"ANALISEFAIXAVERDE", duracao},
+      {"DENTROFAIXAVERDE", duracao},
+      {"PFV", percentual},
+      {"PFO", percentual},
+      {"PONTUACAO", [](double v) { return plataforma::FormatFloat("#0.00", v); }}};
+  for (const auto& [campo, formato] : campos)
+    rel->Registrar(QString("Linha.%1").arg(campo), [valor, campo, formato](TEvento& e) {
+      const auto v = valor(campo);
+      e.Texto = v ? QString::fromStdString(formato(*v)) : QString();
+    });
+  auto texto = [this](const std::string& campo) -> std::string {
+    const int linha = LinhaEstatistica();
+    if (linha == 0) return {};
+    const auto& est = montagem_.cdsEstatisticos;
+    const auto& v = est.ValorNaLinha(linha, est.IndiceCampo(campo));
+    return v.Nulo() ? std::string() : v.ComoTexto();
+  };
+  for (int n = 1; n <= kColunasEventosTelemetria; ++n) {
+    const std::string prefixo = "EVENTO_" + std::to_string(n) + "_";
+    rel->Registrar(QString("ppMemo%1GetText").arg(n),
+                   [texto, prefixo](TEvento& e) { e.Texto = QString::fromStdString(texto(prefixo + "DESCRICAO")); });
+    rel->Registrar(QString("lblEventoValor%1GetText").arg(n), [texto, prefixo](TEvento& e) {
+      const std::string v = texto(prefixo + "VALOR"), t = texto(prefixo + "TEMPOTOTAL");
+      e.Texto = v.empty() && t.empty() ? QString() : QString::fromStdString(v + " " + t);
+    });
+  }
+  rel->Registrar("ppRegion1Print", [this](TEvento& e) {
+    ++contadorLinhas_;
+    e.Cor = contadorLinhas_ % 2 == 1 ? QColor(0xE6, 0xE6, 0xE6) : QColor(Qt::white);
+  });
+  m.cdsVeiculos.Primeiro();
+  relatorios::ApresentacaoRelatorio()(*rel, this);
+}
+
 void TfrmRelatorioTelemetria::Imprimir(TVarianteTelemetria variante) {
   if (variante == TVarianteTelemetria::SinteticoPorRanking) {
     ImprimirRanking();
+    return;
+  }
+  if (variante == TVarianteTelemetria::SinteticoPorEventos) {
+    ImprimirPorEventos();
     return;
   }
   auto& m = montagem_;

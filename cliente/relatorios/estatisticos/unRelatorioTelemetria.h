@@ -34,6 +34,7 @@ class TTelemetria;
 namespace cliente {
 
 class TdmPrincipal;
+class TRelatorioBandas;
 
 // What an operation offers the report: its report types ("01" vehicles, "02" drivers, "03" and
 // "04" its two groupings with their names) and how its drivers are known.
@@ -46,6 +47,9 @@ struct TOperacaoTelemetria {
   bool UsaRFID = false;
   bool UsaChaveEstrangeira = false;
 };
+
+// A report duration: "hh:nn:ss" below a day, the whole hours from a day on (26:05:09).
+std::string TextoDuracaoTelemetria(double dias);
 
 // A one-character flag of the operation registry: true when it begins with T, t, Y or y.
 bool FlagVerdadeira(const std::string& texto);
@@ -145,6 +149,10 @@ private:
                                  const TOperacaoTelemetria& op);
   void Imprimir(TVarianteTelemetria variante);
   void ImprimirRanking();
+  void ImprimirPorEventos();
+  void RegistrarCabecalho(TRelatorioBandas& rel);
+  // The current item's first statistics row (1-based); 0 when it has none.
+  int LinhaEstatistica() const;
 
   TdmPrincipal& dm_;
   std::shared_ptr<ServidorDataBase_Async::IServidorRelatorio_Async> async_;
@@ -158,7 +166,9 @@ private:
   bool mostrado_ = false;
   bool aguardando_ = false;
   bool progressoMostrado_ = false;
-  relatorios::TLogoTemplate logoReferencia_, logoRanking_;
+  relatorios::TLogoTemplate logoReferencia_, logoRanking_, logoPorLinha_;
+  // The by-events description heading: kept from the last run that set it.
+  std::string tituloEventos_ = "Veículo";
   // The ranking's description heading: kept from the last run that set it.
   std::string tituloRanking_ = "Descrição";
   // The shaded lines the window's line templates printed, never reset.

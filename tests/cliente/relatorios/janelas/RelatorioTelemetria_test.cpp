@@ -169,6 +169,14 @@ TEST(FlagTelemetria, SoTtYyComecamVerdade) {
   for (const char* f : {"", "F", "N", "S", "1", " T"}) EXPECT_FALSE(cliente::FlagVerdadeira(f)) << f;
 }
 
+TEST(DuracaoTelemetria, HorasInteirasDepoisDeUmDia) {
+  const std::pair<double, const char*> casos[] = {{0, "00:00:00"},
+                                                  {12.0 / 1440, "00:12:00"},
+                                                  {(23 * 3600 + 59 * 60 + 59) / 86400.0, "23:59:59"},
+                                                  {1 + (2 * 3600 + 5 * 60 + 9) / 86400.0, "26:05:09"}};
+  for (const auto& [dias, texto] : casos) EXPECT_EQ(cliente::TextoDuracaoTelemetria(dias), texto) << dias;
+}
+
 TEST_F(RelatorioTelemetria, TiposItensEventosEPeriodo) {
   ASSERT_TRUE(Iniciar("ADMIN"));
   auto* j = Abrir();
@@ -366,8 +374,8 @@ TEST_F(RelatorioTelemetria, RankingComPosicaoEPontuacao) {
   const auto pdf = pasta / "telemetria_ranking.pdf";
   const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
   ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
-  for (const char* esperado :
-       {"SINTÉTICO POR RANKING", "Posição", "Identificador", "Veículo", "Pontuação", "T88256", "TELE A"})
+  for (const char* esperado : {"SINTÉTICO POR RANKING", "ZZ TELEMETRIA TUDO", "10/06/2009 0:00", "10/06/2009 23:59",
+                               "Posição", "Identificador", "Veículo", "Pontuação", "T88256", "TELE A"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
   auto& est = j->Montagem().cdsEstatisticos;
   ASSERT_FALSE(est.Vazia());
@@ -377,6 +385,31 @@ TEST_F(RelatorioTelemetria, RankingComPosicaoEPontuacao) {
   EXPECT_NE(texto.find(pontos), std::string::npos) << pontos << "\n" << texto;
   // Two passes, one line each.
   EXPECT_GT(j->ContadorLinhas(), antes);
+  j->close();
+}
+
+// By events: one landscape line per item under the design title, the description heading naming
+// what is listed.
+TEST_F(RelatorioTelemetria, PorEventosUmaLinhaPorItemEmPaisagem) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  Tipo(*j, 0);
+  j->grdItensTelemetriaCellClick(Linha(*j, "T88256"), 0);
+  j->edtDiaDataIni->setText("10/06/2009");
+  j->chkPorEventos->setChecked(true);
+  const auto pdf = pasta / "telemetria_eventos.pdf";
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  for (const char* esperado :
+       {"Estatístico Telemetria Eventos", "OPERAÇÃO", "ZZ TELEMETRIA TUDO", "10/06/2009 0:00", "10/06/2009 07:00",
+        "Identificador", "Veículo", "T88256", "TELE A", "Horímetro", "EfMot"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  EXPECT_EQ(texto.find("(Sintético)"), std::string::npos) << texto;
+  const std::string info = teste_janelas::SaidaComando("pdfinfo '" + pdf.string() + "'");
+  EXPECT_NE(info.find("842 x 595"), std::string::npos) << info;
   j->close();
 }
 
