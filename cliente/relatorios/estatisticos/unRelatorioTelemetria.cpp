@@ -1090,6 +1090,56 @@ void TfrmRelatorioTelemetria::Imprimir(TVarianteTelemetria variante) {
     if (!e.Texto.isEmpty()) e.Texto += " ";
   });
   rel->Registrar("ppDBText28GetText", [](TEvento&) {});
+  // An average above the top speed is unknown (the unit was off while the vehicle moved); the
+  // page's footnote follows the last average printed on it.
+  tabelas::Tabela* est = &m.cdsEstatisticos;
+  rel->Registrar("Formatar.Estatistico.VELOCIDADEMEDIA", [this, est](TEvento& e) {
+    const auto& max = est->ValorCampo("VELOCIDADEMAXIMA");
+    const auto& med = est->ValorCampo("VELOCIDADEMEDIA");
+    const double vMax = max.Nulo() ? 0 : max.ComoDecimal(), vMed = med.Nulo() ? 0 : med.ComoDecimal();
+    velocidadeDesconhecida_ = vMax < vMed;
+    e.Texto = velocidadeDesconhecida_ ? QString("*Desconhecida")
+                                      : QString::fromStdString(plataforma::FormatFloat("##0.0", vMed));
+  });
+  rel->Registrar("ppDBText20FootnoteGetText", [this](TEvento& e) {
+    e.Texto = velocidadeDesconhecida_ ? QString(
+                                            "(*) Velocidade Média desconhecida é gerada quando o módulo AVL é "
+                                            "desligado e o veículo realiza deslocamento.")
+                                      : QString();
+  });
+  // An excess counted none but with time registered began before the period: it prints as a
+  // partial event, "1 x", with the page's footnote. The placeholder row of a detail without
+  // excesses (no name, no time) prints blank.
+  tabelas::Tabela* exc = &m.cdsExcessos;
+  auto parcial = [exc] {
+    const auto& total = exc->ValorCampo("TOTAL");
+    const auto& registrado = exc->ValorCampo("REGISTRADO");
+    return !total.Nulo() && total.ComoInteiro() == 0 && !registrado.Nulo() &&
+           TextoDuracao(registrado.ComoDecimal()) != "00:00:00";
+  };
+  rel->Registrar("ppDBTextExcessoGetText", [this, exc, parcial](TEvento& e) {
+    if (exc->ValorCampo("IDENTIFICADOR").Nulo()) {
+      e.Texto.clear();
+      return;
+    }
+    if (parcial()) {
+      eventoParcial_ = true;
+      e.Texto = "** " + e.Texto;
+    }
+  });
+  rel->Registrar("Formatar.Excesso.TOTAL", [exc, parcial](TEvento& e) {
+    const auto& v = exc->ValorCampo("TOTAL");
+    if (v.Nulo() || exc->ValorCampo("IDENTIFICADOR").Nulo())
+      e.Texto.clear();
+    else
+      e.Texto =
+          parcial() ? QString("1 x") : QString::fromStdString(plataforma::FormatFloat("0", v.ComoDecimal()) + " x");
+  });
+  rel->Registrar("pprRelatorioReferenciaStartPage", [this](TEvento&) { eventoParcial_ = false; });
+  rel->Registrar("ppFooterBand1BeforePrint", [this](TEvento& e) {
+    e.Texto = eventoParcial_ ? QString("** Tempo parcial do evento no período selecionado.") : QString();
+    eventoParcial_ = false;
+  });
   rel->Registrar("pprRelatorioReferenciaBeforePrint",
                  [this, r](TEvento&) { logoReferencia_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
   m.cdsVeiculos.Primeiro();

@@ -127,6 +127,8 @@ public:
   bool ProgressoMostrado() const { return progressoMostrado_; }
   // The wait dialog of the run waiting (null otherwise).
   TfrmAguarde* Aguarde() const { return aguarde_; }
+  // Prints the tables the last run shaped in the variant's template.
+  void Imprimir(TVarianteTelemetria variante);
   // Runs after each progress poll of a waiting run (the tests act on the window meanwhile).
   std::function<void()> AposProgresso;
 
@@ -147,7 +149,6 @@ private:
       const ServidorDataBase_Intf::TTelemetria& requisicao);
   TDescricaoTelemetria Descrever(const ServidorDataBase_Intf::TEstatistico& e, int tipo, TVarianteTelemetria variante,
                                  const TOperacaoTelemetria& op);
-  void Imprimir(TVarianteTelemetria variante);
   void ImprimirRanking();
   void ImprimirPorEventos();
   void RegistrarCabecalho(TRelatorioBandas& rel);
@@ -173,6 +174,10 @@ private:
   std::string tituloRanking_ = "Descrição";
   // The shaded lines the window's line templates printed, never reset.
   int contadorLinhas_ = 0;
+  // Print state of the detailed template: a partial event printed on the page; the last average
+  // printed unknown.
+  bool eventoParcial_ = false;
+  bool velocidadeDesconhecida_ = false;
 };
 
 }  // namespace cliente

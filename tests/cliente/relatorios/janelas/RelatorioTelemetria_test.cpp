@@ -106,13 +106,15 @@ protected:
           "ESTATISTICO_PARCIAL, NAOTELEMETRIA, MOTORISTA, AGRUPAMENTO_1) VALUES ({0}, 88256, 88256, "
           "TIMESTAMP '2009-06-10 0{1}:00:00', 1, {2}, 100, 1800, 70, 1, 'F', 'F', 'RF881', 'S1') MATCHING (CODIGO)",
           882560 + h, 7 + h, 1000 * (h + 1)));
-    // Six telemetry events of the operation's alarm: one more than the by-events page takes.
-    const char* const kIds[] = {"18", "28", "30", "14", "38", "40"};
+    // Six telemetry events of the operation's alarm, one more than the by-events page takes, of a
+    // device type of their own and with identifiers no other suite of the process uses: the
+    // statistics of the other suites read an identifier's events whatever their type.
+    const char* const kIds[] = {"18", "38", "44", "52", "56", "60"};
     for (int i = 0; i < 6; ++i) {
       const int codigo = 882570 + i;
       sql.push_back(
           fmt::format("UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, "
-                      "IDENTIFICADOR, DESCRICAO, POSICAO, APAGADO) VALUES ({0}, 1, '{1}', 'ZZ EVENTO {1}', "
+                      "IDENTIFICADOR, DESCRICAO, POSICAO, APAGADO) VALUES ({0}, 88256, '{1}', 'ZZ EVENTO {1}', "
                       "{0}, 'F') MATCHING (CODIGO)",
                       codigo, kIds[i]));
       sql.push_back(
@@ -337,6 +339,49 @@ TEST_F(RelatorioTelemetria, ImprimeEnquantoAJanelaRespondeERecusaSegundaImpressa
        {"Estatístico Telemetria (Sintético)", "Veículo: T88256 - TELE A", "OPERAÇÃO", "ZZ TELEMETRIA TUDO",
         "10/06/2009 00:00", "10/06/2009 23:59", "Pontuação Final", "Eficiência do Motorista"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+
+  // An average above the top speed prints unknown with its footnote; an excess counted none with
+  // time registered prints as a partial event, "1 x", with its footnote; the placeholder row of
+  // a detail without excesses prints blank.
+  auto& m = j->Montagem();
+  EXPECT_EQ(texto.find("** "), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("Tempo parcial"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("*Desconhecida"), std::string::npos) << texto;
+  ASSERT_FALSE(m.cdsEstatisticos.Vazia());
+  m.cdsEstatisticos.Primeiro();
+  const auto pk = m.cdsEstatisticos.ValorCampo("PK");
+  const auto codigo = m.cdsEstatisticos.ValorCampo("CODIGO");
+  m.cdsEstatisticos.Editar();
+  m.cdsEstatisticos.DefinirValor("VELOCIDADEMAXIMA", 80);
+  m.cdsEstatisticos.DefinirValor("VELOCIDADEMEDIA", 85.0);
+  m.cdsEstatisticos.Gravar();
+  m.cdsExcessos.Acrescentar();
+  m.cdsExcessos.DefinirValor("PK", pk);
+  m.cdsExcessos.DefinirValor("CODIGOESTATISTICO", codigo);
+  m.cdsExcessos.DefinirValor("IDENTIFICADOR", "ZZ EXCESSO PARCIAL");
+  m.cdsExcessos.DefinirValor("TOTAL", 0);
+  m.cdsExcessos.DefinirValor("REGISTRADO", 12.0 / 1440);
+  m.cdsExcessos.Gravar();
+  const auto pdf2 = pasta / "telemetria_parcial.pdf";
+  std::string parcial;
+  {
+    auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+    cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& rel, QWidget*) {
+      cliente::GerarPDF(rel, pdf2);
+    };
+    j->Imprimir(cliente::TVarianteTelemetria::Sintetico);
+    cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
+    parcial = teste_janelas::TextoPdf(pdf2);
+  }
+  for (const char* esperado : {"*Desconhecida", "(*) Velocidade Média desconhecida", "** ZZ EXCESSO PARCIAL",
+                               "** Tempo parcial do evento no período selecionado."})
+    EXPECT_NE(parcial.find(esperado), std::string::npos) << esperado << "\n" << parcial;
+  // The partial line counts once (the text tool may close up "1 x").
+  const size_t inicio = parcial.find("** ZZ EXCESSO PARCIAL");
+  ASSERT_NE(inicio, std::string::npos);
+  const std::string linha = parcial.substr(inicio, parcial.find('\n', inicio) - inicio);
+  EXPECT_TRUE(linha.find("1 x") != std::string::npos || linha.find("1x") != std::string::npos) << linha;
+  EXPECT_EQ(linha.find("0x"), std::string::npos) << linha;
 
   const auto* r = j->UltimaRequisicao();
   ASSERT_NE(r, nullptr);
