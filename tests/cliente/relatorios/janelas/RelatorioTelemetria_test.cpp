@@ -301,6 +301,29 @@ TEST_F(RelatorioTelemetria, TiposItensEventosEPeriodo) {
   ASSERT_NE(j->UltimaRequisicao(), nullptr);
   EXPECT_DOUBLE_EQ(j->UltimaRequisicao()->DataHoraIni, plataforma::CodificarDataHora(2000, 1, 1, 11, 0, 0));
   EXPECT_DOUBLE_EQ(j->UltimaRequisicao()->DataHoraFim, plataforma::CodificarDataHora(2000, 1, 2, 10, 0, 0));
+
+  // "Analítico" of a group sends the chosen analytic type; of drivers, 0.
+  Operacao(*j, kOpGrupo);
+  Tipo(*j, 2);
+  j->grdItensTelemetriaCellClick(Linha(*j, "S1"), 0);
+  j->chkAnalitico->setChecked(true);
+  j->CbxTipoAnalitico->setCurrentIndex(2);
+  j->btnImprimir->click();
+  ASSERT_NE(j->UltimaRequisicao(), nullptr);
+  EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Grupo_1);
+  EXPECT_TRUE(j->UltimaRequisicao()->GetTipoProcessamento().analitico);
+  EXPECT_EQ(j->UltimaRequisicao()->GetTipoProcessamento().tipoAnalitico,
+            ServidorDataBase_Intf::TipoRelatorioAnalitico_Motorista_Veiculo);
+  EXPECT_EQ(j->UltimaRequisicao()->GetItensTelemetria()[0]->identificador, "S1");
+  Operacao(*j, kOpSemRfid);
+  Tipo(*j, 1);
+  j->grdItensTelemetriaCellClick(Linha(*j, "MCH88"), 0);
+  j->chkAnalitico->setChecked(true);
+  j->btnImprimir->click();
+  EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Motorista);
+  EXPECT_EQ(j->UltimaRequisicao()->GetTipoProcessamento().tipoAnalitico,
+            ServidorDataBase_Intf::TipoRelatorioAnalitico_Veiculo);
+  EXPECT_EQ(j->UltimaRequisicao()->GetItensTelemetria()[0]->identificador, "MCH88");
   j->close();
 }
 
