@@ -44,6 +44,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioHodometro.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
+#include "cliente/relatorios/estatisticos/unRelatorioTelemetria.h"
 #include "cliente/relatorios/estatisticos/unRelatorioRankingMotorista.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista_Forteza.h"
@@ -657,6 +658,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioEstatisticoTrajeto>("TfrmRelatorioEstatisticoTrajeto");
   RegistrarJanela<TfrmRelatorioOSTecnico>("TfrmRelatorioOSTecnico");
   RegistrarJanela<TfrmRelatorioEstatisticoAVL>("TfrmRelatorioEstatisticoAVL");
+  RegistrarJanela<TfrmRelatorioTelemetria>("TfrmRelatorioTelemetria");
   RegistrarJanela<TfrmRelatorioRankingMotorista>("TfrmRelatorioRankingMotorista");
   RegistrarJanela<TfrmRelatorioEstatisticoMotorista>("TfrmRelatorioEstatisticoMotorista");
   RegistrarJanela<TfrmRelatorioEstatisticoMotorista_Forteza>("TfrmRelatorioEstatisticoMotorista_Forteza");

@@ -110,6 +110,11 @@ protected:
         "UPDATE OR INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1, FAIXAGIRO2, FAIXAGIRO3, "
         "FAIXAGIRO4, FAIXAGIRO5) VALUES (881210, 300, 900, 0, 0, 0) MATCHING (CODIGO_ESTATISTICO_ZORO)",
     };
+    // The excess's identifier is also another device type's event, at another position: the
+    // counts are the records' own, once.
+    sql.push_back(
+        "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, "
+        "APAGADO) VALUES (88199, 88121, '40', 'EXCESSO OUTRO TIPO', 99, 'F') MATCHING (CODIGO)");
     for (const auto& s : EventoOperacao(88146, "46", "ANALISE FAIXA VERDE", "AFV", 0, 0)) sql.push_back(s);
     for (const auto& s : EventoOperacao(88148, "48", "DENTRO FAIXA VERDE", "DFV", 0, 0)) sql.push_back(s);
     for (const auto& s : EventoOperacao(88140, "40", "Excesso Velocidade", "Excesso Velocidade", 10, 1))

@@ -1,0 +1,183 @@
+#pragma once
+// "Relatório de Telemetria": the telemetry statistics the application server computes for the
+// chosen vehicles, drivers or an operation's groupings over a day's hours or a period, in the
+// variants "Sintético", "Sintético por Eventos", "Analítico" and "Sintético por Ranking". The
+// request runs on the server while the window polls its progress and stays responsive; the
+// answer is shaped by uMontagemTelemetria.h and printed by the detailed template.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkin.h"
+#include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/relatorios/estatisticos/uMontagemTelemetria.h"
+#include "plataforma/tabelas/tabela.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+
+namespace ServidorDataBase_Async {
+class IServidorRelatorio_Async;
+}
+namespace ServidorDataBase_Intf {
+class TTelemetria;
+}
+
+namespace cliente {
+
+class TdmPrincipal;
+class TRelatorioBandas;
+
+// What an operation offers the report: its report types ("01" vehicles, "02" drivers, "03" and
+// "04" its two groupings with their names) and how its drivers are known.
+struct TOperacaoTelemetria {
+  int32_t Codigo = 0;
+  bool TemVeiculo = false, TemMotorista = false, TemGrupo1 = false, TemGrupo2 = false;
+  std::string DescricaoGrupo1, DescricaoGrupo2;
+  // 0: drivers of the local registry; 1: drivers of the integration list.
+  int TipoTelemetriaMotorista = 0;
+  bool UsaRFID = false;
+  bool UsaChaveEstrangeira = false;
+};
+
+// A report duration: "hh:nn:ss" below a day, the whole hours from a day on (26:05:09).
+std::string TextoDuracaoTelemetria(double dias);
+
+// A one-character flag of the operation registry: true when it begins with T, t, Y or y.
+bool FlagVerdadeira(const std::string& texto);
+
+class TfrmRelatorioTelemetria : public TfrmFormSkin {
+  Q_OBJECT
+
+public:
+  TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm);
+  ~TfrmRelatorioTelemetria() override;
+
+  static constexpr int kMaximoEventos = 5;
+
+  QComboBox* cbxOperacoes;
+  QComboBox* cbxTipoRelatorio;
+  QPushButton* btnAplicarFiltroTipoRelatorio;
+  QLineEdit* edtBuscaMacros;
+  QPushButton* btnFiltrarGrade;
+  QTableView* grdItensTelemetria;
+  QStackedWidget* pcVeiculosSeleciona;
+  QTableView* grdEventos;
+  QRadioButton* chkSintetico;
+  QRadioButton* chkPorEventos;
+  QRadioButton* chkAnalitico;
+  QRadioButton* chkporRanking;
+  QComboBox* CbxTipoAnalitico;
+  QRadioButton* crbNoDia;
+  QLineEdit* edtDiaDataIni;
+  QLineEdit* edtNoDiaHoraIni;
+  QLineEdit* edtNoDiaHoraFim;
+  QRadioButton* crbPeriodoDatas;
+  QLineEdit* edtPeriodoDataIni;
+  QLineEdit* edtPeriodoDataFim;
+  QLineEdit* edtPeriodoHoraIni;
+  QLineEdit* edtPeriodoHoraFim;
+  QComboBox* cbxOrdenacaoCombo;
+  QComboBox* cbxOrdenacaoAscDesc;
+  QLineEdit* EdtKmAcima;
+  QPushButton* btnImprimir;
+  QPushButton* btnCancelar;
+  QTimer* tmrAtivar;
+
+  // Once, a second after the window shows: no operation for the company means
+  // "Estatística não disponível" and the window closes.
+  void tmrAtivarTimer();
+  void cbxOperacoesChange();
+  void cbxTipoRelatorioChange();
+  // The items of the chosen report type into the grid; the selection emptied.
+  void btnAplicarFiltroTipoRelatorioClick();
+  void grdItensTelemetriaCellClick(int linha, int coluna);
+  void grdItensTelemetriaTitleClick(int coluna);
+  void btnFiltrarGradeClick();
+  void grdEventosCellClick(int linha, int coluna);
+  void btnImprimirClick();
+
+  // The chosen operation's item (none without operations).
+  const TOperacaoTelemetria* Operacao() const;
+  // The chosen report type's code (0 vehicles, 1 drivers, 2 group 1, 3 group 2); -1 none.
+  int TipoRelatorio() const;
+  TVarianteTelemetria Variante() const;
+  // The key a grid row carries to the server: its RFID for drivers of an operation that knows
+  // them by RFID in the local registry, its identifier otherwise.
+  std::string ChaveLinha(int linha) const;
+  // The chosen items, in the order chosen: (key, vehicle code or 0).
+  const std::vector<std::pair<std::string, int32_t>>& Selecao() const { return selecao_; }
+  tabelas::Tabela& Grade() { return cdsGrade_; }
+  tabelas::Tabela& EventosVeiculos() { return cdsEventosVeiculos_; }
+  tabelas::Tabela& EventosSelecionados() { return cdsEventosSelecionados_; }
+  TMontagemTelemetria& Montagem() { return montagem_; }
+  int ContadorLinhas() const { return contadorLinhas_; }
+  // The last request sent (null before the first).
+  const ServidorDataBase_Intf::TTelemetria* UltimaRequisicao() const { return requisicao_.get(); }
+  // Whether a run waits for its answer; whether its wait dialog has been shown.
+  bool Aguardando() const { return aguardando_; }
+  bool ProgressoMostrado() const { return progressoMostrado_; }
+  // The wait dialog of the run waiting (null otherwise).
+  TfrmAguarde* Aguarde() const { return aguarde_; }
+  // Prints the tables the last run shaped in the variant's template.
+  void Imprimir(TVarianteTelemetria variante);
+  // Runs after each progress poll of a waiting run (the tests act on the window meanwhile).
+  std::function<void()> AposProgresso;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+private:
+  bool eventFilter(QObject* o, QEvent* e) override;
+  void FormShow();
+  void TrocarVariante();
+  void CarregarEventosOperacao();
+  bool NaSelecao(const std::string& chave) const;
+  void Alternar(int linha);
+  void RepintarGrade();
+  bool LerPeriodo(TDateTime& inicio, TDateTime& fim);
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> AguardarRelatorio(
+      const ServidorDataBase_Intf::TTelemetria& requisicao);
+  TDescricaoTelemetria Descrever(const ServidorDataBase_Intf::TEstatistico& e, int tipo, TVarianteTelemetria variante,
+                                 const TOperacaoTelemetria& op);
+  void ImprimirRanking();
+  void ImprimirPorEventos();
+  void RegistrarCabecalho(TRelatorioBandas& rel);
+  // The current item's first statistics row (1-based); 0 when it has none.
+  int LinhaEstatistica() const;
+
+  TdmPrincipal& dm_;
+  std::shared_ptr<ServidorDataBase_Async::IServidorRelatorio_Async> async_;
+  std::vector<TOperacaoTelemetria> operacoes_;
+  tabelas::Tabela cdsGrade_, cdsEventosVeiculos_, cdsEventosSelecionados_;
+  std::unique_ptr<ModeloTabela> modeloGrade_, modeloEventos_;
+  std::vector<std::pair<std::string, int32_t>> selecao_;
+  TMontagemTelemetria montagem_;
+  std::unique_ptr<ServidorDataBase_Intf::TTelemetria> requisicao_;
+  TfrmAguarde* aguarde_ = nullptr;
+  bool mostrado_ = false;
+  bool aguardando_ = false;
+  bool progressoMostrado_ = false;
+  relatorios::TLogoTemplate logoReferencia_, logoRanking_, logoPorLinha_;
+  // The by-events description heading: kept from the last run that set it.
+  std::string tituloEventos_ = "Veículo";
+  // The ranking's description heading: kept from the last run that set it.
+  std::string tituloRanking_ = "Descrição";
+  // The shaded lines the window's line templates printed, never reset.
+  int contadorLinhas_ = 0;
+  // Print state of the detailed template: a partial event printed on the page; the last average
+  // printed unknown.
+  bool eventoParcial_ = false;
+  bool velocidadeDesconhecida_ = false;
+};
+
+}  // namespace cliente

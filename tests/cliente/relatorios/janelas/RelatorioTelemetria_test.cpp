@@ -1,0 +1,518 @@
+// The telemetry report window end to end against the process's one PonteCliente (Qt offscreen):
+// the report types an operation offers with their groupings, the items per type with the RFID
+// rule, the events page with its limit, the period checks, and a print whose request waits on
+// the server while the window answers.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/relatorios/estatisticos/uMontagemEstatisticoAVL.h"
+#include "cliente/relatorios/estatisticos/unRelatorioTelemetria.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/base/datahora.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_programa.h"
+#include "tests/cliente/relatorios/janelas/suporte_janelas.h"
+
+namespace {
+
+using namespace teste_cli;
+using cliente::TfrmRelatorioTelemetria;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+// Operations of the suite: 88256 offers all four types and knows its drivers by RFID ("y"),
+// 88257 offers only group 1 ("SETOR"), 88258 offers drivers without RFID.
+constexpr int kOpTudo = 88256, kOpGrupo = 88257, kOpSemRfid = 88258;
+
+std::string SqlTipo(int codigo, int operacao, const char* id, const char* descricao) {
+  return fmt::format(
+      "UPDATE OR INSERT INTO OPERACOES_TIPOS_TELEMETRIA (CODIGO, CODIGO_OPERACAO, IDENTIFICADOR, DESCRICAO, APAGADO) "
+      "VALUES ({}, {}, '{}', '{}', 'F') MATCHING (CODIGO)",
+      codigo, operacao, id, descricao);
+}
+
+std::string SqlOperacao(int codigo, const char* descricao, const char* rfid) {
+  return fmt::format(
+      "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, FUSOHORARIO_OFICIAL, FUSOHORARIO_VERAO, "
+      "TIPO_TELEMETRIA_MOTORISTA, REL_TELE_MOTO_RFID, APAGADO) VALUES ({0}, '{1}', 1, 3, 2, 0, '{2}', 'F') "
+      "MATCHING (CODIGO)",
+      codigo, descricao, rfid);
+}
+
+class RelatorioTelemetria : public NucleoPrograma {
+protected:
+  const char* Nome() const override { return "cli_relatorio_telemetria"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    std::vector<std::string> sql = {
+        // ADMINISTRADOR keeps "Telemetria" (entry 77, code 256).
+        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 77) "
+        "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+        SqlOperacao(kOpTudo, "ZZ TELEMETRIA TUDO", "y"),
+        SqlOperacao(kOpGrupo, "ZZ TELEMETRIA SETOR", "F"),
+        SqlOperacao(kOpSemRfid, "ZZ TELEMETRIA SEM RFID", "F"),
+        "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (88256, 88256, 1) "
+        "MATCHING (CODIGO)",
+        SqlTipo(882561, kOpTudo, "01", "VEICULOS"),
+        SqlTipo(882562, kOpTudo, "02", "MOTORISTAS"),
+        SqlTipo(882563, kOpTudo, "03", "EQUIPE"),
+        SqlTipo(882564, kOpTudo, "04", "ROTA"),
+        SqlTipo(882573, kOpGrupo, "03", "SETOR"),
+        SqlTipo(882582, kOpSemRfid, "02", "MOTORISTAS"),
+        // A deleted type is not offered.
+        "UPDATE OR INSERT INTO OPERACOES_TIPOS_TELEMETRIA (CODIGO, CODIGO_OPERACAO, IDENTIFICADOR, DESCRICAO, APAGADO) "
+        "VALUES (882571, 88257, '01', 'VEICULOS', 'T') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO AGRUPAMENTOS_TELEMETRIA (CODIGO, CODIGO_TIPO_TELEMETRIA, IDENTIFICADOR, DESCRICAO, "
+        "APAGADO) VALUES (88257, 882573, 'S1', 'SETOR UM', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO AGRUPAMENTOS_TELEMETRIA (CODIGO, CODIGO_TIPO_TELEMETRIA, IDENTIFICADOR, DESCRICAO, "
+        "APAGADO) VALUES (88258, 882573, 'S2', 'SETOR DOIS', 'T') MATCHING (CODIGO)",
+        // Drivers of the local registry: one with foreign key and RFID, one with RFID only.
+        "UPDATE OR INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, CATEGORIA, APAGADO) VALUES (88256, "
+        "'MOTORISTAS TELEMETRIA', 1, 2, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO REFERENCIAS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, CHAVEESTRANGEIRA, "
+        "RFID, APAGADO) VALUES (882561, 'ZZ MOTORISTA COM CHAVE', 1, 88256, 'MCH88', 'RF881', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO REFERENCIAS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, CHAVEESTRANGEIRA, "
+        "RFID, APAGADO) VALUES (882562, 'ZZ MOTORISTA SO RFID', 1, 88256, NULL, 'RF882', 'F') MATCHING (CODIGO)",
+        // Vehicle 88256 of the user's control group, with its hourly records of 10/06/2009.
+        "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+        "VALUES (88256, 'TELE A', 'TLA8256', 1, 1, 'T88256', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES (88256, "
+        "'FROTA TELEMETRIA', 1, 'F', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (88256, 1, "
+        "88256) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (88256, 88256, 88256, 88256, 88256) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES "
+        "(88256, 88256, 10, TIMESTAMP '2009-01-01 00:00:00') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, "
+        "APAGADO) VALUES (88256, 'TELEMETRIA TUDO', 1, 1, 'F', 88256, 'F') MATCHING (CODIGO)",
+    };
+    for (int h = 0; h < 3; ++h)
+      sql.push_back(fmt::format(
+          "UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO, "
+          "HODOMETRO, HODOMETRO_PARCIAL, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, "
+          "ESTATISTICO_PARCIAL, NAOTELEMETRIA, MOTORISTA, AGRUPAMENTO_1) VALUES ({0}, 88256, 88256, "
+          "TIMESTAMP '2009-06-10 0{1}:00:00', 1, {2}, 100, 1800, 70, 1, 'F', 'F', 'RF881', 'S1') MATCHING (CODIGO)",
+          882560 + h, 7 + h, 1000 * (h + 1)));
+    // Six telemetry events of the operation's alarm, one more than the by-events page takes, of a
+    // device type of their own and with identifiers no other suite of the process uses: the
+    // statistics of the other suites read an identifier's events whatever their type.
+    const char* const kIds[] = {"18", "38", "44", "52", "56", "60"};
+    for (int i = 0; i < 6; ++i) {
+      const int codigo = 882570 + i;
+      sql.push_back(
+          fmt::format("UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, "
+                      "IDENTIFICADOR, DESCRICAO, POSICAO, APAGADO) VALUES ({0}, 88256, '{1}', 'ZZ EVENTO {1}', "
+                      "{0}, 'F') MATCHING (CODIGO)",
+                      codigo, kIds[i]));
+      sql.push_back(
+          fmt::format("UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, "
+                      "ATIVAR_TELEMETRIA, DESCRICAO_USUARIO) VALUES ({0}, 88256, {0}, 'T', 'ZZ EVENTO {1}') "
+                      "MATCHING (CODIGO)",
+                      codigo, kIds[i]));
+    }
+    for (const auto& s : sql) Executar(s);
+  }
+
+  TfrmRelatorioTelemetria* Abrir() {
+    QAction* item = programa.Principal->Item("RelatoriodeTelemetria1");
+    EXPECT_TRUE(item && item->isEnabled() && item->isVisible());
+    if (!item) return nullptr;
+    item->trigger();
+    TfrmRelatorioTelemetria* j = nullptr;
+    EXPECT_TRUE(Aguardar([&] {
+      j = qobject_cast<TfrmRelatorioTelemetria*>(programa.Principal->Formulario("frmRelatorioTelemetria"));
+      return j && j->isVisible() && j->cbxOperacoes->count() > 0;
+    }));
+    return j;
+  }
+  static void Operacao(TfrmRelatorioTelemetria& j, int codigo) {
+    const int i = j.cbxOperacoes->findData(codigo);
+    ASSERT_GE(i, 0);
+    j.cbxOperacoes->setCurrentIndex(i);
+  }
+  static void Tipo(TfrmRelatorioTelemetria& j, int codigo) {
+    const int i = j.cbxTipoRelatorio->findData(codigo);
+    ASSERT_GE(i, 0);
+    j.cbxTipoRelatorio->setCurrentIndex(i);
+    j.btnAplicarFiltroTipoRelatorioClick();
+  }
+  static int Linha(TfrmRelatorioTelemetria& j, const std::string& identificador) {
+    auto& g = j.Grade();
+    for (int i = 0; i < g.QuantidadeRegistros(); ++i) {
+      const auto& v = g.ValorNaLinha(i + 1, g.IndiceCampo("IDENTIFICADOR"));
+      if (!v.Nulo() && v.ComoTexto() == identificador) return i;
+    }
+    return -1;
+  }
+  static int LinhaDescricao(TfrmRelatorioTelemetria& j, const std::string& descricao) {
+    auto& g = j.Grade();
+    for (int i = 0; i < g.QuantidadeRegistros(); ++i)
+      if (g.ValorNaLinha(i + 1, g.IndiceCampo("DESCRICAO")).ComoTexto() == descricao) return i;
+    return -1;
+  }
+};
+TESTE_CLI_COMPARTILHADA(RelatorioTelemetria);
+
+TEST(FlagTelemetria, SoTtYyComecamVerdade) {
+  for (const char* v : {"T", "t", "Y", "y", "True"}) EXPECT_TRUE(cliente::FlagVerdadeira(v)) << v;
+  for (const char* f : {"", "F", "N", "S", "1", " T"}) EXPECT_FALSE(cliente::FlagVerdadeira(f)) << f;
+}
+
+TEST(DuracaoTelemetria, HorasInteirasDepoisDeUmDia) {
+  const std::pair<double, const char*> casos[] = {{0, "00:00:00"},
+                                                  {12.0 / 1440, "00:12:00"},
+                                                  {(23 * 3600 + 59 * 60 + 59) / 86400.0, "23:59:59"},
+                                                  {1 + (2 * 3600 + 5 * 60 + 9) / 86400.0, "26:05:09"}};
+  for (const auto& [dias, texto] : casos) EXPECT_EQ(cliente::TextoDuracaoTelemetria(dias), texto) << dias;
+}
+
+TEST_F(RelatorioTelemetria, TiposItensEventosEPeriodo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  EXPECT_EQ(j->windowTitle(), "Relatório de Telemetria");
+  ASSERT_EQ(j->cbxOrdenacaoCombo->count(), 14);
+  EXPECT_EQ(j->cbxOrdenacaoCombo->itemText(1), "Hodômetro");
+  EXPECT_EQ(j->cbxOrdenacaoAscDesc->currentText(), "Decrescente");
+
+  // Only group 1: one type, named after the grouping; its records, the deleted one left out.
+  Operacao(*j, kOpGrupo);
+  ASSERT_EQ(j->cbxTipoRelatorio->count(), 1);
+  EXPECT_EQ(j->cbxTipoRelatorio->itemText(0), "Por SETOR");
+  ASSERT_EQ(j->CbxTipoAnalitico->count(), 3);
+  EXPECT_EQ(j->CbxTipoAnalitico->itemText(2), "Por Motorista e Veículo");
+  j->btnAplicarFiltroTipoRelatorioClick();
+  ASSERT_EQ(j->Grade().QuantidadeRegistros(), 1);
+  EXPECT_EQ(Linha(*j, "S1"), 0);
+
+  // All four types; vehicles disable the analytic variant, drivers only the analytic list; the
+  // group-2 list's third type is the type above it.
+  Operacao(*j, kOpTudo);
+  ASSERT_EQ(j->cbxTipoRelatorio->count(), 4);
+  EXPECT_EQ(j->cbxTipoRelatorio->itemText(0), "Por Veículos");
+  EXPECT_EQ(j->cbxTipoRelatorio->itemText(1), "Por Motoristas");
+  EXPECT_EQ(j->cbxTipoRelatorio->itemText(2), "Por EQUIPE");
+  EXPECT_EQ(j->cbxTipoRelatorio->itemText(3), "Por ROTA");
+  Tipo(*j, 0);
+  EXPECT_FALSE(j->chkAnalitico->isEnabled());
+  EXPECT_FALSE(j->CbxTipoAnalitico->isEnabled());
+  ASSERT_EQ(j->Grade().QuantidadeRegistros(), 1);
+  EXPECT_EQ(Linha(*j, "T88256"), 0);
+  Tipo(*j, 3);
+  EXPECT_TRUE(j->chkAnalitico->isEnabled());
+  ASSERT_EQ(j->CbxTipoAnalitico->count(), 3);
+  EXPECT_EQ(j->CbxTipoAnalitico->itemText(2), "Por EQUIPE");
+  Tipo(*j, 1);
+  EXPECT_TRUE(j->chkAnalitico->isEnabled());
+  EXPECT_FALSE(j->CbxTipoAnalitico->isEnabled());
+
+  // By RFID: the driver without foreign key is listed, and the rows are chosen by their RFID.
+  const int soRfid = LinhaDescricao(*j, "ZZ MOTORISTA SO RFID");
+  ASSERT_GE(soRfid, 0);
+  j->grdItensTelemetriaCellClick(soRfid, 0);
+  ASSERT_EQ(j->Selecao().size(), 1u);
+  EXPECT_EQ(j->Selecao()[0].first, "RF882");
+  j->grdItensTelemetriaCellClick(soRfid, 0);
+  EXPECT_TRUE(j->Selecao().empty());
+  // Without RFID only drivers with a foreign key, chosen by it.
+  Operacao(*j, kOpSemRfid);
+  Tipo(*j, 1);
+  EXPECT_LT(LinhaDescricao(*j, "ZZ MOTORISTA SO RFID"), 0);
+  const int comChave = Linha(*j, "MCH88");
+  ASSERT_GE(comChave, 0);
+  j->grdItensTelemetriaCellClick(comChave, 0);
+  ASSERT_EQ(j->Selecao().size(), 1u);
+  EXPECT_EQ(j->Selecao()[0].first, "MCH88");
+
+  // The search takes its text literally, a quote included; the check title then chooses only the
+  // rows shown.
+  j->grdItensTelemetriaTitleClick(0);
+  EXPECT_TRUE(j->Selecao().empty());
+  const int todos = j->Grade().QuantidadeRegistros();
+  j->edtBuscaMacros->setText("O'B");
+  j->btnFiltrarGradeClick();
+  EXPECT_EQ(j->Grade().QuantidadeRegistros(), 0);
+  j->edtBuscaMacros->setText("com chave");
+  j->btnFiltrarGradeClick();
+  ASSERT_EQ(j->Grade().QuantidadeRegistros(), 1);
+  j->grdItensTelemetriaTitleClick(0);
+  ASSERT_EQ(j->Selecao().size(), 1u);
+  EXPECT_EQ(j->Selecao()[0].first, "MCH88");
+  j->edtBuscaMacros->clear();
+  j->btnFiltrarGradeClick();
+  EXPECT_EQ(j->Grade().QuantidadeRegistros(), todos);
+
+  // The events page: at most five events; a sixth is refused, one less lets another in.
+  Operacao(*j, kOpTudo);
+  j->chkPorEventos->setChecked(true);
+  EXPECT_TRUE(j->pcVeiculosSeleciona->isVisible());
+  ASSERT_EQ(j->EventosVeiculos().QuantidadeRegistros(), 6);
+  for (int i = 0; i < 5; ++i) j->grdEventosCellClick(i, 0);
+  EXPECT_EQ(j->EventosSelecionados().QuantidadeRegistros(), 5);
+  j->grdEventosCellClick(5, 0);
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("Número Máximo de Eventos selecionados atingido! (5)"); }));
+  EXPECT_EQ(j->EventosSelecionados().QuantidadeRegistros(), 5);
+  j->grdEventosCellClick(0, 0);
+  j->grdEventosCellClick(5, 0);
+  EXPECT_EQ(j->EventosSelecionados().QuantidadeRegistros(), 5);
+  j->chkSintetico->setChecked(true);
+  EXPECT_FALSE(j->pcVeiculosSeleciona->isVisible());
+
+  // "Km para Ranking" takes digits only.
+  j->EdtKmAcima->clear();
+  QTest::keyClicks(j->EdtKmAcima, "1a2");
+  EXPECT_EQ(j->EdtKmAcima->text(), "12");
+
+  // The print's checks: nothing chosen, then a start after the end of the day.
+  Tipo(*j, 0);
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("É necessário escolher um item da Grade!"); }));
+  j->grdItensTelemetriaCellClick(0, 0);
+  j->edtNoDiaHoraIni->setText("11:00");
+  j->edtNoDiaHoraFim->setText("10:00");
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] {
+    return respondedor.Textos().contains("O horário de início não pode ser maior que o horário de fim da pesquisa");
+  }));
+  EXPECT_EQ(j->UltimaRequisicao(), nullptr);
+  // The same hours over two days are a period.
+  j->crbPeriodoDatas->setChecked(true);
+  j->edtPeriodoDataIni->setText("01/01/2000");
+  j->edtPeriodoHoraIni->setText("11:00");
+  j->edtPeriodoDataFim->setText("02/01/2000");
+  j->edtPeriodoHoraFim->setText("10:00");
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+  ASSERT_NE(j->UltimaRequisicao(), nullptr);
+  EXPECT_DOUBLE_EQ(j->UltimaRequisicao()->DataHoraIni, plataforma::CodificarDataHora(2000, 1, 1, 11, 0, 0));
+  EXPECT_DOUBLE_EQ(j->UltimaRequisicao()->DataHoraFim, plataforma::CodificarDataHora(2000, 1, 2, 10, 0, 0));
+
+  // "Analítico" of a group sends the chosen analytic type; of drivers, 0.
+  Operacao(*j, kOpGrupo);
+  Tipo(*j, 2);
+  j->grdItensTelemetriaCellClick(Linha(*j, "S1"), 0);
+  j->chkAnalitico->setChecked(true);
+  j->CbxTipoAnalitico->setCurrentIndex(2);
+  j->btnImprimir->click();
+  ASSERT_NE(j->UltimaRequisicao(), nullptr);
+  EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Grupo_1);
+  EXPECT_TRUE(j->UltimaRequisicao()->GetTipoProcessamento().analitico);
+  EXPECT_EQ(j->UltimaRequisicao()->GetTipoProcessamento().tipoAnalitico,
+            ServidorDataBase_Intf::TipoRelatorioAnalitico_Motorista_Veiculo);
+  EXPECT_EQ(j->UltimaRequisicao()->GetItensTelemetria()[0]->identificador, "S1");
+  Operacao(*j, kOpSemRfid);
+  Tipo(*j, 1);
+  j->grdItensTelemetriaCellClick(Linha(*j, "MCH88"), 0);
+  j->chkAnalitico->setChecked(true);
+  j->btnImprimir->click();
+  EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Motorista);
+  EXPECT_EQ(j->UltimaRequisicao()->GetTipoProcessamento().tipoAnalitico,
+            ServidorDataBase_Intf::TipoRelatorioAnalitico_Veiculo);
+  EXPECT_EQ(j->UltimaRequisicao()->GetItensTelemetria()[0]->identificador, "MCH88");
+  j->close();
+}
+
+TEST_F(RelatorioTelemetria, ImprimeEnquantoAJanelaRespondeERecusaSegundaImpressao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  Tipo(*j, 0);
+  j->grdItensTelemetriaCellClick(Linha(*j, "T88256"), 0);
+  j->crbNoDia->setChecked(true);
+  j->edtDiaDataIni->setText("10/06/2009");
+  j->edtNoDiaHoraIni->setText("00:00");
+  j->edtNoDiaHoraFim->setText("23:59");
+
+  // While the run waits: a second "Imprimir" sends nothing, closing is refused, and the variant
+  // changed meanwhile does not reach this run.
+  bool durante = false;
+  const ServidorDataBase_Intf::TTelemetria* primeira = nullptr;
+  QTimer::singleShot(0, j, [&] {
+    durante = j->Aguardando();
+    primeira = j->UltimaRequisicao();
+    j->btnImprimir->click();
+    j->close();
+    j->chkporRanking->setChecked(true);
+  });
+  const auto pdf = pasta / "telemetria.pdf";
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  EXPECT_TRUE(durante);
+  EXPECT_EQ(primeira, j->UltimaRequisicao());
+  EXPECT_TRUE(j->isVisible());
+  EXPECT_FALSE(j->Aguardando());
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  for (const char* esperado :
+       {"Estatístico Telemetria (Sintético)", "Veículo: T88256 - TELE A", "OPERAÇÃO", "ZZ TELEMETRIA TUDO",
+        "10/06/2009 00:00", "10/06/2009 23:59", "Pontuação Final", "Eficiência do Motorista"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+
+  // An average above the top speed prints unknown with its footnote; an excess counted none with
+  // time registered prints as a partial event, "1 x", with its footnote; the placeholder row of
+  // a detail without excesses prints blank.
+  auto& m = j->Montagem();
+  EXPECT_EQ(texto.find("** "), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("Tempo parcial"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("*Desconhecida"), std::string::npos) << texto;
+  ASSERT_FALSE(m.cdsEstatisticos.Vazia());
+  m.cdsEstatisticos.Primeiro();
+  const auto pk = m.cdsEstatisticos.ValorCampo("PK");
+  const auto codigo = m.cdsEstatisticos.ValorCampo("CODIGO");
+  m.cdsEstatisticos.Editar();
+  m.cdsEstatisticos.DefinirValor("VELOCIDADEMAXIMA", 80);
+  m.cdsEstatisticos.DefinirValor("VELOCIDADEMEDIA", 85.0);
+  m.cdsEstatisticos.Gravar();
+  m.cdsExcessos.Acrescentar();
+  m.cdsExcessos.DefinirValor("PK", pk);
+  m.cdsExcessos.DefinirValor("CODIGOESTATISTICO", codigo);
+  m.cdsExcessos.DefinirValor("IDENTIFICADOR", "ZZ EXCESSO PARCIAL");
+  m.cdsExcessos.DefinirValor("TOTAL", 0);
+  m.cdsExcessos.DefinirValor("REGISTRADO", 12.0 / 1440);
+  m.cdsExcessos.Gravar();
+  const auto pdf2 = pasta / "telemetria_parcial.pdf";
+  std::string parcial;
+  {
+    auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+    cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& rel, QWidget*) {
+      cliente::GerarPDF(rel, pdf2);
+    };
+    j->Imprimir(cliente::TVarianteTelemetria::Sintetico);
+    cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
+    parcial = teste_janelas::TextoPdf(pdf2);
+  }
+  for (const char* esperado : {"*Desconhecida", "(*) Velocidade Média desconhecida", "** ZZ EXCESSO PARCIAL",
+                               "** Tempo parcial do evento no período selecionado."})
+    EXPECT_NE(parcial.find(esperado), std::string::npos) << esperado << "\n" << parcial;
+  // The partial line counts once (the text tool may close up "1 x").
+  const size_t inicio = parcial.find("** ZZ EXCESSO PARCIAL");
+  ASSERT_NE(inicio, std::string::npos);
+  const std::string linha = parcial.substr(inicio, parcial.find('\n', inicio) - inicio);
+  EXPECT_TRUE(linha.find("1 x") != std::string::npos || linha.find("1x") != std::string::npos) << linha;
+  EXPECT_EQ(linha.find("0x"), std::string::npos) << linha;
+
+  const auto* r = j->UltimaRequisicao();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Veiculo);
+  EXPECT_EQ(r->CodigoOperacao, kOpTudo);
+  ASSERT_EQ(r->GetItensTelemetria().GetCount(), 1);
+  EXPECT_EQ(r->GetItensTelemetria()[0]->identificador, "T88256");
+  EXPECT_EQ(r->GetItensTelemetria()[0]->codigoVeiculo, 88256);
+  EXPECT_TRUE(r->GetTipoProcessamento().sintetico);
+  EXPECT_FALSE(r->GetTipoProcessamento().analitico);
+  EXPECT_EQ(r->GetTipoProcessamento().tipoAnalitico, ServidorDataBase_Intf::TipoRelatorioAnalitico_Veiculo);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
+    j->grab().save(QString(capturas) + "/janela_telemetria.png");
+    std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "telemetria_sintetico.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  j->close();
+}
+
+// The ranking: a line per item in the ordering's order, its position, key, name and final score
+// under the heading of what is ranked; the shading goes on across prints.
+TEST_F(RelatorioTelemetria, RankingComPosicaoEPontuacao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  Tipo(*j, 0);
+  j->grdItensTelemetriaCellClick(Linha(*j, "T88256"), 0);
+  j->edtDiaDataIni->setText("10/06/2009");
+  j->chkporRanking->setChecked(true);
+  EXPECT_EQ(j->cbxOrdenacaoCombo->currentText(), "Pontuação Final");
+  const int antes = j->ContadorLinhas();
+  const auto pdf = pasta / "telemetria_ranking.pdf";
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  for (const char* esperado : {"SINTÉTICO POR RANKING", "ZZ TELEMETRIA TUDO", "10/06/2009 0:00", "10/06/2009 23:59",
+                               "Posição", "Identificador", "Veículo", "Pontuação", "T88256", "TELE A"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  auto& est = j->Montagem().cdsEstatisticos;
+  ASSERT_FALSE(est.Vazia());
+  est.Primeiro();
+  const std::string pontos = cliente::TMontagemEstatisticoAVL::TextoDecimal(est.ValorCampo("PONTUACAO").ComoDecimal());
+  EXPECT_NE(texto.find("1 "), std::string::npos) << texto;
+  EXPECT_NE(texto.find(pontos), std::string::npos) << pontos << "\n" << texto;
+  // Two passes, one line each.
+  EXPECT_GT(j->ContadorLinhas(), antes);
+  j->close();
+}
+
+// By events: one landscape line per item under the design title, the description heading naming
+// what is listed.
+TEST_F(RelatorioTelemetria, PorEventosUmaLinhaPorItemEmPaisagem) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  Tipo(*j, 0);
+  j->grdItensTelemetriaCellClick(Linha(*j, "T88256"), 0);
+  j->edtDiaDataIni->setText("10/06/2009");
+  j->chkPorEventos->setChecked(true);
+  const auto pdf = pasta / "telemetria_eventos.pdf";
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  for (const char* esperado :
+       {"Estatístico Telemetria Eventos", "OPERAÇÃO", "ZZ TELEMETRIA TUDO", "10/06/2009 0:00", "10/06/2009 07:00",
+        "Identificador", "Veículo", "T88256", "TELE A", "Horímetro", "EfMot"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  EXPECT_EQ(texto.find("(Sintético)"), std::string::npos) << texto;
+  const std::string info = teste_janelas::SaidaComando("pdfinfo '" + pdf.string() + "'");
+  EXPECT_NE(info.find("842 x 595"), std::string::npos) << info;
+  j->close();
+}
+
+using RelatorioTelemetriaRele = teste_janelas::ComRele<RelatorioTelemetria>;
+
+// The server gone while the run waits: the progress failures are logged, the request's error
+// reaches the program's handler, and the window is left as before the print: its grid enabled,
+// no dialog, the normal cursor, no run waiting; it prints again once the client is back in.
+TEST_F(RelatorioTelemetriaRele, ServidorPerdidoNaEsperaDeixaAJanelaComoAntes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  // The availability check done before the server goes.
+  ASSERT_TRUE(Aguardar([&] { return !j->tmrAtivar->isActive(); }));
+  const auto preparar = [&] {
+    Operacao(*j, kOpTudo);
+    Tipo(*j, 0);
+    j->grdItensTelemetriaCellClick(Linha(*j, "T88256"), 0);
+    j->edtDiaDataIni->setText("10/06/2009");
+    ASSERT_EQ(j->Selecao().size(), 1u);
+  };
+  ASSERT_NO_FATAL_FAILURE(preparar());
+  const auto pdf = pasta / "telemetria_sem_servidor.pdf";
+  ImprimirSemServidor(*j, *j->btnImprimir, pdf);
+  EXPECT_TRUE(j->grdItensTelemetria->isEnabled());
+  EXPECT_FALSE(j->Aguardando());
+  EXPECT_EQ(j->Aguarde(), nullptr);
+  EXPECT_EQ(j->Selecao().size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
+  j = Abrir();
+  ASSERT_TRUE(j);
+  ASSERT_NO_FATAL_FAILURE(preparar());
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  EXPECT_NE(texto.find("TELE A"), std::string::npos) << texto;
+}
+
+}  // namespace
