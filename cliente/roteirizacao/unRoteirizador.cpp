@@ -13,13 +13,22 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <QApplication>
+#include <QPointer>
+
+#include <charconv>
 #include <cmath>
 #include <optional>
+
+#include <fmt/format.h>
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/base/uMaiusculasAoDigitar.h"
 #include "cliente/base/uParametrosRoteirizacao.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/roteirizacao/unRoteirizadorCalculo.h"
+#include "cliente/roteirizacao/unRoteirizadorMapaTela.h"
 #include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 #include "plataforma/base/datahora.h"
 
@@ -106,10 +115,15 @@ QLineEdit* EditHora(QWidget* pai, const char* nome) {
 
 }  // namespace
 
-TfrmRoteirizador::TfrmRoteirizador(QWidget* dono) : TfrmFormSkinEdit(dono, "TfrmRoteirizador") { Montar(); }
+TfrmRoteirizador::TfrmRoteirizador(QWidget* dono, TdmPrincipal* dm)
+    : TfrmFormSkinEdit(dono, "TfrmRoteirizador"), dm_(dm) {
+  Montar();
+}
 
 TfrmRoteirizador::~TfrmRoteirizador() {
-  // The model goes before its table.
+  // The map screen reaches this screen's tables: it goes first, then the model before its table.
+  delete frmRoteirizadorMapa;
+  frmRoteirizadorMapa = nullptr;
   mdSelecionados_.reset();
 }
 
@@ -141,6 +155,10 @@ void TfrmRoteirizador::CriarTabelas() {
   par.AdicionarCampoCalculado(Calculado("CHEGADA", 13, "Prev Chegada"));
   par.AdicionarCampoCalculado(Calculado("PERMANENCIA_HORA", 6, "Perm"));
   par.DefinirCalculo([this](tabelas::LinhaCalculo& l) { CalcularParada(l); });
+  // The stops taken out of the route on the map stay in the table, hidden from the list and the
+  // calculation.
+  par.DefinirFiltro("POSICAO_ROTA IS NULL OR POSICAO_ROTA <> -2");
+  par.DefinirFiltrado(true);
 
   // New detail rows carry temporary keys until the server gives them theirs (their links too).
   for (auto* t : {qryVeiculosItinerariosClientes_.get(), qryVeiculosItinerariosInst_.get(),
@@ -297,6 +315,8 @@ void TfrmRoteirizador::Montar() {
   btnConfigurar = botao("btnConfigurar", "Calibragem");
   g->addLayout(botoes);
   v->addWidget(grupo, 1);
+  connect(btnCalcular, &QPushButton::clicked, this, [this] { btnCalcularClick(); });
+  connect(btnRoterizar, &QPushButton::clicked, this, [this] { btnRoterizarClick(); });
   principal->insertWidget(0, corpo, 1);
 
   connect(cbxTipoItinerario, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -367,6 +387,7 @@ void TfrmRoteirizador::CarregarDados() {
     it.Acrescentar();
     it.DefinirValor("CODIGO", kCodigoNovo);
   }
+  CarregarConfigOperacao();
   CarregarConfiguracao();
   CarregarVelocidades();
   qryTiposCli_->Abrir();
@@ -387,7 +408,200 @@ void TfrmRoteirizador::CarregarDados() {
   }
   edtDescricao->setText(QString::fromStdString(Texto(it, "DESCRICAO")));
   edtApelido->setText(QString::fromStdString(Texto(it, "APELIDO")));
+  CriarMapa();
   edtDescricao->setFocus();
+}
+
+void TfrmRoteirizador::CarregarConfigOperacao() {
+  if (!dm_) return;
+  Tabela cfg("Roteirizador.ConfigOperacao", parceiros::Fonte());
+  cfg.DefinirParametro("CODIGOPERACAO", operacao_);
+  cfg.Abrir();
+  if (!cfg.Vazia()) {
+    distanciaReal_ = Texto(cfg, "DISTANCIA_REAL_GOOGLE") == "T";
+    nivelReferencias_ = static_cast<int>(cfg.ValorCampo("NIVELREFGOOGLE").ComoInteiro());
+    nivelCirculoReferencias_ = static_cast<int>(cfg.ValorCampo("NIVELCIRCULOGOOGLE").ComoInteiro());
+  }
+  cfg.Fechar();
+}
+
+void TfrmRoteirizador::CriarMapa() {
+  if (!dm_ || frmRoteirizadorMapa) return;
+  auto* m = new roteirizacao::TfrmRoteirizadorMapa(this, *dm_, *this);
+  frmRoteirizadorMapa = m;
+  m->NivelReferencias = nivelReferencias_;
+  m->NivelCirculoReferencias = nivelCirculoReferencias_;
+  // A saved itinerary's route is read from these tables when the map first shows.
+  m->ItinerarioSalvo = Modo != 0;
+  if (TipoItinerario() == 1 && cbxDiaSemana->currentIndex() >= 0)
+    m->DefinirDiaSemana(cbxDiaSemana->currentText().toUpper().toStdString());
+  m->CarregarVeiculo(veiculo_);
+  auto& it = *qryVeiculosItinerarios_;
+  Editar(it);
+  it.DefinirValor("VELOCIDADE_MEDIA", m->VelocidadeMedia);
+  fatorCorrecao_ = m->FatorCorrecaoVeiculo;
+}
+
+double TfrmRoteirizador::ValorConfig(const char* campo, double padrao) const {
+  const auto& cfg = *qryVeiculosItinerariosConfig_;
+  if (!cfg.Ativa() || cfg.Vazia() || cfg.ValorCampo(campo).Nulo()) return padrao;
+  return cfg.ValorCampo(campo).ComoDecimal();
+}
+
+bool TfrmRoteirizador::VerificarPartidaChegada() {
+  auto& par = *qryVeiculosItinerariosClientes_;
+  if (EmEdicao(par)) par.Gravar();
+  const tabelas::Marcador m = par.MarcadorAtual();
+  auto vazio = [&] { return Aparado(QString::fromStdString(Texto(par, "DESCRICAO"))).empty(); };
+  par.Primeiro();
+  const bool semPartida = par.Vazia() || vazio();
+  par.Ultimo();
+  const bool semChegada = !semPartida && vazio();
+  par.IrParaMarcador(m);
+  if (semPartida) {
+    Mensagem("É necessário definir o ponto de partida.", this);
+    cbxTipoPartida->setFocus();
+    return false;
+  }
+  if (semChegada) {
+    Mensagem("É necessário definir o ponto de chegada.", this);
+    cbxTipoChegada->setFocus();
+    return false;
+  }
+  return true;
+}
+
+std::optional<double> TfrmRoteirizador::InicioVerificado() {
+  const int tipo = TipoItinerario();
+  QLineEdit* hora = tipo == 1 ? edtSemanaHoraInicio : tipo == 2 ? edtHoraInicio : edt1DiaHoraInicio;
+  const auto h = LerHora(hora->text());
+  if (!h) {
+    Mensagem("Horário de Início é inválido", this);
+    hora->selectAll();
+    hora->setFocus();
+    return std::nullopt;
+  }
+  if (tipo == 2) {
+    const double inicio = ValorConfig("HORA_INICIO_DESLOCAMENTO", 7.0 / 24);
+    const double fim = ValorConfig("HORA_TERMINO_DESLOCAMENTO", 20.0 / 24);
+    // Compared in whole minutes: the stored hours are day fractions.
+    const long m = std::lround(*h * 1440), mi = std::lround((inicio - std::floor(inicio)) * 1440),
+               mf = std::lround((fim - std::floor(fim)) * 1440);
+    if (m < mi || m > mf) {
+      Mensagem("O início do itinerário deve estar dentro do horário de deslocamento.", this);
+      hora->selectAll();
+      hora->setFocus();
+      return std::nullopt;
+    }
+  }
+  return InicioItinerario();
+}
+
+void TfrmRoteirizador::btnCalcularClick() {
+  auto& par = *qryVeiculosItinerariosClientes_;
+  if (EmEdicao(par)) par.Gravar();
+  if (par.QuantidadeRegistros() > 32 || par.QuantidadeRegistros() == 32) {
+    if (!PerguntarSimNao("O número de pontos deve ser no máximo 30 para que a roterização funcione normalmente.\r\n"
+                         "Deseja continuar assim mesmo?",
+                         this))
+      return;
+  }
+  if (par.QuantidadeRegistros() < 4) {
+    Mensagem("É necessário definir pelo menos 2 destinos além do ponto de partida e de chegada", this);
+    return;
+  }
+  if (!VerificarPartidaChegada()) return;
+  const auto inicio = InicioVerificado();
+  if (!inicio) return;
+  if (!dm_) {
+    Mensagem("O cálculo do itinerário não está disponível nesta instalação.", this);
+    return;
+  }
+  const bool mapaAberto = frmRoteirizadorMapa && frmRoteirizadorMapa->isVisible();
+  std::string rota;
+  {
+    // The window works on the stop rows and the matrix; it is freed before the rows are renumbered.
+    std::unique_ptr<TfrmRoteirizadorCalculo> calculo = std::make_unique<TfrmRoteirizadorCalculo>(
+        this, *dm_, par, *inicio, *inicio + 10.0, std::floor(*inicio), distanciaReal_, fatorCorrecao_, matriz_);
+    calculo->IgnorarJanelas = TipoItinerario() == 2;
+    calculo->TabelaVelocidades = qryVeiculosItinerariosTabelaRoterizacao_.get();
+    calculo->TempoMaximoEspera = ValorConfig("TEMPO_MAXIMO_ESPERA", 30.0 / 1440);
+    calculo->TempoTolerancia = ValorConfig("TEMPO_TOLERANCIA", 5.0 / 1440);
+    calculo->MaxFilhosPesquisados = static_cast<int>(ValorConfig("MAX_FILHOS_PESQUISADOS", 3));
+    calculo->MaxNosPesquisados = static_cast<int>(ValorConfig("MAX_NOS_PESQUISADOS", 2));
+    if (mapaAberto) {
+      QPointer<roteirizacao::TfrmRoteirizadorMapa> mapa(frmRoteirizadorMapa);
+      calculo->RemoverParadaCodigo = [mapa](int codigo) {
+        if (mapa) mapa->RemoverParadaCodigo(codigo);
+      };
+    }
+    if (calculo->exec() != QDialog::Accepted) return;
+    rota = calculo->RotaCalculada;
+  }
+  const QString semSolucao =
+      "Não foi possível encontrar uma solução para essa roteirização.\rVerifique as janelas de atendimento e tente "
+      "novamente.";
+  if (rota.empty() || !AplicarRotaCalculada(par, rota)) {
+    Mensagem(semSolucao, this);
+    return;
+  }
+  // The stops changed: the itinerary is neither routed nor calculated any more.
+  auto& it = *qryVeiculosItinerarios_;
+  Editar(it);
+  it.DefinirValor("ROTEIRIZADO", "F");
+  it.DefinirValor("CALCULADO", "F");
+  par.Primeiro();
+  QCoreApplication::processEvents();
+  if (mapaAberto)
+    frmRoteirizadorMapa->AtualizarRota();
+  else
+    btnRoterizarClick();
+}
+
+void TfrmRoteirizador::btnRoterizarClick() {
+  auto& par = *qryVeiculosItinerariosClientes_;
+  if (EmEdicao(par)) par.Cancelar();
+  if (!VerificarPartidaChegada()) return;
+  if (!frmRoteirizadorMapa) {
+    Mensagem("O mapa do itinerário não está disponível nesta instalação.", this);
+    return;
+  }
+  auto& m = *frmRoteirizadorMapa;
+  m.DefinirTitulo(DescricaoItinerario());
+  const int tipo = TipoItinerario();
+  if (tipo == 2) {
+    m.InicioDeslocamento = ValorConfig("HORA_INICIO_DESLOCAMENTO", 7.0 / 24);
+    m.FimDeslocamento = ValorConfig("HORA_TERMINO_DESLOCAMENTO", 20.0 / 24);
+  } else {
+    // The chosen period's hours.
+    auto& p = *qryPeriodos_;
+    if (p.Localizar("CODIGO", {Valor(PeriodoEscolhido())})) {
+      m.InicioDeslocamento = p.ValorCampo("INICIO").ComoDecimal();
+      m.FimDeslocamento = p.ValorCampo("FIM").ComoDecimal();
+    }
+    QLineEdit* hora = tipo == 1 ? edtSemanaHoraInicio : edt1DiaHoraInicio;
+    if (hora->text().trimmed() == ":") {
+      Mensagem("Preencha a hora de início do itinerário.", this);
+      hora->selectAll();
+      hora->setFocus();
+      return;
+    }
+  }
+  const auto inicio = InicioVerificado();
+  if (!inicio) return;
+  m.DefinirDiaSemana(tipo == 1 && cbxDiaSemana->currentIndex() >= 0
+                         ? cbxDiaSemana->currentText().toUpper().toStdString()
+                         : std::string());
+  m.btnCalcularDescanso->setVisible(tipo == 2);
+  m.HoraPartida = *inicio;
+  m.PermanenciaPadrao = ValorConfig("TEMPO_PERMANENCIA_DEFAULT", 15.0 / 1440);
+  m.ItinerarioRodoviario = tipo == 2;
+  // The map works on every stop row, those out of the route included.
+  par.DefinirFiltrado(false);
+  m.exec();
+  par.DefinirFiltrado(true);
+  RecalcularParadas();
+  par.Primeiro();
 }
 
 void TfrmRoteirizador::CarregarConfiguracao() {
@@ -577,6 +791,8 @@ void TfrmRoteirizador::Clonar() {
   if (EmEdicao(it)) it.Gravar();
   // Read before the new row is current: the details follow the master's current row.
   const TLinha origem = LinhaSemChave(it);
+  // Every stop is copied, those out of the route too.
+  par.DefinirFiltrado(false);
   const auto paradas = Linhas(par), configuracao = Linhas(cfg), velocidades = Linhas(vel);
   // The source stays as stored: the defaults the loading gave it go to the copy only.
   for (Tabela* t : {&vel, &cfg, &par, &it}) {
@@ -615,6 +831,7 @@ void TfrmRoteirizador::Clonar() {
   it.AplicarAtualizacoes();
   Codigo = static_cast<int>(it.ValorCampo("CODIGO").ComoInteiro());
   it.Localizar("CODIGO", {Valor(Codigo)});
+  par.DefinirFiltrado(true);
   par.Primeiro();
 }
 
@@ -766,9 +983,79 @@ void TfrmRoteirizador::actGravarExecute() {
   TfrmFormSkinEdit::actGravarExecute();
 }
 
-void RegistrarRoteirizador() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRoteirizador",
-                                   [](QWidget* dono) -> TfrmFormSkin* { return new TfrmRoteirizador(dono); });
+void RegistrarRoteirizador(TdmPrincipal* dm) {
+  QPointer<TdmPrincipal> modulo(dm);
+  TfrmFormSkinMDI::RegistrarClasse("TfrmRoteirizador", [modulo](QWidget* dono) -> TfrmFormSkin* {
+    return new TfrmRoteirizador(dono, modulo.data());
+  });
+}
+
+namespace {
+
+std::optional<long long> Inteiro(std::string_view s) {
+  long long v = 0;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+bool AplicarRotaCalculada(Tabela& par, const std::string& rota) {
+  std::vector<std::pair<long long, long long>> itens;
+  size_t inicio = 0;
+  while (inicio <= rota.size()) {
+    const size_t fim = std::min(rota.find(';', inicio), rota.size());
+    const std::string_view item(rota.data() + inicio, fim - inicio);
+    const size_t asterisco = item.find('*');
+    if (asterisco == std::string_view::npos) return false;
+    const auto chave = Inteiro(item.substr(0, asterisco)), espera = Inteiro(item.substr(asterisco + 1));
+    if (!chave || !espera || *espera < 0) return false;
+    itens.emplace_back(*chave, *espera);
+    inicio = fim + 1;
+  }
+  if (itens.size() < 2) return false;
+  // Every key must be a stop of the table before anything is changed.
+  for (const auto& [chave, espera] : itens)
+    if (!par.Localizar("CODIGO", {Valor(chave)})) return false;
+
+  int posicao = 1, contador = 1;
+  for (size_t i = 1; i < itens.size(); ++i) {
+    const auto [chave, espera] = itens[i];
+    if (espera > 0) {
+      par.Localizar("CODIGO", {Valor(chave)});
+      std::vector<std::pair<const char*, Valor>> lugar;
+      for (const char* c : {"LATITUDE", "LONGITUDE", "LATITUDE_ROTEIRIZACAO", "LONGITUDE_ROTEIRIZACAO", "ENDERECO",
+                            "CIDADE_ESTADO", "CODIGOCIDADE", "CODIGOESTADO"})
+        lugar.emplace_back(c, par.ValorCampo(c));
+      par.Acrescentar();
+      par.DefinirValor("DESCRICAO", fmt::format("PONTO DE ESPERA {}", contador));
+      par.DefinirValor("TIPO_PONTO", "DD");
+      par.DefinirValor("RAIO", 100);
+      par.DefinirValor("COR", "pause");
+      par.DefinirValor("PERMANENCIA", static_cast<double>(espera) / 1440.0);
+      for (const auto& [campo, valor] : lugar) {
+        const bool chaveLugar = std::string_view(campo) == "CODIGOCIDADE" || std::string_view(campo) == "CODIGOESTADO";
+        if (chaveLugar && (valor.Nulo() || valor.ComoInteiro() == 0)) continue;
+        par.DefinirValor(campo, valor);
+      }
+      par.DefinirValor("POSICAO", posicao);
+      par.DefinirValor("POSICAO_ROTA", -1);
+      par.DefinirValor("ROTEIRIZADO", "F");
+      par.DefinirValor("SELECIONADO", "F");
+      par.DefinirValor("PRIORIDADE_ENTREGA", 0);
+      par.DefinirValor("IMPORTADO", "F");
+      par.Gravar();
+      ++posicao;
+      ++contador;
+    }
+    par.Localizar("CODIGO", {Valor(chave)});
+    par.Editar();
+    par.DefinirValor("POSICAO", posicao);
+    par.Gravar();
+    ++posicao;
+  }
+  return true;
 }
 
 }  // namespace cliente

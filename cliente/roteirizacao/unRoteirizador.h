@@ -7,10 +7,12 @@
 // Key values from the opener, in this order: operation code, vehicle code, vehicle label,
 // operation name, clone flag.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cliente/base/unFormSkinEdit.h"
 #include "cliente/roteirizacao/uPlanejadorRota.h"
+#include "contrato/ServidorDataBase_Intf.h"
 
 class QComboBox;
 class QDateEdit;
@@ -21,12 +23,17 @@ class QTableView;
 namespace cliente {
 
 class ModeloTabela;
+class TdmPrincipal;
+namespace roteirizacao {
+class TfrmRoteirizadorMapa;
+}
 
 class TfrmRoteirizador : public TfrmFormSkinEdit, public roteirizacao::IPlanejadorRota {
   Q_OBJECT
 
 public:
-  explicit TfrmRoteirizador(QWidget* dono);
+  // Without the data module the screen edits and saves, but neither calculates nor shows the map.
+  explicit TfrmRoteirizador(QWidget* dono, TdmPrincipal* dm = nullptr);
   ~TfrmRoteirizador() override;
 
   void CarregarDados() override;
@@ -48,7 +55,17 @@ public:
   std::string RotuloVeiculo() const override { return rotuloVeiculo_; }
   std::string HoraInicio() const override;
   void DefinirHoraInicio(const std::string& hora) override;
-  void Calcular() override {}
+  void Calcular() override { btnCalcularClick(); }
+
+  // "Calcular": the stops ordered by the calculation window, wait points inserted, then the map.
+  void btnCalcularClick();
+  // "Mapa": the route map screen, modal, over the stop rows.
+  void btnRoterizarClick();
+  // The route map screen made at loading (owned by this screen); none without the data module.
+  roteirizacao::TfrmRoteirizadorMapa* frmRoteirizadorMapa = nullptr;
+  // The pairs learnt by the calculations so far, handed to the next one.
+  ServidorDataBase_Intf::ListaPontosRoterizado& MatrizDistancias() { return matriz_; }
+  double FatorCorrecao() const { return fatorCorrecao_; }
 
   tabelas::Tabela& Configuracao() { return *qryVeiculosItinerariosConfig_; }
   tabelas::Tabela& Periodos() { return *qryPeriodos_; }
@@ -85,10 +102,25 @@ private:
   // S: the chosen date (today for a weekly itinerary) at the kind's start time.
   double InicioItinerario() const;
   int PeriodoEscolhido() const;
+  // Reads the operation's real-distance flag and the reference zoom levels.
+  void CarregarConfigOperacao();
+  // The map screen, made once the tables are loaded.
+  void CriarMapa();
+  // The start and arrival check of "Calcular" and "Mapa"; false after its message.
+  bool VerificarPartidaChegada();
+  // S of the chosen kind; none after the message of a time that does not read or (road) lies
+  // outside the driving hours.
+  std::optional<double> InicioVerificado();
+  double ValorConfig(const char* campo, double padrao) const;
 
   int32_t operacao_ = 0, veiculo_ = 0;
   std::string rotuloVeiculo_, nomeOperacao_;
   bool clone_ = false, cloneDescartado_ = false;
+  TdmPrincipal* dm_ = nullptr;
+  ServidorDataBase_Intf::ListaPontosRoterizado matriz_;
+  double fatorCorrecao_ = 1;
+  bool distanciaReal_ = false;
+  int nivelReferencias_ = 0, nivelCirculoReferencias_ = 0;
   std::unique_ptr<tabelas::Tabela> qryVeiculosItinerarios_, qryVeiculosItinerariosClientes_,
       qryVeiculosItinerariosInst_, qryVeiculosItinerariosConfig_, qryVeiculosItinerariosTabelaRoterizacao_,
       qryOperacoesItinerariosConfiguracao_, qryOperacaoTabelaRoterizacao_, qryTiposCli_, qryTiposRef_, qryPeriodos_,
@@ -96,6 +128,13 @@ private:
   std::unique_ptr<ModeloTabela> mdSelecionados_;
 };
 
-void RegistrarRoteirizador();
+// The planner of the factory, on the program's data module.
+void RegistrarRoteirizador(TdmPrincipal* dm = nullptr);
+
+// The calculation's route text ("15*0;22*0;31*12;16*0": stop key, "*", minutes waited before it)
+// applied to the stop rows: the named stops renumbered from 0 in its order, a wait point
+// ("PONTO DE ESPERA n") inserted before each stop waited for, at that stop's place. False, and
+// nothing changed, for a text that does not read.
+bool AplicarRotaCalculada(tabelas::Tabela& paradas, const std::string& rota);
 
 }  // namespace cliente

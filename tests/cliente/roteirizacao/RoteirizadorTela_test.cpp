@@ -1,7 +1,9 @@
 // The route planner against the process's shared PonteCliente on the demonstration database
 // (loopback, Qt offscreen), as OPERADOR: a new itinerary's defaults and its save with the settings
 // and speed rows of an operation without templates, the repeated description, a saved itinerary
-// opened again, and the itinerary list's "Novo" reaching the planner through the screen factory.
+// opened again, the itinerary list's "Novo" reaching the planner through the screen factory, and
+// "Calcular" and "Mapa": the calculation window over the server's distance cache, the route text
+// applied to the stops with its wait point, and the route map screen shown over them.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -18,6 +20,9 @@
 #include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 #include "cliente/roteirizacao/unItinerarioVeiculosBrowse.h"
 #include "cliente/roteirizacao/unRoteirizador.h"
+#include "cliente/roteirizacao/unRoteirizadorCalculo.h"
+#include "cliente/roteirizacao/unRoteirizadorMapaTela.h"
+#include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 
@@ -27,6 +32,25 @@ using namespace teste_cli;
 using cliente::TfrmRoteirizador;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
+using teste_cliente::TVigiaModal;
+
+// A customer of the demonstration company, 1 km apart from the next one by code.
+std::string ClienteCalculo(int codigo) {
+  return fmt::format(
+      "UPDATE OR INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, LATITUDE, LONGITUDE, APAGADO) "
+      "VALUES ({0}, 1, 'PLANEJADOR {0}', {1}, -46600000, 'F') MATCHING (CODIGO)",
+      codigo, -23500000 - (codigo - 8470) * 9000);
+}
+// A stop of itinerary 8470 for the customer of the same code, its window from `janela` to 23:59.
+std::string ParadaCalculo(int codigo, int posicao, const char* tipo, const char* janela) {
+  return fmt::format(
+      "INSERT INTO VEICULOS_ITINERARIOS_CLIENTES (CODIGO, CODIGOVEICULOITINERARIO, POSICAO, DESCRICAO, TIPO_PONTO, "
+      "CODIGOCLIENTE, LATITUDE, LONGITUDE, ENDERECO, CIDADE_ESTADO, JANELA_INICIO, JANELA_TERMINO, PERMANENCIA, COR) "
+      "SELECT {0}, 8470, {1}, 'PARADA {0}', '{2}', {0}, C.LATITUDE, C.LONGITUDE, 'RUA {0}', 'SANTOS - SP', "
+      "TIMESTAMP '2026-02-10 {3}:00', TIMESTAMP '2026-02-10 23:59:00', 0, 'green' FROM CLIENTES C "
+      "WHERE C.CODIGO = {0}",
+      codigo, posicao, tipo, janela);
+}
 
 // Operation 8410 has no routing templates and two itinerary periods; vehicle 8410 of the
 // demonstration group runs in it, with one saved one-day itinerary of two stops.
@@ -47,6 +71,7 @@ protected:
              "VALUES (8410, 2, 1) MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) "
              "VALUES (8410, 'OPERACAO PLANEJADOR', 1, 'F') MATCHING (CODIGO)",
+             "UPDATE OPERACOES SET NIVELREFGOOGLE = 7, NIVELCIRCULOGOOGLE = 3 WHERE CODIGO = 8410",
              "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, IDENTIFICADOR, "
              "CONSUMOMEDIO, VELOCIDADEMEDIA, APAGADO) VALUES (8410, 'PLANEJADO', 'PLN8410', 1, 1, 'P84', 8, 60, 'F') "
              "MATCHING (CODIGO)",
@@ -79,7 +104,33 @@ protected:
              "VEICULOS_ITINERARIOS WHERE CODIGOVEICULO = 8410 AND CODIGO <> 8410)",
              "DELETE FROM VEICULOS_ITINERARIOS_CLIENTES WHERE CODIGOVEICULOITINERARIO IN (SELECT CODIGO FROM "
              "VEICULOS_ITINERARIOS WHERE CODIGOVEICULO = 8410 AND CODIGO <> 8410)",
-             "DELETE FROM VEICULOS_ITINERARIOS WHERE CODIGOVEICULO = 8410 AND CODIGO <> 8410",
+             "DELETE FROM VEICULOS_ITINERARIOS WHERE CODIGOVEICULO = 8410 AND CODIGO NOT IN (8410, 8470)",
+             // Itinerary 8470: start 8470, stops listed 8472 then 8471, arrival 8473; every pair cached,
+             // 1 km along 8470, 8471, 8472, 8473 and 6 km otherwise, 10 minutes each. 8472 opens at
+             // 08:35, so the vehicle leaving at 08:00 waits there.
+             ClienteCalculo(8470),
+             ClienteCalculo(8471),
+             ClienteCalculo(8472),
+             ClienteCalculo(8473),
+             "UPDATE OR INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, ROTEIRIZADO, CODIGOVEICULO, "
+             "CODIGOOPERACAO, TIPO_ITINERARIO, DATA, DATAHORA_INICIO, CODIGOPERIODO, TIPO_PONTOPARTIDA, "
+             "TIPO_PONTOCHEGADA, APAGADO) VALUES (8470, 'ROTA CALCULADA', 'F', 8410, 8410, 'D', DATE '2026-02-10', "
+             "TIMESTAMP '2026-02-10 08:00:00', 8410, 'C', 'C', 'F') MATCHING (CODIGO)",
+             "DELETE FROM VEICULOS_ITINERARIOS_INST WHERE CODIGOCLIENTEITINERARIO IN (SELECT CODIGO FROM "
+             "VEICULOS_ITINERARIOS_CLIENTES WHERE CODIGOVEICULOITINERARIO = 8470)",
+             "DELETE FROM VEICULOS_ITINERARIOS_CLIENTES WHERE CODIGOVEICULOITINERARIO = 8470",
+             "DELETE FROM VEICULOS_ITINERARIOS_CONFIG WHERE CODIGOVEICULOITINERARIO = 8470",
+             "DELETE FROM VEICULOS_ITINERARIOS_TABELA WHERE CODIGOVEICULOITINERARIO = 8470",
+             ParadaCalculo(8470, 0, "O", "00:00"),
+             ParadaCalculo(8472, 1, "S", "08:35"),
+             ParadaCalculo(8471, 2, "S", "00:00"),
+             ParadaCalculo(8473, 3, "D", "00:00"),
+             "EXECUTE BLOCK AS DECLARE I INTEGER; DECLARE J INTEGER; BEGIN "
+             "DELETE FROM ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM BETWEEN 8470 AND 8473; "
+             "I = 8470; WHILE (I <= 8473) DO BEGIN J = 8470; WHILE (J <= 8473) DO BEGIN "
+             "IF (I <> J) THEN INSERT INTO ROTERIZACAO_DISTANCIA (CODIGO, CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, "
+             "TIPO_DESTINO, DISTANCIA, TEMPO) VALUES (NEXT VALUE FOR GEN_ROTERIZACAO_DISTANCIA, :I, 'C', :J, 'C', "
+             "IIF(:J = :I + 1, 1, 6), 600); J = J + 1; END I = I + 1; END END",
          })
       Executar(s);
   }
@@ -91,8 +142,8 @@ protected:
   }
 
   // The planner as the itinerary list opens it, loaded.
-  std::unique_ptr<TfrmRoteirizador> Abrir(int codigo, bool clonar = false) {
-    auto r = std::make_unique<TfrmRoteirizador>(nullptr);
+  std::unique_ptr<TfrmRoteirizador> Abrir(int codigo, bool clonar = false, bool comModulo = false) {
+    auto r = std::make_unique<TfrmRoteirizador>(nullptr, comModulo ? programa.DM.get() : nullptr);
     r->Codigo = codigo;
     r->Valores = {8410, 8410, "P84 - PLN8410", "OPERACAO PLANEJADOR", clonar};
     r->SetModo(codigo != 0 ? 1 : 0);
@@ -139,7 +190,7 @@ TEST_F(RoteirizadorTela, NovoItinerarioAbreComPadroesEGravaConfiguracaoEFaixas) 
     ASSERT_TRUE(Aguardar([&] { return !m.Textos().isEmpty(); }));
     EXPECT_EQ(m.Textos().value(0).toStdString(), "É necessário definir o ponto de partida.");
   }
-  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ITINERARIOS WHERE CODIGOVEICULO = 8410"), "1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ITINERARIOS WHERE CODIGOVEICULO = 8410 AND CODIGO <> 8470"), "1");
 
   DefinirPontos(*r);
   r->show();
@@ -254,6 +305,150 @@ TEST_F(RoteirizadorTela, CloneGravadoNaHoraECanceladoSome) {
                   "C WHERE C.CODIGOVEICULOITINERARIO = 8410) FROM VEICULOS_ITINERARIOS WHERE CODIGO = 8410"),
             antes)
       << "the source is unchanged";
+}
+
+}  // namespace
+
+namespace {
+
+// The stop rows as "DESCRICAO:POSICAO" in the table's order.
+std::string Ordem(tabelas::Tabela& p) {
+  std::string r;
+  for (p.Primeiro(); !p.Eof(); p.Proximo())
+    r += (r.empty() ? "" : ",") + p.ValorCampo("DESCRICAO").ComoTexto() + ":" + p.ValorCampo("POSICAO").ComoTexto();
+  return r;
+}
+
+TEST_F(RoteirizadorTela, CalcularOrdenaPeloCacheInsereEsperaEMostraOMapa) {
+  auto r = Abrir(8470, false, true);
+  ASSERT_NE(r->frmRoteirizadorMapa, nullptr) << "the map screen is made at loading";
+  EXPECT_EQ(r->frmRoteirizadorMapa->NivelReferencias, 7) << "the operation's zoom levels";
+  EXPECT_EQ(r->frmRoteirizadorMapa->NivelCirculoReferencias, 3);
+  EXPECT_EQ(r->frmRoteirizadorMapa->VelocidadeMedia, 60) << "the vehicle is read";
+  EXPECT_EQ(r->Itinerario().ValorCampo("VELOCIDADE_MEDIA").ComoInteiro(), 60);
+  EXPECT_EQ(Ordem(r->Paradas()), "PARADA 8470:0,PARADA 8472:1,PARADA 8471:2,PARADA 8473:3");
+  std::string rota, tituloMapa, ordemNoMapa;
+  double partida = 0;
+  bool descanso = true;
+  TVigiaModal<cliente::TfrmRoteirizadorCalculo> calculo(
+      [&](cliente::TfrmRoteirizadorCalculo& c) { c.btnIniciar->click(); });
+  TVigiaModal<cliente::roteirizacao::TfrmRoteirizadorMapa> mapa([&](cliente::roteirizacao::TfrmRoteirizadorMapa& m) {
+    tituloMapa = m.windowTitle().toStdString();
+    partida = m.HoraPartida;
+    descanso = m.btnCalcularDescanso->isVisible();
+    ordemNoMapa = Ordem(r->Paradas());
+    m.close();
+  });
+  {
+    TRespondedor caixas;
+    r->btnCalcular->click();
+    EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join("|").toStdString();
+  }
+  EXPECT_EQ(calculo.vezes, 1);
+  ASSERT_EQ(mapa.vezes, 1) << "after the calculation the map shows";
+  EXPECT_EQ(tituloMapa, "Itinerário » ROTA CALCULADA");
+  EXPECT_NEAR(partida, plataforma::CodificarDataHora(2026, 2, 10, 8, 0, 0), 1e-6);
+  EXPECT_FALSE(descanso) << "the rest calculation is for road itineraries";
+  // The search took the short legs and waited before 8472; the wait point stands at its place.
+  EXPECT_EQ(ordemNoMapa, "PARADA 8470:0,PARADA 8471:1,PONTO DE ESPERA 1:2,PARADA 8472:3,PARADA 8473:4");
+  auto& p = r->Paradas();
+  ASSERT_TRUE(p.Localizar("DESCRICAO", {tabelas::Valor("PONTO DE ESPERA 1")}));
+  EXPECT_EQ(p.ValorCampo("TIPO_PONTO").ComoTexto(), "DD");
+  EXPECT_EQ(p.ValorCampo("COR").ComoTexto(), "pause");
+  EXPECT_EQ(p.ValorCampo("RAIO").ComoInteiro(), 100);
+  EXPECT_GT(p.ValorCampo("PERMANENCIA").ComoDecimal(), 0.0);
+  EXPECT_EQ(p.ValorCampo("LATITUDE").ComoInteiro(), -23500000 - 2 * 9000);
+  EXPECT_EQ(p.ValorCampo("ENDERECO").ComoTexto(), "RUA 8472");
+
+  // Saved, the order and the wait point reach the server.
+  r->actGravarExecute();
+  ASSERT_TRUE(r->Salvou);
+  EXPECT_EQ(Texto("SELECT LIST(DESCRICAO || ':' || POSICAO || ':' || TIPO_PONTO, ',') FROM (SELECT DESCRICAO, "
+                  "POSICAO, TIPO_PONTO FROM VEICULOS_ITINERARIOS_CLIENTES WHERE CODIGOVEICULOITINERARIO = 8470 "
+                  "ORDER BY POSICAO)"),
+            "PARADA 8470:0:O,PARADA 8471:1:S,PONTO DE ESPERA 1:2:DD,PARADA 8472:3:S,PARADA 8473:4:D");
+}
+
+TEST_F(RoteirizadorTela, TextoDaRotaRenumeraEInsereEsperas) {
+  auto r = Abrir(8470);
+  auto& p = r->Paradas();
+  struct Caso {
+    const char* rota;
+    bool aplica;
+    const char* ordem;
+  };
+  const std::vector<Caso> casos{
+      {"8470*0;8471*0;8472*12;8473*0", true,
+       "PARADA 8470:0,PARADA 8471:1,PONTO DE ESPERA 1:2,PARADA 8472:3,PARADA 8473:4"},
+      {"8470*0;8471*5;8472*12;8473*0", true,
+       "PARADA 8470:0,PONTO DE ESPERA 1:1,PARADA 8471:2,PONTO DE ESPERA 2:3,PARADA 8472:4,PARADA 8473:5"},
+      // Texts that do not read change nothing.
+      {"8470*0;8471*0;8472*0;8473", false, "PARADA 8470:0,PARADA 8472:1,PARADA 8471:2,PARADA 8473:3"},
+      {"8470*0;9999*0;8473*0", false, "PARADA 8470:0,PARADA 8472:1,PARADA 8471:2,PARADA 8473:3"},
+      {"8470*0;8471*x;8473*0", false, "PARADA 8470:0,PARADA 8472:1,PARADA 8471:2,PARADA 8473:3"},
+  };
+  for (const auto& c : casos) {
+    p.CancelarAlteracoes();
+    ASSERT_EQ(Ordem(p), "PARADA 8470:0,PARADA 8472:1,PARADA 8471:2,PARADA 8473:3");
+    EXPECT_EQ(cliente::AplicarRotaCalculada(p, c.rota), c.aplica) << c.rota;
+    EXPECT_EQ(Ordem(p), c.ordem) << c.rota;
+    if (c.aplica && p.Localizar("DESCRICAO", {tabelas::Valor("PONTO DE ESPERA 1")}))
+      EXPECT_NEAR(p.ValorCampo("PERMANENCIA").ComoDecimal() * 1440,
+                  std::string(c.rota).find("8471*5") != std::string::npos ? 5 : 12, 1e-6)
+          << c.rota;
+  }
+}
+
+TEST_F(RoteirizadorTela, CalcularEMapaRecusamAntesDeAbrir) {
+  struct Caso {
+    const char* nome;
+    int itinerario;
+    int tipo;
+    const char* hora;
+    bool mapa;
+    const char* mensagem;
+  };
+  const std::vector<Caso> casos{
+      {"duas linhas", 0, 0, "08:00", false,
+       "É necessário definir pelo menos 2 destinos além do ponto de partida e de chegada"},
+      {"rodoviário antes do deslocamento", 8470, 2, "06:30", false,
+       "O início do itinerário deve estar dentro do horário de deslocamento."},
+      {"rodoviário antes do deslocamento, mapa", 8470, 2, "06:30", true,
+       "O início do itinerário deve estar dentro do horário de deslocamento."},
+      {"hora vazia, mapa", 8470, 0, "", true, "Preencha a hora de início do itinerário."},
+      {"sem partida, mapa", 0, 0, "08:00", true, "É necessário definir o ponto de partida."},
+  };
+  for (const auto& c : casos) {
+    auto r = Abrir(c.itinerario, false, true);
+    r->cbxTipoItinerario->setCurrentIndex(c.tipo);
+    r->DefinirHoraInicio(c.hora);
+    int janelas = 0;
+    TVigiaModal<cliente::TfrmRoteirizadorCalculo> calculo([&](cliente::TfrmRoteirizadorCalculo& j) {
+      ++janelas;
+      j.btnAbortar->click();
+    });
+    TVigiaModal<cliente::roteirizacao::TfrmRoteirizadorMapa> mapa([&](cliente::roteirizacao::TfrmRoteirizadorMapa& m) {
+      ++janelas;
+      m.close();
+    });
+    TRespondedor caixas;
+    (c.mapa ? r->btnRoterizar : r->btnCalcular)->click();
+    ASSERT_TRUE(Aguardar([&] { return !caixas.Textos().isEmpty(); })) << c.nome;
+    EXPECT_EQ(caixas.Textos().value(0).toStdString(), c.mensagem) << c.nome;
+    EXPECT_EQ(janelas, 0) << c.nome;
+  }
+  // 07:00, the driving period's start, is accepted on a road itinerary.
+  auto r = Abrir(8470, false, true);
+  r->cbxTipoItinerario->setCurrentIndex(2);
+  r->DefinirHoraInicio("07:00");
+  bool descanso = false;
+  TVigiaModal<cliente::roteirizacao::TfrmRoteirizadorMapa> mapa([&](cliente::roteirizacao::TfrmRoteirizadorMapa& m) {
+    descanso = m.btnCalcularDescanso->isVisibleTo(&m) && m.ItinerarioRodoviario;
+    m.close();
+  });
+  r->btnRoterizar->click();
+  EXPECT_EQ(mapa.vezes, 1);
+  EXPECT_TRUE(descanso);
 }
 
 }  // namespace
