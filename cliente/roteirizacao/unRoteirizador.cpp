@@ -28,7 +28,9 @@
 #include "cliente/base/uParametrosRoteirizacao.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/roteirizacao/unRoteirizadorCalculo.h"
+#include "cliente/roteirizacao/unRoteirizadorConfiguracao.h"
 #include "cliente/roteirizacao/unRoteirizadorMapaTela.h"
+#include "cliente/roteirizacao/unRoteirizadorParadaEdita.h"
 #include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 #include "plataforma/base/datahora.h"
 
@@ -317,6 +319,12 @@ void TfrmRoteirizador::Montar() {
   v->addWidget(grupo, 1);
   connect(btnCalcular, &QPushButton::clicked, this, [this] { btnCalcularClick(); });
   connect(btnRoterizar, &QPushButton::clicked, this, [this] { btnRoterizarClick(); });
+  connect(btnEditar, &QPushButton::clicked, this, [this] { btnEditarClick(); });
+  connect(btnConfigurar, &QPushButton::clicked, this, [this] { btnConfigurarClick(); });
+  connect(grdSelecionados, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+    // The start and the arrival are edited through their own controls.
+    if (i.row() > 0 && i.row() < qryVeiculosItinerariosClientes_->QuantidadeRegistros() - 1) btnEditarClick();
+  });
   principal->insertWidget(0, corpo, 1);
 
   connect(cbxTipoItinerario, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -500,12 +508,7 @@ std::optional<double> TfrmRoteirizador::InicioVerificado() {
 void TfrmRoteirizador::btnCalcularClick() {
   auto& par = *qryVeiculosItinerariosClientes_;
   if (EmEdicao(par)) par.Gravar();
-  if (par.QuantidadeRegistros() > 32 || par.QuantidadeRegistros() == 32) {
-    if (!PerguntarSimNao("O número de pontos deve ser no máximo 30 para que a roterização funcione normalmente.\r\n"
-                         "Deseja continuar assim mesmo?",
-                         this))
-      return;
-  }
+  if (!VerificarLimitePontos()) return;
   if (par.QuantidadeRegistros() < 4) {
     Mensagem("É necessário definir pelo menos 2 destinos além do ponto de partida e de chegada", this);
     return;
@@ -556,6 +559,144 @@ void TfrmRoteirizador::btnCalcularClick() {
     frmRoteirizadorMapa->AtualizarRota();
   else
     btnRoterizarClick();
+}
+
+bool TfrmRoteirizador::VerificarLimitePontos() {
+  const int linhas = qryVeiculosItinerariosClientes_->QuantidadeRegistros();
+  if (linhas <= 32) limiteAceito_ = false;
+  if (linhas < 32 || limiteAceito_) return true;
+  if (!PerguntarSimNao("O número de pontos deve ser no máximo 30 para que a roterização funcione normalmente.\r\n"
+                       "Deseja continuar assim mesmo?",
+                       this))
+    return false;
+  limiteAceito_ = true;
+  return true;
+}
+
+roteirizacao::TfrmRoteirizadorParadaEdita* TfrmRoteirizador::EditorParadas() {
+  if (!editor_ && dm_) editor_ = new roteirizacao::TfrmRoteirizadorParadaEdita(this, *dm_);
+  return editor_;
+}
+
+bool JanelasIntercaladas(double inicio1, double termino1, double inicio2, double termino2) {
+  auto janela = [](double a, double b) {
+    const double i = a - std::floor(a);
+    double t = b - std::floor(b);
+    if (t < i) t += 1;
+    return std::pair{i, t};
+  };
+  const auto [i1, t1] = janela(inicio1, termino1);
+  const auto [i2, t2] = janela(inicio2, termino2);
+  // Compared in whole seconds, so two windows that touch never read as overlapping.
+  const auto s = [](double x) { return std::llround(x * 86400.0); };
+  return s(t2) > s(i1) && s(i2) < s(t1);
+}
+
+void TfrmRoteirizador::btnEditarClick() {
+  auto& par = *qryVeiculosItinerariosClientes_;
+  if (par.Vazia() || par.Eof()) return;
+  if (!VerificarLimitePontos()) return;
+  auto* editor = EditorParadas();
+  if (!editor) {
+    Mensagem("O editor de paradas não está disponível nesta instalação.", this);
+    return;
+  }
+  auto& e = *editor;
+  const long long codigo = par.ValorCampo("CODIGO").ComoInteiro();
+  const auto numero = [&](const char* campo) {
+    const Valor& v = par.ValorCampo(campo);
+    return v.Nulo() ? 0.0 : v.ComoDecimal();
+  };
+  for (;;) {
+    par.Localizar("CODIGO", {Valor(codigo)});
+    e.MostrarChegadaSaida(false);
+    e.MostrarSaida(false);
+    e.SetDescricao(Texto(par, "DESCRICAO"));
+    e.SetEndereco(Texto(par, "ENDERECO"));
+    e.DefinirCidade(static_cast<int32_t>(par.ValorCampo("CODIGOCIDADE").ComoInteiro()));
+    e.SetJanelaInicio(numero("JANELA_INICIO"));
+    e.SetJanelaTermino(numero("JANELA_TERMINO"));
+    e.SetPermanencia(numero("PERMANENCIA"));
+    e.DefinirPonto(std::make_unique<roteirizacao::TPontoLatLng>(numero("LATITUDE") / 1e6, numero("LONGITUDE") / 1e6,
+                                                                numero("LATITUDE_ROTEIRIZACAO") / 1e6,
+                                                                numero("LONGITUDE_ROTEIRIZACAO") / 1e6));
+    e.SetRaio(static_cast<int32_t>(par.ValorCampo("RAIO").ComoInteiro()));
+    if (QString::fromStdString(Texto(par, "DESCRICAO")).toUpper().contains("DESCANSO")) e.MostrarAtendimento(false);
+    const long long cliente = par.ValorCampo("CODIGOCLIENTE").ComoInteiro(),
+                    referencia = par.ValorCampo("CODIGOREFERENCIA").ComoInteiro();
+    const bool ligada = cliente != 0 || referencia != 0;
+    e.HabilitarEndereco(!ligada);
+    e.HabilitarCidade(!ligada);
+    const bool ok = MostrarEditor ? MostrarEditor(e) : e.exec() == 1;
+    if (!ok) {
+      if (EmEdicao(par)) par.Cancelar();
+      e.Limpar();
+      return;
+    }
+    const double inicio = e.GetJanelaInicio().value_or(0), termino = e.GetJanelaTermino().value_or(0);
+    if (ligada) {
+      // Another stop of the same reference (or customer) whose window overlaps the new one.
+      const char* chave = referencia != 0 ? "CODIGOREFERENCIA" : "CODIGOCLIENTE";
+      const long long valor = referencia != 0 ? referencia : cliente;
+      bool intercalada = false;
+      for (par.Primeiro(); !par.Eof() && !intercalada; par.Proximo()) {
+        if (par.ValorCampo("CODIGO").ComoInteiro() == codigo || par.ValorCampo(chave).ComoInteiro() != valor) continue;
+        if (par.ValorCampo("JANELA_INICIO").Nulo() || par.ValorCampo("JANELA_TERMINO").Nulo()) continue;
+        intercalada = JanelasIntercaladas(inicio, termino, par.ValorCampo("JANELA_INICIO").ComoDecimal(),
+                                          par.ValorCampo("JANELA_TERMINO").ComoDecimal());
+        if (intercalada) break;
+      }
+      if (intercalada) {
+        e.hide();
+        Mensagem(referencia != 0 ? "Referências repetidas não podem ter janelas de atedimento intercaladas."
+                                 : "Clientes repetidos não podem ter janelas de atedimento intercaladas.",
+                 this);
+        e.Limpar();
+        continue;
+      }
+    }
+    par.Localizar("CODIGO", {Valor(codigo)});
+    Editar(par);
+    par.DefinirValor("DESCRICAO", e.GetDescricao());
+    par.DefinirValor("JANELA_INICIO", inicio);
+    par.DefinirValor("JANELA_TERMINO", termino);
+    par.DefinirValor("PERMANENCIA", e.GetPermanencia().value_or(0));
+    par.DefinirValor("RAIO", e.GetRaio().value_or(0));
+    par.DefinirValor("ENDERECO", e.GetEndereco());
+    if (e.CodigoCidade != 0) par.DefinirValor("CODIGOCIDADE", e.CodigoCidade);
+    if (e.CodigoEstado != 0) par.DefinirValor("CODIGOESTADO", e.CodigoEstado);
+    par.DefinirValor("CIDADE_ESTADO", e.CidadeEstado);
+    if (e.Ponto) {
+      par.DefinirValor("LATITUDE", static_cast<long long>(std::llround(e.Ponto->Latitude * 1e6)));
+      par.DefinirValor("LONGITUDE", static_cast<long long>(std::llround(e.Ponto->Longitude * 1e6)));
+      par.DefinirValor("LATITUDE_ROTEIRIZACAO",
+                       static_cast<long long>(std::llround(e.Ponto->LatitudeRoteirizacao * 1e6)));
+      par.DefinirValor("LONGITUDE_ROTEIRIZACAO",
+                       static_cast<long long>(std::llround(e.Ponto->LongitudeRoteirizacao * 1e6)));
+    }
+    PadroesParada(par);
+    par.Gravar();
+    e.Limpar();
+    // The stops changed: the itinerary is neither routed nor calculated any more.
+    auto& it = *qryVeiculosItinerarios_;
+    Editar(it);
+    it.DefinirValor("ROTEIRIZADO", "F");
+    it.DefinirValor("CALCULADO", "F");
+    return;
+  }
+}
+
+void TfrmRoteirizador::btnConfigurarClick() {
+  auto& it = *qryVeiculosItinerarios_;
+  const Valor& escolhida = it.ValorCampo("CODIGOOPERACAOITINERARIOCONFIG");
+  TfrmItinerarioConfig d(this, operacao_, escolhida.Nulo() ? 0 : static_cast<int>(escolhida.ComoInteiro()),
+                         *qryVeiculosItinerariosConfig_, *qryVeiculosItinerariosTabelaRoterizacao_);
+  if (d.exec() != QDialog::Accepted) return;
+  // The settings the calculation and the map read are the settings row's, now changed.
+  const int modelo = d.ModeloSelecionado();
+  Editar(it);
+  it.DefinirValor("CODIGOOPERACAOITINERARIOCONFIG", modelo != 0 ? Valor(modelo) : Valor());
+  edtPadraoCalibragem->setText(modelo != 0 ? d.cbxConfigsOperacao->currentText() : QString("CUSTOMIZADO"));
 }
 
 void TfrmRoteirizador::btnRoterizarClick() {

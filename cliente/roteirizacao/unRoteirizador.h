@@ -6,6 +6,7 @@
 //
 // Key values from the opener, in this order: operation code, vehicle code, vehicle label,
 // operation name, clone flag.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,8 @@ class ModeloTabela;
 class TdmPrincipal;
 namespace roteirizacao {
 class TfrmRoteirizadorMapa;
-}
+class TfrmRoteirizadorParadaEdita;
+}  // namespace roteirizacao
 
 class TfrmRoteirizador : public TfrmFormSkinEdit, public roteirizacao::IPlanejadorRota {
   Q_OBJECT
@@ -61,6 +63,18 @@ public:
   void btnCalcularClick();
   // "Mapa": the route map screen, modal, over the stop rows.
   void btnRoterizarClick();
+  // "Editar" (and a double click on a stop between the start and the arrival): the current stop in
+  // the stop editor; a customer's or reference's window that overlaps another stop's of the same
+  // customer or reference is refused and the editor shown again.
+  void btnEditarClick();
+  // "Calibragem": the settings dialog over the settings row and the speed rows.
+  void btnConfigurarClick();
+  // The stop editor, made at first use and owned by this screen; none without the data module.
+  roteirizacao::TfrmRoteirizadorParadaEdita* EditorParadas();
+  // The editor shown by "Editar" (tests answer it); true for its OK. By default shown modally.
+  std::function<bool(roteirizacao::TfrmRoteirizadorParadaEdita&)> MostrarEditor;
+  // Asked of the long-list question (32 rows and more): false abandons the command.
+  bool VerificarLimitePontos();
   // The route map screen made at loading (owned by this screen); none without the data module.
   roteirizacao::TfrmRoteirizadorMapa* frmRoteirizadorMapa = nullptr;
   // The pairs learnt by the calculations so far, handed to the next one.
@@ -120,6 +134,8 @@ private:
   ServidorDataBase_Intf::ListaPontosRoterizado matriz_;
   double fatorCorrecao_ = 1;
   bool distanciaReal_ = false;
+  bool limiteAceito_ = false;
+  roteirizacao::TfrmRoteirizadorParadaEdita* editor_ = nullptr;
   int nivelReferencias_ = 0, nivelCirculoReferencias_ = 0;
   std::unique_ptr<tabelas::Tabela> qryVeiculosItinerarios_, qryVeiculosItinerariosClientes_,
       qryVeiculosItinerariosInst_, qryVeiculosItinerariosConfig_, qryVeiculosItinerariosTabelaRoterizacao_,
@@ -136,5 +152,9 @@ void RegistrarRoteirizador(TdmPrincipal* dm = nullptr);
 // ("PONTO DE ESPERA n") inserted before each stop waited for, at that stop's place. False, and
 // nothing changed, for a text that does not read.
 bool AplicarRotaCalculada(tabelas::Tabela& paradas, const std::string& rota);
+
+// Whether two service windows (times of day) overlap; a window whose end is earlier than its start
+// ends the next day (22:00-02:00 holds 23:00), as the calculation reads it. Touching ends do not.
+bool JanelasIntercaladas(double inicio1, double termino1, double inicio2, double termino2);
 
 }  // namespace cliente

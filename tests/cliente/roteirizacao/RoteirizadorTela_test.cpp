@@ -21,7 +21,9 @@
 #include "cliente/roteirizacao/unItinerarioVeiculosBrowse.h"
 #include "cliente/roteirizacao/unRoteirizador.h"
 #include "cliente/roteirizacao/unRoteirizadorCalculo.h"
+#include "cliente/roteirizacao/unRoteirizadorConfiguracao.h"
 #include "cliente/roteirizacao/unRoteirizadorMapaTela.h"
+#include "cliente/roteirizacao/unRoteirizadorParadaEdita.h"
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
@@ -449,6 +451,87 @@ TEST_F(RoteirizadorTela, CalcularEMapaRecusamAntesDeAbrir) {
   r->btnRoterizar->click();
   EXPECT_EQ(mapa.vezes, 1);
   EXPECT_TRUE(descanso);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JanelasDeAtendimento, IntercaladasComFimNoDiaSeguinte) {
+  const auto h = [](int hora, int minuto) { return (hora * 60 + minuto) / 1440.0; };
+  struct Caso {
+    double i1, t1, i2, t2;
+    bool intercaladas;
+  };
+  const std::vector<Caso> casos{
+      {h(8, 0), h(10, 0), h(9, 59), h(12, 0), true},  {h(8, 0), h(10, 0), h(10, 0), h(12, 0), false},
+      {h(22, 0), h(2, 0), h(23, 0), h(23, 30), true}, {h(23, 0), h(23, 30), h(22, 0), h(2, 0), true},
+      {h(22, 0), h(2, 0), h(3, 0), h(4, 0), false},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(cliente::JanelasIntercaladas(c.i1, c.t1, c.i2, c.t2), c.intercaladas) << c.i1 << "-" << c.t1;
+}
+
+TEST_F(RoteirizadorTela, EditarGravaAParadaERecusaJanelaIntercaladaDoMesmoCliente) {
+  auto r = Abrir(8470, false, true);
+  auto& p = r->Paradas();
+  // Stop 8471 stands for the same customer as 8472 (open from 08:35).
+  ASSERT_TRUE(p.Localizar("CODIGO", {tabelas::Valor(8471)}));
+  p.Editar();
+  p.DefinirValor("CODIGOCLIENTE", 8472);
+  p.Gravar();
+  ASSERT_TRUE(p.Localizar("CODIGO", {tabelas::Valor(8471)}));
+  std::vector<std::string> vistos;
+  int vez = 0;
+  r->MostrarEditor = [&](cliente::roteirizacao::TfrmRoteirizadorParadaEdita& e) {
+    vistos.push_back(e.edtDescricao->text().toStdString() + "/" + e.edtJanelaInicio->text().toStdString());
+    if (++vez == 1) {
+      e.edtJanelaInicio->setText("08:00");
+      e.edtJanelaTermino->setText("09:00");
+    } else {
+      e.edtDescricao->setText("PARADA EDITADA");
+      e.edtJanelaInicio->setText("07:00");
+      e.edtJanelaTermino->setText("08:35");
+      e.edtRaio->setText("250");
+    }
+    e.setResult(0);
+    e.btnSalvarClick();
+    return e.result() == 1;
+  };
+  TRespondedor caixas;
+  r->btnEditar->click();
+  EXPECT_EQ(caixas.Textos(), QStringList{"Clientes repetidos não podem ter janelas de atedimento intercaladas."});
+  // Shown again from the stop's stored values.
+  EXPECT_EQ(vistos, (std::vector<std::string>{"PARADA 8471/00:00", "PARADA 8471/00:00"}));
+  ASSERT_TRUE(p.Localizar("CODIGO", {tabelas::Valor(8471)}));
+  EXPECT_EQ(p.ValorCampo("DESCRICAO").ComoTexto(), "PARADA EDITADA");
+  EXPECT_EQ(p.ValorCampo("RAIO").ComoInteiro(), 250);
+  EXPECT_NEAR(p.ValorCampo("JANELA_INICIO").ComoDecimal() * 1440, 7 * 60, 1e-6);
+  EXPECT_NEAR(p.ValorCampo("JANELA_TERMINO").ComoDecimal() * 1440, 8 * 60 + 35, 1e-6);
+  EXPECT_EQ(p.ValorCampo("LATITUDE").ComoInteiro(), -23500000 - 9000) << "the position goes back unchanged";
+  EXPECT_EQ(r->Itinerario().ValorCampo("ROTEIRIZADO").ComoTexto(), "F");
+
+  // Cancelled: nothing changes.
+  r->MostrarEditor = [](cliente::roteirizacao::TfrmRoteirizadorParadaEdita& e) {
+    e.edtDescricao->setText("NAO GRAVA");
+    return false;
+  };
+  r->btnEditar->click();
+  ASSERT_TRUE(p.Localizar("CODIGO", {tabelas::Valor(8471)}));
+  EXPECT_EQ(p.ValorCampo("DESCRICAO").ComoTexto(), "PARADA EDITADA");
+}
+
+TEST_F(RoteirizadorTela, CalibragemGravaAConfiguracaoDoItinerario) {
+  auto r = Abrir(8470, false, true);
+  TVigiaModal<cliente::TfrmItinerarioConfig> dialogo([](cliente::TfrmItinerarioConfig& d) {
+    d.edtMaxFilhosPesquisados->setText("5");
+    d.btnSalvarClick();
+  });
+  r->btnConfigurar->click();
+  EXPECT_EQ(dialogo.vezes, 1);
+  EXPECT_EQ(r->Configuracao().ValorCampo("MAX_FILHOS_PESQUISADOS").ComoInteiro(), 5);
+  EXPECT_EQ(r->edtPadraoCalibragem->text().toStdString(), "CUSTOMIZADO");
+  EXPECT_TRUE(r->Itinerario().ValorCampo("CODIGOOPERACAOITINERARIOCONFIG").Nulo());
 }
 
 }  // namespace
