@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@
 #include <QPointer>
 
 #include <charconv>
+#include <unordered_map>
 #include <cmath>
 #include <optional>
 
@@ -28,6 +30,7 @@
 #include "cliente/base/uParametrosRoteirizacao.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/roteirizacao/unRoteirizadorCalculo.h"
+#include "cliente/roteirizacao/uItinerarioBrowse.h"
 #include "cliente/roteirizacao/unRoteirizadorConfiguracao.h"
 #include "cliente/roteirizacao/unRoteirizadorMapaTela.h"
 #include "cliente/roteirizacao/unRoteirizadorParadaEdita.h"
@@ -127,6 +130,7 @@ TfrmRoteirizador::~TfrmRoteirizador() {
   delete frmRoteirizadorMapa;
   frmRoteirizadorMapa = nullptr;
   mdSelecionados_.reset();
+  mdDisponiveis_.reset();
 }
 
 void TfrmRoteirizador::CriarTabelas() {
@@ -316,7 +320,52 @@ void TfrmRoteirizador::Montar() {
   btnCalcular = botao("btnCalcular", "Calcular");
   btnConfigurar = botao("btnConfigurar", "Calibragem");
   g->addLayout(botoes);
-  v->addWidget(grupo, 1);
+  auto* meio = new QHBoxLayout;
+  meio->addWidget(grupo, 3);
+  auto* setas = new QVBoxLayout;
+  auto seta = [&](const char* nome, const char* texto, const char* dica) {
+    auto* b = new QPushButton(texto, corpo);
+    b->setObjectName(nome);
+    b->setToolTip(dica);
+    b->setMaximumWidth(40);
+    setas->addWidget(b);
+    return b;
+  };
+  setas->addStretch(1);
+  btnUp = seta("btnUp", "▲", "Subir Posição");
+  btnDown = seta("btnDown", "▼", "Baixar Posição");
+  btnSelecionar = seta("btnSelecionar", "<", "Selecionar");
+  btnRemover = seta("btnRemover", ">", "Retirnar");
+  setas->addStretch(1);
+  meio->addLayout(setas);
+  auto* disponiveis = new QGroupBox("Disponíveis", corpo);
+  auto* d = new QVBoxLayout(disponiveis);
+  tcTipos = new QTabBar(disponiveis);
+  tcTipos->setObjectName("tcTipos");
+  for (const char* aba : {"Localidades", "Clientes", "Referencias", "Áreas", "Rotas"}) tcTipos->addTab(aba);
+  d->addWidget(tcTipos);
+  auto* filtro = new QHBoxLayout;
+  EdtFiltroNome = new QLineEdit(disponiveis);
+  EdtFiltroNome->setObjectName("EdtFiltroNome");
+  edtTipoFiltro = new QLabel("Filtrar Por Estado", disponiveis);
+  edtTipoFiltro->setObjectName("edtTipoFiltro");
+  cmbTipoClientes = new QComboBox(disponiveis);
+  cmbTipoClientes->setObjectName("cmbTipoClientes");
+  btnFiltrar = new QPushButton("Filtrar", disponiveis);
+  btnFiltrar->setObjectName("btnFiltrar");
+  filtro->addWidget(EdtFiltroNome, 1);
+  filtro->addWidget(edtTipoFiltro);
+  filtro->addWidget(cmbTipoClientes);
+  filtro->addWidget(btnFiltrar);
+  d->addLayout(filtro);
+  grdDisponiveis = new QTableView(disponiveis);
+  grdDisponiveis->setObjectName("grdDisponiveis");
+  grdDisponiveis->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grdDisponiveis->setSelectionMode(QAbstractItemView::SingleSelection);
+  grdDisponiveis->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  d->addWidget(grdDisponiveis, 1);
+  meio->addWidget(disponiveis, 2);
+  v->addLayout(meio, 1);
   connect(btnCalcular, &QPushButton::clicked, this, [this] { btnCalcularClick(); });
   connect(btnRoterizar, &QPushButton::clicked, this, [this] { btnRoterizarClick(); });
   connect(btnEditar, &QPushButton::clicked, this, [this] { btnEditarClick(); });
@@ -326,6 +375,18 @@ void TfrmRoteirizador::Montar() {
     if (i.row() > 0 && i.row() < qryVeiculosItinerariosClientes_->QuantidadeRegistros() - 1) btnEditarClick();
   });
   principal->insertWidget(0, corpo, 1);
+  connect(btnUp, &QPushButton::clicked, this, [this] { MoverParada(-1); });
+  connect(btnDown, &QPushButton::clicked, this, [this] { MoverParada(1); });
+  connect(btnRemover, &QPushButton::clicked, this, [this] { btnRemoverClick(); });
+  connect(btnSelecionar, &QPushButton::clicked, this, [this] { btnSelecionarClick(); });
+  connect(btnFiltrar, &QPushButton::clicked, this, [this] {
+    FiltrarDisponiveis();
+    if (grdDisponiveis->model() && grdDisponiveis->model()->rowCount() > 0) grdDisponiveis->setFocus();
+  });
+  connect(EdtFiltroNome, &QLineEdit::returnPressed, this, [this] { FiltrarDisponiveis(); });
+  connect(cmbTipoClientes, &QComboBox::currentIndexChanged, this, [this] { FiltrarDisponiveis(); });
+  connect(tcTipos, &QTabBar::currentChanged, this, [this] { tcTiposChange(); });
+  connect(grdDisponiveis, &QTableView::doubleClicked, this, [this] { btnSelecionarClick(); });
 
   connect(cbxTipoItinerario, &QComboBox::currentIndexChanged, this, [this](int i) {
     MostrarTipo(i);
@@ -407,6 +468,7 @@ void TfrmRoteirizador::CarregarDados() {
   else
     CarregarSalvo();
 
+  CarregarCidades();
   mdSelecionados_ = std::make_unique<ModeloTabela>(*qryVeiculosItinerariosClientes_);
   grdSelecionados->setModel(mdSelecionados_.get());
   for (int c = 0; c < mdSelecionados_->columnCount(); ++c) {
@@ -416,8 +478,268 @@ void TfrmRoteirizador::CarregarDados() {
   }
   edtDescricao->setText(QString::fromStdString(Texto(it, "DESCRICAO")));
   edtApelido->setText(QString::fromStdString(Texto(it, "APELIDO")));
+  connect(grdSelecionados->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& atual) {
+            if (atual.isValid() && atual.row() != mdSelecionados_->LinhaAtual())
+              mdSelecionados_->IrParaLinha(atual.row());
+            AtualizarBotoes();
+          });
+  tcTiposChange();
   CriarMapa();
+  AtualizarBotoes();
   edtDescricao->setFocus();
+}
+
+void TfrmRoteirizador::CarregarCidades() {
+  auto campo = [](const char* nome, tabelas::TipoCampo tipo, int tamanho = 0) {
+    tabelas::DefCampo c;
+    c.Nome = nome;
+    c.Tipo = tipo;
+    c.Tamanho = tamanho;
+    return c;
+  };
+  using tabelas::TipoCampo;
+  cdsEstados_ = std::make_unique<Tabela>("cdsEstados");
+  cdsEstados_->CriarLocal({campo("Codigo", TipoCampo::Inteiro), campo("Descricao", TipoCampo::Texto, 64),
+                           campo("UF", TipoCampo::Texto, 2)});
+  cdsCidadesGrid_ = std::make_unique<Tabela>("cdsCidadesGrid");
+  auto cidadeUF = campo("CidadeUF", TipoCampo::Texto, 320);
+  cidadeUF.Rotulo = "Cidade - UF";
+  cdsCidadesGrid_->CriarLocal(
+      {campo("Codigo", TipoCampo::Inteiro), campo("CodigoEstado", TipoCampo::Inteiro),
+       campo("Descricao", TipoCampo::Texto, 250), campo("DescricaoSemAcento", TipoCampo::Texto, 250),
+       campo("Latitude", TipoCampo::Inteiro), campo("Longitude", TipoCampo::Inteiro),
+       campo("TemGeocode", TipoCampo::Texto, 1), campo("TemRoteamento", TipoCampo::Texto, 1), cidadeUF});
+  cds_ = std::make_unique<Tabela>("cds");
+  cds_->CriarLocal({campo("Descricao", TipoCampo::Texto, 250)});
+  auto& e = *cdsEstados_;
+  e.Acrescentar();
+  e.DefinirValor("Codigo", -1);
+  e.DefinirValor("Descricao", "TODOS");
+  e.Gravar();
+  if (!dm_) return;
+  const auto estados = dm_->GetEstados();
+  std::unordered_map<int32_t, std::string> ufs;
+  std::string primeiraUF;
+  for (int32_t i = 0; i < estados->GetCount(); ++i) {
+    const auto* x = (*estados)[i];
+    e.Acrescentar();
+    e.DefinirValor("Codigo", x->Codigo);
+    e.DefinirValor("Descricao", x->Descricao);
+    e.DefinirValor("UF", x->UF);
+    e.Gravar();
+    ufs[x->Codigo] = x->UF;
+    if (i == 0) primeiraUF = x->UF;
+  }
+  const auto cidades = dm_->GetCidades();
+  auto& c = *cdsCidadesGrid_;
+  for (int32_t i = 0; i < cidades->GetCount(); ++i) {
+    const auto* x = (*cidades)[i];
+    c.Acrescentar();
+    c.DefinirValor("Codigo", x->Codigo);
+    c.DefinirValor("CodigoEstado", x->CodigoEstado);
+    c.DefinirValor("Descricao", x->Descricao);
+    c.DefinirValor("DescricaoSemAcento", x->DescricaoSemAcento);
+    c.DefinirValor("Latitude", x->Latitude);
+    c.DefinirValor("Longitude", x->Longitude);
+    c.DefinirValor("TemGeocode", x->TemGeocode);
+    c.DefinirValor("TemRoteamento", x->TemRoteamento);
+    // A city of an unknown state takes the first state's abbreviation.
+    const auto uf = ufs.find(x->CodigoEstado);
+    c.DefinirValor("CidadeUF", x->Descricao + " - " + (uf != ufs.end() ? uf->second : primeiraUF));
+    c.Gravar();
+  }
+  c.OrdenarPor("DescricaoSemAcento");
+  c.Primeiro();
+}
+
+void TfrmRoteirizador::tcTiposChange() {
+  const int aba = tcTipos->currentIndex();
+  {
+    QSignalBlocker b(cmbTipoClientes);
+    cmbTipoClientes->clear();
+    if (aba == 0 && cdsEstados_) {
+      edtTipoFiltro->setText("Filtrar Por Estado");
+      auto& e = *cdsEstados_;
+      for (e.Primeiro(); !e.Eof(); e.Proximo())
+        cmbTipoClientes->addItem(QString::fromStdString(Texto(e, "Descricao")),
+                                 static_cast<int>(e.ValorCampo("Codigo").ComoInteiro()));
+    } else {
+      edtTipoFiltro->setText("Filtrar Por Tipo");
+    }
+    cmbTipoClientes->setCurrentIndex(cmbTipoClientes->count() > 0 ? 0 : -1);
+  }
+  edtTipoFiltro->setVisible(aba <= 2);
+  cmbTipoClientes->setVisible(aba <= 2);
+  mdDisponiveis_.reset();
+  if (aba == 0 && cdsCidadesGrid_) {
+    cdsCidadesGrid_->DefinirFiltro("");
+    cdsCidadesGrid_->DefinirFiltrado(false);
+    mdDisponiveis_ = std::make_unique<ModeloTabela>(*cdsCidadesGrid_);
+  } else if (cds_) {
+    // The other lists are not offered yet: the empty list.
+    mdDisponiveis_ = std::make_unique<ModeloTabela>(*cds_);
+  }
+  grdDisponiveis->setModel(mdDisponiveis_.get());
+  if (mdDisponiveis_)
+    for (int c = 0; c < mdDisponiveis_->columnCount(); ++c)
+      grdDisponiveis->setColumnHidden(c, aba == 0 ? mdDisponiveis_->Campo(c) != "CidadeUF" : false);
+  EdtFiltroNome->clear();
+  EdtFiltroNome->setFocus();
+}
+
+void TfrmRoteirizador::FiltrarDisponiveis() {
+  if (tcTipos->currentIndex() != 0 || !cdsCidadesGrid_) return;
+  const int estado = cmbTipoClientes->currentIndex() < 0 ? -1 : cmbTipoClientes->currentData().toInt();
+  const std::string filtro =
+      roteirizacao::uItinerarioBrowse::FiltroLocalidades(estado, EdtFiltroNome->text().toStdString());
+  auto& c = *cdsCidadesGrid_;
+  if (mdDisponiveis_)
+    mdDisponiveis_->DefinirFiltro(QString::fromStdString(filtro));
+  else {
+    c.DefinirFiltro(filtro);
+    c.DefinirFiltrado(!filtro.empty());
+  }
+  c.Primeiro();
+  AtualizarBotoes();
+}
+
+void TfrmRoteirizador::ParadasMudaram() {
+  auto& it = *qryVeiculosItinerarios_;
+  Editar(it);
+  it.DefinirValor("ROTEIRIZADO", "F");
+  it.DefinirValor("CALCULADO", "F");
+}
+
+void TfrmRoteirizador::AtualizarBotoes() {
+  auto& par = *qryVeiculosItinerariosClientes_;
+  const int n = par.QuantidadeRegistros(), r = par.Vazia() ? 0 : par.NumeroRegistro();
+  const bool meio = n > 0 && r > 1 && r < n;
+  btnEditar->setEnabled(meio);
+  btnRemover->setEnabled(meio);
+  btnUp->setEnabled(n >= 3 && r >= 3 && r != n);
+  btnDown->setEnabled(n >= 3 && r < n - 1 && r != 1);
+  const bool temLista = grdDisponiveis->model() && grdDisponiveis->model()->rowCount() > 0;
+  btnSelecionar->setEnabled(temLista && tcTipos->currentIndex() == 0);
+}
+
+void TfrmRoteirizador::MoverParada(int direcao) {
+  auto& par = *qryVeiculosItinerariosClientes_;
+  const int n = par.QuantidadeRegistros(), r = par.NumeroRegistro();
+  // Never past the start or the arrival.
+  if (n <= 1 || r <= 1 || r >= n || r + direcao <= 1 || r + direcao >= n) return;
+  if (EmEdicao(par)) par.Gravar();
+  const Valor codigo = par.ValorCampo("CODIGO");
+  const auto posicao = [&] { return par.ValorCampo("POSICAO").ComoInteiro(); };
+  if (direcao < 0)
+    par.Anterior();
+  else
+    par.Proximo();
+  par.Editar();
+  par.DefinirValor("POSICAO", posicao() - direcao);
+  par.Gravar();
+  par.Localizar("CODIGO", {codigo});
+  par.Editar();
+  par.DefinirValor("POSICAO", posicao() + direcao);
+  par.Gravar();
+  MostrarParadaAtual(codigo);
+}
+
+void TfrmRoteirizador::btnRemoverClick() {
+  auto& par = *qryVeiculosItinerariosClientes_;
+  const int n = par.QuantidadeRegistros(), r = par.Vazia() ? 0 : par.NumeroRegistro();
+  if (n == 0 || r <= 1 || r >= n) return;
+  if (EmEdicao(par)) par.Cancelar();
+  par.Excluir();
+  ParadasMudaram();
+  // The rows after it move up one place; the row that took its place stays current.
+  const int linha = par.NumeroRegistro();
+  for (; !par.Eof(); par.Proximo()) {
+    par.Editar();
+    par.DefinirValor("POSICAO", par.ValorCampo("POSICAO").ComoInteiro() - 1);
+    par.Gravar();
+  }
+  par.Primeiro();
+  for (int i = 1; i < linha && !par.Eof(); ++i) par.Proximo();
+  MostrarParadaAtual(par.Eof() ? Valor() : par.ValorCampo("CODIGO"));
+}
+
+void TfrmRoteirizador::btnSelecionarClick() {
+  if (tcTipos->currentIndex() != 0 || !cdsCidadesGrid_ || cdsCidadesGrid_->Vazia() || cdsCidadesGrid_->Eof()) return;
+  if (!VerificarLimitePontos()) return;
+  auto* editor = EditorParadas();
+  if (!editor) return;
+  auto& e = *editor;
+  auto& c = *cdsCidadesGrid_;
+  e.MostrarChegadaSaida(false);
+  e.MostrarSaida(false);
+  double inicio = 0, termino = 0;
+  if (TipoItinerario() == 2) {
+    inicio = ValorConfig("HORA_INICIO_DESLOCAMENTO", 7.0 / 24);
+    termino = ValorConfig("HORA_TERMINO_DESLOCAMENTO", 20.0 / 24);
+  } else if (cbxPeriodo1Dia->currentIndex() >= 0 &&
+             qryPeriodos_->Localizar("CODIGO", {Valor(cbxPeriodo1Dia->currentData().toInt())})) {
+    inicio = qryPeriodos_->ValorCampo("INICIO").ComoDecimal();
+    termino = qryPeriodos_->ValorCampo("FIM").ComoDecimal();
+  }
+  e.SetJanelaInicio(inicio);
+  e.SetJanelaTermino(termino);
+  e.SetPermanencia(ValorConfig("TEMPO_PERMANENCIA_DEFAULT", 15.0 / 1440));
+  e.HabilitarCidade(false);
+  e.ExigirEndereco = true;
+  e.DefinirCidade(static_cast<int32_t>(c.ValorCampo("Codigo").ComoInteiro()));
+  e.CentralizarMapa(c.ValorCampo("Latitude").ComoDecimal() / 1e6, c.ValorCampo("Longitude").ComoDecimal() / 1e6);
+  const bool ok = MostrarEditor ? MostrarEditor(e) : e.exec() == 1;
+  auto& par = *qryVeiculosItinerariosClientes_;
+  if (!ok) {
+    if (EmEdicao(par)) par.Cancelar();
+    e.Limpar();
+    return;
+  }
+  // The new stop takes the arrival's place; the arrival moves one down.
+  par.Ultimo();
+  const long long chegada = par.ValorCampo("POSICAO").ComoInteiro();
+  par.Editar();
+  par.DefinirValor("POSICAO", chegada + 1);
+  par.Gravar();
+  par.Acrescentar();
+  par.DefinirValor("POSICAO", chegada);
+  par.DefinirValor("JANELA_INICIO", e.GetJanelaInicio().value_or(0));
+  par.DefinirValor("JANELA_TERMINO", e.GetJanelaTermino().value_or(0));
+  par.DefinirValor("PERMANENCIA", e.GetPermanencia().value_or(0));
+  if (e.Ponto) {
+    par.DefinirValor("LATITUDE", static_cast<long long>(std::llround(e.Ponto->Latitude * 1e6)));
+    par.DefinirValor("LONGITUDE", static_cast<long long>(std::llround(e.Ponto->Longitude * 1e6)));
+    par.DefinirValor("LATITUDE_ROTEIRIZACAO",
+                     static_cast<long long>(std::llround(e.Ponto->LatitudeRoteirizacao * 1e6)));
+    par.DefinirValor("LONGITUDE_ROTEIRIZACAO",
+                     static_cast<long long>(std::llround(e.Ponto->LongitudeRoteirizacao * 1e6)));
+  }
+  par.DefinirValor("RAIO", e.GetRaio().value_or(0));
+  par.DefinirValor("TIPO_PONTO", "S");
+  par.DefinirValor("COR", "blue");
+  par.DefinirValor("CIDADE_ESTADO", e.CidadeEstado);
+  if (e.CodigoCidade != 0) par.DefinirValor("CODIGOCIDADE", e.CodigoCidade);
+  if (e.CodigoEstado != 0) par.DefinirValor("CODIGOESTADO", e.CodigoEstado);
+  par.DefinirValor("DESCRICAO", e.GetDescricao());
+  par.DefinirValor("ENDERECO", e.GetEndereco());
+  PadroesParada(par);
+  par.Gravar();
+  const Valor nova = par.ValorCampo("CODIGO");
+  e.Limpar();
+  MostrarParadaAtual(nova);
+}
+
+void TfrmRoteirizador::MostrarParadaAtual(const Valor& codigo) {
+  auto& par = *qryVeiculosItinerariosClientes_;
+  ParadasMudaram();
+  if (mdSelecionados_) mdSelecionados_->Recarregar();
+  if (!codigo.Nulo()) par.Localizar("CODIGO", {codigo});
+  if (mdSelecionados_ && mdSelecionados_->LinhaAtual() >= 0) {
+    const QSignalBlocker b(grdSelecionados->selectionModel());
+    grdSelecionados->selectRow(mdSelecionados_->LinhaAtual());
+  }
+  AtualizarBotoes();
 }
 
 void TfrmRoteirizador::CarregarConfigOperacao() {

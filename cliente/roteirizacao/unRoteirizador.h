@@ -16,6 +16,8 @@
 #include "contrato/ServidorDataBase_Intf.h"
 
 class QComboBox;
+class QLabel;
+class QTabBar;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -92,6 +94,28 @@ public:
   QWidget *pnlConfig1Dia, *pnlConfigSemanal, *pnlConfigRodoviario;
   QTableView* grdSelecionados;
   QPushButton *btnEditar, *btnRoterizar, *btnCalcular, *btnConfigurar;
+  QPushButton *btnUp, *btnDown, *btnSelecionar, *btnRemover, *btnFiltrar;
+  // The places that can be added: "Localidades", "Clientes", "Referencias", "Áreas", "Rotas".
+  QTabBar* tcTipos;
+  QLineEdit* EdtFiltroNome;
+  QComboBox* cmbTipoClientes;
+  QLabel* edtTipoFiltro;
+  QTableView* grdDisponiveis;
+
+  // Every city ("Localidades": Codigo, CodigoEstado, Descricao, DescricaoSemAcento, Latitude,
+  // Longitude, CidadeUF) and every state (Codigo -1 "TODOS" first), from the data module's lists.
+  tabelas::Tabela& CidadesGrid() { return *cdsCidadesGrid_; }
+  tabelas::Tabela& Estados() { return *cdsEstados_; }
+  void tcTiposChange();
+  // The available list filtered by the combo and the filter text.
+  void FiltrarDisponiveis();
+  // "<": the current place added through the stop editor, just ahead of the arrival.
+  void btnSelecionarClick();
+  // ">": the current stop removed (never the start or the arrival), the rows after it moved up.
+  void btnRemoverClick();
+  // "Subir Posição" (-1) and "Baixar Posição" (+1) of the current stop.
+  void MoverParada(int direcao);
+  void AtualizarBotoes();
 
 private:
   void Montar();
@@ -126,6 +150,11 @@ private:
   // outside the driving hours.
   std::optional<double> InicioVerificado();
   double ValorConfig(const char* campo, double padrao) const;
+  void CarregarCidades();
+  // Marks the itinerary neither routed nor calculated (any change of the stops).
+  void ParadasMudaram();
+  // After the stops changed: the list shown again, on the stop of that key.
+  void MostrarParadaAtual(const tabelas::Valor& codigo);
 
   int32_t operacao_ = 0, veiculo_ = 0;
   std::string rotuloVeiculo_, nomeOperacao_;
@@ -141,7 +170,8 @@ private:
       qryVeiculosItinerariosInst_, qryVeiculosItinerariosConfig_, qryVeiculosItinerariosTabelaRoterizacao_,
       qryOperacoesItinerariosConfiguracao_, qryOperacaoTabelaRoterizacao_, qryTiposCli_, qryTiposRef_, qryPeriodos_,
       qryVerificaDuplicidade_;
-  std::unique_ptr<ModeloTabela> mdSelecionados_;
+  std::unique_ptr<tabelas::Tabela> cdsEstados_, cdsCidadesGrid_, cds_;
+  std::unique_ptr<ModeloTabela> mdSelecionados_, mdDisponiveis_;
 };
 
 // The planner of the factory, on the program's data module.

@@ -14,9 +14,12 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
 #include <QTimer>
 
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/base/ModeloTabela.h"
 #include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 #include "cliente/roteirizacao/unItinerarioVeiculosBrowse.h"
 #include "cliente/roteirizacao/unRoteirizador.h"
@@ -499,6 +502,8 @@ TEST_F(RoteirizadorTela, EditarGravaAParadaERecusaJanelaIntercaladaDoMesmoClient
     return e.result() == 1;
   };
   TRespondedor caixas;
+  r->AtualizarBotoes();
+  ASSERT_TRUE(r->btnEditar->isEnabled());
   r->btnEditar->click();
   EXPECT_EQ(caixas.Textos(), QStringList{"Clientes repetidos não podem ter janelas de atedimento intercaladas."});
   // Shown again from the stop's stored values.
@@ -516,6 +521,7 @@ TEST_F(RoteirizadorTela, EditarGravaAParadaERecusaJanelaIntercaladaDoMesmoClient
     e.edtDescricao->setText("NAO GRAVA");
     return false;
   };
+  r->AtualizarBotoes();
   r->btnEditar->click();
   ASSERT_TRUE(p.Localizar("CODIGO", {tabelas::Valor(8471)}));
   EXPECT_EQ(p.ValorCampo("DESCRICAO").ComoTexto(), "PARADA EDITADA");
@@ -532,6 +538,89 @@ TEST_F(RoteirizadorTela, CalibragemGravaAConfiguracaoDoItinerario) {
   EXPECT_EQ(r->Configuracao().ValorCampo("MAX_FILHOS_PESQUISADOS").ComoInteiro(), 5);
   EXPECT_EQ(r->edtPadraoCalibragem->text().toStdString(), "CUSTOMIZADO");
   EXPECT_TRUE(r->Itinerario().ValorCampo("CODIGOOPERACAOITINERARIOCONFIG").Nulo());
+}
+
+}  // namespace
+
+namespace {
+
+// The shown texts of a list's visible column.
+std::vector<std::string> Lista(QTableView& g) {
+  std::vector<std::string> r;
+  auto* m = g.model();
+  for (int l = 0; l < m->rowCount(); ++l)
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (!g.isColumnHidden(c)) r.push_back(m->index(l, c).data().toString().toStdString());
+  return r;
+}
+
+TEST_F(RoteirizadorTela, LocalidadesFiltradasAdicionadaAntesDaChegadaMovidaERemovida) {
+  auto r = Abrir(8470, false, true);
+  ASSERT_EQ(r->tcTipos->currentIndex(), 0);
+  EXPECT_EQ(r->cmbTipoClientes->itemText(0).toStdString(), "TODOS");
+  EXPECT_GE(r->CidadesGrid().QuantidadeRegistros(), 10);
+  // Typed with its accent, found by the unaccented name.
+  r->EdtFiltroNome->setText("São");
+  r->btnFiltrar->click();
+  EXPECT_EQ(Lista(*r->grdDisponiveis), (std::vector<std::string>{"São Bernardo do Campo - SP", "São Paulo - SP"}));
+  r->cmbTipoClientes->setCurrentIndex(r->cmbTipoClientes->findData(19));
+  EXPECT_TRUE(Lista(*r->grdDisponiveis).empty());
+  r->EdtFiltroNome->clear();
+  r->btnFiltrar->click();
+  EXPECT_EQ(Lista(*r->grdDisponiveis), (std::vector<std::string>{"Rio de Janeiro - RJ"}));
+  // A quote in the text is only text.
+  r->EdtFiltroNome->setText("O'BRIEN");
+  r->btnFiltrar->click();
+  EXPECT_TRUE(Lista(*r->grdDisponiveis).empty());
+  r->EdtFiltroNome->setText("Campinas");
+  r->cmbTipoClientes->setCurrentIndex(0);
+  r->btnFiltrar->click();
+  ASSERT_EQ(Lista(*r->grdDisponiveis), (std::vector<std::string>{"Campinas - SP"}));
+
+  // "<": the editor on the city; the new stop lands just ahead of the arrival.
+  int cidade = -1;
+  r->MostrarEditor = [&](cliente::roteirizacao::TfrmRoteirizadorParadaEdita& e) {
+    cidade = e.CodigoCidade;
+    EXPECT_TRUE(e.ExigirEndereco);
+    e.edtDescricao->setText("LOCAL NOVO");
+    e.edtRaio->setText("80");
+    return true;
+  };
+  ASSERT_TRUE(r->btnSelecionar->isEnabled());
+  r->btnSelecionar->click();
+  EXPECT_EQ(cidade, 6);
+  auto& p = r->Paradas();
+  EXPECT_EQ(Ordem(p), "PARADA 8470:0,PARADA 8472:1,PARADA 8471:2,LOCAL NOVO:3,PARADA 8473:4");
+  ASSERT_TRUE(p.Localizar("DESCRICAO", {tabelas::Valor("LOCAL NOVO")}));
+  EXPECT_EQ(p.ValorCampo("COR").ComoTexto(), "blue");
+  EXPECT_EQ(p.ValorCampo("TIPO_PONTO").ComoTexto(), "S");
+  EXPECT_EQ(p.ValorCampo("RAIO").ComoInteiro(), 80);
+  EXPECT_EQ(p.ValorCampo("POSICAO_ROTA").ComoInteiro(), -1);
+
+  // Moved up, then removed; the start and the arrival never move.
+  ASSERT_TRUE(p.Localizar("DESCRICAO", {tabelas::Valor("LOCAL NOVO")}));
+  r->AtualizarBotoes();
+  ASSERT_TRUE(r->btnUp->isEnabled());
+  r->btnUp->click();
+  EXPECT_EQ(Ordem(p), "PARADA 8470:0,PARADA 8472:1,LOCAL NOVO:2,PARADA 8471:3,PARADA 8473:4");
+  ASSERT_TRUE(p.Localizar("DESCRICAO", {tabelas::Valor("LOCAL NOVO")}));
+  r->btnRemover->click();
+  EXPECT_EQ(Ordem(p), "PARADA 8470:0,PARADA 8472:1,PARADA 8471:2,PARADA 8473:3");
+  EXPECT_EQ(r->Itinerario().ValorCampo("ROTEIRIZADO").ComoTexto(), "F");
+  p.Primeiro();
+  r->btnRemover->click();
+  r->MoverParada(-1);
+  EXPECT_EQ(Ordem(p), "PARADA 8470:0,PARADA 8472:1,PARADA 8471:2,PARADA 8473:3") << "the start stays";
+
+  // Four rows: "Subir Posição" only on row 3, "Baixar Posição" only on row 2.
+  std::string estados;
+  int linha = 0;
+  for (p.Primeiro(); !p.Eof(); p.Proximo(), ++linha) {
+    r->AtualizarBotoes();
+    estados += std::string(r->btnUp->isEnabled() ? "S" : "-") + (r->btnDown->isEnabled() ? "B" : "-") +
+               (r->btnRemover->isEnabled() ? "R" : "-") + " ";
+  }
+  EXPECT_EQ(estados, "--- -BR S-R --- ");
 }
 
 }  // namespace
