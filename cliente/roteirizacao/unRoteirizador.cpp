@@ -533,8 +533,14 @@ void TfrmRoteirizador::CarregarCidades() {
   }
   const auto cidades = dm_->GetCidades();
   auto& c = *cdsCidadesGrid_;
-  for (int32_t i = 0; i < cidades->GetCount(); ++i) {
-    const auto* x = (*cidades)[i];
+  // Filled in the unaccented names' order: the list shows that order and a filter typed letter by
+  // letter never sorts the 5,570 rows again.
+  std::vector<const sdb::TCidade*> ordem;
+  for (int32_t i = 0; i < cidades->GetCount(); ++i) ordem.push_back((*cidades)[i]);
+  std::stable_sort(ordem.begin(), ordem.end(), [](const sdb::TCidade* a, const sdb::TCidade* b) {
+    return a->DescricaoSemAcento < b->DescricaoSemAcento;
+  });
+  for (const sdb::TCidade* x : ordem) {
     c.Acrescentar();
     c.DefinirValor("Codigo", x->Codigo);
     c.DefinirValor("CodigoEstado", x->CodigoEstado);
@@ -549,7 +555,6 @@ void TfrmRoteirizador::CarregarCidades() {
     c.DefinirValor("CidadeUF", x->Descricao + " - " + (uf != ufs.end() ? uf->second : primeiraUF));
     c.Gravar();
   }
-  c.OrdenarPor("DescricaoSemAcento");
   c.Primeiro();
 }
 
