@@ -147,6 +147,16 @@ void TfrmRoteirizador::CriarTabelas() {
   qryTiposRef_ = tabela("Roteirizador.TiposReferencias");
   qryPeriodos_ = tabela("Roteirizador.Periodos");
   qryVerificaDuplicidade_ = tabela("VeiculosItinerarios.Browse");
+  qryBuscaCliente_ = tabela("Roteirizador.BuscaCliente");
+  qryBuscaReferencia_ = tabela("Roteirizador.BuscaReferencia");
+  for (auto* b : {qryBuscaCliente_.get(), qryBuscaReferencia_.get()}) {
+    tabelas::DefCampo v = Calculado("VISUALIZACAO", 250, "Descrição");
+    b->AdicionarCampoCalculado(v);
+    b->DefinirCalculo([this](tabelas::LinhaCalculo& l) {
+      const std::string descricao = l["DESCRICAO"].ComoTexto(), chave = l["CHAVEESTRANGEIRA"].ComoTexto();
+      l.Definir("VISUALIZACAO", modoVisualizacao_ == "R" || chave.empty() ? descricao : chave + " - " + descricao);
+    });
+  }
 
   auto& it = *qryVeiculosItinerarios_;
   qryVeiculosItinerariosClientes_->DefinirMestre(it, "CODIGO", "CODIGOVEICULOITINERARIO");
@@ -384,7 +394,12 @@ void TfrmRoteirizador::Montar() {
     if (grdDisponiveis->model() && grdDisponiveis->model()->rowCount() > 0) grdDisponiveis->setFocus();
   });
   connect(EdtFiltroNome, &QLineEdit::returnPressed, this, [this] { FiltrarDisponiveis(); });
-  connect(cmbTipoClientes, &QComboBox::currentIndexChanged, this, [this] { FiltrarDisponiveis(); });
+  connect(cmbTipoClientes, &QComboBox::currentIndexChanged, this, [this] {
+    // While the customer or reference list is still the empty one, a type alone searches nothing.
+    const int aba = tcTipos->currentIndex();
+    if ((aba == 1 || aba == 2) && !Busca().Ativa()) return;
+    FiltrarDisponiveis();
+  });
   connect(tcTipos, &QTabBar::currentChanged, this, [this] { tcTiposChange(); });
   connect(grdDisponiveis, &QTableView::doubleClicked, this, [this] { btnSelecionarClick(); });
 
@@ -457,6 +472,7 @@ void TfrmRoteirizador::CarregarDados() {
     it.DefinirValor("CODIGO", kCodigoNovo);
   }
   CarregarConfigOperacao();
+  for (auto* b : {qryBuscaCliente_.get(), qryBuscaReferencia_.get()}) b->DefinirParametro("CODIGOOPERACOES", operacao_);
   CarregarConfiguracao();
   CarregarVelocidades();
   qryTiposCli_->Abrir();
@@ -558,10 +574,25 @@ void TfrmRoteirizador::CarregarCidades() {
   c.Primeiro();
 }
 
+tabelas::Tabela& TfrmRoteirizador::Busca() {
+  return tcTipos->currentIndex() == 2 ? *qryBuscaReferencia_ : *qryBuscaCliente_;
+}
+
+void TfrmRoteirizador::ExibirDisponiveis(Tabela& t, const char* coluna) {
+  mdDisponiveis_ = std::make_unique<ModeloTabela>(t);
+  grdDisponiveis->setModel(mdDisponiveis_.get());
+  for (int c = 0; c < mdDisponiveis_->columnCount(); ++c)
+    grdDisponiveis->setColumnHidden(c, mdDisponiveis_->Campo(c) != coluna);
+}
+
 void TfrmRoteirizador::tcTiposChange() {
   const int aba = tcTipos->currentIndex();
+  for (auto* b : {qryBuscaCliente_.get(), qryBuscaReferencia_.get()}) {
+    b->DefinirFiltrado(false);
+    b->Fechar();
+  }
   {
-    QSignalBlocker b(cmbTipoClientes);
+    QSignalBlocker bloqueio(cmbTipoClientes);
     cmbTipoClientes->clear();
     if (aba == 0 && cdsEstados_) {
       edtTipoFiltro->setText("Filtrar Por Estado");
@@ -569,32 +600,62 @@ void TfrmRoteirizador::tcTiposChange() {
       for (e.Primeiro(); !e.Eof(); e.Proximo())
         cmbTipoClientes->addItem(QString::fromStdString(Texto(e, "Descricao")),
                                  static_cast<int>(e.ValorCampo("Codigo").ComoInteiro()));
-    } else {
+    } else if (aba == 1 || aba == 2) {
       edtTipoFiltro->setText("Filtrar Por Tipo");
+      // "Todos" stands for every type; it is the combo's, never a row of the type table.
+      cmbTipoClientes->addItem("Todos", -1);
+      auto& tipos = aba == 1 ? *qryTiposCli_ : *qryTiposRef_;
+      if (tipos.Ativa())
+        for (tipos.Primeiro(); !tipos.Eof(); tipos.Proximo())
+          cmbTipoClientes->addItem(QString::fromStdString(Texto(tipos, "DESCRICAO")),
+                                   static_cast<int>(tipos.ValorCampo("CODIGO").ComoInteiro()));
     }
     cmbTipoClientes->setCurrentIndex(cmbTipoClientes->count() > 0 ? 0 : -1);
   }
   edtTipoFiltro->setVisible(aba <= 2);
   cmbTipoClientes->setVisible(aba <= 2);
-  mdDisponiveis_.reset();
   if (aba == 0 && cdsCidadesGrid_) {
     cdsCidadesGrid_->DefinirFiltro("");
     cdsCidadesGrid_->DefinirFiltrado(false);
-    mdDisponiveis_ = std::make_unique<ModeloTabela>(*cdsCidadesGrid_);
+    ExibirDisponiveis(*cdsCidadesGrid_, "CidadeUF");
   } else if (cds_) {
-    // The other lists are not offered yet: the empty list.
-    mdDisponiveis_ = std::make_unique<ModeloTabela>(*cds_);
+    // The customers and references until a search runs; the areas and routes are not offered yet.
+    ExibirDisponiveis(*cds_, "Descricao");
   }
-  grdDisponiveis->setModel(mdDisponiveis_.get());
-  if (mdDisponiveis_)
-    for (int c = 0; c < mdDisponiveis_->columnCount(); ++c)
-      grdDisponiveis->setColumnHidden(c, aba == 0 ? mdDisponiveis_->Campo(c) != "CidadeUF" : false);
+  ultimaBusca_.clear();
   EdtFiltroNome->clear();
   EdtFiltroNome->setFocus();
+  AtualizarBotoes();
 }
 
 void TfrmRoteirizador::FiltrarDisponiveis() {
-  if (tcTipos->currentIndex() != 0 || !cdsCidadesGrid_) return;
+  const int aba = tcTipos->currentIndex();
+  if (aba == 1 || aba == 2) {
+    auto& busca = Busca();
+    const std::string texto = Aparado(EdtFiltroNome->text());
+    if (texto != ultimaBusca_) {
+      busca.DefinirFiltrado(false);
+      busca.Fechar();
+      ExibirDisponiveis(*cds_, "Descricao");
+      if (!texto.empty()) {
+        // Bound parameters: the typed text never joins the statement.
+        busca.DefinirParametro("DESCRICAO", "%" + texto + "%");
+        busca.DefinirParametro("CHAVE", EdtFiltroNome->text().toStdString());
+        busca.Abrir();
+        busca.OrdenarPor("DESCRICAO");
+        ExibirDisponiveis(busca, "VISUALIZACAO");
+      }
+      ultimaBusca_ = texto;
+    }
+    if (busca.Ativa() && mdDisponiveis_) {
+      const int tipo = cmbTipoClientes->currentIndex() < 0 ? -1 : cmbTipoClientes->currentData().toInt();
+      mdDisponiveis_->DefinirFiltro(tipo == -1 ? QString() : QString("(CODIGO_TIPO = %1)").arg(tipo));
+      busca.Primeiro();
+    }
+    AtualizarBotoes();
+    return;
+  }
+  if (aba != 0 || !cdsCidadesGrid_) return;
   const int estado = cmbTipoClientes->currentIndex() < 0 ? -1 : cmbTipoClientes->currentData().toInt();
   const std::string filtro =
       roteirizacao::uItinerarioBrowse::FiltroLocalidades(estado, EdtFiltroNome->text().toStdString());
@@ -624,8 +685,10 @@ void TfrmRoteirizador::AtualizarBotoes() {
   btnRemover->setEnabled(meio);
   btnUp->setEnabled(n >= 3 && r >= 3 && r != n);
   btnDown->setEnabled(n >= 3 && r < n - 1 && r != 1);
-  const bool temLista = grdDisponiveis->model() && grdDisponiveis->model()->rowCount() > 0;
-  btnSelecionar->setEnabled(temLista && tcTipos->currentIndex() == 0);
+  const int aba = tcTipos->currentIndex();
+  const bool temLista = grdDisponiveis->model() && grdDisponiveis->model()->rowCount() > 0 &&
+                        (aba == 0 || ((aba == 1 || aba == 2) && Busca().Ativa()));
+  btnSelecionar->setEnabled(temLista && aba <= 2);
 }
 
 void TfrmRoteirizador::MoverParada(int direcao) {
@@ -670,69 +733,120 @@ void TfrmRoteirizador::btnRemoverClick() {
 }
 
 void TfrmRoteirizador::btnSelecionarClick() {
-  if (tcTipos->currentIndex() != 0 || !cdsCidadesGrid_ || cdsCidadesGrid_->Vazia() || cdsCidadesGrid_->Eof()) return;
-  if (!VerificarLimitePontos()) return;
+  const int aba = tcTipos->currentIndex();
+  Tabela* origem = aba == 0 ? cdsCidadesGrid_.get() : (aba == 1 || aba == 2) ? &Busca() : nullptr;
+  if (!origem || !origem->Ativa() || origem->Vazia() || origem->Eof()) return;
   auto* editor = EditorParadas();
   if (!editor) return;
   auto& e = *editor;
-  auto& c = *cdsCidadesGrid_;
-  e.MostrarChegadaSaida(false);
-  e.MostrarSaida(false);
-  double inicio = 0, termino = 0;
-  if (TipoItinerario() == 2) {
-    inicio = ValorConfig("HORA_INICIO_DESLOCAMENTO", 7.0 / 24);
-    termino = ValorConfig("HORA_TERMINO_DESLOCAMENTO", 20.0 / 24);
-  } else if (cbxPeriodo1Dia->currentIndex() >= 0 &&
-             qryPeriodos_->Localizar("CODIGO", {Valor(cbxPeriodo1Dia->currentData().toInt())})) {
-    inicio = qryPeriodos_->ValorCampo("INICIO").ComoDecimal();
-    termino = qryPeriodos_->ValorCampo("FIM").ComoDecimal();
-  }
-  e.SetJanelaInicio(inicio);
-  e.SetJanelaTermino(termino);
-  e.SetPermanencia(ValorConfig("TEMPO_PERMANENCIA_DEFAULT", 15.0 / 1440));
-  e.HabilitarCidade(false);
-  e.ExigirEndereco = true;
-  e.DefinirCidade(static_cast<int32_t>(c.ValorCampo("Codigo").ComoInteiro()));
-  e.CentralizarMapa(c.ValorCampo("Latitude").ComoDecimal() / 1e6, c.ValorCampo("Longitude").ComoDecimal() / 1e6);
-  const bool ok = MostrarEditor ? MostrarEditor(e) : e.exec() == 1;
+  auto& o = *origem;
   auto& par = *qryVeiculosItinerariosClientes_;
-  if (!ok) {
-    if (EmEdicao(par)) par.Cancelar();
+  const bool cliente = aba == 1;
+  const long long codigo = o.ValorCampo(aba == 0 ? "Codigo" : "CODIGO").ComoInteiro();
+  for (;;) {
+    if (!VerificarLimitePontos()) return;
+    e.MostrarChegadaSaida(false);
+    e.MostrarSaida(false);
+    double inicio = 0, termino = 0;
+    if (TipoItinerario() == 2) {
+      inicio = ValorConfig("HORA_INICIO_DESLOCAMENTO", 7.0 / 24);
+      termino = ValorConfig("HORA_TERMINO_DESLOCAMENTO", 20.0 / 24);
+    } else if (cbxPeriodo1Dia->currentIndex() >= 0 &&
+               qryPeriodos_->Localizar("CODIGO", {Valor(cbxPeriodo1Dia->currentData().toInt())})) {
+      inicio = qryPeriodos_->ValorCampo("INICIO").ComoDecimal();
+      termino = qryPeriodos_->ValorCampo("FIM").ComoDecimal();
+    }
+    e.SetJanelaInicio(inicio);
+    e.SetJanelaTermino(termino);
+    e.SetPermanencia(ValorConfig("TEMPO_PERMANENCIA_DEFAULT", 15.0 / 1440));
+    e.HabilitarCidade(false);
+    if (aba == 0) {
+      e.ExigirEndereco = true;
+      e.DefinirCidade(static_cast<int32_t>(o.ValorCampo("Codigo").ComoInteiro()));
+      e.CentralizarMapa(o.ValorCampo("Latitude").ComoDecimal() / 1e6, o.ValorCampo("Longitude").ComoDecimal() / 1e6);
+    } else {
+      e.HabilitarEndereco(false);
+      e.SetRaio(static_cast<int32_t>(o.ValorCampo("RAIO").ComoInteiro()));
+      e.SetDescricao(Texto(o, "VISUALIZACAO"));
+      e.DefinirCidadePorNome(Texto(o, "CIDADE"));
+      const std::string rua = Texto(o, "ENDERECO"), numero = Texto(o, "NUMERO");
+      e.SetEndereco(rua.empty() ? std::string() : numero.empty() ? rua : rua + ", Nº: " + numero);
+      const auto graus = [&](const char* campo) { return o.ValorCampo(campo).ComoDecimal() / 1e6; };
+      e.DefinirPonto(std::make_unique<roteirizacao::TPontoLatLng>(
+          graus("LATITUDE"), graus("LONGITUDE"), graus("LATITUDE_ROTERIZACAO"), graus("LONGITUDE_ROTERIZACAO")));
+    }
+    const bool ok = MostrarEditor ? MostrarEditor(e) : e.exec() == 1;
+    if (!ok) {
+      if (EmEdicao(par)) par.Cancelar();
+      e.Limpar();
+      return;
+    }
+    const double ji = e.GetJanelaInicio().value_or(0), jt = e.GetJanelaTermino().value_or(0);
+    if (aba != 0) {
+      // Another stop of the same customer or reference whose window overlaps the new one.
+      const char* chave = cliente ? "CODIGOCLIENTE" : "CODIGOREFERENCIA";
+      bool intercalada = false;
+      for (par.Primeiro(); !par.Eof() && !intercalada; par.Proximo()) {
+        if (par.ValorCampo(chave).ComoInteiro() != codigo) continue;
+        if (par.ValorCampo("JANELA_INICIO").Nulo() || par.ValorCampo("JANELA_TERMINO").Nulo()) continue;
+        intercalada = JanelasIntercaladas(ji, jt, par.ValorCampo("JANELA_INICIO").ComoDecimal(),
+                                          par.ValorCampo("JANELA_TERMINO").ComoDecimal());
+        if (intercalada) break;
+      }
+      if (intercalada) {
+        e.hide();
+        Mensagem(cliente ? "Esse cliente já existe no itinerário.\rClientes repetidos não podem ter janelas de "
+                           "atedimento intercaladas."
+                         : "Essa referência já existe no itinerário.\rReferências repetidas não podem ter janelas de "
+                           "atedimento intercaladas.",
+                 this);
+        e.Limpar();
+        continue;
+      }
+    }
+    // The new stop takes the arrival's place; the arrival moves one down.
+    par.Ultimo();
+    const long long chegada = par.ValorCampo("POSICAO").ComoInteiro();
+    par.Editar();
+    par.DefinirValor("POSICAO", chegada + 1);
+    par.Gravar();
+    par.Acrescentar();
+    par.DefinirValor("POSICAO", chegada);
+    par.DefinirValor("JANELA_INICIO", ji);
+    par.DefinirValor("JANELA_TERMINO", jt);
+    par.DefinirValor("PERMANENCIA", e.GetPermanencia().value_or(0));
+    if (e.Ponto) {
+      par.DefinirValor("LATITUDE", static_cast<long long>(std::llround(e.Ponto->Latitude * 1e6)));
+      par.DefinirValor("LONGITUDE", static_cast<long long>(std::llround(e.Ponto->Longitude * 1e6)));
+      par.DefinirValor("LATITUDE_ROTEIRIZACAO",
+                       static_cast<long long>(std::llround(e.Ponto->LatitudeRoteirizacao * 1e6)));
+      par.DefinirValor("LONGITUDE_ROTEIRIZACAO",
+                       static_cast<long long>(std::llround(e.Ponto->LongitudeRoteirizacao * 1e6)));
+    }
+    par.DefinirValor("RAIO", e.GetRaio().value_or(0));
+    par.DefinirValor("TIPO_PONTO", "S");
+    if (aba == 0) {
+      par.DefinirValor("COR", "blue");
+      par.DefinirValor("CIDADE_ESTADO", e.CidadeEstado);
+    } else {
+      const QString cidade = QString::fromStdString(Texto(o, "CIDADE")).toUpper(),
+                    uf = QString::fromStdString(Texto(o, "UF")).toUpper();
+      par.DefinirValor("CIDADE_ESTADO",
+                       cidade.isEmpty() || uf.isEmpty() ? std::string() : (cidade + " - " + uf).toStdString());
+      par.DefinirValor(cliente ? "CODIGOCLIENTE" : "CODIGOREFERENCIA", codigo);
+      par.DefinirValor("COR", cliente ? "green" : "red");
+    }
+    if (e.CodigoCidade != 0) par.DefinirValor("CODIGOCIDADE", e.CodigoCidade);
+    if (e.CodigoEstado != 0) par.DefinirValor("CODIGOESTADO", e.CodigoEstado);
+    par.DefinirValor("DESCRICAO", e.GetDescricao());
+    par.DefinirValor("ENDERECO", e.GetEndereco());
+    PadroesParada(par);
+    par.Gravar();
+    const Valor nova = par.ValorCampo("CODIGO");
     e.Limpar();
+    MostrarParadaAtual(nova);
     return;
   }
-  // The new stop takes the arrival's place; the arrival moves one down.
-  par.Ultimo();
-  const long long chegada = par.ValorCampo("POSICAO").ComoInteiro();
-  par.Editar();
-  par.DefinirValor("POSICAO", chegada + 1);
-  par.Gravar();
-  par.Acrescentar();
-  par.DefinirValor("POSICAO", chegada);
-  par.DefinirValor("JANELA_INICIO", e.GetJanelaInicio().value_or(0));
-  par.DefinirValor("JANELA_TERMINO", e.GetJanelaTermino().value_or(0));
-  par.DefinirValor("PERMANENCIA", e.GetPermanencia().value_or(0));
-  if (e.Ponto) {
-    par.DefinirValor("LATITUDE", static_cast<long long>(std::llround(e.Ponto->Latitude * 1e6)));
-    par.DefinirValor("LONGITUDE", static_cast<long long>(std::llround(e.Ponto->Longitude * 1e6)));
-    par.DefinirValor("LATITUDE_ROTEIRIZACAO",
-                     static_cast<long long>(std::llround(e.Ponto->LatitudeRoteirizacao * 1e6)));
-    par.DefinirValor("LONGITUDE_ROTEIRIZACAO",
-                     static_cast<long long>(std::llround(e.Ponto->LongitudeRoteirizacao * 1e6)));
-  }
-  par.DefinirValor("RAIO", e.GetRaio().value_or(0));
-  par.DefinirValor("TIPO_PONTO", "S");
-  par.DefinirValor("COR", "blue");
-  par.DefinirValor("CIDADE_ESTADO", e.CidadeEstado);
-  if (e.CodigoCidade != 0) par.DefinirValor("CODIGOCIDADE", e.CodigoCidade);
-  if (e.CodigoEstado != 0) par.DefinirValor("CODIGOESTADO", e.CodigoEstado);
-  par.DefinirValor("DESCRICAO", e.GetDescricao());
-  par.DefinirValor("ENDERECO", e.GetEndereco());
-  PadroesParada(par);
-  par.Gravar();
-  const Valor nova = par.ValorCampo("CODIGO");
-  e.Limpar();
-  MostrarParadaAtual(nova);
 }
 
 void TfrmRoteirizador::MostrarParadaAtual(const Valor& codigo) {
@@ -754,6 +868,7 @@ void TfrmRoteirizador::CarregarConfigOperacao() {
   cfg.Abrir();
   if (!cfg.Vazia()) {
     distanciaReal_ = Texto(cfg, "DISTANCIA_REAL_GOOGLE") == "T";
+    modoVisualizacao_ = Texto(cfg, "MODO_VISUALIZACAO_CLIENTES");
     nivelReferencias_ = static_cast<int>(cfg.ValorCampo("NIVELREFGOOGLE").ComoInteiro());
     nivelCirculoReferencias_ = static_cast<int>(cfg.ValorCampo("NIVELCIRCULOGOOGLE").ComoInteiro());
   }

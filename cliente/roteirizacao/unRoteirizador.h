@@ -151,6 +151,10 @@ private:
   std::optional<double> InicioVerificado();
   double ValorConfig(const char* campo, double padrao) const;
   void CarregarCidades();
+  // The customer (tab 1) or reference (tab 2) search.
+  tabelas::Tabela& Busca();
+  // The available list shows this table.
+  void ExibirDisponiveis(tabelas::Tabela& t, const char* coluna);
   // Marks the itinerary neither routed nor calculated (any change of the stops).
   void ParadasMudaram();
   // After the stops changed: the list shown again, on the stop of that key.
@@ -170,7 +174,8 @@ private:
       qryVeiculosItinerariosInst_, qryVeiculosItinerariosConfig_, qryVeiculosItinerariosTabelaRoterizacao_,
       qryOperacoesItinerariosConfiguracao_, qryOperacaoTabelaRoterizacao_, qryTiposCli_, qryTiposRef_, qryPeriodos_,
       qryVerificaDuplicidade_;
-  std::unique_ptr<tabelas::Tabela> cdsEstados_, cdsCidadesGrid_, cds_;
+  std::unique_ptr<tabelas::Tabela> cdsEstados_, cdsCidadesGrid_, cds_, qryBuscaCliente_, qryBuscaReferencia_;
+  std::string ultimaBusca_, modoVisualizacao_;
   std::unique_ptr<ModeloTabela> mdSelecionados_, mdDisponiveis_;
 };
 

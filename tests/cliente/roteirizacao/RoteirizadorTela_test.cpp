@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <deque>
+
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -113,6 +115,17 @@ protected:
              // Itinerary 8470: start 8470, stops listed 8472 then 8471, arrival 8473; every pair cached,
              // 1 km along 8470, 8471, 8472, 8473 and 6 km otherwise, 10 minutes each. 8472 opens at
              // 08:35, so the vehicle leaving at 08:00 waits there.
+             // Customers of operation 8410's type 8410, for the "Clientes" tab.
+             "UPDATE OR INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (8410, "
+             "'TIPO PLANEJADOR', 1, 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES "
+             "(8410, 8410, 8410) MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, ENDERECO, NUMERO, "
+             "CIDADE, UF, RAIO, LATITUDE, LONGITUDE, APAGADO) VALUES (8480, 1, 8410, 'CLIENTE PLANO 1', 'RUA A', 10, "
+             "'Campinas', 'sp', 120, -22900000, -47060000, 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, "
+             "LONGITUDE, APAGADO) VALUES (8481, 1, 8410, 'CLIENTE PLANO 2', -22910000, -47070000, 'F') "
+             "MATCHING (CODIGO)",
              ClienteCalculo(8470),
              ClienteCalculo(8471),
              ClienteCalculo(8472),
@@ -621,6 +634,60 @@ TEST_F(RoteirizadorTela, LocalidadesFiltradasAdicionadaAntesDaChegadaMovidaERemo
                (r->btnRemover->isEnabled() ? "R" : "-") + " ";
   }
   EXPECT_EQ(estados, "--- -BR S-R --- ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoteirizadorTela, ClienteAdicionadoDuasVezesSoComJanelasQueNaoSeIntercalam) {
+  auto r = Abrir(8470, false, true);
+  r->tcTipos->setCurrentIndex(1);
+  EXPECT_EQ(r->cmbTipoClientes->itemText(0).toStdString(), "Todos");
+  EXPECT_FALSE(r->btnSelecionar->isEnabled()) << "no search yet";
+  r->EdtFiltroNome->setText("CLIENTE PLANO");
+  r->btnFiltrar->click();
+  ASSERT_EQ(Lista(*r->grdDisponiveis), (std::vector<std::string>{"CLIENTE PLANO 1", "CLIENTE PLANO 2"}));
+  // A quote is searched as text.
+  r->EdtFiltroNome->setText("O'BRIEN");
+  r->btnFiltrar->click();
+  EXPECT_TRUE(Lista(*r->grdDisponiveis).empty());
+  r->EdtFiltroNome->setText("CLIENTE PLANO 1");
+  r->btnFiltrar->click();
+  ASSERT_EQ(Lista(*r->grdDisponiveis), (std::vector<std::string>{"CLIENTE PLANO 1"}));
+  ASSERT_TRUE(r->btnSelecionar->isEnabled());
+
+  // The editor answers with the windows of the queue, in order.
+  std::deque<std::pair<QString, QString>> janelas{{"08:00", "10:00"}, {"09:59", "12:00"}, {"10:00", "12:00"}};
+  std::vector<std::string> vistos;
+  r->MostrarEditor = [&](cliente::roteirizacao::TfrmRoteirizadorParadaEdita& e) {
+    vistos.push_back(e.edtDescricao->text().toStdString() + "|" + e.edtEndereco->text().toStdString() + "|" +
+                     e.edtRaio->text().toStdString());
+    if (janelas.empty()) return false;
+    e.edtJanelaInicio->setText(janelas.front().first);
+    e.edtJanelaTermino->setText(janelas.front().second);
+    janelas.pop_front();
+    return true;
+  };
+  r->btnSelecionar->click();
+  TRespondedor caixas;
+  r->btnSelecionar->click();
+  EXPECT_EQ(caixas.Textos(), QStringList{"Esse cliente já existe no itinerário.\rClientes repetidos não podem ter "
+                                         "janelas de atedimento intercaladas."});
+  EXPECT_TRUE(janelas.empty()) << "the editor came back after the refusal";
+  ASSERT_EQ(vistos.size(), 3u);
+  EXPECT_EQ(vistos[0], "CLIENTE PLANO 1|RUA A|120");
+  auto& p = r->Paradas();
+  EXPECT_EQ(Ordem(p), "PARADA 8470:0,PARADA 8472:1,PARADA 8471:2,CLIENTE PLANO 1:3,CLIENTE PLANO 1:4,PARADA 8473:5");
+  std::string janelasGravadas;
+  for (p.Primeiro(); !p.Eof(); p.Proximo())
+    if (p.ValorCampo("CODIGOCLIENTE").ComoInteiro() == 8480) {
+      EXPECT_EQ(p.ValorCampo("COR").ComoTexto(), "green");
+      EXPECT_EQ(p.ValorCampo("CIDADE_ESTADO").ComoTexto(), "CAMPINAS - SP");
+      EXPECT_EQ(p.ValorCampo("LATITUDE").ComoInteiro(), -22900000);
+      janelasGravadas += std::to_string(std::lround(p.ValorCampo("JANELA_INICIO").ComoDecimal() * 1440)) + " ";
+    }
+  EXPECT_EQ(janelasGravadas, "480 600 ");
 }
 
 }  // namespace
