@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -405,11 +406,109 @@ void TfrmRoteirizador::Montar() {
 
   connect(cbxTipoItinerario, &QComboBox::currentIndexChanged, this, [this](int i) {
     MostrarTipo(i);
+    // Road itineraries import no route or area.
+    if (i == 2) {
+      while (tcTipos->count() > 3) tcTipos->removeTab(tcTipos->count() - 1);
+    } else if (tcTipos->count() < 4) {
+      tcTipos->addTab("Áreas");
+      tcTipos->addTab("Rotas");
+    }
     RecalcularParadas();
   });
+  for (QComboBox* c : {cbxPeriodo1Dia, cbxPeriodoSemanal})
+    connect(c, &QComboBox::currentIndexChanged, this, [this, c] { cbxPeriodoChange(c); });
+  for (QLineEdit* e : {edt1DiaHoraInicio, edtSemanaHoraInicio, edtHoraInicio}) e->installEventFilter(this);
+  for (QDateEdit* d : {edtData, edtDataInicio})
+    connect(d, &QDateEdit::editingFinished, this, [this, d] { AtualizarDataInicio(d->date()); });
   connect(cbxDiaSemana, &QComboBox::currentIndexChanged, this, [this] { RecalcularParadas(); });
   MostrarTipo(0);
   resize(900, 640);
+}
+
+bool TfrmRoteirizador::eventFilter(QObject* objeto, QEvent* e) {
+  auto* edit = qobject_cast<QLineEdit*>(objeto);
+  if (edit && (edit == edt1DiaHoraInicio || edit == edtSemanaHoraInicio || edit == edtHoraInicio)) {
+    if (e->type() == QEvent::FocusIn) horaAnterior_ = LerHora(edit->text());
+    if (e->type() == QEvent::FocusOut) edtHoraInicioExit(edit);
+  }
+  return TfrmFormSkinEdit::eventFilter(objeto, e);
+}
+
+void TfrmRoteirizador::cbxPeriodoChange(QComboBox* origem) {
+  if (carregando_ || origem->currentIndex() < 0) return;
+  QComboBox* outro = origem == cbxPeriodo1Dia ? cbxPeriodoSemanal : cbxPeriodo1Dia;
+  {
+    const QSignalBlocker b(outro);
+    outro->setCurrentIndex(outro->findData(origem->currentData()));
+  }
+  std::string texto;
+  if (TipoItinerario() == 2) {
+    texto = HoraDe(ValorConfig("HORA_INICIO_DESLOCAMENTO", 7.0 / 24));
+  } else {
+    auto& p = *qryPeriodos_;
+    if (!p.Localizar("CODIGO", {Valor(origem->currentData().toInt())})) return;
+    texto = HoraDe(p.ValorCampo("INICIO").ComoDecimal());
+  }
+  horaAnterior_ = LerHora(QString::fromStdString(HoraInicio()));
+  AtualizarHoraInicio(texto);
+}
+
+void TfrmRoteirizador::edtHoraInicioExit(QLineEdit* edit) {
+  if (carregando_) return;
+  if (!LerHora(edit->text())) {
+    // An edit left empty is no start time yet.
+    if (edit->text().trimmed() == ":") return;
+    Mensagem("Horário de Início é inválido", this);
+    const QSignalBlocker b(edit);
+    edit->setText("00:00");
+    edit->setFocus();
+    return;
+  }
+  AtualizarHoraInicio(edit->text().toStdString());
+}
+
+void TfrmRoteirizador::AtualizarHoraInicio(const std::string& texto) {
+  bool algumVazio = false;
+  for (auto* e : {edt1DiaHoraInicio, edtSemanaHoraInicio, edtHoraInicio}) algumVazio |= !LerHora(e->text());
+  const auto nova = LerHora(QString::fromStdString(texto));
+  auto& it = *qryVeiculosItinerarios_;
+  auto& par = *qryVeiculosItinerariosClientes_;
+  const std::string roteirizado = it.Ativa() && !it.Vazia() ? Texto(it, "ROTEIRIZADO") : std::string();
+  if (!algumVazio && nova && horaAnterior_ && *nova != *horaAnterior_ && !roteirizado.empty() && roteirizado != "F" &&
+      par.Ativa() && !par.Vazia()) {
+    const double diferenca = *nova - *horaAnterior_;
+    const tabelas::Marcador m = par.MarcadorAtual();
+    par.Primeiro();
+    bool primeira = true;
+    for (; !par.Eof(); par.Proximo()) {
+      par.Editar();
+      if (primeira) {
+        const Valor& saida = par.ValorCampo("DATAHORA_SAIDA");
+        const double dia = saida.Nulo() ? std::floor(InicioItinerario()) : std::floor(saida.ComoDecimal());
+        par.DefinirValor("DATAHORA_SAIDA", dia + *nova);
+      } else {
+        for (const char* c : {"DATAHORA_CHEGADA", "DATAHORA_SAIDA"})
+          if (!par.ValorCampo(c).Nulo()) par.DefinirValor(c, par.ValorCampo(c).ComoDecimal() + diferenca);
+      }
+      par.Gravar();
+      primeira = false;
+    }
+    par.IrParaMarcador(m);
+  }
+  horaAnterior_ = nova;
+  for (auto* e : {edt1DiaHoraInicio, edtSemanaHoraInicio, edtHoraInicio}) {
+    const QSignalBlocker b(e);
+    e->setText(QString::fromStdString(texto));
+  }
+}
+
+void TfrmRoteirizador::AtualizarDataInicio(const QDate& data) {
+  for (QDateEdit* d : {edtData, edtDataInicio}) {
+    const QSignalBlocker b(d);
+    d->setDate(data);
+  }
+  // Qt counts Monday 1 .. Sunday 7; the list starts on Sunday.
+  cbxDiaSemana->setCurrentIndex(data.dayOfWeek() % 7);
 }
 
 void TfrmRoteirizador::MostrarTipo(int indice) {
@@ -457,6 +556,8 @@ void TfrmRoteirizador::CarregarDados() {
   rotuloVeiculo_ = Valores.value(2).toString().toStdString();
   nomeOperacao_ = Valores.value(3).toString().toStdString();
   clone_ = Valores.value(4).toBool();
+  // The combos and edits set while loading run none of their reactions.
+  carregando_ = true;
   setWindowTitle(QString("%1 do Veículo %2").arg(windowTitle(), QString::fromStdString(rotuloVeiculo_)));
 
   auto& it = *qryVeiculosItinerarios_;
@@ -503,6 +604,7 @@ void TfrmRoteirizador::CarregarDados() {
   tcTiposChange();
   CriarMapa();
   AtualizarBotoes();
+  carregando_ = false;
   edtDescricao->setFocus();
 }
 

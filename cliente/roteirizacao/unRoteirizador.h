@@ -116,6 +116,18 @@ public:
   // "Subir Posição" (-1) and "Baixar Posição" (+1) of the current stop.
   void MoverParada(int direcao);
   void AtualizarBotoes();
+  // Either period combo chose a period: the start time becomes its start (the driving start for a
+  // road itinerary) and the other combo takes the same period.
+  void cbxPeriodoChange(QComboBox* origem);
+  // Leaving a start-time edit: a time that does not read gives "Horário de Início é inválido" and
+  // "00:00"; else every start-time edit takes it.
+  void edtHoraInicioExit(QLineEdit* edit);
+  // The three start-time edits take the text. A routed itinerary's stored times move with it: the
+  // first stop leaves at the new time on its own date and the later stops' arrivals and departures
+  // move by the difference from the time the edit held when the user entered it.
+  void AtualizarHoraInicio(const std::string& texto);
+  // Both date edits take the date and the weekday list its weekday.
+  void AtualizarDataInicio(const QDate& data);
 
 private:
   void Montar();
@@ -151,6 +163,7 @@ private:
   std::optional<double> InicioVerificado();
   double ValorConfig(const char* campo, double padrao) const;
   void CarregarCidades();
+  bool eventFilter(QObject* objeto, QEvent* e) override;
   // The customer (tab 1) or reference (tab 2) search.
   tabelas::Tabela& Busca();
   // The available list shows this table.
@@ -168,6 +181,9 @@ private:
   double fatorCorrecao_ = 1;
   bool distanciaReal_ = false;
   bool limiteAceito_ = false;
+  bool carregando_ = false;
+  // The start time when the user entered a start-time edit (the shift's base).
+  std::optional<double> horaAnterior_;
   roteirizacao::TfrmRoteirizadorParadaEdita* editor_ = nullptr;
   int nivelReferencias_ = 0, nivelCirculoReferencias_ = 0;
   std::unique_ptr<tabelas::Tabela> qryVeiculosItinerarios_, qryVeiculosItinerariosClientes_,

@@ -12,7 +12,9 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QApplication>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -688,6 +690,76 @@ TEST_F(RoteirizadorTela, ClienteAdicionadoDuasVezesSoComJanelasQueNaoSeIntercala
       janelasGravadas += std::to_string(std::lround(p.ValorCampo("JANELA_INICIO").ComoDecimal() * 1440)) + " ";
     }
   EXPECT_EQ(janelasGravadas, "480 600 ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoteirizadorTela, PeriodoHoraDataETipoSeguemJuntos) {
+  auto r = Abrir(8470, false, true);
+  EXPECT_EQ(r->edt1DiaHoraInicio->text().toStdString(), "08:00") << "the stored start, not the period's";
+  // A weekly period: the one-day combo follows and every start time is the period's start.
+  r->cbxTipoItinerario->setCurrentIndex(1);
+  r->cbxPeriodoSemanal->setCurrentIndex(r->cbxPeriodoSemanal->findText("TARDE PLANEJADOR"));
+  EXPECT_EQ(r->cbxPeriodo1Dia->currentText().toStdString(), "TARDE PLANEJADOR");
+  for (auto* e : {r->edt1DiaHoraInicio, r->edtSemanaHoraInicio, r->edtHoraInicio})
+    EXPECT_EQ(e->text().toStdString(), "13:00") << e->objectName().toStdString();
+  // A time that does not exist.
+  {
+    TRespondedor caixas;
+    r->edtSemanaHoraInicio->setText("25:00");
+    r->edtHoraInicioExit(r->edtSemanaHoraInicio);
+    EXPECT_EQ(caixas.Textos(), QStringList{"Horário de Início é inválido"});
+    EXPECT_EQ(r->edtSemanaHoraInicio->text().toStdString(), "00:00");
+  }
+  // A date: both date edits and the weekday.
+  r->AtualizarDataInicio(QDate(2026, 2, 8));
+  EXPECT_EQ(r->cbxDiaSemana->currentText().toStdString(), "Domingo");
+  r->AtualizarDataInicio(QDate(2026, 2, 9));
+  EXPECT_EQ(r->cbxDiaSemana->currentText().toStdString(), "Segunda");
+  EXPECT_EQ(r->edtDataInicio->date(), QDate(2026, 2, 9));
+  // Road itineraries have no area or route tab; back, the tabs come once.
+  r->cbxTipoItinerario->setCurrentIndex(2);
+  EXPECT_EQ(r->tcTipos->count(), 3);
+  r->cbxTipoItinerario->setCurrentIndex(0);
+  r->cbxTipoItinerario->setCurrentIndex(1);
+  EXPECT_EQ(r->tcTipos->count(), 5);
+}
+
+TEST_F(RoteirizadorTela, HoraDeInicioDeItinerarioRoteirizadoDeslocaOsHorarios) {
+  auto r = Abrir(8470, false, true);
+  auto& it = r->Itinerario();
+  it.Editar();
+  it.DefinirValor("ROTEIRIZADO", "T");
+  auto& p = r->Paradas();
+  const double dia = plataforma::CodificarData(2026, 2, 10);
+  int i = 0;
+  for (p.Primeiro(); !p.Eof(); p.Proximo(), ++i) {
+    p.Editar();
+    p.DefinirValor("DATAHORA_CHEGADA", dia + (8 * 60 + 10 * i) / 1440.0);
+    p.DefinirValor("DATAHORA_SAIDA", dia + (8 * 60 + 10 * i + 5) / 1440.0);
+    p.Gravar();
+  }
+  const auto minutos = [&](const char* campo) {
+    std::string r;
+    for (p.Primeiro(); !p.Eof(); p.Proximo())
+      r += std::to_string(std::lround((p.ValorCampo(campo).ComoDecimal() - dia) * 1440)) + " ";
+    return r;
+  };
+  // Entered at 08:00, left at 08:30: the first stop leaves at 08:30, the others move 30 minutes.
+  QFocusEvent entra(QEvent::FocusIn);
+  QApplication::sendEvent(r->edt1DiaHoraInicio, &entra);
+  r->edt1DiaHoraInicio->setText("08:30");
+  QFocusEvent sai(QEvent::FocusOut);
+  QApplication::sendEvent(r->edt1DiaHoraInicio, &sai);
+  EXPECT_EQ(r->edtHoraInicio->text().toStdString(), "08:30");
+  EXPECT_EQ(minutos("DATAHORA_SAIDA"), "510 525 535 545 ");
+  EXPECT_EQ(minutos("DATAHORA_CHEGADA"), "480 520 530 540 ");
+  // The same time again moves nothing.
+  QApplication::sendEvent(r->edt1DiaHoraInicio, &entra);
+  QApplication::sendEvent(r->edt1DiaHoraInicio, &sai);
+  EXPECT_EQ(minutos("DATAHORA_CHEGADA"), "480 520 530 540 ");
 }
 
 }  // namespace
