@@ -250,10 +250,45 @@ void TfrmRoteirizador::Montar() {
   f->addRow("Apelido", edtApelido);
   f->addRow("Tipo", cbxTipoItinerario);
   f->addRow("Calibragem", edtPadraoCalibragem);
+  auto painelEndereco = [&](const char* nome, const char* estado, const char* cidade, const char* botao,
+                            QComboBox*& cbxEstado, QComboBox*& cbxCidade, QPushButton*& btn) {
+    auto* p = new QWidget(topo);
+    p->setObjectName(nome);
+    auto* h = new QHBoxLayout(p);
+    h->setContentsMargins(0, 0, 0, 0);
+    cbxEstado = new QComboBox(p);
+    cbxEstado->setObjectName(estado);
+    cbxCidade = new QComboBox(p);
+    cbxCidade->setObjectName(cidade);
+    cbxCidade->setEnabled(false);
+    btn = new QPushButton("...", p);
+    btn->setObjectName(botao);
+    btn->setVisible(false);
+    h->addWidget(cbxEstado);
+    h->addWidget(cbxCidade, 1);
+    h->addWidget(btn);
+    return p;
+  };
+  pnlEnderecoPartida =
+      painelEndereco("pnlEnderecoPartida", "cbxEstadoPartida", "cbxCidadePartida", "btnLocalizarEnderecoPartida",
+                     cbxEstadoPartida, cbxCidadePartida, btnLocalizarEnderecoPartida);
+  pnlEnderecoChegada =
+      painelEndereco("pnlEnderecoChegada", "cbxEstadoChegada", "cbxCidadeChegada", "btnLocalizarEnderecoChegada",
+                     cbxEstadoChegada, cbxCidadeChegada, btnLocalizarEnderecoChegada);
   f->addRow("Partida", cbxTipoPartida);
+  f->addRow("", pnlEnderecoPartida);
   f->addRow("", edtPontoPartida);
   f->addRow("Chegada", cbxTipoChegada);
+  f->addRow("", pnlEnderecoChegada);
   f->addRow("", edtPontoChegada);
+  for (bool chegada : {false, true}) {
+    QComboBox* estado = chegada ? cbxEstadoChegada : cbxEstadoPartida;
+    QComboBox* cidade = chegada ? cbxCidadeChegada : cbxCidadePartida;
+    QPushButton* botao = chegada ? btnLocalizarEnderecoChegada : btnLocalizarEnderecoPartida;
+    connect(estado, &QComboBox::currentIndexChanged, this, [this, chegada] { cbxEstadoChange(chegada); });
+    connect(cidade, &QComboBox::currentIndexChanged, this, [this, chegada] { cbxCidadeChange(chegada); });
+    connect(botao, &QPushButton::clicked, this, [this, chegada] { btnLocalizarEnderecoClick(chegada); });
+  }
 
   auto data = [](QWidget* pai, const char* nome) {
     auto* d = new QDateEdit(pai);
@@ -434,6 +469,132 @@ bool TfrmRoteirizador::eventFilter(QObject* objeto, QEvent* e) {
   return TfrmFormSkinEdit::eventFilter(objeto, e);
 }
 
+void TfrmRoteirizador::LimparPonto(bool chegada) {
+  auto& par = *qryVeiculosItinerariosClientes_;
+  if (par.Vazia()) return;
+  const tabelas::Marcador m = par.MarcadorAtual();
+  if (chegada)
+    par.Ultimo();
+  else
+    par.Primeiro();
+  if (!Aparado(QString::fromStdString(Texto(par, "DESCRICAO"))).empty()) {
+    Editar(par);
+    for (const char* c :
+         {"DESCRICAO", "LATITUDE", "LONGITUDE", "LATITUDE_ROTEIRIZACAO", "LONGITUDE_ROTEIRIZACAO", "CIDADE_ESTADO"})
+      par.DefinirValor(c, Valor());
+    par.Gravar();
+    (chegada ? btnLocalizarEnderecoChegada : btnLocalizarEnderecoPartida)->setVisible(false);
+  }
+  par.IrParaMarcador(m);
+}
+
+void TfrmRoteirizador::cbxEstadoChange(bool chegada) {
+  QComboBox* estado = chegada ? cbxEstadoChegada : cbxEstadoPartida;
+  QComboBox* cidade = chegada ? cbxCidadeChegada : cbxCidadePartida;
+  const int codigo = estado->currentIndex() < 0 ? -1 : estado->currentData().toInt();
+  {
+    const QSignalBlocker b(cidade);
+    cidade->clear();
+    if (codigo != -1)
+      for (const auto& c : cidades_)
+        if (c.Estado == codigo) cidade->addItem(QString::fromStdString(c.Descricao), c.Codigo);
+    cidade->setCurrentIndex(-1);
+  }
+  if (carregando_) return;
+  if (codigo != -1) LimparPonto(chegada);
+  // "TODOS" lists no city.
+  cidade->setEnabled(codigo != -1 && cidade->count() > 0);
+  (chegada ? btnLocalizarEnderecoChegada : btnLocalizarEnderecoPartida)->setVisible(false);
+}
+
+void TfrmRoteirizador::cbxCidadeChange(bool chegada) {
+  QComboBox* cidade = chegada ? cbxCidadeChegada : cbxCidadePartida;
+  QPushButton* botao = chegada ? btnLocalizarEnderecoChegada : btnLocalizarEnderecoPartida;
+  if (carregando_ || cidade->currentIndex() < 0) return;
+  const int codigo = cidade->currentData().toInt();
+  const auto c =
+      std::find_if(cidades_.begin(), cidades_.end(), [&](const TCidadeLocal& x) { return x.Codigo == codigo; });
+  // A city without routing cannot be searched for an address: the row stays as it is.
+  if (c != cidades_.end() && c->TemRoteamento) {
+    LimparPonto(chegada);
+    botao->setVisible(true);
+  } else {
+    botao->setVisible(false);
+  }
+}
+
+void TfrmRoteirizador::btnLocalizarEnderecoClick(bool chegada) {
+  QComboBox* estado = chegada ? cbxEstadoChegada : cbxEstadoPartida;
+  QComboBox* cidade = chegada ? cbxCidadeChegada : cbxCidadePartida;
+  if (cidade->currentIndex() < 0) {
+    Mensagem("Escolha a Cidade onde será realizada a pesquisa.", this);
+    (estado->currentIndex() > 0 ? cidade : estado)->setFocus();
+    return;
+  }
+  auto* editor = EditorParadas();
+  if (!editor) return;
+  auto& e = *editor;
+  auto& par = *qryVeiculosItinerariosClientes_;
+  const int codigoCidade = cidade->currentData().toInt();
+  e.SetJanelaInicio(ValorConfig("HORA_INICIO_DESLOCAMENTO", 7.0 / 24));
+  e.SetJanelaTermino(ValorConfig("HORA_TERMINO_DESLOCAMENTO", 20.0 / 24));
+  e.DefinirCidade(codigoCidade);
+  e.MostrarPermanencia(false);
+  e.HabilitarCidade(false);
+  e.MostrarAtendimento(false);
+  e.MostrarChegadaSaida(false);
+  if (chegada)
+    par.Ultimo();
+  else
+    par.Primeiro();
+  const auto graus = [&](const char* campo) {
+    return par.ValorCampo(campo).Nulo() ? 0.0 : par.ValorCampo(campo).ComoDecimal() / 1e6;
+  };
+  if (Aparado(QString::fromStdString(Texto(par, "DESCRICAO"))).empty()) {
+    const auto c =
+        std::find_if(cidades_.begin(), cidades_.end(), [&](const TCidadeLocal& x) { return x.Codigo == codigoCidade; });
+    if (c != cidades_.end()) e.CentralizarMapa(c->Latitude / 1e6, c->Longitude / 1e6);
+    e.ExigirEndereco = true;
+  } else {
+    e.ExigirEndereco = false;
+    e.SetDescricao(Texto(par, "DESCRICAO"));
+    e.SetEndereco(Texto(par, "ENDERECO"));
+    e.SetRaio(static_cast<int32_t>(par.ValorCampo("RAIO").ComoInteiro()));
+    e.DefinirPonto(std::make_unique<roteirizacao::TPontoLatLng>(
+        graus("LATITUDE"), graus("LONGITUDE"), graus("LATITUDE_ROTEIRIZACAO"), graus("LONGITUDE_ROTEIRIZACAO")));
+    e.DefinirCidade(static_cast<int32_t>(par.ValorCampo("CODIGOCIDADE").ComoInteiro()));
+  }
+  const bool ok = MostrarEditor ? MostrarEditor(e) : e.exec() == 1;
+  if (ok) {
+    if (chegada)
+      par.Ultimo();
+    else
+      par.Primeiro();
+    Editar(par);
+    par.DefinirValor("DESCRICAO", e.GetDescricao());
+    par.DefinirValor("ENDERECO", e.GetEndereco());
+    par.DefinirValor("COR", chegada ? "end" : "start");
+    par.DefinirValor("RAIO", e.GetRaio().value_or(0));
+    par.DefinirValor("TIPO_PONTO", chegada ? "D" : "O");
+    if (e.Ponto) {
+      par.DefinirValor("LATITUDE", static_cast<long long>(std::llround(e.Ponto->Latitude * 1e6)));
+      par.DefinirValor("LONGITUDE", static_cast<long long>(std::llround(e.Ponto->Longitude * 1e6)));
+      par.DefinirValor("LATITUDE_ROTEIRIZACAO",
+                       static_cast<long long>(std::llround(e.Ponto->LatitudeRoteirizacao * 1e6)));
+      par.DefinirValor("LONGITUDE_ROTEIRIZACAO",
+                       static_cast<long long>(std::llround(e.Ponto->LongitudeRoteirizacao * 1e6)));
+    }
+    par.DefinirValor("CODIGOCIDADE", e.CodigoCidade);
+    par.DefinirValor("CODIGOESTADO", e.CodigoEstado);
+    par.DefinirValor("CIDADE_ESTADO", e.CidadeEstado);
+    par.Gravar();
+    ParadasMudaram();
+  }
+  e.Limpar();
+  if (mdSelecionados_) mdSelecionados_->Recarregar();
+  AtualizarBotoes();
+}
+
 void TfrmRoteirizador::cbxPeriodoChange(QComboBox* origem) {
   if (carregando_ || origem->currentIndex() < 0) return;
   QComboBox* outro = origem == cbxPeriodo1Dia ? cbxPeriodoSemanal : cbxPeriodo1Dia;
@@ -586,6 +747,32 @@ void TfrmRoteirizador::CarregarDados() {
     CarregarSalvo();
 
   CarregarCidades();
+  // A locality start or arrival shows its state and city.
+  for (bool chegada : {false, true}) {
+    auto& par = *qryVeiculosItinerariosClientes_;
+    if (par.Vazia() || (chegada ? cbxTipoChegada : cbxTipoPartida)->currentIndex() != 0) continue;
+    if (chegada)
+      par.Ultimo();
+    else
+      par.Primeiro();
+    const int estado = static_cast<int>(par.ValorCampo("CODIGOESTADO").ComoInteiro());
+    const int cidade = static_cast<int>(par.ValorCampo("CODIGOCIDADE").ComoInteiro());
+    const bool definido = !Aparado(QString::fromStdString(Texto(par, "DESCRICAO"))).empty();
+    par.Primeiro();
+    if (estado == 0) continue;
+    QComboBox* cbxEstado = chegada ? cbxEstadoChegada : cbxEstadoPartida;
+    QComboBox* cbxCidade = chegada ? cbxCidadeChegada : cbxCidadePartida;
+    cbxEstado->setCurrentIndex(cbxEstado->findData(estado));
+    cbxCidade->setEnabled(cbxCidade->count() > 0);
+    cbxCidade->setCurrentIndex(cbxCidade->findData(cidade));
+    (chegada ? btnLocalizarEnderecoChegada : btnLocalizarEnderecoPartida)->setVisible(definido);
+  }
+  // A city is chosen only within a state.
+  for (bool chegada : {false, true}) {
+    QComboBox* cbxEstado = chegada ? cbxEstadoChegada : cbxEstadoPartida;
+    QComboBox* cbxCidade = chegada ? cbxCidadeChegada : cbxCidadePartida;
+    cbxCidade->setEnabled(cbxEstado->currentIndex() > 0 && cbxCidade->count() > 0);
+  }
   mdSelecionados_ = std::make_unique<ModeloTabela>(*qryVeiculosItinerariosClientes_);
   grdSelecionados->setModel(mdSelecionados_.get());
   for (int c = 0; c < mdSelecionados_->columnCount(); ++c) {
@@ -649,6 +836,14 @@ void TfrmRoteirizador::CarregarCidades() {
     ufs[x->Codigo] = x->UF;
     if (i == 0) primeiraUF = x->UF;
   }
+  for (QComboBox* combo : {cbxEstadoPartida, cbxEstadoChegada}) {
+    const QSignalBlocker b(combo);
+    combo->clear();
+    for (e.Primeiro(); !e.Eof(); e.Proximo())
+      combo->addItem(QString::fromStdString(Texto(e, "Descricao")),
+                     static_cast<int>(e.ValorCampo("Codigo").ComoInteiro()));
+    combo->setCurrentIndex(-1);
+  }
   const auto cidades = dm_->GetCidades();
   auto& c = *cdsCidadesGrid_;
   // Filled in the unaccented names' order: the list shows that order and a filter typed letter by
@@ -659,6 +854,7 @@ void TfrmRoteirizador::CarregarCidades() {
     return a->DescricaoSemAcento < b->DescricaoSemAcento;
   });
   for (const sdb::TCidade* x : ordem) {
+    cidades_.push_back({x->Codigo, x->CodigoEstado, x->Latitude, x->Longitude, x->Descricao, x->TemRoteamento != "F"});
     c.Acrescentar();
     c.DefinirValor("Codigo", x->Codigo);
     c.DefinirValor("CodigoEstado", x->CodigoEstado);
@@ -1381,6 +1577,8 @@ void TfrmRoteirizador::NovoItinerario() {
   // A locality is chosen on its panel; the read-only texts name a customer or reference only.
   edtPontoPartida->setVisible(false);
   edtPontoChegada->setVisible(false);
+  pnlEnderecoPartida->setVisible(true);
+  pnlEnderecoChegada->setVisible(true);
   auto& p = *qryPeriodos_;
   const bool temPeriodo =
       cbxPeriodo1Dia->count() > 0 && p.Localizar("CODIGO", {Valor(cbxPeriodo1Dia->itemData(0).toInt())});
@@ -1429,6 +1627,7 @@ void TfrmRoteirizador::CarregarSalvo() {
     combo->setCurrentIndex(cliente ? 1 : 0);
     texto->setText(cliente ? QString::fromStdString(Texto(par, "DESCRICAO")) : QString());
     texto->setVisible(cliente);
+    (combo == cbxTipoChegada ? pnlEnderecoChegada : pnlEnderecoPartida)->setVisible(!cliente);
   };
   if (!par.Vazia()) {
     par.Primeiro();

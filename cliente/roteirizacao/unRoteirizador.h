@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cliente/base/unFormSkinEdit.h"
 #include "cliente/roteirizacao/uPlanejadorRota.h"
@@ -116,6 +117,16 @@ public:
   // "Subir Posição" (-1) and "Baixar Posição" (+1) of the current stop.
   void MoverParada(int direcao);
   void AtualizarBotoes();
+  // The start's (false) or the arrival's (true) locality: the state combo lists its cities, a city
+  // with routing shows "...", which pins the row to an address through the stop editor.
+  QWidget *pnlEnderecoPartida, *pnlEnderecoChegada;
+  QComboBox *cbxEstadoPartida, *cbxEstadoChegada, *cbxCidadePartida, *cbxCidadeChegada;
+  QPushButton *btnLocalizarEnderecoPartida, *btnLocalizarEnderecoChegada;
+  void cbxEstadoChange(bool chegada);
+  void cbxCidadeChange(bool chegada);
+  void btnLocalizarEnderecoClick(bool chegada);
+  // The start (first row) or arrival (last row) made undefined, when it was defined.
+  void LimparPonto(bool chegada);
   // Either period combo chose a period: the start time becomes its start (the driving start for a
   // road itinerary) and the other combo takes the same period.
   void cbxPeriodoChange(QComboBox* origem);
@@ -182,6 +193,12 @@ private:
   bool distanciaReal_ = false;
   bool limiteAceito_ = false;
   bool carregando_ = false;
+  struct TCidadeLocal {
+    int32_t Codigo, Estado, Latitude, Longitude;
+    std::string Descricao;
+    bool TemRoteamento;
+  };
+  std::vector<TCidadeLocal> cidades_;
   // The start time when the user entered a start-time edit (the shift's base).
   std::optional<double> horaAnterior_;
   roteirizacao::TfrmRoteirizadorParadaEdita* editor_ = nullptr;

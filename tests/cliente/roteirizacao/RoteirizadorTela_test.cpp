@@ -763,3 +763,47 @@ TEST_F(RoteirizadorTela, HoraDeInicioDeItinerarioRoteirizadoDeslocaOsHorarios) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoteirizadorTela, PartidaNumaLocalidadePeloEstadoCidadeEEndereco) {
+  auto r = Abrir(0, false, true);
+  EXPECT_FALSE(r->pnlEnderecoPartida->isHidden());
+  EXPECT_FALSE(r->cbxCidadePartida->isEnabled());
+  {
+    TRespondedor caixas;
+    r->btnLocalizarEnderecoClick(false);
+    EXPECT_EQ(caixas.Textos(), QStringList{"Escolha a Cidade onde será realizada a pesquisa."});
+  }
+  // "TODOS" lists no city.
+  r->cbxEstadoPartida->setCurrentIndex(0);
+  EXPECT_EQ(r->cbxCidadePartida->count(), 0);
+  EXPECT_FALSE(r->cbxCidadePartida->isEnabled());
+  r->cbxEstadoPartida->setCurrentIndex(r->cbxEstadoPartida->findData(25));
+  EXPECT_TRUE(r->cbxCidadePartida->isEnabled());
+  EXPECT_GE(r->cbxCidadePartida->findText("Campinas"), 0);
+  EXPECT_LT(r->cbxCidadePartida->findText("Curitiba"), 0) << "only the state's cities";
+  r->cbxCidadePartida->setCurrentIndex(r->cbxCidadePartida->findText("Campinas"));
+  ASSERT_TRUE(r->btnLocalizarEnderecoPartida->isVisibleTo(r.get()));
+  // "...": the address pinned through the stop editor on the start row.
+  r->MostrarEditor = [](cliente::roteirizacao::TfrmRoteirizadorParadaEdita& e) {
+    EXPECT_TRUE(e.ExigirEndereco) << "a start not defined yet needs a searched address";
+    EXPECT_EQ(e.CodigoCidade, 6);
+    e.edtDescricao->setText("CAMPINAS CENTRO");
+    return true;
+  };
+  r->btnLocalizarEnderecoPartida->click();
+  auto& p = r->Paradas();
+  p.Primeiro();
+  EXPECT_EQ(p.ValorCampo("DESCRICAO").ComoTexto(), "CAMPINAS CENTRO");
+  EXPECT_EQ(p.ValorCampo("COR").ComoTexto(), "start");
+  EXPECT_EQ(p.ValorCampo("TIPO_PONTO").ComoTexto(), "O");
+  EXPECT_EQ(p.ValorCampo("CODIGOCIDADE").ComoInteiro(), 6);
+  // Another state undoes the start.
+  r->cbxEstadoPartida->setCurrentIndex(r->cbxEstadoPartida->findData(19));
+  p.Primeiro();
+  EXPECT_TRUE(p.ValorCampo("DESCRICAO").Nulo() || p.ValorCampo("DESCRICAO").ComoTexto().empty());
+  EXPECT_FALSE(r->btnLocalizarEnderecoPartida->isVisibleTo(r.get()));
+}
+
+}  // namespace
