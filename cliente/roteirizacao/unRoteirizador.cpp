@@ -32,6 +32,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/roteirizacao/unRoteirizadorCalculo.h"
 #include "cliente/roteirizacao/uItinerarioBrowse.h"
+#include "cliente/roteirizacao/unNovoClienteReferenciaRota.h"
 #include "cliente/roteirizacao/unRoteirizadorConfiguracao.h"
 #include "cliente/roteirizacao/unRoteirizadorMapaTela.h"
 #include "cliente/roteirizacao/unRoteirizadorParadaEdita.h"
@@ -286,6 +287,8 @@ void TfrmRoteirizador::Montar() {
     QComboBox* cidade = chegada ? cbxCidadeChegada : cbxCidadePartida;
     QPushButton* botao = chegada ? btnLocalizarEnderecoChegada : btnLocalizarEnderecoPartida;
     connect(estado, &QComboBox::currentIndexChanged, this, [this, chegada] { cbxEstadoChange(chegada); });
+    connect(chegada ? cbxTipoChegada : cbxTipoPartida, &QComboBox::currentIndexChanged, this,
+            [this, chegada] { cbxTipoPontoChange(chegada); });
     connect(cidade, &QComboBox::currentIndexChanged, this, [this, chegada] { cbxCidadeChange(chegada); });
     connect(botao, &QPushButton::clicked, this, [this, chegada] { btnLocalizarEnderecoClick(chegada); });
   }
@@ -486,6 +489,68 @@ void TfrmRoteirizador::LimparPonto(bool chegada) {
     (chegada ? btnLocalizarEnderecoChegada : btnLocalizarEnderecoPartida)->setVisible(false);
   }
   par.IrParaMarcador(m);
+}
+
+void TfrmRoteirizador::cbxTipoPontoChange(bool chegada) {
+  if (carregando_) return;
+  QComboBox* tipo = chegada ? cbxTipoChegada : cbxTipoPartida;
+  QLineEdit* texto = chegada ? edtPontoChegada : edtPontoPartida;
+  QWidget* painel = chegada ? pnlEnderecoChegada : pnlEnderecoPartida;
+  QComboBox* estado = chegada ? cbxEstadoChegada : cbxEstadoPartida;
+  QComboBox* cidade = chegada ? cbxCidadeChegada : cbxCidadePartida;
+  const bool cliRef = tipo->currentIndex() == 1;
+  texto->setVisible(cliRef);
+  painel->setVisible(!cliRef);
+  texto->clear();
+  for (QComboBox* c : {estado, cidade}) {
+    const QSignalBlocker b(c);
+    c->setCurrentIndex(-1);
+  }
+  cidade->setEnabled(false);
+  (chegada ? btnLocalizarEnderecoChegada : btnLocalizarEnderecoPartida)->setVisible(false);
+  auto& par = *qryVeiculosItinerariosClientes_;
+  if (par.Vazia()) return;
+  const auto linha = [&] {
+    if (chegada)
+      par.Ultimo();
+    else
+      par.Primeiro();
+  };
+  linha();
+  Editar(par);
+  for (const char* c : {"CODIGOCLIENTE", "CODIGOREFERENCIA", "LATITUDE", "LONGITUDE", "LATITUDE_ROTEIRIZACAO",
+                        "LONGITUDE_ROTEIRIZACAO", "DESCRICAO", "ENDERECO", "CIDADE_ESTADO"})
+    par.DefinirValor(c, Valor());
+  par.Gravar();
+  if (!cliRef || !dm_) return;
+  roteirizacao::TfrmNovoClienteReferenciaRota escolha(this, *dm_);
+  escolha.DefinirOperacao(operacao_);
+  escolha.ModoVisualizacao = modoVisualizacao_;
+  escolha.DefinirTipos(*qryTiposCli_, *qryTiposRef_);
+  const bool ok = MostrarEscolha ? MostrarEscolha(escolha) : escolha.exec() == 1;
+  if (!ok) {
+    // Back to a locality, which clears the row again.
+    tipo->setCurrentIndex(0);
+    return;
+  }
+  texto->setText(QString::fromStdString(escolha.GetVisualizacao()));
+  linha();
+  Editar(par);
+  par.DefinirValor(escolha.GetTipo() == "C" ? "CODIGOCLIENTE" : "CODIGOREFERENCIA", escolha.GetCodigo());
+  par.DefinirValor("POSICAO_ROTA", -1);
+  par.DefinirValor("LATITUDE", static_cast<long long>(std::llround(escolha.GetLatitude())));
+  par.DefinirValor("LONGITUDE", static_cast<long long>(std::llround(escolha.GetLongitude())));
+  par.DefinirValor("LATITUDE_ROTEIRIZACAO", static_cast<long long>(std::llround(escolha.GetLatitudeRoteirizacao())));
+  par.DefinirValor("LONGITUDE_ROTEIRIZACAO", static_cast<long long>(std::llround(escolha.GetLongitudeRoteirizacao())));
+  par.DefinirValor("DESCRICAO", escolha.GetVisualizacao());
+  par.DefinirValor("ENDERECO", escolha.GetEnderecoSelecionado());
+  par.DefinirValor("CIDADE_ESTADO", escolha.GetCidadeUF());
+  par.DefinirValor("RAIO", escolha.GetRaioSelecionado());
+  par.DefinirValor("COR", chegada ? "end" : "start");
+  par.DefinirValor("TIPO_PONTO", chegada ? "D" : "O");
+  par.Gravar();
+  ParadasMudaram();
+  if (mdSelecionados_) mdSelecionados_->Recarregar();
 }
 
 void TfrmRoteirizador::cbxEstadoChange(bool chegada) {

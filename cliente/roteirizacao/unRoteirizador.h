@@ -31,6 +31,7 @@ class TdmPrincipal;
 namespace roteirizacao {
 class TfrmRoteirizadorMapa;
 class TfrmRoteirizadorParadaEdita;
+class TfrmNovoClienteReferenciaRota;
 }  // namespace roteirizacao
 
 class TfrmRoteirizador : public TfrmFormSkinEdit, public roteirizacao::IPlanejadorRota {
@@ -122,6 +123,11 @@ public:
   QWidget *pnlEnderecoPartida, *pnlEnderecoChegada;
   QComboBox *cbxEstadoPartida, *cbxEstadoChegada, *cbxCidadePartida, *cbxCidadeChegada;
   QPushButton *btnLocalizarEnderecoPartida, *btnLocalizarEnderecoChegada;
+  // The start's or arrival's kind: "Localidade" shows the state and city, "Cliente / Referência"
+  // the pick dialog (cancelled: back to "Localidade"); the row is cleared first.
+  void cbxTipoPontoChange(bool chegada);
+  // The pick dialog shown by the kind change (tests answer it); true for its OK.
+  std::function<bool(roteirizacao::TfrmNovoClienteReferenciaRota&)> MostrarEscolha;
   void cbxEstadoChange(bool chegada);
   void cbxCidadeChange(bool chegada);
   void btnLocalizarEnderecoClick(bool chegada);

@@ -28,6 +28,7 @@
 #include "cliente/roteirizacao/unItinerarioVeiculosBrowse.h"
 #include "cliente/roteirizacao/unRoteirizador.h"
 #include "cliente/roteirizacao/unRoteirizadorCalculo.h"
+#include "cliente/roteirizacao/unNovoClienteReferenciaRota.h"
 #include "cliente/roteirizacao/unRoteirizadorConfiguracao.h"
 #include "cliente/roteirizacao/unRoteirizadorMapaTela.h"
 #include "cliente/roteirizacao/unRoteirizadorParadaEdita.h"
@@ -804,6 +805,40 @@ TEST_F(RoteirizadorTela, PartidaNumaLocalidadePeloEstadoCidadeEEndereco) {
   p.Primeiro();
   EXPECT_TRUE(p.ValorCampo("DESCRICAO").Nulo() || p.ValorCampo("DESCRICAO").ComoTexto().empty());
   EXPECT_FALSE(r->btnLocalizarEnderecoPartida->isVisibleTo(r.get()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoteirizadorTela, ChegadaNumClienteEscolhidoOuDeVoltaALocalidade) {
+  auto r = Abrir(0, false, true);
+  r->MostrarEscolha = [](cliente::roteirizacao::TfrmNovoClienteReferenciaRota& e) {
+    e.EdtFiltroNome->setText("CLIENTE PLANO 1");
+    e.Filtrar();
+    e.setResult(0);
+    e.btnSalvarClick();
+    return e.result() == 1;
+  };
+  r->cbxTipoChegada->setCurrentIndex(1);
+  EXPECT_TRUE(r->pnlEnderecoChegada->isHidden());
+  EXPECT_EQ(r->edtPontoChegada->text().toStdString(), "CLIENTE PLANO 1");
+  auto& p = r->Paradas();
+  p.Ultimo();
+  EXPECT_EQ(p.ValorCampo("CODIGOCLIENTE").ComoInteiro(), 8480);
+  EXPECT_EQ(p.ValorCampo("DESCRICAO").ComoTexto(), "CLIENTE PLANO 1");
+  EXPECT_EQ(p.ValorCampo("LATITUDE").ComoInteiro(), -22900000);
+  EXPECT_EQ(p.ValorCampo("COR").ComoTexto(), "end");
+  EXPECT_EQ(p.ValorCampo("TIPO_PONTO").ComoTexto(), "D");
+  // Back to a locality: the row is cleared; a cancelled pick comes back to "Localidade".
+  r->cbxTipoChegada->setCurrentIndex(0);
+  p.Ultimo();
+  EXPECT_TRUE(p.ValorCampo("CODIGOCLIENTE").Nulo());
+  EXPECT_TRUE(p.ValorCampo("DESCRICAO").Nulo() || p.ValorCampo("DESCRICAO").ComoTexto().empty());
+  r->MostrarEscolha = [](cliente::roteirizacao::TfrmNovoClienteReferenciaRota&) { return false; };
+  r->cbxTipoPartida->setCurrentIndex(1);
+  EXPECT_EQ(r->cbxTipoPartida->currentIndex(), 0);
+  EXPECT_FALSE(r->pnlEnderecoPartida->isHidden());
 }
 
 }  // namespace
