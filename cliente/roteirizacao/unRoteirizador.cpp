@@ -149,6 +149,11 @@ void TfrmRoteirizador::CriarTabelas() {
   qryTiposRef_ = tabela("Roteirizador.TiposReferencias");
   qryPeriodos_ = tabela("Roteirizador.Periodos");
   qryVerificaDuplicidade_ = tabela("VeiculosItinerarios.Browse");
+  qryRotas_ = tabela("Roteirizador.Rotas");
+  qryAreas_ = tabela("Roteirizador.Areas");
+  qryClientesRota_ = tabela("Roteirizador.ClientesRota");
+  qryClientesArea_ = tabela("Roteirizador.ClientesArea");
+  qryPadroesVisitas_ = tabela("Roteirizador.PadroesVisitaSemana");
   qryBuscaCliente_ = tabela("Roteirizador.BuscaCliente");
   qryBuscaReferencia_ = tabela("Roteirizador.BuscaReferencia");
   for (auto* b : {qryBuscaCliente_.get(), qryBuscaReferencia_.get()}) {
@@ -249,7 +254,18 @@ void TfrmRoteirizador::Montar() {
   edtPontoChegada->setReadOnly(true);
   f->addRow("Descrição", edtDescricao);
   f->addRow("Apelido", edtApelido);
-  f->addRow("Tipo", cbxTipoItinerario);
+  btnTravado = new QPushButton("Travado", topo);
+  btnTravado->setObjectName("btnTravado");
+  btnTravado->setVisible(false);
+  {
+    auto* linhaTipo = new QWidget(topo);
+    auto* h = new QHBoxLayout(linhaTipo);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(cbxTipoItinerario, 1);
+    h->addWidget(btnTravado);
+    f->addRow("Tipo", linhaTipo);
+  }
+  connect(btnTravado, &QPushButton::clicked, this, [this] { btnTravadoClick(); });
   f->addRow("Calibragem", edtPadraoCalibragem);
   auto painelEndereco = [&](const char* nome, const char* estado, const char* cidade, const char* botao,
                             QComboBox*& cbxEstado, QComboBox*& cbxCidade, QPushButton*& btn) {
@@ -489,6 +505,142 @@ void TfrmRoteirizador::LimparPonto(bool chegada) {
     (chegada ? btnLocalizarEnderecoChegada : btnLocalizarEnderecoPartida)->setVisible(false);
   }
   par.IrParaMarcador(m);
+}
+
+void TfrmRoteirizador::Travar(bool travar) {
+  cbxTipoItinerario->setEnabled(!travar);
+  for (QWidget* w : std::initializer_list<QWidget*>{cbxPeriodo1Dia, edtData, cbxPeriodoSemanal, cbxDiaSemana})
+    w->setEnabled(!travar);
+  if (travar) btnTravado->setVisible(true);
+}
+
+void TfrmRoteirizador::RemoverParada(long long codigo) {
+  auto& par = *qryVeiculosItinerariosClientes_;
+  if (!par.Localizar("CODIGO", {Valor(codigo)})) return;
+  const long long posicao = par.ValorCampo("POSICAO").ComoInteiro();
+  par.Excluir();
+  for (par.Primeiro(); !par.Eof(); par.Proximo())
+    if (par.ValorCampo("POSICAO").ComoInteiro() > posicao) {
+      par.Editar();
+      par.DefinirValor("POSICAO", par.ValorCampo("POSICAO").ComoInteiro() - 1);
+      par.Gravar();
+    }
+  std::erase(ParadasImportadas, codigo);
+  ParadasMudaram();
+}
+
+void TfrmRoteirizador::btnTravadoClick() {
+  if (!ParadasImportadas.empty()) {
+    if (!PerguntarSimNao("Para modificar as configurações é necessário excluir os clientes importados da "
+                         "área/rota!\r\nDeseja continuar assim mesmo?",
+                         this))
+      return;
+    for (const long long c : std::vector<long long>(ParadasImportadas)) RemoverParada(c);
+    ParadasImportadas.clear();
+    MostrarParadaAtual(Valor());
+  }
+  Travar(false);
+  btnTravado->setVisible(false);
+}
+
+void TfrmRoteirizador::ImportarRotaArea() {
+  const int aba = tcTipos->currentIndex();
+  auto& lista = aba == 3 ? *qryAreas_ : *qryRotas_;
+  if (!lista.Ativa() || lista.Vazia() || lista.Eof()) return;
+  const bool umDia = TipoItinerario() == 0;
+  QComboBox* periodo = umDia ? cbxPeriodo1Dia : cbxPeriodoSemanal;
+  if (periodo->currentIndex() < 0) {
+    Mensagem("É necessário escolher o período do itinerário.", this);
+    return;
+  }
+  if (!ParadasImportadas.empty()) {
+    if (!PerguntarSimNao("Já há clientes importados de uma rota/area no itinerário!\r\nPara importar novos clientes "
+                         "é necessário excluir os clientes da área/rota antiga!\r\nDeseja continuar assim mesmo?",
+                         this))
+      return;
+    for (const long long c : std::vector<long long>(ParadasImportadas)) RemoverParada(c);
+    ParadasImportadas.clear();
+  }
+  const int codigoPeriodo = periodo->currentData().toInt();
+  auto& periodos = *qryPeriodos_;
+  if (!periodos.Localizar("CODIGO", {Valor(codigoPeriodo)})) return;
+  const double inicio = periodos.ValorCampo("INICIO").ComoDecimal(), fim = periodos.ValorCampo("FIM").ComoDecimal();
+  const std::string nomePeriodo = Texto(periodos, "DESCRICAO");
+  // The weekday: the date's for a one-day itinerary, else the weekday list's (Sunday 0).
+  const int dia = umDia ? edtData->date().dayOfWeek() % 7 : std::max(0, cbxDiaSemana->currentIndex());
+  static const char* kColunas[] = {"DOMINGO", "SEGUNDA", "TERCA", "QUARTA", "QUINTA", "SEXTA", "SABADO"};
+  static const char* kNomes[] = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
+  auto& clientes = aba == 3 ? *qryClientesArea_ : *qryClientesRota_;
+  clientes.Fechar();
+  clientes.DefinirParametro(aba == 3 ? "CODIGOAREAS" : "CODIGOROTEIRO", lista.ValorCampo("CODIGO"));
+  clientes.Abrir();
+  auto& par = *qryVeiculosItinerariosClientes_;
+  auto& padroes = *qryPadroesVisitas_;
+  for (clientes.Primeiro(); !clientes.Eof(); clientes.Proximo()) {
+    const long long cliente = clientes.ValorCampo("CODIGOCLIENTE").ComoInteiro();
+    bool jaTem = false;
+    for (par.Primeiro(); !par.Eof() && !jaTem; par.Proximo())
+      jaTem = par.ValorCampo("CODIGOCLIENTE").ComoInteiro() == cliente;
+    if (jaTem) continue;
+    padroes.Fechar();
+    padroes.DefinirParametro("CODIGOPERIODOVISITA", clientes.ValorCampo("CODIGOPERIODOVISITA"));
+    padroes.Abrir();
+    if (!padroes.Localizar("CODIGOPERIODO", {Valor(codigoPeriodo)}) || Texto(padroes, kColunas[dia]) != "T") continue;
+    const std::string rua = Texto(clientes, "ENDERECO"),
+                      cidade = Aparado(QString::fromStdString(Texto(clientes, "CIDADE")));
+    par.Ultimo();
+    const long long chegada = par.ValorCampo("POSICAO").ComoInteiro();
+    par.Editar();
+    par.DefinirValor("POSICAO", chegada + 1);
+    par.Gravar();
+    par.Acrescentar();
+    par.DefinirValor("POSICAO", chegada);
+    par.DefinirValor("DESCRICAO", Texto(clientes, "DESCRICAO"));
+    par.DefinirValor("CODIGOCLIENTE", cliente);
+    par.DefinirValor("ENDERECO", rua.empty() ? std::string() : rua + ", Nº:" + Texto(clientes, "NUMERO"));
+    par.DefinirValor("CIDADE_ESTADO", cidade.empty() ? std::string() : cidade + " - " + Texto(clientes, "UF"));
+    par.DefinirValor("JANELA_INICIO", inicio);
+    par.DefinirValor("JANELA_TERMINO", fim);
+    par.DefinirValor("PERMANENCIA", ValorConfig("TEMPO_PERMANENCIA_DEFAULT", 15.0 / 1440));
+    for (const auto& [para, de] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"LATITUDE", "LATITUDE"},
+                                                                    {"LONGITUDE", "LONGITUDE"},
+                                                                    {"LATITUDE_ROTEIRIZACAO", "LATITUDE_ROTERIZACAO"},
+                                                                    {"LONGITUDE_ROTEIRIZACAO", "LONGITUDE_ROTERIZACAO"},
+                                                                    {"RAIO", "RAIO"}})
+      par.DefinirValor(para, clientes.ValorCampo(de));
+    par.DefinirValor("COR", "green");
+    par.DefinirValor("TIPO_PONTO", "S");
+    par.DefinirValor("IMPORTADO", "T");
+    const auto c = std::find_if(cidades_.begin(), cidades_.end(), [&](const TCidadeLocal& x) {
+      return QString::fromStdString(x.Descricao).compare(QString::fromStdString(cidade), Qt::CaseInsensitive) == 0;
+    });
+    if (c != cidades_.end()) {
+      par.DefinirValor("CODIGOCIDADE", c->Codigo);
+      par.DefinirValor("CODIGOESTADO", c->Estado);
+    }
+    PadroesParada(par);
+    par.Gravar();
+    ParadasImportadas.push_back(par.ValorCampo("CODIGO").ComoInteiro());
+  }
+  padroes.Fechar();
+  clientes.Fechar();
+  const int n = static_cast<int>(ParadasImportadas.size());
+  const std::string origem = (aba == 3 ? "área: " : "rota: ") + Texto(lista, "DESCRICAO");
+  if (n > 0)
+    Mensagem(QString::fromStdString(fmt::format(fmt::runtime(n > 1 ? "{} clientes foram importados da {}\r{} - {}"
+                                                                   : "{} cliente foi importado da {}\r{} - {}"),
+                                                n, origem, kNomes[dia], fmt::format("Período: {}", nomePeriodo))),
+             this);
+  else
+    Mensagem(QString::fromStdString(
+                 fmt::format("Nenhum cliente foi importado da {}\r{} - Período: {}", origem, kNomes[dia], nomePeriodo)),
+             this);
+  if (n > 0) {
+    Travar(true);
+    ParadasMudaram();
+  }
+  MostrarParadaAtual(Valor());
 }
 
 void TfrmRoteirizador::cbxTipoPontoChange(bool chegada) {
@@ -800,6 +952,10 @@ void TfrmRoteirizador::CarregarDados() {
   }
   CarregarConfigOperacao();
   for (auto* b : {qryBuscaCliente_.get(), qryBuscaReferencia_.get()}) b->DefinirParametro("CODIGOOPERACOES", operacao_);
+  for (auto* t : {qryRotas_.get(), qryAreas_.get()}) {
+    t->DefinirParametro("CODIGOOPERACAO", operacao_);
+    t->Abrir();
+  }
   CarregarConfiguracao();
   CarregarVelocidades();
   qryTiposCli_->Abrir();
@@ -981,8 +1137,13 @@ void TfrmRoteirizador::tcTiposChange() {
     cdsCidadesGrid_->DefinirFiltro("");
     cdsCidadesGrid_->DefinirFiltrado(false);
     ExibirDisponiveis(*cdsCidadesGrid_, "CidadeUF");
+  } else if (aba == 3 || aba == 4) {
+    auto& t = aba == 3 ? *qryAreas_ : *qryRotas_;
+    t.DefinirFiltro("");
+    t.DefinirFiltrado(false);
+    ExibirDisponiveis(t, "DESCRICAO");
   } else if (cds_) {
-    // The customers and references until a search runs; the areas and routes are not offered yet.
+    // The customers and references until a search runs.
     ExibirDisponiveis(*cds_, "Descricao");
   }
   ultimaBusca_.clear();
@@ -1018,6 +1179,14 @@ void TfrmRoteirizador::FiltrarDisponiveis() {
     AtualizarBotoes();
     return;
   }
+  if (aba == 3 || aba == 4) {
+    const std::string texto = Aparado(EdtFiltroNome->text());
+    if (mdDisponiveis_)
+      mdDisponiveis_->DefinirFiltro(
+          texto.empty() ? QString() : QString::fromStdString("(DESCRICAO LIKE " + tabelas::CitarContem(texto) + ")"));
+    AtualizarBotoes();
+    return;
+  }
   if (aba != 0 || !cdsCidadesGrid_) return;
   const int estado = cmbTipoClientes->currentIndex() < 0 ? -1 : cmbTipoClientes->currentData().toInt();
   const std::string filtro =
@@ -1050,8 +1219,8 @@ void TfrmRoteirizador::AtualizarBotoes() {
   btnDown->setEnabled(n >= 3 && r < n - 1 && r != 1);
   const int aba = tcTipos->currentIndex();
   const bool temLista = grdDisponiveis->model() && grdDisponiveis->model()->rowCount() > 0 &&
-                        (aba == 0 || ((aba == 1 || aba == 2) && Busca().Ativa()));
-  btnSelecionar->setEnabled(temLista && aba <= 2);
+                        (aba == 0 || aba >= 3 || ((aba == 1 || aba == 2) && Busca().Ativa()));
+  btnSelecionar->setEnabled(temLista);
 }
 
 void TfrmRoteirizador::MoverParada(int direcao) {
@@ -1081,6 +1250,7 @@ void TfrmRoteirizador::btnRemoverClick() {
   const int n = par.QuantidadeRegistros(), r = par.Vazia() ? 0 : par.NumeroRegistro();
   if (n == 0 || r <= 1 || r >= n) return;
   if (EmEdicao(par)) par.Cancelar();
+  std::erase(ParadasImportadas, par.ValorCampo("CODIGO").ComoInteiro());
   par.Excluir();
   ParadasMudaram();
   // The rows after it move up one place; the row that took its place stays current.
@@ -1097,6 +1267,10 @@ void TfrmRoteirizador::btnRemoverClick() {
 
 void TfrmRoteirizador::btnSelecionarClick() {
   const int aba = tcTipos->currentIndex();
+  if (aba == 3 || aba == 4) {
+    ImportarRotaArea();
+    return;
+  }
   Tabela* origem = aba == 0 ? cdsCidadesGrid_.get() : (aba == 1 || aba == 2) ? &Busca() : nullptr;
   if (!origem || !origem->Ativa() || origem->Vazia() || origem->Eof()) return;
   auto* editor = EditorParadas();

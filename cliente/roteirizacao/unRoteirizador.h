@@ -126,6 +126,14 @@ public:
   // The start's or arrival's kind: "Localidade" shows the state and city, "Cliente / Referência"
   // the pick dialog (cancelled: back to "Localidade"); the row is cleared first.
   void cbxTipoPontoChange(bool chegada);
+  // "<" on "Áreas" / "Rotas": the route's or area's customers due on the itinerary's weekday in the
+  // chosen period become stops (after asking to drop an earlier import); the kind and period lock.
+  void ImportarRotaArea();
+  // The lock indicator: the imported stops removed (asked first) and the kind and period unlocked.
+  void btnTravadoClick();
+  QPushButton* btnTravado;
+  // The codes of the stops the last import added.
+  std::vector<long long> ParadasImportadas;
   // The pick dialog shown by the kind change (tests answer it); true for its OK.
   std::function<bool(roteirizacao::TfrmNovoClienteReferenciaRota&)> MostrarEscolha;
   void cbxEstadoChange(bool chegada);
@@ -215,6 +223,10 @@ private:
       qryVerificaDuplicidade_;
   std::unique_ptr<tabelas::Tabela> cdsEstados_, cdsCidadesGrid_, cds_, qryBuscaCliente_, qryBuscaReferencia_;
   std::string ultimaBusca_, modoVisualizacao_;
+  std::unique_ptr<tabelas::Tabela> qryRotas_, qryAreas_, qryClientesRota_, qryClientesArea_, qryPadroesVisitas_;
+  void Travar(bool travar);
+  // The stop of that code removed as ">" does.
+  void RemoverParada(long long codigo);
   std::unique_ptr<ModeloTabela> mdSelecionados_, mdDisponiveis_;
 };
 

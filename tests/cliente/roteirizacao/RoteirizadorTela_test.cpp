@@ -129,6 +129,23 @@ protected:
              "UPDATE OR INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, "
              "LONGITUDE, APAGADO) VALUES (8481, 1, 8410, 'CLIENTE PLANO 2', -22910000, -47070000, 'F') "
              "MATCHING (CODIGO)",
+             // Route 8410 with both customers visited on Tuesdays in the morning period; route 8411 with
+             // a customer the itinerary already has.
+             "UPDATE OR INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) "
+             "VALUES (8410, 'TERCAS', 1, 8410, 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO PERIODOS_VISITA_AGENDA (CODIGO, CODIGOPERIODOVISITA, CODIGOPERIODO, DOMINGO, "
+             "SEGUNDA, TERCA, QUARTA, QUINTA, SEXTA, SABADO, APAGADO) VALUES (8410, 8410, 8410, 'F', 'F', 'T', 'F', "
+             "'F', 'F', 'F', 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES "
+             "(8410, 'ROTA PLANEJADOR', 1, 8410, 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES "
+             "(8411, 'ROTA CHEIA', 1, 8410, 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, CODIGOPERIODOVISITA, "
+             "APAGADO) VALUES (8410, 8410, 8480, 8410, 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, CODIGOPERIODOVISITA, "
+             "APAGADO) VALUES (8411, 8410, 8481, 8410, 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, CODIGOPERIODOVISITA, "
+             "APAGADO) VALUES (8412, 8411, 8470, 8410, 'F') MATCHING (CODIGO)",
              ClienteCalculo(8470),
              ClienteCalculo(8471),
              ClienteCalculo(8472),
@@ -839,6 +856,59 @@ TEST_F(RoteirizadorTela, ChegadaNumClienteEscolhidoOuDeVoltaALocalidade) {
   r->cbxTipoPartida->setCurrentIndex(1);
   EXPECT_EQ(r->cbxTipoPartida->currentIndex(), 0);
   EXPECT_FALSE(r->pnlEnderecoPartida->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoteirizadorTela, ImportacaoDaRotaPeloDiaEPeriodoTravaOTipo) {
+  auto r = Abrir(8470, false, true);
+  r->tcTipos->setCurrentIndex(4);
+  ASSERT_EQ(Lista(*r->grdDisponiveis), (std::vector<std::string>{"ROTA CHEIA", "ROTA PLANEJADOR"}));
+  auto& p = r->Paradas();
+  const std::string antes = Ordem(p);
+  // Every customer of "ROTA CHEIA" already has a stop.
+  r->grdDisponiveis->selectRow(0);
+  {
+    TRespondedor caixas;
+    r->btnSelecionar->click();
+    EXPECT_EQ(caixas.Textos(),
+              QStringList{"Nenhum cliente foi importado da rota: ROTA CHEIA\rTerça - Período: MANHA PLANEJADOR"});
+  }
+  EXPECT_EQ(Ordem(p), antes);
+  EXPECT_TRUE(r->cbxTipoItinerario->isEnabled()) << "nothing imported, nothing locked";
+  // 10/02/2026 is a Tuesday: both customers of the route come in, ahead of the arrival.
+  r->EdtFiltroNome->setText("PLANEJADOR");
+  r->btnFiltrar->click();
+  ASSERT_EQ(Lista(*r->grdDisponiveis), (std::vector<std::string>{"ROTA PLANEJADOR"}));
+  r->grdDisponiveis->selectRow(0);
+  {
+    TRespondedor caixas;
+    r->btnSelecionar->click();
+    EXPECT_EQ(caixas.Textos(), QStringList{"2 clientes foram importados da rota: ROTA PLANEJADOR\rTerça - Período: "
+                                           "MANHA PLANEJADOR"});
+  }
+  EXPECT_EQ(Ordem(p), "PARADA 8470:0,PARADA 8472:1,PARADA 8471:2,CLIENTE PLANO 1:3,CLIENTE PLANO 2:4,PARADA 8473:5");
+  EXPECT_EQ(r->ParadasImportadas.size(), 2u);
+  EXPECT_FALSE(r->cbxTipoItinerario->isEnabled());
+  EXPECT_FALSE(r->cbxPeriodo1Dia->isEnabled());
+  EXPECT_TRUE(r->btnTravado->isVisibleTo(r.get()));
+  ASSERT_TRUE(p.Localizar("CODIGOCLIENTE", {tabelas::Valor(8480)}));
+  EXPECT_EQ(p.ValorCampo("IMPORTADO").ComoTexto(), "T");
+  EXPECT_EQ(p.ValorCampo("ENDERECO").ComoTexto(), "RUA A, Nº:10");
+  EXPECT_EQ(p.ValorCampo("CODIGOCIDADE").ComoInteiro(), 6) << "the city found by its name";
+  EXPECT_NEAR(p.ValorCampo("JANELA_INICIO").ComoDecimal() * 1440, 6 * 60 + 45, 1e-6);
+  // The lock: asked, the imported stops go and the kind is free again.
+  {
+    TRespondedor caixas({"&Sim"});
+    r->btnTravado->click();
+    EXPECT_EQ(caixas.Textos().size(), 1);
+  }
+  EXPECT_EQ(Ordem(p), antes);
+  EXPECT_TRUE(r->ParadasImportadas.empty());
+  EXPECT_TRUE(r->cbxTipoItinerario->isEnabled());
+  EXPECT_FALSE(r->btnTravado->isVisibleTo(r.get()));
 }
 
 }  // namespace
