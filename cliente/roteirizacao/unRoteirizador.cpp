@@ -412,6 +412,7 @@ void TfrmRoteirizador::Montar() {
   auto* filtro = new QHBoxLayout;
   EdtFiltroNome = new QLineEdit(disponiveis);
   EdtFiltroNome->setObjectName("EdtFiltroNome");
+  EdtFiltroNome->setMinimumWidth(140);
   edtTipoFiltro = new QLabel("Filtrar Por Estado", disponiveis);
   edtTipoFiltro->setObjectName("edtTipoFiltro");
   cmbTipoClientes = new QComboBox(disponiveis);
@@ -998,8 +999,9 @@ void TfrmRoteirizador::CarregarDados() {
   grdSelecionados->setModel(mdSelecionados_.get());
   for (int c = 0; c < mdSelecionados_->columnCount(); ++c) {
     const QString campo = mdSelecionados_->Campo(c);
-    grdSelecionados->setColumnHidden(c,
-                                     !QStringList{"POSICAO", "DESCRICAO", "ENDERECO", "CIDADE_ESTADO"}.contains(campo));
+    grdSelecionados->setColumnHidden(
+        c, !QStringList{"POSICAO", "DESCRICAO", "ENDERECO", "CIDADE_ESTADO", "CHEGADA", "PERMANENCIA_HORA"}.contains(
+               campo));
   }
   edtDescricao->setText(QString::fromStdString(Texto(it, "DESCRICAO")));
   edtApelido->setText(QString::fromStdString(Texto(it, "APELIDO")));
