@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
     cliente::RegistrarTelaLiberacaoVeiculosPortaria(dm);
 #endif
 #ifdef NORVALE_CLIENTE_ITINERARIOS
-    cliente::RegistrarTelasItinerarios();
+    cliente::RegistrarTelasItinerarios(&dm);
 #endif
 #ifdef NORVALE_CLIENTE_ROADSHOW
     cliente::RegistrarTelasRoadShow();

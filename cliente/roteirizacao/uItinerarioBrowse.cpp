@@ -1,5 +1,11 @@
 #include "cliente/roteirizacao/uItinerarioBrowse.h"
 
+#include <cctype>
+#include <string_view>
+#include <utility>
+
+#include "plataforma/tabelas/filtro.h"
+
 #include <fmt/format.h>
 
 namespace cliente::roteirizacao::uItinerarioBrowse {
@@ -67,6 +73,45 @@ std::string LinhaEndereco(const std::string& rua, int numero, const std::string&
   std::string texto = Primeiros(linha, 85, cortado);
   if (cortado) texto += " ... ";
   return "(" + texto + ")";
+}
+
+std::string DobrarAcentos(const std::string& texto) {
+  // Each accented letter and the plain one it becomes.
+  static constexpr std::pair<std::string_view, char> kTroca[] = {
+      {"à", 'a'}, {"â", 'a'}, {"ê", 'e'}, {"ô", 'o'}, {"û", 'u'}, {"ã", 'a'}, {"õ", 'o'},
+      {"á", 'a'}, {"é", 'e'}, {"í", 'i'}, {"ó", 'o'}, {"ú", 'u'}, {"ç", 'c'}, {"ü", 'u'},
+      {"À", 'A'}, {"Â", 'A'}, {"Ê", 'E'}, {"Ô", 'O'}, {"Û", 'U'}, {"Ã", 'A'}, {"Õ", 'O'},
+      {"Á", 'A'}, {"É", 'E'}, {"Í", 'I'}, {"Ó", 'O'}, {"Ú", 'U'}, {"Ç", 'C'}, {"Ü", 'U'}};
+  std::string r;
+  r.reserve(texto.size());
+  for (size_t i = 0; i < texto.size();) {
+    bool trocou = false;
+    if (static_cast<unsigned char>(texto[i]) >= 0x80)
+      for (const auto& [de, para] : kTroca)
+        if (texto.compare(i, de.size(), de) == 0) {
+          r += para;
+          i += de.size();
+          trocou = true;
+          break;
+        }
+    if (!trocou) r += texto[i++];
+  }
+  return r;
+}
+
+std::string FiltroLocalidades(int estado, const std::string& texto) {
+  std::string filtro;
+  if (estado != -1) filtro = "(CODIGOESTADO = " + std::to_string(estado) + ")";
+  std::string t = texto;
+  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
+  size_t i = 0;
+  while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
+  t.erase(0, i);
+  if (!t.empty()) {
+    const std::string condicao = "(DESCRICAOSEMACENTO LIKE " + tabelas::CitarContem(DobrarAcentos(t)) + ")";
+    filtro = filtro.empty() ? condicao : filtro + " AND " + condicao;
+  }
+  return filtro;
 }
 
 }  // namespace cliente::roteirizacao::uItinerarioBrowse

@@ -37,4 +37,10 @@ std::string PermanenciaRelatorio(double permanencia);
 std::string LinhaEndereco(const std::string& rua, int numero, const std::string& bairro, const std::string& cidade,
                           const std::string& estado);
 
+// The planner's "Localidades" list: a text with its accented letters folded as the cities'
+// unaccented names are ("São" → "Sao"), and the list's filter for a state (-1: all) and a typed
+// text ("" when neither), the text quoted so it never changes the expression.
+std::string DobrarAcentos(const std::string& texto);
+std::string FiltroLocalidades(int estado, const std::string& texto);
+
 }  // namespace cliente::roteirizacao::uItinerarioBrowse

@@ -94,11 +94,11 @@ void TfrmItinerarioVeiculoBrowse::actEditaItinerario() {
   AbrirEdicao({operacao_, veiculo, rotulo, nomeOperacao_}, 0, 0);
 }
 
-void RegistrarTelasItinerarios() {
+void RegistrarTelasItinerarios(TdmPrincipal* dm) {
   TfrmFormSkinMDI::RegistrarClasse("TfrmItinerarioVeiculoBrowse", [](QWidget* dono) -> TfrmFormSkin* {
     return new TfrmItinerarioVeiculoBrowse(dono);
   });
-  RegistrarRoteirizador();
+  RegistrarRoteirizador(dm);
 }
 
 }  // namespace cliente

@@ -35,6 +35,8 @@ private:
 };
 
 // Puts both itinerary screens in the screen factory.
-void RegistrarTelasItinerarios();
+class TdmPrincipal;
+// The list and the planner; the planner calculates and shows the map on the given data module.
+void RegistrarTelasItinerarios(TdmPrincipal* dm = nullptr);
 
 }  // namespace cliente

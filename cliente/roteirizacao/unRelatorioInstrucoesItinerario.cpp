@@ -1,6 +1,8 @@
 #include "cliente/roteirizacao/unRelatorioInstrucoesItinerario.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -77,6 +79,35 @@ TfrmRelatorioInstrucoesItinerario::TfrmRelatorioInstrucoesItinerario(QWidget* do
   connect(grdInstrucoes, &QTableWidget::cellClicked, this, [this](int linha, int coluna) {
     if (coluna == 0) ClicarLinha(linha, QApplication::keyboardModifiers() & Qt::ShiftModifier);
   });
+  // Moving to another line makes it the anchor of the next Shift range, but not while a Shift
+  // click is moving there (the range must start at the anchor it had).
+  connect(grdInstrucoes, &QTableWidget::currentCellChanged, this, [this](int linha, int, int, int) {
+    LinhaAtual(linha, QApplication::keyboardModifiers() & Qt::ShiftModifier,
+               QApplication::mouseButtons() & Qt::LeftButton);
+  });
+  grdInstrucoes->installEventFilter(this);
+  grdInstrucoes->viewport()->installEventFilter(this);
+}
+
+void TfrmRelatorioInstrucoesItinerario::LinhaAtual(int linha, bool shift, bool botaoEsquerdo) {
+  if (linha < 0 || linha >= static_cast<int>(posicoes_.size())) return;
+  if (shift && botaoEsquerdo) return;
+  Instrucoes.UltimaPosicao = posicoes_[static_cast<size_t>(linha)];
+}
+
+bool TfrmRelatorioInstrucoesItinerario::eventFilter(QObject* objeto, QEvent* e) {
+  // The grid takes the focus when the mouse enters it, so the wheel and the keys reach it.
+  if (objeto == grdInstrucoes->viewport() && e->type() == QEvent::Enter) grdInstrucoes->setFocus();
+  if (objeto == grdInstrucoes && e->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && grdInstrucoes->currentRow() >= 0) {
+      // Enter is a click on the current cell.
+      if (grdInstrucoes->currentColumn() == 0)
+        ClicarLinha(grdInstrucoes->currentRow(), k->modifiers() & Qt::ShiftModifier);
+      return true;
+    }
+  }
+  return TfrmFormSkin::eventFilter(objeto, e);
 }
 
 void TfrmRelatorioInstrucoesItinerario::CarregarInstrucoes(const TRota& rota) { Instrucoes.CarregarInstrucoes(rota); }
@@ -91,6 +122,8 @@ void TfrmRelatorioInstrucoesItinerario::FormShow() {
 bool TfrmRelatorioInstrucoesItinerario::SomenteSelecionadas() const { return rdbSelecionados->isChecked(); }
 
 void TfrmRelatorioInstrucoesItinerario::Mostrar() {
+  // Filling the grid again moves no anchor.
+  const QSignalBlocker bloqueio(grdInstrucoes);
   const auto linhas = Instrucoes.Visiveis(SomenteSelecionadas());
   grdInstrucoes->setRowCount(static_cast<int>(linhas.size()));
   posicoes_.clear();

@@ -37,8 +37,11 @@ public:
 
   void CarregarInstrucoes(const TRota& rota);
   void FormShow();
-  // A click on a line's mark (Shift: the range from the last clicked line).
+  // A click on a line's mark (Shift: the range from the last clicked or moved-to line).
   void ClicarLinha(int linha, bool shift);
+  // The grid's current line moved there: it becomes the range's anchor, unless Shift and the
+  // left button are held (a Shift click on its way).
+  void LinhaAtual(int linha, bool shift, bool botaoEsquerdo);
   void rdbTodosClick();
   void rdbSelecionadosClick();
   void btnMarcarClick(bool marcar);
@@ -63,6 +66,9 @@ public:
   QPushButton *btnMarcar, *btnDesmarcar, *btnImprimir, *btnSalvar, *btnCancelar;
   tabelas::Tabela cdsImpressao{"cdsImpressao"};
   QLabel* lblCabecalho;
+
+protected:
+  bool eventFilter(QObject* objeto, QEvent* e) override;
 
 private:
   std::vector<int32_t> posicoes_;  // the Posicao of each grid row

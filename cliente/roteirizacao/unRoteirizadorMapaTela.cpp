@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -361,10 +362,30 @@ void TfrmRoteirizadorMapa::Enviar(const std::string& funcao, const std::string& 
 }
 
 void TfrmRoteirizadorMapa::AtivarBrowser(const QString&) {
+  // From now on the mouse over the map gives it the focus.
+  if (wbGoogle && !seguirMouse_) {
+    seguirMouse_ = true;
+    wbGoogle->installEventFilter(this);
+  }
   if (!Rota) return;
   AtualizarRota();
   const std::string iniciar = Rota->IniciarMapa();
   if (!iniciar.empty()) Enviar("iniciar", iniciar);
+}
+
+bool TfrmRoteirizadorMapa::eventFilter(QObject* objeto, QEvent* e) {
+  if (objeto == wbGoogle && e->type() == QEvent::Enter && seguirMouse_) MouseSobreMapa();
+  return TfrmFormSkin::eventFilter(objeto, e);
+}
+
+void TfrmRoteirizadorMapa::MouseSobreMapa() {
+  // Only while the program is the active one: the mouse passing over an inactive window must not
+  // pull the focus from another program.
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive || !wbGoogle) return;
+  wbGoogle->setFocus();
+  // The map's own element takes the keys and the wheel (a focus, not a click: a click would add a
+  // stop in the page's insert mode).
+  Enviar("focarmapa", "[]");
 }
 
 void TfrmRoteirizadorMapa::ReceberRoteirizacao(int index, int indexProximo, int posicao, const QString& instrucoes) {

@@ -118,6 +118,8 @@ public:
   void tmrTimeoutTimer();
 
   bool PaginaCarregada() const;
+  // The mouse came over the page (once it is ready): it takes the focus, and so does the map in it.
+  void MouseSobreMapa();
   // The summary dialog shown by "Resumo da Rota": filled, then handed to this (tests answer it);
   // true for "&Salvar". By default shown modally.
   std::function<bool(TfrmResumoItinerario&)> MostrarResumo;
@@ -178,6 +180,7 @@ public:
   std::chrono::milliseconds EsperaPagina{10000};
 
 protected:
+  bool eventFilter(QObject* objeto, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
 
@@ -204,6 +207,7 @@ private:
   void InserirParadaDoEditor(double lat, double lng, double latR, double lngR);
   QPointer<TfrmAguarde> aguarde_;
   bool paginasLigadas_ = false;
+  bool seguirMouse_ = false;
   bool salvando_ = false;
   int execucaoPedida_ = 0;  // the run whose request tmrTimeout times
 };

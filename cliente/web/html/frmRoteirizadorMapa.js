@@ -237,6 +237,15 @@
   // Step j - 1 of stop i cut at `metros` from its start.
   M.registrar('encontrarPontoDescanso', (metros, i, j) => R.cortar(passo(i, Number(j) - 1).polyline, metros));
 
+  // The map takes the keyboard focus (the client asks it when the mouse comes over the page, so
+  // the wheel and the keys reach the map).
+  M.registrar('focarmapa', () => {
+    const c = M.mapa().getContainer();
+    if (!c.hasAttribute('tabindex')) c.tabIndex = 0;
+    c.focus({ preventScroll: true });
+    return document.activeElement === c;
+  });
+
   // Several drawing calls in one: [[function, [arguments]], ...]; their answers in order.
   M.registrar('lote', (chamadas) => {
     if (!Array.isArray(chamadas)) throw new Error('lote: lista esperada');
@@ -255,5 +264,6 @@
       raio: p.circulo ? p.circulo.getRadius() : 0 })),
     segmentos: [...segmentos.entries()].map(([codigo, s]) => ({ codigo, passos: s.linhas.length })),
     trechos: trechos.length,
+    focoNoMapa: document.activeElement === M.mapa().getContainer(),
   }));
 })();

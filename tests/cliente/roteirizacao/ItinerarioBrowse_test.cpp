@@ -83,3 +83,30 @@ TEST(ItinerarioBrowse, TextosDaImpressao) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ItinerarioBrowse, FiltroDasLocalidades) {
+  using cliente::roteirizacao::uItinerarioBrowse::DobrarAcentos;
+  using cliente::roteirizacao::uItinerarioBrowse::FiltroLocalidades;
+  EXPECT_EQ(DobrarAcentos("São Bernardo, Brasília, AÇÃO, Über"), "Sao Bernardo, Brasilia, ACAO, Uber");
+  struct Caso {
+    int estado;
+    const char* texto;
+    const char* filtro;
+  };
+  const Caso casos[] = {
+      {-1, "", ""},
+      {-1, "   ", ""},
+      {25, "", "(CODIGOESTADO = 25)"},
+      {-1, " São ", "(DESCRICAOSEMACENTO LIKE '%Sao%' ESCAPE '\\')"},
+      {25, "Santo", "(CODIGOESTADO = 25) AND (DESCRICAOSEMACENTO LIKE '%Santo%' ESCAPE '\\')"},
+      // A quote stays inside the literal.
+      {-1, "O'BRIEN", "(DESCRICAOSEMACENTO LIKE '%O''BRIEN%' ESCAPE '\\')"},
+      // The user's % is a plain character.
+      {-1, "50%", "(DESCRICAOSEMACENTO LIKE '%50\\%%' ESCAPE '\\')"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(FiltroLocalidades(c.estado, c.texto), c.filtro) << c.texto;
+}
+
+}  // namespace

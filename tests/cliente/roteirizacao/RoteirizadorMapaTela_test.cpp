@@ -21,7 +21,9 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QHeaderView>
+#include <QTest>
 #include <QTimer>
+#include <QEnterEvent>
 
 #include <chrono>
 #include <deque>
@@ -695,6 +697,20 @@ TEST_F(TelaRoteirizadorMapa, InstrucoesEscolhidasVoltamARotaEOkAsGrava) {
   EXPECT_EQ(depois[0].size(), 13u);
 }
 
+TEST_F(TelaRoteirizadorMapa, MouseSobreOMapaLhePassaOFoco) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  tela->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+  tela->btnSalvar->setFocus();
+  EXPECT_FALSE(Desenho()["focoNoMapa"].toBool());
+  QEnterEvent entrada(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+  QApplication::sendEvent(tela->wbGoogle, &entrada);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Desenho()["focoNoMapa"].toBool(); }, 10s))
+      << "the map element takes the focus";
+  QWidget* foco = QApplication::focusWidget();
+  EXPECT_TRUE(foco == tela->wbGoogle || tela->wbGoogle->isAncestorOf(foco)) << "the page holds the client's focus";
+}
+
 TEST_F(TelaRoteirizadorMapa, ImpressaoDasInstrucoesEscolhidas) {
   ASSERT_NO_FATAL_FAILURE(Roteirizar2());
   QStringList textos;
@@ -1080,6 +1096,58 @@ TEST_F(EditorParada, ConferenciasEHorarios) {
   EXPECT_EQ(ed->CodigoCidade, 0);
   EXPECT_FALSE(ed->Ponto);
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return Estado()["parada"].isNull(); }, 30s));
+}
+
+}  // namespace
+
+namespace {
+
+// The instructions grid: the current line as the Shift range's anchor, Enter as a click, the focus
+// taken when the mouse comes over it (no server).
+TEST(InstrucoesItinerarioGrade, LinhaAtualEAncoraEnterClicaEMouseDaOFoco) {
+  cliente::roteirizacao::TfrmRelatorioInstrucoesItinerario r(nullptr);
+  for (int i = 0; i < 10; ++i) {
+    cliente::roteirizacao::TLinhaInstrucao l;
+    l.Posicao = i;
+    l.Instrucao = "PASSO " + std::to_string(i);
+    r.Instrucoes.Linhas().push_back(l);
+  }
+  r.FormShow();
+  ASSERT_EQ(r.grdInstrucoes->rowCount(), 10);
+  const auto marcadas = [&] {
+    std::string m;
+    for (const auto& l : r.Instrucoes.Linhas()) m += l.Selecionado ? 'X' : '.';
+    return m;
+  };
+  // Moving to a line (keys, scrolling) makes it the anchor: a Shift click on 6 marks 3 to 6.
+  r.grdInstrucoes->setCurrentCell(3, 1);
+  EXPECT_EQ(r.Instrucoes.UltimaPosicao, 3);
+  r.ClicarLinha(6, true);
+  EXPECT_EQ(marcadas(), "...XXXX...");
+  // A Shift click's own move (Shift and the left button held) leaves the anchor.
+  r.LinhaAtual(8, true, true);
+  EXPECT_EQ(r.Instrucoes.UltimaPosicao, 6);
+  r.LinhaAtual(8, true, false);
+  EXPECT_EQ(r.Instrucoes.UltimaPosicao, 8);
+  // Filling the grid again moves no anchor.
+  r.Instrucoes.UltimaPosicao = 2;
+  r.Mostrar();
+  EXPECT_EQ(r.Instrucoes.UltimaPosicao, 2);
+
+  // Enter on a mark cell is a click on it.
+  r.show();
+  r.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&r));
+  r.grdInstrucoes->setCurrentCell(1, 0);
+  QTest::keyClick(r.grdInstrucoes, Qt::Key_Return);
+  EXPECT_EQ(marcadas(), ".X.XXXX...");
+
+  // The mouse over the grid gives it the focus.
+  r.btnImprimir->setFocus();
+  ASSERT_FALSE(r.grdInstrucoes->hasFocus());
+  QEnterEvent entrada(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(r.grdInstrucoes->viewport(), &entrada);
+  EXPECT_TRUE(r.grdInstrucoes->hasFocus());
 }
 
 }  // namespace
