@@ -764,9 +764,10 @@ void TfrmRastreamentoSetor::actMostrarEsconderRotaExecute() {
       miMostrarRota->setText(QStringLiteral("Mostrar Rota"));
       return;
     }
-    const auto escolhidas = EscolherRotas(this, dm_, CodigoSetor, [this](TfrmGisVisualizarRotas& d) {
-      return MostrarEscolhaRotas ? MostrarEscolhaRotas(d) : false;
-    });
+    // None ticked is a choice here: nothing is drawn and the routes count as shown.
+    const auto escolhidas = EscolherRotas(
+        this, dm_, CodigoSetor,
+        [this](TfrmGisVisualizarRotas& d) { return MostrarEscolhaRotas ? MostrarEscolhaRotas(d) : false; }, true);
     if (!escolhidas) return;
     Aguarde->Mostrar(static_cast<int>(escolhidas->size()));
     Tabela rotas("Gis.Setores.Rotas", dm_.RemoteAdapterDB());

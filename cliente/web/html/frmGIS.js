@@ -946,6 +946,8 @@
         pacman: { pontos: pacman.camadas.length, visivel: pacman.visivel, raios: pacman.camadas.map((c) => c.getRadius()) },
         cumpridos: cumpridos.length,
         historicos: historicos.length,
+        trechosTipo: { total: trechosTipo.length, visiveis: trechosTipo.filter((l) => grupo('trechosTipo').hasLayer(l)).length, cores: trechosTipo.map((l) => l.options.color) },
+        setoresVisiveis: mapa().hasLayer(grupo('setores')),
       };
     },
   };

@@ -693,4 +693,77 @@ TEST_F(RotasGIS, ContinuarRotaESelecionarRotas) {
   }
 }
 
+// The type view of a route's stretches (collection red, the rest blue; drawn once, then hidden and
+// shown), the sectors hidden and shown, and a route cloned with its stretches under the dialog's
+// description and nickname.
+TEST_F(RotasGIS, TiposDosTrechosSetoresEClone) {
+  constexpr int kSetor = 99051;
+  // The routes an earlier run left on the sector go first: the clone is looked for by its texts.
+  for (const char* sql :
+       {"DELETE FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA IN (SELECT CODIGO FROM SETORES_ROTAS WHERE CODIGOSETOR = "
+        "99051)",
+        "DELETE FROM SETORES_ROTAS_TRECHOS_PONTOS WHERE CODIGOTRECHO IN (SELECT T.CODIGO FROM SETORES_ROTAS_TRECHOS T "
+        "JOIN SETORES_ROTAS R ON R.CODIGO = T.CODIGOROTA WHERE R.CODIGOSETOR = 99051)",
+        "DELETE FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA IN (SELECT CODIGO FROM SETORES_ROTAS WHERE CODIGOSETOR = "
+        "99051)",
+        "DELETE FROM SETORES_ROTAS WHERE CODIGOSETOR = 99051"})
+    Executar(sql);
+  CriarSetor(kSetor);
+  ASSERT_NO_FATAL_FAILURE(Abrir(kSetor));
+  const double L = kLat0 - 0.4, G = kLng0;
+  Script(QStringLiteral("NorvaleMapa.mapa().setView(L.latLng(%1, %2), 16, {animate: false})").arg(L).arg(G));
+  const int rota =
+      SalvarRotaTipada(kSetor, {{"DS", {{L, G}, {L - 0.001, G}}}, {"DN", {{L - 0.002, G}}}}, "T1", "TIPOS");
+  ASSERT_GT(rota, 0);
+  const std::string r = std::to_string(rota);
+  const auto tipos = [&] { return Rotas()["trechosTipo"].toObject(); };
+  tela->AreaSelecionada(rota);
+  tela->miColetaDeslocamentoClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tipos()["visiveis"].toInt() == 2; }, 10s));
+  EXPECT_EQ(tipos()["cores"].toArray(), (QJsonArray{"red", "blue"}));
+  tela->miColetaDeslocamentoClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tipos()["visiveis"].toInt() == 0; }, 10s));
+  tela->miColetaDeslocamentoClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tipos()["visiveis"].toInt() == 2; }, 10s));
+  EXPECT_EQ(tipos()["total"].toInt(), 2) << "shown again from what was drawn";
+
+  ASSERT_TRUE(Rotas()["setoresVisiveis"].toBool());
+  tela->miEsconderMostrarSetorClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !Rotas()["setoresVisiveis"].toBool(); }, 10s));
+  tela->miEsconderMostrarSetorClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Rotas()["setoresVisiveis"].toBool(); }, 10s));
+
+  // The clone dialog proposes the route's nickname and its description + " CLONE".
+  QString proposto;
+  tela->AoPrepararDialogo = [&](cliente::TfrmInfoMacroSetor& d) {
+    proposto = d.edtApelido->text() + "|" + d.edtDescricao->text();
+    QTimer::singleShot(0, &d, [&d] {
+      d.edtApelido->setText("T2");
+      d.btnSalvar->click();
+    });
+  };
+  tela->AreaSelecionada(rota);
+  tela->miClonarRotaClick();
+  EXPECT_EQ(proposto, "T1|TIPOS CLONE");
+  EXPECT_EQ(Caixas().value(Caixas().size() - 1), "Rota clonada com sucesso.");
+  const std::string clone =
+      Texto("SELECT MAX(CODIGO) FROM SETORES_ROTAS WHERE CODIGOSETOR = " + std::to_string(kSetor) +
+            " AND DESCRICAO = 'TIPOS CLONE' AND APELIDO = 'T2'");
+  ASSERT_NE(clone, "<null>");
+  const auto trechos = [&](const std::string& rt) {
+    return Texto("SELECT SEQUENCIA || ' ' || TIPO || ' ' || RUA FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + rt +
+                 " ORDER BY SEQUENCIA");
+  };
+  EXPECT_EQ(trechos(clone), trechos(r));
+  EXPECT_EQ(trechos(clone), "1 DS RUA 1,2 DN RUA 2");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS_PONTOS P JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGO = "
+                  "P.CODIGOTRECHO WHERE T.CODIGOROTA = " +
+                  clone),
+            Texto("SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS_PONTOS P JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGO = "
+                  "P.CODIGOTRECHO WHERE T.CODIGOROTA = " +
+                  r));
+  EXPECT_TRUE(tela->qryRotas.Localizar("CODIGO", {tabelas::Valor(std::stoi(clone))}))
+      << "the editor's list holds the clone";
+}
+
 }  // namespace
