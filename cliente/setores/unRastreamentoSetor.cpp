@@ -1091,8 +1091,9 @@ void TfrmRastreamentoSetor::actVerificarCumprimentoExecute() {
     pacman.ColorirQueimados = true;
     setores::TOpcoesQueima opcoes;
     opcoes.AoPasso = [this](int64_t) { Aguarde->Incrementar(); };
+    // The window's pending messages at every segment, so the gauge moves.
     opcoes.Ceder = [] { QCoreApplication::processEvents(); };
-    opcoes.CederACada = 16;
+    opcoes.CederACada = 1;
     for (int rota : *rotas) {
       Tabela pontos("RastreamentoSetor.Setores.Rotas.Pacman", dm_.RemoteAdapterDB());
       pontos.DefinirParametro("CODIGOROTA", rota);
