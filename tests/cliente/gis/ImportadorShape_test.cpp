@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <array>
+
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -322,3 +324,154 @@ TEST_F(ImportadorShape, RotaComTrechosEPacmanPelaTela) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points with ID, NOME, NUMERO and UF, one a shape, along -23.5.
+void EscreverPontos(const fs::path& shp, const std::vector<std::array<const char*, 4>>& pontos) {
+  GDALAllRegister();
+  auto* drv = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+  ASSERT_TRUE(drv);
+  std::unique_ptr<GDALDataset> ds(drv->Create(shp.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  ASSERT_TRUE(ds);
+  OGRSpatialReference wgs84;
+  wgs84.importFromEPSG(4326);
+  OGRLayer* l = ds->CreateLayer("pontos", &wgs84, wkbPoint, nullptr);
+  ASSERT_TRUE(l);
+  for (const char* n : {"ID", "NOME", "NUMERO", "UF"}) {
+    OGRFieldDefn f(n, OFTString);
+    f.SetWidth(32);
+    ASSERT_EQ(l->CreateField(&f), OGRERR_NONE);
+  }
+  int k = 0;
+  for (const auto& p : pontos) {
+    OGRFeature f(l->GetLayerDefn());
+    for (int c = 0; c < 4; ++c) f.SetField(c, p[static_cast<size_t>(c)]);
+    OGRPoint ponto(-46.5 - 0.001 * ++k, -23.5);
+    f.SetGeometry(&ponto);
+    ASSERT_EQ(l->CreateFeature(&f), OGRERR_NONE);
+  }
+}
+
+}  // namespace
+
+// Macro-sectors through the window: NORTE76 of three parts is inserted with its colour as one
+// outline of the three parts' points in order; run again with one part, its outline is replaced.
+TEST_F(ImportadorShape, MacroSetoresPelaTela) {
+  const fs::path arquivo = pasta / "macros.shp";
+  const auto gravar = [&](int partes) {
+    teste_shape::Escrever(arquivo, 4326, nullptr, {{"norte76", "", 0, "#00FF00", partes}});
+  };
+  ASSERT_NO_FATAL_FAILURE(gravar(3));
+  const auto contorno = [&] {
+    return Texto(
+        "SELECT LIST(P, ' ') FROM (SELECT C.LATITUDE || '/' || C.LONGITUDE AS P FROM MACROSETORES_COORDENADAS C JOIN "
+        "MACROSETORES M ON M.CODIGO = C.CODIGOMACROSETOR WHERE M.DESCRICAO = 'NORTE76' ORDER BY C.CODIGO)");
+  };
+  const auto esperado = [](int partes) {
+    std::string r;
+    for (int k = 0; k < partes; ++k)
+      for (auto [x, y] : teste_shape::Quadrado(0, k))
+        r += (r.empty() ? "" : " ") + std::to_string(std::llround(y * 1e6)) + "/" +
+             std::to_string(std::llround(x * 1e6));
+    return r;
+  };
+  for (int partes : {3, 1}) {
+    SCOPED_TRACE(partes);
+    ASSERT_NO_FATAL_FAILURE(gravar(partes));
+    tela->AbrirShape(QString::fromStdString(arquivo.string()));
+    ASSERT_EQ(tela->QtdeShapes(), 1);
+    tela->pgcTipo->setCurrentWidget(tela->pgMacroSetores);
+    Escolher(tela->cbxMacroDescricao, "NOME");
+    Escolher(tela->cbxMacroCor, "COR");
+    TRespondedor caixas;
+    tela->btnProcessarClick();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+    EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
+    EXPECT_EQ(Texto("SELECT COUNT(*) || ':' || MAX(COR) FROM MACROSETORES WHERE DESCRICAO = 'NORTE76' AND "
+                    "CODIGOEMPRESA = 1"),
+              "1:65280");
+    EXPECT_EQ(contorno(), esperado(partes));
+  }
+}
+
+// Forms through the window ("Formas" on the Shape page): Lago76 on two consecutive shapes gives
+// one form with the grouping going on, Ilha76 its own, of the chosen kind ("POLILINHA", stored as
+// its position plus 1).
+TEST_F(ImportadorShape, FormasPelaTela) {
+  const fs::path arquivo = pasta / "formas.shp";
+  ASSERT_NO_FATAL_FAILURE(teste_shape::Escrever(
+      arquivo, 4326, nullptr, {{"Lago76", "", 0, "", 2}, {"lago76", "", 0, "", 1}, {"Ilha76", "", 0, "", 1}}));
+  tela->AbrirShape(QString::fromStdString(arquivo.string()));
+  ASSERT_EQ(tela->QtdeShapes(), 3);
+  tela->pgcTipo->setCurrentWidget(tela->pgShape);
+  tela->rgEstruturaFormas->setChecked(true);
+  ASSERT_TRUE(tela->EstruturaFormas());
+  Escolher(tela->cbxAreaDescricao, "NOME");
+  Escolher(tela->cbTipo, "POLILINHA");
+  TRespondedor caixas;
+  tela->btnProcessarClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+  EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
+  EXPECT_EQ(Texto("SELECT LIST(X, ',') FROM (SELECT F.DESCRICAO || ':' || F.TIPO || ':' || (SELECT LIST(A, ' ') "
+                  "FROM (SELECT DISTINCT C.AGRUPAMENTO AS A FROM FORMAS_COORDENADAS C WHERE C.CODIGOFORMA = "
+                  "F.CODIGO ORDER BY 1)) AS X FROM FORMAS F WHERE F.CODIGOEMPRESA = 1 AND F.DESCRICAO IN "
+                  "('LAGO76', 'ILHA76') ORDER BY F.CODIGO)"),
+            "LAGO76:2:0 1 2,ILHA76:2:0");
+}
+
+// References and customers through the window: a blank identifier is skipped; a number that is no
+// integer ends the run with "Houve uma falha ao executar a importação!" and the counts so far
+// (descriptions are kept as the file has them);
+// the same file as customers gives a customer of the chosen type.
+TEST_F(ImportadorShape, ReferenciasEClientesPelaTela) {
+  const fs::path arquivo = pasta / "pontos.shp";
+  ASSERT_NO_FATAL_FAILURE(EscreverPontos(arquivo, {{"R76-1", "portaria", "12", "SP"}, {"  ", "SEM ID", "1", ""}}));
+  const auto abrir = [&](QWidget* pagina) {
+    tela->AbrirShape(QString::fromStdString(arquivo.string()));
+    tela->pgcTipo->setCurrentWidget(pagina);
+  };
+  const auto processar = [&] {
+    TRespondedor caixas;
+    tela->btnProcessarClick();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+    return caixas.Textos().value(0);
+  };
+  abrir(tela->pgReferencias);
+  Escolher(tela->cbxReferenciaDescricao, "NOME");
+  Escolher(tela->cbxReferenciaIdentificador, "ID");
+  Escolher(tela->cbxReferenciaNumero, "NUMERO");
+  Escolher(tela->cbxReferenciaEstado, "UF");
+  ASSERT_GT(tela->cbxReferenciaTipo->count(), 0);
+  tela->cbxReferenciaTipo->setCurrentIndex(0);
+  const std::string tipo = std::to_string(tela->cbxReferenciaTipo->currentData().toLongLong());
+  QString fim = processar();
+  EXPECT_TRUE(fim.startsWith("Finalizado em ")) << fim.toStdString();
+  EXPECT_TRUE(fim.contains(QString::fromUtf8("1 referências inseridas."))) << fim.toStdString();
+  EXPECT_EQ(Texto("SELECT DESCRICAO || ':' || NUMERO || ':' || UF || ':' || CODIGOTIPOREFERNCIA FROM REFERENCIAS "
+                  "WHERE CHAVEESTRANGEIRA = 'R76-1' AND CODIGOEMPRESA = 1"),
+            "portaria:12:SP:" + tipo);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM REFERENCIAS WHERE DESCRICAO = 'SEM ID' AND CODIGOEMPRESA = 1"), "0");
+
+  ASSERT_NO_FATAL_FAILURE(EscreverPontos(arquivo, {{"R76-2", "outra", "7", ""}, {"R76-3", "errada", "abc", ""}}));
+  abrir(tela->pgReferencias);
+  fim = processar();
+  EXPECT_TRUE(fim.startsWith(QString::fromUtf8("Houve uma falha ao executar a importação!"))) << fim.toStdString();
+  EXPECT_TRUE(fim.contains(QString::fromUtf8("Referências inseridas em 1 rotas."))) << fim.toStdString();
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM REFERENCIAS WHERE CHAVEESTRANGEIRA = 'R76-2' AND CODIGOEMPRESA = 1"), "1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM REFERENCIAS WHERE CHAVEESTRANGEIRA = 'R76-3'"), "0");
+  EXPECT_TRUE(tela->btnProcessar->isEnabled()) << "the window goes on";
+
+  ASSERT_NO_FATAL_FAILURE(EscreverPontos(arquivo, {{"C76-1", "loja", "", ""}}));
+  abrir(tela->pgClientes);
+  Escolher(tela->cbxClienteDescricao, "NOME");
+  Escolher(tela->cbxClienteIdentificador, "ID");
+  ASSERT_GT(tela->cbxClienteTipo->count(), 0);
+  tela->cbxClienteTipo->setCurrentIndex(0);
+  const std::string tipoCliente = std::to_string(tela->cbxClienteTipo->currentData().toLongLong());
+  fim = processar();
+  EXPECT_TRUE(fim.startsWith("Finalizado em ")) << fim.toStdString();
+  EXPECT_EQ(Texto("SELECT DESCRICAO || ':' || TIPO_PESSOA || ':' || CODIGOCLIENTETIPOS FROM CLIENTES WHERE "
+                  "CHAVEESTRANGEIRA = 'C76-1' AND CODIGOEMPRESA = 1"),
+            "loja:J:" + tipoCliente);
+}
