@@ -19,11 +19,22 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <asio/post.hpp>
+
+#include <fstream>
+
 #include "cliente/gis/uVisorMapa.h"
 #include "cliente/gis/unImportadorShape.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/gis/suporte_shape.h"
+#include "contrato/DBDispositivos_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "servidores/processos/uDMPrincipal.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/laco_principal.h"
+#include "tests/suporte/mensageria.h"
+#include "tests/suporte/programa_servidor.h"
 
 namespace {
 
@@ -475,3 +486,102 @@ TEST_F(ImportadorShape, ReferenciasEClientesPelaTela) {
                   "CHAVEESTRANGEIRA = 'C76-1' AND CODIGOEMPRESA = 1"),
             "loja:J:" + tipoCliente);
 }
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The reloads a run asks for, followed to the real processing server: PonteCliente on a private
+// broker relays them to "ServidorProcessos", whose alarm worker takes each one (its log line).
+class ImportadorRecargaProcessos : public ImportadorShape {
+protected:
+  const char* Nome() const override { return "cli_importador_recarga"; }
+  bool PonteCompartilhada() const override { return false; }
+  bool PonteComBroker() const override { return true; }
+  void PrepararBanco() override {
+    ImportadorShape::PrepararBanco();
+    broker = std::make_unique<teste::BrokerPrivado>("cli_importador_amq");
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
+    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.Salvar();
+  }
+  void SetUp() override {
+    ImportadorShape::SetUp();
+    if (HasFatalFailure()) return;
+    DBDispositivos_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    const fs::path p = pasta / "processos";
+    fs::create_directories(p);
+    std::ofstream(p / "MotorProcessos.con") << texto;
+    plataforma::config::ArquivoIni dat(p / "MotorProcessos.dat");
+    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.GravarTexto("Log", "Level", "stDebug");
+    dat.GravarTexto("PERIODICOS", "MinutosEntreVerificacao", "0");
+    dat.Salvar();
+    processos::TOpcoesDM o;
+    o.Pasta = p;
+    o.Intervalo = std::chrono::milliseconds(100);
+    processos = std::make_unique<processos::TdmPrincipal>(laco.Io(), o);
+    asio::post(laco.Io(), [this] { processos->Iniciar(); });
+    ASSERT_TRUE(teste::Esperar(
+        [&] { return processos->Gerente().GerenciamentoIniciado() && processos->ThrAlarmes() != nullptr; }, 60s))
+        << "the processing server never started";
+    ASSERT_TRUE(teste::Esperar([&] { return ponte->Dm().Gerente().GerenciamentoIniciado(); }, 60s))
+        << "PonteCliente never linked to the broker";
+  }
+  void TearDown() override {
+    if (processos) {
+      laco.Executar([&] { processos->Parar(); });
+      processos.reset();
+    }
+    ImportadorShape::TearDown();
+    broker.reset();
+  }
+  // The processing server's logs (its folder is the process's program folder: PonteCliente's).
+  size_t NoLogDosProcessos(const std::string& parte) {
+    return teste_msg::ContarOcorrencias(teste_msg::LerLogs(pastaServidor / "Logs" / "ServidorProcessos"), parte);
+  }
+  // Runs the window's current page until the processing server took `linha` (a topic keeps
+  // nothing for a reader whose subscription the broker has not registered yet, so a first
+  // request may be lost: the run is repeated, as a user would).
+  bool ProcessarAteChegar(const std::string& linha) {
+    return teste::Esperar(
+        [&] {
+          TRespondedor caixas;
+          tela->btnProcessarClick();
+          return teste_cliente::Aguardar([&] { return NoLogDosProcessos(linha) > 0; }, 5s);
+        },
+        60s);
+  }
+
+  std::unique_ptr<teste::BrokerPrivado> broker;
+  teste::LacoPrincipal laco;
+  std::unique_ptr<processos::TdmPrincipal> processos;
+};
+
+TEST_F(ImportadorRecargaProcessos, MacroSetorESetorRecarregadosNoServidorDeProcessos) {
+  // CENTRO is already a macro-sector (76778) and a sector of NORTE (76777): both runs alter them.
+  // The codes differ, so the sector's line cannot be the macro-sector reload's own sector line.
+  Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (76778, 1, 'CENTRO', 'F')");
+  Executar(
+      "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (76777, 76001, 76001, "
+      "'CENTRO', 'F')");
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  tela->edtFiltro->setText("centro");
+  tela->btnAplicarClick();
+  ASSERT_EQ(tela->QtdeShapes(), 1);
+  tela->pgcTipo->setCurrentWidget(tela->pgMacroSetores);
+  Escolher(tela->cbxMacroDescricao, "NOME");
+  ASSERT_TRUE(ProcessarAteChegar("RecarregarMacroSetor(76778)"));
+  EXPECT_EQ(NoLogDosProcessos("RecarregarSetor(76777)"), 0u);
+  tela->pgcTipo->setCurrentWidget(tela->pgSetores);
+  Escolher(tela->cbxSetorDescricao, "NOME");
+  Escolher(tela->cbxSetorMacro, "MACRO");
+  Escolher(tela->cbxSetorTipo, "URBANO");
+  ASSERT_TRUE(ProcessarAteChegar("RecarregarSetor(76777)"));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_AREAS WHERE CODIGOSETOR = 76777"), "3");
+}
+
+}  // namespace
