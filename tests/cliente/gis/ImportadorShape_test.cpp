@@ -1,8 +1,9 @@
 // The shapefile importer's window against the process's one PonteCliente on the local Firebird
 // server (demo seed plus this suite's sector type and macro-sectors), on files the test writes
 // with GDAL: opening (caption, count, field list, the refusal without .dbf), the filter read by
-// the table engine over the attribute table and shown on the map, the page settings, and a
-// sector run through the screen reaching the database.
+// the table engine over the attribute table and shown on the map, the page settings, every kind's
+// run through the screen reaching the database, and (on a private broker) the runs' and a fence's
+// reloads reaching the real processing server.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTabWidget>
 
 #include <array>
@@ -23,7 +25,9 @@
 
 #include <fstream>
 
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/gis/uVisorMapa.h"
+#include "cliente/gis/unCercaEletronica.h"
 #include "cliente/gis/unImportadorShape.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/gis/suporte_shape.h"
@@ -500,6 +504,10 @@ protected:
   bool PonteComBroker() const override { return true; }
   void PrepararBanco() override {
     ImportadorShape::PrepararBanco();
+    // OPERADOR's type also holds the fences (197).
+    teste_cli::ExecutarLote(texto, {"INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 2, P.CODIGO FROM "
+                                    "PERFIL P WHERE P.TAG = 197 AND P.TIPOMENU = 'T' AND NOT EXISTS (SELECT 1 FROM "
+                                    "PERMISSOES X WHERE X.CODIGOTIPOUSUARIO = 2 AND X.CODIGOPERFIL = P.CODIGO)"});
     broker = std::make_unique<teste::BrokerPrivado>("cli_importador_amq");
     plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
     teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
@@ -561,7 +569,7 @@ protected:
   std::unique_ptr<processos::TdmPrincipal> processos;
 };
 
-TEST_F(ImportadorRecargaProcessos, MacroSetorESetorRecarregadosNoServidorDeProcessos) {
+TEST_F(ImportadorRecargaProcessos, MacroSetorSetorECercaRecarregadosNoServidorDeProcessos) {
   // CENTRO is already a macro-sector (76778) and a sector of NORTE (76777): both runs alter them.
   // The codes differ, so the sector's line cannot be the macro-sector reload's own sector line.
   Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (76778, 1, 'CENTRO', 'F')");
@@ -582,6 +590,31 @@ TEST_F(ImportadorRecargaProcessos, MacroSetorESetorRecarregadosNoServidorDeProce
   Escolher(tela->cbxSetorTipo, "URBANO");
   ASSERT_TRUE(ProcessarAteChegar("RecarregarSetor(76777)"));
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_AREAS WHERE CODIGOSETOR = 76777"), "3");
+
+  // A fence of NORTE saved in its editor: its code reaches the processing server too.
+  cliente::ConectarListas(*dm);
+  cliente::TfrmCercaEletronicaEdit cerca(nullptr);
+  cerca.show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return cerca.grdDisponiveis->rowCount() > 0; }));
+  cerca.edtDescricao->setText("CERCA RECARGA");
+  bool achou = false;
+  for (int i = 0; i < cerca.grdDisponiveis->rowCount() && !achou; ++i)
+    if (cerca.grdDisponiveis->item(i, cerca.grdDisponiveis->columnCount() - 1)->text() == "NORTE") {
+      cerca.grdDisponiveis->setCurrentCell(i, 0);
+      achou = true;
+    }
+  ASSERT_TRUE(achou);
+  cerca.btnAreaSelecionarClick();
+  ASSERT_EQ(cerca.grdSelecionadas->rowCount(), 1);
+  {
+    TRespondedor caixas;
+    cerca.actGravarExecute();
+    EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join("|").toStdString();
+  }
+  const std::string codigo =
+      Texto("SELECT CODIGO FROM CERCASELETRONICAS WHERE DESCRICAO = 'CERCA RECARGA' AND CODIGOEMPRESA = 1");
+  ASSERT_FALSE(codigo.empty());
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return NoLogDosProcessos("RecarregarCerca(" + codigo + ")") > 0; }, 30s));
 }
 
 }  // namespace
