@@ -1,5 +1,5 @@
 // The sector fulfilment report's burn on the client: 20,000 collection points along a street grid
-// burnt by a track of 10,000 segments through the table engine's filters (the report's road),
+// burnt by a track of 10,000 segments through the shared corridor burn over the report's table,
 // beside the same corridor rule over a plain vector of the same points in the same run (see
 // README.md). Prints segments per second of both and the ratio.
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "bench/comum/medidas.h"
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
+#include "cliente/setores/uQueimaCorredor.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -68,7 +69,7 @@ double PelaTabela(const std::vector<TPonto>& v, const GArrayLatLng& trilha, int&
   }
   visitados.CriarLocal({{"Codigo", TipoCampo::Inteiro}});
   const auto a = Relogio::now();
-  cliente::cumprimento::QueimarPontos(pacman, visitados, {&trilha});
+  cliente::setores::QueimarCorredor(pacman, &visitados, {&trilha});
   const double s = std::chrono::duration<double>(Relogio::now() - a).count();
   naoQueimados = cliente::cumprimento::ContarPontos(pacman).NaoCumpridos;
   return s;
@@ -78,7 +79,7 @@ double PeloVetor(const std::vector<TPonto>& v, const GArrayLatLng& trilha, int& 
   const auto a = Relogio::now();
   std::vector<char> queimado(v.size(), 0);
   for (int i = 1; i < trilha.Count(); ++i) {
-    TAreaPontos area(trilha.Items[i - 1], trilha.Items[i], cliente::cumprimento::kLarguraCorredor);
+    TAreaPontos area(trilha.Items[i - 1], trilha.Items[i], cliente::setores::kLarguraCorredor);
     const double latMax = std::max(area.LatitudeMaxima, area.LatitudeMinima) * 1e6;
     const double latMin = std::min(area.LatitudeMaxima, area.LatitudeMinima) * 1e6;
     const double lngMax = std::max(area.LongitudeMaxima, area.LongitudeMinima) * 1e6;
@@ -125,7 +126,7 @@ int main() {
                kSegmentos / s1, kSegmentos / s2, 100 * s2 / s1, n1, kPontos);
   }
   fmt::print(
-      "Burn of {} points along {} segments: through the table's filters median {:.0f} segments/s, plain vector "
+      "Burn of {} points along {} segments: through the corridor burn median {:.0f} segments/s, plain vector "
       "{:.0f} segments/s; median ratio {:.1f} % (goal >= 25 %)\n",
       kPontos, kSegmentos, bench::Mediana(tabela), bench::Mediana(vetor), 100 * bench::Mediana(razoes));
   return 0;

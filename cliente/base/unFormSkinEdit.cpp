@@ -21,6 +21,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "cliente/base/uMaiusculasAoDigitar.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente {
@@ -123,8 +124,12 @@ void TfrmFormSkinEdit::Ligar(QWidget* controle, const std::string& campo) {
   ligacoes_.push_back({controle, campo});
   controle->setProperty("campo", QString::fromStdString(campo));
   if (auto* e = qobject_cast<QLineEdit*>(controle)) {
-    connect(e, &QLineEdit::textEdited, this,
-            [this, campo](const QString& t) { Escrever(campo, t.isEmpty() ? Valor() : Valor(t.toStdString())); });
+    // An upper-case edit replaces the typed text after this signal (or before it, by the order
+    // the two were set up): the field takes the text as the edit shows it.
+    connect(e, &QLineEdit::textEdited, this, [this, campo, e](const QString& digitado) {
+      const QString t = EditEmMaiusculas(e) ? MaiusculasAZ(digitado) : digitado;
+      Escrever(campo, t.isEmpty() ? Valor() : Valor(t.toStdString()));
+    });
   } else if (auto* m = qobject_cast<QPlainTextEdit*>(controle)) {
     connect(m, &QPlainTextEdit::textChanged, this,
             [this, campo, m] { Escrever(campo, m->toPlainText().toStdString()); });

@@ -365,8 +365,14 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
     setores.DefinirValor("TOLERANCIA_DIST_MAX", ValorCodigo(o.ToleranciaDistMax));
   };
 
+  // The company's sectors of the type, read once per run and kept current here with the ones the
+  // run inserts: every shape finds the same sector a re-read would give it (a run alters no
+  // description or macro-sector), without reading the whole list again for each shape.
+  Tabela todos("Importador.Setores", db_);
   try {
     if (o.Inserir) macros.Abrir();
+    todos.DefinirParametro("CODIGOTIPO", ValorCodigo(o.CodigoTipo));
+    todos.Abrir();
     if (o.CodigoOperacao) {
       operacao.DefinirParametro("CODIGOOPERACAO", ValorCodigo(*o.CodigoOperacao));
       operacao.Abrir();
@@ -382,9 +388,6 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
           gravarAreas(forma, ultimoCodigo, descricao, macro);
           continue;
         }
-        Tabela todos("Importador.Setores", db_);
-        todos.DefinirParametro("CODIGOTIPO", ValorCodigo(o.CodigoTipo));
-        todos.Abrir();
         Tabela setores("Importador.Setores.Edit", db_);
         bool escrever = false;
         if (todos.Localizar("DESCRICAO;MACROSETOR", {Valor(MaiusculasAZ(descricao)), Valor(MaiusculasAZ(macro))},
@@ -427,6 +430,13 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
             setores.Gravar();
             setores.AplicarAtualizacoes();
             ++r.Inseridos;
+            todos.DefinirRegistrarAlteracoes(false);
+            todos.Acrescentar();
+            todos.DefinirValor("CODIGO", setores.ValorCampo("CODIGO"));
+            todos.DefinirValor("DESCRICAO", Valor(MaiusculasAZ(descricao)));
+            todos.DefinirValor("MACROSETOR", macros.ValorCampo("DESCRICAO"));
+            todos.Gravar();
+            todos.DefinirRegistrarAlteracoes(true);
             vincularOperacao(setores.ValorCampo("CODIGO").ComoInteiro(), setores.ValorCampo("FREQUENCIA").ComoTexto(),
                              true);
           } else {

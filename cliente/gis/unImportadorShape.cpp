@@ -932,7 +932,8 @@ void TfrmImportadorShape::ProcessarAreas() {
   }
   g::TOpcoesFormas o;
   o.CampoDescricao = Mapeado(cbxAreaDescricao).toStdString();
-  o.Tipo = cbTipo->currentText().toStdString();
+  // The form type is the chosen item's position plus 1 ("POLIGONO" 1 … "NADA" 4), not its text.
+  if (cbTipo->currentIndex() >= 0) o.Tipo = std::to_string(cbTipo->currentIndex() + 1);
   o.Inserir = cbInserir->isChecked();
   o.Alterar = cbAlterar->isChecked();
   Concluir(g::ProcessarFormas(

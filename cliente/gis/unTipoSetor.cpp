@@ -82,14 +82,6 @@ TFrmTipoSetorEdit::TFrmTipoSetorEdit(QWidget* dono) : TfrmFormSkinEdit(dono, "TF
   MaiusculasAoDigitar(edtChaveEstrangeira);
   Ligar(edtDescricao, "DESCRICAO");
   Ligar(edtChaveEstrangeira, "CHAVE_ESTRANGEIRA");
-  // The binding writes the text as typed, before the upper-casing replaced it: the field takes
-  // the edit's text once more, as shown.
-  for (auto [edit, campo] : {std::pair{edtDescricao, "DESCRICAO"}, {edtChaveEstrangeira, "CHAVE_ESTRANGEIRA"}})
-    connect(edit, &QLineEdit::textEdited, this, [this, edit, campo] {
-      const auto estado = qry_->Estado();
-      if (estado != tabelas::EstadoTabela::Edicao && estado != tabelas::EstadoTabela::Insercao) return;
-      qry_->DefinirValor(campo, edit->text().isEmpty() ? Valor() : Valor(edit->text().toStdString()));
-    });
   qry_->AoNovoRegistro = [](tabelas::Tabela& t) {
     t.DefinirValor("APAGADO", Valor("F"));
     t.DefinirValor("CODIGOEMPRESA", Valor(Empresa()));

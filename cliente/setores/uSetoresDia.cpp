@@ -246,6 +246,10 @@ constexpr TCopia kCopiasSetor[] = {
     {"Operacao", "OPERACAO"},
     {"Agenda", "AGENDA"},
     {"Turno", "TURNO"},
+};
+// The day row's macro alarm times: a pushed start writes none of them (its active run does not
+// hold them; a new row leaves them empty).
+constexpr TCopia kCopiasTemposMacro[] = {
     {"TempoMinMacro", "TEMPO_MIN_ALARMEMACROS"},
     {"TempoMaxMacro", "TEMPO_MAX_ALARMEMACROS"},
 };
@@ -273,6 +277,7 @@ void PreencherLinha(const Tabela& dia, TCargaSetores& c) {
   Tabela& s = c.Setores;
   s.DefinirValor("Codigo", s.QuantidadeRegistros());
   for (const TCopia& k : kCopiasSetor) Copiar(s, k.Campo, dia, k.Coluna);
+  for (const TCopia& k : kCopiasTemposMacro) Copiar(s, k.Campo, dia, k.Coluna);
   s.DefinirValor("Situacao", SituacaoSetor(Texto(dia, "SITUACAO")));
   s.DefinirValor("CorPadrao", CorHTMLAspas(Inteiro(dia, "COR_SETOR")));
   for (const TCopia& k : kCoresDecimais)

@@ -764,9 +764,10 @@ void TfrmRastreamentoSetor::actMostrarEsconderRotaExecute() {
       miMostrarRota->setText(QStringLiteral("Mostrar Rota"));
       return;
     }
-    const auto escolhidas = EscolherRotas(this, dm_, CodigoSetor, [this](TfrmGisVisualizarRotas& d) {
-      return MostrarEscolhaRotas ? MostrarEscolhaRotas(d) : false;
-    });
+    // None ticked is a choice here: nothing is drawn and the routes count as shown.
+    const auto escolhidas = EscolherRotas(
+        this, dm_, CodigoSetor,
+        [this](TfrmGisVisualizarRotas& d) { return MostrarEscolhaRotas ? MostrarEscolhaRotas(d) : false; }, true);
     if (!escolhidas) return;
     Aguarde->Mostrar(static_cast<int>(escolhidas->size()));
     Tabela rotas("Gis.Setores.Rotas", dm_.RemoteAdapterDB());
@@ -1090,8 +1091,9 @@ void TfrmRastreamentoSetor::actVerificarCumprimentoExecute() {
     pacman.ColorirQueimados = true;
     setores::TOpcoesQueima opcoes;
     opcoes.AoPasso = [this](int64_t) { Aguarde->Incrementar(); };
+    // The window's pending messages at every segment, so the gauge moves.
     opcoes.Ceder = [] { QCoreApplication::processEvents(); };
-    opcoes.CederACada = 16;
+    opcoes.CederACada = 1;
     for (int rota : *rotas) {
       Tabela pontos("RastreamentoSetor.Setores.Rotas.Pacman", dm_.RemoteAdapterDB());
       pontos.DefinirParametro("CODIGOROTA", rota);

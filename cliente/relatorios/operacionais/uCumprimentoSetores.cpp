@@ -6,41 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "cliente/web/modelo/unGoogle.h"
-#include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace cliente::cumprimento {
-
-using web::GArrayLatLng;
-using web::TAreaPontos;
-
-void QueimarPontos(tabelas::Tabela& pacman, tabelas::Tabela& visitados, const std::vector<const GArrayLatLng*>& viagens,
-                   const std::function<void()>& aCadaPasso) {
-  for (const GArrayLatLng* viagem : viagens) {
-    if (!viagem) continue;
-    for (int i = 1; i < viagem->Count(); ++i) {
-      if (aCadaPasso) aCadaPasso();
-      TAreaPontos area(viagem->Items[i - 1], viagem->Items[i], kLarguraCorredor);
-      pacman.DefinirFiltro(area.toFilter());
-      pacman.DefinirFiltrado(true);
-      for (pacman.Primeiro(); !pacman.Eof(); pacman.Proximo()) {
-        ServidorDataBase_Intf::TPacmanPontos p;
-        p.Codigo = static_cast<int32_t>(pacman.ValorCampo("CODIGO").ComoInteiro());
-        p.Latitude = pacman.ValorCampo("LATITUDE").ComoInteiro() / 1000000.0;
-        p.Longitude = pacman.ValorCampo("LONGITUDE").ComoInteiro() / 1000000.0;
-        p.Raio = static_cast<int32_t>(pacman.ValorCampo("RAIO").ComoInteiro());
-        area.Add(p);
-      }
-      pacman.DefinirFiltrado(false);
-      pacman.DefinirFiltro("");
-      if (area.Count() > 0) area.Queimar(pacman, visitados);
-    }
-  }
-  pacman.DefinirFiltrado(false);
-  pacman.DefinirFiltro("");
-}
 
 TContagem ContarPontos(tabelas::Tabela& pacman) {
   TContagem c;

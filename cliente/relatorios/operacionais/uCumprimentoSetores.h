@@ -1,6 +1,7 @@
 #pragma once
-// The sector fulfilment reports' rules, apart from their windows: the burn of a sector's
-// collection points along the trucks' trips, the counts printed from it, which of a sector's
+// The sector fulfilment reports' rules, apart from their windows (the burn of a sector's
+// collection points along the trucks' trips is the shared corridor burn, setores::QueimarCorredor):
+// the counts printed from it, which of a sector's
 // chosen executions are reported, each trip row's distance, the day label and the odometer and
 // engine-hour texts of the sector verification list.
 #include <cstdint>
@@ -13,22 +14,8 @@
 namespace tabelas {
 class Tabela;
 }
-namespace cliente::web {
-class GArrayLatLng;
-}
 
 namespace cliente::cumprimento {
-
-// The corridor's half width around a trip step, in metres.
-constexpr int kLarguraCorredor = 25;
-
-// Burns the points of `pacman` (CODIGO, LATITUDE and LONGITUDE in micro-degrees, RAIO,
-// QUEIMADO) along every step of every trip: each step's unburnt candidates come from the table's
-// filter, in the table's order, and the ones the corridor covers get QUEIMADO "T" (their codes
-// appended to `visitados`). A trip of fewer than two points burns nothing. The filter is off
-// afterwards. `aCadaPasso` runs once per step (a window's gauge).
-void QueimarPontos(tabelas::Tabela& pacman, tabelas::Tabela& visitados,
-                   const std::vector<const web::GArrayLatLng*>& viagens, const std::function<void()>& aCadaPasso = {});
 
 struct TContagem {
   int Total = 0;

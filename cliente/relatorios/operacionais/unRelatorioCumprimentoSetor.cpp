@@ -22,6 +22,7 @@
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
 #include "cliente/relatorios/operacionais/uJanelaSetoresDia.h"
+#include "cliente/setores/uQueimaCorredor.h"
 #include "cliente/setores/unCalculoViagens.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -287,7 +288,7 @@ void TfrmRelatorioCumprimentoSetor::btnImprimirClick() {
           referencias.DefinirParametro(p, texto("MOTORISTA"));
         referencias.Abrir();
         if (!referencias.Vazia()) r.DefinirValor("NomeMotorista", referencias.ValorCampo("NOME_MOTORISTA").ComoTexto());
-        cs::QueimarPontos(qryPacman, cdsVisitados, trechos);
+        setores::QueimarCorredor(qryPacman, &cdsVisitados, trechos);
         const auto c = cs::ContarPontos(qryPacman);
         r.DefinirValor("NaoCumpridos", c.NaoCumpridos);
         r.DefinirValor("Cumpridos", c.Cumpridos());
@@ -313,7 +314,7 @@ void TfrmRelatorioCumprimentoSetor::btnImprimirClick() {
           r.Gravar();
         }
         if (setor != setorAnterior) {
-          cs::QueimarPontos(qryPacman, cdsVisitados, trechos);
+          setores::QueimarCorredor(qryPacman, &cdsVisitados, trechos);
           const auto c = cs::ContarPontos(qryPacman);
           auto& s = cdsRelatorioSetores;
           s.Acrescentar();

@@ -26,6 +26,7 @@
 #include "cliente/relatorios/operacionais/unRelatorioInconformidadesRD.h"
 #include "cliente/relatorios/operacionais/uJanelaSetoresDia.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacmanVisualiza.h"
+#include "cliente/setores/uQueimaCorredor.h"
 #include "cliente/setores/unCalculoViagens.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -354,10 +355,10 @@ void TfrmRelatorioPacman::Calcular(TfrmRelatorioPacmanVisualiza& visualiza) {
     qryPacman.DefinirParametro("CODIGOSETOR", setor);
     qryPacman.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
     qryPacman.Abrir();
-    cumprimento::QueimarPontos(qryPacman, cdsVisitados, trechos, [&] {
-      aguarde.Incrementar();
-      QCoreApplication::processEvents();
-    });
+    setores::TOpcoesQueima opcoes;
+    opcoes.AoPasso = [&](int64_t) { aguarde.Incrementar(); };
+    opcoes.Ceder = [] { QCoreApplication::processEvents(); };
+    setores::QueimarCorredor(qryPacman, &cdsVisitados, trechos, opcoes);
 
     auto pacman = std::make_unique<web::GArrayPacman>();
     pacman->ColorirQueimados = true;

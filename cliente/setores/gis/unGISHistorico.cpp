@@ -22,6 +22,7 @@
 #include "cliente/setores/uQueimaCorredor.h"
 #include "cliente/setores/unCalculoViagens.h"
 #include "cliente/setores/unVerificarCumprimentoSetor.h"
+#include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/base/datahora.h"
@@ -36,6 +37,37 @@ constexpr int kToleranciaViagem = 3;   // metres: the trips as the page draws th
 constexpr int kToleranciaRecorte = 5;  // metres: the tracks left by a deletion
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A trip as the page draws it: the line of its points as the vector map's correction areas ("V")
+// place them, simplified at 3 m, with the trip's options, and those points whole ("todos"); the
+// satellite's ("S") line and points beside them, or null when both layers place them alike. The
+// trip keeps its own simplified copy (made once) and is marked shown.
+Json TextoViagem(web::GHistorico& h, const web::TAreasCorrecaoGoogle* areas) {
+  if (!h.PontosExibidos) h.PontosExibidos = h.Pontos.Simplificar(kToleranciaViagem);
+  h.Exibido = true;
+  Json j = Json::object();
+  j["opcoes"] = web::OpcoesParaJSON(h.Opcoes);
+  if (!areas || areas->Areas.Count() == 0) {
+    // No correction area: both layers show the points as they are (no copies of a long track).
+    j["pontos"] = h.PontosExibidos->ToJSON();
+    j["todos"] = h.Pontos.ToJSON();
+    j["linhaS"] = nullptr;
+    j["pontosS"] = nullptr;
+    return j;
+  }
+  const auto v = areas->CorrigirPontos(h.Pontos, "V");
+  const auto s = areas->CorrigirPontos(h.Pontos, "S");
+  j["pontos"] = v->Simplificar(kToleranciaViagem)->ToJSON();
+  j["todos"] = v->ToJSON();
+  if (v->Igual(*s)) {
+    j["linhaS"] = nullptr;
+    j["pontosS"] = nullptr;
+  } else {
+    j["linhaS"] = s->Simplificar(kToleranciaViagem)->ToJSON();
+    j["pontosS"] = s->ToJSON();
+  }
+  return j;
+}
 
 }  // namespace
 
@@ -81,7 +113,8 @@ void TfrmGIS::miObterHistoricoClick() {
     calculo.ProcessarHistoricoPolyline(qryHistorico, &Historicos, dm_.CodigoUsuario(), veiculo);
     for (int i = antes; i < Historicos.Count(); ++i) {
       web::GHistorico* h = Historicos.GetItem(i);
-      ExecutarJS("addHistorico", Json::array({h->ToJSON(kToleranciaViagem)}));
+      ExecutarJS("addHistorico",
+                 Json::array({TextoViagem(*h, dynamic_cast<const web::TAreasCorrecaoGoogle*>(dm_.Correcao()))}));
     }
     AtualizarMenuViagens(-1);
     aguarde.Esconder();
@@ -245,9 +278,9 @@ std::vector<const web::GArrayLatLng*> TfrmGIS::TrilhasHistorico() const {
 setores::TOpcoesQueima TfrmGIS::OpcoesQueima(TfrmAguarde& aguarde) {
   setores::TOpcoesQueima opcoes;
   opcoes.AoPasso = [&aguarde](int64_t) { aguarde.Incrementar(); };
-  // The gauge moves while a long check runs.
+  // The window's pending messages at every segment: the gauge moves while a long check runs.
   opcoes.Ceder = [] { QCoreApplication::processEvents(); };
-  opcoes.CederACada = 16;
+  opcoes.CederACada = 1;
   return opcoes;
 }
 

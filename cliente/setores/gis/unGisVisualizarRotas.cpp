@@ -143,7 +143,8 @@ void TfrmGisVisualizarRotas::RecarregarRotas() {
 void TfrmGisVisualizarRotas::actFecharExecute() { done(QDialog::Rejected); }
 
 std::optional<std::vector<int>> EscolherRotas(QWidget* dono, TdmPrincipal& dm, int codigoSetor,
-                                              const std::function<bool(TfrmGisVisualizarRotas&)>& mostrar) {
+                                              const std::function<bool(TfrmGisVisualizarRotas&)>& mostrar,
+                                              bool nenhumaEhEscolha) {
   delete frmGisVisualizarRotas.data();
   auto* d = new TfrmGisVisualizarRotas(dono, dm);
   frmGisVisualizarRotas = d;
@@ -164,7 +165,7 @@ std::optional<std::vector<int>> EscolherRotas(QWidget* dono, TdmPrincipal& dm, i
   }
   if (!mostrar(*d)) return std::nullopt;
   r = d->RotasMarcadas();
-  if (r.empty()) {
+  if (r.empty() && !nenhumaEhEscolha) {
     Mensagem(QStringLiteral("Nenhuma rota selecionada."), dono);
     return std::nullopt;
   }

@@ -64,9 +64,12 @@ extern QPointer<TfrmGisVisualizarRotas> frmGisVisualizarRotas;
 
 // The one-time choice of a sector's routes: none gives "Não há rota criada para esse setor.";
 // one is taken without asking; with more, `mostrar` shows the dialog (modally; true on OK) and
-// only the ticked routes go on, none ticked giving "Nenhuma rota selecionada.". nullopt when
-// nothing is to be shown. A dialog left over from an earlier call is freed first.
+// only the ticked routes go on, none ticked giving "Nenhuma rota selecionada." (with
+// `nenhumaEhEscolha`, none ticked is an empty choice and says nothing: the caller goes on with no
+// route). nullopt when nothing is to be shown. A dialog left over from an earlier call is freed
+// first.
 std::optional<std::vector<int>> EscolherRotas(QWidget* dono, TdmPrincipal& dm, int codigoSetor,
-                                              const std::function<bool(TfrmGisVisualizarRotas&)>& mostrar);
+                                              const std::function<bool(TfrmGisVisualizarRotas&)>& mostrar,
+                                              bool nenhumaEhEscolha = false);
 
 }  // namespace cliente

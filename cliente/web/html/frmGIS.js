@@ -645,12 +645,21 @@
     rotaDesenho.pontos.push(e.latlng);
     redesenharRota();
   }
+  function tipoMapa() {
+    return M.funcao('estado')().tipo;
+  }
+  function posicionarHistorico(h) {
+    const l = h.norvaleLinhas;
+    if (l) h.setLatLngs(tipoMapa() === 'S' && l.S ? l.S : l.V);
+  }
   let rotasIniciadas = false;
   function iniciarRotas() {
     if (rotasIniciadas) return;
     rotasIniciadas = true;
     ['rotas', 'desenhoRota', 'pacman', 'historico', 'cumpridos', 'eliminacao', 'trechosTipo'].forEach((n) => M.camada(n));
     mapa().on('click', aoClicarRota);
+    // The page's own handler records the new type first.
+    mapa().on('baselayerchange', () => setTimeout(() => historicos.forEach(posicionarHistorico), 0));
   }
 
   const funcoesRotas = {
@@ -881,6 +890,13 @@
     addHistorico(polyline) {
       iniciarRotas();
       const h = polylineDe(polyline, 'historico');
+      // The map's line and, when the client sent one apart, the satellite's: each shows on its own
+      // base layer.
+      h.norvaleLinhas = {
+        V: h.getLatLngs(),
+        S: Array.isArray(polyline.linhaS) ? pontosDe({ pontos: polyline.linhaS }, 'linhaS') : null,
+      };
+      posicionarHistorico(h);
       historicos.push(h);
       if (historicoVisivel) grupo('historico').addLayer(h);
       return historicos.length;
@@ -946,6 +962,9 @@
         pacman: { pontos: pacman.camadas.length, visivel: pacman.visivel, raios: pacman.camadas.map((c) => c.getRadius()) },
         cumpridos: cumpridos.length,
         historicos: historicos.length,
+        linhasHistoricos: historicos.map((h) => h.getLatLngs().map((p) => [p.lat, p.lng])),
+        trechosTipo: { total: trechosTipo.length, visiveis: trechosTipo.filter((l) => grupo('trechosTipo').hasLayer(l)).length, cores: trechosTipo.map((l) => l.options.color) },
+        setoresVisiveis: mapa().hasLayer(grupo('setores')),
       };
     },
   };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "cliente/base/uMaiusculasAoDigitar.h"
 #include "cliente/base/unFormSkinEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -268,6 +271,37 @@ TEST_F(FormSkinEditTest, SoODetalheAlteradoAindaSalva) {
   ASSERT_EQ(fonte->enviados.size(), 2u) << "the master with its detail, in one call";
   EXPECT_EQ(fonte->enviados[1].Nome, "Empresas.Contatos");
   EXPECT_FALSE(contatos.TemAlteracoesPendentes());
+}
+
+// Upper-case edits bound to the table: one marked after its binding (the name), one before it
+// (the observation, on its own line edit). Each field stores the text as the edit shows it,
+// a to z upper-cased and accented letters kept.
+TEST_F(FormSkinEditTest, EditEmMaiusculasGravaOTextoComoMostrado) {
+  TfrmEmpresaTesteEdit frm(nullptr, fonte, 7, 1);
+  MaiusculasAoDigitar(frm.edtNome);
+  auto* edtObservacao = new QLineEdit(&frm);
+  frm.layout()->addWidget(edtObservacao);
+  MaiusculasAoDigitar(edtObservacao);
+  frm.Ligar(edtObservacao, "OBSERVACAO");
+  const int resultado = Executar(frm, [&] {
+    frm.edtNome->setFocus();
+    frm.edtNome->end(false);
+    QTest::keyClicks(frm.edtNome, " rural");
+    EXPECT_EQ(frm.edtNome->text(), "NORVALE RURAL");
+    edtObservacao->setFocus();
+    edtObservacao->clear();
+    // The accented letter as a key with its text (QTest knows Latin-1 keys only).
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_Aacute, Qt::NoModifier, QString::fromUtf8("á"));
+    QCoreApplication::sendEvent(edtObservacao, &a);
+    QTest::keyClicks(edtObservacao, "rea b");
+    EXPECT_EQ(edtObservacao->text(), QString::fromUtf8("áREA B"));
+    frm.btnSalvar->click();
+  });
+  EXPECT_EQ(resultado, QDialog::Accepted);
+  ASSERT_EQ(fonte->enviados.size(), 1u);
+  const auto& novos = fonte->enviados[0].Linhas[0].Novos;
+  EXPECT_EQ(novos[1], Valor("NORVALE RURAL"));
+  EXPECT_EQ(novos[2], Valor("áREA B"));
 }
 
 }  // namespace

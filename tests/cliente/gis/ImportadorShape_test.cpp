@@ -1,8 +1,9 @@
 // The shapefile importer's window against the process's one PonteCliente on the local Firebird
 // server (demo seed plus this suite's sector type and macro-sectors), on files the test writes
 // with GDAL: opening (caption, count, field list, the refusal without .dbf), the filter read by
-// the table engine over the attribute table and shown on the map, the page settings, and a
-// sector run through the screen reaching the database.
+// the table engine over the attribute table and shown on the map, the page settings, every kind's
+// run through the screen reaching the database, and (on a private broker) the runs' and a fence's
+// reloads reaching the real processing server.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -12,16 +13,32 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTabWidget>
+
+#include <array>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <asio/post.hpp>
+
+#include <fstream>
+
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/gis/uVisorMapa.h"
+#include "cliente/gis/unCercaEletronica.h"
 #include "cliente/gis/unImportadorShape.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/gis/suporte_shape.h"
+#include "contrato/DBDispositivos_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "servidores/processos/uDMPrincipal.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/laco_principal.h"
+#include "tests/suporte/mensageria.h"
+#include "tests/suporte/programa_servidor.h"
 
 namespace {
 
@@ -319,6 +336,285 @@ TEST_F(ImportadorShape, RotaComTrechosEPacmanPelaTela) {
             "1/99 2/99");
   EXPECT_EQ(Texto("SELECT RUA FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + rota + " AND SEQUENCIA = 2"),
             "SEM DENOMINAçãO");
+}
+
+}  // namespace
+
+namespace {
+
+// Points with ID, NOME, NUMERO and UF, one a shape, along -23.5.
+void EscreverPontos(const fs::path& shp, const std::vector<std::array<const char*, 4>>& pontos) {
+  GDALAllRegister();
+  auto* drv = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+  ASSERT_TRUE(drv);
+  std::unique_ptr<GDALDataset> ds(drv->Create(shp.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  ASSERT_TRUE(ds);
+  OGRSpatialReference wgs84;
+  wgs84.importFromEPSG(4326);
+  OGRLayer* l = ds->CreateLayer("pontos", &wgs84, wkbPoint, nullptr);
+  ASSERT_TRUE(l);
+  for (const char* n : {"ID", "NOME", "NUMERO", "UF"}) {
+    OGRFieldDefn f(n, OFTString);
+    f.SetWidth(32);
+    ASSERT_EQ(l->CreateField(&f), OGRERR_NONE);
+  }
+  int k = 0;
+  for (const auto& p : pontos) {
+    OGRFeature f(l->GetLayerDefn());
+    for (int c = 0; c < 4; ++c) f.SetField(c, p[static_cast<size_t>(c)]);
+    OGRPoint ponto(-46.5 - 0.001 * ++k, -23.5);
+    f.SetGeometry(&ponto);
+    ASSERT_EQ(l->CreateFeature(&f), OGRERR_NONE);
+  }
+}
+
+}  // namespace
+
+// Macro-sectors through the window: NORTE76 of three parts is inserted with its colour as one
+// outline of the three parts' points in order; run again with one part, its outline is replaced.
+TEST_F(ImportadorShape, MacroSetoresPelaTela) {
+  const fs::path arquivo = pasta / "macros.shp";
+  const auto gravar = [&](int partes) {
+    teste_shape::Escrever(arquivo, 4326, nullptr, {{"norte76", "", 0, "#00FF00", partes}});
+  };
+  ASSERT_NO_FATAL_FAILURE(gravar(3));
+  const auto contorno = [&] {
+    return Texto(
+        "SELECT LIST(P, ' ') FROM (SELECT C.LATITUDE || '/' || C.LONGITUDE AS P FROM MACROSETORES_COORDENADAS C JOIN "
+        "MACROSETORES M ON M.CODIGO = C.CODIGOMACROSETOR WHERE M.DESCRICAO = 'NORTE76' ORDER BY C.CODIGO)");
+  };
+  const auto esperado = [](int partes) {
+    std::string r;
+    for (int k = 0; k < partes; ++k)
+      for (auto [x, y] : teste_shape::Quadrado(0, k))
+        r += (r.empty() ? "" : " ") + std::to_string(std::llround(y * 1e6)) + "/" +
+             std::to_string(std::llround(x * 1e6));
+    return r;
+  };
+  for (int partes : {3, 1}) {
+    SCOPED_TRACE(partes);
+    ASSERT_NO_FATAL_FAILURE(gravar(partes));
+    tela->AbrirShape(QString::fromStdString(arquivo.string()));
+    ASSERT_EQ(tela->QtdeShapes(), 1);
+    tela->pgcTipo->setCurrentWidget(tela->pgMacroSetores);
+    Escolher(tela->cbxMacroDescricao, "NOME");
+    Escolher(tela->cbxMacroCor, "COR");
+    TRespondedor caixas;
+    tela->btnProcessarClick();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+    EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
+    EXPECT_EQ(Texto("SELECT COUNT(*) || ':' || MAX(COR) FROM MACROSETORES WHERE DESCRICAO = 'NORTE76' AND "
+                    "CODIGOEMPRESA = 1"),
+              "1:65280");
+    EXPECT_EQ(contorno(), esperado(partes));
+  }
+}
+
+// Forms through the window ("Formas" on the Shape page): Lago76 on two consecutive shapes gives
+// one form with the grouping going on, Ilha76 its own, of the chosen kind ("POLILINHA", stored as
+// its position plus 1).
+TEST_F(ImportadorShape, FormasPelaTela) {
+  const fs::path arquivo = pasta / "formas.shp";
+  ASSERT_NO_FATAL_FAILURE(teste_shape::Escrever(
+      arquivo, 4326, nullptr, {{"Lago76", "", 0, "", 2}, {"lago76", "", 0, "", 1}, {"Ilha76", "", 0, "", 1}}));
+  tela->AbrirShape(QString::fromStdString(arquivo.string()));
+  ASSERT_EQ(tela->QtdeShapes(), 3);
+  tela->pgcTipo->setCurrentWidget(tela->pgShape);
+  tela->rgEstruturaFormas->setChecked(true);
+  ASSERT_TRUE(tela->EstruturaFormas());
+  Escolher(tela->cbxAreaDescricao, "NOME");
+  Escolher(tela->cbTipo, "POLILINHA");
+  TRespondedor caixas;
+  tela->btnProcessarClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+  EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
+  EXPECT_EQ(Texto("SELECT LIST(X, ',') FROM (SELECT F.DESCRICAO || ':' || F.TIPO || ':' || (SELECT LIST(A, ' ') "
+                  "FROM (SELECT DISTINCT C.AGRUPAMENTO AS A FROM FORMAS_COORDENADAS C WHERE C.CODIGOFORMA = "
+                  "F.CODIGO ORDER BY 1)) AS X FROM FORMAS F WHERE F.CODIGOEMPRESA = 1 AND F.DESCRICAO IN "
+                  "('LAGO76', 'ILHA76') ORDER BY F.CODIGO)"),
+            "LAGO76:2:0 1 2,ILHA76:2:0");
+}
+
+// References and customers through the window: a blank identifier is skipped; a number that is no
+// integer ends the run with "Houve uma falha ao executar a importação!" and the counts so far
+// (descriptions are kept as the file has them);
+// the same file as customers gives a customer of the chosen type.
+TEST_F(ImportadorShape, ReferenciasEClientesPelaTela) {
+  const fs::path arquivo = pasta / "pontos.shp";
+  ASSERT_NO_FATAL_FAILURE(EscreverPontos(arquivo, {{"R76-1", "portaria", "12", "SP"}, {"  ", "SEM ID", "1", ""}}));
+  const auto abrir = [&](QWidget* pagina) {
+    tela->AbrirShape(QString::fromStdString(arquivo.string()));
+    tela->pgcTipo->setCurrentWidget(pagina);
+  };
+  const auto processar = [&] {
+    TRespondedor caixas;
+    tela->btnProcessarClick();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+    return caixas.Textos().value(0);
+  };
+  abrir(tela->pgReferencias);
+  Escolher(tela->cbxReferenciaDescricao, "NOME");
+  Escolher(tela->cbxReferenciaIdentificador, "ID");
+  Escolher(tela->cbxReferenciaNumero, "NUMERO");
+  Escolher(tela->cbxReferenciaEstado, "UF");
+  ASSERT_GT(tela->cbxReferenciaTipo->count(), 0);
+  tela->cbxReferenciaTipo->setCurrentIndex(0);
+  const std::string tipo = std::to_string(tela->cbxReferenciaTipo->currentData().toLongLong());
+  QString fim = processar();
+  EXPECT_TRUE(fim.startsWith("Finalizado em ")) << fim.toStdString();
+  EXPECT_TRUE(fim.contains(QString::fromUtf8("1 referências inseridas."))) << fim.toStdString();
+  EXPECT_EQ(Texto("SELECT DESCRICAO || ':' || NUMERO || ':' || UF || ':' || CODIGOTIPOREFERNCIA FROM REFERENCIAS "
+                  "WHERE CHAVEESTRANGEIRA = 'R76-1' AND CODIGOEMPRESA = 1"),
+            "portaria:12:SP:" + tipo);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM REFERENCIAS WHERE DESCRICAO = 'SEM ID' AND CODIGOEMPRESA = 1"), "0");
+
+  ASSERT_NO_FATAL_FAILURE(EscreverPontos(arquivo, {{"R76-2", "outra", "7", ""}, {"R76-3", "errada", "abc", ""}}));
+  abrir(tela->pgReferencias);
+  fim = processar();
+  EXPECT_TRUE(fim.startsWith(QString::fromUtf8("Houve uma falha ao executar a importação!"))) << fim.toStdString();
+  EXPECT_TRUE(fim.contains(QString::fromUtf8("Referências inseridas em 1 rotas."))) << fim.toStdString();
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM REFERENCIAS WHERE CHAVEESTRANGEIRA = 'R76-2' AND CODIGOEMPRESA = 1"), "1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM REFERENCIAS WHERE CHAVEESTRANGEIRA = 'R76-3'"), "0");
+  EXPECT_TRUE(tela->btnProcessar->isEnabled()) << "the window goes on";
+
+  ASSERT_NO_FATAL_FAILURE(EscreverPontos(arquivo, {{"C76-1", "loja", "", ""}}));
+  abrir(tela->pgClientes);
+  Escolher(tela->cbxClienteDescricao, "NOME");
+  Escolher(tela->cbxClienteIdentificador, "ID");
+  ASSERT_GT(tela->cbxClienteTipo->count(), 0);
+  tela->cbxClienteTipo->setCurrentIndex(0);
+  const std::string tipoCliente = std::to_string(tela->cbxClienteTipo->currentData().toLongLong());
+  fim = processar();
+  EXPECT_TRUE(fim.startsWith("Finalizado em ")) << fim.toStdString();
+  EXPECT_EQ(Texto("SELECT DESCRICAO || ':' || TIPO_PESSOA || ':' || CODIGOCLIENTETIPOS FROM CLIENTES WHERE "
+                  "CHAVEESTRANGEIRA = 'C76-1' AND CODIGOEMPRESA = 1"),
+            "loja:J:" + tipoCliente);
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The reloads a run asks for, followed to the real processing server: PonteCliente on a private
+// broker relays them to "ServidorProcessos", whose alarm worker takes each one (its log line).
+class ImportadorRecargaProcessos : public ImportadorShape {
+protected:
+  const char* Nome() const override { return "cli_importador_recarga"; }
+  bool PonteCompartilhada() const override { return false; }
+  bool PonteComBroker() const override { return true; }
+  void PrepararBanco() override {
+    ImportadorShape::PrepararBanco();
+    // OPERADOR's type also holds the fences (197).
+    teste_cli::ExecutarLote(texto, {"INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 2, P.CODIGO FROM "
+                                    "PERFIL P WHERE P.TAG = 197 AND P.TIPOMENU = 'T' AND NOT EXISTS (SELECT 1 FROM "
+                                    "PERMISSOES X WHERE X.CODIGOTIPOUSUARIO = 2 AND X.CODIGOPERFIL = P.CODIGO)"});
+    broker = std::make_unique<teste::BrokerPrivado>("cli_importador_amq");
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
+    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.Salvar();
+  }
+  void SetUp() override {
+    ImportadorShape::SetUp();
+    if (HasFatalFailure()) return;
+    DBDispositivos_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    const fs::path p = pasta / "processos";
+    fs::create_directories(p);
+    std::ofstream(p / "MotorProcessos.con") << texto;
+    plataforma::config::ArquivoIni dat(p / "MotorProcessos.dat");
+    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.GravarTexto("Log", "Level", "stDebug");
+    dat.GravarTexto("PERIODICOS", "MinutosEntreVerificacao", "0");
+    dat.Salvar();
+    processos::TOpcoesDM o;
+    o.Pasta = p;
+    o.Intervalo = std::chrono::milliseconds(100);
+    processos = std::make_unique<processos::TdmPrincipal>(laco.Io(), o);
+    asio::post(laco.Io(), [this] { processos->Iniciar(); });
+    ASSERT_TRUE(teste::Esperar(
+        [&] { return processos->Gerente().GerenciamentoIniciado() && processos->ThrAlarmes() != nullptr; }, 60s))
+        << "the processing server never started";
+    ASSERT_TRUE(teste::Esperar([&] { return ponte->Dm().Gerente().GerenciamentoIniciado(); }, 60s))
+        << "PonteCliente never linked to the broker";
+  }
+  void TearDown() override {
+    if (processos) {
+      laco.Executar([&] { processos->Parar(); });
+      processos.reset();
+    }
+    ImportadorShape::TearDown();
+    broker.reset();
+  }
+  // The processing server's logs (its folder is the process's program folder: PonteCliente's).
+  size_t NoLogDosProcessos(const std::string& parte) {
+    return teste_msg::ContarOcorrencias(teste_msg::LerLogs(pastaServidor / "Logs" / "ServidorProcessos"), parte);
+  }
+  // Runs the window's current page until the processing server took `linha` (a topic keeps
+  // nothing for a reader whose subscription the broker has not registered yet, so a first
+  // request may be lost: the run is repeated, as a user would).
+  bool ProcessarAteChegar(const std::string& linha) {
+    return teste::Esperar(
+        [&] {
+          TRespondedor caixas;
+          tela->btnProcessarClick();
+          return teste_cliente::Aguardar([&] { return NoLogDosProcessos(linha) > 0; }, 5s);
+        },
+        60s);
+  }
+
+  std::unique_ptr<teste::BrokerPrivado> broker;
+  teste::LacoPrincipal laco;
+  std::unique_ptr<processos::TdmPrincipal> processos;
+};
+
+TEST_F(ImportadorRecargaProcessos, MacroSetorSetorECercaRecarregadosNoServidorDeProcessos) {
+  // CENTRO is already a macro-sector (76778) and a sector of NORTE (76777): both runs alter them.
+  // The codes differ, so the sector's line cannot be the macro-sector reload's own sector line.
+  Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (76778, 1, 'CENTRO', 'F')");
+  Executar(
+      "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (76777, 76001, 76001, "
+      "'CENTRO', 'F')");
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  tela->edtFiltro->setText("centro");
+  tela->btnAplicarClick();
+  ASSERT_EQ(tela->QtdeShapes(), 1);
+  tela->pgcTipo->setCurrentWidget(tela->pgMacroSetores);
+  Escolher(tela->cbxMacroDescricao, "NOME");
+  ASSERT_TRUE(ProcessarAteChegar("RecarregarMacroSetor(76778)"));
+  EXPECT_EQ(NoLogDosProcessos("RecarregarSetor(76777)"), 0u);
+  tela->pgcTipo->setCurrentWidget(tela->pgSetores);
+  Escolher(tela->cbxSetorDescricao, "NOME");
+  Escolher(tela->cbxSetorMacro, "MACRO");
+  Escolher(tela->cbxSetorTipo, "URBANO");
+  ASSERT_TRUE(ProcessarAteChegar("RecarregarSetor(76777)"));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_AREAS WHERE CODIGOSETOR = 76777"), "3");
+
+  // A fence of NORTE saved in its editor: its code reaches the processing server too.
+  cliente::ConectarListas(*dm);
+  cliente::TfrmCercaEletronicaEdit cerca(nullptr);
+  cerca.show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return cerca.grdDisponiveis->rowCount() > 0; }));
+  cerca.edtDescricao->setText("CERCA RECARGA");
+  bool achou = false;
+  for (int i = 0; i < cerca.grdDisponiveis->rowCount() && !achou; ++i)
+    if (cerca.grdDisponiveis->item(i, cerca.grdDisponiveis->columnCount() - 1)->text() == "NORTE") {
+      cerca.grdDisponiveis->setCurrentCell(i, 0);
+      achou = true;
+    }
+  ASSERT_TRUE(achou);
+  cerca.btnAreaSelecionarClick();
+  ASSERT_EQ(cerca.grdSelecionadas->rowCount(), 1);
+  {
+    TRespondedor caixas;
+    cerca.actGravarExecute();
+    EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join("|").toStdString();
+  }
+  const std::string codigo =
+      Texto("SELECT CODIGO FROM CERCASELETRONICAS WHERE DESCRICAO = 'CERCA RECARGA' AND CODIGOEMPRESA = 1");
+  ASSERT_FALSE(codigo.empty());
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return NoLogDosProcessos("RecarregarCerca(" + codigo + ")") > 0; }, 30s));
 }
 
 }  // namespace

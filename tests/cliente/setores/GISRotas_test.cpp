@@ -34,6 +34,8 @@
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/setores/gis/unGisVisualizarRotas.h"
 #include "cliente/setores/gis/unInfoMacroSetor.h"
+#include "cliente/web/correcao/uCorrecaoSessao.h"
+#include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -177,6 +179,8 @@ protected:
     return std::stoi("0" + Texto("SELECT MAX(CODIGO) FROM SETORES_ROTAS WHERE CODIGOSETOR = " + std::to_string(setor)));
   }
 
+  // The main window a session with correction areas hangs its action on (outlives the session).
+  std::unique_ptr<QWidget> principal_;
   std::unique_ptr<TfrmGIS> tela;
   // Any box the steps do not answer themselves is answered and kept for the failure's report.
   teste_cliente::TRespondedor todas_;
@@ -404,6 +408,12 @@ TEST_F(RotasGIS, TrechosSubstituidosERenumeradosComOPacmanRefeito) {
 
 TEST_F(RotasGIS, HistoricoDaNoiteViagensVerificacaoEApagamento) {
   constexpr int kSetor = 99021;
+  // The session makes its correction areas' object at login, as the program does.
+  principal_ = std::make_unique<QWidget>();
+  respostas.push_back({"DEMO", "ADMIN", teste_cli::kSenha});
+  NovoCliente();
+  dm->CriarCorrecao = cliente::web::FabricaCorrecao(*principal_);
+  ASSERT_TRUE(dm->VerificarUsuario(1));
   CriarSetor(kSetor);
   const double LA = kLat0 - 0.1, LB = kLat0 - 0.15;
   // Vehicle 7 on a night: a trip east from 22:00 and, after three silent hours far away, another
@@ -444,6 +454,30 @@ TEST_F(RotasGIS, HistoricoDaNoiteViagensVerificacaoEApagamento) {
   tela->AdicionarRota(99021);
   ASSERT_NE(tela->Rota(99021), nullptr);
 
+  // A satellite correction area over the first trip's way moves its points 0.001 degrees north.
+  auto* areas = dynamic_cast<cliente::web::TAreasCorrecaoGoogle*>(dm->Correcao());
+  ASSERT_NE(areas, nullptr);
+  {
+    cliente::web::GArrayLatLng pares;
+    for (const auto& [lat, lng] :
+         {std::pair(LA, kLng0), std::pair(LA - 0.05, kLng0 + 0.05), std::pair(LA + 0.03, kLng0 + 0.1)}) {
+      pares.AddPonto(lat, lng, 0, 0, 0, "", "");
+      pares.AddPonto(lat + 0.001, lng, 0, 0, 0, "", "");
+    }
+    cliente::web::GCalibrador calibrador;
+    calibrador.Calcular(pares);
+    auto area = std::make_unique<cliente::web::TAreaGoogle>(990211, "red", "teste", "S");
+    for (const auto& [x, y] : {std::pair(kLng0 - 0.001, LA - 0.0005), std::pair(kLng0 + 0.007, LA - 0.0005),
+                               std::pair(kLng0 + 0.007, LA + 0.0005), std::pair(kLng0 - 0.001, LA + 0.0005)})
+      area->AdicionarPonto(x, y);
+    area->Correcao = std::make_unique<cliente::web::TCorrecaoGoogle>(calibrador, "teste");
+    areas->Areas.Add(std::move(area));
+  }
+  struct TRemoverArea {
+    cliente::web::TAreasCorrecaoGoogle* a;
+    ~TRemoverArea() { a->Areas.Remover(990211); }
+  } removerArea{areas};
+
   tela->MostrarBaixarHistorico = [](cliente::TfrmBaixarHistorico& d) {
     d.show();
     d.edtData->setText("10/03/2021");
@@ -463,6 +497,18 @@ TEST_F(RotasGIS, HistoricoDaNoiteViagensVerificacaoEApagamento) {
   EXPECT_EQ(pontos, 14) << "the span ends on the next day";
   EXPECT_EQ(tela->Historicos.Count(), 2);
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return Rotas()["historicos"].toInt() == 2; }, 10s));
+  // Each trip on the vector map as stored; on the satellite, the first as the area moved it, the
+  // second (outside) as stored.
+  const auto primeiro = [&](int viagem) {
+    return Rotas()["linhasHistoricos"].toArray()[viagem].toArray()[0].toArray()[0].toDouble();
+  };
+  EXPECT_NEAR(primeiro(0), LA, 1e-6);
+  EXPECT_NEAR(primeiro(1), LB, 1e-6);
+  Pagina("setMapType", "[\"S\"]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return std::abs(primeiro(0) - (LA + 0.001)) < 1e-5; }, 10s)) << primeiro(0);
+  EXPECT_NEAR(primeiro(1), LB, 1e-6);
+  Pagina("setMapType", "[\"V\"]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return std::abs(primeiro(0) - LA) < 1e-6; }, 10s));
   // The trip items of the menus.
   tela->AtualizarMenuHistorico(tela->pmRotas);
   EXPECT_NE(tela->pmRotas->findChild<QAction*>("mi2aViagem"), nullptr);
@@ -691,6 +737,79 @@ TEST_F(RotasGIS, ContinuarRotaESelecionarRotas) {
         [&] { return Rotas()["rotas"].toObject()[r.c_str()].toObject()["visivel"].toBool() == ver; }, 10s))
         << ver;
   }
+}
+
+// The type view of a route's stretches (collection red, the rest blue; drawn once, then hidden and
+// shown), the sectors hidden and shown, and a route cloned with its stretches under the dialog's
+// description and nickname.
+TEST_F(RotasGIS, TiposDosTrechosSetoresEClone) {
+  constexpr int kSetor = 99051;
+  // The routes an earlier run left on the sector go first: the clone is looked for by its texts.
+  for (const char* sql :
+       {"DELETE FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA IN (SELECT CODIGO FROM SETORES_ROTAS WHERE CODIGOSETOR = "
+        "99051)",
+        "DELETE FROM SETORES_ROTAS_TRECHOS_PONTOS WHERE CODIGOTRECHO IN (SELECT T.CODIGO FROM SETORES_ROTAS_TRECHOS T "
+        "JOIN SETORES_ROTAS R ON R.CODIGO = T.CODIGOROTA WHERE R.CODIGOSETOR = 99051)",
+        "DELETE FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA IN (SELECT CODIGO FROM SETORES_ROTAS WHERE CODIGOSETOR = "
+        "99051)",
+        "DELETE FROM SETORES_ROTAS WHERE CODIGOSETOR = 99051"})
+    Executar(sql);
+  CriarSetor(kSetor);
+  ASSERT_NO_FATAL_FAILURE(Abrir(kSetor));
+  const double L = kLat0 - 0.4, G = kLng0;
+  Script(QStringLiteral("NorvaleMapa.mapa().setView(L.latLng(%1, %2), 16, {animate: false})").arg(L).arg(G));
+  const int rota =
+      SalvarRotaTipada(kSetor, {{"DS", {{L, G}, {L - 0.001, G}}}, {"DN", {{L - 0.002, G}}}}, "T1", "TIPOS");
+  ASSERT_GT(rota, 0);
+  const std::string r = std::to_string(rota);
+  const auto tipos = [&] { return Rotas()["trechosTipo"].toObject(); };
+  tela->AreaSelecionada(rota);
+  tela->miColetaDeslocamentoClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tipos()["visiveis"].toInt() == 2; }, 10s));
+  EXPECT_EQ(tipos()["cores"].toArray(), (QJsonArray{"red", "blue"}));
+  tela->miColetaDeslocamentoClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tipos()["visiveis"].toInt() == 0; }, 10s));
+  tela->miColetaDeslocamentoClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tipos()["visiveis"].toInt() == 2; }, 10s));
+  EXPECT_EQ(tipos()["total"].toInt(), 2) << "shown again from what was drawn";
+
+  ASSERT_TRUE(Rotas()["setoresVisiveis"].toBool());
+  tela->miEsconderMostrarSetorClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !Rotas()["setoresVisiveis"].toBool(); }, 10s));
+  tela->miEsconderMostrarSetorClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Rotas()["setoresVisiveis"].toBool(); }, 10s));
+
+  // The clone dialog proposes the route's nickname and its description + " CLONE".
+  QString proposto;
+  tela->AoPrepararDialogo = [&](cliente::TfrmInfoMacroSetor& d) {
+    proposto = d.edtApelido->text() + "|" + d.edtDescricao->text();
+    QTimer::singleShot(0, &d, [&d] {
+      d.edtApelido->setText("T2");
+      d.btnSalvar->click();
+    });
+  };
+  tela->AreaSelecionada(rota);
+  tela->miClonarRotaClick();
+  EXPECT_EQ(proposto, "T1|TIPOS CLONE");
+  EXPECT_EQ(Caixas().value(Caixas().size() - 1), "Rota clonada com sucesso.");
+  const std::string clone =
+      Texto("SELECT MAX(CODIGO) FROM SETORES_ROTAS WHERE CODIGOSETOR = " + std::to_string(kSetor) +
+            " AND DESCRICAO = 'TIPOS CLONE' AND APELIDO = 'T2'");
+  ASSERT_NE(clone, "<null>");
+  const auto trechos = [&](const std::string& rt) {
+    return Texto("SELECT SEQUENCIA || ' ' || TIPO || ' ' || RUA FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + rt +
+                 " ORDER BY SEQUENCIA");
+  };
+  EXPECT_EQ(trechos(clone), trechos(r));
+  EXPECT_EQ(trechos(clone), "1 DS RUA 1,2 DN RUA 2");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS_PONTOS P JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGO = "
+                  "P.CODIGOTRECHO WHERE T.CODIGOROTA = " +
+                  clone),
+            Texto("SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS_PONTOS P JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGO = "
+                  "P.CODIGOTRECHO WHERE T.CODIGOROTA = " +
+                  r));
+  EXPECT_TRUE(tela->qryRotas.Localizar("CODIGO", {tabelas::Valor(std::stoi(clone))}))
+      << "the editor's list holds the clone";
 }
 
 }  // namespace

@@ -247,24 +247,22 @@ TEST_F(TelaRastreamentoSetor, AbreDesenhaSegueVeiculosERotas) {
   EXPECT_EQ(Chamadas("addSetor").size(), 1u);
   chamadas.clear();
 
-  // Vehicle 9 arrives as the sector screen hands a vehicle over (its row of S1, a marker), then
-  // leaves; vehicle 7's run ends through the sector screen, and 7 arrives again.
-  {
-    auto& linhas = setores->cdsSetores;
-    linhas.DefinirFiltrado(false);
-    ASSERT_TRUE(linhas.Localizar("CodigoSetor;CodigoVeiculo", {Valor(kS1), Valor(7)}));
-    auto m = std::make_unique<cliente::web::TVeiculoGoogle>(9, 0);
-    m->Latitude = -23.495;
-    m->Longitude = -46.595;
-    t->AdicionarVeiculo(linhas, std::move(m));
-    // The same vehicle twice keeps one row.
-    t->AdicionarVeiculo(linhas, std::make_unique<cliente::web::TVeiculoGoogle>(9, 0));
-  }
+  // Vehicle 9 starts S1 as the pump hands the sector screen a run (the server holds it active),
+  // then leaves; vehicle 7's run ends, and 7 starts again: each through the sector screen.
+  Executar(
+      "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, DATA_EXECUCAO, "
+      "DATAHORA_INICIO) VALUES (80809, 71001, 9, 20002, 8089, " +
+      teste_setores::Data(kHoje) + ", " + M(kHoje + 0.3) + ")");
+  setores->AdicionarSetor(*Corrida(9, "8089"));
   EXPECT_EQ(t->grbGrid->title(), "2 Veículos Ativos");
   ASSERT_EQ(Chamadas("addVeiculo").size(), 1u);
   EXPECT_EQ(Chamadas("addVeiculo")[0].argumentos[0].toObject()["id"].toInt(), 9);
-  t->RemoverVeiculo(9);
+  // The same start twice keeps one row.
+  setores->AdicionarSetor(*Corrida(9, "8089"));
+  EXPECT_EQ(t->grbGrid->title(), "2 Veículos Ativos");
+  setores->RemoverSetor(*Corrida(9, "8089"));
   EXPECT_EQ(t->grbGrid->title(), "1 Veículo Ativo");
+  EXPECT_EQ(t->lblSituacao->text(), "ATIVO");
   setores->RemoverSetor(*Corrida(7, "7101"));
   EXPECT_TRUE(t->cdsVeiculos.Vazia());
   EXPECT_FALSE(t->grbGrid->isVisible());
@@ -274,14 +272,21 @@ TEST_F(TelaRastreamentoSetor, AbreDesenhaSegueVeiculosERotas) {
   EXPECT_EQ(Chamadas("alterarCorSetor").back().argumentos[1].toString(),
             QString::fromStdString(cliente::web::ColorToHTMLAspas(static_cast<cliente::web::TColor>(0xFF000015))));
   EXPECT_TRUE(Chamadas("alterarCorSetor").back().argumentos[2].toBool());
-  {
-    auto& linhas = setores->cdsSetores;
-    linhas.DefinirFiltrado(false);
-    ASSERT_TRUE(linhas.Localizar("CodigoSetor;CodigoVeiculo", {Valor(kS1), Valor(7)}));
-    t->AdicionarVeiculo(linhas, std::make_unique<cliente::web::TVeiculoGoogle>(7, 0));
-  }
+  setores->AdicionarSetor(*Corrida(7, "7101"));
   EXPECT_EQ(t->grbGrid->title(), "1 Veículo Ativo");
   EXPECT_EQ(t->lblSituacao->text(), "ATIVO");
+
+  // "Mostrar Rota" with none ticked: nothing drawn, no message, the routes count as shown.
+  t->MostrarEscolhaRotas = [&](QWidget&) { return true; };
+  const auto textosAntes = respondedor.Textos().size();
+  chamadas.clear();
+  t->actMostrarEsconderRotaExecute();
+  EXPECT_TRUE(Chamadas("addTrecho").empty());
+  EXPECT_EQ(Chamadas("setorClickable").size(), 1u);
+  EXPECT_EQ(respondedor.Textos().size(), textosAntes) << respondedor.Textos().join(" | ").toStdString();
+  EXPECT_EQ(t->miMostrarRota->text(), "Esconder Rota");
+  t->actMostrarEsconderRotaExecute();
+  EXPECT_EQ(t->miMostrarRota->text(), "Mostrar Rota");
 
   // "Mostrar Rota": two routes, the chooser shown; route A ticked.
   int escolhas = 0;

@@ -277,6 +277,19 @@ TEST_F(TabelasGis, SetoresImportadosComAreasOperacaoESemGravarNoSetorAnterior) {
   o.Agendas = {{"s", 30}};
   r = imp.Processar(shape, {0}, o);
   EXPECT_EQ(r.Interrupcao, "Favor cadastrar padrão de visita S na Operação UM");
+
+  // A sector the run inserted is found again by a later shape of the same run (the run's list of
+  // sectors is kept current): oeste, another sector, oeste again give one OESTE of two areas.
+  o.Agendas = {{"S", 30}};
+  o.Inserir = o.Alterar = true;
+  r = imp.Processar(Setores({{"oeste", "NORTE", "", 1}, {"norte um", "SUL", "", 1}, {"oeste", "NORTE", "", 1}}),
+                    {0, 1, 2}, o);
+  EXPECT_EQ(r.Interrupcao, "");
+  EXPECT_EQ(r.Inseridos, 2);
+  EXPECT_EQ(r.Alterados, 1);
+  EXPECT_EQ(Texto("SELECT COUNT(*) || '/' || (SELECT COUNT(*) FROM SETORES_AREAS A JOIN SETORES S ON S.CODIGO = "
+                  "A.CODIGOSETOR WHERE S.DESCRICAO = 'OESTE') FROM SETORES WHERE DESCRICAO = 'OESTE'"),
+            "1/2");
 }
 
 TEST_F(TabelasGis, MacroSetorDeTresPartesNumContornoSubstituidoAoAlterar) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
+#include "cliente/setores/uQueimaCorredor.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/formatos.h"
@@ -91,7 +92,7 @@ std::set<int32_t> NaoQueimadosSemTabela(const std::vector<TPonto>& v, const std:
   std::set<int32_t> queimados;
   for (const auto* t : viagens)
     for (int i = 1; i < t->Count(); ++i) {
-      TAreaPontos area(t->Items[i - 1], t->Items[i], cs::kLarguraCorredor);
+      TAreaPontos area(t->Items[i - 1], t->Items[i], cliente::setores::kLarguraCorredor);
       for (const auto& p : v)
         if (!queimados.count(p.Codigo) && p.Latitude < area.LatitudeMaxima * 1e6 &&
             p.Latitude > area.LatitudeMinima * 1e6 && p.Longitude < area.LongitudeMaxima * 1e6 &&
@@ -125,7 +126,7 @@ TEST(CumprimentoSetores, QueimaPelosFiltrosDaTabelaEContagens) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     TPacman t(SetorS1());
-    cs::QueimarPontos(t.pontos, t.visitados, c.viagens);
+    cliente::setores::QueimarCorredor(t.pontos, &t.visitados, c.viagens);
     const auto n = cs::ContarPontos(t.pontos);
     EXPECT_EQ(n.Total, 10);
     EXPECT_EQ(n.NaoCumpridos, c.naoCumpridos);
@@ -140,7 +141,7 @@ TEST(CumprimentoSetores, QueimaPelosFiltrosDaTabelaEContagens) {
   // The six the trip passes are the first six of the street; the manual point on the first one
   // burns too, but never counts.
   TPacman t(SetorS1());
-  cs::QueimarPontos(t.pontos, t.visitados, {&ida});
+  cliente::setores::QueimarCorredor(t.pontos, &t.visitados, {&ida});
   cs::ContarPontos(t.pontos);
   EXPECT_EQ(t.Listados(), (std::set<int32_t>{107, 108, 109, 110}));
   // A sector without points: nothing to fulfil, 0 %.
