@@ -27,9 +27,12 @@
 #include <vector>
 
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
+#include "cliente/cadastros/referencias/unReferenciasEdit.h"
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "cliente/setores/unLocalizarVeiculos.h"
 #include "cliente/setores/unSelecaoRastreamento.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -37,6 +40,7 @@
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/web/gateway_falso.h"
 
 namespace {
 
@@ -61,10 +65,17 @@ struct TFrotaGravadora : cliente::IRecebedorFrota {
   void AtualizarAlarmesVeiculo(int v, int o, int64_t p, int64_t t) override { contagens.push_back({v, o, p, t}); }
 };
 
+// The map service the shared server asks for the address of a new customer's point.
+teste_paginas::GatewayFalso& Gateway() {
+  static teste_paginas::GatewayFalso g;
+  return g;
+}
+
 class MonitorAlarmes : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_monitor_alarmes"; }
   bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override { Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat", "4000"); }
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
@@ -1061,6 +1072,106 @@ TEST_F(MonitorAlarmes, AlarmeDeEntidadesReferenciaSetorECercaDeSetor) {
                                       "showSetor:20002", "showCercaEletronica:72001", "zoomBounds", "showAlarme"}));
   Executar("UPDATE ALARMES_EVENTOS SET ENTIDADE_CODIGO = " + entidadeAntes + " WHERE CODIGO = 20002");
   Executar("DELETE FROM ALARMES_EVENTOS_ENTIDADES WHERE CODIGO BETWEEN 72000 AND 72999");
+}
+
+// "Inserir Cliente" and "Inserir Referencia" on the map while a vehicle is treated: the editor
+// opens with the address of the right-clicked point, Cancel draws nothing, OK draws the saved
+// record at that point on the monitor's own page (its customers' and references' layer), after
+// the treated alarm's operation's zoom levels.
+TEST_F(MonitorAlarmes, ClienteEReferenciaInseridosNoPontoClicado) {
+  struct Apagar {
+    std::function<void()> f;
+    ~Apagar() { f(); }
+  } apagarNoFim{[this] {
+    Executar("DELETE FROM CLIENTES WHERE DESCRICAO = 'CLIENTE DO MONITOR' AND CODIGOEMPRESA = 1");
+    Executar("DELETE FROM REFERENCIAS WHERE DESCRICAO = 'REFERENCIA DO MONITOR' AND CODIGOEMPRESA = 1");
+  }};
+  const std::string niveisAntes = Texto(
+      "SELECT COALESCE(CAST(NIVELREFGOOGLE AS VARCHAR(12)), 'NULL') || ', NIVELCIRCULOGOOGLE = ' || "
+      "COALESCE(CAST(NIVELCIRCULOGOOGLE AS VARCHAR(12)), 'NULL') FROM OPERACOES WHERE CODIGO = 1");
+  Executar("UPDATE OPERACOES SET NIVELREFGOOGLE = 14, NIVELCIRCULOGOOGLE = 16 WHERE CODIGO = 1");
+  Gateway().Responder("e:Rua Augusta,n:100,c:01305-000,ci:Sao Paulo,es:SP,b:Consolacao");
+  Alarme(72101, 7, 20001, 9);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  // The editors read through the registry's data source, as the program connects it at start.
+  cliente::ConectarListas(*dm);
+  std::vector<std::pair<std::string, nlohmann::ordered_json>> chamadas;
+  tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
+    chamadas.emplace_back(f.toStdString(), a);
+  };
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
+  tela->pmMenuPopupAlarmes(false);
+  EXPECT_TRUE(tela->miInserirCliente->isVisible() && tela->miInserirCliente->isEnabled());
+  EXPECT_TRUE(tela->miInserirReferencia->isVisible() && tela->miInserirReferencia->isEnabled());
+  cliente::web::SetarGLatLng(tela->PontoClicado, -23.5571, -46.6612);
+  const struct {
+    bool cliente;
+    QAction* item;
+    const char* funcao;
+    const char* descricao;
+    const char* camada;
+  } casos[] = {{true, tela->miInserirCliente, "addCliente", "CLIENTE DO MONITOR", "clientes"},
+               {false, tela->miInserirReferencia, "addReferencia", "REFERENCIA DO MONITOR", "referencias"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.funcao);
+    const auto chamou = [&](const char* f) {
+      return std::find_if(chamadas.begin(), chamadas.end(), [&](const auto& x) { return x.first == f; });
+    };
+    // Cancelled: nothing drawn.
+    chamadas.clear();
+    QString rua;
+    tela->MostrarEditorCliRef = [&](cliente::TfrmFormSkinEdit& e) {
+      rua = e.findChild<QLineEdit*>("edtEndereco")->text();
+      return false;
+    };
+    c.item->trigger();
+    EXPECT_EQ(rua.toUpper(), "RUA AUGUSTA");
+    EXPECT_TRUE(chamou(c.funcao) == chamadas.end());
+    const auto nivel = chamou("NivelZoomRef");
+    ASSERT_TRUE(nivel != chamadas.end());
+    EXPECT_EQ(nivel->second.dump(), "[14,16]");
+
+    // Saved: drawn at the clicked point with the saved code and description.
+    tela->MostrarEditorCliRef = [&](cliente::TfrmFormSkinEdit& e) {
+      e.show();
+      teste_cliente::TRespondedor r;
+      if (auto* cli = dynamic_cast<cliente::TfrmClientesEdita*>(&e)) {
+        cli->edtDescricao->setText(c.descricao);
+        cli->rbJuridica->setChecked(true);
+        cli->edtCNPJ->setText("11222333000181");
+        if (cli->cmbTipoClientes->count() > 0) cli->cmbTipoClientes->setCurrentIndex(0);
+        cli->actGravarExecute();
+      } else {
+        auto& ref = dynamic_cast<cliente::TfrmReferenciasEdit&>(e);
+        ref.edtDescricao->setText(c.descricao);
+        if (ref.cmbTipoReferencias->count() > 0) ref.cmbTipoReferencias->setCurrentIndex(0);
+        ref.actGravarExecute();
+      }
+      const bool salvou = e.result() == QDialog::Accepted;
+      EXPECT_TRUE(salvou) << r.Textos().join(" | ").toStdString();
+      return salvou;
+    };
+    chamadas.clear();
+    c.item->trigger();
+    const std::string codigo = Texto(fmt::format("SELECT CODIGO FROM {} WHERE DESCRICAO = '{}' AND CODIGOEMPRESA = 1",
+                                                 c.cliente ? "CLIENTES" : "REFERENCIAS", c.descricao));
+    ASSERT_FALSE(codigo.empty());
+    const auto add = chamou(c.funcao);
+    ASSERT_TRUE(add != chamadas.end());
+    const auto& args = add->second;
+    EXPECT_EQ(std::to_string(args[1].get<int>()), codigo);
+    EXPECT_EQ(args[6].get<std::string>(), c.descricao);
+    EXPECT_NEAR(args[0]["lat"].get<double>(), -23.5571, 1e-6) << args.dump();
+    EXPECT_NEAR(args[0]["lng"].get<double>(), -46.6612, 1e-6) << args.dump();
+    // On the page: the layer holds it at that point.
+    auto f = tela->Pagina()->Chamar("dadosCliRef", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    const QJsonArray lista = QJsonDocument::fromJson(f.result().toUtf8()).object()[c.camada].toArray();
+    ASSERT_EQ(lista.size(), 1) << f.result().toStdString();
+    EXPECT_EQ(std::to_string(lista[0].toObject()["codigo"].toInt()), codigo);
+    EXPECT_NEAR(lista[0].toObject()["lat"].toDouble(), -23.5571, 1e-6);
+  }
+  Executar("UPDATE OPERACOES SET NIVELREFGOOGLE = " + niveisAntes + " WHERE CODIGO = 1");
 }
 
 }  // namespace
