@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QImageReader>
@@ -304,6 +305,8 @@ TfrmRastreamentoAlarmes::TfrmRastreamentoAlarmes(QWidget* dono, TdmPrincipal& dm
   tmrContadores_ = new QTimer(this);
   tmrContadores_->setSingleShot(true);
   connect(tmrMaximize, &QTimer::timeout, this, [this] { tmrMaximizeTimer(); });
+  disconnect(btTrocaMapa, &QToolButton::clicked, this, nullptr);
+  connect(btTrocaMapa, &QToolButton::clicked, this, [this] { btTrocaMapaClick(); });
   connect(tmrPlotarAlarme, &QTimer::timeout, this, [this] { PlotarAlarme(); });
   connect(tmrPing, &QTimer::timeout, this, [this] { tmrPingTimer(); });
   connect(tmrContadores_, &QTimer::timeout, this, [this] { EnviarContadores(); });
@@ -1371,6 +1374,14 @@ void TfrmRastreamentoAlarmes::InserirCliRef([[maybe_unused]] bool cliente) {
     dm_.Log().AdicionarErroCritico(&e, origem, false);
   }
 #endif
+}
+
+void TfrmRastreamentoAlarmes::btTrocaMapaClick() {
+  TfrmAguarde espera(this, dm_.Debug());
+  espera.Mostrar(4);
+  espera.SetMensagem(QStringLiteral("Alternando base de mapas"));
+  TfrmRastreamentoWeb::btTrocaMapaClick();
+  espera.Esconder();
 }
 
 void TfrmRastreamentoAlarmes::actLocalizarEnderecoAlarme() {

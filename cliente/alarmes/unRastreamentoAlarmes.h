@@ -166,6 +166,9 @@ public:
   void FalhouBrowser(const QString& tipo) override;
   void LocalizarVeiculo() override;
   void actLocalizarEnderecoAlarme();
+  // The map switch under its wait dialog; the page shows each track in the form of the type, so
+  // nothing is sent again.
+  void btTrocaMapaClick();
   // The selected alarm on the map (its marker in its level's colour, its balloon) with the fences
   // its rule names, framed.
   void PlotarAlarme();

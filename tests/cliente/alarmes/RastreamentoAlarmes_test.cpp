@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <filesystem>
@@ -1172,6 +1174,79 @@ TEST_F(MonitorAlarmes, ClienteEReferenciaInseridosNoPontoClicado) {
     EXPECT_NEAR(lista[0].toObject()["lat"].toDouble(), -23.5571, 1e-6);
   }
   Executar("UPDATE OPERACOES SET NIVELREFGOOGLE = " + niveisAntes + " WHERE CODIGO = 1");
+}
+
+// The map switch button: the other type under the wait dialog "Alternando base de mapas", which
+// is gone once the page shows it.
+TEST_F(MonitorAlarmes, TrocaDeMapaSobODialogoDeEspera) {
+  // A satellite source: an empty local tile folder.
+  fs::create_directories(pasta / "satelite");
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Mapa", "TilesSatelite", (pasta / "satelite").string());
+    dat.Salvar();
+  }
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
+  ASSERT_TRUE(tela->SateliteDisponivel());
+  struct TVigia : QObject {
+    QStringList mensagens;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      // What it said while it was shown.
+      if (e->type() == QEvent::Hide)
+        if (auto* a = qobject_cast<cliente::TfrmAguarde*>(o)) mensagens << a->lblMensagem->text();
+      return false;
+    }
+  } vigia;
+  qApp->installEventFilter(&vigia);
+  const char antes = tela->TipoMapa();
+  tela->btTrocaMapa->click();
+  qApp->removeEventFilter(&vigia);
+  EXPECT_NE(tela->TipoMapa(), antes);
+  EXPECT_EQ(vigia.mensagens, QStringList{"Alternando base de mapas"});
+  for (auto* a : tela->findChildren<cliente::TfrmAguarde*>()) EXPECT_FALSE(a->isVisible());
+  auto f = tela->Pagina()->Chamar("estado", "[]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+  EXPECT_EQ(QJsonDocument::fromJson(f.result().toUtf8()).object()["tipo"].toString(), QString(tela->TipoMapa()));
+}
+
+// An executed-sector alarm whose run is still going (no end yet): the vehicle's track reads its
+// history up to now, so the points of the run so far are drawn and a later one is not.
+TEST_F(MonitorAlarmes, SetorExecutadoComPeriodoAindaEmCurso) {
+  Executar(
+      "INSERT INTO SETORES (CODIGO, DESCRICAO, CODIGOMACROSETOR) SELECT 72002, 'SETOR EM CURSO', "
+      "CODIGOMACROSETOR FROM SETORES WHERE CODIGO = 20001");
+  Executar(
+      "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
+      "DATAHORA_FIM) VALUES (72021, 72002, 7, CURRENT_DATE, DATEADD(-20 MINUTE TO CURRENT_TIMESTAMP), NULL)");
+  const struct {
+    int codigo, minutos, lat;
+  } pontos[] = {{7200201, -10, -23910000}, {7200202, -5, -23912000}, {7200203, 10, -23914000}};
+  for (const auto& p : pontos)
+    Executar(fmt::format(
+        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+        "LONGITUDE, VELOCIDADE, PARADO, TEMPOMOVIMENTO) VALUES ({}, 7, 7, DATEADD({} MINUTE TO CURRENT_TIMESTAMP), "
+        "{}, -46625000, 30, 'F', 0)",
+        p.codigo, p.minutos, p.lat));
+  Alarme(72082, 7, 20002, 0);
+  Executar(
+      "UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 7, DATAHORA_ALARME = DATEADD(-2 MINUTE TO CURRENT_TIMESTAMP) "
+      "WHERE CODIGO = 72082");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  std::vector<nlohmann::ordered_json> trilhas;
+  tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
+    if (f == "addHistorico") trilhas.push_back(a);
+  };
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
+  ASSERT_NO_FATAL_FAILURE(Selecionar(72082));
+  tela->PlotarAlarme();
+  ASSERT_EQ(trilhas.size(), 1u);
+  std::vector<double> latitudes;
+  for (const auto& p : trilhas[0][3]) latitudes.push_back(p["lat"].get<double>());
+  const auto tem = [&](double lat) { return std::find(latitudes.begin(), latitudes.end(), lat) != latitudes.end(); };
+  EXPECT_TRUE(tem(-23.91)) << trilhas[0][3].dump();
+  EXPECT_TRUE(tem(-23.912)) << trilhas[0][3].dump();
+  EXPECT_FALSE(tem(-23.914)) << trilhas[0][3].dump();
 }
 
 }  // namespace
