@@ -1430,3 +1430,52 @@ TEST_F(TelaRastreamentoSetores, ChatDoVeiculoDaLinha) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grid's cells as the dispatcher sees them: S1's row with its ignition on (green) and its
+// last activity 3 h ago between the operation's 2 and 4 hours (CorMinMacro, red here), S1 not the
+// current row; read from the painted grid (a PNG of it with NORVALE_CAPTURAS).
+TEST_F(TelaRastreamentoSetores, CoresDasCelulasPintadasNaGrade) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  auto& t = tela->cdsSetores;
+  ASSERT_TRUE(t.Localizar("Apelido", {Valor("S1")}));
+  t.Editar();
+  t.DefinirValor("StatusIgnicao", Valor("Ligada"));
+  t.DefinirValor("UltimoEvento", Valor(plataforma::Agora() - 3.0 / 24));
+  t.DefinirValor("TempoMinMacro", Valor(2));
+  t.DefinirValor("TempoMaxMacro", Valor(4));
+  t.DefinirValor("CorMinMacro", Valor("255"));
+  t.DefinirValor("CorMaxMacro", Valor("16711680"));
+  t.Gravar();
+  const tabelas::Marcador s1 = t.MarcadorAtual();
+  // Another row current, so S1's cells show their own colours.
+  for (t.Primeiro(); !t.Eof() && t.MarcadorAtual() == s1;) t.Proximo();
+  ASSERT_NE(t.MarcadorAtual(), s1);
+  auto* m = dynamic_cast<cliente::ModeloTabela*>(tela->grdSetores->model());
+  ASSERT_NE(m, nullptr);
+  m->Recarregar();
+  int linha = -1;
+  for (int r = 0; r < m->rowCount(); ++r)
+    if (t.ValorNaLinha(r + 1, t.IndiceCampo("Apelido")).ComoTexto() == "S1") linha = r;
+  ASSERT_GE(linha, 0);
+  const auto corDaCelula = [&](const char* campo) -> QColor {
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->Campo(c) == campo) {
+        if (tela->grdSetores->isColumnHidden(c)) return {};
+        tela->grdSetores->scrollTo(m->index(linha, c));
+        QApplication::processEvents();
+        const QRect r = tela->grdSetores->visualRect(m->index(linha, c));
+        const QImage imagem = tela->grdSetores->viewport()->grab().toImage();
+        return imagem.pixelColor(r.left() + 1, r.top() + 1);
+      }
+    return {};
+  };
+  EXPECT_EQ(corDaCelula("StatusIgnicao"), QColor(0, 128, 0));
+  EXPECT_EQ(corDaCelula("UltimoEvento"), QColor(255, 0, 0));
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    tela->grdSetores->grab().save(destino + "/rastreamento_setores_cores_celulas.png");
+}
+
+}  // namespace
