@@ -417,6 +417,10 @@ void TfrmRastreamentoSetores::FormCreate() {
     statusEmpresa_ = std::move(status);
     cdsSetores.CriarLocal(CamposSetores());
     cdsOpcoesFiltro.CriarLocal(CamposOpcoesFiltro());
+    // Screen-local tables, never applied anywhere: a change log would only grow with every pushed
+    // position, status and alarm of the shift.
+    cdsSetores.DefinirRegistrarAlteracoes(false);
+    cdsOpcoesFiltro.DefinirRegistrarAlteracoes(false);
     setores::CriarTabelaStatus(cdsStatus);
     {
       Tabela n("RastreamentoSetores.NiveisCompressao", dm_.RemoteAdapterDB());
@@ -2213,6 +2217,7 @@ TfrmFormSkin* TfrmRastreamentoSetores::AbrirFormSetor(int32_t codigoSetor) {
     Log(QString::fromStdString(fmt::format("AbrirFormSetor({}) -> a tela do setor não está disponível", codigoSetor)));
     return nullptr;
   }
+  telasSetor_.emplace_back(tela);
   tela->setProperty("CodigoSetor", codigoSetor);
   tela->setProperty("CodigoOperacao", operacao);
   tela->setProperty("Cor", QString::fromStdString(cor));
@@ -2239,8 +2244,10 @@ TfrmFormSkin* TfrmRastreamentoSetores::AbrirFormSetor(int32_t codigoSetor) {
 }
 
 setores::ITelaSetor* TfrmRastreamentoSetores::TelaSetor(int32_t codigoSetor) const {
-  for (TfrmFormSkin* f : findChildren<TfrmFormSkin*>(Qt::FindDirectChildrenOnly))
-    if (auto* t = dynamic_cast<setores::ITelaSetor*>(f); t && !f->Encerrado() && t->CodigoSetorTela() == codigoSetor)
+  // Only the screens this one opened (asked for every pushed event: no walk over the children).
+  for (const QPointer<TfrmFormSkin>& f : telasSetor_)
+    if (auto* t = dynamic_cast<setores::ITelaSetor*>(f.data());
+        t && !f->Encerrado() && t->CodigoSetorTela() == codigoSetor)
       return t;
   return nullptr;
 }

@@ -11,6 +11,7 @@
 // (cliente/setores/README.md).
 //
 // One instance (Instancia()), registered in the screen factory as "TfrmRastreamentoSetores".
+#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -324,6 +325,8 @@ private:
   bool ColunaPermitida(std::string_view rotulo) const;
   // The vehicle's own icon written under the pages folder: its name, width and height.
   bool IconeVeiculo(int32_t codigo, std::string& nome, int& largura, int& altura);
+  // The single-sector screens opened here (gone ones read as null).
+  std::vector<QPointer<TfrmFormSkin>> telasSetor_;
   // The checks' refusal: the message, and the screen closes.
   void Recusar(const QString& mensagem);
 

@@ -406,6 +406,8 @@ TEST_F(TelaRastreamentoSetores, PosicaoEmpurradaMoveOVeiculoEmQualquerCoordenada
     ASSERT_TRUE(tela->cdsSetores.Localizar("CodigoVeiculo", {Valor(7)}));
     EXPECT_NEAR(tela->cdsSetores.ValorCampo("Latitude").ComoDecimal(), latitude, 1e-6);
     EXPECT_NEAR(tela->cdsSetores.ValorCampo("Longitude").ComoDecimal(), longitude, 1e-6);
+    // The screen's grid is its own: the edits of a shift leave no change log behind to grow.
+    EXPECT_TRUE(tela->cdsSetores.Alteracoes().empty()) << tela->cdsSetores.Alteracoes().size();
   }
 }
 
