@@ -212,11 +212,14 @@ int main(int argc, char** argv) {
             [&] { return tela->MapaPronto() && tela->VeiculosInicializados() && !tela->Desenhando(); },
             std::chrono::seconds(600)))
       throw Exception("the sector screen's page did not load and draw");
+    // The calls are kept as sent and read back after the clock stops: parsing them inside the
+    // tick would charge the recording to the screen.
+    std::vector<std::pair<QString, QString>> enviadas;
     std::vector<std::pair<QString, nlohmann::ordered_json>> chamadas;
     bool gravar = false;
     QObject::connect(tela.get(), &cliente::TfrmRastreamentoSetores::scriptEnviado, tela.get(),
                      [&](const QString& f, const QString& a) {
-                       if (gravar) chamadas.emplace_back(f, nlohmann::ordered_json::parse(a.toStdString()));
+                       if (gravar) enviadas.emplace_back(f, a);
                      });
     std::vector<int32_t> marcados;
     for (int v = 1; v <= kVeiculos; ++v)
@@ -239,12 +242,15 @@ int main(int argc, char** argv) {
             p.Longitude = -46600000 + (passo * 7) % 100000;
             p.DataHora = plataforma::Agora();
           }
-          chamadas.clear();
+          enviadas.clear();
+          enviadas.reserve(2 * kPosicoes);
           gravar = true;
           const auto e0 = Relogio::now();
           for (const auto& p : lote) tela->AtualizarPosicaoVeiculo(p);
           const double ms = bancada::Ms(e0, Relogio::now());
           gravar = false;
+          chamadas.clear();
+          for (const auto& [f, a] : enviadas) chamadas.emplace_back(f, nlohmann::ordered_json::parse(a.toStdString()));
           chamadasPorTick = chamadas.size();
           return ms;
         },

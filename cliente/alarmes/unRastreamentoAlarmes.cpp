@@ -20,8 +20,10 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QImageReader>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -35,8 +37,13 @@
 #include "cliente/alarmes/unJustificativaAlarme.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
+#include "cliente/base/unFormSkin.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#ifdef NORVALE_MONITOR_EDITORES
+#include "cliente/cadastros/clientes/uCadastroCliRefPonto.h"
+#endif
+#include "cliente/web/uPaginasWeb.h"
 #include "cliente/setores/unCalculoViagens.h"
 #include "cliente/setores/unSelecaoRastreamento.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
@@ -298,6 +305,8 @@ TfrmRastreamentoAlarmes::TfrmRastreamentoAlarmes(QWidget* dono, TdmPrincipal& dm
   tmrContadores_ = new QTimer(this);
   tmrContadores_->setSingleShot(true);
   connect(tmrMaximize, &QTimer::timeout, this, [this] { tmrMaximizeTimer(); });
+  disconnect(btTrocaMapa, &QToolButton::clicked, this, nullptr);
+  connect(btTrocaMapa, &QToolButton::clicked, this, [this] { btTrocaMapaClick(); });
   connect(tmrPlotarAlarme, &QTimer::timeout, this, [this] { PlotarAlarme(); });
   connect(tmrPing, &QTimer::timeout, this, [this] { tmrPingTimer(); });
   connect(tmrContadores_, &QTimer::timeout, this, [this] { EnviarContadores(); });
@@ -326,10 +335,11 @@ TfrmRastreamentoAlarmes::TfrmRastreamentoAlarmes(QWidget* dono, TdmPrincipal& dm
   item(miInserirReferencia, "miInserirReferencia", QStringLiteral("Inserir Referencia"), 245);
   item(miPararTratamentoVeiculo, "miPararTratamentoVeiculo", QStringLiteral("Parar Tratamento deste Veículo"), 246);
   item(miLocalizarVeiculos, "miLocalizarVeiculos", QStringLiteral("Localizar Veículos"), 236);
-  // Their editors come from the customers' and references' screens; until those are in the
-  // factory these stay off.
-  miInserirCliente->setEnabled(TfrmFormSkinMDI::ClasseRegistrada("TfrmClientesEdita"));
-  miInserirReferencia->setEnabled(TfrmFormSkinMDI::ClasseRegistrada("TfrmReferenciasEdit"));
+  // Their editors come from the customers' and references' registry; without it these stay off.
+  miInserirCliente->setEnabled(EditoresCliRef() || TfrmFormSkinMDI::ClasseRegistrada("TfrmClientesEdita"));
+  miInserirReferencia->setEnabled(EditoresCliRef() || TfrmFormSkinMDI::ClasseRegistrada("TfrmReferenciasEdit"));
+  connect(miInserirCliente, &QAction::triggered, this, [this] { miInserirClienteClick(); });
+  connect(miInserirReferencia, &QAction::triggered, this, [this] { miInserirReferenciaClick(); });
   miLocalizarVeiculos->setEnabled(TfrmFormSkinMDI::ClasseRegistrada("TfrmLocalizarVeiculos"));
   // The permission pass: an item the user's type does not hold stays hidden.
   const auto pode = [this](QAction* a) { return dm_.VerificarPermissao(a->property("Tag").toInt()); };
@@ -1259,7 +1269,8 @@ void TfrmRastreamentoAlarmes::pmMenuPopupAlarmes(bool naGrade) {
   // Whether their screens exist, asked again: Qt disables an action it hides, so isEnabled() of an
   // item hidden once would keep it hidden.
   const auto oferecer = [](QAction* a, const char* classe, bool regra) {
-    const bool existe = TfrmFormSkinMDI::ClasseRegistrada(classe);
+    const bool existe = TfrmFormSkinMDI::ClasseRegistrada(classe) ||
+                        (std::string_view(classe) != "TfrmLocalizarVeiculos" && EditoresCliRef());
     a->setEnabled(existe);
     a->setVisible(regra && existe);
   };
@@ -1303,6 +1314,74 @@ void TfrmRastreamentoAlarmes::LocalizarVeiculo() {
     f->exec();
     f->deleteLater();
   }
+}
+
+bool TfrmRastreamentoAlarmes::EditoresCliRef() {
+#ifdef NORVALE_MONITOR_EDITORES
+  return true;
+#else
+  return false;
+#endif
+}
+
+void TfrmRastreamentoAlarmes::InserirCliRef([[maybe_unused]] bool cliente) {
+#ifdef NORVALE_MONITOR_EDITORES
+  const char* origem =
+      cliente ? "TfrmRastreamentoAlarmes.miInserirClienteClick" : "TfrmRastreamentoAlarmes.miInserirReferenciaClick";
+  try {
+    tabelas::Tabela& lista = TabelaLista();
+    const int operacao = lista.Ativa() && !lista.Vazia() ? static_cast<int>(Inteiro(lista, "CODIGOOPERACAO"))
+                                                         : (FOperacaoTratada != 0 ? FOperacaoTratada : CodigoOperacao);
+    // The operation's zoom levels for references and their circles, when it has them.
+    tabelas::Tabela niveis("Preview.NivelZoomOperacao", dm_.RemoteAdapterDB());
+    niveis.DefinirParametro("CODIGOOPERACAO", static_cast<int64_t>(operacao));
+    niveis.Abrir();
+    if (!niveis.Vazia())
+      Chamar("NivelZoomRef", Json::array({Inteiro(niveis, "NIVELREFGOOGLE"), Inteiro(niveis, "NIVELCIRCULOGOOGLE")}));
+    niveis.Fechar();
+
+    const web::GLatLng ponto = PontoClicado;
+    TCadastroCliRefPonto p;
+    p.Cliente = cliente;
+    p.Latitude = ponto.Latitude;
+    p.Longitude = ponto.Longitude;
+    p.CodigoOperacao = operacao;
+    p.CodigoEmpresa = dm_.CodigoEmpresa();
+    // Waited for up to the request time-out; without an answer the address fields stay empty.
+    p.BuscarEndereco = [this, origem](double lat, double lng) {
+      return BuscarEndereco(lat, lng, origem, std::nullopt);
+    };
+    p.MostrarEditor = MostrarEditorCliRef;
+    const auto salvo = CadastrarCliRefPonto(this, p);
+    if (!salvo) return;
+
+    Json area = nullptr;
+    if (const auto vertices = AreaCliRefPonto(dm_.RemoteAdapterDB(), cliente, salvo->Codigo)) {
+      area = Json::array();
+      for (const auto& [lat, lng] : *vertices) area.push_back(web::PosicaoJSON(lat, lng));
+    }
+    // The icon the page draws, measured in the pages folder where the page loads it (none: a dot).
+    const std::string icone = fmt::format("{}{}", cliente ? "tipo_cliente_" : "tipo_referencia_", salvo->CodigoTipo);
+    int largura = 0, altura = 0;
+    if (const auto pasta = web::PastaPaginas(dm_.GetUrlPaginasWeb(), &dm_.Log())) {
+      const QSize t = QImageReader(QString::fromStdString((*pasta / "imagens" / (icone + ".png")).string())).size();
+      if (t.isValid()) largura = t.width(), altura = t.height();
+    }
+    Chamar(cliente ? "addCliente" : "addReferencia",
+           Json::array({web::PosicaoJSON(ponto.Latitude, ponto.Longitude), salvo->Codigo, icone, largura, altura,
+                        salvo->Raio, salvo->Descricao, area}));
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, origem, false);
+  }
+#endif
+}
+
+void TfrmRastreamentoAlarmes::btTrocaMapaClick() {
+  TfrmAguarde espera(this, dm_.Debug());
+  espera.Mostrar(4);
+  espera.SetMensagem(QStringLiteral("Alternando base de mapas"));
+  TfrmRastreamentoWeb::btTrocaMapaClick();
+  espera.Esconder();
 }
 
 void TfrmRastreamentoAlarmes::actLocalizarEnderecoAlarme() {

@@ -53,6 +53,7 @@ class TfrmJustificativaPacman;
 namespace cliente {
 
 class ModeloTabela;
+class TfrmFormSkinEdit;
 
 // A fence drawn on the monitor's map: its polygons, one per macro-sector of the fence (each
 // polygon's code the macro-sector's), read with the session's company.
@@ -165,6 +166,9 @@ public:
   void FalhouBrowser(const QString& tipo) override;
   void LocalizarVeiculo() override;
   void actLocalizarEnderecoAlarme();
+  // The map switch under its wait dialog; the page shows each track in the form of the type, so
+  // nothing is sent again.
+  void btTrocaMapaClick();
   // The selected alarm on the map (its marker in its level's colour, its balloon) with the fences
   // its rule names, framed.
   void PlotarAlarme();
@@ -229,6 +233,16 @@ public:
   // The information the screen gives (no history in a period).
   std::function<void(const QString&)> Informar;
 
+  // "Inserir Cliente" / "Inserir Referencia": the registry's editor in new-record mode at the point
+  // last right-clicked on the page, with the treated alarm's operation; after OK the record is
+  // drawn there with its type's icon, radius, description and area.
+  void miInserirClienteClick() { InserirCliRef(true); }
+  void miInserirReferenciaClick() { InserirCliRef(false); }
+  // Shows the editor and tells whether it was saved; unset: modal, OK saves (tests answer it).
+  std::function<bool(TfrmFormSkinEdit& editor)> MostrarEditorCliRef;
+  // Whether the program holds the customer and reference editors.
+  static bool EditoresCliRef();
+
   // Each call the screen makes of its page, before it goes (a recording in tests).
   std::function<void(const QString& funcao, const nlohmann::ordered_json& argumentos)> AoChamarPagina;
   void Chamar(const QString& funcao, const nlohmann::ordered_json& argumentos);
@@ -253,6 +267,7 @@ private:
   void VoltarSemTratamento();
   int64_t SomaResumo(int veiculo, int dispositivo, int operacao);
   std::optional<TJustificativa> DialogoJustificativa(const QString& descricao, const QString& observacao);
+  void InserirCliRef(bool cliente);
 
   std::unique_ptr<ModeloTabela> mAgrupado_, mAlarmes_, mPendentesVeiculo_, mVeiculos_;
   tabelas::Tabela* lista_ = nullptr;

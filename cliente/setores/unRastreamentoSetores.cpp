@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableView>
@@ -293,6 +295,8 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
       item(QStringLiteral("Auto-Centralizar"), "miAutoCentralizar", 127, [this] { miAutoCentralizarClick(); });
   miAutoCentralizar->setToolTip(QStringLiteral("Mantém sempre todos os setores visíveis na tela"));
   miZoomSetor = item(QStringLiteral("Zoom"), "miZoomSetor", 128, [this] { actZoomExecute(); });
+  miIdentificarVeiculo = item(QStringLiteral("Identificar Veículo"), "miIdentificarVeiculo", 135,
+                              [this] { actIdentificarVeiculoExecute(); });
   miAtividades = item(QStringLiteral("Atividades"), "miAtividades", 129, [this] { actAtividadesExecute(); });
   miAtividades->setShortcut(QKeySequence(Qt::Key_F8));
   addAction(miAtividades);
@@ -307,6 +311,14 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   miSelecionarColunas->setObjectName("miSelecionarColunas");
   miSelecionarColunas->setProperty("Tag", 193);
   connect(miSelecionarColunas, &QAction::triggered, this, [this] { miSelecionarColunasClick(); });
+  actChat = new QAction(QStringLiteral("C H A T"), this);
+  actChat->setObjectName("actChat");
+  connect(actChat, &QAction::triggered, this, [this] { actChatExecute(); });
+  btnAdicionarChat = new QToolButton(this);
+  btnAdicionarChat->setObjectName("btnAdicionarChat");
+  btnAdicionarChat->setDefaultAction(actChat);
+  BarraStatus->addPermanentWidget(btnAdicionarChat);
+  btnAdicionarChat->setVisible(false);
   miLocalizarSetor->menuAction()->setObjectName("miLocalizarSetor");
   miLocalizarSetor->menuAction()->setProperty("Tag", 136);
   connect(pmMenu, &QMenu::aboutToShow, this, [this] { pmMenuPopup(); });
@@ -405,6 +417,10 @@ void TfrmRastreamentoSetores::FormCreate() {
     statusEmpresa_ = std::move(status);
     cdsSetores.CriarLocal(CamposSetores());
     cdsOpcoesFiltro.CriarLocal(CamposOpcoesFiltro());
+    // Screen-local tables, never applied anywhere: a change log would only grow with every pushed
+    // position, status and alarm of the shift.
+    cdsSetores.DefinirRegistrarAlteracoes(false);
+    cdsOpcoesFiltro.DefinirRegistrarAlteracoes(false);
     setores::CriarTabelaStatus(cdsStatus);
     {
       Tabela n("RastreamentoSetores.NiveisCompressao", dm_.RemoteAdapterDB());
@@ -427,8 +443,10 @@ void TfrmRastreamentoSetores::FormCreate() {
     Reprodutor = std::make_unique<som::TReprodutorSom>();
     Reprodutor->Log = [this](const std::string& t) { dm_.Log().Adicionar(t, false, {}, stError); };
     Sons.CarregarOperacoes();
-    if (auto filhas = dm_.TagsFilhas(122))
+    if (auto filhas = dm_.TagsFilhas(122)) {
       direitoCores_ = std::find(filhas->begin(), filhas->end(), "3") != filhas->end();
+      btnAdicionarChat->setVisible(std::find(filhas->begin(), filhas->end(), "1") != filhas->end());
+    }
     qryAreas = std::make_unique<Tabela>("RastreamentoSetores.SetoresAtivos.Areas", dm_.RemoteAdapterDB());
     qryCoordenadas =
         std::make_unique<Tabela>("RastreamentoSetores.SetoresAtivos.Areas.Coordenadas", dm_.RemoteAdapterDB());
@@ -2028,6 +2046,7 @@ void TfrmRastreamentoSetores::pmMenuPopup() {
     if (Permitido(a)) a->setVisible(visivel);
   };
   regra(miZoomSetor, linha && situacao == "ATIVO");
+  regra(miIdentificarVeiculo, linha && situacao == "ATIVO");
   regra(miAtividades, linha && (situacao == "ATIVO" || situacao == "EXECUTADO") &&
                           TfrmFormSkinMDI::ClasseRegistrada("TfrmSetoresAtividades"));
   regra(actAbrirSetor, linha);
@@ -2062,6 +2081,63 @@ void TfrmRastreamentoSetores::actZoomExecute() {
   if (!s || !PaginaAtiva()) return;
   if (auto b = s->Objeto.GetBounds(); b && !b->Vazio())
     ExecJS("zoomBounds", nlohmann::ordered_json::array({b->ToJSON()}));
+}
+
+void TfrmRastreamentoSetores::actIdentificarVeiculoExecute() {
+  if (cdsSetores.Vazia() || !PaginaAtiva()) return;
+  nlohmann::ordered_json linhas = nlohmann::ordered_json::array();
+  web::GBounds caixa;
+  try {
+    const auto setor = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro());
+    const auto veiculo =
+        cdsSetores.ValorCampo("CodigoVeiculo").Nulo() ? 0 : cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro();
+    const setores::TSetorMapa* s = Setores.Buscar(setor);
+    const web::TVeiculoGoogle* v = veiculo > 0 ? Veiculos.Buscar(static_cast<int32_t>(veiculo)) : nullptr;
+    if (s && v) {
+      // One marker per vehicle: one line, to the first point at the smallest distance.
+      const web::GLatLng de = v->GetPosicao();
+      double menor = 1e18;
+      std::optional<web::GLatLng> ate;
+      for (const auto& area : s->Objeto.Areas.Itens)
+        for (const auto& p : area->Pontos.Items)
+          if (const double d = web::DistanciaLatLng(de, p); d < menor) {
+            menor = d;
+            ate = p;
+          }
+      if (ate) {
+        caixa.Extend(de);
+        caixa.Extend(*ate);
+        web::GPolyline linha(web::GArrayLatLng(),
+                             "zIndex: POLYLINE_ZINDEX, geodesic: POLYLINE_GEODESIC, strokeColor:\"black\", "
+                             "strokeWeight:1, strokeOpacity:0.75");
+        linha.Pontos.Add(de);
+        linha.Pontos.Add(*ate);
+        linhas.push_back(linha.ToJSON(0));
+      }
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.actIdentificarVeiculoExecute -> ") +
+                               e.what()));
+  }
+  // Sent also after an error: the page drops the line it showed.
+  ExecJS("identificarVeiculo",
+         nlohmann::ordered_json::array({linhas, caixa.Vazio() ? nlohmann::ordered_json() : caixa.ToJSON()}));
+}
+
+void TfrmRastreamentoSetores::actChatExecute() {
+  auto* chat = qobject_cast<TfrmChat*>(dm_.Chat());
+  if (!chat || cdsSetores.Vazia()) return;
+  const tabelas::Valor& v = cdsSetores.ValorCampo("CodigoVeiculo");
+  const TListaComandosChat* entrada = v.Nulo() ? nullptr : chat->LocalizarChat(static_cast<int32_t>(v.ComoInteiro()));
+  if (!entrada) {
+    cliente::Mensagem(QStringLiteral("Veículo não possui um teclado associado!"), this);
+    return;
+  }
+  chat->show();
+  chat->raise();
+  // A copy: opening the conversation may change the chat's list.
+  const TListaComandosChat copia = *entrada;
+  chat->AdicionarVeiculo(copia);
 }
 
 void TfrmRastreamentoSetores::actPesquisarSetorExecute() {
@@ -2141,6 +2217,7 @@ TfrmFormSkin* TfrmRastreamentoSetores::AbrirFormSetor(int32_t codigoSetor) {
     Log(QString::fromStdString(fmt::format("AbrirFormSetor({}) -> a tela do setor não está disponível", codigoSetor)));
     return nullptr;
   }
+  telasSetor_.emplace_back(tela);
   tela->setProperty("CodigoSetor", codigoSetor);
   tela->setProperty("CodigoOperacao", operacao);
   tela->setProperty("Cor", QString::fromStdString(cor));
@@ -2167,8 +2244,10 @@ TfrmFormSkin* TfrmRastreamentoSetores::AbrirFormSetor(int32_t codigoSetor) {
 }
 
 setores::ITelaSetor* TfrmRastreamentoSetores::TelaSetor(int32_t codigoSetor) const {
-  for (TfrmFormSkin* f : findChildren<TfrmFormSkin*>(Qt::FindDirectChildrenOnly))
-    if (auto* t = dynamic_cast<setores::ITelaSetor*>(f); t && !f->Encerrado() && t->CodigoSetorTela() == codigoSetor)
+  // Only the screens this one opened (asked for every pushed event: no walk over the children).
+  for (const QPointer<TfrmFormSkin>& f : telasSetor_)
+    if (auto* t = dynamic_cast<setores::ITelaSetor*>(f.data());
+        t && !f->Encerrado() && t->CodigoSetorTela() == codigoSetor)
       return t;
   return nullptr;
 }

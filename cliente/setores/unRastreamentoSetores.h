@@ -11,6 +11,7 @@
 // (cliente/setores/README.md).
 //
 // One instance (Instancia()), registered in the screen factory as "TfrmRastreamentoSetores".
+#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -32,6 +33,7 @@
 
 class QComboBox;
 class QAction;
+class QToolButton;
 class QDateEdit;
 class QFrame;
 class QGroupBox;
@@ -100,9 +102,15 @@ public:
   // visible area after the page moved.
   QTimer *tmrAddSetor, *tmrAtivarBrowser, *tmrAtualizarTela;
   // The menu of the grid and the map (its items' tags are their rights).
-  QAction *miVisualizarTodos, *miAutoCentralizar, *miZoomSetor, *miAtividades, *actAbrirSetor, *miPesquisarSetor;
+  QAction *miVisualizarTodos, *miAutoCentralizar, *miZoomSetor, *miIdentificarVeiculo, *miAtividades, *actAbrirSetor,
+      *miPesquisarSetor;
   QMenu* miLocalizarSetor;       // "Abrir Setor Neste Ponto": one item per sector type
   QAction* miSelecionarColunas;  // the grid titles' menu (right 193): the column dialog
+  // "C H A T" on the status bar (the screen's child right 1): the current row's vehicle's
+  // conversation in the session's chat window.
+  QAction* actChat;
+  QToolButton* btnAdicionarChat;
+  void actChatExecute();
 
   // ---- tables
   tabelas::Tabela cdsSetores{"cdsSetores"}, cdsOpcoesFiltro{"cdsOpcoesFiltro"}, cdsStatus{"cdsStatus"};
@@ -244,6 +252,8 @@ public:
   void actVisualizarTodosExecute();
   void miAutoCentralizarClick();
   void actZoomExecute();
+  // The line from the current row's vehicle to the nearest point of its sector's areas, framed.
+  void actIdentificarVeiculoExecute();
   // The search dialog; the chosen sector opens with the chosen operation.
   void actPesquisarSetorExecute();
   // The sector of that type under the point the menu popped up on: a loaded one first, else the
@@ -315,6 +325,8 @@ private:
   bool ColunaPermitida(std::string_view rotulo) const;
   // The vehicle's own icon written under the pages folder: its name, width and height.
   bool IconeVeiculo(int32_t codigo, std::string& nome, int& largura, int& altura);
+  // The single-sector screens opened here (gone ones read as null).
+  std::vector<QPointer<TfrmFormSkin>> telasSetor_;
   // The checks' refusal: the message, and the screen closes.
   void Recusar(const QString& mensagem);
 

@@ -98,4 +98,26 @@ std::unique_ptr<sdb::TCliRef> CadastrarCliRefPonto(QWidget* dono, const TCadastr
   return novo;
 }
 
+std::optional<std::vector<std::pair<double, double>>> AreaCliRefPonto(std::shared_ptr<tabelas::FonteDados> fonte,
+                                                                      bool cliente, int codigo) {
+  tabelas::Tabela busca(cliente ? "Clientes.BuscarArea" : "Referencias.BuscarArea", fonte);
+  busca.DefinirParametro(cliente ? "CODIGOCLIENTE" : "CODIGOREFERENCIA", static_cast<int64_t>(codigo));
+  busca.Abrir();
+  if (busca.Vazia()) return std::nullopt;
+  busca.Primeiro();
+  const int64_t setor = Inteiro(busca, "CODIGOSETOR");
+  // A sector's area wins over its macro-sector's.
+  tabelas::Tabela c(setor != 0 ? "CliRef.BuscarCoordenadaSetor" : "CliRef.BuscarCoordenadaMacroSetor", fonte);
+  if (setor != 0)
+    c.DefinirParametro("CODIGOSETOR", setor);
+  else
+    c.DefinirParametro("CODIGOMACROSETOR", Inteiro(busca, "CODIGOMACROSETOR"));
+  c.Abrir();
+  if (c.Vazia()) return std::nullopt;
+  std::vector<std::pair<double, double>> area;
+  for (c.Primeiro(); !c.Eof(); c.Proximo())
+    area.emplace_back(Inteiro(c, "LATITUDE") / 1e6, Inteiro(c, "LONGITUDE") / 1e6);
+  return area;
+}
+
 }  // namespace cliente

@@ -8,8 +8,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "contrato/ServidorDataBase_Intf.h"
+
+namespace tabelas {
+class FonteDados;
+}
 
 namespace cliente {
 
@@ -30,5 +37,10 @@ struct TCadastroCliRefPonto {
 // The record as saved (code, type, position, radius, description, foreign key), or null when the
 // editor was not saved.
 std::unique_ptr<ServidorDataBase_Intf::TCliRef> CadastrarCliRefPonto(QWidget* dono, const TCadastroCliRefPonto& p);
+
+// The area of a customer or reference as (latitude, longitude) vertices: its sector's outline,
+// else its macro-sector's; none when it has no area or the outline has no points.
+std::optional<std::vector<std::pair<double, double>>> AreaCliRefPonto(std::shared_ptr<tabelas::FonteDados> fonte,
+                                                                      bool cliente, int codigo);
 
 }  // namespace cliente

@@ -140,6 +140,14 @@
   M.registrar('esconderAtividade', () => f('limparCamada')('atividades'));
   M.registrar('removerVeiculos', () => f('limparCamada')('veiculos'));
   M.registrar('removerIdentificarVeiculo', () => f('limparCamada')('identificar'));
+  // The line from a vehicle to its sector's nearest point, in place of the one before, and the
+  // box of both ends framed.
+  M.registrar('identificarVeiculo', (linhas, caixa) => {
+    f('limparCamada')('identificar');
+    const n = f('adicionarPolylines')('identificar', linhas);
+    if (caixa) f('zoomBounds')(caixa);
+    return n;
+  });
 
   // What the page shows (the screen's tests read it): each sector with its visibility, level and
   // colour, each vehicle with its visibility and icon.
@@ -157,6 +165,8 @@
         lat: Math.round(p.lat * 1e6) / 1e6, lng: Math.round(p.lng * 1e6) / 1e6 });
     }
     r.atividades = M.camada('atividades').marcadores.size;
+    r.identificar = M.camada('identificar').polylines.map((l) => l.getLatLngs().map((p) =>
+      [Math.round(p.lat * 1e6) / 1e6, Math.round(p.lng * 1e6) / 1e6]));
     r.setores.sort((a, b) => a.codigo - b.codigo);
     r.veiculos.sort((a, b) => a.id - b.id);
     return r;

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,15 +22,19 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
+#include "cliente/cadastros/referencias/unReferenciasEdit.h"
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "cliente/setores/unLocalizarVeiculos.h"
 #include "cliente/setores/unSelecaoRastreamento.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -37,6 +42,7 @@
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/web/gateway_falso.h"
 
 namespace {
 
@@ -61,10 +67,17 @@ struct TFrotaGravadora : cliente::IRecebedorFrota {
   void AtualizarAlarmesVeiculo(int v, int o, int64_t p, int64_t t) override { contagens.push_back({v, o, p, t}); }
 };
 
+// The map service the shared server asks for the address of a new customer's point.
+teste_paginas::GatewayFalso& Gateway() {
+  static teste_paginas::GatewayFalso g;
+  return g;
+}
+
 class MonitorAlarmes : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_monitor_alarmes"; }
   bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override { Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat", "4000"); }
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
@@ -1061,6 +1074,179 @@ TEST_F(MonitorAlarmes, AlarmeDeEntidadesReferenciaSetorECercaDeSetor) {
                                       "showSetor:20002", "showCercaEletronica:72001", "zoomBounds", "showAlarme"}));
   Executar("UPDATE ALARMES_EVENTOS SET ENTIDADE_CODIGO = " + entidadeAntes + " WHERE CODIGO = 20002");
   Executar("DELETE FROM ALARMES_EVENTOS_ENTIDADES WHERE CODIGO BETWEEN 72000 AND 72999");
+}
+
+// "Inserir Cliente" and "Inserir Referencia" on the map while a vehicle is treated: the editor
+// opens with the address of the right-clicked point, Cancel draws nothing, OK draws the saved
+// record at that point on the monitor's own page (its customers' and references' layer), after
+// the treated alarm's operation's zoom levels.
+TEST_F(MonitorAlarmes, ClienteEReferenciaInseridosNoPontoClicado) {
+  struct Apagar {
+    std::function<void()> f;
+    ~Apagar() { f(); }
+  } apagarNoFim{[this] {
+    Executar("DELETE FROM CLIENTES WHERE DESCRICAO = 'CLIENTE DO MONITOR' AND CODIGOEMPRESA = 1");
+    Executar("DELETE FROM REFERENCIAS WHERE DESCRICAO = 'REFERENCIA DO MONITOR' AND CODIGOEMPRESA = 1");
+  }};
+  const std::string niveisAntes = Texto(
+      "SELECT COALESCE(CAST(NIVELREFGOOGLE AS VARCHAR(12)), 'NULL') || ', NIVELCIRCULOGOOGLE = ' || "
+      "COALESCE(CAST(NIVELCIRCULOGOOGLE AS VARCHAR(12)), 'NULL') FROM OPERACOES WHERE CODIGO = 1");
+  Executar("UPDATE OPERACOES SET NIVELREFGOOGLE = 14, NIVELCIRCULOGOOGLE = 16 WHERE CODIGO = 1");
+  Gateway().Responder("e:Rua Augusta,n:100,c:01305-000,ci:Sao Paulo,es:SP,b:Consolacao");
+  Alarme(72101, 7, 20001, 9);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  // The editors read through the registry's data source, as the program connects it at start.
+  cliente::ConectarListas(*dm);
+  std::vector<std::pair<std::string, nlohmann::ordered_json>> chamadas;
+  tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
+    chamadas.emplace_back(f.toStdString(), a);
+  };
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
+  tela->pmMenuPopupAlarmes(false);
+  EXPECT_TRUE(tela->miInserirCliente->isVisible() && tela->miInserirCliente->isEnabled());
+  EXPECT_TRUE(tela->miInserirReferencia->isVisible() && tela->miInserirReferencia->isEnabled());
+  cliente::web::SetarGLatLng(tela->PontoClicado, -23.5571, -46.6612);
+  const struct {
+    bool cliente;
+    QAction* item;
+    const char* funcao;
+    const char* descricao;
+    const char* camada;
+  } casos[] = {{true, tela->miInserirCliente, "addCliente", "CLIENTE DO MONITOR", "clientes"},
+               {false, tela->miInserirReferencia, "addReferencia", "REFERENCIA DO MONITOR", "referencias"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.funcao);
+    const auto chamou = [&](const char* f) {
+      return std::find_if(chamadas.begin(), chamadas.end(), [&](const auto& x) { return x.first == f; });
+    };
+    // Cancelled: nothing drawn.
+    chamadas.clear();
+    QString rua;
+    tela->MostrarEditorCliRef = [&](cliente::TfrmFormSkinEdit& e) {
+      rua = e.findChild<QLineEdit*>("edtEndereco")->text();
+      return false;
+    };
+    c.item->trigger();
+    EXPECT_EQ(rua.toUpper(), "RUA AUGUSTA");
+    EXPECT_TRUE(chamou(c.funcao) == chamadas.end());
+    const auto nivel = chamou("NivelZoomRef");
+    ASSERT_TRUE(nivel != chamadas.end());
+    EXPECT_EQ(nivel->second.dump(), "[14,16]");
+
+    // Saved: drawn at the clicked point with the saved code and description.
+    tela->MostrarEditorCliRef = [&](cliente::TfrmFormSkinEdit& e) {
+      e.show();
+      teste_cliente::TRespondedor r;
+      if (auto* cli = dynamic_cast<cliente::TfrmClientesEdita*>(&e)) {
+        cli->edtDescricao->setText(c.descricao);
+        cli->rbJuridica->setChecked(true);
+        cli->edtCNPJ->setText("11222333000181");
+        if (cli->cmbTipoClientes->count() > 0) cli->cmbTipoClientes->setCurrentIndex(0);
+        cli->actGravarExecute();
+      } else {
+        auto& ref = dynamic_cast<cliente::TfrmReferenciasEdit&>(e);
+        ref.edtDescricao->setText(c.descricao);
+        if (ref.cmbTipoReferencias->count() > 0) ref.cmbTipoReferencias->setCurrentIndex(0);
+        ref.actGravarExecute();
+      }
+      const bool salvou = e.result() == QDialog::Accepted;
+      EXPECT_TRUE(salvou) << r.Textos().join(" | ").toStdString();
+      return salvou;
+    };
+    chamadas.clear();
+    c.item->trigger();
+    const std::string codigo = Texto(fmt::format("SELECT CODIGO FROM {} WHERE DESCRICAO = '{}' AND CODIGOEMPRESA = 1",
+                                                 c.cliente ? "CLIENTES" : "REFERENCIAS", c.descricao));
+    ASSERT_FALSE(codigo.empty());
+    const auto add = chamou(c.funcao);
+    ASSERT_TRUE(add != chamadas.end());
+    const auto& args = add->second;
+    EXPECT_EQ(std::to_string(args[1].get<int>()), codigo);
+    EXPECT_EQ(args[6].get<std::string>(), c.descricao);
+    EXPECT_NEAR(args[0]["lat"].get<double>(), -23.5571, 1e-6) << args.dump();
+    EXPECT_NEAR(args[0]["lng"].get<double>(), -46.6612, 1e-6) << args.dump();
+    // On the page: the layer holds it at that point.
+    auto f = tela->Pagina()->Chamar("dadosCliRef", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    const QJsonArray lista = QJsonDocument::fromJson(f.result().toUtf8()).object()[c.camada].toArray();
+    ASSERT_EQ(lista.size(), 1) << f.result().toStdString();
+    EXPECT_EQ(std::to_string(lista[0].toObject()["codigo"].toInt()), codigo);
+    EXPECT_NEAR(lista[0].toObject()["lat"].toDouble(), -23.5571, 1e-6);
+  }
+  Executar("UPDATE OPERACOES SET NIVELREFGOOGLE = " + niveisAntes + " WHERE CODIGO = 1");
+}
+
+// The map switch button: the other type under the wait dialog "Alternando base de mapas", which
+// is gone once the page shows it.
+TEST_F(MonitorAlarmes, TrocaDeMapaSobODialogoDeEspera) {
+  // A satellite source: an empty local tile folder.
+  fs::create_directories(pasta / "satelite");
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Mapa", "TilesSatelite", (pasta / "satelite").string());
+    dat.Salvar();
+  }
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
+  ASSERT_TRUE(tela->SateliteDisponivel());
+  struct TVigia : QObject {
+    QStringList mensagens;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      // What it said while it was shown.
+      if (e->type() == QEvent::Hide)
+        if (auto* a = qobject_cast<cliente::TfrmAguarde*>(o)) mensagens << a->lblMensagem->text();
+      return false;
+    }
+  } vigia;
+  qApp->installEventFilter(&vigia);
+  const char antes = tela->TipoMapa();
+  tela->btTrocaMapa->click();
+  qApp->removeEventFilter(&vigia);
+  EXPECT_NE(tela->TipoMapa(), antes);
+  EXPECT_EQ(vigia.mensagens, QStringList{"Alternando base de mapas"});
+  for (auto* a : tela->findChildren<cliente::TfrmAguarde*>()) EXPECT_FALSE(a->isVisible());
+  auto f = tela->Pagina()->Chamar("estado", "[]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+  EXPECT_EQ(QJsonDocument::fromJson(f.result().toUtf8()).object()["tipo"].toString(), QString(tela->TipoMapa()));
+}
+
+// An executed-sector alarm whose run is still going (no end yet): the vehicle's track reads its
+// history up to now, so the points of the run so far are drawn and a later one is not.
+TEST_F(MonitorAlarmes, SetorExecutadoComPeriodoAindaEmCurso) {
+  Executar(
+      "INSERT INTO SETORES (CODIGO, DESCRICAO, CODIGOMACROSETOR) SELECT 72002, 'SETOR EM CURSO', "
+      "CODIGOMACROSETOR FROM SETORES WHERE CODIGO = 20001");
+  Executar(
+      "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
+      "DATAHORA_FIM) VALUES (72021, 72002, 7, CURRENT_DATE, DATEADD(-20 MINUTE TO CURRENT_TIMESTAMP), NULL)");
+  const struct {
+    int codigo, minutos, lat;
+  } pontos[] = {{7200201, -10, -23910000}, {7200202, -5, -23912000}, {7200203, 10, -23914000}};
+  for (const auto& p : pontos)
+    Executar(fmt::format(
+        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+        "LONGITUDE, VELOCIDADE, PARADO, TEMPOMOVIMENTO) VALUES ({}, 7, 7, DATEADD({} MINUTE TO CURRENT_TIMESTAMP), "
+        "{}, -46625000, 30, 'F', 0)",
+        p.codigo, p.minutos, p.lat));
+  Alarme(72082, 7, 20002, 0);
+  Executar(
+      "UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 7, DATAHORA_ALARME = DATEADD(-2 MINUTE TO CURRENT_TIMESTAMP) "
+      "WHERE CODIGO = 72082");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  std::vector<nlohmann::ordered_json> trilhas;
+  tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
+    if (f == "addHistorico") trilhas.push_back(a);
+  };
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
+  ASSERT_NO_FATAL_FAILURE(Selecionar(72082));
+  tela->PlotarAlarme();
+  ASSERT_EQ(trilhas.size(), 1u);
+  std::vector<double> latitudes;
+  for (const auto& p : trilhas[0][3]) latitudes.push_back(p["lat"].get<double>());
+  const auto tem = [&](double lat) { return std::find(latitudes.begin(), latitudes.end(), lat) != latitudes.end(); };
+  EXPECT_TRUE(tem(-23.91)) << trilhas[0][3].dump();
+  EXPECT_TRUE(tem(-23.912)) << trilhas[0][3].dump();
+  EXPECT_FALSE(tem(-23.914)) << trilhas[0][3].dump();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <QToolButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "cliente/alarmes/unFormAlerta.h"
@@ -404,6 +406,8 @@ TEST_F(TelaRastreamentoSetores, PosicaoEmpurradaMoveOVeiculoEmQualquerCoordenada
     ASSERT_TRUE(tela->cdsSetores.Localizar("CodigoVeiculo", {Valor(7)}));
     EXPECT_NEAR(tela->cdsSetores.ValorCampo("Latitude").ComoDecimal(), latitude, 1e-6);
     EXPECT_NEAR(tela->cdsSetores.ValorCampo("Longitude").ComoDecimal(), longitude, 1e-6);
+    // The screen's grid is its own: the edits of a shift leave no change log behind to grow.
+    EXPECT_TRUE(tela->cdsSetores.Alteracoes().empty()) << tela->cdsSetores.Alteracoes().size();
   }
 }
 
@@ -1335,6 +1339,145 @@ TEST_F(TelaRastreamentoSetores, RuaNaGradeUmPedidoPorHora) {
     EXPECT_EQ(t.ValorCampo("Logradouro").ComoTexto(), "PR -> Curitiba -> </script><b>x");
     EXPECT_EQ(gateway.Payloads().size(), pedidos + 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// "Identificar Veículo": the line from the current row's vehicle to the nearest point of its
+// sector's area (S1's square, its north-east corner here), framed; the next filter or date change
+// takes it off the page first.
+TEST_F(TelaRastreamentoSetores, IdentificarVeiculoLinhaAteOPontoMaisProximo) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  // Vehicle 7's marker north of S1's north-east corner.
+  cliente::web::TVeiculoGoogle* v = tela->Veiculos.Buscar(7);
+  ASSERT_NE(v, nullptr);
+  v->Latitude = -23.48;
+  v->Longitude = -46.5905;
+  const auto linhas = [&] {
+    auto f = tela->Pagina()->Chamar("estadoSetores", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8()).object()["identificar"].toArray();
+  };
+  const auto identificar = [&] {
+    ASSERT_TRUE(tela->cdsSetores.Localizar("Apelido", {Valor("S1")}));
+    tela->SetorSelecionado = 71001;
+    tela->pmMenuPopup();
+    EXPECT_TRUE(tela->miIdentificarVeiculo->isVisible());
+    chamadas.clear();
+    tela->miIdentificarVeiculo->trigger();
+    ASSERT_EQ(Quantas("identificarVeiculo"), 1);
+    const QJsonArray l = linhas();
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(QJsonDocument(l[0].toArray()).toJson(QJsonDocument::Compact).toStdString(),
+              "[[-23.48,-46.5905],[-23.49,-46.59]]");
+  };
+  const struct {
+    const char* nome;
+    std::function<void()> mudar;
+  } casos[] = {
+      {"a filter", [&] { tela->AplicarFiltro(); }},
+      {"a date",
+       [&] {
+         tela->edtData->setDate(tela->edtData->date().addDays(-1));
+         ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->Desenhando() && tela->edtData->isEnabled(); }, 60s));
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_NO_FATAL_FAILURE(identificar());
+    chamadas.clear();
+    c.mudar();
+    ASSERT_FALSE(chamadas.empty());
+    EXPECT_EQ(chamadas[0].funcao, "removerIdentificarVeiculo");
+    EXPECT_TRUE(linhas().isEmpty());
+  }
+}
+
+// "C H A T" (child right 1 of the screen): the current row's vehicle's conversation in the
+// session's chat window; a row whose vehicle has no keypad says so.
+TEST_F(TelaRastreamentoSetores, ChatDoVeiculoDaLinha) {
+  respostas.push_back({"DEMO", "ADMIN", teste_cli::kSenha});
+  NovoCliente();
+  dm->CriarChat = cliente::FabricaChat();
+  ASSERT_TRUE(dm->VerificarUsuario(1));
+  auto* chat = qobject_cast<cliente::TfrmChat*>(dm->Chat());
+  ASSERT_NE(chat, nullptr);
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  EXPECT_TRUE(tela->btnAdicionarChat->isVisible());
+  EXPECT_EQ(tela->actChat->text(), "C H A T");
+  const struct {
+    const char* apelido;
+    int veiculo;  // the conversation opened; 0: the message instead
+  } casos[] = {{"S1", 7}, {"S2", 0}};
+  tela->cdsSetores.DefinirFiltrado(false);  // S2 is of the other type's tab
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.apelido);
+    ASSERT_TRUE(tela->cdsSetores.Localizar("Apelido", {Valor(c.apelido)}));
+    chat->hide();
+    teste_cliente::TRespondedor r;
+    tela->actChat->trigger();
+    if (c.veiculo) {
+      EXPECT_TRUE(chat->isVisible());
+      EXPECT_EQ(chat->CodigoVeiculoAtual(), c.veiculo);
+      EXPECT_TRUE(r.Textos().isEmpty());
+    } else {
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return !r.Textos().isEmpty(); }, 10s));
+      EXPECT_EQ(r.Textos().front(), "Veículo não possui um teclado associado!");
+      EXPECT_FALSE(chat->isVisible());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The grid's cells as the dispatcher sees them: S1's row with its ignition on (green) and its
+// last activity 3 h ago between the operation's 2 and 4 hours (CorMinMacro, red here), S1 not the
+// current row; read from the painted grid (a PNG of it with NORVALE_CAPTURAS).
+TEST_F(TelaRastreamentoSetores, CoresDasCelulasPintadasNaGrade) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  auto& t = tela->cdsSetores;
+  ASSERT_TRUE(t.Localizar("Apelido", {Valor("S1")}));
+  t.Editar();
+  t.DefinirValor("StatusIgnicao", Valor("Ligada"));
+  t.DefinirValor("UltimoEvento", Valor(plataforma::Agora() - 3.0 / 24));
+  t.DefinirValor("TempoMinMacro", Valor(2));
+  t.DefinirValor("TempoMaxMacro", Valor(4));
+  t.DefinirValor("CorMinMacro", Valor("255"));
+  t.DefinirValor("CorMaxMacro", Valor("16711680"));
+  t.Gravar();
+  const tabelas::Marcador s1 = t.MarcadorAtual();
+  // Another row current, so S1's cells show their own colours.
+  for (t.Primeiro(); !t.Eof() && t.MarcadorAtual() == s1;) t.Proximo();
+  ASSERT_NE(t.MarcadorAtual(), s1);
+  auto* m = dynamic_cast<cliente::ModeloTabela*>(tela->grdSetores->model());
+  ASSERT_NE(m, nullptr);
+  m->Recarregar();
+  int linha = -1;
+  for (int r = 0; r < m->rowCount(); ++r)
+    if (t.ValorNaLinha(r + 1, t.IndiceCampo("Apelido")).ComoTexto() == "S1") linha = r;
+  ASSERT_GE(linha, 0);
+  const auto corDaCelula = [&](const char* campo) -> QColor {
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->Campo(c) == campo) {
+        if (tela->grdSetores->isColumnHidden(c)) return {};
+        tela->grdSetores->scrollTo(m->index(linha, c));
+        QApplication::processEvents();
+        const QRect r = tela->grdSetores->visualRect(m->index(linha, c));
+        const QImage imagem = tela->grdSetores->viewport()->grab().toImage();
+        return imagem.pixelColor(r.left() + 1, r.top() + 1);
+      }
+    return {};
+  };
+  EXPECT_EQ(corDaCelula("StatusIgnicao"), QColor(0, 128, 0));
+  EXPECT_EQ(corDaCelula("UltimoEvento"), QColor(255, 0, 0));
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    tela->grdSetores->grab().save(destino + "/rastreamento_setores_cores_celulas.png");
 }
 
 }  // namespace
