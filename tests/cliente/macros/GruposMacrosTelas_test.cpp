@@ -30,6 +30,7 @@
 #include "cliente/macros/grupos/unGruposMacrosEdita.h"
 #include "cliente/macros/grupos/unMacrosBrowse.h"
 #include "cliente/macros/grupos/unSimuladorMacros.h"
+#include "cliente/macros/arvore/unOperacoesStatusSetoresBrowse.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
@@ -582,6 +583,26 @@ TEST_F(GruposMacrosAba, EnviarDuasOrdensPorVeiculoEVigencia) {
   EXPECT_TRUE(enviados.empty());
 }
 
+// "Cadastrar Status" makes the operation's status list once and shows it again (without the
+// technology, which only the Macros II tab hands on).
+TEST_F(GruposMacrosAba, CadastrarStatusUmaListaDaOperacao) {
+  AbrirAba();
+  aba->btnCadastrarStatus->click();
+  auto* lista = aba->StatusSetores();
+  ASSERT_TRUE(lista);
+  EXPECT_TRUE(lista->isVisible());
+  EXPECT_EQ(lista->CodigoOperacao, 9521);
+  EXPECT_EQ(lista->CodigoTecnologia, 0);
+  QStringList nomes;
+  auto& t = lista->tblLista();
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) nomes << QString::fromStdString(t.ValorCampo("DESCRICAO").ComoTexto());
+  EXPECT_EQ(nomes, QStringList{"CHEGADA"});
+  lista->hide();
+  aba->btnCadastrarStatus->click();
+  EXPECT_EQ(aba->StatusSetores(), lista);
+  EXPECT_TRUE(lista->isVisible());
+}
+
 TEST_F(GruposMacrosAba, PaginasDeStatusBuscaNoServidorEApagar) {
   AbrirAba();
   auto linhas = [&] {
@@ -699,6 +720,35 @@ TEST_F(GruposMacros, SimuladorMenuCampoInvalidoEMemo) {
   EXPECT_EQ(s.lbCima->text(), ">COLETA DE RESI…");
   EXPECT_EQ(s.grdFuncoes->count(), 1);
   if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) s.grab().save(QString(pasta) + "/simulador_macros.png");
+}
+
+// Escape typed on the keypad goes back to the menu of the path's first function and leaves the
+// simulator open (the form's own cancel has no key here); the answers already given stay.
+TEST_F(GruposMacros, EscapeVoltaAoMenuDaPrimeiraFuncao) {
+  cliente::TfrmSimuladorMacros s(nullptr, *dm);
+  s.CodigoMacro = "9531";
+  s.show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !s.Caminho().empty(); }));
+  s.actEnterExecute();  // past the initial function: the menu of COLETA and PAUSA
+  ASSERT_EQ(s.lbCima->text(), ">COLETA DE RESI…");
+  s.actEnterExecute();  // COLETA's field PESO
+  ASSERT_EQ(s.lbCima->text(), "PESO");
+  QTest::keyClicks(s.edtValor, "1");
+  s.actEnterExecute();  // value 1 (CHEIO): its sub-field LOCAL next
+  ASSERT_EQ(s.lbCima->text(), "LOCAL");
+  const auto pendente = s.LinhaPendente();
+  const auto caminho = s.Caminho();
+  size_t primeira = 0;
+  while (primeira < caminho.size() && caminho[primeira].Tipo != 1) ++primeira;
+  ASSERT_LT(primeira, caminho.size());
+  QTest::keyClicks(s.edtValor, "X");
+  QTest::keyClick(s.edtValor, Qt::Key_Escape);
+  EXPECT_TRUE(s.isVisible());
+  ASSERT_EQ(s.Caminho().size(), primeira + 1);
+  EXPECT_EQ(s.Caminho().back().Codigo, caminho[primeira].Codigo);
+  EXPECT_EQ(s.edtValor->text(), "");
+  EXPECT_TRUE(s.lbCima->text().startsWith(">")) << s.lbCima->text().toStdString();
+  EXPECT_EQ(s.LinhaPendente(), pendente);
 }
 
 }  // namespace
