@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> tSalvar, tClonar, razoes;
     for (int r = 0; r < rodadas; ++r) {
-      double msSalvar = 0, msClonar = 0;
+      double msSalvar = 0, msClonar = 0, msLeitura = 0;
       for (int lado = 0; lado < 2; ++lado) {
         if ((lado == 0) == (r % 2 == 0)) {
           // The status opened, its equipment flag switched (outside the time), then the save.
@@ -126,7 +126,11 @@ int main(int argc, char** argv) {
           if (tela->isVisible()) throw Exception("the save did not end");
           msSalvar = bancada::Ms(s0, s1);
         } else {
+          // The read the save makes first, timed apart (outside the comparison): what of the
+          // difference it explains.
+          const auto l0 = Relogio::now();
           cliente::TFontesClonagemMacros2 clone(dm->RemoteAdapterDB());
+          msLeitura = bancada::Ms(l0, Relogio::now());
           const auto c0 = Relogio::now();
           for (int m = 1; m <= kArvores; ++m) {
             const auto res = clone.Clonar(*dm, 90000 + m, "", 1);
@@ -142,8 +146,9 @@ int main(int argc, char** argv) {
       tSalvar.push_back(msSalvar);
       tClonar.push_back(msClonar);
       razoes.push_back(msSalvar / msClonar);
-      fmt::print("run {}: status save {:.0f} ms, ClonarMacro2 alone {:.0f} ms ({:.2f}x)\n", r + 1, msSalvar, msClonar,
-                 msSalvar / msClonar);
+      fmt::print(
+          "run {}: status save {:.0f} ms, ClonarMacro2 alone {:.0f} ms ({:.2f}x); the clone sources' read {:.0f} ms\n",
+          r + 1, msSalvar, msClonar, msSalvar / msClonar, msLeitura);
     }
     fmt::print(
         "Status save revising {} trees of {} nodes: median {:.0f} ms, the ClonarMacro2 calls alone {:.0f} ms; median "

@@ -649,8 +649,12 @@ void TfrmFlags::HabilitarFlag(int codigoFlag, bool habilitar, bool todos) {
     }
   }
   GuardarEstadoInicial(codigoFlag);
-  const bool existe = IrPara(t, "CODIGO_FLAG", Valor(codigoFlag));
+  bool existe = IrPara(t, "CODIGO_FLAG", Valor(codigoFlag));
   if (!habilitar && !existe) return;
+  if (AntesDeLiberar) {
+    AntesDeLiberar();
+    existe = IrPara(t, "CODIGO_FLAG", Valor(codigoFlag));
+  }
   if (existe) {
     GarantirEdicao(t);
   } else {

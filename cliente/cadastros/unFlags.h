@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,6 +82,9 @@ public:
   int CodigoStatus = 0;
   tabelas::Tabela* TabelaLiberacao = nullptr;
   QString PosicaoSelecionada;
+  // Run before a flag's assignment row is written (the status editor inserts a new status's row
+  // there, so the flag rows have their master).
+  std::function<void()> AntesDeLiberar;
   // The technology editor keeps the catalogue (and its pending changes) itself.
   void DefinirCatalogo(tabelas::Tabela* catalogo) { catalogoExterno_ = catalogo; }
 

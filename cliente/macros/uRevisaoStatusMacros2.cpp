@@ -5,8 +5,13 @@
 namespace cliente::macros {
 
 TRevisoesStatus RevisarMacrosDoStatus(const std::vector<TMudancaFlagStatus>& mudancas, std::vector<TNoStatus> nos,
-                                      const std::vector<TMacroStatus>& macros, const TAcoesRevisaoStatus& acoes) {
+                                      const std::vector<TMacroStatus>& lidas, const TAcoesRevisaoStatus& acoes) {
   TRevisoesStatus r;
+  std::vector<TMacroStatus> macros = lidas;
+  const auto mensagem = [&](const char* texto) {
+    if (acoes.Mensagem) acoes.Mensagem(texto);
+  };
+  mensagem(kMensagemVerificando);
   std::string linhas;
   std::stable_sort(nos.begin(), nos.end(), [](const auto& a, const auto& b) { return a.CodigoMacro < b.CodigoMacro; });
   bool perguntou = false, emEdicaoVista = false;
@@ -23,8 +28,11 @@ TRevisoesStatus RevisarMacrosDoStatus(const std::vector<TMudancaFlagStatus>& mud
       if (no.Status != mudanca.CodigoStatus) continue;
       if (anterior == no.CodigoMacro) continue;
       anterior = no.CodigoMacro;
-      const TMacroStatus* m = macro(no.CodigoMacro);
-      if (!m || ultimaVersao == m->Versao) continue;
+      const TMacroStatus* achada = macro(no.CodigoMacro);
+      if (!achada || ultimaVersao == achada->Versao) continue;
+      // A copy: the list may be read again below.
+      const TMacroStatus atual = *achada;
+      const TMacroStatus* m = &atual;
       if (!perguntou) {
         perguntou = true;
         if (!acoes.Perguntar(kPerguntaClonarMacros)) {
@@ -44,6 +52,7 @@ TRevisoesStatus RevisarMacrosDoStatus(const std::vector<TMudancaFlagStatus>& mud
           acoes.Substituir(*emEdicao);
         }
       }
+      mensagem(kMensagemAtualizando);
       if (auto erro = acoes.Revisar(*m)) {
         linhas += m->Descricao + " (falhou: " + *erro + ")\r";
         r.GravarStatus = false;
@@ -51,6 +60,8 @@ TRevisoesStatus RevisarMacrosDoStatus(const std::vector<TMudancaFlagStatus>& mud
       }
       r.Revisadas.push_back(m->Codigo);
       linhas += m->Descricao + "\r";
+      if (acoes.Reler) macros = acoes.Reler();
+      mensagem(kMensagemAtualizadas);
     }
   }
   if (!linhas.empty()) r.Resumo = "Macros Clonadas :\r" + linhas;

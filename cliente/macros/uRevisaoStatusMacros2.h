@@ -50,7 +50,17 @@ struct TAcoesRevisaoStatus {
   std::function<void(const TMacroStatus& emEdicao)> Substituir;
   // A revision of the tree; its error, or nothing.
   std::function<std::optional<std::string>(const TMacroStatus& macro)> Revisar;
+  // The company's live trees read again after each revision (the later searches see the new
+  // revisions); none: the first list stands.
+  std::function<std::vector<TMacroStatus>()> Reler;
+  // The step the wait dialog shows.
+  std::function<void(const char* mensagem)> Mensagem;
 };
+
+inline constexpr const char* kMensagemBuscandoElementos = "Buscando Elementos que utilizam essa Flag";
+inline constexpr const char* kMensagemVerificando = "Verificando alterações";
+inline constexpr const char* kMensagemAtualizando = "Atualizando Macros que utilizam essa Flag";
+inline constexpr const char* kMensagemAtualizadas = "Macros Atualizadas";
 
 TRevisoesStatus RevisarMacrosDoStatus(const std::vector<TMudancaFlagStatus>& mudancas, std::vector<TNoStatus> nos,
                                       const std::vector<TMacroStatus>& macros, const TAcoesRevisaoStatus& acoes);

@@ -279,66 +279,86 @@ void MotorServidor::PreencherDaSessao(const std::vector<DefParametroCatalogo>& p
 }
 
 std::vector<Pacote> MotorServidor::Abrir(const PedidoAbertura& pedido) {
+  // A table's statement is prepared once and run for one set of parameters at a time: a
+  // detail's statement runs once per master row, and preparing it for each of thousands of rows
+  // cost more than running it.
+  struct Consulta {
+    const DefDataset* Ds = nullptr;
+    WhereMontado W;
+    std::unique_ptr<bd::TComando> Q;
+    std::vector<int> Colunas;
+    std::vector<TipoCampo> Tipos;
+  };
+  const auto preparar = [this](const DefDataset& ds, const std::vector<CondicaoWhere>& condicoes) {
+    ExigirDireito(ds.Funcionalidades, ds.Nome);
+    if (ds.Sql.empty()) throw EDatabaseError(fmt::format("{}: the dataset has no statement", ds.Nome));
+    ExigirConexao(ds.Conexao, ds.Nome);
+    Consulta c;
+    c.Ds = &ds;
+    // Where: the session's search words for this table replace the client's conditions.
+    const std::string palavras = contexto_.PalavrasBusca ? contexto_.PalavrasBusca(ds.Nome) : std::string();
+    if (!palavras.empty()) {
+      auto cond = CondicoesBusca(ds, palavras);
+      c.W = MontarWhere(ds, cond, true);
+    } else {
+      c.W = MontarWhere(ds, condicoes, false);
+    }
+    if (!c.W.Valores.empty() && ds.Sql.find("{Where}") == std::string::npos)
+      throw EDatabaseError(fmt::format("{}: the dataset takes no where expression", ds.Nome));
+    c.Q = std::make_unique<bd::TComando>(transacao_, InserirWhere(ds.Sql, c.W.Sql));
+    return c;
+  };
+  const auto executar = [this](Consulta& c, const std::vector<Parametro>& parametros, Pacote& pac) {
+    const DefDataset& ds = *c.Ds;
+    // Parameters: the catalogue's defaults, the client's values for the declared ones, then the
+    // session's company, user and access level over whatever the client sent.
+    std::vector<Valor> valores;
+    valores.reserve(ds.Parametros.size());
+    for (const auto& p : ds.Parametros) valores.push_back(p.Padrao);
+    for (const auto& p : parametros) {
+      auto it = std::find_if(ds.Parametros.begin(), ds.Parametros.end(),
+                             [&](const DefParametroCatalogo& d) { return MesmoNome(d.Nome, p.Nome); });
+      if (it == ds.Parametros.end()) throw EDatabaseError(fmt::format("{}: unknown parameter \"{}\"", ds.Nome, p.Nome));
+      valores[it - ds.Parametros.begin()] = Converter(p.Conteudo, it->Tipo);
+    }
+    PreencherDaSessao(ds.Parametros, valores);
+    bd::TComando& q = *c.Q;
+    q.LimparParametros();
+    for (size_t i = 0; i < ds.Parametros.size(); ++i)
+      Vincular(q, ds.Parametros[i].Nome, valores[i], ds.Parametros[i].Tipo);
+    for (const auto& [nome, v] : c.W.Valores) {
+      // The value is already in its field's type.
+      TipoCampo t = v.EInteiro()    ? TipoCampo::Inteiro
+                    : v.EDecimal()  ? TipoCampo::Decimal
+                    : v.EBooleano() ? TipoCampo::Booleano
+                                    : TipoCampo::Texto;
+      Vincular(q, nome, v, t);
+    }
+    q.Executar();
+    if (c.Colunas.empty())
+      for (const auto& campo : pac.Campos) {
+        const int i = q.IndiceCampo(campo.Nome);
+        if (i < 0)
+          throw EDatabaseError(fmt::format("{}: field {} is not in the statement's result", ds.Nome, campo.Nome));
+        c.Colunas.push_back(i);
+        c.Tipos.push_back(campo.Tipo);
+      }
+    while (q.Proximo()) {
+      std::vector<Valor> linha;
+      linha.reserve(c.Colunas.size());
+      for (size_t k = 0; k < c.Colunas.size(); ++k)
+        linha.push_back(LerCampo(q.Campo(static_cast<unsigned>(c.Colunas[k])), c.Tipos[k]));
+      pac.Linhas.push_back(std::move(linha));
+    }
+  };
+
   const DefDataset& ds = DatasetDe(pedido.Tabela);
-  ExigirDireito(ds.Funcionalidades, ds.Nome);
-  if (ds.Sql.empty()) throw EDatabaseError(fmt::format("{}: the dataset has no statement", ds.Nome));
-  ExigirConexao(ds.Conexao, ds.Nome);
-
-  // Parameters: the catalogue's defaults, the client's values for the declared ones, then the
-  // session's company, user and access level over whatever the client sent.
-  std::vector<Valor> valores;
-  valores.reserve(ds.Parametros.size());
-  for (const auto& p : ds.Parametros) valores.push_back(p.Padrao);
-  for (const auto& p : pedido.Parametros) {
-    auto it = std::find_if(ds.Parametros.begin(), ds.Parametros.end(),
-                           [&](const DefParametroCatalogo& d) { return MesmoNome(d.Nome, p.Nome); });
-    if (it == ds.Parametros.end()) throw EDatabaseError(fmt::format("{}: unknown parameter \"{}\"", ds.Nome, p.Nome));
-    valores[it - ds.Parametros.begin()] = Converter(p.Conteudo, it->Tipo);
-  }
-  PreencherDaSessao(ds.Parametros, valores);
-
-  // Where: the session's search words for this table replace the client's conditions.
-  WhereMontado w;
-  const std::string palavras = contexto_.PalavrasBusca ? contexto_.PalavrasBusca(ds.Nome) : std::string();
-  if (!palavras.empty()) {
-    auto cond = CondicoesBusca(ds, palavras);
-    w = MontarWhere(ds, cond, true);
-  } else {
-    w = MontarWhere(ds, pedido.Condicoes, false);
-  }
-  if (!w.Valores.empty() && ds.Sql.find("{Where}") == std::string::npos)
-    throw EDatabaseError(fmt::format("{}: the dataset takes no where expression", ds.Nome));
-
-  bd::TComando q(transacao_, InserirWhere(ds.Sql, w.Sql));
-  for (size_t i = 0; i < ds.Parametros.size(); ++i)
-    Vincular(q, ds.Parametros[i].Nome, valores[i], ds.Parametros[i].Tipo);
-  for (const auto& [nome, v] : w.Valores) {
-    // The value is already in its field's type.
-    TipoCampo t = v.EInteiro()    ? TipoCampo::Inteiro
-                  : v.EDecimal()  ? TipoCampo::Decimal
-                  : v.EBooleano() ? TipoCampo::Booleano
-                                  : TipoCampo::Texto;
-    Vincular(q, nome, v, t);
-  }
-
   Pacote pac;
   pac.Nome = ds.Nome;
   pac.Campos = ds.CamposPacote();
-  std::vector<int> colunas;
-  std::vector<TipoCampo> tipos;
-  q.Executar();
-  for (const auto& c : pac.Campos) {
-    const int i = q.IndiceCampo(c.Nome);
-    if (i < 0) throw EDatabaseError(fmt::format("{}: field {} is not in the statement's result", ds.Nome, c.Nome));
-    colunas.push_back(i);
-    tipos.push_back(c.Tipo);
-  }
-  while (q.Proximo()) {
-    std::vector<Valor> linha;
-    linha.reserve(colunas.size());
-    for (size_t k = 0; k < colunas.size(); ++k)
-      linha.push_back(LerCampo(q.Campo(static_cast<unsigned>(colunas[k])), tipos[k]));
-    pac.Linhas.push_back(std::move(linha));
+  {
+    Consulta c = preparar(ds, pedido.Condicoes);
+    executar(c, pedido.Parametros, pac);
   }
   std::vector<Pacote> r;
   r.push_back(std::move(pac));
@@ -371,12 +391,14 @@ std::vector<Pacote> MotorServidor::Abrir(const PedidoAbertura& pedido) {
     det.Nome = dd->Nome;
     det.Campos = dd->CamposPacote();
     const auto linhasMestre = r[mestre].Linhas;  // r grows below
-    for (const auto& linhaMestre : linhasMestre) {
-      PedidoAbertura p{.Tabela = dd->Nome, .Parametros = {}, .Condicoes = {}, .Detalhes = {}};
-      for (size_t k = 0; k < rel->CamposDetalhe.size(); ++k)
-        p.Parametros.push_back({rel->CamposDetalhe[k], linhaMestre[indicesMestre[k]]});
-      auto parte = Abrir(p);
-      for (auto& l : parte[0].Linhas) det.Linhas.push_back(std::move(l));
+    if (!linhasMestre.empty()) {
+      Consulta c = preparar(*dd, {});
+      std::vector<Parametro> ligacao(rel->CamposDetalhe.size());
+      for (const auto& linhaMestre : linhasMestre) {
+        for (size_t k = 0; k < rel->CamposDetalhe.size(); ++k)
+          ligacao[k] = {rel->CamposDetalhe[k], linhaMestre[indicesMestre[k]]};
+        executar(c, ligacao, det);
+      }
     }
     r.push_back(std::move(det));
   }

@@ -19,6 +19,10 @@ public:
   virtual bool AbaPeriodosVisitas() const = 0;
   virtual void RepintarAbaAtual() = 0;
   virtual void IrParaPeriodosVisitas() = 0;
+  // The technology row current in the editor's technologies (0 when none) and the operation's
+  // description: the sector-status lists made from the macro tabs show that technology's flags.
+  virtual int CodigoTecnologia() const { return 0; }
+  virtual QString DescricaoOperacao() const { return {}; }
 };
 
 // The operation editor among the object and its owners; null when none is.

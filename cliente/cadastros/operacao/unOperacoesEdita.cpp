@@ -290,6 +290,17 @@ void TfrmOperacoesEdit::Logar(const std::string& texto, const std::exception* e)
 
 int TfrmOperacoesEdit::CodigoOperacao() const { return static_cast<int>(Inteiro(*qryOperacoes_, "CODIGO")); }
 
+int TfrmOperacoesEdit::CodigoTecnologia() const {
+  return static_cast<int>(Inteiro(*qryTecnologiasOperacoes_, "CODIGOTECNOLOGIA"));
+}
+
+QString TfrmOperacoesEdit::DescricaoOperacao() const {
+  const auto& t = *qryOperacoes_;
+  if (!t.Ativa() || t.Vazia()) return {};
+  const auto& v = t.ValorCampo("DESCRICAO");
+  return v.Nulo() ? QString() : QString::fromStdString(v.ComoTexto());
+}
+
 QString TfrmOperacoesEdit::ModoVisualizacao() const {
   const auto& t = *qryOperacoes_;
   if (!t.Ativa() || t.Vazia()) return {};

@@ -65,6 +65,8 @@ public:
   bool AbaPeriodosVisitas() const override;
   void RepintarAbaAtual() override;
   void IrParaPeriodosVisitas() override;
+  int CodigoTecnologia() const override;
+  QString DescricaoOperacao() const override;
 
   // ---- the record and its lifecycle
   void FormShow();

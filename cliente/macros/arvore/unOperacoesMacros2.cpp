@@ -351,6 +351,11 @@ void TfrmOperacoesMacros2::bsSkinSpeedButton11Click() {
     statusSetores_ = new TfrmOperacoesStatusSetoresBrowse(this, dm_);
     statusSetores_->setWindowFlags(Qt::Window);
     statusSetores_->AbrirOperacao(codigoOperacao_);
+    // The technology current in the operation editor when the list is made (its flag catalogue).
+    if (auto* dona = OperacaoDona(this)) {
+      if (CodigoTecnologia == 0) CodigoTecnologia = dona->CodigoTecnologia();
+      if (DescricaoOperacao.isEmpty()) DescricaoOperacao = dona->DescricaoOperacao();
+    }
     statusSetores_->CodigoTecnologia = CodigoTecnologia;
     statusSetores_->DescricaoOperacao = DescricaoOperacao;
   }

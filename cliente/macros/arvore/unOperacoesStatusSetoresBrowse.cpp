@@ -24,6 +24,8 @@ TfrmOperacoesStatusSetoresBrowse::TfrmOperacoesStatusSetoresBrowse(QWidget* dono
     e->CodigoTecnologia = CodigoTecnologia;
     return e;
   });
+  // A status carried by a tree or a macro group's script stays (its nodes would name nothing).
+  DefinirVerificacaoExclusao("Operacoes.StatusSetores.EmUso", "O status é utilizado por uma macro.");
   btnLiberarFlags = new QPushButton("Liberar Flags", pnlBotoes);
   btnLiberarFlags->setObjectName("btnLiberarFlags");
   if (auto* l = qobject_cast<QHBoxLayout*>(pnlBotoes->layout())) l->addWidget(btnLiberarFlags);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/base/unFormSkin.h"
 #include "cliente/cadastros/unFlags.h"
 #include "cliente/macros/arvore/uFontesClonagemMacros2.h"
 #include "cliente/macros/uRegrasStatusSetor.h"
@@ -34,12 +35,15 @@ constexpr const char* kDuplicado =
 constexpr const char* kSomInvalido =
     "Não é possível tocar o arquivo selecionado. Certifique-se que é um arquivo de áudio.";
 
+// A new status has no row until its first edit: its fields read as empty.
 bool Marcado(const Tabela& t, const char* campo) {
+  if (t.Vazia()) return false;
   const Valor& v = t.ValorCampo(campo);
   return !v.Nulo() && v.ComoTexto() == "T";
 }
 
 long long Inteiro(const Tabela& t, const char* campo) {
+  if (t.Vazia()) return 0;
   const Valor& v = t.ValorCampo(campo);
   return v.Nulo() ? 0 : v.ComoInteiro();
 }
@@ -230,12 +234,7 @@ void TfrmOperacoesStatusSetoresEdita::CarregarDados() {
   try {
     status_->DefinirParametro("CODIGO", Valor(Codigo));
     status_->Abrir();
-    if (Modo == 0 && status_->Vazia()) {
-      // A new status has its row (with its operation) before the flag editor writes rows under it.
-      carregando_ = false;
-      GarantirLinha();
-      carregando_ = true;
-    }
+    if (!aguarde_) aguarde_ = std::make_unique<TfrmAguarde>(this);
     flagsStatus_->DefinirParametro("CODIGO_STATUS", Valor(Codigo));
     flagsStatus_->DefinirParametro("CODIGOOPERACAO", Valor(0));
     if (!flagsStatus_->Ativa()) flagsStatus_->Abrir();
@@ -308,6 +307,9 @@ void TfrmOperacoesStatusSetoresEdita::CriarFlags() {
   flags_->CodigoVinculo = CodigoOperacao;
   flags_->CodigoTecnologia = CodigoTecnologia;
   flags_->CodigoStatus = s.Vazia() ? 0 : static_cast<int>(Inteiro(s, "CODIGO"));
+  // A flag released for a new status is its first edit: the row comes first, the flag rows
+  // under it.
+  flags_->AntesDeLiberar = [this] { GarantirLinha(); };
   flags_->pnlBotao->setVisible(false);
   flags_->setParent(pnlFlags, Qt::Widget);
   pnlFlags->layout()->addWidget(flags_.get());
@@ -437,8 +439,11 @@ void TfrmOperacoesStatusSetoresEdita::pnlCorClick(TReacao& r) {
 }
 
 void TfrmOperacoesStatusSetoresEdita::btnTocarClick(TReacao& r) {
-  const auto& v = status_->ValorCampo(r.CampoSom);
-  const QByteArray bytes = v.Nulo() ? QByteArray() : QByteArray::fromStdString(v.ComoTexto());
+  QByteArray bytes;
+  if (!status_->Vazia()) {
+    const auto& v = status_->ValorCampo(r.CampoSom);
+    if (!v.Nulo()) bytes = QByteArray::fromStdString(v.ComoTexto());
+  }
   std::string erro;
   if (!som::LerWav(bytes, &erro)) {
     Mensagem(QString(kSomInvalido) + "\r" + QString::fromStdString(erro), this);
@@ -477,6 +482,18 @@ void TfrmOperacoesStatusSetoresEdita::EscreverCampos() {
 bool TfrmOperacoesStatusSetoresEdita::RevisarMacros() {
   if (!flags_ || flags_->cdsFlagEquipamento().Vazia() || !flagsStatus_->AlteracoesPendentes() || Modo == 0) return true;
   TCursorEspera cursor;
+  // The wait dialog's ten steps; hidden again whatever happens.
+  if (!aguarde_) aguarde_ = std::make_unique<TfrmAguarde>(this);
+  aguarde_->Mostrar(10);
+  struct TEsconder {
+    TfrmAguarde& a;
+    ~TEsconder() { a.Fechar(); }
+  } esconder{*aguarde_};
+  const auto passo = [this](const char* texto) {
+    // Each message moves the gauge one step.
+    aguarde_->SetMensagem(QString::fromUtf8(texto));
+  };
+  passo(macros::kMensagemBuscandoElementos);
   const int64_t codigoStatus = Inteiro(*status_, "CODIGO");
   std::vector<macros::TMudancaFlagStatus> mudancas;
   for (const auto& a : flagsStatus_->Alteracoes()) {
@@ -504,13 +521,26 @@ bool TfrmOperacoesStatusSetoresEdita::RevisarMacros() {
     }
   }
   if (nos.empty()) return true;
-  std::vector<macros::TMacroStatus> lista;
-  for (fontes.Primeiro(); !fontes.Eof(); fontes.Proximo())
-    lista.push_back({Inteiro(fontes, "CODIGO"),
-                     fontes.ValorCampo("DESCRICAO").Nulo() ? std::string() : fontes.ValorCampo("DESCRICAO").ComoTexto(),
-                     Inteiro(fontes, "VERSAO"),
-                     fontes.ValorCampo("STATUS").Nulo() ? std::string() : fontes.ValorCampo("STATUS").ComoTexto()});
+  const auto listar = [](Tabela& t) {
+    std::vector<macros::TMacroStatus> lista;
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+      lista.push_back({Inteiro(t, "CODIGO"),
+                       t.ValorCampo("DESCRICAO").Nulo() ? std::string() : t.ValorCampo("DESCRICAO").ComoTexto(),
+                       Inteiro(t, "VERSAO"),
+                       t.ValorCampo("STATUS").Nulo() ? std::string() : t.ValorCampo("STATUS").ComoTexto()});
+    return lista;
+  };
+  const std::vector<macros::TMacroStatus> lista = listar(fontes);
   macros::TAcoesRevisaoStatus acoes;
+  acoes.Mensagem = passo;
+  // The company's trees again after each revision (headers only: the clone sources keep their
+  // nodes, which no revision changes).
+  acoes.Reler = [this, &listar] {
+    Tabela macros("Macros2.Edita", dm_.RemoteAdapterDB());
+    macros.DefinirParametro("CODIGO", Valor(0));
+    macros.Abrir();
+    return listar(macros);
+  };
   acoes.Perguntar = [this](const char* pergunta) { return PerguntarSimNao(pergunta, this); };
   acoes.Substituir = [&](const macros::TMacroStatus& m) {
     if (!fontes.Localizar("CODIGO", {Valor(static_cast<long long>(m.Codigo))})) return;

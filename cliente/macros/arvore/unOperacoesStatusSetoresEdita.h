@@ -27,6 +27,7 @@ class QSpinBox;
 namespace cliente {
 
 class TdmPrincipal;
+class TfrmAguarde;
 class TfrmFlags;
 namespace som {
 class TReprodutorSom;
@@ -63,6 +64,8 @@ public:
   QSpinBox* seNivelStatus;
   QWidget* pnlFlags;
   TfrmFlags* Flags() const { return flags_.get(); }
+  // The wait dialog of the automatic revisions (made when the editor shows).
+  TfrmAguarde* Aguarde() const { return aguarde_.get(); }
 
   tabelas::Tabela& qryStatus() { return *status_; }
   tabelas::Tabela& qryFlagsStatus() { return *flagsStatus_; }
@@ -95,7 +98,8 @@ private:
   void CarregarReacao(TReacao& r);
   void MostrarCor(TReacao& r);
   void MostrarTempo(TReacao& r, bool somLigado);
-  // The status row: inserted at its first edit for a new status (with its operation).
+  // The status row: inserted at its first edit for a new status (typing the description, a
+  // sound, a flag released, the save), with its operation.
   void GarantirLinha();
   void DefinirSom(TReacao& r, const std::optional<QByteArray>& bytes);
   void EscreverCampos();
@@ -106,6 +110,7 @@ private:
   TdmPrincipal& dm_;
   std::unique_ptr<tabelas::Tabela> status_, flagsStatus_, duplicado_;
   std::unique_ptr<TfrmFlags> flags_;
+  std::unique_ptr<TfrmAguarde> aguarde_;
   std::unique_ptr<som::TReprodutorSom> reprodutor_;
   bool carregado_ = false;
   bool carregando_ = false;

@@ -1122,34 +1122,40 @@ std::string TOperacaoLoader::RecusaComando(const TipoGeoReferenciamento_Intf::TC
     if (v->ListaDispositivos)
       for (int32_t i = 0; i < v->ListaDispositivos->GetCount() && !d; ++i)
         if (auto* x = v->ListaDispositivos->GetItems(i); x && x->Codigo == k.CodigoDispositivo) d = x;
-    if (!d || (conferirSerie && !igual(v->NumeroSerie, k.NumeroSerie)) ||
-        !igual(d->Identificador, k.IdentificadorDispositivo))
-      continue;
+    if (!d || (conferirSerie && !igual(v->NumeroSerie, k.NumeroSerie))) continue;
+    // A command for the unit itself names the unit's identifier; one for a peripheral the unit
+    // serves (the keypad's macros, say) is filed under the unit and names the peripheral's device
+    // type, one of the same technology, whose commands and rights then apply.
+    const bool daUnidade = igual(d->Identificador, k.IdentificadorDispositivo);
     for (const auto& p : fVeiculosPorOperacao) {
       if (p->CodigoVeiculo != v->Codigo) continue;
       for (const auto& o : fOperacoes) {
         if (o->CodigoOperacao != p->CodigoOperacao) continue;
         // The command as the operation's technology lists it for the device type.
         bool doTipo = false;
+        int32_t tipoAlvo = d->CodigoTipoDispositivo;
         for (const auto& t : fTecnologias) {
           if (t->Codigo != o->CodigoTecnologia || !t->ListaDispositivos) continue;
-          for (int32_t i = 0; i < t->ListaDispositivos->GetCount(); ++i) {
+          for (int32_t i = 0; i < t->ListaDispositivos->GetCount() && !doTipo; ++i) {
             const auto* tipo = t->ListaDispositivos->GetItems(i);
-            if (!tipo || tipo->Codigo != d->CodigoTipoDispositivo ||
-                !igual(tipo->IdentificadorTecnologia, k.IdentificadorTecnologia))
-              continue;
+            if (!tipo || !igual(tipo->IdentificadorTecnologia, k.IdentificadorTecnologia)) continue;
+            const bool alvo = daUnidade ? tipo->Codigo == d->CodigoTipoDispositivo
+                                        : tipo->Codigo != d->CodigoTipoDispositivo &&
+                                              igual(tipo->Identificador, k.IdentificadorDispositivo);
+            if (!alvo) continue;
             identificadores = true;
             for (int32_t c = 0; tipo->ListaComandos && c < tipo->ListaComandos->GetCount() && !doTipo; ++c) {
               const auto* cmd = tipo->ListaComandos->GetItems(c);
               doTipo = cmd && cmd->Codigo == k.CodigoComando && igual(cmd->Identificador, k.IdentificadorComando);
             }
+            if (doTipo) tipoAlvo = tipo->Codigo;
           }
         }
         if (!doTipo || !o->ListaDeDispositivos) continue;
         // Which levels the operation lets use it.
         for (int32_t i = 0; i < o->ListaDeDispositivos->GetCount(); ++i) {
           const auto* tipo = o->ListaDeDispositivos->GetItems(i);
-          if (!tipo || tipo->CodigoTipoDispositivo != d->CodigoTipoDispositivo || !tipo->ListaCodigoComando) continue;
+          if (!tipo || tipo->CodigoTipoDispositivo != tipoAlvo || !tipo->ListaCodigoComando) continue;
           for (int32_t c = 0; c < tipo->ListaCodigoComando->GetCount(); ++c) {
             const auto* cv = tipo->ListaCodigoComando->GetItems(c);
             if (cv && cv->CodigoComando == k.CodigoComando && cv->NivelAcesso >= nivel) return {};

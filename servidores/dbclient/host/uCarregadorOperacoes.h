@@ -116,9 +116,11 @@ public:
   std::vector<int32_t> DispositivosDoVeiculo(int32_t codigoVeiculo) override;
   // Whether a session of access level `nivel` holding the vehicles `detem` accepts may send the
   // command, by the lists the clients get: the device is an entry of such a vehicle with the
-  // command's serial number, device-type identifier and technology identifier, and one of the
-  // vehicle's operations lets that level use the command (code and identifier) on that device
-  // type. Empty when it may; otherwise why not. Without `conferirSerie` the serial number is not
+  // command's serial number and technology identifier, the command's device-type identifier is
+  // the device's own or that of a peripheral type of the operation's technology (a keypad's
+  // commands travel filed under its tracking unit), and one of the vehicle's operations lets that
+  // level use the command (code and identifier) on that device type. Empty when it may;
+  // otherwise why not. Without `conferirSerie` the serial number is not
   // compared (a pendency row that does not carry one).
   std::string RecusaComando(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando, int nivel,
                             const std::function<bool(int32_t)>& detem, bool conferirSerie = true);

@@ -109,6 +109,31 @@ void ConferirStatus(MotorServidor& m, Alteracao& a) {
     throw EDatabaseError(fmt::format("Macros.ValorValido.Scripts: the status {} is not the company's", status));
 }
 
+// A status is deleted from its list only while nothing carries it: a tree node or a macro
+// group's script naming a status that is gone would reach the units without its flags.
+void ConferirStatusLivre(MotorServidor& m, Alteracao& a) {
+  if (a.Tipo != TipoAlteracao::Exclusao) return;
+  const long long status = Inteiro(a.Antigo("CODIGO"));
+  plataforma::bd::TComando q(m.Transacao(),
+                             "SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM MACROS_ARVORE A JOIN MACROS M ON "
+                             "M.CODIGO = A.CODIGO_MACRO WHERE A.STATUS = :STATUS AND COALESCE(A.APAGADO, 'F') = 'F' "
+                             "AND COALESCE(M.APAGADO, 'F') = 'F') OR EXISTS (SELECT 1 FROM OPERACOESMACROS_SCRIPS X "
+                             "WHERE X.CODIGO_STATUS = :STATUS)");
+  q.SetInt64("STATUS", status);
+  q.Executar();
+  const bool emUso = q.Proximo();
+  q.Fechar();
+  if (emUso) throw EDatabaseError(fmt::format("Operacoes.StatusSetores: the status {} is in use", status));
+}
+
+// The status's flags go with it.
+void ApagarFlagsDoStatus(MotorServidor& m, Alteracao& a) {
+  if (a.Tipo != TipoAlteracao::Exclusao) return;
+  plataforma::bd::TComando q(m.Transacao(), "DELETE FROM FLAGS_STATUS WHERE CODIGO_STATUS = :STATUS");
+  q.SetInt64("STATUS", Inteiro(a.Antigo("CODIGO")));
+  q.Executar();
+}
+
 tabelas::Processador SoInsercao(std::string nome) {
   tabelas::Processador p;
   p.Nome = std::move(nome);
@@ -152,6 +177,17 @@ void AdicionarProcessadoresMacros(std::map<std::string, tabelas::Processador, st
   tabelas::Processador status;
   status.Nome = "bp_OperacoesStatusSetoresEdita";
   p["Operacoes.StatusSetores.Edita"] = status;
+  // The status list deletes a status that nothing carries, with its flags.
+  tabelas::Processador listaStatus;
+  listaStatus.Nome = "bp_OperacoesStatusSetoresBrowse";
+  listaStatus.Insere = false;
+  listaStatus.Altera = false;
+  listaStatus.ComandoExclusao = "Operacoes.StatusSetores.Apagar";
+  listaStatus.Depois = [](MotorServidor& m, Alteracao& a) {
+    ConferirStatusLivre(m, a);
+    ApagarFlagsDoStatus(m, a);
+  };
+  p["Operacoes.StatusSetores.Browse"] = listaStatus;
   // The tree editor: the header is added and changed (a tree is deleted by its list's mark), its
   // nodes and their rules, query rules and dynamic tables added, changed and removed.
   tabelas::Processador cabecalho;

@@ -30,6 +30,7 @@
 #include "cliente/macros/grupos/unGruposMacrosEdita.h"
 #include "cliente/macros/grupos/unMacrosBrowse.h"
 #include "cliente/macros/grupos/unSimuladorMacros.h"
+#include "cliente/macros/arvore/unOperacoesStatusSetoresBrowse.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
@@ -83,17 +84,29 @@ std::vector<std::string> Preparacao() {
       "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
       "CODIGOOPERACOES, CODIGOOPERACAOPRIMARIA) VALUES (9555, 9554, 9551, 9552, 9521, 9521) MATCHING (CODIGO)",
       "UPDATE OR INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
-      "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, AGUARDAR_RECONEXAO, EXCLUSIVO, POSICAO, INATIVO, APAGADO) VALUES (9561, 2, "
-      "'272', 'ENVIAR MACROS', 'EMC', '00:10', 'T', 'F', 30, 'F', 'F') MATCHING (CODIGO)",
+      "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, AGUARDAR_RECONEXAO, EXCLUSIVO, POSICAO, INATIVO, APAGADO, "
+      "INSTANCIAVISIBILIDADE) VALUES (9561, 2, '272', 'ENVIAR MACROS', 'EMC', '00:10', 'T', 'F', 30, 'F', 'F', 'O') "
+      "MATCHING (CODIGO)",
       "UPDATE OR INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
-      "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, AGUARDAR_RECONEXAO, EXCLUSIVO, POSICAO, INATIVO, APAGADO) VALUES (9562, 2, "
-      "'285', 'FIM MACROS', 'DIN', '00:20', 'T', 'F', 31, 'F', 'F') MATCHING (CODIGO)",
+      "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, AGUARDAR_RECONEXAO, EXCLUSIVO, POSICAO, INATIVO, APAGADO, "
+      "INSTANCIAVISIBILIDADE) VALUES (9562, 2, '285', 'FIM MACROS', 'DIN', '00:20', 'T', 'F', 31, 'F', 'F', 'O') "
+      "MATCHING (CODIGO)",
       "UPDATE OR INSERT INTO DISPOSITIVOS_COMANDOS_PARAM (CODIGO, CODIGODISPOSITIVOCOMANDO, DESCRICAO, VALORFIXO, "
       "POSICAO, ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO, INATIVO, APAGADO) VALUES (9563, 9561, 'TAMANHO', "
       "'0', 1, '01:01', 'T', 2, 'N', 'F', 'F') MATCHING (CODIGO)",
       "UPDATE OR INSERT INTO DISPOSITIVOS_COMANDOS_PARAM (CODIGO, CODIGODISPOSITIVOCOMANDO, DESCRICAO, VALORFIXO, "
       "POSICAO, ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO, INATIVO, APAGADO) VALUES (9564, 9562, 'FIM', '1', "
       "1, '01:01', 'F', 1, 'B', 'F', 'F') MATCHING (CODIGO)",
+      // ADMIN follows the vehicle, and the demonstration's administrators may send the keypad's
+      // two commands in the operation.
+      "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) SELECT 9556, U.CODIGO, 9554 "
+      "FROM USUARIOS U JOIN EMPRESAS E ON E.CODIGO = U.CODIGOEMPRESA WHERE E.APELIDO = 'DEMO' AND U.NOME = 'ADMIN' "
+      "AND NOT EXISTS (SELECT 1 FROM USUARIOS_GRUPOSCONTROLE X WHERE X.CODIGO = 9556)",
+      "INSERT INTO TIPOSUSUARIOS_COMANDOS (CODIGO, CODIGOTIPOUSUARIO, CODIGODISPOSITIVOCOMANDO, CODIGOOPERACOES) "
+      "SELECT C.CODIGO, T.CODIGO, C.CODIGO, 9521 FROM TIPOS_USUARIOS T JOIN EMPRESAS E ON E.CODIGO = "
+      "T.CODIGOEMPRESA CROSS JOIN DISPOSITIVOS_COMANDOS C WHERE E.APELIDO = 'DEMO' AND T.DESCRICAO = 'ADMINISTRADOR' "
+      "AND C.CODIGO IN (9561, 9562) AND NOT EXISTS (SELECT 1 FROM TIPOSUSUARIOS_COMANDOS X WHERE X.CODIGO = "
+      "C.CODIGO)",
   };
 }
 
@@ -175,7 +188,10 @@ protected:
                              "DELETE FROM OPERACOESMACROS_VLRVALIDO WHERE CODIGOMACRO IN (" + grupos + ")",
                              "DELETE FROM OPERACOESMACROS_PARAMETROS WHERE CODIGOMACRO IN (" + grupos + ")",
                              "DELETE FROM OPERACOESMACROS_FUNCOES WHERE CODIGOOPERACOESMACROS IN (" + grupos + ")",
-                             "DELETE FROM OPERACOESMACROS WHERE CODIGO_OPERACAO IN (9521, 9522)"});
+                             "DELETE FROM OPERACOESMACROS WHERE CODIGO_OPERACAO IN (9521, 9522)",
+                             "DELETE FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO IN (SELECT CODIGO FROM "
+                             "COMANDOS_DISPOSITIVOS WHERE CODIGODISPOSITIVO = 9552)",
+                             "DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGODISPOSITIVO = 9552"});
   }
   void Abrir(int codigo, int modo) {
     tela = new TfrmGruposMacrosEdita(nullptr, *dm);
@@ -514,6 +530,8 @@ protected:
 TESTE_CLI_COMPARTILHADA(GruposMacrosAba);
 
 TEST_F(GruposMacrosAba, EnviarDuasOrdensPorVeiculoEVigencia) {
+  // The operations read as the main window reads them at start: the session holds its vehicles.
+  ASSERT_TRUE(dm->ServidorDB().GetOperacoes(0));
   AbrirAba();
   ASSERT_TRUE(aba->SelecionarMacro(9531));
   std::vector<std::tuple<std::string, std::string, std::string, std::string>> enviados;
@@ -541,6 +559,14 @@ TEST_F(GruposMacrosAba, EnviarDuasOrdensPorVeiculoEVigencia) {
   EXPECT_EQ(std::get<0>(enviados[1]), "285");
   EXPECT_EQ(std::get<1>(enviados[1]), "DIN");
   EXPECT_EQ(std::get<2>(enviados[1]), "");
+  // The server took both, filed under the tracking unit for the keypad, the group text kept.
+  EXPECT_EQ(Texto("SELECT LIST(IDENTIFICADOR_COMANDO || IDENTIFICADOR_DISPOSITIVO || RESPOSTACOMANDO) FROM (SELECT "
+                  "IDENTIFICADOR_COMANDO, IDENTIFICADOR_DISPOSITIVO, RESPOSTACOMANDO FROM COMANDOS_DISPOSITIVOS WHERE "
+                  "CODIGODISPOSITIVO = 9552 ORDER BY CODIGO)"),
+            "27210EMC,28510DIN");
+  EXPECT_EQ(Texto("SELECT P.PARAMETROS FROM COMANDOS_PLANOVIAGEM P JOIN COMANDOS_DISPOSITIVOS C ON C.CODIGO = "
+                  "P.CODIGOCOMANDODISPOSITIVO WHERE C.CODIGODISPOSITIVO = 9552"),
+            esperado.str());
   EXPECT_EQ(Texto("SELECT LIST(CODIGO || STATUS) FROM (SELECT CODIGO, STATUS FROM OPERACOESMACROS WHERE CODIGO IN "
                   "(9531, 9532) ORDER BY CODIGO)"),
             "9531V,9532F");
@@ -555,6 +581,26 @@ TEST_F(GruposMacrosAba, EnviarDuasOrdensPorVeiculoEVigencia) {
   };
   aba->btnEnviarClick();
   EXPECT_TRUE(enviados.empty());
+}
+
+// "Cadastrar Status" makes the operation's status list once and shows it again (without the
+// technology, which only the Macros II tab hands on).
+TEST_F(GruposMacrosAba, CadastrarStatusUmaListaDaOperacao) {
+  AbrirAba();
+  aba->btnCadastrarStatus->click();
+  auto* lista = aba->StatusSetores();
+  ASSERT_TRUE(lista);
+  EXPECT_TRUE(lista->isVisible());
+  EXPECT_EQ(lista->CodigoOperacao, 9521);
+  EXPECT_EQ(lista->CodigoTecnologia, 0);
+  QStringList nomes;
+  auto& t = lista->tblLista();
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) nomes << QString::fromStdString(t.ValorCampo("DESCRICAO").ComoTexto());
+  EXPECT_EQ(nomes, QStringList{"CHEGADA"});
+  lista->hide();
+  aba->btnCadastrarStatus->click();
+  EXPECT_EQ(aba->StatusSetores(), lista);
+  EXPECT_TRUE(lista->isVisible());
 }
 
 TEST_F(GruposMacrosAba, PaginasDeStatusBuscaNoServidorEApagar) {
@@ -674,6 +720,35 @@ TEST_F(GruposMacros, SimuladorMenuCampoInvalidoEMemo) {
   EXPECT_EQ(s.lbCima->text(), ">COLETA DE RESI…");
   EXPECT_EQ(s.grdFuncoes->count(), 1);
   if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) s.grab().save(QString(pasta) + "/simulador_macros.png");
+}
+
+// Escape typed on the keypad goes back to the menu of the path's first function and leaves the
+// simulator open (the form's own cancel has no key here); the answers already given stay.
+TEST_F(GruposMacros, EscapeVoltaAoMenuDaPrimeiraFuncao) {
+  cliente::TfrmSimuladorMacros s(nullptr, *dm);
+  s.CodigoMacro = "9531";
+  s.show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !s.Caminho().empty(); }));
+  s.actEnterExecute();  // past the initial function: the menu of COLETA and PAUSA
+  ASSERT_EQ(s.lbCima->text(), ">COLETA DE RESI…");
+  s.actEnterExecute();  // COLETA's field PESO
+  ASSERT_EQ(s.lbCima->text(), "PESO");
+  QTest::keyClicks(s.edtValor, "1");
+  s.actEnterExecute();  // value 1 (CHEIO): its sub-field LOCAL next
+  ASSERT_EQ(s.lbCima->text(), "LOCAL");
+  const auto pendente = s.LinhaPendente();
+  const auto caminho = s.Caminho();
+  size_t primeira = 0;
+  while (primeira < caminho.size() && caminho[primeira].Tipo != 1) ++primeira;
+  ASSERT_LT(primeira, caminho.size());
+  QTest::keyClicks(s.edtValor, "X");
+  QTest::keyClick(s.edtValor, Qt::Key_Escape);
+  EXPECT_TRUE(s.isVisible());
+  ASSERT_EQ(s.Caminho().size(), primeira + 1);
+  EXPECT_EQ(s.Caminho().back().Codigo, caminho[primeira].Codigo);
+  EXPECT_EQ(s.edtValor->text(), "");
+  EXPECT_TRUE(s.lbCima->text().startsWith(">")) << s.lbCima->text().toStdString();
+  EXPECT_EQ(s.LinhaPendente(), pendente);
 }
 
 }  // namespace

@@ -49,6 +49,41 @@ struct Cenario {
 
 const std::vector<TMudancaFlagStatus> kLiberada = {{5, "T", "F"}, {6, "F", "F"}};
 
+// The trees are read again after each revision, so a revision made in between is seen by the
+// later search for a tree in edition; the wait dialog's steps come in order.
+TEST(RevisaoStatusMacros2, ArvoresRelidasDepoisDeCadaRevisaoEPassosDoAguarde) {
+  Cenario c;
+  std::vector<std::string> passos;
+  int leituras = 0;
+  TAcoesRevisaoStatus a;
+  a.Perguntar = [&](const char* p) {
+    c.perguntas.push_back(p);
+    return true;
+  };
+  a.Substituir = [&](const TMacroStatus& m) { c.substituidas.push_back(m.Codigo); };
+  a.Revisar = [&](const TMacroStatus& m) -> std::optional<std::string> {
+    c.revisadas.push_back(m.Codigo);
+    return std::nullopt;
+  };
+  a.Mensagem = [&](const char* m) { passos.push_back(m); };
+  // Without tree 20: after 10's revision the read brings a tree in edition of version 8, which
+  // 12's revision then replaces.
+  c.macros.pop_back();
+  a.Reler = [&] {
+    ++leituras;
+    auto lidas = c.macros;
+    lidas.push_back({21, "VARRICAO REVISADA", 8, "E"});
+    return lidas;
+  };
+  const auto r = RevisarMacrosDoStatus(kLiberada, c.nos, c.macros, a);
+  EXPECT_TRUE(r.GravarStatus);
+  EXPECT_EQ(c.revisadas, (std::vector<int64_t>{10, 12}));
+  EXPECT_EQ(leituras, 2);
+  EXPECT_EQ(c.substituidas, (std::vector<int64_t>{21}));
+  EXPECT_EQ(passos, (std::vector<std::string>{kMensagemVerificando, kMensagemAtualizando, kMensagemAtualizadas,
+                                              kMensagemAtualizando, kMensagemAtualizadas}));
+}
+
 TEST(RevisaoStatusMacros2, UmaRevisaoPorVersaoDepoisDeUmaPergunta) {
   Cenario c;
   const auto r = c.Rodar(kLiberada);

@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -20,11 +22,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <cstdlib>
 
 #include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/uOperacaoDona.h"
 #include "cliente/cadastros/unFlags.h"
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
 #include "cliente/macros/arvore/unOperacoesStatusSetoresBrowse.h"
@@ -75,6 +79,20 @@ struct TSaidaGravada : cliente::som::ISaidaSom {
     ++*tocados;
     return true;
   }
+};
+
+// The operation editor as the macro tabs see it: operation 9231 with technology 9142 current.
+class OperacaoDona : public QWidget, public cliente::IOperacaoDona {
+public:
+  OperacaoDona() { setObjectName("frmOperacoesEdit"); }
+  int CodigoOperacao() const override { return 9231; }
+  QString ModoVisualizacao() const override { return {}; }
+  bool SemPeriodoVisita() const override { return false; }
+  bool AbaPeriodosVisitas() const override { return false; }
+  void RepintarAbaAtual() override {}
+  void IrParaPeriodosVisitas() override {}
+  int CodigoTecnologia() const override { return 9142; }
+  QString DescricaoOperacao() const override { return "STATUS OP"; }
 };
 
 // Operation 9231 of the demonstration company with technology 9142's flags released (9402 of
@@ -342,25 +360,89 @@ TEST_F(StatusSetores, ListaNovoStatusELiberarFlags) {
   EXPECT_EQ(Texto("SELECT APAGADO FROM FLAGS_OPERACAO WHERE CODIGO_OPERACAO = 9231 AND CODIGO_FLAG = 9402"), "F");
 }
 
-// "Cadastrar Status" of the "Macros II" tab makes its list once, for the tab's operation.
+// "Cadastrar Status" of the "Macros II" tab makes its list once, for the operation and the
+// technology current in the operation editor that holds the tab; its editor shows that
+// technology's flags.
 TEST_F(StatusSetores, CadastrarStatusDaAbaUmaListaPorEditor) {
   cliente::RegistrarTelaOperacoesMacros2(*dm);
-  std::unique_ptr<cliente::TfrmOperacoesMacros2> aba(
-      qobject_cast<cliente::TfrmOperacoesMacros2*>(cliente::TfrmFormSkinMDI::Criar("TfrmOperacoesMacros2", nullptr)));
+  OperacaoDona dona;
+  auto* aba =
+      qobject_cast<cliente::TfrmOperacoesMacros2*>(cliente::TfrmFormSkinMDI::Criar("TfrmOperacoesMacros2", &dona));
   ASSERT_TRUE(aba);
-  aba->AbrirOperacao(9231);
-  aba->CodigoTecnologia = 9142;
   aba->findChild<QPushButton*>("bsSkinSpeedButton11")->click();
   auto* primeira = aba->StatusSetores();
   ASSERT_TRUE(primeira);
   EXPECT_TRUE(primeira->isVisible());
   EXPECT_EQ(primeira->CodigoOperacao, 9231);
   EXPECT_EQ(primeira->CodigoTecnologia, 9142);
+  EXPECT_EQ(primeira->DescricaoOperacao, "STATUS OP");
+  {
+    std::unique_ptr<TfrmOperacoesStatusSetoresEdita> e(
+        qobject_cast<TfrmOperacoesStatusSetoresEdita*>(primeira->FormEdicaoParametros(nullptr, 9442, {}, 1)));
+    ASSERT_TRUE(e);
+    e->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return e->Flags() && e->Flags()->Folha("010102"); }));
+  }
   EXPECT_EQ(primeira->tblLista().QuantidadeRegistros(), 3);
   primeira->hide();
   aba->findChild<QPushButton*>("bsSkinSpeedButton11")->click();
   EXPECT_EQ(aba->StatusSetores(), primeira);
   EXPECT_TRUE(primeira->isVisible());
+}
+
+// A new status left untouched closes without the abandon question and stores nothing; typed
+// into, it asks.
+TEST_F(StatusSetores, NovoStatusIntocadoFechaSemPergunta) {
+  const std::string contar = "SELECT COUNT(*) FROM OPERACOES_STATUS_SETORES WHERE CODIGOOPERACAO = 9231";
+  ASSERT_NO_FATAL_FAILURE(Abrir(0, 0));
+  EXPECT_EQ(tela->qryStatus().QuantidadeRegistros(), 0);
+  auto antes = caixas_.Textos().size();
+  tela->close();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+  EXPECT_EQ(caixas_.Textos().size(), antes);
+  delete tela.data();
+
+  ASSERT_NO_FATAL_FAILURE(Abrir(0, 0));
+  QTest::keyClicks(tela->edtDescricao, "NOVO");
+  caixas_.Acrescentar("&Sim");
+  tela->close();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas_.Textos().size() > antes; }));
+  EXPECT_EQ(caixas_.Textos().back().toStdString(), "Tem certeza de que deseja abandonar as alterações?");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+  EXPECT_EQ(Texto(contar), "3");
+}
+
+// The list deletes a status nothing carries, with its flags; one a tree carries stays, with the
+// list's message, and the server refuses it too.
+TEST_F(StatusSetores, ApagarStatusLivreComSuasFlagsEmUsoFica) {
+  Executar("INSERT INTO FLAGS_STATUS (CODIGO, CODIGO_STATUS, CODIGO_FLAG, APAGADO) VALUES (9444, 9443, 9402, 'F')");
+  lista = new cliente::TfrmOperacoesStatusSetoresBrowse(nullptr, *dm);
+  lista->AbrirOperacao(9231);
+  auto apagar = [&](int codigo, bool pergunta) {
+    ASSERT_TRUE(lista->tblLista().Localizar("CODIGO", {Valor(codigo)}));
+    if (pergunta) caixas_.Acrescentar("OK");
+    lista->actApagar->trigger();
+  };
+  auto antes = caixas_.Textos().size();
+  ASSERT_NO_FATAL_FAILURE(apagar(9442, false));
+  ASSERT_EQ(caixas_.Textos().size(), antes + 1);
+  EXPECT_EQ(caixas_.Textos().back().toStdString(),
+            "Não é possível efetuar a exclusão!\rO status é utilizado por uma macro.");
+  EXPECT_EQ(Linha(9442, "DESCRICAO"), "COLETANDO");
+
+  ASSERT_NO_FATAL_FAILURE(apagar(9443, true));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM OPERACOES_STATUS_SETORES WHERE CODIGO = 9443"), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM FLAGS_STATUS WHERE CODIGO = 9444"), "0");
+  EXPECT_EQ(lista->tblLista().QuantidadeRegistros(), 2);
+
+  // Past the list's check, the server keeps a status in use.
+  tabelas::Tabela t("Operacoes.StatusSetores.Browse", dm->RemoteAdapterDB());
+  t.DefinirParametro("CODIGOOPERACAO", Valor(9231));
+  t.Abrir();
+  ASSERT_TRUE(t.Localizar("CODIGO", {Valor(9442)}));
+  t.Excluir();
+  EXPECT_ANY_THROW(t.AplicarAtualizacoes());
+  EXPECT_EQ(Linha(9442, "DESCRICAO"), "COLETANDO");
 }
 
 // Releasing the equipment flag of a status that a tree in force carries asks first; No stores
@@ -404,6 +486,12 @@ TEST_F(StatusSetores, FlagDeEquipamentoRevisaAsArvoresDoStatus) {
     if (c.flags == std::string("1")) {
       ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
       EXPECT_EQ(caixas_.Textos().back().toStdString(), "Macros Clonadas :\rCOM STATUS\r");
+      // The wait dialog went through its steps and is hidden again.
+      ASSERT_TRUE(tela->Aguarde());
+      EXPECT_FALSE(tela->Aguarde()->isVisible());
+      EXPECT_EQ(tela->Aguarde()->Progresso->maximum(), 10);
+      EXPECT_EQ(tela->Aguarde()->Progresso->value(), 5);  // its first text and four steps
+      EXPECT_EQ(tela->Aguarde()->lblMensagem->text(), "Macros Atualizadas");
     } else {
       EXPECT_TRUE(tela->isVisible());
     }

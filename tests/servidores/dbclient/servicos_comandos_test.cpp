@@ -95,6 +95,59 @@ TEST_F(ServicoComandos, NivelMaisAltoEnviaComandosDeNivelInferior) {
   EXPECT_EQ(Contar("Comando recusado ["), 0u);
 }
 
+// The keypad (device type 2, identifier "10", command 3 "C3") of technology 1, whose commands
+// operation 1 lets level 0 use: they are filed under the vehicle's tracking unit.
+class ServicoComandosTeclado : public ServicoComandos {
+protected:
+  void PrepararBanco() override {
+    Executar(
+        "INSERT INTO TIPOSUSUARIOS_COMANDOS (CODIGO, CODIGOTIPOUSUARIO, CODIGODISPOSITIVOCOMANDO, CODIGOOPERACOES) "
+        "VALUES (4, 1, 3, 11)");
+  }
+};
+
+TEST_F(ServicoComandosTeclado, ComandoDoPerifericoPelaUnidadeSoComOIdentificadorDoTipoDoPeriferico) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  struct Caso {
+    const char* nome;
+    int32_t comando;
+    const char* idComando;
+    const char* idDispositivo;
+    const char* motivo;  // empty: admitted
+  };
+  const Caso casos[] = {
+      {"the keypad's command through the unit", 3, "C3", "10", ""},
+      {"an identifier no device type of the technology has", 3, "C3", "12", "identificadores n"},
+      {"the unit's own command named as the keypad's", 1, "C1", "10", "permitido ao usu"},
+      {"the keypad's command named as the unit's", 3, "C3", "00", "permitido ao usu"},
+  };
+  tgr::ListaComandoDispositivo lista;
+  for (const auto& k : casos) {
+    auto& cmd = lista.Add();
+    Preencher(cmd, 100, k.comando, "N0000100", k.idComando);
+    cmd.IdentificadorDispositivo = k.idDispositivo;
+  }
+  c.db.EnviarComandosDispositivo(&lista);
+  ASSERT_TRUE(EsperarPendencias("100/3/2")) << Pendencias();
+  std::map<std::string, size_t> motivos;
+  for (const auto& k : casos)
+    if (*k.motivo) ++motivos[k.motivo];
+  for (const auto& [motivo, vezes] : motivos) EXPECT_TRUE(LogadoVezes(motivo, vezes)) << motivo;
+  EXPECT_TRUE(LogadoVezes("Comando recusado [", 3));
+
+  // A level the operation does not let use the keypad's command: refused.
+  auto& o = NovoCliente();
+  ASSERT_TRUE(o.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(o.db.GetOperacoes(0));
+  tgr::TComandoDispositivo k;
+  Preencher(k, 100, 3, "N0000100", "C3");
+  k.IdentificadorDispositivo = "10";
+  EXPECT_EQ(o.db.EnviarComandoDispositivo(&k), -1);
+  EXPECT_EQ(Pendencias(), "100/3/2");
+}
+
 TEST_F(ServicoComandos, SemSessaoNadaEEscrito) {
   auto& c = NovoCliente();
   tgr::ListaComandoDispositivo lista;
