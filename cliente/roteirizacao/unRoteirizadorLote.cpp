@@ -183,6 +183,10 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
   tmrGrid->setSingleShot(true);
   tmrGrid->setInterval(500);
   connect(tmrGrid, &QTimer::timeout, this, [this] { MostrarSetor(); });
+  tmrItinerario = new QTimer(this);
+  tmrItinerario->setObjectName("tmrItinerario");
+  tmrItinerario->setSingleShot(true);
+  connect(tmrItinerario, &QTimer::timeout, this, [this] { HabilitarGrids(true); });
   connect(grdTop, &QTableWidget::currentCellChanged, this, [this](int l, int, int la, int) {
     if (l != la) tmrGrid->start();
   });
@@ -787,9 +791,7 @@ void TfrmRoteirizadorLote::DistribuirServicos() {
                                .CodigoArea = a.Codigo,
                                .Matricula = circuito.Matricula,
                                .Roteirizado = it.Roteirizado};
-        Json caminho = Json::array();
-        for (const auto& [lat, lng] : it.Caminho) caminho.push_back(Posicao(lat, lng));
-        Json ids = Json::array();
+        itinerario.Caminho.assign(it.Caminho.begin(), it.Caminho.end());
         for (const auto& p : it.Visitas) {
           if (lote::TServicoLote* s = servico(p.Id)) {
             s->Matricula = circuito.Matricula;
@@ -798,9 +800,8 @@ void TfrmRoteirizadorLote::DistribuirServicos() {
             s->Alocado = true;
           }
           itinerario.Servicos.push_back(p.Id);
-          ids.push_back(p.Id);
         }
-        ExecJSBrowser("mostrarItinerario", Json::array({itinerario.Id, caminho, ids}));
+        MostrarItinerario(itinerario);
         Itinerarios.push_back(std::move(itinerario));
       }
       // Services no circuit took stay out of the itineraries (code 7 at the save).
@@ -1146,9 +1147,14 @@ void TfrmRoteirizadorLote::MostrarSetor() {
   if (a) ExecJSBrowser("destacarSetor", Json::array({codigo, Balanceado ? 0 : 1}));
   if (Distribuido) {
     for (const auto& i : Itinerarios)
-      if (i.CodigoArea == codigo) linhas.push_back({i.Id, {Q(i.Matricula), QString::number(i.Servicos.size())}});
+      if (i.CodigoArea == codigo)
+        linhas.push_back(
+            {i.Id, {Q(i.Matricula), QString::number(i.Servicos.size()), Q(i.DistanciaPrevista), Q(i.TempoPrevisto)}});
     gbMid->setTitle(a ? Q(fmt::format("{} » {} Colaboradores", a->Descricao, linhas.size())) : QString());
-    Linhas(grdMid, {QStringLiteral("Matrícula"), QStringLiteral("Serviços")}, linhas);
+    Linhas(
+        grdMid,
+        {QStringLiteral("Matrícula"), QStringLiteral("Serviços"), QStringLiteral("Distância"), QStringLiteral("Tempo")},
+        linhas);
   } else {
     ExecJSBrowser("esconderClientes", Json::array());
     const bool excesso = excessoArea_ != 0 && excessoArea_ == codigo && Balanceado;
@@ -1186,16 +1192,21 @@ void TfrmRoteirizadorLote::MostrarServico() {
     // The itinerary's services, in visiting order.
     const int id = Chave(grdMid);
     std::vector<std::pair<int, QStringList>> linhas;
+    std::string matricula;
     for (const auto& i : Itinerarios)
-      if (i.Id == id)
+      if (i.Id == id) {
+        matricula = i.Matricula;
+        MostrarItinerario(i);
         for (int sid : i.Servicos)
           if (const lote::TServicoLote* s = Servico(sid))
             linhas.push_back(
                 {s->Id,
                  {QString::number(s->Ordem), Q(s->CodigoOS), Q(s->EnderecoCompletoTexto),
                   s->DataHoraPrevista ? Q(plataforma::FormatarDataHora("hh:nn", *s->DataHoraPrevista)) : QString()}});
-    gbBottom->setTitle(
-        Q(lote::TextoContagem(static_cast<int>(linhas.size()), "Serviços", "1 Serviço", "Nenhum Serviço")));
+      }
+    const std::string contagem =
+        lote::TextoContagem(static_cast<int>(linhas.size()), "Serviços", "1 Serviço", "Nenhum Serviço");
+    gbBottom->setTitle(id >= 0 ? Q("Colaborador " + matricula + " » " + contagem) : Q(contagem));
     Linhas(grdBottom,
            {QStringLiteral("Ordem"), QStringLiteral("Chamado"), QStringLiteral("Endereço"), QStringLiteral("Previsão")},
            linhas);
@@ -1218,6 +1229,45 @@ void TfrmRoteirizadorLote::MostrarServico() {
   gbBottom->setTitle(
       Q(lote::TextoContagem(static_cast<int>(linhas.size()), "Resultados", "1 Resultado", "Nenhum Resultado")));
   Linhas(grdBottom, {QStringLiteral("Endereço")}, linhas);
+}
+
+void TfrmRoteirizadorLote::MostrarItinerario(const TItinerario& itinerario) {
+  Json caminho = Json::array();
+  for (const auto& [lat, lng] : itinerario.Caminho) caminho.push_back(Posicao(lat, lng));
+  Json ids = Json::array();
+  for (int id : itinerario.Servicos) ids.push_back(id);
+  ExecJSBrowser("mostrarItinerario", Json::array({itinerario.Id, caminho, ids}));
+  itinerariosMedindo_.push_back(itinerario.Id);
+  if (itinerario.DistanciaPrevista.empty()) {
+    HabilitarGrids(false);
+    tmrItinerario->start(EsperaItinerario);
+  }
+}
+
+void TfrmRoteirizadorLote::HabilitarGrids(bool sim) {
+  if (sim) tmrItinerario->stop();
+  grdTop->setEnabled(sim);
+  grdMid->setEnabled(sim);
+}
+
+void TfrmRoteirizadorLote::AtualizarItinerario(int distancia, int tempo) {
+  // The page answers in the order it was asked; an answer nothing waits for is dropped.
+  if (itinerariosMedindo_.empty()) return;
+  const int id = itinerariosMedindo_.front();
+  itinerariosMedindo_.pop_front();
+  if (distancia >= 0 && tempo >= 0)
+    for (auto& i : Itinerarios)
+      if (i.Id == id) {
+        i.DistanciaPrevista = fmt::format("{:.2f} Km", distancia / 1000.0);
+        i.TempoPrevisto = fmt::format("{:02}h{:02}m", tempo / 3600, tempo % 3600 / 60);
+        for (int l = 0; l < grdMid->rowCount(); ++l)
+          if (grdMid->item(l, 0) && grdMid->item(l, 0)->data(Qt::UserRole).toInt() == id &&
+              grdMid->columnCount() == 4) {
+            grdMid->item(l, 2)->setText(Q(i.DistanciaPrevista));
+            grdMid->item(l, 3)->setText(Q(i.TempoPrevisto));
+          }
+      }
+  HabilitarGrids(true);
 }
 
 void TfrmRoteirizadorLote::PrepararMenu(QTableWidget* grade) {

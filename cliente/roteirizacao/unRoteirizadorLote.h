@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +110,10 @@ public:
     std::string Matricula;
     std::vector<int> Servicos;  // ids in visiting order
     bool Roteirizado = false;
+    // The line drawn: meeting point, services, base ([lat, lng] each).
+    std::vector<std::pair<double, double>> Caminho;
+    // What the page measured along the line ("0.00 Km", "00h00m"); empty until it answers.
+    std::string DistanciaPrevista, TempoPrevisto;
   };
   std::vector<TItinerario> Itinerarios;
   std::vector<cliente::roteirizacao::distribuicao::TExcesso> Excessos;
@@ -129,6 +134,12 @@ public:
   int FalhasPagina = 0;
   // How long the page and the map service are waited for an address.
   std::chrono::milliseconds EsperaEndereco{5000};
+  // How long the sector and itinerary grids wait, disabled, for the page's distance and time of
+  // an itinerary shown: the answer may never come.
+  std::chrono::milliseconds EsperaItinerario{10000};
+  QTimer* tmrItinerario;
+  // The itinerary sent to the page and drawn again; its grids wait for its measure unless it has one.
+  void MostrarItinerario(const TItinerario& itinerario);
 
   // The batch dialog; a test may answer it instead (true: a batch was chosen).
   std::function<bool(tabelas::Tabela&)> EscolherLote;
@@ -139,6 +150,9 @@ public:
   QFuture<QString> GetDadosInconformidade(int id) override;
   // The page moved service `idCarga` to sector `codigoSetor`: 0, or the failure's code.
   int AtualizarServico(int idCarga, int codigoSetor) override;
+  // The page measured the itinerary it drew first among those still waiting: metres and seconds,
+  // or negative when its route search had no answer (the figures then stay empty).
+  void AtualizarItinerario(int distancia, int tempo) override;
 
   // ---- the excess commands (after balancing, before the distribution)
   // "Tratar Inconformidade": only the sector listed, its neighbours' capacities on the map.
@@ -194,6 +208,10 @@ private:
   // After an excess service left the list: the excess row counted down, then the next excess or
   // the distribution.
   void FimExcesso(int codigoArea, const std::string& tipo);
+  // The grids the page's measure of an itinerary waits on.
+  void HabilitarGrids(bool sim);
+  // The itineraries sent to the page, in order, whose measure has not come back yet.
+  std::deque<int> itinerariosMedindo_;
   // The excess being listed in the middle grid (sector code 0: none).
   int excessoArea_ = 0;
   std::string excessoTipo_;

@@ -342,6 +342,68 @@ TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
   EXPECT_EQ(resumos, "2");
 }
 
+// Each itinerary drawn is measured by the page along the map service's route, leg by leg, and
+// its distance and time written on its row; the sector and itinerary grids wait for it, disabled,
+// and are enabled again once it comes or, when the map service never answers, after the wait.
+TEST_F(RoteirizadorLoteTela, ItinerarioMedidoPelaPagina) {
+  struct Caso {
+    const char* nome;
+    bool mudo;
+  } casos[] = {{"the map service answers every leg", false}, {"the map service never answers", true}};
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.nome);
+    teste_cliente::TRespondedor caixas;
+    Gateway().Responder(
+        "Rot",
+        R"([{"instrucao": "Siga", "tipo": "R", "metros": 1500, "segundos": 120, latS: -23.5, lonS: -46.6, latV: -23.5, )"
+        R"(lonV: -46.6},{"instrucao": "Fim", "tipo": "D", "metros": 0, "segundos": 0, latS: -23.51, lonS: -46.6, )"
+        R"(latV: -23.51, lonV: -46.6}])");
+    Gateway().Mudo = k.mudo;
+    ASSERT_TRUE(EntrarComo("ADMIN"));
+    ASSERT_NO_FATAL_FAILURE(Criar());
+    // The server gives the silent map service up after 4 s (then the page answers without
+    // figures); the grids' own wait is shorter here and must come first.
+    tela->EsperaItinerario = k.mudo ? 300ms : 60s;
+    tela->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s));
+    tela->btnProcessar->click();
+    ASSERT_TRUE(tela->Distribuido);
+    ASSERT_FALSE(tela->Itinerarios.empty());
+    // Waiting for the page's measure of the itinerary shown.
+    EXPECT_FALSE(tela->grdTop->isEnabled());
+    EXPECT_FALSE(tela->grdMid->isEnabled());
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return tela->grdTop->isEnabled() && tela->grdMid->isEnabled(); },
+                                        k.mudo ? 2500ms : 60s));
+    if (k.mudo) {
+      for (const auto& i : tela->Itinerarios) EXPECT_EQ(i.DistanciaPrevista, "") << i.Matricula;
+      EXPECT_EQ(tela->grdMid->item(0, 2)->text(), QString());
+    } else {
+      // Every itinerary: one leg from the meeting point, one per service, the last to the base.
+      EXPECT_TRUE(teste_cliente::Aguardar(
+          [&] {
+            for (const auto& i : tela->Itinerarios)
+              if (i.DistanciaPrevista.empty()) return false;
+            return true;
+          },
+          60s));
+      for (const auto& i : tela->Itinerarios) {
+        const int trechos = static_cast<int>(i.Caminho.size()) - 1;
+        EXPECT_EQ(i.DistanciaPrevista, fmt::format("{:.2f} Km", 1.5 * trechos)) << i.Matricula;
+        EXPECT_EQ(i.TempoPrevisto, fmt::format("00h{:02}m", 2 * trechos)) << i.Matricula;
+      }
+      const auto& primeiro = tela->Itinerarios.front();
+      ASSERT_GT(tela->grdMid->rowCount(), 0);
+      EXPECT_EQ(tela->grdMid->item(0, 2)->text().toStdString(), primeiro.DistanciaPrevista);
+      EXPECT_EQ(tela->grdMid->item(0, 3)->text().toStdString(), primeiro.TempoPrevisto);
+      EXPECT_TRUE(
+          tela->gbBottom->title().startsWith(QString::fromStdString("Colaborador " + primeiro.Matricula + " » ")))
+          << tela->gbBottom->title().toStdString();
+    }
+    Gateway().Mudo = false;
+    tela.reset();
+  }
+}
+
 // A sector of another group of the company without collaborators, with one order: "Processar"
 // asks; No stops the distribution there and "Salvar" stays hidden, Yes sets its services aside.
 TEST_F(RoteirizadorLoteTela, SetorSemColaboradores) {
