@@ -95,6 +95,125 @@ void TfrmDistribuidorLotes::Confirmar() {
   if (linha >= 0) lotes_.IrParaRegistro(linha + 1);
 }
 
+// ------------------------------------------------------------------ itinerary dialog
+
+TfrmDistribuidorItinerario::TfrmDistribuidorItinerario(QWidget* dono, lote::TEdicaoItinerario& edicao)
+    : QDialog(dono), edicao_(edicao) {
+  setObjectName("frmDistribuidorItinerario");
+  setWindowTitle(QStringLiteral("Alterar Itinerário » "));
+  resize(820, 420);
+  auto* raiz = new QVBoxLayout(this);
+  auto* listas = new QHBoxLayout();
+  const auto caixa = [&](QGroupBox*& gb, QTableWidget*& g, const char* nomeBox, const char* nome, const char* titulo) {
+    gb = new QGroupBox(QString::fromUtf8(titulo), this);
+    gb->setObjectName(nomeBox);
+    auto* l = new QVBoxLayout(gb);
+    g = new QTableWidget(gb);
+    g->setObjectName(nome);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(false);
+    l->addWidget(g);
+  };
+  caixa(gbDisponiveis, grdDisponiveis, "gbDisponiveis", "grdDisponiveis", "Serviços sem Itinerário");
+  caixa(gbSelecionados, grdSelecionados, "gbSelecionados", "grdSelecionados", "Serviços no Itinerário");
+  auto* meio = new QVBoxLayout();
+  const auto botao = [&](const char* nome, const char* texto, const char* dica) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(nome);
+    b->setText(QString::fromUtf8(texto));
+    b->setToolTip(QString::fromUtf8(dica));
+    meio->addWidget(b);
+    return b;
+  };
+  meio->addStretch();
+  btnInserir = botao("btnInserir", ">", "Inserir no Itinerário");
+  btnRemover = botao("btnRemover", "<", "Remover do Itinerário");
+  meio->addStretch();
+  listas->addWidget(gbDisponiveis, 1);
+  listas->addLayout(meio);
+  listas->addWidget(gbSelecionados, 1);
+  auto* ordem = new QVBoxLayout();
+  ordem->addStretch();
+  std::swap(meio, ordem);
+  btnMoverBaixo = botao("btnMoverBaixo", "^", "Subir Posição");
+  btnMoverCima = botao("btnMoverCima", "v", "Descer Posição");
+  std::swap(meio, ordem);
+  ordem->addStretch();
+  listas->addLayout(ordem);
+  raiz->addLayout(listas, 1);
+  auto* botoes = new QHBoxLayout();
+  btnOk = new QPushButton(QStringLiteral("Ok"), this);
+  btnOk->setObjectName("btnOk");
+  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  btnCancelar->setObjectName("btnCancelar");
+  btnCancelar->setVisible(false);
+  botoes->addStretch();
+  botoes->addWidget(btnOk);
+  botoes->addWidget(btnCancelar);
+  raiz->addLayout(botoes);
+  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+  const auto atual = [this] {
+    if (grdSelecionados->currentRow() >= 0) edicao_.Atual = grdSelecionados->currentRow();
+  };
+  connect(btnInserir, &QToolButton::clicked, this, [this] {
+    edicao_.Inserir(grdDisponiveis->currentRow());
+    Mostrar();
+  });
+  connect(btnRemover, &QToolButton::clicked, this, [this, atual] {
+    if (edicao_.Selecionados.empty()) return;
+    atual();
+    edicao_.Remover();
+    Mostrar();
+  });
+  connect(btnMoverCima, &QToolButton::clicked, this, [this, atual] {
+    atual();
+    edicao_.Descer();
+    Mostrar();
+  });
+  connect(btnMoverBaixo, &QToolButton::clicked, this, [this, atual] {
+    atual();
+    edicao_.Subir();
+    Mostrar();
+  });
+  Mostrar();
+}
+
+void TfrmDistribuidorItinerario::DefinirColaborador(const std::string& matricula) {
+  edicao_.Matricula = matricula;
+  setWindowTitle(QStringLiteral("Alterar Itinerário » ") + QString::fromStdString(matricula));
+}
+
+void TfrmDistribuidorItinerario::Mostrar() {
+  const auto encher = [](QTableWidget* g, const std::vector<lote::TServicoLote>& lista) {
+    const QSignalBlocker b(g);
+    g->clear();
+    g->setColumnCount(4);
+    g->setHorizontalHeaderLabels(
+        {QStringLiteral("Ordem"), QStringLiteral("Chamado"), QStringLiteral("Tipo"), QStringLiteral("Endereço")});
+    g->setRowCount(static_cast<int>(lista.size()));
+    for (int i = 0; i < static_cast<int>(lista.size()); ++i) {
+      const auto& s = lista[static_cast<size_t>(i)];
+      const QStringList c = {s.Ordem > 0 ? QString::number(s.Ordem) : QString(), QString::fromStdString(s.CodigoOS),
+                             QString::fromStdString(s.TipoServico), QString::fromStdString(s.EnderecoCompletoTexto)};
+      for (int k = 0; k < c.size(); ++k) {
+        auto* item = new QTableWidgetItem(c[k]);
+        item->setData(Qt::UserRole, s.Id);
+        g->setItem(i, k, item);
+      }
+    }
+  };
+  encher(grdDisponiveis, edicao_.Disponiveis);
+  encher(grdSelecionados, edicao_.Selecionados);
+  if (!edicao_.Disponiveis.empty()) grdDisponiveis->setCurrentCell(0, 0);
+  if (!edicao_.Selecionados.empty())
+    grdSelecionados->setCurrentCell(std::clamp(edicao_.Atual, 0, static_cast<int>(edicao_.Selecionados.size()) - 1), 0);
+  gbDisponiveis->setTitle(QString::fromStdString(edicao_.LegendaDisponiveis()));
+  gbSelecionados->setTitle(QString::fromStdString(edicao_.LegendaSelecionados()));
+}
+
 // ------------------------------------------------------------------ screen
 
 const char* TfrmRoteirizadorLote::CorSetor(int i) {
@@ -143,6 +262,7 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
   miIgnorarChamado = acao("miIgnorarChamado", QStringLiteral("Ignorar Chamado"));
   miManterChamado = acao("miManterChamado", QStringLiteral("Manter Chamado"));
   miManterTodos = acao("miManterTodos", QStringLiteral("Manter Todos"));
+  miAlterarItinerario = acao("miAlterarItinerario", QStringLiteral("Alterar Itinerário"));
   miTransferirServico = pmTratamento->addMenu(QStringLiteral("Transferir Serviço"));
   miTransferirServico->setObjectName("miTransferirServico");
   const auto grade = [&](QGroupBox*& gb, QTableWidget*& g, const char* nomeBox, const char* nome) {
@@ -208,6 +328,10 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
   connect(miIgnorarChamado, &QAction::triggered, this, [this] { IgnorarChamado(ServicoAtual()); });
   connect(miManterChamado, &QAction::triggered, this, [this] { ManterChamado(ServicoAtual()); });
   connect(miManterTodos, &QAction::triggered, this, [this] { ManterTodos(); });
+  connect(miAlterarItinerario, &QAction::triggered, this, [this] {
+    const QTableWidgetItem* i = grdMid->currentRow() >= 0 ? grdMid->item(grdMid->currentRow(), 0) : nullptr;
+    if (i) AlterarItinerario(i->data(Qt::UserRole).toInt());
+  });
   EscolherLote = [this](Tabela& lotes) {
     TfrmDistribuidorLotes d(this, lotes);
     return d.exec() == QDialog::Accepted;
@@ -1244,6 +1368,82 @@ void TfrmRoteirizadorLote::MostrarItinerario(const TItinerario& itinerario) {
   }
 }
 
+void TfrmRoteirizadorLote::AlterarItinerario(int id) {
+  auto it = std::find_if(Itinerarios.begin(), Itinerarios.end(), [id](const TItinerario& i) { return i.Id == id; });
+  if (!Distribuido || it == Itinerarios.end()) return;
+  lote::TEdicaoItinerario edicao;
+  edicao.Matricula = it->Matricula;
+  edicao.Disponiveis = Ignorados;
+  for (int sid : it->Servicos)
+    if (const lote::TServicoLote* s = Servico(sid)) edicao.Selecionados.push_back(*s);
+  std::stable_sort(edicao.Selecionados.begin(), edicao.Selecionados.end(),
+                   [](const lote::TServicoLote& a, const lote::TServicoLote& b) { return a.Ordem < b.Ordem; });
+  pnlGrids->setVisible(false);
+  {
+    TfrmDistribuidorItinerario d(this, edicao);
+    d.DefinirColaborador(it->Matricula);
+    if (EditarItinerario)
+      EditarItinerario(d);
+    else
+      d.exec();
+  }
+  pnlGrids->setVisible(true);
+  // Services taken out of the itinerary are set aside: no collaborator, no visit, no arrival
+  // (code 7 at the save unless they carry another).
+  Ignorados = edicao.Disponiveis;
+  for (auto& s : Ignorados)
+    if (Servico(s.Id)) {
+      s.Alocado = false;
+      s.DataHoraPrevista.reset();
+      Servicos.erase(
+          std::find_if(Servicos.begin(), Servicos.end(), [&](const lote::TServicoLote& x) { return x.Id == s.Id; }));
+      ExecJSBrowser("ocultarCliente", Json::array({s.Id}));
+    }
+  // Set-aside services brought in are visited again: the dropping they carried is undone.
+  for (auto& s : edicao.Selecionados) {
+    if (lote::TServicoLote* atual = Servico(s.Id)) {
+      atual->Ordem = s.Ordem;
+      atual->Matricula = s.Matricula;
+      continue;
+    }
+    s.Alocado = true;
+    if (s.Inconformidade == lote::kInconformidadeEndereco && qryLoteOS.Localizar("CODIGO", {Valor(s.Codigo)})) {
+      qryLoteOS.Editar();
+      qryLoteOS.DefinirValor("INCONFORMIDADE", Valor(0));
+      qryLoteOS.Gravar();
+    }
+    if (s.Inconformidade == lote::kInconformidadeEndereco || s.Inconformidade == lote::kInconformidadeExcesso)
+      s.Inconformidade = 0;
+    Servicos.push_back(s);
+    ExecJSBrowser("mostrarCliente", Json::array({s.Id, s.Dentro ? "green" : "red"}));
+  }
+  // The line: meeting point, the services in their new order, the base.
+  std::vector<std::pair<double, double>> caminho;
+  const lote::TSetorLote* a = Area(it->CodigoArea);
+  caminho.push_back(!it->Caminho.empty() ? it->Caminho.front() : std::pair{a ? a->Lat : 0.0, a ? a->Lng : 0.0});
+  it->Servicos.clear();
+  for (const auto& s : edicao.Selecionados) {
+    it->Servicos.push_back(s.Id);
+    caminho.emplace_back(s.Lat, s.Lng);
+  }
+  caminho.push_back(!it->Caminho.empty() ? it->Caminho.back() : caminho.front());
+  if (caminho != it->Caminho) {
+    it->Caminho = std::move(caminho);
+    it->DistanciaPrevista.clear();
+    it->TempoPrevisto.clear();
+  }
+  // Its row again, then its services and its line.
+  for (int l = 0; l < grdMid->rowCount(); ++l)
+    if (grdMid->item(l, 0) && grdMid->item(l, 0)->data(Qt::UserRole).toInt() == id) {
+      const QSignalBlocker b(grdMid);
+      grdMid->setCurrentCell(l, 0);
+      if (grdMid->item(l, 1)) grdMid->item(l, 1)->setText(QString::number(it->Servicos.size()));
+      for (int c = 2; c < 4 && grdMid->item(l, c); ++c)
+        grdMid->item(l, c)->setText(Q(c == 2 ? it->DistanciaPrevista : it->TempoPrevisto));
+    }
+  MostrarServico();
+}
+
 void TfrmRoteirizadorLote::HabilitarGrids(bool sim) {
   if (sim) tmrItinerario->stop();
   grdTop->setEnabled(sim);
@@ -1279,6 +1479,7 @@ void TfrmRoteirizadorLote::PrepararMenu(QTableWidget* grade) {
   miIgnorarChamado->setVisible(grade == grdMid && Balanceado && !Distribuido);
   miManterChamado->setVisible(grade == grdMid && ExibirManter);
   miManterTodos->setVisible(grade == grdMid && ExibirManter);
+  miAlterarItinerario->setVisible(grade == grdMid && Distribuido);
   miTransferirServico->menuAction()->setVisible(grade == grdMid && Balanceado && !Distribuido);
 }
 

@@ -46,6 +46,27 @@ private:
   tabelas::Tabela& lotes_;
 };
 
+// "Alterar Itinerário": one collaborator's itinerary changed by hand (the rules of
+// TEdicaoItinerario): the set-aside services on the left, the itinerary's in visiting order on the
+// right; insert, remove, "Descer Posição", "Subir Posição", "Ok".
+class TfrmDistribuidorItinerario : public QDialog {
+  Q_OBJECT
+
+public:
+  TfrmDistribuidorItinerario(QWidget* dono, cliente::roteirizacao::lote::TEdicaoItinerario& edicao);
+  // The caption takes the registration; services inserted take it too.
+  void DefinirColaborador(const std::string& matricula);
+  QGroupBox *gbDisponiveis, *gbSelecionados;
+  QTableWidget *grdDisponiveis, *grdSelecionados;
+  QToolButton *btnInserir, *btnRemover, *btnMoverCima, *btnMoverBaixo;
+  QPushButton *btnOk, *btnCancelar;
+  // Both lists and captions drawn again from the edit, the itinerary's current row kept.
+  void Mostrar();
+
+private:
+  cliente::roteirizacao::lote::TEdicaoItinerario& edicao_;
+};
+
 class TfrmRoteirizadorLote : public TfrmRastreamentoWeb {
   Q_OBJECT
 
@@ -79,7 +100,7 @@ public:
   QTimer* tmrGrid;
   QMenu* pmTratamento;
   QAction *miConfirmarLocalizacao, *miConfirmarEndereco, *miIgnorarTodos, *miTratarInconformidade,
-      *miConfirmarTratamento, *miIgnorarChamado, *miManterChamado, *miManterTodos;
+      *miConfirmarTratamento, *miIgnorarChamado, *miManterChamado, *miManterTodos, *miAlterarItinerario;
   // "Transferir Serviço": one sub-item per sector, its code in the action's data.
   QMenu* miTransferirServico;
   // Fills the three grids for the current stage (the sector row kept when still listed).
@@ -143,6 +164,11 @@ public:
 
   // The batch dialog; a test may answer it instead (true: a batch was chosen).
   std::function<bool(tabelas::Tabela&)> EscolherLote;
+  // The itinerary dialog shown modally; a test may drive it instead.
+  std::function<void(TfrmDistribuidorItinerario&)> EditarItinerario;
+  // "Alterar Itinerário" on itinerary `id`: the set-aside services and the collaborator's, in
+  // visiting order, changed in the dialog; a changed line is drawn again.
+  void AlterarItinerario(int id);
 
   // ---- the page's callbacks
   void AtivarBrowser(const QString& tipo) override;

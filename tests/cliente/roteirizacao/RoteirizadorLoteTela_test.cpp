@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -210,6 +211,8 @@ TEST_F(RoteirizadorLoteTela, UmLoteCarregadoNoMapa) {
   // The information window escapes what it shows.
   EXPECT_NE(tela->GetDadosInconformidade(os("OS0").Id).result().indexOf("RUA JOSE DA SILVA, 10"), -1);
   EXPECT_EQ(tela->GetDadosInconformidade(999).result(), QString());
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS"))
+    tela->grab().save(QString(pasta) + "/distribuidor_carregado.png");
 }
 
 TEST_F(RoteirizadorLoteTela, DoisLotesAbremAEscolhaECancelarFecha) {
@@ -305,6 +308,10 @@ TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
   int servicosDesenhados = 0;
   for (const auto& i : estado["itinerarios"].toArray()) servicosDesenhados += i.toObject()["servicos"].toArray().size();
   EXPECT_EQ(servicosDesenhados, 7);
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+    teste_cliente::Aguardar([&] { return tela->grdMid->isEnabled(); }, 30s);
+    tela->grab().save(QString(pasta) + "/distribuidor_distribuido.png");
+  }
 
   // A failure half-way: its message, "Salvar" enabled again; the second one completes.
   ASSERT_EQ(Texto("SELECT GEN_ID(GEN_FALHA_DISTRIBUIDOR, 1) FROM RDB$DATABASE"), "1");
@@ -402,6 +409,100 @@ TEST_F(RoteirizadorLoteTela, ItinerarioMedidoPelaPagina) {
     Gateway().Mudo = false;
     tela.reset();
   }
+}
+
+// "Alterar Itinerário": a service moved up takes the first visit and the line is drawn again in the
+// new order; a service removed is set aside without collaborator and comes back at the end of the
+// itinerary when inserted again.
+TEST_F(RoteirizadorLoteTela, AlterarItinerario) {
+  teste_cliente::TRespondedor caixas;
+  Gateway().Responder(
+      "Rot",
+      R"([{"instrucao": "Siga", "tipo": "R", "metros": 1000, "segundos": 60, latS: -23.5, lonS: -46.6, latV: -23.5, )"
+      R"(lonV: -46.6}])");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s));
+  tela->btnProcessar->click();
+  ASSERT_TRUE(tela->Distribuido);
+  auto alvo = std::find_if(tela->Itinerarios.begin(), tela->Itinerarios.end(),
+                           [](const auto& i) { return i.Servicos.size() >= 3; });
+  ASSERT_NE(alvo, tela->Itinerarios.end());
+  const int id = alvo->Id;
+  const std::string matricula = alvo->Matricula;
+  const std::vector<int> antes = alvo->Servicos;
+  const auto servico = [&](int sid) -> const cliente::roteirizacao::lote::TServicoLote* {
+    for (const auto& s : tela->Servicos)
+      if (s.Id == sid) return &s;
+    return nullptr;
+  };
+  const auto desenhados = [&] {
+    std::optional<QString> r;
+    tela->Pagina()->Chamar("distribuicaoDistribuidor", "[]").then(tela.get(), [&](const QString& t) { r = t; });
+    if (!teste_cliente::Aguardar([&] { return r.has_value(); }, 10s)) return std::vector<int>{};
+    std::vector<int> ids;
+    const QJsonArray a =
+        QJsonDocument::fromJson(r->toUtf8()).object()["itinerarios"].toArray()[id].toObject()["servicos"].toArray();
+    for (const auto& v : a) ids.push_back(v.toInt());
+    return ids;
+  };
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return desenhados() == antes; }, 30s));
+  const size_t ignorados = tela->Ignorados.size();
+
+  // The second service up, the last one out.
+  tela->EditarItinerario = [&](cliente::TfrmDistribuidorItinerario& d) {
+    EXPECT_EQ(d.windowTitle().toStdString(), "Alterar Itinerário » " + matricula);
+    EXPECT_EQ(d.gbSelecionados->title().toStdString(), fmt::format("{} Serviços no Itinerário", antes.size()));
+    EXPECT_TRUE(d.btnCancelar->isHidden());
+    d.grdSelecionados->setCurrentCell(1, 0);
+    d.btnMoverBaixo->click();
+    EXPECT_EQ(d.grdSelecionados->item(0, 0)->data(Qt::UserRole).toInt(), antes[1]);
+    EXPECT_EQ(d.grdSelecionados->currentRow(), 0);
+    // The first service up changes nothing.
+    d.btnMoverBaixo->click();
+    EXPECT_EQ(d.grdSelecionados->item(0, 0)->data(Qt::UserRole).toInt(), antes[1]);
+    d.grdSelecionados->setCurrentCell(static_cast<int>(antes.size()) - 1, 0);
+    d.btnRemover->click();
+    EXPECT_EQ(d.grdSelecionados->rowCount(), static_cast<int>(antes.size()) - 1);
+    EXPECT_EQ(d.grdDisponiveis->rowCount(), static_cast<int>(ignorados) + 1);
+    d.btnOk->click();
+  };
+  tela->AlterarItinerario(id);
+  std::vector<int> depois = {antes[1], antes[0]};
+  for (size_t k = 2; k + 1 < antes.size(); ++k) depois.push_back(antes[k]);
+  alvo = std::find_if(tela->Itinerarios.begin(), tela->Itinerarios.end(), [&](const auto& i) { return i.Id == id; });
+  EXPECT_EQ(alvo->Servicos, depois);
+  ASSERT_TRUE(servico(antes[1]));
+  EXPECT_EQ(servico(antes[1])->Ordem, 1);
+  EXPECT_EQ(servico(antes[0])->Ordem, 2);
+  EXPECT_EQ(servico(antes.back()), nullptr);
+  ASSERT_EQ(tela->Ignorados.size(), ignorados + 1);
+  EXPECT_EQ(tela->Ignorados.back().Id, antes.back());
+  EXPECT_EQ(tela->Ignorados.back().Matricula, "");
+  EXPECT_FALSE(tela->Ignorados.back().Alocado);
+  EXPECT_EQ(alvo->Caminho.size(), depois.size() + 2);
+  EXPECT_TRUE(tela->grdBottom->item(0, 1) && tela->grdBottom->item(0, 0)->data(Qt::UserRole).toInt() == antes[1]);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return desenhados() == depois; }, 30s));
+  // Measured again along the new line.
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] { return alvo->DistanciaPrevista == fmt::format("{:.2f} Km", 1.0 * (depois.size() + 1)); }, 30s))
+      << alvo->DistanciaPrevista;
+
+  // The set-aside service inserted again: last, with the collaborator's registration.
+  tela->EditarItinerario = [&](cliente::TfrmDistribuidorItinerario& d) {
+    d.grdDisponiveis->setCurrentCell(d.grdDisponiveis->rowCount() - 1, 0);
+    d.btnInserir->click();
+    d.btnOk->click();
+  };
+  tela->AlterarItinerario(id);
+  depois.push_back(antes.back());
+  EXPECT_EQ(alvo->Servicos, depois);
+  ASSERT_TRUE(servico(antes.back()));
+  EXPECT_EQ(servico(antes.back())->Matricula, matricula);
+  EXPECT_EQ(servico(antes.back())->Ordem, static_cast<int>(depois.size()));
+  EXPECT_TRUE(servico(antes.back())->Alocado);
+  EXPECT_EQ(tela->Ignorados.size(), ignorados);
 }
 
 // A sector of another group of the company without collaborators, with one order: "Processar"
