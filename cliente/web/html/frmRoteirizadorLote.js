@@ -121,8 +121,17 @@
     if (k) k.setor = Number(codigo);
     return true;
   });
+  // zoomSetores(): the map fitted to every sector drawn (its polygons), else to the services.
   M.registrar('zoomSetores', () => {
     exibicao.zoomSetores++;
+    const caixa = L.latLngBounds([]);
+    for (const p of M.camada('setores').poligonos) caixa.extend(p.getBounds());
+    if (!caixa.isValid()) for (const m of M.camada('clientes').marcadores.values()) caixa.extend(m.getLatLng());
+    if (!caixa.isValid()) return false;
+    const mapa = M.mapa();
+    mapa.invalidateSize(false);
+    mapa.fitBounds(caixa, { animate: false });
+    M.empurrarEstado();
     return true;
   });
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QGroupBox>
+#include <QImage>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -211,8 +213,31 @@ TEST_F(RoteirizadorLoteTela, UmLoteCarregadoNoMapa) {
   // The information window escapes what it shows.
   EXPECT_NE(tela->GetDadosInconformidade(os("OS0").Id).result().indexOf("RUA JOSE DA SILVA, 10"), -1);
   EXPECT_EQ(tela->GetDadosInconformidade(999).result(), QString());
-  if (const char* pasta = std::getenv("NORVALE_CAPTURAS"))
+  // `zoomSetores` fits the map to the three sectors (side by side, 0.03 x 0.01 degree), wherever it was.
+  std::optional<QString> longe;
+  tela->Pagina()->Chamar("setCenter", "[-10, -40]").then(tela.get(), [&](const QString& r) { longe = r; });
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return longe.has_value(); }, 10s));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Pagina()->Estado().Latitude > -11; }, 10s));
+  tela->Pagina()->Chamar("zoomSetores", "[]");
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        const auto& e = tela->Pagina()->Estado();
+        return std::abs(e.Latitude + 23.495) < 0.003 && std::abs(e.Longitude + 46.585) < 0.008 && e.Zoom >= 13;
+      },
+      30s))
+      << tela->Pagina()->Estado().Latitude << " " << tela->Pagina()->Estado().Longitude << " "
+      << tela->Pagina()->Estado().Zoom;
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+    // Once the page's frame shows the sectors: the map's centre is no longer its background.
+    QImage img;
+    teste_cliente::Aguardar(
+        [&] {
+          img = tela->Pagina()->grab().toImage();
+          return !img.isNull() && img.pixel(img.width() / 2, img.height() / 2) != img.pixel(img.width() / 2, 2);
+        },
+        10s);
     tela->grab().save(QString(pasta) + "/distribuidor_carregado.png");
+  }
 }
 
 TEST_F(RoteirizadorLoteTela, DoisLotesAbremAEscolhaECancelarFecha) {
