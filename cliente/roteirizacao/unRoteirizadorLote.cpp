@@ -60,16 +60,26 @@ TfrmDistribuidorLotes::TfrmDistribuidorLotes(QWidget* dono, Tabela& lotes) : QDi
   setObjectName("frmDistribuidorLotes");
   setWindowTitle(QStringLiteral("Lote de Serviços"));
   auto* raiz = new QVBoxLayout(this);
-  lstLotes = new QListWidget(this);
-  lstLotes->setObjectName("lstLotes");
-  raiz->addWidget(lstLotes);
-  for (lotes_.Primeiro(); !lotes_.Eof(); lotes_.Proximo())
-    // Data Programação, Data Hora Importação, Nr. Serviços.
-    lstLotes->addItem(QString::fromStdString(
-        fmt::format("{}   {}   {}", plataforma::FormatarDataHora("dd/mm/yyyy", Numero(lotes_, "DATA_PROGRAMACAO")),
-                    plataforma::FormatarDataHora("dd/mm hh:nn", Numero(lotes_, "DATAHORA_IMPORTADO")),
-                    Inteiro(lotes_, "NR_SERVICOS"))));
-  lstLotes->setCurrentRow(0);
+  grd1 = new QTableWidget(this);
+  grd1->setObjectName("grd1");
+  grd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grd1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grd1->setSelectionMode(QAbstractItemView::SingleSelection);
+  grd1->verticalHeader()->setVisible(false);
+  grd1->setColumnCount(3);
+  grd1->setHorizontalHeaderLabels(
+      {QStringLiteral("Data Programação"), QStringLiteral("Data Hora Importação"), QStringLiteral("Nr. Serviços")});
+  raiz->addWidget(grd1);
+  for (lotes_.Primeiro(); !lotes_.Eof(); lotes_.Proximo()) {
+    const int l = grd1->rowCount();
+    grd1->insertRow(l);
+    const QStringList c = {
+        QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yyyy", Numero(lotes_, "DATA_PROGRAMACAO"))),
+        QString::fromStdString(plataforma::FormatarDataHora("dd/mm hh:nn", Numero(lotes_, "DATAHORA_IMPORTADO"))),
+        QString::number(Inteiro(lotes_, "NR_SERVICOS"))};
+    for (int k = 0; k < c.size(); ++k) grd1->setItem(l, k, new QTableWidgetItem(c[k]));
+  }
+  if (grd1->rowCount() > 0) grd1->setCurrentCell(0, 0);
   auto* botoes = new QHBoxLayout();
   btnOk = new QPushButton(QStringLiteral("Ok"), this);
   btnOk->setObjectName("btnOk");
@@ -84,14 +94,14 @@ TfrmDistribuidorLotes::TfrmDistribuidorLotes(QWidget* dono, Tabela& lotes) : QDi
     accept();
   });
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-  connect(lstLotes, &QListWidget::itemDoubleClicked, this, [this] {
+  connect(grd1, &QTableWidget::cellDoubleClicked, this, [this] {
     Confirmar();
     accept();
   });
 }
 
 void TfrmDistribuidorLotes::Confirmar() {
-  const int linha = lstLotes->currentRow();
+  const int linha = grd1->currentRow();
   if (linha >= 0) lotes_.IrParaRegistro(linha + 1);
 }
 

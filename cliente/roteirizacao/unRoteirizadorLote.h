@@ -31,13 +31,14 @@ class QToolButton;
 
 namespace cliente {
 
-// The batch choice: the waiting batches, one a line; "OK" takes the selected one.
+// The batch choice ("Lote de Serviços"): the waiting batches, one a row (programming date, import
+// time, number of services); "Ok" or a double click takes the selected one.
 class TfrmDistribuidorLotes : public QDialog {
   Q_OBJECT
 
 public:
   TfrmDistribuidorLotes(QWidget* dono, tabelas::Tabela& lotes);
-  QListWidget* lstLotes;
+  QTableWidget* grd1;
   QPushButton *btnOk, *btnCancelar;
   // The batch chosen (its row positioned in the table) when the dialog was accepted.
   void Confirmar();

@@ -252,7 +252,10 @@ TEST_F(RoteirizadorLoteTela, DoisLotesAbremAEscolhaECancelarFecha) {
     auto* d = qobject_cast<cliente::TfrmDistribuidorLotes*>(QApplication::activeModalWidget());
     if (!d || dialogo) return;
     dialogo = true;
-    EXPECT_EQ(d->lstLotes->count(), 2);
+    EXPECT_EQ(d->grd1->rowCount(), 2);
+    EXPECT_EQ(d->grd1->horizontalHeaderItem(2)->text(), QStringLiteral("Nr. Serviços"));
+    EXPECT_EQ(d->grd1->item(1, 0)->text(), QStringLiteral("13/11/2026"));
+    EXPECT_EQ(d->grd1->item(1, 2)->text(), QStringLiteral("2"));
     d->btnCancelar->click();
   });
   vigia.start();
