@@ -60,16 +60,26 @@ TfrmDistribuidorLotes::TfrmDistribuidorLotes(QWidget* dono, Tabela& lotes) : QDi
   setObjectName("frmDistribuidorLotes");
   setWindowTitle(QStringLiteral("Lote de Serviços"));
   auto* raiz = new QVBoxLayout(this);
-  lstLotes = new QListWidget(this);
-  lstLotes->setObjectName("lstLotes");
-  raiz->addWidget(lstLotes);
-  for (lotes_.Primeiro(); !lotes_.Eof(); lotes_.Proximo())
-    // Data Programação, Data Hora Importação, Nr. Serviços.
-    lstLotes->addItem(QString::fromStdString(
-        fmt::format("{}   {}   {}", plataforma::FormatarDataHora("dd/mm/yyyy", Numero(lotes_, "DATA_PROGRAMACAO")),
-                    plataforma::FormatarDataHora("dd/mm hh:nn", Numero(lotes_, "DATAHORA_IMPORTADO")),
-                    Inteiro(lotes_, "NR_SERVICOS"))));
-  lstLotes->setCurrentRow(0);
+  grd1 = new QTableWidget(this);
+  grd1->setObjectName("grd1");
+  grd1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grd1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grd1->setSelectionMode(QAbstractItemView::SingleSelection);
+  grd1->verticalHeader()->setVisible(false);
+  grd1->setColumnCount(3);
+  grd1->setHorizontalHeaderLabels(
+      {QStringLiteral("Data Programação"), QStringLiteral("Data Hora Importação"), QStringLiteral("Nr. Serviços")});
+  raiz->addWidget(grd1);
+  for (lotes_.Primeiro(); !lotes_.Eof(); lotes_.Proximo()) {
+    const int l = grd1->rowCount();
+    grd1->insertRow(l);
+    const QStringList c = {
+        QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yyyy", Numero(lotes_, "DATA_PROGRAMACAO"))),
+        QString::fromStdString(plataforma::FormatarDataHora("dd/mm hh:nn", Numero(lotes_, "DATAHORA_IMPORTADO"))),
+        QString::number(Inteiro(lotes_, "NR_SERVICOS"))};
+    for (int k = 0; k < c.size(); ++k) grd1->setItem(l, k, new QTableWidgetItem(c[k]));
+  }
+  if (grd1->rowCount() > 0) grd1->setCurrentCell(0, 0);
   auto* botoes = new QHBoxLayout();
   btnOk = new QPushButton(QStringLiteral("Ok"), this);
   btnOk->setObjectName("btnOk");
@@ -84,15 +94,134 @@ TfrmDistribuidorLotes::TfrmDistribuidorLotes(QWidget* dono, Tabela& lotes) : QDi
     accept();
   });
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-  connect(lstLotes, &QListWidget::itemDoubleClicked, this, [this] {
+  connect(grd1, &QTableWidget::cellDoubleClicked, this, [this] {
     Confirmar();
     accept();
   });
 }
 
 void TfrmDistribuidorLotes::Confirmar() {
-  const int linha = lstLotes->currentRow();
+  const int linha = grd1->currentRow();
   if (linha >= 0) lotes_.IrParaRegistro(linha + 1);
+}
+
+// ------------------------------------------------------------------ itinerary dialog
+
+TfrmDistribuidorItinerario::TfrmDistribuidorItinerario(QWidget* dono, lote::TEdicaoItinerario& edicao)
+    : QDialog(dono), edicao_(edicao) {
+  setObjectName("frmDistribuidorItinerario");
+  setWindowTitle(QStringLiteral("Alterar Itinerário » "));
+  resize(820, 420);
+  auto* raiz = new QVBoxLayout(this);
+  auto* listas = new QHBoxLayout();
+  const auto caixa = [&](QGroupBox*& gb, QTableWidget*& g, const char* nomeBox, const char* nome, const char* titulo) {
+    gb = new QGroupBox(QString::fromUtf8(titulo), this);
+    gb->setObjectName(nomeBox);
+    auto* l = new QVBoxLayout(gb);
+    g = new QTableWidget(gb);
+    g->setObjectName(nome);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(false);
+    l->addWidget(g);
+  };
+  caixa(gbDisponiveis, grdDisponiveis, "gbDisponiveis", "grdDisponiveis", "Serviços sem Itinerário");
+  caixa(gbSelecionados, grdSelecionados, "gbSelecionados", "grdSelecionados", "Serviços no Itinerário");
+  auto* meio = new QVBoxLayout();
+  const auto botao = [&](const char* nome, const char* texto, const char* dica) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(nome);
+    b->setText(QString::fromUtf8(texto));
+    b->setToolTip(QString::fromUtf8(dica));
+    meio->addWidget(b);
+    return b;
+  };
+  meio->addStretch();
+  btnInserir = botao("btnInserir", ">", "Inserir no Itinerário");
+  btnRemover = botao("btnRemover", "<", "Remover do Itinerário");
+  meio->addStretch();
+  listas->addWidget(gbDisponiveis, 1);
+  listas->addLayout(meio);
+  listas->addWidget(gbSelecionados, 1);
+  auto* ordem = new QVBoxLayout();
+  ordem->addStretch();
+  std::swap(meio, ordem);
+  btnMoverBaixo = botao("btnMoverBaixo", "^", "Subir Posição");
+  btnMoverCima = botao("btnMoverCima", "v", "Descer Posição");
+  std::swap(meio, ordem);
+  ordem->addStretch();
+  listas->addLayout(ordem);
+  raiz->addLayout(listas, 1);
+  auto* botoes = new QHBoxLayout();
+  btnOk = new QPushButton(QStringLiteral("Ok"), this);
+  btnOk->setObjectName("btnOk");
+  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  btnCancelar->setObjectName("btnCancelar");
+  btnCancelar->setVisible(false);
+  botoes->addStretch();
+  botoes->addWidget(btnOk);
+  botoes->addWidget(btnCancelar);
+  raiz->addLayout(botoes);
+  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+  const auto atual = [this] {
+    if (grdSelecionados->currentRow() >= 0) edicao_.Atual = grdSelecionados->currentRow();
+  };
+  connect(btnInserir, &QToolButton::clicked, this, [this] {
+    edicao_.Inserir(grdDisponiveis->currentRow());
+    Mostrar();
+  });
+  connect(btnRemover, &QToolButton::clicked, this, [this, atual] {
+    if (edicao_.Selecionados.empty()) return;
+    atual();
+    edicao_.Remover();
+    Mostrar();
+  });
+  connect(btnMoverCima, &QToolButton::clicked, this, [this, atual] {
+    atual();
+    edicao_.Descer();
+    Mostrar();
+  });
+  connect(btnMoverBaixo, &QToolButton::clicked, this, [this, atual] {
+    atual();
+    edicao_.Subir();
+    Mostrar();
+  });
+  Mostrar();
+}
+
+void TfrmDistribuidorItinerario::DefinirColaborador(const std::string& matricula) {
+  edicao_.Matricula = matricula;
+  setWindowTitle(QStringLiteral("Alterar Itinerário » ") + QString::fromStdString(matricula));
+}
+
+void TfrmDistribuidorItinerario::Mostrar() {
+  const auto encher = [](QTableWidget* g, const std::vector<lote::TServicoLote>& lista) {
+    const QSignalBlocker b(g);
+    g->clear();
+    g->setColumnCount(4);
+    g->setHorizontalHeaderLabels(
+        {QStringLiteral("Ordem"), QStringLiteral("Chamado"), QStringLiteral("Tipo"), QStringLiteral("Endereço")});
+    g->setRowCount(static_cast<int>(lista.size()));
+    for (int i = 0; i < static_cast<int>(lista.size()); ++i) {
+      const auto& s = lista[static_cast<size_t>(i)];
+      const QStringList c = {s.Ordem > 0 ? QString::number(s.Ordem) : QString(), QString::fromStdString(s.CodigoOS),
+                             QString::fromStdString(s.TipoServico), QString::fromStdString(s.EnderecoCompletoTexto)};
+      for (int k = 0; k < c.size(); ++k) {
+        auto* item = new QTableWidgetItem(c[k]);
+        item->setData(Qt::UserRole, s.Id);
+        g->setItem(i, k, item);
+      }
+    }
+  };
+  encher(grdDisponiveis, edicao_.Disponiveis);
+  encher(grdSelecionados, edicao_.Selecionados);
+  if (!edicao_.Disponiveis.empty()) grdDisponiveis->setCurrentCell(0, 0);
+  if (!edicao_.Selecionados.empty())
+    grdSelecionados->setCurrentCell(std::clamp(edicao_.Atual, 0, static_cast<int>(edicao_.Selecionados.size()) - 1), 0);
+  gbDisponiveis->setTitle(QString::fromStdString(edicao_.LegendaDisponiveis()));
+  gbSelecionados->setTitle(QString::fromStdString(edicao_.LegendaSelecionados()));
 }
 
 // ------------------------------------------------------------------ screen
@@ -143,6 +272,7 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
   miIgnorarChamado = acao("miIgnorarChamado", QStringLiteral("Ignorar Chamado"));
   miManterChamado = acao("miManterChamado", QStringLiteral("Manter Chamado"));
   miManterTodos = acao("miManterTodos", QStringLiteral("Manter Todos"));
+  miAlterarItinerario = acao("miAlterarItinerario", QStringLiteral("Alterar Itinerário"));
   miTransferirServico = pmTratamento->addMenu(QStringLiteral("Transferir Serviço"));
   miTransferirServico->setObjectName("miTransferirServico");
   const auto grade = [&](QGroupBox*& gb, QTableWidget*& g, const char* nomeBox, const char* nome) {
@@ -183,6 +313,10 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
   tmrGrid->setSingleShot(true);
   tmrGrid->setInterval(500);
   connect(tmrGrid, &QTimer::timeout, this, [this] { MostrarSetor(); });
+  tmrItinerario = new QTimer(this);
+  tmrItinerario->setObjectName("tmrItinerario");
+  tmrItinerario->setSingleShot(true);
+  connect(tmrItinerario, &QTimer::timeout, this, [this] { HabilitarGrids(true); });
   connect(grdTop, &QTableWidget::currentCellChanged, this, [this](int l, int, int la, int) {
     if (l != la) tmrGrid->start();
   });
@@ -204,6 +338,10 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
   connect(miIgnorarChamado, &QAction::triggered, this, [this] { IgnorarChamado(ServicoAtual()); });
   connect(miManterChamado, &QAction::triggered, this, [this] { ManterChamado(ServicoAtual()); });
   connect(miManterTodos, &QAction::triggered, this, [this] { ManterTodos(); });
+  connect(miAlterarItinerario, &QAction::triggered, this, [this] {
+    const QTableWidgetItem* i = grdMid->currentRow() >= 0 ? grdMid->item(grdMid->currentRow(), 0) : nullptr;
+    if (i) AlterarItinerario(i->data(Qt::UserRole).toInt());
+  });
   EscolherLote = [this](Tabela& lotes) {
     TfrmDistribuidorLotes d(this, lotes);
     return d.exec() == QDialog::Accepted;
@@ -787,9 +925,7 @@ void TfrmRoteirizadorLote::DistribuirServicos() {
                                .CodigoArea = a.Codigo,
                                .Matricula = circuito.Matricula,
                                .Roteirizado = it.Roteirizado};
-        Json caminho = Json::array();
-        for (const auto& [lat, lng] : it.Caminho) caminho.push_back(Posicao(lat, lng));
-        Json ids = Json::array();
+        itinerario.Caminho.assign(it.Caminho.begin(), it.Caminho.end());
         for (const auto& p : it.Visitas) {
           if (lote::TServicoLote* s = servico(p.Id)) {
             s->Matricula = circuito.Matricula;
@@ -798,9 +934,8 @@ void TfrmRoteirizadorLote::DistribuirServicos() {
             s->Alocado = true;
           }
           itinerario.Servicos.push_back(p.Id);
-          ids.push_back(p.Id);
         }
-        ExecJSBrowser("mostrarItinerario", Json::array({itinerario.Id, caminho, ids}));
+        MostrarItinerario(itinerario);
         Itinerarios.push_back(std::move(itinerario));
       }
       // Services no circuit took stay out of the itineraries (code 7 at the save).
@@ -1146,9 +1281,14 @@ void TfrmRoteirizadorLote::MostrarSetor() {
   if (a) ExecJSBrowser("destacarSetor", Json::array({codigo, Balanceado ? 0 : 1}));
   if (Distribuido) {
     for (const auto& i : Itinerarios)
-      if (i.CodigoArea == codigo) linhas.push_back({i.Id, {Q(i.Matricula), QString::number(i.Servicos.size())}});
+      if (i.CodigoArea == codigo)
+        linhas.push_back(
+            {i.Id, {Q(i.Matricula), QString::number(i.Servicos.size()), Q(i.DistanciaPrevista), Q(i.TempoPrevisto)}});
     gbMid->setTitle(a ? Q(fmt::format("{} » {} Colaboradores", a->Descricao, linhas.size())) : QString());
-    Linhas(grdMid, {QStringLiteral("Matrícula"), QStringLiteral("Serviços")}, linhas);
+    Linhas(
+        grdMid,
+        {QStringLiteral("Matrícula"), QStringLiteral("Serviços"), QStringLiteral("Distância"), QStringLiteral("Tempo")},
+        linhas);
   } else {
     ExecJSBrowser("esconderClientes", Json::array());
     const bool excesso = excessoArea_ != 0 && excessoArea_ == codigo && Balanceado;
@@ -1186,16 +1326,21 @@ void TfrmRoteirizadorLote::MostrarServico() {
     // The itinerary's services, in visiting order.
     const int id = Chave(grdMid);
     std::vector<std::pair<int, QStringList>> linhas;
+    std::string matricula;
     for (const auto& i : Itinerarios)
-      if (i.Id == id)
+      if (i.Id == id) {
+        matricula = i.Matricula;
+        MostrarItinerario(i);
         for (int sid : i.Servicos)
           if (const lote::TServicoLote* s = Servico(sid))
             linhas.push_back(
                 {s->Id,
                  {QString::number(s->Ordem), Q(s->CodigoOS), Q(s->EnderecoCompletoTexto),
                   s->DataHoraPrevista ? Q(plataforma::FormatarDataHora("hh:nn", *s->DataHoraPrevista)) : QString()}});
-    gbBottom->setTitle(
-        Q(lote::TextoContagem(static_cast<int>(linhas.size()), "Serviços", "1 Serviço", "Nenhum Serviço")));
+      }
+    const std::string contagem =
+        lote::TextoContagem(static_cast<int>(linhas.size()), "Serviços", "1 Serviço", "Nenhum Serviço");
+    gbBottom->setTitle(id >= 0 ? Q("Colaborador " + matricula + " » " + contagem) : Q(contagem));
     Linhas(grdBottom,
            {QStringLiteral("Ordem"), QStringLiteral("Chamado"), QStringLiteral("Endereço"), QStringLiteral("Previsão")},
            linhas);
@@ -1220,6 +1365,121 @@ void TfrmRoteirizadorLote::MostrarServico() {
   Linhas(grdBottom, {QStringLiteral("Endereço")}, linhas);
 }
 
+void TfrmRoteirizadorLote::MostrarItinerario(const TItinerario& itinerario) {
+  Json caminho = Json::array();
+  for (const auto& [lat, lng] : itinerario.Caminho) caminho.push_back(Posicao(lat, lng));
+  Json ids = Json::array();
+  for (int id : itinerario.Servicos) ids.push_back(id);
+  ExecJSBrowser("mostrarItinerario", Json::array({itinerario.Id, caminho, ids}));
+  itinerariosMedindo_.push_back(itinerario.Id);
+  if (itinerario.DistanciaPrevista.empty()) {
+    HabilitarGrids(false);
+    tmrItinerario->start(EsperaItinerario);
+  }
+}
+
+void TfrmRoteirizadorLote::AlterarItinerario(int id) {
+  auto it = std::find_if(Itinerarios.begin(), Itinerarios.end(), [id](const TItinerario& i) { return i.Id == id; });
+  if (!Distribuido || it == Itinerarios.end()) return;
+  lote::TEdicaoItinerario edicao;
+  edicao.Matricula = it->Matricula;
+  edicao.Disponiveis = Ignorados;
+  for (int sid : it->Servicos)
+    if (const lote::TServicoLote* s = Servico(sid)) edicao.Selecionados.push_back(*s);
+  std::stable_sort(edicao.Selecionados.begin(), edicao.Selecionados.end(),
+                   [](const lote::TServicoLote& a, const lote::TServicoLote& b) { return a.Ordem < b.Ordem; });
+  pnlGrids->setVisible(false);
+  {
+    TfrmDistribuidorItinerario d(this, edicao);
+    d.DefinirColaborador(it->Matricula);
+    if (EditarItinerario)
+      EditarItinerario(d);
+    else
+      d.exec();
+  }
+  pnlGrids->setVisible(true);
+  // Services taken out of the itinerary are set aside: no collaborator, no visit, no arrival
+  // (code 7 at the save unless they carry another).
+  Ignorados = edicao.Disponiveis;
+  for (auto& s : Ignorados)
+    if (Servico(s.Id)) {
+      s.Alocado = false;
+      s.DataHoraPrevista.reset();
+      Servicos.erase(
+          std::find_if(Servicos.begin(), Servicos.end(), [&](const lote::TServicoLote& x) { return x.Id == s.Id; }));
+      ExecJSBrowser("ocultarCliente", Json::array({s.Id}));
+    }
+  // Set-aside services brought in are visited again: the dropping they carried is undone.
+  for (auto& s : edicao.Selecionados) {
+    if (lote::TServicoLote* atual = Servico(s.Id)) {
+      atual->Ordem = s.Ordem;
+      atual->Matricula = s.Matricula;
+      continue;
+    }
+    s.Alocado = true;
+    if (s.Inconformidade == lote::kInconformidadeEndereco && qryLoteOS.Localizar("CODIGO", {Valor(s.Codigo)})) {
+      qryLoteOS.Editar();
+      qryLoteOS.DefinirValor("INCONFORMIDADE", Valor(0));
+      qryLoteOS.Gravar();
+    }
+    if (s.Inconformidade == lote::kInconformidadeEndereco || s.Inconformidade == lote::kInconformidadeExcesso)
+      s.Inconformidade = 0;
+    Servicos.push_back(s);
+    ExecJSBrowser("mostrarCliente", Json::array({s.Id, s.Dentro ? "green" : "red"}));
+  }
+  // The line: meeting point, the services in their new order, the base.
+  std::vector<std::pair<double, double>> caminho;
+  const lote::TSetorLote* a = Area(it->CodigoArea);
+  caminho.push_back(!it->Caminho.empty() ? it->Caminho.front() : std::pair{a ? a->Lat : 0.0, a ? a->Lng : 0.0});
+  it->Servicos.clear();
+  for (const auto& s : edicao.Selecionados) {
+    it->Servicos.push_back(s.Id);
+    caminho.emplace_back(s.Lat, s.Lng);
+  }
+  caminho.push_back(!it->Caminho.empty() ? it->Caminho.back() : caminho.front());
+  if (caminho != it->Caminho) {
+    it->Caminho = std::move(caminho);
+    it->DistanciaPrevista.clear();
+    it->TempoPrevisto.clear();
+  }
+  // Its row again, then its services and its line.
+  for (int l = 0; l < grdMid->rowCount(); ++l)
+    if (grdMid->item(l, 0) && grdMid->item(l, 0)->data(Qt::UserRole).toInt() == id) {
+      const QSignalBlocker b(grdMid);
+      grdMid->setCurrentCell(l, 0);
+      if (grdMid->item(l, 1)) grdMid->item(l, 1)->setText(QString::number(it->Servicos.size()));
+      for (int c = 2; c < 4 && grdMid->item(l, c); ++c)
+        grdMid->item(l, c)->setText(Q(c == 2 ? it->DistanciaPrevista : it->TempoPrevisto));
+    }
+  MostrarServico();
+}
+
+void TfrmRoteirizadorLote::HabilitarGrids(bool sim) {
+  if (sim) tmrItinerario->stop();
+  grdTop->setEnabled(sim);
+  grdMid->setEnabled(sim);
+}
+
+void TfrmRoteirizadorLote::AtualizarItinerario(int distancia, int tempo) {
+  // The page answers in the order it was asked; an answer nothing waits for is dropped.
+  if (itinerariosMedindo_.empty()) return;
+  const int id = itinerariosMedindo_.front();
+  itinerariosMedindo_.pop_front();
+  if (distancia >= 0 && tempo >= 0)
+    for (auto& i : Itinerarios)
+      if (i.Id == id) {
+        i.DistanciaPrevista = fmt::format("{:.2f} Km", distancia / 1000.0);
+        i.TempoPrevisto = fmt::format("{:02}h{:02}m", tempo / 3600, tempo % 3600 / 60);
+        for (int l = 0; l < grdMid->rowCount(); ++l)
+          if (grdMid->item(l, 0) && grdMid->item(l, 0)->data(Qt::UserRole).toInt() == id &&
+              grdMid->columnCount() == 4) {
+            grdMid->item(l, 2)->setText(Q(i.DistanciaPrevista));
+            grdMid->item(l, 3)->setText(Q(i.TempoPrevisto));
+          }
+      }
+  HabilitarGrids(true);
+}
+
 void TfrmRoteirizadorLote::PrepararMenu(QTableWidget* grade) {
   miConfirmarLocalizacao->setVisible(grade == grdMid && TratandoEnderecos);
   miConfirmarEndereco->setVisible(grade == grdBottom && TratandoEnderecos);
@@ -1229,6 +1489,7 @@ void TfrmRoteirizadorLote::PrepararMenu(QTableWidget* grade) {
   miIgnorarChamado->setVisible(grade == grdMid && Balanceado && !Distribuido);
   miManterChamado->setVisible(grade == grdMid && ExibirManter);
   miManterTodos->setVisible(grade == grdMid && ExibirManter);
+  miAlterarItinerario->setVisible(grade == grdMid && Distribuido);
   miTransferirServico->menuAction()->setVisible(grade == grdMid && Balanceado && !Distribuido);
 }
 

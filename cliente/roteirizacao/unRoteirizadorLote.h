@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,19 +31,41 @@ class QToolButton;
 
 namespace cliente {
 
-// The batch choice: the waiting batches, one a line; "OK" takes the selected one.
+// The batch choice ("Lote de Serviços"): the waiting batches, one a row (programming date, import
+// time, number of services); "Ok" or a double click takes the selected one.
 class TfrmDistribuidorLotes : public QDialog {
   Q_OBJECT
 
 public:
   TfrmDistribuidorLotes(QWidget* dono, tabelas::Tabela& lotes);
-  QListWidget* lstLotes;
+  QTableWidget* grd1;
   QPushButton *btnOk, *btnCancelar;
   // The batch chosen (its row positioned in the table) when the dialog was accepted.
   void Confirmar();
 
 private:
   tabelas::Tabela& lotes_;
+};
+
+// "Alterar Itinerário": one collaborator's itinerary changed by hand (the rules of
+// TEdicaoItinerario): the set-aside services on the left, the itinerary's in visiting order on the
+// right; insert, remove, "Descer Posição", "Subir Posição", "Ok".
+class TfrmDistribuidorItinerario : public QDialog {
+  Q_OBJECT
+
+public:
+  TfrmDistribuidorItinerario(QWidget* dono, cliente::roteirizacao::lote::TEdicaoItinerario& edicao);
+  // The caption takes the registration; services inserted take it too.
+  void DefinirColaborador(const std::string& matricula);
+  QGroupBox *gbDisponiveis, *gbSelecionados;
+  QTableWidget *grdDisponiveis, *grdSelecionados;
+  QToolButton *btnInserir, *btnRemover, *btnMoverCima, *btnMoverBaixo;
+  QPushButton *btnOk, *btnCancelar;
+  // Both lists and captions drawn again from the edit, the itinerary's current row kept.
+  void Mostrar();
+
+private:
+  cliente::roteirizacao::lote::TEdicaoItinerario& edicao_;
 };
 
 class TfrmRoteirizadorLote : public TfrmRastreamentoWeb {
@@ -78,7 +101,7 @@ public:
   QTimer* tmrGrid;
   QMenu* pmTratamento;
   QAction *miConfirmarLocalizacao, *miConfirmarEndereco, *miIgnorarTodos, *miTratarInconformidade,
-      *miConfirmarTratamento, *miIgnorarChamado, *miManterChamado, *miManterTodos;
+      *miConfirmarTratamento, *miIgnorarChamado, *miManterChamado, *miManterTodos, *miAlterarItinerario;
   // "Transferir Serviço": one sub-item per sector, its code in the action's data.
   QMenu* miTransferirServico;
   // Fills the three grids for the current stage (the sector row kept when still listed).
@@ -109,6 +132,10 @@ public:
     std::string Matricula;
     std::vector<int> Servicos;  // ids in visiting order
     bool Roteirizado = false;
+    // The line drawn: meeting point, services, base ([lat, lng] each).
+    std::vector<std::pair<double, double>> Caminho;
+    // What the page measured along the line ("0.00 Km", "00h00m"); empty until it answers.
+    std::string DistanciaPrevista, TempoPrevisto;
   };
   std::vector<TItinerario> Itinerarios;
   std::vector<cliente::roteirizacao::distribuicao::TExcesso> Excessos;
@@ -129,9 +156,20 @@ public:
   int FalhasPagina = 0;
   // How long the page and the map service are waited for an address.
   std::chrono::milliseconds EsperaEndereco{5000};
+  // How long the sector and itinerary grids wait, disabled, for the page's distance and time of
+  // an itinerary shown: the answer may never come.
+  std::chrono::milliseconds EsperaItinerario{10000};
+  QTimer* tmrItinerario;
+  // The itinerary sent to the page and drawn again; its grids wait for its measure unless it has one.
+  void MostrarItinerario(const TItinerario& itinerario);
 
   // The batch dialog; a test may answer it instead (true: a batch was chosen).
   std::function<bool(tabelas::Tabela&)> EscolherLote;
+  // The itinerary dialog shown modally; a test may drive it instead.
+  std::function<void(TfrmDistribuidorItinerario&)> EditarItinerario;
+  // "Alterar Itinerário" on itinerary `id`: the set-aside services and the collaborator's, in
+  // visiting order, changed in the dialog; a changed line is drawn again.
+  void AlterarItinerario(int id);
 
   // ---- the page's callbacks
   void AtivarBrowser(const QString& tipo) override;
@@ -139,6 +177,9 @@ public:
   QFuture<QString> GetDadosInconformidade(int id) override;
   // The page moved service `idCarga` to sector `codigoSetor`: 0, or the failure's code.
   int AtualizarServico(int idCarga, int codigoSetor) override;
+  // The page measured the itinerary it drew first among those still waiting: metres and seconds,
+  // or negative when its route search had no answer (the figures then stay empty).
+  void AtualizarItinerario(int distancia, int tempo) override;
 
   // ---- the excess commands (after balancing, before the distribution)
   // "Tratar Inconformidade": only the sector listed, its neighbours' capacities on the map.
@@ -194,6 +235,10 @@ private:
   // After an excess service left the list: the excess row counted down, then the next excess or
   // the distribution.
   void FimExcesso(int codigoArea, const std::string& tipo);
+  // The grids the page's measure of an itinerary waits on.
+  void HabilitarGrids(bool sim);
+  // The itineraries sent to the page, in order, whose measure has not come back yet.
+  std::deque<int> itinerariosMedindo_;
   // The excess being listed in the middle grid (sector code 0: none).
   int excessoArea_ = 0;
   std::string excessoTipo_;

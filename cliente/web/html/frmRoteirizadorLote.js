@@ -121,8 +121,17 @@
     if (k) k.setor = Number(codigo);
     return true;
   });
+  // zoomSetores(): the map fitted to every sector drawn (its polygons), else to the services.
   M.registrar('zoomSetores', () => {
     exibicao.zoomSetores++;
+    const caixa = L.latLngBounds([]);
+    for (const p of M.camada('setores').poligonos) caixa.extend(p.getBounds());
+    if (!caixa.isValid()) for (const m of M.camada('clientes').marcadores.values()) caixa.extend(m.getLatLng());
+    if (!caixa.isValid()) return false;
+    const mapa = M.mapa();
+    mapa.invalidateSize(false);
+    mapa.fitBounds(caixa, { animate: false });
+    M.empurrarEstado();
     return true;
   });
 
@@ -150,12 +159,78 @@
 
   M.registrar('esconderClientes', () => f('limparCamada')('clientes'));
 
-  // mostrarItinerario(id, [[lat, lng], ...], [service ids]): a collaborator's itinerary drawn.
+  // The metres and seconds of one leg as the bridge's route search answers it (the four bare
+  // position names quoted, then JSON): the sums of its steps, or null when it does not read.
+  function medirTrecho(texto) {
+    if (typeof texto !== 'string' || texto === '' || texto === 'null') return null;
+    let passos;
+    try {
+      passos = JSON.parse(texto.replace(/([{,]\s*)(latS|lonS|latV|lonV)\s*:/g, '$1"$2":'));
+    } catch (e) {
+      return null;
+    }
+    if (!Array.isArray(passos) || passos.length === 0) return null;
+    let metros = 0;
+    let segundos = 0;
+    for (const p of passos) {
+      if (!p || !Number.isFinite(p.metros) || !Number.isFinite(p.segundos)) return null;
+      metros += p.metros;
+      segundos += p.segundos;
+    }
+    return [metros, segundos];
+  }
+
+  // An itinerary's line measured leg by leg: [metres, seconds], or null when a leg has no answer.
+  async function medirItinerario(pontos) {
+    if (!M.external || !M.external.BuscarRota) return null;
+    const tipo = f('estado')().tipo;
+    let metros = 0;
+    let segundos = 0;
+    for (let i = 1; i < pontos.length; i++) {
+      const a = pontos[i - 1];
+      const b = pontos[i];
+      const m = medirTrecho(await M.external.BuscarRota(String(a[0]), String(a[1]), String(b[0]), String(b[1]), tipo));
+      if (!m) return null;
+      metros += m[0];
+      segundos += m[1];
+    }
+    return [Math.round(metros), Math.round(segundos)];
+  }
+
+  // The itineraries are measured one after another, so the client reads the answers in the order
+  // it drew them.
+  let medicoes = Promise.resolve();
+  const linhas = {};
+
+  // mostrarItinerario(id, [[lat, lng], ...], [service ids]): a collaborator's itinerary drawn (in
+  // place of its earlier line), then measured along the map service's routes and answered to the
+  // client's AtualizarItinerario(metres, seconds), -1 for both without an answer.
   M.registrar('mostrarItinerario', (id, caminho, servicos) => {
     if (!Array.isArray(caminho) || !Array.isArray(servicos)) throw new Error('mostrarItinerario: listas esperadas');
     const pontos = caminho.map((p) => [Number(p[0]), Number(p[1])]);
-    estado.itinerarios[Number(id)] = { pontos: pontos.length, servicos: servicos.map(Number) };
-    return f('adicionarPolylines')('itinerarios', [{ pontos, opcoes: { color: 'blue' } }]);
+    const chave = Number(id);
+    estado.itinerarios[chave] = { pontos: pontos.length, servicos: servicos.map(Number) };
+    const c = M.camada('itinerarios');
+    const antiga = linhas[chave];
+    if (antiga) {
+      c.grupo.removeLayer(antiga);
+      const k = c.polylines.indexOf(antiga);
+      if (k >= 0) c.polylines.splice(k, 1);
+    }
+    const linha = L.polyline(pontos, { color: 'blue' });
+    c.polylines.push(linha);
+    c.grupo.addLayer(linha);
+    linhas[chave] = linha;
+    medicoes = medicoes
+      .then(() => medirItinerario(pontos))
+      .catch(() => null)
+      .then((m) => {
+        if (M.external && M.external.AtualizarItinerario)
+          return M.external.AtualizarItinerario(m ? m[0] : -1, m ? m[1] : -1);
+        return null;
+      })
+      .catch((e) => console.error('mostrarItinerario: ' + e.message));
+    return c.polylines.length;
   });
 
   M.registrar('distribuicaoDistribuidor', () => estado);

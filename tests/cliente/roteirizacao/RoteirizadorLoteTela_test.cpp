@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QGroupBox>
+#include <QImage>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +21,8 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -210,6 +213,31 @@ TEST_F(RoteirizadorLoteTela, UmLoteCarregadoNoMapa) {
   // The information window escapes what it shows.
   EXPECT_NE(tela->GetDadosInconformidade(os("OS0").Id).result().indexOf("RUA JOSE DA SILVA, 10"), -1);
   EXPECT_EQ(tela->GetDadosInconformidade(999).result(), QString());
+  // `zoomSetores` fits the map to the three sectors (side by side, 0.03 x 0.01 degree), wherever it was.
+  std::optional<QString> longe;
+  tela->Pagina()->Chamar("setCenter", "[-10, -40]").then(tela.get(), [&](const QString& r) { longe = r; });
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return longe.has_value(); }, 10s));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Pagina()->Estado().Latitude > -11; }, 10s));
+  tela->Pagina()->Chamar("zoomSetores", "[]");
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        const auto& e = tela->Pagina()->Estado();
+        return std::abs(e.Latitude + 23.495) < 0.003 && std::abs(e.Longitude + 46.585) < 0.008 && e.Zoom >= 13;
+      },
+      30s))
+      << tela->Pagina()->Estado().Latitude << " " << tela->Pagina()->Estado().Longitude << " "
+      << tela->Pagina()->Estado().Zoom;
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+    // Once the page's frame shows the sectors: the map's centre is no longer its background.
+    QImage img;
+    teste_cliente::Aguardar(
+        [&] {
+          img = tela->Pagina()->grab().toImage();
+          return !img.isNull() && img.pixel(img.width() / 2, img.height() / 2) != img.pixel(img.width() / 2, 2);
+        },
+        10s);
+    tela->grab().save(QString(pasta) + "/distribuidor_carregado.png");
+  }
 }
 
 TEST_F(RoteirizadorLoteTela, DoisLotesAbremAEscolhaECancelarFecha) {
@@ -224,7 +252,10 @@ TEST_F(RoteirizadorLoteTela, DoisLotesAbremAEscolhaECancelarFecha) {
     auto* d = qobject_cast<cliente::TfrmDistribuidorLotes*>(QApplication::activeModalWidget());
     if (!d || dialogo) return;
     dialogo = true;
-    EXPECT_EQ(d->lstLotes->count(), 2);
+    EXPECT_EQ(d->grd1->rowCount(), 2);
+    EXPECT_EQ(d->grd1->horizontalHeaderItem(2)->text(), QStringLiteral("Nr. Serviços"));
+    EXPECT_EQ(d->grd1->item(1, 0)->text(), QStringLiteral("13/11/2026"));
+    EXPECT_EQ(d->grd1->item(1, 2)->text(), QStringLiteral("2"));
     d->btnCancelar->click();
   });
   vigia.start();
@@ -305,6 +336,10 @@ TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
   int servicosDesenhados = 0;
   for (const auto& i : estado["itinerarios"].toArray()) servicosDesenhados += i.toObject()["servicos"].toArray().size();
   EXPECT_EQ(servicosDesenhados, 7);
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+    teste_cliente::Aguardar([&] { return tela->grdMid->isEnabled(); }, 30s);
+    tela->grab().save(QString(pasta) + "/distribuidor_distribuido.png");
+  }
 
   // A failure half-way: its message, "Salvar" enabled again; the second one completes.
   ASSERT_EQ(Texto("SELECT GEN_ID(GEN_FALHA_DISTRIBUIDOR, 1) FROM RDB$DATABASE"), "1");
@@ -340,6 +375,162 @@ TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
   EXPECT_EQ(ordenados, "7");
   // One current summary per collaborator (each is on the three sectors; the last sector's is current).
   EXPECT_EQ(resumos, "2");
+}
+
+// Each itinerary drawn is measured by the page along the map service's route, leg by leg, and
+// its distance and time written on its row; the sector and itinerary grids wait for it, disabled,
+// and are enabled again once it comes or, when the map service never answers, after the wait.
+TEST_F(RoteirizadorLoteTela, ItinerarioMedidoPelaPagina) {
+  struct Caso {
+    const char* nome;
+    bool mudo;
+  } casos[] = {{"the map service answers every leg", false}, {"the map service never answers", true}};
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.nome);
+    teste_cliente::TRespondedor caixas;
+    Gateway().Responder(
+        "Rot",
+        R"([{"instrucao": "Siga", "tipo": "R", "metros": 1500, "segundos": 120, latS: -23.5, lonS: -46.6, latV: -23.5, )"
+        R"(lonV: -46.6},{"instrucao": "Fim", "tipo": "D", "metros": 0, "segundos": 0, latS: -23.51, lonS: -46.6, )"
+        R"(latV: -23.51, lonV: -46.6}])");
+    Gateway().Mudo = k.mudo;
+    ASSERT_TRUE(EntrarComo("ADMIN"));
+    ASSERT_NO_FATAL_FAILURE(Criar());
+    // The server gives the silent map service up after 4 s (then the page answers without
+    // figures); the grids' own wait is shorter here and must come first.
+    tela->EsperaItinerario = k.mudo ? 300ms : 60s;
+    tela->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s));
+    tela->btnProcessar->click();
+    ASSERT_TRUE(tela->Distribuido);
+    ASSERT_FALSE(tela->Itinerarios.empty());
+    // Waiting for the page's measure of the itinerary shown.
+    EXPECT_FALSE(tela->grdTop->isEnabled());
+    EXPECT_FALSE(tela->grdMid->isEnabled());
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return tela->grdTop->isEnabled() && tela->grdMid->isEnabled(); },
+                                        k.mudo ? 2500ms : 60s));
+    if (k.mudo) {
+      for (const auto& i : tela->Itinerarios) EXPECT_EQ(i.DistanciaPrevista, "") << i.Matricula;
+      EXPECT_EQ(tela->grdMid->item(0, 2)->text(), QString());
+    } else {
+      // Every itinerary: one leg from the meeting point, one per service, the last to the base.
+      EXPECT_TRUE(teste_cliente::Aguardar(
+          [&] {
+            for (const auto& i : tela->Itinerarios)
+              if (i.DistanciaPrevista.empty()) return false;
+            return true;
+          },
+          60s));
+      for (const auto& i : tela->Itinerarios) {
+        const int trechos = static_cast<int>(i.Caminho.size()) - 1;
+        EXPECT_EQ(i.DistanciaPrevista, fmt::format("{:.2f} Km", 1.5 * trechos)) << i.Matricula;
+        EXPECT_EQ(i.TempoPrevisto, fmt::format("00h{:02}m", 2 * trechos)) << i.Matricula;
+      }
+      const auto& primeiro = tela->Itinerarios.front();
+      ASSERT_GT(tela->grdMid->rowCount(), 0);
+      EXPECT_EQ(tela->grdMid->item(0, 2)->text().toStdString(), primeiro.DistanciaPrevista);
+      EXPECT_EQ(tela->grdMid->item(0, 3)->text().toStdString(), primeiro.TempoPrevisto);
+      EXPECT_TRUE(
+          tela->gbBottom->title().startsWith(QString::fromStdString("Colaborador " + primeiro.Matricula + " » ")))
+          << tela->gbBottom->title().toStdString();
+    }
+    Gateway().Mudo = false;
+    tela.reset();
+  }
+}
+
+// "Alterar Itinerário": a service moved up takes the first visit and the line is drawn again in the
+// new order; a service removed is set aside without collaborator and comes back at the end of the
+// itinerary when inserted again.
+TEST_F(RoteirizadorLoteTela, AlterarItinerario) {
+  teste_cliente::TRespondedor caixas;
+  Gateway().Responder(
+      "Rot",
+      R"([{"instrucao": "Siga", "tipo": "R", "metros": 1000, "segundos": 60, latS: -23.5, lonS: -46.6, latV: -23.5, )"
+      R"(lonV: -46.6}])");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s));
+  tela->btnProcessar->click();
+  ASSERT_TRUE(tela->Distribuido);
+  auto alvo = std::find_if(tela->Itinerarios.begin(), tela->Itinerarios.end(),
+                           [](const auto& i) { return i.Servicos.size() >= 3; });
+  ASSERT_NE(alvo, tela->Itinerarios.end());
+  const int id = alvo->Id;
+  const std::string matricula = alvo->Matricula;
+  const std::vector<int> antes = alvo->Servicos;
+  const auto servico = [&](int sid) -> const cliente::roteirizacao::lote::TServicoLote* {
+    for (const auto& s : tela->Servicos)
+      if (s.Id == sid) return &s;
+    return nullptr;
+  };
+  const auto desenhados = [&] {
+    std::optional<QString> r;
+    tela->Pagina()->Chamar("distribuicaoDistribuidor", "[]").then(tela.get(), [&](const QString& t) { r = t; });
+    if (!teste_cliente::Aguardar([&] { return r.has_value(); }, 10s)) return std::vector<int>{};
+    std::vector<int> ids;
+    const QJsonArray a =
+        QJsonDocument::fromJson(r->toUtf8()).object()["itinerarios"].toArray()[id].toObject()["servicos"].toArray();
+    for (const auto& v : a) ids.push_back(v.toInt());
+    return ids;
+  };
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return desenhados() == antes; }, 30s));
+  const size_t ignorados = tela->Ignorados.size();
+
+  // The second service up, the last one out.
+  tela->EditarItinerario = [&](cliente::TfrmDistribuidorItinerario& d) {
+    EXPECT_EQ(d.windowTitle().toStdString(), "Alterar Itinerário » " + matricula);
+    EXPECT_EQ(d.gbSelecionados->title().toStdString(), fmt::format("{} Serviços no Itinerário", antes.size()));
+    EXPECT_TRUE(d.btnCancelar->isHidden());
+    d.grdSelecionados->setCurrentCell(1, 0);
+    d.btnMoverBaixo->click();
+    EXPECT_EQ(d.grdSelecionados->item(0, 0)->data(Qt::UserRole).toInt(), antes[1]);
+    EXPECT_EQ(d.grdSelecionados->currentRow(), 0);
+    // The first service up changes nothing.
+    d.btnMoverBaixo->click();
+    EXPECT_EQ(d.grdSelecionados->item(0, 0)->data(Qt::UserRole).toInt(), antes[1]);
+    d.grdSelecionados->setCurrentCell(static_cast<int>(antes.size()) - 1, 0);
+    d.btnRemover->click();
+    EXPECT_EQ(d.grdSelecionados->rowCount(), static_cast<int>(antes.size()) - 1);
+    EXPECT_EQ(d.grdDisponiveis->rowCount(), static_cast<int>(ignorados) + 1);
+    d.btnOk->click();
+  };
+  tela->AlterarItinerario(id);
+  std::vector<int> depois = {antes[1], antes[0]};
+  for (size_t k = 2; k + 1 < antes.size(); ++k) depois.push_back(antes[k]);
+  alvo = std::find_if(tela->Itinerarios.begin(), tela->Itinerarios.end(), [&](const auto& i) { return i.Id == id; });
+  EXPECT_EQ(alvo->Servicos, depois);
+  ASSERT_TRUE(servico(antes[1]));
+  EXPECT_EQ(servico(antes[1])->Ordem, 1);
+  EXPECT_EQ(servico(antes[0])->Ordem, 2);
+  EXPECT_EQ(servico(antes.back()), nullptr);
+  ASSERT_EQ(tela->Ignorados.size(), ignorados + 1);
+  EXPECT_EQ(tela->Ignorados.back().Id, antes.back());
+  EXPECT_EQ(tela->Ignorados.back().Matricula, "");
+  EXPECT_FALSE(tela->Ignorados.back().Alocado);
+  EXPECT_EQ(alvo->Caminho.size(), depois.size() + 2);
+  EXPECT_TRUE(tela->grdBottom->item(0, 1) && tela->grdBottom->item(0, 0)->data(Qt::UserRole).toInt() == antes[1]);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return desenhados() == depois; }, 30s));
+  // Measured again along the new line.
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] { return alvo->DistanciaPrevista == fmt::format("{:.2f} Km", 1.0 * (depois.size() + 1)); }, 30s))
+      << alvo->DistanciaPrevista;
+
+  // The set-aside service inserted again: last, with the collaborator's registration.
+  tela->EditarItinerario = [&](cliente::TfrmDistribuidorItinerario& d) {
+    d.grdDisponiveis->setCurrentCell(d.grdDisponiveis->rowCount() - 1, 0);
+    d.btnInserir->click();
+    d.btnOk->click();
+  };
+  tela->AlterarItinerario(id);
+  depois.push_back(antes.back());
+  EXPECT_EQ(alvo->Servicos, depois);
+  ASSERT_TRUE(servico(antes.back()));
+  EXPECT_EQ(servico(antes.back())->Matricula, matricula);
+  EXPECT_EQ(servico(antes.back())->Ordem, static_cast<int>(depois.size()));
+  EXPECT_TRUE(servico(antes.back())->Alocado);
+  EXPECT_EQ(tela->Ignorados.size(), ignorados);
 }
 
 // A sector of another group of the company without collaborators, with one order: "Processar"
