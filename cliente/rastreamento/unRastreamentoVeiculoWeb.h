@@ -406,6 +406,9 @@ public:
   // A column's ascending index, or its descending one when the ascending is in use.
   void grdDistanciasTitleClick(int coluna);
   void grdDistanciasCellClick();
+  void grdDistanciasDblClick();
+  // The base's address answer as a list keeps it: without its markup, its values unescaped.
+  static std::string LogradouroSemMarcacao(std::string endereco);
   void trmRecalcularDistanciaVeiculosTimer();
   void PreencherGradeDistancias();
   // Whole metres below 1000 ("999 m"), else kilometres with two decimals and a comma ("1,00 km").

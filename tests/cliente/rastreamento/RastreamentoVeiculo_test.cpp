@@ -2078,9 +2078,40 @@ TEST_F(TelaRastreamentoVeiculo, DistanciaDosVeiculosMaisProximos) {
     const QJsonObject d = Pagina(t, "dadosDistancias");
     return d["origem"].isObject() && d["veiculos"].toInt() == outros;
   }));
-  // A row clicked draws the line to it.
+  // A row clicked draws the line to it and, once, asks its street (kept without markup, as text).
+  const int colunaLogradouro = [&] {
+    for (int c = 0; c < t->grdDistancias->columnCount(); ++c)
+      if (!t->grdDistancias->isColumnHidden(c) &&
+          t->grdDistancias->horizontalHeaderItem(c)->text() == QStringLiteral("Endereço"))
+        return c;
+    return -1;
+  }();
+  ASSERT_GE(colunaLogradouro, 0);
+  EXPECT_EQ(t->grdDistancias->item(0, colunaLogradouro)->text(), QStringLiteral("Clique aqui para ver o logradouro."));
+  Gateway().Responder("e:Rua <b>Um</b>,n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
+  const auto pedidos = [&] {
+    int n = 0;
+    for (const auto& p : Gateway().Payloads()) n += p.rfind("-24.99", 0) == 0;
+    return n;
+  };
+  const int antesDoClique = pedidos();
   emit t->grdDistancias->cellClicked(0, 2);
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosDistancias")["linhas"].toInt() == 1; }));
+  EXPECT_EQ(t->grdDistancias->item(0, colunaLogradouro)->text(), QStringLiteral("PR -> Curitiba -> Rua <b>Um</b>"));
+  const int depoisDoClique = pedidos();
+  EXPECT_GT(depoisDoClique, antesDoClique);
+  emit t->grdDistancias->cellClicked(0, 2);
+  EXPECT_EQ(pedidos(), depoisDoClique);
+  EXPECT_EQ(t->grdDistancias->item(0, colunaLogradouro)->text(), QStringLiteral("PR -> Curitiba -> Rua <b>Um</b>"));
+  // A double click on another vehicle's row opens its balloon on the page.
+  int linhaOutro = -1;
+  for (int r = 0; r < static_cast<int>(codigos.size()); ++r)
+    if (codigos[r] != proprio && linhaOutro < 0) linhaOutro = r;
+  ASSERT_GE(linhaOutro, 0);
+  EXPECT_TRUE(Pagina(t, "dadosDistancias")["balao"].isNull());
+  emit t->grdDistancias->cellDoubleClicked(linhaOutro, 2);
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] { return Pagina(t, "dadosDistancias")["balao"].toString() == QString::number(codigos[linhaOutro]); }));
   // The distance title orders the other way at its second click.
   t->grdDistanciasTitleClick(5);
   EXPECT_EQ(t->cdsDistancias->Indice(), "idxDistanciaDesc");
