@@ -2136,6 +2136,26 @@ TEST_F(TelaRastreamentoVeiculo, DistanciaDosVeiculosMaisProximos) {
   EXPECT_FALSE(t->pgAlarmes->isTabVisible(t->pgAlarmes->indexOf(t->tbDistancias)));
   EXPECT_TRUE(t->btnRemoverDistancias->isHidden());
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosDistancias")["origem"].isNull(); }));
+  // A customer row double-clicked: the customer drawn and its balloon open.
+  {
+    t->Clientes = std::make_unique<ServidorDataBase_Intf::ListaCliRef>();
+    auto& c = t->Clientes->Add();
+    c.Codigo = 990069;
+    c.Descricao = "CLIENTE DA DISTANCIA";
+    c.Latitude = origemLat + 0.002;
+    c.Longitude = origemLng;
+    t->ObterDistancia("Clientes");
+    ASSERT_EQ(t->grdDistancias->rowCount(), 1);
+    const auto balaoAberto = [&] {
+      for (const auto& v : Pagina(t, "dadosCliRef")["clientes"].toArray())
+        if (v.toObject()["codigo"].toVariant().toLongLong() == 990069) return v.toObject()["balao"].toBool();
+      return false;
+    };
+    EXPECT_FALSE(balaoAberto());
+    emit t->grdDistancias->cellDoubleClicked(0, 2);
+    EXPECT_TRUE(teste_cliente::Aguardar(balaoAberto));
+    t->btnRemoverDistancias->click();
+  }
   // No customers shown: the message, no list.
   t->Clientes = std::make_unique<ServidorDataBase_Intf::ListaCliRef>();
   {
