@@ -8,6 +8,7 @@
 #include "cliente/base/uSeguranca.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
+#include "cliente/setores/unCalculoViagens.h"
 #include "cliente/web/correcao/unNomeCoordenadas.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "componentes/norvale/NorvaleLogger.h"
@@ -131,11 +132,42 @@ void TfrmRastreamentoVeiculoWeb::miCalcularCalibragemClick() {
     return;
   }
   CalibragemCalculada = true;
+  JS("removerTodosHistoricos", Json::array());
+  if (!Calibrador) Calibrador = std::make_unique<web::GCalibrador>();
+  Calibrador->Calcular(pontos);  // points 0 to 5
+  // Every track redrawn through the transform: its points and its line (simplified) corrected,
+  // without stops.
+  Json trilhas = Json::array();
+  for (int i = 0; i < Historicos.Count(); ++i) {
+    web::GHistorico* h = Historicos.GetItem(i);
+    h->Calibrador = Calibrador.get();
+    const auto corrigida = h->CorrigirPolyline();
+    Json j = Json::object();
+    j["pontos"] = corrigida->Pontos.ToJSON();
+    j["linha"] = corrigida->Pontos.Simplificar(3)->ToJSON();
+    j["pontosS"] = nullptr;
+    j["linhaS"] = nullptr;
+    j["opcoes"] = web::OpcoesParaJSON(h->Opcoes);
+    j["cor"] = h->Cor.empty() ? setores::TFrmCalculoViagens::CorViagem(i) : h->Cor;
+    j["paradas"] = Json::array();
+    j["paradasS"] = nullptr;
+    trilhas.push_back(std::move(j));
+  }
+  if (!trilhas.empty()) JS("addHistorico", Json::array({std::move(trilhas)}));
 }
 
 void TfrmRastreamentoVeiculoWeb::miCancelarCalibragemClick() {
   JS("cancelarCalibragem", Json::array());
   EmCalibragem = false;
+  if (!CalibragemCalculada) return;
+  // The tracks as they were, uncorrected.
+  JS("removerTodosHistoricos", Json::array());
+  for (int i = 0; i < Historicos.Count(); ++i) {
+    web::GHistorico* h = Historicos.GetItem(i);
+    h->Calibrador = nullptr;
+    h->Exibido = false;
+  }
+  DesenharHistoricos();
 }
 
 }  // namespace cliente

@@ -422,6 +422,7 @@ public:
   QAction *miSalvarCalibragem = nullptr, *miCancelarCalibragem = nullptr, *miIniciarCalibragem = nullptr,
           *miCalcularCalibragem = nullptr, *miAgrupar = nullptr;
   bool EmCalibragem = false, CalibragemCalculada = false;
+  std::unique_ptr<web::GCalibrador> Calibrador;  // made at the first computation
   // The map menu the screen set last (the calibration one after the password).
   QMenu* MenuMapaAtual = nullptr;
   // The password prompt ("Autenticação"; nullopt: cancelled); a test answers it instead.

@@ -2236,4 +2236,40 @@ TEST_F(TelaRastreamentoVeiculo, CalibragemAtrasDaSenhaESeisPontos) {
   EXPECT_TRUE(t->CalibragemCalculada);
   t->miCancelarCalibragemClick();
   EXPECT_FALSE(t->EmCalibragem);
+
+  // With a track drawn, six points that move the map a thousandth of a degree south-west: the
+  // track is redrawn through the computed transform, and "Cancelar" draws it as it was.
+  auto trilha = std::make_unique<cliente::web::GHistorico>(
+      cliente::web::GArrayLatLng(std::string("-25.42,-49.22;-25.43,-49.23;-25.44,-49.22")), "");
+  const cliente::web::GLatLng original = trilha->Pontos.Items.front();
+  t->Historicos.Add(std::move(trilha));
+  t->DesenharHistoricos();
+  const auto primeiro = [&] {
+    auto f = t->Pagina()->Chamar("dadosHistorico", "[]");
+    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return std::pair<double, double>{0, 0};
+    const QJsonArray h = QJsonDocument::fromJson(f.result().toUtf8()).array();
+    if (h.size() != 1) return std::pair<double, double>{0, 0};
+    const QJsonValue p = h[0].toObject()["primeiro"];
+    if (p.isArray()) return std::pair{p.toArray()[0].toDouble(), p.toArray()[1].toDouble()};
+    return std::pair{p.toObject()["lat"].toDouble(), p.toObject()["lng"].toDouble()};
+  };
+  const auto perto = [](std::pair<double, double> a, double lat, double lng) {
+    return std::abs(a.first - lat) < 1e-7 && std::abs(a.second - lng) < 1e-7;
+  };
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return perto(primeiro(), original.Latitude, original.Longitude); }));
+  t->miIniciarCalibragemClick();
+  {
+    const QString texto = "-25.40,-49.20;-25.401,-49.201;-25.45,-49.20;-25.451,-49.201;-25.40,-49.25;-25.401,-49.251";
+    auto f = t->Pagina()->Chamar("definirCampo", QString("[\"Calibragem\",\"%1\"]").arg(texto));
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return t->Pagina()->Estado().Campo("Calibragem") == texto; }));
+  }
+  t->miCalcularCalibragemClick();
+  ASSERT_TRUE(t->Calibrador);
+  const cliente::web::GLatLng corrigido = t->Calibrador->Corrigir(original, false);
+  EXPECT_GT(std::abs(corrigido.Latitude - original.Latitude) + std::abs(corrigido.Longitude - original.Longitude),
+            0.0005);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return perto(primeiro(), corrigido.Latitude, corrigido.Longitude); }))
+      << corrigido.Latitude << "," << corrigido.Longitude;
+  t->miCancelarCalibragemClick();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return perto(primeiro(), original.Latitude, original.Longitude); }));
 }
