@@ -10,6 +10,7 @@
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #include "cliente/setores/unCalculoViagens.h"
 #include "cliente/web/correcao/unNomeCoordenadas.h"
+#include "cliente/web/correcao/unRelacionarAreaCorrecao.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/config/ini.h"
@@ -41,12 +42,15 @@ void TfrmRastreamentoVeiculoWeb::MontarCalibragem() {
     a->setObjectName(nome);
     if (f) connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); });
   };
-  item(miSalvarCalibragem, "miSalvarCalibragem", QStringLiteral("Salvar"), nullptr);
+  item(miSalvarCalibragem, "miSalvarCalibragem", QStringLiteral("Salvar"),
+       &TfrmRastreamentoVeiculoWeb::miSalvarCalibragemClick);
   item(miCancelarCalibragem, "miCancelarCalibragem", QStringLiteral("Cancelar"),
        &TfrmRastreamentoVeiculoWeb::miCancelarCalibragemClick);
   pmCalibragem->addSeparator();
   item(miIniciarCalibragem, "miIniciarCalibragem", QStringLiteral("Iniciar Calibragem"),
        &TfrmRastreamentoVeiculoWeb::miIniciarCalibragemClick);
+  item(miConfiguracaoCalibragem, "miConfiguracaoCalibragem", QStringLiteral("Relacionamentos"),
+       &TfrmRastreamentoVeiculoWeb::miConfiguracaoCalibragemClick);
   item(miCalcularCalibragem, "miCalcularCalibragem", QStringLiteral("Calcular"),
        &TfrmRastreamentoVeiculoWeb::miCalcularCalibragemClick);
   miAgrupar = pmCalibragem->addAction(QStringLiteral("Agrupar"));
@@ -168,6 +172,34 @@ void TfrmRastreamentoVeiculoWeb::miCancelarCalibragemClick() {
     h->Exibido = false;
   }
   DesenharHistoricos();
+}
+
+void TfrmRastreamentoVeiculoWeb::miSalvarCalibragemClick() {
+  auto* correcao = dynamic_cast<web::TAreasCorrecaoGoogle*>(dm_.Correcao());
+  if (!Calibrador || !correcao) return;
+  std::optional<QString> nome;
+  if (PedirNomeCalibragem) {
+    nome = PedirNomeCalibragem();
+  } else {
+    web::TFrmNomeCoordenadas dlg(this);
+    if (dlg.exec() == QDialog::Accepted) nome = dlg.Nome();
+  }
+  if (!nome) return;
+  // Stored for the type of map the page shows ("V" or "S").
+  const QString tipo = Pagina()->Estado().TipoMapa == QStringLiteral("S") ? QStringLiteral("S") : QStringLiteral("V");
+  try {
+    correcao->SalvarCalibracao(nome->toStdString(), tipo.toStdString(), *Calibrador);
+  } catch (const std::exception& e) {
+    // The server's refusal: nothing stored, the calibration stays open.
+    cliente::Mensagem(QString::fromStdString(e.what()), this);
+    return;
+  }
+  JS("cancelarCalibragem", Json::array());
+  EmCalibragem = false;
+}
+
+void TfrmRastreamentoVeiculoWeb::miConfiguracaoCalibragemClick() {
+  if (auto* tela = dynamic_cast<web::TFrmRelacionarAreaCorrecao*>(dm_.Correcao())) tela->exec();
 }
 
 }  // namespace cliente

@@ -2273,3 +2273,52 @@ TEST_F(TelaRastreamentoVeiculo, CalibragemAtrasDaSenhaESeisPontos) {
   t->miCancelarCalibragemClick();
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return perto(primeiro(), original.Latitude, original.Longitude); }));
 }
+
+TEST_F(TelaRastreamentoVeiculo, CalibragemSalvaComOTipoDoMapa) {
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Seguranca", "SenhaCalibragem", teste_cli::Hash("calib"));
+    dat.Salvar();
+  }
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN", true));
+  ASSERT_NE(dynamic_cast<cliente::web::TAreasCorrecaoGoogle*>(dm->Correcao()), nullptr);
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->PedirSenhaCalibragem = [] { return std::optional(QString("calib")); };
+  {
+    teste_cliente::TRespondedor r;
+    t->actModoCalibragemExecute();
+    EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join('|').toStdString();
+  }
+  ASSERT_EQ(t->MenuMapaAtual, t->pmCalibragem);
+  t->miIniciarCalibragemClick();
+  const QString texto = "-25.40,-49.20;-25.401,-49.201;-25.45,-49.20;-25.451,-49.201;-25.40,-49.25;-25.401,-49.251";
+  auto f = t->Pagina()->Chamar("definirCampo", QString("[\"Calibragem\",\"%1\"]").arg(texto));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return t->Pagina()->Estado().Campo("Calibragem") == texto; }));
+  t->miCalcularCalibragemClick();
+  ASSERT_TRUE(t->CalibragemCalculada);
+  // "Salvar": the calibration stored under its name with the page's map type; a cancelled name
+  // stores nothing and leaves the calibration open.
+  const std::string nome = "CALIBRAGEM " + std::to_string(QDateTime::currentMSecsSinceEpoch());
+  const std::string contagem = "SELECT COUNT(*) FROM GOOGLE_CORRECOES WHERE DESCRICAO = '" + nome + "'";
+  t->PedirNomeCalibragem = [] { return std::optional<QString>(); };
+  t->miSalvarCalibragemClick();
+  EXPECT_EQ(Texto(contagem), "0");
+  EXPECT_TRUE(t->EmCalibragem);
+  t->PedirNomeCalibragem = [&] { return std::optional(QString::fromStdString(nome)); };
+  {
+    teste_cliente::TRespondedor r;
+    t->miSalvarCalibragemClick();
+    EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Calibragem salva com sucesso!")});
+  }
+  EXPECT_EQ(Texto("SELECT TIPO_MAPA FROM GOOGLE_CORRECOES WHERE DESCRICAO = '" + nome + "'"),
+            t->Pagina()->Estado().TipoMapa == "S" ? "S" : "V");
+  EXPECT_FALSE(t->EmCalibragem);
+  Executar(
+      "DELETE FROM GOOGLE_CORRECOES_COORDENADAS WHERE CODIGO_CORRECAO IN (SELECT CODIGO FROM GOOGLE_CORRECOES "
+      "WHERE DESCRICAO = '" +
+      nome + "')");
+  Executar("DELETE FROM GOOGLE_CORRECOES WHERE DESCRICAO = '" + nome + "'");
+}
