@@ -170,12 +170,23 @@ int main(int argc, char** argv) {
   cliente::TEnvioPlanoViagem envio(e);
   size_t tamanho = 0, tamanhoSimples = 0;
   std::vector<double> tempos, simples;
+  std::vector<double> secoes[4];  // posts (with the scripts' filter), fences, routes, scripts
   for (int run = 0; run < runs; ++run) {
     long long t0 = bench::AgoraNs();
     envio.FiltrarScripts("T69");
-    const std::string a = envio.MontarPostosControle(), b = envio.MontarCercas(), c = envio.MontarRotas(),
-                      d = envio.MontarScripts();
-    tempos.push_back((bench::AgoraNs() - t0) / 1e6);
+    const std::string a = envio.MontarPostosControle();
+    const long long t1 = bench::AgoraNs();
+    const std::string b = envio.MontarCercas();
+    const long long t2 = bench::AgoraNs();
+    const std::string c = envio.MontarRotas();
+    const long long t3 = bench::AgoraNs();
+    const std::string d = envio.MontarScripts();
+    const long long t4 = bench::AgoraNs();
+    tempos.push_back((t4 - t0) / 1e6);
+    secoes[0].push_back((t1 - t0) / 1e6);
+    secoes[1].push_back((t2 - t1) / 1e6);
+    secoes[2].push_back((t3 - t2) / 1e6);
+    secoes[3].push_back((t4 - t3) / 1e6);
     tamanho = a.size() + b.size() + c.size() + d.size();
 
     t0 = bench::AgoraNs();
@@ -241,6 +252,9 @@ int main(int argc, char** argv) {
   }
   const double m = bench::Mediana(tempos), ms = bench::Mediana(simples);
   fmt::print("sections: {} bytes (plain builder {} bytes)\n", tamanho, tamanhoSimples);
+  fmt::print("by section (medians): posts {:.2f} ms, fences {:.2f} ms, routes {:.2f} ms, scripts {:.2f} ms\n",
+             bench::Mediana(secoes[0]), bench::Mediana(secoes[1]), bench::Mediana(secoes[2]),
+             bench::Mediana(secoes[3]));
   fmt::print("encoding: median {:.2f} ms over {} runs; plain builder {:.2f} ms; ratio {:.2f}x (goal <= 1.5x)\n", m,
              runs, ms, ms > 0 ? m / ms : 0);
   return 0;

@@ -8,7 +8,9 @@
 #include "cliente/base/uSeguranca.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
+#include "cliente/setores/unCalculoViagens.h"
 #include "cliente/web/correcao/unNomeCoordenadas.h"
+#include "cliente/web/correcao/unRelacionarAreaCorrecao.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/config/ini.h"
@@ -40,12 +42,15 @@ void TfrmRastreamentoVeiculoWeb::MontarCalibragem() {
     a->setObjectName(nome);
     if (f) connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); });
   };
-  item(miSalvarCalibragem, "miSalvarCalibragem", QStringLiteral("Salvar"), nullptr);
+  item(miSalvarCalibragem, "miSalvarCalibragem", QStringLiteral("Salvar"),
+       &TfrmRastreamentoVeiculoWeb::miSalvarCalibragemClick);
   item(miCancelarCalibragem, "miCancelarCalibragem", QStringLiteral("Cancelar"),
        &TfrmRastreamentoVeiculoWeb::miCancelarCalibragemClick);
   pmCalibragem->addSeparator();
   item(miIniciarCalibragem, "miIniciarCalibragem", QStringLiteral("Iniciar Calibragem"),
        &TfrmRastreamentoVeiculoWeb::miIniciarCalibragemClick);
+  item(miConfiguracaoCalibragem, "miConfiguracaoCalibragem", QStringLiteral("Relacionamentos"),
+       &TfrmRastreamentoVeiculoWeb::miConfiguracaoCalibragemClick);
   item(miCalcularCalibragem, "miCalcularCalibragem", QStringLiteral("Calcular"),
        &TfrmRastreamentoVeiculoWeb::miCalcularCalibragemClick);
   miAgrupar = pmCalibragem->addAction(QStringLiteral("Agrupar"));
@@ -131,11 +136,70 @@ void TfrmRastreamentoVeiculoWeb::miCalcularCalibragemClick() {
     return;
   }
   CalibragemCalculada = true;
+  JS("removerTodosHistoricos", Json::array());
+  if (!Calibrador) Calibrador = std::make_unique<web::GCalibrador>();
+  Calibrador->Calcular(pontos);  // points 0 to 5
+  // Every track redrawn through the transform: its points and its line (simplified) corrected,
+  // without stops.
+  Json trilhas = Json::array();
+  for (int i = 0; i < Historicos.Count(); ++i) {
+    web::GHistorico* h = Historicos.GetItem(i);
+    h->Calibrador = Calibrador.get();
+    const auto corrigida = h->CorrigirPolyline();
+    Json j = Json::object();
+    j["pontos"] = corrigida->Pontos.ToJSON();
+    j["linha"] = corrigida->Pontos.Simplificar(3)->ToJSON();
+    j["pontosS"] = nullptr;
+    j["linhaS"] = nullptr;
+    j["opcoes"] = web::OpcoesParaJSON(h->Opcoes);
+    j["cor"] = h->Cor.empty() ? setores::TFrmCalculoViagens::CorViagem(i) : h->Cor;
+    j["paradas"] = Json::array();
+    j["paradasS"] = nullptr;
+    trilhas.push_back(std::move(j));
+  }
+  if (!trilhas.empty()) JS("addHistorico", Json::array({std::move(trilhas)}));
 }
 
 void TfrmRastreamentoVeiculoWeb::miCancelarCalibragemClick() {
   JS("cancelarCalibragem", Json::array());
   EmCalibragem = false;
+  if (!CalibragemCalculada) return;
+  // The tracks as they were, uncorrected.
+  JS("removerTodosHistoricos", Json::array());
+  for (int i = 0; i < Historicos.Count(); ++i) {
+    web::GHistorico* h = Historicos.GetItem(i);
+    h->Calibrador = nullptr;
+    h->Exibido = false;
+  }
+  DesenharHistoricos();
+}
+
+void TfrmRastreamentoVeiculoWeb::miSalvarCalibragemClick() {
+  auto* correcao = dynamic_cast<web::TAreasCorrecaoGoogle*>(dm_.Correcao());
+  if (!Calibrador || !correcao) return;
+  std::optional<QString> nome;
+  if (PedirNomeCalibragem) {
+    nome = PedirNomeCalibragem();
+  } else {
+    web::TFrmNomeCoordenadas dlg(this);
+    if (dlg.exec() == QDialog::Accepted) nome = dlg.Nome();
+  }
+  if (!nome) return;
+  // Stored for the type of map the page shows ("V" or "S").
+  const QString tipo = Pagina()->Estado().TipoMapa == QStringLiteral("S") ? QStringLiteral("S") : QStringLiteral("V");
+  try {
+    correcao->SalvarCalibracao(nome->toStdString(), tipo.toStdString(), *Calibrador);
+  } catch (const std::exception& e) {
+    // The server's refusal: nothing stored, the calibration stays open.
+    cliente::Mensagem(QString::fromStdString(e.what()), this);
+    return;
+  }
+  JS("cancelarCalibragem", Json::array());
+  EmCalibragem = false;
+}
+
+void TfrmRastreamentoVeiculoWeb::miConfiguracaoCalibragemClick() {
+  if (auto* tela = dynamic_cast<web::TFrmRelacionarAreaCorrecao*>(dm_.Correcao())) tela->exec();
 }
 
 }  // namespace cliente

@@ -144,6 +144,11 @@ void TfrmRastreamentoVeiculoWeb::MontarDistancias() {
   botao(btnAtualizarPosicoes, "btnAtualizarPosicoes", QStringLiteral("Atualizar posições"));
   connect(btnRemoverDistancias, &QToolButton::clicked, this, [this] { btnRemoverDistanciasClick(); });
   connect(btnAtualizarPosicoes, &QToolButton::clicked, this, [this] { btnAtualizarPosicoesClick(); });
+  connect(grdDistancias, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) {
+    if (linha < 0 || linha >= cdsDistancias->QuantidadeRegistros()) return;
+    cdsDistancias->IrParaRegistro(linha + 1);
+    grdDistanciasDblClick();
+  });
   connect(grdDistancias->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int coluna) { grdDistanciasTitleClick(coluna); });
   trmRecalcularDistanciaVeiculos = new QTimer(this);
@@ -341,6 +346,32 @@ void TfrmRastreamentoVeiculoWeb::grdDistanciasCellClick() {
     if (const auto* c = BuscarCliRef("Clientes", codigo)) PlotarCliente(*c);
   } else if (TipoDistancias == "Referencias") {
     if (const auto* r = BuscarCliRef("Referencias", codigo)) PlotarReferencia(*r);
+  } else if (cdsDistancias->ValorCampo("Logradouro").ComoTexto() == kCliqueAqui) {
+    // A vehicle's street is asked once, on its first click; no answer leaves the placeholder.
+    const QString endereco = GetEndereco(lat, lng);
+    if (!endereco.isEmpty()) {
+      cdsDistancias->Editar();
+      cdsDistancias->DefinirValor("Logradouro", Valor(LogradouroSemMarcacao(endereco.toStdString())));
+      cdsDistancias->Gravar();
+    }
+  }
+}
+
+void TfrmRastreamentoVeiculoWeb::grdDistanciasDblClick() {
+  if (cdsDistancias->Vazia()) return;
+  const int codigo = static_cast<int>(cdsDistancias->ValorCampo("Codigo").ComoInteiro());
+  if (TipoDistancias == "Veiculos") {
+    JS("showInfoVeiculo", Json::array({codigo}));
+  } else if (TipoDistancias == "Clientes") {
+    if (const auto* c = BuscarCliRef("Clientes", codigo)) {
+      PlotarCliente(*c);
+      JS("abrirBalaoCliente", Json::array({codigo}));
+    }
+  } else if (TipoDistancias == "Referencias") {
+    if (const auto* r = BuscarCliRef("Referencias", codigo)) {
+      PlotarReferencia(*r);
+      JS("abrirBalaoReferencia", Json::array({codigo}));
+    }
   }
 }
 

@@ -65,6 +65,13 @@ std::string Desescapar(std::string s) {
 
 }  // namespace
 
+std::string TfrmRastreamentoVeiculoWeb::LogradouroSemMarcacao(std::string endereco) {
+  constexpr std::string_view inicio = "Logradouro: <b>", fim = "</b>";
+  if (endereco.starts_with(inicio)) endereco.erase(0, inicio.size());
+  if (endereco.ends_with(fim)) endereco.erase(endereco.size() - fim.size());
+  return Desescapar(std::move(endereco));
+}
+
 // ------------------------------------------------------------------ the frame
 
 void TfrmRastreamentoVeiculoWeb::MontarPeriodicos() {

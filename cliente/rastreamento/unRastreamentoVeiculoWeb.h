@@ -408,6 +408,9 @@ public:
   // A column's ascending index, or its descending one when the ascending is in use.
   void grdDistanciasTitleClick(int coluna);
   void grdDistanciasCellClick();
+  void grdDistanciasDblClick();
+  // The base's address answer as a list keeps it: without its markup, its values unescaped.
+  static std::string LogradouroSemMarcacao(std::string endereco);
   void trmRecalcularDistanciaVeiculosTimer();
   void PreencherGradeDistancias();
   // Whole metres below 1000 ("999 m"), else kilometres with two decimals and a comma ("1,00 km").
@@ -419,18 +422,23 @@ public:
   QAction* actModoCalibragem = nullptr;
   QMenu* pmCalibragem = nullptr;
   QAction *miSalvarCalibragem = nullptr, *miCancelarCalibragem = nullptr, *miIniciarCalibragem = nullptr,
-          *miCalcularCalibragem = nullptr, *miAgrupar = nullptr;
+          *miCalcularCalibragem = nullptr, *miAgrupar = nullptr, *miConfiguracaoCalibragem = nullptr;
   bool EmCalibragem = false, CalibragemCalculada = false;
+  std::unique_ptr<web::GCalibrador> Calibrador;  // made at the first computation
   // The map menu the screen set last (the calibration one after the password).
   QMenu* MenuMapaAtual = nullptr;
   // The password prompt ("Autenticação"; nullopt: cancelled); a test answers it instead.
   std::function<std::optional<QString>()> PedirSenhaCalibragem;
+  // The calibration's name ("Salvar"); unset, the name dialog asks.
+  std::function<std::optional<QString>()> PedirNomeCalibragem;
   void actModoCalibragemExecute();
   void pmCalibragemPopup();
   void miIniciarCalibragemClick();
   void miAgruparClick();
   // Needs the six points the page holds in "Calibragem".
   void miCalcularCalibragemClick();
+  void miSalvarCalibragemClick();
+  void miConfiguracaoCalibragemClick();
   void miCancelarCalibragemClick();
 
   // ---- the frame

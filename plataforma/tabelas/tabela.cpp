@@ -416,6 +416,9 @@ void Tabela::Sincronizar() const {
     pos_ = -1;
     return;
   }
+  // Under no master and with the rows unchanged the view stands: the same answer as below, without
+  // building and comparing an empty key on every read by row number.
+  if (!mestre_ && versaoVisao_ == d_->Versao && temChaveVisao_ && chaveVisao_.empty()) return;
   std::vector<Valor> chave;
   bool temChave = true;
   if (mestre_) {

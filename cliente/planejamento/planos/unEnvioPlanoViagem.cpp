@@ -4,6 +4,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_map>
 
 #include "cliente/base/unFormSkinBrowse.h"
@@ -21,7 +22,10 @@ namespace {
 TdmPrincipal* Modulo() { return ServicosListas().Modulo; }
 
 std::string Texto(const Valor& v) { return v.Nulo() ? std::string() : v.ComoTexto(); }
-long long Inteiro(const Valor& v) { return v.Nulo() ? 0 : static_cast<long long>(v.ComoInteiro()); }
+long long Inteiro(const Valor& v) {
+  if (const int64_t* i = v.PI()) return *i;
+  return v.Nulo() ? 0 : static_cast<long long>(v.ComoInteiro());
+}
 
 void Logar(const std::string& texto, TLogLevel nivel = stDebug) {
   if (auto* dm = Modulo()) dm->Log().Adicionar(texto, false, {}, nivel);
@@ -40,28 +44,70 @@ std::vector<int> LinhasPorCodigo(Tabela& t) {
 
 const Valor& Na(Tabela& t, int linha, const char* campo) { return t.ValorNaLinha(linha, t.IndiceCampo(campo)); }
 
+// A field's number; an absent field is the table engine's own error, as a read by name gives.
+int Indice(const Tabela& t, const char* campo) {
+  const int i = t.IndiceCampo(campo);
+  if (i < 0) (void)t.ValorCampo(campo);
+  return i;
+}
+
 // The rows of a detail table grouped by its master's key, each group in code order, in one pass
 // over a clone (a clone follows no master: moving the master row re-filters the detail, once per
-// row, which a large plan pays for every post, fence and route).
+// row, which a large plan pays for every post, fence and route). The fields named in `campos` are
+// copied in the same pass, row after row: a fence's or route's thousands of vertices are then
+// written without a read through the table per value.
 struct TDetalhe {
   std::unique_ptr<Tabela> t;
   std::unordered_map<long long, std::vector<int>> linhas;
-  explicit TDetalhe(Tabela& detalhe, const char* campoMestre) : t(detalhe.Clonar()) {
+  std::unordered_map<long long, std::vector<Valor>> valores;
+  explicit TDetalhe(Tabela& detalhe, const char* campoMestre, std::initializer_list<const char*> campos = {})
+      : t(detalhe.Clonar()) {
     const int mestre = t->IndiceCampo(campoMestre), codigo = t->IndiceCampo("CODIGO");
-    std::unordered_map<long long, std::vector<std::pair<long long, int>>> grupos;
-    for (int n = 1; n <= t->QuantidadeRegistros(); ++n)
-      grupos[Inteiro(t->ValorNaLinha(n, mestre))].emplace_back(Inteiro(t->ValorNaLinha(n, codigo)), n);
+    std::vector<int> indices;
+    for (const char* c : campos) indices.push_back(t->IndiceCampo(c));
+    // One visit per row: its key, code and asked values are read together (rows live apart in
+    // memory, and a second visit in code order would fetch each one again).
+    struct TLida {
+      long long codigo;
+      int n;
+      size_t inicio;
+    };
+    const int total = t->QuantidadeRegistros();
+    std::vector<Valor> lidos;
+    lidos.reserve(static_cast<size_t>(total) * indices.size());
+    std::unordered_map<long long, std::vector<TLida>> grupos;
+    std::vector<TLida>* grupo = nullptr;  // a master's rows usually follow one another
+    long long chaveGrupo = 0;
+    for (int n = 1; n <= total; ++n) {
+      const long long chave = Inteiro(t->ValorNaLinha(n, mestre));
+      if (!grupo || chave != chaveGrupo) {
+        grupo = &grupos[chave];
+        chaveGrupo = chave;
+      }
+      grupo->push_back({Inteiro(t->ValorNaLinha(n, codigo)), n, lidos.size()});
+      for (const int c : indices) lidos.push_back(t->ValorNaLinha(n, c));
+    }
     for (auto& [chave, g] : grupos) {
-      std::stable_sort(g.begin(), g.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::stable_sort(g.begin(), g.end(), [](const TLida& a, const TLida& b) { return a.codigo < b.codigo; });
       auto& l = linhas[chave];
       l.reserve(g.size());
-      for (const auto& [c, n] : g) l.push_back(n);
+      for (const TLida& r : g) l.push_back(r.n);
+      if (indices.empty()) continue;
+      auto& v = valores[chave];
+      v.reserve(g.size() * indices.size());
+      for (const TLida& r : g)
+        for (size_t k = 0; k < indices.size(); ++k) v.push_back(std::move(lidos[r.inicio + k]));
     }
   }
   const std::vector<int>& De(long long chave) const {
     static const std::vector<int> nenhuma;
     const auto it = linhas.find(chave);
     return it == linhas.end() ? nenhuma : it->second;
+  }
+  const std::vector<Valor>& ValoresDe(long long chave) const {
+    static const std::vector<Valor> nenhum;
+    const auto it = valores.find(chave);
+    return it == valores.end() ? nenhum : it->second;
   }
 };
 
@@ -82,8 +128,8 @@ TErroSecao::TErroSecao(const std::string& entidade, const std::string& chave)
 
 void TTextoSecao::AdicionarLinha(std::string_view chave, std::string_view valor) {
   // A line break or NUL inside a value would become lines of its own at the unit.
-  if (valor.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
-    throw TErroSecao(NomeEntidade(), std::string(chave));
+  for (const char c : valor)
+    if (c == '\r' || c == '\n' || c == '\0') throw TErroSecao(NomeEntidade(), std::string(chave));
   texto_.append(chave);
   texto_.push_back('=');
   texto_.append(valor);
@@ -100,12 +146,19 @@ std::string TTextoSecao::NomeEntidade() const {
 }
 
 void TTextoSecao::AdicionarLinha(std::string_view chave, long long valor) {
-  AdicionarLinha(chave, std::string_view(std::to_string(valor)));
+  // Digits and a sign: nothing to check.
+  char numero[24];
+  const auto fim = std::to_chars(numero, numero + sizeof numero, valor).ptr;
+  texto_.append(chave);
+  texto_.push_back('=');
+  texto_.append(numero, fim);
+  texto_.push_back('\r');
 }
 
 void TTextoSecao::AdicionarLinha(std::string_view chave, const Valor& valor) {
   if (valor.Nulo()) return AdicionarLinha(chave, std::string_view());
-  if (valor.EInteiro()) return AdicionarLinha(chave, static_cast<long long>(valor.ComoInteiro()));
+  if (valor.EInteiro()) return AdicionarLinha(chave, static_cast<long long>(valor.I()));
+  if (valor.ETexto()) return AdicionarLinha(chave, std::string_view(valor.T()));
   AdicionarLinha(chave, std::string_view(valor.ComoTexto()));
 }
 
@@ -145,15 +198,19 @@ void TEnvioPlanoViagem::FiltrarScripts(const std::string& dispositivo) {
       ordem.push_back(
           {{Inteiro(Na(s, n, "CODIGOPLANOVIAGEM")), Inteiro(Na(s, n, "CODIGO"))}, Inteiro(Na(s, n, "CODIGO"))});
   std::sort(ordem.begin(), ordem.end());
-  for (const auto& o : ordem) scripts_.push_back(o.second);
+  indiceScripts_.clear();
+  for (const auto& o : ordem) {
+    indiceScripts_.emplace(o.second, static_cast<int>(scripts_.size()));
+    scripts_.push_back(o.second);
+  }
   dispositivoScripts_ = dispositivo;
   scriptsFiltrados_ = true;
 }
 
 int TEnvioPlanoViagem::IndiceScript(const Valor& codigo) const {
   if (codigo.Nulo()) return -1;
-  const auto it = std::find(scripts_.begin(), scripts_.end(), Inteiro(codigo));
-  return it == scripts_.end() ? -1 : static_cast<int>(it - scripts_.begin());
+  const auto it = indiceScripts_.find(Inteiro(codigo));
+  return it == indiceScripts_.end() ? -1 : it->second;
 }
 
 std::string TEnvioPlanoViagem::MontarParametros() {
@@ -238,25 +295,34 @@ std::string TEnvioPlanoViagem::MontarPostosControle() {
   ed_.Aguarde->SetMensagem("Enviando Postos de Controle");
   const TDetalhe horarios(*ed_.qryPlanosProgramacaoHorario, "CODIGOPLANOSPONTOS");
   TTextoSecao t;
+  t.Reservar(static_cast<size_t>(v->QuantidadeRegistros()) * 160);
   t.AdicionarLinha("Tamanho", static_cast<long long>(v->QuantidadeRegistros()));
+  // The fields by number, once: a name is looked up among every field on each read.
+  const int cCodigo = Indice(*v, "CODIGO"), cLatitude = Indice(*v, "LATITUDE"), cLongitude = Indice(*v, "LONGITUDE"),
+            cParada = Indice(*v, "PONTOPARADA"), cCheckpoint = Indice(*v, "CHECKPOINT"),
+            cNotificacao = Indice(*v, "NOTIFICACAO_ENTRADASAIDA"), cRaio = Indice(*v, "RAIO"),
+            cEntrada = Indice(*v, "CODIGOSCRIPTENTRADA"), cSaida = Indice(*v, "CODIGOSCRIPTSAIDA"),
+            cPosicao = Indice(*v, "POSICAO_AVL");
+  const Valor sim("T");
   long long n = 0;
   for (const int linha : LinhasPorCodigo(*v)) {
-    v->IrParaRegistro(linha);
     ++n;
-    t.Entidade("o posto de controle", *v);
+    const auto campo = [&](int c) -> const Valor& { return v->ValorNaLinha(linha, c); };
+    t.Entidade("o posto de controle", *v, linha);
     // A post with a time programming always stops and notifies, whatever it stores.
-    const bool programado = !horarios.De(Inteiro(v->ValorCampo("CODIGO"))).empty();
+    const bool programado = !horarios.De(Inteiro(campo(cCodigo))).empty();
     t.AdicionarLinha("Posicao", n);
-    t.AdicionarLinha("LATITUDE", v->ValorCampo("LATITUDE"));
-    t.AdicionarLinha("LONGITUDE", v->ValorCampo("LONGITUDE"));
-    t.AdicionarLinha("PONTOPARADA", programado ? Valor("T") : v->ValorCampo("PONTOPARADA"));
-    t.AdicionarLinha("CHECKPOINT", v->ValorCampo("CHECKPOINT"));
-    t.AdicionarLinha("NOTIFICACAOENTRADASAIDA", programado ? Valor("T") : v->ValorCampo("NOTIFICACAO_ENTRADASAIDA"));
-    t.AdicionarLinha("RAIO", v->ValorCampo("RAIO"));
-    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(v->ValorCampo("CODIGOSCRIPTENTRADA"))));
-    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(v->ValorCampo("CODIGOSCRIPTSAIDA"))));
+    t.AdicionarLinha("LATITUDE", campo(cLatitude));
+    t.AdicionarLinha("LONGITUDE", campo(cLongitude));
+    t.AdicionarLinha("PONTOPARADA", programado ? sim : campo(cParada));
+    t.AdicionarLinha("CHECKPOINT", campo(cCheckpoint));
+    t.AdicionarLinha("NOTIFICACAOENTRADASAIDA", programado ? sim : campo(cNotificacao));
+    t.AdicionarLinha("RAIO", campo(cRaio));
+    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(campo(cEntrada))));
+    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(campo(cSaida))));
     // The number the unit will know the post by; applied once every section is built.
-    if (v->ValorCampo("POSICAO_AVL").Nulo() || Inteiro(v->ValorCampo("POSICAO_AVL")) != n) {
+    if (campo(cPosicao).Nulo() || Inteiro(campo(cPosicao)) != n) {
+      v->IrParaRegistro(linha);
       v->Editar();
       v->DefinirValor("POSICAO_AVL", Valor(n));
       v->Gravar();
@@ -267,10 +333,10 @@ std::string TEnvioPlanoViagem::MontarPostosControle() {
 
 // A fence's or route's vertices: "Y=" then "X=" each, in drawing (code) order.
 static void Vertices(TTextoSecao& t, const TDetalhe& pontos, long long entidade) {
-  const int y = pontos.t->IndiceCampo("Y"), x = pontos.t->IndiceCampo("X");
-  for (const int k : pontos.De(entidade)) {
-    t.AdicionarLinha("Y", pontos.t->ValorNaLinha(k, y));
-    t.AdicionarLinha("X", pontos.t->ValorNaLinha(k, x));
+  const auto& v = pontos.ValoresDe(entidade);  // Y, X of each vertex
+  for (size_t k = 0; k + 1 < v.size(); k += 2) {
+    t.AdicionarLinha("Y", v[k]);
+    t.AdicionarLinha("X", v[k + 1]);
   }
 }
 
@@ -282,18 +348,21 @@ std::string TEnvioPlanoViagem::MontarFormas(tabelas::Tabela& tabela, tabelas::Ta
   auto f = tabela.Clonar();
   if (f->Vazia()) return {};
   ed_.Aguarde->SetMensagem(mensagem);
-  const TDetalhe pontos(vertices, chave);
+  const TDetalhe pontos(vertices, chave, {"Y", "X"});
   TTextoSecao t;
+  t.Reservar(static_cast<size_t>(pontos.t->QuantidadeRegistros()) * 24 +
+             static_cast<size_t>(f->QuantidadeRegistros()) * 96);
   t.AdicionarLinha("Tamanho", static_cast<long long>(f->QuantidadeRegistros()));
+  const int cCodigo = Indice(*f, "CODIGO"), cEntrada = Indice(*f, "CODIGOSCRIPTENTRADA"),
+            cSaida = Indice(*f, "CODIGOSCRIPTSAIDA"), cLargura = largura ? Indice(*f, "LARGURA") : -1;
   long long n = 0;
   for (const int linha : LinhasPorCodigo(*f)) {
-    f->IrParaRegistro(linha);
-    const long long codigo = Inteiro(f->ValorCampo("CODIGO"));
-    t.Entidade(entidade, *f);
+    const long long codigo = Inteiro(f->ValorNaLinha(linha, cCodigo));
+    t.Entidade(entidade, *f, linha);
     t.AdicionarLinha("Posicao", ++n);
-    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(f->ValorCampo("CODIGOSCRIPTENTRADA"))));
-    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(f->ValorCampo("CODIGOSCRIPTSAIDA"))));
-    if (largura) t.AdicionarLinha("LARGURA", f->ValorCampo("LARGURA"));
+    t.AdicionarLinha("CODIGOSCRIPTENTRADA", static_cast<long long>(IndiceScript(f->ValorNaLinha(linha, cEntrada))));
+    t.AdicionarLinha("CODIGOSCRIPTSAIDA", static_cast<long long>(IndiceScript(f->ValorNaLinha(linha, cSaida))));
+    if (largura) t.AdicionarLinha("LARGURA", f->ValorNaLinha(linha, cLargura));
     t.AdicionarLinha(nomeTotal, static_cast<long long>(pontos.De(codigo).size()));
     Vertices(t, pontos, codigo);
   }
@@ -326,9 +395,14 @@ std::string TEnvioPlanoViagem::MontarScripts() {
   const int pIndice = p.IndiceCampo("INDICE"), pEscala = p.IndiceCampo("ESCALA"),
             pArredondamento = p.IndiceCampo("ARREDONDAMENTO"), pTamanho = p.IndiceCampo("TAMANHOBYTES"),
             pTipo = p.IndiceCampo("TIPO_CAMPO"), pValor = p.IndiceCampo("VALOR");
+  // Each script's row by its code, in one pass (a search per script reads the whole table).
+  std::unordered_map<long long, int> linhaScript;
+  const int sCodigo = Indice(*s, "CODIGO");
+  for (int n = s->QuantidadeRegistros(); n >= 1; --n) linhaScript[Inteiro(s->ValorNaLinha(n, sCodigo))] = n;
   for (size_t i = 0; i < scripts_.size(); ++i) {
-    if (!s->Localizar("CODIGO", {Valor(scripts_[i])})) continue;
-    t.Entidade("o script", *s);
+    const auto achou = linhaScript.find(scripts_[i]);
+    if (achou == linhaScript.end()) continue;
+    t.Entidade("o script", *s, achou->second);
     const auto& linhas = comandos.De(scripts_[i]);
     t.AdicionarLinha("Script", static_cast<long long>(i));
     t.AdicionarLinha("TotalComandos", static_cast<long long>(linhas.size()));

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plataforma/tabelas/tabela.h"
@@ -40,6 +41,12 @@ public:
     tipo_ = tipo;
     tabela_ = &t;
     linha_ = t.NumeroRegistro();
+  }
+  // Row `linha` of t's view (read without moving there).
+  void Entidade(const char* tipo, const tabelas::Tabela& t, int linha) {
+    tipo_ = tipo;
+    tabela_ = &t;
+    linha_ = linha;
   }
   void AdicionarLinha(std::string_view chave, std::string_view valor);
   void AdicionarLinha(std::string_view chave, long long valor);
@@ -101,7 +108,8 @@ private:
 
   TfrmPlanoViagemEdita& ed_;
   std::unique_ptr<tabelas::Tabela> comandos_, parametros_, alarmes_;
-  std::vector<long long> scripts_;  // the current device type's, in index order
+  std::vector<long long> scripts_;                    // the current device type's, in index order
+  std::unordered_map<long long, int> indiceScripts_;  // code -> index in scripts_ (the first)
   std::string dispositivoScripts_;
   bool scriptsFiltrados_ = false;
 };

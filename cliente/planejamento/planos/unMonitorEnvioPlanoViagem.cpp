@@ -94,7 +94,8 @@ TfrmComandosEnvioPlanoViagem::TfrmComandosEnvioPlanoViagem(QWidget* dono, int pl
       Logar(std::string("Erro em qryComandosPendentesCalcFields: ") + e.what());
     }
   });
-  if (!qryComandosPendentes->Ativa()) {
+  // Without a session there is no server to read the list from: it stays closed for the caller.
+  if (dm && !qryComandosPendentes->Ativa()) {
     qryComandosPendentes->DefinirParametro("CODIGOUSUARIO", dm ? dm->CodigoUsuario() : 0);
     qryComandosPendentes->DefinirParametro("CODIGOPLANO", PlanoEnviado);
     qryComandosPendentes->DefinirParametro("DATAHORA_PEDIDO", Valor(pedido));

@@ -208,7 +208,7 @@
   });
   M.registrar('dadosCliRef', () => {
     const lista = (tipo) => Array.from(cliRef[tipo].entries()).map(([c, o]) => ({ codigo: c, visivel: o.visivel,
-      area: !!o.area, icone: o.icone, raio: o.raio, descricao: o.descricao,
+      area: !!o.area, icone: o.icone, raio: o.raio, descricao: o.descricao, balao: o.marcador.isPopupOpen(),
       lat: o.marcador.getLatLng().lat, lng: o.marcador.getLatLng().lng }));
     return { clientes: lista('clientes'), referencias: lista('referencias'), mostrarAreas };
   });

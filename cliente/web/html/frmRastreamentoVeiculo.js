@@ -494,8 +494,10 @@
   });
   M.registrar('dadosDistancias', () => {
     const c = f('contagem')();
+    let balao = null;  // the listed vehicle whose balloon is open
+    for (const [id, m] of M.camada('veiculosDistancia').marcadores) if (m.isPopupOpen && m.isPopupOpen()) balao = id;
     return { origem: f('marcador')('distancia', 'origem'), veiculos: (c.veiculosDistancia || {}).marcadores || 0,
-      linhas: (c.linhaDistancia || {}).polylines || 0 };
+      linhas: (c.linhaDistancia || {}).polylines || 0, balao };
   });
   // ---- calibration: each click while calibrating adds a reference point, kept in the page's
   // field "Calibragem" as "lat,lng;lat,lng" for the client to read.

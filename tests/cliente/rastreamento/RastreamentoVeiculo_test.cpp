@@ -2167,9 +2167,40 @@ TEST_F(TelaRastreamentoVeiculo, DistanciaDosVeiculosMaisProximos) {
     const QJsonObject d = Pagina(t, "dadosDistancias");
     return d["origem"].isObject() && d["veiculos"].toInt() == outros;
   }));
-  // A row clicked draws the line to it.
+  // A row clicked draws the line to it and, once, asks its street (kept without markup, as text).
+  const int colunaLogradouro = [&] {
+    for (int c = 0; c < t->grdDistancias->columnCount(); ++c)
+      if (!t->grdDistancias->isColumnHidden(c) &&
+          t->grdDistancias->horizontalHeaderItem(c)->text() == QStringLiteral("Endereço"))
+        return c;
+    return -1;
+  }();
+  ASSERT_GE(colunaLogradouro, 0);
+  EXPECT_EQ(t->grdDistancias->item(0, colunaLogradouro)->text(), QStringLiteral("Clique aqui para ver o logradouro."));
+  Gateway().Responder("e:Rua <b>Um</b>,n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
+  const auto pedidos = [&] {
+    int n = 0;
+    for (const auto& p : Gateway().Payloads()) n += p.rfind("-24.99", 0) == 0;
+    return n;
+  };
+  const int antesDoClique = pedidos();
   emit t->grdDistancias->cellClicked(0, 2);
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosDistancias")["linhas"].toInt() == 1; }));
+  EXPECT_EQ(t->grdDistancias->item(0, colunaLogradouro)->text(), QStringLiteral("PR -> Curitiba -> Rua <b>Um</b>"));
+  const int depoisDoClique = pedidos();
+  EXPECT_GT(depoisDoClique, antesDoClique);
+  emit t->grdDistancias->cellClicked(0, 2);
+  EXPECT_EQ(pedidos(), depoisDoClique);
+  EXPECT_EQ(t->grdDistancias->item(0, colunaLogradouro)->text(), QStringLiteral("PR -> Curitiba -> Rua <b>Um</b>"));
+  // A double click on another vehicle's row opens its balloon on the page.
+  int linhaOutro = -1;
+  for (int r = 0; r < static_cast<int>(codigos.size()); ++r)
+    if (codigos[r] != proprio && linhaOutro < 0) linhaOutro = r;
+  ASSERT_GE(linhaOutro, 0);
+  EXPECT_TRUE(Pagina(t, "dadosDistancias")["balao"].isNull());
+  emit t->grdDistancias->cellDoubleClicked(linhaOutro, 2);
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] { return Pagina(t, "dadosDistancias")["balao"].toString() == QString::number(codigos[linhaOutro]); }));
   // The distance title orders the other way at its second click.
   t->grdDistanciasTitleClick(5);
   EXPECT_EQ(t->cdsDistancias->Indice(), "idxDistanciaDesc");
@@ -2194,6 +2225,26 @@ TEST_F(TelaRastreamentoVeiculo, DistanciaDosVeiculosMaisProximos) {
   EXPECT_FALSE(t->pgAlarmes->isTabVisible(t->pgAlarmes->indexOf(t->tbDistancias)));
   EXPECT_TRUE(t->btnRemoverDistancias->isHidden());
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosDistancias")["origem"].isNull(); }));
+  // A customer row double-clicked: the customer drawn and its balloon open.
+  {
+    t->Clientes = std::make_unique<ServidorDataBase_Intf::ListaCliRef>();
+    auto& c = t->Clientes->Add();
+    c.Codigo = 990069;
+    c.Descricao = "CLIENTE DA DISTANCIA";
+    c.Latitude = origemLat + 0.002;
+    c.Longitude = origemLng;
+    t->ObterDistancia("Clientes");
+    ASSERT_EQ(t->grdDistancias->rowCount(), 1);
+    const auto balaoAberto = [&] {
+      for (const auto& v : Pagina(t, "dadosCliRef")["clientes"].toArray())
+        if (v.toObject()["codigo"].toVariant().toLongLong() == 990069) return v.toObject()["balao"].toBool();
+      return false;
+    };
+    EXPECT_FALSE(balaoAberto());
+    emit t->grdDistancias->cellDoubleClicked(0, 2);
+    EXPECT_TRUE(teste_cliente::Aguardar(balaoAberto));
+    t->btnRemoverDistancias->click();
+  }
   // No customers shown: the message, no list.
   t->Clientes = std::make_unique<ServidorDataBase_Intf::ListaCliRef>();
   {
@@ -2274,4 +2325,89 @@ TEST_F(TelaRastreamentoVeiculo, CalibragemAtrasDaSenhaESeisPontos) {
   EXPECT_TRUE(t->CalibragemCalculada);
   t->miCancelarCalibragemClick();
   EXPECT_FALSE(t->EmCalibragem);
+
+  // With a track drawn, six points that move the map a thousandth of a degree south-west: the
+  // track is redrawn through the computed transform, and "Cancelar" draws it as it was.
+  auto trilha = std::make_unique<cliente::web::GHistorico>(
+      cliente::web::GArrayLatLng(std::string("-25.42,-49.22;-25.43,-49.23;-25.44,-49.22")), "");
+  const cliente::web::GLatLng original = trilha->Pontos.Items.front();
+  t->Historicos.Add(std::move(trilha));
+  t->DesenharHistoricos();
+  const auto primeiro = [&] {
+    auto f = t->Pagina()->Chamar("dadosHistorico", "[]");
+    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return std::pair<double, double>{0, 0};
+    const QJsonArray h = QJsonDocument::fromJson(f.result().toUtf8()).array();
+    if (h.size() != 1) return std::pair<double, double>{0, 0};
+    const QJsonValue p = h[0].toObject()["primeiro"];
+    if (p.isArray()) return std::pair{p.toArray()[0].toDouble(), p.toArray()[1].toDouble()};
+    return std::pair{p.toObject()["lat"].toDouble(), p.toObject()["lng"].toDouble()};
+  };
+  const auto perto = [](std::pair<double, double> a, double lat, double lng) {
+    return std::abs(a.first - lat) < 1e-7 && std::abs(a.second - lng) < 1e-7;
+  };
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return perto(primeiro(), original.Latitude, original.Longitude); }));
+  t->miIniciarCalibragemClick();
+  {
+    const QString texto = "-25.40,-49.20;-25.401,-49.201;-25.45,-49.20;-25.451,-49.201;-25.40,-49.25;-25.401,-49.251";
+    auto f = t->Pagina()->Chamar("definirCampo", QString("[\"Calibragem\",\"%1\"]").arg(texto));
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return t->Pagina()->Estado().Campo("Calibragem") == texto; }));
+  }
+  t->miCalcularCalibragemClick();
+  ASSERT_TRUE(t->Calibrador);
+  const cliente::web::GLatLng corrigido = t->Calibrador->Corrigir(original, false);
+  EXPECT_GT(std::abs(corrigido.Latitude - original.Latitude) + std::abs(corrigido.Longitude - original.Longitude),
+            0.0005);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return perto(primeiro(), corrigido.Latitude, corrigido.Longitude); }))
+      << corrigido.Latitude << "," << corrigido.Longitude;
+  t->miCancelarCalibragemClick();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return perto(primeiro(), original.Latitude, original.Longitude); }));
+}
+
+TEST_F(TelaRastreamentoVeiculo, CalibragemSalvaComOTipoDoMapa) {
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Seguranca", "SenhaCalibragem", teste_cli::Hash("calib"));
+    dat.Salvar();
+  }
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN", true));
+  ASSERT_NE(dynamic_cast<cliente::web::TAreasCorrecaoGoogle*>(dm->Correcao()), nullptr);
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->PedirSenhaCalibragem = [] { return std::optional(QString("calib")); };
+  {
+    teste_cliente::TRespondedor r;
+    t->actModoCalibragemExecute();
+    EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join('|').toStdString();
+  }
+  ASSERT_EQ(t->MenuMapaAtual, t->pmCalibragem);
+  t->miIniciarCalibragemClick();
+  const QString texto = "-25.40,-49.20;-25.401,-49.201;-25.45,-49.20;-25.451,-49.201;-25.40,-49.25;-25.401,-49.251";
+  auto f = t->Pagina()->Chamar("definirCampo", QString("[\"Calibragem\",\"%1\"]").arg(texto));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return t->Pagina()->Estado().Campo("Calibragem") == texto; }));
+  t->miCalcularCalibragemClick();
+  ASSERT_TRUE(t->CalibragemCalculada);
+  // "Salvar": the calibration stored under its name with the page's map type; a cancelled name
+  // stores nothing and leaves the calibration open.
+  const std::string nome = "CALIBRAGEM " + std::to_string(QDateTime::currentMSecsSinceEpoch());
+  const std::string contagem = "SELECT COUNT(*) FROM GOOGLE_CORRECOES WHERE DESCRICAO = '" + nome + "'";
+  t->PedirNomeCalibragem = [] { return std::optional<QString>(); };
+  t->miSalvarCalibragemClick();
+  EXPECT_EQ(Texto(contagem), "0");
+  EXPECT_TRUE(t->EmCalibragem);
+  t->PedirNomeCalibragem = [&] { return std::optional(QString::fromStdString(nome)); };
+  {
+    teste_cliente::TRespondedor r;
+    t->miSalvarCalibragemClick();
+    EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Calibragem salva com sucesso!")});
+  }
+  EXPECT_EQ(Texto("SELECT TIPO_MAPA FROM GOOGLE_CORRECOES WHERE DESCRICAO = '" + nome + "'"),
+            t->Pagina()->Estado().TipoMapa == "S" ? "S" : "V");
+  EXPECT_FALSE(t->EmCalibragem);
+  Executar(
+      "DELETE FROM GOOGLE_CORRECOES_COORDENADAS WHERE CODIGO_CORRECAO IN (SELECT CODIGO FROM GOOGLE_CORRECOES "
+      "WHERE DESCRICAO = '" +
+      nome + "')");
+  Executar("DELETE FROM GOOGLE_CORRECOES WHERE DESCRICAO = '" + nome + "'");
 }
