@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -607,6 +608,63 @@ TEST_F(TelaRastreamentoVeiculo, ComandoDoMenuComPendenciaEUnidadeDesconectada) {
                                      k.IdentificadorComando, t->actPararTempoReal->text()),
             0);
   Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO >= " + std::to_string(codigo));
+}
+
+// A pendency event reaches only the status windows of its pendency; a finished stop of real
+// time reaches the start's windows too; a window gone is passed over.
+TEST_F(TelaRastreamentoVeiculo, EventoDePendenciaSoNasSuasJanelas) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  namespace sdb = ServidorDataBase_Intf;
+  using cliente::setores::TfrmPendenciasStatus;
+  auto* din = new TfrmPendenciasStatus(t, "DIN", 910000001, "Dados Instantaneos");
+  auto* outro = new TfrmPendenciasStatus(t, "DIN", 910000002, "Outro Comando");
+  auto* itr = new TfrmPendenciasStatus(t, "ITR", 910000003, "Iniciar Tempo Real");
+  for (auto* w : {din, outro, itr}) t->EmbutirStatusPendencia(w);
+  const auto evento = [&](int64_t codigo, sdb::StatusPendencia status, const char* resposta, const char* mensagem,
+                          const char* pacotes = "",
+                          sdb::ResultadoPendencia resultado = sdb::ResultadoPendencia_rpSucesso) {
+    sdb::TNovaPendencia e;
+    e.Codigo = codigo;
+    e.CodigoVeiculo = l->Codigo;
+    e.Status = status;
+    e.RespostaComando = resposta;
+    e.Mensagem = mensagem;
+    e.Pacotes = pacotes;
+    e.Resultado = resultado;
+    t->AtualizarPendenciasInternas(e);
+  };
+  struct Caso {
+    const char* mensagem;
+    const char* pacotes;
+    QString formato, texto;
+  };
+  // The same message after the packets' text shows again.
+  const Caso casos[] = {{"Executando agora", "", "Executando", "Executando agora"},
+                        {"Executando agora", "1 de 4", "Recebendo", "Dados Instantaneos\nPacotes 1 de 4"},
+                        {"Executando agora", "", "Executando", "Executando agora"}};
+  for (const Caso& c : casos) {
+    evento(910000001, sdb::StatusPendencia_spExecutando, "DIN", c.mensagem, c.pacotes);
+    EXPECT_EQ(din->sgProgressoStatus->format(), c.formato) << c.pacotes;
+    EXPECT_EQ(din->lblComando->toPlainText(), c.texto) << c.pacotes;
+  }
+  EXPECT_EQ(outro->sgProgressoStatus->format(), "Pendente");
+  EXPECT_EQ(outro->lblComando->toPlainText(), "Outro Comando");
+  // The stop of real time failed: the start's window loses its gauge, the others keep theirs.
+  evento(910000099, sdb::StatusPendencia_spExecutado, "TTR", "Comando", "", sdb::ResultadoPendencia_rpFalha);
+  EXPECT_TRUE(itr->sgProgressoStatus->isHidden());
+  EXPECT_FALSE(din->sgProgressoStatus->isHidden());
+  EXPECT_FALSE(outro->sgProgressoStatus->isHidden());
+  // A window gone (its panel closed with it) is passed over; the other one still follows its events.
+  QPointer<TfrmPendenciasStatus> fora(din);
+  delete din->parentWidget();
+  ASSERT_TRUE(fora.isNull());
+  evento(910000001, sdb::StatusPendencia_spCarregado, "DIN", "Comando");
+  evento(910000002, sdb::StatusPendencia_spCarregado, "DIN", "Comando");
+  EXPECT_EQ(outro->sgProgressoStatus->format(), "Processando");
 }
 
 TEST_F(TelaRastreamentoVeiculo, HistoricoDoPeriodoPerguntasBaixaERecarga) {
