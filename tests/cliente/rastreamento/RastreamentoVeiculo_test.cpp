@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
 #include <QJsonArray>
@@ -25,6 +26,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -294,8 +296,20 @@ TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
     novo.Prioridade = 20;
     novo.Latitude = -25430000;
     novo.Longitude = -49270000;
+    // The grid's views hear of the new row's cells (so that a shown grid paints them).
+    std::vector<std::pair<QModelIndex, QModelIndex>> avisos;
+    const auto conexao =
+        QObject::connect(t->grdAlarmesPendentes->model(), &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& a, const QModelIndex& b) { avisos.emplace_back(a, b); });
     t->MontarAlarmes(novo);
+    QObject::disconnect(conexao);
     EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 4);
+    const int colunas = t->grdAlarmesPendentes->columnCount();
+    std::vector<bool> avisadas(static_cast<size_t>(colunas), false);
+    for (const auto& [a, b] : avisos)
+      for (int c = a.column(); c <= b.column(); ++c)
+        if (a.row() <= 0 && b.row() >= 0 && c >= 0 && c < colunas) avisadas[static_cast<size_t>(c)] = true;
+    EXPECT_EQ(std::count(avisadas.begin(), avisadas.end(), true), colunas);
     // The grid's rows follow the table's (a click goes to the row of its number).
     for (int r = 0; r < 4; ++r) {
       t->qryAlarmes->IrParaRegistro(r + 1);
