@@ -37,7 +37,12 @@ private:
   bool fDefinindo = false;
 };
 
-void DefinirValor(QProgressBar* barra, int v) { static_cast<TBarraStatus*>(barra)->DefinirValor(v); }
+void DefinirValor(QProgressBar* barra, int v) {
+  if (auto* b = dynamic_cast<TBarraStatus*>(barra))
+    b->DefinirValor(v);
+  else
+    barra->setValue(v);
+}
 
 // A number of the text (trimmed); none when it is not one.
 std::optional<int> Numero(const QString& t) {
