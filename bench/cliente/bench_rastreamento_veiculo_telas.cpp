@@ -12,7 +12,7 @@
 //   trips and their drawing (arrows off) until the page answers the next call, beside the raw
 //   read of the same rows plus one page call carrying their positions (goal: at most 2x).
 //
-//   bench_rastreamento_veiculo_telas [runs=5]
+//   bench_rastreamento_veiculo_telas [runs=5] [history=1]   (history=0 leaves the period out)
 #include <QApplication>
 #include <QTableWidget>
 
@@ -89,6 +89,7 @@ void Acrescentar(tabelas::Tabela& t, const sdb::TAlarme& a) {
 
 int main(int argc, char** argv) {
   const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const bool comHistorico = argc > 2 ? std::atoi(argv[2]) != 0 : true;
   bench_paginas::PrepararNavegador();
   QApplication app(argc, argv);
   const bench_paginas::TPastaPaginas paginas("bench_rastreamento_veiculo_telas", {});
@@ -126,16 +127,17 @@ int main(int argc, char** argv) {
                          "VALUES (9101, 1, 1) MATCHING (CODIGO)");
     // The vehicle's history: 100,000 points a second apart from 02/01/2031 10:00, wandering
     // about 30 m a step.
-    bancada::ExecutarSql(
-        b.Texto,
-        fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {1}) DO BEGIN "
-                    "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
-                    "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, PARADO) VALUES (NEXT VALUE FOR "
-                    "GEN_RASTREAMENTO_HISTORICO, {0}, {0}, DATEADD(SECOND, :I, TIMESTAMP '2031-01-02 10:00:00'), "
-                    "DATEADD(SECOND, :I + 10800, TIMESTAMP '2031-01-02 10:00:00'), -25430000 + "
-                    "CAST(135000 * SIN(:I / 500.0) AS INTEGER), -49270000 + CAST(135000 * (1 - COS(:I / 500.0)) "
-                    "AS INTEGER) + :I, 40, 'F'); I = I + 1; END END",
-                    kVeiculo, kPontos));
+    if (comHistorico)
+      bancada::ExecutarSql(
+          b.Texto,
+          fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {1}) DO BEGIN "
+                      "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                      "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, PARADO) VALUES (NEXT VALUE FOR "
+                      "GEN_RASTREAMENTO_HISTORICO, {0}, {0}, DATEADD(SECOND, :I, TIMESTAMP '2031-01-02 10:00:00'), "
+                      "DATEADD(SECOND, :I + 10800, TIMESTAMP '2031-01-02 10:00:00'), -25430000 + "
+                      "CAST(135000 * SIN(:I / 500.0) AS INTEGER), -49270000 + CAST(135000 * (1 - COS(:I / 500.0)) "
+                      "AS INTEGER) + :I, 40, 'F'); I = I + 1; END END",
+                      kVeiculo, kPontos));
     {
       plataforma::config::ArquivoIni dat(b.Pasta / "cliente" / "CentralFrota.dat");
       dat.GravarTexto("WebGoogle", "Host", paginas.Html().string());
@@ -223,8 +225,8 @@ int main(int argc, char** argv) {
 
     // The period on the shown page.
     tela->resize(900, 650);
-    tela->show();
-    if (!bench_paginas::Esperar([&] { return tela->PaginaAtiva(); }, std::chrono::seconds(60)))
+    if (comHistorico) tela->show();
+    if (comHistorico && !bench_paginas::Esperar([&] { return tela->PaginaAtiva(); }, std::chrono::seconds(60)))
       throw Exception("the page did not come up");
     const double inicio = plataforma::CodificarDataHora(2031, 1, 2, 10, 0, 0, 0);
     const double fim = inicio + 1.2;
@@ -232,7 +234,7 @@ int main(int argc, char** argv) {
       return std::optional(cliente::TfrmRastreamentoVeiculoWeb::TPedidoHistorico{inicio, fim, true, true, false});
     };
     std::vector<double> tHist, tCru, rHist;
-    for (int r = 0; r < rodadas; ++r) {
+    for (int r = 0; r < (comHistorico ? rodadas : 0); ++r) {
       const auto h0 = Relogio::now();
       tela->actHistoricoPeriodoExecute();
       const QString desenhado = tela->ChamarEsperando("dadosHistorico", nlohmann::ordered_json::array());
@@ -266,10 +268,11 @@ int main(int argc, char** argv) {
       fmt::print("run {}: history of {} points {:.0f} ms ({} trips), raw read and one call {:.0f} ms, {:.2f}x\n", r + 1,
                  kPontos, a, tela->Historicos.Count(), p, a / p);
     }
-    fmt::print(
-        "History of {} points, read, cut into trips and drawn: median {:.0f} ms, raw read plus one page call {:.0f} "
-        "ms; median ratio {:.2f}x (goal <= 2x)\n",
-        kPontos, bench::Mediana(tHist), bench::Mediana(tCru), bench::Mediana(rHist));
+    if (comHistorico)
+      fmt::print(
+          "History of {} points, read, cut into trips and drawn: median {:.0f} ms, raw read plus one page call {:.0f} "
+          "ms; median ratio {:.2f}x (goal <= 2x)\n",
+          kPontos, bench::Mediana(tHist), bench::Mediana(tCru), bench::Mediana(rHist));
     fmt::print(
         "MontarAlarmes of {} alarms while treating: median {:.1f} ms, plain appends {:.1f} ms; median ratio {:.0f}% "
         "(goal >= 50%)\n",

@@ -498,26 +498,35 @@ int64_t TfrmRastreamentoVeiculoWeb::EnviarComandoServidor(
 
 void TfrmRastreamentoVeiculoWeb::AtualizarPendenciasInternas(const sdb::TNovaPendencia& Pendencia) {
   try {
-    sdb::TNovaPendencia c;
-    c.Assign(Pendencia);
+    const sdb::TNovaPendencia& c = Pendencia;
+    // The finished pendency leaves the list but lives to the end: the event may be that very entry.
+    std::unique_ptr<sdb::TNovaPendencia> retirada;
     if (c.Status == sdb::StatusPendencia_spExecutado)
       for (auto it = NovasPendencias.rbegin(); it != NovasPendencias.rend(); ++it)
         if ((*it)->Codigo == c.Codigo) {
+          retirada = std::move(*it);
           NovasPendencias.erase(std::next(it).base());
           break;
         }
     if (c.Mensagem != "PENDENTE") {
-      // The windows this screen embedded (a walk of the whole widget tree per event cost more
-      // than the update itself with many pendencies open).
-      std::erase_if(JanelasPendencias, [](const QPointer<setores::TfrmPendenciasStatus>& w) { return w.isNull(); });
-      for (const QPointer<setores::TfrmPendenciasStatus>& janela : JanelasPendencias) {
-        setores::TfrmPendenciasStatus* w = janela.data();
-        if (w->CodigoPendencia == c.Codigo)
-          w->AtualizarPendencia(c);
-        else if (c.Status == sdb::StatusPendencia_spExecutado && c.RespostaComando == "TTR" &&
-                 w->RespostaComando == "ITR")
-          w->AtualizarPendencia(c);
+      // A window's update may close it (and so end it): each list is walked through its guards
+      // and emptied of the ended ones afterwards.
+      const auto atualizar = [&c](std::vector<QPointer<setores::TfrmPendenciasStatus>>& janelas, auto&& escolher) {
+        for (size_t i = 0; i < janelas.size(); ++i)
+          if (setores::TfrmPendenciasStatus* w = janelas[i].data(); w && escolher(*w)) w->AtualizarPendencia(c);
+        std::erase_if(janelas, [](const QPointer<setores::TfrmPendenciasStatus>& w) { return w.isNull(); });
+      };
+      if (auto it = JanelasPendencias.find(c.Codigo); it != JanelasPendencias.end()) {
+        atualizar(it->second, [](const setores::TfrmPendenciasStatus&) { return true; });
+        if (it->second.empty()) JanelasPendencias.erase(it);
       }
+      // The location request's windows follow the end of a real-time stop.
+      if (c.Status == sdb::StatusPendencia_spExecutado && c.RespostaComando == "TTR")
+        for (auto it = JanelasPendencias.begin(); it != JanelasPendencias.end();) {
+          if (it->first != c.Codigo)
+            atualizar(it->second, [](const setores::TfrmPendenciasStatus& w) { return w.RespostaComando == "ITR"; });
+          it = it->second.empty() ? JanelasPendencias.erase(it) : std::next(it);
+        }
       if (c.Status == sdb::StatusPendencia_spExecutado && c.RespostaComando == "OLA")
         CentralizarProximoPeriodico = true;
     } else {
@@ -531,7 +540,7 @@ void TfrmRastreamentoVeiculoWeb::AtualizarPendenciasInternas(const sdb::TNovaPen
 }
 
 void TfrmRastreamentoVeiculoWeb::EmbutirStatusPendencia(setores::TfrmPendenciasStatus* janela) {
-  JanelasPendencias.emplace_back(janela);
+  JanelasPendencias[janela->CodigoPendencia].emplace_back(janela);
   auto* painel = new QFrame(this);
   painel->setObjectName("pnlInfo");
   painel->setProperty(setores::TfrmPendenciasStatus::kPainelPendencia, true);

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QAbstractItemModel>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -557,7 +558,19 @@ void TfrmRastreamentoVeiculoWeb::AbrirAlarmes() {
 }
 
 void TfrmRastreamentoVeiculoWeb::EscreverLinhaAlarme(int linha) {
-  for (int c = 0; c < static_cast<int>(std::size(kColunasAlarmes)); ++c) {
+  // The grid hears of the row once, at its end, instead of once per cell.
+  QAbstractItemModel* modelo = grdAlarmesPendentes->model();
+  const int colunas = static_cast<int>(std::size(kColunasAlarmes));
+  struct TAviso {
+    QAbstractItemModel* m;
+    int linha, colunas;
+    bool antes;
+    ~TAviso() {
+      m->blockSignals(antes);
+      if (!antes) emit m->dataChanged(m->index(linha, 0), m->index(linha, colunas - 1));
+    }
+  } aviso{modelo, linha, colunas, modelo->blockSignals(true)};
+  for (int c = 0; c < colunas; ++c) {
     const std::string_view campo = kColunasAlarmes[c].Campo;
     QString t;
     const int64_t nivel = campo == "NIVEL_ALARME" ? Inteiro(*qryAlarmes, "NIVEL_ALARME") : 0;

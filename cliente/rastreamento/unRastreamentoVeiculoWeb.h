@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cliente/nucleo/uTelasRastreamento.h"
@@ -135,8 +136,9 @@ public:
                                 const QString& IdentificadorComando, const QString& Descricao);
   void actLocalizacaoAtualExecute();
   void EmbutirStatusPendencia(setores::TfrmPendenciasStatus* janela);
-  // The status windows embedded, which the pendency events update.
-  std::vector<QPointer<setores::TfrmPendenciasStatus>> JanelasPendencias;
+  // The status windows embedded, which the pendency events update, by their pendency (an event
+  // reaches its windows without a walk over every open one), in the order they were embedded.
+  std::unordered_map<int64_t, std::vector<QPointer<setores::TfrmPendenciasStatus>>> JanelasPendencias;
   // The parameter dialog of a command: true with its parameter text when the dispatcher (or the
   // confirmation, when there is nothing to ask) said OK. A test answers it instead.
   std::function<bool(const setores::TComandosDispositivos& comando, const QString& legenda, QString& parametros)>

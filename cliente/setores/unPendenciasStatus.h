@@ -39,7 +39,12 @@ public:
   QLabel* lblResultado;
 
 private:
+  // The command text, set only when it changes: a new text lays the whole box out again, which
+  // costs more than the rest of an event.
+  void MostrarComando(const QString& texto);
+
   TNorvaleLogger* fLog;
+  QString fComando;
 };
 
 }  // namespace cliente::setores

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QRadioButton>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -293,8 +296,20 @@ TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
     novo.Prioridade = 20;
     novo.Latitude = -25430000;
     novo.Longitude = -49270000;
+    // The grid's views hear of the new row's cells (so that a shown grid paints them).
+    std::vector<std::pair<QModelIndex, QModelIndex>> avisos;
+    const auto conexao =
+        QObject::connect(t->grdAlarmesPendentes->model(), &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& a, const QModelIndex& b) { avisos.emplace_back(a, b); });
     t->MontarAlarmes(novo);
+    QObject::disconnect(conexao);
     EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 4);
+    const int colunas = t->grdAlarmesPendentes->columnCount();
+    std::vector<bool> avisadas(static_cast<size_t>(colunas), false);
+    for (const auto& [a, b] : avisos)
+      for (int c = a.column(); c <= b.column(); ++c)
+        if (a.row() <= 0 && b.row() >= 0 && c >= 0 && c < colunas) avisadas[static_cast<size_t>(c)] = true;
+    EXPECT_EQ(std::count(avisadas.begin(), avisadas.end(), true), colunas);
     // The grid's rows follow the table's (a click goes to the row of its number).
     for (int r = 0; r < 4; ++r) {
       t->qryAlarmes->IrParaRegistro(r + 1);
@@ -631,6 +646,63 @@ TEST_F(TelaRastreamentoVeiculo, ComandoDoMenuComPendenciaEUnidadeDesconectada) {
                                      k.IdentificadorComando, t->actPararTempoReal->text()),
             0);
   Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO >= " + std::to_string(codigo));
+}
+
+// A pendency event reaches only the status windows of its pendency; a finished stop of real
+// time reaches the start's windows too; a window gone is passed over.
+TEST_F(TelaRastreamentoVeiculo, EventoDePendenciaSoNasSuasJanelas) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  namespace sdb = ServidorDataBase_Intf;
+  using cliente::setores::TfrmPendenciasStatus;
+  auto* din = new TfrmPendenciasStatus(t, "DIN", 910000001, "Dados Instantaneos");
+  auto* outro = new TfrmPendenciasStatus(t, "DIN", 910000002, "Outro Comando");
+  auto* itr = new TfrmPendenciasStatus(t, "ITR", 910000003, "Iniciar Tempo Real");
+  for (auto* w : {din, outro, itr}) t->EmbutirStatusPendencia(w);
+  const auto evento = [&](int64_t codigo, sdb::StatusPendencia status, const char* resposta, const char* mensagem,
+                          const char* pacotes = "",
+                          sdb::ResultadoPendencia resultado = sdb::ResultadoPendencia_rpSucesso) {
+    sdb::TNovaPendencia e;
+    e.Codigo = codigo;
+    e.CodigoVeiculo = l->Codigo;
+    e.Status = status;
+    e.RespostaComando = resposta;
+    e.Mensagem = mensagem;
+    e.Pacotes = pacotes;
+    e.Resultado = resultado;
+    t->AtualizarPendenciasInternas(e);
+  };
+  struct Caso {
+    const char* mensagem;
+    const char* pacotes;
+    QString formato, texto;
+  };
+  // The same message after the packets' text shows again.
+  const Caso casos[] = {{"Executando agora", "", "Executando", "Executando agora"},
+                        {"Executando agora", "1 de 4", "Recebendo", "Dados Instantaneos\nPacotes 1 de 4"},
+                        {"Executando agora", "", "Executando", "Executando agora"}};
+  for (const Caso& c : casos) {
+    evento(910000001, sdb::StatusPendencia_spExecutando, "DIN", c.mensagem, c.pacotes);
+    EXPECT_EQ(din->sgProgressoStatus->format(), c.formato) << c.pacotes;
+    EXPECT_EQ(din->lblComando->toPlainText(), c.texto) << c.pacotes;
+  }
+  EXPECT_EQ(outro->sgProgressoStatus->format(), "Pendente");
+  EXPECT_EQ(outro->lblComando->toPlainText(), "Outro Comando");
+  // The stop of real time failed: the start's window loses its gauge, the others keep theirs.
+  evento(910000099, sdb::StatusPendencia_spExecutado, "TTR", "Comando", "", sdb::ResultadoPendencia_rpFalha);
+  EXPECT_TRUE(itr->sgProgressoStatus->isHidden());
+  EXPECT_FALSE(din->sgProgressoStatus->isHidden());
+  EXPECT_FALSE(outro->sgProgressoStatus->isHidden());
+  // A window gone (its panel closed with it) is passed over; the other one still follows its events.
+  QPointer<TfrmPendenciasStatus> fora(din);
+  delete din->parentWidget();
+  ASSERT_TRUE(fora.isNull());
+  evento(910000001, sdb::StatusPendencia_spCarregado, "DIN", "Comando");
+  evento(910000002, sdb::StatusPendencia_spCarregado, "DIN", "Comando");
+  EXPECT_EQ(outro->sgProgressoStatus->format(), "Processando");
 }
 
 TEST_F(TelaRastreamentoVeiculo, HistoricoDoPeriodoPerguntasBaixaERecarga) {
