@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "cliente/base/FuncoesAuxiliares.h"
@@ -1372,6 +1373,63 @@ void TfrmRelatorioTelemetria::ImprimirRanking() {
   relatorios::ApresentacaoRelatorio()(*rel, this);
 }
 
+void TfrmRelatorioTelemetria::ImprimirRankingVinculado() {
+  auto& m = montagem_;
+  // Each parent's heading, read once from the loaded parents (whatever their search shows):
+  // its table's label and its description, its identifier before it when the table has one.
+  std::map<std::string, std::string> cabecalhos;
+  if (cdsPai_.IndiceCampo("COD") >= 0) {
+    const std::string filtro = cdsPai_.Filtro();
+    const bool filtrado = cdsPai_.Filtrado();
+    const int atual = cdsPai_.NumeroRegistro();
+    cdsPai_.DefinirFiltrado(false);
+    const std::string rotulo = lblPai->text().toStdString();
+    for (cdsPai_.Primeiro(); !cdsPai_.Eof(); cdsPai_.Proximo()) {
+      const tabelas::Valor& cod = cdsPai_.ValorCampo("COD");
+      if (cod.Nulo()) continue;
+      std::string texto = rotulo + " : ";
+      if (cdsPai_.IndiceCampo("IDENTIFICADOR") >= 0) texto += Texto(cdsPai_, "IDENTIFICADOR") + " - ";
+      // A parent table without a description column is named by its code.
+      texto += cdsPai_.IndiceCampo("DESCRICAO") >= 0 ? Texto(cdsPai_, "DESCRICAO") : cod.ComoTexto();
+      cabecalhos.emplace(cod.ComoTexto(), texto);
+    }
+    cdsPai_.DefinirFiltro(filtro);
+    cdsPai_.DefinirFiltrado(filtrado);
+    if (atual > 0 && atual <= cdsPai_.QuantidadeRegistros()) cdsPai_.IrParaRegistro(atual);
+  }
+  auto rel = TRelatorioBandas::DoRecurso("TfrmRelatorioTelemetria", "ppRelatorioRankingDadosVinc");
+  rel->VincularPipeline("pplRelatorioVeiculos", m.cdsVeiculos);
+  TRelatorioBandas* r = rel.get();
+  rel->Registrar("ppRelatorioRankingDadosVincBeforePrint",
+                 [this, r](TEvento&) { logoRankingVinc_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
+  RegistrarCabecalho(*rel);
+  rel->Registrar("ppDbTxtCodigo_PaiGetText", [&m, cabecalhos](TEvento& e) {
+    const auto it = cabecalhos.find(Texto(m.cdsVeiculos, "CODIGO_PAI"));
+    if (it != cabecalhos.end()) e.Texto = QString::fromStdString(it->second);
+  });
+  // Positions restart under each parent.
+  rel->Registrar("ppGroupHeaderBand1AfterPrint", [this](TEvento&) { posicaoVinc_ = 0; });
+  rel->Registrar("ppPosicaoVincGetText", [this](TEvento& e) { e.Texto = QString::number(++posicaoVinc_); });
+  rel->Registrar("ppPontuacaoGetText", [&m](TEvento& e) {
+    const int64_t pk = m.cdsVeiculos.ValorCampo("PK").ComoInteiro();
+    auto& est = m.cdsEstatisticos;
+    for (int i = 1; i <= est.QuantidadeRegistros(); ++i)
+      if (est.ValorNaLinha(i, est.IndiceCampo("PK")).ComoInteiro() == pk) {
+        const auto& v = est.ValorNaLinha(i, est.IndiceCampo("PONTUACAO"));
+        e.Texto = QString::fromStdString(TMontagemEstatisticoAVL::TextoDecimal(v.Nulo() ? 0 : v.ComoDecimal()));
+        return;
+      }
+    e.Texto.clear();
+  });
+  rel->Registrar("ppRegion3Print", [this](TEvento& e) {
+    ++contadorLinhas_;
+    e.Cor = contadorLinhas_ % 2 == 1 ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white);
+  });
+  posicaoVinc_ = 0;
+  m.cdsVeiculos.Primeiro();
+  relatorios::ApresentacaoRelatorio()(*rel, this);
+}
+
 void TfrmRelatorioTelemetria::RegistrarCabecalho(TRelatorioBandas& rel) {
   // The page header prints before any row is current: the run's operation and period are those
   // of its first item.
@@ -1476,6 +1534,10 @@ void TfrmRelatorioTelemetria::Imprimir(TVarianteTelemetria variante) {
   }
   if (variante == TVarianteTelemetria::SinteticoPorEventos) {
     ImprimirPorEventos();
+    return;
+  }
+  if (variante == TVarianteTelemetria::RankingDadosVinculados) {
+    ImprimirRankingVinculado();
     return;
   }
   auto& m = montagem_;

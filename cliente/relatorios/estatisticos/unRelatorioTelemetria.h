@@ -200,6 +200,7 @@ private:
                                  const TOperacaoTelemetria& op);
   void ImprimirRanking();
   void ImprimirPorEventos();
+  void ImprimirRankingVinculado();
   void RegistrarCabecalho(TRelatorioBandas& rel);
   // The current item's first statistics row (1-based); 0 when it has none.
   int LinhaEstatistica() const;
@@ -229,7 +230,9 @@ private:
   bool mostrado_ = false;
   bool aguardando_ = false;
   bool progressoMostrado_ = false;
-  relatorios::TLogoTemplate logoReferencia_, logoRanking_, logoPorLinha_;
+  relatorios::TLogoTemplate logoReferencia_, logoRanking_, logoPorLinha_, logoRankingVinc_;
+  // The position under the current parent of the linked ranking.
+  int posicaoVinc_ = 0;
   // The by-events description heading: kept from the last run that set it.
   std::string tituloEventos_ = "Veículo";
   // The ranking's description heading: kept from the last run that set it.

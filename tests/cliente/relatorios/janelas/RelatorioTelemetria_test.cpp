@@ -77,7 +77,7 @@ protected:
         SqlTipo(882582, kOpSemRfid, "02", "MOTORISTAS"),
         // A deleted type is not offered.
         "UPDATE OR INSERT INTO OPERACOES_TIPOS_TELEMETRIA (CODIGO, CODIGO_OPERACAO, IDENTIFICADOR, DESCRICAO, APAGADO) "
-        "VALUES (882571, 88257, '01', 'VEICULOS', 'T') MATCHING (CODIGO)",
+        "VALUES (882571, 88257, '01', 'REFERENCIAS', 'T') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO AGRUPAMENTOS_TELEMETRIA (CODIGO, CODIGO_TIPO_TELEMETRIA, IDENTIFICADOR, DESCRICAO, "
         "APAGADO) VALUES (88257, 882573, 'S1', 'SETOR UM', 'F') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO AGRUPAMENTOS_TELEMETRIA (CODIGO, CODIGO_TIPO_TELEMETRIA, IDENTIFICADOR, DESCRICAO, "
@@ -127,14 +127,14 @@ protected:
                       "MATCHING (CODIGO)",
                       codigo, kIds[i]));
     }
-    // Link 88261 of the operation 88256: teams (vertical: ALFA 12, BETA 13) and the vehicles linked
-    // to them on 10/06/2009: 88256 to team 12 from 08:00 on, vehicle 1 to team 13 from the day's
-    // first instant until 12:00.
+    // Link 88261 of the operation 88256: teams (vertical: ALFA 12, BETA 13) and the drivers linked
+    // to them on 10/06/2009, known by their RFID: RF881 to team 12 from 08:00 on, RF882 to team 13
+    // from the day's first instant until 12:00.
     for (const char* s : {
              "UPDATE OR INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (88261, 1, "
              "'EQUIPE DE COLETA', 'F') MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (88262, 1, "
-             "'VEICULOS', 'T') MATCHING (CODIGO)",
+             "'REFERENCIAS', 'T') MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, "
              "NOME_AMIGAVEL) VALUES (88261, 88261, 'NOME', 'STRING', 40, 'Nome') MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, "
@@ -142,19 +142,21 @@ protected:
              "UPDATE OR INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, "
              "NOME_AMIGAVEL) VALUES (88263, 88262, 'CODIGO', 'INTEGER', 0, 'Código') MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, "
-             "NOME_AMIGAVEL) VALUES (88264, 88262, 'DESCRICAO', 'STRING', 250, 'Descrição') MATCHING (CODIGO)",
+             "NOME_AMIGAVEL) VALUES (88264, 88262, 'RFID', 'STRING', 150, 'RFID') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, "
+             "NOME_AMIGAVEL) VALUES (88265, 88262, 'DESCRICAO', 'STRING', 250, 'Descrição') MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO, "
              "COD_CAMPO_CODIGO_PAI, COD_CAMPO_CODIGO_FILHO, CODIGO_CAMPO_RETORNO, TIPO, APAGADO) VALUES (88261, "
-             "'EQUIPE X VEICULO', 88261, 88262, 88262, 88263, 88264, 0, 'F') MATCHING (CODIGO)",
+             "'EQUIPE X MOTORISTA', 88261, 88262, 88262, 88263, 88264, 0, 'F') MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO OPERACOES_VINCULACOES_TABELAS (CODIGO, CODIGO_OPERACOES, "
              "CODIGO_VINCULACOES_TABELAS) VALUES (88261, 88256, 88261) MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO VINCULOS_AGRUPAMENTOS (CODIGO, CODIGO_VINCULACAO) VALUES (88261, 88261) "
              "MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO, "
-             "CODIGO_PAI, DATA_VINCULACAO, DATA_DESVINCULACAO) VALUES (88261, 88261, 88256, 12, "
+             "CODIGO_PAI, DATA_VINCULACAO, DATA_DESVINCULACAO) VALUES (88261, 88261, 882561, 12, "
              "TIMESTAMP '2009-06-10 08:00:00', NULL) MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO, "
-             "CODIGO_PAI, DATA_VINCULACAO, DATA_DESVINCULACAO) VALUES (88262, 88261, 1, 13, "
+             "CODIGO_PAI, DATA_VINCULACAO, DATA_DESVINCULACAO) VALUES (88262, 88261, 882562, 13, "
              "TIMESTAMP '2009-06-10 00:00:00', TIMESTAMP '2009-06-10 12:00:00') MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, "
              "VALOR_STRING) VALUES (882611, 88261, 88261, 88261, 'ALFA') MATCHING (CODIGO)",
@@ -591,9 +593,9 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
   TRespondedor respondedor;
   Operacao(*j, kOpTudo);
   ASSERT_EQ(j->cbxVinculacao->count(), 1);
-  EXPECT_EQ(j->cbxVinculacao->itemText(0), "EQUIPE X VEICULO");
+  EXPECT_EQ(j->cbxVinculacao->itemText(0), "EQUIPE X MOTORISTA");
   EXPECT_EQ(j->lblPai->text(), "Equipe de coleta");
-  EXPECT_EQ(j->lblFilho->text(), "Veiculos");
+  EXPECT_EQ(j->lblFilho->text(), "Referencias");
 
   j->pcRelatorio->setCurrentIndex(1);
   EXPECT_TRUE(j->chkporRankingVinc->isVisible());
@@ -642,8 +644,9 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
 
   // Linked records go as such, each with its own bounds when they lie strictly inside the period.
   j->chkSintetico->setChecked(true);
-  j->btnImprimir->click();
-  ASSERT_TRUE(Aguardar([&] { return j->UltimaRequisicao() && !j->Aguardando(); }));
+  const std::string sintetico = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "vinculado.pdf");
+  ASSERT_TRUE(j->UltimaRequisicao());
+  EXPECT_FALSE(j->Aguardando());
   const auto* req = j->UltimaRequisicao();
   EXPECT_EQ(req->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Vinculacao_Motorista);
   ASSERT_EQ(req->GetItensTelemetria().GetCount(), 2);
@@ -651,7 +654,8 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
   for (int i = 0; i < 2; ++i)
     itens[req->GetItensTelemetria().GetItems(i)->Codigo_Pai] = req->GetItensTelemetria().GetItems(i);
   ASSERT_TRUE(itens.count("12") && itens.count("13"));
-  EXPECT_EQ(itens["12"]->identificador, "TELE A");
+  EXPECT_EQ(itens["12"]->identificador, "RF881");
+  EXPECT_EQ(itens["13"]->identificador, "RF882");
   EXPECT_EQ(itens["12"]->codigoVeiculo, 0);
   EXPECT_NEAR(itens["12"]->DtIni, plataforma::CodificarDataHora(2009, 6, 10, 8, 0), 1e-6);
   EXPECT_EQ(itens["12"]->DtFim, 0);
@@ -661,10 +665,19 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
 
   // The analytic variant asks for drivers.
   j->chkAnalitico->setChecked(true);
-  j->btnImprimir->click();
-  ASSERT_TRUE(Aguardar([&] { return j->UltimaRequisicao() != req && !j->Aguardando(); }));
+  teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "vinculado_analitico.pdf");
+  ASSERT_TRUE(j->UltimaRequisicao());
   EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Motorista);
   EXPECT_EQ(j->UltimaRequisicao()->GetItensTelemetria().GetCount(), 2);
+
+  // The linked ranking: drivers, synthetic, a heading per parent and positions restarting under it.
+  j->chkporRankingVinc->setChecked(true);
+  const std::string ranking = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "ranking_vinculado.pdf");
+  EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Motorista);
+  EXPECT_TRUE(j->UltimaRequisicao()->GetTipoProcessamento().sintetico);
+  for (const char* esperado : {"SINTÉTICO POR RANKING", "OPERAÇÃO :", "PERÍODO SELECIONADO:", "ZZ TELEMETRIA TUDO",
+                               "Equipe de coleta : 12", "Posição", "Pontuação", "Pág. :01"})
+    EXPECT_NE(ranking.find(esperado), std::string::npos) << esperado << "\n" << ranking;
 
   // Leaving the page and coming back clears every tick.
   j->pcRelatorio->setCurrentIndex(0);
