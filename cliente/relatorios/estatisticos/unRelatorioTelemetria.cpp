@@ -1269,6 +1269,26 @@ std::unique_ptr<sdb::ListaEstatisticos> TfrmRelatorioTelemetria::AguardarRelator
 TDescricaoTelemetria TfrmRelatorioTelemetria::Descrever(const sdb::TEstatistico& e, int tipo,
                                                         TVarianteTelemetria variante, const TOperacaoTelemetria& op) {
   TDescricaoTelemetria d;
+  if (variante == TVarianteTelemetria::RankingDadosVinculados) {
+    // The linked child whose return field is the answer's driver key, whatever the child search shows.
+    const std::string filtro = cdsFilho_.Filtro();
+    const bool filtrado = cdsFilho_.Filtrado();
+    cdsFilho_.DefinirFiltrado(false);
+    if (cdsFilho_.IndiceCampo("CAMPO_RETORNO") >= 0)
+      for (cdsFilho_.Primeiro(); !cdsFilho_.Eof(); cdsFilho_.Proximo()) {
+        if (Texto(cdsFilho_, "CAMPO_RETORNO") != e.Motorista) continue;
+        const char* id = cdsFilho_.IndiceCampo("CHAVEESTRANGEIRA") >= 0 ? "CHAVEESTRANGEIRA"
+                         : cdsFilho_.IndiceCampo("IDENTIFICADOR") >= 0  ? "IDENTIFICADOR"
+                                                                        : "CODIGO_FILHO";
+        d.Identificador = Texto(cdsFilho_, id);
+        d.Descricao = Texto(cdsFilho_, "DESCRICAO");
+        break;
+      }
+    cdsFilho_.DefinirFiltro(filtro);
+    cdsFilho_.DefinirFiltrado(filtrado);
+    tituloRanking_ = "Motorista";
+    return d;
+  }
   // The grid row of the answer row: by vehicle code, driver key or group value.
   std::string chave;
   bool achou = false;

@@ -676,7 +676,9 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
   EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Motorista);
   EXPECT_TRUE(j->UltimaRequisicao()->GetTipoProcessamento().sintetico);
   for (const char* esperado : {"SINTÉTICO POR RANKING", "OPERAÇÃO :", "PERÍODO SELECIONADO:", "ZZ TELEMETRIA TUDO",
-                               "Equipe de coleta : 12", "Posição", "Pontuação", "Pág. :01"})
+                               "Equipe de coleta : 12", "Posição", "Pontuação", "Pág. :01",
+                               // The driver as its linked record names it.
+                               "882561", "ZZ MOTORISTA COM CHAVE"})
     EXPECT_NE(ranking.find(esperado), std::string::npos) << esperado << "\n" << ranking;
 
   // Leaving the page and coming back clears every tick.
