@@ -5,6 +5,7 @@
 // The definitions are read through named remote tables ("Desverticalizacao.*"); the records
 // themselves through the application server's de-verticalisation request, which names the read
 // (table, columns, codes) and never carries SQL text.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,12 @@ struct TServicosDesverticalizacao {
 struct TListaSelecao {
   std::vector<std::string> Colunas;
   std::string Retorno, Filho;
+};
+
+// One link between two dynamic tables, as the report windows' link combos hold it.
+struct TVinculacaoCombo {
+  int32_t Codigo = 0, CodigoTabelaPai = 0, CodigoTabelaFilho = 0;
+  std::string DescricaoTabelaPai, DescricaoTabelaFilho;
 };
 
 bool VinculoNoPeriodo(TDateTime Vinculacao, TDateTime Desvinculacao, TDateTime Inicio, TDateTime Fim);

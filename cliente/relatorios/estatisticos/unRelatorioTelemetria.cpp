@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
+#include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,9 +26,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "cliente/base/FuncoesAuxiliares.h"
+#include "cliente/base/uDesverticalizacao.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
@@ -93,6 +97,53 @@ std::string TextoDuracao(double dias) {
 
 std::string TextoDuracaoTelemetria(double dias) { return TextoDuracao(dias); }
 
+std::string RotuloTabelaVinculo(const std::string& nome) {
+  std::string r = nome;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const char c = r[i];
+    if (i == 0 && c >= 'a' && c <= 'z') r[i] = static_cast<char>(c - 'a' + 'A');
+    if (i > 0 && c >= 'A' && c <= 'Z') r[i] = static_cast<char>(c - 'A' + 'a');
+  }
+  return r;
+}
+
+std::vector<TItemVinculado> ItensVinculados(tabelas::Tabela& pai, tabelas::Tabela& filho, TDateTime inicio,
+                                            TDateTime fim) {
+  std::vector<TItemVinculado> itens;
+  if (pai.IndiceCampo("COD") < 0 || filho.IndiceCampo("CODIGO_PAI") < 0) return itens;
+  const std::string filtroPai = pai.Filtro(), filtroFilho = filho.Filtro();
+  const bool paiFiltrado = pai.Filtrado(), filhoFiltrado = filho.Filtrado();
+  const int atualPai = pai.NumeroRegistro();
+  pai.DefinirFiltrado(false);
+  const auto data = [&filho](const char* campo) -> TDateTime {
+    if (filho.IndiceCampo(campo) < 0) return 0;
+    const tabelas::Valor& v = filho.ValorCampo(campo);
+    return v.Nulo() ? 0 : v.ComoDecimal();
+  };
+  for (pai.Primeiro(); !pai.Eof(); pai.Proximo()) {
+    const tabelas::Valor& cod = pai.ValorCampo("COD");
+    if (cod.Nulo()) continue;
+    // Compared as quoted text: a parent code never joins the expression as read.
+    filho.DefinirFiltro("SELECIONADO = 'T' AND CODIGO_PAI = " + tabelas::Citar(cod.ComoTexto()));
+    filho.DefinirFiltrado(true);
+    for (filho.Primeiro(); !filho.Eof(); filho.Proximo()) {
+      TItemVinculado item;
+      item.Identificador = Texto(filho, "CAMPO_RETORNO");
+      item.CodigoPai = Texto(filho, "CODIGO_PAI");
+      const TDateTime vinculo = data("DATA_VINCULACAO"), desvinculo = data("DATA_DESVINCULACAO");
+      if (vinculo > inicio && vinculo < fim) item.DtIni = vinculo;
+      if (desvinculo != 0 && desvinculo > inicio && desvinculo < fim) item.DtFim = desvinculo;
+      itens.push_back(std::move(item));
+    }
+  }
+  filho.DefinirFiltro(filtroFilho);
+  filho.DefinirFiltrado(filhoFiltrado);
+  pai.DefinirFiltro(filtroPai);
+  pai.DefinirFiltrado(paiFiltrado);
+  if (atualPai > 0 && atualPai <= pai.QuantidadeRegistros()) pai.IrParaRegistro(atualPai);
+  return itens;
+}
+
 bool FlagVerdadeira(const std::string& texto) {
   return !texto.empty() && (texto[0] == 'T' || texto[0] == 't' || texto[0] == 'Y' || texto[0] == 'y');
 }
@@ -109,6 +160,13 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
   linhaOperacao->addWidget(cbxOperacoes, 1);
   raiz->addLayout(linhaOperacao);
 
+  pcRelatorio = new QTabWidget(this);
+  pcRelatorio->setObjectName("pcRelatorio");
+  auto* tsFiltroPadrao = new QWidget(pcRelatorio);
+  auto* lp = new QVBoxLayout(tsFiltroPadrao);
+  pcRelatorio->addTab(tsFiltroPadrao, "Filtro Padrão");
+  raiz->addWidget(pcRelatorio, 1);
+
   auto* linhaTipo = new QHBoxLayout;
   linhaTipo->addWidget(new QLabel("Selecione o Relatório", this));
   cbxTipoRelatorio = new QComboBox(this);
@@ -117,7 +175,7 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
   btnAplicarFiltroTipoRelatorio = new QPushButton("Aplicar Filtro Tipo Relatório", this);
   btnAplicarFiltroTipoRelatorio->setObjectName("btnAplicarFiltroTipoRelatorio");
   linhaTipo->addWidget(btnAplicarFiltroTipoRelatorio);
-  raiz->addLayout(linhaTipo);
+  lp->addLayout(linhaTipo);
 
   auto* linhaBusca = new QHBoxLayout;
   edtBuscaMacros = new QLineEdit(this);
@@ -126,7 +184,7 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
   btnFiltrarGrade->setObjectName("btnFiltrarGrade");
   linhaBusca->addWidget(edtBuscaMacros, 1);
   linhaBusca->addWidget(btnFiltrarGrade);
-  raiz->addLayout(linhaBusca);
+  lp->addLayout(linhaBusca);
 
   {
     tabelas::DefCampo marca{"SELECIONADO", TipoCampo::Texto, 1};
@@ -171,7 +229,50 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
   modeloGrade_ = std::make_unique<ModeloTabela>(cdsGrade_);
   grdItensTelemetria->setModel(modeloGrade_.get());
   modeloGrade_->ConfigurarColunas(*grdItensTelemetria);
-  raiz->addWidget(grdItensTelemetria, 1);
+  lp->addWidget(grdItensTelemetria, 1);
+
+  auto* tsFiltroVinculacao = new QWidget(pcRelatorio);
+  tsFiltroVinculacao->setObjectName("tsFiltroVinculacao");
+  auto* lv = new QGridLayout(tsFiltroVinculacao);
+  lv->addWidget(new QLabel("Vinculação :", tsFiltroVinculacao), 0, 0);
+  cbxVinculacao = new QComboBox(tsFiltroVinculacao);
+  cbxVinculacao->setObjectName("cbxVinculacao");
+  lv->addWidget(cbxVinculacao, 0, 1);
+  btnVinculacao = new QPushButton("Carregar Dados Vinculação", tsFiltroVinculacao);
+  btnVinculacao->setObjectName("btnVinculacao");
+  lv->addWidget(btnVinculacao, 0, 2);
+  lblPai = new QLabel("Pai", tsFiltroVinculacao);
+  lblPai->setObjectName("lblPai");
+  lblFilho = new QLabel("Filho", tsFiltroVinculacao);
+  lblFilho->setObjectName("lblFilho");
+  lv->addWidget(lblPai, 1, 0, 1, 2);
+  lv->addWidget(lblFilho, 1, 2);
+  const auto marcado = [](tabelas::Tabela& t, int linha) {
+    const int c = t.IndiceCampo("SELECIONADO");
+    return c >= 0 && linha >= 0 && linha < t.QuantidadeRegistros() && t.ValorNaLinha(linha + 1, c).ComoTexto() == "T";
+  };
+  grdPai = relatorios::NovaGradeMarcacao(tsFiltroVinculacao, [this, marcado](int l) { return marcado(cdsPai_, l); });
+  grdPai->setObjectName("grdPai");
+  grdFilho =
+      relatorios::NovaGradeMarcacao(tsFiltroVinculacao, [this, marcado](int l) { return marcado(cdsFilho_, l); });
+  grdFilho->setObjectName("grdFilho");
+  lv->addWidget(grdPai, 2, 0, 1, 2);
+  lv->addWidget(grdFilho, 2, 2);
+  edtFiltroPai = new QLineEdit(tsFiltroVinculacao);
+  edtFiltroPai->setObjectName("edtFiltroPai");
+  edtFiltroFilho = new QLineEdit(tsFiltroVinculacao);
+  edtFiltroFilho->setObjectName("edtFiltroFilho");
+  auto* procurarPai = new QHBoxLayout;
+  procurarPai->addWidget(new QLabel("Procurar:", tsFiltroVinculacao));
+  procurarPai->addWidget(edtFiltroPai);
+  auto* procurarFilho = new QHBoxLayout;
+  procurarFilho->addWidget(new QLabel("Procurar:", tsFiltroVinculacao));
+  procurarFilho->addWidget(edtFiltroFilho);
+  lv->addLayout(procurarPai, 3, 0, 1, 2);
+  lv->addLayout(procurarFilho, 3, 2);
+  lv->setRowStretch(2, 1);
+  pcRelatorio->addTab(tsFiltroVinculacao, "Filtro por Vinculações");
+  EsvaziarVinculos(false);
 
   pcVeiculosSeleciona = new QStackedWidget(this);
   pcVeiculosSeleciona->setObjectName("pcVeiculosSeleciona");
@@ -203,8 +304,10 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
   chkPorEventos = Radio(this, "chkPorEventos", "Sintético por Eventos");
   chkAnalitico = Radio(this, "chkAnalitico", "Analítico");
   chkporRanking = Radio(this, "chkporRanking", "Sintético por Ranking");
+  chkporRankingVinc = Radio(this, "chkporRankingVinc", "Sintético por Ranking de Dados Vinculados");
+  chkporRankingVinc->hide();
   auto* grupoVariante = new QButtonGroup(this);
-  for (QRadioButton* r : {chkSintetico, chkPorEventos, chkAnalitico, chkporRanking}) {
+  for (QRadioButton* r : {chkSintetico, chkPorEventos, chkAnalitico, chkporRanking, chkporRankingVinc}) {
     grupoVariante->addButton(r);
     variantes->addWidget(r);
   }
@@ -279,7 +382,7 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
   connect(grdEventos, &QTableView::clicked, this, [this](const QModelIndex& i) {
     grdEventosCellClick(i.row(), grdEventos->horizontalHeader()->visualIndex(i.column()));
   });
-  for (QRadioButton* r : {chkSintetico, chkPorEventos, chkAnalitico, chkporRanking})
+  for (QRadioButton* r : {chkSintetico, chkPorEventos, chkAnalitico, chkporRanking, chkporRankingVinc})
     connect(r, &QRadioButton::toggled, this, [this](bool ligado) {
       if (ligado) TrocarVariante();
     });
@@ -304,6 +407,37 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
                        edtPeriodoHoraIni, edtPeriodoHoraFim})
     e->installEventFilter(this);
   connect(tmrAtivar, &QTimer::timeout, this, [this] { tmrAtivarTimer(); });
+  connect(cbxVinculacao, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { cbxVinculacaoChange(); });
+  connect(btnVinculacao, &QPushButton::clicked, this, [this] { btnVinculacaoClick(); });
+  connect(grdPai, &QTableView::clicked, this, [this](const QModelIndex& i) {
+    const int coluna = grdPai->horizontalHeader()->visualIndex(i.column());
+    if (i.row() >= 0 && i.row() < cdsPai_.QuantidadeRegistros()) {
+      cdsPai_.IrParaRegistro(i.row() + 1);
+      cdsPaiAfterScroll();
+    }
+    grdPaiCellClick(i.row(), coluna);
+  });
+  connect(grdFilho, &QTableView::clicked, this, [this](const QModelIndex& i) {
+    grdFilhoCellClick(i.row(), grdFilho->horizontalHeader()->visualIndex(i.column()));
+  });
+  connect(grdPai->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { grdPaiTitleClick(c); });
+  connect(grdFilho->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { grdFilhoTitleClick(c); });
+  // The check column stays first: a move from or to it is put back.
+  for (QTableView* g : {grdPai, grdFilho}) {
+    g->horizontalHeader()->setSectionsMovable(true);
+    connect(g->horizontalHeader(), &QHeaderView::sectionMoved, this, [g](int, int de, int para) {
+      if (de == 0 || para == 0) {
+        const QSignalBlocker b(g->horizontalHeader());
+        g->horizontalHeader()->moveSection(para, de);
+      }
+    });
+  }
+  connect(edtFiltroPai, &QLineEdit::textEdited, this, [this] { FiltrarPaiFilho(true); });
+  connect(edtFiltroFilho, &QLineEdit::textEdited, this, [this] { FiltrarPaiFilho(false); });
+  connect(pcRelatorio, &QTabWidget::currentChanged, this, [this](int) { pcRelatorioChange(); });
+  for (QLineEdit* e : {edtDiaDataIni, edtPeriodoDataIni, edtPeriodoDataFim, edtNoDiaHoraIni, edtNoDiaHoraFim,
+                       edtPeriodoHoraIni, edtPeriodoHoraFim})
+    connect(e, &QLineEdit::textChanged, this, [this] { LimparVinculacao(); });
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { close(); });
   crbNoDia->setChecked(true);
@@ -314,6 +448,8 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
 TfrmRelatorioTelemetria::~TfrmRelatorioTelemetria() {
   grdItensTelemetria->setModel(nullptr);
   grdEventos->setModel(nullptr);
+  grdPai->setModel(nullptr);
+  grdFilho->setModel(nullptr);
 }
 
 void TfrmRelatorioTelemetria::showEvent(QShowEvent* e) {
@@ -447,6 +583,7 @@ TVarianteTelemetria TfrmRelatorioTelemetria::Variante() const {
   if (chkPorEventos->isChecked()) return TVarianteTelemetria::SinteticoPorEventos;
   if (chkAnalitico->isChecked()) return TVarianteTelemetria::Analitico;
   if (chkporRanking->isChecked()) return TVarianteTelemetria::SinteticoPorRanking;
+  if (chkporRankingVinc->isChecked() && PaginaVinculacao()) return TVarianteTelemetria::RankingDadosVinculados;
   return TVarianteTelemetria::Sintetico;
 }
 
@@ -466,6 +603,248 @@ void TfrmRelatorioTelemetria::cbxOperacoesChange() {
   }
   cbxTipoRelatorioChange();
   if (Variante() == TVarianteTelemetria::SinteticoPorEventos) CarregarEventosOperacao();
+  CarregarVinculacoes();
+}
+
+// ---- linked-data page ------------------------------------------------------------------------
+
+bool TfrmRelatorioTelemetria::PaginaVinculacao() const { return pcRelatorio->currentIndex() == 1; }
+
+// The link lists back to empty, each grid on a new model: a model made over the columns of an
+// earlier load must not see the next one.
+void TfrmRelatorioTelemetria::EsvaziarVinculos(bool aberto) {
+  grdPai->setModel(nullptr);
+  grdFilho->setModel(nullptr);
+  modeloPai_.reset();
+  modeloFilho_.reset();
+  for (tabelas::Tabela* t : {&cdsPai_, &cdsFilho_}) {
+    t->DefinirFiltro("");
+    t->DefinirFiltrado(false);
+    t->OrdenarPor(std::vector<tabelas::CampoIndice>{});
+    t->Fechar();
+    tabelas::DefCampo marca{"SELECIONADO", TipoCampo::Texto, 1};
+    marca.Rotulo = " ";
+    marca.Largura = 3;
+    t->CriarLocal({marca});
+  }
+  filtroFilhos_.clear();
+  vinculosAbertos_ = aberto;
+  modeloPai_ = std::make_unique<ModeloTabela>(cdsPai_);
+  grdPai->setModel(modeloPai_.get());
+  modeloFilho_ = std::make_unique<ModeloTabela>(cdsFilho_);
+  grdFilho->setModel(modeloFilho_.get());
+}
+
+void TfrmRelatorioTelemetria::CarregarVinculacoes() {
+  vinculacoes_.clear();
+  EsvaziarVinculos(false);
+  std::vector<std::string> textos;
+  tabelas::Tabela q("Relatorios.Telemetria.Vinculacoes", dm_.RemoteAdapterRelatorios());
+  try {
+    if (const TOperacaoTelemetria* op = Operacao()) {
+      q.DefinirParametro("CODIGO_OPERACAO", op->Codigo);
+      q.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+      q.Abrir();
+      q.OrdenarPor("DESCRICAO");
+      for (q.Primeiro(); !q.Eof(); q.Proximo()) {
+        TVinculacaoCombo v;
+        v.Codigo = static_cast<int32_t>(q.ValorCampo("CODIGO").ComoInteiro());
+        v.CodigoTabelaPai = static_cast<int32_t>(q.ValorCampo("CODIGO_TABELA_PAI").ComoInteiro());
+        v.CodigoTabelaFilho = static_cast<int32_t>(q.ValorCampo("CODIGO_TABELA_FILHO").ComoInteiro());
+        v.DescricaoTabelaPai = Texto(q, "DESCRICAO_TABELA_PAI");
+        v.DescricaoTabelaFilho = Texto(q, "DESCRICAO_TABELA_FILHO");
+        vinculacoes_.push_back(v);
+        textos.push_back(Texto(q, "DESCRICAO"));
+      }
+    }
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioTelemetria.CarregarVinculacoes", false);
+  }
+  q.Fechar();
+  {
+    const QSignalBlocker b(cbxVinculacao);
+    cbxVinculacao->clear();
+    for (size_t i = 0; i < vinculacoes_.size() && i < textos.size(); ++i)
+      cbxVinculacao->addItem(QString::fromStdString(textos[i]), static_cast<int>(i));
+    cbxVinculacao->setCurrentIndex(vinculacoes_.empty() ? -1 : 0);
+  }
+  cbxVinculacaoChange();
+}
+
+void TfrmRelatorioTelemetria::cbxVinculacaoChange() {
+  const int i = cbxVinculacao->currentIndex();
+  const TVinculacaoCombo* v = i >= 0 && i < static_cast<int>(vinculacoes_.size()) ? &vinculacoes_[i] : nullptr;
+  lblPai->setText(v ? QString::fromStdString(RotuloTabelaVinculo(v->DescricaoTabelaPai)) : QString("Pai"));
+  lblFilho->setText(v ? QString::fromStdString(RotuloTabelaVinculo(v->DescricaoTabelaFilho)) : QString("Filho"));
+}
+
+void TfrmRelatorioTelemetria::btnVinculacaoClick() {
+  const int i = cbxVinculacao->currentIndex();
+  if (i < 0 || i >= static_cast<int>(vinculacoes_.size())) return;
+  const TVinculacaoCombo v = vinculacoes_[i];
+  // The period as the fields hold it, without the print checks.
+  const bool dia = crbNoDia->isChecked();
+  const auto di = LerData(dia ? edtDiaDataIni : edtPeriodoDataIni);
+  const auto df = LerData(dia ? edtDiaDataIni : edtPeriodoDataFim);
+  const auto hi = LerHora(dia ? edtNoDiaHoraIni : edtPeriodoHoraIni);
+  const auto hf = LerHora(dia ? edtNoDiaHoraFim : edtPeriodoHoraFim);
+  carregandoVinculacao_ = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct Restaurar {
+    bool& carregando;
+    ~Restaurar() {
+      QApplication::restoreOverrideCursor();
+      carregando = false;
+    }
+  } restaurar{carregandoVinculacao_};
+  EsvaziarVinculos(false);
+  // No model watches the tables while they get their new columns.
+  grdPai->setModel(nullptr);
+  grdFilho->setModel(nullptr);
+  modeloPai_.reset();
+  modeloFilho_.reset();
+  bool carregou = false;
+  if (di && df && hi && hf) {
+    TServicosDesverticalizacao s;
+    s.Db = dm_.RemoteAdapterDB();
+    s.Log = &dm_.Log();
+    s.SqlDinamico = [this](const std::string& pedido) { return dm_.ServidorDB().DesverticalizacaoSqlDinamico(pedido); };
+    carregou = Desverticalizar(s, true, cdsPai_, cdsFilho_, v.Codigo, *di + *hi, *df + *hf, grdPai->width(),
+                               grdFilho->width());
+  }
+  vinculosAbertos_ = carregou || cdsPai_.IndiceCampo("COD") >= 0;
+  modeloPai_ = std::make_unique<ModeloTabela>(cdsPai_);
+  grdPai->setModel(modeloPai_.get());
+  modeloPai_->ConfigurarColunas(*grdPai);
+  modeloFilho_ = std::make_unique<ModeloTabela>(cdsFilho_);
+  grdFilho->setModel(modeloFilho_.get());
+  modeloFilho_->ConfigurarColunas(*grdFilho);
+  // Moved while loading: the children stay unfiltered until a parent row becomes current.
+  cdsPai_.Ultimo();
+  cdsPai_.Primeiro();
+}
+
+void TfrmRelatorioTelemetria::cdsPaiAfterScroll() {
+  if (carregandoVinculacao_ || cdsPai_.Vazia() || cdsPai_.IndiceCampo("COD") < 0) return;
+  const tabelas::Valor& cod = cdsPai_.ValorCampo("COD");
+  if (cod.Nulo()) return;
+  filtroFilhos_ = "CODIGO_PAI =" + tabelas::Citar(cod.ComoTexto());
+  cdsFilho_.DefinirFiltro(filtroFilhos_);
+  cdsFilho_.DefinirFiltrado(true);
+  if (modeloFilho_) modeloFilho_->Recarregar();
+  grdPai->viewport()->update();
+}
+
+void TfrmRelatorioTelemetria::FiltrarPaiFilho(bool pai) {
+  if (cdsPai_.IndiceCampo("DESCRICAO") < 0 && cdsFilho_.IndiceCampo("DESCRICAO") < 0) return;
+  const QString texto = (pai ? edtFiltroPai : edtFiltroFilho)->text();
+  const bool vazio = texto.trimmed().isEmpty();
+  const std::string padrao = "DESCRICAO LIKE " + tabelas::CitarContem(texto.toStdString());
+  if (cdsPai_.IndiceCampo("DESCRICAO") >= 0) {
+    cdsPai_.DefinirFiltro(vazio ? std::string() : padrao);
+    cdsPai_.DefinirFiltrado(!vazio);
+  }
+  if (cdsFilho_.IndiceCampo("DESCRICAO") >= 0) {
+    const std::string f = vazio ? filtroFilhos_ : (filtroFilhos_.empty() ? padrao : filtroFilhos_ + " AND " + padrao);
+    cdsFilho_.DefinirFiltro(f);
+    cdsFilho_.DefinirFiltrado(!f.empty());
+  }
+  modeloPai_->Recarregar();
+  modeloFilho_->Recarregar();
+}
+
+void TfrmRelatorioTelemetria::MarcarLinha(tabelas::Tabela& t, const std::string& valor) {
+  t.Editar();
+  t.DefinirValor("SELECIONADO", tabelas::Valor(valor));
+  t.Gravar();
+}
+
+void TfrmRelatorioTelemetria::grdPaiCellClick(int linha, int coluna) {
+  if (coluna != 0 || cdsPai_.IndiceCampo("COD") < 0 || linha < 0 || linha >= cdsPai_.QuantidadeRegistros()) return;
+  cdsPai_.IrParaRegistro(linha + 1);
+  const std::string novo = Texto(cdsPai_, "SELECIONADO") == "T" ? "F" : "T";
+  MarcarLinha(cdsPai_, novo);
+  // The children shown are the current parent's: they follow it.
+  for (cdsFilho_.Primeiro(); !cdsFilho_.Eof(); cdsFilho_.Proximo()) MarcarLinha(cdsFilho_, novo);
+  cdsFilho_.Primeiro();
+  todosFilhosMarcados_ = !cdsFilho_.Vazia() && Texto(cdsFilho_, "SELECIONADO") == "T";
+  modeloPai_->Recarregar();
+  modeloFilho_->Recarregar();
+}
+
+void TfrmRelatorioTelemetria::grdFilhoCellClick(int linha, int coluna) {
+  if (coluna != 0 || cdsFilho_.IndiceCampo("CODIGO_PAI") < 0 || linha < 0 || linha >= cdsFilho_.QuantidadeRegistros())
+    return;
+  cdsFilho_.IrParaRegistro(linha + 1);
+  const std::string novo = Texto(cdsFilho_, "SELECIONADO") == "T" ? "F" : "T";
+  MarcarLinha(cdsFilho_, novo);
+  // Ticking a child ticks its parent; unticking one never unticks the parent.
+  if (novo == "T" && !Texto(cdsFilho_, "CODIGO_PAI").empty() && cdsPai_.NumeroRegistro() > 0) MarcarLinha(cdsPai_, "T");
+  modeloFilho_->Recarregar();
+  grdPai->viewport()->update();
+}
+
+void TfrmRelatorioTelemetria::grdPaiTitleClick(int coluna) {
+  if (coluna == 0 && cdsPai_.IndiceCampo("COD") >= 0) {
+    const std::string valor = todosPaisMarcados_ ? "F" : "T";
+    for (cdsPai_.Primeiro(); !cdsPai_.Eof(); cdsPai_.Proximo()) {
+      MarcarLinha(cdsPai_, valor);
+      cdsPaiAfterScroll();
+      for (cdsFilho_.Primeiro(); !cdsFilho_.Eof(); cdsFilho_.Proximo()) MarcarLinha(cdsFilho_, valor);
+    }
+    todosPaisMarcados_ = !todosPaisMarcados_;
+    cdsPai_.Primeiro();
+    cdsPaiAfterScroll();
+  }
+  modeloPai_->Recarregar();
+  modeloFilho_->Recarregar();
+}
+
+void TfrmRelatorioTelemetria::grdFilhoTitleClick(int coluna) {
+  if (coluna == 0 && cdsFilho_.IndiceCampo("CODIGO_PAI") >= 0) {
+    const std::string valor = todosFilhosMarcados_ ? "F" : "T";
+    for (cdsFilho_.Primeiro(); !cdsFilho_.Eof(); cdsFilho_.Proximo()) MarcarLinha(cdsFilho_, valor);
+    todosFilhosMarcados_ = !todosFilhosMarcados_;
+    if (!cdsFilho_.Vazia() && cdsPai_.NumeroRegistro() > 0) {
+      cdsFilho_.Ultimo();
+      MarcarLinha(cdsPai_, Texto(cdsFilho_, "SELECIONADO"));
+    }
+    cdsFilho_.Primeiro();
+  }
+  modeloPai_->Recarregar();
+  modeloFilho_->Recarregar();
+}
+
+void TfrmRelatorioTelemetria::pcRelatorioChange() {
+  const bool vinculacao = PaginaVinculacao();
+  chkporRankingVinc->setVisible(vinculacao);
+  if (!vinculacao) {
+    if (chkporRankingVinc->isChecked()) chkSintetico->setChecked(true);
+    cbxTipoRelatorioChange();
+    return;
+  }
+  chkAnalitico->setEnabled(true);
+  if (cdsPai_.IndiceCampo("COD") >= 0) {
+    const std::string filtroPai = cdsPai_.Filtro(), filtroFilho = cdsFilho_.Filtro();
+    const bool paiFiltrado = cdsPai_.Filtrado(), filhoFiltrado = cdsFilho_.Filtrado();
+    cdsPai_.DefinirFiltrado(false);
+    cdsFilho_.DefinirFiltrado(false);
+    for (cdsPai_.Primeiro(); !cdsPai_.Eof(); cdsPai_.Proximo()) MarcarLinha(cdsPai_, "F");
+    for (cdsFilho_.Primeiro(); !cdsFilho_.Eof(); cdsFilho_.Proximo()) MarcarLinha(cdsFilho_, "F");
+    cdsPai_.DefinirFiltro(filtroPai);
+    cdsPai_.DefinirFiltrado(paiFiltrado);
+    cdsFilho_.DefinirFiltro(filtroFilho);
+    cdsFilho_.DefinirFiltrado(filhoFiltrado);
+    todosFilhosMarcados_ = false;
+    cdsPai_.Primeiro();
+    modeloPai_->Recarregar();
+    modeloFilho_->Recarregar();
+  }
+}
+
+void TfrmRelatorioTelemetria::LimparVinculacao() {
+  if (carregandoVinculacao_ || !vinculosAbertos_) return;
+  EsvaziarVinculos(false);
 }
 
 void TfrmRelatorioTelemetria::cbxTipoRelatorioChange() {
@@ -637,7 +1016,7 @@ void TfrmRelatorioTelemetria::TrocarVariante() {
   pcVeiculosSeleciona->setCurrentIndex(porEventos ? 1 : 0);
   pcVeiculosSeleciona->setVisible(porEventos);
   grdItensTelemetria->setMinimumHeight(porEventos ? 148 : 304);
-  if (v == TVarianteTelemetria::SinteticoPorRanking) {
+  if (v == TVarianteTelemetria::SinteticoPorRanking || v == TVarianteTelemetria::RankingDadosVinculados) {
     const int i = cbxOrdenacaoCombo->findText("Pontuação Final");
     if (i >= 0) cbxOrdenacaoCombo->setCurrentIndex(i);
   } else if (cbxOrdenacaoCombo->count() > 1) {
@@ -746,7 +1125,16 @@ void TfrmRelatorioTelemetria::btnImprimirClick() {
   if (EdtKmAcima->text().isEmpty()) EdtKmAcima->setText("0");
   TDateTime inicio = 0, fim = 0;
   if (!LerPeriodo(inicio, fim)) return;
-  if (selecao_.empty()) {
+  const bool vinculacao = PaginaVinculacao();
+  std::vector<TItemVinculado> vinculados;
+  if (vinculacao) {
+    // Closed lists (never loaded, or emptied by a period change) or nothing ticked: nothing to send.
+    if (vinculosAbertos_) vinculados = ItensVinculados(cdsPai_, cdsFilho_, inicio, fim);
+    if (vinculados.empty()) {
+      Mensagem("É necessário escolher um item da Grade!", this);
+      return;
+    }
+  } else if (selecao_.empty()) {
     Mensagem("É necessário escolher um item da Grade!", this);
     return;
   }
@@ -754,8 +1142,14 @@ void TfrmRelatorioTelemetria::btnImprimirClick() {
   if (!escolhida) return;
   // The options are read now: what changes during the wait does not reach this run.
   const TOperacaoTelemetria op = *escolhida;
-  const int tipo = TipoRelatorio();
   const TVarianteTelemetria variante = Variante();
+  // The linked page reports drivers: as linked records in the synthetic variants, as drivers in
+  // the analytic one and in the linked ranking.
+  const int tipo =
+      !vinculacao ? TipoRelatorio()
+      : variante == TVarianteTelemetria::Analitico || variante == TVarianteTelemetria::RankingDadosVinculados
+          ? static_cast<int>(sdb::TipoRelatorioTelemetria_Motorista)
+          : static_cast<int>(sdb::TipoRelatorioTelemetria_Vinculacao_Motorista);
   TOpcoesTelemetria o;
   o.Variante = variante;
   o.KmRanking = EdtKmAcima->text().toInt();
@@ -770,11 +1164,22 @@ void TfrmRelatorioTelemetria::btnImprimirClick() {
 
   auto req = std::make_unique<sdb::TTelemetria>();
   req->TipoRelatorio = static_cast<sdb::TipoRelatorioTelemetria>(tipo);
-  for (const auto& [chave, veiculo] : selecao_) {
-    auto item = std::make_unique<sdb::TItemTelemetria>();
-    item->identificador = chave;
-    item->codigoVeiculo = veiculo;
-    req->GetItensTelemetria().Add(std::move(item));
+  if (vinculacao) {
+    for (const TItemVinculado& v : vinculados) {
+      auto item = std::make_unique<sdb::TItemTelemetria>();
+      item->identificador = v.Identificador;
+      item->Codigo_Pai = v.CodigoPai;
+      item->DtIni = v.DtIni;
+      item->DtFim = v.DtFim;
+      req->GetItensTelemetria().Add(std::move(item));
+    }
+  } else {
+    for (const auto& [chave, veiculo] : selecao_) {
+      auto item = std::make_unique<sdb::TItemTelemetria>();
+      item->identificador = chave;
+      item->codigoVeiculo = veiculo;
+      req->GetItensTelemetria().Add(std::move(item));
+    }
   }
   auto& tp = req->GetTipoProcessamento();
   tp.analitico = variante == TVarianteTelemetria::Analitico;
@@ -864,6 +1269,26 @@ std::unique_ptr<sdb::ListaEstatisticos> TfrmRelatorioTelemetria::AguardarRelator
 TDescricaoTelemetria TfrmRelatorioTelemetria::Descrever(const sdb::TEstatistico& e, int tipo,
                                                         TVarianteTelemetria variante, const TOperacaoTelemetria& op) {
   TDescricaoTelemetria d;
+  if (variante == TVarianteTelemetria::RankingDadosVinculados) {
+    // The linked child whose return field is the answer's driver key, whatever the child search shows.
+    const std::string filtro = cdsFilho_.Filtro();
+    const bool filtrado = cdsFilho_.Filtrado();
+    cdsFilho_.DefinirFiltrado(false);
+    if (cdsFilho_.IndiceCampo("CAMPO_RETORNO") >= 0)
+      for (cdsFilho_.Primeiro(); !cdsFilho_.Eof(); cdsFilho_.Proximo()) {
+        if (Texto(cdsFilho_, "CAMPO_RETORNO") != e.Motorista) continue;
+        const char* id = cdsFilho_.IndiceCampo("CHAVEESTRANGEIRA") >= 0 ? "CHAVEESTRANGEIRA"
+                         : cdsFilho_.IndiceCampo("IDENTIFICADOR") >= 0  ? "IDENTIFICADOR"
+                                                                        : "CODIGO_FILHO";
+        d.Identificador = Texto(cdsFilho_, id);
+        d.Descricao = Texto(cdsFilho_, "DESCRICAO");
+        break;
+      }
+    cdsFilho_.DefinirFiltro(filtro);
+    cdsFilho_.DefinirFiltrado(filtrado);
+    tituloRanking_ = "Motorista";
+    return d;
+  }
   // The grid row of the answer row: by vehicle code, driver key or group value.
   std::string chave;
   bool achou = false;
@@ -964,6 +1389,63 @@ void TfrmRelatorioTelemetria::ImprimirRanking() {
     ++contadorLinhas_;
     e.Cor = contadorLinhas_ % 2 == 1 ? QColor(0xE6, 0xE6, 0xE6) : QColor(Qt::white);
   });
+  m.cdsVeiculos.Primeiro();
+  relatorios::ApresentacaoRelatorio()(*rel, this);
+}
+
+void TfrmRelatorioTelemetria::ImprimirRankingVinculado() {
+  auto& m = montagem_;
+  // Each parent's heading, read once from the loaded parents (whatever their search shows):
+  // its table's label and its description, its identifier before it when the table has one.
+  std::map<std::string, std::string> cabecalhos;
+  if (cdsPai_.IndiceCampo("COD") >= 0) {
+    const std::string filtro = cdsPai_.Filtro();
+    const bool filtrado = cdsPai_.Filtrado();
+    const int atual = cdsPai_.NumeroRegistro();
+    cdsPai_.DefinirFiltrado(false);
+    const std::string rotulo = lblPai->text().toStdString();
+    for (cdsPai_.Primeiro(); !cdsPai_.Eof(); cdsPai_.Proximo()) {
+      const tabelas::Valor& cod = cdsPai_.ValorCampo("COD");
+      if (cod.Nulo()) continue;
+      std::string texto = rotulo + " : ";
+      if (cdsPai_.IndiceCampo("IDENTIFICADOR") >= 0) texto += Texto(cdsPai_, "IDENTIFICADOR") + " - ";
+      // A parent table without a description column is named by its code.
+      texto += cdsPai_.IndiceCampo("DESCRICAO") >= 0 ? Texto(cdsPai_, "DESCRICAO") : cod.ComoTexto();
+      cabecalhos.emplace(cod.ComoTexto(), texto);
+    }
+    cdsPai_.DefinirFiltro(filtro);
+    cdsPai_.DefinirFiltrado(filtrado);
+    if (atual > 0 && atual <= cdsPai_.QuantidadeRegistros()) cdsPai_.IrParaRegistro(atual);
+  }
+  auto rel = TRelatorioBandas::DoRecurso("TfrmRelatorioTelemetria", "ppRelatorioRankingDadosVinc");
+  rel->VincularPipeline("pplRelatorioVeiculos", m.cdsVeiculos);
+  TRelatorioBandas* r = rel.get();
+  rel->Registrar("ppRelatorioRankingDadosVincBeforePrint",
+                 [this, r](TEvento&) { logoRankingVinc_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
+  RegistrarCabecalho(*rel);
+  rel->Registrar("ppDbTxtCodigo_PaiGetText", [&m, cabecalhos](TEvento& e) {
+    const auto it = cabecalhos.find(Texto(m.cdsVeiculos, "CODIGO_PAI"));
+    if (it != cabecalhos.end()) e.Texto = QString::fromStdString(it->second);
+  });
+  // Positions restart under each parent.
+  rel->Registrar("ppGroupHeaderBand1AfterPrint", [this](TEvento&) { posicaoVinc_ = 0; });
+  rel->Registrar("ppPosicaoVincGetText", [this](TEvento& e) { e.Texto = QString::number(++posicaoVinc_); });
+  rel->Registrar("ppPontuacaoGetText", [&m](TEvento& e) {
+    const int64_t pk = m.cdsVeiculos.ValorCampo("PK").ComoInteiro();
+    auto& est = m.cdsEstatisticos;
+    for (int i = 1; i <= est.QuantidadeRegistros(); ++i)
+      if (est.ValorNaLinha(i, est.IndiceCampo("PK")).ComoInteiro() == pk) {
+        const auto& v = est.ValorNaLinha(i, est.IndiceCampo("PONTUACAO"));
+        e.Texto = QString::fromStdString(TMontagemEstatisticoAVL::TextoDecimal(v.Nulo() ? 0 : v.ComoDecimal()));
+        return;
+      }
+    e.Texto.clear();
+  });
+  rel->Registrar("ppRegion3Print", [this](TEvento& e) {
+    ++contadorLinhas_;
+    e.Cor = contadorLinhas_ % 2 == 1 ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white);
+  });
+  posicaoVinc_ = 0;
   m.cdsVeiculos.Primeiro();
   relatorios::ApresentacaoRelatorio()(*rel, this);
 }
@@ -1072,6 +1554,10 @@ void TfrmRelatorioTelemetria::Imprimir(TVarianteTelemetria variante) {
   }
   if (variante == TVarianteTelemetria::SinteticoPorEventos) {
     ImprimirPorEventos();
+    return;
+  }
+  if (variante == TVarianteTelemetria::RankingDadosVinculados) {
+    ImprimirRankingVinculado();
     return;
   }
   auto& m = montagem_;

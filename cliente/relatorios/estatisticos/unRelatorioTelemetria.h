@@ -11,16 +11,20 @@
 #include <vector>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/uDesverticalizacao.h"
 #include "cliente/base/unFormSkin.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/estatisticos/uMontagemTelemetria.h"
+#include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/tabela.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTabWidget;
 class QTableView;
 class QTimer;
 
@@ -47,6 +51,23 @@ struct TOperacaoTelemetria {
   bool UsaRFID = false;
   bool UsaChaveEstrangeira = false;
 };
+
+// A table's name as a grid label: its first letter in capitals, the other letters a to z in
+// small letters (accented letters keep their case: "CAPTAÇÃO" -> "CaptaÇÃo").
+std::string RotuloTabelaVinculo(const std::string& nome);
+
+// One ticked linked record as the request carries it.
+struct TItemVinculado {
+  std::string Identificador, CodigoPai;
+  // The record's own bounds inside the report's period; 0 when the period's bound applies.
+  TDateTime DtIni = 0, DtFim = 0;
+};
+
+// The ticked children of the ticked and unticked parents alike, parent by parent in the parent
+// table's order: a link date strictly inside the period starts the child's own period there, an
+// unlink date strictly inside it ends it there. The tables' filters are left as they were.
+std::vector<TItemVinculado> ItensVinculados(tabelas::Tabela& pai, tabelas::Tabela& filho, TDateTime inicio,
+                                            TDateTime fim);
 
 // A report duration: "hh:nn:ss" below a day, the whole hours from a day on (26:05:09).
 std::string TextoDuracaoTelemetria(double dias);
@@ -91,6 +112,17 @@ public:
   QPushButton* btnImprimir;
   QPushButton* btnCancelar;
   QTimer* tmrAtivar;
+  // "Filtro Padrão" and "Filtro por Vinculações".
+  QTabWidget* pcRelatorio;
+  QComboBox* cbxVinculacao;
+  QPushButton* btnVinculacao;
+  QLabel* lblPai;
+  QLabel* lblFilho;
+  QTableView* grdPai;
+  QTableView* grdFilho;
+  QLineEdit* edtFiltroPai;
+  QLineEdit* edtFiltroFilho;
+  QRadioButton* chkporRankingVinc;
 
   // Once, a second after the window shows: no operation for the company means
   // "Estatística não disponível" and the window closes.
@@ -104,6 +136,23 @@ public:
   void btnFiltrarGradeClick();
   void grdEventosCellClick(int linha, int coluna);
   void btnImprimirClick();
+
+  // The linked-data page.
+  void CarregarVinculacoes();
+  void cbxVinculacaoChange();
+  void btnVinculacaoClick();
+  void cdsPaiAfterScroll();
+  void FiltrarPaiFilho(bool pai);
+  void grdPaiCellClick(int linha, int coluna);
+  void grdFilhoCellClick(int linha, int coluna);
+  void grdPaiTitleClick(int coluna);
+  void grdFilhoTitleClick(int coluna);
+  void pcRelatorioChange();
+  // A new day, period or hour: the loaded records no longer match it.
+  void LimparVinculacao();
+  tabelas::Tabela& cdsPai() { return cdsPai_; }
+  tabelas::Tabela& cdsFilho() { return cdsFilho_; }
+  const std::vector<TVinculacaoCombo>& Vinculacoes() const { return vinculacoes_; }
 
   // The chosen operation's item (none without operations).
   const TOperacaoTelemetria* Operacao() const;
@@ -151,11 +200,25 @@ private:
                                  const TOperacaoTelemetria& op);
   void ImprimirRanking();
   void ImprimirPorEventos();
+  void ImprimirRankingVinculado();
   void RegistrarCabecalho(TRelatorioBandas& rel);
   // The current item's first statistics row (1-based); 0 when it has none.
   int LinhaEstatistica() const;
 
+  void EsvaziarVinculos(bool aberto);
+  void MarcarLinha(tabelas::Tabela& t, const std::string& valor);
+  bool PaginaVinculacao() const;
+
   TdmPrincipal& dm_;
+  std::vector<TVinculacaoCombo> vinculacoes_;
+  tabelas::Tabela cdsPai_{"cdsPai"}, cdsFilho_{"cdsFilho"};
+  std::unique_ptr<ModeloTabela> modeloPai_, modeloFilho_;
+  // Loaded since the last period change (closed lists print nothing).
+  bool vinculosAbertos_ = false;
+  bool carregandoVinculacao_ = false;
+  bool todosPaisMarcados_ = false, todosFilhosMarcados_ = false;
+  // The current parent's children filter, kept for the searches.
+  std::string filtroFilhos_;
   std::shared_ptr<ServidorDataBase_Async::IServidorRelatorio_Async> async_;
   std::vector<TOperacaoTelemetria> operacoes_;
   tabelas::Tabela cdsGrade_, cdsEventosVeiculos_, cdsEventosSelecionados_;
@@ -167,7 +230,9 @@ private:
   bool mostrado_ = false;
   bool aguardando_ = false;
   bool progressoMostrado_ = false;
-  relatorios::TLogoTemplate logoReferencia_, logoRanking_, logoPorLinha_;
+  relatorios::TLogoTemplate logoReferencia_, logoRanking_, logoPorLinha_, logoRankingVinc_;
+  // The position under the current parent of the linked ranking.
+  int posicaoVinc_ = 0;
   // The by-events description heading: kept from the last run that set it.
   std::string tituloEventos_ = "Veículo";
   // The ranking's description heading: kept from the last run that set it.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cliente/base/uDesverticalizacao.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkin.h"
 #include "cliente/relatorios/operacionais/uImpressaoRelatorioAlarmes.h"
@@ -51,12 +52,6 @@ struct TOperacaoCombo {
 struct TTipoRelatorio {
   uint8_t Tipo = 0;
   std::string Descricao;
-};
-
-// One link between two dynamic tables of the combo.
-struct TVinculacaoCombo {
-  int32_t Codigo = 0, CodigoTabelaPai = 0, CodigoTabelaFilho = 0;
-  std::string DescricaoTabelaPai, DescricaoTabelaFilho;
 };
 
 class TfrmRelatorioAlarmes : public TfrmFormSkin, public IRelatorioAlarmesPreview {

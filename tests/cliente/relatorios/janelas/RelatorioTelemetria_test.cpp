@@ -6,13 +6,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLabel>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -21,6 +24,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioTelemetria.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/filtro.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
@@ -73,7 +77,7 @@ protected:
         SqlTipo(882582, kOpSemRfid, "02", "MOTORISTAS"),
         // A deleted type is not offered.
         "UPDATE OR INSERT INTO OPERACOES_TIPOS_TELEMETRIA (CODIGO, CODIGO_OPERACAO, IDENTIFICADOR, DESCRICAO, APAGADO) "
-        "VALUES (882571, 88257, '01', 'VEICULOS', 'T') MATCHING (CODIGO)",
+        "VALUES (882571, 88257, '01', 'REFERENCIAS', 'T') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO AGRUPAMENTOS_TELEMETRIA (CODIGO, CODIGO_TIPO_TELEMETRIA, IDENTIFICADOR, DESCRICAO, "
         "APAGADO) VALUES (88257, 882573, 'S1', 'SETOR UM', 'F') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO AGRUPAMENTOS_TELEMETRIA (CODIGO, CODIGO_TIPO_TELEMETRIA, IDENTIFICADOR, DESCRICAO, "
@@ -123,6 +127,47 @@ protected:
                       "MATCHING (CODIGO)",
                       codigo, kIds[i]));
     }
+    // Link 88261 of the operation 88256: teams (vertical: ALFA 12, BETA 13) and the drivers linked
+    // to them on 10/06/2009, known by their RFID: RF881 to team 12 from 08:00 on, RF882 to team 13
+    // from the day's first instant until 12:00.
+    for (const char* s : {
+             "UPDATE OR INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (88261, 1, "
+             "'EQUIPE DE COLETA', 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (88262, 1, "
+             "'REFERENCIAS', 'T') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, "
+             "NOME_AMIGAVEL) VALUES (88261, 88261, 'NOME', 'STRING', 40, 'Nome') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, "
+             "NOME_AMIGAVEL) VALUES (88262, 88261, 'MATRICULA', 'INTEGER', 0, 'Matrícula') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, "
+             "NOME_AMIGAVEL) VALUES (88263, 88262, 'CODIGO', 'INTEGER', 0, 'Código') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, "
+             "NOME_AMIGAVEL) VALUES (88264, 88262, 'RFID', 'STRING', 150, 'RFID') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, TIPO_CAMPO, TAMANHO, "
+             "NOME_AMIGAVEL) VALUES (88265, 88262, 'DESCRICAO', 'STRING', 250, 'Descrição') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO, "
+             "COD_CAMPO_CODIGO_PAI, COD_CAMPO_CODIGO_FILHO, CODIGO_CAMPO_RETORNO, TIPO, APAGADO) VALUES (88261, "
+             "'EQUIPE X MOTORISTA', 88261, 88262, 88262, 88263, 88264, 0, 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO OPERACOES_VINCULACOES_TABELAS (CODIGO, CODIGO_OPERACOES, "
+             "CODIGO_VINCULACOES_TABELAS) VALUES (88261, 88256, 88261) MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO VINCULOS_AGRUPAMENTOS (CODIGO, CODIGO_VINCULACAO) VALUES (88261, 88261) "
+             "MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO, "
+             "CODIGO_PAI, DATA_VINCULACAO, DATA_DESVINCULACAO) VALUES (88261, 88261, 882561, 12, "
+             "TIMESTAMP '2009-06-10 08:00:00', NULL) MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO, "
+             "CODIGO_PAI, DATA_VINCULACAO, DATA_DESVINCULACAO) VALUES (88262, 88261, 882562, 13, "
+             "TIMESTAMP '2009-06-10 00:00:00', TIMESTAMP '2009-06-10 12:00:00') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, "
+             "VALOR_STRING) VALUES (882611, 88261, 88261, 88261, 'ALFA') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, "
+             "VALOR_INTEIRO) VALUES (882612, 88261, 88261, 88262, 12) MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, "
+             "VALOR_STRING) VALUES (882613, 88262, 88261, 88261, 'BETA') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, "
+             "VALOR_INTEIRO) VALUES (882614, 88262, 88261, 88262, 13) MATCHING (CODIGO)",
+         })
+      sql.push_back(s);
     for (const auto& s : sql) Executar(s);
   }
 
@@ -177,6 +222,12 @@ TEST(DuracaoTelemetria, HorasInteirasDepoisDeUmDia) {
                                                   {(23 * 3600 + 59 * 60 + 59) / 86400.0, "23:59:59"},
                                                   {1 + (2 * 3600 + 5 * 60 + 9) / 86400.0, "26:05:09"}};
   for (const auto& [dias, texto] : casos) EXPECT_EQ(cliente::TextoDuracaoTelemetria(dias), texto) << dias;
+}
+
+TEST(RotuloVinculo, PrimeiraMaiusculaSoLetrasSimplesMudam) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"EQUIPE DE COLETA", "Equipe de coleta"}, {"CAPTAÇÃO", "CaptaÇÃo"}, {"rota", "Rota"}, {"", ""}};
+  for (const auto& [nome, rotulo] : casos) EXPECT_EQ(cliente::RotuloTabelaVinculo(nome), rotulo) << nome;
 }
 
 TEST_F(RelatorioTelemetria, TiposItensEventosEPeriodo) {
@@ -516,3 +567,137 @@ TEST_F(RelatorioTelemetriaRele, ServidorPerdidoNaEsperaDeixaAJanelaComoAntes) {
 }
 
 }  // namespace
+
+namespace {
+
+int LinhaPai(TfrmRelatorioTelemetria& j, int64_t cod) {
+  auto& t = j.cdsPai();
+  for (int i = 1; i <= t.QuantidadeRegistros(); ++i)
+    if (t.ValorNaLinha(i, t.IndiceCampo("COD")).ComoInteiro() == cod) return i - 1;
+  return -1;
+}
+
+std::string Marca(tabelas::Tabela& t, int linha) {
+  return t.ValorNaLinha(linha + 1, t.IndiceCampo("SELECIONADO")).ComoTexto();
+}
+
+}  // namespace
+
+// The linked-data page: the link's labels, the load of the day's records, the child filter of
+// the current parent and its search, the ticks kept in step, the request's linked items with
+// their own bounds inside the period, and a period change that empties what was loaded.
+TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  ASSERT_EQ(j->cbxVinculacao->count(), 1);
+  EXPECT_EQ(j->cbxVinculacao->itemText(0), "EQUIPE X MOTORISTA");
+  EXPECT_EQ(j->lblPai->text(), "Equipe de coleta");
+  EXPECT_EQ(j->lblFilho->text(), "Referencias");
+
+  j->pcRelatorio->setCurrentIndex(1);
+  EXPECT_TRUE(j->chkporRankingVinc->isVisible());
+  j->crbNoDia->setChecked(true);
+  j->edtDiaDataIni->setText("10/06/2009");
+  j->edtNoDiaHoraIni->setText("00:00");
+  j->edtNoDiaHoraFim->setText("23:59");
+  j->btnVinculacao->click();
+  ASSERT_EQ(j->cdsPai().QuantidadeRegistros(), 2);
+  // Until a parent row becomes current every child shows.
+  EXPECT_EQ(j->cdsFilho().QuantidadeRegistros(), 2);
+  const int alfa = LinhaPai(*j, 12), beta = LinhaPai(*j, 13);
+  ASSERT_GE(alfa, 0);
+  ASSERT_GE(beta, 0);
+
+  j->cdsPai().IrParaRegistro(alfa + 1);
+  j->cdsPaiAfterScroll();
+  EXPECT_EQ(j->cdsFilho().Filtro(), "CODIGO_PAI ='12'");
+  EXPECT_EQ(j->cdsFilho().QuantidadeRegistros(), 1);
+  QTest::keyClicks(j->edtFiltroFilho, "ab");
+  EXPECT_EQ(j->cdsFilho().Filtro(), "CODIGO_PAI ='12' AND DESCRICAO LIKE " + tabelas::CitarContem("ab"));
+  EXPECT_EQ(j->cdsFilho().QuantidadeRegistros(), 0);
+  // A quote typed is a quote searched for.
+  QTest::keyClicks(j->edtFiltroFilho, "'");
+  EXPECT_EQ(j->cdsFilho().QuantidadeRegistros(), 0);
+  j->edtFiltroFilho->clear();
+  j->FiltrarPaiFilho(false);
+  EXPECT_EQ(j->cdsFilho().Filtro(), "CODIGO_PAI ='12'");
+  ASSERT_EQ(j->cdsFilho().QuantidadeRegistros(), 1);
+
+  // Ticking a parent ticks its children; unticking the child keeps the parent ticked.
+  j->grdPaiCellClick(alfa, 0);
+  EXPECT_EQ(Marca(j->cdsPai(), alfa), "T");
+  EXPECT_EQ(Marca(j->cdsFilho(), 0), "T");
+  j->grdFilhoCellClick(0, 0);
+  EXPECT_EQ(Marca(j->cdsFilho(), 0), "F");
+  EXPECT_EQ(Marca(j->cdsPai(), alfa), "T");
+  j->grdFilhoCellClick(0, 0);
+  // Ticking a child of an unticked parent ticks the parent.
+  j->cdsPai().IrParaRegistro(beta + 1);
+  j->cdsPaiAfterScroll();
+  ASSERT_EQ(j->cdsFilho().QuantidadeRegistros(), 1);
+  EXPECT_EQ(Marca(j->cdsPai(), beta), "F");
+  j->grdFilhoCellClick(0, 0);
+  EXPECT_EQ(Marca(j->cdsPai(), beta), "T");
+
+  // Linked records go as such, each with its own bounds when they lie strictly inside the period.
+  j->chkSintetico->setChecked(true);
+  const std::string sintetico = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "vinculado.pdf");
+  ASSERT_TRUE(j->UltimaRequisicao());
+  EXPECT_FALSE(j->Aguardando());
+  const auto* req = j->UltimaRequisicao();
+  EXPECT_EQ(req->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Vinculacao_Motorista);
+  ASSERT_EQ(req->GetItensTelemetria().GetCount(), 2);
+  std::map<std::string, const ServidorDataBase_Intf::TItemTelemetria*> itens;
+  for (int i = 0; i < 2; ++i)
+    itens[req->GetItensTelemetria().GetItems(i)->Codigo_Pai] = req->GetItensTelemetria().GetItems(i);
+  ASSERT_TRUE(itens.count("12") && itens.count("13"));
+  EXPECT_EQ(itens["12"]->identificador, "RF881");
+  EXPECT_EQ(itens["13"]->identificador, "RF882");
+  EXPECT_EQ(itens["12"]->codigoVeiculo, 0);
+  EXPECT_NEAR(itens["12"]->DtIni, plataforma::CodificarDataHora(2009, 6, 10, 8, 0), 1e-6);
+  EXPECT_EQ(itens["12"]->DtFim, 0);
+  // Linked on the period's first instant: no own start; unlinked inside it: its own end.
+  EXPECT_EQ(itens["13"]->DtIni, 0);
+  EXPECT_NEAR(itens["13"]->DtFim, plataforma::CodificarDataHora(2009, 6, 10, 12, 0), 1e-6);
+
+  // The analytic variant asks for drivers.
+  j->chkAnalitico->setChecked(true);
+  teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "vinculado_analitico.pdf");
+  ASSERT_TRUE(j->UltimaRequisicao());
+  EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Motorista);
+  EXPECT_EQ(j->UltimaRequisicao()->GetItensTelemetria().GetCount(), 2);
+
+  // The linked ranking: drivers, synthetic, a heading per parent and positions restarting under it.
+  j->chkporRankingVinc->setChecked(true);
+  const std::string ranking = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "ranking_vinculado.pdf");
+  EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Motorista);
+  EXPECT_TRUE(j->UltimaRequisicao()->GetTipoProcessamento().sintetico);
+  for (const char* esperado : {"SINTÉTICO POR RANKING", "OPERAÇÃO :", "PERÍODO SELECIONADO:", "ZZ TELEMETRIA TUDO",
+                               "Equipe de coleta : 12", "Posição", "Pontuação", "Pág. :01",
+                               // The driver as its linked record names it.
+                               "882561", "ZZ MOTORISTA COM CHAVE"})
+    EXPECT_NE(ranking.find(esperado), std::string::npos) << esperado << "\n" << ranking;
+
+  // Leaving the page and coming back clears every tick.
+  j->pcRelatorio->setCurrentIndex(0);
+  EXPECT_FALSE(j->chkporRankingVinc->isVisible());
+  j->pcRelatorio->setCurrentIndex(1);
+  for (int i = 0; i < j->cdsPai().QuantidadeRegistros(); ++i) EXPECT_EQ(Marca(j->cdsPai(), i), "F");
+
+  // A new end hour empties both lists; printing then asks for an item.
+  j->cdsPai().IrParaRegistro(alfa + 1);
+  j->cdsPaiAfterScroll();
+  j->grdPaiCellClick(alfa, 0);
+  j->edtNoDiaHoraFim->setText("22:00");
+  EXPECT_EQ(j->cdsPai().QuantidadeRegistros(), 0);
+  EXPECT_EQ(j->cdsFilho().QuantidadeRegistros(), 0);
+  const auto anterior = j->UltimaRequisicao();
+  const QString pedeItem = "É necessário escolher um item da Grade!";
+  const auto antes = respondedor.Textos().count(pedeItem);
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().count(pedeItem) > antes; }));
+  EXPECT_EQ(j->UltimaRequisicao(), anterior);
+}
