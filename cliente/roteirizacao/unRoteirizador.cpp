@@ -530,14 +530,18 @@ void TfrmRoteirizador::RemoverParada(long long codigo) {
   ParadasMudaram();
 }
 
+bool TfrmRoteirizador::ExcluirImportadas(const char* pergunta) {
+  if (!PerguntarSimNao(pergunta, this)) return false;
+  for (const long long c : std::vector<long long>(ParadasImportadas)) RemoverParada(c);
+  ParadasImportadas.clear();
+  return true;
+}
+
 void TfrmRoteirizador::btnTravadoClick() {
   if (!ParadasImportadas.empty()) {
-    if (!PerguntarSimNao("Para modificar as configurações é necessário excluir os clientes importados da "
-                         "área/rota!\r\nDeseja continuar assim mesmo?",
-                         this))
+    if (!ExcluirImportadas("Para modificar as configurações é necessário excluir os clientes importados da "
+                           "área/rota!\r\nDeseja continuar assim mesmo?"))
       return;
-    for (const long long c : std::vector<long long>(ParadasImportadas)) RemoverParada(c);
-    ParadasImportadas.clear();
     MostrarParadaAtual(Valor());
   }
   Travar(false);
@@ -554,14 +558,10 @@ void TfrmRoteirizador::ImportarRotaArea() {
     Mensagem("É necessário escolher o período do itinerário.", this);
     return;
   }
-  if (!ParadasImportadas.empty()) {
-    if (!PerguntarSimNao("Já há clientes importados de uma rota/area no itinerário!\r\nPara importar novos clientes "
-                         "é necessário excluir os clientes da área/rota antiga!\r\nDeseja continuar assim mesmo?",
-                         this))
-      return;
-    for (const long long c : std::vector<long long>(ParadasImportadas)) RemoverParada(c);
-    ParadasImportadas.clear();
-  }
+  if (!ParadasImportadas.empty() &&
+      !ExcluirImportadas("Já há clientes importados de uma rota/area no itinerário!\r\nPara importar novos clientes "
+                         "é necessário excluir os clientes da área/rota antiga!\r\nDeseja continuar assim mesmo?"))
+    return;
   const int codigoPeriodo = periodo->currentData().toInt();
   auto& periodos = *qryPeriodos_;
   if (!periodos.Localizar("CODIGO", {Valor(codigoPeriodo)})) return;

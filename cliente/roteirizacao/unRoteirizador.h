@@ -129,6 +129,8 @@ public:
   // "<" on "Áreas" / "Rotas": the route's or area's customers due on the itinerary's weekday in the
   // chosen period become stops (after asking to drop an earlier import); the kind and period lock.
   void ImportarRotaArea();
+  // Asks `pergunta` and, when answered yes, takes the stops imported from a route or area out.
+  bool ExcluirImportadas(const char* pergunta);
   // The lock indicator: the imported stops removed (asked first) and the kind and period unlocked.
   void btnTravadoClick();
   QPushButton* btnTravado;

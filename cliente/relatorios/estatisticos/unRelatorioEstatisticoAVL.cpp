@@ -80,6 +80,23 @@ std::string IdentificadorNumerico(const std::string& id) {
 
 }  // namespace
 
+std::vector<tabelas::DefCampo> CamposEventosVeiculos(int larguraDescricao) {
+  tabelas::DefCampo marca{"SELECIONADO", TipoCampo::Texto, 1};
+  marca.Rotulo = "  ";
+  marca.Largura = 3;
+  tabelas::DefCampo descricao{"DESCRICAO", TipoCampo::Texto, 100};
+  descricao.Rotulo = "Descrição";
+  descricao.Largura = larguraDescricao;
+  std::vector<tabelas::DefCampo> campos{marca, descricao};
+  for (tabelas::DefCampo oculto : {tabelas::DefCampo{"IDENTIFICADOR", TipoCampo::Texto, 10},
+                                   tabelas::DefCampo{"CODIGO_VEICULO", TipoCampo::Inteiro},
+                                   tabelas::DefCampo{"CODIGO_EVENTO", TipoCampo::Inteiro}}) {
+    oculto.Largura = 0;
+    campos.push_back(oculto);
+  }
+  return campos;
+}
+
 TfrmRelatorioEstatisticoAVL::TfrmRelatorioEstatisticoAVL(QWidget* dono, TdmPrincipal& dm)
     : TfrmFormSkin(dono, "TfrmRelatorioEstatisticoAVL"), dm_(dm) {
   setWindowTitle("Estatístico p/ Gestão de Frota");
@@ -174,22 +191,7 @@ TfrmRelatorioEstatisticoAVL::TfrmRelatorioEstatisticoAVL(QWidget* dono, TdmPrinc
                                       {"IDENTIFICADOR", TipoCampo::Texto, 10},
                                       {"CODIGO_VEICULO", TipoCampo::Inteiro},
                                       {"CODIGO_EVENTO", TipoCampo::Inteiro}});
-  {
-    tabelas::DefCampo marca{"SELECIONADO", TipoCampo::Texto, 1};
-    marca.Rotulo = "  ";
-    marca.Largura = 3;
-    tabelas::DefCampo descricao{"DESCRICAO", TipoCampo::Texto, 100};
-    descricao.Rotulo = "Descrição";
-    descricao.Largura = 90;
-    std::vector<tabelas::DefCampo> campos{marca, descricao};
-    for (tabelas::DefCampo oculto : {tabelas::DefCampo{"IDENTIFICADOR", TipoCampo::Texto, 10},
-                                     tabelas::DefCampo{"CODIGO_VEICULO", TipoCampo::Inteiro},
-                                     tabelas::DefCampo{"CODIGO_EVENTO", TipoCampo::Inteiro}}) {
-      oculto.Largura = 0;
-      campos.push_back(oculto);
-    }
-    cdsEventosVeiculos_.CriarLocal(campos);
-  }
+  cdsEventosVeiculos_.CriarLocal(CamposEventosVeiculos(90));
   cdsEventosSelecionados_.CriarLocal({{"IDENTIFICADOR", TipoCampo::Texto, 10}, {"DESCRICAO", TipoCampo::Texto, 100}});
   {
     std::vector<tabelas::DefCampo> campos{{"LINHA", TipoCampo::Inteiro},

@@ -33,6 +33,10 @@ namespace cliente {
 class TdmPrincipal;
 class TRelatorioBandas;
 
+// The statistics windows' event list: the tick, the description shown `larguraDescricao` wide, and
+// the identifier, vehicle and event codes hidden.
+std::vector<tabelas::DefCampo> CamposEventosVeiculos(int larguraDescricao);
+
 class TfrmRelatorioEstatisticoAVL : public TfrmFormSkin {
   Q_OBJECT
 

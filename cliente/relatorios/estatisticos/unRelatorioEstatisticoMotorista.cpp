@@ -166,22 +166,7 @@ TfrmRelatorioEstatisticoMotorista::TfrmRelatorioEstatisticoMotorista(QWidget* do
                                       {"IDENTIFICADOR", TipoCampo::Texto, 10},
                                       {"CODIGO_VEICULO", TipoCampo::Inteiro},
                                       {"CODIGO_EVENTO", TipoCampo::Inteiro}});
-  {
-    tabelas::DefCampo marca{"SELECIONADO", TipoCampo::Texto, 1};
-    marca.Rotulo = "  ";
-    marca.Largura = 3;
-    tabelas::DefCampo descricao{"DESCRICAO", TipoCampo::Texto, 100};
-    descricao.Rotulo = "Descrição";
-    descricao.Largura = 86;
-    std::vector<tabelas::DefCampo> campos{marca, descricao};
-    for (tabelas::DefCampo oculto : {tabelas::DefCampo{"IDENTIFICADOR", TipoCampo::Texto, 10},
-                                     tabelas::DefCampo{"CODIGO_VEICULO", TipoCampo::Inteiro},
-                                     tabelas::DefCampo{"CODIGO_EVENTO", TipoCampo::Inteiro}}) {
-      oculto.Largura = 0;
-      campos.push_back(oculto);
-    }
-    cdsEventosVeiculos_.CriarLocal(campos);
-  }
+  cdsEventosVeiculos_.CriarLocal(CamposEventosVeiculos(86));
   cdsEventosSelecionados_.CriarLocal({{"IDENTIFICADOR", TipoCampo::Texto, 10}, {"DESCRICAO", TipoCampo::Texto, 100}});
   modeloEventos_ = std::make_unique<ModeloTabela>(cdsEventosVeiculos_);
   grdEventos->setModel(modeloEventos_.get());

@@ -206,22 +206,7 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
     cdsGrade_.AdicionarIndice("idxDescricaoAsc", "DESCRICAO");
     cdsGrade_.AdicionarIndice("idxDescricaoDesc", "DESCRICAO", {.Descendente = true});
   }
-  {
-    tabelas::DefCampo marca{"SELECIONADO", TipoCampo::Texto, 1};
-    marca.Rotulo = "  ";
-    marca.Largura = 3;
-    tabelas::DefCampo descricao{"DESCRICAO", TipoCampo::Texto, 100};
-    descricao.Rotulo = "Descrição";
-    descricao.Largura = 86;
-    std::vector<tabelas::DefCampo> campos{marca, descricao};
-    for (tabelas::DefCampo oculto : {tabelas::DefCampo{"IDENTIFICADOR", TipoCampo::Texto, 10},
-                                     tabelas::DefCampo{"CODIGO_VEICULO", TipoCampo::Inteiro},
-                                     tabelas::DefCampo{"CODIGO_EVENTO", TipoCampo::Inteiro}}) {
-      oculto.Largura = 0;
-      campos.push_back(oculto);
-    }
-    cdsEventosVeiculos_.CriarLocal(campos);
-  }
+  cdsEventosVeiculos_.CriarLocal(CamposEventosVeiculos(86));
   cdsEventosSelecionados_.CriarLocal({{"IDENTIFICADOR", TipoCampo::Texto, 10}, {"DESCRICAO", TipoCampo::Texto, 100}});
 
   grdItensTelemetria = relatorios::NovaGradeMarcacao(this, [this](int linha) { return NaSelecao(ChaveLinha(linha)); });
