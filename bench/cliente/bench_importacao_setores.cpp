@@ -134,9 +134,10 @@ int main(int argc, char** argv) {
       return t.QuantidadeRegistros();
     };
     const auto limpar = [&] {
-      bancada::ExecutarSql(b.Texto, "DELETE FROM SETORES_AREAS_COORDENADAS WHERE CODIGOAREA IN (SELECT CODIGO FROM "
-                                    "SETORES_AREAS WHERE CODIGOSETOR IN (" +
-                                        setores + "))");
+      bancada::ExecutarSql(b.Texto,
+                           "DELETE FROM SETORES_AREAS_COORDENADAS WHERE CODIGOAREA IN (SELECT CODIGO FROM "
+                           "SETORES_AREAS WHERE CODIGOSETOR IN (" +
+                               setores + "))");
       bancada::ExecutarSql(b.Texto, "DELETE FROM SETORES_AREAS WHERE CODIGOSETOR IN (" + setores + ")");
       bancada::ExecutarSql(b.Texto, "DELETE FROM SETORES WHERE CODIGOMACROSETOR = " + std::to_string(kMacro));
     };
@@ -147,14 +148,13 @@ int main(int argc, char** argv) {
       for (int lado = 0; lado < 2; ++lado) {
         const auto a = Relogio::now();
         if ((lado == 0) == (r % 2 == 0)) {
-          g::TImportadorSetores importador(dm->RemoteAdapterDB(), [&](int64_t c) {
-            dm->SolicitarRecarregarSetor(static_cast<int32_t>(c));
-          });
+          g::TImportadorSetores importador(dm->RemoteAdapterDB(),
+                                           [&](int64_t c) { dm->SolicitarRecarregarSetor(static_cast<int32_t>(c)); });
           const auto res = importador.Processar(shape, indices, o);
           msImportador = bancada::Ms(a, Relogio::now());
           if (!res.Interrupcao.empty() || res.Inseridos != formas)
-            throw Exception(fmt::format("the importer wrote {} sectors: {}{}", res.Inseridos, res.Interrupcao,
-                                        res.Erros));
+            throw Exception(
+                fmt::format("the importer wrote {} sectors: {}{}", res.Inseridos, res.Interrupcao, res.Erros));
         } else {
           DiretoPelasTabelas(*dm, shape);
           msDireto = bancada::Ms(a, Relogio::now());
