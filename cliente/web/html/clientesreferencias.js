@@ -3,14 +3,14 @@
 // type's icon under imagens/ when the client measured one, else a dot), its radius circle (from
 // the operation's zoom level, NivelZoomRef) and its area polygon. The page tells the client its
 // visible area after every move (AtualizarCliRef); a right click on one leaves "code;cli" or
-// "code;ref" in the edit buffer before the menu opens.
+// "code;ref" in the edit buffer before the menu opens. A page that shows the layer only on demand
+// (the report preview) hides its groups with M.cliRef.mostrarCamadas(false) and reads the objects
+// through M.cliRef.mapas.
 'use strict';
 (function () {
   const M = window.NorvaleMapa;
   const f = (nome) => M.funcao(nome);
   const niveis = { referencia: 0, circulo: 0 };
-  // The page's own script reads the levels (its vehicle data shows them).
-  M.cliRef = { niveis };
 
   function numero(v, nome) {
     if (typeof v !== 'number' || !isFinite(v)) throw new Error(nome + ': número esperado');
@@ -30,6 +30,7 @@
   const cliRef = { clientes: new Map(), referencias: new Map() };
   const grupos = {};
   let mostrarAreas = true;
+  let camadasNoMapa = true;
   let alvoMenu = null;
   function codigo(v, nome) {
     const n = numero(v, nome);
@@ -43,8 +44,26 @@
     return v === true || v === -1 || v === 1;
   }
   function grupo(nome) {
-    if (!grupos[nome]) grupos[nome] = L.layerGroup().addTo(M.mapa());
+    if (!grupos[nome]) {
+      grupos[nome] = L.layerGroup();
+      if (camadasNoMapa) grupos[nome].addTo(M.mapa());
+    }
     return grupos[nome];
+  }
+  // The customers', references' and areas' groups on the map or off it (the objects stay known).
+  function mostrarCamadas(v) {
+    camadasNoMapa = v;
+    for (const nome of ['clientes', 'referencias', 'areas']) {
+      if (v) grupo(nome).addTo(M.mapa());
+      else grupo(nome).remove();
+    }
+  }
+  // The circles only from the operation's circle zoom on.
+  function aplicarNiveis() {
+    if (!M.mapa()) return;
+    const z = M.mapa().getZoom();
+    for (const mapa of Object.values(cliRef))
+      for (const o of mapa.values()) if (o.circulo) exibir(o.grupo, o.circulo, z >= niveis.circulo);
   }
   function exibir(g, objeto, visivel) {
     if (visivel && !g.hasLayer(objeto)) g.addLayer(objeto);
@@ -206,6 +225,9 @@
     avisarArea();
     return true;
   });
+  // The page's own script reads the levels (its vehicle data shows them) and, on the report
+  // preview, drives the layer.
+  M.cliRef = { niveis, mapas: cliRef, grupo, mostrarCamadas, aplicarNiveis, avisarArea };
   M.registrar('dadosCliRef', () => {
     const lista = (tipo) => Array.from(cliRef[tipo].entries()).map(([c, o]) => ({ codigo: c, visivel: o.visivel,
       area: !!o.area, icone: o.icone, raio: o.raio, descricao: o.descricao, balao: o.marcador.isPopupOpen(),

@@ -10,12 +10,9 @@
 (function () {
   const M = window.NorvaleMapa;
   const f = (nome) => M.funcao(nome);
-  const niveis = { referencia: 0, circulo: 0 };
   const eventos = new Map();  // code -> {marcador, permanencia, visivel}
-  const cliRef = { clientes: new Map(), referencias: new Map() };  // code -> {grupo, area, visivel}
   let rotulos = false;
   let mostrarCliRef = false;
-  let mostrarAreas = true;
   const grupos = {};
 
   function numero(v, nome) {
@@ -45,14 +42,9 @@
       return div;
     };
   }
-  // The preview's own layer groups; the customers', references' and areas' are on the map only
-  // while they are shown.
+  // The preview's own layer groups.
   function grupo(nome) {
-    if (!grupos[nome]) {
-      grupos[nome] = L.layerGroup();
-      const cliRefArea = nome === 'clientes' || nome === 'referencias' || nome === 'areas';
-      if (!cliRefArea || mostrarCliRef) grupos[nome].addTo(M.mapa());
-    }
+    if (!grupos[nome]) grupos[nome] = L.layerGroup().addTo(M.mapa());
     return grupos[nome];
   }
   function exibir(g, objeto, visivel) {
@@ -62,26 +54,13 @@
 
   // ------------------------------------------------------------------ the visible area
 
-  let avisoAgendado = false;
-  function avisarArea() {
-    if (avisoAgendado || !M.mapa()) return;
-    avisoAgendado = true;
-    setTimeout(() => {
-      avisoAgendado = false;
-      const b = M.mapa().getBounds();
-      if (M.external && M.external.AtualizarCliRef)
-        M.external.AtualizarCliRef(String(b.getNorth()), String(b.getEast()), String(b.getSouth()), String(b.getWest()))
-          .catch((x) => console.error('AtualizarCliRef: ' + x.message));
-    }, 0);
-  }
+  // The layer tells the client the visible area after every move; here also that a move began.
   document.addEventListener('DOMContentLoaded', () => {
-    M.mapa().on('moveend', avisarArea);
     M.mapa().on('movestart', () => {
       if (M.external && M.external.CancelarAtualizarCliRef)
         M.external.CancelarAtualizarCliRef().catch((x) => console.error('CancelarAtualizarCliRef: ' + x.message));
     });
-    // The references' circles only from the operation's circle zoom on.
-    M.mapa().on('zoomend', () => aplicarNiveis());
+    M.mapa().on('zoomend', () => C.aplicarNiveis());
   });
 
   // Several of the functions below in one call: [[name, [arguments]], ...]; answers their results.
@@ -136,7 +115,7 @@
     exibir(grupo('alarmes'), e.marcador, true);
     f('setCenter')(e.marcador.getLatLng().lat, e.marcador.getLatLng().lng);
     e.marcador.openPopup();
-    avisarArea();
+    C.avisarArea();
     return true;
   });
   // An event shown or hidden by its code.
@@ -165,106 +144,23 @@
 
   // ------------------------------------------------------------------ customers and references
 
-  function aplicarNiveis() {
-    if (!M.mapa()) return;
-    const z = M.mapa().getZoom();
-    for (const mapa of Object.values(cliRef))
-      for (const o of mapa.values()) if (o.circulo) exibir(o.grupo, o.circulo, z >= niveis.circulo);
-  }
-  // A customer or a reference: position, code, icon name ("tipo_cliente_<type>": an image of the
-  // pages folder's imagens/, drawn when its size came), icon size, radius in metres, name and
-  // area (a list of positions, or null).
-  function adicionarCliRef(tipo, cor, pos, cod, icone, largura, altura, raio, descricao, area) {
-    const c = codigo(cod, tipo);
-    const p = posicao(pos, tipo);
-    const mapa = cliRef[tipo];
-    const antigo = mapa.get(c);
-    if (antigo) {
-      grupo(tipo).removeLayer(antigo.grupo);
-      if (antigo.area) grupo('areas').removeLayer(antigo.area);
-    }
-    const nome = texto(icone);
-    const w = Number(largura) || 0;
-    const h = Number(altura) || 0;
-    let marcador;
-    if (/^tipo_(cliente|referencia)_[0-9]+$/.test(nome) && w > 0 && h > 0) {
-      marcador = L.marker(p, { icon: L.icon({ iconUrl: 'imagens/' + nome + '.png', iconSize: [w, h],
-        iconAnchor: [w / 2, h / 2], popupAnchor: [0, -h / 2] }) });
-    } else {
-      marcador = L.circleMarker(p, { radius: 6, color: '#202020', weight: 1, fillColor: cor, fillOpacity: 0.9 });
-    }
-    marcador.norvale = { id: c, title: texto(descricao) };
-    if (texto(descricao) !== '') marcador.bindTooltip(dica(texto(descricao)));
-    marcador.bindPopup('');
-    marcador.on('popupopen', () => {
-      if (!M.external || !M.external.GetInfoCliRef) return;
-      M.external.GetInfoCliRef(String(c), tipo === 'referencias' ? 'ref' : 'cli')
-        .then((html) => marcador.setPopupContent(html || ''), (x) => console.error('GetInfoCliRef: ' + x.message));
-    });
-    const o = { grupo: L.layerGroup([marcador]), marcador, circulo: null, area: null, visivel: true };
-    const r = Number(raio) || 0;
-    if (r > 0) {
-      o.circulo = L.circle(p, { radius: r, color: cor, weight: 1, fillOpacity: 0.1, interactive: false });
-      if (M.mapa().getZoom() >= niveis.circulo) o.grupo.addLayer(o.circulo);
-    }
-    if (Array.isArray(area) && area.length > 2) {
-      o.area = L.polygon(area.map((q, i) => posicao(q, tipo + '.area[' + i + ']')),
-        { color: cor, weight: 1, fillOpacity: 0.15, interactive: false });
-      if (mostrarAreas) grupo('areas').addLayer(o.area);
-    }
-    mapa.set(c, o);
-    grupo(tipo).addLayer(o.grupo);
-    return mapa.size;
-  }
-  function visibilidade(tipo) {
-    return (cod, visivel) => {
-      const o = cliRef[tipo].get(codigo(cod, tipo));
-      if (!o) return false;
-      o.visivel = logico(visivel);
-      exibir(grupo(tipo), o.grupo, o.visivel);
-      if (o.area) exibir(grupo('areas'), o.area, o.visivel && mostrarAreas);
-      return true;
-    };
-  }
-  function limpar(tipo) {
-    return () => {
-      grupo(tipo).clearLayers();
-      for (const o of cliRef[tipo].values()) if (o.area) grupo('areas').removeLayer(o.area);
-      cliRef[tipo].clear();
-      return true;
-    };
-  }
-  M.registrar('addCliente', (...a) => adicionarCliRef('clientes', '#1f4e9c', ...a));
-  M.registrar('addReferencia', (...a) => adicionarCliRef('referencias', '#1e8449', ...a));
-  M.registrar('clientesGet', visibilidade('clientes'));
-  M.registrar('referenciasGet', visibilidade('referencias'));
-  M.registrar('limparClientes', limpar('clientes'));
-  M.registrar('limparReferencias', limpar('referencias'));
+  // The layer of clientesreferencias.js, off the map until the user shows it; its circles follow
+  // the zoom here.
+  const C = M.cliRef;
+  C.mostrarCamadas(false);
+  const nivelZoomRef = f('NivelZoomRef');
+  M.registrar('NivelZoomRef', (referencia, circulo) => {
+    const r = nivelZoomRef(referencia, circulo);
+    C.aplicarNiveis();
+    return r;
+  });
   // Customers and references on the map or off it (they stay known); shown, the page asks the
   // client for those of the visible area.
   M.registrar('mostrarEsconderCliRef', (v) => {
     mostrarCliRef = logico(v);
-    for (const tipo of Object.keys(cliRef)) {
-      if (mostrarCliRef) grupo(tipo).addTo(M.mapa());
-      else grupo(tipo).remove();
-    }
-    if (mostrarCliRef) grupo('areas').addTo(M.mapa());
-    else grupo('areas').remove();
-    if (mostrarCliRef) avisarArea();
+    C.mostrarCamadas(mostrarCliRef);
+    if (mostrarCliRef) C.avisarArea();
     return mostrarCliRef;
-  });
-  M.registrar('mostrarEsconderAreasVisiveis', (v) => {
-    mostrarAreas = logico(v);
-    for (const mapa of Object.values(cliRef))
-      for (const o of mapa.values()) if (o.area) exibir(grupo('areas'), o.area, mostrarAreas && o.visivel);
-    return mostrarAreas;
-  });
-  // The operation's zoom levels of the references and of their circles.
-  M.registrar('NivelZoomRef', (referencia, circulo) => {
-    niveis.referencia = numero(referencia, 'referencia');
-    niveis.circulo = numero(circulo, 'circulo');
-    aplicarNiveis();
-    return niveis;
   });
 
   // ------------------------------------------------------------------ realised sectors
@@ -288,8 +184,10 @@
       visivel: grupo('alarmes').hasLayer(e.marcador), rotulo: !!(e.marcador.getTooltip() &&
         e.marcador.getTooltip().options.permanent) }));
     const setores = f('contagem')().setores;
-    return { alarmes, clientes: lista(cliRef.clientes, grupo('clientes')),
-      referencias: lista(cliRef.referencias, grupo('referencias')), mostrarCliRef, mostrarAreas, niveis,
+    const cliRefDados = f('dadosCliRef')();
+    return { alarmes, clientes: lista(C.mapas.clientes, C.grupo('clientes')),
+      referencias: lista(C.mapas.referencias, C.grupo('referencias')), mostrarCliRef, mostrarAreas: cliRefDados.mostrarAreas,
+      niveis: C.niveis,
       setores: setores ? setores.poligonos : 0 };
   });
 })();

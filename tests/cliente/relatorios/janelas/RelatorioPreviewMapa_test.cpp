@@ -254,6 +254,22 @@ TEST_F(RelatorioPreviewMapa, EventosClientesTrajetosETrocaDeMapa) {
     }));
     mapa->pmGooglePopup();
     EXPECT_EQ(mapa->miMostrarEsconderClientesReferencias->text(), "Esconder Clientes e Referências");
+    // Hidden, they stay known to the page but leave the map; shown again, they come back.
+    const auto todosVisiveis = [&](bool visivel) {
+      const auto d = Pagina(*mapa, "dadosRelatorio");
+      for (const char* camada : {"clientes", "referencias"})
+        for (const auto& o : d[camada].toArray())
+          if (o.toObject()["visivel"].toBool() != visivel) return false;
+      return true;
+    };
+    EXPECT_TRUE(Aguardar([&] { return todosVisiveis(true); }));
+    mapa->miMostrarEsconderClientesReferenciasClick();
+    EXPECT_TRUE(Aguardar([&] { return todosVisiveis(false); }));
+    EXPECT_GT(Pagina(*mapa, "dadosRelatorio")["clientes"].toArray().size() +
+                  Pagina(*mapa, "dadosRelatorio")["referencias"].toArray().size(),
+              0);
+    mapa->miMostrarEsconderClientesReferenciasClick();
+    EXPECT_TRUE(Aguardar([&] { return todosVisiveis(true); }));
 
     // A pan that leaves the event west of the view hides it.
     web::AguardarChamada(mapa->wbGoogle->Chamar("setZoom", "[14]"), 10s);
