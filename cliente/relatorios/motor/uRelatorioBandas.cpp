@@ -563,8 +563,13 @@ public:
           if ((n == 0 || k != chaves[g]) && nivel == m_.grupos.size()) nivel = g;
           chaves[g] = k;
         }
-        if (n > 0)
+        if (n > 0 && nivel < m_.grupos.size()) {
+          // A footer prints with its group's last row current: its texts and handlers read the
+          // group they close, not the next one's first row.
+          t->IrParaRegistro(linhas[n - 1]);
           for (size_t g = m_.grupos.size(); g-- > nivel;) FecharGrupo(g);
+          t->IrParaRegistro(linhas[n]);
+        }
         for (size_t g = nivel; g < m_.grupos.size(); ++g) AbrirGrupo(g, *t, linhas, n);
         Acumular();
         Colocar(m_.detalhe, true);

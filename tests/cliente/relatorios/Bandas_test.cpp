@@ -448,6 +448,17 @@ TEST(RelatorioBandas, GruposAninhadosColunaPorChaveEDuasPassagens) {
   aninhado->VincularPipeline("pplDias", t);
   EXPECT_EQ(TodosTextos(*aninhado), (QStringList{"A", "x", "r1", "r2", "fim 2", "y", "r3", "fim 2", "fim 1", "B", "y",
                                                  "r4", "fim 2", "fim 1", "01", "de 00"}));
+  // Each footer reads its own group's last row (r2 closes x under A, r3 closes y and A), not the
+  // next group's first row.
+  const QString rodapesComCampo = QString(R"("grupos": [
+      {"nome": "ppGroup1", "campo": "G1", "cabecalho": %1, "rodape": %2},
+      {"nome": "ppGroup2", "campo": "G2", "cabecalho": %3, "rodape": %4}],)")
+                                      .arg(banda("H1", nullptr, "G1"), banda("F1", nullptr, "L"),
+                                           banda("H2", nullptr, "G2"), banda("F2", nullptr, "L"));
+  auto rodapes =
+      TRelatorioBandas::DeTexto(base.arg(rodapesComCampo, banda("D", nullptr, "L"), "").toUtf8(), "ppRodapes");
+  rodapes->VincularPipeline("pplDias", t);
+  EXPECT_EQ(TodosTextos(*rodapes).join(' ').toStdString(), "A x r1 r2 r2 y r3 r3 r3 B y r4 r4 r4 01 de 00");
   // Two passes: the page count is known when the footer prints.
   auto duas =
       TRelatorioBandas::DeTexto(base.arg(grupos, banda("D", nullptr, "L"), R"(, "passes": 2)").toUtf8(), "ppDuas");
