@@ -67,18 +67,21 @@ struct Banda {
   std::map<QString, QString> eventos;
 };
 
-// A sub-report over a detail pipeline: printed under the band that holds it ("filho"), or from a
-// new page ("secao"), its bands once per row of its pipeline linked to the master's current row.
-struct SubRelatorio {
-  QString pipeline;
-  bool secao = false, manterJunto = false;
-  Banda cabecalho, detalhe, rodape;
-};
-
 struct Grupo {
   QString nome, campo;
   bool novaPagina = false, manterJunto = false, reiniciarPagina = false, repetirCabecalho = true;
   Banda cabecalho, rodape;
+};
+
+// A sub-report over a detail pipeline: printed under the band that holds it ("filho"), or from a
+// new page ("secao"), its bands once per row of its pipeline linked to the master's current row.
+// Its groups, keyed on fields of its own pipeline, break its linked rows as the report's groups
+// break the main rows.
+struct SubRelatorio {
+  QString pipeline;
+  bool secao = false, manterJunto = false;
+  Banda cabecalho, detalhe, rodape;
+  std::vector<Grupo> grupos;
 };
 
 struct DefVariavel {
@@ -238,6 +241,20 @@ Elemento LerElemento(const json& j, const TRelatorioBandas::Modelo& m, const QSt
     sub->cabecalho = LerBanda(j, m, "cabecalho", sub->pipeline);
     sub->detalhe = LerBanda(j, m, "detalhe", sub->pipeline);
     sub->rodape = LerBanda(j, m, "rodape", sub->pipeline);
+    for (const auto& g : j.value("grupos", json::array())) {
+      Grupo grupo;
+      grupo.nome = Q(g, "nome");
+      grupo.campo = Q(g, "campo");
+      if (!p->second.campos.contains(grupo.campo))
+        Falha(m.origem,
+              e.nome + "/" + grupo.nome + ": o campo \"" + grupo.campo + "\" não é do pipeline " + sub->pipeline);
+      grupo.novaPagina = B(g, "novaPagina");
+      grupo.manterJunto = B(g, "manterJunto");
+      grupo.repetirCabecalho = B(g, "repetirCabecalho", true);
+      grupo.cabecalho = LerBanda(g, m, "cabecalho", sub->pipeline);
+      grupo.rodape = LerBanda(g, m, "rodape", sub->pipeline);
+      sub->grupos.push_back(std::move(grupo));
+    }
     e.sub = std::move(sub);
   }
   e.eventos = Eventos(j);
@@ -436,8 +453,13 @@ std::vector<QString> TRelatorioBandas::Manipuladores() const {
     for (const auto& [ev, nome] : b.eventos) r.push_back(nome);
     for (const auto& e : b.elementos) {
       for (const auto& [ev, nome] : e.eventos) r.push_back(nome);
-      if (e.sub)
+      if (e.sub) {
         for (const Banda* sb : {&e.sub->cabecalho, &e.sub->detalhe, &e.sub->rodape}) banda(*sb);
+        for (const auto& g : e.sub->grupos) {
+          banda(g.cabecalho);
+          banda(g.rodape);
+        }
+      }
     }
   };
   const Modelo& m = *modelo_;
@@ -541,8 +563,13 @@ public:
           if ((n == 0 || k != chaves[g]) && nivel == m_.grupos.size()) nivel = g;
           chaves[g] = k;
         }
-        if (n > 0)
+        if (n > 0 && nivel < m_.grupos.size()) {
+          // A footer prints with its group's last row current: its texts and handlers read the
+          // group they close, not the next one's first row.
+          t->IrParaRegistro(linhas[n - 1]);
           for (size_t g = m_.grupos.size(); g-- > nivel;) FecharGrupo(g);
+          t->IrParaRegistro(linhas[n]);
+        }
         for (size_t g = nivel; g < m_.grupos.size(); ++g) AbrirGrupo(g, *t, linhas, n);
         Acumular();
         Colocar(m_.detalhe, true);
@@ -584,6 +611,12 @@ private:
     if (m_.cabecalhoColunas.existe) Colocar(m_.cabecalhoColunas, false);
     for (size_t g = 0; g < abertos_; ++g)
       if (m_.grupos[g].repetirCabecalho && m_.grupos[g].cabecalho.existe) Colocar(m_.grupos[g].cabecalho, false);
+    // The open groups of the sub-report being printed, under the main ones (its current row is
+    // the one about to print, of the same groups).
+    if (sub_)
+      for (size_t g = 0; g < subAbertos_; ++g)
+        if (sub_->grupos[g].repetirCabecalho && sub_->grupos[g].cabecalho.existe)
+          Colocar(sub_->grupos[g].cabecalho, false);
     topoColunas_ = y_;
     vazia_ = true;
   }
@@ -732,20 +765,95 @@ private:
     if (s.secao && !vazia_) {
       NovaPagina();
     } else if (s.manterJunto) {
-      double altura = Altura(s.cabecalho) + Altura(s.rodape);
-      for (int n : linhas) {
-        d.IrParaRegistro(n);
-        altura += Altura(s.detalhe);
-      }
+      const double altura = Altura(s.cabecalho) + Altura(s.rodape) + AlturaLinhasSub(s, d, linhas, 0, 0, 0);
       if (y_ + altura > fundo_ && altura <= fundo_ - topoColunas_) NovaPagina();
     }
     if (s.cabecalho.existe) Colocar(s.cabecalho, false);
-    for (int n : linhas) {
-      d.IrParaRegistro(n);
+    const SubRelatorio* externo = sub_;
+    const size_t externosAbertos = subAbertos_;
+    sub_ = &s;
+    subAbertos_ = 0;
+    std::vector<QString> chaves(s.grupos.size());
+    for (size_t n = 0; n < linhas.size(); ++n) {
+      d.IrParaRegistro(linhas[n]);
+      size_t nivel = s.grupos.size();
+      for (size_t g = 0; g < s.grupos.size(); ++g) {
+        const QString k = r_.Campo(s.pipeline, s.grupos[g].campo);
+        if ((n == 0 || k != chaves[g]) && nivel == s.grupos.size()) nivel = g;
+        chaves[g] = k;
+      }
+      if (n > 0 && nivel < subAbertos_) {
+        // A footer closes on the last row of its group.
+        d.IrParaRegistro(linhas[n - 1]);
+        for (size_t g = subAbertos_; g-- > nivel;) FecharGrupoSub(s, g);
+        d.IrParaRegistro(linhas[n]);
+      }
+      for (size_t g = nivel; g < s.grupos.size(); ++g) AbrirGrupoSub(s, g, d, linhas, n);
       Colocar(s.detalhe, false);
       vazia_ = false;
     }
+    for (size_t g = subAbertos_; g-- > 0;) FecharGrupoSub(s, g);
+    sub_ = externo;
+    subAbertos_ = externosAbertos;
     if (s.rodape.existe) Colocar(s.rodape, false);
+  }
+
+  void AbrirGrupoSub(const SubRelatorio& s, size_t g, tabelas::Tabela& d, const std::vector<int>& linhas, size_t n) {
+    const Grupo& grupo = s.grupos[g];
+    subAbertos_ = g;  // a new page made here repeats only the outer groups' headers
+    if (grupo.novaPagina && !vazia_) {
+      NovaPagina();
+    } else if (grupo.manterJunto && !vazia_) {
+      // Moved when it does not fit in what is left but fits a fresh page.
+      const double altura = AlturaLinhasSub(s, d, linhas, n, g + 1, g);
+      if (y_ + altura > fundo_ && altura <= fundo_ - topoColunas_) NovaPagina();
+    }
+    if (grupo.cabecalho.existe) Colocar(grupo.cabecalho, false);
+    subAbertos_ = g + 1;
+  }
+
+  // The height of a sub-report's rows from the n-th while the keys of its first `fixos` groups stay
+  // those of that row, with the bands of every group from level `desde` opening on the first row
+  // and of the inner groups opening on the later ones. The current row is left at the n-th.
+  double AlturaLinhasSub(const SubRelatorio& s, tabelas::Tabela& d, const std::vector<int>& linhas, size_t n,
+                         size_t fixos, size_t desde) {
+    auto chavesLinha = [&] {
+      std::vector<QString> k;
+      for (const auto& grupo : s.grupos) k.push_back(r_.Campo(s.pipeline, grupo.campo));
+      return k;
+    };
+    double altura = 0;
+    std::vector<QString> primeira, anterior;
+    for (size_t k = n; k < linhas.size(); ++k) {
+      d.IrParaRegistro(linhas[k]);
+      std::vector<QString> atual = chavesLinha();
+      size_t nivel = desde;
+      if (k == n) {
+        primeira = atual;
+      } else {
+        if (!std::equal(atual.begin(), atual.begin() + static_cast<std::ptrdiff_t>(fixos), primeira.begin())) break;
+        nivel = s.grupos.size();
+        for (size_t h = fixos; h < s.grupos.size(); ++h)
+          if (atual[h] != anterior[h]) {
+            nivel = h;
+            break;
+          }
+      }
+      for (size_t h = nivel; h < s.grupos.size(); ++h)
+        altura += Altura(s.grupos[h].cabecalho) + Altura(s.grupos[h].rodape);
+      altura += Altura(s.detalhe);
+      anterior = std::move(atual);
+    }
+    if (n < linhas.size()) d.IrParaRegistro(linhas[n]);
+    return altura;
+  }
+
+  void FecharGrupoSub(const SubRelatorio& s, size_t g) {
+    if (s.grupos[g].rodape.existe) {
+      Colocar(s.grupos[g].rodape, false);
+      vazia_ = false;
+    }
+    subAbertos_ = g;
   }
 
   bool EhRodapeGrupo(const Banda& b) const {
@@ -889,6 +997,8 @@ private:
   double y_ = 0, fundo_ = 0, topoColunas_ = 0;
   int numero_ = 0, coluna_ = 0;
   size_t abertos_ = 0;
+  const SubRelatorio* sub_ = nullptr;  // the sub-report printing its rows, and how many of its groups are open
+  size_t subAbertos_ = 0;
   bool reiniciar_ = false, vazia_ = true;
 };
 

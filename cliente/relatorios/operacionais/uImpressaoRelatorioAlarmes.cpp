@@ -29,7 +29,8 @@ std::vector<DefCampo> CamposReferencia() {
           {"ENDERECO", TipoCampo::Texto, 125},     {"MOTORISTA", TipoCampo::Texto, 120},
           {"VEICULO", TipoCampo::Texto, 20},       {"AGRUPAMENTO_1", TipoCampo::Texto, 64},
           {"AGRUPAMENTO_2", TipoCampo::Texto, 64}, {"INFOADICIONAIS", TipoCampo::Texto, 250},
-          {"TIPO", TipoCampo::Texto, 1},           {"TEM_HORARIOS", TipoCampo::Texto, 1}};
+          {"TIPO", TipoCampo::Texto, 1},           {"TEM_HORARIOS", TipoCampo::Texto, 1},
+          {"CUMPRIDA", TipoCampo::Booleano}};
 }
 
 TLinhaImpressao ParaImpressao(const TReferenciaRelatorio& d) {
@@ -94,6 +95,7 @@ TImpressaoAlarmes::TImpressaoAlarmes(const TRelatorioAlarmesMontado& m, TOpcoesI
     cdsReferencia_.DefinirValor("INFOADICIONAIS", d.InfoAdicionais);
     cdsReferencia_.DefinirValor("TIPO", std::string("A"));
     cdsReferencia_.DefinirValor("TEM_HORARIOS", std::string(d.Chegada || d.Saida ? "T" : "F"));
+    cdsReferencia_.DefinirValor("CUMPRIDA", true);  // every alarm row counts as a done row
     cdsReferencia_.Gravar();
   }
   cdsVeiculo_.AdicionarIndice("idxVeiculo", "CODIGOVEICULO");
@@ -126,7 +128,13 @@ TImpressaoAlarmes::TImpressaoAlarmes(const TRelatorioAlarmesMontado& m, TOpcoesI
   r->Registrar("lblTotalPercorridoGetText", [this, campoVei](TEvento& e) {
     e.Texto = Q(TextoTotalPercorrido(campoVei("TOTAL_PERCORRIDO").toDouble(), distanciaIncompleta_));
   });
-  r->Registrar("gfbReferenciaBeforePrint", [](TEvento&) {});
+  // Only done rows print, each alarm's title once in its group's header; the time labels
+  // ("Intervalo", "Início", "Fim", "Duração") only on rows with a start or an end.
+  const auto cumprida = [campoRef] { return campoRef("CUMPRIDA") == "True"; };
+  r->Registrar("ghbReferenciasBeforePrint", [cumprida](TEvento& e) { e.Visivel = cumprida(); });
+  r->Registrar("gfbReferenciaBeforePrint", [cumprida, campoRef](TEvento& e) {
+    e.Visivel = e.Objeto == "ppDetailBand2" ? cumprida() : campoRef("TEM_HORARIOS") == "T";
+  });
   r->Registrar("pplblDescItem1Print",
                [this](TEvento& e) { e.Texto = opcoes_.Tipo == TTipoImpressao::Veiculo ? "Motorista: " : "Veículo: "; });
   r->Registrar("ppDBText7GetText", [this](TEvento& e) {

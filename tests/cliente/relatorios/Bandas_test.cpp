@@ -19,6 +19,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -447,6 +448,17 @@ TEST(RelatorioBandas, GruposAninhadosColunaPorChaveEDuasPassagens) {
   aninhado->VincularPipeline("pplDias", t);
   EXPECT_EQ(TodosTextos(*aninhado), (QStringList{"A", "x", "r1", "r2", "fim 2", "y", "r3", "fim 2", "fim 1", "B", "y",
                                                  "r4", "fim 2", "fim 1", "01", "de 00"}));
+  // Each footer reads its own group's last row (r2 closes x under A, r3 closes y and A), not the
+  // next group's first row.
+  const QString rodapesComCampo = QString(R"("grupos": [
+      {"nome": "ppGroup1", "campo": "G1", "cabecalho": %1, "rodape": %2},
+      {"nome": "ppGroup2", "campo": "G2", "cabecalho": %3, "rodape": %4}],)")
+                                      .arg(banda("H1", nullptr, "G1"), banda("F1", nullptr, "L"),
+                                           banda("H2", nullptr, "G2"), banda("F2", nullptr, "L"));
+  auto rodapes =
+      TRelatorioBandas::DeTexto(base.arg(rodapesComCampo, banda("D", nullptr, "L"), "").toUtf8(), "ppRodapes");
+  rodapes->VincularPipeline("pplDias", t);
+  EXPECT_EQ(TodosTextos(*rodapes).join(' ').toStdString(), "A x r1 r2 r2 y r3 r3 r3 B y r4 r4 r4 01 de 00");
   // Two passes: the page count is known when the footer prints.
   auto duas =
       TRelatorioBandas::DeTexto(base.arg(grupos, banda("D", nullptr, "L"), R"(, "passes": 2)").toUtf8(), "ppDuas");
@@ -465,6 +477,122 @@ TEST(RelatorioBandas, GruposAninhadosColunaPorChaveEDuasPassagens) {
   EXPECT_DOUBLE_EQ(caixa["r3"].left(), 110);
   EXPECT_DOUBLE_EQ(caixa["r3"].top(), caixa["r1"].top()) << "the new column starts at the top";
   EXPECT_DOUBLE_EQ(caixa["r4"].left(), 110);
+}
+
+// A sub-report's items grouped inside it: master rows M1 and M2, their items by G1 and G2.
+struct SubAgrupado {
+  tabelas::Tabela mestre{"cdsMestre"}, itens{"cdsItens"};
+  explicit SubAgrupado(const std::vector<std::array<const char*, 4>>& linhas) {
+    mestre.CriarLocal({Campo("PK", tabelas::TipoCampo::Inteiro), Campo("NOME", tabelas::TipoCampo::Texto)});
+    itens.CriarLocal({Campo("PK", tabelas::TipoCampo::Inteiro), Campo("G1", tabelas::TipoCampo::Texto),
+                      Campo("G2", tabelas::TipoCampo::Texto), Campo("L", tabelas::TipoCampo::Texto)});
+    for (int m = 1; m <= 2; ++m) {
+      mestre.Acrescentar();
+      mestre.DefinirValor("PK", m);
+      mestre.DefinirValor("NOME", "M" + std::to_string(m));
+      mestre.Gravar();
+    }
+    for (const auto& l : linhas) {
+      itens.Acrescentar();
+      itens.DefinirValor("PK", std::stoi(l[0]));
+      itens.DefinirValor("G1", std::string(l[1]));
+      itens.DefinirValor("G2", std::string(l[2]));
+      itens.DefinirValor("L", std::string(l[3]));
+      itens.Gravar();
+    }
+  }
+  // `grupos` goes into the sub-report as its "grupos" list.
+  std::unique_ptr<TRelatorioBandas> Relatorio(const QString& grupos) {
+    const QString modelo = QString(R"({"nome": "ppSubAgrupado", "pipeline": "pplMestre",
+      "pipelines": {"pplMestre": {"campos": ["PK", "NOME"]},
+                    "pplItens": {"campos": ["PK", "G1", "G2", "L"], "mestre": "pplMestre", "ligacao": {"PK": "PK"}}},
+      "detalhe": {"nome": "D", "altura": 5, "elementos": [
+        {"tipo": "texto", "campo": "NOME", "x": 0, "y": 0, "largura": 40, "altura": 5},
+        {"tipo": "subrelatorio", "pipeline": "pplItens", "modo": "filho",
+         "cabecalho": {"altura": 5, "elementos": [{"tipo": "rotulo", "texto": "itens", "x": 0, "y": 0, "largura": 40, "altura": 5}]},
+         "detalhe": {"altura": 5, "elementos": [{"tipo": "texto", "campo": "L", "x": 0, "y": 0, "largura": 40, "altura": 5}]},
+         "rodape": {"altura": 5, "elementos": [{"tipo": "rotulo", "texto": "fim itens", "x": 0, "y": 0, "largura": 40, "altura": 5}]},
+         "grupos": %1}]}})")
+                               .arg(grupos);
+    auto r = TRelatorioBandas::DeTexto(modelo.toUtf8(), "ppSubAgrupado");
+    r->VincularPipeline("pplMestre", mestre);
+    r->VincularPipeline("pplItens", itens);
+    return r;
+  }
+};
+
+// A group band of the sub-report: a header with the key's field, a footer with a label and the
+// last row's L.
+QString BandaSub(const char* nome, const char* campo, const char* rotulo = nullptr) {
+  return QString(
+             R"({"nome": "%1", "altura": 5, "elementos": [{"tipo": "%2", "%3": "%4", "x": 0, "y": 0, "largura": 40, "altura": 5}%5]})")
+      .arg(nome, rotulo ? "rotulo" : "texto", rotulo ? "texto" : "campo", rotulo ? rotulo : campo,
+           rotulo ? R"(, {"tipo": "texto", "campo": "L", "x": 50, "y": 0, "largura": 40, "altura": 5})" : "");
+}
+
+TEST(RelatorioBandas, GruposDentroDoSubRelatorio) {
+  // Nested groups inside the sub-report: the inner group closes and opens again under the outer
+  // one, each footer reads its group's last row, and each master row starts its groups afresh
+  // (M2's only item has the keys M1 ended with).
+  SubAgrupado dados({{"1", "A", "x", "r1"},
+                     {"1", "A", "x", "r2"},
+                     {"1", "A", "y", "r3"},
+                     {"1", "B", "y", "r4"},
+                     {"2", "B", "y", "r5"}});
+  const QString grupos =
+      QString(R"([{"nome": "ppGrupoG1", "campo": "G1", "cabecalho": %1, "rodape": %2},
+                                      {"nome": "ppGrupoG2", "campo": "G2", "cabecalho": %3, "rodape": %4}])")
+          .arg(BandaSub("H1", "G1").replace("\"H1\",", R"("H1", "eventos": {"BeforePrint": "H1BeforePrint"},)"),
+               BandaSub("F1", nullptr, "fim1"), BandaSub("H2", "G2"), BandaSub("F2", nullptr, "fim2"));
+  auto r = dados.Relatorio(grupos);
+  QStringList cabecalhos;
+  r->Registrar("H1BeforePrint", [&](cliente::TEvento& e) { cabecalhos << e.Relatorio->Campo("pplItens", "L"); });
+  EXPECT_EQ(TodosTextos(*r).join(' ').toStdString(),
+            "M1 itens A x r1 r2 fim2 r2 y r3 fim2 r3 fim1 r3 B y r4 fim2 r4 fim1 r4 fim itens "
+            "M2 itens B y r5 fim2 r5 fim1 r5 fim itens");
+  EXPECT_EQ(cabecalhos, (QStringList{"r1", "r4", "r5"})) << "the header's handler sees the group's first row";
+  const auto nomes = r->Manipuladores();
+  EXPECT_NE(std::find(nomes.begin(), nomes.end(), "H1BeforePrint"), nomes.end());
+
+  // A group key that is not a field of the sub-report's pipeline.
+  try {
+    dados.Relatorio(R"([{"nome": "ppGrupoX", "campo": "NOME"}])");
+    ADD_FAILURE() << "loaded";
+  } catch (const cliente::EModeloRelatorio& e) {
+    EXPECT_NE(std::string(e.what()).find("NOME"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("pplItens"), std::string::npos) << e.what();
+  }
+}
+
+TEST(RelatorioBandas, GrupoDoSubRelatorioEntrePaginas) {
+  // Group A (40 items) fits page 1, group B (30) does not fit what is left: kept together it
+  // starts page 2; otherwise it starts on page 1 and its header is printed again over the rest
+  // of its items on page 2, unless told not to.
+  std::vector<std::array<const char*, 4>> linhas;
+  static std::vector<std::string> nomes;
+  nomes.clear();
+  for (int i = 1; i <= 70; ++i) nomes.push_back((i <= 40 ? "a" : "b") + std::to_string(i <= 40 ? i : i - 40));
+  for (int i = 0; i < 70; ++i) linhas.push_back({"1", i < 40 ? "A" : "B", "-", nomes[static_cast<size_t>(i)].c_str()});
+  SubAgrupado dados(linhas);
+  const struct {
+    const char* opcoes;
+    int paginaB;          // the page where B's header first prints
+    bool repetidoNaDois;  // page 2 opens with B's header
+  } casos[] = {{R"("manterJunto": true)", 2, true},
+               {R"("manterJunto": false)", 1, true},
+               {R"("repetirCabecalho": false)", 1, false}};
+  for (const auto& c : casos) {
+    auto r = dados.Relatorio(
+        QString(R"([{"nome": "ppGrupoG1", "campo": "G1", %1, "cabecalho": %2}])").arg(c.opcoes, BandaSub("H1", "G1")));
+    ASSERT_EQ(r->Paginas(), 2) << c.opcoes;
+    QStringList p1, p2;
+    for (const auto& x : r->Textos(1)) p1 << x.Texto;
+    for (const auto& x : r->Textos(2)) p2 << x.Texto;
+    EXPECT_EQ(p1.contains("B") ? 1 : 2, c.paginaB) << c.opcoes;
+    EXPECT_EQ(p2.value(0) == "B", c.repetidoNaDois) << c.opcoes << ": " << p2.mid(0, 3).join(' ').toStdString();
+    EXPECT_EQ(p1.count("A") + p2.count("A"), 1) << c.opcoes << ": A ends on page 1, never repeated";
+    EXPECT_EQ(p2.back(), "fim itens") << c.opcoes;
+  }
 }
 
 TEST(RelatorioBandas, TextoRicoSoNoSubconjuntoSeguro) {

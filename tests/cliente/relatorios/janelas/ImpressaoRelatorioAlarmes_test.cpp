@@ -1,11 +1,13 @@
 // The alarm report's printout on the banded engine, from built rows: one group per vehicle on its
 // own page with the title by kind, the totals over the printed rows, a long address cut, the
 // "(*)" interval with its footer note, only the shown entity's rows for "Imprimir Selecionado",
-// every row when none is marked; PDF, XLSX and CSV written and read back, page 1 as a picture.
+// every row when none is marked; each alarm's title once in its group's header, the time labels
+// only on rows with times; PDF, XLSX and CSV written and read back, page 1 as a picture.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +117,65 @@ TEST(ImpressaoRelatorioAlarmes, PdfPorVeiculoComTotaisNotaEEndereco) {
   std::stringstream s;
   s << csv.rdbuf();
   EXPECT_NE(s.str().find("21h10m"), std::string::npos);
+}
+
+// The printed texts of a page, each with its box.
+std::vector<cliente::TTextoRelatorio> TextosPagina(ra::TImpressaoAlarmes& imp, int pagina) {
+  return imp.Relatorio().Textos(pagina);
+}
+int Quantas(const std::vector<cliente::TTextoRelatorio>& textos, const QString& t) {
+  return static_cast<int>(
+      std::count_if(textos.begin(), textos.end(), [&](const cliente::TTextoRelatorio& x) { return x.Texto == t; }));
+}
+double Topo(const std::vector<cliente::TTextoRelatorio>& textos, const QString& t) {
+  for (const auto& x : textos)
+    if (x.Texto == t) return x.Retangulo.top();
+  return -1;
+}
+
+TEST(ImpressaoRelatorioAlarmes, TituloPorGrupoERotulosDeHorarioSoComHorarios) {
+  // Vehicle 7: two rows of one alarm (the same code) and one of another; vehicle 8: a row with
+  // neither start nor end.
+  auto m = Montado();
+  ra::TReferenciaRelatorio repetida = m.Referencias[0];
+  repetida.Chegada = *repetida.Chegada + 30 * kMinuto;
+  repetida.Endereco = "Rua Repetida";
+  m.Referencias.insert(m.Referencias.begin() + 1, repetida);
+  m.Referencias.back().Chegada.reset();
+  m.Referencias.back().Saida.reset();
+  ra::TImpressaoAlarmes imp(m, {});
+  ASSERT_EQ(imp.Relatorio().Paginas(), 2);
+
+  const auto p1 = TextosPagina(imp, 1), p2 = TextosPagina(imp, 2);
+  // One title per alarm group, each above its rows: the repeated alarm's title once.
+  EXPECT_EQ(Quantas(p1, "* * EXCESSO DE VELOCIDADE"), 1);
+  EXPECT_EQ(Quantas(p1, "* * PARADA INDEVIDA"), 1);
+  const double titulo = Topo(p1, "* * EXCESSO DE VELOCIDADE");
+  EXPECT_LT(titulo, Topo(p1, "Rua Repetida"));
+  EXPECT_LT(Topo(p1, "Rua Repetida"), Topo(p1, "* * PARADA INDEVIDA"));
+  // The time labels on each of vehicle 7's three rows, none on vehicle 8's row without times,
+  // whose title and texts still print.
+  for (const char* rotulo : {"Intervalo", "Início", "Fim", "Duração"}) {
+    EXPECT_EQ(Quantas(p1, rotulo), 3) << rotulo;
+    EXPECT_EQ(Quantas(p2, rotulo), 0) << rotulo;
+  }
+  EXPECT_EQ(Quantas(p2, "* * PORTA ABERTA"), 1);
+  EXPECT_EQ(Quantas(p2, "Rua Oito"), 1);
+  // The period's distance closes the entity's rows; the column heading is on every page.
+  EXPECT_GT(Topo(p1, "Km Total do Período"), Topo(p1, "Rua Augusta, 100"));
+  EXPECT_GT(Topo(p2, "Km Total do Período"), Topo(p2, "Rua Oito"));
+  EXPECT_EQ(Quantas(p1, "Chegada / Saída / Permanência"), 1);
+  EXPECT_EQ(Quantas(p2, "Chegada / Saída / Permanência"), 1);
+
+  // The pages as printed, for a look.
+  if (const char* guardar = std::getenv("NORVALE_GUARDAR_PNG")) {
+    const auto imagens =
+        cliente::ExportarImagens(imp.Relatorio(), teste::PastaTemporaria("impressao_alarmes_grupos") / "p.png", "PNG");
+    ASSERT_EQ(imagens.size(), 2u);
+    for (size_t i = 0; i < imagens.size(); ++i)
+      fs::copy_file(imagens[i], fs::path(guardar) / ("relatorio_alarmes_grupos_p" + std::to_string(i + 1) + ".png"),
+                    fs::copy_options::overwrite_existing);
+  }
 }
 
 TEST(ImpressaoRelatorioAlarmes, SelecionadoEMarcasDefinemAsLinhasEOsTotais) {
