@@ -11,6 +11,8 @@ class Tabela;
 
 namespace cliente::roteirizacao {
 
+class TfrmRoteirizadorParadaEdita;
+
 class IPlanejadorRota {
 public:
   virtual ~IPlanejadorRota() = default;
@@ -40,6 +42,10 @@ public:
 
   // The planner's "Calcular": the stops ordered again from the stop table.
   virtual void Calcular() = 0;
+
+  // The planner's one stop editor, shared by its own stop editing and the map screen's commands
+  // (each configures it, shows it and resets it with `Limpar`). None: the map screen makes its own.
+  virtual TfrmRoteirizadorParadaEdita* EditorParadas() { return nullptr; }
 };
 
 }  // namespace cliente::roteirizacao

@@ -7,6 +7,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +22,8 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <unordered_map>
 #include <cmath>
@@ -120,11 +126,75 @@ QLineEdit* EditHora(QWidget* pai, const char* nome) {
   return e;
 }
 
+// The stop grid: the start and the arrival rows drawn by the screen, the other rows as the grid
+// draws them.
+class TDelegadoSelecionados : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    const auto* m = dynamic_cast<const ModeloTabela*>(i.model());
+    const int n = i.model()->rowCount(), coluna = m ? m->Coluna("POSICAO") : -1;
+    const QVariant posicao = coluna >= 0 ? i.model()->index(i.row(), coluna).data() : QVariant();
+    const bool extremo = posicao.isValid() && (posicao.toInt() == 0 || posicao.toInt() == n - 1);
+    if (!extremo) return QStyledItemDelegate::paint(g, o, i);
+    const QString texto = i.data().toString();
+    g->save();
+    if (o.state & QStyle::State_Selected) {
+      g->fillRect(o.rect, o.palette.highlight());
+      g->setPen(o.palette.highlightedText().color());
+      g->setFont(o.font);
+      g->drawText(o.rect.adjusted(5, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, texto);
+    } else {
+      g->fillRect(o.rect, o.palette.base());
+      const QPixmap& img = ImagemPontoExtremo(texto == "0" ? 0 : 1);
+      g->drawPixmap(o.rect.left() + 2, o.rect.top() + (o.rect.height() - img.height()) / 2, img);
+    }
+    g->restore();
+  }
+};
+
+// The mouse wheel over any of the screen's widgets reaches the screen first.
+class TFiltroRoda : public QObject {
+public:
+  explicit TFiltroRoda(TfrmRoteirizador& tela) : QObject(&tela), tela_(tela) {}
+  bool eventFilter(QObject* objeto, QEvent* e) override {
+    if (e->type() != QEvent::Wheel) return false;
+    auto* w = qobject_cast<QWidget*>(objeto);
+    if (!w || w->window() != &tela_) return false;
+    const int dy = static_cast<QWheelEvent*>(e)->angleDelta().y();
+    return dy != 0 && tela_.FormMouseWheel(dy < 0 ? 1 : -1);
+  }
+
+private:
+  TfrmRoteirizador& tela_;
+};
+
 }  // namespace
+
+const QPixmap& ImagemPontoExtremo(int indice) {
+  // A small flag: green for picture 0, red for picture 1.
+  static const std::array<QPixmap, 2> imagens = [] {
+    std::array<QPixmap, 2> r;
+    const QColor cores[2] = {QColor(0x2e, 0x7d, 0x32), QColor(0xc6, 0x28, 0x28)};
+    for (int k = 0; k < 2; ++k) {
+      r[k] = QPixmap(12, 12);
+      r[k].fill(Qt::transparent);
+      QPainter g(&r[k]);
+      g.setPen(Qt::NoPen);
+      g.setBrush(cores[k]);
+      g.drawRect(2, 1, 8, 6);
+      g.drawRect(2, 1, 2, 11);
+    }
+    return r;
+  }();
+  return imagens[indice == 0 ? 0 : 1];
+}
 
 TfrmRoteirizador::TfrmRoteirizador(QWidget* dono, TdmPrincipal* dm)
     : TfrmFormSkinEdit(dono, "TfrmRoteirizador"), dm_(dm) {
   Montar();
+  // The filter object is a child of this screen: it leaves the application with it.
+  qApp->installEventFilter(new TFiltroRoda(*this));
 }
 
 TfrmRoteirizador::~TfrmRoteirizador() {
@@ -154,6 +224,8 @@ void TfrmRoteirizador::CriarTabelas() {
   qryClientesRota_ = tabela("Roteirizador.ClientesRota");
   qryClientesArea_ = tabela("Roteirizador.ClientesArea");
   qryPadroesVisitas_ = tabela("Roteirizador.PadroesVisitaSemana");
+  qryPeriodosEntrega_ = tabela("Roteirizador.Periodos");
+  qryPadroesEntrega_ = tabela("Roteirizador.PadroesVisitaSemana");
   qryBuscaCliente_ = tabela("Roteirizador.BuscaCliente");
   qryBuscaReferencia_ = tabela("Roteirizador.BuscaReferencia");
   for (auto* b : {qryBuscaCliente_.get(), qryBuscaReferencia_.get()}) {
@@ -449,7 +521,11 @@ void TfrmRoteirizador::Montar() {
     FiltrarDisponiveis();
     if (grdDisponiveis->model() && grdDisponiveis->model()->rowCount() > 0) grdDisponiveis->setFocus();
   });
-  connect(EdtFiltroNome, &QLineEdit::returnPressed, this, [this] { FiltrarDisponiveis(); });
+  for (QWidget* w : {static_cast<QWidget*>(EdtFiltroNome), static_cast<QWidget*>(edtPadraoCalibragem),
+                     static_cast<QWidget*>(edtPontoPartida), static_cast<QWidget*>(edtPontoChegada),
+                     static_cast<QWidget*>(grdDisponiveis), static_cast<QWidget*>(cmbTipoClientes)})
+    w->installEventFilter(this);
+  grdSelecionados->setItemDelegate(new TDelegadoSelecionados(grdSelecionados));
   connect(cmbTipoClientes, &QComboBox::currentIndexChanged, this, [this] {
     // While the customer or reference list is still the empty one, a type alone searches nothing.
     const int aba = tcTipos->currentIndex();
@@ -481,12 +557,97 @@ void TfrmRoteirizador::Montar() {
 }
 
 bool TfrmRoteirizador::eventFilter(QObject* objeto, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto& k = *static_cast<QKeyEvent*>(e);
+    if (objeto == EdtFiltroNome || objeto == edtPadraoCalibragem || objeto == edtPontoPartida ||
+        objeto == edtPontoChegada) {
+      if (EdtFiltroNomeKeyDown(k)) return true;
+    } else if (objeto == grdDisponiveis) {
+      if (grdDisponiveisKeyDown(k)) return true;
+    } else if (objeto == cmbTipoClientes) {
+      if (cmbTipoClientesKeyDown(k)) return true;
+    }
+  }
   auto* edit = qobject_cast<QLineEdit*>(objeto);
   if (edit && (edit == edt1DiaHoraInicio || edit == edtSemanaHoraInicio || edit == edtHoraInicio)) {
     if (e->type() == QEvent::FocusIn) horaAnterior_ = LerHora(edit->text());
     if (e->type() == QEvent::FocusOut) edtHoraInicioExit(edit);
   }
   return TfrmFormSkinEdit::eventFilter(objeto, e);
+}
+
+namespace {
+bool Enter(const QKeyEvent& k) { return k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter; }
+bool CtrlLado(const QKeyEvent& k) {
+  return (k.modifiers() & Qt::ControlModifier) && (k.key() == Qt::Key_Left || k.key() == Qt::Key_Right);
+}
+bool TemLinhas(const QTableView& g) { return g.model() && g.model()->rowCount() > 0; }
+}  // namespace
+
+void TfrmRoteirizador::MudarAba(int passo) {
+  const int aba = tcTipos->currentIndex();
+  // From "Clientes" back, up to "Rotas" on; the tab change follows the tab bar's signal.
+  if (passo < 0 && aba >= 1) tcTipos->setCurrentIndex(aba - 1);
+  if (passo > 0 && aba < std::min(4, tcTipos->count() - 1)) tcTipos->setCurrentIndex(aba + 1);
+}
+
+void TfrmRoteirizador::MoverDisponiveis(int passo) {
+  grdDisponiveis->setFocus();
+  if (!TemLinhas(*grdDisponiveis) || !mdDisponiveis_) return;
+  const int n = mdDisponiveis_->rowCount();
+  const int linha = std::clamp(mdDisponiveis_->LinhaAtual() + passo, 0, n - 1);
+  int coluna = 0;
+  while (coluna < mdDisponiveis_->columnCount() - 1 && grdDisponiveis->isColumnHidden(coluna)) ++coluna;
+  grdDisponiveis->setCurrentIndex(mdDisponiveis_->index(linha, coluna));
+}
+
+bool TfrmRoteirizador::EdtFiltroNomeKeyDown(QKeyEvent& k) {
+  if (Enter(k)) {
+    FiltrarDisponiveis();
+    if (TemLinhas(*grdDisponiveis)) grdDisponiveis->setFocus();
+    return true;
+  }
+  if (k.key() == Qt::Key_Up || k.key() == Qt::Key_Down) {
+    MoverDisponiveis(k.key() == Qt::Key_Up ? -1 : 1);
+    return true;
+  }
+  if (CtrlLado(k)) {
+    MudarAba(k.key() == Qt::Key_Left ? -1 : 1);
+    return true;
+  }
+  return false;
+}
+
+bool TfrmRoteirizador::grdDisponiveisKeyDown(QKeyEvent& k) {
+  if (Enter(k)) {
+    if (btnSelecionar->isEnabled()) btnSelecionarClick();
+    EdtFiltroNome->setFocus();
+    return true;
+  }
+  if (CtrlLado(k)) {
+    MudarAba(k.key() == Qt::Key_Left ? -1 : 1);
+    return true;
+  }
+  return false;
+}
+
+bool TfrmRoteirizador::cmbTipoClientesKeyDown(QKeyEvent& k) {
+  if (!Enter(k)) return false;
+  if (TemLinhas(*grdDisponiveis)) grdDisponiveis->setFocus();
+  return true;
+}
+
+bool TfrmRoteirizador::FormMouseWheel(int passo) {
+  QWidget* foco = focusWidget();
+  for (QComboBox* c : {cbxCidadePartida, cbxCidadeChegada, cbxEstadoPartida, cbxEstadoChegada}) {
+    if (foco != c) continue;
+    if (c->count() > 0) {
+      const int i = std::clamp(c->currentIndex() + passo, 0, c->count() - 1);
+      if (i != c->currentIndex()) c->setCurrentIndex(i);
+    }
+    return true;
+  }
+  return false;
 }
 
 void TfrmRoteirizador::LimparPonto(bool chegada) {
@@ -571,6 +732,14 @@ void TfrmRoteirizador::ImportarRotaArea() {
   const int dia = umDia ? edtData->date().dayOfWeek() % 7 : std::max(0, cbxDiaSemana->currentIndex());
   static const char* kColunas[] = {"DOMINGO", "SEGUNDA", "TERCA", "QUARTA", "QUINTA", "SEXTA", "SABADO"};
   static const char* kNomes[] = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
+  // The delivery periods, whose windows replace the period's for a customer with a delivery pattern.
+  auto& entregas = *qryPeriodosEntrega_;
+  entregas.Fechar();
+  entregas.DefinirParametro("CODIGOOPERACAO", operacao_);
+  entregas.Abrir();
+  entregas.DefinirFiltro("TIPOPERIODO = 'P'");
+  entregas.DefinirFiltrado(true);
+  auto& padroesEntrega = *qryPadroesEntrega_;
   auto& clientes = aba == 3 ? *qryClientesArea_ : *qryClientesRota_;
   clientes.Fechar();
   clientes.DefinirParametro(aba == 3 ? "CODIGOAREAS" : "CODIGOROTEIRO", lista.ValorCampo("CODIGO"));
@@ -600,8 +769,24 @@ void TfrmRoteirizador::ImportarRotaArea() {
     par.DefinirValor("CODIGOCLIENTE", cliente);
     par.DefinirValor("ENDERECO", rua.empty() ? std::string() : rua + ", Nº:" + Texto(clientes, "NUMERO"));
     par.DefinirValor("CIDADE_ESTADO", cidade.empty() ? std::string() : cidade + " - " + Texto(clientes, "UF"));
-    par.DefinirValor("JANELA_INICIO", inicio);
-    par.DefinirValor("JANELA_TERMINO", fim);
+    double janelaInicio = inicio, janelaTermino = fim;
+    if (const Valor& entrega = clientes.ValorCampo("CODIGOPERIODOENTREGA"); !entrega.Nulo()) {
+      // The first pattern row due on the weekday names the delivery period.
+      padroesEntrega.Fechar();
+      padroesEntrega.DefinirParametro("CODIGOPERIODOVISITA", entrega);
+      padroesEntrega.Abrir();
+      for (padroesEntrega.Primeiro(); !padroesEntrega.Eof(); padroesEntrega.Proximo())
+        if (Texto(padroesEntrega, kColunas[dia]) == "T") {
+          if (entregas.Localizar("CODIGO", {padroesEntrega.ValorCampo("CODIGOPERIODO")})) {
+            janelaInicio = entregas.ValorCampo("INICIO").ComoDecimal();
+            janelaTermino = entregas.ValorCampo("FIM").ComoDecimal();
+          }
+          break;
+        }
+      padroesEntrega.Fechar();
+    }
+    par.DefinirValor("JANELA_INICIO", janelaInicio);
+    par.DefinirValor("JANELA_TERMINO", janelaTermino);
     par.DefinirValor("PERMANENCIA", ValorConfig("TEMPO_PERMANENCIA_DEFAULT", 15.0 / 1440));
     for (const auto& [para, de] :
          std::initializer_list<std::pair<const char*, const char*>>{{"LATITUDE", "LATITUDE"},
@@ -626,6 +811,7 @@ void TfrmRoteirizador::ImportarRotaArea() {
   }
   padroes.Fechar();
   clientes.Fechar();
+  entregas.Fechar();
   const int n = static_cast<int>(ParadasImportadas.size());
   const std::string origem = (aba == 3 ? "área: " : "rota: ") + Texto(lista, "DESCRICAO");
   if (n > 0)
@@ -1101,9 +1287,17 @@ tabelas::Tabela& TfrmRoteirizador::Busca() {
 
 void TfrmRoteirizador::ExibirDisponiveis(Tabela& t, const char* coluna) {
   mdDisponiveis_ = std::make_unique<ModeloTabela>(t);
+  QItemSelectionModel* anterior = grdDisponiveis->selectionModel();
   grdDisponiveis->setModel(mdDisponiveis_.get());
+  delete anterior;
   for (int c = 0; c < mdDisponiveis_->columnCount(); ++c)
     grdDisponiveis->setColumnHidden(c, mdDisponiveis_->Campo(c) != coluna);
+  // The row the user picks in the list is the place "<" adds or imports.
+  connect(grdDisponiveis->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& atual) {
+            if (mdDisponiveis_ && atual.isValid() && atual.row() != mdDisponiveis_->LinhaAtual())
+              mdDisponiveis_->IrParaLinha(atual.row());
+          });
 }
 
 void TfrmRoteirizador::tcTiposChange() {

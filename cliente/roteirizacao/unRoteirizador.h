@@ -17,6 +17,8 @@
 #include "contrato/ServidorDataBase_Intf.h"
 
 class QComboBox;
+class QKeyEvent;
+class QPixmap;
 class QLabel;
 class QTabBar;
 class QDateEdit;
@@ -74,7 +76,7 @@ public:
   // "Calibragem": the settings dialog over the settings row and the speed rows.
   void btnConfigurarClick();
   // The stop editor, made at first use and owned by this screen; none without the data module.
-  roteirizacao::TfrmRoteirizadorParadaEdita* EditorParadas();
+  roteirizacao::TfrmRoteirizadorParadaEdita* EditorParadas() override;
   // The editor shown by "Editar" (tests answer it); true for its OK. By default shown modally.
   std::function<bool(roteirizacao::TfrmRoteirizadorParadaEdita&)> MostrarEditor;
   // Asked of the long-list question (32 rows and more): false abandons the command.
@@ -155,6 +157,18 @@ public:
   void AtualizarHoraInicio(const std::string& texto);
   // Both date edits take the date and the weekday list its weekday.
   void AtualizarDataInicio(const QDate& data);
+  // The wheel anywhere over the screen while a start or arrival city or state combo has the focus:
+  // that combo's next (passo 1, wheel down) or previous (-1) item, never past the ends. True when
+  // the wheel was taken.
+  bool FormMouseWheel(int passo);
+  // Keys of the filter edit (also of the settings name and the start and arrival texts): Enter
+  // filters, up and down go into the available list one row on, Ctrl+left and right change tabs.
+  bool EdtFiltroNomeKeyDown(QKeyEvent& k);
+  // Keys of the available list: Enter adds its current place ("<") and goes back to the filter
+  // edit, Ctrl+left and right change tabs.
+  bool grdDisponiveisKeyDown(QKeyEvent& k);
+  // Enter in the type combo goes into the available list.
+  bool cmbTipoClientesKeyDown(QKeyEvent& k);
 
 private:
   void Montar();
@@ -226,11 +240,21 @@ private:
   std::unique_ptr<tabelas::Tabela> cdsEstados_, cdsCidadesGrid_, cds_, qryBuscaCliente_, qryBuscaReferencia_;
   std::string ultimaBusca_, modoVisualizacao_;
   std::unique_ptr<tabelas::Tabela> qryRotas_, qryAreas_, qryClientesRota_, qryClientesArea_, qryPadroesVisitas_;
+  // The operation's delivery periods and a customer's delivery pattern, read by an import.
+  std::unique_ptr<tabelas::Tabela> qryPeriodosEntrega_, qryPadroesEntrega_;
   void Travar(bool travar);
+  // Ctrl+left (-1) or Ctrl+right (+1): the previous or next tab of the available list.
+  void MudarAba(int passo);
+  // The available list focused, its current row moved by passo (not past the ends).
+  void MoverDisponiveis(int passo);
   // The stop of that code removed as ">" does.
   void RemoverParada(long long codigo);
   std::unique_ptr<ModeloTabela> mdSelecionados_, mdDisponiveis_;
 };
+
+// The stop grid's pictures of its start and arrival rows: 0 for a cell whose value is 0, 1 for the
+// others.
+const QPixmap& ImagemPontoExtremo(int indice);
 
 // The planner of the factory, on the program's data module.
 void RegistrarRoteirizador(TdmPrincipal* dm = nullptr);

@@ -848,6 +848,8 @@ void TfrmRoteirizadorMapa::miReposicionarParaReferenciaClick() {
 }
 
 TfrmRoteirizadorParadaEdita& TfrmRoteirizadorMapa::Editor() {
+  // The planner's editor when it has one (owned by the planner); else one of this screen's own.
+  if (auto* e = planejador_.EditorParadas()) return *e;
   if (!editor_) editor_ = new TfrmRoteirizadorParadaEdita(this, dm_);
   return *editor_;
 }

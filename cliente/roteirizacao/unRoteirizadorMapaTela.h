@@ -106,7 +106,8 @@ public:
   void miLocalizarEnderecoClick();
   void miClienteReferenciaClick();
   void miEditarClick();
-  // The stop editor the commands share (made at first use).
+  // The stop editor the commands share: the planner's one, or else this screen's own (made at first
+  // use).
   TfrmRoteirizadorParadaEdita& Editor();
   void pmBrowserPopup();
 

@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QWebEnginePage>
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 #include "cliente/roteirizacao/unRoteirizadorCalculo.h"
+#include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 #include "tests/suporte/gateway_mapas.h"
@@ -76,7 +78,7 @@ protected:
     std::vector<std::string> c;
     for (int i = 8415; i <= 8448; ++i) c.push_back(Cliente(i));
     for (int i = 8500; i < 8562; ++i) c.push_back(Cliente(i));
-    for (int i : {8600, 8601, 8602, 8603, 8610, 8611, 8612, 8613}) c.push_back(Cliente(i));
+    for (int i : {8600, 8601, 8602, 8603, 8610, 8611, 8612, 8613, 8620, 8621, 8622, 8623}) c.push_back(Cliente(i));
     const std::vector<std::string> resto{
         "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 2, P.CODIGO FROM PERFIL P "
         "WHERE P.TAG = 28 AND P.TIPOMENU = 'T' AND NOT EXISTS (SELECT 1 FROM PERMISSOES X "
@@ -131,6 +133,12 @@ protected:
         Parada(8611, 8427, 1, 8611),
         Parada(8612, 8427, 2, 8612),
         Parada(8613, 8427, 3, 8613),
+        // One pair missing, whose first request the page leaves unanswered.
+        Itinerario(8428, "CALCULO PAGINA MUDA"),
+        Parada(8620, 8428, 0, 8620),
+        Parada(8621, 8428, 1, 8621),
+        Parada(8622, 8428, 2, 8622),
+        Parada(8623, 8428, 3, 8623),
         // Sixty stops: a search far longer than the test waits for.
         Itinerario(8422, "CALCULO LONGO"),
     };
@@ -138,6 +146,7 @@ protected:
     for (int i = 8500; i < 8562; ++i) c.push_back(Parada(i, 8422, i - 8500, i));
     c.push_back(Cache(8500, 8561, 300, ""));
     c.push_back(Cache(8600, 8613, 600, ""));
+    c.push_back(Cache(8620, 8623, 600, ""));
     c.push_back(
         "DELETE FROM ROTERIZACAO_DISTANCIA WHERE (CODIGO_ORIGEM = 8600 AND CODIGO_DESTINO = 8601) OR "
         "(CODIGO_ORIGEM = 8600 AND CODIGO_DESTINO = 8602) OR (CODIGO_ORIGEM = 8601 AND CODIGO_DESTINO = 8603) OR "
@@ -378,6 +387,41 @@ TEST_F(RoteirizadorCalculoTela, PaginaCompletaOsCincoParesQueFaltam) {
             "5");
   EXPECT_TRUE(j.lblTempoCalculado->text().startsWith("Tempo de cálculo: "))
       << j.lblTempoCalculado->text().toStdString();
+  EXPECT_FALSE(j.RotaCalculada.empty());
+}
+
+TEST_F(RoteirizadorCalculoTela, PedidoQueAPaginaNaoRespondeEPedidoDeNovo) {
+  Executar("DELETE FROM ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM = 8621 AND CODIGO_DESTINO = 8622");
+  Gateway().Responder("Rot", RotaGateway(1500, 120));
+  const size_t antes = Gateway().Pedidos().size();
+  auto paradas = Paradas(8428);
+  SetUpVelocidades({{10, 30}});
+  const TDateTime dia = 46063;
+  TfrmRoteirizadorCalculo j(programa.Principal.get(), *programa.DM, *paradas, dia + 0.25, dia + 10.25, dia, true, 1.0,
+                            matriz);
+  j.TabelaVelocidades = &velocidades;
+  ASSERT_TRUE(j.wbGoogle);
+  ASSERT_TRUE(Aguardar([&] { return j.btnIniciar->isEnabled(); }, 60s));
+  // The page loses the first request: it neither searches nor answers.
+  bool trocada = false;
+  j.wbGoogle->page()->runJavaScript(
+      "(function () { const f = NorvaleMapa.funcao('roteirizarResumo'); let n = 0;"
+      " NorvaleMapa.registrar('roteirizarResumo', function () { return n++ === 0 ? true : f.apply(this, arguments); });"
+      " return true; })()",
+      [&](const QVariant& v) { trocada = v.toBool(); });
+  ASSERT_TRUE(Aguardar([&] { return trocada; }, 10s));
+  j.btnIniciarClick();
+  // The supervisor asks the same pair again after its ten seconds; that answer completes the matrix.
+  ASSERT_TRUE(Aguardar([&] { return j.result() == QDialog::Accepted; }, 45s)) << j.lblProgresso->text().toStdString();
+  ASSERT_EQ(j.PedidosPagina().size(), 2u);
+  EXPECT_EQ(j.PedidosPagina()[0], j.PedidosPagina()[1]);
+  size_t rotas = 0;
+  const auto pedidos = Gateway().Pedidos();
+  for (size_t i = antes; i < pedidos.size(); ++i) rotas += pedidos[i].Codigo == "Rot";
+  EXPECT_EQ(rotas, 1u);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM = 8621 AND CODIGO_DESTINO = 8622 "
+                  "AND DISTANCIA = 1.5 AND TEMPO = 120"),
+            "1");
   EXPECT_FALSE(j.RotaCalculada.empty());
 }
 

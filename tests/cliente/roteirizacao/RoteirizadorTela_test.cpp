@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -144,6 +146,21 @@ protected:
              "APAGADO) VALUES (8410, 8410, 8480, 8410, 'F') MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, CODIGOPERIODOVISITA, "
              "APAGADO) VALUES (8411, 8410, 8481, 8410, 'F') MATCHING (CODIGO)",
+             // The second customer is delivered on Tuesdays in the delivery period 05:00-07:30: the first
+             // pattern row due that day (8412) names it, a later one (8413) is not read.
+             "UPDATE PERIODOS SET FIM = TIMESTAMP '1899-12-30 07:30:00' WHERE CODIGO = 8412",
+             "UPDATE OR INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) "
+             "VALUES (8411, 'ENTREGAS TERCA', 1, 8410, 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO PERIODOS_VISITA_AGENDA (CODIGO, CODIGOPERIODOVISITA, CODIGOPERIODO, DOMINGO, "
+             "SEGUNDA, TERCA, QUARTA, QUINTA, SEXTA, SABADO, APAGADO) VALUES (8411, 8411, 8411, 'T', 'T', 'F', 'T', "
+             "'T', 'T', 'T', 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO PERIODOS_VISITA_AGENDA (CODIGO, CODIGOPERIODOVISITA, CODIGOPERIODO, DOMINGO, "
+             "SEGUNDA, TERCA, QUARTA, QUINTA, SEXTA, SABADO, APAGADO) VALUES (8412, 8411, 8412, 'F', 'F', 'T', 'F', "
+             "'F', 'F', 'F', 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO PERIODOS_VISITA_AGENDA (CODIGO, CODIGOPERIODOVISITA, CODIGOPERIODO, DOMINGO, "
+             "SEGUNDA, TERCA, QUARTA, QUINTA, SEXTA, SABADO, APAGADO) VALUES (8413, 8411, 8411, 'F', 'F', 'T', 'F', "
+             "'F', 'F', 'F', 'F') MATCHING (CODIGO)",
+             "UPDATE ROTEIROS_CLIENTES SET CODIGOPERIODOENTREGA = 8411 WHERE CODIGO = 8411",
              "UPDATE OR INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, CODIGOPERIODOVISITA, "
              "APAGADO) VALUES (8412, 8411, 8470, 8410, 'F') MATCHING (CODIGO)",
              ClienteCalculo(8470),
@@ -899,6 +916,10 @@ TEST_F(RoteirizadorTela, ImportacaoDaRotaPeloDiaEPeriodoTravaOTipo) {
   EXPECT_EQ(p.ValorCampo("ENDERECO").ComoTexto(), "RUA A, Nº:10");
   EXPECT_EQ(p.ValorCampo("CODIGOCIDADE").ComoInteiro(), 6) << "the city found by its name";
   EXPECT_NEAR(p.ValorCampo("JANELA_INICIO").ComoDecimal() * 1440, 6 * 60 + 45, 1e-6);
+  // The delivery pattern's period replaces the window of the customer that has one.
+  ASSERT_TRUE(p.Localizar("CODIGOCLIENTE", {tabelas::Valor(8481)}));
+  EXPECT_NEAR(p.ValorCampo("JANELA_INICIO").ComoDecimal() * 1440, 5 * 60, 1e-6);
+  EXPECT_NEAR(p.ValorCampo("JANELA_TERMINO").ComoDecimal() * 1440, 7 * 60 + 30, 1e-6);
   // The lock: asked, the imported stops go and the kind is free again.
   {
     TRespondedor caixas({"&Sim"});
@@ -909,6 +930,198 @@ TEST_F(RoteirizadorTela, ImportacaoDaRotaPeloDiaEPeriodoTravaOTipo) {
   EXPECT_TRUE(r->ParadasImportadas.empty());
   EXPECT_TRUE(r->cbxTipoItinerario->isEnabled());
   EXPECT_FALSE(r->btnTravado->isVisibleTo(r.get()));
+}
+
+}  // namespace
+
+namespace {
+
+void Tecla(QWidget* w, int tecla, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+  QKeyEvent k(QEvent::KeyPress, tecla, mod);
+  QApplication::sendEvent(w, &k);
+}
+
+TEST_F(RoteirizadorTela, TeclasDaListaDeDisponiveisEscolhemAbaLinhaEAdicionam) {
+  auto r = Abrir(8470, false, true);
+  r->show();
+  // Ctrl+arrows: never before "Localidades" nor past "Rotas".
+  r->EdtFiltroNome->setFocus();
+  Tecla(r->EdtFiltroNome, Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(r->tcTipos->currentIndex(), 0);
+  for (int i = 0; i < 5; ++i) Tecla(r->EdtFiltroNome, Qt::Key_Right, Qt::ControlModifier);
+  ASSERT_EQ(r->tcTipos->currentIndex(), 4);
+  Tecla(r->grdDisponiveis, Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(r->tcTipos->currentIndex(), 3);
+  Tecla(r->grdDisponiveis, Qt::Key_Right, Qt::ControlModifier);
+  ASSERT_EQ(r->tcTipos->currentIndex(), 4);
+  ASSERT_EQ(Lista(*r->grdDisponiveis), (std::vector<std::string>{"ROTA CHEIA", "ROTA PLANEJADOR"}));
+
+  // Down from the filter edit: the list has the focus, one row on; up stops at the first row.
+  Tecla(r->EdtFiltroNome, Qt::Key_Up);
+  EXPECT_EQ(r->focusWidget(), r->grdDisponiveis);
+  EXPECT_EQ(r->grdDisponiveis->currentIndex().row(), 0);
+  Tecla(r->EdtFiltroNome, Qt::Key_Down);
+  Tecla(r->EdtFiltroNome, Qt::Key_Down);
+  EXPECT_EQ(r->grdDisponiveis->currentIndex().row(), 1) << "not past the last row";
+  // Enter in the list imports the route of the chosen row, then the filter edit has the focus.
+  {
+    TRespondedor caixas;
+    Tecla(r->grdDisponiveis, Qt::Key_Return);
+    EXPECT_EQ(caixas.Textos(), QStringList{"2 clientes foram importados da rota: ROTA PLANEJADOR\rTerça - Período: "
+                                           "MANHA PLANEJADOR"});
+  }
+  EXPECT_EQ(r->focusWidget(), r->EdtFiltroNome);
+  EXPECT_EQ(r->ParadasImportadas.size(), 2u);
+
+  // A row picked in the list is the one "<" takes (the list's cursor follows the selection).
+  {
+    TRespondedor caixas({"&Sim"});
+    ASSERT_TRUE(r->ExcluirImportadas("Excluir?"));
+  }
+  r->grdDisponiveis->selectRow(0);
+  {
+    TRespondedor caixas;
+    r->btnSelecionar->click();
+    EXPECT_EQ(caixas.Textos(),
+              QStringList{"Nenhum cliente foi importado da rota: ROTA CHEIA\rTerça - Período: MANHA PLANEJADOR"});
+  }
+
+  // Enter in the filter edit filters and goes into the list; in the type combo it goes into the list.
+  Tecla(r->EdtFiltroNome, Qt::Key_Left, Qt::ControlModifier);
+  Tecla(r->EdtFiltroNome, Qt::Key_Left, Qt::ControlModifier);
+  Tecla(r->EdtFiltroNome, Qt::Key_Left, Qt::ControlModifier);
+  ASSERT_EQ(r->tcTipos->currentIndex(), 1);
+  r->EdtFiltroNome->setText("CLIENTE PLANO");
+  Tecla(r->EdtFiltroNome, Qt::Key_Return);
+  EXPECT_EQ(Lista(*r->grdDisponiveis), (std::vector<std::string>{"CLIENTE PLANO 1", "CLIENTE PLANO 2"}));
+  EXPECT_EQ(r->focusWidget(), r->grdDisponiveis);
+  r->cmbTipoClientes->setFocus();
+  Tecla(r->cmbTipoClientes, Qt::Key_Return);
+  EXPECT_EQ(r->focusWidget(), r->grdDisponiveis);
+  // The start's text shares the filter edit's keys.
+  Tecla(r->edtPontoPartida, Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(r->tcTipos->currentIndex(), 0);
+
+  // A road itinerary has three tabs: Ctrl+right stops at "Referencias".
+  r->cbxTipoItinerario->setCurrentIndex(2);
+  r->tcTipos->setCurrentIndex(2);
+  Tecla(r->EdtFiltroNome, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(r->tcTipos->currentIndex(), 2);
+}
+
+bool Roda(QWidget* w, int dy) {
+  QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &e);
+  return e.isAccepted();
+}
+
+TEST_F(RoteirizadorTela, RodaDoMouseSobreATelaPassaCidadeOuEstadoComFoco) {
+  auto r = Abrir(0, false, true);
+  r->show();
+  QWidget* sob = r->grdSelecionados->viewport();
+  r->cbxEstadoPartida->setCurrentIndex(r->cbxEstadoPartida->findData(25));
+  ASSERT_GE(r->cbxCidadePartida->count(), 2);
+  r->cbxCidadePartida->setCurrentIndex(0);
+  r->cbxCidadePartida->setFocus();
+  ASSERT_EQ(r->focusWidget(), r->cbxCidadePartida);
+  // Down: the next city of the state's list, anywhere over the screen.
+  Roda(sob, -120);
+  EXPECT_EQ(r->cbxCidadePartida->currentIndex(), 1);
+  Roda(sob, 120);
+  Roda(sob, 120);
+  EXPECT_EQ(r->cbxCidadePartida->currentIndex(), 0) << "never before the first";
+  const int ultima = r->cbxCidadePartida->count() - 1;
+  r->cbxCidadePartida->setCurrentIndex(ultima);
+  Roda(r->cbxCidadePartida, -120);
+  EXPECT_EQ(r->cbxCidadePartida->currentIndex(), ultima) << "never past the last";
+
+  // The arrival's state: the next state, whose cities the arrival's city combo then lists.
+  r->cbxEstadoChegada->setCurrentIndex(0);
+  r->cbxEstadoChegada->setFocus();
+  Roda(sob, -120);
+  EXPECT_EQ(r->cbxEstadoChegada->currentIndex(), 1);
+  EXPECT_TRUE(r->cbxCidadeChegada->isEnabled() || r->cbxCidadeChegada->count() == 0);
+  const int cidadePartida = r->cbxCidadePartida->currentIndex(), estadoChegada = r->cbxEstadoChegada->currentIndex();
+
+  // Focus elsewhere: the wheel is the widget's own, no combo moves.
+  r->edtDescricao->setFocus();
+  EXPECT_FALSE(r->FormMouseWheel(1));
+  Roda(sob, -120);
+  EXPECT_EQ(r->cbxCidadePartida->currentIndex(), cidadePartida);
+  EXPECT_EQ(r->cbxEstadoChegada->currentIndex(), estadoChegada);
+}
+
+// Pixels of exactly that colour inside a rectangle of the image.
+int Pixels(const QImage& img, const QRect& area, QColor cor) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (img.pixelColor(x, y).rgb() == cor.rgb()) ++n;
+  return n;
+}
+
+TEST_F(RoteirizadorTela, LinhasDePartidaEChegadaDesenhadasPelaTela) {
+  auto r = Abrir(8470, false, true);
+  r->resize(1100, 700);
+  r->show();
+  auto* g = r->grdSelecionados;
+  auto* m = g->model();
+  ASSERT_EQ(m->rowCount(), 4);
+  int posicao = -1, descricao = -1;
+  for (int c = 0; c < m->columnCount(); ++c) {
+    if (dynamic_cast<cliente::ModeloTabela*>(m)->Campo(c) == "POSICAO") posicao = c;
+    if (dynamic_cast<cliente::ModeloTabela*>(m)->Campo(c) == "DESCRICAO") descricao = c;
+  }
+  ASSERT_GE(posicao, 0);
+  ASSERT_GE(descricao, 0);
+  const QColor verde(0x2e, 0x7d, 0x32), vermelho(0xc6, 0x28, 0x28);
+  const QImage figura0 = cliente::ImagemPontoExtremo(0).toImage(), figura1 = cliente::ImagemPontoExtremo(1).toImage();
+  ASSERT_GT(Pixels(figura0, figura0.rect(), verde), 0);
+  ASSERT_GT(Pixels(figura1, figura1.rect(), vermelho), 0);
+  const int porFigura = Pixels(figura0, figura0.rect(), verde);
+
+  // A stop selected: the start and the arrival unselected show pictures, 0 where the value is 0.
+  g->selectRow(1);
+  QImage img = g->viewport()->grab().toImage();
+  img.save("/tmp/r84_grade_paradas.png");
+  auto celula = [&](int linha, int coluna) { return g->visualRect(m->index(linha, coluna)); };
+  EXPECT_EQ(Pixels(img, celula(0, posicao), verde), porFigura) << "the start's position 0";
+  EXPECT_EQ(Pixels(img, celula(0, descricao), vermelho), porFigura);
+  EXPECT_EQ(Pixels(img, celula(3, posicao), vermelho), porFigura) << "the arrival's position 3";
+  EXPECT_EQ(Pixels(img, celula(3, descricao), vermelho), porFigura);
+  for (int linha : {1, 2})
+    EXPECT_EQ(Pixels(img, celula(linha, descricao), vermelho) + Pixels(img, celula(linha, posicao), verde), 0)
+        << "a stop keeps the grid's drawing";
+
+  // The start selected: its text 5 px from the left and 3 from the top over the selection colour.
+  g->selectRow(0);
+  img = g->viewport()->grab().toImage();
+  const QRect c0 = celula(0, descricao);
+  EXPECT_EQ(Pixels(img, c0, vermelho), 0);
+  const QColor fundo = g->palette().color(QPalette::Active, QPalette::Highlight);
+  EXPECT_EQ(img.pixelColor(c0.left() + 1, c0.top() + 1).rgb(), fundo.rgb());
+  int texto = 0, primeiraColuna = c0.right();
+  for (int y = c0.top(); y <= c0.bottom(); ++y)
+    for (int x = c0.left(); x <= c0.right(); ++x)
+      if (img.pixelColor(x, y).rgb() != fundo.rgb()) {
+        ++texto;
+        primeiraColuna = std::min(primeiraColuna, x);
+      }
+  EXPECT_GT(texto, 0) << "the description is written";
+  EXPECT_GE(primeiraColuna - c0.left(), 5);
+  EXPECT_LE(primeiraColuna - c0.left(), 7);
+}
+
+TEST_F(RoteirizadorTela, MapaUsaOEditorDeParadasDoPlanejador) {
+  auto r = Abrir(8470, false, true);
+  ASSERT_NE(r->frmRoteirizadorMapa, nullptr);
+  auto* editor = r->EditorParadas();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(&r->frmRoteirizadorMapa->Editor(), editor);
+  EXPECT_TRUE(r->frmRoteirizadorMapa->findChildren<cliente::roteirizacao::TfrmRoteirizadorParadaEdita*>().isEmpty())
+      << "no editor of the map's own";
+  EXPECT_EQ(r->findChildren<cliente::roteirizacao::TfrmRoteirizadorParadaEdita*>().size(), 1);
 }
 
 }  // namespace
