@@ -1489,6 +1489,10 @@ TEST_F(MonitorAlarmes, OrdensColaboradorEClientesDoMotoristaLogado) {
     EXPECT_EQ(c["ordens"].toObject()["marcadores"].toInt(), 3);
     EXPECT_EQ(c["colaborador"].toObject()["marcadores"].toInt(), 2);
   }
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    tela->grab().save(destino + "/monitor_alarmes_ordens.png");
+  }
   tela->pmMenuPopupAlarmes(true);
   EXPECT_EQ(tela->miMostrarClientes->text(), QStringLiteral("Esconder Clientes"));
   chamadas.clear();
