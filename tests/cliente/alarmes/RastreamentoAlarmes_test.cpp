@@ -1187,6 +1187,18 @@ TEST_F(MonitorAlarmes, ClienteEReferenciaInseridosNoPontoClicado) {
     EXPECT_EQ(std::to_string(lista[0].toObject()["codigo"].toInt()), codigo);
     EXPECT_NEAR(lista[0].toObject()["lat"].toDouble(), -23.5571, 1e-6);
   }
+  // "Remover" of the map's menu: "Clientes" takes the inserted customers off, "Referências" the
+  // references.
+  const auto quantos = [&](const char* camada) {
+    auto f = tela->Pagina()->Chamar("dadosCliRef", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8()).object()[camada].toArray().size();
+  };
+  tela->miRemoverClientes->trigger();
+  EXPECT_EQ(quantos("clientes"), 0);
+  EXPECT_EQ(quantos("referencias"), 1);
+  tela->miReferencias->trigger();
+  EXPECT_EQ(quantos("referencias"), 0);
   Executar("UPDATE OPERACOES SET NIVELREFGOOGLE = " + niveisAntes + " WHERE CODIGO = 1");
 }
 
