@@ -335,6 +335,17 @@ TfrmRastreamentoAlarmes::TfrmRastreamentoAlarmes(QWidget* dono, TdmPrincipal& dm
   item(miInserirReferencia, "miInserirReferencia", QStringLiteral("Inserir Referencia"), 245);
   item(miPararTratamentoVeiculo, "miPararTratamentoVeiculo", QStringLiteral("Parar Tratamento deste Veículo"), 246);
   item(miLocalizarVeiculos, "miLocalizarVeiculos", QStringLiteral("Localizar Veículos"), 236);
+  // The base's "Remover" gets the customers and the references inserted on the page.
+  miRemoverClientes = new QAction(QStringLiteral("Clientes"), this);
+  miRemoverClientes->setObjectName("miRemoverClientes");
+  miRemoverClientes->setProperty("Tag", 239);
+  miReferencias = new QAction(QStringLiteral("Referências"), this);
+  miReferencias->setObjectName("miReferencias");
+  miReferencias->setProperty("Tag", 240);
+  for (QAction* a : pmMenu->actions())
+    if (a->objectName() == "miRemover" && a->menu()) a->menu()->addActions({miRemoverClientes, miReferencias});
+  connect(miRemoverClientes, &QAction::triggered, this, [this] { miRemoverClientesClick(); });
+  connect(miReferencias, &QAction::triggered, this, [this] { miReferenciasClick(); });
   // Their editors come from the customers' and references' registry; without it these stay off.
   miInserirCliente->setEnabled(EditoresCliRef() || TfrmFormSkinMDI::ClasseRegistrada("TfrmClientesEdita"));
   miInserirReferencia->setEnabled(EditoresCliRef() || TfrmFormSkinMDI::ClasseRegistrada("TfrmReferenciasEdit"));
@@ -347,10 +358,13 @@ TfrmRastreamentoAlarmes::TfrmRastreamentoAlarmes(QWidget* dono, TdmPrincipal& dm
   FPodeValidarTipo = pode(miValidarAlarmeTipo);
   FPodeValidarTodos = pode(miValidarAlarmeTodos);
   FPodeMostrarHistorico = pode(miMostrarHistorico);
+  miRemoverClientes->setVisible(pode(miRemoverClientes));
+  miReferencias->setVisible(pode(miReferencias));
 
   connect(miTratarAlarmesVeiculo, &QAction::triggered, this, [this] { miTratarAlarmesVeiculoClick(); });
   connect(miMostrarHistorico, &QAction::triggered, this, [this] { miMostrarHistoricoClick(); });
   connect(miMostrarHistoricoItinerario, &QAction::triggered, this, [this] { miMostrarHistoricoItinerarioClick(); });
+  connect(miMostrarClientes, &QAction::triggered, this, [this] { miMostrarClientesClick(); });
   connect(miPararTratamentoVeiculo, &QAction::triggered, this, [this] { miPararTratamentoVeiculoClick(); });
   const auto finalizar = [this](QAction* a, const char* status, void (TfrmRastreamentoAlarmes::*f)()) {
     connect(a, &QAction::triggered, this, [this, status, f] {
@@ -1264,8 +1278,9 @@ void TfrmRastreamentoAlarmes::pmMenuPopupAlarmes(bool naGrade) {
   miMostrarHistoricoItinerario->setText(FMostrandoHistorico ? esconder
                                                             : QStringLiteral("Mostrar Histórico Itinerário"));
   miMostrarHistoricoItinerario->setVisible(validar && FMotoristaLogin != 0 && dm_.VerificarPermissao(244));
-  // The customers of the itinerary come with the work orders' drawing.
-  miMostrarClientes->setVisible(false);
+  miMostrarClientes->setText(FMostrandoClientes ? QStringLiteral("Esconder Clientes")
+                                                : QStringLiteral("Mostrar Clientes do Itinerário"));
+  miMostrarClientes->setVisible(validar && FMotoristaLogin != 0 && dm_.VerificarPermissao(243));
   // Whether their screens exist, asked again: Qt disables an action it hides, so isEnabled() of an
   // item hidden once would keep it hidden.
   const auto oferecer = [](QAction* a, const char* classe, bool regra) {
@@ -1419,6 +1434,8 @@ void TfrmRastreamentoAlarmes::PlotarAlarme() {
       {"html", html}};
   Chamar("clearAlarme", Json::array());
   Chamar("limparLegenda", Json::array());
+  // The page clears the earlier alarm's work orders, home and meeting point with it.
+  FMostrandoClientes = false;
   const int origem = static_cast<int>(Inteiro(t, "REGRA_ORIGEM"));
   if (origem != 3 && origem != 4 && origem != 6 && origem != 7) Chamar("addAlarme", Json::array({alarme}));
   FCercasAlarme.clear();
@@ -1429,10 +1446,16 @@ void TfrmRastreamentoAlarmes::PlotarAlarme() {
     // The tracks of the alarm drawn before go with it.
     if (FHistoricos.Count() > 0 || FMostrandoHistorico) LimparHistoricos();
     FMostrandoHistorico = false;
-    if (origem == 1)
+    if (origem == 1) {
       PlotarEntidades(static_cast<int>(Inteiro(t, "CODIGOALARMEEVENTO")),
                       static_cast<int>(Inteiro(t, "CODIGOOPERACAO")));
-    else if (origem == 3)
+    } else if (origem == 4 || origem == 5) {
+      // The work order of the alarm, then the one of its related event.
+      for (const char* campo : {"CODIGO_OS", "EVENTORELACAO_OS"}) {
+        const std::string os = Texto(t, campo);
+        if (!os.empty()) MostrarOS(os);
+      }
+    } else if (origem == 3)
       PlotarRota();
     else if (origem == 6)
       PlotarPacmanInconformidade();
@@ -1487,10 +1510,14 @@ void TfrmRastreamentoAlarmes::PlotarEntidades(int evento, int operacao) {
         break;
       }
       case 8: AdicionarCercaEletronica(static_cast<int>(valor)); break;
-      default:
-        // The collaborator, his meeting points and the work order need the logged driver, whom
-        // the schema does not record yet.
+      case 3: MostrarColaborador(true, false); break;
+      case 4: MostrarColaborador(false, true); break;
+      case 5: {
+        const std::string os = Texto(alarme, "CODIGO_OS");
+        if (!os.empty()) MostrarOS(os);
         break;
+      }
+      default: break;
     }
   }
 }
@@ -1520,30 +1547,40 @@ web::Json TfrmRastreamentoAlarmes::AdicionarMarcadorReferencia(const tabelas::Ta
               {"icone", "red"}};
 }
 
-void TfrmRastreamentoAlarmes::MostrarSetorMotorista(int veiculo, double quando) {
-  // The driver's own sector needs his login, which the schema does not record yet.
-  if (!FSetorMotorista.empty()) return;
-  tabelas::Tabela ativo("RastreamentoAlarmes.SetorAtivo", dm_.RemoteAdapterDB());
-  ativo.DefinirParametro("CODIGOVEICULO", veiculo);
-  ativo.DefinirParametro("DATAHORA", quando);
-  ativo.Abrir();
-  if (ativo.Vazia()) return;
-  const int codigo = static_cast<int>(Inteiro(ativo, "CODIGO"));
-  tabelas::Tabela confirmado("RastreamentoAlarmes.IdentificarSetorCodigo", dm_.RemoteAdapterDB());
-  confirmado.DefinirParametro("CODIGOSETOR", codigo);
-  confirmado.Abrir();
-  if (confirmado.Vazia()) return;
+bool TfrmRastreamentoAlarmes::MostrarSetorMotorista(int veiculo, double quando, bool soMotorista) {
+  int codigo = 0;
+  if (!FSetorMotorista.empty()) {
+    // The driver's sector, by the identifier his day's summary names (the itinerary screen's way).
+    tabelas::Tabela setor("RastreamentoItinerarios.IdentificarSetor", dm_.RemoteAdapterDB());
+    setor.DefinirParametro("IDENTIFICADOR", FSetorMotorista);
+    setor.Abrir();
+    if (setor.Vazia()) return false;
+    codigo = static_cast<int>(Inteiro(setor, "CODIGOSETOR"));
+  } else {
+    if (soMotorista) return false;
+    tabelas::Tabela ativo("RastreamentoAlarmes.SetorAtivo", dm_.RemoteAdapterDB());
+    ativo.DefinirParametro("CODIGOVEICULO", veiculo);
+    ativo.DefinirParametro("DATAHORA", quando);
+    ativo.Abrir();
+    if (ativo.Vazia()) return false;
+    codigo = static_cast<int>(Inteiro(ativo, "CODIGO"));
+    tabelas::Tabela confirmado("RastreamentoAlarmes.IdentificarSetorCodigo", dm_.RemoteAdapterDB());
+    confirmado.DefinirParametro("CODIGOSETOR", codigo);
+    confirmado.Abrir();
+    if (confirmado.Vazia()) return false;
+  }
   for (const auto& s : FSetores.Itens)
     if (s->Codigo == codigo) {
       // Drawn for an earlier alarm: shown again, not sent twice.
       Chamar("showSetor", Json::array({codigo}));
       FSetoresAlarme.push_back(s.get());
-      return;
+      return true;
     }
-  if (web::GSetor* s = CarregarSetor(codigo)) {
-    Chamar("addSetor", Json::array({s->ToJSON(5)}));
-    FSetoresAlarme.push_back(s);
-  }
+  web::GSetor* s = CarregarSetor(codigo);
+  if (!s) return false;
+  Chamar("addSetor", Json::array({s->ToJSON(5)}));
+  FSetoresAlarme.push_back(s);
+  return true;
 }
 
 web::GSetor* TfrmRastreamentoAlarmes::CarregarSetor(int codigo) {
@@ -1597,17 +1634,161 @@ void TfrmRastreamentoAlarmes::EnquadrarAlarme(int64_t codigo, double lat, double
 
 // ------------------------------------------------------------------ tracks
 
-void TfrmRastreamentoAlarmes::CarregarMotoristaLogado(int veiculo, int dispositivo, double quando) {
+void TfrmRastreamentoAlarmes::CarregarMotoristaLogado(int veiculo, [[maybe_unused]] int dispositivo, double quando) {
   FMotoristaLogin = 0;
   FMatricula.clear();
   FSetorMotorista.clear();
   FDataHoraLogin = FDataHoraLogout = FInicioAtividade = FFimAtividade = 0;
-  // The schema has no drivers' login records yet ("RastreamentoAlarmes.MotoristaLogado" comes with
-  // them): no driver is known, and the itinerary and the driver's work orders stay off.
-  (void)veiculo;
-  (void)dispositivo;
-  (void)quando;
+  // The driver's login is kept on the vehicle's itinerary, which names no unit: the vehicle and the
+  // time decide.
+  tabelas::Tabela t("RastreamentoAlarmes.MotoristaLogado", dm_.RemoteAdapterDB());
+  t.DefinirParametro("CODIGOVEICULO", veiculo);
+  t.DefinirParametro("DATAHORA", quando);
+  t.Abrir();
+  if (t.Vazia()) return;
+  FMotoristaLogin = static_cast<int>(Inteiro(t, "CODIGO"));
+  FMatricula = Texto(t, "MATRICULA");
+  FSetorMotorista = Texto(t, "SETOR");
+  FDataHoraLogin = DataHora(t, "DATAHORA_LOGIN");
+  FDataHoraLogout = DataHora(t, "DATAHORA_LOGOUT");
+  FInicioAtividade = DataHora(t, "DATAHORA_INICIO_ATIVIDADE");
+  FFimAtividade = DataHora(t, "DATAHORA_FIM_ATIVIDADE");
 }
+
+namespace {
+// "<rótulo>: <b>valor</b><br/>" with the value escaped.
+std::string LinhaBalao(const char* rotulo, const std::string& valor, const char* fim = "</b><br/>") {
+  return fmt::format("{}: <b>{}{}", rotulo, web::EscaparHTML(valor), fim);
+}
+std::string EnderecoNumero(const tabelas::Tabela& t) {
+  std::string e = Texto(t, "ENDERECO");
+  const std::string numero = Texto(t, "NUMERO");
+  // The references keep the number as a whole number, the work orders as text.
+  if (!numero.empty() && numero.find_first_not_of(' ') != std::string::npos && numero != "0") e += ", " + numero;
+  return e;
+}
+// A length of time (a fraction of a day) as 00h00m.
+std::string HorasMinutos(double dias) {
+  const auto minutos = static_cast<int64_t>(std::llround(std::max(0.0, dias) * 1440.0));
+  return fmt::format("{:02}h{:02}m", (minutos / 60) % 24, minutos % 60);
+}
+std::string Minusculas(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+}  // namespace
+
+web::Json TfrmRastreamentoAlarmes::AdicionarClienteOS(const tabelas::Tabela& os) const {
+  const double inicio = DataHora(os, "ATEND_INI_DATAHORA"), fim = DataHora(os, "ATEND_FIM_DATAHORA");
+  const char* situacao = inicio == 0 ? "Aguardando" : fim == 0 ? "Atendendo" : "Finalizado";
+  const char* cor = inicio == 0 ? "red" : fim == 0 ? "yellow" : "green";
+  const std::string codigo = Texto(os, "CODIGO_OS");
+  std::string html = LinhaBalao("OS", codigo) + LinhaBalao("Cliente", Texto(os, "DESCRICAO_CLIENTE")) +
+                     LinhaBalao("Endereço", EnderecoNumero(os)) + LinhaBalao("Micro Área", Texto(os, "MICRO_AREA")) +
+                     LinhaBalao("Tipo de Serviço", Texto(os, "TIPO_SERVICO")) +
+                     LinhaBalao("Tempo SLA", HorasMinutos(DataHora(os, "TEMPO_MAX_ATENDIMENTO"))) +
+                     LinhaBalao("Situação", situacao);
+  if (inicio != 0) html += LinhaBalao("Início do Atendimento", plataforma::FormatarDataHora("dd/mm hh:nn", inicio));
+  if (inicio != 0 && fim != 0)
+    html += LinhaBalao("Fim do Atendimento", plataforma::FormatarDataHora("dd/mm hh:nn", fim)) +
+            LinhaBalao("Tempo do Atendimento", HorasMinutos(fim - inicio), "</b>");
+  return Json{{"latlng", web::PosicaoJSON(Inteiro(os, "LATITUDE") / 1e6, Inteiro(os, "LONGITUDE") / 1e6)},
+              {"title", codigo + " (" + situacao + ")"},
+              {"html", html},
+              {"icone", cor},
+              {"id", codigo}};
+}
+
+web::Json TfrmRastreamentoAlarmes::AdicionarColaborador(const tabelas::Tabela& c) const {
+  std::string html = LinhaBalao("Colaborador", Texto(c, "DESCRICAO")) + LinhaBalao("Matrícula", FMatricula) +
+                     LinhaBalao("Endereço", EnderecoNumero(c)) +
+                     LinhaBalao("Data Hora Login", plataforma::FormatarDataHora("dd/mm/yyyy hh:nn", FDataHoraLogin));
+  if (FDataHoraLogout != 0)
+    html += LinhaBalao("Data Hora Logout", plataforma::FormatarDataHora("dd/mm/yyyy hh:nn", FDataHoraLogout));
+  return Json{{"latlng", web::PosicaoJSON(Inteiro(c, "LATITUDE") / 1e6, Inteiro(c, "LONGITUDE") / 1e6)},
+              {"title", Texto(c, "DESCRICAO")},
+              {"html", html},
+              {"icone", "casa"},
+              {"id", fmt::format("colaborador_{}", Inteiro(c, "CODIGO"))}};
+}
+
+web::Json TfrmRastreamentoAlarmes::AdicionarPontoEncontro(const tabelas::Tabela& p) const {
+  std::string html = LinhaBalao("Ponto de Encontro", Texto(p, "DESCRICAO")) + LinhaBalao("Endereço", EnderecoNumero(p));
+  if (FInicioAtividade != 0)
+    html += LinhaBalao("Início de Atividade", plataforma::FormatarDataHora("dd/mm/yyyy hh:nn", FInicioAtividade));
+  if (FFimAtividade != 0)
+    html += LinhaBalao("Fim de Atividade", plataforma::FormatarDataHora("dd/mm/yyyy hh:nn", FFimAtividade));
+  return Json{{"latlng", web::PosicaoJSON(Inteiro(p, "LATITUDE") / 1e6, Inteiro(p, "LONGITUDE") / 1e6)},
+              {"title", Texto(p, "DESCRICAO")},
+              {"html", html},
+              {"icone", "start"},
+              {"id", fmt::format("encontro_{}", Inteiro(p, "CODIGO"))}};
+}
+
+void TfrmRastreamentoAlarmes::MostrarOS(const std::string& codigoOS) {
+  if (FMotoristaLogin == 0) return;
+  // The logged driver's orders are those of his itinerary, read as the itinerary screen reads them.
+  tabelas::Tabela os("RastreamentoItinerarios.Itinerarios.Servicos", dm_.RemoteAdapterDB());
+  os.DefinirParametro("CODIGORESUMO", FMotoristaLogin);
+  os.Abrir();
+  const std::string procurado = Minusculas(codigoOS);
+  for (os.Primeiro(); !os.Eof(); os.Proximo())
+    if (Minusculas(Texto(os, "CODIGO_OS")) == procurado) {
+      if (Inteiro(os, "LATITUDE") != 0 && Inteiro(os, "LONGITUDE") != 0)
+        Chamar("addCliente", Json::array({AdicionarClienteOS(os)}));
+      break;
+    }
+  if (!FSetorMotorista.empty()) MostrarSetorMotorista(0, 0, true);
+}
+
+bool TfrmRastreamentoAlarmes::MostrarColaborador(bool comMarcador, bool pontosEncontro) {
+  if (FMatricula.empty()) return false;
+  tabelas::Tabela c("RastreamentoItinerarios.Colaborador", dm_.RemoteAdapterDB());
+  c.DefinirParametro("MATRICULA", FMatricula);
+  c.Abrir();
+  if (c.Vazia()) return false;
+  if (comMarcador && Inteiro(c, "LATITUDE") != 0 && Inteiro(c, "LONGITUDE") != 0)
+    Chamar("addColaborador", Json::array({AdicionarColaborador(c)}));
+  if (!pontosEncontro) return true;
+  tabelas::Tabela p("RastreamentoItinerarios.Colaborador.Encontro", dm_.RemoteAdapterDB());
+  p.DefinirParametro("MATRICULA", FMatricula);
+  p.Abrir();
+  for (p.Primeiro(); !p.Eof(); p.Proximo())
+    if (Inteiro(p, "LATITUDE") != 0 && Inteiro(p, "LONGITUDE") != 0)
+      Chamar("addPontoEncontro", Json::array({AdicionarPontoEncontro(p)}));
+  return true;
+}
+
+void TfrmRastreamentoAlarmes::MostrarClientesItinerario() {
+  if (FMotoristaLogin == 0) return;
+  tabelas::Tabela os("RastreamentoItinerarios.Itinerarios.Servicos", dm_.RemoteAdapterDB());
+  os.DefinirParametro("CODIGORESUMO", FMotoristaLogin);
+  os.Abrir();
+  for (os.Primeiro(); !os.Eof(); os.Proximo())
+    if (Inteiro(os, "LATITUDE") != 0 && Inteiro(os, "LONGITUDE") != 0)
+      Chamar("addCliente", Json::array({AdicionarClienteOS(os)}));
+  if (!FSetorMotorista.empty() && !MostrarSetorMotorista(0, 0, true)) return;
+  MostrarColaborador(true, true);
+}
+
+void TfrmRastreamentoAlarmes::miMostrarClientesClick() {
+  try {
+    if (FMostrandoClientes) {
+      Chamar("clearClientes", Json::array());
+    } else {
+      MostrarClientesItinerario();
+      if (!FSetorMotorista.empty()) MostrarSetorMotorista(0, 0, true);
+    }
+    FSetoresAlarme.clear();
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoAlarmes.miMostrarClientesClick", false);
+  }
+  FMostrandoClientes = !FMostrandoClientes;
+}
+
+void TfrmRastreamentoAlarmes::miRemoverClientesClick() { Chamar("removerClientes", Json::array()); }
+
+void TfrmRastreamentoAlarmes::miReferenciasClick() { Chamar("removerReferencias", Json::array()); }
 
 void TfrmRastreamentoAlarmes::LimparHistoricos() {
   Chamar("clearHistoricos", Json::array());

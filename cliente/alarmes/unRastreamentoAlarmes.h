@@ -96,6 +96,8 @@ public:
   QAction *miTratarAlarmesVeiculo, *miPararTratamentoVeiculo, *miValidarAlarme, *miValidarAlarmeTipo,
       *miValidarAlarmeTodos, *miInvalidarAlarme, *miInvalidarAlarmeTipo, *miInvalidarAlarmeTodos, *miMostrarHistorico,
       *miMostrarHistoricoItinerario, *miMostrarClientes, *miInserirCliente, *miInserirReferencia, *miLocalizarVeiculos;
+  // "Remover" of the map's menu: the customers and the references inserted on the page.
+  QAction *miRemoverClientes, *miReferencias;
 
   // ---- tables
   tabelas::Tabela qryRastreamentoAlarmes, qryRastreamentoAlarmesAgrupado, qryAlarmesVeiculos, qryDadosAlarme,
@@ -185,8 +187,9 @@ public:
   // The references of a remote table ("RastreamentoAlarmes.Referencia.*") as markers.
   void AdicionarReferencias(const char* tabela, const char* parametro, int64_t valor);
   web::Json AdicionarMarcadorReferencia(const tabelas::Tabela& t) const;
-  // The driver's sector, else the vehicle's active sector at the alarm's time.
-  void MostrarSetorMotorista(int veiculo, double quando);
+  // The driver's sector (by its identifier), else the vehicle's active sector at the alarm's time;
+  // soMotorista: only the driver's. False when no sector was drawn.
+  bool MostrarSetorMotorista(int veiculo, double quando, bool soMotorista = false);
   web::GSetor* CarregarSetor(int codigo);
   // Every sector added to the page, and those of the alarm last drawn.
   web::GArraySetor FSetores;
@@ -198,10 +201,28 @@ public:
   // The tracks on the page, by the index the page knows them by.
   web::GArrayHistorico FHistoricos;
   bool FMostrandoHistorico = false;
-  // The logged driver of the alarm last drawn (0: none).
+  // The logged driver of the alarm last drawn (0: none): the vehicle's itinerary whose login is at
+  // or before the alarm's time and whose logout is not yet or after it, the newest login first
+  // ("RastreamentoAlarmes.MotoristaLogado").
   int FMotoristaLogin = 0;
   std::string FMatricula, FSetorMotorista;
   double FDataHoraLogin = 0, FDataHoraLogout = 0, FInicioAtividade = 0, FFimAtividade = 0;
+  // ---- the driver's work orders, his home and meeting point
+  bool FMostrandoClientes = false;
+  // The logged driver's work order of that number (case-insensitive) with the driver's sector.
+  void MostrarOS(const std::string& codigoOS);
+  // Every work order of the logged driver, his sector, his home and his meeting point.
+  void MostrarClientesItinerario();
+  void miMostrarClientesClick();
+  void miRemoverClientesClick();
+  void miReferenciasClick();
+  // The collaborator of the logged driver's registration (comMarcador: his home's marker) and his
+  // meeting point; false when no collaborator has that registration.
+  bool MostrarColaborador(bool comMarcador, bool pontosEncontro);
+  // The page's objects of a work order, a collaborator's home and a meeting point.
+  web::Json AdicionarClienteOS(const tabelas::Tabela& os) const;
+  web::Json AdicionarColaborador(const tabelas::Tabela& c) const;
+  web::Json AdicionarPontoEncontro(const tabelas::Tabela& p) const;
   void miMostrarHistoricoClick();
   void miMostrarHistoricoItinerarioClick();
   // Sends the track at that index and its stops (an executed sector's tracks ask no balloon).

@@ -1,7 +1,8 @@
 // The alarm monitor's page: the treated alarm as a marker of the "alarmes" layer in its level's
 // colour, its balloon (the screen's escaped HTML), the fences its rule names (one layer each,
 // "cerca:<code>", hidden with the alarm and shown again by code; sectors likewise, "setor:<code>"),
-// the references of its rule ("referencias"), the pacman points of a
+// the references of its rule ("referencias"), the logged driver's work orders ("ordens"), his home
+// and meeting point ("colaborador"), the pacman points of a
 // non-conformity ("pacman", with the colours' legend; an unfulfilled point's "Justificar" link
 // hands its code to the client) and the bounds to frame.
 'use strict';
@@ -19,6 +20,8 @@
     f('limparCamada')('alarmes');
     f('limparCamada')('pacman');
     f('limparCamada')('referencias');
+    f('limparCamada')('ordens');
+    f('limparCamada')('colaborador');
     for (const c of cercas.values()) M.mapa().removeLayer(c.grupo);
     for (const c of setores.values()) M.mapa().removeLayer(c.grupo);
     limites = null;
@@ -106,6 +109,41 @@
     delete m.icone;  // the former map's icon names; the page draws its own dot
     return f('adicionarMarcadores')('referencias', [m]);
   });
+  // A dot of the layer in the object's colour (the former map's icon names), its balloon the
+  // screen's escaped HTML.
+  const coresIcone = { red: '#d62728', yellow: '#e6c700', green: '#2ca02c', casa: '#1f4e9c', start: '#8e44ad' };
+  function ponto(nome, objeto, id) {
+    if (!objeto || typeof objeto !== 'object') throw new Error(nome + ': objeto esperado');
+    const m = Object.assign({}, objeto, { id: String(id) });
+    const icone = typeof m.icone === 'string' ? m.icone : '';
+    delete m.icone;
+    f('adicionarMarcadores')(nome, [m]);
+    const marcador = M.camada(nome).marcadores.get(String(id));
+    const cor = coresIcone[icone] || '#777777';
+    if (marcador && marcador.setStyle) marcador.setStyle({ color: cor, fillColor: cor });
+    if (marcador) marcador.norvale.icone = icone;
+    return M.camada(nome).marcadores.size;
+  }
+  // addCliente({latlng, title, html, icone, id}): a work order of the logged driver, coloured by
+  // its attendance; any other form is the customer inserted at a point (the customers' layer).
+  const inserirCliente = f('addCliente');
+  M.registrar('addCliente', (...a) => {
+    if (a.length === 1 && a[0] && typeof a[0] === 'object' && a[0].latlng) return ponto('ordens', a[0], a[0].id);
+    if (!inserirCliente) throw new Error('addCliente: ordem esperada');
+    return inserirCliente(...a);
+  });
+  // The collaborator's home and meeting point, each once by its id.
+  const idDe = (c, padrao) => (c && (typeof c.id === 'string' || typeof c.id === 'number') ? c.id : padrao);
+  M.registrar('addColaborador', (c) => ponto('colaborador', c, idDe(c, 'casa')));
+  M.registrar('addPontoEncontro', (c) => ponto('colaborador', c, idDe(c, 'encontro')));
+  M.registrar('clearClientes', () => {
+    f('limparCamada')('ordens');
+    f('limparCamada')('colaborador');
+    return true;
+  });
+  // The customers and references inserted on the page.
+  M.registrar('removerClientes', () => (f('limparClientes') ? f('limparClientes')() : false));
+  M.registrar('removerReferencias', () => (f('limparReferencias') ? f('limparReferencias')() : false));
   M.registrar('closeInfoWindowAlarmes', () => {
     M.mapa().closePopup();
     return true;

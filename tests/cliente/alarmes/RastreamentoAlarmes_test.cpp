@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
@@ -97,6 +98,19 @@ protected:
     Executar("DELETE FROM CERCASELETRONICAS WHERE CODIGO BETWEEN 72000 AND 72999");
     Executar("DELETE FROM SETORES_ATIVOS WHERE CODIGO BETWEEN 72000 AND 72999");
     Executar("DELETE FROM SETORES_REALIZADOS WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM VEICULOS_ITINERARIOS_CLIENTES WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM VEICULOS_ITINERARIOS WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM ROTEIRIZADOR_LOTES_OS WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM ROTEIRIZADOR_LOTES WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM TAB_REP_RESUMO WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM GRUPOSCOLABORADORES_MOTORISTA WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM GRUPOSCOLABORADORES_ENCONTRO WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM GRUPOSCOLABORADORES WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM REFERENCIAS WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM SETORES_AREAS_COORDENADAS WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM SETORES_AREAS WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM PERMISSOES WHERE CODIGOPERFIL BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM PERFIL WHERE CODIGO BETWEEN 72000 AND 72999");
     Executar("DELETE FROM SETORES WHERE CODIGO BETWEEN 72000 AND 72999");
     Executar(
         "UPDATE VEICULOS_ALARMES SET DATAHORA_ALARME = DATEADD(-3 DAY TO DATAHORA_ALARME) WHERE CODIGO < 72000 "
@@ -1173,6 +1187,18 @@ TEST_F(MonitorAlarmes, ClienteEReferenciaInseridosNoPontoClicado) {
     EXPECT_EQ(std::to_string(lista[0].toObject()["codigo"].toInt()), codigo);
     EXPECT_NEAR(lista[0].toObject()["lat"].toDouble(), -23.5571, 1e-6);
   }
+  // "Remover" of the map's menu: "Clientes" takes the inserted customers off, "Referências" the
+  // references.
+  const auto quantos = [&](const char* camada) {
+    auto f = tela->Pagina()->Chamar("dadosCliRef", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8()).object()[camada].toArray().size();
+  };
+  tela->miRemoverClientes->trigger();
+  EXPECT_EQ(quantos("clientes"), 0);
+  EXPECT_EQ(quantos("referencias"), 1);
+  tela->miReferencias->trigger();
+  EXPECT_EQ(quantos("referencias"), 0);
   Executar("UPDATE OPERACOES SET NIVELREFGOOGLE = " + niveisAntes + " WHERE CODIGO = 1");
 }
 
@@ -1247,6 +1273,259 @@ TEST_F(MonitorAlarmes, SetorExecutadoComPeriodoAindaEmCurso) {
   EXPECT_TRUE(tem(-23.91)) << trilhas[0][3].dump();
   EXPECT_TRUE(tem(-23.912)) << trilhas[0][3].dump();
   EXPECT_FALSE(tem(-23.914)) << trilhas[0][3].dump();
+}
+
+// The driver logged in the alarm's vehicle at its time: the itinerary whose login is at or before
+// it and whose logout is not yet or after it, the newest login first.
+TEST_F(MonitorAlarmes, MotoristaLogadoPeloItinerarioDoVeiculo) {
+  const struct {
+    int codigo;
+    const char *matricula, *login, *logout;
+  } itinerarios[] = {{72001, "M72001", "06:00", nullptr},
+                     {72002, "M72002", "03:00", "05:00"},
+                     {72003, "M72003", "11:00", nullptr},
+                     {72004, "M72004", nullptr, nullptr}};
+  for (const auto& i : itinerarios)
+    Executar(fmt::format(
+        "INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, DATA, DATAHORA_INICIO, DATAHORA_TERMINO, CODIGOVEICULO, "
+        "CODIGOOPERACAO, APAGADO, MATRICULA, DATAHORA_LOGIN, DATAHORA_LOGOUT) VALUES ({}, 'ITINERARIO', '{}', "
+        "'{} 07:00:00', '{} 17:00:00', 7, 1, 'F', '{}', {}, {})",
+        i.codigo, hoje, hoje, hoje, i.matricula, i.login ? "'" + hoje + " " + i.login + ":00'" : "NULL",
+        i.logout ? "'" + hoje + " " + i.logout + ":00'" : "NULL"));
+  // Another vehicle's itinerary open at every hour is never the driver of vehicle 7.
+  Executar(fmt::format(
+      "INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, DATA, CODIGOVEICULO, CODIGOOPERACAO, APAGADO, MATRICULA, "
+      "DATAHORA_LOGIN) VALUES (72005, 'OUTRO', '{}', 8, 1, 'F', 'M72005', '{} 00:00:00')",
+      hoje, hoje));
+  Executar(fmt::format(
+      "INSERT INTO TAB_REP_RESUMO (CODIGO, MATRICULA, DATA_EXECUCAO, SETOR, APAGADO) VALUES (72001, 'M72001', '{}', "
+      "'MT72011', 'F')",
+      hoje));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  const struct {
+    int hora, minuto;
+    int itinerario;
+    const char* matricula;
+  } casos[] = {{4, 0, 72002, "M72002"}, {5, 0, 0, ""},  // logged out at that very minute
+               {5, 30, 0, ""},          {6, 0, 72001, "M72001"}, {9, 0, 72001, "M72001"}, {12, 0, 72003, "M72003"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(fmt::format("{:02}:{:02}", c.hora, c.minuto));
+    tela->CarregarMotoristaLogado(7, 7, Hoje(c.hora) + plataforma::CodificarHora(0, c.minuto, 0));
+    EXPECT_EQ(tela->FMotoristaLogin, c.itinerario);
+    EXPECT_EQ(tela->FMatricula, c.matricula);
+  }
+  tela->CarregarMotoristaLogado(7, 7, Hoje(9));
+  EXPECT_EQ(tela->FSetorMotorista, "MT72011");
+  EXPECT_DOUBLE_EQ(tela->FDataHoraLogin, Hoje(6));
+  EXPECT_EQ(tela->FDataHoraLogout, 0);
+  EXPECT_DOUBLE_EQ(tela->FInicioAtividade, Hoje(7));
+  EXPECT_DOUBLE_EQ(tela->FFimAtividade, Hoje(17));
+  tela->CarregarMotoristaLogado(7, 7, Hoje(4));
+  EXPECT_DOUBLE_EQ(tela->FDataHoraLogout, Hoje(5));
+  EXPECT_EQ(tela->FSetorMotorista, "");
+}
+
+// The logged driver's work orders, his sector, home and meeting point: a work-order alarm (origin
+// 4) draws its order and its related event's order with the driver's sector, no alarm marker; an
+// entity rule of kinds 3 to 5 draws the collaborator, his meeting point and the alarm's order;
+// "Mostrar Clientes do Itinerário" every order of the itinerary, then "Esconder Clientes" clears
+// them. An order not started is "Aguardando", red, without time lines; texts travel escaped.
+TEST_F(MonitorAlarmes, OrdensColaboradorEClientesDoMotoristaLogado) {
+  Executar(fmt::format(
+      "INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, DATA, DATAHORA_INICIO, DATAHORA_TERMINO, CODIGOVEICULO, "
+      "CODIGOOPERACAO, APAGADO, MATRICULA, DATAHORA_LOGIN) VALUES (72001, 'ITINERARIO', '{}', '{} 07:00:00', "
+      "'{} 17:00:00', 7, 1, 'F', 'M72001', '{} 06:00:00')",
+      hoje, hoje, hoje, hoje));
+  Executar(fmt::format(
+      "INSERT INTO TAB_REP_RESUMO (CODIGO, MATRICULA, DATA_EXECUCAO, SETOR, APAGADO) VALUES (72001, 'M72001', '{}', "
+      "'MT72011', 'F')",
+      hoje));
+  Executar(
+      "INSERT INTO SETORES (CODIGO, DESCRICAO, APELIDO, CODIGOMACROSETOR, APAGADO) SELECT 72011, 'MICRO AREA', "
+      "'MT72011', CODIGOMACROSETOR, 'F' FROM SETORES WHERE CODIGO = 20001");
+  Executar("INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (72011, 72011, 'AREA')");
+  const int32_t cantos[][2] = {
+      {-23540000, -46620000}, {-23540000, -46650000}, {-23570000, -46650000}, {-23570000, -46620000}};
+  for (int i = 0; i < 4; ++i)
+    Executar(
+        fmt::format("INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES ({}, "
+                    "72011, {}, {})",
+                    72011 + i, cantos[i][0], cantos[i][1]));
+  Executar(
+      "INSERT INTO ROTEIRIZADOR_LOTES (CODIGO, RETRANCA, DATA_PROGRAMACAO, APAGADO, CODIGOEMPRESA) VALUES (72001, "
+      "'LOTE', CURRENT_DATE, 'F', 1)");
+  // The orders: number, customer, attendance start and finish (hh:nn, none).
+  const struct {
+    int codigo;
+    const char *os, *cliente, *inicio, *fim;
+  } ordens[] = {{72001, "7201", "PADARIA <b>SOL</b>", nullptr, nullptr},
+                {72002, "7202", "MERCADO", "09:10", nullptr},
+                {72003, "7203", "FARMACIA", "08:00", "08:45"}};
+  int posicao = 0;
+  for (const auto& o : ordens) {
+    ++posicao;
+    Executar(fmt::format(
+        "INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, DESCRICAO_CLIENTE, ENDERECO, NUMERO, "
+        "MICRO_AREA, TIPO_SERVICO, TEMPO_MAX_ATENDIMENTO, ORDEMEXEC, LATITUDE, LONGITUDE, APAGADO) VALUES ({}, 72001, "
+        "'{}', '{}', 'RUA DAS FLORES', '10', 'MT72011', 3, 0.0625, {}, {}, -46630000, 'F')",
+        o.codigo, o.os, o.cliente, posicao, -23550000 - 1000 * posicao));
+    const auto hora = [&](const char* h) { return h ? "'" + hoje + " " + h + ":00'" : std::string("NULL"); };
+    Executar(
+        fmt::format("INSERT INTO VEICULOS_ITINERARIOS_CLIENTES (CODIGO, CODIGOVEICULOITINERARIO, POSICAO, DESCRICAO, "
+                    "DATAHORA_CHEGADA, DATAHORA_SAIDA, CODIGO_LOTE_OS) VALUES ({}, 72001, {}, '{}', {}, {}, {})",
+                    o.codigo, posicao, o.os, hora(o.inicio), hora(o.fim), o.codigo));
+  }
+  // The collaborator's home (a name holding markup) and his group's meeting point.
+  Executar(
+      "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, ENDERECO, NUMERO, LATITUDE, "
+      "LONGITUDE, PONTO_PARADA, APAGADO) VALUES (72001, 1, '<i>JOSE</i> SILVA', 'M72001', 'RUA DA CASA', 5, -23560000, "
+      "-46640000, 'F', 'F')");
+  Executar(
+      "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, DESCRICAO, ENDERECO, NUMERO, LATITUDE, LONGITUDE, "
+      "PONTO_PARADA, APAGADO) VALUES (72002, 1, 'PONTO DE ENCONTRO', 'PRACA CENTRAL', 0, -23545000, -46625000, 'T', "
+      "'F')");
+  Executar(
+      "INSERT INTO GRUPOSCOLABORADORES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (72001, 'GRUPO', 1, 'F')");
+  Executar(
+      "INSERT INTO GRUPOSCOLABORADORES_ENCONTRO (CODIGO, CODIGOGRUPO, CODIGOREFERENCIA, DESCRICAO) VALUES (72001, "
+      "72001, 72002, 'ENCONTRO')");
+  Executar(
+      "INSERT INTO GRUPOSCOLABORADORES_MOTORISTA (CODIGO, CODIGOENCONTRO, CODIGOREFERENCIA, MATRICULA) VALUES (72001, "
+      "72001, 72001, 'M72001')");
+  // The entity rule of the alarm kind: the collaborator (3), his meeting point (4), the order (5).
+  for (int subtipo = 0; subtipo <= 2; ++subtipo)
+    Executar(fmt::format(
+        "INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, CODIGOCATEGORIA, CODIGOSUBCATEGORIA, "
+        "CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES ({}, 20002, 0, 1, 1, {}, 0, 'F')",
+        72011 + subtipo, subtipo));
+  // The popup's items of the driver's itinerary, held by the operator's type.
+  for (const auto& [codigo, tag] : {std::pair{72243, 243}, std::pair{72244, 244}}) {
+    Executar(fmt::format(
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES ({}, 50, 'ITEM', "
+        "{}, {}, 'T', 'F')",
+        codigo, tag, tag));
+    Executar(fmt::format("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, {})", codigo));
+  }
+  Alarme(72101, 7, 20002, 9);
+  Alarme(72102, 7, 20002, 10);
+  Alarme(72103, 7, 20001, 11);
+  Executar(
+      "UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 4, CODIGO_OS = 7201, EVENTORELACAO_OS = 7203 WHERE CODIGO = 72101");
+  Executar("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 1, CODIGO_OS = 7202 WHERE CODIGO = 72102");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  std::vector<std::string> chamadas;
+  std::map<std::string, nlohmann::ordered_json> objetos;
+  tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
+    std::string c = f.toStdString();
+    if (f == "addCliente") {
+      c += ":" + a[0]["id"].get<std::string>();
+      objetos[a[0]["id"].get<std::string>()] = a[0];
+    } else if (f == "addColaborador" || f == "addPontoEncontro") {
+      objetos[c] = a[0];
+    } else if (f == "addSetor") {
+      c += ":" + a[0]["codigo"].dump();
+    } else if (f == "showSetor") {
+      c += ":" + a.back().dump();
+    }
+    chamadas.push_back(c);
+  };
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
+  const auto plotar = [&](int64_t codigo) {
+    chamadas.clear();
+    ASSERT_NO_FATAL_FAILURE(Selecionar(codigo));
+    tela->PlotarAlarme();
+  };
+  ASSERT_NO_FATAL_FAILURE(plotar(72101));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "limparLegenda", "addCliente:7201", "addSetor:72011",
+                                                "addCliente:7203", "showSetor:72011", "zoomBounds", "showAlarme"}));
+  {
+    const auto& aguardando = objetos["7201"];
+    EXPECT_EQ(aguardando["title"], "7201 (Aguardando)");
+    EXPECT_EQ(aguardando["icone"], "red");
+    const std::string html = aguardando["html"].get<std::string>();
+    EXPECT_NE(html.find("Cliente: <b>PADARIA &lt;b&gt;SOL&lt;/b&gt;</b><br/>"), std::string::npos) << html;
+    EXPECT_NE(html.find("Endereço: <b>RUA DAS FLORES, 10</b><br/>"), std::string::npos) << html;
+    EXPECT_NE(html.find("Tempo SLA: <b>01h30m</b><br/>"), std::string::npos) << html;
+    EXPECT_NE(html.find("Situação: <b>Aguardando</b><br/>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("Atendimento:"), std::string::npos) << html;
+    const auto& finalizada = objetos["7203"];
+    EXPECT_EQ(finalizada["icone"], "green");
+    const std::string fim = finalizada["html"].get<std::string>();
+    EXPECT_NE(fim.find("Início do Atendimento: <b>" + Dia().substr(0, 5) + " 08:00</b><br/>"), std::string::npos)
+        << fim;
+    EXPECT_NE(fim.find("Tempo do Atendimento: <b>00h45m</b>"), std::string::npos) << fim;
+  }
+  {
+    auto f = tela->Pagina()->Chamar("contagem", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    const QJsonObject c = QJsonDocument::fromJson(f.result().toUtf8()).object();
+    EXPECT_EQ(c["ordens"].toObject()["marcadores"].toInt(), 2);
+    EXPECT_EQ(c["setor:72011"].toObject()["poligonos"].toInt(), 1);
+    EXPECT_EQ(c["alarmes"].toObject()["marcadores"].toInt(), 0);
+  }
+  {
+    auto f = tela->Pagina()->Chamar("abrirPopup", R"(["ordens", "marcador", "7201"])");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    EXPECT_NE(f.result().indexOf(QStringLiteral("PADARIA <b>SOL</b>")), -1) << f.result().toStdString();
+  }
+
+  ASSERT_NO_FATAL_FAILURE(plotar(72102));
+  EXPECT_EQ(chamadas,
+            (std::vector<std::string>{"clearAlarme", "limparLegenda", "addAlarme", "addColaborador", "addPontoEncontro",
+                                      "addCliente:7202", "showSetor:72011", "zoomBounds", "showAlarme"}));
+  EXPECT_EQ(objetos["7202"]["icone"], "yellow");
+  EXPECT_EQ(objetos["7202"]["title"], "7202 (Atendendo)");
+  const std::string casa = objetos["addColaborador"]["html"].get<std::string>();
+  EXPECT_NE(casa.find("Colaborador: <b>&lt;i&gt;JOSE&lt;/i&gt; SILVA</b><br/>"), std::string::npos) << casa;
+  EXPECT_NE(casa.find("Matrícula: <b>M72001</b><br/>"), std::string::npos) << casa;
+  EXPECT_NE(casa.find("Data Hora Login: <b>" + Dia() + " 06:00</b><br/>"), std::string::npos) << casa;
+  EXPECT_EQ(casa.find("Logout"), std::string::npos) << casa;
+  const std::string encontro = objetos["addPontoEncontro"]["html"].get<std::string>();
+  EXPECT_NE(encontro.find("Ponto de Encontro: <b>PONTO DE ENCONTRO</b><br/>"), std::string::npos) << encontro;
+  EXPECT_NE(encontro.find("Início de Atividade: <b>" + Dia() + " 07:00</b><br/>"), std::string::npos) << encontro;
+
+  // The itinerary's items while the driver is logged; every order, his sector, home and meeting point.
+  tela->pmMenuPopupAlarmes(true);
+  EXPECT_TRUE(tela->miMostrarClientes->isVisible());
+  EXPECT_TRUE(tela->miMostrarHistoricoItinerario->isVisible());
+  EXPECT_EQ(tela->miMostrarClientes->text(), QStringLiteral("Mostrar Clientes do Itinerário"));
+  chamadas.clear();
+  tela->miMostrarClientes->trigger();
+  EXPECT_EQ(chamadas,
+            (std::vector<std::string>{"addCliente:7201", "addCliente:7202", "addCliente:7203", "showSetor:72011",
+                                      "addColaborador", "addPontoEncontro", "showSetor:72011"}));
+  {
+    auto f = tela->Pagina()->Chamar("contagem", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    const QJsonObject c = QJsonDocument::fromJson(f.result().toUtf8()).object();
+    EXPECT_EQ(c["ordens"].toObject()["marcadores"].toInt(), 3);
+    EXPECT_EQ(c["colaborador"].toObject()["marcadores"].toInt(), 2);
+  }
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    tela->grab().save(destino + "/monitor_alarmes_ordens.png");
+  }
+  tela->pmMenuPopupAlarmes(true);
+  EXPECT_EQ(tela->miMostrarClientes->text(), QStringLiteral("Esconder Clientes"));
+  chamadas.clear();
+  tela->miMostrarClientes->trigger();
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearClientes"}));
+  {
+    auto f = tela->Pagina()->Chamar("contagem", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    const QJsonObject c = QJsonDocument::fromJson(f.result().toUtf8()).object();
+    EXPECT_EQ(c["ordens"].toObject()["marcadores"].toInt(), 0);
+  }
+  // An alarm of a time with no driver logged: no itinerary items, nothing of the driver drawn.
+  Executar("UPDATE VEICULOS_ITINERARIOS SET DATAHORA_LOGOUT = '" + hoje + " 10:30:00' WHERE CODIGO = 72001");
+  ASSERT_NO_FATAL_FAILURE(plotar(72103));
+  EXPECT_EQ(tela->FMotoristaLogin, 0);
+  tela->pmMenuPopupAlarmes(true);
+  EXPECT_FALSE(tela->miMostrarClientes->isVisible());
+  EXPECT_FALSE(tela->miMostrarHistoricoItinerario->isVisible());
+  Executar("DELETE FROM ALARMES_EVENTOS_ENTIDADES WHERE CODIGO BETWEEN 72000 AND 72999");
+  Executar("DELETE FROM PERMISSOES WHERE CODIGOPERFIL BETWEEN 72000 AND 72999");
+  Executar("DELETE FROM PERFIL WHERE CODIGO BETWEEN 72000 AND 72999");
 }
 
 }  // namespace
