@@ -848,6 +848,10 @@ void TfrmRoteirizadorLote::DistribuirServicos() {
   for (auto& a : Areas) {
     if (a.TotalOk <= 0) continue;
     Log(QString::fromStdString("Area : " + a.Descricao));
+    Log(QStringLiteral("CodigoArea : %1").arg(a.Codigo));
+    // The sector being cut is outlined and shown in its own colour, its itineraries drawn over it.
+    ExecJSBrowser("destacarSetor", Json::array({a.Codigo}));
+    ExecJSBrowser("atualizarSetor", Json::array({a.Codigo}));
     std::vector<distribuicao::TServicoCircuito> sc;
     for (const auto& s : Servicos)
       if (s.AreaCodigo == a.Codigo && s.Ok)
