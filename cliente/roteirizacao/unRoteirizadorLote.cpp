@@ -1056,6 +1056,8 @@ int TfrmRoteirizadorLote::AtualizarServico(int idCarga, int codigoSetor) {
     EnviarCapacidade(*novo);
     s->AreaCodigo = novo->Codigo;
     s->Area = novo->Identificador;
+    // The sectors' counters and the current sector's services as they now stand.
+    AtualizarGrids();
     return 0;
   } catch (const std::exception& e) {
     Log(QStringLiteral("TfrmRoteirizadorLote.AtualizarServico %1").arg(QString::fromUtf8(e.what())));

@@ -363,6 +363,11 @@ TEST_F(RoteirizadorLoteTela, PaginaDesenhaEArrastaServicos) {
   EXPECT_EQ(servico(movido).AreaCodigo, 85102);
   EXPECT_EQ(tela->Areas[0].TotalOk, antes01.TotalOk - 1);
   EXPECT_EQ(tela->Areas[1].TotalOk, antes02.TotalOk + 1);
+  // The grids as they now stand: L01 one service fewer, the moved one no longer listed.
+  EXPECT_EQ(tela->grdTop->item(0, 2)->text(), QString::number(antes01.TotalOk - 1));
+  EXPECT_EQ(tela->grdMid->rowCount(), 5);
+  for (int i = 0; i < tela->grdMid->rowCount(); ++i)
+    EXPECT_NE(tela->grdMid->item(i, 0)->data(Qt::UserRole).toInt(), movido);
   d = json(Resposta("desenhoDistribuidor", "[]"));
   EXPECT_FALSE(visiveis().count(movido));
   EXPECT_EQ(d["tratamento"].toObject()["movidos"].toArray().size(), 1);
