@@ -64,6 +64,7 @@
   function dica(marcador, t) {
     const div = document.createElement('div');
     div.className = 'norvale-titulo';
+    div.style.whiteSpace = 'pre';
     div.textContent = t;
     marcador.bindTooltip(div);
   }
@@ -255,15 +256,18 @@
     exibicao.endereco = null;
     return true;
   }
-  M.registrar('esconderPontos', limparEnderecos);
+  // removerEnderecos(): the candidates dropped (the treatment is over).
   M.registrar('removerEnderecos', limparEnderecos);
 
-  // esconderEnderecos(): every candidate off the map (they stay, for destacarEndereco).
-  M.registrar('esconderEnderecos', () => {
+  // esconderEnderecos(), esconderPontos(): every candidate off the map (they stay, for
+  // destacarEndereco while the treatment lasts).
+  function esconderEnderecos() {
     for (const e of enderecos) if (grupoEnderecos.hasLayer(e.marcador)) grupoEnderecos.removeLayer(e.marcador);
     exibicao.endereco = null;
     return true;
-  });
+  }
+  M.registrar('esconderEnderecos', esconderEnderecos);
+  M.registrar('esconderPontos', esconderEnderecos);
 
   // destacarEndereco(id, n): the service's candidates shown, the n-th larger with its text open.
   M.registrar('destacarEndereco', (id, n) => {

@@ -831,6 +831,22 @@ TEST_F(RoteirizadorLoteTela, VerificacaoETratamentoDeEnderecos) {
     }
     if (k.Tratar == Acao::ConfirmarSegundo) {
       EXPECT_EQ(tela->Areas[0].TotalTratar, 1);
+      // Clicking the second candidate: the page shows the service's two, the second one marked.
+      emit tela->grdBottom->cellClicked(1, 0);
+      QJsonObject d;
+      EXPECT_TRUE(teste_cliente::Aguardar(
+          [&] {
+            d = Desenho();
+            return d["exibicao"].toObject()["endereco"].toObject()["n"].toInt(-1) == 1;
+          },
+          30s));
+      EXPECT_EQ(d["exibicao"].toObject()["endereco"].toObject()["id"].toInt(), id);
+      EXPECT_EQ(QJsonDocument(d["enderecosVisiveis"].toArray()).toJson(QJsonDocument::Compact).toStdString(),
+                fmt::format("[[{0},0],[{0},1]]", id));
+      if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+        ComCor(qRgb(0xd5, 0, 0));
+        tela->grab().save(QString(pasta) + "/distribuidor_enderecos.png");
+      }
       tela->grdBottom->setCurrentCell(1, 0);
       tela->miConfirmarEndereco->trigger();
       // The chosen point lies in L02, under 5000 m from L01: accepted outside, L02 named.
