@@ -324,7 +324,14 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
     if (l != la) MostrarServico();
   });
   connect(grdBottom, &QTableWidget::cellClicked, this, [this](int linha, int) {
-    if (Distribuido || !TratandoEnderecos) return;
+    if (Distribuido) {
+      // A service of the itinerary shown: its balloon at its visit.
+      const QTableWidgetItem* item = grdBottom->item(linha, 0);
+      if (const lote::TServicoLote* s = item ? Servico(item->data(Qt::UserRole).toInt()) : nullptr)
+        ExecJSBrowser("openInfoItinerario", Json::array({s->Ordem}));
+      return;
+    }
+    if (!TratandoEnderecos) return;
     ExecJSBrowser("esconderEnderecos", Json::array());
     ExecJSBrowser("destacarEndereco", Json::array({ServicoAtual(), linha}));
   });

@@ -509,6 +509,26 @@ TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
     ComCor(qRgb(13, 71, 161));  // the itinerary shown
     tela->grab().save(QString(pasta) + "/distribuidor_distribuido.png");
   }
+  // A service of the itinerary shown, clicked: the page opens its balloon at that visit.
+  ASSERT_GT(tela->grdBottom->rowCount(), 1);
+  const int clicado = tela->grdBottom->item(1, 0)->data(Qt::UserRole).toInt();
+  std::string osClicada;
+  for (const auto& s : tela->Servicos)
+    if (s.Id == clicado) {
+      EXPECT_EQ(s.Ordem, 2);
+      osClicada = s.CodigoOS;
+    }
+  emit tela->grdBottom->cellClicked(1, 0);
+  QJsonObject d;
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        d = Desenho();
+        return d["exibicao"].toObject()["itinerario"].toInt() == 2 && d["balaoAberto"].isString();
+      },
+      30s));
+  EXPECT_EQ(d["exibicao"].toObject()["cliente"].toInt(), clicado);
+  EXPECT_NE(d["balaoAberto"].toString().indexOf(QString::fromStdString("Chamado: " + osClicada)), -1)
+      << d["balaoAberto"].toString().toStdString();
 
   // A failure half-way: its message, "Salvar" enabled again; the second one completes.
   ASSERT_EQ(Texto("SELECT GEN_ID(GEN_FALHA_DISTRIBUIDOR, 1) FROM RDB$DATABASE"), "1");
