@@ -1,12 +1,17 @@
 // The distribution's "Processar" without the screen: 2,000 balanced services over 20 sectors, 50
 // collaborators (three on each of the first ten sectors, two on the others), each sector cut into
 // circuits (MontarCircuitos) and each circuit routed from the sector's meeting point to its
-// collaborator's base (RoteirizarColaborador), end to end; five minutes on site. Then one circuit
-// of 6, 12 and 16 services routed alone. Medians of the runs. The box selections of the cut are
-// plain scans of the sector's services already (no table filter), so no second form is timed.
+// collaborator's base (RoteirizarColaborador), end to end; five minutes on site. Twice: with
+// deadlines nine minutes apart through the day, and with every order without deadline (the day's
+// 23:59:59). Each circuit is also walked in deadline order under the engine's window rules, which
+// tells a circuit no order can keep from one the search (greedy from 16 services on) missed.
+// Then one circuit of 6, 12 and 16 services routed alone. Medians of the runs. The box selections
+// of the cut are plain scans of the sector's services already (no table filter), so no second
+// form is timed.
 //
 //   bench_roteirizador_processar [runs=5]
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -83,17 +88,44 @@ dist::TCircuitoColaborador Circuito(const Setor& st, const dist::TCircuito& c, c
   return rc;
 }
 
-}  // namespace
+// Whether the circuit's services can be visited in deadline order under the engine's rules (each
+// arrival within 08:00 - 20 min and its deadline + 20 min, the time of day read as the engine
+// reads it, no arrival past midnight), and the hours that order takes from the start to the
+// last departure.
+struct Prazo {
+  bool Viavel;
+  double Horas;
+};
+Prazo OrdemDePrazo(const dist::TCircuitoColaborador& c) {
+  auto v = c.Visitas;
+  std::stable_sort(v.begin(), v.end(),
+                   [](const auto& a, const auto& b) { return a.DataHoraIndicador < b.DataHoraIndicador; });
+  const auto velocidades = dist::TabelaVelocidades();
+  const double tolerancia = 20.0 / 1440, inicio = std::floor(c.DataProgramacao) + c.HoraInicio;
+  double t = inicio, lat = c.EncontroLat, lng = c.EncontroLng, permanencia = 0;
+  bool viavel = true;
+  for (const auto& x : v) {
+    const double d = dist::DistanciaDestinos(lat, lng, x.Lat, x.Lng);
+    t += permanencia + d / velocidades.BuscarVelocidade(d) / 24;
+    // A deadline whose tolerance runs past midnight ends at 23:59:59 of its day.
+    const double fim = std::min(x.DataHoraIndicador + tolerancia, std::floor(x.DataHoraIndicador) + 86399.0 / 86400);
+    if (t > fim || std::floor(t) != std::floor(inicio)) viavel = false;
+    lat = x.Lat;
+    lng = x.Lng;
+    permanencia = x.TempoMaxAtend - std::floor(x.TempoMaxAtend);
+  }
+  return {viavel, (t + permanencia - inicio) * 24};
+}
 
-int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const std::vector<Setor> setores = Montar();
+// "Processar" end to end over the sectors, medians of the runs, with what the circuits came to.
+void Processar(const std::vector<Setor>& setores, int runs, const char* nome) {
   std::vector<double> cortarMs, roteirizarMs, totalMs;
-  int circuitos = 0, roteirizados = 0, fora = 0;
+  int circuitos = 0, roteirizados = 0, fora = 0, cabem = 0;
   size_t maiorCircuito = 0;
+  std::vector<double> horas;
   for (int r = 0; r < runs; ++r) {
     double cortar = 0, roteirizar = 0;
-    circuitos = roteirizados = fora = 0;
+    circuitos = roteirizados = fora = cabem = 0;
     for (const auto& st : setores) {
       auto colaboradores = st.Colaboradores;
       long long t0 = bench::AgoraNs();
@@ -111,18 +143,38 @@ int main(int argc, char** argv) {
         roteirizar += (bench::AgoraNs() - t0) / 1e6;
         ++circuitos;
         roteirizados += it.Roteirizado;
+        const Prazo p = OrdemDePrazo(rc);
+        cabem += p.Viavel;
+        if (r == 0) horas.push_back(p.Horas);
       }
     }
     cortarMs.push_back(cortar);
     roteirizarMs.push_back(roteirizar);
     totalMs.push_back(cortar + roteirizar);
   }
+  std::sort(horas.begin(), horas.end());
+  std::printf("  %s\n", nome);
+  std::printf("    \"Processar\" end to end: median %.1f ms (cutting %.1f ms, routing %.1f ms)\n",
+              bench::Mediana(totalMs), bench::Mediana(cortarMs), bench::Mediana(roteirizarMs));
+  std::printf("    %d circuits (%d routed, largest %zu services), %d services left out of the circuits\n", circuitos,
+              roteirizados, maiorCircuito, fora);
+  std::printf("    visited in deadline order: %d circuits keep every deadline, %.1f h to %.1f h from 08:00\n", cabem,
+              horas.empty() ? 0 : horas.front(), horas.empty() ? 0 : horas.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::vector<Setor> setores = Montar();
   std::printf("bench_roteirizador_processar: %d services, %d sectors, 50 collaborators, %d runs\n", kOrdens, kSetores,
               runs);
-  std::printf("  \"Processar\" end to end: median %.1f ms (cutting %.1f ms, routing %.1f ms)\n",
-              bench::Mediana(totalMs), bench::Mediana(cortarMs), bench::Mediana(roteirizarMs));
-  std::printf("  %d circuits (%d routed, largest %zu services), %d services left out of the circuits\n", circuitos,
-              roteirizados, maiorCircuito, fora);
+  Processar(setores, runs, "deadlines nine minutes apart from 09:00:");
+  // The same services as orders without deadline come: the day's 23:59:59.
+  std::vector<Setor> semPrazo = setores;
+  for (auto& st : semPrazo)
+    for (auto& v : st.Servicos) v.DataHoraIndicador = kDia + 86399.0 / 86400;
+  Processar(semPrazo, runs, "every deadline 23:59:59 (orders without one):");
 
   // One circuit of n services of the first sector, routed alone.
   for (int n : {6, 12, 16}) {

@@ -11,6 +11,12 @@ namespace {
 
 const double kOitoMinutos = 8.0 / 1440;
 
+// An order that came without a deadline carries its day's 23:59:59 (the loading's default): it
+// has no deadline to keep apart from another's, so the spread does not apply to it. Were it
+// applied, every such order would keep every other out of the circuits but the last
+// collaborator's, and a batch without deadlines would be left almost wholly undistributed.
+bool SemPrazo(double t) { return std::llround((t - std::floor(t)) * 86400) == 86399; }
+
 bool IguaisSemCaixa(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
@@ -208,10 +214,11 @@ TResultadoCircuitos MontarCircuitos(std::vector<TServicoCircuito> s, int codigoA
         const double t = it->DataHoraIndicador;
         auto perto = [&](const TCircuito& x) {
           return std::any_of(x.Servicos.begin(), x.Servicos.end(), [&](const auto& y) {
-            return y.Servico.DataHoraIndicador > t - kOitoMinutos && y.Servico.DataHoraIndicador < t + kOitoMinutos;
+            const double u = y.Servico.DataHoraIndicador;
+            return !SemPrazo(u) && u > t - kOitoMinutos && u < t + kOitoMinutos;
           });
         };
-        if (!ultimo && (perto(circ) || std::any_of(trabalho.begin(), trabalho.end(), perto))) continue;
+        if (!ultimo && !SemPrazo(t) && (perto(circ) || std::any_of(trabalho.begin(), trabalho.end(), perto))) continue;
         const double dist = DistanciaMetros(partida.Lat, partida.Lng, it->Lat, it->Lng);
         if (auto* tp = TipoDe(col, it->Servico)) tp->Qtde -= 1;
         circ.Servicos.push_back({tirar(id), dist, partida.Lat, partida.Lng});

@@ -324,7 +324,14 @@ TfrmRoteirizadorLote::TfrmRoteirizadorLote(QWidget* dono, TdmPrincipal& dm)
     if (l != la) MostrarServico();
   });
   connect(grdBottom, &QTableWidget::cellClicked, this, [this](int linha, int) {
-    if (Distribuido || !TratandoEnderecos) return;
+    if (Distribuido) {
+      // A service of the itinerary shown: its balloon at its visit.
+      const QTableWidgetItem* item = grdBottom->item(linha, 0);
+      if (const lote::TServicoLote* s = item ? Servico(item->data(Qt::UserRole).toInt()) : nullptr)
+        ExecJSBrowser("openInfoItinerario", Json::array({s->Ordem}));
+      return;
+    }
+    if (!TratandoEnderecos) return;
     ExecJSBrowser("esconderEnderecos", Json::array());
     ExecJSBrowser("destacarEndereco", Json::array({ServicoAtual(), linha}));
   });
@@ -848,6 +855,10 @@ void TfrmRoteirizadorLote::DistribuirServicos() {
   for (auto& a : Areas) {
     if (a.TotalOk <= 0) continue;
     Log(QString::fromStdString("Area : " + a.Descricao));
+    Log(QStringLiteral("CodigoArea : %1").arg(a.Codigo));
+    // The sector being cut is outlined and shown in its own colour, its itineraries drawn over it.
+    ExecJSBrowser("destacarSetor", Json::array({a.Codigo}));
+    ExecJSBrowser("atualizarSetor", Json::array({a.Codigo}));
     std::vector<distribuicao::TServicoCircuito> sc;
     for (const auto& s : Servicos)
       if (s.AreaCodigo == a.Codigo && s.Ok)
@@ -1052,6 +1063,8 @@ int TfrmRoteirizadorLote::AtualizarServico(int idCarga, int codigoSetor) {
     EnviarCapacidade(*novo);
     s->AreaCodigo = novo->Codigo;
     s->Area = novo->Identificador;
+    // The sectors' counters and the current sector's services as they now stand.
+    AtualizarGrids();
     return 0;
   } catch (const std::exception& e) {
     Log(QStringLiteral("TfrmRoteirizadorLote.AtualizarServico %1").arg(QString::fromUtf8(e.what())));

@@ -409,7 +409,8 @@ QJsonObject TMyExternal::Trabalhar(int indice, const QList<QJsonValue>& a) {
     case 60: {
       const int status = d.AtualizarServico(I(0), I(1));
       if (status < 0) return Erro(QStringLiteral("AtualizarServico: falha %1").arg(status));
-      return Vazio();
+      // The page learns whether the move was taken: 0, or the screen's error code.
+      return Resultado(QString::number(status));
     }
     case 61: return Adiar(d.GetDadosInconformidade(I(0)));
     case 62: d.AtualizarItinerario(I(0), I(1)); return Vazio();

@@ -123,20 +123,37 @@ TEST(CircuitosServicos, TiposEPrazos) {
   }
 }
 
-TEST(CircuitosServicos, MesmoPrazoParaTodosTermina) {
-  // 40 orders without deadline (all 23:59:59): only the last collaborator may put two of them
-  // together, so the others' circuits never grow. The cut must end, every service accounted for.
-  std::vector<TServicoCircuito> servicos;
-  for (int i = 0; i < 40; ++i)
-    servicos.push_back(Servico(i + 1, 100.0 * (i % 8), 100.0 * (i / 8), "1", kDia + 86399.0 / 86400));
-  std::vector<TColaboradorCircuito> cols = {Colaborador("A", 0, 0, 13, {{"1", 13}}),
-                                            Colaborador("B", 400, 0, 13, {{"1", 13}}),
-                                            Colaborador("C", 700, 400, 14, {{"1", 14}})};
-  Rastro rastro;
-  const auto r = MontarCircuitos(servicos, 3, "S03", cols, rastro.Sink());
-  CadaServicoUmaVez(r, servicos);
-  EXPECT_FALSE(r.ForaDosCircuitos.empty());
-  EXPECT_TRUE(rastro.Tem("ficaram fora dos circuitos"));
+// 40 orders sharing one deadline over three collaborators. Without a deadline (the day's
+// 23:59:59) there is nothing to spread: the three circuits take them all. Sharing a real one,
+// only the last collaborator may put two of them together, so the others' circuits never grow:
+// the cut must still end, every service accounted for and the ones left out traced.
+TEST(CircuitosServicos, MesmoPrazoParaTodos) {
+  const struct {
+    const char* Caso;
+    double Prazo;
+    bool Todos;
+  } casos[] = {{"no deadline, all 23:59:59", kDia + 86399.0 / 86400, true}, {"all at 12:00", kDia + 0.5, false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Caso);
+    std::vector<TServicoCircuito> servicos;
+    for (int i = 0; i < 40; ++i) servicos.push_back(Servico(i + 1, 100.0 * (i % 8), 100.0 * (i / 8), "1", c.Prazo));
+    std::vector<TColaboradorCircuito> cols = {Colaborador("A", 0, 0, 13, {{"1", 13}}),
+                                              Colaborador("B", 400, 0, 13, {{"1", 13}}),
+                                              Colaborador("C", 700, 400, 14, {{"1", 14}})};
+    Rastro rastro;
+    const auto r = MontarCircuitos(servicos, 3, "S03", cols, rastro.Sink());
+    CadaServicoUmaVez(r, servicos);
+    if (c.Todos) {
+      EXPECT_TRUE(r.ForaDosCircuitos.empty());
+      ASSERT_EQ(r.Circuitos.size(), 3u);
+      EXPECT_EQ(r.Circuitos[0].Servicos.size(), 13u);
+      EXPECT_EQ(r.Circuitos[1].Servicos.size(), 13u);
+      EXPECT_EQ(r.Circuitos[2].Servicos.size(), 14u);
+    } else {
+      EXPECT_FALSE(r.ForaDosCircuitos.empty());
+      EXPECT_TRUE(rastro.Tem("ficaram fora dos circuitos"));
+    }
+  }
 }
 
 TEST(CircuitosServicos, SemServicosOuSemColaboradores) {

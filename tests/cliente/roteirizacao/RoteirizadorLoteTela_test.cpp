@@ -27,6 +27,7 @@
 #include <optional>
 #include <set>
 
+#include "cliente/roteirizacao/uDistribuicaoServicos.h"
 #include "cliente/roteirizacao/unRoteirizadorLote.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -157,6 +158,34 @@ protected:
     if (!teste_cliente::Aguardar([&] { return resposta.has_value(); }, 30s)) return {};
     return QJsonDocument::fromJson(resposta->toUtf8()).object();
   }
+  // A page function's answer, as JSON text (empty when it did not come).
+  QString Resposta(const char* funcao, const std::string& argumentos) {
+    std::optional<QString> r;
+    tela->Pagina()
+        ->Chamar(funcao, QString::fromStdString(argumentos))
+        .then(tela.get(), [&](const QString& v) { r = v; })
+        .onFailed(tela.get(), [&](const cliente::web::EErroPagina& e) { r = "erro: " + QString::fromUtf8(e.what()); });
+    if (!teste_cliente::Aguardar([&] { return r.has_value(); }, 30s)) return {};
+    return *r;
+  }
+  // Waits (for a screen capture) until the page's frame holds a pixel of that colour and two
+  // grabs in a row are the same (no fade under way).
+  void ComCor(QRgb cor) {
+    Resposta("quadros", "[20]");
+    QImage antes;
+    teste_cliente::Aguardar(
+        [&] {
+          const QImage img = tela->Pagina()->grab().toImage();
+          const bool estavel = img == antes;
+          antes = img;
+          if (!estavel) return false;
+          for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+              if (img.pixel(x, y) == cor) return true;
+          return false;
+        },
+        10s);
+  }
   std::unique_ptr<TfrmRoteirizadorLote> tela;
 };
 TESTE_CLI_COMPARTILHADA(RoteirizadorLoteTela);
@@ -228,15 +257,154 @@ TEST_F(RoteirizadorLoteTela, UmLoteCarregadoNoMapa) {
       << tela->Pagina()->Estado().Latitude << " " << tela->Pagina()->Estado().Longitude << " "
       << tela->Pagina()->Estado().Zoom;
   if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
-    // Once the page's frame shows the sectors: the map's centre is no longer its background.
-    QImage img;
-    teste_cliente::Aguardar(
-        [&] {
-          img = tela->Pagina()->grab().toImage();
-          return !img.isNull() && img.pixel(img.width() / 2, img.height() / 2) != img.pixel(img.width() / 2, 2);
-        },
-        10s);
+    ComCor(qRgb(0, 128, 0));  // the green services
     tela->grab().save(QString(pasta) + "/distribuidor_carregado.png");
+  }
+}
+
+// What the page draws after the balancing: each sector in its loading colour, filled in its
+// capacity's colour and labelled with it, the current sector outlined, only its services shown
+// in green (inside) with the current one's balloon open; while L01's excess is treated its
+// services can be dragged: one dropped on L02 moves there (the screen's counters follow), one
+// dropped outside every sector changes nothing, and dragged back from L02 both sectors are as
+// they were.
+TEST_F(RoteirizadorLoteTela, PaginaDesenhaEArrastaServicos) {
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s));
+  ASSERT_EQ(tela->Areas.size(), 3u);
+  std::vector<int> l01;
+  for (const auto& s : tela->Servicos)
+    if (s.AreaCodigo == 85101) l01.push_back(s.Id);
+  ASSERT_EQ(l01.size(), 6u);
+  const auto json = [](const QString& t) { return QJsonDocument::fromJson(t.toUtf8()).object(); };
+  QJsonObject d;
+  const auto visiveis = [&] {
+    std::set<int> r;
+    for (const auto& v : d["visiveis"].toArray()) r.insert(v.toInt());
+    return r;
+  };
+  // The first sector's services, the first one's balloon open with the screen's text.
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        d = json(Resposta("desenhoDistribuidor", "[]"));
+        return visiveis() == std::set<int>(l01.begin(), l01.end()) && d["balaoAberto"].isString();
+      },
+      30s))
+      << QJsonDocument(d).toJson().toStdString();
+  EXPECT_NE(d["balaoAberto"].toString().indexOf("Chamado: OS"), -1) << d["balaoAberto"].toString().toStdString();
+  const QJsonObject cores = d["coresSetores"].toObject();
+  const char* carga[] = {"blue", "green", "yellow"};
+  for (int i = 0; i < 3; ++i) {
+    const QJsonObject c = cores[QString::number(85101 + i)].toObject();
+    SCOPED_TRACE(85101 + i);
+    EXPECT_EQ(c["cor"].toString(), QString(carga[i]));
+    const double capacidade = tela->Areas[static_cast<size_t>(i)].Capacidade;
+    EXPECT_EQ(c["preenchimento"].toString().toStdString(),
+              cliente::roteirizacao::distribuicao::CorCapacidade(capacidade));
+    EXPECT_EQ(c["rotulo"].toString().toStdString(), fmt::format("{:.0f}%", capacidade));
+    EXPECT_EQ(c["destaque"].toBool(), i == 0);
+  }
+  EXPECT_EQ(cores["85103"].toObject()["preenchimento"].toString(), QStringLiteral("gray"));
+  for (int id : l01)
+    EXPECT_EQ(d["exibicao"].toObject()["cores"].toObject()[QString::number(id)].toString(), QStringLiteral("green"));
+  EXPECT_TRUE(d["arrastaveis"].toArray().isEmpty());
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+    ComCor(qRgb(0, 128, 0));
+    tela->grab().save(QString(pasta) + "/distribuidor_balanceado.png");
+  }
+
+  struct Foto {
+    int TotalOk;
+    double Jornada;
+  };
+  const auto foto = [&](size_t i) { return Foto{tela->Areas[i].TotalOk, tela->Areas[i].JornadaUtilizada}; };
+  const auto servico = [&](int id) {
+    for (const auto& s : tela->Servicos)
+      if (s.Id == id) return s;
+    ADD_FAILURE() << id;
+    return cliente::roteirizacao::lote::TServicoLote{};
+  };
+  const Foto antes01 = foto(0), antes02 = foto(1);
+  const auto tratar = [&](int linha) {
+    tela->grdTop->setCurrentCell(linha, 0);
+    tela->PrepararMenu(tela->grdTop);
+    ASSERT_TRUE(tela->miTratarInconformidade->isVisible());
+    tela->miTratarInconformidade->trigger();
+    ASSERT_TRUE(tela->TratandoExcesso);
+  };
+  const auto confirmar = [&] {
+    tela->PrepararMenu(tela->grdTop);
+    ASSERT_TRUE(tela->miConfirmarTratamento->isVisible());
+    tela->miConfirmarTratamento->trigger();
+  };
+  const auto arrastaveis = [&] {
+    std::set<int> r;
+    for (const auto& v : d["arrastaveis"].toArray()) r.insert(v.toInt());
+    return r;
+  };
+  ASSERT_NO_FATAL_FAILURE(tratar(0));
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        d = json(Resposta("desenhoDistribuidor", "[]"));
+        return arrastaveis() == std::set<int>(l01.begin(), l01.end());
+      },
+      30s))
+      << QJsonDocument(d).toJson().toStdString();
+  const int movido = l01[3], outro = l01[4];
+  // Outside every sector: nothing moves.
+  EXPECT_EQ(Resposta("arrastarCliente", fmt::format("[{}, [-23.6, -46.7]]", outro)), QStringLiteral("true"));
+  EXPECT_EQ(tela->Areas[0].TotalOk, antes01.TotalOk);
+  EXPECT_EQ(servico(outro).AreaCodigo, 85101);
+  // Onto L02: the screen moves it, the page takes it off L01's services.
+  EXPECT_EQ(Resposta("arrastarCliente", fmt::format("[{}, [-23.495, -46.585]]", movido)), QStringLiteral("true"));
+  EXPECT_EQ(servico(movido).AreaCodigo, 85102);
+  EXPECT_EQ(tela->Areas[0].TotalOk, antes01.TotalOk - 1);
+  EXPECT_EQ(tela->Areas[1].TotalOk, antes02.TotalOk + 1);
+  // The grids as they now stand: L01 one service fewer, the moved one no longer listed.
+  EXPECT_EQ(tela->grdTop->item(0, 2)->text(), QString::number(antes01.TotalOk - 1));
+  EXPECT_EQ(tela->grdMid->rowCount(), 5);
+  for (int i = 0; i < tela->grdMid->rowCount(); ++i)
+    EXPECT_NE(tela->grdMid->item(i, 0)->data(Qt::UserRole).toInt(), movido);
+  d = json(Resposta("desenhoDistribuidor", "[]"));
+  EXPECT_FALSE(visiveis().count(movido));
+  EXPECT_EQ(d["tratamento"].toObject()["movidos"].toArray().size(), 1);
+  EXPECT_EQ(d["clientes"].toArray()[movido].toObject()["lat"].toDouble(), servico(movido).Lat);
+  const QJsonObject cap02 =
+      json(Resposta("distribuicaoDistribuidor", "[]"))["capacidades"].toObject()["85102"].toObject();
+  EXPECT_EQ(cap02["capacidade"].toString().toStdString(), fmt::format("{:.0f}%", tela->Areas[1].Capacidade));
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+    ComCor(qRgb(0, 128, 0));
+    tela->grab().save(QString(pasta) + "/distribuidor_excesso.png");
+  }
+  ASSERT_NO_FATAL_FAILURE(confirmar());
+  // Not while no excess is treated.
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        d = json(Resposta("desenhoDistribuidor", "[]"));
+        return arrastaveis().empty();
+      },
+      30s));
+  EXPECT_EQ(Resposta("arrastarCliente", fmt::format("[{}, [-23.495, -46.585]]", outro)), QStringLiteral("false"));
+
+  // Back from L02 onto L01.
+  ASSERT_NO_FATAL_FAILURE(tratar(1));
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        d = json(Resposta("desenhoDistribuidor", "[]"));
+        return arrastaveis().count(movido) == 1;
+      },
+      30s))
+      << QJsonDocument(d).toJson().toStdString();
+  EXPECT_EQ(Resposta("arrastarCliente", fmt::format("[{}, [-23.495, -46.595]]", movido)), QStringLiteral("true"));
+  ASSERT_NO_FATAL_FAILURE(confirmar());
+  EXPECT_EQ(servico(movido).AreaCodigo, 85101);
+  for (size_t i : {0u, 1u}) {
+    const Foto f = foto(i), a = i == 0 ? antes01 : antes02;
+    EXPECT_EQ(f.TotalOk, a.TotalOk) << i;
+    EXPECT_NEAR(f.Jornada, a.Jornada, 1e-9) << i;
   }
 }
 
@@ -338,8 +506,29 @@ TEST_F(RoteirizadorLoteTela, ProcessarESalvar) {
   EXPECT_EQ(servicosDesenhados, 7);
   if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
     teste_cliente::Aguardar([&] { return tela->grdMid->isEnabled(); }, 30s);
+    ComCor(qRgb(13, 71, 161));  // the itinerary shown
     tela->grab().save(QString(pasta) + "/distribuidor_distribuido.png");
   }
+  // A service of the itinerary shown, clicked: the page opens its balloon at that visit.
+  ASSERT_GT(tela->grdBottom->rowCount(), 1);
+  const int clicado = tela->grdBottom->item(1, 0)->data(Qt::UserRole).toInt();
+  std::string osClicada;
+  for (const auto& s : tela->Servicos)
+    if (s.Id == clicado) {
+      EXPECT_EQ(s.Ordem, 2);
+      osClicada = s.CodigoOS;
+    }
+  emit tela->grdBottom->cellClicked(1, 0);
+  QJsonObject d;
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        d = Desenho();
+        return d["exibicao"].toObject()["itinerario"].toInt() == 2 && d["balaoAberto"].isString();
+      },
+      30s));
+  EXPECT_EQ(d["exibicao"].toObject()["cliente"].toInt(), clicado);
+  EXPECT_NE(d["balaoAberto"].toString().indexOf(QString::fromStdString("Chamado: " + osClicada)), -1)
+      << d["balaoAberto"].toString().toStdString();
 
   // A failure half-way: its message, "Salvar" enabled again; the second one completes.
   ASSERT_EQ(Texto("SELECT GEN_ID(GEN_FALHA_DISTRIBUIDOR, 1) FROM RDB$DATABASE"), "1");
@@ -662,6 +851,22 @@ TEST_F(RoteirizadorLoteTela, VerificacaoETratamentoDeEnderecos) {
     }
     if (k.Tratar == Acao::ConfirmarSegundo) {
       EXPECT_EQ(tela->Areas[0].TotalTratar, 1);
+      // Clicking the second candidate: the page shows the service's two, the second one marked.
+      emit tela->grdBottom->cellClicked(1, 0);
+      QJsonObject d;
+      EXPECT_TRUE(teste_cliente::Aguardar(
+          [&] {
+            d = Desenho();
+            return d["exibicao"].toObject()["endereco"].toObject()["n"].toInt(-1) == 1;
+          },
+          30s));
+      EXPECT_EQ(d["exibicao"].toObject()["endereco"].toObject()["id"].toInt(), id);
+      EXPECT_EQ(QJsonDocument(d["enderecosVisiveis"].toArray()).toJson(QJsonDocument::Compact).toStdString(),
+                fmt::format("[[{0},0],[{0},1]]", id));
+      if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+        ComCor(qRgb(0xd5, 0, 0));
+        tela->grab().save(QString(pasta) + "/distribuidor_enderecos.png");
+      }
       tela->grdBottom->setCurrentCell(1, 0);
       tela->miConfirmarEndereco->trigger();
       // The chosen point lies in L02, under 5000 m from L01: accepted outside, L02 named.
