@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -39,6 +40,8 @@ using teste_cliente::TRespondedor;
 // Operations of the suite: 88256 offers all four types and knows its drivers by RFID ("y"),
 // 88257 offers only group 1 ("SETOR"), 88258 offers drivers without RFID.
 constexpr int kOpTudo = 88256, kOpGrupo = 88257, kOpSemRfid = 88258;
+// The routes of 20/06/2009, one item each for the progress tests.
+constexpr int kGruposProgresso = 10;
 
 std::string SqlTipo(int codigo, int operacao, const char* id, const char* descricao) {
   return fmt::format(
@@ -103,13 +106,38 @@ protected:
         "UPDATE OR INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, "
         "APAGADO) VALUES (88256, 'TELEMETRIA TUDO', 1, 1, 'F', 88256, 'F') MATCHING (CODIGO)",
     };
-    for (int h = 0; h < 3; ++h)
-      sql.push_back(fmt::format(
+    // Hourly records: RF881 drove in group S1 and route R1 from 07:00 to 09:00, RF882 at 10:00 and
+    // 11:00 (in no group), each group of routes P0 to P9 an hour of 20/06/2009.
+    const auto registro = [](int codigo, const char* quando, int hodometro, const char* motorista, const char* grupo1,
+                             const char* grupo2) {
+      return fmt::format(
           "UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO, "
           "HODOMETRO, HODOMETRO_PARCIAL, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, "
-          "ESTATISTICO_PARCIAL, NAOTELEMETRIA, MOTORISTA, AGRUPAMENTO_1) VALUES ({0}, 88256, 88256, "
-          "TIMESTAMP '2009-06-10 0{1}:00:00', 1, {2}, 100, 1800, 70, 1, 'F', 'F', 'RF881', 'S1') MATCHING (CODIGO)",
-          882560 + h, 7 + h, 1000 * (h + 1)));
+          "ESTATISTICO_PARCIAL, NAOTELEMETRIA, MOTORISTA, AGRUPAMENTO_1, AGRUPAMENTO_2) VALUES ({0}, 88256, 88256, "
+          "TIMESTAMP '{1}', 1, {2}, 100, 1800, 70, 1, 'F', 'F', '{3}', {4}, {5}) MATCHING (CODIGO)",
+          codigo, quando, hodometro, motorista, grupo1 ? fmt::format("'{}'", grupo1) : "NULL",
+          grupo2 ? fmt::format("'{}'", grupo2) : "NULL");
+    };
+    for (int h = 0; h < 3; ++h)
+      sql.push_back(registro(882560 + h, fmt::format("2009-06-10 0{}:00:00", 7 + h).c_str(), 1000 * (h + 1), "RF881",
+                             "S1", "R1"));
+    for (int h = 0; h < 2; ++h)
+      sql.push_back(registro(882563 + h, fmt::format("2009-06-10 1{}:00:00", h).c_str(), 4000 + 1000 * h, "RF882",
+                             nullptr, nullptr));
+    for (int h = 0; h < kGruposProgresso; ++h)
+      sql.push_back(registro(882650 + h, fmt::format("2009-06-20 0{}:00:00", h).c_str(), 1000 * (h + 1), "RF881",
+                             nullptr, fmt::format("P{}", h).c_str()));
+    // The groupings' records: S1 of group 1 ("EQUIPE"), R1 and P0 to P9 of group 2 ("ROTA").
+    const auto agrupamento = [](int codigo, int tipo, const std::string& id, const std::string& descricao) {
+      return fmt::format(
+          "UPDATE OR INSERT INTO AGRUPAMENTOS_TELEMETRIA (CODIGO, CODIGO_TIPO_TELEMETRIA, IDENTIFICADOR, DESCRICAO, "
+          "APAGADO) VALUES ({}, {}, '{}', '{}', 'F') MATCHING (CODIGO)",
+          codigo, tipo, id, descricao);
+    };
+    sql.push_back(agrupamento(882631, 882563, "S1", "SETOR UM TUDO"));
+    sql.push_back(agrupamento(882641, 882564, "R1", "ROTA UM"));
+    for (int h = 0; h < kGruposProgresso; ++h)
+      sql.push_back(agrupamento(882650 + h, 882564, fmt::format("P{}", h), fmt::format("ROTA P{}", h)));
     // Six telemetry events of the operation's alarm, one more than the by-events page takes, of a
     // device type of their own and with identifiers no other suite of the process uses: the
     // statistics of the other suites read an identifier's events whatever their type.
@@ -700,4 +728,83 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
   j->btnImprimir->click();
   EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().count(pedeItem) > antes; }));
   EXPECT_EQ(j->UltimaRequisicao(), anterior);
+}
+
+namespace {
+
+// The items' descriptions of a print run, in the item table's order.
+std::vector<std::string> Descricoes(TfrmRelatorioTelemetria& j) {
+  std::vector<std::string> r;
+  auto& v = j.Montagem().cdsVeiculos;
+  for (int i = 1; i <= v.QuantidadeRegistros(); ++i)
+    r.push_back(v.ValorNaLinha(i, v.IndiceCampo("DESCRICAO")).ComoTexto());
+  return r;
+}
+
+std::string Juntas(const std::vector<std::string>& textos) {
+  std::string r;
+  for (const auto& t : textos) r += "[" + t + "] ";
+  return r;
+}
+
+bool Contem(const std::vector<std::string>& textos, const std::string& texto) {
+  return std::find(textos.begin(), textos.end(), texto) != textos.end();
+}
+
+}  // namespace
+
+// "Analítico" of drivers and groups: each row names its item from the grid and the vehicle, the
+// driver or the other grouping from the look-ups, as the chosen analytic type asks.
+TEST_F(RelatorioTelemetria, DescricoesAnaliticasPelasBuscas) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  j->crbNoDia->setChecked(true);
+  j->edtDiaDataIni->setText("10/06/2009");
+  j->edtNoDiaHoraIni->setText("00:00");
+  j->edtNoDiaHoraFim->setText("23:59");
+  namespace sdb = ServidorDataBase_Intf;
+  struct Caso {
+    int tipo;
+    const char* item;  // the grid row's identifier
+    int analitico;     // the analytic type; -1 none (drivers)
+    const char* descricao;
+  };
+  const Caso casos[] = {
+      // The driver by RFID is the grid's row of that RFID; the vehicle from the user's vehicles.
+      {1, "MCH88", -1, "Motorista: MCH88 - ZZ MOTORISTA COM CHAVE - Veículo: T88256 - TELE A"},
+      {2, "S1", sdb::TipoRelatorioAnalitico_Veiculo, "EQUIPE : S1 - SETOR UM TUDO - Veículo: T88256 - TELE A"},
+      // An operation that knows its drivers by RFID finds the driver of a group by it.
+      {2, "S1", sdb::TipoRelatorioAnalitico_Motorista,
+       "EQUIPE : S1 - SETOR UM TUDO - Motorista : MCH88 - ZZ MOTORISTA COM CHAVE"},
+      {2, "S1", sdb::TipoRelatorioAnalitico_Motorista_Veiculo,
+       "EQUIPE : S1 - SETOR UM TUDO - Motorista : MCH88 - ZZ MOTORISTA COM CHAVE - Veículo: T88256 - TELE A"},
+      {3, "R1", sdb::TipoRelatorioAnalitico_Veiculo, "ROTA : R1 - ROTA UM - Veículo: T88256 - TELE A"},
+      // Group 2 looks its drivers up by foreign key only: an RFID finds nobody.
+      {3, "R1", sdb::TipoRelatorioAnalitico_Motorista, "ROTA : R1 - ROTA UM - Motorista :  - "},
+      {3, "R1", sdb::TipoRelatorioAnalitico_Grupo_1, "ROTA : R1 - ROTA UM - EQUIPE : S1 - SETOR UM TUDO"},
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.descricao);
+    Tipo(*j, c.tipo);
+    const int linha = Linha(*j, c.item);
+    ASSERT_GE(linha, 0);
+    j->grdItensTelemetriaCellClick(linha, 0);
+    j->chkAnalitico->setChecked(true);
+    if (c.analitico >= 0) {
+      const int i = j->CbxTipoAnalitico->findData(c.analitico);
+      ASSERT_GE(i, 0);
+      j->CbxTipoAnalitico->setCurrentIndex(i);
+    }
+    const std::string texto =
+        teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / fmt::format("telemetria_analitico_{}.pdf", n++));
+    ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+    const auto descricoes = Descricoes(*j);
+    EXPECT_TRUE(Contem(descricoes, c.descricao)) << Juntas(descricoes);
+    EXPECT_NE(texto.find("Estatístico Telemetria (Analítico)"), std::string::npos);
+  }
+  j->close();
 }
