@@ -3,6 +3,7 @@
 // rule, the events page with its limit, the period checks, and a print whose request waits on
 // the server while the window answers.
 #include <QComboBox>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,9 +15,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -26,6 +29,7 @@
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/filtro.h"
+#include "servidores/dbclient/relatorios/uRelatorioTelemetria.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
@@ -107,7 +111,7 @@ protected:
         "APAGADO) VALUES (88256, 'TELEMETRIA TUDO', 1, 1, 'F', 88256, 'F') MATCHING (CODIGO)",
     };
     // Hourly records: RF881 drove in group S1 and route R1 from 07:00 to 09:00, RF882 at 10:00 and
-    // 11:00 (in no group), each group of routes P0 to P9 an hour of 20/06/2009.
+    // 11:00 (in no group), each of the routes P0 to P9 an hour of 20/06/2009 from 01:00.
     const auto registro = [](int codigo, const char* quando, int hodometro, const char* motorista, const char* grupo1,
                              const char* grupo2) {
       return fmt::format(
@@ -125,7 +129,7 @@ protected:
       sql.push_back(registro(882563 + h, fmt::format("2009-06-10 1{}:00:00", h).c_str(), 4000 + 1000 * h, "RF882",
                              nullptr, nullptr));
     for (int h = 0; h < kGruposProgresso; ++h)
-      sql.push_back(registro(882650 + h, fmt::format("2009-06-20 0{}:00:00", h).c_str(), 1000 * (h + 1), "RF881",
+      sql.push_back(registro(882650 + h, fmt::format("2009-06-20 {:02}:00:00", h + 1).c_str(), 1000 * (h + 1), "RF881",
                              nullptr, fmt::format("P{}", h).c_str()));
     // The groupings' records: S1 of group 1 ("EQUIPE"), R1 and P0 to P9 of group 2 ("ROTA").
     const auto agrupamento = [](int codigo, int tipo, const std::string& id, const std::string& descricao) {
@@ -609,6 +613,25 @@ std::string Marca(tabelas::Tabela& t, int linha) {
   return t.ValorNaLinha(linha + 1, t.IndiceCampo("SELECIONADO")).ComoTexto();
 }
 
+// The items' descriptions of a print run, in the item table's order.
+std::vector<std::string> Descricoes(TfrmRelatorioTelemetria& j) {
+  std::vector<std::string> r;
+  auto& v = j.Montagem().cdsVeiculos;
+  for (int i = 1; i <= v.QuantidadeRegistros(); ++i)
+    r.push_back(v.ValorNaLinha(i, v.IndiceCampo("DESCRICAO")).ComoTexto());
+  return r;
+}
+
+std::string Juntas(const std::vector<std::string>& textos) {
+  std::string r;
+  for (const auto& t : textos) r += "[" + t + "] ";
+  return r;
+}
+
+bool Contem(const std::vector<std::string>& textos, const std::string& texto) {
+  return std::find(textos.begin(), textos.end(), texto) != textos.end();
+}
+
 }  // namespace
 
 // The linked-data page: the link's labels, the load of the day's records, the child filter of
@@ -690,6 +713,20 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
   // Linked on the period's first instant: no own start; unlinked inside it: its own end.
   EXPECT_EQ(itens["13"]->DtIni, 0);
   EXPECT_NEAR(itens["13"]->DtFim, plataforma::CodificarDataHora(2009, 6, 10, 12, 0), 1e-6);
+  // Each row is a parent's: its table's label in capitals and the parent (its code, the table
+  // having no description column).
+  {
+    const auto descricoes = Descricoes(*j);
+    EXPECT_TRUE(Contem(descricoes, "EQUIPE DE COLETA : 12")) << Juntas(descricoes);
+    EXPECT_TRUE(Contem(descricoes, "EQUIPE DE COLETA : 13")) << Juntas(descricoes);
+    EXPECT_NE(sintetico.find("EQUIPE DE COLETA : 13"), std::string::npos) << sintetico;
+  }
+  // The ranking of linked records names what it ranks by the parent table's label.
+  j->chkporRanking->setChecked(true);
+  const std::string rankingPais = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "vinculado_ranking.pdf");
+  EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Vinculacao_Motorista);
+  EXPECT_NE(rankingPais.find("Equipe de coleta"), std::string::npos) << rankingPais;
+  EXPECT_TRUE(Contem(Descricoes(*j), "13")) << Juntas(Descricoes(*j));
 
   // The analytic variant asks for drivers.
   j->chkAnalitico->setChecked(true);
@@ -697,17 +734,34 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
   ASSERT_TRUE(j->UltimaRequisicao());
   EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Motorista);
   EXPECT_EQ(j->UltimaRequisicao()->GetItensTelemetria().GetCount(), 2);
+  // Each driver under his parent, as his linked record names him, with the vehicle he drove.
+  {
+    const auto descricoes = Descricoes(*j);
+    for (const char* esperado : {"EQUIPE DE COLETA : 12 - MOTORISTA: ZZ MOTORISTA COM CHAVE  Veículo: T88256 - TELE A",
+                                 "EQUIPE DE COLETA : 13 - MOTORISTA: ZZ MOTORISTA SO RFID  Veículo: T88256 - TELE A"})
+      EXPECT_TRUE(Contem(descricoes, esperado)) << esperado << "\n" << Juntas(descricoes);
+  }
 
   // The linked ranking: drivers, synthetic, a heading per parent and positions restarting under it.
   j->chkporRankingVinc->setChecked(true);
   const std::string ranking = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "ranking_vinculado.pdf");
   EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Motorista);
   EXPECT_TRUE(j->UltimaRequisicao()->GetTipoProcessamento().sintetico);
-  for (const char* esperado : {"SINTÉTICO POR RANKING", "OPERAÇÃO :", "PERÍODO SELECIONADO:", "ZZ TELEMETRIA TUDO",
-                               "Equipe de coleta : 12", "Posição", "Pontuação", "Pág. :01",
-                               // The driver as its linked record names it.
-                               "882561", "ZZ MOTORISTA COM CHAVE"})
+  for (const char* esperado :
+       {"SINTÉTICO POR RANKING", "OPERAÇÃO :", "PERÍODO SELECIONADO:", "ZZ TELEMETRIA TUDO", "Equipe de coleta : 12",
+        "Posição", "Pontuação", "Pág. :01",
+        // The driver as its linked record names it.
+        "882561", "ZZ MOTORISTA COM CHAVE", "Equipe de coleta : 13", "882562", "ZZ MOTORISTA SO RFID"})
     EXPECT_NE(ranking.find(esperado), std::string::npos) << esperado << "\n" << ranking;
+  // Each parent's drivers are ranked from 1: the second parent's one is first again.
+  for (const char* motorista : {"ZZ MOTORISTA COM CHAVE", "ZZ MOTORISTA SO RFID"}) {
+    const size_t em = ranking.find(motorista);
+    ASSERT_NE(em, std::string::npos) << motorista;
+    const size_t linha = ranking.rfind('\n', em) + 1;
+    const std::string inicio = ranking.substr(linha, em - linha);
+    EXPECT_EQ(inicio.substr(inicio.find_first_not_of(' '), 2), "1 ") << motorista << ": [" << inicio << "]\n"
+                                                                     << ranking;
+  }
 
   // Leaving the page and coming back clears every tick.
   j->pcRelatorio->setCurrentIndex(0);
@@ -729,29 +783,6 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
   EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().count(pedeItem) > antes; }));
   EXPECT_EQ(j->UltimaRequisicao(), anterior);
 }
-
-namespace {
-
-// The items' descriptions of a print run, in the item table's order.
-std::vector<std::string> Descricoes(TfrmRelatorioTelemetria& j) {
-  std::vector<std::string> r;
-  auto& v = j.Montagem().cdsVeiculos;
-  for (int i = 1; i <= v.QuantidadeRegistros(); ++i)
-    r.push_back(v.ValorNaLinha(i, v.IndiceCampo("DESCRICAO")).ComoTexto());
-  return r;
-}
-
-std::string Juntas(const std::vector<std::string>& textos) {
-  std::string r;
-  for (const auto& t : textos) r += "[" + t + "] ";
-  return r;
-}
-
-bool Contem(const std::vector<std::string>& textos, const std::string& texto) {
-  return std::find(textos.begin(), textos.end(), texto) != textos.end();
-}
-
-}  // namespace
 
 // "Analítico" of drivers and groups: each row names its item from the grid and the vehicle, the
 // driver or the other grouping from the look-ups, as the chosen analytic type asks.
@@ -806,5 +837,147 @@ TEST_F(RelatorioTelemetria, DescricoesAnaliticasPelasBuscas) {
     EXPECT_TRUE(Contem(descricoes, c.descricao)) << Juntas(descricoes);
     EXPECT_NE(texto.find("Estatístico Telemetria (Analítico)"), std::string::npos);
   }
+  j->close();
+}
+
+namespace {
+
+// Holds the server's telemetry runs at their steps (the counters reset: item -1; each item done,
+// its progress published) until the test lets each one go; every run is let go when it ends.
+class RetencaoTelemetria {
+public:
+  RetencaoTelemetria() {
+    dbclient::DefinirEtapaTelemetria([this](int32_t item, int32_t total) {
+      std::unique_lock g(fMutex);
+      fRetido = item;
+      fTotal = total;
+      fCond.notify_all();
+      // Never longer than a test could wait: a lost test leaves the server running.
+      fCond.wait_for(g, std::chrono::seconds(30), [&] { return fSoltos > item || fFim; });
+      fRetido = kNenhum;
+    });
+  }
+  ~RetencaoTelemetria() {
+    dbclient::DefinirEtapaTelemetria({});
+    std::lock_guard g(fMutex);
+    fFim = true;
+    fCond.notify_all();
+  }
+  static constexpr int kNenhum = -2;
+  // The step the run waits at; kNenhum when none.
+  int Retido() {
+    std::lock_guard g(fMutex);
+    return fRetido;
+  }
+  void Soltar(int item) {
+    std::lock_guard g(fMutex);
+    fSoltos = std::max(fSoltos, item + 1);
+    fCond.notify_all();
+  }
+
+private:
+  std::mutex fMutex;
+  std::condition_variable fCond;
+  int fRetido = kNenhum, fTotal = 0, fSoltos = -1;
+  bool fFim = false;
+};
+
+}  // namespace
+
+// The wait dialog follows the server: shown once it reports 10 items, with "Processando
+// Relatório", its gauge on the item the server is at, each item in turn.
+TEST_F(RelatorioTelemetria, ODialogoSegueOItemEmProcesso) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  Tipo(*j, 3);
+  // Every route: those without records on the day are left out by the server.
+  j->grdItensTelemetriaTitleClick(0);
+  ASSERT_EQ(j->Selecao().size(), static_cast<size_t>(kGruposProgresso + 1));
+  j->crbNoDia->setChecked(true);
+  j->edtDiaDataIni->setText("20/06/2009");
+  j->edtNoDiaHoraIni->setText("00:00");
+  j->edtNoDiaHoraFim->setText("23:59");
+  RetencaoTelemetria retencao;
+  struct Visto {
+    int item, maximo, valor;
+    bool visivel;
+    std::string mensagem;
+  };
+  std::vector<Visto> vistos;
+  bool antesDoTotal = false;
+  int ultimo = -1, polls = 0;
+  j->AposProgresso = [&] {
+    const int item = retencao.Retido();
+    cliente::TfrmAguarde* a = j->Aguarde();
+    // Held after the reset, before any item: no total yet, no dialog.
+    if (item == -1) {
+      antesDoTotal = !j->ProgressoMostrado() && !(a && a->isVisible());
+      retencao.Soltar(-1);
+      return;
+    }
+    if (item < 0) return;
+    // The gauge may lag a poll behind the server; three polls on one item are enough to follow.
+    if (item != ultimo) {
+      ultimo = item;
+      polls = 0;
+    }
+    if ((!a || a->Progresso->value() != item) && ++polls < 3) return;
+    if (!a) return;
+    vistos.push_back(
+        {item, a->Progresso->maximum(), a->Progresso->value(), a->isVisible(), a->lblMensagem->text().toStdString()});
+    retencao.Soltar(item);
+  };
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "telemetria_progresso.pdf");
+  j->AposProgresso = nullptr;
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  EXPECT_TRUE(antesDoTotal);
+  ASSERT_EQ(vistos.size(), static_cast<size_t>(kGruposProgresso));
+  for (int i = 0; i < kGruposProgresso; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(vistos[i].item, i);
+    EXPECT_EQ(vistos[i].maximo, kGruposProgresso);
+    EXPECT_EQ(vistos[i].valor, i);
+    EXPECT_TRUE(vistos[i].visivel);
+    EXPECT_EQ(vistos[i].mensagem, "Processando Relatório");
+  }
+  EXPECT_TRUE(j->ProgressoMostrado());
+  EXPECT_EQ(j->Aguarde(), nullptr);
+  EXPECT_EQ(Descricoes(*j).size(), static_cast<size_t>(kGruposProgresso)) << Juntas(Descricoes(*j));
+  j->close();
+}
+
+// A server that answers before it reports any progress: the window asked for it while the run was
+// held, and the dialog never showed.
+TEST_F(RelatorioTelemetria, RespostaAntesDeProgressoNuncaMostraODialogo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  Tipo(*j, 0);
+  j->grdItensTelemetriaCellClick(Linha(*j, "T88256"), 0);
+  // A day without records: the server counts no item.
+  j->crbNoDia->setChecked(true);
+  j->edtDiaDataIni->setText("01/01/2001");
+  RetencaoTelemetria retencao;
+  int consultas = 0;
+  bool dialogo = false;
+  j->AposProgresso = [&] {
+    ++consultas;
+    dialogo = dialogo || j->ProgressoMostrado() || (j->Aguarde() && j->Aguarde()->isVisible());
+    // Asked twice while held; then the run answers.
+    if (consultas >= 2) retencao.Soltar(-1);
+  };
+  j->btnImprimir->click();
+  j->AposProgresso = nullptr;
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+  EXPECT_GE(consultas, 2);
+  EXPECT_FALSE(dialogo);
+  EXPECT_FALSE(j->ProgressoMostrado());
+  EXPECT_FALSE(j->Aguardando());
+  EXPECT_EQ(j->Aguarde(), nullptr);
   j->close();
 }
