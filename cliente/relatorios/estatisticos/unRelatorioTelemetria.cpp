@@ -26,7 +26,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <optional>
 
 #include "cliente/base/FuncoesAuxiliares.h"
@@ -1599,37 +1598,24 @@ void TfrmRelatorioTelemetria::ImprimirRanking() {
 
 void TfrmRelatorioTelemetria::ImprimirRankingVinculado() {
   auto& m = montagem_;
-  // Each parent's heading, read once from the loaded parents (whatever their search shows):
-  // its table's label and its description, its identifier before it when the table has one.
-  std::map<std::string, std::string> cabecalhos;
-  if (cdsPai_.IndiceCampo("COD") >= 0) {
-    const std::string filtro = cdsPai_.Filtro();
-    const bool filtrado = cdsPai_.Filtrado();
-    const int atual = cdsPai_.NumeroRegistro();
-    cdsPai_.DefinirFiltrado(false);
-    const std::string rotulo = lblPai->text().toStdString();
-    for (cdsPai_.Primeiro(); !cdsPai_.Eof(); cdsPai_.Proximo()) {
-      const tabelas::Valor& cod = cdsPai_.ValorCampo("COD");
-      if (cod.Nulo()) continue;
-      std::string texto = rotulo + " : ";
-      if (cdsPai_.IndiceCampo("IDENTIFICADOR") >= 0) texto += Texto(cdsPai_, "IDENTIFICADOR") + " - ";
-      // A parent table without a description column is named by its code.
-      texto += cdsPai_.IndiceCampo("DESCRICAO") >= 0 ? Texto(cdsPai_, "DESCRICAO") : cod.ComoTexto();
-      cabecalhos.emplace(cod.ComoTexto(), texto);
-    }
-    cdsPai_.DefinirFiltro(filtro);
-    cdsPai_.DefinirFiltrado(filtrado);
-    if (atual > 0 && atual <= cdsPai_.QuantidadeRegistros()) cdsPai_.IrParaRegistro(atual);
-  }
+  // Each parent's heading: its table's label and its description, its identifier before it when
+  // the table has one.
+  const bool temId = cdsPai_.IndiceCampo("IDENTIFICADOR") >= 0;
+  const std::string rotulo = lblPai->text().toStdString();
+  auto cabecalho = [this, temId, rotulo](const std::string& cod) {
+    TRegistroBusca pai;
+    if (!LinhaPai(cod, pai)) return std::string();
+    return rotulo + " : " + (temId ? pai.Identificador + " - " : std::string()) + pai.Descricao;
+  };
   auto rel = TRelatorioBandas::DoRecurso("TfrmRelatorioTelemetria", "ppRelatorioRankingDadosVinc");
   rel->VincularPipeline("pplRelatorioVeiculos", m.cdsVeiculos);
   TRelatorioBandas* r = rel.get();
   rel->Registrar("ppRelatorioRankingDadosVincBeforePrint",
                  [this, r](TEvento&) { logoRankingVinc_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
   RegistrarCabecalho(*rel);
-  rel->Registrar("ppDbTxtCodigo_PaiGetText", [&m, cabecalhos](TEvento& e) {
-    const auto it = cabecalhos.find(Texto(m.cdsVeiculos, "CODIGO_PAI"));
-    if (it != cabecalhos.end()) e.Texto = QString::fromStdString(it->second);
+  rel->Registrar("ppDbTxtCodigo_PaiGetText", [&m, cabecalho](TEvento& e) {
+    const std::string texto = cabecalho(Texto(m.cdsVeiculos, "CODIGO_PAI"));
+    if (!texto.empty()) e.Texto = QString::fromStdString(texto);
   });
   // Positions restart under each parent.
   rel->Registrar("ppGroupHeaderBand1AfterPrint", [this](TEvento&) { posicaoVinc_ = 0; });
