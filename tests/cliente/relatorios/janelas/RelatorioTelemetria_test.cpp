@@ -44,6 +44,8 @@ using teste_cliente::TRespondedor;
 // Operations of the suite: 88256 offers all four types and knows its drivers by RFID ("y"),
 // 88257 offers only group 1 ("SETOR"), 88258 offers drivers without RFID.
 constexpr int kOpTudo = 88256, kOpGrupo = 88257, kOpSemRfid = 88258;
+// 88259 knows its drivers from the integration list: RF881 is "ZZ MOTORISTA INTEGRACAO" there.
+constexpr int kOpIntegracao = 88259;
 // The routes of 20/06/2009, one item each for the progress tests.
 constexpr int kGruposProgresso = 10;
 
@@ -54,12 +56,12 @@ std::string SqlTipo(int codigo, int operacao, const char* id, const char* descri
       codigo, operacao, id, descricao);
 }
 
-std::string SqlOperacao(int codigo, const char* descricao, const char* rfid) {
+std::string SqlOperacao(int codigo, const char* descricao, const char* rfid, int tipoMotorista = 0) {
   return fmt::format(
       "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, FUSOHORARIO_OFICIAL, FUSOHORARIO_VERAO, "
-      "TIPO_TELEMETRIA_MOTORISTA, REL_TELE_MOTO_RFID, APAGADO) VALUES ({0}, '{1}', 1, 3, 2, 0, '{2}', 'F') "
+      "TIPO_TELEMETRIA_MOTORISTA, REL_TELE_MOTO_RFID, APAGADO) VALUES ({0}, '{1}', 1, 3, 2, {3}, '{2}', 'F') "
       "MATCHING (CODIGO)",
-      codigo, descricao, rfid);
+      codigo, descricao, rfid, tipoMotorista);
 }
 
 class RelatorioTelemetria : public NucleoPrograma {
@@ -74,6 +76,9 @@ protected:
         SqlOperacao(kOpTudo, "ZZ TELEMETRIA TUDO", "y"),
         SqlOperacao(kOpGrupo, "ZZ TELEMETRIA SETOR", "F"),
         SqlOperacao(kOpSemRfid, "ZZ TELEMETRIA SEM RFID", "F"),
+        SqlOperacao(kOpIntegracao, "ZZ TELEMETRIA INTEGRACAO", "F", 1),
+        SqlTipo(882592, kOpIntegracao, "02", "MOTORISTAS"),
+        SqlTipo(882593, kOpIntegracao, "03", "GRUPO INT"),
         "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (88256, 88256, 1) "
         "MATCHING (CODIGO)",
         SqlTipo(882561, kOpTudo, "01", "VEICULOS"),
@@ -139,6 +144,8 @@ protected:
           codigo, tipo, id, descricao);
     };
     sql.push_back(agrupamento(882631, 882563, "S1", "SETOR UM TUDO"));
+    sql.push_back(agrupamento(882592, 882592, "RF881", "ZZ MOTORISTA INTEGRACAO"));
+    sql.push_back(agrupamento(882593, 882593, "S1", "SETOR INT"));
     sql.push_back(agrupamento(882641, 882564, "R1", "ROTA UM"));
     for (int h = 0; h < kGruposProgresso; ++h)
       sql.push_back(agrupamento(882650 + h, 882564, fmt::format("P{}", h), fmt::format("ROTA P{}", h)));
@@ -260,6 +267,10 @@ TEST(RotuloVinculo, PrimeiraMaiusculaSoLetrasSimplesMudam) {
   const std::pair<const char*, const char*> casos[] = {
       {"EQUIPE DE COLETA", "Equipe de coleta"}, {"CAPTAÇÃO", "CaptaÇÃo"}, {"rota", "Rota"}, {"", ""}};
   for (const auto& [nome, rotulo] : casos) EXPECT_EQ(cliente::RotuloTabelaVinculo(nome), rotulo) << nome;
+  // In capitals, as the descriptions put a label: accented letters stay as they are.
+  const std::pair<const char*, const char*> maiusculas[] = {{"Equipe de coleta", "EQUIPE DE COLETA"},
+                                                            {"Captação", "CAPTAçãO"}};
+  for (const auto& [texto, esperado] : maiusculas) EXPECT_EQ(cliente::MaiusculasSimples(texto), esperado) << texto;
 }
 
 TEST_F(RelatorioTelemetria, TiposItensEventosEPeriodo) {
@@ -798,6 +809,7 @@ TEST_F(RelatorioTelemetria, DescricoesAnaliticasPelasBuscas) {
   j->edtNoDiaHoraFim->setText("23:59");
   namespace sdb = ServidorDataBase_Intf;
   struct Caso {
+    int operacao;
     int tipo;
     const char* item;  // the grid row's identifier
     int analitico;     // the analytic type; -1 none (drivers)
@@ -805,21 +817,25 @@ TEST_F(RelatorioTelemetria, DescricoesAnaliticasPelasBuscas) {
   };
   const Caso casos[] = {
       // The driver by RFID is the grid's row of that RFID; the vehicle from the user's vehicles.
-      {1, "MCH88", -1, "Motorista: MCH88 - ZZ MOTORISTA COM CHAVE - Veículo: T88256 - TELE A"},
-      {2, "S1", sdb::TipoRelatorioAnalitico_Veiculo, "EQUIPE : S1 - SETOR UM TUDO - Veículo: T88256 - TELE A"},
+      {kOpTudo, 1, "MCH88", -1, "Motorista: MCH88 - ZZ MOTORISTA COM CHAVE - Veículo: T88256 - TELE A"},
+      {kOpTudo, 2, "S1", sdb::TipoRelatorioAnalitico_Veiculo, "EQUIPE : S1 - SETOR UM TUDO - Veículo: T88256 - TELE A"},
       // An operation that knows its drivers by RFID finds the driver of a group by it.
-      {2, "S1", sdb::TipoRelatorioAnalitico_Motorista,
+      {kOpTudo, 2, "S1", sdb::TipoRelatorioAnalitico_Motorista,
        "EQUIPE : S1 - SETOR UM TUDO - Motorista : MCH88 - ZZ MOTORISTA COM CHAVE"},
-      {2, "S1", sdb::TipoRelatorioAnalitico_Motorista_Veiculo,
+      {kOpTudo, 2, "S1", sdb::TipoRelatorioAnalitico_Motorista_Veiculo,
        "EQUIPE : S1 - SETOR UM TUDO - Motorista : MCH88 - ZZ MOTORISTA COM CHAVE - Veículo: T88256 - TELE A"},
-      {3, "R1", sdb::TipoRelatorioAnalitico_Veiculo, "ROTA : R1 - ROTA UM - Veículo: T88256 - TELE A"},
+      {kOpTudo, 3, "R1", sdb::TipoRelatorioAnalitico_Veiculo, "ROTA : R1 - ROTA UM - Veículo: T88256 - TELE A"},
       // Group 2 looks its drivers up by foreign key only: an RFID finds nobody.
-      {3, "R1", sdb::TipoRelatorioAnalitico_Motorista, "ROTA : R1 - ROTA UM - Motorista :  - "},
-      {3, "R1", sdb::TipoRelatorioAnalitico_Grupo_1, "ROTA : R1 - ROTA UM - EQUIPE : S1 - SETOR UM TUDO"},
+      {kOpTudo, 3, "R1", sdb::TipoRelatorioAnalitico_Motorista, "ROTA : R1 - ROTA UM - Motorista :  - "},
+      {kOpTudo, 3, "R1", sdb::TipoRelatorioAnalitico_Grupo_1, "ROTA : R1 - ROTA UM - EQUIPE : S1 - SETOR UM TUDO"},
+      // The integration list names the drivers of an operation that reads its drivers there.
+      {kOpIntegracao, 2, "S1", sdb::TipoRelatorioAnalitico_Motorista,
+       "GRUPO INT : S1 - SETOR INT - Motorista : RF881 - ZZ MOTORISTA INTEGRACAO"},
   };
   int n = 0;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.descricao);
+    Operacao(*j, c.operacao);
     Tipo(*j, c.tipo);
     const int linha = Linha(*j, c.item);
     ASSERT_GE(linha, 0);
