@@ -738,6 +738,11 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
   EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Vinculacao_Motorista);
   EXPECT_NE(rankingPais.find("Equipe de coleta"), std::string::npos) << rankingPais;
   EXPECT_TRUE(Contem(Descricoes(*j), "13")) << Juntas(Descricoes(*j));
+  // By events: a line per parent under the label in capitals.
+  j->chkPorEventos->setChecked(true);
+  const std::string eventosPais = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "vinculado_eventos.pdf");
+  EXPECT_NE(eventosPais.find("EQUIPE DE COLETA"), std::string::npos) << eventosPais;
+  EXPECT_TRUE(Contem(Descricoes(*j), "12")) << Juntas(Descricoes(*j));
 
   // The analytic variant asks for drivers.
   j->chkAnalitico->setChecked(true);
