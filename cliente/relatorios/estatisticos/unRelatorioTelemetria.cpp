@@ -26,7 +26,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <optional>
 
 #include "cliente/base/FuncoesAuxiliares.h"
@@ -1172,6 +1171,7 @@ void TfrmRelatorioTelemetria::btnImprimirClick() {
   tp.tipoAnalitico = (tipo == 2 || tipo == 3) && tp.analitico
                          ? static_cast<sdb::TipoRelatorioAnalitico>(CbxTipoAnalitico->currentData().toInt())
                          : sdb::TipoRelatorioAnalitico_Veiculo;
+  const sdb::TipoRelatorioAnalitico tp_analitico = tp.tipoAnalitico;
   req->DataHoraIni = inicio;
   req->DataHoraFim = fim;
   req->CodigoOperacao = op.Codigo;
@@ -1197,7 +1197,10 @@ void TfrmRelatorioTelemetria::btnImprimirClick() {
     semDados = true;
     return;
   }
-  o.Descrever = [this, tipo, variante, op](const sdb::TEstatistico& e) { return Descrever(e, tipo, variante, op); };
+  buscas_.Limpar();
+  TContextoDescricao contexto{
+      op, tipo, variante, vinculacao, static_cast<int>(tp_analitico), lblPai->text().toStdString()};
+  o.Descrever = [this, contexto](const sdb::TEstatistico& e) { return Descrever(e, contexto); };
   if (!montagem_.Montar(*resposta, o, [this](const std::string& m) { Mensagem(QString::fromStdString(m), this); })) {
     semDados = true;
     return;
@@ -1251,94 +1254,309 @@ std::unique_ptr<sdb::ListaEstatisticos> TfrmRelatorioTelemetria::AguardarRelator
   return async_->Retrieve_MontarRelatorioTelemetria();
 }
 
-TDescricaoTelemetria TfrmRelatorioTelemetria::Descrever(const sdb::TEstatistico& e, int tipo,
-                                                        TVarianteTelemetria variante, const TOperacaoTelemetria& op) {
-  TDescricaoTelemetria d;
-  if (variante == TVarianteTelemetria::RankingDadosVinculados) {
-    // The linked child whose return field is the answer's driver key, whatever the child search shows.
-    const std::string filtro = cdsFilho_.Filtro();
-    const bool filtrado = cdsFilho_.Filtrado();
-    cdsFilho_.DefinirFiltrado(false);
-    if (cdsFilho_.IndiceCampo("CAMPO_RETORNO") >= 0)
-      for (cdsFilho_.Primeiro(); !cdsFilho_.Eof(); cdsFilho_.Proximo()) {
-        if (Texto(cdsFilho_, "CAMPO_RETORNO") != e.Motorista) continue;
-        const char* id = cdsFilho_.IndiceCampo("CHAVEESTRANGEIRA") >= 0 ? "CHAVEESTRANGEIRA"
-                         : cdsFilho_.IndiceCampo("IDENTIFICADOR") >= 0  ? "IDENTIFICADOR"
-                                                                        : "CODIGO_FILHO";
-        d.Identificador = Texto(cdsFilho_, id);
-        d.Descricao = Texto(cdsFilho_, "DESCRICAO");
+// ---- descriptions -----------------------------------------------------------------------------
+
+std::string MaiusculasSimples(const std::string& nome) {
+  std::string texto = nome;
+  for (char& c : texto)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return texto;
+}
+
+void TfrmRelatorioTelemetria::TBuscasDescricao::Limpar() {
+  veiculos.reset();
+  veiculosOperacao.reset();
+  motoristasLocal.reset();
+  motoristasIntegracao.reset();
+  grupos1.reset();
+}
+
+// A remote look-up read once per run, the first time a description needs it; a failure leaves it
+// empty (the descriptions it feeds stay empty) and is logged.
+template <class Preencher>
+const std::vector<TfrmRelatorioTelemetria::TRegistroBusca>& TfrmRelatorioTelemetria::Busca(
+    std::optional<std::vector<TRegistroBusca>>& cache, const char* nome, Preencher&& preencher) {
+  if (cache) return *cache;
+  cache.emplace();
+  tabelas::Tabela q(nome, dm_.RemoteAdapterRelatorios());
+  try {
+    preencher(q);
+    q.Abrir();
+    for (q.Primeiro(); !q.Eof(); q.Proximo()) {
+      TRegistroBusca r;
+      const auto& codigo = q.IndiceCampo("CODIGO") >= 0 ? q.ValorCampo("CODIGO") : tabelas::Valor();
+      r.Codigo = codigo.Nulo() ? 0 : codigo.ComoInteiro();
+      r.Identificador = Texto(q, "IDENTIFICADOR");
+      r.Descricao = Texto(q, "DESCRICAO");
+      r.Chave = Texto(q, "CHAVEESTRANGEIRA");
+      r.Rfid = Texto(q, "RFID");
+      cache->push_back(std::move(r));
+    }
+  } catch (const std::exception& x) {
+    dm_.Log().AdicionarErroCritico(&x, std::string("TfrmRelatorioTelemetria.Descricao.") + nome, false);
+  }
+  q.Fechar();
+  return *cache;
+}
+
+std::string TfrmRelatorioTelemetria::TextoVeiculo(int32_t codigo, bool daOperacao, int32_t operacao) {
+  const auto& lista =
+      daOperacao ? Busca(buscas_.veiculosOperacao, "Relatorios.Telemetria.TipoRel.FiltroVeiculo",
+                         [&](tabelas::Tabela& q) {
+                           q.DefinirParametro("OPERACAO", operacao);
+                           q.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+                         })
+                 : Busca(buscas_.veiculos, "Relatorios.Telemetria.TipoRel.Veiculo",
+                         [&](tabelas::Tabela& q) { q.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario()); });
+  std::string id, descricao;
+  for (const auto& r : lista)
+    if (r.Codigo == codigo) {
+      id = r.Identificador;
+      descricao = r.Descricao;
+      break;
+    }
+  return "Veículo: " + id + " - " + descricao;
+}
+
+std::string TfrmRelatorioTelemetria::TextoMotoristaGrupo(const std::string& motorista, const TOperacaoTelemetria& op,
+                                                         bool soChave) {
+  std::string chave, nome;
+  if (op.TipoTelemetriaMotorista == 0) {
+    const auto& lista = Busca(buscas_.motoristasLocal, "Relatorios.Telemetria.Motoristas.Local",
+                              [&](tabelas::Tabela& q) { q.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa()); });
+    const bool porChave = soChave || op.UsaChaveEstrangeira, porRfid = !soChave && op.UsaRFID;
+    for (const auto& r : lista)
+      if ((porChave && r.Chave == motorista) || (porRfid && r.Rfid == motorista)) {
+        chave = r.Chave;
+        nome = r.Descricao;
         break;
       }
-    cdsFilho_.DefinirFiltro(filtro);
-    cdsFilho_.DefinirFiltrado(filtrado);
+  } else if (op.TipoTelemetriaMotorista == 1) {
+    const auto& lista = Busca(buscas_.motoristasIntegracao, "Relatorios.Telemetria.TipoRel.Moto.Grupo1.Grupo2",
+                              [&](tabelas::Tabela& q) {
+                                q.DefinirParametro("IDENTIFICADOR", std::string("02"));
+                                q.DefinirParametro("CODIGO_OPERACAO", op.Codigo);
+                              });
+    for (const auto& r : lista)
+      if (r.Identificador == motorista) {
+        chave = r.Identificador;
+        nome = r.Descricao;
+        break;
+      }
+  }
+  return "Motorista : " + chave + " - " + nome;
+}
+
+std::string TfrmRelatorioTelemetria::TextoGrupo1(const std::string& grupo, const TOperacaoTelemetria& op) {
+  const auto& lista =
+      Busca(buscas_.grupos1, "Relatorios.Telemetria.TipoRel.Moto.Grupo1.Grupo2", [&](tabelas::Tabela& q) {
+        q.DefinirParametro("IDENTIFICADOR", std::string("03"));
+        q.DefinirParametro("CODIGO_OPERACAO", op.Codigo);
+      });
+  std::string id, descricao;
+  for (const auto& r : lista)
+    if (r.Identificador == grupo) {
+      id = r.Identificador;
+      descricao = r.Descricao;
+      break;
+    }
+  return op.DescricaoGrupo1 + " : " + id + " - " + descricao;
+}
+
+bool TfrmRelatorioTelemetria::LinhaPai(const std::string& cod, TRegistroBusca& pai) {
+  if (cod.empty() || cdsPai_.IndiceCampo("COD") < 0) return false;
+  const int c = cdsPai_.IndiceCampo("COD"), cId = cdsPai_.IndiceCampo("IDENTIFICADOR"),
+            cDesc = cdsPai_.IndiceCampo("DESCRICAO");
+  const bool filtrado = cdsPai_.Filtrado();
+  cdsPai_.DefinirFiltrado(false);
+  bool achou = false;
+  for (int i = 1; i <= cdsPai_.QuantidadeRegistros() && !achou; ++i) {
+    const auto& v = cdsPai_.ValorNaLinha(i, c);
+    if (v.Nulo() || v.ComoTexto() != cod) continue;
+    achou = true;
+    auto texto = [&](int col) {
+      if (col < 0) return std::string();
+      const auto& x = cdsPai_.ValorNaLinha(i, col);
+      return x.Nulo() ? std::string() : x.ComoTexto();
+    };
+    pai.Identificador = texto(cId);
+    // A parent table without a description column is named by its code.
+    pai.Descricao = cDesc >= 0 ? texto(cDesc) : cod;
+  }
+  cdsPai_.DefinirFiltrado(filtrado);
+  return achou;
+}
+
+bool TfrmRelatorioTelemetria::LinhaFilho(const std::string& retorno, const std::string& codigoPai,
+                                         TRegistroBusca& filho) {
+  if (cdsFilho_.IndiceCampo("CAMPO_RETORNO") < 0) return false;
+  const bool filtrado = cdsFilho_.Filtrado();
+  cdsFilho_.DefinirFiltrado(false);
+  auto texto = [this](int linha, const char* campo) {
+    const int col = cdsFilho_.IndiceCampo(campo);
+    if (col < 0) return std::string();
+    const auto& x = cdsFilho_.ValorNaLinha(linha, col);
+    return x.Nulo() ? std::string() : x.ComoTexto();
+  };
+  // The child under the answer's parent first: a record linked to two parents names each one's.
+  int achou = 0;
+  for (int i = 1; i <= cdsFilho_.QuantidadeRegistros(); ++i) {
+    if (texto(i, "CAMPO_RETORNO") != retorno) continue;
+    if (achou == 0) achou = i;
+    if (!codigoPai.empty() && texto(i, "CODIGO_PAI") == codigoPai) {
+      achou = i;
+      break;
+    }
+  }
+  if (achou > 0) {
+    filho.Identificador = texto(achou, "IDENTIFICADOR");
+    filho.Chave = texto(achou, "CHAVEESTRANGEIRA");
+    filho.Descricao = texto(achou, "DESCRICAO");
+    filho.Rfid = texto(achou, "CODIGO_FILHO");
+    filho.Pai = texto(achou, "CODIGO_PAI");
+  }
+  cdsFilho_.DefinirFiltrado(filtrado);
+  return achou > 0;
+}
+
+TDescricaoTelemetria TfrmRelatorioTelemetria::Descrever(const sdb::TEstatistico& e, const TContextoDescricao& c) {
+  TDescricaoTelemetria d;
+  const TOperacaoTelemetria& op = c.Operacao;
+  const TVarianteTelemetria variante = c.Variante;
+  const std::string rotuloPai = c.RotuloPai, paiMaiusculas = MaiusculasSimples(c.RotuloPai);
+  if (c.Vinculacao && variante == TVarianteTelemetria::RankingDadosVinculados) {
+    // The linked child whose return field is the answer's driver key, whatever the child search shows.
+    TRegistroBusca filho;
+    if (LinhaFilho(e.Motorista, e.Codigo_Pai, filho)) {
+      d.Identificador = cdsFilho_.IndiceCampo("CHAVEESTRANGEIRA") >= 0 ? filho.Chave
+                        : cdsFilho_.IndiceCampo("IDENTIFICADOR") >= 0  ? filho.Identificador
+                                                                       : filho.Rfid;
+      d.Descricao = filho.Descricao;
+    }
     tituloRanking_ = "Motorista";
     return d;
   }
+  if (c.Vinculacao && c.Tipo == static_cast<int>(sdb::TipoRelatorioTelemetria_Motorista)) {
+    // The analytic driver rows of linked records: the parent, the driver as his record names him,
+    // the vehicle.
+    TRegistroBusca pai, filho, paiDoFilho;
+    if (!LinhaPai(e.Codigo_Pai, pai)) return d;
+    const std::string veiculo = TextoVeiculo(e.CodigoVeiculo, false, op.Codigo);
+    std::string motorista;
+    if (LinhaFilho(e.Motorista, e.Codigo_Pai, filho)) {
+      LinhaPai(filho.Pai, paiDoFilho);
+      motorista = cdsFilho_.IndiceCampo("IDENTIFICADOR") >= 0      ? filho.Identificador + " - " + filho.Descricao
+                  : cdsFilho_.IndiceCampo("CHAVEESTRANGEIRA") >= 0 ? filho.Chave + " - " + filho.Descricao
+                                                                   : filho.Descricao;
+    }
+    std::string texto = paiMaiusculas + " : ";
+    if (cdsPai_.IndiceCampo("IDENTIFICADOR") >= 0) texto += paiDoFilho.Identificador + " - ";
+    texto += paiDoFilho.Descricao + " - " + MaiusculasSimples("Motorista") + ": " + motorista + "  " + veiculo;
+    d.Descricao = texto;
+    return d;
+  }
+  if (c.Vinculacao) {
+    // Linked records reported as such: each row is a parent's.
+    TRegistroBusca pai;
+    if (!LinhaPai(e.Codigo_Pai, pai)) return d;
+    const bool temId = cdsPai_.IndiceCampo("IDENTIFICADOR") >= 0;
+    switch (variante) {
+      case TVarianteTelemetria::SinteticoPorEventos:
+        d.Descricao = pai.Descricao;
+        tituloEventos_ = paiMaiusculas;
+        break;
+      case TVarianteTelemetria::SinteticoPorRanking:
+        d.Identificador = temId ? pai.Identificador : std::string();
+        d.Descricao = pai.Descricao;
+        tituloRanking_ = rotuloPai;
+        break;
+      default:
+        d.Descricao = paiMaiusculas + " : " + (temId ? pai.Identificador + " - " : std::string()) + pai.Descricao;
+        break;
+    }
+    return d;
+  }
   // The grid row of the answer row: by vehicle code, driver key or group value.
-  std::string chave;
-  bool achou = false;
-  std::string gradeId, gradeDescricao;
   const int cId = cdsGrade_.IndiceCampo("IDENTIFICADOR"), cDesc = cdsGrade_.IndiceCampo("DESCRICAO"),
             cCodigo = cdsGrade_.IndiceCampo("CODIGO"), cRfid = cdsGrade_.IndiceCampo("RFID");
   const bool filtrado = cdsGrade_.Filtrado();
   cdsGrade_.DefinirFiltrado(false);
+  auto texto = [this](int linha, int col) {
+    const auto& v = cdsGrade_.ValorNaLinha(linha, col);
+    return v.Nulo() ? std::string() : v.ComoTexto();
+  };
   std::string motorista = e.Motorista;
+  // A driver known by RFID is named by the row whose RFID it is.
+  if (c.Tipo == 1 && op.UsaRFID && !motorista.empty())
+    for (int i = 1; i <= cdsGrade_.QuantidadeRegistros(); ++i)
+      if (texto(i, cRfid) == motorista) {
+        motorista = texto(i, cId);
+        break;
+      }
+  bool achou = false;
+  std::string gradeId, gradeDescricao;
   for (int i = 1; i <= cdsGrade_.QuantidadeRegistros() && !achou; ++i) {
-    auto texto = [&](int c) {
-      const auto& v = cdsGrade_.ValorNaLinha(i, c);
-      return v.Nulo() ? std::string() : v.ComoTexto();
-    };
-    switch (tipo) {
+    switch (c.Tipo) {
       case 0: {
         const auto& v = cdsGrade_.ValorNaLinha(i, cCodigo);
         achou = !v.Nulo() && v.ComoInteiro() == e.CodigoVeiculo;
         break;
       }
-      case 1:
-        if (op.UsaRFID && op.TipoTelemetriaMotorista == 0 && texto(cRfid) == motorista && !motorista.empty())
-          motorista = texto(cId);
-        achou = texto(cId) == motorista;
-        break;
-      case 2: achou = texto(cId) == e.Grupo_1; break;
-      case 3: achou = texto(cId) == e.Grupo_2; break;
+      case 1: achou = texto(i, cId) == motorista; break;
+      case 2: achou = texto(i, cId) == e.Grupo_1; break;
+      case 3: achou = texto(i, cId) == e.Grupo_2; break;
       default: break;
     }
     if (achou) {
-      gradeId = texto(cId);
-      gradeDescricao = texto(cDesc);
+      gradeId = texto(i, cId);
+      gradeDescricao = texto(i, cDesc);
     }
   }
   cdsGrade_.DefinirFiltrado(filtrado);
-  (void)chave;
   if (!achou) return d;
   const bool linhaPropria =
       variante == TVarianteTelemetria::SinteticoPorEventos || variante == TVarianteTelemetria::SinteticoPorRanking;
   if (linhaPropria) {
     // The ranking's description heading names what is ranked; groups keep the last one set.
-    if (tipo == 0) tituloRanking_ = tituloEventos_ = "Veículo";
-    if (tipo == 1) tituloRanking_ = tituloEventos_ = "Motorista";
-    if (tipo == 2 && variante == TVarianteTelemetria::SinteticoPorEventos) tituloEventos_ = op.DescricaoGrupo1;
-    if (tipo == 3 && variante == TVarianteTelemetria::SinteticoPorEventos) tituloEventos_ = op.DescricaoGrupo2;
+    if (c.Tipo == 0) tituloRanking_ = tituloEventos_ = "Veículo";
+    if (c.Tipo == 1) tituloRanking_ = tituloEventos_ = "Motorista";
+    if (c.Tipo == 2 && variante == TVarianteTelemetria::SinteticoPorEventos) tituloEventos_ = op.DescricaoGrupo1;
+    if (c.Tipo == 3 && variante == TVarianteTelemetria::SinteticoPorEventos) tituloEventos_ = op.DescricaoGrupo2;
     d.Identificador = gradeId;
     d.Descricao = gradeDescricao;
     return d;
   }
-  const std::string veiculo = "Veículo: " + e.Identificador + " - " + e.Veiculo;
-  switch (tipo) {
+  const bool analitico = variante == TVarianteTelemetria::Analitico;
+  const std::string quantidade = " - " + std::to_string(e.QtdeVeiculosMotoristas) + " Veículo(s)";
+  switch (c.Tipo) {
     case 0: d.Descricao = "Veículo: " + gradeId + " - " + gradeDescricao; break;
     case 1:
-      d.Descricao = "Motorista: " + gradeId + " - " + gradeDescricao;
-      d.Descricao += variante == TVarianteTelemetria::Analitico
-                         ? " - " + veiculo
-                         : " - " + std::to_string(e.QtdeVeiculosMotoristas) + " Veículo(s)";
+      d.Descricao = "Motorista: " + gradeId + " - " + gradeDescricao +
+                    (analitico ? " - " + TextoVeiculo(e.CodigoVeiculo, false, op.Codigo) : quantidade);
       break;
     case 2:
     case 3: {
-      const std::string g =
-          (tipo == 2 ? op.DescricaoGrupo1 : op.DescricaoGrupo2) + " : " + gradeId + " - " + gradeDescricao;
-      d.Descricao = variante == TVarianteTelemetria::Analitico
-                        ? g + " - " + veiculo
-                        : g + " - " + std::to_string(e.QtdeVeiculosMotoristas) + " Veículo(s)";
+      const bool g1 = c.Tipo == 2;
+      const std::string g = (g1 ? op.DescricaoGrupo1 : op.DescricaoGrupo2) + " : " + gradeId + " - " + gradeDescricao;
+      if (!analitico) {
+        d.Descricao = g + quantidade;
+        break;
+      }
+      switch (c.TipoAnalitico) {
+        case sdb::TipoRelatorioAnalitico_Veiculo:
+          d.Descricao = g + " - " + TextoVeiculo(e.CodigoVeiculo, true, op.Codigo);
+          break;
+        case sdb::TipoRelatorioAnalitico_Motorista:
+          // Group 2 knows its drivers by their foreign key only.
+          d.Descricao = g + " - " + TextoMotoristaGrupo(e.Motorista, op, !g1);
+          break;
+        case sdb::TipoRelatorioAnalitico_Motorista_Veiculo:
+          d.Descricao = g + " - " + TextoMotoristaGrupo(e.Motorista, op, false) + " - " +
+                        TextoVeiculo(e.CodigoVeiculo, false, op.Codigo);
+          break;
+        case sdb::TipoRelatorioAnalitico_Grupo_1: d.Descricao = g + " - " + TextoGrupo1(e.Grupo_1, op); break;
+        default: d.Descricao = g; break;
+      }
       break;
     }
     default: break;
@@ -1380,37 +1598,24 @@ void TfrmRelatorioTelemetria::ImprimirRanking() {
 
 void TfrmRelatorioTelemetria::ImprimirRankingVinculado() {
   auto& m = montagem_;
-  // Each parent's heading, read once from the loaded parents (whatever their search shows):
-  // its table's label and its description, its identifier before it when the table has one.
-  std::map<std::string, std::string> cabecalhos;
-  if (cdsPai_.IndiceCampo("COD") >= 0) {
-    const std::string filtro = cdsPai_.Filtro();
-    const bool filtrado = cdsPai_.Filtrado();
-    const int atual = cdsPai_.NumeroRegistro();
-    cdsPai_.DefinirFiltrado(false);
-    const std::string rotulo = lblPai->text().toStdString();
-    for (cdsPai_.Primeiro(); !cdsPai_.Eof(); cdsPai_.Proximo()) {
-      const tabelas::Valor& cod = cdsPai_.ValorCampo("COD");
-      if (cod.Nulo()) continue;
-      std::string texto = rotulo + " : ";
-      if (cdsPai_.IndiceCampo("IDENTIFICADOR") >= 0) texto += Texto(cdsPai_, "IDENTIFICADOR") + " - ";
-      // A parent table without a description column is named by its code.
-      texto += cdsPai_.IndiceCampo("DESCRICAO") >= 0 ? Texto(cdsPai_, "DESCRICAO") : cod.ComoTexto();
-      cabecalhos.emplace(cod.ComoTexto(), texto);
-    }
-    cdsPai_.DefinirFiltro(filtro);
-    cdsPai_.DefinirFiltrado(filtrado);
-    if (atual > 0 && atual <= cdsPai_.QuantidadeRegistros()) cdsPai_.IrParaRegistro(atual);
-  }
+  // Each parent's heading: its table's label and its description, its identifier before it when
+  // the table has one.
+  const bool temId = cdsPai_.IndiceCampo("IDENTIFICADOR") >= 0;
+  const std::string rotulo = lblPai->text().toStdString();
+  auto cabecalho = [this, temId, rotulo](const std::string& cod) {
+    TRegistroBusca pai;
+    if (!LinhaPai(cod, pai)) return std::string();
+    return rotulo + " : " + (temId ? pai.Identificador + " - " : std::string()) + pai.Descricao;
+  };
   auto rel = TRelatorioBandas::DoRecurso("TfrmRelatorioTelemetria", "ppRelatorioRankingDadosVinc");
   rel->VincularPipeline("pplRelatorioVeiculos", m.cdsVeiculos);
   TRelatorioBandas* r = rel.get();
   rel->Registrar("ppRelatorioRankingDadosVincBeforePrint",
                  [this, r](TEvento&) { logoRankingVinc_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
   RegistrarCabecalho(*rel);
-  rel->Registrar("ppDbTxtCodigo_PaiGetText", [&m, cabecalhos](TEvento& e) {
-    const auto it = cabecalhos.find(Texto(m.cdsVeiculos, "CODIGO_PAI"));
-    if (it != cabecalhos.end()) e.Texto = QString::fromStdString(it->second);
+  rel->Registrar("ppDbTxtCodigo_PaiGetText", [&m, cabecalho](TEvento& e) {
+    const std::string texto = cabecalho(Texto(m.cdsVeiculos, "CODIGO_PAI"));
+    if (!texto.empty()) e.Texto = QString::fromStdString(texto);
   });
   // Positions restart under each parent.
   rel->Registrar("ppGroupHeaderBand1AfterPrint", [this](TEvento&) { posicaoVinc_ = 0; });

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct TOperacaoTelemetria {
 // A table's name as a grid label: its first letter in capitals, the other letters a to z in
 // small letters (accented letters keep their case: "CAPTAÇÃO" -> "CaptaÇÃo").
 std::string RotuloTabelaVinculo(const std::string& nome);
+
+// A text in capitals as the descriptions put it: only the letters a to z change ("Equipe de
+// coleta" -> "EQUIPE DE COLETA", "Captação" -> "CAPTAçãO").
+std::string MaiusculasSimples(const std::string& texto);
 
 // One ticked linked record as the request carries it.
 struct TItemVinculado {
@@ -196,8 +201,42 @@ private:
   bool LerPeriodo(TDateTime& inicio, TDateTime& fim);
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> AguardarRelatorio(
       const ServidorDataBase_Intf::TTelemetria& requisicao);
-  TDescricaoTelemetria Descrever(const ServidorDataBase_Intf::TEstatistico& e, int tipo, TVarianteTelemetria variante,
-                                 const TOperacaoTelemetria& op);
+  // What a print run's descriptions depend on, read when "Imprimir" is pressed.
+  struct TContextoDescricao {
+    TOperacaoTelemetria Operacao;
+    int Tipo = 0;  // the request's report type
+    TVarianteTelemetria Variante = TVarianteTelemetria::Sintetico;
+    bool Vinculacao = false;
+    int TipoAnalitico = 0;
+    std::string RotuloPai;  // the linked parent table's label
+  };
+  // A row of a description look-up.
+  struct TRegistroBusca {
+    int64_t Codigo = 0;
+    std::string Identificador, Descricao, Chave, Rfid, Pai;
+  };
+  // The run's look-ups, each read once when first needed.
+  struct TBuscasDescricao {
+    std::optional<std::vector<TRegistroBusca>> veiculos, veiculosOperacao, motoristasLocal, motoristasIntegracao,
+        grupos1;
+    void Limpar();
+  };
+  TDescricaoTelemetria Descrever(const ServidorDataBase_Intf::TEstatistico& e, const TContextoDescricao& c);
+  template <class Preencher>
+  const std::vector<TRegistroBusca>& Busca(std::optional<std::vector<TRegistroBusca>>& cache, const char* nome,
+                                           Preencher&& preencher);
+  // "Veículo: <identifier> - <description>" of the user's vehicles, or of the operation's.
+  std::string TextoVeiculo(int32_t codigo, bool daOperacao, int32_t operacao);
+  // "Motorista : <key> - <name>" of a group report's driver; soChave: the local registry by key only.
+  std::string TextoMotoristaGrupo(const std::string& motorista, const TOperacaoTelemetria& op, bool soChave);
+  // "<group 1 name> : <identifier> - <description>".
+  std::string TextoGrupo1(const std::string& grupo, const TOperacaoTelemetria& op);
+  // The loaded parent of that code (whatever the search shows); its description its code when
+  // the table has none.
+  bool LinhaPai(const std::string& cod, TRegistroBusca& pai);
+  // The loaded child of that return value (whatever the search shows), the one under `codigoPai`
+  // first; `Rfid` holds its child code and `Pai` its parent's.
+  bool LinhaFilho(const std::string& retorno, const std::string& codigoPai, TRegistroBusca& filho);
   void ImprimirRanking();
   void ImprimirPorEventos();
   void ImprimirRankingVinculado();
@@ -226,6 +265,7 @@ private:
   std::vector<std::pair<std::string, int32_t>> selecao_;
   TMontagemTelemetria montagem_;
   std::unique_ptr<ServidorDataBase_Intf::TTelemetria> requisicao_;
+  TBuscasDescricao buscas_;
   TfrmAguarde* aguarde_ = nullptr;
   bool mostrado_ = false;
   bool aguardando_ = false;

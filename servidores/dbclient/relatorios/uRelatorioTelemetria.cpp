@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -71,6 +72,33 @@ const char* Sufixo(sdb::TipoRelatorioTelemetria tipo) {
 }
 
 }  // namespace
+
+namespace {
+
+std::mutex& MutexEtapa() {
+  static std::mutex m;
+  return m;
+}
+TEtapaTelemetria& EtapaTelemetria() {
+  static TEtapaTelemetria e;
+  return e;
+}
+// Called outside the lock: the step may wait as long as it likes.
+void Etapa(int32_t item, int32_t total) {
+  TEtapaTelemetria e;
+  {
+    std::lock_guard g(MutexEtapa());
+    e = EtapaTelemetria();
+  }
+  if (e) e(item, total);
+}
+
+}  // namespace
+
+void DefinirEtapaTelemetria(TEtapaTelemetria etapa) {
+  std::lock_guard g(MutexEtapa());
+  EtapaTelemetria() = std::move(etapa);
+}
 
 TMotorTelemetria::TMotorTelemetria(TServidorRelatorio& servico) : fServico(servico) {}
 TMotorTelemetria::~TMotorTelemetria() = default;
@@ -449,6 +477,7 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Executar(const sdb::TT
   auto& progresso = ProgressoRelatorios(fServico.Empresa());
   progresso.TotalProgressoTelemetria = 0;
   progresso.ProgressoTelemetria = 0;
+  Etapa(-1, 0);
   // The working copy: items are dropped and the processing flags may change on it only.
   sdb::TTelemetria w;
   w.Assign(pedido);
@@ -602,6 +631,7 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Executar(const sdb::TT
         default: break;
       }
       FimDoItem(fFalhou);
+      Etapa(i, n);
     }
   } catch (const std::exception& x) {
     fServico.fDM.Log().AdicionarErroCritico(&x, "MontarRelatorioTelemetria." + passo, false);

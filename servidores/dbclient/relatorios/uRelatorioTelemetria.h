@@ -4,6 +4,7 @@
 // with the event and band sums of that stretch.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,12 @@ namespace dbclient {
 
 class TServidorRelatorio;
 class TDatasetRelatorio;
+
+// Called by every telemetry run once its counters are reset (item -1, total 0) and after each
+// item with its progress published: a test holds a run there to watch a client follow the
+// server's progress. The program sets none.
+using TEtapaTelemetria = std::function<void(int32_t item, int32_t total)>;
+void DefinirEtapaTelemetria(TEtapaTelemetria etapa);
 
 // One statistics record of a telemetry listing.
 struct TRegistroTelemetria {
@@ -58,13 +65,13 @@ private:
   std::vector<std::string> LerTextos(const std::string& nome, TDateTime ini, TDateTime fim, const char* chave,
                                      const std::string& valor, const char* campo);
   // The rows of an item: the engine once per stretch; synthetic folds them into one row.
-  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> CalcularVeiculo(const std::vector<TRegistroTelemetria>& regs,
-                                                                            const ServidorDataBase_Intf::TTelemetria& telemetria,
-                                                                            const std::vector<telemetria::TTrecho>& trechos);
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> CalcularVeiculo(
+      const std::vector<TRegistroTelemetria>& regs, const ServidorDataBase_Intf::TTelemetria& telemetria,
+      const std::vector<telemetria::TTrecho>& trechos);
   // The engine over the records of one stretch: one row; a failure leaves the row as far as it got.
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> Motor(const std::vector<TRegistroTelemetria>& regs,
-                                                                  int32_t codigoOperacao, int32_t qtdeTrechos, TDateTime dataIni,
-                                                                  TDateTime dataFim,
+                                                                  int32_t codigoOperacao, int32_t qtdeTrechos,
+                                                                  TDateTime dataIni, TDateTime dataFim,
                                                                   const ServidorDataBase_Intf::TTelemetria& telemetria);
   std::vector<estatistico::TFaixaDef> Definicoes(const char* veiculo, const char* grupo, int32_t codigo,
                                                  const std::vector<estatistico::TFaixaDef>& padroes);

@@ -3,6 +3,7 @@
 // rule, the events page with its limit, the period checks, and a print whose request waits on
 // the server while the window answers.
 #include <QComboBox>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,9 +14,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -25,6 +29,7 @@
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/filtro.h"
+#include "servidores/dbclient/relatorios/uRelatorioTelemetria.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
@@ -39,6 +44,10 @@ using teste_cliente::TRespondedor;
 // Operations of the suite: 88256 offers all four types and knows its drivers by RFID ("y"),
 // 88257 offers only group 1 ("SETOR"), 88258 offers drivers without RFID.
 constexpr int kOpTudo = 88256, kOpGrupo = 88257, kOpSemRfid = 88258;
+// 88259 knows its drivers from the integration list: RF881 is "ZZ MOTORISTA INTEGRACAO" there.
+constexpr int kOpIntegracao = 88259;
+// The routes of 20/06/2009, one item each for the progress tests.
+constexpr int kGruposProgresso = 10;
 
 std::string SqlTipo(int codigo, int operacao, const char* id, const char* descricao) {
   return fmt::format(
@@ -47,12 +56,12 @@ std::string SqlTipo(int codigo, int operacao, const char* id, const char* descri
       codigo, operacao, id, descricao);
 }
 
-std::string SqlOperacao(int codigo, const char* descricao, const char* rfid) {
+std::string SqlOperacao(int codigo, const char* descricao, const char* rfid, int tipoMotorista = 0) {
   return fmt::format(
       "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, FUSOHORARIO_OFICIAL, FUSOHORARIO_VERAO, "
-      "TIPO_TELEMETRIA_MOTORISTA, REL_TELE_MOTO_RFID, APAGADO) VALUES ({0}, '{1}', 1, 3, 2, 0, '{2}', 'F') "
+      "TIPO_TELEMETRIA_MOTORISTA, REL_TELE_MOTO_RFID, APAGADO) VALUES ({0}, '{1}', 1, 3, 2, {3}, '{2}', 'F') "
       "MATCHING (CODIGO)",
-      codigo, descricao, rfid);
+      codigo, descricao, rfid, tipoMotorista);
 }
 
 class RelatorioTelemetria : public NucleoPrograma {
@@ -67,6 +76,9 @@ protected:
         SqlOperacao(kOpTudo, "ZZ TELEMETRIA TUDO", "y"),
         SqlOperacao(kOpGrupo, "ZZ TELEMETRIA SETOR", "F"),
         SqlOperacao(kOpSemRfid, "ZZ TELEMETRIA SEM RFID", "F"),
+        SqlOperacao(kOpIntegracao, "ZZ TELEMETRIA INTEGRACAO", "F", 1),
+        SqlTipo(882592, kOpIntegracao, "02", "MOTORISTAS"),
+        SqlTipo(882593, kOpIntegracao, "03", "GRUPO INT"),
         "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (88256, 88256, 1) "
         "MATCHING (CODIGO)",
         SqlTipo(882561, kOpTudo, "01", "VEICULOS"),
@@ -103,13 +115,40 @@ protected:
         "UPDATE OR INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, "
         "APAGADO) VALUES (88256, 'TELEMETRIA TUDO', 1, 1, 'F', 88256, 'F') MATCHING (CODIGO)",
     };
-    for (int h = 0; h < 3; ++h)
-      sql.push_back(fmt::format(
+    // Hourly records: RF881 drove in group S1 and route R1 from 07:00 to 09:00, RF882 at 10:00 and
+    // 11:00 (in no group), each of the routes P0 to P9 an hour of 20/06/2009 from 01:00.
+    const auto registro = [](int codigo, const char* quando, int hodometro, const char* motorista, const char* grupo1,
+                             const char* grupo2) {
+      return fmt::format(
           "UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO, "
           "HODOMETRO, HODOMETRO_PARCIAL, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, "
-          "ESTATISTICO_PARCIAL, NAOTELEMETRIA, MOTORISTA, AGRUPAMENTO_1) VALUES ({0}, 88256, 88256, "
-          "TIMESTAMP '2009-06-10 0{1}:00:00', 1, {2}, 100, 1800, 70, 1, 'F', 'F', 'RF881', 'S1') MATCHING (CODIGO)",
-          882560 + h, 7 + h, 1000 * (h + 1)));
+          "ESTATISTICO_PARCIAL, NAOTELEMETRIA, MOTORISTA, AGRUPAMENTO_1, AGRUPAMENTO_2) VALUES ({0}, 88256, 88256, "
+          "TIMESTAMP '{1}', 1, {2}, 100, 1800, 70, 1, 'F', 'F', '{3}', {4}, {5}) MATCHING (CODIGO)",
+          codigo, quando, hodometro, motorista, grupo1 ? fmt::format("'{}'", grupo1) : "NULL",
+          grupo2 ? fmt::format("'{}'", grupo2) : "NULL");
+    };
+    for (int h = 0; h < 3; ++h)
+      sql.push_back(registro(882560 + h, fmt::format("2009-06-10 0{}:00:00", 7 + h).c_str(), 1000 * (h + 1), "RF881",
+                             "S1", "R1"));
+    for (int h = 0; h < 2; ++h)
+      sql.push_back(registro(882563 + h, fmt::format("2009-06-10 1{}:00:00", h).c_str(), 4000 + 1000 * h, "RF882",
+                             nullptr, nullptr));
+    for (int h = 0; h < kGruposProgresso; ++h)
+      sql.push_back(registro(882650 + h, fmt::format("2009-06-20 {:02}:00:00", h + 1).c_str(), 1000 * (h + 1), "RF881",
+                             nullptr, fmt::format("P{}", h).c_str()));
+    // The groupings' records: S1 of group 1 ("EQUIPE"), R1 and P0 to P9 of group 2 ("ROTA").
+    const auto agrupamento = [](int codigo, int tipo, const std::string& id, const std::string& descricao) {
+      return fmt::format(
+          "UPDATE OR INSERT INTO AGRUPAMENTOS_TELEMETRIA (CODIGO, CODIGO_TIPO_TELEMETRIA, IDENTIFICADOR, DESCRICAO, "
+          "APAGADO) VALUES ({}, {}, '{}', '{}', 'F') MATCHING (CODIGO)",
+          codigo, tipo, id, descricao);
+    };
+    sql.push_back(agrupamento(882631, 882563, "S1", "SETOR UM TUDO"));
+    sql.push_back(agrupamento(882592, 882592, "RF881", "ZZ MOTORISTA INTEGRACAO"));
+    sql.push_back(agrupamento(882593, 882593, "S1", "SETOR INT"));
+    sql.push_back(agrupamento(882641, 882564, "R1", "ROTA UM"));
+    for (int h = 0; h < kGruposProgresso; ++h)
+      sql.push_back(agrupamento(882650 + h, 882564, fmt::format("P{}", h), fmt::format("ROTA P{}", h)));
     // Six telemetry events of the operation's alarm, one more than the by-events page takes, of a
     // device type of their own and with identifiers no other suite of the process uses: the
     // statistics of the other suites read an identifier's events whatever their type.
@@ -228,6 +267,10 @@ TEST(RotuloVinculo, PrimeiraMaiusculaSoLetrasSimplesMudam) {
   const std::pair<const char*, const char*> casos[] = {
       {"EQUIPE DE COLETA", "Equipe de coleta"}, {"CAPTAÇÃO", "CaptaÇÃo"}, {"rota", "Rota"}, {"", ""}};
   for (const auto& [nome, rotulo] : casos) EXPECT_EQ(cliente::RotuloTabelaVinculo(nome), rotulo) << nome;
+  // In capitals, as the descriptions put a label: accented letters stay as they are.
+  const std::pair<const char*, const char*> maiusculas[] = {{"Equipe de coleta", "EQUIPE DE COLETA"},
+                                                            {"Captação", "CAPTAçãO"}};
+  for (const auto& [texto, esperado] : maiusculas) EXPECT_EQ(cliente::MaiusculasSimples(texto), esperado) << texto;
 }
 
 TEST_F(RelatorioTelemetria, TiposItensEventosEPeriodo) {
@@ -581,6 +624,25 @@ std::string Marca(tabelas::Tabela& t, int linha) {
   return t.ValorNaLinha(linha + 1, t.IndiceCampo("SELECIONADO")).ComoTexto();
 }
 
+// The items' descriptions of a print run, in the item table's order.
+std::vector<std::string> Descricoes(TfrmRelatorioTelemetria& j) {
+  std::vector<std::string> r;
+  auto& v = j.Montagem().cdsVeiculos;
+  for (int i = 1; i <= v.QuantidadeRegistros(); ++i)
+    r.push_back(v.ValorNaLinha(i, v.IndiceCampo("DESCRICAO")).ComoTexto());
+  return r;
+}
+
+std::string Juntas(const std::vector<std::string>& textos) {
+  std::string r;
+  for (const auto& t : textos) r += "[" + t + "] ";
+  return r;
+}
+
+bool Contem(const std::vector<std::string>& textos, const std::string& texto) {
+  return std::find(textos.begin(), textos.end(), texto) != textos.end();
+}
+
 }  // namespace
 
 // The linked-data page: the link's labels, the load of the day's records, the child filter of
@@ -662,6 +724,25 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
   // Linked on the period's first instant: no own start; unlinked inside it: its own end.
   EXPECT_EQ(itens["13"]->DtIni, 0);
   EXPECT_NEAR(itens["13"]->DtFim, plataforma::CodificarDataHora(2009, 6, 10, 12, 0), 1e-6);
+  // Each row is a parent's: its table's label in capitals and the parent (its code, the table
+  // having no description column).
+  {
+    const auto descricoes = Descricoes(*j);
+    EXPECT_TRUE(Contem(descricoes, "EQUIPE DE COLETA : 12")) << Juntas(descricoes);
+    EXPECT_TRUE(Contem(descricoes, "EQUIPE DE COLETA : 13")) << Juntas(descricoes);
+    EXPECT_NE(sintetico.find("EQUIPE DE COLETA : 13"), std::string::npos) << sintetico;
+  }
+  // The ranking of linked records names what it ranks by the parent table's label.
+  j->chkporRanking->setChecked(true);
+  const std::string rankingPais = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "vinculado_ranking.pdf");
+  EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Vinculacao_Motorista);
+  EXPECT_NE(rankingPais.find("Equipe de coleta"), std::string::npos) << rankingPais;
+  EXPECT_TRUE(Contem(Descricoes(*j), "13")) << Juntas(Descricoes(*j));
+  // By events: a line per parent under the label in capitals.
+  j->chkPorEventos->setChecked(true);
+  const std::string eventosPais = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "vinculado_eventos.pdf");
+  EXPECT_NE(eventosPais.find("EQUIPE DE COLETA"), std::string::npos) << eventosPais;
+  EXPECT_TRUE(Contem(Descricoes(*j), "12")) << Juntas(Descricoes(*j));
 
   // The analytic variant asks for drivers.
   j->chkAnalitico->setChecked(true);
@@ -669,17 +750,34 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
   ASSERT_TRUE(j->UltimaRequisicao());
   EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Motorista);
   EXPECT_EQ(j->UltimaRequisicao()->GetItensTelemetria().GetCount(), 2);
+  // Each driver under his parent, as his linked record names him, with the vehicle he drove.
+  {
+    const auto descricoes = Descricoes(*j);
+    for (const char* esperado : {"EQUIPE DE COLETA : 12 - MOTORISTA: ZZ MOTORISTA COM CHAVE  Veículo: T88256 - TELE A",
+                                 "EQUIPE DE COLETA : 13 - MOTORISTA: ZZ MOTORISTA SO RFID  Veículo: T88256 - TELE A"})
+      EXPECT_TRUE(Contem(descricoes, esperado)) << esperado << "\n" << Juntas(descricoes);
+  }
 
   // The linked ranking: drivers, synthetic, a heading per parent and positions restarting under it.
   j->chkporRankingVinc->setChecked(true);
   const std::string ranking = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "ranking_vinculado.pdf");
   EXPECT_EQ(j->UltimaRequisicao()->TipoRelatorio, ServidorDataBase_Intf::TipoRelatorioTelemetria_Motorista);
   EXPECT_TRUE(j->UltimaRequisicao()->GetTipoProcessamento().sintetico);
-  for (const char* esperado : {"SINTÉTICO POR RANKING", "OPERAÇÃO :", "PERÍODO SELECIONADO:", "ZZ TELEMETRIA TUDO",
-                               "Equipe de coleta : 12", "Posição", "Pontuação", "Pág. :01",
-                               // The driver as its linked record names it.
-                               "882561", "ZZ MOTORISTA COM CHAVE"})
+  for (const char* esperado :
+       {"SINTÉTICO POR RANKING", "OPERAÇÃO :", "PERÍODO SELECIONADO:", "ZZ TELEMETRIA TUDO", "Equipe de coleta : 12",
+        "Posição", "Pontuação", "Pág. :01",
+        // The driver as its linked record names it.
+        "882561", "ZZ MOTORISTA COM CHAVE", "Equipe de coleta : 13", "882562", "ZZ MOTORISTA SO RFID"})
     EXPECT_NE(ranking.find(esperado), std::string::npos) << esperado << "\n" << ranking;
+  // Each parent's drivers are ranked from 1: the second parent's one is first again.
+  for (const char* motorista : {"ZZ MOTORISTA COM CHAVE", "ZZ MOTORISTA SO RFID"}) {
+    const size_t em = ranking.find(motorista);
+    ASSERT_NE(em, std::string::npos) << motorista;
+    const size_t linha = ranking.rfind('\n', em) + 1;
+    const std::string inicio = ranking.substr(linha, em - linha);
+    EXPECT_EQ(inicio.substr(inicio.find_first_not_of(' '), 2), "1 ") << motorista << ": [" << inicio << "]\n"
+                                                                     << ranking;
+  }
 
   // Leaving the page and coming back clears every tick.
   j->pcRelatorio->setCurrentIndex(0);
@@ -700,4 +798,207 @@ TEST_F(RelatorioTelemetria, VinculacoesMarcacaoBuscaEItensDoPedido) {
   j->btnImprimir->click();
   EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().count(pedeItem) > antes; }));
   EXPECT_EQ(j->UltimaRequisicao(), anterior);
+}
+
+// "Analítico" of drivers and groups: each row names its item from the grid and the vehicle, the
+// driver or the other grouping from the look-ups, as the chosen analytic type asks.
+TEST_F(RelatorioTelemetria, DescricoesAnaliticasPelasBuscas) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  j->crbNoDia->setChecked(true);
+  j->edtDiaDataIni->setText("10/06/2009");
+  j->edtNoDiaHoraIni->setText("00:00");
+  j->edtNoDiaHoraFim->setText("23:59");
+  namespace sdb = ServidorDataBase_Intf;
+  struct Caso {
+    int operacao;
+    int tipo;
+    const char* item;  // the grid row's identifier
+    int analitico;     // the analytic type; -1 none (drivers)
+    const char* descricao;
+  };
+  const Caso casos[] = {
+      // The driver by RFID is the grid's row of that RFID; the vehicle from the user's vehicles.
+      {kOpTudo, 1, "MCH88", -1, "Motorista: MCH88 - ZZ MOTORISTA COM CHAVE - Veículo: T88256 - TELE A"},
+      {kOpTudo, 2, "S1", sdb::TipoRelatorioAnalitico_Veiculo, "EQUIPE : S1 - SETOR UM TUDO - Veículo: T88256 - TELE A"},
+      // An operation that knows its drivers by RFID finds the driver of a group by it.
+      {kOpTudo, 2, "S1", sdb::TipoRelatorioAnalitico_Motorista,
+       "EQUIPE : S1 - SETOR UM TUDO - Motorista : MCH88 - ZZ MOTORISTA COM CHAVE"},
+      {kOpTudo, 2, "S1", sdb::TipoRelatorioAnalitico_Motorista_Veiculo,
+       "EQUIPE : S1 - SETOR UM TUDO - Motorista : MCH88 - ZZ MOTORISTA COM CHAVE - Veículo: T88256 - TELE A"},
+      {kOpTudo, 3, "R1", sdb::TipoRelatorioAnalitico_Veiculo, "ROTA : R1 - ROTA UM - Veículo: T88256 - TELE A"},
+      // Group 2 looks its drivers up by foreign key only: an RFID finds nobody.
+      {kOpTudo, 3, "R1", sdb::TipoRelatorioAnalitico_Motorista, "ROTA : R1 - ROTA UM - Motorista :  - "},
+      {kOpTudo, 3, "R1", sdb::TipoRelatorioAnalitico_Grupo_1, "ROTA : R1 - ROTA UM - EQUIPE : S1 - SETOR UM TUDO"},
+      // The integration list names the drivers of an operation that reads its drivers there.
+      {kOpIntegracao, 2, "S1", sdb::TipoRelatorioAnalitico_Motorista,
+       "GRUPO INT : S1 - SETOR INT - Motorista : RF881 - ZZ MOTORISTA INTEGRACAO"},
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.descricao);
+    Operacao(*j, c.operacao);
+    Tipo(*j, c.tipo);
+    const int linha = Linha(*j, c.item);
+    ASSERT_GE(linha, 0);
+    j->grdItensTelemetriaCellClick(linha, 0);
+    j->chkAnalitico->setChecked(true);
+    if (c.analitico >= 0) {
+      const int i = j->CbxTipoAnalitico->findData(c.analitico);
+      ASSERT_GE(i, 0);
+      j->CbxTipoAnalitico->setCurrentIndex(i);
+    }
+    const std::string texto =
+        teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / fmt::format("telemetria_analitico_{}.pdf", n++));
+    ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+    const auto descricoes = Descricoes(*j);
+    EXPECT_TRUE(Contem(descricoes, c.descricao)) << Juntas(descricoes);
+    EXPECT_NE(texto.find("Estatístico Telemetria (Analítico)"), std::string::npos);
+  }
+  j->close();
+}
+
+namespace {
+
+// Holds the server's telemetry runs at their steps (the counters reset: item -1; each item done,
+// its progress published) until the test lets each one go; every run is let go when it ends.
+class RetencaoTelemetria {
+public:
+  RetencaoTelemetria() {
+    dbclient::DefinirEtapaTelemetria([this](int32_t item, int32_t total) {
+      std::unique_lock g(fMutex);
+      fRetido = item;
+      fTotal = total;
+      fCond.notify_all();
+      // Never longer than a test could wait: a lost test leaves the server running.
+      fCond.wait_for(g, std::chrono::seconds(30), [&] { return fSoltos > item || fFim; });
+      fRetido = kNenhum;
+    });
+  }
+  ~RetencaoTelemetria() {
+    dbclient::DefinirEtapaTelemetria({});
+    std::lock_guard g(fMutex);
+    fFim = true;
+    fCond.notify_all();
+  }
+  static constexpr int kNenhum = -2;
+  // The step the run waits at; kNenhum when none.
+  int Retido() {
+    std::lock_guard g(fMutex);
+    return fRetido;
+  }
+  void Soltar(int item) {
+    std::lock_guard g(fMutex);
+    fSoltos = std::max(fSoltos, item + 1);
+    fCond.notify_all();
+  }
+
+private:
+  std::mutex fMutex;
+  std::condition_variable fCond;
+  int fRetido = kNenhum, fTotal = 0, fSoltos = -1;
+  bool fFim = false;
+};
+
+}  // namespace
+
+// The wait dialog follows the server: shown once it reports 10 items, with "Processando
+// Relatório", its gauge on the item the server is at, each item in turn.
+TEST_F(RelatorioTelemetria, ODialogoSegueOItemEmProcesso) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  Tipo(*j, 3);
+  // Every route: those without records on the day are left out by the server.
+  j->grdItensTelemetriaTitleClick(0);
+  ASSERT_EQ(j->Selecao().size(), static_cast<size_t>(kGruposProgresso + 1));
+  j->crbNoDia->setChecked(true);
+  j->edtDiaDataIni->setText("20/06/2009");
+  j->edtNoDiaHoraIni->setText("00:00");
+  j->edtNoDiaHoraFim->setText("23:59");
+  RetencaoTelemetria retencao;
+  struct Visto {
+    int item, maximo, valor;
+    bool visivel;
+    std::string mensagem;
+  };
+  std::vector<Visto> vistos;
+  bool antesDoTotal = false;
+  int ultimo = -1, polls = 0;
+  j->AposProgresso = [&] {
+    const int item = retencao.Retido();
+    cliente::TfrmAguarde* a = j->Aguarde();
+    // Held after the reset, before any item: no total yet, no dialog.
+    if (item == -1) {
+      antesDoTotal = !j->ProgressoMostrado() && !(a && a->isVisible());
+      retencao.Soltar(-1);
+      return;
+    }
+    if (item < 0) return;
+    // The gauge may lag a poll behind the server; three polls on one item are enough to follow.
+    if (item != ultimo) {
+      ultimo = item;
+      polls = 0;
+    }
+    if ((!a || a->Progresso->value() != item) && ++polls < 3) return;
+    if (!a) return;
+    vistos.push_back(
+        {item, a->Progresso->maximum(), a->Progresso->value(), a->isVisible(), a->lblMensagem->text().toStdString()});
+    retencao.Soltar(item);
+  };
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "telemetria_progresso.pdf");
+  j->AposProgresso = nullptr;
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  EXPECT_TRUE(antesDoTotal);
+  ASSERT_EQ(vistos.size(), static_cast<size_t>(kGruposProgresso));
+  for (int i = 0; i < kGruposProgresso; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(vistos[i].item, i);
+    EXPECT_EQ(vistos[i].maximo, kGruposProgresso);
+    EXPECT_EQ(vistos[i].valor, i);
+    EXPECT_TRUE(vistos[i].visivel);
+    EXPECT_EQ(vistos[i].mensagem, "Processando Relatório");
+  }
+  EXPECT_TRUE(j->ProgressoMostrado());
+  EXPECT_EQ(j->Aguarde(), nullptr);
+  EXPECT_EQ(Descricoes(*j).size(), static_cast<size_t>(kGruposProgresso)) << Juntas(Descricoes(*j));
+  j->close();
+}
+
+// A server that answers before it reports any progress: the window asked for it while the run was
+// held, and the dialog never showed.
+TEST_F(RelatorioTelemetria, RespostaAntesDeProgressoNuncaMostraODialogo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  Tipo(*j, 0);
+  j->grdItensTelemetriaCellClick(Linha(*j, "T88256"), 0);
+  // A day without records: the server counts no item.
+  j->crbNoDia->setChecked(true);
+  j->edtDiaDataIni->setText("01/01/2001");
+  RetencaoTelemetria retencao;
+  int consultas = 0;
+  bool dialogo = false;
+  j->AposProgresso = [&] {
+    ++consultas;
+    dialogo = dialogo || j->ProgressoMostrado() || (j->Aguarde() && j->Aguarde()->isVisible());
+    // Asked twice while held; then the run answers.
+    if (consultas >= 2) retencao.Soltar(-1);
+  };
+  j->btnImprimir->click();
+  j->AposProgresso = nullptr;
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+  EXPECT_GE(consultas, 2);
+  EXPECT_FALSE(dialogo);
+  EXPECT_FALSE(j->ProgressoMostrado());
+  EXPECT_FALSE(j->Aguardando());
+  EXPECT_EQ(j->Aguarde(), nullptr);
+  j->close();
 }
