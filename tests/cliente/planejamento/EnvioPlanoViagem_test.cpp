@@ -18,6 +18,8 @@
 #include <optional>
 
 #include "cliente/base/unFrameLookUp.h"
+#include "cliente/planejamento/parceiros/unParceirosBrowse.h"
+#include "cliente/planejamento/parceiros/unParceirosEdita.h"
 #include "cliente/planejamento/planos/unEnvioPlanoViagem.h"
 #include "cliente/planejamento/planos/unMonitorEnvioPlanoViagem.h"
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
@@ -610,6 +612,22 @@ TEST_F(EnvioPlanoViagem, MotoristaFixoOuEscala) {
   e->cbxUtilizarEscalasClick(e->cbxMotoristaFixo);
   EXPECT_EQ(e->qryPlanos->ValorCampo("UTILIZAR_ESCALAS").ComoTexto(), "F");
   EXPECT_TRUE(e->bscMotorista->Habilitado());
+  // A new driver: the partner editor of the drivers' type, which the session takes as its
+  // current partner type; cancelled, the plan keeps no driver.
+  cliente::TipoParceiroSessao() = -1;
+  int tipoNoEditor = 0;
+  {
+    teste_cliente::TRespondedor respondedor({"&Sim"});  // leaving the new partner unsaved
+    TVigia<cliente::TfrmParceirosEdita> parceiro([&](cliente::TfrmParceirosEdita& p) {
+      tipoNoEditor = p.TipoParceiro();
+      p.reject();
+    });
+    e->bscMotorista->actInserir->trigger();
+    EXPECT_EQ(parceiro.vezes, 1);
+  }
+  EXPECT_EQ(tipoNoEditor, 7);
+  EXPECT_EQ(cliente::TipoParceiroSessao(), 7);
+  EXPECT_TRUE(e->qryPlanos->ValorCampo("CODIGOMOTORISTA").Nulo());
 }
 
 }  // namespace
