@@ -390,20 +390,38 @@ TEST_F(EnvioPlanoViagem, CancelarEnvioNoMonitor) {
 }
 
 // A session that does not hold the vehicle yet (its operations not loaded): the server refuses the
-// start, the editor shows it and queues nothing.
+// start, the editor shows it over itself (the save's close waits for the sending's end), closes
+// with OK afterwards and queues nothing.
 TEST_F(EnvioPlanoViagem, InicioRecusadoPeloServidor) {
   ASSERT_TRUE(Iniciar());
   auto e = Editor(kPlano);
+  e->show();
+  ASSERT_TRUE(Aguardar([&] { return e->isVisible(); }));
   TVigia<cliente::TfrmComandosEnvioPlanoViagem> monitor([](cliente::TfrmComandosEnvioPlanoViagem& m) {
     m.CancelamentoSolicitado = true;
     m.done(QDialog::Rejected);
   });
-  teste_cliente::TRespondedor respondedor({"OK"});
+  // Each box's text, and whether the editor was on screen under it; answered with OK.
+  QStringList caixas;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* c = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!c || !c->isVisible() || c->property("visto").toBool()) return;
+    c->setProperty("visto", true);
+    caixas << QString("%1 [%2]").arg(c->text(), e->isVisible() ? "editor" : "sem editor");
+    for (auto* b : c->buttons())
+      if (b->text() == "OK") b->click();
+  });
+  vigia.start();
   e->actEnviarExecute();
+  vigia.stop();
   EXPECT_EQ(monitor.vezes, 0);
-  EXPECT_EQ(respondedor.Textos().join("|").toStdString(),
-            "Confirma envio do plano de viagem para o ZORO|O servidor recusou o envio do plano de viagem para este "
-            "veículo.");
+  EXPECT_EQ(caixas.join("|").toStdString(),
+            "Confirma envio do plano de viagem para o ZORO [editor]|O servidor recusou o envio do plano de viagem "
+            "para este veículo. [editor]");
+  EXPECT_FALSE(e->isVisible());
+  EXPECT_EQ(e->result(), QDialog::Accepted);
   EXPECT_EQ(Fila(kPlano), std::vector<std::string>{});
   // The plan was saved before the start was asked for, and the session goes on.
   EXPECT_EQ(Texto("SELECT CELULAR1 FROM PLANOS WHERE CODIGO = 69105"), "lixo");
