@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -313,6 +314,7 @@ TEST_F(EnvioPlanoViagem, AtivarPlanoEnviaSecoesEAcompanha) {
     for (int n = 1; n <= t.QuantidadeRegistros(); ++n)
       linhasMonitor.push_back(t.ValorNaLinha(n, t.IndiceCampo("STATUS_NOME")).ComoTexto());
     sucessoAntes = m.TodosComandosSucesso();
+    if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) m.grab().save(QString(pasta) + "/plano_envio_monitor.png");
     Confirmar(sdb::StatusPendencia_spExecutado, sdb::ResultadoPendencia_rpSucesso);
   });
   teste_cliente::TRespondedor respondedor;
