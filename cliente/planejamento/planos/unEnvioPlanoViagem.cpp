@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <unordered_map>
+#include <utility>
 
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -482,8 +483,27 @@ std::vector<TSecaoPlano> TEnvioPlanoViagem::MontarSecoes() {
 
 // ---- The editor's sending and cancel ----
 
+void TfrmPlanoViagemEdita::done(int resultado) {
+  if (adiarFechamento_) {
+    fechamentoAdiado_ = resultado;
+    return;
+  }
+  TfrmFormSkinEdit::done(resultado);
+}
+
 void TfrmPlanoViagemEdita::actEnviarExecute() {
   if (Confirmar("Confirma envio do plano de viagem para o ZORO", this) != 1) return;
+  // The save closes the editor with OK and the sending's end with its own result: both wait for
+  // the sending's end (a refused start or value is shown over the editor, which then closes).
+  adiarFechamento_ = true;
+  fechamentoAdiado_ = -1;
+  struct TFecharAoFim {
+    TfrmPlanoViagemEdita& e;
+    ~TFecharAoFim() {
+      e.adiarFechamento_ = false;
+      if (e.fechamentoAdiado_ >= 0) e.done(std::exchange(e.fechamentoAdiado_, -1));
+    }
+  } fecharAoFim{*this};
   const long long plano = static_cast<long long>(
       qryPlanos->ValorCampo("CODIGO").Nulo() ? 0 : qryPlanos->ValorCampo("CODIGO").ComoInteiro());
   Logar("Enviar plano de viagem " + std::to_string(plano));

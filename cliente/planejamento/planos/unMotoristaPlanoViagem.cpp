@@ -11,6 +11,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFrameLookUp.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/planejamento/parceiros/unParceirosBrowse.h"
 #include "cliente/planejamento/parceiros/unParceirosEdita.h"
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
 
@@ -91,8 +92,10 @@ void TfrmPlanoViagemEdita::cbxUtilizarEscalasClick(QCheckBox* caixa) {
 
 namespace {
 
-// The partner editor on a driver (codigo 0: a new one); the saved partner's code, or 0.
+// The partner editor on a driver (codigo 0: a new one); the saved partner's code, or 0. The
+// driver's type becomes the session's current partner type, as a partner list's tab leaves it.
 int EditarMotorista(QWidget* dono, int codigo) {
+  TipoParceiroSessao() = kTipoParceiroMotorista;
   TfrmParceirosEdita editor(dono, codigo, QVariantList{QString(), kTipoParceiroMotorista}, codigo > 0 ? 1 : 0);
   if (editor.exec() != QDialog::Accepted) return 0;
   const auto& v = editor.tbl_Parceiros().Ativa() ? editor.tbl_Parceiros().ValorCampo("CODIGO") : Valor();

@@ -119,6 +119,9 @@ public:
   // them on the sending monitor; "Cancelar Envio" stops a sending still running.
   void actEnviarExecute();
   void btnCancelarEnvioClick();
+  // While "Ativar Plano" runs, a close (the save's among them) takes effect when it ends: the
+  // editor stays on screen under the sending's messages and its monitor.
+  void done(int resultado) override;
   // The driver: the lookup and its two check boxes, its editor of drivers (partner type 7).
   void MontarMotorista(QGridLayout* grade, int linha);
   void CarregarMotorista();
@@ -177,6 +180,8 @@ private:
   int perifericosTecnologia_ = -1, perifericosVeiculo_ = -1;
   const ServidorDataBase_Intf::TPeriferico* perifericoComandos_ = nullptr;
   bool recebendo_ = false;  // the unit is still receiving a plan
+  bool adiarFechamento_ = false;
+  int fechamentoAdiado_ = -1;  // the close asked for during the sending, -1 none
 };
 
 }  // namespace cliente

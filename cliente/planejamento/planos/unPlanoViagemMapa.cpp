@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "cliente/base/uTextosCoordenadas.h"
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -773,7 +774,24 @@ void TPlanoViagemMapa::actInserirReferenciasExecute(QAction* sender) {
   const int resultado = d.exec();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (resultado != QDialog::Accepted) return;
+  InserirPostosSelecionados(d, clientes);
+}
 
+namespace {
+
+// Each row of the table's view by its code, in one pass: a search per chosen code reads the
+// table from its start, which thousands of chosen places pay for each one.
+std::unordered_map<long long, int> LinhasPorCodigo(Tabela& t) {
+  std::unordered_map<long long, int> linhas;
+  const int campo = t.IndiceCampo("CODIGO");
+  if (campo < 0) return linhas;
+  for (int n = t.QuantidadeRegistros(); n >= 1; --n) linhas[Inteiro(t.ValorNaLinha(n, campo))] = n;
+  return linhas;
+}
+
+}  // namespace
+
+void TPlanoViagemMapa::InserirPostosSelecionados(TfrmReferenciasSelecionar& d, bool clientes) {
   std::vector<TPostoMapa> novos;
   auto& aguarde = *editor_.Aguarde;
   const auto criar = [&](Tabela& origem, const std::string& tipo, Tabela* horarios, Tabela* turno) {
@@ -806,8 +824,11 @@ void TPlanoViagemMapa::actInserirReferenciasExecute(QAction* sender) {
       refs.DefinirFiltro("");
       if (!refs.Ativa()) refs.Abrir();
       abertas = {&refs, d.qryReferenciasProgramacaoHorarios.get()};
+      const auto linhas = LinhasPorCodigo(refs);
       for (long long codigo : d.ReferenciasSelecionadas) {
-        if (codigo <= 0 || !refs.Localizar("CODIGO", {Valor(codigo)})) continue;
+        const auto achou = codigo <= 0 ? linhas.end() : linhas.find(codigo);
+        if (achou == linhas.end()) continue;
+        refs.IrParaRegistro(achou->second);
         auto& h = *d.qryReferenciasProgramacaoHorarios;
         h.Fechar();
         h.DefinirParametro("CODIGOREFERENCIAS", Valor(codigo));
@@ -821,8 +842,11 @@ void TPlanoViagemMapa::actInserirReferenciasExecute(QAction* sender) {
       cli.DefinirFiltro("");
       if (!cli.Ativa()) cli.Abrir();
       abertas = {&cli};
+      const auto linhas = LinhasPorCodigo(cli);
       for (const auto& [codigo, item] : d.ClientesSelecionados) {
-        if (item.Tipo == "X" || codigo <= 0 || !cli.Localizar("CODIGO", {Valor(codigo)})) continue;
+        const auto achou = item.Tipo == "X" || codigo <= 0 ? linhas.end() : linhas.find(codigo);
+        if (achou == linhas.end()) continue;
+        cli.IrParaRegistro(achou->second);
         Tabela* turno = d.TabelaTurnos(item.Tipo);
         Tabela* horarios = d.TabelaProgramacaoHorarios(item.Tipo);
         const char* grupo = item.Tipo == "A" ? "CODIGOAREAS" : "CODIGOROTEIRO";

@@ -30,6 +30,7 @@ namespace cliente {
 
 class TdmPrincipal;
 class TfrmPlanoViagemEdita;
+class TfrmReferenciasSelecionar;
 namespace web {
 class PaginaMapa;
 }
@@ -105,6 +106,9 @@ public:
   // customers of the plan's operation become posts of kind "R" or "C" with temporary codes and
   // their schedules (a customer chosen under an area or a route also its shift there).
   void actInserirReferenciasExecute(QAction* sender);
+  // The step after the picker's OK: its chosen references (or customers) as new posts, each
+  // drawn, the trees and the combos made again.
+  void InserirPostosSelecionados(TfrmReferenciasSelecionar& d, bool clientes);
   // "Importar Referência": fills the open post dialog from one chosen reference.
   void InserirReferenciaPosto(TfrmPostoControleEdita& d);
   // Fences and routes.

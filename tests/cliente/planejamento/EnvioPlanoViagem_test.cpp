@@ -14,10 +14,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
 #include "cliente/base/unFrameLookUp.h"
+#include "cliente/planejamento/parceiros/unParceirosBrowse.h"
+#include "cliente/planejamento/parceiros/unParceirosEdita.h"
 #include "cliente/planejamento/planos/unEnvioPlanoViagem.h"
 #include "cliente/planejamento/planos/unMonitorEnvioPlanoViagem.h"
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
@@ -311,6 +314,7 @@ TEST_F(EnvioPlanoViagem, AtivarPlanoEnviaSecoesEAcompanha) {
     for (int n = 1; n <= t.QuantidadeRegistros(); ++n)
       linhasMonitor.push_back(t.ValorNaLinha(n, t.IndiceCampo("STATUS_NOME")).ComoTexto());
     sucessoAntes = m.TodosComandosSucesso();
+    if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) m.grab().save(QString(pasta) + "/plano_envio_monitor.png");
     Confirmar(sdb::StatusPendencia_spExecutado, sdb::ResultadoPendencia_rpSucesso);
   });
   teste_cliente::TRespondedor respondedor;
@@ -388,20 +392,38 @@ TEST_F(EnvioPlanoViagem, CancelarEnvioNoMonitor) {
 }
 
 // A session that does not hold the vehicle yet (its operations not loaded): the server refuses the
-// start, the editor shows it and queues nothing.
+// start, the editor shows it over itself (the save's close waits for the sending's end), closes
+// with OK afterwards and queues nothing.
 TEST_F(EnvioPlanoViagem, InicioRecusadoPeloServidor) {
   ASSERT_TRUE(Iniciar());
   auto e = Editor(kPlano);
+  e->show();
+  ASSERT_TRUE(Aguardar([&] { return e->isVisible(); }));
   TVigia<cliente::TfrmComandosEnvioPlanoViagem> monitor([](cliente::TfrmComandosEnvioPlanoViagem& m) {
     m.CancelamentoSolicitado = true;
     m.done(QDialog::Rejected);
   });
-  teste_cliente::TRespondedor respondedor({"OK"});
+  // Each box's text, and whether the editor was on screen under it; answered with OK.
+  QStringList caixas;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* c = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!c || !c->isVisible() || c->property("visto").toBool()) return;
+    c->setProperty("visto", true);
+    caixas << QString("%1 [%2]").arg(c->text(), e->isVisible() ? "editor" : "sem editor");
+    for (auto* b : c->buttons())
+      if (b->text() == "OK") b->click();
+  });
+  vigia.start();
   e->actEnviarExecute();
+  vigia.stop();
   EXPECT_EQ(monitor.vezes, 0);
-  EXPECT_EQ(respondedor.Textos().join("|").toStdString(),
-            "Confirma envio do plano de viagem para o ZORO|O servidor recusou o envio do plano de viagem para este "
-            "veículo.");
+  EXPECT_EQ(caixas.join("|").toStdString(),
+            "Confirma envio do plano de viagem para o ZORO [editor]|O servidor recusou o envio do plano de viagem "
+            "para este veículo. [editor]");
+  EXPECT_FALSE(e->isVisible());
+  EXPECT_EQ(e->result(), QDialog::Accepted);
   EXPECT_EQ(Fila(kPlano), std::vector<std::string>{});
   // The plan was saved before the start was asked for, and the session goes on.
   EXPECT_EQ(Texto("SELECT CELULAR1 FROM PLANOS WHERE CODIGO = 69105"), "lixo");
@@ -610,6 +632,22 @@ TEST_F(EnvioPlanoViagem, MotoristaFixoOuEscala) {
   e->cbxUtilizarEscalasClick(e->cbxMotoristaFixo);
   EXPECT_EQ(e->qryPlanos->ValorCampo("UTILIZAR_ESCALAS").ComoTexto(), "F");
   EXPECT_TRUE(e->bscMotorista->Habilitado());
+  // A new driver: the partner editor of the drivers' type, which the session takes as its
+  // current partner type; cancelled, the plan keeps no driver.
+  cliente::TipoParceiroSessao() = -1;
+  int tipoNoEditor = 0;
+  {
+    teste_cliente::TRespondedor respondedor({"&Sim"});  // leaving the new partner unsaved
+    TVigia<cliente::TfrmParceirosEdita> parceiro([&](cliente::TfrmParceirosEdita& p) {
+      tipoNoEditor = p.TipoParceiro();
+      p.reject();
+    });
+    e->bscMotorista->actInserir->trigger();
+    EXPECT_EQ(parceiro.vezes, 1);
+  }
+  EXPECT_EQ(tipoNoEditor, 7);
+  EXPECT_EQ(cliente::TipoParceiroSessao(), 7);
+  EXPECT_TRUE(e->qryPlanos->ValorCampo("CODIGOMOTORISTA").Nulo());
 }
 
 }  // namespace
