@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 #include <fstream>
 #include <stdexcept>
 
@@ -97,20 +100,104 @@ std::vector<TItemResolvido> Resolver(const std::vector<TCampoExportacao>& layout
   return r;
 }
 
-std::string Linha(const std::vector<TItemResolvido>& itens, const tabelas::Tabela& clientes) {
-  std::string linha;
+// `texto` fitted to `tamanho` columns (cut, or padded with blanks), appended without a copy of its own.
+void AnexarAjustado(std::string& linha, std::string_view texto, size_t tamanho) {
+  const size_t n = std::min(texto.size(), tamanho);
+  linha.append(texto.data(), n);
+  linha.append(tamanho - n, ' ');
+}
+
+// A UTF-8 text in Windows-1252, fitted. The columns a plain ASCII start fills are the same bytes in
+// both, so the common all-ASCII value is copied as it stands; anything else goes through the converter.
+void AnexarCp1252Ajustado(std::string& linha, std::string_view utf8, size_t tamanho) {
+  const size_t limite = std::min(utf8.size(), tamanho);
+  size_t ascii = 0;
+  while (ascii < limite && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+  if (ascii == limite)
+    AnexarAjustado(linha, utf8.substr(0, limite), tamanho);
+  else
+    AnexarAjustado(linha, plataforma::Utf8ParaCp1252(utf8), tamanho);
+}
+
+// The change time as TextoColuna writes it, digit by digit from the decoded parts (the general
+// date formatter reads its pattern for every value, which costs more than the rest of a line).
+void AnexarDataHora(std::string& linha, const tabelas::Valor& v, const tabelas::DefCampo& campo, size_t tamanho) {
+  const double dt = v.ComoDecimal();
+  const plataforma::PartesDataHora p = plataforma::Decodificar(dt);
+  if (p.ano < 0 || p.ano > 9999) {
+    AnexarAjustado(linha, TextoColuna(v, campo), tamanho);
+    return;
+  }
+  const bool meiaNoite = std::fabs(dt - std::floor(dt)) * 86400.0 < 0.5;
+  char b[19];
+  const auto dois = [&](int pos, int x) {
+    b[pos] = static_cast<char>('0' + x / 10 % 10);
+    b[pos + 1] = static_cast<char>('0' + x % 10);
+  };
+  dois(0, p.dia);
+  b[2] = '/';
+  dois(3, p.mes);
+  b[5] = '/';
+  dois(6, p.ano / 100);
+  dois(8, p.ano % 100);
+  if (!meiaNoite) {
+    b[10] = ' ';
+    dois(11, p.hora);
+    b[13] = ':';
+    dois(14, p.minuto);
+    b[16] = ':';
+    dois(17, p.segundo);
+  }
+  AnexarAjustado(linha, std::string_view(b, meiaNoite ? 10 : 19), tamanho);
+}
+
+// One column's value as TextoColuna writes it, in Windows-1252, fitted.
+void AnexarColuna(std::string& linha, const TItemResolvido& item, const tabelas::Valor& v,
+                  const tabelas::DefCampo& campo) {
+  if (v.Nulo()) {
+    linha.append(item.Tamanho, ' ');
+    return;
+  }
+  if (campo.Tipo == tabelas::TipoCampo::DataHora) {
+    AnexarDataHora(linha, v, campo, item.Tamanho);
+    return;
+  }
+  if (const int64_t* i = v.PI()) {
+    char b[24];
+    const auto r = std::to_chars(b, b + sizeof b, *i);
+    AnexarAjustado(linha, std::string_view(b, static_cast<size_t>(r.ptr - b)), item.Tamanho);
+    return;
+  }
+  if (const double* d = v.PD()) {
+    fmt::memory_buffer b;
+    fmt::format_to(std::back_inserter(b), "{}", *d);
+    AnexarAjustado(linha, std::string_view(b.data(), b.size()), item.Tamanho);
+    return;
+  }
+  if (const std::string* t = v.PT()) {
+    AnexarCp1252Ajustado(linha, *t, item.Tamanho);
+    return;
+  }
+  AnexarCp1252Ajustado(linha, TextoColuna(v, campo), item.Tamanho);
+}
+
+void AnexarLinha(std::string& linha, const std::vector<TItemResolvido>& itens, const tabelas::Tabela& clientes) {
   for (const auto& item : itens) {
     if (item.Fixo) {
       linha += item.TextoFixo;
       continue;
     }
     const auto& v = clientes.ValorCampo(item.Indice);
-    const std::string texto =
-        item.Coordenada
-            ? TextoCoordenadaExportacao(Numero(v), item.Coordenada == 1)
-            : plataforma::Utf8ParaCp1252(TextoColuna(v, clientes.Campos()[static_cast<size_t>(item.Indice)]));
-    linha += AjustarTamanho(texto, item.Tamanho);
+    if (item.Coordenada)
+      AnexarAjustado(linha, TextoCoordenadaExportacao(Numero(v), item.Coordenada == 1), item.Tamanho);
+    else
+      AnexarColuna(linha, item, v, clientes.Campos()[static_cast<size_t>(item.Indice)]);
   }
+}
+
+std::string Linha(const std::vector<TItemResolvido>& itens, const tabelas::Tabela& clientes) {
+  std::string linha;
+  AnexarLinha(linha, itens, clientes);
   return linha;
 }
 
@@ -134,9 +221,13 @@ ResultadoExportacao ExportarClientes(const std::vector<TCampoExportacao>& layout
   // The stream's buffer reaches the file when it closes, also when a line raises: the lines
   // written so far stay without a flush per line.
   const auto itens = Resolver(layout, clientes);
+  std::string linha;
   for (clientes.Primeiro(); !clientes.Eof(); clientes.Proximo()) {
     if (!dentro()) continue;
-    f << Linha(itens, clientes) << "\r\n";
+    linha.clear();
+    AnexarLinha(linha, itens, clientes);
+    linha += "\r\n";
+    f.write(linha.data(), static_cast<std::streamsize>(linha.size()));
     if (!f) throw std::runtime_error("não foi possível gravar o arquivo " + arquivo.string());
   }
   f.flush();

@@ -73,10 +73,13 @@ int GerarPacman(tabelas::Tabela& trechos, tabelas::Tabela& pontos, tabelas::Tabe
     }
   }
   for (trechos.Primeiro(); !trechos.Eof(); trechos.Proximo()) {
-    const std::vector<web::GLatLng>& p = porTrecho[trechos.ValorCampo("CODIGO").ComoInteiro()];
+    // A travel stretch gets no point: its placement is not computed at all.
     const std::string tipo = trechos.ValorCampo("TIPO").ComoTexto();
-    const auto ponto = PontoPacman(p);
-    if (tipo == "DN" || !ponto) continue;
+    if (tipo == "DN") continue;
+    const auto achado = porTrecho.find(trechos.ValorCampo("CODIGO").ComoInteiro());
+    if (achado == porTrecho.end()) continue;
+    const auto ponto = PontoPacman(achado->second);
+    if (!ponto) continue;
     pacman.Acrescentar();
     pacman.DefinirValor("CODIGO", tabelas::Valor(static_cast<long long>(pacman.ProximaChaveTemporaria())));
     pacman.DefinirValor("CODIGOTRECHO", trechos.ValorCampo("CODIGO"));

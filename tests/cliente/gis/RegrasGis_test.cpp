@@ -3,8 +3,15 @@
 // the elapsed time and the export file's fixed-width fields and coordinates.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
+#include <fmt/format.h>
+
 #include "cliente/base/uNomesCores.h"
+#include "cliente/gis/uExportacaoCoordenadas.h"
 #include "cliente/gis/uRegrasGis.h"
+#include "plataforma/base/datahora.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -94,6 +101,71 @@ TEST(RegrasGis, CamposECoordenadasDoArquivoDeExportacao) {
   EXPECT_EQ(AjustarTamanho("AB", 4) + AjustarTamanho("SP", 3) +
                 AjustarTamanho(TextoCoordenadaExportacao(-10250000 / 1e6 + 0.0000001, true), 12),
             "AB  SP 10145999S   ");
+}
+
+// A customer line's values written straight into the line give the same bytes as each value
+// formatted, converted to Windows-1252 and fitted on its own: texts with and without accents cut
+// on either side of one, integers, numbers, blanks, and change times (midnight without a time, the
+// seconds' rounding at a day's end, a spread of moments).
+TEST(RegrasGis, LinhaDoClienteIgualAoValorFormatadoAParte) {
+  tabelas::Tabela t;
+  t.CriarLocal({{.Nome = "DESCRICAO", .Tamanho = 64},
+                {.Nome = "NUMERO", .Tipo = tabelas::TipoCampo::Inteiro},
+                {.Nome = "PESO", .Tipo = tabelas::TipoCampo::Decimal},
+                {.Nome = "DATAHORA_ULTIMA_ALTERACAO", .Tipo = tabelas::TipoCampo::DataHora}});
+  t.DefinirRegistrarAlteracoes(false);
+  const auto linha = [&](const char* coluna, int tamanho) {
+    return LinhaExportacao({{.NomeColuna = coluna, .Tamanho = tamanho}}, t);
+  };
+  const auto com = [&](const char* coluna, const tabelas::Valor& v) {
+    if (t.Vazia())
+      t.Acrescentar();
+    else
+      t.Editar();
+    t.DefinirValor(coluna, v);
+    t.Gravar();
+  };
+  struct TCasoTexto {
+    const char* texto;
+    int tamanho;
+    std::string esperado;
+  };
+  for (const TCasoTexto& c : std::vector<TCasoTexto>{{"São Paulo", 4, "S\xE3o "},
+                                                     {"São Paulo", 12, "S\xE3o Paulo   "},
+                                                     {"ABCDÉ", 4, "ABCD"},
+                                                     {"ABCDÉ", 5, "ABCD\xC9"},
+                                                     {"ABC", 0, ""},
+                                                     {"", 3, "   "},
+                                                     {"RUA 1", 5, "RUA 1"}}) {
+    SCOPED_TRACE(c.texto);
+    com("DESCRICAO", tabelas::Valor(std::string(c.texto)));
+    EXPECT_EQ(linha("DESCRICAO", c.tamanho), c.esperado);
+    EXPECT_EQ(linha("DESCRICAO", c.tamanho), AjustarTamanho(plataforma::Utf8ParaCp1252(c.texto), c.tamanho));
+  }
+  com("DESCRICAO", tabelas::Valor());
+  EXPECT_EQ(linha("DESCRICAO", 3), "   ");
+  com("NUMERO", tabelas::Valor(int64_t{-12345}));
+  EXPECT_EQ(linha("NUMERO", 8), "-12345  ");
+  EXPECT_EQ(linha("NUMERO", 3), "-12");
+  com("PESO", tabelas::Valor(1.5));
+  EXPECT_EQ(linha("PESO", 5), "1.5  ");
+  com("PESO", tabelas::Valor(0.1 + 0.2));
+  EXPECT_EQ(linha("PESO", 20), AjustarTamanho(fmt::format("{}", 0.1 + 0.2), 20));
+
+  std::vector<double> momentos{46000.0, 46000.5, 46000 + 86399.6 / 86400, 46000 + 0.4 / 86400, 0.0, 2.25, 73050.75};
+  std::mt19937 gerador(80);
+  std::uniform_real_distribution<double> faixa(30000.0, 60000.0);
+  for (int i = 0; i < 2000; ++i) momentos.push_back(faixa(gerador));
+  for (double dt : momentos) {
+    SCOPED_TRACE(dt);
+    com("DATAHORA_ULTIMA_ALTERACAO", tabelas::Valor(dt));
+    const bool meiaNoite = std::fabs(dt - std::floor(dt)) * 86400.0 < 0.5;
+    const std::string esperado = plataforma::FormatarDataHora(meiaNoite ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn:ss", dt);
+    ASSERT_EQ(linha("DATAHORA_ULTIMA_ALTERACAO", 19), AjustarTamanho(esperado, 19));
+    ASSERT_EQ(linha("DATAHORA_ULTIMA_ALTERACAO", 12), AjustarTamanho(esperado, 12));
+  }
+  com("DATAHORA_ULTIMA_ALTERACAO", tabelas::Valor(46000.0));
+  EXPECT_EQ(linha("DATAHORA_ULTIMA_ALTERACAO", 12), "09/12/2025  ");
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +31,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unChat.h"
 #include "cliente/setores/gis/unGisVisualizarRotas.h"
+#include "cliente/setores/unFiltrarHistorico.h"
 #include "cliente/setores/unRastreamentoSetor.h"
 #include "cliente/setores/unRastreamentoSetores.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -133,7 +137,13 @@ protected:
                             "DELETE FROM SETORES_COLETA WHERE CODIGO = 80801",
                             "DELETE FROM SETORES_REALIZADOS WHERE CODIGO IN (80801, 80809)",
                             "DELETE FROM RASTREAMENTO_HISTORICO WHERE CODIGO BETWEEN 8080000000 AND 8080000099",
-                            "DELETE FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 80800000 AND 80809999"})
+                            "DELETE FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 80800000 AND 80809999",
+                            "DELETE FROM MCR_ATIVIDADES WHERE CODIGOFUNCAO BETWEEN 8080000000 AND 8080000099",
+                            "DELETE FROM MCR_FUNCOES WHERE CODIGO BETWEEN 8080000000 AND 8080000099",
+                            "DELETE FROM OPERACOESMACROS_VLRVALIDO WHERE CODIGO BETWEEN 80800 AND 80899",
+                            "DELETE FROM OPERACOESMACROS_PARAMETROS WHERE CODIGO BETWEEN 80800 AND 80899",
+                            "DELETE FROM OPERACOESMACROS_FUNCOES WHERE CODIGO BETWEEN 80800 AND 80899",
+                            "DELETE FROM OPERACOESMACROS WHERE CODIGO BETWEEN 80800 AND 80899"})
       Executar(sql);
     if (!eventoAntes.empty()) {
       Executar("UPDATE ALARMES_EVENTOS SET NOTIFICAR_RAST_SETORES = '" + eventoAntes + "', NOTIFICAR_RAST_GERAL = '" +
@@ -506,6 +516,184 @@ TEST_F(TelaRastreamentoSetor, TratamentoDosAlarmesDoVeiculo) {
   t->actTratarAlarmesExecute();
   EXPECT_FALSE(t->TratandoAlarmes);
   EXPECT_EQ(respondedor.Textos().back(), QString::fromUtf8("Já há um operador tratando estes alarmes."));
+}
+
+// "Completo" of the fixture day with the two activities the run's macro answers recorded, each one
+// sent to the page at its place with its balloon; then the stop-point dialog itself: a new time or
+// operator redraws every track's stops, the same choice or Cancel sends nothing.
+TEST_F(TelaRastreamentoSetor, AtividadesDoDiaEPontosDeParada) {
+  for (const std::string& sql : std::vector<std::string>{
+           "INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, DESCRICAO) VALUES (80801, 1, 'MACROS S1')",
+           "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO) VALUES (80801, 80801, "
+           "'ATIVIDADE')",
+           "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, TIPO, DESCRICAO, TABELA, "
+           "CAMPOTABELA, CAMPO_ATIVIDADE) VALUES (80801, 80801, 80801, 'INTEGER', 'Atividade', 1, 'CD_ATIVIDADE', 'T')",
+           "INSERT INTO OPERACOESMACROS_VLRVALIDO (CODIGO, CODIGOMACROSPARAMETROS, VALOR, DESCRICAO) VALUES (80801, "
+           "80801, '3', 'COLETA <A>')",
+           "INSERT INTO OPERACOESMACROS_VLRVALIDO (CODIGO, CODIGOMACROSPARAMETROS, VALOR, DESCRICAO) VALUES (80802, "
+           "80801, '4', 'PESAGEM')",
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, DATAHORA, LATITUDE, "
+           "LONGITUDE, CHAVE_ESTRANGEIRA) VALUES (8080000001, 7, 7, 80801, " +
+               M(kDia + 10.1 / 24) + ", -23495000, -46598000, '8081')",
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, DATAHORA, LATITUDE, "
+           "LONGITUDE, CHAVE_ESTRANGEIRA) VALUES (8080000002, 7, 7, 80801, " +
+               M(kDia + 10.2 / 24) + ", -23495000, -46597500, '8081')",
+           // Another run's answer of the same vehicle stays out.
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, DATAHORA, LATITUDE, "
+           "LONGITUDE, CHAVE_ESTRANGEIRA) VALUES (8080000003, 7, 7, 80801, " +
+               M(kDia + 10.2 / 24) + ", -23495000, -46597500, '9999')",
+           "INSERT INTO MCR_ATIVIDADES (CODIGOFUNCAO, CD_ATIVIDADE) VALUES (8080000001, 3)",
+           "INSERT INTO MCR_ATIVIDADES (CODIGOFUNCAO, CD_ATIVIDADE) VALUES (8080000002, 4)",
+           "INSERT INTO MCR_ATIVIDADES (CODIGOFUNCAO, CD_ATIVIDADE) VALUES (8080000003, 4)",
+           // The track's second and fourth positions stopped, each until the next one a minute later.
+           "UPDATE RASTREAMENTO_HISTORICO SET PARADO = 'T' WHERE CODIGO IN (8080000002, 8080000004)"})
+    Executar(sql);
+  TfrmRastreamentoSetor::FiltroParadas = {};
+  TfrmRastreamentoSetor* t = Abrir();
+  ASSERT_NE(t, nullptr);
+  t->EscolherDia = [&](TDateTime) -> std::optional<TDateTime> { return kDia; };
+  chamadas.clear();
+  t->actRastreamentoCompletoExecute();
+  ASSERT_EQ(t->Historicos.Count(), 1) << respondedor.Textos().join(" | ").toStdString();
+  const auto atividades = Chamadas("addAtividade");
+  ASSERT_EQ(atividades.size(), 2u);
+  QStringList descricoes;
+  for (const auto& a : atividades) descricoes << a.argumentos[2].toString();
+  descricoes.sort();
+  EXPECT_EQ(descricoes, (QStringList{"3 - COLETA <A>", "4 - PESAGEM"}));
+  for (const auto& a : atividades) {
+    const QString balao = a.argumentos[1].toString();
+    EXPECT_TRUE(balao.startsWith(QString::fromUtf8("Veículo: <b>"))) << balao.toStdString();
+    EXPECT_TRUE(balao.contains("Data Hora: <b>")) << balao.toStdString();
+    if (a.argumentos[2].toString().startsWith("3")) {
+      EXPECT_TRUE(balao.contains("Atividade: <b>3 - COLETA &lt;A&gt;</b>")) << balao.toStdString();
+      EXPECT_DOUBLE_EQ(a.argumentos[0].toObject()["lng"].toDouble(), -46.598);
+      EXPECT_DOUBLE_EQ(a.argumentos[0].toObject()["lat"].toDouble(), -23.495);
+    }
+  }
+  Capturar("setor_atividades.png");
+
+  // The stop filter through its dialog: the kept time and operator preset, the new ones typed.
+  const auto paradas = [&](const TChamada& c) {
+    const QJsonValue v = c.argumentos[1];
+    return v.isArray() ? v.toArray() : QJsonDocument::fromJson(v.toString().toUtf8()).array();
+  };
+  struct TCaso {
+    const char* tempo;
+    int operador;  // 0 ">", 1 "<", -1 Cancel
+    int chamadas;  // "alterarPontosParada" calls
+    int paradas;   // stops of the track
+  };
+  const TCaso casos[] = {
+      {"00:00:30", 0, 1, 2},    // both one-minute stops last at least 30 s
+      {"00:00:30", 1, 1, 0},    // none lasts at most 30 s
+      {"00:02:00", 1, 1, 2},    // both last at most 2 min
+      {"00:02:00", 1, 0, -1},   // the same choice: nothing redrawn
+      {"00:05:00", -1, 0, -1},  // cancelled
+  };
+  QString presetTempo;
+  int presetOperador = -2;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(std::string(caso.tempo) + " " + std::to_string(caso.operador));
+    const auto anterior = TfrmRastreamentoSetor::FiltroParadas;
+    teste_cliente::TVigiaModal<cliente::setores::TfrmFiltrarHistoricoPontosParada> vigia(
+        [&](cliente::setores::TfrmFiltrarHistoricoPontosParada& d) {
+          presetTempo = d.EdtTempoDeParada->displayText();
+          presetOperador = d.RgOperador->checkedId();
+          if (caso.operador < 0) {
+            d.btnCancelar->click();
+            return;
+          }
+          d.EdtTempoDeParada->setText(caso.tempo);
+          d.RgOperador->button(caso.operador)->setChecked(true);
+          d.btnAplicar->click();
+        });
+    chamadas.clear();
+    t->actVisualizarPontosParadaExecute();
+    EXPECT_EQ(vigia.vezes, 1);
+    if (!anterior.Operador.isEmpty()) {
+      EXPECT_EQ(presetTempo.toStdString(), plataforma::FormatarDataHora("hh:nn:ss", anterior.Tempo));
+      EXPECT_EQ(presetOperador, anterior.Operador == ">" ? 0 : 1);
+    }
+    const auto alteradas = Chamadas("alterarPontosParada");
+    ASSERT_EQ(static_cast<int>(alteradas.size()), caso.chamadas);
+    if (caso.chamadas > 0) {
+      EXPECT_EQ(alteradas[0].argumentos[0].toInt(), 0);
+      EXPECT_EQ(paradas(alteradas[0]).size(), caso.paradas);
+      ASSERT_NE(t->Historicos.GetItem(0)->Paradas, nullptr);
+    }
+  }
+  EXPECT_TRUE(t->ParadasAtividades);
+  t->actSairModoHistoricoExecute();
+  EXPECT_EQ(Chamadas("clearAtividades").size(), 1u);
+  EXPECT_EQ(Chamadas("removerParadas").size(), 1u);
+}
+
+// PonteCliente stops while one alarm is being finalised: the row stays in the grid with the
+// error shown and the alarm stays in treatment; once the server is back, the same row is
+// finalised. The server is the process's shared one: it is started again before the test ends,
+// whatever happens, so the suite's other tests keep it.
+TEST_F(TelaRastreamentoSetor, FinalizacaoComServidorParado) {
+  eventoAntes = Texto("SELECT COALESCE(NOTIFICAR_RAST_SETORES, 'F') FROM ALARMES_EVENTOS WHERE CODIGO = 20002");
+  geralAntes = Texto("SELECT COALESCE(NOTIFICAR_RAST_GERAL, 'F') FROM ALARMES_EVENTOS WHERE CODIGO = 20002");
+  Executar("UPDATE ALARMES_EVENTOS SET NOTIFICAR_RAST_SETORES = 'T', NOTIFICAR_RAST_GERAL = 'F' WHERE CODIGO = 20002");
+  guardados = Texto("SELECT COALESCE(LIST(CODIGO), '') FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = 7 AND STATUS = 'P'");
+  if (!guardados.empty()) Executar("UPDATE VEICULOS_ALARMES SET STATUS = 'X' WHERE CODIGO IN (" + guardados + ")");
+  for (int i = 0; i < 3; ++i)
+    Executar(fmt::format(
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, CODIGOEMPRESA, "
+        "CODIGO_OPERACAO, CODIGOALARMEEVENTO, DATAHORA_ALARME, LATITUDE, LONGITUDE, VELOCIDADE, STATUS, NIVELACESSO, "
+        "MOTORISTA) VALUES ({}, 7, 7, 7, 1, 1, 20002, {}, -23495000, -46595000, 70, 'P', 1, 'MOT')",
+        80801001 + i, M(kHoje + 0.26 + i / 86400.0)));
+  TfrmRastreamentoSetor* t = Abrir();
+  ASSERT_NE(t, nullptr);
+  const auto status = [&](const char* s) {
+    return Texto(fmt::format(
+        "SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 80801001 AND 80801003 AND STATUS = '{}'", s));
+  };
+  t->AtualizarAlarmesVeiculo(7, 3, "3 Pendentes");
+  t->actTratarAlarmesExecute();
+  ASSERT_TRUE(t->TratandoAlarmes) << respondedor.Textos().join(" | ").toStdString();
+  ASSERT_EQ(t->qryAlarmes->QuantidadeRegistros(), 3);
+  t->Justificar = [](const QString& d) -> std::optional<TfrmRastreamentoSetor::TJustificativa> {
+    return TfrmRastreamentoSetor::TJustificativa{d, "OBS"};
+  };
+  t->TempoLimiteAlarme = 5000ms;
+  t->grdSetores->setCurrentIndex(t->grdSetores->model()->index(0, 0));
+  const int64_t codigo = t->qryAlarmes->ValorNaLinha(1, t->qryAlarmes->IndiceCampo("CODIGO")).ComoInteiro();
+
+  struct TReinicio {
+    teste_cli::Ponte* p;
+    bool parado = false;
+    ~TReinicio() {
+      if (parado) p->Iniciar();
+    }
+  } reinicio{ponte};
+  ponte->Parar();
+  reinicio.parado = true;
+  const auto caixas = respondedor.Textos().size();
+  t->actTratarAlarmeExecute();
+  ASSERT_TRUE(setor);
+  EXPECT_EQ(t->qryAlarmes->QuantidadeRegistros(), 3);
+  EXPECT_TRUE(t->TratandoAlarmes);
+  ASSERT_EQ(respondedor.Textos().size(), caixas + 1);
+  EXPECT_FALSE(respondedor.Textos().back().isEmpty());
+  EXPECT_EQ(t->cdsVeiculos.ValorCampo("NrAlarmes").ComoInteiro(), 3);
+  EXPECT_EQ(status("T"), "3");
+
+  // The server back, the session recreated by the client: the same row goes now.
+  ponte->Iniciar();
+  reinicio.parado = false;
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return telasFechadas >= 1; }, 60s));
+  ASSERT_TRUE(setor);
+  t->grdSetores->setCurrentIndex(t->grdSetores->model()->index(0, 0));
+  t->actTratarAlarmeExecute();
+  EXPECT_EQ(t->qryAlarmes->QuantidadeRegistros(), 2) << respondedor.Textos().join(" | ").toStdString();
+  EXPECT_EQ(Texto(fmt::format("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO = {}", codigo)), "F");
+  EXPECT_EQ(status("T"), "2");
+  t->actTratarAlarmesExecute();  // stop the treatment: the rest released
+  EXPECT_FALSE(t->TratandoAlarmes);
+  EXPECT_EQ(status("T"), "0");
 }
 
 }  // namespace
