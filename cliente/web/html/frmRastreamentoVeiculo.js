@@ -410,15 +410,30 @@
   // ---- real time: each point the unit sends in its dense mode, a dot on the "tempoReal"
   // layer joined by a line, the vehicle marker following the newest.
   const tempoReal = [];
-  M.registrar('atualizarTempoReal', (pos, posS, html, label, parado) => {
+  function pontoTempoReal(pos, posS, html, label, parado) {
     const p = posicao(pos, 'pos');
     tempoReal.push(p);
     f('adicionarMarcadores')('tempoReal', [{ id: 'tr' + tempoReal.length, latlng: p,
       html: typeof html === 'string' ? html : '', title: String(label || '') }]);
+    ultimo = { lat: p.lat, lng: p.lng, label: String(label || ''), parado: !!parado };
+  }
+  function linhaTempoReal() {
     const c = M.camada('tempoReal');
     if (c.polylines.length) c.polylines[0].setLatLngs(tempoReal);
     else f('adicionarPolylines')('tempoReal', [{ pontos: tempoReal.slice(), opcoes: { color: '#0000ff' } }]);
-    ultimo = { lat: p.lat, lng: p.lng, label: String(label || ''), parado: !!parado };
+  }
+  M.registrar('atualizarTempoReal', (pos, posS, html, label, parado) => {
+    pontoTempoReal(pos, posS, html, label, parado);
+    linhaTempoReal();
+    return tempoReal.length;
+  });
+  // The points of one command answer in one call: each as atualizarTempoReal, the line once.
+  M.registrar('atualizarTempoRealLista', (pontos) => {
+    lista(pontos, 'pontos').forEach((a, i) => {
+      if (!Array.isArray(a)) throw new Error('pontos[' + i + ']: lista esperada');
+      pontoTempoReal(...a);
+    });
+    linhaTempoReal();
     return tempoReal.length;
   });
   M.registrar('removerTempoReal', () => {
