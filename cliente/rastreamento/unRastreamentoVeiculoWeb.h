@@ -322,6 +322,9 @@ public:
   void actVisualizarTodasReferenciasExecute();
   void PlotarCliente(const ServidorDataBase_Intf::TCliRef& c);
   void PlotarReferencia(const ServidorDataBase_Intf::TCliRef& r);
+  // Customers or references not drawn yet, with their areas read in one query and drawn in one
+  // page call; the list is emptied.
+  void PlotarLote(bool referencias, std::vector<const ServidorDataBase_Intf::TCliRef*>& novos);
   void LocalizarCliente(const ServidorDataBase_Intf::TCliRef& c) override;
   void LocalizarReferencia(const ServidorDataBase_Intf::TCliRef& r) override;
   // "Localizar Clientes ou Referências": the search dialog over the operation's entries, made
