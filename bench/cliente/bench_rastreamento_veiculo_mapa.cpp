@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
       throw Exception(fmt::format("no customer type in the map menu (submenu {})",
                                   tela->miSubMenuTiposCli ? "present" : "missing"));
     tela->Clientes = std::make_unique<sdb::ListaCliRef>();
-    Json marcadores = Json::array();
+    Json marcadores = Json::array(), chamadas = Json::array();
     for (int i = 0; i < kClientes; ++i) {
       sdb::TCliRef& c = tela->Clientes->Add();
       c.Codigo = 700000 + i;
@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
       m["latlng"] = cliente::web::PosicaoJSON(c.Latitude, c.Longitude);
       m["title"] = c.Descricao;
       marcadores.push_back(std::move(m));
+      chamadas.push_back(
+          Json::array({cliente::web::PosicaoJSON(c.Latitude, c.Longitude), c.Codigo,
+                       "tipo_cliente_" + std::to_string(codigoTipo), 0, 0, c.Raio, c.Descricao, nullptr}));
     }
     const auto clientesNaPagina = [&] {
       return Objeto(tela->ChamarEsperando("dadosCliRef", Json::array()))["clientes"].toArray().size();
@@ -161,12 +164,19 @@ int main(int argc, char** argv) {
       tela->SelCliRefClic(tela->miSubMenuTiposCli, tipo);
       tela->ChamarEsperando("limparCamada", Json::array({"bancada"}));
       if (clientesNaPagina() != 0) throw Exception("the customers stayed on the page");
-      const double a = bancada::Ms(s0, s1), p = bancada::Ms(l0, l1);
+      // Where the rest goes: the page's own drawing of the same customers in one call.
+      const auto c0 = Relogio::now();
+      tela->ChamarEsperando("addClienteLista", Json::array({chamadas}));
+      const auto c1 = Relogio::now();
+      tela->ChamarEsperando("limparClientes", Json::array());
+      const double a = bancada::Ms(s0, s1), p = bancada::Ms(l0, l1), c = bancada::Ms(c0, c1);
       tSel.push_back(a);
       tLote.push_back(p);
       rSel.push_back(a / p);
-      fmt::print("run {}: SelCliRefClic of {} customers {:.0f} ms, one batch call {:.0f} ms, {:.1f}x\n", r + 1,
-                 kClientes, a, p, a / p);
+      fmt::print(
+          "run {}: SelCliRefClic of {} customers {:.0f} ms, one batch call {:.0f} ms, {:.1f}x (the page's customer "
+          "markers alone {:.0f} ms)\n",
+          r + 1, kClientes, a, p, a / p, c);
     }
 
     // ---- real time

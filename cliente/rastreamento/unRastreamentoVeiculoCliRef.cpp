@@ -388,8 +388,9 @@ void TfrmRastreamentoVeiculoWeb::SelCliRefClic(QMenu* sub, QAction* item) {
   const TLimitesCliRef& b = LimitesCliRef;
   std::vector<int>& plotados = referencias ? ReferenciasPlotadas : ClientesPlotados;
   // The new ones go to the page in batches: a query and a page call per marker would cost two
-  // round trips each.
-  constexpr size_t kLote = 500;
+  // round trips each. A batch's codes travel as one text of at most 8,000 characters.
+  constexpr size_t kTextoLote = 7900;
+  size_t textoLote = 1;
   std::vector<const sdb::TCliRef*> novos;
   std::set<int> plotadosAntes(plotados.begin(), plotados.end());
   for (int i = 0; lista && i < lista->GetCount(); ++i) {
@@ -413,8 +414,13 @@ void TfrmRastreamentoVeiculoWeb::SelCliRefClic(QMenu* sub, QAction* item) {
       if (plotadosAntes.count(codigo)) {
         JS(referencias ? "exibirReferencias" : "exibirClientes", Json::array({codigo}));
       } else if (plotadosAntes.insert(codigo).second) {
+        const size_t texto = std::to_string(codigo).size() + 1;
+        if (textoLote + texto > kTextoLote) {
+          PlotarLote(referencias, novos);
+          textoLote = 1;
+        }
         novos.push_back(o);
-        if (novos.size() >= kLote) PlotarLote(referencias, novos);
+        textoLote += texto;
       }
     } else if (Contem(plotados, codigo)) {
       // Leaving the area takes the marker off the page, customers as references.
