@@ -2176,6 +2176,18 @@ TEST_F(TelaRastreamentoVeiculo, CumprimentoDoSetorQueimaOsPontosDaTrilhaDoDia) {
     EXPECT_EQ(r.Textos()[0], QStringLiteral("Este veículo não executou o setor SETOR DO DIA no dia 13/03/2021. "
                                             "Deseja Continuar?"));
   }
+  EXPECT_EQ(visitados(), "990810,990811,990814");
+  // "Yes": the tracks on the screen are checked instead of the day's; this one passes only the
+  // collection point a kilometre south.
+  t->Historicos.Itens.clear();
+  t->Historicos.Add(std::make_unique<cliente::web::GHistorico>(
+      cliente::web::GArrayLatLng(fmt::format("{},{};{},{}", LC - 0.01, L0 - 0.001, LC - 0.01, L0 + 0.001)), ""));
+  {
+    teste_cliente::TRespondedor r({QStringLiteral("&Sim")});
+    t->actVerificarCumprimentoExecute();
+    EXPECT_EQ(r.Textos().size(), 1);
+  }
+  EXPECT_EQ(visitados(), "990812");
 }
 
 // ------------------------------------------------------------------ distances
