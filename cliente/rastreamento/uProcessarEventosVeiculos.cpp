@@ -441,6 +441,8 @@ void TProcessarEventosVeiculos::TratarAlarmesPendentes() {
 }
 
 void TProcessarEventosVeiculos::PlotarTempoReal(IRecebedorVeiculo& Tela, const sdb::ListaPosicoesAVL& Posicoes) {
+  // One page call for the whole answer: a call per point costs a round trip to the page each.
+  web::Json pontos = web::Json::array();
   for (int32_t i = 0; i < Posicoes.GetCount(); ++i) {
     const sdb::TPosicaoZORO& p = *Posicoes.GetItems(i);
     const std::string velocidade = std::to_string(p.Velocidade);
@@ -449,8 +451,9 @@ void TProcessarEventosVeiculos::PlotarTempoReal(IRecebedorVeiculo& Tela, const s
                               "</b><br/>Velocidade: <b>" + velocidade + "Km/h</b>";
     const std::string rotulo = plataforma::FormatDateTime("hh:nn:ss", p.DataHora) + " " + velocidade + "Km/h";
     const web::Json posicao = web::PosicaoJSON(p.Latitude / 1000000.0, p.Longitude / 1000000.0);
-    Tela.ExecJSBrowser("atualizarTempoReal", web::Json::array({posicao, posicao, balao, rotulo, p.Velocidade == 0}));
+    pontos.push_back(web::Json::array({posicao, posicao, balao, rotulo, p.Velocidade == 0}));
   }
+  if (!pontos.empty()) Tela.ExecJSBrowser("atualizarTempoRealLista", web::Json::array({std::move(pontos)}));
 }
 
 void TProcessarEventosVeiculos::TratarPendencias() {

@@ -1,8 +1,10 @@
 // The single-vehicle screen's calibration mode: behind the calibration password (Ctrl+Shift+Alt+F7
 // while the screen is active, in place of the main window's correction screen), the map menu
-// that places the six reference points of a calibration on the page.
+// that places the six reference points of a calibration on the page, and its correction-areas
+// mode (new areas drawn, coloured and named; the stored ones shown where the user clicks).
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QMenu>
 
 #include "cliente/base/uSeguranca.h"
@@ -47,6 +49,8 @@ void TfrmRastreamentoVeiculoWeb::MontarCalibragem() {
   item(miCancelarCalibragem, "miCancelarCalibragem", QStringLiteral("Cancelar"),
        &TfrmRastreamentoVeiculoWeb::miCancelarCalibragemClick);
   pmCalibragem->addSeparator();
+  item(miAreasCalibragem, "miAreasCalibragem", QStringLiteral("Modo Áreas"),
+       &TfrmRastreamentoVeiculoWeb::miAreasCalibragemClick);
   item(miIniciarCalibragem, "miIniciarCalibragem", QStringLiteral("Iniciar Calibragem"),
        &TfrmRastreamentoVeiculoWeb::miIniciarCalibragemClick);
   item(miConfiguracaoCalibragem, "miConfiguracaoCalibragem", QStringLiteral("Relacionamentos"),
@@ -57,6 +61,36 @@ void TfrmRastreamentoVeiculoWeb::MontarCalibragem() {
   miAgrupar->setObjectName("miAgrupar");
   miAgrupar->setCheckable(true);
   connect(miAgrupar, &QAction::toggled, this, [this](bool) { miAgruparClick(); });
+  pmCalibragem->addSeparator();
+  QMenu* historico = pmCalibragem->addMenu(QStringLiteral("Obter Histórico"));
+  historico->menuAction()->setObjectName("miHistoricoCalibragem");
+  historico->addAction(actHistoricoUltimosPontos);
+  historico->addAction(actHistoricoPeriodo);
+
+  pmAreasCalibragem = new QMenu(this);
+  pmAreasCalibragem->setObjectName("pmAreasCalibragem");
+  const auto area = [this](QAction*& a, const char* nome, const QString& legenda,
+                           void (TfrmRastreamentoVeiculoWeb::*f)()) {
+    a = pmAreasCalibragem->addAction(legenda);
+    a->setObjectName(nome);
+    if (f) connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); });
+  };
+  area(miSalvarAreaCalibragem, "miSalvarAreaCalibragem", QStringLiteral("Salvar"),
+       &TfrmRastreamentoVeiculoWeb::miSalvarAreaCalibragemClick);
+  area(miCancelarAreaCalibragem, "miCancelarAreaCalibragem", QStringLiteral("Cancelar"),
+       &TfrmRastreamentoVeiculoWeb::miCancelarAreaCalibragemClick);
+  area(miNovaAreaCalibragem, "miNovaAreaCalibragem", QStringLiteral("Criar Nova"),
+       &TfrmRastreamentoVeiculoWeb::miNovaAreaCalibragemClick);
+  area(miMostrarAreaCalibragem, "miMostrarAreaCalibragem", QStringLiteral("Mostrar Área Neste Ponto"),
+       &TfrmRastreamentoVeiculoWeb::miMostrarAreaCalibragemClick);
+  area(miSelecionarAreaCalibragem, "miSelecionarAreaCalibragem", QStringLiteral("Selecionar Área"), nullptr);
+  pmAreasCalibragem->addSeparator();
+  area(miSairAreasCalibragem, "miSairAreasCalibragem", QStringLiteral("Sair do Modo Áreas"),
+       &TfrmRastreamentoVeiculoWeb::miSairAreasCalibragemClick);
+  connect(pmAreasCalibragem, &QMenu::aboutToShow, this, [this] { pmAreasCalibragemPopup(); });
+  cdCores = new QColorDialog(this);
+  cdCores->setObjectName("cdCores");
+  cdCores->setOption(QColorDialog::DontUseNativeDialog);
   connect(pmCalibragem, &QMenu::aboutToShow, this, [this] { pmCalibragemPopup(); });
   // While this screen holds the focus its action takes the keys: the main window's, on the same
   // keys application-wide, steps aside (two would make Qt fire neither).
@@ -110,6 +144,7 @@ void TfrmRastreamentoVeiculoWeb::pmCalibragemPopup() {
   miAgrupar->setVisible(EmCalibragem);
   miCancelarCalibragem->setVisible(EmCalibragem);
   miSalvarCalibragem->setVisible(EmCalibragem && CalibragemCalculada);
+  miAreasCalibragem->setVisible(!EmCalibragem);
 }
 
 void TfrmRastreamentoVeiculoWeb::miIniciarCalibragemClick() {
@@ -174,6 +209,11 @@ void TfrmRastreamentoVeiculoWeb::miCancelarCalibragemClick() {
   DesenharHistoricos();
 }
 
+// Stored for the type of map the page shows; anything but satellite is the vector map.
+QString TfrmRastreamentoVeiculoWeb::TipoMapaCorrecao() const {
+  return Pagina()->Estado().TipoMapa == QStringLiteral("S") ? QStringLiteral("S") : QStringLiteral("V");
+}
+
 void TfrmRastreamentoVeiculoWeb::miSalvarCalibragemClick() {
   auto* correcao = dynamic_cast<web::TAreasCorrecaoGoogle*>(dm_.Correcao());
   if (!Calibrador || !correcao) return;
@@ -185,10 +225,8 @@ void TfrmRastreamentoVeiculoWeb::miSalvarCalibragemClick() {
     if (dlg.exec() == QDialog::Accepted) nome = dlg.Nome();
   }
   if (!nome) return;
-  // Stored for the type of map the page shows ("V" or "S").
-  const QString tipo = Pagina()->Estado().TipoMapa == QStringLiteral("S") ? QStringLiteral("S") : QStringLiteral("V");
   try {
-    correcao->SalvarCalibracao(nome->toStdString(), tipo.toStdString(), *Calibrador);
+    correcao->SalvarCalibracao(nome->toStdString(), TipoMapaCorrecao().toStdString(), *Calibrador);
   } catch (const std::exception& e) {
     // The server's refusal: nothing stored, the calibration stays open.
     cliente::Mensagem(QString::fromStdString(e.what()), this);
@@ -200,6 +238,118 @@ void TfrmRastreamentoVeiculoWeb::miSalvarCalibragemClick() {
 
 void TfrmRastreamentoVeiculoWeb::miConfiguracaoCalibragemClick() {
   if (auto* tela = dynamic_cast<web::TFrmRelacionarAreaCorrecao*>(dm_.Correcao())) tela->exec();
+}
+
+// ------------------------------------------------------------------ correction areas
+
+void TfrmRastreamentoVeiculoWeb::miAreasCalibragemClick() {
+  CriandoAreaCalibragem = false;
+  SetPopupMenuMapas(pmAreasCalibragem);
+  MenuMapaAtual = pmAreasCalibragem;
+  if (!AreasCalibragem) AreasCalibragem = std::make_unique<web::GArrayPolygon>();
+}
+
+void TfrmRastreamentoVeiculoWeb::pmAreasCalibragemPopup() {
+  if (const auto& c = Pagina()->Estado().PontoClicado) web::SetarGLatLng(PontoClicado, c->first, c->second);
+  miSalvarAreaCalibragem->setVisible(CriandoAreaCalibragem);
+  miCancelarAreaCalibragem->setVisible(CriandoAreaCalibragem);
+  for (QAction* a : {miNovaAreaCalibragem, miMostrarAreaCalibragem, miSelecionarAreaCalibragem, miSairAreasCalibragem})
+    a->setVisible(!CriandoAreaCalibragem);
+}
+
+void TfrmRastreamentoVeiculoWeb::miNovaAreaCalibragemClick() {
+  JS("criarNovaArea", Json::array());
+  CriandoAreaCalibragem = true;
+}
+
+void TfrmRastreamentoVeiculoWeb::miCancelarAreaCalibragemClick() {
+  JS("cancelarNovaArea", Json::array());
+  CriandoAreaCalibragem = false;
+}
+
+void TfrmRastreamentoVeiculoWeb::miSalvarAreaCalibragemClick() {
+  // The vertices the page left in its edit buffer, "lat,lng;lat,lng".
+  const std::string edicao = Pagina()->Estado().BufferEdicao.toStdString();
+  int vertices = 0;
+  try {
+    vertices = web::GArrayLatLng(edicao).Count();
+  } catch (const std::exception&) {
+    vertices = 0;
+  }
+  if (vertices < 3) {
+    cliente::Mensagem(QStringLiteral("Para efetuar a criação de uma área é necessário no mínimo 3 pontos!"), this);
+    return;
+  }
+  if (cdCores->exec() != QDialog::Accepted) return;
+  const QColor c = cdCores->currentColor();
+  const web::TColor cor = c.red() | (c.green() << 8) | (c.blue() << 16);
+  std::optional<QString> nome;
+  if (PedirNomeCalibragem) {
+    nome = PedirNomeCalibragem();
+  } else {
+    web::TFrmNomeCoordenadas dlg(this);
+    if (dlg.exec() == QDialog::Accepted) nome = dlg.Nome();
+  }
+  if (!nome) return;
+  auto* correcao = dynamic_cast<web::TAreasCorrecaoGoogle*>(dm_.Correcao());
+  if (!correcao) return;
+  try {
+    correcao->SalvarAreaCorrecao(nome->toStdString(), TipoMapaCorrecao().toStdString(),
+                                 web::ColorToHTMLAspas(cor) + ";" + edicao);
+  } catch (const std::exception& e) {
+    // The server's refusal: nothing stored, the drawing stays for another try.
+    cliente::Mensagem(QString::fromStdString(e.what()), this);
+    return;
+  }
+  JS("cancelarNovaArea", Json::array());
+  CriandoAreaCalibragem = false;
+}
+
+void TfrmRastreamentoVeiculoWeb::miMostrarAreaCalibragemClick() {
+  auto* correcao = dynamic_cast<web::TAreasCorrecaoGoogle*>(dm_.Correcao());
+  if (!AreasCalibragem) AreasCalibragem = std::make_unique<web::GArrayPolygon>();
+  const std::string tipo = TipoMapaCorrecao().toStdString();
+  const web::TAreaGoogle* achada = nullptr;
+  if (correcao)
+    for (const auto& a : correcao->Areas.Itens)
+      if (a->TipoMapa == tipo && a->Contem(PontoClicado) && !AreasCalibragem->BuscarCodigo(a->Codigo)) {
+        achada = a.get();
+        break;
+      }
+  if (!achada) {
+    cliente::Mensagem(QStringLiteral("Nenhuma área contém esse ponto do mapa."), this);
+    return;
+  }
+  // Names are the users' text: escaped in the balloon. A stored colour that is not #RRGGBB
+  // draws the page's own.
+  const std::string balao = "Área: <b>" + web::EscaparHTML(achada->Descricao) + "</b><br/>Calibragem: <b>" +
+                            web::EscaparHTML(achada->Correcao ? achada->Correcao->Descricao : "Sem Calibragem") +
+                            "</b>";
+  Json opcoes = Json::object();
+  try {
+    opcoes["fillColor"] = web::ColorToHTML(web::HTMLToColor(achada->Cor));
+  } catch (const std::exception&) {
+  }
+  opcoes["id"] = achada->Codigo;
+  web::GArrayLatLng vertices;
+  for (const auto& v : achada->Vertices) {
+    web::GLatLng p;
+    web::SetarGLatLng(p, v.y, v.x);
+    vertices.Add(p);
+  }
+  auto* poligono = AreasCalibragem->Add(std::make_unique<web::GPolygon>(std::move(vertices), "{}"));
+  poligono->Codigo = achada->Codigo;
+  Json forma = poligono->ToJSON(10);
+  forma["opcoes"] = std::move(opcoes);
+  JS("addAreaCalibragem", Json::array({std::move(forma), balao, achada->TipoMapa}));
+}
+
+void TfrmRastreamentoVeiculoWeb::miSairAreasCalibragemClick() {
+  SetPopupMenuMapas(pmCalibragem);
+  MenuMapaAtual = pmCalibragem;
+  JS("sairModoAreasCalibragem", Json::array());
+  CriandoAreaCalibragem = false;
+  if (AreasCalibragem) AreasCalibragem->Itens.clear();
 }
 
 }  // namespace cliente

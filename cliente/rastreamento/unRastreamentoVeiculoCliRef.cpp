@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <fmt/format.h>
@@ -205,6 +206,36 @@ void TfrmRastreamentoVeiculoWeb::PlotarReferencia(const sdb::TCliRef& r) {
   JS("ocultarReferencias", Json::array({r.Codigo}));
 }
 
+void TfrmRastreamentoVeiculoWeb::PlotarLote(bool referencias, std::vector<const sdb::TCliRef*>& novos) {
+  if (novos.empty()) return;
+  std::vector<int>& plotados = referencias ? ReferenciasPlotadas : ClientesPlotados;
+  // Each one's first area: its sector's outline, else its macro-sector's.
+  std::map<int, Json> areas;
+  std::string codigos = ",";
+  for (const sdb::TCliRef* o : novos) codigos += std::to_string(o->Codigo) + ",";
+  tabelas::Tabela t("CliRef.AreasLugares", dm_.RemoteAdapterDB());
+  t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+  t.DefinirParametro("CLIENTES", referencias ? std::string() : codigos);
+  t.DefinirParametro("REFERENCIAS", referencias ? codigos : std::string());
+  t.Abrir();
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+    if (t.ValorCampo("LATITUDE").Nulo()) continue;
+    Json& area = areas[static_cast<int>(Inteiro(t.ValorCampo("CODIGOLUGAR")))];
+    if (!area.is_array()) area = Json::array();
+    area.push_back(web::PosicaoJSON(Inteiro(t.ValorCampo("LATITUDE")) / 1e6, Inteiro(t.ValorCampo("LONGITUDE")) / 1e6));
+  }
+  t.Fechar();
+  Json lista = Json::array();
+  for (const sdb::TCliRef* o : novos) {
+    plotados.push_back(o->Codigo);
+    const auto a = areas.find(o->Codigo);
+    lista.push_back(ChamadaCliRef(dm_, *o, !referencias, a == areas.end() ? Json(nullptr) : a->second));
+  }
+  novos.clear();
+  JS(referencias ? "addReferenciaLista" : "addClienteLista", Json::array({std::move(lista)}));
+  QCoreApplication::processEvents();
+}
+
 void TfrmRastreamentoVeiculoWeb::LocalizarCliente(const sdb::TCliRef& c) {
   if (!Clientes) Clientes = std::make_unique<sdb::ListaCliRef>();
   if (!BuscarCliRef("Clientes", c.Codigo)) Clientes->Add().Assign(c);
@@ -356,6 +387,12 @@ void TfrmRastreamentoVeiculoWeb::SelCliRefClic(QMenu* sub, QAction* item) {
   dm_.Log().Adicionar("TfrmRastreamentoVeiculoWeb.SelCliRefClic -> Iniciando plotagem", false, {}, stDebug);
   const TLimitesCliRef& b = LimitesCliRef;
   std::vector<int>& plotados = referencias ? ReferenciasPlotadas : ClientesPlotados;
+  // The new ones go to the page in batches: a query and a page call per marker would cost two
+  // round trips each. A batch's codes travel as one text of at most 8,000 characters.
+  constexpr size_t kTextoLote = 7900;
+  size_t textoLote = 1;
+  std::vector<const sdb::TCliRef*> novos;
+  std::set<int> plotadosAntes(plotados.begin(), plotados.end());
   for (int i = 0; lista && i < lista->GetCount(); ++i) {
     espera.Incrementar();
     const sdb::TCliRef* o = lista->GetItems(i);
@@ -374,8 +411,17 @@ void TfrmRastreamentoVeiculoWeb::SelCliRefClic(QMenu* sub, QAction* item) {
     const bool dentro =
         o->Latitude >= b.LatSW && o->Latitude <= b.LatNE && o->Longitude >= b.LngSW && o->Longitude <= b.LngNE;
     if (dentro) {
-      referencias ? PlotarReferencia(*o) : PlotarCliente(*o);
-      if (Contem(plotados, codigo)) JS(referencias ? "exibirReferencias" : "exibirClientes", Json::array({codigo}));
+      if (plotadosAntes.count(codigo)) {
+        JS(referencias ? "exibirReferencias" : "exibirClientes", Json::array({codigo}));
+      } else if (plotadosAntes.insert(codigo).second) {
+        const size_t texto = std::to_string(codigo).size() + 1;
+        if (textoLote + texto > kTextoLote) {
+          PlotarLote(referencias, novos);
+          textoLote = 1;
+        }
+        novos.push_back(o);
+        textoLote += texto;
+      }
     } else if (Contem(plotados, codigo)) {
       // Leaving the area takes the marker off the page, customers as references.
       JS(referencias ? "ocultarReferencias" : "ocultarClientes", Json::array({codigo}));
@@ -383,6 +429,7 @@ void TfrmRastreamentoVeiculoWeb::SelCliRefClic(QMenu* sub, QAction* item) {
       JS(referencias ? "referenciasRemove" : "clientesRemove", Json::array({codigo}));
     }
   }
+  PlotarLote(referencias, novos);
   JS("mostrarEsconderAreasVisiveis", semAreas);
   espera.Fechar();
   QCoreApplication::processEvents();

@@ -355,8 +355,8 @@ void TfrmRastreamentoVeiculoWeb::MontarTela() {
   });
   MontarPeriodicos();
   MontarDistancias();
-  MontarCalibragem();
   MontarMenu();
+  MontarCalibragem();
   AplicarPermissoes();
 }
 

@@ -30,6 +30,7 @@
 #include "cliente/setores/unSelecaoRastreamento.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 
+class QColorDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -321,6 +322,9 @@ public:
   void actVisualizarTodasReferenciasExecute();
   void PlotarCliente(const ServidorDataBase_Intf::TCliRef& c);
   void PlotarReferencia(const ServidorDataBase_Intf::TCliRef& r);
+  // Customers or references not drawn yet, with their areas read in one query and drawn in one
+  // page call; the list is emptied.
+  void PlotarLote(bool referencias, std::vector<const ServidorDataBase_Intf::TCliRef*>& novos);
   void LocalizarCliente(const ServidorDataBase_Intf::TCliRef& c) override;
   void LocalizarReferencia(const ServidorDataBase_Intf::TCliRef& r) override;
   // "Localizar Clientes ou Referências": the search dialog over the operation's entries, made
@@ -442,6 +446,27 @@ public:
   void miSalvarCalibragemClick();
   void miConfiguracaoCalibragemClick();
   void miCancelarCalibragemClick();
+
+  // ---- correction areas ("Modo Áreas" of the calibration menu)
+  QMenu* pmAreasCalibragem = nullptr;
+  QAction *miAreasCalibragem = nullptr, *miSalvarAreaCalibragem = nullptr, *miCancelarAreaCalibragem = nullptr,
+          *miNovaAreaCalibragem = nullptr, *miMostrarAreaCalibragem = nullptr, *miSelecionarAreaCalibragem = nullptr,
+          *miSairAreasCalibragem = nullptr;
+  QColorDialog* cdCores = nullptr;
+  bool CriandoAreaCalibragem = false;
+  // The areas shown on the page, by area code; made when the mode is first entered.
+  std::unique_ptr<web::GArrayPolygon> AreasCalibragem;
+  // The page's map type as the corrections keep it ("V" or "S").
+  QString TipoMapaCorrecao() const;
+  void miAreasCalibragemClick();
+  void pmAreasCalibragemPopup();
+  void miNovaAreaCalibragemClick();
+  void miCancelarAreaCalibragemClick();
+  // Needs at least three vertices in the page's edit buffer; then the colour and the name.
+  void miSalvarAreaCalibragemClick();
+  // The first stored area of the page's map type under the clicked point not shown yet.
+  void miMostrarAreaCalibragemClick();
+  void miSairAreasCalibragemClick();
 
   // ---- the frame
   void Inicializar();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
@@ -34,14 +33,23 @@ TResultadoQueima QueimarCorredor(tabelas::Tabela& pacman, tabelas::Tabela* visit
   TResultadoQueima r;
   pacman.DefinirFiltrado(false);
   pacman.DefinirFiltro("");
+  // The fields by position, looked up once: the table is walked twice, row by row.
+  const auto indice = [&pacman](const char* nome) {
+    const int i = pacman.IndiceCampo(nome);
+    if (i < 0 && !pacman.Vazia()) (void)pacman.ValorCampo(nome);  // the table's own error for a missing field
+    return i;
+  };
+  const int fCodigo = indice("CODIGO"), fLatitude = indice("LATITUDE"), fLongitude = indice("LONGITUDE"),
+            fRaio = indice("RAIO"), fQueimado = indice("QUEIMADO");
+  const auto queimadoNaTabela = [&] { return pacman.ValorCampo(fQueimado).ComoTexto() == "T"; };
   std::vector<TCandidatoTabela> pontos;
   for (pacman.Primeiro(); !pacman.Eof(); pacman.Proximo()) {
-    if (pacman.ValorCampo("QUEIMADO").ComoTexto() == "T") continue;
+    if (queimadoNaTabela()) continue;
     TCandidatoTabela c;
-    c.Codigo = static_cast<int32_t>(pacman.ValorCampo("CODIGO").ComoInteiro());
-    c.Latitude = pacman.ValorCampo("LATITUDE").ComoInteiro();
-    c.Longitude = pacman.ValorCampo("LONGITUDE").ComoInteiro();
-    c.Raio = static_cast<int32_t>(pacman.ValorCampo("RAIO").ComoInteiro());
+    c.Codigo = static_cast<int32_t>(pacman.ValorCampo(fCodigo).ComoInteiro());
+    c.Latitude = pacman.ValorCampo(fLatitude).ComoInteiro();
+    c.Longitude = pacman.ValorCampo(fLongitude).ComoInteiro();
+    c.Raio = static_cast<int32_t>(pacman.ValorCampo(fRaio).ComoInteiro());
     c.Ordem = static_cast<int>(pontos.size());
     pontos.push_back(c);
   }
@@ -82,16 +90,19 @@ TResultadoQueima QueimarCorredor(tabelas::Tabela& pacman, tabelas::Tabela* visit
       if (caixa.empty()) continue;
       // The candidates in the table's order, as the filter would list them.
       std::sort(caixa.begin(), caixa.end());
-      std::unordered_map<int32_t, int> porCodigo;
+      area.Pontos.reserve(caixa.size());
       for (int i : caixa) {
         const TCandidatoTabela& c = pontos[static_cast<size_t>(i)];
         area.Add(web::TAreaPontos::TCandidato{c.Codigo, c.Latitude / 1000000.0, c.Longitude / 1000000.0, c.Raio});
-        porCodigo.emplace(c.Codigo, i);
       }
+      // The burnt codes come in the candidates' order: one walk along the box finds their rows.
+      size_t j = 0;
       for (int32_t codigo : area.Queimados()) {
-        auto p = porCodigo.find(codigo);
-        if (p == porCodigo.end() || pontos[static_cast<size_t>(p->second)].Queimado) continue;
-        pontos[static_cast<size_t>(p->second)].Queimado = true;
+        while (j < caixa.size() && pontos[static_cast<size_t>(caixa[j])].Codigo != codigo) ++j;
+        if (j == caixa.size()) break;
+        TCandidatoTabela& c = pontos[static_cast<size_t>(caixa[j++])];
+        if (c.Queimado) continue;
+        c.Queimado = true;
         r.Queimados.push_back(codigo);
       }
     }
@@ -99,7 +110,7 @@ TResultadoQueima QueimarCorredor(tabelas::Tabela& pacman, tabelas::Tabela* visit
   if (!r.Queimados.empty()) {
     int ordem = 0;
     for (pacman.Primeiro(); !pacman.Eof(); pacman.Proximo()) {
-      if (pacman.ValorCampo("QUEIMADO").ComoTexto() == "T") continue;
+      if (queimadoNaTabela()) continue;
       if (pontos[static_cast<size_t>(ordem++)].Queimado) {
         pacman.Editar();
         pacman.DefinirValor("QUEIMADO", "T");

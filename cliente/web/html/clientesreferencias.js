@@ -161,6 +161,15 @@
   }
   for (const [tipo, nome, plural] of [['clientes', 'Cliente', 'Clientes'], ['referencias', 'Referencia', 'Referencias']]) {
     M.registrar('add' + nome, (...a) => adicionarCliRef(tipo, ...a));
+    // Many in one call: each item the arguments of add<Nome>.
+    M.registrar('add' + nome + 'Lista', (itens) => {
+      if (!Array.isArray(itens)) throw new Error('add' + nome + 'Lista: lista esperada');
+      itens.forEach((a, i) => {
+        if (!Array.isArray(a)) throw new Error('add' + nome + 'Lista[' + i + ']: lista esperada');
+        adicionarCliRef(tipo, ...a);
+      });
+      return cliRef[tipo].size;
+    });
     M.registrar('atualizarArea' + nome, (cod, area) => {
       const o = cliRef[tipo].get(codigo(cod, tipo));
       if (!o) return false;

@@ -410,15 +410,30 @@
   // ---- real time: each point the unit sends in its dense mode, a dot on the "tempoReal"
   // layer joined by a line, the vehicle marker following the newest.
   const tempoReal = [];
-  M.registrar('atualizarTempoReal', (pos, posS, html, label, parado) => {
+  function pontoTempoReal(pos, posS, html, label, parado) {
     const p = posicao(pos, 'pos');
     tempoReal.push(p);
     f('adicionarMarcadores')('tempoReal', [{ id: 'tr' + tempoReal.length, latlng: p,
       html: typeof html === 'string' ? html : '', title: String(label || '') }]);
+    ultimo = { lat: p.lat, lng: p.lng, label: String(label || ''), parado: !!parado };
+  }
+  function linhaTempoReal() {
     const c = M.camada('tempoReal');
     if (c.polylines.length) c.polylines[0].setLatLngs(tempoReal);
     else f('adicionarPolylines')('tempoReal', [{ pontos: tempoReal.slice(), opcoes: { color: '#0000ff' } }]);
-    ultimo = { lat: p.lat, lng: p.lng, label: String(label || ''), parado: !!parado };
+  }
+  M.registrar('atualizarTempoReal', (pos, posS, html, label, parado) => {
+    pontoTempoReal(pos, posS, html, label, parado);
+    linhaTempoReal();
+    return tempoReal.length;
+  });
+  // The points of one command answer in one call: each as atualizarTempoReal, the line once.
+  M.registrar('atualizarTempoRealLista', (pontos) => {
+    lista(pontos, 'pontos').forEach((a, i) => {
+      if (!Array.isArray(a)) throw new Error('pontos[' + i + ']: lista esperada');
+      pontoTempoReal(...a);
+    });
+    linhaTempoReal();
     return tempoReal.length;
   });
   M.registrar('removerTempoReal', () => {
@@ -526,6 +541,58 @@
     f('limparCamada')('calibragem');
     M.definirCampo('Calibragem', '');
     return true;
+  });
+  // ---- correction areas: while a new area is drawn, each click adds a vertex, kept in the edit
+  // buffer as "lat,lng;lat,lng" for the client to read; stored areas are shown on their own layer.
+  let areaNova = null;
+  function desenharAreaNova() {
+    f('limparCamada')('areaNova');
+    if (areaNova.length > 1)
+      f('adicionarPoligonos')('areaNova', [{ pontos: areaNova.map((v) => ({ lat: v[0], lng: v[1] })),
+        opcoes: { color: 'red', weight: 2, fillOpacity: 0.2 } }]);
+    f('adicionarMarcadores')('areaNova', areaNova.map((v, i) => ({ id: 'v' + i, latlng: { lat: v[0], lng: v[1] },
+      title: String(i + 1) })));
+    f('definirEdicao')(areaNova.map((v) => v[0] + ',' + v[1]).join(';'));
+  }
+  function cliqueAreaNova(e) {
+    areaNova.push([e.latlng.lat, e.latlng.lng]);
+    desenharAreaNova();
+  }
+  function encerrarAreaNova() {
+    if (areaNova) M.mapa().off('click', cliqueAreaNova);
+    areaNova = null;
+    f('limparCamada')('areaNova');
+    f('definirEdicao')('');
+  }
+  M.registrar('criarNovaArea', () => {
+    if (!areaNova) M.mapa().on('click', cliqueAreaNova);
+    areaNova = [];
+    desenharAreaNova();
+    return true;
+  });
+  M.registrar('cancelarNovaArea', () => {
+    encerrarAreaNova();
+    return true;
+  });
+  M.registrar('addAreaCalibragem', (poligono, balao, tipo) => {
+    if (!poligono || typeof poligono !== 'object') throw new Error('addAreaCalibragem: polígono esperado');
+    const area = Object.assign({}, poligono, { html: texto(balao), tipo: texto(tipo) });
+    const n = f('adicionarPoligonos')('areasCalibragem', [area]);
+    const c = M.camada('areasCalibragem');
+    const forma = c.poligonos[c.poligonos.length - 1];
+    if (forma && forma.openPopup) forma.openPopup();
+    return n;
+  });
+  M.registrar('sairModoAreasCalibragem', () => {
+    encerrarAreaNova();
+    f('limparCamada')('areasCalibragem');
+    return true;
+  });
+  M.registrar('dadosAreasCalibragem', () => {
+    const c = M.camada('areasCalibragem');
+    return { areas: c.poligonos.map((p) => ({ id: (p.norvale.opcoes || {}).id, tipo: p.norvale.tipo,
+      cor: (p.norvale.opcoes || {}).fillColor, html: p.norvale.html, vertices: p.getLatLngs()[0].length })),
+      desenhando: areaNova ? areaNova.length : null };
   });
   // What the page holds of the vehicle (for the screen's checks).
   M.registrar('dadosVeiculo', () => Object.assign({ icone, niveis }, ultimo || {}));

@@ -245,9 +245,9 @@ TEST_F(Bomba, PendenciasConformeRespostaEResultado) {
     std::vector<std::string> esperado;
   };
   const std::string tempoReal =
-      R"(veiculo.atualizarTempoReal [{"lat":-23.5,"lng":-46.6},{"lat":-23.5,"lng":-46.6},)"
+      R"(veiculo.atualizarTempoRealLista [[[{"lat":-23.5,"lng":-46.6},{"lat":-23.5,"lng":-46.6},)"
       R"("<b>Tempo Real</b><br/>Data e Hora: <b>30/12/1899 00:00:00</b><br/>Velocidade: <b>0Km/h</b>",)"
-      R"("00:00:00 0Km/h",true])";
+      R"("00:00:00 0Km/h",true]]])";
   const Caso casos[] = {
       {"ITR",
        sdb::ResultadoPendencia_rpSucesso,

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QRadioButton>
@@ -47,6 +48,8 @@
 #include "cliente/setores/unPendenciasStatus.h"
 #include "cliente/setores/unSelecaoRastreamento.h"
 #include "cliente/web/correcao/uCorrecaoSessao.h"
+#include "cliente/web/correcao/unNomeCoordenadas.h"
+#include "cliente/web/correcao/unRelacionarAreaCorrecao.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -2173,6 +2176,18 @@ TEST_F(TelaRastreamentoVeiculo, CumprimentoDoSetorQueimaOsPontosDaTrilhaDoDia) {
     EXPECT_EQ(r.Textos()[0], QStringLiteral("Este veículo não executou o setor SETOR DO DIA no dia 13/03/2021. "
                                             "Deseja Continuar?"));
   }
+  EXPECT_EQ(visitados(), "990810,990811,990814");
+  // "Yes": the tracks on the screen are checked instead of the day's; this one passes only the
+  // collection point a kilometre south.
+  t->Historicos.Itens.clear();
+  t->Historicos.Add(std::make_unique<cliente::web::GHistorico>(
+      cliente::web::GArrayLatLng(fmt::format("{},{};{},{}", LC - 0.01, L0 - 0.001, LC - 0.01, L0 + 0.001)), ""));
+  {
+    teste_cliente::TRespondedor r({QStringLiteral("&Sim")});
+    t->actVerificarCumprimentoExecute();
+    EXPECT_EQ(r.Textos().size(), 1);
+  }
+  EXPECT_EQ(visitados(), "990812");
 }
 
 // ------------------------------------------------------------------ distances
@@ -2482,4 +2497,181 @@ TEST_F(TelaRastreamentoVeiculo, CalibragemSalvaComOTipoDoMapa) {
       "WHERE DESCRICAO = '" +
       nome + "')");
   Executar("DELETE FROM GOOGLE_CORRECOES WHERE DESCRICAO = '" + nome + "'");
+}
+
+TEST_F(TelaRastreamentoVeiculo, AreasDeCorrecaoCriadasRelacionadasEMostradas) {
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Seguranca", "SenhaCalibragem", teste_cli::Hash("calib"));
+    dat.Salvar();
+  }
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN", true));
+  auto* correcao = dynamic_cast<cliente::web::TFrmRelacionarAreaCorrecao*>(dm->Correcao());
+  ASSERT_NE(correcao, nullptr);
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->TipoMapaCorrecao(), "V");
+  t->PedirSenhaCalibragem = [] { return std::optional(QString("calib")); };
+  t->actModoCalibragemExecute();
+  ASSERT_EQ(t->MenuMapaAtual, t->pmCalibragem);
+  t->pmCalibragemPopup();
+  EXPECT_TRUE(t->miAreasCalibragem->isVisible());
+
+  const std::string marca = std::to_string(QDateTime::currentMSecsSinceEpoch());
+  const std::string nome = "AREA <i>" + marca;
+  const std::string calibragem = "CALIB AREA " + marca;
+  struct TAoSair {
+    std::function<void()> f;
+    ~TAoSair() { f(); }
+  } limpeza{[&] {
+    const std::string areas = "(SELECT CODIGO FROM GOOGLE_AREAS WHERE DESCRICAO = '" + nome + "')";
+    const std::string correcoes = "(SELECT CODIGO FROM GOOGLE_CORRECOES WHERE DESCRICAO = '" + calibragem + "')";
+    Executar("DELETE FROM GOOGLE_CORRECAO_AREA WHERE CODIGO_AREA IN " + areas);
+    Executar("DELETE FROM GOOGLE_AREAS_COORDENADAS WHERE CODIGOAREA IN " + areas);
+    Executar("DELETE FROM GOOGLE_AREAS WHERE DESCRICAO = '" + nome + "'");
+    Executar("DELETE FROM GOOGLE_CORRECOES_COORDENADAS WHERE CODIGO_CORRECAO IN " + correcoes);
+    Executar("DELETE FROM GOOGLE_CORRECOES WHERE DESCRICAO = '" + calibragem + "'");
+  }};
+
+  // Far from the demonstration fleet: other sessions logging in meanwhile load these areas too.
+  // "Modo Áreas": the areas' menu on the map, offering a new area but not saving one.
+  t->miAreasCalibragemClick();
+  ASSERT_EQ(t->MenuMapaAtual, t->pmAreasCalibragem);
+  ASSERT_TRUE(t->AreasCalibragem);
+  t->pmAreasCalibragemPopup();
+  EXPECT_TRUE(t->miNovaAreaCalibragem->isVisible());
+  EXPECT_TRUE(t->miMostrarAreaCalibragem->isVisible());
+  EXPECT_FALSE(t->miSalvarAreaCalibragem->isVisible());
+  t->miNovaAreaCalibragemClick();
+  EXPECT_TRUE(t->CriandoAreaCalibragem);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosAreasCalibragem")["desenhando"].toInt(-1) == 0; }));
+  t->pmAreasCalibragemPopup();
+  EXPECT_TRUE(t->miSalvarAreaCalibragem->isVisible());
+  EXPECT_FALSE(t->miNovaAreaCalibragem->isVisible());
+
+  const auto vertices = [&](const QString& texto) {
+    auto f = t->Pagina()->Chamar("definirEdicao", QString("[\"%1\"]").arg(texto));
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return t->Pagina()->Estado().BufferEdicao == texto; }));
+  };
+  const std::string contagem = "SELECT COUNT(*) FROM GOOGLE_AREAS WHERE DESCRICAO = '" + nome + "'";
+  // Two vertices are no area.
+  vertices("-5.40,-35.20;-5.40,-35.30");
+  {
+    teste_cliente::TRespondedor r;
+    t->miSalvarAreaCalibragemClick();
+    EXPECT_EQ(r.Textos(),
+              QStringList{QStringLiteral("Para efetuar a criação de uma área é necessário no mínimo 3 pontos!")});
+  }
+  // Four: the colour asked first; cancelled, nothing is stored and the drawing goes on.
+  vertices("-5.40,-35.20;-5.40,-35.30;-5.50,-35.30;-5.50,-35.20");
+  {
+    teste_cliente::TVigiaModal<QColorDialog> cor([](QColorDialog& d) { d.reject(); });
+    t->miSalvarAreaCalibragemClick();
+    EXPECT_EQ(cor.vezes, 1);
+  }
+  EXPECT_EQ(Texto(contagem), "0");
+  EXPECT_TRUE(t->CriandoAreaCalibragem);
+  // The screen keeps one colour dialog: seen again as a new one.
+  t->cdCores->setProperty("visto", false);
+  // The colour and the name given: stored with the page's map type, the colour as "#RRGGBB" in
+  // quotes and the four vertices; the drawing ends.
+  {
+    teste_cliente::TVigiaModal<QColorDialog> cor([](QColorDialog& d) {
+      d.setCurrentColor(QColor(0x12, 0xAB, 0x34));
+      d.accept();
+    });
+    teste_cliente::TVigiaModal<cliente::web::TFrmNomeCoordenadas> dlgNome([&](cliente::web::TFrmNomeCoordenadas& d) {
+      d.edtNome->setText(QString::fromStdString(nome));
+      d.btnSalvar->click();
+    });
+    t->miSalvarAreaCalibragemClick();
+    EXPECT_EQ(cor.vezes, 1);
+    EXPECT_EQ(dlgNome.vezes, 1);
+  }
+  ASSERT_EQ(Texto(contagem), "1");
+  const std::string codigo = Texto("SELECT CODIGO FROM GOOGLE_AREAS WHERE DESCRICAO = '" + nome + "'");
+  EXPECT_EQ(Texto("SELECT TIPO_MAPA || COR FROM GOOGLE_AREAS WHERE CODIGO = " + codigo), "V\"#12AB34\"");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GOOGLE_AREAS_COORDENADAS WHERE CODIGOAREA = " + codigo), "4");
+  EXPECT_FALSE(t->CriandoAreaCalibragem);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] {
+    return t->Pagina()->Estado().BufferEdicao.isEmpty() && Pagina(t, "dadosAreasCalibragem")["desenhando"].isNull();
+  }));
+
+  // Inside the new area: shown once, its name escaped, no calibration yet; the second time nothing
+  // else holds the point.
+  const auto areasNaPagina = [&] { return Pagina(t, "dadosAreasCalibragem")["areas"].toArray(); };
+  cliente::web::SetarGLatLng(t->PontoClicado, -5.45, -35.25);
+  {
+    teste_cliente::TRespondedor r;
+    t->miMostrarAreaCalibragemClick();
+    EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join('|').toStdString();
+  }
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return areasNaPagina().size() == 1; }));
+  {
+    const QJsonObject a = areasNaPagina()[0].toObject();
+    EXPECT_EQ(a["id"].toInt(), std::stoi(codigo));
+    EXPECT_EQ(a["cor"].toString(), "#12AB34");
+    EXPECT_EQ(a["tipo"].toString(), "V");
+    EXPECT_EQ(a["vertices"].toInt(), 4);
+    EXPECT_EQ(a["html"].toString(),
+              QString::fromStdString("Área: <b>AREA &lt;i&gt;" + marca + "</b><br/>Calibragem: <b>Sem Calibragem</b>"));
+  }
+  {
+    teste_cliente::TRespondedor r;
+    t->miMostrarAreaCalibragemClick();
+    EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Nenhuma área contém esse ponto do mapa.")});
+  }
+  EXPECT_EQ(areasNaPagina().size(), 1);
+
+  // "Relacionamentos": the session's relations window, modal, lists the new area; relating it
+  // there to a calibration makes the area show that calibration's name.
+  cliente::web::GCalibrador c;
+  c.Calcular(cliente::web::GArrayLatLng(
+      std::string("-5.40,-35.20;-5.401,-35.201;-5.45,-35.20;-5.451,-35.201;-5.40,-35.25;-5.401,-35.251")));
+  {
+    teste_cliente::TRespondedor r;  // "Calibragem salva com sucesso!"
+    correcao->SalvarCalibracao(calibragem, "V", c);
+  }
+  bool modal = false, listada = false;
+  {
+    teste_cliente::TVigiaModal<cliente::web::TFrmRelacionarAreaCorrecao> vigia(
+        [&](cliente::web::TFrmRelacionarAreaCorrecao& j) {
+          modal = j.isModal() || j.windowModality() != Qt::NonModal;
+          j.rd_Mapa->click();
+          for (int r = 0; r < j.grdAreas->model()->rowCount(); ++r)
+            for (int k = 0; k < j.grdAreas->model()->columnCount(); ++k)
+              if (j.grdAreas->model()->index(r, k).data().toString() == QString::fromStdString(nome)) listada = true;
+          j.ComboArea->setCurrentIndex(j.ComboArea->findText(QString::fromStdString(nome)));
+          j.ComboCorrecao->setCurrentIndex(j.ComboCorrecao->findText(QString::fromStdString(calibragem)));
+          j.btnIncluirAreaCorrecao->click();
+          j.btnCancelar->click();
+        });
+    t->miConfiguracaoCalibragemClick();
+    EXPECT_EQ(vigia.vezes, 1);
+  }
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(listada);
+  EXPECT_FALSE(correcao->isVisible());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GOOGLE_CORRECAO_AREA WHERE CODIGO_AREA = " + codigo), "1");
+
+  // "Sair do Modo Áreas": the calibration menu again and no area on the page; shown again, the
+  // area carries its calibration.
+  t->miSairAreasCalibragemClick();
+  EXPECT_EQ(t->MenuMapaAtual, t->pmCalibragem);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return areasNaPagina().isEmpty(); }));
+  EXPECT_EQ(t->AreasCalibragem->Count(), 0);
+  t->miAreasCalibragemClick();
+  t->miMostrarAreaCalibragemClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return areasNaPagina().size() == 1; }));
+  EXPECT_TRUE(areasNaPagina()[0].toObject()["html"].toString().endsWith(
+      QString::fromStdString("Calibragem: <b>" + calibragem + "</b>")));
+  // Outside every area.
+  cliente::web::SetarGLatLng(t->PontoClicado, -10.0, -40.0);
+  {
+    teste_cliente::TRespondedor r;
+    t->miMostrarAreaCalibragemClick();
+    EXPECT_EQ(r.Textos(), QStringList{QStringLiteral("Nenhuma área contém esse ponto do mapa.")});
+  }
 }
