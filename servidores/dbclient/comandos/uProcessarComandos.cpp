@@ -134,6 +134,15 @@ void TProcessarComandos::CancelarComandos(const std::vector<int64_t>& codigos) {
   Acordar();
 }
 
+bool TProcessarComandos::RetirarNaoEntregue(int64_t codigo) {
+  std::lock_guard g(fTravaLista);
+  auto it = fLista.find(codigo);
+  if (it == fLista.end()) return true;
+  if (it->second.Entregue || it->second.Comando->Status != "P") return false;
+  Remover(it);
+  return true;
+}
+
 void TProcessarComandos::MontarListaServidores() {
   std::lock_guard g(fTravaServidores);
   if (fServidores.size() >= 7) return;
@@ -498,6 +507,9 @@ void TProcessarComandos::EnviarComandoServidor(TDateTime agora) {
         continue;
       }
       if (!escolhidas.insert(unidade).second) continue;
+      // Marked while the list is held: the send below runs without it, and a command on its way
+      // must not be taken out as if no device server had it.
+      s.Entregue = true;
       escolhidos.Add().Assign(k);
       log.Adicionar(fmt::format("--> [{}] Comando {} Adicionado para envio", k.NumeroSerie, codigo), false, {},
                     stDebug);

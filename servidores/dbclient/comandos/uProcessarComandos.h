@@ -49,6 +49,11 @@ public:
   // Units that reported their status: those connected get their sent commands again.
   void ProcessarLoginAVL(const ServidorDataBase_Intf::ListaStatusVeiculo& lista);
   void CancelarComandos(const std::vector<int64_t>& codigos);
+  // A command the list still holds waiting, never chosen for a device server, leaves it at once
+  // (true); one already handed to a device server keeps its place (false): the unit may hold it
+  // and its reports still have to find it. A code the list does not hold: true (nothing will
+  // send it).
+  bool RetirarNaoEntregue(int64_t codigo);
   // [Servidores] of the settings file (the eight defaults written when Total is missing).
   void MontarListaServidores();
   std::string NomeFilaServidor(int indice);
@@ -80,6 +85,7 @@ private:
     TDateTime ProximoEnvio = 0;
     bool ParadaSemCatalogoLogada = false;
     bool FinalizadoNoBanco = false;  // its row was finished with its status report
+    bool Entregue = false;           // chosen for a device server at least once
   };
   struct TStatusFila {
     std::unique_ptr<TStatusComando> Status;

@@ -95,6 +95,11 @@ void TRotaComandos::CancelarComandos(const std::vector<int64_t>& codigos) {
   fComandos->CancelarComandos(codigos);
 }
 
+bool TRotaComandos::RetirarNaoEntregue(int64_t codigo) {
+  std::shared_lock g(fTravaThreads);
+  return !fComandos || fComandos->RetirarNaoEntregue(codigo);
+}
+
 void TRotaComandos::RecriarThreadComandos() {
   std::unique_lock g(fTravaThreads);
   if (fComandos) fComandos->Parar();

@@ -58,6 +58,9 @@ public:
   // A command whose pending row is written already joins the list in flight.
   void AdicionarComando(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando, const std::string& idSessao);
   void CancelarComandos(const std::vector<int64_t>& codigos);
+  // At once, unlike the cancel: the command leaves the list unless a device server was handed
+  // it already (then false). Without a dispatch worker nothing holds it: true.
+  bool RetirarNaoEntregue(int64_t codigo);
   // Stops the dispatch worker, empties the list of commands in flight (entries and executing
   // keys) and starts a new worker, which reads the open commands back from the database.
   void RecriarThreadComandos();

@@ -31,6 +31,7 @@
 #include "plataforma/tabelas/pacote.h"
 #include "servidores/dbclient/host/uGerenciaUsuarioLogado.h"
 #include "plataforma/base/senha.h"
+#include "servidores/dbclient/comandos/uRotaComandos.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/uDireitos.h"
 #include "servidores/dbclient/servicos/uServicosCliente.h"
@@ -418,6 +419,50 @@ void ConferirTrocaSenha(MotorServidor& m, Alteracao& a, const std::string& nova)
 
 }  // namespace
 
+// The pending list only deletes, and a delete finishes the command as cancelled (its row stays,
+// for the reports that may still name it). The company is checked through the vehicle before
+// this runs; here: a vehicle of the user's groups, as the list shows, and a command nobody took
+// yet. The command road holds every open command in memory and hands one to its unit's device
+// server as soon as the unit is free, while the row still says "P"; so the row's letter alone
+// does not tell, and the road is asked to let go of the command. One it already handed on is
+// refused: the unit may be running it and the reports still have to find it. A travel plan's
+// commands are cancelled together through the sending monitor: one of them alone would leave the
+// unit with part of a plan and the device marked as receiving one.
+static Processador ProcessadorPendencias(TdmPrincipal& dm) {
+  return {.Nome = "bp_Pendencias",
+          .Insere = false,
+          .Altera = false,
+          .ComandoExclusao = "bp.Pendencias.Delete",
+          .Antes =
+              [](MotorServidor& m, Alteracao& a) {
+                bd::TComando q(m.Transacao(),
+                               "SELECT C.STATUS, COALESCE(C.CODIGOPLANO, 0) FROM COMANDOS_DISPOSITIVOS C "
+                               "WHERE C.CODIGO = :CODIGO AND EXISTS (SELECT 1 FROM GRUPOSCONTROLE_VEICULOS GV "
+                               "JOIN USUARIOS_GRUPOSCONTROLE UG ON UG.CODIGOGRUPOCONTROLE = GV.CODIGOGRUPOCONTROLE "
+                               "WHERE GV.CODIGOVEICULO = C.CODIGOVEICULO AND UG.CODIGOUSUARIO = :CODIGOUSUARIO)");
+                q.SetInt64("CODIGO", a.Antigo("CODIGO").ComoInteiro());
+                q.SetInt64("CODIGOUSUARIO", m.Contexto().CodigoUsuario);
+                q.Executar();
+                if (!q.Proximo())
+                  throw EDatabaseError("GUI_Pendencias: o comando não é de um veículo dos grupos do usuário");
+                const std::string status = q.Campo(0u).IsNull() ? std::string() : q.Campo(0u).AsString();
+                const int64_t plano = q.Campo(1u).AsInt64();
+                q.Fechar();
+                if (plano != 0)
+                  throw EDatabaseError("O comando faz parte do envio de um plano de viagem: cancele o envio do plano");
+                if (status != "P")
+                  throw EDatabaseError("O comando já está em execução no dispositivo e não pode ser apagado");
+              },
+          .Depois =
+              [&dm](MotorServidor&, Alteracao& a) {
+                // Last, so that a refusal above leaves the road as it was; the update's
+                // rollback then keeps the row as well.
+                auto rota = dm.RotaComandos();
+                if (rota && !rota->RetirarNaoEntregue(a.Antigo("CODIGO").ComoInteiro()))
+                  throw EDatabaseError("O comando já está em execução no dispositivo e não pode ser apagado");
+              }};
+}
+
 std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrincipal& dm) {
   std::map<std::string, Processador, std::less<>> p;
   p["Clientes.Browse"] = {.Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete", .Antes = CarimbarEmpresa};
@@ -484,6 +529,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
                                   false, {}, stWarning);
         }
       }};
+  p["GUI_Pendencias"] = ProcessadorPendencias(dm);
   AdicionarProcessadoresUsuarios(p, dm);
   AdicionarProcessadoresMacros(p);
   AdicionarProcessadoresAdministracao(p);

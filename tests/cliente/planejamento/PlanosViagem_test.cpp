@@ -30,6 +30,8 @@
 #include "cliente/planejamento/planos/unParametrosScript.h"
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
 #include "cliente/planejamento/planos/unScriptEdita.h"
+#include "servidores/dbclient/comandos/uProcessarComandos.h"
+#include "servidores/dbclient/comandos/uRotaComandos.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 
@@ -447,7 +449,7 @@ TEST_F(PlanosViagem, PendenciasNumeradasPorVeiculo) {
   ASSERT_TRUE(lista);
   ASSERT_TRUE(Aguardar([&] { return lista->isVisible() && lista->tblLista().Ativa(); }));
   EXPECT_EQ(lista->windowTitle(), "Listagem de Pendencias");
-  for (auto* b : {lista->btnNovo, lista->btnEdita, lista->btnDetalhe, lista->btnApaga}) {
+  for (auto* b : {lista->btnNovo, lista->btnEdita, lista->btnDetalhe}) {
     SCOPED_TRACE(b->text().toStdString());
     EXPECT_FALSE(b->isVisibleTo(lista));
     EXPECT_FALSE(b->Acao()->isEnabled());
@@ -478,6 +480,141 @@ TEST_F(PlanosViagem, PendenciasDosGruposDoUsuario) {
   EXPECT_EQ(Pendencias(t),
             (std::vector<std::string>{"TESTE A DEMONSTRACAO 20 1 Pendente", "TESTE B DEMONSTRACAO 20 2 Executando",
                                       "TESTE C DEMONSTRACAO 20 3 Pendente", "TESTE D DEMONSTRACAO 21 1 "}));
+}
+
+// A waiting command is taken back from the list with the common question; the list is read again,
+// so the vehicle's remaining commands are numbered anew. The row stays, finished as cancelled.
+TEST_F(PlanosViagem, PendenciasApagarPendenteRenumera) {
+  ASSERT_TRUE(Iniciar());
+  // Written after the server started: its command road does not hold it.
+  Executar(Comando(9081, 21, "TESTE F", "P", 0));
+  QPointer<cliente::TfrmFormSkin> forma;
+  programa.Principal->AbrirFormulario(30, "TfrmPendenciasBrowse", forma);
+  auto* lista = qobject_cast<cliente::TfrmPendenciasBrowse*>(forma.data());
+  ASSERT_TRUE(lista);
+  ASSERT_TRUE(Aguardar([&] { return lista->isVisible() && lista->tblLista().Ativa(); }));
+  EXPECT_TRUE(lista->btnApaga->isVisibleTo(lista));
+  EXPECT_TRUE(lista->actApagar->isEnabled());
+  auto doVeiculo21 = [&] {
+    std::vector<std::string> r;
+    for (const auto& l : Pendencias(lista->tblLista()))
+      if (l.find(" DEMONSTRACAO 21 ") != std::string::npos) r.push_back(l);
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  EXPECT_EQ(doVeiculo21(),
+            (std::vector<std::string>{"TESTE D DEMONSTRACAO 21 2 ", "TESTE F DEMONSTRACAO 21 1 Pendente"}));
+  ASSERT_TRUE(lista->tblLista().Localizar("CODIGO", {tabelas::Valor(9081)}));
+  {
+    teste_cliente::TRespondedor respondedor({"&Sim"});
+    lista->actApagar->trigger();
+    EXPECT_EQ(respondedor.Textos(), QStringList{"Deseja apagar o registro selecionado?"});
+  }
+  EXPECT_EQ(doVeiculo21(), (std::vector<std::string>{"TESTE D DEMONSTRACAO 21 1 "}));
+  EXPECT_EQ(Texto("SELECT STATUS || RESULTADO FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 9081"), "FC");
+  lista->close();
+  Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 9081");
+}
+
+// The server takes back only a waiting command of a vehicle of the session's company and groups,
+// not one of a travel plan's sending, and only for a user type holding the list's item; a refused
+// row keeps its status.
+TEST_F(PlanosViagem, PendenciasApagarRecusadas) {
+  Executar(Comando(9082, 20, "TESTE OUTRA EMPRESA", "P", 0));
+  Executar(Comando(9083, 9061, "TESTE FORA DO GRUPO", "P", 0));
+  Executar(Comando(9084, 20, "TESTE EM EXECUCAO", "E", 0));
+  Executar(Comando(9085, 20, "TESTE DO PLANO", "P", 0));
+  Executar("UPDATE COMANDOS_DISPOSITIVOS SET CODIGOPLANO = 9061 WHERE CODIGO = 9085");
+  Executar(Comando(9086, 20, "TESTE SEM DIREITO", "P", 0));
+  struct Caso {
+    int codigo;
+    const char* usuario;          // who sends the delete of the row ADMIN read
+    const char* depoisDaLeitura;  // what changes in the database meanwhile
+    const char* motivo;
+  } casos[] = {
+      // The vehicle, still in ADMIN's groups, now of a company lending vehicles to his.
+      {9082, "ADMIN", "UPDATE COMANDOS_DISPOSITIVOS SET CODIGOVEICULO = 9062 WHERE CODIGO = 9082",
+       "belongs to another company"},
+      {9083, "PLANOS2", "", "grupos do usuário"},
+      {9084, "ADMIN", "", "em execução"},
+      {9085, "ADMIN", "", "plano de viagem"},
+      {9086, "OPERADOR", "", "has no right"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.codigo);
+    const std::string antes =
+        Texto(fmt::format("SELECT STATUS FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = {}", caso.codigo));
+    ASSERT_TRUE(EntrarComo("ADMIN"));
+    tabelas::Tabela t("GUI_Pendencias", dm->RemoteAdapterDB());
+    t.Abrir();
+    ASSERT_TRUE(t.Localizar("CODIGO", {tabelas::Valor(caso.codigo)}));
+    if (*caso.depoisDaLeitura) Executar(caso.depoisDaLeitura);
+    if (std::string(caso.usuario) != "ADMIN") ASSERT_TRUE(EntrarComo(caso.usuario));
+    t.Excluir();
+    t.DefinirFonte(dm->RemoteAdapterDB());
+    std::string erro;
+    try {
+      t.AplicarAtualizacoes();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_NE(erro.find(caso.motivo), std::string::npos) << erro;
+    EXPECT_EQ(Texto(fmt::format("SELECT STATUS FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = {}", caso.codigo)), antes);
+  }
+  Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO BETWEEN 9082 AND 9086");
+}
+
+// The command road holds the open commands in memory while their rows still say "P": one waiting
+// behind its unit's running command is taken out of the road with its row; one the road handed
+// to a device server is refused and stays in both.
+TEST_F(PlanosViagem, PendenciasApagarNaRotaDeComandos) {
+  Executar(Comando(9087, 20, "TESTE ENTREGUE", "P", 0));
+  Executar(Comando(9088, 20, "TESTE NA FILA", "P", 1));
+  auto rota = ponte->Dm().RotaComandos();
+  ASSERT_TRUE(rota && rota->ThreadComandos());
+  for (int codigo : {9087, 9088}) {
+    TipoGeoReferenciamento_Intf::TComandoDispositivo k;
+    k.Codigo = codigo;
+    k.CodigoDispositivo = 20;
+    k.Descricao = "TESTE";
+    // A unit of its own, and a device kind no device server of the list serves: the road marks
+    // the command handed on without sending anything.
+    k.NumeroSerie = "T0009087";
+    k.IdentificadorTecnologia = "61";
+    k.IdentificadorDispositivo = "99";
+    k.RespostaComando = "TST";
+    k.Status = "P";
+    rota->AdicionarComando(k, "");
+  }
+  auto naRota = [&](int64_t codigo) -> std::string {
+    for (const auto& s : rota->ThreadComandos()->Situacao())
+      if (s.Codigo == codigo) return s.Status;
+    return "-";
+  };
+  ASSERT_TRUE(Aguardar([&] { return naRota(9087) == "C"; })) << naRota(9087);
+  ASSERT_EQ(naRota(9088), "P");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  auto apagar = [&](int codigo) -> std::string {
+    tabelas::Tabela t("GUI_Pendencias", dm->RemoteAdapterDB());
+    t.Abrir();
+    if (!t.Localizar("CODIGO", {tabelas::Valor(codigo)})) return "not listed";
+    t.Excluir();
+    try {
+      t.AplicarAtualizacoes();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "ok";
+  };
+  EXPECT_EQ(apagar(9088), "ok");
+  EXPECT_EQ(naRota(9088), "-");
+  EXPECT_EQ(Texto("SELECT STATUS || RESULTADO FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 9088"), "FC");
+  EXPECT_NE(apagar(9087).find("em execução"), std::string::npos);
+  EXPECT_NE(naRota(9087), "-");
+  EXPECT_EQ(Texto("SELECT STATUS FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 9087"), "P");
+  rota->CancelarComandos({9087});
+  EXPECT_TRUE(Aguardar([&] { return naRota(9087) == "-"; }));
+  Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO IN (9087, 9088)");
 }
 
 // The new-plan wizard's tables on the travel-plan service: each answers what the session may copy
