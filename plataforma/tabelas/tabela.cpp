@@ -12,12 +12,13 @@
 
 namespace tabelas {
 
+// What a walk over the rows reads (state, values, order) comes first, in one cache line.
 struct Registro {
   Marcador Id = 0;
-  std::vector<Valor> Valores;
-  std::vector<Valor> Originais;  // as read, while modified or deleted
   EstadoRegistro Estado = EstadoRegistro::Original;
-  size_t Posicao = 0;  // natural order
+  std::vector<Valor> Valores;
+  size_t Posicao = 0;            // natural order
+  std::vector<Valor> Originais;  // as read, while modified or deleted
 };
 
 namespace {
@@ -103,7 +104,9 @@ struct Dados {
     Lembrar(r, true);
   }
   void Renumerar(size_t desde) {
-    for (size_t i = desde; i < Registros.size(); ++i) Registros[i]->Posicao = i;
+    // Removals leave gaps (the numbers only order the rows): count on from the row before.
+    size_t n = desde == 0 ? 0 : Registros[desde - 1]->Posicao + 1;
+    for (size_t i = desde; i < Registros.size(); ++i) Registros[i]->Posicao = n++;
   }
   // Rows keep their marks' order while every new row goes at the end: a mark is then found by
   // halving instead of a walk over every row.
@@ -142,6 +145,15 @@ struct Dados {
     for (const auto& r : Registros)
       if (r->Id == m) return r.get();
     return nullptr;
+  }
+
+  // Where a row is in Registros: its number orders it, with gaps where rows were removed.
+  size_t IndiceDe(const Registro* r) const {
+    auto it = std::lower_bound(Registros.begin(), Registros.end(), r->Posicao,
+                               [](const std::unique_ptr<Registro>& x, size_t p) { return x->Posicao < p; });
+    if (it == Registros.end() || it->get() != r)
+      it = std::find_if(Registros.begin(), Registros.end(), [r](const auto& x) { return x.get() == r; });
+    return static_cast<size_t>(it - Registros.begin());
   }
 
   Registro* Novo(std::vector<Valor> valores, size_t posicao) {
@@ -1139,11 +1151,12 @@ void Tabela::Gravar() {
   if (estado_ == EstadoTabela::Insercao) {
     size_t onde = d_->Registros.size();
     if (inserirAntes_)
-      if (const Registro* antes = Achar(inserirAntes_)) onde = antes->Posicao;
+      if (const Registro* antes = Achar(inserirAntes_)) onde = d_->IndiceDe(antes);
     Registro* r = d_->Novo(std::move(buffer_), onde);
     if (d_->Registrar) {
       r->Estado = EstadoRegistro::Inserido;
       Alteracao a{TipoAlteracao::Insercao, r->Id, {}};
+      a.Campos.reserve(campos.size());
       for (size_t i = 0; i < campos.size(); ++i)
         if (campos[i].RegistrarAlteracao && !campos[i].Calculado && !r->Valores[i].Nulo())
           a.Campos.push_back({campos[i].Nome, Valor(), r->Valores[i]});
@@ -1201,9 +1214,10 @@ void Tabela::MestreEmEdicao() {
 void Tabela::RemoverRegistro(Registro* r) {
   const Marcador id = r->Id;
   std::erase_if(d_->Log, [id](const Alteracao& a) { return a.Registro == id; });
-  const size_t p = r->Posicao;
+  // The rows after it keep their numbers: renumbering them all made removing rows one by one
+  // cost the square of the rows.
+  const size_t p = d_->IndiceDe(r);
   d_->Registros.erase(d_->Registros.begin() + static_cast<std::ptrdiff_t>(p));
-  d_->Renumerar(p);
   d_->Removeu(r);
 }
 
