@@ -76,6 +76,10 @@ struct Dados {
     uint64_t Versao = 0;
     size_t Entradas = 0;
     uint64_t Uso = 0;
+    // Filing every row costs a few walks over them: where the rows change too widely between
+    // searches for an index to last, the searches walk the view instead.
+    int Consultas = 0, Curtas = 0;
+    bool Desligado = false;
   };
   mutable std::vector<Localizador> Localizadores;
   mutable uint64_t UsoLocalizadores = 0;
@@ -577,6 +581,8 @@ Dados::Localizador* LocalizadorEmDia(Dados& d, const std::vector<int>& campos) {
   }
   Dados::Localizador& ix = *it;
   ix.Uso = ++d.UsoLocalizadores;
+  if (ix.Desligado) return nullptr;
+  ++ix.Consultas;
   if (ix.Versao == d.Versao) return &ix;
   try {
     bool emDia = false;
@@ -595,6 +601,12 @@ Dados::Localizador* LocalizadorEmDia(Dados& d, const std::vector<int>& campos) {
       }
     }
     if (!emDia || ix.Entradas > 2 * d.Registros.size() + 64) {
+      if (ix.Consultas > 1 && ix.Consultas < 8 && ++ix.Curtas >= 2) {
+        ix.Desligado = true;
+        ix.Baldes.clear();
+        return nullptr;
+      }
+      ix.Consultas = 1;
       ix.Baldes.clear();
       for (const auto& r : d.Registros) ix.Baldes[HashLinha(r->Valores, campos, d.Campos)].push_back(r.get());
       ix.Entradas = d.Registros.size();

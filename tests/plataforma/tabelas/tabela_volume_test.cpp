@@ -238,6 +238,7 @@ TEST(TabelaVolume, LocalizarEMarcadoresEmMuitasLinhas) {
       t.Gravar();
     };
     for (int i = 0; i < 300; ++i) nova(i % 4 == 0);
+    t.ConfirmarAlteracoes();  // deletes mark these rows; only new rows go at once
     const int campoGrupo = t.IndiceCampo("GRUPO"), campoValor = t.IndiceCampo("VALOR");
     for (int passo = 0; passo < 3000; ++passo) {
       const int acao = dado(10);
@@ -258,18 +259,21 @@ TEST(TabelaVolume, LocalizarEMarcadoresEmMuitasLinhas) {
         t.DefinirFiltro("GRUPO < " + std::to_string(dado(40)));
         t.DefinirFiltrado(dado(2) == 0);
       }
-      // By group (an integer) or by value (a decimal, null included).
-      const bool porValor = dado(3) == 0;
-      const Valor procurado = porValor ? (dado(5) ? Valor(dado(8) / 2.0) : Valor()) : Valor(dado(41));
-      const int campo = porValor ? campoValor : campoGrupo;
-      int esperado = 0;
-      for (int n = 1; n <= t.QuantidadeRegistros() && !esperado; ++n) {
-        const Valor& v = t.ValorNaLinha(n, campo);
-        if (v.Nulo() ? procurado.Nulo() : !procurado.Nulo() && v.ComoDecimal() == procurado.ComoDecimal()) esperado = n;
+      // By group (an integer) or by value (a decimal, null included), a few times per change.
+      for (int vez = 0; vez < 3; ++vez) {
+        const bool porValor = dado(3) == 0;
+        const Valor procurado = porValor ? (dado(5) ? Valor(dado(8) / 2.0) : Valor()) : Valor(dado(41));
+        const int campo = porValor ? campoValor : campoGrupo;
+        int esperado = 0;
+        for (int n = 1; n <= t.QuantidadeRegistros() && !esperado; ++n) {
+          const Valor& v = t.ValorNaLinha(n, campo);
+          if (v.Nulo() ? procurado.Nulo() : !procurado.Nulo() && v.ComoDecimal() == procurado.ComoDecimal())
+            esperado = n;
+        }
+        const bool achou = t.Localizar(porValor ? "VALOR" : "grupo", {procurado});
+        ASSERT_EQ(achou, esperado != 0) << "step " << passo;
+        if (achou) ASSERT_EQ(t.NumeroRegistro(), esperado) << "step " << passo;
       }
-      const bool achou = t.Localizar(porValor ? "VALOR" : "grupo", {procurado});
-      ASSERT_EQ(achou, esperado != 0) << "step " << passo;
-      if (achou) ASSERT_EQ(t.NumeroRegistro(), esperado) << "step " << passo;
 
       if (t.Vazia()) continue;
       const int k = 1 + dado(t.QuantidadeRegistros());
