@@ -498,6 +498,23 @@ bool Tabela::ChaveMestre(std::vector<Valor>& chave) const {
 
 namespace {
 
+// CompararSemCaixa, with the plain-ASCII start of both texts compared here: a grid's order that
+// ignores letter case compares names that mostly are.
+inline int CompararSemCaixaRapido(const std::string& x, const std::string& y) {
+  const size_t n = std::min(x.size(), y.size());
+  for (size_t k = 0; k < n; ++k) {
+    unsigned char a = static_cast<unsigned char>(x[k]), b = static_cast<unsigned char>(y[k]);
+    // From the first character outside ASCII on (a character boundary in both), the full rule.
+    if ((a | b) & 0x80)
+      return plataforma::CompararSemCaixa(std::string_view(x).substr(k), std::string_view(y).substr(k));
+    if (a == b) continue;
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a + 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return x.size() == y.size() ? 0 : x.size() > y.size() ? 1 : -1;
+}
+
 // Comparar, with the kinds a field of that type holds answered here (sorts and link tests call it
 // for every pair).
 inline int CompararRapido(const Valor& a, const Valor& b, TipoCampo tipo, bool semCaixa) {
@@ -511,7 +528,11 @@ inline int CompararRapido(const Valor& a, const Valor& b, TipoCampo tipo, bool s
         if (const double* y = b.PD()) return *x < *y ? -1 : *x > *y ? 1 : 0;
       break;
     case TipoCampo::Texto:
-      if (semCaixa) break;
+      if (semCaixa) {
+        if (const std::string* x = a.PT())
+          if (const std::string* y = b.PT()) return CompararSemCaixaRapido(*x, *y);
+        break;
+      }
       [[fallthrough]];
     case TipoCampo::Blob:
       if (const std::string* x = a.PT())

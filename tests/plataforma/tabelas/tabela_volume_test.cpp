@@ -6,11 +6,13 @@
 
 #include <cctype>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "plataforma/base/texto.h"
 #include "plataforma/tabelas/tabela.h"
 
 using namespace tabelas;
@@ -292,5 +294,36 @@ TEST(TabelaVolume, LocalizarEMarcadoresEmMuitasLinhas) {
     EXPECT_FALSE(t.IrParaMarcador(m));
     EXPECT_EQ(t.NumeroRegistro(), aqui);
     EXPECT_FALSE(t.IrParaMarcador(0));
+  }
+}
+
+// An order ignoring letter case over texts of ASCII and accented letters: the sequence the full
+// folding rule gives, ties in natural order.
+TEST(TabelaVolume, OrdemSemCaixaComoARegraCompleta) {
+  const char* letras[] = {"a", "A", "b", "B", "z", "Z", "é", "É", "ç", "Ç", "0", " ", "~", "ÿ", "Ÿ"};
+  Tabela t("T");
+  t.CriarLocal({Campo("CODIGO", TipoCampo::Inteiro), Campo("NOME", TipoCampo::Texto)});
+  std::mt19937 sorte(5);
+  for (int i = 1; i <= 400; ++i) {
+    std::string nome;
+    for (int k = static_cast<int>(sorte() % 5); k >= 0; --k) nome += letras[sorte() % std::size(letras)];
+    t.Acrescentar();
+    t.DefinirValor("CODIGO", i);
+    t.DefinirValor("NOME", nome);
+    t.Gravar();
+  }
+  t.OrdenarPor({{"NOME", false, true}});
+  std::string antes;
+  int64_t codigoAntes = 0;
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+    const std::string nome = t.ValorCampo("NOME").T();
+    const int64_t codigo = t.ValorCampo("CODIGO").I();
+    if (codigoAntes) {
+      const int c = plataforma::CompararSemCaixa(antes, nome);
+      ASSERT_LE(c, 0) << antes << " / " << nome;
+      if (c == 0) ASSERT_LT(codigoAntes, codigo) << nome;
+    }
+    antes = nome;
+    codigoAntes = codigo;
   }
 }
