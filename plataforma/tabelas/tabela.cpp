@@ -1,6 +1,10 @@
 #include "plataforma/tabelas/tabela.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -8,15 +12,33 @@
 
 namespace tabelas {
 
+// What a walk over the rows reads (state, values, order) comes first, in one cache line.
 struct Registro {
   Marcador Id = 0;
-  std::vector<Valor> Valores;
-  std::vector<Valor> Originais;  // as read, while modified or deleted
   EstadoRegistro Estado = EstadoRegistro::Original;
-  size_t Posicao = 0;  // natural order
+  std::vector<Valor> Valores;
+  size_t Posicao = 0;            // natural order
+  std::vector<Valor> Originais;  // as read, while modified or deleted
 };
 
+namespace {
+
+std::atomic<uint64_t> proximaSerie{1};
+
+// Letters A-Z folded as IgualAsciiSemCaixa folds them.
+inline char Dobrar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+uint64_t HashNome(std::string_view nome) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : nome) h = (h ^ static_cast<unsigned char>(Dobrar(c))) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
 struct Dados {
+  // Tells a set of rows from the one that replaced it (a reopen), where an address could repeat.
+  const uint64_t Serie = proximaSerie.fetch_add(1, std::memory_order_relaxed);
   std::vector<DefCampo> Campos;
   std::vector<std::unique_ptr<Registro>> Registros;  // natural order, deleted rows kept until applied
   std::vector<Alteracao> Log;
@@ -34,16 +56,46 @@ struct Dados {
   // The one changed row was removed and freed: views drop its address without reading it.
   bool UnicoRemovido = false;
 
+  // The last single-row changes, oldest first: an index a few versions behind catches up with
+  // them instead of filing every row again. A wider change empties the list.
+  struct Recente {
+    uint64_t Versao;
+    Registro* Linha;
+    bool Removida;
+  };
+  std::vector<Recente> Recentes;
+  void Lembrar(Registro* r, bool removida) {
+    if (Recentes.size() >= 16) Recentes.erase(Recentes.begin());
+    Recentes.push_back({Versao, r, removida});
+  }
+
+  // Rows filed by the hash of some fields' values, for locating by those fields.
+  struct Localizador {
+    std::vector<int> Campos;
+    std::unordered_map<uint64_t, std::vector<Registro*>> Baldes;
+    uint64_t Versao = 0;
+    size_t Entradas = 0;
+    uint64_t Uso = 0;
+    // Filing every row costs a few walks over them: where the rows change too widely between
+    // searches for an index to last, the searches walk the view instead.
+    int Consultas = 0, Curtas = 0;
+    bool Desligado = false;
+  };
+  mutable std::vector<Localizador> Localizadores;
+  mutable uint64_t UsoLocalizadores = 0;
+
   void MudouTudo() {
     ++Versao;
     Unico = nullptr;
     UnicoNovo = UnicoRemovido = false;
+    Recentes.clear();
   }
   void Mudou(Registro* r, bool novo = false) {
     ++Versao;
     Unico = r;
     UnicoNovo = novo;
     UnicoRemovido = false;
+    Lembrar(r, false);
   }
   // Removing rows one by one would otherwise rebuild and sort every view once per row. The
   // address is only compared: a later change bumps the version again, so a view that missed
@@ -53,15 +105,67 @@ struct Dados {
     Unico = r;
     UnicoNovo = false;
     UnicoRemovido = true;
+    Lembrar(r, true);
   }
   void Renumerar(size_t desde) {
-    for (size_t i = desde; i < Registros.size(); ++i) Registros[i]->Posicao = i;
+    // Removals leave gaps (the numbers only order the rows): count on from the row before.
+    size_t n = desde == 0 ? 0 : Registros[desde - 1]->Posicao + 1;
+    for (size_t i = desde; i < Registros.size(); ++i) Registros[i]->Posicao = n++;
   }
+  // Rows keep their marks' order while every new row goes at the end: a mark is then found by
+  // halving instead of a walk over every row.
+  bool IdsEmOrdem = true;
+  // Field positions by name (letter case ignored), built at the first look-up: the fields of a
+  // set of rows never change. Open addressing over a power of two; -1 is an empty slot.
+  mutable std::vector<int32_t> MapaCampos;
+
+  int IndiceCampo(std::string_view nome) const {
+    if (Campos.size() < 6) return tabelas::IndiceCampo(Campos, nome);
+    if (MapaCampos.empty()) {
+      size_t n = 16;
+      while (n < Campos.size() * 2) n *= 2;
+      MapaCampos.assign(n, -1);
+      for (size_t i = 0; i < Campos.size(); ++i) {
+        size_t k = HashNome(Campos[i].Nome) & (n - 1);
+        bool repetido = false;
+        for (; MapaCampos[k] >= 0; k = (k + 1) & (n - 1))
+          if (plataforma::IgualAsciiSemCaixa(Campos[MapaCampos[k]].Nome, Campos[i].Nome)) repetido = true;
+        // Two fields of one name: the first answers, as the walk over the fields does.
+        if (!repetido) MapaCampos[k] = static_cast<int32_t>(i);
+      }
+    }
+    const size_t m = MapaCampos.size() - 1;
+    for (size_t k = HashNome(nome) & m; MapaCampos[k] >= 0; k = (k + 1) & m)
+      if (plataforma::IgualAsciiSemCaixa(Campos[MapaCampos[k]].Nome, nome)) return MapaCampos[k];
+    return -1;
+  }
+
+  Registro* Achar(Marcador m) const {
+    if (IdsEmOrdem) {
+      auto it = std::lower_bound(Registros.begin(), Registros.end(), m,
+                                 [](const std::unique_ptr<Registro>& r, Marcador x) { return r->Id < x; });
+      return it != Registros.end() && (*it)->Id == m ? it->get() : nullptr;
+    }
+    for (const auto& r : Registros)
+      if (r->Id == m) return r.get();
+    return nullptr;
+  }
+
+  // Where a row is in Registros: its number orders it, with gaps where rows were removed.
+  size_t IndiceDe(const Registro* r) const {
+    auto it = std::lower_bound(Registros.begin(), Registros.end(), r->Posicao,
+                               [](const std::unique_ptr<Registro>& x, size_t p) { return x->Posicao < p; });
+    if (it == Registros.end() || it->get() != r)
+      it = std::find_if(Registros.begin(), Registros.end(), [r](const auto& x) { return x.get() == r; });
+    return static_cast<size_t>(it - Registros.begin());
+  }
+
   Registro* Novo(std::vector<Valor> valores, size_t posicao) {
     auto r = std::make_unique<Registro>();
     r->Id = ProximoId++;
     r->Valores = std::move(valores);
     posicao = std::min(posicao, Registros.size());
+    if (posicao != Registros.size()) IdsEmOrdem = false;
     Registro* p = r.get();
     Registros.insert(Registros.begin() + static_cast<std::ptrdiff_t>(posicao), std::move(r));
     Renumerar(posicao);
@@ -327,7 +431,7 @@ Pacote Tabela::ParaPacote() const {
 
 const std::vector<DefCampo>& Tabela::Campos() const { return d_->Campos; }
 
-int Tabela::IndiceCampo(std::string_view nome) const { return tabelas::IndiceCampo(d_->Campos, nome); }
+int Tabela::IndiceCampo(std::string_view nome) const { return d_->IndiceCampo(nome); }
 
 std::vector<int> Tabela::CamposPorNome(std::string_view lista) const {
   std::vector<int> r;
@@ -392,19 +496,226 @@ bool Tabela::ChaveMestre(std::vector<Valor>& chave) const {
   return true;
 }
 
+namespace {
+
+// CompararSemCaixa, with the plain-ASCII start of both texts compared here: a grid's order that
+// ignores letter case compares names that mostly are.
+inline int CompararSemCaixaRapido(const std::string& x, const std::string& y) {
+  const size_t n = std::min(x.size(), y.size());
+  for (size_t k = 0; k < n; ++k) {
+    unsigned char a = static_cast<unsigned char>(x[k]), b = static_cast<unsigned char>(y[k]);
+    // From the first character outside ASCII on (a character boundary in both), the full rule.
+    if ((a | b) & 0x80)
+      return plataforma::CompararSemCaixa(std::string_view(x).substr(k), std::string_view(y).substr(k));
+    if (a == b) continue;
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a + 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return x.size() == y.size() ? 0 : x.size() > y.size() ? 1 : -1;
+}
+
+// Comparar, with the kinds a field of that type holds answered here (sorts and link tests call it
+// for every pair).
+inline int CompararRapido(const Valor& a, const Valor& b, TipoCampo tipo, bool semCaixa) {
+  switch (tipo) {
+    case TipoCampo::Inteiro:
+      if (const int64_t* x = a.PI())
+        if (const int64_t* y = b.PI()) return *x < *y ? -1 : *x > *y ? 1 : 0;
+      break;
+    case TipoCampo::Decimal:
+      if (const double* x = a.PD())
+        if (const double* y = b.PD()) return *x < *y ? -1 : *x > *y ? 1 : 0;
+      break;
+    case TipoCampo::Texto:
+      if (semCaixa) {
+        if (const std::string* x = a.PT())
+          if (const std::string* y = b.PT()) return CompararSemCaixaRapido(*x, *y);
+        break;
+      }
+      [[fallthrough]];
+    case TipoCampo::Blob:
+      if (const std::string* x = a.PT())
+        if (const std::string* y = b.PT()) {
+          const int c = x->compare(*y);
+          return c < 0 ? -1 : c > 0 ? 1 : 0;
+        }
+      break;
+    default: break;
+  }
+  return Comparar(a, b, tipo, semCaixa);
+}
+
+inline uint64_t Misturar(uint64_t h, uint64_t x) {
+  h ^= x + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+// A hash under which values Comparar finds equal for a field of that type hash equal: numbers
+// by their value as a double, date-times by their millisecond, texts by their bytes.
+uint64_t HashValor(const Valor& v, TipoCampo tipo) {
+  if (v.Nulo()) return 0x51ed270b27c3a5f1ull;
+  switch (tipo) {
+    case TipoCampo::Inteiro:
+    case TipoCampo::Decimal: {
+      double d = v.ComoDecimal();
+      if (d == 0) d = 0;  // -0 equals 0
+      uint64_t b;
+      std::memcpy(&b, &d, sizeof b);
+      return b;
+    }
+    case TipoCampo::DataHora: return static_cast<uint64_t>(std::llround(v.ComoDecimal() * plataforma::kMsPorDia));
+    case TipoCampo::Booleano: return v.ComoBooleano() ? 1 : 2;
+    case TipoCampo::Texto:
+    case TipoCampo::Blob:
+      if (const std::string* t = v.PT()) return std::hash<std::string_view>{}(*t);
+      return std::hash<std::string>{}(v.ComoTexto());
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+
+uint64_t HashLinha(const std::vector<Valor>& valores, const std::vector<int>& campos,
+                   const std::vector<DefCampo>& defs) {
+  uint64_t h = 0;
+  for (int c : campos) h = Misturar(h, HashValor(valores[c], defs[c].Tipo));
+  return h;
+}
+
+// The index of these fields brought to the rows' version: the few rows changed since filed
+// again, else every row. Null when a value cannot be hashed (the caller walks the rows).
+Dados::Localizador* LocalizadorEmDia(Dados& d, const std::vector<int>& campos) {
+  auto it = std::find_if(d.Localizadores.begin(), d.Localizadores.end(),
+                         [&](const Dados::Localizador& l) { return l.Campos == campos; });
+  if (it == d.Localizadores.end()) {
+    if (d.Localizadores.size() < 4) {
+      it = d.Localizadores.emplace(d.Localizadores.end());
+    } else {
+      it = std::min_element(d.Localizadores.begin(), d.Localizadores.end(),
+                            [](const auto& a, const auto& b) { return a.Uso < b.Uso; });
+      *it = Dados::Localizador();
+    }
+    it->Campos = campos;
+  }
+  Dados::Localizador& ix = *it;
+  ix.Uso = ++d.UsoLocalizadores;
+  if (ix.Desligado) return nullptr;
+  ++ix.Consultas;
+  if (ix.Versao == d.Versao) return &ix;
+  try {
+    bool emDia = false;
+    if (ix.Versao != 0 && !d.Recentes.empty() && d.Recentes.back().Versao == d.Versao) {
+      auto r = std::find_if(d.Recentes.begin(), d.Recentes.end(),
+                            [&](const Dados::Recente& x) { return x.Versao == ix.Versao + 1; });
+      // A removed row may have been changed before: its address is read by none of these.
+      emDia = r != d.Recentes.end() &&
+              std::none_of(r, d.Recentes.end(), [](const Dados::Recente& x) { return x.Removida; });
+      for (; emDia && r != d.Recentes.end(); ++r) {
+        auto& balde = ix.Baldes[HashLinha(r->Linha->Valores, campos, d.Campos)];
+        if (balde.empty() || balde.back() != r->Linha) {
+          balde.push_back(r->Linha);
+          ++ix.Entradas;
+        }
+      }
+    }
+    if (!emDia || ix.Entradas > 2 * d.Registros.size() + 64) {
+      if (ix.Consultas > 1 && ix.Consultas < 8 && ++ix.Curtas >= 2) {
+        ix.Desligado = true;
+        ix.Baldes.clear();
+        return nullptr;
+      }
+      ix.Consultas = 1;
+      ix.Baldes.clear();
+      for (const auto& r : d.Registros) ix.Baldes[HashLinha(r->Valores, campos, d.Campos)].push_back(r.get());
+      ix.Entradas = d.Registros.size();
+    }
+    ix.Versao = d.Versao;
+  } catch (const std::exception&) {
+    ix.Versao = 0;
+    ix.Baldes.clear();
+    return nullptr;
+  }
+  return &ix;
+}
+
+}  // namespace
+
+namespace {
+
+// Where a row stands in a view (-1: not there). The view is in its order's sequence (natural
+// order without one, ties by natural order), so halving finds it; a walk confirms otherwise.
+template <class Menor>
+int PosicaoNaVisao(const std::vector<Registro*>& visao, const Registro* r, const Menor& menor) {
+  auto it = std::lower_bound(visao.begin(), visao.end(), r, menor);
+  if (it == visao.end() || *it != r) it = std::find(visao.begin(), visao.end(), r);
+  return it == visao.end() ? -1 : static_cast<int>(it - visao.begin());
+}
+
+}  // namespace
+
+bool Tabela::HashLigacao(const Registro* r, uint64_t& h) const {
+  h = 0;
+  try {
+    for (int i : ligDetalhe_) h = Misturar(h, HashValor(r->Valores[i], d_->Campos[i].Tipo));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+bool Tabela::HashChave(const std::vector<Valor>& chave, uint64_t& h) const {
+  h = 0;
+  try {
+    for (size_t k = 0; k < ligDetalhe_.size() && k < chave.size(); ++k)
+      h = Misturar(h, HashValor(chave[k], d_->Campos[ligDetalhe_[k]].Tipo));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return chave.size() == ligDetalhe_.size();
+}
+
+void Tabela::ManterLigacao() const {
+  if (versaoLigacao_ == 0) return;
+  if (serieLigacao_ != d_->Serie || !ligado_) {
+    versaoLigacao_ = 0;
+  } else if (versaoLigacao_ + 1 == d_->Versao && d_->Unico && !d_->UnicoRemovido) {
+    Registro* r = d_->Unico;
+    uint64_t h;
+    if (HashLigacao(r, h)) {
+      auto& balde = porLigacao_[h];
+      if (balde.empty() || balde.back() != r) balde.push_back(r);
+      versaoLigacao_ = d_->Versao;
+      // A row edited over and over stays listed under each key it had: past a bound, start over.
+      if (++entradasLigacao_ > 2 * d_->Registros.size() + 64) versaoLigacao_ = 0;
+    } else {
+      versaoLigacao_ = 0;
+    }
+  } else if (versaoLigacao_ != d_->Versao) {
+    versaoLigacao_ = 0;
+  }
+  if (versaoLigacao_ == 0) {
+    porLigacao_.clear();
+    entradasLigacao_ = 0;
+  }
+}
+
 bool Tabela::Visivel(const Registro* r) const {
   if (r->Estado == EstadoRegistro::Excluido) return false;
   if (mestre_) {
     if (!temChaveVisao_ || !ligado_) return false;
     for (size_t k = 0; k < ligDetalhe_.size(); ++k)
-      if (Comparar(r->Valores[ligDetalhe_[k]], chaveVisao_[k], d_->Campos[ligDetalhe_[k]].Tipo) != 0) return false;
+      if (CompararRapido(r->Valores[ligDetalhe_[k]], chaveVisao_[k], d_->Campos[ligDetalhe_[k]].Tipo, false) != 0)
+        return false;
   }
   return !filtrado_ || filtro_.Avaliar(r->Valores);
 }
 
 bool Tabela::Menor(const Registro* a, const Registro* b) const {
   for (const Ordem& o : ordemResolvida_) {
-    int c = Comparar(a->Valores[o.campo], b->Valores[o.campo], o.tipo, o.semCaixa);
+    int c = CompararRapido(a->Valores[o.campo], b->Valores[o.campo], o.tipo, o.semCaixa);
     if (c != 0) return o.desc ? c > 0 : c < 0;
   }
   return a->Posicao < b->Posicao;
@@ -423,10 +734,24 @@ void Tabela::Sincronizar() const {
   bool temChave = true;
   if (mestre_) {
     mestre_->Sincronizar();
+    const Dados& dm = *mestre_->d_;
+    if (versaoVisao_ != 0 && versaoVisao_ == d_->Versao && serieMestreVisao_ == dm.Serie &&
+        versaoMestreVisao_ == dm.Versao && atualMestreVisao_ == mestre_->atual_)
+      return;
     temChave = ChaveMestre(chave);
+    ManterLigacao();
   }
+  const auto lembrarMestre = [this] {
+    if (!mestre_) return;
+    serieMestreVisao_ = mestre_->d_->Serie;
+    versaoMestreVisao_ = mestre_->d_->Versao;
+    atualMestreVisao_ = mestre_->atual_;
+  };
   const bool mesmaChave = temChave == temChaveVisao_ && chave == chaveVisao_;
-  if (versaoVisao_ == d_->Versao && mesmaChave) return;
+  if (versaoVisao_ == d_->Versao && mesmaChave) {
+    lembrarMestre();
+    return;
+  }
   const auto menor = [this](const Registro* a, const Registro* b) { return Menor(a, b); };
   if (mesmaChave && versaoVisao_ != 0 && versaoVisao_ + 1 == d_->Versao && d_->Unico) {
     Registro* r = d_->Unico;
@@ -448,19 +773,55 @@ void Tabela::Sincronizar() const {
     temChaveVisao_ = temChave;
     chaveVisao_ = std::move(chave);
     visao_.clear();
-    // Looking ahead: the row's record, then its values, are fetched while earlier rows are tested.
     const auto& regs = d_->Registros;
     const size_t n = regs.size();
-    const int campo = filtrado_ ? std::max(filtro_.PrimeiroCampo(), 0) : 0;
-    for (size_t i = 0; i < n; ++i) {
-      if (i + 16 < n) __builtin_prefetch(regs[i + 16].get());
-      if (i + 8 < n) __builtin_prefetch(regs[i + 8]->Valores.data() + campo);
-      if (Visivel(regs[i].get())) visao_.push_back(regs[i].get());
+    const bool detalhe = mestre_ != nullptr;
+    uint64_t hChave = 0;
+    if (detalhe && (!temChaveVisao_ || !ligado_)) {
+      // No master row: no detail row shows.
+    } else if (detalhe && versaoLigacao_ == d_->Versao && serieLigacao_ == d_->Serie &&
+               HashChave(chaveVisao_, hChave)) {
+      if (auto it = porLigacao_.find(hChave); it != porLigacao_.end()) {
+        for (Registro* r : it->second)
+          if (Visivel(r)) visao_.push_back(r);
+        std::sort(visao_.begin(), visao_.end(),
+                  [](const Registro* a, const Registro* b) { return a->Posicao < b->Posicao; });
+        visao_.erase(std::unique(visao_.begin(), visao_.end()), visao_.end());
+      }
+    } else {
+      // A detail of enough rows files them by their link while it walks them.
+      bool indexar = detalhe && n >= 64;
+      porLigacao_.clear();
+      entradasLigacao_ = 0;
+      versaoLigacao_ = 0;
+      // Looking ahead: the row's record, then its values, are fetched while earlier rows are tested.
+      const int campo = filtrado_ ? std::max(filtro_.PrimeiroCampo(), 0) : 0;
+      for (size_t i = 0; i < n; ++i) {
+        if (i + 16 < n) __builtin_prefetch(regs[i + 16].get());
+        if (i + 8 < n) __builtin_prefetch(regs[i + 8]->Valores.data() + campo);
+        Registro* r = regs[i].get();
+        if (indexar) {
+          uint64_t h;
+          if (HashLigacao(r, h)) {
+            porLigacao_[h].push_back(r);
+          } else {
+            indexar = false;
+            porLigacao_.clear();
+          }
+        }
+        if (Visivel(r)) visao_.push_back(r);
+      }
+      if (indexar) {
+        versaoLigacao_ = d_->Versao;
+        serieLigacao_ = d_->Serie;
+        entradasLigacao_ = n;
+      }
     }
     if (!ordemResolvida_.empty()) std::sort(visao_.begin(), visao_.end(), menor);
     if (!mesmaChave) atual_ = 0;
   }
   versaoVisao_ = d_->Versao;
+  lembrarMestre();
   const int n = static_cast<int>(visao_.size());
   if (n == 0) {
     pos_ = -1;
@@ -604,13 +965,13 @@ Marcador Tabela::MarcadorAtual() const {
 bool Tabela::IrParaMarcador(Marcador m) {
   GravarPendente();
   Sincronizar();
-  for (size_t i = 0; i < visao_.size(); ++i)
-    if (visao_[i]->Id == m) {
-      Posicionar(static_cast<int>(i));
-      eof_ = bof_ = false;
-      return true;
-    }
-  return false;
+  const Registro* r = m ? d_->Achar(m) : nullptr;
+  const auto menor = [this](const Registro* a, const Registro* b) { return Menor(a, b); };
+  const int k = r && r->Estado != EstadoRegistro::Excluido ? PosicaoNaVisao(visao_, r, menor) : -1;
+  if (k < 0) return false;
+  Posicionar(k);
+  eof_ = bof_ = false;
+  return true;
 }
 
 bool Tabela::Localizar(std::string_view campos, const std::vector<Valor>& valores, OpcoesLocalizar opcoes) {
@@ -627,6 +988,41 @@ bool Tabela::Localizar(std::string_view campos, const std::vector<Valor>& valore
   }
   GravarPendente();
   Sincronizar();
+  const auto igual = [&](const Registro* r) {
+    for (size_t k = 0; k < idx.size(); ++k) {
+      const Valor& v = r->Valores[idx[k]];
+      const Valor& p = procurados[k];
+      if (v.Nulo() || p.Nulo() ? !(v.Nulo() && p.Nulo()) : CompararRapido(v, p, d_->Campos[idx[k]].Tipo, false) != 0)
+        return false;
+    }
+    return true;
+  };
+  // An exact search over many rows goes through the rows filed by those fields: the view's first
+  // row among the few with the same hash.
+  if (!opcoes.SemCaixa && !opcoes.Parcial && visao_.size() >= 64)
+    if (Dados::Localizador* ix = LocalizadorEmDia(*d_, idx)) {
+      uint64_t h = 0;
+      bool hashOk = true;
+      try {
+        for (size_t k = 0; k < idx.size(); ++k) h = Misturar(h, HashValor(procurados[k], d_->Campos[idx[k]].Tipo));
+      } catch (const std::exception&) {
+        hashOk = false;
+      }
+      if (hashOk) {
+        int melhor = -1;
+        const auto menor = [this](const Registro* a, const Registro* b) { return Menor(a, b); };
+        if (auto b = ix->Baldes.find(h); b != ix->Baldes.end())
+          for (const Registro* r : b->second) {
+            if (r->Estado == EstadoRegistro::Excluido || !igual(r) || !Visivel(r)) continue;
+            const int k = PosicaoNaVisao(visao_, r, menor);
+            if (k >= 0 && (melhor < 0 || k < melhor)) melhor = k;
+          }
+        if (melhor < 0) return false;
+        Posicionar(melhor);
+        eof_ = bof_ = false;
+        return true;
+      }
+    }
   for (size_t i = 0; i < visao_.size(); ++i) {
     const Registro* r = visao_[i];
     bool ok = true;
@@ -772,9 +1168,11 @@ void Tabela::Acrescentar() {
 }
 
 Registro* Tabela::Achar(Marcador m) const {
-  for (const auto& r : d_->Registros)
-    if (r->Id == m) return r.get();
-  return nullptr;
+  // Mostly the cursor's own row (the one being posted); the view's addresses are live while its
+  // version is the rows' version.
+  if (versaoVisao_ == d_->Versao && pos_ >= 0 && pos_ < static_cast<int>(visao_.size()) && visao_[pos_]->Id == m)
+    return visao_[pos_];
+  return d_->Achar(m);
 }
 
 void Tabela::Gravar() {
@@ -786,11 +1184,12 @@ void Tabela::Gravar() {
   if (estado_ == EstadoTabela::Insercao) {
     size_t onde = d_->Registros.size();
     if (inserirAntes_)
-      if (const Registro* antes = Achar(inserirAntes_)) onde = antes->Posicao;
+      if (const Registro* antes = Achar(inserirAntes_)) onde = d_->IndiceDe(antes);
     Registro* r = d_->Novo(std::move(buffer_), onde);
     if (d_->Registrar) {
       r->Estado = EstadoRegistro::Inserido;
       Alteracao a{TipoAlteracao::Insercao, r->Id, {}};
+      a.Campos.reserve(campos.size());
       for (size_t i = 0; i < campos.size(); ++i)
         if (campos[i].RegistrarAlteracao && !campos[i].Calculado && !r->Valores[i].Nulo())
           a.Campos.push_back({campos[i].Nome, Valor(), r->Valores[i]});
@@ -848,9 +1247,10 @@ void Tabela::MestreEmEdicao() {
 void Tabela::RemoverRegistro(Registro* r) {
   const Marcador id = r->Id;
   std::erase_if(d_->Log, [id](const Alteracao& a) { return a.Registro == id; });
-  const size_t p = r->Posicao;
+  // The rows after it keep their numbers: renumbering them all made removing rows one by one
+  // cost the square of the rows.
+  const size_t p = d_->IndiceDe(r);
   d_->Registros.erase(d_->Registros.begin() + static_cast<std::ptrdiff_t>(p));
-  d_->Renumerar(p);
   d_->Removeu(r);
 }
 
@@ -1224,6 +1624,8 @@ void Tabela::DefinirMestre(Tabela& mestre, std::string_view camposMestre, std::s
 void Tabela::ResolverLigacao() {
   ligado_ = false;
   versaoVisao_ = 0;
+  versaoLigacao_ = 0;
+  porLigacao_.clear();
   if (!mestre_ || !Ativa() || !mestre_->Ativa()) return;
   ligMestre_ = mestre_->CamposPorNome(nomesMestre_);
   ligDetalhe_ = CamposPorNome(nomesDetalhe_);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plataforma/tabelas/filtro.h"
@@ -280,6 +281,20 @@ private:
   mutable int pos_ = -1;
   mutable Marcador atual_ = 0;
   mutable bool eof_ = true, bof_ = true;
+  // The master's rows and current row the view was last built for: while they stand (and this
+  // table's rows too), a detail's view stands without reading the master's key again.
+  mutable uint64_t serieMestreVisao_ = 0, versaoMestreVisao_ = 0;
+  mutable Marcador atualMestreVisao_ = 0;
+  // A detail's rows by the hash of their link fields, so moving to another master row reads
+  // that row's details instead of every detail row. Kept for one version of the rows (rows
+  // changed one at a time are added as they change; a removal or a wider change drops it).
+  // A bucket may hold a row that has since moved to another key: every row is checked again.
+  mutable std::unordered_map<uint64_t, std::vector<Registro*>> porLigacao_;
+  mutable uint64_t serieLigacao_ = 0, versaoLigacao_ = 0;
+  mutable size_t entradasLigacao_ = 0;
+  bool HashLigacao(const Registro* r, uint64_t& h) const;
+  bool HashChave(const std::vector<Valor>& chave, uint64_t& h) const;
+  void ManterLigacao() const;
 };
 
 }  // namespace tabelas

@@ -165,8 +165,17 @@ int Comparar(const Valor& a, const Valor& b, TipoCampo tipo, bool semCaixa) {
 }
 
 int IndiceCampo(const std::vector<DefCampo>& campos, std::string_view nome) {
-  for (size_t i = 0; i < campos.size(); ++i)
-    if (plataforma::IgualAsciiSemCaixa(campos[i].Nome, nome)) return static_cast<int>(i);
+  // Called per value set by name: the sizes first, the letters folded in place (A-Z only, as
+  // IgualAsciiSemCaixa folds them).
+  const auto dobrar = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  const size_t n = nome.size();
+  for (size_t i = 0; i < campos.size(); ++i) {
+    const std::string& c = campos[i].Nome;
+    if (c.size() != n) continue;
+    size_t k = 0;
+    while (k < n && dobrar(c[k]) == dobrar(nome[k])) ++k;
+    if (k == n) return static_cast<int>(i);
+  }
   return -1;
 }
 
