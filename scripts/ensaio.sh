@@ -33,7 +33,9 @@
 #                                          counter) and 2 road brokers, each with a tunnel (port
 #                                          ENSAIO_PORTA + k - 1), its device servers and stores,
 #                                          one Firebird; the units split in equal runs across the
-#                                          tunnels. Counts per shard follow each fault's rows; the
+#                                          tunnels; the device servers set as shards
+#                                          ([Configuracao] SoUnidadesDoTrecho), the brokers' links
+#                                          on TLS. Counts per shard follow each fault's rows; the
 #                                          "activemq" fault restarts road broker 1, the kills hit
 #                                          shard 1's program
 #
@@ -409,6 +411,11 @@ preparar() {
       fi
       # Shard k's tunnel on ENSAIO_PORTA + k - 1.
       [ "$b" = EnlaceTunel ] && printf '[Configuracoes]\nPort=%s\n' "$(porta_tunel "$(trecho "$p")")" >> "$dat"
+      # A shard's device servers leave the commands for units their tunnel does not hold to the
+      # shard that holds them (every shard gets every command).
+      if (( BROKERS > 1 )) && [[ $b == PortaAVL || $b == PortaTeclado ]]; then
+        printf '[Configuracao]\nSoUnidadesDoTrecho=T\n' >> "$dat"
+      fi
       [ "$b" = GravadorDispositivos ] && printf '[HABILITADO]\nTeclado=T\nALARME_V1=T\n' > "$E/run/$p/ConfigNorvaleServers.dat"
     done
     # The position rows no unit points at are cleared as late as the setting allows (40 min); the
