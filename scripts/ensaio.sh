@@ -329,7 +329,7 @@ parar_tudo() {
   if [ -n "$CONTADOR_PID" ]; then kill -TERM "$CONTADOR_PID" 2>/dev/null || true; wait "$CONTADOR_PID" 2>/dev/null || true; fi
   CONTADOR_PID=""
   if p=$(cat "$CONTADOR_PIDFILE" 2>/dev/null) && [[ $p =~ ^[0-9]+$ ]] &&
-     tr '\0' ' ' < "/proc/$p/cmdline" 2>/dev/null | grep -q "ContadorTempoReal .*--saida $E/tempo_real.txt"; then
+     tr '\0' ' ' 2>/dev/null < "/proc/$p/cmdline" | grep -q "ContadorTempoReal .*--saida $E/tempo_real.txt"; then
     kill -TERM "$p" 2>/dev/null || true
     for i in $(seq 1 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
     kill -KILL "$p" 2>/dev/null || true
