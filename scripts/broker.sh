@@ -17,7 +17,15 @@
 #                                        central's STOMP port + 100) and openwire 3 above it
 #   broker.sh rede porta <k>             road broker k's STOMP port
 # Every broker of the network has the same users and passwords (the central's credentials folder)
-# and a broker name of its own. The central forwards to each road broker what that broker's
+# and a broker name of its own. The brokers' links are TLS with client certificates: each broker's
+# openwire port is an ssl:// transport that takes only a peer showing a certificate of the
+# network's own authority (needClientAuth), and each network connector dials ssl:// showing its
+# broker's certificate, besides logging in as the administration account. The authority and one
+# key store per broker are made once into AMQ_DIR/rede-tls (mode 700; their password in its file
+# "senha", mode 600), each certificate naming 127.0.0.1 and localhost and the names in
+# AMQ_REDE_NOMES ("dns:host1,ip:10.1.2.3", for brokers on other machines); AMQ_REDE_TLS=0 leaves
+# the links plain TCP (only for measuring what TLS costs). STOMP, which the programs use, is
+# unchanged. The central forwards to each road broker what that broker's
 # consumers subscribe to (commands for its units, orders for its servers), each road broker to
 # the central what the central's consumers subscribe to (news for the application and processing
 # servers), through ActiveMQ's own network connectors, one each way, authenticated as the
@@ -39,6 +47,8 @@ NOME=${AMQ_NOME:-norvale}
 REDE_TRECHOS=${AMQ_REDE_TRECHOS:-}
 REDE_CENTRAL=${AMQ_REDE_CENTRAL:-}
 REDE_STOMP=${AMQ_REDE_STOMP:-$(( STOMP_PORT + 100 ))}
+# Set by "rede start" for each broker it starts (TLS on): the folder of the network's key stores.
+REDE_TLS_DIR=${AMQ_REDE_TLS_DIR:-}
 DESTINOS=$ROOT/scripts/broker_destinos.conf
 AUTORIZACAO=${AMQ_AUTORIZACAO:-1}
 port_open() { timeout 1 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
@@ -132,6 +142,55 @@ XML
 TOPICOS_ESTRADA="AvlQuorel TecladoQuorel MobileQuorel CanQuorel RfidQuorel SerialQuorel APCQuorel
   MifareQuorel ServidorGenerico DBDispositivos DBDispositivosHistorico"
 
+# The network's certificate authority and one PKCS12 key store per broker name ($2...), in folder
+# $1, made when missing; a broker's store holds its key, its certificate signed by the authority
+# (client and server use: each link authenticates both ends) and the authority's certificate;
+# confianca.p12 holds the authority's certificate alone, the only one a broker trusts.
+rede_tls() {
+  local d=$1 n pw san="ip:127.0.0.1,dns:localhost"; shift
+  [ -n "${AMQ_REDE_NOMES:-}" ] && san+=",$AMQ_REDE_NOMES"
+  mkdir -p "$d"; chmod 700 "$d"
+  [ -s "$d/senha" ] || (umask 077; head -c 18 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$d/senha")
+  pw=$(cat "$d/senha")
+  kt() { keytool "$@" -storepass "$pw" >/dev/null 2>&1; }
+  if [ ! -s "$d/ca.p12" ] || [ ! -s "$d/confianca.p12" ]; then
+    rm -f "$d"/*.p12 "$d"/*.pem
+    (umask 077
+     kt -genkeypair -alias ca -keyalg EC -groupname secp256r1 -sigalg SHA256withECDSA -validity 3650 \
+       -dname "CN=norvale rede CA" -ext bc:c -keystore "$d/ca.p12" -storetype PKCS12
+     kt -exportcert -rfc -alias ca -keystore "$d/ca.p12" -file "$d/ca.pem"
+     kt -importcert -noprompt -alias ca -file "$d/ca.pem" -keystore "$d/confianca.p12" -storetype PKCS12) ||
+      { echo "could not make the network's certificate authority in $d" >&2; return 1; }
+  fi
+  for n in "$@"; do
+    [ -s "$d/$n.p12" ] && continue
+    (umask 077
+     kt -genkeypair -alias broker -keyalg EC -groupname secp256r1 -sigalg SHA256withECDSA -validity 3650 \
+       -dname "CN=$n" -keystore "$d/$n.tmp.p12" -storetype PKCS12 &&
+     kt -certreq -alias broker -keystore "$d/$n.tmp.p12" -file "$d/$n.csr" &&
+     kt -gencert -alias ca -keystore "$d/ca.p12" -infile "$d/$n.csr" -outfile "$d/$n.pem" -rfc -validity 3650 \
+       -ext "san=$san" -ext ku:c=digitalSignature -ext eku=serverAuth,clientAuth &&
+     kt -importcert -noprompt -alias ca -file "$d/ca.pem" -keystore "$d/$n.tmp.p12" &&
+     kt -importcert -alias broker -file "$d/$n.pem" -keystore "$d/$n.tmp.p12" &&
+     mv "$d/$n.tmp.p12" "$d/$n.p12") || { rm -f "$d/$n.tmp.p12"; echo "could not make $n's key store in $d" >&2; return 1; }
+    rm -f "$d/$n.csr"
+  done
+}
+
+# The broker's TLS context for the network's links (its own key store, the authority as the only
+# trusted one), when the network runs on TLS.
+ssl_xml() {
+  [ -z "$REDE_TLS_DIR" ] && return 0
+  local pw; pw=$(cat "$REDE_TLS_DIR/senha")
+  printf '    <sslContext><sslContext keyStore="file:%s/%s.p12" keyStorePassword="%s" keyStoreType="pkcs12"\n' "$REDE_TLS_DIR" "$NOME" "$pw"
+  printf '        trustStore="file:%s/confianca.p12" trustStorePassword="%s" trustStoreType="pkcs12"/></sslContext>\n' "$REDE_TLS_DIR" "$pw"
+}
+# The openwire transport: with the network on TLS only peers with a certificate of its authority.
+openwire_uri() {
+  if [ -n "$REDE_TLS_DIR" ]; then echo "ssl://127.0.0.1:$OPENWIRE_PORT?transport.needClientAuth=true"
+  else echo "tcp://127.0.0.1:$OPENWIRE_PORT"; fi
+}
+
 # One network connector, one way, to the broker on openwire port $2, named $1; $3: excluded topics.
 conector_xml() {
   local t excluidos=""
@@ -140,7 +199,9 @@ conector_xml() {
   # while their subscriber is away (syncDurableSubs brings them back after a restart), so nothing
   # persistent is dropped between brokers; one hop (networkTTL 1): a road broker's messages never
   # go on through the central to another road broker.
-  printf '      <networkConnector name="%s" uri="static:(tcp://127.0.0.1:%s)" networkTTL="1" syncDurableSubs="true"\n' "$1" "$2"
+  local esquema=tcp
+  [ -n "$REDE_TLS_DIR" ] && esquema=ssl
+  printf '      <networkConnector name="%s" uri="static:(%s://127.0.0.1:%s)" networkTTL="1" syncDurableSubs="true"\n' "$1" "$esquema" "$2"
   printf '          userName="norvale" password="%s">\n' "$(senha_de norvale)"
   [ -n "$excluidos" ] && printf '        <excludedDestinations>%s</excludedDestinations>\n' "$excluidos"
   printf '      </networkConnector>\n'
@@ -157,8 +218,8 @@ rede_xml() {
 
 write_config() {
   mkdir -p "$AMQ_DIR"/{conf,data,tmp}
-  local usuarios autorizacao rede
-  usuarios=$(usuarios_xml); autorizacao=$(autorizacao_xml); rede=$(rede_xml)
+  local usuarios autorizacao rede ssl
+  usuarios=$(usuarios_xml); autorizacao=$(autorizacao_xml); rede=$(rede_xml); ssl=$(ssl_xml)
   (umask 077; cat > "$AMQ_DIR/conf/activemq.xml" <<XML
 <beans xmlns="http://www.springframework.org/schema/beans"
        xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
@@ -186,12 +247,13 @@ $autorizacao
       <storeUsage><storeUsage limit="10 gb"/></storeUsage>
       <tempUsage><tempUsage limit="5 gb"/></tempUsage>
     </systemUsage></systemUsage>
+$ssl
 $rede
     <!-- STOMP sockets send at once (no Nagle): a small frame written while the peer still holds
          back its acknowledgement of the previous one would otherwise wait for it, up to 40 ms,
          on every request-and-answer exchange between the programs. -->
     <transportConnectors>
-      <transportConnector name="openwire" uri="tcp://127.0.0.1:$OPENWIRE_PORT"/>
+      <transportConnector name="openwire" uri="$(openwire_uri)"/>
       <transportConnector name="stomp"    uri="stomp://127.0.0.1:$STOMP_PORT?transport.closeAsync=false&amp;transport.tcpNoDelay=true"/>
     </transportConnectors>
   </broker>
@@ -256,18 +318,26 @@ rede)
   porta_estrada() { echo $(( REDE_STOMP + 10 * ($1 - 1) )); }
   [ "$acao" = porta ] && { [[ $n =~ ^[1-9][0-9]*$ ]] || { echo "rede porta <k>" >&2; exit 2; }; porta_estrada "$n"; exit 0; }
   [[ $n =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 rede start|stop|status N | rede porta <k>" >&2; exit 2; }
+  tls=""
+  [ "${AMQ_REDE_TLS:-1}" != 0 ] && tls=$AMQ_DIR/rede-tls
   estrada() {  # estrada <k> <action>: road broker k
     local s; s=$(porta_estrada "$1")
     AMQ_DIR="$AMQ_DIR/rede-$1" AMQ_CREDENCIAIS="$CRED" AMQ_NOME="$NOME-estrada-$1" AMQ_STOMP_PORT=$s \
-      AMQ_OPENWIRE_PORT=$(( s + 3 )) AMQ_REDE_CENTRAL=$OPENWIRE_PORT AMQ_REDE_TRECHOS= AMQ_REDE_STOMP= "$0" "$2"
+      AMQ_OPENWIRE_PORT=$(( s + 3 )) AMQ_REDE_CENTRAL=$OPENWIRE_PORT AMQ_REDE_TRECHOS= AMQ_REDE_STOMP= \
+      AMQ_REDE_TLS_DIR="$tls" "$0" "$2"
   }
   case "$acao" in
     start)
-      trechos=""
-      for k in $(seq 1 "$n"); do trechos+="$(( $(porta_estrada "$k") + 3 )) "; done
+      trechos="" nomes="$NOME"
+      for k in $(seq 1 "$n"); do trechos+="$(( $(porta_estrada "$k") + 3 )) "; nomes+=" $NOME-estrada-$k"; done
+      if [ -n "$tls" ]; then
+        command -v keytool >/dev/null || "$ROOT/scripts/setup.sh"
+        # shellcheck disable=SC2086
+        rede_tls "$tls" $nomes
+      fi
       # The central first (the road brokers' connectors find it at once); the connectors of each
       # side retry on their own until the other side is up.
-      AMQ_NOME="$NOME" AMQ_REDE_TRECHOS="$trechos" AMQ_REDE_CENTRAL= "$0" start
+      AMQ_NOME="$NOME" AMQ_REDE_TRECHOS="$trechos" AMQ_REDE_CENTRAL= AMQ_REDE_TLS_DIR="$tls" "$0" start
       for k in $(seq 1 "$n"); do estrada "$k" start; done ;;
     stop)
       for k in $(seq "$n" -1 1); do estrada "$k" stop; done

@@ -33,7 +33,9 @@
 #                                          counter) and 2 road brokers, each with a tunnel (port
 #                                          ENSAIO_PORTA + k - 1), its device servers and stores,
 #                                          one Firebird; the units split in equal runs across the
-#                                          tunnels. Counts per shard follow each fault's rows; the
+#                                          tunnels; the device servers set as shards
+#                                          ([Configuracao] SoUnidadesDoTrecho), the brokers' links
+#                                          on TLS. Counts per shard follow each fault's rows; the
 #                                          "activemq" fault restarts road broker 1, the kills hit
 #                                          shard 1's program
 #
@@ -308,13 +310,31 @@ aguardar_estavel() {
 }
 
 CONTADOR_PID=""
+# The counter's pid is also kept in a file: a drill killed outright (SIGKILL) runs no trap, and its
+# counter would go on under the same client id and output file, writing its old counts over the
+# next drill's and holding the subscription's client id on the next broker.
+CONTADOR_PIDFILE=$E/contador_tempo_real.pid
 parar_tudo() {
-  local i
+  local i d p
   for (( i=${#PROGRAMAS[@]}-1; i>=0; i-- )); do
     [ -d "$E/run/${PROGRAMAS[$i]}" ] && programa "${PROGRAMAS[$i]}" --stop >/dev/null 2>&1 || true
   done
+  # Also the programs of an earlier drill of another form (another --brokers, another --fases),
+  # whose folders the next set-up removes along with their pid files.
+  for d in "$E"/run/*/; do
+    [ -d "$d" ] || continue
+    p=$(basename "$d")
+    [ -n "${EXE[$(base "$p")]:-}" ] && programa "$p" --stop >/dev/null 2>&1 || true
+  done
   if [ -n "$CONTADOR_PID" ]; then kill -TERM "$CONTADOR_PID" 2>/dev/null || true; wait "$CONTADOR_PID" 2>/dev/null || true; fi
   CONTADOR_PID=""
+  if p=$(cat "$CONTADOR_PIDFILE" 2>/dev/null) && [[ $p =~ ^[0-9]+$ ]] &&
+     tr '\0' ' ' 2>/dev/null < "/proc/$p/cmdline" | grep -q "ContadorTempoReal .*--saida $E/tempo_real.txt"; then
+    kill -TERM "$p" 2>/dev/null || true
+    for i in $(seq 1 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$p" 2>/dev/null || true
+  fi
+  rm -f "$CONTADOR_PIDFILE"
   broker stop || true
   fb_parar || true
 }
@@ -328,7 +348,8 @@ preparar() {
   fi
   parar_tudo
   mkdir -p "$E"
-  rm -rf "$E/run" "$E/amq/data" "$E"/amq/rede-*/data "$E"/simulador_* "$E"/estado_unidades*.txt "$E/tempo_real.txt"
+  rm -rf "$E/run" "$E/amq/data" "$E"/amq/rede-*/data "$E"/simulador_* "$E"/estado_unidades*.txt "$E/tempo_real.txt" \
+    "$E/contador_tempo_real.txt"
   rm -f "$BANCO"
   fb_preparar
   fb_iniciar
@@ -390,6 +411,11 @@ preparar() {
       fi
       # Shard k's tunnel on ENSAIO_PORTA + k - 1.
       [ "$b" = EnlaceTunel ] && printf '[Configuracoes]\nPort=%s\n' "$(porta_tunel "$(trecho "$p")")" >> "$dat"
+      # A shard's device servers leave the commands for units their tunnel does not hold to the
+      # shard that holds them (every shard gets every command).
+      if (( BROKERS > 1 )) && [[ $b == PortaAVL || $b == PortaTeclado ]]; then
+        printf '[Configuracao]\nSoUnidadesDoTrecho=T\n' >> "$dat"
+      fi
       [ "$b" = GravadorDispositivos ] && printf '[HABILITADO]\nTeclado=T\nALARME_V1=T\n' > "$E/run/$p/ConfigNorvaleServers.dat"
     done
     # The position rows no unit points at are cleared as late as the setting allows (40 min); the
@@ -405,12 +431,27 @@ preparar() {
         "$FB_PORTA" "$BANCO" "${usuario_bd[$b]^^}" "$(head -1 "$FB/${usuario_bd[$b]}.password")" > "$E/run/$p/$b.con"
     done
   )
+  # The counter's output starts empty before the counter is started: the shell truncates it in the
+  # background job after the fork, so an earlier drill's "inscrito" could still be read there and
+  # the programs started before the subscription existed (or the check after the wait found the
+  # file truncated by then and failed the drill a moment after the broker started).
+  rm -f "$E/contador_tempo_real.txt" "$E/tempo_real.txt"
+  : > "$E/contador_tempo_real.txt"
   "$B/ferramentas/simulador/ContadorTempoReal" --porta "$STOMP" --credenciais "$E/amq/credenciais/$(scripts/broker.sh usuario ContadorTempoReal).ini" \
-    --saida "$E/tempo_real.txt" > "$E/contador_tempo_real.txt" 2>&1 &
+    --saida "$E/tempo_real.txt" >> "$E/contador_tempo_real.txt" 2>&1 &
   CONTADOR_PID=$!
+  echo "$CONTADOR_PID" > "$CONTADOR_PIDFILE"
   local i
-  for i in $(seq 1 300); do grep -qs '^inscrito' "$E/contador_tempo_real.txt" && break; sleep 0.2; done
-  grep -qs '^inscrito' "$E/contador_tempo_real.txt" || { echo "ContadorTempoReal did not subscribe" >&2; return 1; }
+  for i in $(seq 1 300); do
+    grep -qs '^inscrito' "$E/contador_tempo_real.txt" && break
+    kill -0 "$CONTADOR_PID" 2>/dev/null || break
+    sleep 0.2
+  done
+  if ! grep -qs '^inscrito' "$E/contador_tempo_real.txt"; then
+    echo "ContadorTempoReal did not subscribe$(kill -0 "$CONTADOR_PID" 2>/dev/null || echo " (it ended)"):" >&2
+    tail -n 5 "$E/contador_tempo_real.txt" >&2
+    return 1
+  fi
   for p in "${PROGRAMAS[@]}"; do iniciar "$p"; done
 }
 

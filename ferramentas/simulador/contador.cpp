@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
   std::unordered_set<std::string> vistos, periodicos;
   auto proximaGravacao = std::chrono::steady_clock::now();
   bool avisado = false;
+  std::string ultimoErro;
   while (!gParar) {
     plataforma::stomp::ClienteStomp c;
     try {
@@ -147,8 +148,15 @@ int main(int argc, char** argv) {
           proximaGravacao = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         }
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // The broker restarting: what it kept for the subscription comes on the next connection.
+      // Each new reason is told once, so that a drill that waits in vain for the subscription
+      // shows why (another client holding the client id, a refused login).
+      if (e.what() != ultimoErro) {
+        ultimoErro = e.what();
+        fmt::print(stderr, "{}\n", ultimoErro);
+        std::fflush(stderr);
+      }
       c.Desconectar();
       Gravar(saida, vistos.size(), periodicos.size());
       for (int k = 0; k < 10 && !gParar; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(100));

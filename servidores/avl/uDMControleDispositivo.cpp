@@ -115,6 +115,8 @@ void TDMControleDispositivo::DataModuleCreate() {
       !plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "T", true)), "F");
   UsuariosComandos =
       ListaUsuariosBroker(ini.LerTexto("ActiveMQ", "UsuariosComandos", std::string(kUsuariosComandosPortas), true));
+  soUnidadesDoTrecho =
+      plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("Configuracao", "SoUnidadesDoTrecho", "F", true)), "T");
   TLogLevel nivelMQ = LeitorNivelLog(ini.LerTexto("ActiveMQ", "LogLevel", "stDebug", true));
   logActiveMQLeitor->SetLogLevel(nivelMQ);
   logActiveMQEscritor->SetLogLevel(nivelMQ);

@@ -145,6 +145,10 @@ public:
   double timeOutDB = 1.0 / 1440;  // days
   double timeOut = 5.0 / 1440;    // days
   int tempoConsulta = 1;          // hours
+  // One of several road shards ([Configuracao] SoUnidadesDoTrecho): every shard's server gets
+  // every command, and a command for a unit none of this shard's tunnels holds is left to the
+  // shard that holds it, with no status of this one (see TThreadProcessador::Execute).
+  bool soUnidadesDoTrecho = false;
   // Broker users whose "ReceberComandos" is obeyed ([ActiveMQ] UsuariosComandos, commas), as the
   // broker names the sender: commands reach the units, so the Sender header is not enough.
   std::vector<std::string> UsuariosComandos = ListaUsuariosBroker(kUsuariosComandosPortas);

@@ -157,7 +157,7 @@ void TThreadProcessador::AguardarResposta() {
 
 void TThreadProcessador::Execute() {
   const std::string cab = fmt::format("ThreadProcessador.Execute[{}, {}]", NumeroSerie, CodigoComando);
-  bool pular = false;
+  bool pular = false, execucaoAdiada = false;
   try {
     if (fDM.VerificarReplicado(NumeroSerie) && CodigoUsuario == 0) {
       bool completo;
@@ -185,8 +185,12 @@ void TThreadProcessador::Execute() {
         pular = true;
       else {
         Status = 0;
-        uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, "E", IdentificadorServidor, 0, NumeroSerie,
-                                              IdentificadorDispositivo, "10");
+        // A shard's server says the command runs only once one of its tunnels holds the unit.
+        if (fDM.soUnidadesDoTrecho)
+          execucaoAdiada = true;
+        else
+          uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, "E", IdentificadorServidor, 0, NumeroSerie,
+                                                IdentificadorDispositivo, "10");
         Log(fmt::format("{} - Solicitar Tunel [{}]", cab, IdentificadorServidor));
       }
     }
@@ -216,6 +220,17 @@ void TThreadProcessador::Execute() {
                                           {NumeroSerie, CodigoComando, tipo, IdentificadorServidor});
           AguardarResposta();
         } while (EstadoSolicitar == 4 && !TimeOutExpirado);
+        if (fDM.soUnidadesDoTrecho && EstadoSolicitar == 1) {
+          // No tunel of this shard holds the unit (or none answered): the unit belongs to another
+          // shard, whose server reports the command's true status, or to none yet, and then the
+          // application server sends it again later. A status from here ("X", waiting for the
+          // unit to reconnect) would finish the command before the unit's own shard ran it.
+          Log(cab + " - Solicitar Tunel - unidade fora deste trecho: nenhum status informado");
+          return;
+        }
+        if (execucaoAdiada)
+          uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, "E", IdentificadorServidor, 0, NumeroSerie,
+                                                IdentificadorDispositivo, "10");
         if (EstadoSolicitar == 1 || EstadoSolicitar == 4) {
           Log(cab + " - Solicitar Tunel - Recusado");
           Status = 4;

@@ -148,9 +148,15 @@ std::vector<int> PortasLivres(int n) {
 
 int ExecutarBrokerSh(const fs::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao,
                      bool autorizacao) {
+  return ExecutarBrokerSh(pasta, portaStomp, portaOpenwire, std::vector<std::string>{acao}, {}, autorizacao);
+}
+
+int ExecutarBrokerSh(const fs::path& pasta, int portaStomp, int portaOpenwire, const std::vector<std::string>& acao,
+                     const std::vector<std::string>& ambiente, bool autorizacao) {
   fs::create_directories(pasta);
   const std::string script = (DiretorioFontes() / "scripts" / "broker.sh").string();
-  std::vector<std::string> args = {script, acao};
+  std::vector<std::string> args = {script};
+  args.insert(args.end(), acao.begin(), acao.end());
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "AMQ_", 4) != 0) env.emplace_back(*e);
@@ -158,6 +164,7 @@ int ExecutarBrokerSh(const fs::path& pasta, int portaStomp, int portaOpenwire, c
   env.push_back("AMQ_STOMP_PORT=" + std::to_string(portaStomp));
   env.push_back("AMQ_OPENWIRE_PORT=" + std::to_string(portaOpenwire));
   if (!autorizacao) env.push_back("AMQ_AUTORIZACAO=0");
+  env.insert(env.end(), ambiente.begin(), ambiente.end());
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -50,6 +50,10 @@ bool PortaAberta(int porta);
 // destination rights out (AMQ_AUTORIZACAO=0). Returns the script's exit status.
 int ExecutarBrokerSh(const std::filesystem::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao,
                      bool autorizacao = false);
+// The same with the script's arguments as words ("rede", "start", "2") and more AMQ_ variables
+// ("AMQ_REDE_STOMP=...") after the ones above.
+int ExecutarBrokerSh(const std::filesystem::path& pasta, int portaStomp, int portaOpenwire,
+                     const std::vector<std::string>& acao, const std::vector<std::string>& ambiente, bool autorizacao);
 // Older form of BrokerPrivado (broker_privado.h), kept until every suite uses that fixture.
 // Runs scripts/broker.sh <acao> ("start", "stop") for a private ActiveMQ instance kept in
 // <pasta> on the given ports, so end-to-end tests on the system's fixed topic names do not

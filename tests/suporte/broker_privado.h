@@ -55,4 +55,41 @@ private:
   bool fAutorizacao = false;
 };
 
+// A private network of brokers as scripts/broker.sh "rede" starts it: the central broker and
+// `estradas` road brokers on free loopback ports, with the destination rights, their links on TLS
+// with the network's own certificates (under Pasta()/rede-tls). The constructor returns once every
+// link of the network is up (each road broker's two network connections established).
+//
+//   teste::RedePrivada rede("estrada_rede", 2);
+//   rede.Porta();          // the central's STOMP port
+//   rede.PortaEstrada(1);  // road broker 1's STOMP port
+class RedePrivada {
+public:
+  explicit RedePrivada(const std::string& nome, int estradas);
+  ~RedePrivada();
+  RedePrivada(const RedePrivada&) = delete;
+  RedePrivada& operator=(const RedePrivada&) = delete;
+
+  int Porta() const { return fPorta; }
+  int PortaOpenwire() const { return fPortaOpenwire; }
+  int PortaEstrada(int k) const { return fPortaRede + 10 * (k - 1); }
+  int PortaOpenwireEstrada(int k) const { return PortaEstrada(k) + 3; }
+  int Estradas() const { return fEstradas; }
+  const std::filesystem::path& Pasta() const { return fPasta; }
+  // Credentials files are the central's: every broker of the network has the same users.
+  std::filesystem::path ArquivoCredenciais(const std::string& usuario = "norvale") const;
+  // The network's key stores (the authority's, one per broker, the trusted one) and their password.
+  std::filesystem::path PastaTls() const { return fPasta / "rede-tls"; }
+  // Its broker names: "norvale" (the central), "norvale-estrada-<k>".
+  std::string NomeEstrada(int k) const { return "norvale-estrada-" + std::to_string(k); }
+
+private:
+  int Executar(const std::string& acao);
+  bool LigacoesProntas() const;
+  std::filesystem::path fPasta;
+  int fEstradas = 0;
+  int fPorta = 0, fPortaOpenwire = 0, fPortaRede = 0;
+  bool fAtiva = false;
+};
+
 }  // namespace teste
