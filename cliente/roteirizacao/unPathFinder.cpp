@@ -34,6 +34,25 @@ std::string CortarCusto(std::string_view s) {
 }  // namespace
 
 std::string FormatarCusto(double x) {
+  // A cost that is a whole number of thousandths (road distances to the metre) is written from
+  // that number: below 1e11 no other multiple of a thousandth reads back as the same value, so
+  // the shortest text is that one, and its three decimals are all there is to cut.
+  if (x >= 0 && x < 1e11) {
+    const double milesimos = std::nearbyint(x * 1000);
+    if (milesimos / 1000 == x) {
+      auto v = static_cast<int64_t>(milesimos);
+      char saida[15];
+      for (int k = 14; k >= 0; --k) {
+        if (k == 11) {
+          saida[k] = '.';
+          continue;
+        }
+        saida[k] = static_cast<char>('0' + v % 10);
+        v /= 10;
+      }
+      return std::string(saida, sizeof saida);
+    }
+  }
   // Below 1e15 the shortest text has no exponent, and the shortest digits written in fixed form
   // are those same digits: no formatting library and no allocation past the small result, since
   // every neighbour of every point gets a key.
@@ -147,14 +166,12 @@ bool TPontoCentral::RotaAdmissivel(double custo) const {
   return FormatarCusto(custo) <= pior.Chave;
 }
 
-void TPontoCentral::AdicionarRota(const TRota& rota, double custo) {
+void TPontoCentral::AdicionarRota(TRota rota, double custo) {
   if (!RotaAdmissivel(custo)) return;
   if (static_cast<int>(Rotas.size()) >= MaxRotas) Rotas.erase(Rotas.begin() + (MaxRotas - 1));
   std::string chave = FormatarCusto(custo);
   auto pos = std::lower_bound(Rotas.begin(), Rotas.end(), chave,
                               [](const TRotaGuardada& r, const std::string& c) { return r.Chave < c; });
-  if (pos == Rotas.end() || pos->Chave != chave)
-    Rotas.insert(pos, TRotaGuardada{chave, std::strtod(chave.c_str(), nullptr), rota});
   std::string texto;
   for (const TItemRota& item : rota) {
     if (!texto.empty()) texto += ';';
@@ -163,6 +180,10 @@ void TPontoCentral::AdicionarRota(const TRota& rota, double custo) {
     texto += item.Espera;
   }
   TextoRota = std::move(texto);
+  if (pos == Rotas.end() || pos->Chave != chave) {
+    const double valor = std::strtod(chave.c_str(), nullptr);
+    Rotas.insert(pos, TRotaGuardada{std::move(chave), valor, std::move(rota)});
+  }
 }
 
 void TPontoCentral::OrdenarPorPrazo(const std::vector<std::unique_ptr<TPonto>>& pontos) {
@@ -406,8 +427,8 @@ void TPathFinder::LigarTodos(TPonto* self) {
     if (p->Base() || p->Chave != Fim->Chave) Ligar(self, p.get());
   // Nearest first; equal keys keep the order of Pontos, so a search is reproducible.
   std::vector<TVizinho>& vizinhos = self->Vizinhos;
-  std::vector<std::pair<int64_t, uint32_t>> ordem;
-  ordem.reserve(vizinhos.size());
+  std::vector<std::pair<int64_t, uint32_t>>& ordem = fOrdem;
+  ordem.clear();
   for (size_t k = 0; k < vizinhos.size(); ++k) {
     const int64_t v = NumeroDaChave(vizinhos[k].Chave);
     if (v < 0) {
@@ -419,10 +440,13 @@ void TPathFinder::LigarTodos(TPonto* self) {
   }
   // The place breaks ties, which keeps the order of equal keys as a stable sort would.
   std::sort(ordem.begin(), ordem.end());
-  std::vector<TVizinho> ordenados;
+  // Through a spare list that every point reuses: the one left behind by the swap.
+  std::vector<TVizinho>& ordenados = fOrdenados;
+  ordenados.clear();
   ordenados.reserve(vizinhos.size());
   for (const auto& [v, k] : ordem) ordenados.push_back(std::move(vizinhos[k]));
-  vizinhos = std::move(ordenados);
+  vizinhos.swap(ordenados);
+  ordenados.clear();
 }
 
 void TPathFinder::Corpo(std::stop_token parada) {
@@ -457,13 +481,16 @@ void TPathFinder::Corpo(std::stop_token parada) {
   for (const auto& p : Pontos) total += p->Vizinhos.size();
   fProximos.clear();
   fProximos.reserve(total);
+  fProximosIndice.clear();
+  fProximosIndice.reserve(total);
   for (const auto& p : Pontos) {
     p->fProximosDe = fProximos.size();
     for (const TVizinho& v : p->Vizinhos) {
       if (!v.Mapa) continue;
       TPonto* x = v.Mapa->Ponto;
       if (x->fFora || (x->Latitude == p->Latitude && x->Longitude == p->Longitude)) continue;
-      fProximos.push_back({x, v.Mapa->Distancia, v.Mapa->Tempo, static_cast<uint32_t>(x->fIndice)});
+      fProximos.push_back({x, v.Mapa->Distancia, v.Mapa->Tempo});
+      fProximosIndice.push_back(static_cast<uint32_t>(x->fIndice));
     }
     p->fProximosAte = fProximos.size();
   }
@@ -501,7 +528,7 @@ void TPathFinder::ProcurarRota() {
       const TDateTime chegada = b->JanelaInicio + m->Tempo;
       if (IgnorarJanelas ||
           !(x->JanelaTermino + b->Tolerancia < chegada || x->JanelaInicio - b->EsperaMaxima > chegada)) {
-        Texto(fmt::format("Processando {} de {}", contador, total));
+        if (b->Progresso) Texto(fmt::format("Processando {} de {}", contador, total));
         Passo();
         ++contador;
         Explorar(x, m->Distancia, chegada);
@@ -517,7 +544,7 @@ void TPathFinder::Fechar(double custo) {
   TRota rota;
   rota.reserve(fRota.size());
   for (const TPasso& p : fRota) rota.push_back({p.Ponto->Chave, p.Ponto, p.Espera ? std::to_string(p.Espera) : "0"});
-  Inicio->AdicionarRota(rota, custo);
+  Inicio->AdicionarRota(std::move(rota), custo);
 }
 
 bool TPathFinder::JanelaInviavel(const TPonto* c, const TPonto* x, TDateTime t) const {
@@ -578,10 +605,11 @@ void TPathFinder::Explorar(TPonto* c, double d, TDateTime chegada) {
   size_t filhos = 0;
   const size_t limite = static_cast<size_t>(std::max(0, c->LimiteFilhos()));
   const uint8_t* naRota = fNaRota.data();
+  const uint32_t* indice = fProximosIndice.data();
   for (size_t k = c->fProximosDe; k < c->fProximosAte; ++k) {
+    if (naRota[indice[k]]) continue;
     if (Parar()) break;
     const TProximo* m = &fProximos[k];
-    if (naRota[m->Indice]) continue;
     TPonto* x = m->Ponto;
     const TDateTime proxima = chegada + c->Permanencia + m->Tempo;
     if (!IgnorarJanelas && JanelaInviavel(c, x, proxima)) continue;

@@ -142,7 +142,7 @@ public:
   bool Base() const override { return true; }
   int LimiteFilhos() const override { return MaxFilhos; }
   bool RotaAdmissivel(double custo) const;
-  void AdicionarRota(const TRota& rota, double custo);
+  void AdicionarRota(TRota rota, double custo);
   void OrdenarPorPrazo(const std::vector<std::unique_ptr<TPonto>>& pontos);
 };
 
@@ -239,6 +239,9 @@ private:
   std::vector<const TMapaDistancia*> fMapas;
   // Every distance linked; a deque, so that an entry never moves once a neighbour points at it.
   std::deque<TMapaDistancia> fDistancias;
+  // Spare lists of the neighbours' sort, kept from one point to the next.
+  std::vector<std::pair<int64_t, uint32_t>> fOrdem;
+  std::vector<TVizinho> fOrdenados;
   // The route under construction, grown and undone as the search goes down and up: each point
   // with its wait in minutes (0: none); the text is written only for a route that is kept.
   struct TPasso {
@@ -250,13 +253,15 @@ private:
   // those with a distance, less the end base, the points fixed before it and any at the point's
   // own position, which no step would take. What the search walks, with no look at the points
   // themselves until a child is weighed.
+  // The places apart from the rest: deep in a long route most neighbours are already in it, and
+  // the walk past them reads only these.
   struct TProximo {
     TPonto* Ponto;
     double Distancia;
     double Tempo;
-    uint32_t Indice;
   };
   std::vector<TProximo> fProximos;
+  std::vector<uint32_t> fProximosIndice;
   std::vector<uint8_t> fNaRota;  // by place in Pontos: in the route under construction
   void Fechar(double custo);
   size_t fLivre = 0;  // place in PontosPorPrazo of the first point not in the route
