@@ -1,6 +1,7 @@
 #include "cliente/roteirizacao/unPathFinder.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -558,7 +559,9 @@ bool TPathFinder::JanelaInviavel(const TPonto* c, const TPonto* x, TDateTime t) 
   if (fLivre >= b->PontosPorPrazo.size()) return false;
   const TPonto* p = b->PontosPorPrazo[fLivre];
   if (p == x) return false;
-  return p->JanelaTermino + x->Permanencia + b->Tolerancia < a + x->Permanencia + x->TempoAte(p);
+  // x->TempoAte(p), read straight from the pairs' table.
+  const TMapaDistancia* m = fMapas[static_cast<size_t>(x->fIndice) * fLado + static_cast<size_t>(p->fIndice)];
+  return p->JanelaTermino + x->Permanencia + b->Tolerancia < a + x->Permanencia + (m ? m->Tempo : 0);
 }
 
 void TPathFinder::AvancarLivre() {
@@ -606,8 +609,18 @@ void TPathFinder::Explorar(TPonto* c, double d, TDateTime chegada) {
   const size_t limite = static_cast<size_t>(std::max(0, c->LimiteFilhos()));
   const uint8_t* naRota = fNaRota.data();
   const uint32_t* indice = fProximosIndice.data();
-  for (size_t k = c->fProximosDe; k < c->fProximosAte; ++k) {
-    if (naRota[indice[k]]) continue;
+  const size_t ate = c->fProximosAte;
+  for (size_t k = c->fProximosDe; k < ate; ++k) {
+    // Deep in a long route most neighbours are in it already, in no order a branch could guess:
+    // they are passed over sixteen at a time, by a mask of those still free.
+    uint32_t livres = 0;
+    const size_t bloco = std::min<size_t>(16, ate - k);
+    for (size_t j = 0; j < bloco; ++j) livres |= static_cast<uint32_t>(naRota[indice[k + j]] == 0) << j;
+    if (!livres) {
+      k += bloco - 1;
+      continue;
+    }
+    k += static_cast<size_t>(std::countr_zero(livres));
     if (Parar()) break;
     const TProximo* m = &fProximos[k];
     TPonto* x = m->Ponto;
