@@ -236,28 +236,41 @@ bool ProibidaParada(const TDestino& quem, bool naRota, const TDestino& Destino, 
 namespace {
 
 // The search below one stop: the partial route as the stops it passes (the caller's route, then
-// the visits) with their arrivals; a route is copied only when it becomes the best.
+// the visits) with their arrivals and the distance run up to each, summed leg by leg from the
+// start as a walk over the whole route would; the best route is kept as its stops and arrivals
+// and copied once, when the search ends.
 struct Busca {
   double& MelhorDistancia;
   std::unique_ptr<TArrayDestinos>& MelhorRota;
   std::vector<const TDestino*> Caminho;
   std::vector<TDateTime> Chegadas;
+  std::vector<double> Parciais;
+  std::vector<const TDestino*> MelhorCaminho;
+  std::vector<TDateTime> MelhoresChegadas;
+  bool Melhorou = false;
+
+  void Entrar(const TDestino* d, TDateTime chegada) {
+    Parciais.push_back(Caminho.empty() ? 0 : Parciais.back() + Caminho.back()->DistanciaAte(d->Codigo));
+    Caminho.push_back(d);
+    Chegadas.push_back(chegada);
+  }
+  void Sair() {
+    Caminho.pop_back();
+    Chegadas.pop_back();
+    Parciais.pop_back();
+  }
 
   bool NaRota(int codigo) const {
     for (const auto* d : Caminho)
       if (d->Codigo == codigo) return true;
     return false;
   }
-  double DistanciaTotal() const {
-    double total = 0;
-    for (size_t i = 1; i < Caminho.size(); ++i) total += Caminho[i - 1]->DistanciaAte(Caminho[i]->Codigo);
-    return total;
-  }
+  double DistanciaTotal() const { return Parciais.empty() ? 0 : Parciais.back(); }
   std::unique_ptr<TArrayDestinos> Rota() const {
     auto r = std::make_unique<TArrayDestinos>();
-    for (size_t i = 0; i < Caminho.size(); ++i) {
-      r->Add(Caminho[i]->Clonar());
-      r->Ultimo()->ChegadaPrevista = Chegadas[i];
+    for (size_t i = 0; i < MelhorCaminho.size(); ++i) {
+      r->Add(MelhorCaminho[i]->Clonar());
+      r->Ultimo()->ChegadaPrevista = MelhoresChegadas[i];
     }
     return r;
   }
@@ -267,30 +280,30 @@ long long nosVisitados = 0;
 
 void Descer(TDestino& S, Busca& b, TDateTime DataHora) {
   ++nosVisitados;
-  b.Caminho.push_back(&S);
-  b.Chegadas.push_back(DataHora);
+  b.Entrar(&S, DataHora);
   struct Saida {
     Busca& b;
-    ~Saida() {
-      b.Caminho.pop_back();
-      b.Chegadas.pop_back();
-    }
+    ~Saida() { b.Sair(); }
   } saida{b};
   try {
     if (static_cast<int>(b.Caminho.size()) == S.NrVisitas) {
       const double total = b.DistanciaTotal() + S.DistanciaAte(S.CodigoFim);
       if (b.MelhorDistancia == 0 || total < b.MelhorDistancia) {
-        auto r = b.Rota();
         if (Rastreando()) {
-          TDestino fim(S.CodigoFim, 0, 0, 0, 0, 0, 0, 0, 0, "", "", "");
+          std::vector<std::string> nomes;
+          for (const TDestino* d : b.Caminho) nomes.push_back(d->Nome);
+          std::string fim;
           for (const auto& d : S.Distancias.Todos())
-            if (d.Destino && d.Destino->Codigo == S.CodigoFim) fim.Nome = d.Destino->Nome;
+            if (d.Destino && d.Destino->Codigo == S.CodigoFim) fim = d.Destino->Nome;
+          nomes.push_back(fim);
           std::string texto;
-          TDestino::ToString(Nomes(*r, &fim), texto);
+          TDestino::ToString(nomes, texto);
           GravarLog("* " + texto + " -> " + Km(total));
         }
         b.MelhorDistancia = total;
-        b.MelhorRota = std::move(r);
+        b.MelhorCaminho = b.Caminho;
+        b.MelhoresChegadas = b.Chegadas;
+        b.Melhorou = true;
       }
       return;
     }
@@ -316,14 +329,13 @@ long long NosVisitados() { return nosVisitados; }
 
 void TDestino::MenorCaminho(double& MelhorDistancia, const TArrayDestinos& Rota,
                             std::unique_ptr<TArrayDestinos>& MelhorRota, TDateTime DataHora) {
-  Busca b{MelhorDistancia, MelhorRota, {}, {}};
+  Busca b{MelhorDistancia, MelhorRota, {}, {}, {}, {}, {}};
   b.Caminho.reserve(NrVisitas + 1);
   b.Chegadas.reserve(NrVisitas + 1);
-  for (int i = 0; i < Rota.Count(); ++i) {
-    b.Caminho.push_back(Rota.Items(i));
-    b.Chegadas.push_back(Rota.Items(i)->ChegadaPrevista);
-  }
+  b.Parciais.reserve(NrVisitas + 1);
+  for (int i = 0; i < Rota.Count(); ++i) b.Entrar(Rota.Items(i), Rota.Items(i)->ChegadaPrevista);
   Descer(*this, b, DataHora);
+  if (b.Melhorou) MelhorRota = b.Rota();
 }
 
 void TDestino::ToString(const std::vector<std::string>& lista, std::string& texto) {
