@@ -312,9 +312,13 @@ void Descer(TDestino& S, Busca& b, TDateTime DataHora) {
     for (const auto& d : S.Distancias.Todos()) {
       if (tentados == S.NosPercorrer) return;
       if (!d.Destino) continue;
+      // The bases and the stops already passed are refused whatever the arrival: before working
+      // the arrival out, as most neighbours deep in the route are such.
+      const int codigo = d.Destino->Codigo;
+      if (codigo == S.CodigoInicio || codigo == S.CodigoFim || b.NaRota(codigo)) continue;
       TDateTime chegada = d.Tempo + (DataHora + S.Permanencia);
       S.AjustarHorario(chegada, DataHora);
-      if (ProibidaParada(S, b.NaRota(d.Destino->Codigo), *d.Destino, chegada)) continue;
+      if (ProibidaParada(S, false, *d.Destino, chegada)) continue;
       if (!(b.MelhorDistancia > 0 && parcial + d.Distancia >= b.MelhorDistancia)) Descer(*d.Destino, b, chegada);
       ++tentados;
     }
