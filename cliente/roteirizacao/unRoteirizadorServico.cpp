@@ -80,11 +80,23 @@ void RastrearTemJanela(const TDestino& d) {
 // distance records point at the route's own stops instead (a complete route holds every stop).
 std::unique_ptr<TArrayDestinos> ParaOChamador(const TArrayDestinos& rota) {
   auto copia = rota.Clonar();
+  // The copy's stops by code, the first of a code as Localizar finds it: every stop's every
+  // distance is pointed again, which a walk over the copy per distance made cubic in the stops.
+  std::vector<std::pair<int, TDestino*>> porCodigo;
+  porCodigo.reserve(static_cast<size_t>(copia->Count()));
+  for (int i = 0; i < copia->Count(); ++i) porCodigo.emplace_back(copia->Items(i)->Codigo, copia->Items(i));
+  std::stable_sort(porCodigo.begin(), porCodigo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto localizar = [&porCodigo](int codigo) -> TDestino* {
+    auto it =
+        std::lower_bound(porCodigo.begin(), porCodigo.end(), codigo, [](const auto& a, int c) { return a.first < c; });
+    return it != porCodigo.end() && it->first == codigo ? it->second : nullptr;
+  };
   for (int i = 0; i < copia->Count(); ++i) {
     TDestino* d = copia->Items(i);
     TArrayDistanciasDestino proprias;
+    proprias.Reservar(d->Distancias.Count());
     for (auto r : d->Distancias.Todos()) {
-      r.Destino = r.Destino ? copia->Localizar(r.Destino->Codigo) : nullptr;
+      r.Destino = r.Destino ? localizar(r.Destino->Codigo) : nullptr;
       if (r.Destino) proprias.Add(r);
     }
     d->Distancias = std::move(proprias);
@@ -130,6 +142,10 @@ std::vector<TDistanciaDestino>& TArrayDistanciasDestino::Proprios() {
 int TArrayDistanciasDestino::Add(const TDistanciaDestino& d) {
   Proprios().push_back(d);
   return Count() - 1;
+}
+
+void TArrayDistanciasDestino::Reservar(int n) {
+  if (n > 0) Proprios().reserve(static_cast<size_t>(n));
 }
 
 void TArrayDistanciasDestino::Insert(const TDistanciaDestino& d, int indice) {
@@ -245,6 +261,7 @@ struct Busca {
   std::vector<const TDestino*> Caminho;
   std::vector<TDateTime> Chegadas;
   std::vector<double> Parciais;
+  std::vector<int> Codigos;  // the codes of Caminho side by side, for the membership test
   std::vector<const TDestino*> MelhorCaminho;
   std::vector<TDateTime> MelhoresChegadas;
   bool Melhorou = false;
@@ -252,19 +269,17 @@ struct Busca {
   void Entrar(const TDestino* d, TDateTime chegada) {
     Parciais.push_back(Caminho.empty() ? 0 : Parciais.back() + Caminho.back()->DistanciaAte(d->Codigo));
     Caminho.push_back(d);
+    Codigos.push_back(d->Codigo);
     Chegadas.push_back(chegada);
   }
   void Sair() {
     Caminho.pop_back();
+    Codigos.pop_back();
     Chegadas.pop_back();
     Parciais.pop_back();
   }
 
-  bool NaRota(int codigo) const {
-    for (const auto* d : Caminho)
-      if (d->Codigo == codigo) return true;
-    return false;
-  }
+  bool NaRota(int codigo) const { return std::find(Codigos.begin(), Codigos.end(), codigo) != Codigos.end(); }
   double DistanciaTotal() const { return Parciais.empty() ? 0 : Parciais.back(); }
   std::unique_ptr<TArrayDestinos> Rota() const {
     auto r = std::make_unique<TArrayDestinos>();
@@ -333,10 +348,11 @@ long long NosVisitados() { return nosVisitados; }
 
 void TDestino::MenorCaminho(double& MelhorDistancia, const TArrayDestinos& Rota,
                             std::unique_ptr<TArrayDestinos>& MelhorRota, TDateTime DataHora) {
-  Busca b{MelhorDistancia, MelhorRota, {}, {}, {}, {}, {}};
+  Busca b{MelhorDistancia, MelhorRota, {}, {}, {}, {}, {}, {}};
   b.Caminho.reserve(NrVisitas + 1);
   b.Chegadas.reserve(NrVisitas + 1);
   b.Parciais.reserve(NrVisitas + 1);
+  b.Codigos.reserve(NrVisitas + 1);
   for (int i = 0; i < Rota.Count(); ++i) b.Entrar(Rota.Items(i), Rota.Items(i)->ChegadaPrevista);
   Descer(*this, b, DataHora);
   if (b.Melhorou) MelhorRota = b.Rota();
@@ -500,20 +516,25 @@ std::unique_ptr<TArrayDestinos> TPathFinder::Roteirizar() {
   try {
     passo = "Iniciar Variaveis";
     PrepararDestinos();
-    GravarLog("data hora de início " + DataHoraTexto(DataHoraInicio));
+    // The trace lines are written only for a listener: their texts cost more than a short search.
+    const bool rastreando = Rastreando();
+    if (rastreando) GravarLog("data hora de início " + DataHoraTexto(DataHoraInicio));
     const double hi = HoraDoDia(DataHoraInicio);
     if (hi > HoraFimDeslocamento || hi < HoraInicioDeslocamento) {
       DataHoraInicio = Data(DataHoraInicio) + (hi > HoraFimDeslocamento ? 1 : 0) + HoraInicioDeslocamento;
-      GravarLog("data hora de início está fora do horário de deslocamento, setando início para " +
-                DataHoraTexto(DataHoraInicio));
+      if (rastreando)
+        GravarLog("data hora de início está fora do horário de deslocamento, setando início para " +
+                  DataHoraTexto(DataHoraInicio));
       MensagemRoteirizacao() += " (Data hora de início está fora do horário de deslocamento, setando início para " +
                                 DataHoraTexto(DataHoraInicio) + ")";
     }
 
     passo = "Iniciar Rotas";
-    GravarLog("NrVisitas=" + std::to_string(NrVisitas));
-    GravarLog("FilhosPercorrer=" + std::to_string(FilhosPercorrer));
-    GravarLog("NosPercorrer=" + std::to_string(NosPercorrer));
+    if (rastreando) {
+      GravarLog("NrVisitas=" + std::to_string(NrVisitas));
+      GravarLog("FilhosPercorrer=" + std::to_string(FilhosPercorrer));
+      GravarLog("NosPercorrer=" + std::to_string(NosPercorrer));
+    }
 
     passo = "Criar RotaInicial";
     TArrayDestinos rotaInicial;
@@ -535,7 +556,7 @@ std::unique_ptr<TArrayDestinos> TPathFinder::Roteirizar() {
       passo = "Chegada prevista";
       const TDestino* ultimo = rotaInicial.Ultimo();
       TDateTime chegada = ultimo->Permanencia + dataHora + ultimo->TempoAte(codigo);
-      GravarLog("TmpDestino=" + tmp->Nome + " ChegadaPrevista=" + DataHoraTexto(chegada));
+      if (rastreando) GravarLog("TmpDestino=" + tmp->Nome + " ChegadaPrevista=" + DataHoraTexto(chegada));
       passo = "Calcular Descanso";
       AjustarHorario(chegada, dataHora);
       passo = "Adicionar RotaInicial";
@@ -560,10 +581,10 @@ std::unique_ptr<TArrayDestinos> TPathFinder::Roteirizar() {
         if (!alvo || VisitaProibida(rotaInicial, *alvo, chegada)) continue;
         if (filhos == FilhosPercorrer) break;
         alvo->MenorCaminho(MelhorDistancia, rotaInicial, MelhorRota, chegada);
-        if (!MelhorRota || MelhorRota->Count() < NrVisitas)
+        if (rastreando && (!MelhorRota || MelhorRota->Count() < NrVisitas))
           GravarLog(std::to_string(filhos) + " FilhosPercorridos: Caminho ignorado.");
         ++filhos;
-        GravarLog(std::to_string(filhos) + " FilhosPercorridos");
+        if (rastreando) GravarLog(std::to_string(filhos) + " FilhosPercorridos");
       }
     } else {
       passo = "Copiar Rota";
@@ -577,9 +598,11 @@ std::unique_ptr<TArrayDestinos> TPathFinder::Roteirizar() {
       AjustarHorario(chegada, ultimo->ChegadaPrevista);
       MelhorRota->Add(Fim->Clonar());
       MelhorRota->Ultimo()->ChegadaPrevista = chegada;
-      std::string texto;
-      ToString(Nomes(*MelhorRota), texto);
-      GravarLog("Melhor rota: " + texto + " -> " + Km(MelhorRota->DistanciaTotal()));
+      if (rastreando) {
+        std::string texto;
+        ToString(Nomes(*MelhorRota), texto);
+        GravarLog("Melhor rota: " + texto + " -> " + Km(MelhorRota->DistanciaTotal()));
+      }
       return ParaOChamador(*MelhorRota);
     }
     GravarLog("Melhor rota não encontrada");
