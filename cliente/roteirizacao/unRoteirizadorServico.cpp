@@ -187,8 +187,9 @@ std::unique_ptr<TDestino> TDestino::Clonar() const {
 
 void TDestino::AdicionarDistancia(const TDistanciaDestino& d) {
   const auto& todos = Distancias.Todos();
+  const int n = static_cast<int>(todos.size());
   int i = 0;
-  while (i < Distancias.Count() && !(todos[i].Distancia > d.Distancia)) ++i;
+  while (i < n && !(todos[i].Distancia > d.Distancia)) ++i;
   Distancias.Insert(d, i);
 }
 
