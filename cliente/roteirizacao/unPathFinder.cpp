@@ -1,6 +1,8 @@
 #include "cliente/roteirizacao/unPathFinder.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -11,7 +13,58 @@ namespace cliente::roteirizacao::unPathFinder {
 
 namespace sdb = ServidorDataBase_Intf;
 
+namespace {
+
+// The cut and the padding of a cost's decimal text.
+std::string CortarCusto(std::string_view s) {
+  char saida[64];
+  size_t n = 0;
+  const size_t ponto = s.find('.');
+  const size_t inteira = ponto == std::string_view::npos ? s.size() : ponto;
+  const size_t tamanho = inteira + 4;
+  const size_t zeros = tamanho < 15 ? 15 - tamanho : 0;
+  if (zeros + tamanho > sizeof saida) return {};
+  for (size_t k = 0; k < zeros; ++k) saida[n++] = '0';
+  for (size_t k = 0; k < inteira; ++k) saida[n++] = s[k];
+  saida[n++] = '.';
+  for (size_t k = 1; k <= 3; ++k)
+    saida[n++] = ponto != std::string_view::npos && ponto + k < s.size() ? s[ponto + k] : '0';
+  return std::string(saida, n);
+}
+
+}  // namespace
+
 std::string FormatarCusto(double x) {
+  // A cost that is a whole number of thousandths (road distances to the metre) is written from
+  // that number: below 1e11 no other multiple of a thousandth reads back as the same value, so
+  // the shortest text is that one, and its three decimals are all there is to cut.
+  if (x >= 0 && x < 1e11) {
+    const double milesimos = std::nearbyint(x * 1000);
+    if (milesimos / 1000 == x) {
+      auto v = static_cast<int64_t>(milesimos);
+      char saida[15];
+      for (int k = 14; k >= 0; --k) {
+        if (k == 11) {
+          saida[k] = '.';
+          continue;
+        }
+        saida[k] = static_cast<char>('0' + v % 10);
+        v /= 10;
+      }
+      return std::string(saida, sizeof saida);
+    }
+  }
+  // Below 1e15 the shortest text has no exponent, and the shortest digits written in fixed form
+  // are those same digits: no formatting library and no allocation past the small result, since
+  // every neighbour of every point gets a key.
+  if (std::isfinite(x) && std::fabs(x) < 1e15) {
+    char buf[64];
+    const auto [fim, erro] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    if (erro == std::errc()) {
+      std::string s = CortarCusto(std::string_view(buf, static_cast<size_t>(fim - buf)));
+      if (!s.empty()) return s;
+    }
+  }
   std::string s = fmt::format("{}", x);
   // The shortest text of a very large or very small value has an exponent; the fixed form
   // carries the same digits where they matter (the three decimals are cut, never rounded).
@@ -74,8 +127,7 @@ TPonto::TPonto(int Chave, int32_t Latitude, int32_t Longitude, TDateTime JanelaI
       Permanencia(Permanencia) {}
 
 const TMapaDistancia* TPonto::MapaPara(const TPonto* p) const {
-  if (!p || p->fIndice < 0 || static_cast<size_t>(p->fIndice) >= fMapas.size()) return nullptr;
-  return fMapas[static_cast<size_t>(p->fIndice)];
+  return Buscador ? Buscador->MapaEntre(this, p) : nullptr;
 }
 
 double TPonto::DistanciaAte(const TPonto* p) const {
@@ -115,14 +167,12 @@ bool TPontoCentral::RotaAdmissivel(double custo) const {
   return FormatarCusto(custo) <= pior.Chave;
 }
 
-void TPontoCentral::AdicionarRota(const TRota& rota, double custo) {
+void TPontoCentral::AdicionarRota(TRota rota, double custo) {
   if (!RotaAdmissivel(custo)) return;
   if (static_cast<int>(Rotas.size()) >= MaxRotas) Rotas.erase(Rotas.begin() + (MaxRotas - 1));
   std::string chave = FormatarCusto(custo);
   auto pos = std::lower_bound(Rotas.begin(), Rotas.end(), chave,
                               [](const TRotaGuardada& r, const std::string& c) { return r.Chave < c; });
-  if (pos == Rotas.end() || pos->Chave != chave)
-    Rotas.insert(pos, TRotaGuardada{chave, std::strtod(chave.c_str(), nullptr), rota});
   std::string texto;
   for (const TItemRota& item : rota) {
     if (!texto.empty()) texto += ';';
@@ -131,16 +181,37 @@ void TPontoCentral::AdicionarRota(const TRota& rota, double custo) {
     texto += item.Espera;
   }
   TextoRota = std::move(texto);
+  if (pos == Rotas.end() || pos->Chave != chave) {
+    const double valor = std::strtod(chave.c_str(), nullptr);
+    Rotas.insert(pos, TRotaGuardada{std::move(chave), valor, std::move(rota)});
+  }
 }
 
 void TPontoCentral::OrdenarPorPrazo(const std::vector<std::unique_ptr<TPonto>>& pontos) {
+  // The deadline to the second, "yyyymmddhhnnss": with a four-digit year the text's order is the
+  // order of the same fields read as one number, which needs no text per point.
+  std::vector<std::pair<int64_t, TPonto*>> numeros;
+  numeros.reserve(pontos.size());
+  bool quatroDigitos = true;
+  for (const auto& p : pontos) {
+    const plataforma::PartesDataHora d = plataforma::Decodificar(p->JanelaTermino);
+    quatroDigitos = quatroDigitos && d.ano >= 0 && d.ano <= 9999;
+    const int64_t dia = (int64_t{d.ano} * 100 + d.mes) * 100 + d.dia;
+    numeros.emplace_back(((dia * 100 + d.hora) * 100 + d.minuto) * 100 + d.segundo, p.get());
+  }
+  PontosPorPrazo.clear();
+  PontosPorPrazo.reserve(pontos.size());
+  // Equal deadlines keep the order the points were added in, so a search is reproducible.
+  if (quatroDigitos) {
+    std::stable_sort(numeros.begin(), numeros.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [chave, p] : numeros) PontosPorPrazo.push_back(p);
+    return;
+  }
   std::vector<std::pair<std::string, TPonto*>> chaves;
   chaves.reserve(pontos.size());
   for (const auto& p : pontos)
     chaves.emplace_back(plataforma::FormatarDataHora("yyyymmddhhnnss", p->JanelaTermino), p.get());
-  // Equal deadlines keep the order the points were added in, so a search is reproducible.
   std::stable_sort(chaves.begin(), chaves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  PontosPorPrazo.clear();
   for (auto& [chave, p] : chaves) PontosPorPrazo.push_back(p);
 }
 
@@ -152,6 +223,7 @@ TPontoCliente::TPontoCliente(int Chave, int32_t Latitude, int32_t Longitude, TDa
       Destino(Destino),
       MaxFilhos(MaxFilhos) {
   this->ChavesFinais = std::move(ChavesFinais);
+  fCliente = this;
 }
 
 // ---- The finder ----
@@ -229,6 +301,13 @@ TPonto* TPathFinder::LocalizarPonto(int chave) const {
   return nullptr;
 }
 
+const TMapaDistancia* TPathFinder::MapaEntre(const TPonto* de, const TPonto* para) const {
+  if (!de || !para || de->fIndice < 0 || para->fIndice < 0) return nullptr;
+  const auto i = static_cast<size_t>(de->fIndice), j = static_cast<size_t>(para->fIndice);
+  if (i >= fLado || j >= fLado) return nullptr;
+  return fMapas[i * fLado + j];
+}
+
 double TPathFinder::DistanciaEntre(int chaveA, int chaveB) const {
   const TPonto* a = LocalizarPonto(chaveA);
   const TPonto* b = LocalizarPonto(chaveB);
@@ -250,53 +329,125 @@ void TPathFinder::IndexarMatriz() {
     if (const sdb::TmplPontoRoterizado* linha = Matriz.GetItems(i)) fLinhas.emplace_back(linha->Chave, linha);
   // The first row of a key holds, as a walk from the top would find it.
   std::stable_sort(fLinhas.begin(), fLinhas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  IndexarPares();
+}
+
+void TPathFinder::IndexarPares() {
+  const size_t n = Pontos.size();
+  // The distances linked so far keep their pairs when points were added since.
+  if (fLado != n) {
+    std::vector<const TMapaDistancia*> mapas(n * n, nullptr);
+    for (size_t i = 0; i < fLado; ++i)
+      for (size_t j = 0; j < fLado; ++j) mapas[i * n + j] = fMapas[i * fLado + j];
+    fMapas = std::move(mapas);
+    fLado = n;
+  }
+  fEntradas.assign(n * n, nullptr);
+  std::vector<std::pair<int, size_t>> porChave;
+  porChave.reserve(n);
+  for (size_t k = 0; k < n; ++k) porChave.emplace_back(Pontos[k]->Chave, k);
+  std::sort(porChave.begin(), porChave.end());
+  auto pontosDe = [&porChave](int chave) {
+    return std::equal_range(porChave.begin(), porChave.end(), std::pair<int, size_t>{chave, 0},
+                            [](const auto& a, const auto& b) { return a.first < b.first; });
+  };
+  for (size_t l = 0; l < fLinhas.size(); ++l) {
+    if (l > 0 && fLinhas[l - 1].first == fLinhas[l].first) continue;  // only the first row of a key
+    const sdb::TmplPontoRoterizado* linha = fLinhas[l].second;
+    if (!linha->ListaVizinhos) continue;
+    const auto [de, ate] = pontosDe(linha->Chave);
+    if (de == ate) continue;
+    const sdb::ListaPontosDistancia& vizinhos = *linha->ListaVizinhos;
+    for (int32_t j = 0; j < vizinhos.GetCount(); ++j) {
+      const sdb::TmplPontosDistancia* v = vizinhos.GetItems(j);
+      if (!v) continue;
+      const auto [para, fim] = pontosDe(v->Chave);
+      for (auto o = de; o != ate; ++o)
+        for (auto q = para; q != fim; ++q) {
+          const sdb::TmplPontosDistancia*& lugar = fEntradas[o->second * n + q->second];
+          if (!lugar) lugar = v;  // the first neighbour of a key in the row holds
+        }
+    }
+  }
+}
+
+const sdb::TmplPontosDistancia* TPathFinder::Entrada(const TPonto* de, const TPonto* para) {
+  if (fLado != Pontos.size() || (fLinhas.empty() && Matriz.GetCount() > 0)) IndexarMatriz();
+  if (de->fIndice < 0 || para->fIndice < 0) return nullptr;
+  return fEntradas[static_cast<size_t>(de->fIndice) * fLado + static_cast<size_t>(para->fIndice)];
+}
+
+const TMapaDistancia*& TPathFinder::Lugar(const TPonto* de, const TPonto* para) {
+  return fMapas[static_cast<size_t>(de->fIndice) * fLado + static_cast<size_t>(para->fIndice)];
 }
 
 void TPathFinder::Ligar(TPonto* self, TPonto* outro) {
   if (self->Chave == outro->Chave) return;
-  if (fLinhas.empty() && Matriz.GetCount() > 0) IndexarMatriz();
-  const sdb::TmplPontosDistancia* entrada = nullptr;
-  auto linha = std::lower_bound(fLinhas.begin(), fLinhas.end(), self->Chave,
-                                [](const auto& l, int chave) { return l.first < chave; });
-  if (linha != fLinhas.end() && linha->first == self->Chave && linha->second->ListaVizinhos) {
-    const sdb::ListaPontosDistancia& vizinhos = *linha->second->ListaVizinhos;
-    for (int32_t j = 0; j < vizinhos.GetCount(); ++j) {
-      const sdb::TmplPontosDistancia* v = vizinhos.GetItems(j);
-      if (v && v->Chave == outro->Chave) {
-        entrada = v;
-        break;
-      }
-    }
-  }
+  const sdb::TmplPontosDistancia* entrada = Entrada(self, outro);
   TVizinho viz;
   if (entrada) {
-    auto mapa = std::make_unique<TMapaDistancia>();
-    mapa->Ponto = outro;
-    mapa->Distancia = entrada->Distancia;
+    TMapaDistancia& mapa = fDistancias.emplace_back();
+    mapa.Ponto = outro;
+    mapa.Distancia = entrada->Distancia;
     double segundos = std::nearbyint(static_cast<double>(entrada->Tempo) * (2 - FatorCorrecao));
     if (segundos < 30) segundos = 30;
-    mapa->Tempo = segundos / 86400.0;
+    mapa.Tempo = segundos / 86400.0;
     if (!self->Base() && outro->Base() && outro->Chave == Fim->Chave)
       static_cast<TPontoCliente*>(self)->DistanciaDestino = entrada->Distancia;
     viz.Chave = FormatarCusto(entrada->Distancia);
-    viz.Mapa = std::move(mapa);
+    viz.Mapa = &mapa;
+    const TMapaDistancia*& lugar = Lugar(self, outro);
+    if (!lugar) lugar = &mapa;
   } else {
     viz.Chave = FormatarCusto(0);
-  }
-  if (viz.Mapa && outro->fIndice >= 0) {
-    if (self->fMapas.size() < Pontos.size()) self->fMapas.resize(Pontos.size(), nullptr);
-    auto& lugar = self->fMapas[static_cast<size_t>(outro->fIndice)];
-    if (!lugar) lugar = viz.Mapa.get();
   }
   self->Vizinhos.push_back(std::move(viz));
 }
 
+namespace {
+
+// A key "DDDDDDDDDDD.ddd" read as the number of its digits, which orders as the text does; -1 for
+// any other text (negative or very large costs).
+int64_t NumeroDaChave(const std::string& chave) {
+  if (chave.size() != 15 || chave[11] != '.') return -1;
+  int64_t v = 0;
+  for (size_t k = 0; k < 15; ++k) {
+    if (k == 11) continue;
+    const char c = chave[k];
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
 void TPathFinder::LigarTodos(TPonto* self) {
+  self->Vizinhos.reserve(self->Vizinhos.size() + Pontos.size());
   for (const auto& p : Pontos)
     if (p->Base() || p->Chave != Fim->Chave) Ligar(self, p.get());
   // Nearest first; equal keys keep the order of Pontos, so a search is reproducible.
-  std::stable_sort(self->Vizinhos.begin(), self->Vizinhos.end(),
-                   [](const TVizinho& a, const TVizinho& b) { return a.Chave < b.Chave; });
+  std::vector<TVizinho>& vizinhos = self->Vizinhos;
+  std::vector<std::pair<int64_t, uint32_t>>& ordem = fOrdem;
+  ordem.clear();
+  for (size_t k = 0; k < vizinhos.size(); ++k) {
+    const int64_t v = NumeroDaChave(vizinhos[k].Chave);
+    if (v < 0) {
+      std::stable_sort(vizinhos.begin(), vizinhos.end(),
+                       [](const TVizinho& a, const TVizinho& b) { return a.Chave < b.Chave; });
+      return;
+    }
+    ordem.emplace_back(v, static_cast<uint32_t>(k));
+  }
+  // The place breaks ties, which keeps the order of equal keys as a stable sort would.
+  std::sort(ordem.begin(), ordem.end());
+  // Through a spare list that every point reuses: the one left behind by the swap.
+  std::vector<TVizinho>& ordenados = fOrdenados;
+  ordenados.clear();
+  ordenados.reserve(vizinhos.size());
+  for (const auto& [v, k] : ordem) ordenados.push_back(std::move(vizinhos[k]));
+  vizinhos.swap(ordenados);
+  ordenados.clear();
 }
 
 void TPathFinder::Corpo(std::stop_token parada) {
@@ -326,11 +477,23 @@ void TPathFinder::Corpo(std::stop_token parada) {
   for (const auto& p : Pontos)
     p->fFinal =
         std::find(Inicio->ChavesFinais.begin(), Inicio->ChavesFinais.end(), p->Chave) != Inicio->ChavesFinais.end();
+  for (const auto& p : Pontos) p->fFora = p.get() == Fim || p->fFinal;
+  size_t total = 0;
+  for (const auto& p : Pontos) total += p->Vizinhos.size();
+  fProximos.clear();
+  fProximos.reserve(total);
+  fProximosIndice.clear();
+  fProximosIndice.reserve(total);
   for (const auto& p : Pontos) {
-    p->fFora = p.get() == Fim || p->fFinal;
-    p->fProximos.clear();
-    for (const TVizinho& v : p->Vizinhos)
-      if (v.Mapa) p->fProximos.push_back(*v.Mapa);
+    p->fProximosDe = fProximos.size();
+    for (const TVizinho& v : p->Vizinhos) {
+      if (!v.Mapa) continue;
+      TPonto* x = v.Mapa->Ponto;
+      if (x->fFora || (x->Latitude == p->Latitude && x->Longitude == p->Longitude)) continue;
+      fProximos.push_back({x, v.Mapa->Distancia, v.Mapa->Tempo});
+      fProximosIndice.push_back(static_cast<uint32_t>(x->fIndice));
+    }
+    p->fProximosAte = fProximos.size();
   }
   Inicio->OrdenarPorPrazo(Pontos);
   ProcurarRota();
@@ -349,23 +512,24 @@ void TPathFinder::Corpo(std::stop_token parada) {
 void TPathFinder::ProcurarRota() {
   TPontoCentral* b = Inicio;
   fRota.clear();
-  for (const auto& p : Pontos) p->fNaRota = false;
+  fNaRota.assign(Pontos.size(), 0);
+  fRota.reserve(Pontos.size() + Inicio->ChavesFinais.size() + 2);
   fRota.push_back({b, 0});
-  b->fNaRota = true;
+  fNaRota[static_cast<size_t>(b->fIndice)] = 1;
   fLivre = 0;
   AvancarLivre();
   int contador = 1;
   const int total = std::min(b->MaxFilhos, static_cast<int>(b->Vizinhos.size()));
   for (size_t i = 0; i < b->Vizinhos.size() && static_cast<int>(i) <= b->MaxFilhos; ++i) {
     Texto("Procurando rota sem inconformidade");
-    const TMapaDistancia* m = b->Vizinhos[i].Mapa.get();
+    const TMapaDistancia* m = b->Vizinhos[i].Mapa;
     if (m && m->Ponto != Fim && !m->Ponto->fFinal &&
         !(m->Ponto->Latitude == b->Latitude && m->Ponto->Longitude == b->Longitude)) {
       TPonto* x = m->Ponto;
       const TDateTime chegada = b->JanelaInicio + m->Tempo;
       if (IgnorarJanelas ||
           !(x->JanelaTermino + b->Tolerancia < chegada || x->JanelaInicio - b->EsperaMaxima > chegada)) {
-        Texto(fmt::format("Processando {} de {}", contador, total));
+        if (b->Progresso) Texto(fmt::format("Processando {} de {}", contador, total));
         Passo();
         ++contador;
         Explorar(x, m->Distancia, chegada);
@@ -381,7 +545,7 @@ void TPathFinder::Fechar(double custo) {
   TRota rota;
   rota.reserve(fRota.size());
   for (const TPasso& p : fRota) rota.push_back({p.Ponto->Chave, p.Ponto, p.Espera ? std::to_string(p.Espera) : "0"});
-  Inicio->AdicionarRota(rota, custo);
+  Inicio->AdicionarRota(std::move(rota), custo);
 }
 
 bool TPathFinder::JanelaInviavel(const TPonto* c, const TPonto* x, TDateTime t) const {
@@ -395,12 +559,14 @@ bool TPathFinder::JanelaInviavel(const TPonto* c, const TPonto* x, TDateTime t) 
   if (fLivre >= b->PontosPorPrazo.size()) return false;
   const TPonto* p = b->PontosPorPrazo[fLivre];
   if (p == x) return false;
-  return p->JanelaTermino + x->Permanencia + b->Tolerancia < a + x->Permanencia + x->TempoAte(p);
+  // x->TempoAte(p), read straight from the pairs' table.
+  const TMapaDistancia* m = fMapas[static_cast<size_t>(x->fIndice) * fLado + static_cast<size_t>(p->fIndice)];
+  return p->JanelaTermino + x->Permanencia + b->Tolerancia < a + x->Permanencia + (m ? m->Tempo : 0);
 }
 
 void TPathFinder::AvancarLivre() {
   const auto& prazo = Inicio->PontosPorPrazo;
-  while (fLivre < prazo.size() && prazo[fLivre]->fNaRota) ++fLivre;
+  while (fLivre < prazo.size() && fNaRota[static_cast<size_t>(prazo[fLivre]->fIndice)]) ++fLivre;
 }
 
 void TPathFinder::Explorar(TPonto* c, double d, TDateTime chegada) {
@@ -425,7 +591,7 @@ void TPathFinder::Explorar(TPonto* c, double d, TDateTime chegada) {
       anterior = f;
     }
     fRota.push_back({Fim, 0});
-    if (auto* ultimo = dynamic_cast<TPontoCliente*>(anterior))
+    if (const TPontoCliente* ultimo = anterior->fCliente)
       custo += ultimo->DistanciaDestino;
     else
       custo += anterior->DistanciaAte(Fim);
@@ -436,23 +602,35 @@ void TPathFinder::Explorar(TPonto* c, double d, TDateTime chegada) {
 
   if (c->JanelaInicio - b->Tolerancia > chegada) chegada = c->JanelaInicio;
   fRota.push_back({c, espera});
-  c->fNaRota = true;
+  fNaRota[static_cast<size_t>(c->fIndice)] = 1;
   const size_t livre = fLivre;
   AvancarLivre();
   size_t filhos = 0;
   const size_t limite = static_cast<size_t>(std::max(0, c->LimiteFilhos()));
-  for (const TMapaDistancia& mapa : c->fProximos) {
+  const uint8_t* naRota = fNaRota.data();
+  const uint32_t* indice = fProximosIndice.data();
+  const size_t ate = c->fProximosAte;
+  for (size_t k = c->fProximosDe; k < ate; ++k) {
+    // Deep in a long route most neighbours are in it already, in no order a branch could guess:
+    // they are passed over sixteen at a time, by a mask of those still free.
+    uint32_t livres = 0;
+    const size_t bloco = std::min<size_t>(16, ate - k);
+    for (size_t j = 0; j < bloco; ++j) livres |= static_cast<uint32_t>(naRota[indice[k + j]] == 0) << j;
+    if (!livres) {
+      k += bloco - 1;
+      continue;
+    }
+    k += static_cast<size_t>(std::countr_zero(livres));
     if (Parar()) break;
-    const TMapaDistancia* m = &mapa;
+    const TProximo* m = &fProximos[k];
     TPonto* x = m->Ponto;
-    if (x->fNaRota || x->fFora || (x->Latitude == c->Latitude && x->Longitude == c->Longitude)) continue;
     const TDateTime proxima = chegada + c->Permanencia + m->Tempo;
     if (!IgnorarJanelas && JanelaInviavel(c, x, proxima)) continue;
     ++filhos;
     if (Inicio->RotaAdmissivel(d + m->Distancia)) Explorar(x, d + m->Distancia, proxima);
     if (filhos == limite || filhos == n - noRota) break;
   }
-  c->fNaRota = false;
+  fNaRota[static_cast<size_t>(c->fIndice)] = 0;
   fLivre = livre;
   fRota.resize(noRota);
 }

@@ -13,6 +13,7 @@
 // Units: distances km; date-times and durations day fractions; matrix times whole seconds;
 // coordinates integer micro-degrees. No Qt.
 #include <atomic>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ namespace cliente::roteirizacao::unPathFinder {
 class TPathFinder;
 class TPonto;
 class TPontoCentral;
+class TPontoCliente;
 
 // Fixed-width sort key of a cost: the decimal text cut (not rounded) after the third decimal,
 // zero-padded to 15 characters. 12.5 -> "00000000012.500", 3.14159 -> "00000000003.141".
@@ -63,10 +65,11 @@ struct TMapaDistancia {
 };
 
 // A neighbour entry: sort key (the distance by FormatarCusto) and the distance, or nothing when
-// the matrix lacked the pair (every step passes such an entry over).
+// the matrix lacked the pair (every step passes such an entry over). The distance is held by the
+// finder, which outlives its points' entries.
 struct TVizinho {
   std::string Chave;
-  std::unique_ptr<TMapaDistancia> Mapa;
+  const TMapaDistancia* Mapa = nullptr;
 };
 
 // One item of a route: the point, its key and the wait text before it.
@@ -103,13 +106,13 @@ public:
 
 private:
   friend class TPathFinder;
-  int fIndice = -1;                           // place in the finder's Pontos
-  std::vector<const TMapaDistancia*> fMapas;  // by the neighbour's place, for the look-ups
-  bool fNaRota = false;                       // in the route under construction
-  bool fFinal = false;                        // fixed before the destination
-  bool fFora = false;                         // never a child: the end base or fixed before it
-  // The entries with a distance, in Vizinhos order, side by side: what the search walks.
-  std::vector<TMapaDistancia> fProximos;
+  friend class TPontoCliente;
+  int fIndice = -1;                   // place in the finder's Pontos
+  bool fFinal = false;                // fixed before the destination
+  bool fFora = false;                 // never a child: the end base or fixed before it
+  TPontoCliente* fCliente = nullptr;  // this point as a stop, if it is one
+  // The finder's children entries of this point: [fProximosDe, fProximosAte).
+  size_t fProximosDe = 0, fProximosAte = 0;
 };
 
 // A route kept by the start base under its cost key.
@@ -139,7 +142,7 @@ public:
   bool Base() const override { return true; }
   int LimiteFilhos() const override { return MaxFilhos; }
   bool RotaAdmissivel(double custo) const;
-  void AdicionarRota(const TRota& rota, double custo);
+  void AdicionarRota(TRota rota, double custo);
   void OrdenarPorPrazo(const std::vector<std::unique_ptr<TPonto>>& pontos);
 };
 
@@ -200,6 +203,8 @@ public:
   long long NosVisitados() const { return fNos; }
 
   TPonto* LocalizarPonto(int chave) const;
+  // The first distance linked from `de` to `para` (none when not linked or the matrix lacked it).
+  const TMapaDistancia* MapaEntre(const TPonto* de, const TPonto* para) const;
   double DistanciaEntre(int chaveA, int chaveB) const;
 
   // The steps of the search, exposed for the tests of their rules.
@@ -215,12 +220,28 @@ private:
   bool JanelaInviavel(const TPonto* c, const TPonto* x, TDateTime t) const;
   void AvancarLivre();
   void IndexarMatriz();
+  // The matrix entry for the pair, the first row of `de`'s key and in it the first neighbour of
+  // `para`'s key, as a walk from the top would find it.
+  const ServidorDataBase_Intf::TmplPontosDistancia* Entrada(const TPonto* de, const TPonto* para);
+  const TMapaDistancia*& Lugar(const TPonto* de, const TPonto* para);
+  void IndexarPares();
   bool Parar() const { return fParada.stop_requested(); }
   void Texto(const std::string& texto);
   void Passo();
 
   // Matriz rows by key.
   std::vector<std::pair<int, const ServidorDataBase_Intf::TmplPontoRoterizado*>> fLinhas;
+  // Built once per search over the points then present, so that linking every pair costs one
+  // look-up: the matrix entry of each pair (row point's place × neighbour's place), and the first
+  // distance linked for each pair, which the look-ups of DistanciaAte and TempoAte answer.
+  size_t fLado = 0;
+  std::vector<const ServidorDataBase_Intf::TmplPontosDistancia*> fEntradas;
+  std::vector<const TMapaDistancia*> fMapas;
+  // Every distance linked; a deque, so that an entry never moves once a neighbour points at it.
+  std::deque<TMapaDistancia> fDistancias;
+  // Spare lists of the neighbours' sort, kept from one point to the next.
+  std::vector<std::pair<int64_t, uint32_t>> fOrdem;
+  std::vector<TVizinho> fOrdenados;
   // The route under construction, grown and undone as the search goes down and up: each point
   // with its wait in minutes (0: none); the text is written only for a route that is kept.
   struct TPasso {
@@ -228,6 +249,20 @@ private:
     int Espera;
   };
   std::vector<TPasso> fRota;
+  // The neighbours each point may take as a child, every point's side by side in Vizinhos order:
+  // those with a distance, less the end base, the points fixed before it and any at the point's
+  // own position, which no step would take. What the search walks, with no look at the points
+  // themselves until a child is weighed.
+  // The places apart from the rest: deep in a long route most neighbours are already in it, and
+  // the walk past them reads only these.
+  struct TProximo {
+    TPonto* Ponto;
+    double Distancia;
+    double Tempo;
+  };
+  std::vector<TProximo> fProximos;
+  std::vector<uint32_t> fProximosIndice;
+  std::vector<uint8_t> fNaRota;  // by place in Pontos: in the route under construction
   void Fechar(double custo);
   size_t fLivre = 0;  // place in PontosPorPrazo of the first point not in the route
   std::stop_token fParada;

@@ -80,11 +80,23 @@ void RastrearTemJanela(const TDestino& d) {
 // distance records point at the route's own stops instead (a complete route holds every stop).
 std::unique_ptr<TArrayDestinos> ParaOChamador(const TArrayDestinos& rota) {
   auto copia = rota.Clonar();
+  // The copy's stops by code, the first of a code as Localizar finds it: every stop's every
+  // distance is pointed again, which a walk over the copy per distance made cubic in the stops.
+  std::vector<std::pair<int, TDestino*>> porCodigo;
+  porCodigo.reserve(static_cast<size_t>(copia->Count()));
+  for (int i = 0; i < copia->Count(); ++i) porCodigo.emplace_back(copia->Items(i)->Codigo, copia->Items(i));
+  std::stable_sort(porCodigo.begin(), porCodigo.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto localizar = [&porCodigo](int codigo) -> TDestino* {
+    auto it =
+        std::lower_bound(porCodigo.begin(), porCodigo.end(), codigo, [](const auto& a, int c) { return a.first < c; });
+    return it != porCodigo.end() && it->first == codigo ? it->second : nullptr;
+  };
   for (int i = 0; i < copia->Count(); ++i) {
     TDestino* d = copia->Items(i);
     TArrayDistanciasDestino proprias;
+    proprias.Reservar(d->Distancias.Count());
     for (auto r : d->Distancias.Todos()) {
-      r.Destino = r.Destino ? copia->Localizar(r.Destino->Codigo) : nullptr;
+      r.Destino = r.Destino ? localizar(r.Destino->Codigo) : nullptr;
       if (r.Destino) proprias.Add(r);
     }
     d->Distancias = std::move(proprias);
@@ -132,6 +144,10 @@ int TArrayDistanciasDestino::Add(const TDistanciaDestino& d) {
   return Count() - 1;
 }
 
+void TArrayDistanciasDestino::Reservar(int n) {
+  if (n > 0) Proprios().reserve(static_cast<size_t>(n));
+}
+
 void TArrayDistanciasDestino::Insert(const TDistanciaDestino& d, int indice) {
   if (indice < 0 || indice > Count()) throw std::out_of_range("TArrayDistanciasDestino.Insert");
   auto& v = Proprios();
@@ -171,8 +187,9 @@ std::unique_ptr<TDestino> TDestino::Clonar() const {
 
 void TDestino::AdicionarDistancia(const TDistanciaDestino& d) {
   const auto& todos = Distancias.Todos();
+  const int n = static_cast<int>(todos.size());
   int i = 0;
-  while (i < Distancias.Count() && !(todos[i].Distancia > d.Distancia)) ++i;
+  while (i < n && !(todos[i].Distancia > d.Distancia)) ++i;
   Distancias.Insert(d, i);
 }
 
@@ -236,28 +253,40 @@ bool ProibidaParada(const TDestino& quem, bool naRota, const TDestino& Destino, 
 namespace {
 
 // The search below one stop: the partial route as the stops it passes (the caller's route, then
-// the visits) with their arrivals; a route is copied only when it becomes the best.
+// the visits) with their arrivals and the distance run up to each, summed leg by leg from the
+// start as a walk over the whole route would; the best route is kept as its stops and arrivals
+// and copied once, when the search ends.
 struct Busca {
   double& MelhorDistancia;
   std::unique_ptr<TArrayDestinos>& MelhorRota;
   std::vector<const TDestino*> Caminho;
   std::vector<TDateTime> Chegadas;
+  std::vector<double> Parciais;
+  std::vector<int> Codigos;  // the codes of Caminho side by side, for the membership test
+  std::vector<const TDestino*> MelhorCaminho;
+  std::vector<TDateTime> MelhoresChegadas;
+  bool Melhorou = false;
 
-  bool NaRota(int codigo) const {
-    for (const auto* d : Caminho)
-      if (d->Codigo == codigo) return true;
-    return false;
+  void Entrar(const TDestino* d, TDateTime chegada) {
+    Parciais.push_back(Caminho.empty() ? 0 : Parciais.back() + Caminho.back()->DistanciaAte(d->Codigo));
+    Caminho.push_back(d);
+    Codigos.push_back(d->Codigo);
+    Chegadas.push_back(chegada);
   }
-  double DistanciaTotal() const {
-    double total = 0;
-    for (size_t i = 1; i < Caminho.size(); ++i) total += Caminho[i - 1]->DistanciaAte(Caminho[i]->Codigo);
-    return total;
+  void Sair() {
+    Caminho.pop_back();
+    Codigos.pop_back();
+    Chegadas.pop_back();
+    Parciais.pop_back();
   }
+
+  bool NaRota(int codigo) const { return std::find(Codigos.begin(), Codigos.end(), codigo) != Codigos.end(); }
+  double DistanciaTotal() const { return Parciais.empty() ? 0 : Parciais.back(); }
   std::unique_ptr<TArrayDestinos> Rota() const {
     auto r = std::make_unique<TArrayDestinos>();
-    for (size_t i = 0; i < Caminho.size(); ++i) {
-      r->Add(Caminho[i]->Clonar());
-      r->Ultimo()->ChegadaPrevista = Chegadas[i];
+    for (size_t i = 0; i < MelhorCaminho.size(); ++i) {
+      r->Add(MelhorCaminho[i]->Clonar());
+      r->Ultimo()->ChegadaPrevista = MelhoresChegadas[i];
     }
     return r;
   }
@@ -267,30 +296,30 @@ long long nosVisitados = 0;
 
 void Descer(TDestino& S, Busca& b, TDateTime DataHora) {
   ++nosVisitados;
-  b.Caminho.push_back(&S);
-  b.Chegadas.push_back(DataHora);
+  b.Entrar(&S, DataHora);
   struct Saida {
     Busca& b;
-    ~Saida() {
-      b.Caminho.pop_back();
-      b.Chegadas.pop_back();
-    }
+    ~Saida() { b.Sair(); }
   } saida{b};
   try {
     if (static_cast<int>(b.Caminho.size()) == S.NrVisitas) {
       const double total = b.DistanciaTotal() + S.DistanciaAte(S.CodigoFim);
       if (b.MelhorDistancia == 0 || total < b.MelhorDistancia) {
-        auto r = b.Rota();
         if (Rastreando()) {
-          TDestino fim(S.CodigoFim, 0, 0, 0, 0, 0, 0, 0, 0, "", "", "");
+          std::vector<std::string> nomes;
+          for (const TDestino* d : b.Caminho) nomes.push_back(d->Nome);
+          std::string fim;
           for (const auto& d : S.Distancias.Todos())
-            if (d.Destino && d.Destino->Codigo == S.CodigoFim) fim.Nome = d.Destino->Nome;
+            if (d.Destino && d.Destino->Codigo == S.CodigoFim) fim = d.Destino->Nome;
+          nomes.push_back(fim);
           std::string texto;
-          TDestino::ToString(Nomes(*r, &fim), texto);
+          TDestino::ToString(nomes, texto);
           GravarLog("* " + texto + " -> " + Km(total));
         }
         b.MelhorDistancia = total;
-        b.MelhorRota = std::move(r);
+        b.MelhorCaminho = b.Caminho;
+        b.MelhoresChegadas = b.Chegadas;
+        b.Melhorou = true;
       }
       return;
     }
@@ -299,9 +328,13 @@ void Descer(TDestino& S, Busca& b, TDateTime DataHora) {
     for (const auto& d : S.Distancias.Todos()) {
       if (tentados == S.NosPercorrer) return;
       if (!d.Destino) continue;
+      // The bases and the stops already passed are refused whatever the arrival: before working
+      // the arrival out, as most neighbours deep in the route are such.
+      const int codigo = d.Destino->Codigo;
+      if (codigo == S.CodigoInicio || codigo == S.CodigoFim || b.NaRota(codigo)) continue;
       TDateTime chegada = d.Tempo + (DataHora + S.Permanencia);
       S.AjustarHorario(chegada, DataHora);
-      if (ProibidaParada(S, b.NaRota(d.Destino->Codigo), *d.Destino, chegada)) continue;
+      if (ProibidaParada(S, false, *d.Destino, chegada)) continue;
       if (!(b.MelhorDistancia > 0 && parcial + d.Distancia >= b.MelhorDistancia)) Descer(*d.Destino, b, chegada);
       ++tentados;
     }
@@ -316,14 +349,14 @@ long long NosVisitados() { return nosVisitados; }
 
 void TDestino::MenorCaminho(double& MelhorDistancia, const TArrayDestinos& Rota,
                             std::unique_ptr<TArrayDestinos>& MelhorRota, TDateTime DataHora) {
-  Busca b{MelhorDistancia, MelhorRota, {}, {}};
+  Busca b{MelhorDistancia, MelhorRota, {}, {}, {}, {}, {}, {}};
   b.Caminho.reserve(NrVisitas + 1);
   b.Chegadas.reserve(NrVisitas + 1);
-  for (int i = 0; i < Rota.Count(); ++i) {
-    b.Caminho.push_back(Rota.Items(i));
-    b.Chegadas.push_back(Rota.Items(i)->ChegadaPrevista);
-  }
+  b.Parciais.reserve(NrVisitas + 1);
+  b.Codigos.reserve(NrVisitas + 1);
+  for (int i = 0; i < Rota.Count(); ++i) b.Entrar(Rota.Items(i), Rota.Items(i)->ChegadaPrevista);
   Descer(*this, b, DataHora);
+  if (b.Melhorou) MelhorRota = b.Rota();
 }
 
 void TDestino::ToString(const std::vector<std::string>& lista, std::string& texto) {
@@ -484,20 +517,25 @@ std::unique_ptr<TArrayDestinos> TPathFinder::Roteirizar() {
   try {
     passo = "Iniciar Variaveis";
     PrepararDestinos();
-    GravarLog("data hora de início " + DataHoraTexto(DataHoraInicio));
+    // The trace lines are written only for a listener: their texts cost more than a short search.
+    const bool rastreando = Rastreando();
+    if (rastreando) GravarLog("data hora de início " + DataHoraTexto(DataHoraInicio));
     const double hi = HoraDoDia(DataHoraInicio);
     if (hi > HoraFimDeslocamento || hi < HoraInicioDeslocamento) {
       DataHoraInicio = Data(DataHoraInicio) + (hi > HoraFimDeslocamento ? 1 : 0) + HoraInicioDeslocamento;
-      GravarLog("data hora de início está fora do horário de deslocamento, setando início para " +
-                DataHoraTexto(DataHoraInicio));
+      if (rastreando)
+        GravarLog("data hora de início está fora do horário de deslocamento, setando início para " +
+                  DataHoraTexto(DataHoraInicio));
       MensagemRoteirizacao() += " (Data hora de início está fora do horário de deslocamento, setando início para " +
                                 DataHoraTexto(DataHoraInicio) + ")";
     }
 
     passo = "Iniciar Rotas";
-    GravarLog("NrVisitas=" + std::to_string(NrVisitas));
-    GravarLog("FilhosPercorrer=" + std::to_string(FilhosPercorrer));
-    GravarLog("NosPercorrer=" + std::to_string(NosPercorrer));
+    if (rastreando) {
+      GravarLog("NrVisitas=" + std::to_string(NrVisitas));
+      GravarLog("FilhosPercorrer=" + std::to_string(FilhosPercorrer));
+      GravarLog("NosPercorrer=" + std::to_string(NosPercorrer));
+    }
 
     passo = "Criar RotaInicial";
     TArrayDestinos rotaInicial;
@@ -519,7 +557,7 @@ std::unique_ptr<TArrayDestinos> TPathFinder::Roteirizar() {
       passo = "Chegada prevista";
       const TDestino* ultimo = rotaInicial.Ultimo();
       TDateTime chegada = ultimo->Permanencia + dataHora + ultimo->TempoAte(codigo);
-      GravarLog("TmpDestino=" + tmp->Nome + " ChegadaPrevista=" + DataHoraTexto(chegada));
+      if (rastreando) GravarLog("TmpDestino=" + tmp->Nome + " ChegadaPrevista=" + DataHoraTexto(chegada));
       passo = "Calcular Descanso";
       AjustarHorario(chegada, dataHora);
       passo = "Adicionar RotaInicial";
@@ -544,10 +582,10 @@ std::unique_ptr<TArrayDestinos> TPathFinder::Roteirizar() {
         if (!alvo || VisitaProibida(rotaInicial, *alvo, chegada)) continue;
         if (filhos == FilhosPercorrer) break;
         alvo->MenorCaminho(MelhorDistancia, rotaInicial, MelhorRota, chegada);
-        if (!MelhorRota || MelhorRota->Count() < NrVisitas)
+        if (rastreando && (!MelhorRota || MelhorRota->Count() < NrVisitas))
           GravarLog(std::to_string(filhos) + " FilhosPercorridos: Caminho ignorado.");
         ++filhos;
-        GravarLog(std::to_string(filhos) + " FilhosPercorridos");
+        if (rastreando) GravarLog(std::to_string(filhos) + " FilhosPercorridos");
       }
     } else {
       passo = "Copiar Rota";
@@ -561,9 +599,11 @@ std::unique_ptr<TArrayDestinos> TPathFinder::Roteirizar() {
       AjustarHorario(chegada, ultimo->ChegadaPrevista);
       MelhorRota->Add(Fim->Clonar());
       MelhorRota->Ultimo()->ChegadaPrevista = chegada;
-      std::string texto;
-      ToString(Nomes(*MelhorRota), texto);
-      GravarLog("Melhor rota: " + texto + " -> " + Km(MelhorRota->DistanciaTotal()));
+      if (rastreando) {
+        std::string texto;
+        ToString(Nomes(*MelhorRota), texto);
+        GravarLog("Melhor rota: " + texto + " -> " + Km(MelhorRota->DistanciaTotal()));
+      }
       return ParaOChamador(*MelhorRota);
     }
     GravarLog("Melhor rota não encontrada");

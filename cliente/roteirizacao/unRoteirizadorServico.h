@@ -51,6 +51,8 @@ public:
   int Add(const TDistanciaDestino& d);
   // Shifts the records from `indice` one place up.
   void Insert(const TDistanciaDestino& d, int indice);
+  // Room for `n` records, so that a list filled record by record is allocated once.
+  void Reservar(int n);
   const std::vector<TDistanciaDestino>& Todos() const;
 
 private:

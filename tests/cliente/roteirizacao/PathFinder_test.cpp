@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tests/suporte/espera.h"
@@ -115,13 +116,43 @@ std::vector<int> Chaves(const std::string& texto) {
   return r;
 }
 
+// The key is the shortest decimal text of the cost cut after the third decimal: over seeded costs
+// of every magnitude a key must match that text as the general formatter writes it.
+TEST(PathFinderTextos, CustoComoTextoMaisCurto) {
+  auto referencia = [](double x) {
+    std::string s = fmt::format("{}", x);
+    if (s.find_first_of("eE") != std::string::npos) s = fmt::format("{:.20f}", x);
+    const size_t ponto = s.find('.');
+    if (ponto == std::string::npos)
+      s += ".000";
+    else if (s.size() - ponto - 1 < 3)
+      s.append(3 - (s.size() - ponto - 1), '0');
+    else
+      s.resize(ponto + 4);
+    if (s.size() < 15) s.insert(0, 15 - s.size(), '0');
+    return s;
+  };
+  std::mt19937_64 g(20261220);
+  std::uniform_real_distribution<double> expoente(-8, 17), mantissa(1, 10);
+  std::uniform_int_distribution<int> metros(0, 2000000);
+  for (int k = 0; k < 200000; ++k) {
+    const double x = k % 2 ? mantissa(g) * std::pow(10.0, std::floor(expoente(g))) * (k % 7 ? 1 : -1)
+                           : metros(g) / 1000.0;  // kilometres to the metre, as the matrix holds them
+    ASSERT_EQ(FormatarCusto(x), referencia(x)) << fmt::format("{}", x);
+  }
+}
+
 TEST(PathFinderTextos, CustoEEspera) {
   struct {
     double x;
     const char* esperado;
-  } custos[] = {{12.5, "00000000012.500"}, {7, "00000000007.000"},   {3.14159, "00000000003.141"},
-                {0, "00000000000.000"},    {0.1, "00000000000.100"}, {1234.56789, "00000001234.567"},
-                {2.675, "00000000002.675"}};
+  } custos[] = {{12.5, "00000000012.500"},          {7, "00000000007.000"},
+                {3.14159, "00000000003.141"},       {0, "00000000000.000"},
+                {0.1, "00000000000.100"},           {1234.56789, "00000001234.567"},
+                {2.675, "00000000002.675"},         {1.005, "00000000001.005"},
+                {0.29, "00000000000.290"},          {0.00001, "00000000000.000"},
+                {-1.5, "000000000-1.500"},          {123456789012.345, "123456789012.345"},
+                {1e20, "100000000000000000000.000"}};
   for (const auto& c : custos) EXPECT_EQ(FormatarCusto(c.x), c.esperado) << c.x;
 
   struct {
