@@ -340,10 +340,10 @@ TEST_F(EstradaComandos, TempoRealDaUnidadeChegaAPaginaEFecharPara) {
 // the keypad server and the store, the application server pushes it and the client's pump hands it
 // to the session's chat window, which shows the conversation (the stored history grey, then the
 // driver's line). OPERADOR answers with Enter: an "EMM" carrying "OPERADOR: <text>" reaches the
-// keypad server. The unit connects once the fleet screen is open,
-// whose status events tell the chat.
+// keypad server.
 TEST_F(EstradaComandos, ChatComOTecladoDaUnidade) {
-  ASSERT_NO_FATAL_FAILURE(Logar("OPERADOR", true));
+  // The unit connected before the fleet screen opens: the chat learns it from the fleet's rows.
+  ASSERT_NO_FATAL_FAILURE(Entrar("OPERADOR", true));
   auto* chat = qobject_cast<cliente::TfrmChat*>(dm->Chat());
   ASSERT_NE(chat, nullptr);
   dm->DefinirOpcoesEventos(dm->EventosSetores(), dm->EventosVeiculos(), true);
@@ -354,8 +354,6 @@ TEST_F(EstradaComandos, ChatComOTecladoDaUnidade) {
   geral->show();
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva(); }, 60s));
   ASSERT_NE(chat->LocalizarChat(kVeiculo), nullptr) << "vehicle 7 has no keypad conversation";
-  // The unit logs in with the fleet open, which hands its connection on to the chat.
-  ASSERT_NO_FATAL_FAILURE(LigarUnidade());
 
   const std::string texto = "Cheguei no ponto 7";
   sim->EnviarTextoTeclado(0, texto);
