@@ -469,6 +469,17 @@ void TfrmRastreamentoGeralWeb::CarregarVeiculos() {
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.CarregarVeiculos", false);
     TratarErroConexao(e);
   }
+  // The chat's entries carry the connection of the operations list, as old as the server's copy
+  // of it: a unit that connected since would stay refused there. The rows just read are current.
+  if (auto* chat = qobject_cast<TfrmChat*>(dm_.Chat()))
+    for (const TLinhaVeiculo& l : linhas_) {
+      if (l.Conectado.empty()) continue;
+      sdb::TStatusVeiculo s;
+      s.CodigoVeiculo = l.Codigo;
+      s.CodigoAVL = l.CodigoAVL;
+      s.Conectado = l.Conectado;
+      chat->AtualizarStatusVeiculo(s);
+    }
   // The markers: one per vehicle with a position (its first unit's).
   for (const TLinhaVeiculo& l : linhas_) {
     if (l.Latitude == 0 || l.Longitude == 0 || veiculos_.Buscar(l.Codigo)) continue;

@@ -587,6 +587,22 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     Enviar(Quadro(sim.fOpcoes.Rem, 1, RegistroPosicao(sim.fOpcoes.Codigo, quando, lat, lon, 60)), TTipo::Posicao);
   }
 
+  // Real-time records on demand, each in its own frame and its own second.
+  void EnviarTempoReal(int quantidade, double latitude, double longitude, double passo) {
+    if (!viva || !logado) return;
+    for (int i = 0; i < quantidade; ++i) {
+      lat = latitude + i * passo;
+      lon = longitude;
+      const auto quando = ProximoSegundo(ultimoTempoReal);
+      Enviar(Quadro(sim.fOpcoes.Rem, 1, RegistroTempoReal(quando, lat, lon, 60, 90)), TTipo::TempoReal);
+    }
+  }
+
+  void EnviarTextoTeclado(const std::string& texto) {
+    if (!viva || !logado) return;
+    Enviar(Quadro(10, 1, RegistroTextoTeclado(texto)), TTipo::Mensagem);
+  }
+
   void AgendarPosicao(bool primeira) {
     if (sim.fOpcoes.Intervalo.count() <= 0) return;
     auto espera = sim.fOpcoes.Intervalo;
@@ -820,6 +836,20 @@ void TSimulador::EnviarPosicao(int indice, double latitude, double longitude) {
   if (indice < 0 || indice >= static_cast<int>(fUnidades.size())) return;
   auto u = fUnidades[static_cast<size_t>(indice)];
   asio::post(u->strand, [u, latitude, longitude] { u->EnviarPosicao(latitude, longitude); });
+}
+
+void TSimulador::EnviarTempoReal(int indice, int quantidade, double latitude, double longitude, double passo) {
+  if (indice < 0 || indice >= static_cast<int>(fUnidades.size())) return;
+  auto u = fUnidades[static_cast<size_t>(indice)];
+  asio::post(u->strand, [u, quantidade, latitude, longitude, passo] {
+    u->EnviarTempoReal(quantidade, latitude, longitude, passo);
+  });
+}
+
+void TSimulador::EnviarTextoTeclado(int indice, const std::string& texto) {
+  if (indice < 0 || indice >= static_cast<int>(fUnidades.size())) return;
+  auto u = fUnidades[static_cast<size_t>(indice)];
+  asio::post(u->strand, [u, texto] { u->EnviarTextoTeclado(texto); });
 }
 
 void TSimulador::Parar() {

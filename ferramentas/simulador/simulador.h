@@ -199,6 +199,11 @@ public:
   // Unit `indice` (0-based), once logged in, moves to (latitude, longitude) and reports that
   // position now; its later positions go on from there.
   void EnviarPosicao(int indice, double latitude, double longitude);
+  // Unit `indice` (0-based), once logged in, sends `quantidade` real-time records now, one a second
+  // apart, walking north from (latitude, longitude) by `passo` degrees per record.
+  void EnviarTempoReal(int indice, int quantidade, double latitude, double longitude, double passo);
+  // Unit `indice` (0-based), once logged in, has its keypad send a driver's text (0x5C) now.
+  void EnviarTextoTeclado(int indice, const std::string& texto);
   // Each unit's sequences when it stopped (after Parar; before it, what the options gave).
   std::map<std::string, TEstadoUnidade> Estado() const;
   // Called with every command payload a unit receives (serial, dest byte, payload).

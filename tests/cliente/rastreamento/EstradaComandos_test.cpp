@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 #include <atomic>
 #include <filesystem>
@@ -24,11 +27,13 @@
 
 #include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/cadastros/veiculos/unVeiculoEdita.h"
+#include "cliente/rastreamento/unChat.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #include "cliente/setores/unParametrosRastreamento.h"
 #include "cliente/setores/unPendenciasStatus.h"
+#include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/web/estrada_suporte.h"
 
 namespace {
@@ -40,6 +45,8 @@ using teste_estrada::kVeiculo;
 class EstradaComandos : public teste_estrada::Estrada {
 protected:
   const char* Nome() const override { return "cli_rast_estrada_comandos"; }
+  // The driver chat goes through the keypad server.
+  bool ComTeclado() const override { return true; }
   // The tracker's status command "230" with its fixed parameter, which the administrators may send
   // on the demonstration operation (read by PonteCliente as it starts); no calibration of vehicle 7
   // and, for its status, a periodic report of vehicle 7 as the day's newest.
@@ -59,7 +66,25 @@ protected:
          "DELETE FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO = 7",
          "INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
          "LONGITUDE, HODOMETRO) SELECT 9697, 7, 7, CURRENT_DATE + TIME '23:59:58', -23500007, -46600007, 7777 FROM "
-         "RDB$DATABASE"});
+         "RDB$DATABASE",
+         // OPERADOR's type holds the chat below "Rastreamento Geral" and the functionalities the
+         // pushed driver messages ask for; vehicle 7 has one stored message, its history.
+         "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+         "(9700, 48, 'Chat', 1, 9, 'F', 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+         "(221, 9000, 'Chat 221', 221, 9, 'F', 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+         "(223, 9000, 'Chat 223', 223, 9, 'F', 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 9700) MATCHING "
+         "(CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+         "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 221) MATCHING "
+         "(CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+         "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 223) MATCHING "
+         "(CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+         "DELETE FROM MENSAGENS WHERE CODIGOVEICULO = 7",
+         "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM, RESULTADO, "
+         "IDENTIFICADOR_ENVIO) VALUES (970001, 7, 'JOAO', TIMESTAMP '2026-03-01 08:00:00', 'M', 'Bom dia', 'S', "
+         "'estrada-chat-1')"});
     Estrada::PrepararBanco();
   }
   void SetUp() override {
@@ -94,10 +119,20 @@ protected:
   }
   // ADMIN in, the road up and the unit logged in and taken as connected by the database; the
   // commands the unit receives are counted.
-  void Entrar() {
+  // With `chat`, the session makes its chat window at login, as the program does.
+  void Entrar(const std::string& usuario = "ADMIN", bool chat = false) {
+    ASSERT_NO_FATAL_FAILURE(Logar(usuario, chat));
+    ASSERT_NO_FATAL_FAILURE(LigarUnidade());
+  }
+  void Logar(const std::string& usuario, bool chat) {
     ASSERT_TRUE(teste::Esperar([&] { return ponte->Dm().Gerente().GerenciamentoIniciado(); }, 90s))
         << "PonteCliente never reached the broker";
-    ASSERT_TRUE(EntrarComo("ADMIN"));
+    respostas.push_back({"DEMO", usuario, teste_cli::kSenha});
+    NovoCliente();
+    if (chat) dm->CriarChat = cliente::FabricaChat();
+    ASSERT_TRUE(dm->VerificarUsuario(1));
+  }
+  void LigarUnidade() {
     ASSERT_NO_FATAL_FAILURE(IniciarUnidade());
     sim->AoComando = [this](const std::string& serial, uint8_t, const std::string&) {
       if (serial == "N0000007") ++comandos;
@@ -122,6 +157,35 @@ protected:
       }
     }
     return r;
+  }
+
+  // The fleet screen and the single-vehicle screen of vehicle 7, shown, with the program's pump.
+  cliente::TfrmRastreamentoVeiculoWeb* AbrirVeiculo() {
+    dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+    cliente::RegistrarTelaRastreamentoVeiculo(*dm);
+    geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+    geral->resize(1000, 700);
+    geral->show();
+    if (!teste_cliente::Aguardar([&] { return geral->PaginaAtiva(); }, 60s)) return nullptr;
+    geral->CriarTelaRastreamentoVeiculo(kVeiculo, 0);
+    cliente::TfrmRastreamentoVeiculoWeb* t = cliente::TfrmRastreamentoVeiculoWeb::Tela(kVeiculo);
+    if (!t) return nullptr;
+    t->resize(900, 650);
+    t->show();
+    return teste_cliente::Aguardar([&] { return t->PaginaAtiva(); }, 60s) ? t : nullptr;
+  }
+  // What a page function returns, as JSON.
+  static QJsonObject Pagina(cliente::TfrmRastreamentoVeiculoWeb* t, const QString& funcao) {
+    auto f = t->Pagina()->Chamar(funcao, "[]");
+    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return {};
+    return QJsonDocument::fromJson(f.result().toUtf8()).object();
+  }
+  // The answers expected of vehicle 7's commands stored since `desde`, in order.
+  std::string ComandosDesde(const std::string& desde) {
+    const std::string r = Texto(
+        "SELECT LIST(RESPOSTACOMANDO, ',') FROM (SELECT RESPOSTACOMANDO FROM COMANDOS_DISPOSITIVOS WHERE CODIGO > " +
+        desde + " AND CODIGODISPOSITIVO = 7 ORDER BY CODIGO)");
+    return r == "<null>" ? std::string() : r;
   }
 
   std::unique_ptr<cliente::TfrmRastreamentoGeralWeb> geral;
@@ -225,6 +289,124 @@ TEST_F(EstradaComandos, StatusDaCalibracaoRespondidoPelaUnidade) {
   EXPECT_EQ(Texto("SELECT HODOMETRO || ':' || PULSOS_ACUMULADOS FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO = 7 AND "
                   "CODIGODISPOSITIVO = 7"),
             "7800:7777");
+}
+
+// "Iniciar Tempo Real" confirmed on the single-vehicle screen: an "ITR" goes out and the tunnel
+// takes the unit into real time; the unit's ten real-time points come back over the road (AVL server, store, application
+// server, the pump) and are drawn on the page. Closing the screen then asks, and "Sim" sends the
+// stop bound to the action, "TTR", and nothing else.
+TEST_F(EstradaComandos, TempoRealDaUnidadeChegaAPaginaEFecharPara) {
+  ASSERT_NO_FATAL_FAILURE(Entrar());
+  cliente::TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo();
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->ComandoDaAcao(t->actIniciarTempoReal), nullptr) << "no ITR command in the operation";
+  ASSERT_NE(t->ComandoDaAcao(t->actPararTempoReal), nullptr) << "no TTR command in the operation";
+  const std::string desde = Texto("SELECT GEN_ID(GEN_COMANDOS_DISPOSITIVOS, 0) FROM RDB$DATABASE");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return t->Conectado == "T"; }, 90s))
+      << "the screen never read the unit as connected";
+  {
+    teste_cliente::TRespondedor r({"OK"});
+    t->actTempoRealExecute();
+    ASSERT_EQ(r.Textos().size(), 1) << r.Textos().join(" | ").toStdString();
+    EXPECT_TRUE(r.Textos()[0].startsWith("Realmente deseja executar o comando:")) << r.Textos()[0].toStdString();
+  }
+  ASSERT_TRUE(t->TempoRealAtivo);
+  EXPECT_EQ(ComandosDesde(desde), "ITR");
+  ASSERT_EQ(t->NovasPendencias.size(), 1u);
+  const int64_t inicio = t->NovasPendencias.front()->Codigo;
+  // The tunnel takes the unit into real time and the AVL server reports the command executing.
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !EstadosNoLog(inicio).empty(); }, 120s))
+      << "the ITR never came back executing";
+  // The unit in real time: ten dense points, each one a row of the page's real-time track.
+  sim->EnviarTempoReal(0, 10, teste_estrada::kLatitude, teste_estrada::kLongitude, 0.0001);
+  int pontos = 0;
+  const bool chegaram =
+      teste_cliente::Aguardar([&] { return (pontos = Pagina(t, "dadosTempoReal")["pontos"].toInt()) >= 10; }, 120s);
+  EXPECT_TRUE(chegaram) << "real-time points on the page: " << pontos << "; unit sent "
+                        << sim->Contadores().TempoReal.load();
+  EXPECT_EQ(pontos, 10);
+
+  {
+    teste_cliente::TRespondedor r({"&Sim"});
+    t->close();
+    ASSERT_EQ(r.Textos().size(), 1) << r.Textos().join(" | ").toStdString();
+    EXPECT_EQ(r.Textos()[0],
+              QStringLiteral("O veículo está com o tempo real ativo, deseja fechar a tela assim mesmo?"));
+  }
+  EXPECT_EQ(ComandosDesde(desde), "ITR,TTR");
+}
+
+// The driver chat over the road: vehicle 7's keypad sends a driver's text through the tunnel to
+// the keypad server and the store, the application server pushes it and the client's pump hands it
+// to the session's chat window, which shows the conversation (the stored history grey, then the
+// driver's line). OPERADOR answers with Enter: an "EMM" carrying "OPERADOR: <text>" reaches the
+// keypad server.
+TEST_F(EstradaComandos, ChatComOTecladoDaUnidade) {
+  // The unit connected before the fleet screen opens: the chat learns it from the fleet's rows.
+  ASSERT_NO_FATAL_FAILURE(Entrar("OPERADOR", true));
+  auto* chat = qobject_cast<cliente::TfrmChat*>(dm->Chat());
+  ASSERT_NE(chat, nullptr);
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), dm->EventosVeiculos(), true);
+  // The program's pump, at its own pace.
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+  geral->resize(1000, 700);
+  geral->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva(); }, 60s));
+  ASSERT_NE(chat->LocalizarChat(kVeiculo), nullptr) << "vehicle 7 has no keypad conversation";
+
+  const std::string texto = "Cheguei no ponto 7";
+  sim->EnviarTextoTeclado(0, texto);
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] { return Texto("SELECT COUNT(*) FROM MENSAGENS WHERE ORIGEM = 'M' AND MENSAGEM = '" + texto + "'") == "1"; },
+      120s))
+      << "the driver's text never became a row";
+  const std::string motorista = Texto(
+      "SELECT COALESCE(NOME_MOTORISTA, '') FROM MENSAGENS WHERE ORIGEM = 'M' AND "
+      "MENSAGEM = '" +
+      texto + "'");
+  const QString linha = QString::fromStdString(" - (M)" + motorista + ": " + texto);
+  const bool mostrou = teste_cliente::Aguardar(
+      [&] { return chat->isVisible() && chat->ChatAtual() && chat->Historico->toPlainText().contains(linha); }, 60s);
+  ASSERT_TRUE(mostrou) << "chat pane: " << chat->Historico->toPlainText().toStdString();
+  EXPECT_EQ(chat->CodigoVeiculoAtual(), kVeiculo);
+  const QString historico = chat->Historico->toPlainText();
+  EXPECT_TRUE(historico.contains("01/03/2026 08:00:00 - Bom dia\n")) << historico.toStdString();
+  EXPECT_LT(historico.indexOf("Bom dia"), historico.indexOf(linha));
+  EXPECT_GT(chat->ChatAtual()->TamanhoCinza, 0);
+
+  // The fleet hands the unit's connection on; the conversation is sendable from its next selection.
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        chat->SelecionarChat(0);
+        return chat->ConectadoAtual();
+      },
+      90s))
+      << "the conversation never read the unit as connected; its entry: " << chat->LocalizarChat(kVeiculo)->Conectado()
+      << ", fleet row: " << (geral->Linha(kVeiculo) ? geral->Linha(kVeiculo)->Conectado : std::string("none"))
+      << ", database: " << Texto("SELECT CONECTADO FROM DISPOSITIVOS WHERE CODIGO = 7");
+  teste_cliente::TRespondedor caixas;
+  const std::string antes = Texto("SELECT COALESCE(MAX(CODIGO), 0) FROM COMANDOS_DISPOSITIVOS");
+  QTest::keyClicks(chat->Mensagem, "Siga para a base");
+  QTest::keyClick(chat->Mensagem, Qt::Key_Return);
+  EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join(" | ").toStdString();
+  EXPECT_EQ(chat->Mensagem->toPlainText(), "");
+  EXPECT_TRUE(chat->Historico->toPlainText().contains(" - (O) OPERADOR: Siga para a base"));
+  ASSERT_TRUE(chat->ChatAtual()->UltimoComando);
+  const int64_t codigo = chat->ChatAtual()->UltimoComando->Codigo;
+  EXPECT_GT(codigo, std::stoll(antes));
+  EXPECT_EQ(Texto("SELECT RESPOSTACOMANDO FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = " + std::to_string(codigo)), "EMM");
+  EXPECT_EQ(
+      Texto("SELECT PARAMETROS FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO = " + std::to_string(codigo)),
+      "OPERADOR: Siga para a base");
+  // The application server hands it to the keypad server, with the operator's name before the text.
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        return NoLog("PortaTeclado/Logs", "\"InformacaoAdicional\":\"OPERADOR: Siga para a base\"") &&
+               NoLog("PortaTeclado/Logs", "\"RespostaComando\":\"EMM\"");
+      },
+      60s))
+      << "the keypad server never received the operator's text";
 }
 
 }  // namespace

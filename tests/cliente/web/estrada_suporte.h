@@ -4,7 +4,7 @@
 // private ActiveMQ and the test's database of the Firebird server; PonteCliente in this process on
 // the same two; a simulated unit reporting through the tunnel. OPERADOR follows the demonstration
 // group (vehicles 1 to 100). The executable names the programs (ENLACETUNEL_EXE, PORTAAVL_EXE,
-// GRAVADOR_EXE, MOTOR_EXE).
+// GRAVADOR_EXE, MOTOR_EXE; PORTATECLADO_EXE for the suites whose units' keypads talk too).
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -38,6 +38,8 @@ constexpr int kVeiculo = 7;
 class Estrada : public teste_cli::Nucleo {
 protected:
   bool PonteComBroker() const override { return true; }
+  // The driver keypads' server (PortaTeclado) on the road too, and the store taking keypad frames.
+  virtual bool ComTeclado() const { return false; }
   // Every program of the road gets its folder on the suite's broker and database; the store and
   // the processing server start before PonteCliente does.
   void PrepararBanco() override {
@@ -51,7 +53,8 @@ protected:
       dat.Salvar();
     }
     portaTunel = teste::PortaLivre();
-    for (const char* nome : {"GravadorDispositivos", "MotorProcessos", "PortaAVL", "EnlaceTunel"}) {
+    for (const char* nome : {"GravadorDispositivos", "MotorProcessos", "PortaAVL", "EnlaceTunel", "PortaTeclado"}) {
+      if (std::string(nome) == "PortaTeclado" && !ComTeclado()) continue;
       const auto dir = pasta / nome;
       std::filesystem::create_directories(dir);
       plataforma::config::ArquivoIni dat(dir / (std::string(nome) + ".dat"));
@@ -62,13 +65,15 @@ protected:
       dat.Salvar();
       teste::GravarArquivo(dir / (std::string(nome) + ".con"), teste::TextoConexaoDoPrograma(texto, nome));
     }
+    if (ComTeclado())
+      teste::GravarArquivo(pasta / "GravadorDispositivos" / "ConfigNorvaleServers.dat", "[HABILITADO]\nTeclado=T\n");
     gravador.Iniciar(GRAVADOR_EXE, pasta / "GravadorDispositivos");
     motor.Iniciar(MOTOR_EXE, pasta / "MotorProcessos");
   }
   void TearDown() override {
     if (sim) sim->Parar();
     sim.reset();
-    for (auto* p : {&tunel, &avl, &motor, &gravador}) p->Parar(SIGTERM);
+    for (auto* p : {&tunel, &teclado, &avl, &motor, &gravador}) p->Parar(SIGTERM);
     Nucleo::TearDown();
     broker.reset();
   }
@@ -108,6 +113,11 @@ protected:
         [&] { return NoLog("GravadorDispositivos/Logs/ActiveMQ/Leitor", "estabelecida com sucesso"); }, 90s))
         << "the store never read its topic";
     avl.Iniciar(PORTAAVL_EXE, pasta / "PortaAVL");
+#ifdef PORTATECLADO_EXE
+    if (ComTeclado()) teclado.Iniciar(PORTATECLADO_EXE, pasta / "PortaTeclado");
+#else
+    if (ComTeclado()) ADD_FAILURE() << "the keypad server's program is not named (PORTATECLADO_EXE)";
+#endif
     tunel.Iniciar(ENLACETUNEL_EXE, pasta / "EnlaceTunel");
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return NoLog("PortaAVL/Logs", "GMT OK"); }, 120s))
         << "PortaAVL never got ready";
@@ -140,7 +150,7 @@ protected:
 
   std::unique_ptr<teste::BrokerPrivado> broker;
   int portaTunel = 0;
-  teste::ProgramaFilho gravador, motor, avl, tunel;
+  teste::ProgramaFilho gravador, motor, avl, tunel, teclado;
   std::unique_ptr<simulador::TSimulador> sim;
 };
 
