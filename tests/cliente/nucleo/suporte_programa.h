@@ -46,6 +46,7 @@ protected:
   cliente::TProgramaCentralFrota programa;
 };
 
-using NucleoPrograma = ProgramaSobre<Nucleo>;
+// A class of its own, so that suites may name it as their base (NucleoPrograma::SetUp()).
+class NucleoPrograma : public ProgramaSobre<Nucleo> {};
 
 }  // namespace teste_cli
