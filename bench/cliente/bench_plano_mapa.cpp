@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "bench/cliente/bench_paginas.h"
+#include "bench/cliente/bench_plano_editor.h"
 #include "bench/comum/medidas.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
@@ -79,34 +80,10 @@ int main(int argc, char** argv) {
   }
   bench_paginas::PrepararNavegador();
   QApplication app(argc, argv);
-  bench_paginas::TPastaPaginas paginas("bench_plano_mapa", {});
-  const auto pasta = paginas.Html().parent_path();
-  {
-    plataforma::config::ArquivoIni dat(pasta / "CentralFrota.dat");
-    dat.GravarTexto("WebGoogle", "Host", paginas.Html().string());
-    dat.GravarTexto("Mapa", "TilesSatelite", "");
-    dat.Salvar();
-  }
-  cliente::TOpcoesDM o;
-  o.ArquivoConfiguracao = pasta / "CentralFrota.dat";
-  o.PastaPrograma = pasta;
-  cliente::TdmPrincipal dm(o);
-  dm.Iniciar();
-  // Without a server the plan cannot be read: its box is closed as it opens.
-  QTimer caixas;
-  caixas.setInterval(5);
-  QObject::connect(&caixas, &QTimer::timeout, [] {
-    if (auto* c = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); c && !c->buttons().isEmpty())
-      c->buttons().first()->click();
-  });
-  caixas.start();
-
-  cliente::TfrmPlanoViagemEdita editor(nullptr, 0, {1, 1}, 1);
-  cliente::TPlanoViagemMapa* mapa = cliente::InstalarMapaPlano(editor, dm);
-  editor.resize(1000, 700);
-  editor.show();
-  editor.pgcPlano->setCurrentWidget(editor.tsMapa);
-  if (!bench_paginas::Esperar([&] { return mapa->wbMapa && mapa->wbMapa->Pronta() && mapa->Desenhado(); })) {
+  bench_plano::TEditorSemServidor plano("bench_plano_mapa");
+  cliente::TfrmPlanoViagemEdita& editor = plano.editor;
+  cliente::TPlanoViagemMapa* mapa = plano.mapa;
+  if (!plano.Pronto()) {
     fmt::print(stderr, "the page never came up\n");
     return 1;
   }

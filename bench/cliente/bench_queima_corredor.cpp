@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/cliente/bench_corredor_dados.h"
 #include "bench/comum/medidas.h"
 #include "cliente/setores/uQueimaCorredor.h"
 #include "cliente/web/modelo/unGoogle.h"
@@ -22,34 +23,8 @@ using cliente::web::GLatLng;
 using cliente::web::TAreaPontos;
 using tabelas::TipoCampo;
 
-constexpr int kPontosTrilha = 20000, kRotas = 5, kPontosRota = 2000, kRodadas = 7;
-
-struct TPonto {
-  int32_t Codigo, Latitude, Longitude, Raio;
-};
-
-// Each route: 20 streets of 100 points 0.0005 degree apart, the routes side by side to the east.
-std::vector<TPonto> PontosRota(int rota) {
-  std::vector<TPonto> v;
-  for (int i = 0; i < kPontosRota; ++i)
-    v.push_back({rota * 100000 + i + 1, -23500000 + (i / 100) * 500, -46600000 + rota * 50000 + (i % 100) * 500, 20});
-  return v;
-}
-
-// The track runs along every second street of every route, 3 micro-degrees off its line, with
-// steps of half the points' spacing.
-GArrayLatLng Trilha() {
-  GArrayLatLng t;
-  const int porRua = 200, ruas = kPontosTrilha / porRua;
-  for (int i = 0; i < kPontosTrilha; ++i) {
-    const int rua = i / porRua, k = i % porRua;
-    GLatLng p;
-    p.Latitude = (-23500000 + ((rua * 2) % 20) * 500 + 3) / 1e6;
-    p.Longitude = (-46600000 + (rua * kRotas / ruas) * 50000 + k * 250) / 1e6;
-    t.Items.push_back(p);
-  }
-  return t;
-}
+constexpr int kRodadas = 7;
+using namespace bench_corredor;
 
 void Encher(tabelas::Tabela& t, const std::vector<TPonto>& v) {
   t.CriarLocal({{"CODIGO", TipoCampo::Inteiro},

@@ -38,12 +38,15 @@ void TfrmRastreamentoVeiculoWeb::MontarCalibragem() {
   actModoCalibragem = NovaAcaoCalibragem();
   pmCalibragem = new QMenu(this);
   pmCalibragem->setObjectName("pmCalibragem");
-  const auto item = [this](QAction*& a, const char* nome, const QString& legenda,
+  // An item of one of the two menus, its handler (none: an item without a command).
+  const auto acao = [this](QMenu* menu, QAction*& a, const char* nome, const QString& legenda,
                            void (TfrmRastreamentoVeiculoWeb::*f)()) {
-    a = pmCalibragem->addAction(legenda);
+    a = menu->addAction(legenda);
     a->setObjectName(nome);
     if (f) connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); });
   };
+  const auto item = [&](QAction*& a, const char* nome, const QString& legenda,
+                        void (TfrmRastreamentoVeiculoWeb::*f)()) { acao(pmCalibragem, a, nome, legenda, f); };
   item(miSalvarCalibragem, "miSalvarCalibragem", QStringLiteral("Salvar"),
        &TfrmRastreamentoVeiculoWeb::miSalvarCalibragemClick);
   item(miCancelarCalibragem, "miCancelarCalibragem", QStringLiteral("Cancelar"),
@@ -69,12 +72,8 @@ void TfrmRastreamentoVeiculoWeb::MontarCalibragem() {
 
   pmAreasCalibragem = new QMenu(this);
   pmAreasCalibragem->setObjectName("pmAreasCalibragem");
-  const auto area = [this](QAction*& a, const char* nome, const QString& legenda,
-                           void (TfrmRastreamentoVeiculoWeb::*f)()) {
-    a = pmAreasCalibragem->addAction(legenda);
-    a->setObjectName(nome);
-    if (f) connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); });
-  };
+  const auto area = [&](QAction*& a, const char* nome, const QString& legenda,
+                        void (TfrmRastreamentoVeiculoWeb::*f)()) { acao(pmAreasCalibragem, a, nome, legenda, f); };
   area(miSalvarAreaCalibragem, "miSalvarAreaCalibragem", QStringLiteral("Salvar"),
        &TfrmRastreamentoVeiculoWeb::miSalvarAreaCalibragemClick);
   area(miCancelarAreaCalibragem, "miCancelarAreaCalibragem", QStringLiteral("Cancelar"),
