@@ -112,7 +112,6 @@ void AcrescentarLinha(QTextDocument* documento, const QString& linha, const QCol
 
 TChat::TChat(const TListaComandosChat& entrada)
     : CodigoDispositivo(entrada.CodigoDispositivo),
-      NumeroSerieDispositivo(entrada.NumeroSerieDispositivo),
       Veiculo(entrada.Veiculo),
       Comando(entrada.Comando),
       IdentificadorTecnologia(entrada.TipoDispositivo ? entrada.TipoDispositivo->IdentificadorTecnologia : ""),
@@ -296,7 +295,6 @@ void TfrmChat::AdicionarVeiculosOperacoes(const sdb::ListaOperacoesCliente& Oper
       if (!dispositivo || dispositivo->Codigo <= 0) continue;
       TListaComandosChat entrada;
       entrada.CodigoDispositivo = dispositivo->Codigo;
-      entrada.NumeroSerieDispositivo = dispositivo->NumeroSerie;
       entrada.Veiculo = std::make_shared<sdb::TVeiculosOperacao>();
       entrada.Veiculo->Assign(*veiculo);
       entrada.TipoDispositivo = copiaTipo;
@@ -506,7 +504,9 @@ std::optional<std::unique_ptr<sdb::TNovaPendencia>> TfrmChat::EnviarComandoServi
   // The pending command is filed under the conversation's keypad, the unit the command goes to.
   c.CodigoDispositivo = chat->CodigoDispositivo;
   c.CodigoVeiculo = fCodigoVeiculoAtual;
-  c.NumeroSerie = chat->NumeroSerieDispositivo.empty() ? chat->Veiculo->NumeroSerie : chat->NumeroSerieDispositivo;
+  // The keypad server reaches the keypad through the tunnel link of the unit that carries its
+  // frames: the command names the unit's serial, not the keypad's own.
+  c.NumeroSerie = chat->Veiculo->NumeroSerie;
   c.Descricao = windowTitle().toStdString();
   c.IdentificadorComando = k.Identificador;
   c.IdentificadorDispositivo = chat->IdentificadorDispositivo;

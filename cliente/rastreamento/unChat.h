@@ -40,9 +40,6 @@ class TdmPrincipal;
 class TListaComandosChat {
 public:
   int32_t CodigoDispositivo = 0;
-  // The keypad's own serial number: a command filed under the keypad must carry it, or the server
-  // refuses it as not that device's.
-  std::string NumeroSerieDispositivo;
   std::shared_ptr<sdb::TVeiculosOperacao> Veiculo;
   std::shared_ptr<sdb::TTiposDispositivosOperacao> TipoDispositivo;
   std::shared_ptr<sdb::TComandosOperacao> Comando;
@@ -66,7 +63,6 @@ public:
   void CarregarHistorico(TdmPrincipal& dm);
 
   int32_t CodigoDispositivo = 0;
-  std::string NumeroSerieDispositivo;
   std::shared_ptr<sdb::TVeiculosOperacao> Veiculo;
   std::shared_ptr<sdb::TComandosOperacao> Comando;
   int IndiceBotao = 0;

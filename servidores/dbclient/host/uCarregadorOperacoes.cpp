@@ -1112,6 +1112,15 @@ std::string TOperacaoLoader::RecusaComando(const TipoGeoReferenciamento_Intf::TC
     return plataforma::Aparar(a) == plataforma::Aparar(b);
   };
   std::shared_lock g(fTrava);
+  // The peripheral servers reach a peripheral (a keypad, say) through the tunnel link of the unit
+  // that carries its frames, so a command filed under the peripheral names that unit's serial: the
+  // vehicle's entry of the unit (`CodigoAVL` of the command) with that serial.
+  const auto serieDaUnidade = [&](int32_t veiculo) {
+    if (k.CodigoAVL == k.CodigoDispositivo) return false;
+    for (const auto& u : fVeiculos)
+      if (u->Codigo == veiculo && u->CodigoAVL == k.CodigoAVL && igual(u->NumeroSerie, k.NumeroSerie)) return true;
+    return false;
+  };
   bool dispositivo = false, veiculo = false, identificadores = false;
   for (const auto& v : fVeiculos) {
     if (v->CodigoAVL != k.CodigoDispositivo) continue;
@@ -1122,7 +1131,7 @@ std::string TOperacaoLoader::RecusaComando(const TipoGeoReferenciamento_Intf::TC
     if (v->ListaDispositivos)
       for (int32_t i = 0; i < v->ListaDispositivos->GetCount() && !d; ++i)
         if (auto* x = v->ListaDispositivos->GetItems(i); x && x->Codigo == k.CodigoDispositivo) d = x;
-    if (!d || (conferirSerie && !igual(v->NumeroSerie, k.NumeroSerie))) continue;
+    if (!d || (conferirSerie && !igual(v->NumeroSerie, k.NumeroSerie) && !serieDaUnidade(v->Codigo))) continue;
     // A command for the unit itself names the unit's identifier; one for a peripheral the unit
     // serves (the keypad's macros, say) is filed under the unit and names the peripheral's device
     // type, one of the same technology, whose commands and rights then apply.

@@ -407,6 +407,12 @@ TEST_F(EstradaComandos, ChatComOTecladoDaUnidade) {
       },
       60s))
       << "the keypad server never received the operator's text";
+  // The keypad server reaches the keypad through the tunnel link of the unit that carries its
+  // frames: it asks the tunnel for N0000007, which holds that link and grants the write.
+  const std::string pedido = "ThreadProcessador.Execute[N0000007, " + std::to_string(codigo) + "] - Solicitar Tunel";
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return NoLog("PortaTeclado/Logs", pedido + " - OK"); }, 60s))
+      << "the tunnel never granted the keypad server the unit's link for the chat command";
+  EXPECT_FALSE(NoLog("PortaTeclado/Logs", pedido + " - Recusado"));
 }
 
 }  // namespace

@@ -103,8 +103,48 @@ protected:
     Executar(
         "INSERT INTO TIPOSUSUARIOS_COMANDOS (CODIGO, CODIGOTIPOUSUARIO, CODIGODISPOSITIVOCOMANDO, CODIGOOPERACOES) "
         "VALUES (4, 1, 3, 11)");
+    // The keypad installed on vehicle 10, its frames carried by the unit 100.
+    Executar(
+        "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CONECTADO, STATUS_IGNICAO, APAGADO) "
+        "VALUES (102, 'TEC00010', 2, 'T', 'F', 'F')");
+    Executar(
+        "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
+        "VALUES (4, 10, 102, 'F', 100)");
   }
 };
+
+// A command filed under the keypad itself (the chat's) names the serial of the unit that carries
+// the keypad's frames, the one the peripheral server asks the tunnel for: admitted with the
+// vehicle's unit as `CodigoAVL`; a serial that is no unit of the vehicle is refused.
+TEST_F(ServicoComandosTeclado, ComandoArquivadoNoTecladoLevaOSerialDaUnidade) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  struct Caso {
+    const char* nome;
+    int32_t avl;
+    const char* serie;
+    bool admitido;
+  };
+  const Caso casos[] = {
+      {"the carrying unit's serial", 100, "N0000100", true},
+      {"another company's unit", 200, "N0000200", false},
+      {"a serial no device has", 100, "N0009999", false},
+      {"the unit's serial without naming the unit", 102, "N0000100", false},
+  };
+  for (const auto& k : casos) {
+    tgr::TComandoDispositivo cmd;
+    Preencher(cmd, 102, 3, k.serie, "C3");
+    cmd.IdentificadorDispositivo = "10";
+    cmd.CodigoAVL = k.avl;
+    const int64_t r = c.db.EnviarComandoDispositivo(&cmd);
+    if (k.admitido)
+      EXPECT_GT(r, 0) << k.nome;
+    else
+      EXPECT_EQ(r, -1) << k.nome;
+  }
+  ASSERT_TRUE(EsperarPendencias("102/3/2")) << Pendencias();
+}
 
 TEST_F(ServicoComandosTeclado, ComandoDoPerifericoPelaUnidadeSoComOIdentificadorDoTipoDoPeriferico) {
   auto& c = NovoCliente();
