@@ -693,7 +693,8 @@ TEST_F(TelaRastreamentoSetor, FinalizacaoComServidorParado) {
   EXPECT_EQ(status("T"), "2");
   t->actTratarAlarmesExecute();  // stop the treatment: the rest released
   EXPECT_FALSE(t->TratandoAlarmes);
-  EXPECT_EQ(status("T"), "0");
+  // The release is sent without waiting for its answer: the server takes it in its own time.
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return status("T") == "0"; }, 30s)) << status("T");
 }
 
 }  // namespace
