@@ -1,8 +1,7 @@
 #pragma once
 // A fixture that runs CentralFrota's program block (the real main window, the registered screens)
 // logged in to its PonteCliente: Iniciar(user) answers the login with company DEMO and the known
-// password, and keeps the module's message boxes in `caixas`. ProgramaSobre<B> puts the program
-// block over another fixture of the client's core (the whole road's, for one).
+// password, and keeps the module's message boxes in `caixas`.
 #include "cliente/nucleo/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -10,25 +9,24 @@
 
 namespace teste_cli {
 
-template <class Base>
-class ProgramaSobre : public Base {
+class NucleoPrograma : public Nucleo {
 protected:
   bool Iniciar(const std::string& usuario = "ADMIN") {
-    this->respostas.push_back({"DEMO", usuario, kSenha});
+    respostas.push_back({"DEMO", usuario, kSenha});
     cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = this->ArquivoCliente();
-    o.PastaPrograma = this->pasta / "cliente";
+    o.ArquivoConfiguracao = ArquivoCliente();
+    o.PastaPrograma = pasta / "cliente";
     AjustarOpcoes(o);
     return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
       AoCriarModulo(d);
       d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-        if (this->respostas.empty()) return std::nullopt;
-        auto r = this->respostas.front();
-        this->respostas.pop_front();
+        if (respostas.empty()) return std::nullopt;
+        auto r = respostas.front();
+        respostas.pop_front();
         return r;
       };
       d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
-        this->caixas.push_back(t.toStdString());
+        caixas.push_back(t.toStdString());
         return 1;
       };
     });
@@ -40,13 +38,10 @@ protected:
     programa.DataTables.reset();
     programa.Principal.reset();
     programa.DM.reset();
-    Base::TearDown();
+    Nucleo::TearDown();
   }
 
   cliente::TProgramaCentralFrota programa;
 };
-
-// A class of its own, so that suites may name it as their base (NucleoPrograma::SetUp()).
-class NucleoPrograma : public ProgramaSobre<Nucleo> {};
 
 }  // namespace teste_cli
