@@ -23,7 +23,7 @@
 # broker's certificate, besides logging in as the administration account. The authority and one
 # key store per broker are made once into AMQ_DIR/rede-tls (mode 700; their password in its file
 # "senha", mode 600), each certificate naming 127.0.0.1 and localhost and the names in
-# AMQ_REDE_NOMES ("dns:host1,ip:10.1.2.3", for brokers on other machines); AMQ_REDE_TLS=0 leaves
+# AMQ_REDE_NOMES ("dns:host1,dns:host2", for brokers on other machines); AMQ_REDE_TLS=0 leaves
 # the links plain TCP (only for measuring what TLS costs). STOMP, which the programs use, is
 # unchanged. The central forwards to each road broker what that broker's
 # consumers subscribe to (commands for its units, orders for its servers), each road broker to
