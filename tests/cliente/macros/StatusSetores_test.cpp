@@ -563,6 +563,11 @@ TEST_F(StatusSetores, RevisoesCopiamAsRegrasDeCadaNo) {
         fmt::format("INSERT INTO MACROS_TABELA_DINAMICA (CODIGO, CODIGO_MACRO_ARVORE, SCRIPT_SQL_TECLADO, "
                     "MODELO, NIVEL, EXIGE_SEQUENCIA) VALUES ({}, {}, '{}', 3, {}, 'T')",
                     codigo, no, teclado, nivel));
+  // The columns the units' frames are made of, on one node.
+  sql.push_back(
+      "UPDATE MACROS_ARVORE SET VALOR = 'V1', MASCARA = '999', TAMANHO_MINIMO = 2, VALOR_DEFAULT = '0', "
+      "DESCRICAO_ATIVIDADE = 'PESAGEM', SALVAR_VISIBILIDADE_ATUAL = 'T', RESTAURAR_VISIBILIDADE_ANTERIOR = 'F', "
+      "VISIBILIDADE_COMPLEMENTAR = 'T', CHAVE_ESTRANGEIRA = 'CHV' WHERE CODIGO = 9463");
   teste_cli::ExecutarLote(texto, sql);
   // A tree's nodes and each node's rules, by position, for a version and revision.
   const auto arvore = [&](int versao, int crc) {
@@ -572,7 +577,9 @@ TEST_F(StatusSetores, RevisoesCopiamAsRegrasDeCadaNo) {
         versao, crc);
     return Texto(
         "SELECT A.POSICAO || ':' || A.TIPO || ':' || A.DESCRICAO || ':' || COALESCE(A.STATUS, 0) || ':' || "
-        "COALESCE(A.NOVA_VISIBILIDADE, '-') " +
+        "COALESCE(A.NOVA_VISIBILIDADE, '-') || COALESCE(':' || A.VALOR || '/' || A.MASCARA || '/' || A.TAMANHO_MINIMO || "
+        "'/' || A.VALOR_DEFAULT || '/' || A.DESCRICAO_ATIVIDADE || '/' || A.SALVAR_VISIBILIDADE_ATUAL || "
+        "A.RESTAURAR_VISIBILIDADE_ANTERIOR || A.VISIBILIDADE_COMPLEMENTAR || '/' || A.CHAVE_ESTRANGEIRA, '') " +
         no +
         " UNION ALL SELECT A.POSICAO || ':V' || V.POSICAO_MACRO_ARVOREVISIVEL || V.INVISIVEL FROM MACROS_VISIBILIDADE "
         "V JOIN MACROS_ARVORE A ON A.CODIGO = V.CODIGO_MACRO_ARVORE JOIN MACROS M ON M.CODIGO = A.CODIGO_MACRO WHERE "
@@ -593,7 +600,7 @@ TEST_F(StatusSetores, RevisoesCopiamAsRegrasDeCadaNo) {
   };
   const std::vector<Caso> casos = {
       {41,
-       "01:F:VISIBILIDADE INICIAL:0:T,01:V0201F,01:V02F,0201:C:PESO:0:F,0201:CREGRA PESO,0201:TTECLADO PESO31T,"
+       "01:F:VISIBILIDADE INICIAL:0:T,01:V0201F,01:V02F,0201:C:PESO:0:F:V1/999/2/0/PESAGEM/TFT/CHV,0201:CREGRA PESO,0201:TTECLADO PESO31T,"
        "0202:C:TARA:0:F,0203:C:VOLUME:0:F,0203:CREGRA VOLUME,0203:V0201T,02:F:COLETA:9442:-"},
       {42,
        "01:F:VISIBILIDADE INICIAL:0:T,01:V02F,0201:C:PESO:0:F,02:CREGRA OUTRA,02:F:OUTRA:9442:F,"
