@@ -1,7 +1,9 @@
 #pragma once
 // The sources TdmPrincipal::ClonarMacro2 copies from: the company's live trees ("Macros2.Edita",
 // code 0) with their nodes, and each node's visibility rules, query rules and dynamic tables, read
-// together when made.
+// together when made. The server reads the nodes and each rule table once per tree, by the tree
+// (the company's trees hold tens of thousands of nodes, and a read per node cost minutes); each
+// node still shows only its own rows.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,10 +16,10 @@ namespace cliente {
 struct TFontesClonagemMacros2 {
   explicit TFontesClonagemMacros2(const std::shared_ptr<tabelas::FonteDados>& db)
       : Macros("Macros2.Edita", db),
-        Arvore("Macros2.Conf", db),
-        Visibilidade("Macros2.Visibilidade", db),
-        RegrasConsulta("Macros2.RegrasConsulta", db),
-        TabelaDinamica("Macros2.TabelaDinamica", db) {
+        Arvore("Macros2.FontesClonagem.Conf", db),
+        Visibilidade("Macros2.FontesClonagem.Visibilidade", db),
+        RegrasConsulta("Macros2.FontesClonagem.RegrasConsulta", db),
+        TabelaDinamica("Macros2.FontesClonagem.TabelaDinamica", db) {
     Arvore.DefinirMestre(Macros, "CODIGO", "CODIGO_MACRO");
     for (tabelas::Tabela* d : {&Visibilidade, &RegrasConsulta, &TabelaDinamica})
       d->DefinirMestre(Arvore, "CODIGO", "CODIGO_MACRO_ARVORE");

@@ -25,6 +25,9 @@
 #include <QtTest/QTest>
 
 #include <cstdlib>
+#include <tuple>
+
+#include <fmt/format.h>
 
 #include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"
@@ -154,6 +157,8 @@ protected:
     const std::string nos = "SELECT CODIGO FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")";
     teste_cli::ExecutarLote(
         texto, {"DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
+                "DELETE FROM MACROS_CONSULTA WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
+                "DELETE FROM MACROS_TABELA_DINAMICA WHERE CODIGO_MACRO_ARVORE IN (" + nos + ")",
                 "DELETE FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")",
                 "DELETE FROM MACROS WHERE CODIGO_OPERACAO = 9231",
                 "DELETE FROM FLAGS_STATUS WHERE CODIGO_FLAG IN (9402, 9403)",
@@ -507,6 +512,115 @@ TEST_F(StatusSetores, FlagDeEquipamentoRevisaAsArvoresDoStatus) {
   ASSERT_NO_FATAL_FAILURE(Salvar());
   EXPECT_EQ(caixas_.Textos().size(), antes);
   EXPECT_EQ(Texto(revisoes), "1V,2E");
+}
+
+// The revisions a flag change makes copy each node with exactly its own rules: two trees carrying
+// the status, rules on some nodes and none on their neighbours, the same positions with other
+// rules in the other tree; a tree that does not carry the status is not revised.
+TEST_F(StatusSetores, RevisoesCopiamAsRegrasDeCadaNo) {
+  std::vector<std::string> sql = {
+      "INSERT INTO MACROS (CODIGO, DESCRICAO, CODIGO_OPERACAO, VERSAO, CRC, STATUS, APAGADO, ALTERADO) "
+      "VALUES (9452, 'OUTRA COM STATUS', 9231, 42, 1, 'V', 'F', 'F')",
+      "INSERT INTO MACROS (CODIGO, DESCRICAO, CODIGO_OPERACAO, VERSAO, CRC, STATUS, APAGADO, ALTERADO) "
+      "VALUES (9453, 'SEM STATUS', 9231, 43, 1, 'V', 'F', 'F')",
+  };
+  struct No {
+    int codigo, macro;
+    const char* posicao;
+    const char* tipo;
+    const char* descricao;
+    int status;
+  };
+  for (const No& n : {No{9463, 9451, "0201", "C", "PESO", 0}, No{9464, 9451, "0202", "C", "TARA", 0},
+                      No{9465, 9451, "0203", "C", "VOLUME", 0}, No{9466, 9452, "01", "F", "VISIBILIDADE INICIAL", 0},
+                      No{9467, 9452, "02", "F", "OUTRA", 9442}, No{9468, 9452, "0201", "C", "PESO", 0},
+                      No{9469, 9453, "01", "F", "VISIBILIDADE INICIAL", 0}})
+    sql.push_back(
+        fmt::format("INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, STATUS, "
+                    "NOVA_VISIBILIDADE, APAGADO) VALUES ({}, {}, '{}', '{}', '{}', {}, '{}', 'F')",
+                    n.codigo, n.macro, n.posicao, n.tipo, n.descricao, n.status ? std::to_string(n.status) : "NULL",
+                    n.posicao == std::string("01") ? 'T' : 'F'));
+  struct Visibilidade {
+    int codigo, no;
+    const char* alvo;
+    char invisivel;
+  };
+  for (const Visibilidade& v : {Visibilidade{9471, 9461, "02", 'F'}, Visibilidade{9472, 9461, "0201", 'F'},
+                                Visibilidade{9473, 9465, "0201", 'T'}, Visibilidade{9474, 9466, "02", 'F'},
+                                Visibilidade{9475, 9469, "01", 'T'}})
+    sql.push_back(
+        fmt::format("INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, "
+                    "POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) VALUES ({}, {}, '{}', '{}')",
+                    v.codigo, v.no, v.alvo, v.invisivel));
+  for (const auto& [codigo, no, script] : std::vector<std::tuple<int, int, const char*>>{
+           {9476, 9463, "REGRA PESO"}, {9477, 9465, "REGRA VOLUME"}, {9478, 9467, "REGRA OUTRA"}})
+    sql.push_back(
+        fmt::format("INSERT INTO MACROS_CONSULTA (CODIGO, CODIGO_MACRO_ARVORE, SCRIPT_SQL) VALUES ({}, {}, '{}')",
+                    codigo, no, script));
+  for (const auto& [codigo, no, teclado, nivel] : std::vector<std::tuple<int, int, const char*, int>>{
+           {9479, 9463, "TECLADO PESO", 1}, {9480, 9467, "TECLADO OUTRA", 2}})
+    sql.push_back(
+        fmt::format("INSERT INTO MACROS_TABELA_DINAMICA (CODIGO, CODIGO_MACRO_ARVORE, SCRIPT_SQL_TECLADO, "
+                    "MODELO, NIVEL, EXIGE_SEQUENCIA) VALUES ({}, {}, '{}', 3, {}, 'T')",
+                    codigo, no, teclado, nivel));
+  // The columns the units' frames are made of, on one node.
+  sql.push_back(
+      "UPDATE MACROS_ARVORE SET VALOR = 'V1', MASCARA = '999', TAMANHO_MINIMO = 2, VALOR_DEFAULT = '0', "
+      "DESCRICAO_ATIVIDADE = 'PESAGEM', SALVAR_VISIBILIDADE_ATUAL = 'T', RESTAURAR_VISIBILIDADE_ANTERIOR = 'F', "
+      "VISIBILIDADE_COMPLEMENTAR = 'T', CHAVE_ESTRANGEIRA = 'CHV' WHERE CODIGO = 9463");
+  teste_cli::ExecutarLote(texto, sql);
+  // A tree's nodes and each node's rules, by position, for a version and revision.
+  const auto arvore = [&](int versao, int crc) {
+    const std::string no = fmt::format(
+        "FROM MACROS_ARVORE A JOIN MACROS M ON M.CODIGO = A.CODIGO_MACRO WHERE M.CODIGO_OPERACAO = 9231 AND "
+        "M.VERSAO = {} AND M.CRC = {}",
+        versao, crc);
+    return Texto(
+        "SELECT A.POSICAO || ':' || A.TIPO || ':' || A.DESCRICAO || ':' || COALESCE(A.STATUS, 0) || ':' || "
+        "COALESCE(A.NOVA_VISIBILIDADE, '-') || COALESCE(':' || A.VALOR || '/' || A.MASCARA || '/' || A.TAMANHO_MINIMO || "
+        "'/' || A.VALOR_DEFAULT || '/' || A.DESCRICAO_ATIVIDADE || '/' || A.SALVAR_VISIBILIDADE_ATUAL || "
+        "A.RESTAURAR_VISIBILIDADE_ANTERIOR || A.VISIBILIDADE_COMPLEMENTAR || '/' || A.CHAVE_ESTRANGEIRA, '') " +
+        no +
+        " UNION ALL SELECT A.POSICAO || ':V' || V.POSICAO_MACRO_ARVOREVISIVEL || V.INVISIVEL FROM MACROS_VISIBILIDADE "
+        "V JOIN MACROS_ARVORE A ON A.CODIGO = V.CODIGO_MACRO_ARVORE JOIN MACROS M ON M.CODIGO = A.CODIGO_MACRO WHERE "
+        "M.CODIGO_OPERACAO = 9231 AND M.VERSAO = " +
+        std::to_string(versao) + " AND M.CRC = " + std::to_string(crc) +
+        " UNION ALL SELECT A.POSICAO || ':C' || C.SCRIPT_SQL FROM MACROS_CONSULTA C JOIN MACROS_ARVORE A ON A.CODIGO "
+        "= C.CODIGO_MACRO_ARVORE JOIN MACROS M ON M.CODIGO = A.CODIGO_MACRO WHERE M.CODIGO_OPERACAO = 9231 AND "
+        "M.VERSAO = " +
+        std::to_string(versao) + " AND M.CRC = " + std::to_string(crc) +
+        " UNION ALL SELECT A.POSICAO || ':T' || T.SCRIPT_SQL_TECLADO || T.MODELO || T.NIVEL || T.EXIGE_SEQUENCIA "
+        "FROM MACROS_TABELA_DINAMICA T JOIN MACROS_ARVORE A ON A.CODIGO = T.CODIGO_MACRO_ARVORE JOIN MACROS M ON "
+        "M.CODIGO = A.CODIGO_MACRO WHERE M.CODIGO_OPERACAO = 9231 AND M.VERSAO = " +
+        std::to_string(versao) + " AND M.CRC = " + std::to_string(crc) + " ORDER BY 1");
+  };
+  struct Caso {
+    int versao;
+    const char* fonte;
+  };
+  const std::vector<Caso> casos = {
+      {41,
+       "01:F:VISIBILIDADE INICIAL:0:T,01:V0201F,01:V02F,0201:C:PESO:0:F:V1/999/2/0/PESAGEM/TFT/CHV,0201:CREGRA PESO,0201:TTECLADO PESO31T,"
+       "0202:C:TARA:0:F,0203:C:VOLUME:0:F,0203:CREGRA VOLUME,0203:V0201T,02:F:COLETA:9442:-"},
+      {42,
+       "01:F:VISIBILIDADE INICIAL:0:T,01:V02F,0201:C:PESO:0:F,02:CREGRA OUTRA,02:F:OUTRA:9442:F,"
+       "02:TTECLADO OUTRA32T"},
+  };
+  for (const Caso& c : casos) ASSERT_EQ(arvore(c.versao, 1), c.fonte) << c.versao;
+
+  ASSERT_NO_FATAL_FAILURE(Abrir(9442, 1));
+  ASSERT_TRUE(tela->Flags()->Selecionar("010102"));
+  tela->Flags()->miHabilitarClick();
+  caixas_.Acrescentar("&Sim");
+  ASSERT_NO_FATAL_FAILURE(Salvar());
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.versao);
+    EXPECT_EQ(arvore(c.versao, 2), c.fonte);
+    EXPECT_EQ(arvore(c.versao, 1), c.fonte);
+  }
+  EXPECT_EQ(Texto("SELECT LIST(VERSAO || '.' || CRC || STATUS, ',') FROM (SELECT VERSAO, CRC, STATUS FROM MACROS "
+                  "WHERE CODIGO_OPERACAO = 9231 ORDER BY VERSAO, CRC)"),
+            "41.1V,41.2E,42.1V,42.2E,43.1V");
 }
 
 // The simulator: without the test unit nothing is sent; with it a listener on the set port gets
