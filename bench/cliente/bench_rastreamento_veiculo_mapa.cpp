@@ -2,9 +2,9 @@
 // demo-seeded database of the local Firebird server, Qt offscreen, the page shown), two
 // measurements in the same run:
 // - One customer type checked with 5,000 customers of that type inside the visible area
-//   (SelCliRefClic: each customer's area asked of the server and drawn with addCliente) until the
-//   page answers the next call, beside one page call drawing the same 5,000 markers in one batch
-//   (goal: at most 2x).
+//   (SelCliRefClic: the customers' areas asked of the server in batches and drawn with
+//   addClienteLista) until the page answers the next (cheap) call, beside one page call drawing
+//   the same 5,000 markers in one batch (goal: at most 2x).
 // - 1,000 real-time points of one command answer drawn in one tick (PlotarTempoReal, one
 //   atualizarTempoReal per point) until the page answers the next call, beside one page call
 //   carrying the same points as markers with their balloons and labels (goal: at most 2x).
@@ -153,8 +153,12 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rodadas; ++r) {
       const auto s0 = Relogio::now();
       tela->SelCliRefClic(tela->miSubMenuTiposCli, tipo);
-      const qsizetype desenhados = clientesNaPagina();
+      // The page has run every call the check queued once it answers a cheap one; the count of
+      // what it drew (a list of every customer's state) is read after the clock stops, as the
+      // batch call's markers are not read back either.
+      tela->ChamarEsperando("dadosCamadas", Json::array());
       const auto s1 = Relogio::now();
+      const qsizetype desenhados = clientesNaPagina();
       if (desenhados != kClientes) throw Exception(fmt::format("{} customers on the page", desenhados));
       const auto l0 = Relogio::now();
       const QString n = tela->ChamarEsperando("adicionarMarcadores", Json::array({"bancada", marcadores}));

@@ -393,12 +393,18 @@ void TfrmRastreamentoVeiculoWeb::SelCliRefClic(QMenu* sub, QAction* item) {
   size_t textoLote = 1;
   std::vector<const sdb::TCliRef*> novos;
   std::set<int> plotadosAntes(plotados.begin(), plotados.end());
+  // The checked types, read once: asking the menu for each of thousands of customers costs more
+  // than the rest of the walk.
+  std::set<int> marcados;
+  if (QMenu* menuTipos = referencias ? miSubMenuTiposRef : miSubMenuTiposCli)
+    for (QAction* a : ItensTipos(menuTipos))
+      if (a->isChecked()) marcados.insert(a->property("Tag").toInt());
   for (int i = 0; lista && i < lista->GetCount(); ++i) {
     espera.Incrementar();
     const sdb::TCliRef* o = lista->GetItems(i);
     if (!o) continue;
     const int codigo = o->Codigo;
-    if (!TipoCliRefMarcado(o->CodigoTipo, referencias ? "R" : "C")) {
+    if (!marcados.count(o->CodigoTipo)) {
       if (Contem(plotados, codigo)) {
         JS(referencias ? "ocultarReferencias" : "ocultarClientes", Json::array({codigo}));
         Tirar(plotados, codigo);

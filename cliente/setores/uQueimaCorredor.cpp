@@ -63,6 +63,40 @@ TResultadoQueima QueimarCorredor(tabelas::Tabela& pacman, tabelas::Tabela* visit
   latitudes.reserve(pontos.size());
   for (int i : porLatitude) latitudes.push_back(pontos[static_cast<size_t>(i)].Latitude);
 
+  // A grid of cells over the points (in table order within a cell): a step's box looks only at
+  // the cells it covers. Streets run along one latitude, so the latitude run of a step alone holds
+  // a whole street of points. A step whose box covers more cells than points, or a grid that would
+  // be much larger than the points, keeps to the latitude run.
+  constexpr int64_t kCelula = 1000;  // micro-degrees, about 110 m
+  const auto celulaDe = [](int64_t v) { return v >= 0 ? v / kCelula : -((-v + kCelula - 1) / kCelula); };
+  int64_t latCel0 = 0, lngCel0 = 0, linhas = 0, colunas = 0;
+  std::vector<int> inicioCelula, naCelula;  // the cells' runs in naCelula, as offsets
+  if (!pontos.empty()) {
+    int64_t latCel1 = 0, lngCel1 = 0;
+    latCel0 = latCel1 = celulaDe(pontos[0].Latitude);
+    lngCel0 = lngCel1 = celulaDe(pontos[0].Longitude);
+    for (const auto& c : pontos) {
+      latCel0 = std::min(latCel0, celulaDe(c.Latitude));
+      latCel1 = std::max(latCel1, celulaDe(c.Latitude));
+      lngCel0 = std::min(lngCel0, celulaDe(c.Longitude));
+      lngCel1 = std::max(lngCel1, celulaDe(c.Longitude));
+    }
+    linhas = latCel1 - latCel0 + 1;
+    colunas = lngCel1 - lngCel0 + 1;
+    if (linhas * colunas <= 4 * static_cast<int64_t>(pontos.size()) + 1024) {
+      const auto indiceCelula = [&](const TCandidatoTabela& c) {
+        return static_cast<size_t>((celulaDe(c.Latitude) - latCel0) * colunas + (celulaDe(c.Longitude) - lngCel0));
+      };
+      inicioCelula.assign(static_cast<size_t>(linhas * colunas) + 1, 0);
+      for (const auto& c : pontos) ++inicioCelula[indiceCelula(c) + 1];
+      for (size_t k = 1; k < inicioCelula.size(); ++k) inicioCelula[k] += inicioCelula[k - 1];
+      naCelula.resize(pontos.size());
+      std::vector<int> proximo(inicioCelula.begin(), inicioCelula.end() - 1);
+      for (size_t i = 0; i < pontos.size(); ++i)
+        naCelula[static_cast<size_t>(proximo[indiceCelula(pontos[i])]++)] = static_cast<int>(i);
+    }
+  }
+
   std::vector<int> caixa;
   const int ceder = std::max(1, opcoes.CederACada);
   for (const web::GArrayLatLng* trilha : trilhas) {
@@ -79,13 +113,33 @@ TResultadoQueima QueimarCorredor(tabelas::Tabela& pacman, tabelas::Tabela* visit
       const double lngMax = std::max(area.LongitudeMaxima, area.LongitudeMinima) * 1e6;
       const double lngMin = std::min(area.LongitudeMaxima, area.LongitudeMinima) * 1e6;
       caixa.clear();
-      auto it = std::upper_bound(latitudes.begin(), latitudes.end(), static_cast<int64_t>(std::floor(latMin)));
-      for (; it != latitudes.end() && static_cast<double>(*it) < latMax; ++it) {
-        const int i = porLatitude[static_cast<size_t>(it - latitudes.begin())];
+      const auto naCaixa = [&](int i) {
         const TCandidatoTabela& c = pontos[static_cast<size_t>(i)];
-        if (c.Queimado) continue;
+        if (c.Queimado) return;
         const double lat = static_cast<double>(c.Latitude), lng = static_cast<double>(c.Longitude);
         if (lat > latMin && lat < latMax && lng > lngMin && lng < lngMax) caixa.push_back(i);
+      };
+      bool pelaGrade = false;
+      if (!inicioCelula.empty()) {
+        const int64_t l0 = std::max(latCel0, celulaDe(static_cast<int64_t>(std::floor(latMin))));
+        const int64_t l1 = std::min(latCel0 + linhas - 1, celulaDe(static_cast<int64_t>(std::ceil(latMax))));
+        const int64_t g0 = std::max(lngCel0, celulaDe(static_cast<int64_t>(std::floor(lngMin))));
+        const int64_t g1 = std::min(lngCel0 + colunas - 1, celulaDe(static_cast<int64_t>(std::ceil(lngMax))));
+        if (l1 < l0 || g1 < g0) {
+          pelaGrade = true;  // outside every point's cell
+        } else if ((l1 - l0 + 1) * (g1 - g0 + 1) <= static_cast<int64_t>(pontos.size())) {
+          pelaGrade = true;
+          for (int64_t l = l0; l <= l1; ++l)
+            for (int64_t g = g0; g <= g1; ++g) {
+              const size_t k = static_cast<size_t>((l - latCel0) * colunas + (g - lngCel0));
+              for (int n = inicioCelula[k]; n < inicioCelula[k + 1]; ++n) naCaixa(naCelula[static_cast<size_t>(n)]);
+            }
+        }
+      }
+      if (!pelaGrade) {
+        auto it = std::upper_bound(latitudes.begin(), latitudes.end(), static_cast<int64_t>(std::floor(latMin)));
+        for (; it != latitudes.end() && static_cast<double>(*it) < latMax; ++it)
+          naCaixa(porLatitude[static_cast<size_t>(it - latitudes.begin())]);
       }
       if (caixa.empty()) continue;
       // The candidates in the table's order, as the filter would list them.

@@ -213,6 +213,17 @@ QString TfrmParametrosRastreamento::GerarParametros(const TComandosDispositivos&
       linhas << "TIPO_CAMPO=" + QString::fromStdString(p->TipoCampo);
     }
     if (i >= static_cast<qsizetype>(Comando.Parametros.size())) continue;
+    // A fixed value is neither shown nor typed: it goes as the registry keeps it, not as an editor
+    // of its mask would hold it. An empty mask reads as a date, whose edit would turn a command
+    // header such as "k10" into "10/  /    ", which no device server can convert.
+    const QString& fixo = Comando.Parametros[static_cast<size_t>(i)].Valor;
+    if (!fixo.trimmed().isEmpty()) {
+      if (QuebraLinha(fixo))
+        throw EConvertError("O valor do parâmetro \"" + gb->title().toStdString() +
+                            "\" não pode conter quebras de linha");
+      linhas << "VALOR=" + fixo;
+      continue;
+    }
     const auto filhos = gb->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     const QWidget* primeiro = filhos.isEmpty() ? nullptr : filhos.front();
     switch (TipoParametro(Comando.Parametros[static_cast<size_t>(i)].Mascara)) {

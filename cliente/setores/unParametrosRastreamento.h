@@ -74,8 +74,9 @@ public:
   // Builds the boxes; true when the command has parameters and none needs input (the caller
   // may send without showing the dialog). A dialog serves one command.
   bool MontarParametros(const TComandosDispositivos& Comando);
-  // The parameter text to send. A value holding CR, LF or NUL would add lines to what the unit
-  // receives: it is refused (EConvertError naming it).
+  // The parameter text to send; a parameter with a fixed value sends that value as it stands. A
+  // value holding CR, LF or NUL would add lines to what the unit receives: it is refused
+  // (EConvertError naming it).
   QString GerarParametros(const TComandosDispositivos& Comando) const;
 
   // The change handlers of the date and time editors and of the spin.

@@ -54,12 +54,19 @@ inline constexpr const char* Comandos_GetCodigoComando =
     "AND T.IDENTIFICADOR = :TECNOLOGIA ORDER BY DC.CODIGO";
 inline constexpr const char* Comandos_GetParametrosComando = TempoReal_Parametroscomando;
 
-// The open commands of the last two days, oldest first.
+// The open commands of the last two days, oldest first. A command filed under a peripheral (a
+// keypad) goes out through the tunnel link of the unit that carries its frames, so it names that
+// unit (the peripheral's link to the vehicle, CODIGOAVLS): the serial and code of the unit, the
+// device's own when it is no carried peripheral.
 inline constexpr const char* Comandos_Inicializar =
     "SELECT C.CODIGO, C.IDENTIFICADOR_COMANDO, C.DESCRICAO, C.IDENTIFICADOR_DISPOSITIVO, C.IDENTIFICADOR_TECNOLOGIA, "
     "C.CODIGOUSUARIO, C.PARAMETROS, C.CODIGODISPOSITIVO, C.DATAHORA_TIMEOUT, C.RESPOSTACOMANDO, C.STATUS, "
-    "D.NUMERO_SERIE, P.PARAMETROS AS INFORMACAO_ADICIONAL FROM COMANDOS_DISPOSITIVOS C "
+    "COALESCE(U.NUMERO_SERIE, D.NUMERO_SERIE) AS NUMERO_SERIE, COALESCE(U.CODIGO, C.CODIGODISPOSITIVO) AS CODIGOAVL, "
+    "P.PARAMETROS AS INFORMACAO_ADICIONAL FROM COMANDOS_DISPOSITIVOS C "
     "JOIN DISPOSITIVOS D ON D.CODIGO = C.CODIGODISPOSITIVO "
+    "LEFT JOIN DISPOSITIVOS U ON U.CODIGO = (SELECT FIRST 1 VD.CODIGOAVLS FROM VEICULOS_DISPOSITIVOS VD "
+    "WHERE VD.CODIGODISPOSITIVO = C.CODIGODISPOSITIVO AND COALESCE(VD.REMOVIDO, 'F') = 'F' AND VD.CODIGOAVLS > 0 "
+    "AND (C.CODIGOVEICULO IS NULL OR VD.CODIGOVEICULO = C.CODIGOVEICULO) ORDER BY VD.CODIGO DESC) "
     "LEFT JOIN COMANDOS_PLANOVIAGEM P ON P.CODIGOCOMANDODISPOSITIVO = C.CODIGO "
     "WHERE C.DATAHORA_PEDIDO >= :DESDE AND C.STATUS NOT IN ('X', 'F') ORDER BY C.DATAHORA_PEDIDO, C.CODIGO";
 

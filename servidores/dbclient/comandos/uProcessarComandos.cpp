@@ -430,7 +430,7 @@ void TProcessarComandos::InicializarComandos() {
       TComandoDispositivo k;
       k.Codigo = q.Campo("CODIGO").AsInt64();
       k.CodigoDispositivo = q.Campo("CODIGODISPOSITIVO").IsNull() ? 0 : q.Campo("CODIGODISPOSITIVO").AsInteger();
-      k.CodigoAVL = k.CodigoDispositivo;
+      k.CodigoAVL = q.Campo("CODIGOAVL").IsNull() ? k.CodigoDispositivo : q.Campo("CODIGOAVL").AsInteger();
       k.CodigoUsuario = q.Campo("CODIGOUSUARIO").IsNull() ? 0 : q.Campo("CODIGOUSUARIO").AsInteger();
       // Stored as a moment; entering the list again it would be taken for a duration.
       k.DataHoraTimeOut = 0;

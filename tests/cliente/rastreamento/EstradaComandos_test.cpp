@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,7 @@
 #include "cliente/setores/unPendenciasStatus.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/web/estrada_suporte.h"
+#include "tests/suporte/hex.h"
 
 namespace {
 
@@ -134,8 +136,11 @@ protected:
   }
   void LigarUnidade() {
     ASSERT_NO_FATAL_FAILURE(IniciarUnidade());
-    sim->AoComando = [this](const std::string& serial, uint8_t, const std::string&) {
-      if (serial == "N0000007") ++comandos;
+    sim->AoComando = [this](const std::string& serial, uint8_t destino, const std::string& bytes) {
+      if (serial != "N0000007") return;
+      ++comandos;
+      std::lock_guard g(travaRecebidos);
+      recebidos.emplace_back(destino, bytes);
     };
     ASSERT_TRUE(teste_cliente::Aguardar(
         [&] { return Texto("SELECT CONECTADO FROM DISPOSITIVOS WHERE CODIGO = 7") == "T"; }, 90s))
@@ -188,8 +193,25 @@ protected:
     return r == "<null>" ? std::string() : r;
   }
 
+  // What the unit got for the peripheral `destino` (0: the unit itself), in order.
+  std::vector<std::string> RecebidosPor(uint8_t destino) {
+    std::lock_guard g(travaRecebidos);
+    std::vector<std::string> r;
+    for (const auto& [d, b] : recebidos)
+      if (d == destino) r.push_back(b);
+    return r;
+  }
+  std::string TodosRecebidos() {
+    std::lock_guard g(travaRecebidos);
+    std::string r;
+    for (const auto& [d, b] : recebidos) r += fmt::format("[{}] {}\n", d, teste::ParaHex(b));
+    return r;
+  }
+
   std::unique_ptr<cliente::TfrmRastreamentoGeralWeb> geral;
   std::atomic<int> comandos{0};
+  std::mutex travaRecebidos;
+  std::vector<std::pair<uint8_t, std::string>> recebidos;
 };
 
 // "DIN" with the parameter 5 from the vehicle's menu: a 'P' row, then a status window that reads
@@ -413,6 +435,17 @@ TEST_F(EstradaComandos, ChatComOTecladoDaUnidade) {
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return NoLog("PortaTeclado/Logs", pedido + " - OK"); }, 60s))
       << "the tunnel never granted the keypad server the unit's link for the chat command";
   EXPECT_FALSE(NoLog("PortaTeclado/Logs", pedido + " - Recusado"));
+  // The simulated keypad gets the text message: the command's header ('k' and its number 10),
+  // then the operator's line after its length.
+  const std::string linhaOperador = "OPERADOR: Siga para a base";
+  const std::string esperado = std::string("k\x0a") + static_cast<char>(linhaOperador.size()) + linhaOperador;
+  const bool recebeu = teste_cliente::Aguardar(
+      [&] {
+        const auto r = RecebidosPor(10);
+        return std::find(r.begin(), r.end(), esperado) != r.end();
+      },
+      60s);
+  EXPECT_TRUE(recebeu) << "the keypad never got the operator's text; the unit got:\n" << TodosRecebidos();
 }
 
 }  // namespace

@@ -101,7 +101,6 @@ TEST(ParametrosRastreamento, QuatroParametrosDoisEditoresETextoEmOrdem) {
   QTest::keyClicks(data, "150320251030");
   EXPECT_EQ(data->displayText(), "15/03/2025 10:30");
   EXPECT_TRUE(d.btnSalvar->isEnabled());
-  Editor<QComboBox>(d, 13)->setCurrentText("C");
   EXPECT_EQ(d.GerarParametros(comando).split('\r'), QStringList({"TimeOut=00:00",
                                                                  "TotalParametros=4",
                                                                  "ESCALA=E11",
@@ -118,12 +117,12 @@ TEST(ParametrosRastreamento, QuatroParametrosDoisEditoresETextoEmOrdem) {
                                                                  "ARREDONDAMENTO=A13",
                                                                  "TAMANHOBYTES=26",
                                                                  "TIPO_CAMPO=T13",
-                                                                 "VALOR=C",
+                                                                 "VALOR=B",
                                                                  "ESCALA=E14",
                                                                  "ARREDONDAMENTO=A14",
                                                                  "TAMANHOBYTES=28",
                                                                  "TIPO_CAMPO=T14",
-                                                                 "VALOR=NVD0007 "}));
+                                                                 "VALOR=NVD0007"}));
   // An impossible date holds "Enviar" again.
   data->setText("310220251030");
   EXPECT_FALSE(d.btnSalvar->isEnabled());
@@ -157,6 +156,38 @@ TEST(ParametrosRastreamento, ComValoresFixosNaoPerguntaESemParametrosMostraVazio
   vazio.show();
   EXPECT_TRUE(vazio.btnSalvar->isEnabled());
   EXPECT_EQ(vazio.GerarParametros(Comando({})), "TimeOut=00:00\rTotalParametros=0");
+}
+
+// A fixed value goes as the registry keeps it, whatever editor its mask would give: an empty mask
+// (a date edit) would turn a command header "k10" into "10/  /    ", a list would send its first
+// letter, a text mask would pad it, a mask of no kind would send no value at all.
+TEST(ParametrosRastreamento, ValorFixoVaiComoEsta) {
+  struct Caso {
+    QString mascara, fixo;
+    bool invisivel;
+  };
+  for (const auto& c : std::vector<Caso>{{"", "k10", true},
+                                         {"", "k240", false},
+                                         {"$DATAHORA", "01/02/2026 10:00:00", false},
+                                         {"[ABC]", "B", false},
+                                         {"#8", "NVD0007", false},
+                                         {"9x9", "7", true},
+                                         {"999", "12", false}}) {
+    TfrmParametrosRastreamento d(nullptr);
+    auto p = Parametro(1, c.mascara, c.fixo);
+    p.InvisivelPV = c.invisivel;
+    const auto comando = Comando({p});
+    EXPECT_TRUE(d.MontarParametros(comando)) << c.mascara.toStdString();
+    EXPECT_TRUE(Caixa(d, 1)->isHidden());
+    EXPECT_EQ(d.GerarParametros(comando).split('\r').mid(2),
+              QStringList({"ESCALA=E1", "ARREDONDAMENTO=A1", "TAMANHOBYTES=2", "TIPO_CAMPO=T1", "VALOR=" + c.fixo}))
+        << c.mascara.toStdString();
+  }
+  // A fixed value that would add lines is refused as a typed one is.
+  TfrmParametrosRastreamento d(nullptr);
+  const auto comando = Comando({Parametro(1, "", "k1\rVALOR=9")});
+  d.MontarParametros(comando);
+  EXPECT_THROW(d.GerarParametros(comando), EConvertError);
 }
 
 TEST(ParametrosRastreamento, HoraDeCincoCaracteresEMascaraInvalida) {

@@ -171,36 +171,46 @@ std::vector<int32_t> PelaTabela(Tabela& pacman, Tabela& visitados, const std::ve
   return r;
 }
 
+// Random points and tracks, each track starting on a point: the same burns as the filter,
+// whether the points lie dense (looked up by cells, short steps), sparse with long steps (a box
+// covering more cells than there are points) or too spread out for cells.
 TEST(QueimaCorredor, IgualAoFiltroDoCorredorEmTrilhasAleatorias) {
+  struct Caso {
+    double espalhamento, passo;
+  };
   std::mt19937 gerador(80);
-  std::uniform_real_distribution<double> lat(-23.51, -23.49), lng(-46.61, -46.59), passo(-0.0004, 0.0004);
-  std::uniform_int_distribution<int> raio(5, 50);
-  for (int rodada = 0; rodada < 5; ++rodada) {
-    std::vector<TPonto> pontos;
-    for (int i = 0; i < 400; ++i) pontos.push_back({i + 1, lat(gerador), lng(gerador), raio(gerador)});
-    std::vector<GArrayLatLng> trilhas(3);
-    for (auto& t : trilhas) {
-      GLatLng p;
-      p.Latitude = lat(gerador);
-      p.Longitude = lng(gerador);
-      for (int i = 0; i < 300; ++i) {
-        t.Add(p);
-        p.Latitude += passo(gerador);
-        p.Longitude += passo(gerador);
+  for (const auto& c : std::vector<Caso>{{0.01, 0.0004}, {0.025, 0.03}, {0.1, 0.0004}}) {
+    std::uniform_real_distribution<double> lat(-23.5 - c.espalhamento, -23.5 + c.espalhamento),
+        lng(-46.6 - c.espalhamento, -46.6 + c.espalhamento), passo(-c.passo, c.passo);
+    std::uniform_int_distribution<int> raio(5, 50), inicio(0, 399);
+    for (int rodada = 0; rodada < 5; ++rodada) {
+      std::vector<TPonto> pontos;
+      for (int i = 0; i < 400; ++i) pontos.push_back({i + 1, lat(gerador), lng(gerador), raio(gerador)});
+      std::vector<GArrayLatLng> trilhas(3);
+      for (auto& t : trilhas) {
+        const TPonto& primeiro = pontos[static_cast<size_t>(inicio(gerador))];
+        GLatLng p;
+        p.Latitude = primeiro.Lat;
+        p.Longitude = primeiro.Lng;
+        for (int i = 0; i < 300; ++i) {
+          t.Add(p);
+          p.Latitude += passo(gerador);
+          p.Longitude += passo(gerador);
+        }
       }
+      std::vector<const GArrayLatLng*> ptrs;
+      for (const auto& t : trilhas) ptrs.push_back(&t);
+      Tabela a, b, va, vb;
+      CriarPacman(a, pontos);
+      CriarPacman(b, pontos);
+      CriarVisitados(va);
+      CriarVisitados(vb);
+      const auto r = QueimarCorredor(a, &va, ptrs);
+      const auto esperado = PelaTabela(b, vb, ptrs);
+      ASSERT_FALSE(esperado.empty()) << c.espalhamento << " " << rodada;
+      EXPECT_EQ(r.Queimados, esperado) << c.espalhamento << " " << rodada;
+      EXPECT_EQ(Marcados(a, "T"), Marcados(b, "T")) << c.espalhamento << " " << rodada;
     }
-    std::vector<const GArrayLatLng*> ptrs;
-    for (const auto& t : trilhas) ptrs.push_back(&t);
-    Tabela a, b, va, vb;
-    CriarPacman(a, pontos);
-    CriarPacman(b, pontos);
-    CriarVisitados(va);
-    CriarVisitados(vb);
-    const auto r = QueimarCorredor(a, &va, ptrs);
-    const auto esperado = PelaTabela(b, vb, ptrs);
-    ASSERT_FALSE(esperado.empty()) << rodada;
-    EXPECT_EQ(r.Queimados, esperado) << rodada;
-    EXPECT_EQ(Marcados(a, "T"), Marcados(b, "T")) << rodada;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -696,6 +697,56 @@ TEST_F(RotaComandos, LimpezaDiariaERecargaDosDoisUltimosDias) {
   ASSERT_TRUE(teste::Esperar([&] { return !EmVoo(1); }));
   EXPECT_EQ(Linha_(1)->Status, "F");
   EXPECT_EQ(Linha_(1)->Mensagem, "Comando Finalizado pelo DB-Client");
+}
+
+// The open commands read again at start (a restart of the application server): one filed under a
+// keypad that unit 8 carries goes out to the keypad server naming the unit's serial, the one its
+// tunnel link answers to; a keypad whose link is gone, or that no unit carries, keeps its own.
+TEST_F(RotaComandos, RecargaDeComandoDoTecladoSaiComASerieDaUnidadeQueOCarrega) {
+  Executar(
+      "INSERT INTO TIPOS_DISPOSITIVOS (CODIGO, CODIGOTECNOLOGIA, DESCRICAO, APAGADO, INATIVO, IDENTIFICADOR) "
+      "VALUES (3, 1, 'TECLADO', 'F', 'F', '10')");
+  struct Caso {
+    int dispositivo;
+    const char* removido;
+    int unidade;      // CODIGOAVLS of the keypad's link to vehicle 3
+    const char* sai;  // the serial the command goes out with
+  };
+  const std::vector<Caso> casos{{9, "F", 8, "A0000001"}, {10, "T", 8, "K0000010"}, {11, "F", 0, "K0000011"}};
+  const double agora = relogio;
+  for (const auto& c : casos) {
+    Executar(fmt::format(
+        "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES ({0}, 'K00000{0:02}', "
+        "3, 'F')",
+        c.dispositivo));
+    Executar(fmt::format(
+        "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+        "({0}, 3, {0}, '{1}', {2})",
+        c.dispositivo, c.removido, c.unidade));
+    TBancoDados b(params);
+    TTransacao t(b);
+    TComando k(t,
+               "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, CODIGOVEICULO, STATUS, RESPOSTACOMANDO, "
+               "IDENTIFICADOR_COMANDO, IDENTIFICADOR_DISPOSITIVO, IDENTIFICADOR_TECNOLOGIA, PARAMETROS, "
+               "DATAHORA_PEDIDO) VALUES (:C, :C, 3, 'P', 'EMM', '10', '10', '10', 'TimeOut=00:05', :P)");
+    k.SetInteger("C", c.dispositivo);
+    k.SetDateTime("P", agora - 0.5);
+    k.Executar();
+    t.Commit();
+  }
+  ComBroker();
+  OuvinteFila teclado("/topic/norvale.TecladoQuorel");
+  Iniciar();
+  // The keypad server's commands, with the serial each names.
+  auto series = [&] {
+    std::map<int64_t, std::string> r;
+    for (auto& [f, j] : teclado.Mensagens())
+      if (f == "ReceberComandos")
+        for (auto& k : j["Comandos"]) r[k["Codigo"].get<int64_t>()] = k["NumeroSerie"].get<std::string>();
+    return r;
+  };
+  ASSERT_TRUE(teste::Esperar([&] { return series().size() == casos.size(); })) << ::testing::PrintToString(series());
+  for (const auto& c : casos) EXPECT_EQ(series()[c.dispositivo], c.sai) << "device " << c.dispositivo;
 }
 
 TEST_F(RotaComandos, ListaDeServidoresPadraoEAte8Entradas) {
