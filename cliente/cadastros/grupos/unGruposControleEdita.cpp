@@ -376,8 +376,25 @@ public:
     }
   }
   ~TMovimentoEmLote() { Terminar(); }
+  // "<<" takes the moved rows out of the available list only once every row has moved: removing
+  // them one by one from the front of the list shifts all the rows after each of them. They go
+  // from the last to the first, the last moved row at the very end, which leaves the list and its
+  // current row as the removal after each move did.
+  void ExcluirAdiados() {
+    if (!Adiados) return;
+    Tabela* t = Adiados;
+    Adiados = nullptr;
+    if (Movidos.empty()) return;
+    const auto excluir = [t](tabelas::Marcador m) {
+      if (t->IrParaMarcador(m)) t->Excluir();
+    };
+    for (size_t k = Movidos.size() - 1; k-- > 0;) excluir(Movidos[k]);
+    excluir(Movidos.back());
+    Movidos.clear();
+  }
   void Terminar() {
     if (e_.lote_ != this) return;
+    ExcluirAdiados();
     e_.lote_ = nullptr;
     e_.Disponiveis().OrdenarPor(ordens_[0]);
     e_.Selecionados().OrdenarPor(ordens_[1]);
@@ -398,6 +415,9 @@ public:
   // After the first vehicle's wizard: the unit, pattern and operation each new selected row takes.
   bool ComPadroes = false;
   Valor Dispositivo, Alarmes, Operacoes;
+  // While set, the rows moved out of this list stay in it until ExcluirAdiados.
+  Tabela* Adiados = nullptr;
+  std::vector<tabelas::Marcador> Movidos;
 
 private:
   TfrmGruposControleEdita& e_;
@@ -508,7 +528,10 @@ bool TfrmGruposControleEdita::MoverRegistro(Tabela& origem, Tabela& destino) {
   }
   destino.Gravar();
   const auto novo = destino.MarcadorAtual();
-  origem.Excluir();
+  if (lote_ && lote_->Adiados == &origem)
+    lote_->Movidos.push_back(origem.MarcadorAtual());
+  else
+    origem.Excluir();
   // A move of every row shows the lists once, at its end (the new row stays current).
   if (lote_) return true;
   destino.IrParaMarcador(novo);
@@ -618,6 +641,7 @@ void TfrmGruposControleEdita::btnSelecionarTodosClick() {
       // The first vehicle's wizard decides the pattern and operation of every one.
       if (!EscolherPadroes(true)) break;
       lote.ComPadroes = true;
+      lote.Adiados = &disp;
       lote.Alarmes = CodigoAlarmesPadrao ? Valor(CodigoAlarmesPadrao) : Valor();
       lote.Operacoes = CodigoOperacoesPadrao ? Valor(CodigoOperacoesPadrao) : Valor();
       aguarde.Mostrar(static_cast<int>(linhas.size()) - 1);
@@ -632,6 +656,7 @@ void TfrmGruposControleEdita::btnSelecionarTodosClick() {
       tela.restart();
     }
   }
+  lote.ExcluirAdiados();
   if (mostrando) aguarde.Fechar();
   disp.DefinirFiltrado(filtro.ligado);
   lote.Terminar();

@@ -431,11 +431,12 @@ TEST_F(GruposControle, SelecionarTodosIgualAoMovimentoUmAUm) {
     const char* procura;
     int movidos;
     QStringList mensagens;
+    std::string atual;
   };
   const TCaso casos[] = {
-      {"NVT5", 300, {}},
-      {"NVT51", 100, {}},
-      {"NVTDUP", 1, {"Veículos já selecionados neste grupo de controle!"}},
+      {"NVT5", 300, {}, "-"},
+      {"NVT51", 100, {}, "-"},
+      {"NVTDUP", 1, {"Veículos já selecionados neste grupo de controle!"}, "96302"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.procura);
@@ -448,6 +449,9 @@ TEST_F(GruposControle, SelecionarTodosIgualAoMovimentoUmAUm) {
       EXPECT_EQ(respondedor.Textos(), QStringList{"Deseja realmente transferir todos os veículos"} + c.mensagens);
     }
     ASSERT_EQ(todos->qryVeiculos().QuantidadeRegistros(), c.movidos);
+    // The available list's current row as the removal after each move left it.
+    auto& restantes = todos->qryDisponiveis();
+    EXPECT_EQ(restantes.MarcadorAtual() ? restantes.ValorCampo("CODIGO").ComoTexto() : std::string("-"), c.atual);
 
     auto umAUm = NovoGrupo("COLETA LOTE");
     Procurar(*umAUm, c.procura);
