@@ -3,7 +3,8 @@
 // server, Qt offscreen): the editor's move of every available vehicle into the selected list
 // (each row copied, the plate checked against the selected ones, its unit, pattern and operation
 // written), beside plain appends of the same rows, with the same fields, to the same tables in the
-// same run.
+// same run. Each run also times the first vehicle's wizard alone (built, its remote tables read
+// and answered without the question box or a modal loop), the part of "<<" the appends leave out.
 //
 //   bench_grupos_todos [runs=5]
 #include <QAbstractButton>
@@ -31,6 +32,7 @@
 #include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/cadastros/grupos/unGruposControleAlarmesEdita.h"
 #include "cliente/cadastros/grupos/unGruposControleEdita.h"
+#include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/excecoes.h"
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
     });
     vigia.start();
 
-    std::vector<double> tEditor, tSimples, razoes, tAteAssistente, tMovimento;
+    std::vector<double> tEditor, tSimples, razoes, tAteAssistente, tMovimento, tAssistente;
     for (int r = 0; r < rodadas; ++r) {
       double msEditor = 0, msSimples = 0;
       for (int lado = 0; lado < 2; ++lado) {
@@ -162,6 +164,32 @@ int main(int argc, char** argv) {
             throw Exception(fmt::format("{} vehicles appended", sel.QuantidadeRegistros()));
           msSimples = Ms(s0, s1);
         }
+        if ((lado == 0) == (r % 2 == 0)) {
+          // Once per run, after both sides: the first vehicle's wizard alone, built and answered
+          // as the bench's watcher answers it, without the question box or the modal loop: what
+          // the feature must do that the plain appends leave out.
+          auto& v = sel;
+          if (!v.Localizar("CODIGOVEICULO", {tabelas::Valor(static_cast<long long>(20001))}))
+            throw Exception("first vehicle not selected");
+          const auto a0 = Relogio::now();
+          {
+            cliente::TfrmGruposControleAlarmesEdita a(&editor);
+            a.OrigemVeiculos = &v;
+            a.CarregarDispositivosVeiculo(20001, 1);
+            a.SelecionarDispositivo(static_cast<int>(v.ValorCampo("CODIGODISPOSITIVO").ComoInteiro()));
+            a.OperacaoPrimariaEscolhida = 0;
+            cliente::GarantirEdicao(v);
+            a.MarcarOperacao(a.grdOperacoes, LinhaCom(a.grdOperacoes, "OPERACAO DEMONSTRACAO"));
+            a.btnAvancar->click();
+            a.EscolherPadraoAlarmes(LinhaCom(a.grdAlarmes, "PADRAO BANCADA"));
+            a.btnAvancar->click();
+            a.MarcarOperacao(a.grdOperacaoPrimaria, LinhaCom(a.grdOperacaoPrimaria, "OPERACAO DEMONSTRACAO"));
+            a.btnAvancar->click();
+            a.btnSalvar->click();
+          }
+          tAssistente.push_back(Ms(a0, Relogio::now()));
+          v.Cancelar();
+        }
         editor.qryGrupo().CancelarAlteracoes();
         editor.reject();
         QCoreApplication::processEvents();
@@ -180,6 +208,10 @@ int main(int argc, char** argv) {
         "of the editor's time: up to the wizard shown {:.1f} ms, from the wizard answered to the end {:.1f} ms "
         "(medians)\n",
         bench::Mediana(tAteAssistente), bench::Mediana(tMovimento));
+    fmt::print(
+        "the first vehicle's wizard alone (its remote tables and answers, no question box, no modal loop): "
+        "{:.1f} ms (median), which the plain appends leave out\n",
+        bench::Mediana(tAssistente));
     vigia.stop();
     cliente::ServicosListas() = {};
     dm.reset();

@@ -11,12 +11,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "contrato/TipoGeoReferenciamento_Intf.h"
@@ -36,11 +39,24 @@ namespace {
 long long Inteiro(const Valor& v) { return v.Nulo() ? 0 : static_cast<long long>(v.ComoInteiro()); }
 std::string Texto(const Tabela& t, const char* campo) { return t.ValorCampo(campo).ComoTexto(); }
 
-// Copies fields by name from the source's current row into the target's edited row.
-void Copiar(const Tabela& origem, Tabela& destino, std::initializer_list<std::pair<const char*, const char*>> pares) {
+// A field copied from a source row (its position there) into a target row (by the target's name).
+struct TParCampo {
+  int De;
+  const char* Para;
+};
+
+// The pairs whose fields both tables have.
+std::vector<TParCampo> PlanoCopia(const Tabela& origem, const Tabela& destino,
+                                  std::initializer_list<std::pair<const char*, const char*>> pares) {
+  std::vector<TParCampo> plano;
   for (const auto& [de, para] : pares)
-    if (origem.IndiceCampo(de) >= 0 && destino.IndiceCampo(para) >= 0)
-      destino.DefinirValor(para, origem.ValorCampo(de));
+    if (const int i = origem.IndiceCampo(de); i >= 0 && destino.IndiceCampo(para) >= 0) plano.push_back({i, para});
+  return plano;
+}
+
+// Copies the source's current row into the target's edited row.
+void CopiarPlano(const Tabela& origem, Tabela& destino, const std::vector<TParCampo>& plano) {
+  for (const auto& p : plano) destino.DefinirValor(p.Para, origem.ValorCampo(p.De));
 }
 
 // The box layout that holds the widget, searched from `raiz` down.
@@ -338,25 +354,102 @@ void TfrmGruposControleEdita::cbxGruposChange() {
 
 void TfrmGruposControleEdita::cbxGCEspecificoChange() { FiltrarDisponiveis(); }
 
+// While every row moves the grids leave their lists (which change under them); the selected
+// plates and the other companies' plates are kept in sets, and each pair of lists' field copy is
+// resolved once; the end shows both lists again.
+class TfrmGruposControleEdita::TMovimentoEmLote {
+public:
+  explicit TMovimentoEmLote(TfrmGruposControleEdita& e) : e_(e) {
+    auto todos = e.Selecionados().Clonar();
+    todos->DefinirFiltrado(false);
+    if (todos->IndiceCampo("PLACA") >= 0)
+      for (todos->Primeiro(); !todos->Eof(); todos->Proximo()) Placas.insert(todos->ValorCampo("PLACA").ComoTexto());
+    for (const auto& t : e.VeiculosTerceiros) Terceiros.emplace(t.Placa.toStdString(), t.CodigoEmpresa);
+    e.lote_ = this;
+    e.grdDisponiveis->setModel(nullptr);
+    e.grdSelecionados->setModel(nullptr);
+    // Both lists keep their order only once the move ends: sorting them again after every row
+    // would cost more than the move.
+    for (tabelas::Tabela* t : {&e.Disponiveis(), &e.Selecionados()}) {
+      ordens_.push_back(t->Ordenacao());
+      t->OrdenarPor(std::vector<tabelas::CampoIndice>{});
+    }
+  }
+  ~TMovimentoEmLote() { Terminar(); }
+  // "<<" takes the moved rows out of the available list only once every row has moved: removing
+  // them one by one from the front of the list shifts all the rows after each of them. They go
+  // from the last to the first, the last moved row at the very end, which leaves the list and its
+  // current row as the removal after each move did.
+  void ExcluirAdiados() {
+    if (!Adiados) return;
+    Tabela* t = Adiados;
+    Adiados = nullptr;
+    if (Movidos.empty()) return;
+    const auto excluir = [t](tabelas::Marcador m) {
+      if (t->IrParaMarcador(m)) t->Excluir();
+    };
+    for (size_t k = Movidos.size() - 1; k-- > 0;) excluir(Movidos[k]);
+    excluir(Movidos.back());
+    Movidos.clear();
+  }
+  void Terminar() {
+    if (e_.lote_ != this) return;
+    ExcluirAdiados();
+    e_.lote_ = nullptr;
+    e_.Disponiveis().OrdenarPor(ordens_[0]);
+    e_.Selecionados().OrdenarPor(ordens_[1]);
+    e_.DefinirDisponiveis(&e_.Disponiveis());
+    e_.DefinirSelecionados(&e_.Selecionados());
+  }
+  // The copy from `origem` to `destino`, resolved at its first row.
+  const std::vector<TParCampo>& Plano(const Tabela& origem, const Tabela& destino,
+                                      std::initializer_list<std::pair<const char*, const char*>> pares) {
+    auto& p = planos_[{&origem, &destino}];
+    if (!p) p = std::make_unique<std::vector<TParCampo>>(PlanoCopia(origem, destino, pares));
+    return *p;
+  }
+
+  std::unordered_set<std::string> Placas;
+  // The first company recorded for each other company's plate (as VeiculosTerceiros' first match).
+  std::unordered_map<std::string, long long> Terceiros;
+  // After the first vehicle's wizard: the unit, pattern and operation each new selected row takes.
+  bool ComPadroes = false;
+  Valor Dispositivo, Alarmes, Operacoes;
+  // While set, the rows moved out of this list stay in it until ExcluirAdiados.
+  Tabela* Adiados = nullptr;
+  std::vector<tabelas::Marcador> Movidos;
+
+private:
+  TfrmGruposControleEdita& e_;
+  std::vector<std::vector<tabelas::CampoIndice>> ordens_;
+  std::map<std::pair<const Tabela*, const Tabela*>, std::unique_ptr<std::vector<TParCampo>>> planos_;
+};
+
 bool TfrmGruposControleEdita::MoverRegistro(Tabela& origem, Tabela& destino) {
   if (!origem.Ativa() || origem.Vazia()) return false;
   const int empresa = EmpresaAtual();
   const bool paraSelecionados = &destino == qryVeiculos_.get();
   const bool deDisponiveis = &origem == qryDisponiveis_.get() || &origem == qryGruposDisponiveis_.get();
-  const QString placa = origem.IndiceCampo("PLACA") >= 0 ? QString::fromStdString(Texto(origem, "PLACA")) : QString();
-  if (origem.IndiceCampo("CODIGOEMPRESA") >= 0) {
-    const int dona = static_cast<int>(Inteiro(origem.ValorCampo("CODIGOEMPRESA")));
-    if (dona && dona != empresa) VeiculosTerceiros.push_back({placa, dona});
+  const int cPlaca = origem.IndiceCampo("PLACA");
+  const int cEmpresa = origem.IndiceCampo("CODIGOEMPRESA");
+  const std::string placaTexto = cPlaca >= 0 ? origem.ValorCampo(cPlaca).ComoTexto() : std::string();
+  const QString placa = cPlaca >= 0 ? QString::fromStdString(placaTexto) : QString();
+  if (cEmpresa >= 0) {
+    const int dona = static_cast<int>(Inteiro(origem.ValorCampo(cEmpresa)));
+    if (dona && dona != empresa) {
+      VeiculosTerceiros.push_back({placa, dona});
+      if (lote_) lote_->Terceiros.emplace(placaTexto, dona);
+    }
   }
   if (paraSelecionados) {
     // Every selected row counts, whatever the list's search shows.
     bool repetida = false;
-    if (placasLote_) {
-      repetida = !placasLote_->insert(placa.toStdString()).second;
+    if (lote_) {
+      repetida = !lote_->Placas.insert(placaTexto).second;
     } else {
       auto todos = destino.Clonar();
       todos->DefinirFiltrado(false);
-      repetida = todos->Localizar("PLACA", {Valor(placa.toStdString())});
+      repetida = todos->Localizar("PLACA", {Valor(placaTexto)});
     }
     if (repetida) {
       if (aguarde_) aguarde_->Fechar();
@@ -364,32 +457,39 @@ bool TfrmGruposControleEdita::MoverRegistro(Tabela& origem, Tabela& destino) {
       return false;
     }
   }
-  if (placasLote_ && &origem == qryVeiculos_.get()) placasLote_->erase(placa.toStdString());
+  if (lote_ && &origem == qryVeiculos_.get()) lote_->Placas.erase(placaTexto);
   auto* modeloOrigem = &origem == &Disponiveis() ? ModeloDisponiveis() : ModeloSelecionados();
   auto* modeloDestino = modeloOrigem == ModeloDisponiveis() ? ModeloSelecionados() : ModeloDisponiveis();
+  // The field copy of this pair of lists: resolved once for a move of every row.
+  const auto copiar = [&](std::initializer_list<std::pair<const char*, const char*>> pares) {
+    if (lote_)
+      CopiarPlano(origem, destino, lote_->Plano(origem, destino, pares));
+    else
+      CopiarPlano(origem, destino, PlanoCopia(origem, destino, pares));
+  };
   destino.Acrescentar();
   if (deDisponiveis) {
     if (&origem == qryDisponiveis_.get()) {
-      Copiar(origem, destino,
-             {{"CODIGO", "CODIGOVEICULO"},
+      copiar({{"CODIGO", "CODIGOVEICULO"},
               {"PLACA", "PLACA"},
               {"NUMEROSERIE", "NUMEROSERIE"},
               {"IDENTIFICADOR", "IDENTIFICADOR"},
               {"DESCRICAO", "DESCRICAO"},
               {"CODIGOOPERACAOPRIMARIA", "CODIGOOPERACAOPRIMARIA"},
               {"CODIGOEMPRESA", "PROPRIETARIA"}});
-      if (TodosSelecionados && origem.ValorCampo("CODIGOOPERACAOPRIMARIA").Nulo() && CodigoOperacoesPadrao)
-        destino.DefinirValor("CODIGOOPERACAOPRIMARIA", Valor(CodigoOperacoesPadrao));
+      if (TodosSelecionados && CodigoOperacoesPadrao) {
+        const int cPrimaria = origem.IndiceCampo("CODIGOOPERACAOPRIMARIA");
+        if (cPrimaria >= 0 && origem.ValorCampo(cPrimaria).Nulo())
+          destino.DefinirValor("CODIGOOPERACAOPRIMARIA", Valor(CodigoOperacoesPadrao));
+      }
     } else {
       // A multi-group's member link names the member group by CODIGOGRUPO.
-      Copiar(origem, destino,
-             {{"CODIGO", "CODIGOGRUPO"}, {"DESCRICAO", "DESCRICAO"}, {"CODIGOEMPRESA", "CODIGOEMPRESA"}});
+      copiar({{"CODIGO", "CODIGOGRUPO"}, {"DESCRICAO", "DESCRICAO"}, {"CODIGOEMPRESA", "CODIGOEMPRESA"}});
     }
     destino.DefinirValor(destino.IndiceCampo("CODIGOGRUPOCONTROLE") >= 0 ? "CODIGOGRUPOCONTROLE" : "CODIGOMULTIGRUPO",
                          qryGrupo_->ValorCampo("CODIGO"));
   } else if (&origem == qryVeiculos_.get()) {
-    Copiar(origem, destino,
-           {{"CODIGOVEICULO", "CODIGO"},
+    copiar({{"CODIGOVEICULO", "CODIGO"},
             {"PLACA", "PLACA"},
             {"NUMEROSERIE", "NUMEROSERIE"},
             {"IDENTIFICADOR", "IDENTIFICADOR"},
@@ -397,28 +497,43 @@ bool TfrmGruposControleEdita::MoverRegistro(Tabela& origem, Tabela& destino) {
             {"CODIGOOPERACAOPRIMARIA", "CODIGOOPERACAOPRIMARIA"},
             {"CODIGODISPOSITIVO", "CODIGO_DISPOSITIVO"}});
   } else {
-    Copiar(origem, destino, {{"CODIGOGRUPO", "CODIGO"}, {"DESCRICAO", "DESCRICAO"}});
+    copiar({{"CODIGOGRUPO", "CODIGO"}, {"DESCRICAO", "DESCRICAO"}});
   }
   if (destino.IndiceCampo("CODIGOEMPRESA") >= 0) {
     long long dona = 0;
-    for (const auto& t : VeiculosTerceiros)
-      if (t.Placa == placa && !placa.isEmpty()) {
-        dona = t.CodigoEmpresa;
-        break;
+    if (!placa.isEmpty()) {
+      if (lote_) {
+        if (const auto it = lote_->Terceiros.find(placaTexto); it != lote_->Terceiros.end()) dona = it->second;
+      } else {
+        for (const auto& t : VeiculosTerceiros)
+          if (t.Placa == placa) {
+            dona = t.CodigoEmpresa;
+            break;
+          }
       }
-    if (!dona && origem.IndiceCampo("CODIGOEMPRESA") >= 0) dona = Inteiro(origem.ValorCampo("CODIGOEMPRESA"));
+    }
+    if (!dona && cEmpresa >= 0) dona = Inteiro(origem.ValorCampo(cEmpresa));
     if (!dona) dona = empresa;
-    if (origem.IndiceCampo("PROPRIETARIA") >= 0) {
-      const long long proprietaria = Inteiro(origem.ValorCampo("PROPRIETARIA"));
+    if (const int cProprietaria = origem.IndiceCampo("PROPRIETARIA"); cProprietaria >= 0) {
+      const long long proprietaria = Inteiro(origem.ValorCampo(cProprietaria));
       if (proprietaria && proprietaria != empresa) dona = proprietaria;
     }
     destino.DefinirValor("CODIGOEMPRESA", Valor(dona));
   }
+  // "<<" after the first vehicle's wizard: the row is stored once with its unit and patterns.
+  if (lote_ && lote_->ComPadroes && paraSelecionados) {
+    destino.DefinirValor("CODIGODISPOSITIVO", lote_->Dispositivo);
+    destino.DefinirValor("CODIGOALARMES", lote_->Alarmes);
+    destino.DefinirValor("CODIGOOPERACOES", lote_->Operacoes);
+  }
   destino.Gravar();
   const auto novo = destino.MarcadorAtual();
-  origem.Excluir();
+  if (lote_ && lote_->Adiados == &origem)
+    lote_->Movidos.push_back(origem.MarcadorAtual());
+  else
+    origem.Excluir();
   // A move of every row shows the lists once, at its end (the new row stays current).
-  if (placasLote_) return true;
+  if (lote_) return true;
   destino.IrParaMarcador(novo);
   modeloOrigem->Recarregar();
   modeloDestino->Recarregar();
@@ -482,41 +597,6 @@ bool TfrmGruposControleEdita::EscolherPadroes(bool porSelecao) {
   return confirmado;
 }
 
-// While every row moves the grids leave their lists (which change under them) and the selected
-// plates are kept in a set; the end shows both lists again.
-class TfrmGruposControleEdita::TMovimentoEmLote {
-public:
-  explicit TMovimentoEmLote(TfrmGruposControleEdita& e) : e_(e) {
-    auto todos = e.Selecionados().Clonar();
-    todos->DefinirFiltrado(false);
-    if (todos->IndiceCampo("PLACA") >= 0)
-      for (todos->Primeiro(); !todos->Eof(); todos->Proximo()) placas_.insert(todos->ValorCampo("PLACA").ComoTexto());
-    e.placasLote_ = &placas_;
-    e.grdDisponiveis->setModel(nullptr);
-    e.grdSelecionados->setModel(nullptr);
-    // Both lists keep their order only once the move ends: sorting them again after every row
-    // would cost more than the move.
-    for (tabelas::Tabela* t : {&e.Disponiveis(), &e.Selecionados()}) {
-      ordens_.push_back(t->Ordenacao());
-      t->OrdenarPor(std::vector<tabelas::CampoIndice>{});
-    }
-  }
-  ~TMovimentoEmLote() { Terminar(); }
-  void Terminar() {
-    if (!e_.placasLote_) return;
-    e_.placasLote_ = nullptr;
-    e_.Disponiveis().OrdenarPor(ordens_[0]);
-    e_.Selecionados().OrdenarPor(ordens_[1]);
-    e_.DefinirDisponiveis(&e_.Disponiveis());
-    e_.DefinirSelecionados(&e_.Selecionados());
-  }
-
-private:
-  TfrmGruposControleEdita& e_;
-  std::unordered_set<std::string> placas_;
-  std::vector<std::vector<tabelas::CampoIndice>> ordens_;
-};
-
 void TfrmGruposControleEdita::btnSelecionarTodosClick() {
   if (!Disponiveis().Ativa() || Disponiveis().Vazia()) return;
   if (!PerguntarSimNao("Deseja realmente transferir todos os veículos", this)) return;
@@ -545,12 +625,12 @@ void TfrmGruposControleEdita::btnSelecionarTodosClick() {
   } filtro{disp, disp.Filtrado()};
   disp.DefinirFiltrado(false);
   TMovimentoEmLote lote(*this);
+  const int cDispositivo = disp.IndiceCampo("CODIGO_DISPOSITIVO");
   QElapsedTimer tela;
   tela.start();
   for (int i = 0; i < static_cast<int>(linhas.size()); ++i) {
     if (!disp.IrParaMarcador(linhas[static_cast<size_t>(i)])) continue;
-    const Valor dispositivo =
-        disp.IndiceCampo("CODIGO_DISPOSITIVO") >= 0 ? disp.ValorCampo("CODIGO_DISPOSITIVO") : Valor();
+    lote.Dispositivo = cDispositivo >= 0 ? disp.ValorCampo(cDispositivo) : Valor();
     aguarde_ = mostrando ? &aguarde : nullptr;
     const bool moveu = MoverRegistro(disp, sel);
     aguarde_ = nullptr;
@@ -560,22 +640,23 @@ void TfrmGruposControleEdita::btnSelecionarTodosClick() {
     if (i == 0) {
       // The first vehicle's wizard decides the pattern and operation of every one.
       if (!EscolherPadroes(true)) break;
+      lote.ComPadroes = true;
+      lote.Adiados = &disp;
+      lote.Alarmes = CodigoAlarmesPadrao ? Valor(CodigoAlarmesPadrao) : Valor();
+      lote.Operacoes = CodigoOperacoesPadrao ? Valor(CodigoOperacoesPadrao) : Valor();
       aguarde.Mostrar(static_cast<int>(linhas.size()) - 1);
       mostrando = true;
       continue;
     }
-    aguarde.Incrementar();
-    // The screen answers at a human pace, not once per row.
+    // The screen, and the gauge with it, answers at a human pace, not once per row: a gauge
+    // moved at every row repaints itself at once each time it grows by a step.
     if (tela.elapsed() >= 50) {
+      aguarde.Progresso->setValue(std::min(i, aguarde.Progresso->maximum()));
       QApplication::processEvents();
       tela.restart();
     }
-    GarantirEdicao(sel);
-    sel.DefinirValor("CODIGODISPOSITIVO", dispositivo);
-    sel.DefinirValor("CODIGOALARMES", CodigoAlarmesPadrao ? Valor(CodigoAlarmesPadrao) : Valor());
-    sel.DefinirValor("CODIGOOPERACOES", CodigoOperacoesPadrao ? Valor(CodigoOperacoesPadrao) : Valor());
-    sel.Gravar();
   }
+  lote.ExcluirAdiados();
   if (mostrando) aguarde.Fechar();
   disp.DefinirFiltrado(filtro.ligado);
   lote.Terminar();

@@ -95,9 +95,9 @@ private:
   bool DefinidoSelecionadosGrupos_ = false;
   // The wait dialog of "<<" while it is shown (closed before a refusal's message).
   TfrmAguarde* aguarde_ = nullptr;
-  // While "<<" or ">>" moves every row: the selected plates, and the grids left alone.
+  // While "<<" or ">>" moves every row: the selected plates, the grids left alone.
   class TMovimentoEmLote;
-  std::unordered_set<std::string>* placasLote_ = nullptr;
+  TMovimentoEmLote* lote_ = nullptr;
 };
 
 }  // namespace cliente

@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "cliente/cadastros/grupos/unGruposControleAlarmesEdita.h"
 #include "cliente/cadastros/grupos/unGruposControleBrowse.h"
@@ -107,7 +109,27 @@ protected:
          "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
          "(:I, :I, :I, 'F', 0); I = I + 1; END END",
          "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
-         "CODIGOOPERACOES) VALUES (9740, 9723, 9740, 9740, 1)"});
+         "CODIGOOPERACOES) VALUES (9740, 9723, 9740, 9740, 1)",
+         // 300 vehicles NVT5001..NVT5300 for "<<" beside the move row by row: every 7th already in
+         // group 9724 with a primary operation, every 11th another company's (authorised), every
+         // 13th without a unit, every 5th without an identifier; two more share the plate NVTDUP.
+         "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES (9724, 'ORIGEM NVT', "
+         "1, 'F', 'F')",
+         "EXECUTE BLOCK AS DECLARE I INTEGER = 96001; BEGIN WHILE (I <= 96302) DO BEGIN "
+         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, IDENTIFICADOR, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES (:I, "
+         "IIF(:I > 96300, 'NVTDUP', 'NVT' || (:I - 91000)), 'TESTE ' || :I, IIF(MOD(:I, 5) = 0, NULL, 'I' || :I), "
+         "IIF(MOD(:I, 11) = 0, 9701, 1), 1, 'F'); "
+         "IF (MOD(:I, 11) = 0) THEN INSERT INTO VEICULOS_AUTORIZADOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, AUTORIZADO) "
+         "VALUES (:I, :I, 1, 'T'); "
+         "IF (MOD(:I, 13) <> 0) THEN BEGIN "
+         "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) VALUES (:I, 'T' || "
+         ":I, 1, 1, 'F'); "
+         "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+         "(:I, :I, :I, 'F', 0); END "
+         "IF (MOD(:I, 7) = 0) THEN INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+         "CODIGODISPOSITIVO, CODIGOOPERACOES, CODIGOOPERACAOPRIMARIA) VALUES (:I, 9724, :I, IIF(MOD(:I, 13) = 0, NULL, "
+         ":I), 1, 1); "
+         "I = I + 1; END END"});
   }
 
   // A stored group's editor, shown.
@@ -354,6 +376,119 @@ TEST_F(GruposControle, SelecionarTodosCopiaOPadraoDoPrimeiro) {
     EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS GV JOIN GRUPOSCONTROLE G ON G.CODIGO = "
                     "GV.CODIGOGRUPOCONTROLE WHERE G.DESCRICAO = 'COLETA TODOS' AND GV.CODIGOALARMES = 9700"),
               "3");
+  }
+}
+
+// "<<" beside the same rows moved one by one ("<" of the first with its wizard, then each next row
+// moved and given the first one's unit rule and patterns): the same selected rows with every
+// field, the same rows left available, the same patterns chosen and the same sends the save would
+// make. The vehicles mix own and authorised ones, vehicles with and without a unit, identifier or
+// earlier primary operation; a plate met twice stops both at the same row.
+TEST_F(GruposControle, SelecionarTodosIgualAoMovimentoUmAUm) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  // Every field of every row of the table as the cursor shows it.
+  const auto linhas = [](tabelas::Tabela& t) {
+    std::vector<std::string> r;
+    auto c = t.Clonar();
+    c->DefinirFiltrado(false);
+    for (c->Primeiro(); !c->Eof(); c->Proximo()) {
+      std::string l;
+      for (int k = 0; k < static_cast<int>(c->Campos().size()); ++k)
+        l += c->Campos()[static_cast<size_t>(k)].Nome + "=" +
+             (c->ValorCampo(k).Nulo() ? std::string("<nulo>") : c->ValorCampo(k).ComoTexto()) + ";";
+      r.push_back(l);
+    }
+    return r;
+  };
+  // What the save would tell the server (the new versions' numbers left out: they are drawn).
+  const auto envios = [](TfrmGruposControleEdita& e) {
+    std::vector<std::string> r;
+    e.Envio.AtualizarOperacaoPrimaria = [&r](int32_t v, int32_t n, int32_t o, TDateTime, TDateTime, int32_t m) {
+      r.push_back("primaria " + std::to_string(v) + " " + std::to_string(n) + " " + std::to_string(o) + " " +
+                  std::to_string(m));
+    };
+    e.Envio.AtualizarMacro = [&r](int32_t v, int32_t m) {
+      r.push_back("macro " + std::to_string(v) + " " + std::to_string(m));
+    };
+    e.Envio.AlterarCRC = [&r](int32_t v, int32_t, const std::string& id) {
+      r.push_back("crc " + std::to_string(v) + " " + id);
+    };
+    e.Envio.AtualizarVeiculos = [&r](const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& l) {
+      for (int k = 0; k < l.GetCount(); ++k)
+        r.push_back("cg " + std::to_string(l[k]->CodigoVeiculo) + " " + std::to_string(l[k]->CodigoDispositivo) + " " +
+                    l[k]->NumeroSerie + " " + l[k]->IdentificadorDispositivo);
+      return true;
+    };
+    e.AlteraCRCVeiculoGrupoControle(cliente::ColetarAlteracoesGrupo(e.qryVeiculos()));
+    return r;
+  };
+  const auto terceiros = [](TfrmGruposControleEdita& e) {
+    QStringList r;
+    for (const auto& t : e.VeiculosTerceiros) r << t.Placa + ":" + QString::number(t.CodigoEmpresa);
+    return r;
+  };
+  struct TCaso {
+    const char* procura;
+    int movidos;
+    QStringList mensagens;
+    std::string atual;
+  };
+  const TCaso casos[] = {
+      {"NVT5", 300, {}, "-"},
+      {"NVT51", 100, {}, "-"},
+      {"NVTDUP", 1, {"Veículos já selecionados neste grupo de controle!"}, "96302"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.procura);
+    Assistente assistente([&](TfrmGruposControleAlarmesEdita& w) { Responder(w, "PADRAO NORTE"); });
+    auto todos = NovoGrupo("COLETA LOTE");
+    Procurar(*todos, c.procura);
+    {
+      TRespondedor respondedor({"&Sim"});
+      todos->btnSelecionarTodos->click();
+      EXPECT_EQ(respondedor.Textos(), QStringList{"Deseja realmente transferir todos os veículos"} + c.mensagens);
+    }
+    ASSERT_EQ(todos->qryVeiculos().QuantidadeRegistros(), c.movidos);
+    // The available list's current row as the removal after each move left it.
+    auto& restantes = todos->qryDisponiveis();
+    EXPECT_EQ(restantes.MarcadorAtual() ? restantes.ValorCampo("CODIGO").ComoTexto() : std::string("-"), c.atual);
+
+    auto umAUm = NovoGrupo("COLETA LOTE");
+    Procurar(*umAUm, c.procura);
+    auto& disp = umAUm->qryDisponiveis();
+    auto& sel = umAUm->qryVeiculos();
+    umAUm->TodosSelecionados = true;
+    disp.Primeiro();
+    umAUm->btnSelecionarClick();
+    ASSERT_EQ(sel.QuantidadeRegistros(), 1);
+    {
+      TRespondedor respondedor;
+      while (!disp.Vazia()) {
+        disp.Primeiro();
+        const tabelas::Valor dispositivo = disp.ValorCampo("CODIGO_DISPOSITIVO");
+        if (!umAUm->MoverRegistro(disp, sel)) break;
+        sel.Editar();
+        sel.DefinirValor("CODIGODISPOSITIVO", dispositivo);
+        sel.DefinirValor("CODIGOALARMES", tabelas::Valor(umAUm->CodigoAlarmesPadrao));
+        sel.DefinirValor("CODIGOOPERACOES", tabelas::Valor(umAUm->CodigoOperacoesPadrao));
+        sel.Gravar();
+      }
+      EXPECT_EQ(respondedor.Textos(), c.mensagens);
+    }
+    EXPECT_EQ(assistente.vezes, 2);
+    ASSERT_EQ(sel.QuantidadeRegistros(), c.movidos);
+    EXPECT_EQ(linhas(todos->qryVeiculos()), linhas(sel));
+    EXPECT_EQ(linhas(todos->qryDisponiveis()), linhas(disp));
+    EXPECT_EQ(todos->PadraoEscolhido, umAUm->PadraoEscolhido);
+    EXPECT_EQ(todos->CodigoAlarmesPadrao, 9700);
+    EXPECT_EQ(todos->CodigoAlarmesPadrao, umAUm->CodigoAlarmesPadrao);
+    EXPECT_EQ(todos->CodigoOperacoesPadrao, umAUm->CodigoOperacoesPadrao);
+    EXPECT_EQ(terceiros(*todos), terceiros(*umAUm));
+    EXPECT_EQ(envios(*todos), envios(*umAUm));
+    for (auto* e : {todos.get(), umAUm.get()}) {
+      e->qryGrupo().CancelarAlteracoes();
+      e->reject();
+    }
   }
 }
 
