@@ -12,12 +12,42 @@
 
 namespace tabelas {
 
-// What a walk over the rows reads (state, values, order) comes first, in one cache line.
+// A row's values. They live right after the row's record, in the same slot of a block of rows:
+// a walk over the rows reads one stretch of memory per row instead of a record and, elsewhere, its
+// values (a row used to be two or three allocations apart).
+class ValoresLinha {
+public:
+  ValoresLinha(Valor* p, size_t n) : p_(p), n_(n) {}
+  ValoresLinha(const ValoresLinha&) = delete;
+  ValoresLinha& operator=(const ValoresLinha&) = delete;
+  Valor& operator[](size_t i) { return p_[i]; }
+  const Valor& operator[](size_t i) const { return p_[i]; }
+  Valor* data() { return p_; }
+  const Valor* data() const { return p_; }
+  size_t size() const { return n_; }
+  Valor* begin() { return p_; }
+  Valor* end() { return p_ + n_; }
+  const Valor* begin() const { return p_; }
+  const Valor* end() const { return p_ + n_; }
+  std::vector<Valor> Copia() const { return std::vector<Valor>(p_, p_ + n_); }
+  // The values of a row of as many fields, taken over.
+  void Receber(std::vector<Valor>&& v) {
+    for (size_t i = 0; i < n_; ++i) p_[i] = std::move(v[i]);
+  }
+
+private:
+  Valor* p_;
+  size_t n_;
+};
+
+// What a walk over the rows reads (state, values, order) comes first, in one cache line; the
+// values follow the record.
 struct Registro {
+  Registro(Valor* valores, size_t n) : Valores(valores, n) {}
   Marcador Id = 0;
   EstadoRegistro Estado = EstadoRegistro::Original;
-  std::vector<Valor> Valores;
-  size_t Posicao = 0;            // natural order
+  size_t Posicao = 0;  // natural order
+  ValoresLinha Valores;
   std::vector<Valor> Originais;  // as read, while modified or deleted
 };
 
@@ -40,7 +70,7 @@ struct Dados {
   // Tells a set of rows from the one that replaced it (a reopen), where an address could repeat.
   const uint64_t Serie = proximaSerie.fetch_add(1, std::memory_order_relaxed);
   std::vector<DefCampo> Campos;
-  std::vector<std::unique_ptr<Registro>> Registros;  // natural order, deleted rows kept until applied
+  std::vector<Registro*> Registros;  // natural order, deleted rows kept until applied; owned here
   std::vector<Alteracao> Log;
   Marcador ProximoId = 1;
   int64_t ProximaChave = -1;
@@ -83,6 +113,80 @@ struct Dados {
   };
   mutable std::vector<Localizador> Localizadores;
   mutable uint64_t UsoLocalizadores = 0;
+
+  Dados() = default;
+  Dados(const Dados&) = delete;
+  Dados& operator=(const Dados&) = delete;
+  ~Dados() {
+    for (Registro* r : Registros) Destruir(r);
+  }
+
+  // Rows are slots of blocks: a record and its values side by side, rows read one after the other
+  // side by side too, and a freed slot taken by the next new row. Every row has as many values as
+  // the fields (they never change once rows exist).
+  struct Bloco {
+    std::unique_ptr<std::byte[]> Memoria;
+  };
+  std::vector<Bloco> Blocos;
+  std::byte* Proximo = nullptr;  // the next unused slot of the last block
+  size_t Restantes = 0;          // unused slots after it
+  size_t ValoresPorLinha = 0;
+  std::vector<std::byte*> Livres;
+
+  size_t TamanhoSlot() const { return sizeof(Registro) + ValoresPorLinha * sizeof(Valor); }
+  // A block for about n more rows. Blocks stay small enough for the allocator to hand back the
+  // memory of rows just freed: a block of fresh pages per packet cost more in page faults than
+  // the rows' own allocations it replaced.
+  void NovoBloco(size_t n) {
+    if (Blocos.empty()) ValoresPorLinha = Campos.size();
+    const size_t tamanho = TamanhoSlot();
+    n = std::clamp<size_t>(n, 1, std::max<size_t>(1, (64 << 10) / tamanho));
+    Blocos.push_back({std::unique_ptr<std::byte[]>(new std::byte[n * tamanho])});
+    Proximo = Blocos.back().Memoria.get();
+    Restantes = n;
+  }
+  void Reservar(size_t n) {
+    if (Restantes < n && n > 0) NovoBloco(n);
+  }
+  Registro* Criar() {
+    std::byte* slot;
+    if (!Livres.empty()) {
+      slot = Livres.back();
+      Livres.pop_back();
+    } else {
+      if (Restantes == 0) NovoBloco(std::max<size_t>(Registros.size(), 16));
+      slot = Proximo;
+      Proximo += TamanhoSlot();
+      --Restantes;
+    }
+    Valor* v = reinterpret_cast<Valor*>(slot + sizeof(Registro));
+    for (size_t i = 0; i < ValoresPorLinha; ++i) new (v + i) Valor();
+    Registro* r = new (slot) Registro(v, ValoresPorLinha);
+    r->Id = ProximoId++;
+    return r;
+  }
+  void Destruir(Registro* r) {
+    for (Valor& v : r->Valores) v.~Valor();
+    r->~Registro();
+  }
+  // A row out of Registros: its slot goes back to the free ones.
+  void Soltar(Registro* r) {
+    Destruir(r);
+    Livres.push_back(reinterpret_cast<std::byte*>(r));
+  }
+  // Removes (and frees) the rows that answer true, the others keeping their order.
+  template <class P>
+  void Descartar(P p) {
+    size_t j = 0;
+    for (size_t i = 0; i < Registros.size(); ++i) {
+      Registro* r = Registros[i];
+      if (p(r))
+        Soltar(r);
+      else
+        Registros[j++] = r;
+    }
+    Registros.resize(j);
+  }
 
   void MudouTudo() {
     ++Versao;
@@ -143,37 +247,51 @@ struct Dados {
   Registro* Achar(Marcador m) const {
     if (IdsEmOrdem) {
       auto it = std::lower_bound(Registros.begin(), Registros.end(), m,
-                                 [](const std::unique_ptr<Registro>& r, Marcador x) { return r->Id < x; });
-      return it != Registros.end() && (*it)->Id == m ? it->get() : nullptr;
+                                 [](const Registro* r, Marcador x) { return r->Id < x; });
+      return it != Registros.end() && (*it)->Id == m ? *it : nullptr;
     }
-    for (const auto& r : Registros)
-      if (r->Id == m) return r.get();
+    for (Registro* r : Registros)
+      if (r->Id == m) return r;
     return nullptr;
   }
 
   // Where a row is in Registros: its number orders it, with gaps where rows were removed.
   size_t IndiceDe(const Registro* r) const {
     auto it = std::lower_bound(Registros.begin(), Registros.end(), r->Posicao,
-                               [](const std::unique_ptr<Registro>& x, size_t p) { return x->Posicao < p; });
-    if (it == Registros.end() || it->get() != r)
-      it = std::find_if(Registros.begin(), Registros.end(), [r](const auto& x) { return x.get() == r; });
+                               [](const Registro* x, size_t p) { return x->Posicao < p; });
+    if (it == Registros.end() || *it != r) it = std::find(Registros.begin(), Registros.end(), r);
     return static_cast<size_t>(it - Registros.begin());
   }
 
   Registro* Novo(std::vector<Valor> valores, size_t posicao) {
-    auto r = std::make_unique<Registro>();
-    r->Id = ProximoId++;
-    r->Valores = std::move(valores);
     posicao = std::min(posicao, Registros.size());
+    Registros.reserve(Registros.size() + 1);
+    Registro* r = Criar();
+    r->Valores.Receber(std::move(valores));
     if (posicao != Registros.size()) IdsEmOrdem = false;
-    Registro* p = r.get();
-    Registros.insert(Registros.begin() + static_cast<std::ptrdiff_t>(posicao), std::move(r));
+    Registros.insert(Registros.begin() + static_cast<std::ptrdiff_t>(posicao), r);
     Renumerar(posicao);
-    return p;
+    return r;
   }
 };
 
 namespace {
+
+// The calculation sees a row through a vector: the values go there and back, moved, not copied.
+void CalcularRegistro(const Dados& d, Registro* r, std::vector<Valor>& tmp) {
+  if (!d.TemCalculados || !d.Calculo) return;
+  tmp.assign(std::make_move_iterator(r->Valores.begin()), std::make_move_iterator(r->Valores.end()));
+  for (size_t i = 0; i < d.Campos.size(); ++i)
+    if (d.Campos[i].Calculado) tmp[i] = Valor();
+  try {
+    LinhaCalculo linha(d.Campos, tmp);
+    d.Calculo(linha);
+  } catch (...) {
+    r->Valores.Receber(std::move(tmp));
+    throw;
+  }
+  r->Valores.Receber(std::move(tmp));
+}
 
 std::vector<std::string> Nomes(std::string_view lista) {
   std::vector<std::string> r;
@@ -263,7 +381,8 @@ void Tabela::DefinirCalculo(std::function<void(LinhaCalculo&)> calculo) {
   calculo_ = std::move(calculo);
   d_->Calculo = calculo_;
   if (d_->Aberta && d_->TemCalculados) {
-    for (auto& r : d_->Registros) Calcular(r->Valores);
+    std::vector<Valor> tmp;
+    for (Registro* r : d_->Registros) CalcularRegistro(*d_, r, tmp);
     d_->MudouTudo();
   }
 }
@@ -315,29 +434,28 @@ void Tabela::CarregarPacote(Pacote&& pacote) {
   for (const DefCampo& c : d->Campos) d->TemCalculados = d->TemCalculados || c.Calculado;
   d->Calculo = calculo_;
   d->Registros.reserve(pacote.Linhas.size());
+  d->Reservar(pacote.Linhas.size());
   const size_t n = pacote.Campos.size();
   for (auto& linha : pacote.Linhas) {
     if (linha.size() != n)
       throw EDatabaseError(fmt::format("Table '{}': a row has {} values for {} fields", nome_, linha.size(), n));
-    std::vector<Valor> v;
-    v.reserve(d->Campos.size());
+    // Listed before its values are read: a value that does not convert leaves no row unfreed.
+    Registro* r = d->Criar();
+    r->Posicao = d->Registros.size();
+    d->Registros.push_back(r);
     for (size_t i = 0; i < n; ++i) {
       const TipoCampo t = pacote.Campos[i].Tipo;
-      v.push_back(NaForma(linha[i], t) ? std::move(linha[i]) : Converter(linha[i], t));
+      r->Valores[i] = NaForma(linha[i], t) ? std::move(linha[i]) : Converter(linha[i], t);
     }
-    v.resize(d->Campos.size());
-    auto r = std::make_unique<Registro>();
-    r->Id = d->ProximoId++;
-    r->Posicao = d->Registros.size();
-    r->Valores = std::move(v);
-    d->Registros.push_back(std::move(r));
   }
   d->Aberta = true;
   const bool registrar = d_->Registrar;
   d->Registrar = registrar;
   d_ = std::move(d);
-  if (d_->TemCalculados && d_->Calculo)
-    for (auto& r : d_->Registros) Calcular(r->Valores);
+  if (d_->TemCalculados && d_->Calculo) {
+    std::vector<Valor> tmp;
+    for (Registro* r : d_->Registros) CalcularRegistro(*d_, r, tmp);
+  }
   estado_ = EstadoTabela::Navegacao;
   buffer_.clear();
   versaoVisao_ = 0;
@@ -417,7 +535,7 @@ Pacote Tabela::ParaPacote() const {
       idx.push_back(static_cast<int>(i));
       p.Campos.push_back(d_->Campos[i]);
     }
-  for (const auto& r : d_->Registros) {
+  for (const Registro* r : d_->Registros) {
     if (r->Estado == EstadoRegistro::Excluido) continue;
     std::vector<Valor> v;
     v.reserve(idx.size());
@@ -578,8 +696,7 @@ uint64_t HashValor(const Valor& v, TipoCampo tipo) {
 
 namespace {
 
-uint64_t HashLinha(const std::vector<Valor>& valores, const std::vector<int>& campos,
-                   const std::vector<DefCampo>& defs) {
+uint64_t HashLinha(const ValoresLinha& valores, const std::vector<int>& campos, const std::vector<DefCampo>& defs) {
   uint64_t h = 0;
   for (int c : campos) h = Misturar(h, HashValor(valores[c], defs[c].Tipo));
   return h;
@@ -629,7 +746,7 @@ Dados::Localizador* LocalizadorEmDia(Dados& d, const std::vector<int>& campos) {
       }
       ix.Consultas = 1;
       ix.Baldes.clear();
-      for (const auto& r : d.Registros) ix.Baldes[HashLinha(r->Valores, campos, d.Campos)].push_back(r.get());
+      for (Registro* r : d.Registros) ix.Baldes[HashLinha(r->Valores, campos, d.Campos)].push_back(r);
       ix.Entradas = d.Registros.size();
     }
     ix.Versao = d.Versao;
@@ -710,7 +827,7 @@ bool Tabela::Visivel(const Registro* r) const {
       if (CompararRapido(r->Valores[ligDetalhe_[k]], chaveVisao_[k], d_->Campos[ligDetalhe_[k]].Tipo, false) != 0)
         return false;
   }
-  return !filtrado_ || filtro_.Avaliar(r->Valores);
+  return !filtrado_ || filtro_.Avaliar(r->Valores.data());
 }
 
 bool Tabela::Menor(const Registro* a, const Registro* b) const {
@@ -797,9 +914,8 @@ void Tabela::Sincronizar() const {
       // Looking ahead: the row's record, then its values, are fetched while earlier rows are tested.
       const int campo = filtrado_ ? std::max(filtro_.PrimeiroCampo(), 0) : 0;
       for (size_t i = 0; i < n; ++i) {
-        if (i + 16 < n) __builtin_prefetch(regs[i + 16].get());
         if (i + 8 < n) __builtin_prefetch(regs[i + 8]->Valores.data() + campo);
-        Registro* r = regs[i].get();
+        Registro* r = regs[i];
         if (indexar) {
           uint64_t h;
           if (HashLigacao(r, h)) {
@@ -1138,7 +1254,7 @@ void Tabela::Editar() {
   if (!Ativa()) throw EDatabaseError(fmt::format("Table '{}' is not open", nome_));
   const Registro* r = Atual();
   if (!r) throw EDatabaseError(fmt::format("Table '{}' has no row to edit", nome_));
-  buffer_ = r->Valores;
+  buffer_.assign(r->Valores.begin(), r->Valores.end());
   editando_ = r->Id;
   estado_ = EstadoTabela::Edicao;
 }
@@ -1224,12 +1340,12 @@ void Tabela::Gravar() {
   }
   if (d_->Registrar) {
     if (r->Estado == EstadoRegistro::Original) {
-      r->Originais = r->Valores;
+      r->Originais = r->Valores.Copia();
       r->Estado = EstadoRegistro::Modificado;
     }
     d_->Log.push_back(std::move(a));
   }
-  r->Valores = std::move(novos);
+  r->Valores.Receber(std::move(novos));
   d_->Mudou(r);
   MestreEmEdicao();
 }
@@ -1252,6 +1368,7 @@ void Tabela::RemoverRegistro(Registro* r) {
   const size_t p = d_->IndiceDe(r);
   d_->Registros.erase(d_->Registros.begin() + static_cast<std::ptrdiff_t>(p));
   d_->Removeu(r);
+  d_->Soltar(r);
 }
 
 void Tabela::Excluir() {
@@ -1277,7 +1394,7 @@ void Tabela::Excluir() {
     for (size_t i = 0; i < d_->Campos.size(); ++i)
       if (d_->Campos[i].RegistrarAlteracao && !d_->Campos[i].Calculado)
         a.Campos.push_back({d_->Campos[i].Nome, r->Valores[i], Valor()});
-    if (r->Estado == EstadoRegistro::Original) r->Originais = r->Valores;
+    if (r->Estado == EstadoRegistro::Original) r->Originais = r->Valores.Copia();
     r->Estado = EstadoRegistro::Excluido;
     d_->Log.push_back(std::move(a));
     d_->Mudou(r);
@@ -1291,12 +1408,12 @@ void Tabela::Excluir() {
 
 void Tabela::ExcluirLigados(const std::vector<Valor>& chave) {
   std::vector<Registro*> alvo;
-  for (const auto& r : d_->Registros) {
+  for (Registro* r : d_->Registros) {
     if (r->Estado == EstadoRegistro::Excluido) continue;
     bool liga = true;
     for (size_t k = 0; k < chave.size() && liga; ++k)
       liga = !chave[k].Nulo() && Comparar(r->Valores[ligDetalhe_[k]], chave[k], d_->Campos[ligDetalhe_[k]].Tipo) == 0;
-    if (liga) alvo.push_back(r.get());
+    if (liga) alvo.push_back(r);
   }
   for (Registro* r : alvo) {
     std::vector<Valor> sub;
@@ -1314,7 +1431,7 @@ void Tabela::ExcluirLigados(const std::vector<Valor>& chave) {
     for (size_t i = 0; i < d_->Campos.size(); ++i)
       if (d_->Campos[i].RegistrarAlteracao && !d_->Campos[i].Calculado)
         a.Campos.push_back({d_->Campos[i].Nome, r->Valores[i], Valor()});
-    if (r->Estado == EstadoRegistro::Original) r->Originais = r->Valores;
+    if (r->Estado == EstadoRegistro::Original) r->Originais = r->Valores.Copia();
     r->Estado = EstadoRegistro::Excluido;
     d_->Log.push_back(std::move(a));
     d_->MudouTudo();
@@ -1322,7 +1439,7 @@ void Tabela::ExcluirLigados(const std::vector<Valor>& chave) {
 }
 
 void Tabela::AtualizarLigados(const std::vector<Valor>& antes, const std::vector<Valor>& depois, bool registrar) {
-  for (const auto& r : d_->Registros) {
+  for (Registro* r : d_->Registros) {
     if (r->Estado == EstadoRegistro::Excluido) continue;
     bool liga = true;
     for (size_t k = 0; k < antes.size() && liga; ++k)
@@ -1341,7 +1458,7 @@ void Tabela::AtualizarLigados(const std::vector<Valor>& antes, const std::vector
         if (chaveAntes != chaveDepois) det->AtualizarLigados(chaveAntes, chaveDepois, registrar);
       }
     if (registrar && d_->Registrar && r->Estado == EstadoRegistro::Original) {
-      r->Originais = r->Valores;
+      r->Originais = r->Valores.Copia();
       r->Estado = EstadoRegistro::Modificado;
     }
     for (size_t k = 0; k < ligDetalhe_.size(); ++k) {
@@ -1364,7 +1481,7 @@ void Tabela::DefinirRegistrarAlteracoes(bool registrar) {
 bool Tabela::RegistrarAlteracoes() const { return d_->Registrar; }
 
 bool Tabela::AlteracoesPendentes() const {
-  for (const auto& r : d_->Registros)
+  for (const Registro* r : d_->Registros)
     if (r->Estado != EstadoRegistro::Original) return true;
   return false;
 }
@@ -1420,7 +1537,8 @@ void Tabela::ReverterCampo(std::string_view campo) {
     const Marcador id = r->Id;
     std::erase_if(d_->Log, [id](const Alteracao& a) { return a.Registro == id; });
   }
-  Calcular(r->Valores);
+  std::vector<Valor> tmp;
+  CalcularRegistro(*d_, r, tmp);
   d_->Mudou(r);
 }
 
@@ -1436,7 +1554,7 @@ void Tabela::ReverterRegistro() {
     return;
   }
   if (r->Estado != EstadoRegistro::Modificado) return;
-  r->Valores = std::move(r->Originais);
+  r->Valores.Receber(std::move(r->Originais));
   r->Originais.clear();
   r->Estado = EstadoRegistro::Original;
   const Marcador id = r->Id;
@@ -1448,11 +1566,10 @@ void Tabela::CancelarAlteracoes() {
   Cancelar();
   for (Tabela* det : detalhes_)
     if (det->cascata_) det->CancelarAlteracoes();
-  auto& regs = d_->Registros;
-  std::erase_if(regs, [](const std::unique_ptr<Registro>& r) { return r->Estado == EstadoRegistro::Inserido; });
-  for (auto& r : regs)
+  d_->Descartar([](const Registro* r) { return r->Estado == EstadoRegistro::Inserido; });
+  for (Registro* r : d_->Registros)
     if (r->Estado != EstadoRegistro::Original) {
-      r->Valores = std::move(r->Originais);
+      r->Valores.Receber(std::move(r->Originais));
       r->Originais.clear();
       r->Estado = EstadoRegistro::Original;
     }
@@ -1463,9 +1580,8 @@ void Tabela::CancelarAlteracoes() {
 
 void Tabela::ConfirmarAlteracoes() {
   GravarPendente();
-  std::erase_if(d_->Registros,
-                [](const std::unique_ptr<Registro>& r) { return r->Estado == EstadoRegistro::Excluido; });
-  for (auto& r : d_->Registros) {
+  d_->Descartar([](const Registro* r) { return r->Estado == EstadoRegistro::Excluido; });
+  for (Registro* r : d_->Registros) {
     r->Estado = EstadoRegistro::Original;
     r->Originais.clear();
   }
@@ -1496,13 +1612,13 @@ Delta Tabela::MontarDelta() const {
       idx.push_back(static_cast<int>(i));
       delta.Campos.push_back(d_->Campos[i]);
     }
-  auto copiar = [&](const std::vector<Valor>& v) {
+  auto copiar = [&](const auto& v) {
     std::vector<Valor> r;
     r.reserve(idx.size());
     for (int i : idx) r.push_back(v[i]);
     return r;
   };
-  for (const auto& r : d_->Registros) {
+  for (const Registro* r : d_->Registros) {
     switch (r->Estado) {
       case EstadoRegistro::Original: break;
       case EstadoRegistro::Inserido:
@@ -1572,14 +1688,15 @@ void Tabela::AplicarResposta(const RespostaTabela* resposta) {
   if (!resposta) return;
   std::vector<int> idx;
   for (const std::string& n : resposta->Campos) idx.push_back(IndiceCampo(n));
+  std::vector<Valor> tmp;
   for (const auto& [id, valores] : resposta->Linhas) {
     Registro* r = Achar(static_cast<Marcador>(id));
     if (!r || r->Estado == EstadoRegistro::Excluido) continue;
-    const std::vector<Valor> antes = r->Valores;
+    const std::vector<Valor> antes = r->Valores.Copia();
     for (size_t k = 0; k < idx.size() && k < valores.size(); ++k)
       if (idx[k] >= 0 && !d_->Campos[idx[k]].Calculado)
         r->Valores[idx[k]] = Converter(valores[k], d_->Campos[idx[k]].Tipo);
-    Calcular(r->Valores);
+    CalcularRegistro(*d_, r, tmp);
     // The source's keys replace the temporary ones in the details' link fields.
     for (Tabela* det : detalhes_) {
       if (!det->Ligada()) continue;
@@ -1592,9 +1709,8 @@ void Tabela::AplicarResposta(const RespostaTabela* resposta) {
 }
 
 void Tabela::Finalizar() {
-  std::erase_if(d_->Registros,
-                [](const std::unique_ptr<Registro>& r) { return r->Estado == EstadoRegistro::Excluido; });
-  for (auto& r : d_->Registros) {
+  d_->Descartar([](const Registro* r) { return r->Estado == EstadoRegistro::Excluido; });
+  for (Registro* r : d_->Registros) {
     r->Estado = EstadoRegistro::Original;
     r->Originais.clear();
   }
