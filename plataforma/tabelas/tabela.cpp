@@ -46,9 +46,12 @@ struct Registro {
   Registro(Valor* valores, size_t n) : Valores(valores, n) {}
   Marcador Id = 0;
   EstadoRegistro Estado = EstadoRegistro::Original;
+  // Its insert's log entry still lists no values: they are the row's own until its first change.
+  bool InsercaoAdiada = false;
   size_t Posicao = 0;  // natural order
   ValoresLinha Valores;
   std::vector<Valor> Originais;  // as read, while modified or deleted
+  size_t IndiceLog = 0;          // where its insert's entry was put (entries only move down)
 };
 
 namespace {
@@ -72,6 +75,9 @@ struct Dados {
   std::vector<DefCampo> Campos;
   std::vector<Registro*> Registros;  // natural order, deleted rows kept until applied; owned here
   std::vector<Alteracao> Log;
+  // Inserts whose log entry still lists no values. Posting a new row copied every value and field
+  // name into the log at once, though most rows are never changed again and the log never read.
+  size_t Adiadas = 0;
   Marcador ProximoId = 1;
   int64_t ProximaChave = -1;
   bool Aberta = false;
@@ -171,6 +177,7 @@ struct Dados {
   }
   // A row out of Registros: its slot goes back to the free ones.
   void Soltar(Registro* r) {
+    if (r->InsercaoAdiada) --Adiadas;
     Destruir(r);
     Livres.push_back(reinterpret_cast<std::byte*>(r));
   }
@@ -186,6 +193,33 @@ struct Dados {
         Registros[j++] = r;
     }
     Registros.resize(j);
+  }
+
+  // The deferred insert entry of a row gets its values, before the row changes or the log is read.
+  void CompletarInsercao(Registro* r) {
+    if (!r->InsercaoAdiada) return;
+    r->InsercaoAdiada = false;
+    --Adiadas;
+    if (Log.empty()) return;
+    size_t i = std::min(r->IndiceLog, Log.size() - 1);
+    while (Log[i].Registro != r->Id || Log[i].Tipo != TipoAlteracao::Insercao)
+      if (i-- == 0) return;
+    Alteracao& a = Log[i];
+    a.Campos.reserve(Campos.size());
+    for (size_t k = 0; k < Campos.size(); ++k)
+      if (Campos[k].RegistrarAlteracao && !Campos[k].Calculado && !r->Valores[k].Nulo())
+        a.Campos.push_back({Campos[k].Nome, Valor(), r->Valores[k]});
+  }
+  void CompletarInsercoes() {
+    if (Adiadas == 0) return;
+    for (Registro* r : Registros) CompletarInsercao(r);
+  }
+  // The log emptied: no entry waits for its values.
+  void LimparLog() {
+    Log.clear();
+    if (Adiadas == 0) return;
+    for (Registro* r : Registros) r->InsercaoAdiada = false;
+    Adiadas = 0;
   }
 
   void MudouTudo() {
@@ -958,7 +992,7 @@ void Tabela::Sincronizar() const {
 }
 
 Registro* Tabela::Atual() const {
-  Sincronizar();
+  if (mestre_ || versaoVisao_ != d_->Versao || !temChaveVisao_ || !chaveVisao_.empty()) Sincronizar();
   return pos_ >= 0 && pos_ < static_cast<int>(visao_.size()) ? visao_[pos_] : nullptr;
 }
 
@@ -1063,7 +1097,9 @@ void Tabela::IrParaRegistro(int numero) {
 const Valor& Tabela::ValorNaLinha(int numero, int campo) const {
   if (campo < 0 || static_cast<size_t>(campo) >= d_->Campos.size())
     throw EDatabaseError(fmt::format("Table '{}': no field number {}", nome_, campo));
-  Sincronizar();
+  // A grid or a section reads every value of every row this way: while the view stands (Sincronizar's
+  // own first test), no call.
+  if (mestre_ || versaoVisao_ != d_->Versao || !temChaveVisao_ || !chaveVisao_.empty()) Sincronizar();
   if (numero < 1 || numero > static_cast<int>(visao_.size()))
     throw EDatabaseError(fmt::format("Table '{}': no row number {}", nome_, numero));
   const Registro* r = visao_[numero - 1];
@@ -1304,12 +1340,10 @@ void Tabela::Gravar() {
     Registro* r = d_->Novo(std::move(buffer_), onde);
     if (d_->Registrar) {
       r->Estado = EstadoRegistro::Inserido;
-      Alteracao a{TipoAlteracao::Insercao, r->Id, {}};
-      a.Campos.reserve(campos.size());
-      for (size_t i = 0; i < campos.size(); ++i)
-        if (campos[i].RegistrarAlteracao && !campos[i].Calculado && !r->Valores[i].Nulo())
-          a.Campos.push_back({campos[i].Nome, Valor(), r->Valores[i]});
-      d_->Log.push_back(std::move(a));
+      r->InsercaoAdiada = true;
+      r->IndiceLog = d_->Log.size();
+      ++d_->Adiadas;
+      d_->Log.push_back({TipoAlteracao::Insercao, r->Id, {}});
     }
     estado_ = EstadoTabela::Navegacao;
     buffer_.clear();
@@ -1323,6 +1357,7 @@ void Tabela::Gravar() {
   std::vector<Valor> novos = std::move(buffer_);
   buffer_.clear();
   if (!r) return;
+  d_->CompletarInsercao(r);
   Alteracao a{TipoAlteracao::Alteracao, r->Id, {}};
   bool mudou = false;
   for (size_t i = 0; i < campos.size(); ++i) {
@@ -1457,6 +1492,7 @@ void Tabela::AtualizarLigados(const std::vector<Valor>& antes, const std::vector
             if (det->ligMestre_[j] == ligDetalhe_[k]) chaveDepois[j] = depois[k];
         if (chaveAntes != chaveDepois) det->AtualizarLigados(chaveAntes, chaveDepois, registrar);
       }
+    d_->CompletarInsercao(r);
     if (registrar && d_->Registrar && r->Estado == EstadoRegistro::Original) {
       r->Originais = r->Valores.Copia();
       r->Estado = EstadoRegistro::Modificado;
@@ -1493,7 +1529,10 @@ bool Tabela::TemAlteracoesPendentes() const {
   return false;
 }
 
-const std::vector<Alteracao>& Tabela::Alteracoes() const { return d_->Log; }
+const std::vector<Alteracao>& Tabela::Alteracoes() const {
+  d_->CompletarInsercoes();
+  return d_->Log;
+}
 
 EstadoRegistro Tabela::EstadoRegistroAtual() const {
   const Registro* r = Atual();
@@ -1574,7 +1613,7 @@ void Tabela::CancelarAlteracoes() {
       r->Estado = EstadoRegistro::Original;
     }
   d_->Renumerar(0);
-  d_->Log.clear();
+  d_->LimparLog();
   d_->MudouTudo();
 }
 
@@ -1586,7 +1625,7 @@ void Tabela::ConfirmarAlteracoes() {
     r->Originais.clear();
   }
   d_->Renumerar(0);
-  d_->Log.clear();
+  d_->LimparLog();
   d_->MudouTudo();
 }
 
@@ -1692,6 +1731,7 @@ void Tabela::AplicarResposta(const RespostaTabela* resposta) {
   for (const auto& [id, valores] : resposta->Linhas) {
     Registro* r = Achar(static_cast<Marcador>(id));
     if (!r || r->Estado == EstadoRegistro::Excluido) continue;
+    d_->CompletarInsercao(r);
     const std::vector<Valor> antes = r->Valores.Copia();
     for (size_t k = 0; k < idx.size() && k < valores.size(); ++k)
       if (idx[k] >= 0 && !d_->Campos[idx[k]].Calculado)
@@ -1715,7 +1755,7 @@ void Tabela::Finalizar() {
     r->Originais.clear();
   }
   d_->Renumerar(0);
-  d_->Log.clear();
+  d_->LimparLog();
   d_->MudouTudo();
 }
 

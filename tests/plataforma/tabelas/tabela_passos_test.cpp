@@ -87,7 +87,8 @@ struct Modelo {
   }
 };
 
-void Conferir(Tabela& t, const Modelo& m) {
+// The log is read now and then only: reading it must not be what keeps it right.
+void Conferir(Tabela& t, const Modelo& m, bool lerLog) {
   const std::vector<int> visao = m.Visao();
   ASSERT_EQ(t.QuantidadeRegistros(), static_cast<int>(visao.size()));
   const int dobro = t.IndiceCampo("DOBRO");
@@ -106,6 +107,9 @@ void Conferir(Tabela& t, const Modelo& m) {
     for (int c = 0; c < 3; ++c)
       ASSERT_EQ(t.ValorOriginal(kNomes[c]), l.lida ? Em(*l.lida, c) : Valor()) << k << " " << c;
   }
+  ASSERT_EQ(t.AlteracoesPendentes(), std::any_of(m.linhas.begin(), m.linhas.end(),
+                                                 [](const Linha& l) { return l.estado != EstadoRegistro::Original; }));
+  if (!lerLog) return;
   const auto& log = t.Alteracoes();
   ASSERT_EQ(log.size(), m.log.size());
   for (size_t i = 0; i < log.size(); ++i) {
@@ -275,7 +279,46 @@ TEST(TabelaPassos, EdicoesComoUmModeloSimples) {
         if (!ligar) m.Confirmar();
         m.registrar = ligar;
       }
-      ASSERT_NO_FATAL_FAILURE(Conferir(t, m));
+      ASSERT_NO_FATAL_FAILURE(Conferir(t, m, dado(8) == 0));
     }
+  }
+}
+
+// New detail rows follow a change of their master's key: the log still shows each insert with the
+// link value it was posted with, then the link's change, whether or not it was read in between.
+TEST(TabelaPassos, InsercaoDoDetalheGuardaALigacaoDeAntes) {
+  for (const bool lidoAntes : {false, true}) {
+    SCOPED_TRACE(lidoAntes ? "log read before the key change" : "log not read before");
+    Tabela mestre("M"), det("D");
+    mestre.CriarLocal({Campo("CODIGO", TipoCampo::Inteiro)});
+    det.CriarLocal({Campo("CODIGO", TipoCampo::Inteiro), Campo("CODIGOM", TipoCampo::Inteiro)});
+    det.DefinirMestre(mestre, "CODIGO", "CODIGOM");
+    mestre.Acrescentar();
+    mestre.DefinirValor("CODIGO", 7);
+    mestre.Gravar();
+    mestre.ConfirmarAlteracoes();
+    for (int i = 1; i <= 3; ++i) {
+      det.Acrescentar();
+      det.DefinirValor("CODIGO", i);
+      det.Gravar();
+    }
+    if (lidoAntes) ASSERT_EQ(det.Alteracoes().size(), 3u);
+    mestre.Editar();
+    mestre.DefinirValor("CODIGO", 9);
+    mestre.Gravar();
+    const auto& log = det.Alteracoes();
+    ASSERT_EQ(log.size(), 6u);
+    for (size_t i = 0; i < 3; ++i) {
+      ASSERT_EQ(log[i].Tipo, TipoAlteracao::Insercao);
+      ASSERT_EQ(log[i].Campos.size(), 2u);
+      EXPECT_EQ(log[i].Campos[0].Novo, Valor(static_cast<int64_t>(i + 1)));
+      EXPECT_EQ(log[i].Campos[1].Campo, "CODIGOM");
+      EXPECT_EQ(log[i].Campos[1].Novo, Valor(7));
+      ASSERT_EQ(log[3 + i].Tipo, TipoAlteracao::Alteracao);
+      ASSERT_EQ(log[3 + i].Campos.size(), 1u);
+      EXPECT_EQ(log[3 + i].Campos[0].Antigo, Valor(7));
+      EXPECT_EQ(log[3 + i].Campos[0].Novo, Valor(9));
+    }
+    EXPECT_EQ(det.QuantidadeRegistros(), 3);
   }
 }
