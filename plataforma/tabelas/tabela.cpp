@@ -299,7 +299,8 @@ struct Dados {
 
   Registro* Novo(std::vector<Valor> valores, size_t posicao) {
     posicao = std::min(posicao, Registros.size());
-    Registros.reserve(Registros.size() + 1);
+    // Room first (growing as push_back grows): the insert below then cannot fail with the row made.
+    if (Registros.size() == Registros.capacity()) Registros.reserve(std::max<size_t>(16, 2 * Registros.size()));
     Registro* r = Criar();
     r->Valores.Receber(std::move(valores));
     if (posicao != Registros.size()) IdsEmOrdem = false;
