@@ -946,10 +946,15 @@ void Tabela::Sincronizar() const {
       porLigacao_.clear();
       entradasLigacao_ = 0;
       versaoLigacao_ = 0;
-      // Looking ahead: the row's record, then its values, are fetched while earlier rows are tested.
+      // Looking ahead: a row's record and the value tested first (its slot holds both, so no read
+      // of the record is needed to know where) are fetched while earlier rows are tested.
       const int campo = filtrado_ ? std::max(filtro_.PrimeiroCampo(), 0) : 0;
+      const size_t desvio = sizeof(Registro) + static_cast<size_t>(campo) * sizeof(Valor);
       for (size_t i = 0; i < n; ++i) {
-        if (i + 8 < n) __builtin_prefetch(regs[i + 8]->Valores.data() + campo);
+        if (i + 8 < n) {
+          __builtin_prefetch(regs[i + 8]);
+          __builtin_prefetch(reinterpret_cast<const char*>(regs[i + 8]) + desvio);
+        }
         Registro* r = regs[i];
         if (indexar) {
           uint64_t h;
