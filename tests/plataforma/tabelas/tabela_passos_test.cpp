@@ -322,3 +322,44 @@ TEST(TabelaPassos, InsercaoDoDetalheGuardaALigacaoDeAntes) {
     EXPECT_EQ(det.QuantidadeRegistros(), 3);
   }
 }
+
+// A packet whose value does not convert to its field's type is refused whole, wherever the value
+// lies in its row: the table keeps the rows it had.
+TEST(TabelaPassos, PacoteRecusadoMantemAsLinhas) {
+  for (const size_t coluna : {size_t{0}, size_t{1}, size_t{2}}) {
+    SCOPED_TRACE("bad value in column " + std::to_string(coluna));
+    Tabela t("T");
+    t.CriarLocal(
+        {Campo("CODIGO", TipoCampo::Inteiro), Campo("NOME", TipoCampo::Texto), Campo("VALOR", TipoCampo::Decimal)});
+    // Rows loaded and dropped first: the memory the refused packet's rows take held values before.
+    for (int vez = 0; vez < 3; ++vez) {
+      Pacote antes;
+      antes.Nome = "T";
+      antes.Campos = t.Campos();
+      for (int i = 0; i < 50; ++i)
+        antes.Linhas.push_back({Valor(i), Valor("nome de teste bem comprido " + std::to_string(i)), Valor(1.5)});
+      t.CarregarPacote(std::move(antes));
+    }
+    t.CriarLocal(t.Campos());
+    t.Acrescentar();
+    t.DefinirValor("CODIGO", 1);
+    t.DefinirValor("NOME", "nome de teste bem comprido que fica fora do valor");
+    t.Gravar();
+    Pacote p;
+    p.Nome = "T";
+    p.Campos = t.Campos();
+    for (int i = 0; i < 50; ++i)
+      p.Linhas.push_back({Valor(i), Valor("outro nome de teste bem comprido " + std::to_string(i)), Valor(i / 2.0)});
+    p.Linhas[30][coluna] = coluna == 1 ? Valor(std::string(1, '\0')) : Valor("não é número");
+    if (coluna == 1) {
+      // Any text is a text: this packet goes in.
+      t.CarregarPacote(p);
+      EXPECT_EQ(t.QuantidadeRegistros(), 50);
+      continue;
+    }
+    EXPECT_ANY_THROW(t.CarregarPacote(p));
+    ASSERT_EQ(t.QuantidadeRegistros(), 1);
+    EXPECT_EQ(t.ValorNaLinha(1, 0), Valor(1));
+    EXPECT_EQ(t.ValorNaLinha(1, 1), Valor("nome de teste bem comprido que fica fora do valor"));
+  }
+}
