@@ -53,6 +53,9 @@ struct Registro {
   std::vector<Valor> Originais;  // as read, while modified or deleted
   size_t IndiceLog = 0;          // where its insert's entry was put (entries only move down)
 };
+// A slot is a record then its values: both stay aligned in a block from operator new[].
+static_assert(sizeof(Registro) % alignof(Valor) == 0);
+static_assert(alignof(Registro) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ && alignof(Valor) <= alignof(Registro));
 
 namespace {
 
