@@ -12,14 +12,50 @@
 
 namespace tabelas {
 
-// What a walk over the rows reads (state, values, order) comes first, in one cache line.
+// A row's values. They live right after the row's record, in the same slot of a block of rows:
+// a walk over the rows reads one stretch of memory per row instead of a record and, elsewhere, its
+// values (a row used to be two or three allocations apart).
+class ValoresLinha {
+public:
+  ValoresLinha(Valor* p, size_t n) : p_(p), n_(n) {}
+  ValoresLinha(const ValoresLinha&) = delete;
+  ValoresLinha& operator=(const ValoresLinha&) = delete;
+  Valor& operator[](size_t i) { return p_[i]; }
+  const Valor& operator[](size_t i) const { return p_[i]; }
+  Valor* data() { return p_; }
+  const Valor* data() const { return p_; }
+  size_t size() const { return n_; }
+  Valor* begin() { return p_; }
+  Valor* end() { return p_ + n_; }
+  const Valor* begin() const { return p_; }
+  const Valor* end() const { return p_ + n_; }
+  std::vector<Valor> Copia() const { return std::vector<Valor>(p_, p_ + n_); }
+  // The values of a row of as many fields, taken over.
+  void Receber(std::vector<Valor>&& v) {
+    for (size_t i = 0; i < n_; ++i) p_[i] = std::move(v[i]);
+  }
+
+private:
+  Valor* p_;
+  size_t n_;
+};
+
+// What a walk over the rows reads (state, values, order) comes first, in one cache line; the
+// values follow the record.
 struct Registro {
+  Registro(Valor* valores, size_t n) : Valores(valores, n) {}
   Marcador Id = 0;
   EstadoRegistro Estado = EstadoRegistro::Original;
-  std::vector<Valor> Valores;
-  size_t Posicao = 0;            // natural order
+  // Its insert's log entry still lists no values: they are the row's own until its first change.
+  bool InsercaoAdiada = false;
+  size_t Posicao = 0;  // natural order
+  ValoresLinha Valores;
   std::vector<Valor> Originais;  // as read, while modified or deleted
+  size_t IndiceLog = 0;          // where its insert's entry was put (entries only move down)
 };
+// A slot is a record then its values: both stay aligned in a block from operator new[].
+static_assert(sizeof(Registro) % alignof(Valor) == 0);
+static_assert(alignof(Registro) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ && alignof(Valor) <= alignof(Registro));
 
 namespace {
 
@@ -40,8 +76,11 @@ struct Dados {
   // Tells a set of rows from the one that replaced it (a reopen), where an address could repeat.
   const uint64_t Serie = proximaSerie.fetch_add(1, std::memory_order_relaxed);
   std::vector<DefCampo> Campos;
-  std::vector<std::unique_ptr<Registro>> Registros;  // natural order, deleted rows kept until applied
+  std::vector<Registro*> Registros;  // natural order, deleted rows kept until applied; owned here
   std::vector<Alteracao> Log;
+  // Inserts whose log entry still lists no values. Posting a new row copied every value and field
+  // name into the log at once, though most rows are never changed again and the log never read.
+  size_t Adiadas = 0;
   Marcador ProximoId = 1;
   int64_t ProximaChave = -1;
   bool Aberta = false;
@@ -83,6 +122,108 @@ struct Dados {
   };
   mutable std::vector<Localizador> Localizadores;
   mutable uint64_t UsoLocalizadores = 0;
+
+  Dados() = default;
+  Dados(const Dados&) = delete;
+  Dados& operator=(const Dados&) = delete;
+  ~Dados() {
+    for (Registro* r : Registros) Destruir(r);
+  }
+
+  // Rows are slots of blocks: a record and its values side by side, rows read one after the other
+  // side by side too, and a freed slot taken by the next new row. Every row has as many values as
+  // the fields (they never change once rows exist).
+  struct Bloco {
+    std::unique_ptr<std::byte[]> Memoria;
+  };
+  std::vector<Bloco> Blocos;
+  std::byte* Proximo = nullptr;  // the next unused slot of the last block
+  size_t Restantes = 0;          // unused slots after it
+  size_t ValoresPorLinha = 0;
+  std::vector<std::byte*> Livres;
+
+  size_t TamanhoSlot() const { return sizeof(Registro) + ValoresPorLinha * sizeof(Valor); }
+  // A block for about n more rows. Blocks stay small enough for the allocator to hand back the
+  // memory of rows just freed: a block of fresh pages per packet cost more in page faults than
+  // the rows' own allocations it replaced.
+  void NovoBloco(size_t n) {
+    if (Blocos.empty()) ValoresPorLinha = Campos.size();
+    const size_t tamanho = TamanhoSlot();
+    n = std::clamp<size_t>(n, 1, std::max<size_t>(1, (64 << 10) / tamanho));
+    Blocos.push_back({std::unique_ptr<std::byte[]>(new std::byte[n * tamanho])});
+    Proximo = Blocos.back().Memoria.get();
+    Restantes = n;
+  }
+  void Reservar(size_t n) {
+    if (Restantes < n && n > 0) NovoBloco(n);
+  }
+  Registro* Criar() {
+    std::byte* slot;
+    if (!Livres.empty()) {
+      slot = Livres.back();
+      Livres.pop_back();
+    } else {
+      if (Restantes == 0) NovoBloco(std::max<size_t>(Registros.size(), 16));
+      slot = Proximo;
+      Proximo += TamanhoSlot();
+      --Restantes;
+    }
+    Valor* v = reinterpret_cast<Valor*>(slot + sizeof(Registro));
+    for (size_t i = 0; i < ValoresPorLinha; ++i) new (v + i) Valor();
+    Registro* r = new (slot) Registro(v, ValoresPorLinha);
+    r->Id = ProximoId++;
+    return r;
+  }
+  void Destruir(Registro* r) {
+    for (Valor& v : r->Valores) v.~Valor();
+    r->~Registro();
+  }
+  // A row out of Registros: its slot goes back to the free ones.
+  void Soltar(Registro* r) {
+    if (r->InsercaoAdiada) --Adiadas;
+    Destruir(r);
+    Livres.push_back(reinterpret_cast<std::byte*>(r));
+  }
+  // Removes (and frees) the rows that answer true, the others keeping their order.
+  template <class P>
+  void Descartar(P p) {
+    size_t j = 0;
+    for (size_t i = 0; i < Registros.size(); ++i) {
+      Registro* r = Registros[i];
+      if (p(r))
+        Soltar(r);
+      else
+        Registros[j++] = r;
+    }
+    Registros.resize(j);
+  }
+
+  // The deferred insert entry of a row gets its values, before the row changes or the log is read.
+  void CompletarInsercao(Registro* r) {
+    if (!r->InsercaoAdiada) return;
+    r->InsercaoAdiada = false;
+    --Adiadas;
+    if (Log.empty()) return;
+    size_t i = std::min(r->IndiceLog, Log.size() - 1);
+    while (Log[i].Registro != r->Id || Log[i].Tipo != TipoAlteracao::Insercao)
+      if (i-- == 0) return;
+    Alteracao& a = Log[i];
+    a.Campos.reserve(Campos.size());
+    for (size_t k = 0; k < Campos.size(); ++k)
+      if (Campos[k].RegistrarAlteracao && !Campos[k].Calculado && !r->Valores[k].Nulo())
+        a.Campos.push_back({Campos[k].Nome, Valor(), r->Valores[k]});
+  }
+  void CompletarInsercoes() {
+    if (Adiadas == 0) return;
+    for (Registro* r : Registros) CompletarInsercao(r);
+  }
+  // The log emptied: no entry waits for its values.
+  void LimparLog() {
+    Log.clear();
+    if (Adiadas == 0) return;
+    for (Registro* r : Registros) r->InsercaoAdiada = false;
+    Adiadas = 0;
+  }
 
   void MudouTudo() {
     ++Versao;
@@ -143,37 +284,52 @@ struct Dados {
   Registro* Achar(Marcador m) const {
     if (IdsEmOrdem) {
       auto it = std::lower_bound(Registros.begin(), Registros.end(), m,
-                                 [](const std::unique_ptr<Registro>& r, Marcador x) { return r->Id < x; });
-      return it != Registros.end() && (*it)->Id == m ? it->get() : nullptr;
+                                 [](const Registro* r, Marcador x) { return r->Id < x; });
+      return it != Registros.end() && (*it)->Id == m ? *it : nullptr;
     }
-    for (const auto& r : Registros)
-      if (r->Id == m) return r.get();
+    for (Registro* r : Registros)
+      if (r->Id == m) return r;
     return nullptr;
   }
 
   // Where a row is in Registros: its number orders it, with gaps where rows were removed.
   size_t IndiceDe(const Registro* r) const {
     auto it = std::lower_bound(Registros.begin(), Registros.end(), r->Posicao,
-                               [](const std::unique_ptr<Registro>& x, size_t p) { return x->Posicao < p; });
-    if (it == Registros.end() || it->get() != r)
-      it = std::find_if(Registros.begin(), Registros.end(), [r](const auto& x) { return x.get() == r; });
+                               [](const Registro* x, size_t p) { return x->Posicao < p; });
+    if (it == Registros.end() || *it != r) it = std::find(Registros.begin(), Registros.end(), r);
     return static_cast<size_t>(it - Registros.begin());
   }
 
   Registro* Novo(std::vector<Valor> valores, size_t posicao) {
-    auto r = std::make_unique<Registro>();
-    r->Id = ProximoId++;
-    r->Valores = std::move(valores);
     posicao = std::min(posicao, Registros.size());
+    // Room first (growing as push_back grows): the insert below then cannot fail with the row made.
+    if (Registros.size() == Registros.capacity()) Registros.reserve(std::max<size_t>(16, 2 * Registros.size()));
+    Registro* r = Criar();
+    r->Valores.Receber(std::move(valores));
     if (posicao != Registros.size()) IdsEmOrdem = false;
-    Registro* p = r.get();
-    Registros.insert(Registros.begin() + static_cast<std::ptrdiff_t>(posicao), std::move(r));
+    Registros.insert(Registros.begin() + static_cast<std::ptrdiff_t>(posicao), r);
     Renumerar(posicao);
-    return p;
+    return r;
   }
 };
 
 namespace {
+
+// The calculation sees a row through a vector: the values go there and back, moved, not copied.
+void CalcularRegistro(const Dados& d, Registro* r, std::vector<Valor>& tmp) {
+  if (!d.TemCalculados || !d.Calculo) return;
+  tmp.assign(std::make_move_iterator(r->Valores.begin()), std::make_move_iterator(r->Valores.end()));
+  for (size_t i = 0; i < d.Campos.size(); ++i)
+    if (d.Campos[i].Calculado) tmp[i] = Valor();
+  try {
+    LinhaCalculo linha(d.Campos, tmp);
+    d.Calculo(linha);
+  } catch (...) {
+    r->Valores.Receber(std::move(tmp));
+    throw;
+  }
+  r->Valores.Receber(std::move(tmp));
+}
 
 std::vector<std::string> Nomes(std::string_view lista) {
   std::vector<std::string> r;
@@ -263,7 +419,8 @@ void Tabela::DefinirCalculo(std::function<void(LinhaCalculo&)> calculo) {
   calculo_ = std::move(calculo);
   d_->Calculo = calculo_;
   if (d_->Aberta && d_->TemCalculados) {
-    for (auto& r : d_->Registros) Calcular(r->Valores);
+    std::vector<Valor> tmp;
+    for (Registro* r : d_->Registros) CalcularRegistro(*d_, r, tmp);
     d_->MudouTudo();
   }
 }
@@ -315,29 +472,28 @@ void Tabela::CarregarPacote(Pacote&& pacote) {
   for (const DefCampo& c : d->Campos) d->TemCalculados = d->TemCalculados || c.Calculado;
   d->Calculo = calculo_;
   d->Registros.reserve(pacote.Linhas.size());
+  d->Reservar(pacote.Linhas.size());
   const size_t n = pacote.Campos.size();
   for (auto& linha : pacote.Linhas) {
     if (linha.size() != n)
       throw EDatabaseError(fmt::format("Table '{}': a row has {} values for {} fields", nome_, linha.size(), n));
-    std::vector<Valor> v;
-    v.reserve(d->Campos.size());
+    // Listed before its values are read: a value that does not convert leaves no row unfreed.
+    Registro* r = d->Criar();
+    r->Posicao = d->Registros.size();
+    d->Registros.push_back(r);
     for (size_t i = 0; i < n; ++i) {
       const TipoCampo t = pacote.Campos[i].Tipo;
-      v.push_back(NaForma(linha[i], t) ? std::move(linha[i]) : Converter(linha[i], t));
+      r->Valores[i] = NaForma(linha[i], t) ? std::move(linha[i]) : Converter(linha[i], t);
     }
-    v.resize(d->Campos.size());
-    auto r = std::make_unique<Registro>();
-    r->Id = d->ProximoId++;
-    r->Posicao = d->Registros.size();
-    r->Valores = std::move(v);
-    d->Registros.push_back(std::move(r));
   }
   d->Aberta = true;
   const bool registrar = d_->Registrar;
   d->Registrar = registrar;
   d_ = std::move(d);
-  if (d_->TemCalculados && d_->Calculo)
-    for (auto& r : d_->Registros) Calcular(r->Valores);
+  if (d_->TemCalculados && d_->Calculo) {
+    std::vector<Valor> tmp;
+    for (Registro* r : d_->Registros) CalcularRegistro(*d_, r, tmp);
+  }
   estado_ = EstadoTabela::Navegacao;
   buffer_.clear();
   versaoVisao_ = 0;
@@ -417,7 +573,7 @@ Pacote Tabela::ParaPacote() const {
       idx.push_back(static_cast<int>(i));
       p.Campos.push_back(d_->Campos[i]);
     }
-  for (const auto& r : d_->Registros) {
+  for (const Registro* r : d_->Registros) {
     if (r->Estado == EstadoRegistro::Excluido) continue;
     std::vector<Valor> v;
     v.reserve(idx.size());
@@ -578,8 +734,7 @@ uint64_t HashValor(const Valor& v, TipoCampo tipo) {
 
 namespace {
 
-uint64_t HashLinha(const std::vector<Valor>& valores, const std::vector<int>& campos,
-                   const std::vector<DefCampo>& defs) {
+uint64_t HashLinha(const ValoresLinha& valores, const std::vector<int>& campos, const std::vector<DefCampo>& defs) {
   uint64_t h = 0;
   for (int c : campos) h = Misturar(h, HashValor(valores[c], defs[c].Tipo));
   return h;
@@ -629,7 +784,7 @@ Dados::Localizador* LocalizadorEmDia(Dados& d, const std::vector<int>& campos) {
       }
       ix.Consultas = 1;
       ix.Baldes.clear();
-      for (const auto& r : d.Registros) ix.Baldes[HashLinha(r->Valores, campos, d.Campos)].push_back(r.get());
+      for (Registro* r : d.Registros) ix.Baldes[HashLinha(r->Valores, campos, d.Campos)].push_back(r);
       ix.Entradas = d.Registros.size();
     }
     ix.Versao = d.Versao;
@@ -710,7 +865,7 @@ bool Tabela::Visivel(const Registro* r) const {
       if (CompararRapido(r->Valores[ligDetalhe_[k]], chaveVisao_[k], d_->Campos[ligDetalhe_[k]].Tipo, false) != 0)
         return false;
   }
-  return !filtrado_ || filtro_.Avaliar(r->Valores);
+  return !filtrado_ || filtro_.Avaliar(r->Valores.data());
 }
 
 bool Tabela::Menor(const Registro* a, const Registro* b) const {
@@ -794,12 +949,16 @@ void Tabela::Sincronizar() const {
       porLigacao_.clear();
       entradasLigacao_ = 0;
       versaoLigacao_ = 0;
-      // Looking ahead: the row's record, then its values, are fetched while earlier rows are tested.
+      // Looking ahead: a row's record and the value tested first (its slot holds both, so no read
+      // of the record is needed to know where) are fetched while earlier rows are tested.
       const int campo = filtrado_ ? std::max(filtro_.PrimeiroCampo(), 0) : 0;
+      const size_t desvio = sizeof(Registro) + static_cast<size_t>(campo) * sizeof(Valor);
       for (size_t i = 0; i < n; ++i) {
-        if (i + 16 < n) __builtin_prefetch(regs[i + 16].get());
-        if (i + 8 < n) __builtin_prefetch(regs[i + 8]->Valores.data() + campo);
-        Registro* r = regs[i].get();
+        if (i + 8 < n) {
+          __builtin_prefetch(regs[i + 8]);
+          __builtin_prefetch(reinterpret_cast<const char*>(regs[i + 8]) + desvio);
+        }
+        Registro* r = regs[i];
         if (indexar) {
           uint64_t h;
           if (HashLigacao(r, h)) {
@@ -842,7 +1001,7 @@ void Tabela::Sincronizar() const {
 }
 
 Registro* Tabela::Atual() const {
-  Sincronizar();
+  if (mestre_ || versaoVisao_ != d_->Versao || !temChaveVisao_ || !chaveVisao_.empty()) Sincronizar();
   return pos_ >= 0 && pos_ < static_cast<int>(visao_.size()) ? visao_[pos_] : nullptr;
 }
 
@@ -947,7 +1106,9 @@ void Tabela::IrParaRegistro(int numero) {
 const Valor& Tabela::ValorNaLinha(int numero, int campo) const {
   if (campo < 0 || static_cast<size_t>(campo) >= d_->Campos.size())
     throw EDatabaseError(fmt::format("Table '{}': no field number {}", nome_, campo));
-  Sincronizar();
+  // A grid or a section reads every value of every row this way: while the view stands (Sincronizar's
+  // own first test), no call.
+  if (mestre_ || versaoVisao_ != d_->Versao || !temChaveVisao_ || !chaveVisao_.empty()) Sincronizar();
   if (numero < 1 || numero > static_cast<int>(visao_.size()))
     throw EDatabaseError(fmt::format("Table '{}': no row number {}", nome_, numero));
   const Registro* r = visao_[numero - 1];
@@ -1138,7 +1299,7 @@ void Tabela::Editar() {
   if (!Ativa()) throw EDatabaseError(fmt::format("Table '{}' is not open", nome_));
   const Registro* r = Atual();
   if (!r) throw EDatabaseError(fmt::format("Table '{}' has no row to edit", nome_));
-  buffer_ = r->Valores;
+  buffer_.assign(r->Valores.begin(), r->Valores.end());
   editando_ = r->Id;
   estado_ = EstadoTabela::Edicao;
 }
@@ -1188,12 +1349,10 @@ void Tabela::Gravar() {
     Registro* r = d_->Novo(std::move(buffer_), onde);
     if (d_->Registrar) {
       r->Estado = EstadoRegistro::Inserido;
-      Alteracao a{TipoAlteracao::Insercao, r->Id, {}};
-      a.Campos.reserve(campos.size());
-      for (size_t i = 0; i < campos.size(); ++i)
-        if (campos[i].RegistrarAlteracao && !campos[i].Calculado && !r->Valores[i].Nulo())
-          a.Campos.push_back({campos[i].Nome, Valor(), r->Valores[i]});
-      d_->Log.push_back(std::move(a));
+      r->InsercaoAdiada = true;
+      r->IndiceLog = d_->Log.size();
+      ++d_->Adiadas;
+      d_->Log.push_back({TipoAlteracao::Insercao, r->Id, {}});
     }
     estado_ = EstadoTabela::Navegacao;
     buffer_.clear();
@@ -1207,6 +1366,7 @@ void Tabela::Gravar() {
   std::vector<Valor> novos = std::move(buffer_);
   buffer_.clear();
   if (!r) return;
+  d_->CompletarInsercao(r);
   Alteracao a{TipoAlteracao::Alteracao, r->Id, {}};
   bool mudou = false;
   for (size_t i = 0; i < campos.size(); ++i) {
@@ -1224,12 +1384,12 @@ void Tabela::Gravar() {
   }
   if (d_->Registrar) {
     if (r->Estado == EstadoRegistro::Original) {
-      r->Originais = r->Valores;
+      r->Originais = r->Valores.Copia();
       r->Estado = EstadoRegistro::Modificado;
     }
     d_->Log.push_back(std::move(a));
   }
-  r->Valores = std::move(novos);
+  r->Valores.Receber(std::move(novos));
   d_->Mudou(r);
   MestreEmEdicao();
 }
@@ -1252,6 +1412,7 @@ void Tabela::RemoverRegistro(Registro* r) {
   const size_t p = d_->IndiceDe(r);
   d_->Registros.erase(d_->Registros.begin() + static_cast<std::ptrdiff_t>(p));
   d_->Removeu(r);
+  d_->Soltar(r);
 }
 
 void Tabela::Excluir() {
@@ -1277,7 +1438,7 @@ void Tabela::Excluir() {
     for (size_t i = 0; i < d_->Campos.size(); ++i)
       if (d_->Campos[i].RegistrarAlteracao && !d_->Campos[i].Calculado)
         a.Campos.push_back({d_->Campos[i].Nome, r->Valores[i], Valor()});
-    if (r->Estado == EstadoRegistro::Original) r->Originais = r->Valores;
+    if (r->Estado == EstadoRegistro::Original) r->Originais = r->Valores.Copia();
     r->Estado = EstadoRegistro::Excluido;
     d_->Log.push_back(std::move(a));
     d_->Mudou(r);
@@ -1291,12 +1452,12 @@ void Tabela::Excluir() {
 
 void Tabela::ExcluirLigados(const std::vector<Valor>& chave) {
   std::vector<Registro*> alvo;
-  for (const auto& r : d_->Registros) {
+  for (Registro* r : d_->Registros) {
     if (r->Estado == EstadoRegistro::Excluido) continue;
     bool liga = true;
     for (size_t k = 0; k < chave.size() && liga; ++k)
       liga = !chave[k].Nulo() && Comparar(r->Valores[ligDetalhe_[k]], chave[k], d_->Campos[ligDetalhe_[k]].Tipo) == 0;
-    if (liga) alvo.push_back(r.get());
+    if (liga) alvo.push_back(r);
   }
   for (Registro* r : alvo) {
     std::vector<Valor> sub;
@@ -1314,7 +1475,7 @@ void Tabela::ExcluirLigados(const std::vector<Valor>& chave) {
     for (size_t i = 0; i < d_->Campos.size(); ++i)
       if (d_->Campos[i].RegistrarAlteracao && !d_->Campos[i].Calculado)
         a.Campos.push_back({d_->Campos[i].Nome, r->Valores[i], Valor()});
-    if (r->Estado == EstadoRegistro::Original) r->Originais = r->Valores;
+    if (r->Estado == EstadoRegistro::Original) r->Originais = r->Valores.Copia();
     r->Estado = EstadoRegistro::Excluido;
     d_->Log.push_back(std::move(a));
     d_->MudouTudo();
@@ -1322,7 +1483,7 @@ void Tabela::ExcluirLigados(const std::vector<Valor>& chave) {
 }
 
 void Tabela::AtualizarLigados(const std::vector<Valor>& antes, const std::vector<Valor>& depois, bool registrar) {
-  for (const auto& r : d_->Registros) {
+  for (Registro* r : d_->Registros) {
     if (r->Estado == EstadoRegistro::Excluido) continue;
     bool liga = true;
     for (size_t k = 0; k < antes.size() && liga; ++k)
@@ -1340,8 +1501,9 @@ void Tabela::AtualizarLigados(const std::vector<Valor>& antes, const std::vector
             if (det->ligMestre_[j] == ligDetalhe_[k]) chaveDepois[j] = depois[k];
         if (chaveAntes != chaveDepois) det->AtualizarLigados(chaveAntes, chaveDepois, registrar);
       }
+    d_->CompletarInsercao(r);
     if (registrar && d_->Registrar && r->Estado == EstadoRegistro::Original) {
-      r->Originais = r->Valores;
+      r->Originais = r->Valores.Copia();
       r->Estado = EstadoRegistro::Modificado;
     }
     for (size_t k = 0; k < ligDetalhe_.size(); ++k) {
@@ -1364,7 +1526,7 @@ void Tabela::DefinirRegistrarAlteracoes(bool registrar) {
 bool Tabela::RegistrarAlteracoes() const { return d_->Registrar; }
 
 bool Tabela::AlteracoesPendentes() const {
-  for (const auto& r : d_->Registros)
+  for (const Registro* r : d_->Registros)
     if (r->Estado != EstadoRegistro::Original) return true;
   return false;
 }
@@ -1376,7 +1538,10 @@ bool Tabela::TemAlteracoesPendentes() const {
   return false;
 }
 
-const std::vector<Alteracao>& Tabela::Alteracoes() const { return d_->Log; }
+const std::vector<Alteracao>& Tabela::Alteracoes() const {
+  d_->CompletarInsercoes();
+  return d_->Log;
+}
 
 EstadoRegistro Tabela::EstadoRegistroAtual() const {
   const Registro* r = Atual();
@@ -1420,7 +1585,8 @@ void Tabela::ReverterCampo(std::string_view campo) {
     const Marcador id = r->Id;
     std::erase_if(d_->Log, [id](const Alteracao& a) { return a.Registro == id; });
   }
-  Calcular(r->Valores);
+  std::vector<Valor> tmp;
+  CalcularRegistro(*d_, r, tmp);
   d_->Mudou(r);
 }
 
@@ -1436,7 +1602,7 @@ void Tabela::ReverterRegistro() {
     return;
   }
   if (r->Estado != EstadoRegistro::Modificado) return;
-  r->Valores = std::move(r->Originais);
+  r->Valores.Receber(std::move(r->Originais));
   r->Originais.clear();
   r->Estado = EstadoRegistro::Original;
   const Marcador id = r->Id;
@@ -1448,29 +1614,27 @@ void Tabela::CancelarAlteracoes() {
   Cancelar();
   for (Tabela* det : detalhes_)
     if (det->cascata_) det->CancelarAlteracoes();
-  auto& regs = d_->Registros;
-  std::erase_if(regs, [](const std::unique_ptr<Registro>& r) { return r->Estado == EstadoRegistro::Inserido; });
-  for (auto& r : regs)
+  d_->Descartar([](const Registro* r) { return r->Estado == EstadoRegistro::Inserido; });
+  for (Registro* r : d_->Registros)
     if (r->Estado != EstadoRegistro::Original) {
-      r->Valores = std::move(r->Originais);
+      r->Valores.Receber(std::move(r->Originais));
       r->Originais.clear();
       r->Estado = EstadoRegistro::Original;
     }
   d_->Renumerar(0);
-  d_->Log.clear();
+  d_->LimparLog();
   d_->MudouTudo();
 }
 
 void Tabela::ConfirmarAlteracoes() {
   GravarPendente();
-  std::erase_if(d_->Registros,
-                [](const std::unique_ptr<Registro>& r) { return r->Estado == EstadoRegistro::Excluido; });
-  for (auto& r : d_->Registros) {
+  d_->Descartar([](const Registro* r) { return r->Estado == EstadoRegistro::Excluido; });
+  for (Registro* r : d_->Registros) {
     r->Estado = EstadoRegistro::Original;
     r->Originais.clear();
   }
   d_->Renumerar(0);
-  d_->Log.clear();
+  d_->LimparLog();
   d_->MudouTudo();
 }
 
@@ -1496,13 +1660,13 @@ Delta Tabela::MontarDelta() const {
       idx.push_back(static_cast<int>(i));
       delta.Campos.push_back(d_->Campos[i]);
     }
-  auto copiar = [&](const std::vector<Valor>& v) {
+  auto copiar = [&](const auto& v) {
     std::vector<Valor> r;
     r.reserve(idx.size());
     for (int i : idx) r.push_back(v[i]);
     return r;
   };
-  for (const auto& r : d_->Registros) {
+  for (const Registro* r : d_->Registros) {
     switch (r->Estado) {
       case EstadoRegistro::Original: break;
       case EstadoRegistro::Inserido:
@@ -1572,14 +1736,16 @@ void Tabela::AplicarResposta(const RespostaTabela* resposta) {
   if (!resposta) return;
   std::vector<int> idx;
   for (const std::string& n : resposta->Campos) idx.push_back(IndiceCampo(n));
+  std::vector<Valor> tmp;
   for (const auto& [id, valores] : resposta->Linhas) {
     Registro* r = Achar(static_cast<Marcador>(id));
     if (!r || r->Estado == EstadoRegistro::Excluido) continue;
-    const std::vector<Valor> antes = r->Valores;
+    d_->CompletarInsercao(r);
+    const std::vector<Valor> antes = r->Valores.Copia();
     for (size_t k = 0; k < idx.size() && k < valores.size(); ++k)
       if (idx[k] >= 0 && !d_->Campos[idx[k]].Calculado)
         r->Valores[idx[k]] = Converter(valores[k], d_->Campos[idx[k]].Tipo);
-    Calcular(r->Valores);
+    CalcularRegistro(*d_, r, tmp);
     // The source's keys replace the temporary ones in the details' link fields.
     for (Tabela* det : detalhes_) {
       if (!det->Ligada()) continue;
@@ -1592,14 +1758,13 @@ void Tabela::AplicarResposta(const RespostaTabela* resposta) {
 }
 
 void Tabela::Finalizar() {
-  std::erase_if(d_->Registros,
-                [](const std::unique_ptr<Registro>& r) { return r->Estado == EstadoRegistro::Excluido; });
-  for (auto& r : d_->Registros) {
+  d_->Descartar([](const Registro* r) { return r->Estado == EstadoRegistro::Excluido; });
+  for (Registro* r : d_->Registros) {
     r->Estado = EstadoRegistro::Original;
     r->Originais.clear();
   }
   d_->Renumerar(0);
-  d_->Log.clear();
+  d_->LimparLog();
   d_->MudouTudo();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cliente/relatorios/estatisticos/uPontuacaoEstatistica.h"
+#include "plataforma/base/texto.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace cliente {
@@ -19,12 +20,10 @@ class TLote {
 public:
   explicit TLote(tabelas::Tabela& t) : t_(t), campos_(t.Campos()) {}
   void Acrescentar() { linhas_.emplace_back(campos_.size()); }
-  void DefinirValor(std::string_view campo, tabelas::Valor v) {
-    linhas_.back()[static_cast<size_t>(tabelas::IndiceCampo(campos_, campo))] = std::move(v);
-  }
+  void DefinirValor(std::string_view campo, tabelas::Valor v) { linhas_.back()[Indice(campo)] = std::move(v); }
   size_t Atual() const { return linhas_.size() - 1; }
   void DefinirEm(size_t linha, std::string_view campo, tabelas::Valor v) {
-    linhas_[linha][static_cast<size_t>(tabelas::IndiceCampo(campos_, campo))] = std::move(v);
+    linhas_[linha][Indice(campo)] = std::move(v);
   }
   void Carregar() {
     tabelas::Pacote p;
@@ -35,9 +34,29 @@ public:
   }
 
 private:
+  // A field's number, remembered by where the name's text lies (mostly the same literal on every
+  // row): looking a name up walked every field on each value set, a tenth of the shaping. A
+  // remembered answer counts only when that field has the name asked, and the fields never change
+  // here, so it is the first field of that name, as the walk finds.
+  struct TLembrado {
+    const char* texto = nullptr;
+    size_t tamanho = 0;
+    size_t indice = 0;
+  };
+  size_t Indice(std::string_view campo) {
+    TLembrado& l = lembrados_[(reinterpret_cast<uintptr_t>(campo.data()) >> 3) % kLembrados];
+    if (l.texto == campo.data() && l.tamanho == campo.size() && l.texto &&
+        (campos_[l.indice].Nome == campo || plataforma::IgualAsciiSemCaixa(campos_[l.indice].Nome, campo)))
+      return l.indice;
+    const int i = tabelas::IndiceCampo(campos_, campo);
+    if (i >= 0) l = {campo.data(), campo.size(), static_cast<size_t>(i)};
+    return static_cast<size_t>(i);
+  }
+  static constexpr size_t kLembrados = 64;
   tabelas::Tabela& t_;
   std::vector<tabelas::DefCampo> campos_;
   std::vector<std::vector<tabelas::Valor>> linhas_;
+  TLembrado lembrados_[kLembrados];
 };
 
 // Empties local tables for a new run: index and filter off, the rows gone at once, the fields and

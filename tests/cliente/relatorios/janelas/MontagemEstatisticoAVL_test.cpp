@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "cliente/relatorios/estatisticos/uLoteTabela.h"
 #include "cliente/relatorios/estatisticos/uMontagemEstatisticoAVL.h"
 #include "contrato/ServidorDataBase_Intf.h"
 
@@ -242,3 +243,30 @@ TEST(MontagemEstatisticoAVL, TextosDosModelos) {
 }
 
 }  // namespace
+
+// A batch of rows names its fields through texts that may lie where another name lay before (a
+// name built per row): each value still reaches the field of its own name, in any letter case.
+TEST(LoteTabela, CadaNomeNoSeuCampo) {
+  tabelas::Tabela t("T");
+  t.CriarLocal({{"AB1", tabelas::TipoCampo::Inteiro},
+                {"AB2", tabelas::TipoCampo::Inteiro},
+                {"CD3", tabelas::TipoCampo::Texto, 10}});
+  cliente::TLote lote(t);
+  std::string nome;
+  for (int linha = 0; linha < 3; ++linha) {
+    lote.Acrescentar();
+    for (const char* campo : {"AB1", "ab2", "Cd3"}) {
+      nome = campo;  // one buffer, a different name each time
+      lote.DefinirValor(nome, nome[0] == 'C' ? tabelas::Valor("x" + std::to_string(linha))
+                                             : tabelas::Valor(linha * 10 + (nome[2] - '0')));
+    }
+    lote.DefinirValor("AB2", lote.Atual() == 1 ? 99 : linha * 10 + 2);
+  }
+  lote.Carregar();
+  ASSERT_EQ(t.QuantidadeRegistros(), 3);
+  for (int linha = 0; linha < 3; ++linha) {
+    EXPECT_EQ(t.ValorNaLinha(linha + 1, 0), tabelas::Valor(linha * 10 + 1)) << linha;
+    EXPECT_EQ(t.ValorNaLinha(linha + 1, 1), tabelas::Valor(linha == 1 ? 99 : linha * 10 + 2)) << linha;
+    EXPECT_EQ(t.ValorNaLinha(linha + 1, 2), tabelas::Valor("x" + std::to_string(linha))) << linha;
+  }
+}
