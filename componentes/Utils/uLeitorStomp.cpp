@@ -305,6 +305,12 @@ void TLeitorStomp::Confirmar(bool forcar) {
   if (fAConfirmar.empty()) return;
   fStompReceber->Confirmar(fAConfirmar);
   fUltimaConfirmacao = agora;
+  // A message the broker delivered twice on this connection is acknowledged once; the client
+  // does not send the second ACK (the broker's refusal could damage a delivery in progress).
+  if (const auto ignoradas = fStompReceber->ConfirmacoesIgnoradas();
+      !ignoradas.empty() && NivelRegistrado(fLog, stWarning))
+    fLog->AdicionarFmt("ACK não enviado de %d mensagem(ns) já confirmada(s) ou de outra conexão [%s .. %s]", true,
+                       stWarning, static_cast<int>(ignoradas.size()), ignoradas.front(), ignoradas.back());
   if (NivelRegistrado(fLog, stDebug))
     fLog->AdicionarFmt("ACK %d [%s .. %s] - pendentes: %d", false, stDebug, static_cast<int>(fAConfirmar.size()),
                        fAConfirmar.front(), fAConfirmar.back(), static_cast<int>(fConfirmacoes->Pendentes()));
