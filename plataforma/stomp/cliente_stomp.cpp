@@ -163,6 +163,37 @@ struct ClienteStomp::Impl {
     if (const std::string* id = q.Procurar("message-id")) aConfirmar.insert(*id);
   }
 
+  // ActiveMQ writes its refusal of an ACK from another thread than its deliveries, and under load
+  // the pieces of that ERROR frame (headers, stack trace) land inside a MESSAGE being written:
+  // the MESSAGE then ends at the ERROR's NUL with the refusal in its body, and what follows is
+  // out of frame. Such a frame is never handed on (its work would fail on a damaged body and the
+  // message would be acknowledged without having been done): the connection is closed, and the
+  // broker delivers again whatever it had not seen acknowledged.
+  void RecusarDanificado(const Quadro& q) {
+    // After CONNECTED the broker sends MESSAGE, RECEIPT and ERROR only: any other command is a
+    // piece of a frame read out of place.
+    if (q.Comando != "MESSAGE") {
+      Fechar();
+      throw EStompProtocolo(
+          fmt::format("STOMP frame from {} with an unknown command: the stream is damaged; "
+                      "connection closed",
+                      destinoConexao));
+    }
+    if (!individual) return;
+    bool danificado = q.Corpo.find(kAckRecusado) != std::string::npos;
+    for (const auto& [nome, valor] : q.cabecalhos)
+      if (danificado)
+        break;
+      else
+        danificado = valor.find(kAckRecusado) != std::string::npos;
+    if (!danificado) return;
+    Fechar();
+    throw EStompProtocolo(
+        fmt::format("STOMP {} frame from {} holds a piece of the broker's refusal of an ACK: the stream is damaged; "
+                    "connection closed",
+                    q.Comando, destinoConexao));
+  }
+
   void ExigirConexao(std::string_view operacao) {
     if (!conectado)
       throw EStompConexao(
@@ -426,6 +457,7 @@ std::optional<Quadro> ClienteStomp::Receber(milliseconds espera) {
   if (!i.guardados.empty()) {
     Quadro q = std::move(i.guardados.front());
     i.guardados.pop_front();
+    i.RecusarDanificado(q);
     i.Entregue(q);
     return q;
   }
@@ -436,6 +468,7 @@ std::optional<Quadro> ClienteStomp::Receber(milliseconds espera) {
       i.Tratar(std::move(*q), nullptr);
       continue;
     }
+    i.RecusarDanificado(*q);
     i.Entregue(*q);
     return q;
   }

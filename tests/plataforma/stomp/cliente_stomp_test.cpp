@@ -485,3 +485,90 @@ TEST(ClienteStompBrokerPrivado, CorposGrandesChegamInteirosComConfirmacoesRepeti
   EXPECT_GE(static_cast<int>(ignoradas.size()), repetidas - 16);  // the last group may not have gone
   EXPECT_GT(repetidas, 0);
 }
+
+namespace {
+
+// A loopback stand-in for the broker that answers CONNECT with CONNECTED and then writes the
+// given bytes: the frames ActiveMQ was seen to write when its refusal of an ACK landed inside a
+// delivery.
+class BrokerFalso {
+public:
+  explicit BrokerFalso(std::string apos) : apos_(std::move(apos)) {
+    porta_ = aceitador_.local_endpoint().port();
+    thread_ = std::thread([this] {
+      asio::ip::tcp::socket s(io_);
+      aceitador_.accept(s);
+      std::string entrada;
+      char buf[4096];
+      while (entrada.find('\0') == std::string::npos) {
+        asio::error_code ec;
+        const size_t n = s.read_some(asio::buffer(buf), ec);
+        if (ec) return;
+        entrada.append(buf, n);
+      }
+      std::string saida = "CONNECTED\nsession:falso\n\n";
+      saida.push_back('\0');
+      saida += apos_;
+      asio::error_code ec;
+      asio::write(s, asio::buffer(saida), ec);
+      while (!ec) s.read_some(asio::buffer(buf), ec);  // until the client closes
+    });
+  }
+  ~BrokerFalso() { thread_.join(); }
+  int Porta() const { return porta_; }
+
+private:
+  std::string apos_;
+  asio::io_context io_;
+  asio::ip::tcp::acceptor aceitador_{io_, {asio::ip::make_address("127.0.0.1"), 0}};
+  int porta_ = 0;
+  std::thread thread_;
+};
+
+std::string QuadroMensagem(const std::string& id, const std::string& corpo) {
+  std::string q = "MESSAGE\ndestination:/topic/norvale.x\nmessage-id:" + id + "\n\n" + corpo;
+  q.push_back('\0');
+  return q;
+}
+
+}  // namespace
+
+// ActiveMQ writes its refusal of an ACK from another thread than its deliveries, and under load
+// the refusal's pieces land inside a MESSAGE (seen with 20,000 large bodies and ACKs refused now
+// and then: the MESSAGE ended at the ERROR's NUL with the refusal in its body, or a piece of the
+// refusal's stack trace came out as a frame). A durable reader must never be handed such a frame:
+// its work would fail on the damaged body and the message would be acknowledged undone.
+TEST(ClienteStompSemBroker, QuadroComPedacoDaRecusaDoBrokerNaoEEntregue) {
+  const std::string bom = QuadroMensagem("ID:1", "{\"a\":1}");
+  std::string recusaNoCorpo = QuadroMensagem(
+      "ID:2", "{\"a\":2}ERROR\ncontent-type:text/plain\nmessage:Unexpected ACK received for message-id [ID:0]\n\n");
+  std::string pedacoDaPilha =
+      "\tat org.apache.activemq.transport.TransportSupport.doConsume(TransportSupport.java:83)\nx:y\n\n";
+  pedacoDaPilha.push_back('\0');
+  struct Caso {
+    const char* nome;
+    std::string depois;
+    bool duravel;
+    bool recusado;
+  } casos[] = {{"recusa no corpo, leitor duravel", bom + recusaNoCorpo, true, true},
+               {"pedaco da pilha como quadro", bom + pedacoDaPilha, false, true},
+               {"recusa no corpo sem client-id", bom + recusaNoCorpo, false, false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    BrokerFalso falso(c.depois);
+    ClienteStomp cli;
+    cli.Conectar("127.0.0.1", falso.Porta(), "norvale", "x", 5s, c.duravel ? "leitor" : "");
+    auto primeiro = cli.Receber(kEspera);
+    ASSERT_TRUE(primeiro.has_value());
+    EXPECT_EQ(primeiro->Corpo, "{\"a\":1}");
+    if (c.recusado) {
+      EXPECT_THROW(cli.Receber(kEspera), EStompProtocolo);
+      EXPECT_FALSE(cli.EstaConectado());
+    } else {
+      auto segundo = cli.Receber(kEspera);
+      ASSERT_TRUE(segundo.has_value());  // a plain subscriber's frames are handed on as they came
+      EXPECT_TRUE(cli.EstaConectado());
+    }
+    cli.Desconectar();
+  }
+}
