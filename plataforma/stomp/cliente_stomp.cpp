@@ -164,14 +164,14 @@ struct ClienteStomp::Impl {
   }
 
   // ActiveMQ writes its refusal of an ACK from another thread than its deliveries, and under load
-  // the pieces of that ERROR frame (headers, stack trace) land inside a MESSAGE being written:
+  // the fragments of that ERROR frame (headers, stack trace) land inside a MESSAGE being written:
   // the MESSAGE then ends at the ERROR's NUL with the refusal in its body, and what follows is
   // out of frame. Such a frame is never handed on (its work would fail on a damaged body and the
   // message would be acknowledged without having been done): the connection is closed, and the
   // broker delivers again whatever it had not seen acknowledged.
   void RecusarDanificado(const Quadro& q) {
     // After CONNECTED the broker sends MESSAGE, RECEIPT and ERROR only: any other command is a
-    // piece of a frame read out of place.
+    // fragment of a frame read out of place.
     if (q.Comando != "MESSAGE") {
       Fechar();
       throw EStompProtocolo(
@@ -189,7 +189,7 @@ struct ClienteStomp::Impl {
     if (!danificado) return;
     Fechar();
     throw EStompProtocolo(
-        fmt::format("STOMP {} frame from {} holds a piece of the broker's refusal of an ACK: the stream is damaged; "
+        fmt::format("STOMP {} frame from {} holds a fragment of the broker's refusal of an ACK: the stream is damaged; "
                     "connection closed",
                     q.Comando, destinoConexao));
   }

@@ -393,8 +393,8 @@ TEST(ClienteStompSemBroker, SondaDizSeAlgoEscutaNaPorta) {
 
 namespace {
 
-// A body whose every byte depends on its index, so that a piece of another frame inside it (or a
-// piece of it lost) shows.
+// A body whose every byte depends on its index, so that a fragment of another frame inside it (or a
+// fragment of it lost) shows.
 std::string CorpoNumerado(int i) {
   std::string corpo = "{\"i\":" + std::to_string(i) + ",\"d\":\"";
   const size_t tamanho = 2000 + static_cast<size_t>(i % 7) * 4100;
@@ -534,8 +534,8 @@ std::string QuadroMensagem(const std::string& id, const std::string& corpo) {
 }  // namespace
 
 // ActiveMQ writes its refusal of an ACK from another thread than its deliveries, and under load
-// the refusal's pieces land inside a MESSAGE (seen with 20,000 large bodies and ACKs refused now
-// and then: the MESSAGE ended at the ERROR's NUL with the refusal in its body, or a piece of the
+// the refusal's fragments land inside a MESSAGE (seen with 20,000 large bodies and ACKs refused now
+// and then: the MESSAGE ended at the ERROR's NUL with the refusal in its body, or a fragment of the
 // refusal's stack trace came out as a frame). A durable reader must never be handed such a frame:
 // its work would fail on the damaged body and the message would be acknowledged undone.
 TEST(ClienteStompSemBroker, QuadroComPedacoDaRecusaDoBrokerNaoEEntregue) {
