@@ -242,8 +242,22 @@ $autorizacao
          limit is kept well above what an outage of the store or an overload can pile up: when it is
          reached the broker holds every producer, the device servers' forwards included, and those
          then cannot acknowledge what would free it. -->
+    <!-- Every destination has a memory limit of its own, and their sum over the road's busy
+         destinations stays under the broker's: a destination whose subscriber lags (or holds a
+         full prefetch of unacknowledged messages) throttles only its own producers. With one
+         shared pool, a lagging topic filled the broker's memory and held every producer of every
+         topic, the device servers' forwards and the stores' own sends included; those then could
+         not finish what they had received, so nothing was acknowledged and nothing freed memory:
+         the road stopped for good. Durable subscribers keep what waits for them in the store (the
+         messages are persistent), paging it in as they catch up. -->
+    <destinationPolicy><policyMap><policyEntries>
+      <policyEntry topic=">" producerFlowControl="true" memoryLimit="128 mb">
+        <pendingDurableSubscriberPolicy><storeDurableSubscriberCursor/></pendingDurableSubscriberPolicy>
+      </policyEntry>
+      <policyEntry queue=">" producerFlowControl="true" memoryLimit="64 mb"/>
+    </policyEntries></policyMap></destinationPolicy>
     <systemUsage><systemUsage>
-      <memoryUsage><memoryUsage limit="256 mb"/></memoryUsage>
+      <memoryUsage><memoryUsage limit="1 gb"/></memoryUsage>
       <storeUsage><storeUsage limit="10 gb"/></storeUsage>
       <tempUsage><tempUsage limit="5 gb"/></tempUsage>
     </systemUsage></systemUsage>
@@ -287,7 +301,7 @@ start)
   fi
   port_open $STOMP_PORT && { echo "port $STOMP_PORT already taken by another process" >&2; exit 1; }
   write_config
-  nohup java -Xms64m -Xmx1024m -Djava.awt.headless=true \
+  nohup java -Xms64m -Xmx2048m -Djava.awt.headless=true \
     -Dlog4j.configuration="file:$AMQ_DIR/conf/log4j.properties" \
     -Dactivemq.home=$AMQ_HOME -Dactivemq.base="$AMQ_DIR" \
     -Dactivemq.conf="$AMQ_DIR/conf" -Dactivemq.data="$AMQ_DIR/data" \

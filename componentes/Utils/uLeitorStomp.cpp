@@ -305,6 +305,13 @@ void TLeitorStomp::Confirmar(bool forcar) {
   if (fAConfirmar.empty()) return;
   fStompReceber->Confirmar(fAConfirmar);
   fUltimaConfirmacao = agora;
+  // A message the broker delivered twice on this connection is acknowledged once; the client
+  // does not send the second ACK (the broker's refusal could damage a delivery in progress).
+  if (const auto ignoradas = fStompReceber->ConfirmacoesIgnoradas(); !ignoradas.empty() && fLog)
+    fLog->AdicionarFmt(
+        "ACK não enviado de %d mensagem(ns) já confirmada(s) ou de outra conexão [%s .. %s]: entregue(s) de novo "
+        "pelo ActiveMQ nesta conexão",
+        true, stError, static_cast<int>(ignoradas.size()), ignoradas.front(), ignoradas.back());
   if (NivelRegistrado(fLog, stDebug))
     fLog->AdicionarFmt("ACK %d [%s .. %s] - pendentes: %d", false, stDebug, static_cast<int>(fAConfirmar.size()),
                        fAConfirmar.front(), fAConfirmar.back(), static_cast<int>(fConfirmacoes->Pendentes()));

@@ -41,6 +41,13 @@ struct ClienteStomp::Impl {
   std::deque<Quadro> guardados;             // frames that came while waiting for a receipt
   std::unordered_set<std::string> recibos;  // receipts that came before anyone waited for them
   std::vector<std::string> recusadas;       // message-ids of refused ACKs, not yet reported
+  // On a durable subscriber's connection (one with a client-id, or a client-individual
+  // subscription): the message-ids delivered on this connection and not
+  // acknowledged yet. Only these are acknowledged (see Confirmar); the others are kept here for
+  // ConfirmacoesIgnoradas.
+  bool individual = false;
+  std::unordered_set<std::string> aConfirmar;
+  std::vector<std::string> ignoradas;
   // Frames the broker refused with an ERROR naming their receipt, before anyone waited for that
   // receipt: receipt -> the broker's message.
   std::unordered_map<std::string, std::string> recibosRecusados;
@@ -61,6 +68,9 @@ struct ClienteStomp::Impl {
     recibos.clear();
     recusadas.clear();
     recibosRecusados.clear();
+    individual = false;
+    aConfirmar.clear();
+    ignoradas.clear();
   }
 
   [[noreturn]] void FalharConexao(const std::string& texto) {
@@ -143,6 +153,45 @@ struct ClienteStomp::Impl {
     Fechar();
     throw EStompRecusado(fmt::format("ActiveMQ at {} answered ERROR{}: {}", destinoConexao, quando, mensagem),
                          mensagem);
+  }
+
+  // A message handed to the caller: on a client-individual subscription it may be acknowledged
+  // once. A message the broker delivers again on the same connection before its ACK stays one
+  // entry, as it does in the broker.
+  void Entregue(const Quadro& q) {
+    if (!individual || q.Comando != "MESSAGE") return;
+    if (const std::string* id = q.Procurar("message-id")) aConfirmar.insert(*id);
+  }
+
+  // ActiveMQ writes its refusal of an ACK from another thread than its deliveries, and under load
+  // the fragments of that ERROR frame (headers, stack trace) land inside a MESSAGE being written:
+  // the MESSAGE then ends at the ERROR's NUL with the refusal in its body, and what follows is
+  // out of frame. Such a frame is never handed on (its work would fail on a damaged body and the
+  // message would be acknowledged without having been done): the connection is closed, and the
+  // broker delivers again whatever it had not seen acknowledged.
+  void RecusarDanificado(const Quadro& q) {
+    // After CONNECTED the broker sends MESSAGE, RECEIPT and ERROR only: any other command is a
+    // fragment of a frame read out of place.
+    if (q.Comando != "MESSAGE") {
+      Fechar();
+      throw EStompProtocolo(
+          fmt::format("STOMP frame from {} with an unknown command: the stream is damaged; "
+                      "connection closed",
+                      destinoConexao));
+    }
+    if (!individual) return;
+    bool danificado = q.Corpo.find(kAckRecusado) != std::string::npos;
+    for (const auto& [nome, valor] : q.cabecalhos)
+      if (danificado)
+        break;
+      else
+        danificado = valor.find(kAckRecusado) != std::string::npos;
+    if (!danificado) return;
+    Fechar();
+    throw EStompProtocolo(
+        fmt::format("STOMP {} frame from {} holds a fragment of the broker's refusal of an ACK: the stream is damaged; "
+                    "connection closed",
+                    q.Comando, destinoConexao));
   }
 
   void ExigirConexao(std::string_view operacao) {
@@ -257,6 +306,7 @@ void ClienteStomp::Conectar(const std::string& host, int porta, const std::strin
     i.FalharConexao(fmt::format("STOMP connection to {}: socket set-up failed: {}", i.destinoConexao, erro.message()));
   i.tempoEscrita = tempoLimite;
   i.conectado = true;
+  i.individual = !clientId.empty();  // a durable subscriber's connection
 
   i.Escrever(connect);
   for (;;) {
@@ -297,6 +347,7 @@ void ClienteStomp::InscreverDuravel(const std::string& destino, const std::strin
   f.assign("SUBSCRIBE\n");
   AcrescentarCabecalho(f, "destination", destino);
   AcrescentarCabecalho(f, "ack", "client-individual");
+  i.individual = true;
   AcrescentarCabecalho(f, "activemq.subscriptionName", nome);
   if (prefetch > 0) AcrescentarCabecalho(f, "activemq.prefetchSize", std::to_string(prefetch));
   std::string recibo;
@@ -321,15 +372,25 @@ void ClienteStomp::Confirmar(std::span<const std::string> messageIds) {
   f.clear();
   std::string quadro;
   for (const auto& id : messageIds) {
+    // ActiveMQ refuses an ACK of a message it does not hold for this connection with an ERROR
+    // frame written from another thread than its deliveries, and that frame can land inside a
+    // MESSAGE being written (between its body and its closing NUL): the body arrives damaged and
+    // the stream loses its frames. So an ACK the broker would refuse is never sent.
+    if (i.individual && i.aConfirmar.erase(id) == 0) {
+      i.ignoradas.push_back(id);
+      continue;
+    }
     quadro.assign("ACK\n");
     AcrescentarCabecalho(quadro, "message-id", id);
     FecharQuadro(quadro, {});
     f.append(quadro);
   }
-  i.Escrever(f);
+  if (!f.empty()) i.Escrever(f);
 }
 
 std::vector<std::string> ClienteStomp::ConfirmacoesRecusadas() { return std::exchange(p_->recusadas, {}); }
+
+std::vector<std::string> ClienteStomp::ConfirmacoesIgnoradas() { return std::exchange(p_->ignoradas, {}); }
 
 void ClienteStomp::Enviar(const std::string& destino, const Cabecalhos& cabecalhos, std::string_view corpo,
                           const std::string& recibo) {
@@ -396,6 +457,8 @@ std::optional<Quadro> ClienteStomp::Receber(milliseconds espera) {
   if (!i.guardados.empty()) {
     Quadro q = std::move(i.guardados.front());
     i.guardados.pop_front();
+    i.RecusarDanificado(q);
+    i.Entregue(q);
     return q;
   }
   i.ExigirConexao("receive");
@@ -405,6 +468,8 @@ std::optional<Quadro> ClienteStomp::Receber(milliseconds espera) {
       i.Tratar(std::move(*q), nullptr);
       continue;
     }
+    i.RecusarDanificado(*q);
+    i.Entregue(*q);
     return q;
   }
   return std::nullopt;

@@ -66,7 +66,11 @@ public:
                         std::chrono::milliseconds aguardarRecibo);
 
   // ACK of received message-ids, each for that message alone (see InscreverDuravel); several
-  // go out in one write.
+  // go out in one write. On a durable subscriber's connection (a client-id, or a durable
+  // subscription) only the messages Receber delivered on this
+  // connection and not acknowledged yet are acknowledged, each once: ActiveMQ answers any other
+  // ACK with an ERROR frame that it may write into the middle of a MESSAGE being delivered,
+  // damaging it and the frames after it. The others are not sent (see ConfirmacoesIgnoradas).
   void Confirmar(const std::string& messageId);
   void Confirmar(std::span<const std::string> messageIds);
   // The message-ids of ACKs the broker refused since the last call (each once). ActiveMQ answers
@@ -77,6 +81,9 @@ public:
   // Nothing is lost by the refusal: a message the broker still keeps for the subscription comes
   // again on a later connection. Refusals are seen while Receber or AguardarRecibo read.
   std::vector<std::string> ConfirmacoesRecusadas();
+  // The message-ids Confirmar did not send since the last call: acknowledged already on this
+  // connection, or not delivered on it (a message of an earlier connection comes again).
+  std::vector<std::string> ConfirmacoesIgnoradas();
 
   // SEND to `destino` with the headers in the given order and the body; one write call. With a
   // non-empty `recibo`, asks for a RECEIPT with that id (see AguardarRecibo). The names

@@ -136,6 +136,31 @@ TEST(MensageriaConfirmacao, EnvioNoEscopoEsperaEscritorEFalhaMarcaAOrigem) {
   EXPECT_FALSE(controle->ParaConfirmar().has_value());
 }
 
+// A send queue that stays full (the broker throttling its producers): the wait ends, the send is
+// refused and its source is never acknowledged, so the broker delivers it again; what was queued
+// before keeps its own source.
+TEST(MensageriaConfirmacao, FilaCheiaRecusaOEnvioEMarcaAOrigem) {
+  auto controle = std::make_shared<TControleConfirmacao>();
+  TFilaStomp fila(2);
+  fila.DefinirEscritor(7);
+  fila.DefinirEsperaDuravel(100ms);
+  for (const char* id : {"a", "b", "c"}) {
+    auto token = std::make_shared<TConclusaoMensagem>(controle, controle->Registrar(id));
+    TEscopoEnvio escopo(token, true);
+    if (std::string(id) == "c")
+      EXPECT_THROW(EnfileirarMensagem(fila, nullptr, "", "Destino", "", "F", "{}", false), EFilaCheia);
+    else
+      EXPECT_NO_THROW(EnfileirarMensagem(fila, nullptr, "", "Destino", "", "F", "{}", false));
+  }
+  EXPECT_EQ(fila.Tamanho(), 2u);
+  EXPECT_TRUE(controle->Falhou());
+  fila.ProximoLote(10, 1 << 20);
+  fila.Confirmar(2);  // the receipt of the two queued
+  std::vector<std::string> confirmadas;
+  while (auto id = controle->ParaConfirmar()) confirmadas.push_back(*id);
+  EXPECT_EQ(confirmadas, (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(MensageriaConfirmacao, AssinaturaDuravelDesligadaSalvoNaConfiguracao) {
   const auto pasta = teste::PastaTemporaria("duravel_ini");
   const std::vector<std::pair<const char*, bool>> casos = {{nullptr, false}, {"T", true}, {"F", false}, {"t", true}};

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <asio.hpp>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +55,12 @@ protected:
     return std::move(*q);
   }
 };
+
+std::unique_ptr<ClienteStomp> Conectar(const teste::CredenciaisBroker& cred) {
+  auto c = std::make_unique<ClienteStomp>();
+  c->Conectar(cred.host, cred.porta, cred.login, cred.senha, 5s);
+  return c;
+}
 
 }  // namespace
 
@@ -278,16 +286,21 @@ TEST(ClienteStompSemBroker, BrokerInalcancavelOuMudoFalhaDentroDoTempo) {
 // ActiveMQ answers an ACK naming a message its subscription does not hold on that connection
 // (acknowledged already, or delivered on an earlier connection and not yet delivered again on
 // this one) with ERROR "Unexpected ACK received for message-id [...]", and keeps the connection
-// open. The client must keep it too and report the refused id: closing it made the durable reader
-// reconnect at once under the same client-id, which the broker refuses while it still holds the
-// abruptly closed socket, and every message not yet acknowledged came again.
+// open. Such an ERROR can land inside a MESSAGE the broker is writing, so the client does not
+// send those ACKs on a durable subscription: it reports them as ignored. A refusal that comes all
+// the same (an ACK on a connection without a durable subscription here) keeps the connection and
+// reports the refused id: closing it made the durable reader reconnect at once under the same
+// client-id, which the broker refuses while it still holds the abruptly closed socket.
 TEST(ClienteStompBrokerPrivado, ConfirmacaoQueOBrokerNaoTemNaoDerrubaAConexao) {
   teste::BrokerPrivado broker("ack_inesperado");
   const auto cred = broker.Credenciais();
+  enum class Como { Repetida, ConexaoAnterior, SemAssinaturaDuravel };
   struct Caso {
     const char* nome;
-    bool novaConexao;  // acknowledge on a new connection of the same client-id, before subscribing
-  } casos[] = {{"a mesma mensagem duas vezes", false}, {"mensagem recebida na conexao anterior", true}};
+    Como como;
+  } casos[] = {{"a mesma mensagem duas vezes", Como::Repetida},
+               {"mensagem recebida na conexao anterior", Como::ConexaoAnterior},
+               {"conexao sem assinatura duravel", Como::SemAssinaturaDuravel}};
   int n = 0;
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -309,29 +322,54 @@ TEST(ClienteStompBrokerPrivado, ConfirmacaoQueOBrokerNaoTemNaoDerrubaAConexao) {
       ASSERT_TRUE(q.has_value());
       ids.push_back(q->Cabecalho("message-id"));
     }
-    if (caso.novaConexao) {
+    if (caso.como == Como::Repetida) {
+      assinante->Confirmar(ids[0]);
+    } else {
       assinante->Desconectar();
       assinante = duravel(false);
-    } else {
-      assinante->Confirmar(ids[0]);
+      if (caso.como == Como::SemAssinaturaDuravel) {
+        assinante->Desconectar();
+        assinante = Conectar(cred);
+      }
     }
-    assinante->Confirmar(ids[0]);  // the broker does not hold it here
+    assinante->Confirmar(ids[0]);
     // A frame with a receipt after it: the broker handles a connection's frames in order, so its
     // answer to the ACK has come when the receipt does.
     const std::string recibo = assinante->NovoRecibo();
     assinante->Enviar(topico + ".eco", {}, "depois", recibo);
     EXPECT_TRUE(assinante->AguardarRecibo(recibo, kEspera));
     EXPECT_TRUE(assinante->EstaConectado());
-    EXPECT_EQ(assinante->ConfirmacoesRecusadas(), std::vector<std::string>{ids[0]});
-    EXPECT_TRUE(assinante->ConfirmacoesRecusadas().empty()) << "reported twice";
-    // Still the same subscription on the old connection: the other message is acknowledged there.
-    if (!caso.novaConexao) {
-      assinante->Confirmar(ids[1]);
-      const std::string outro = assinante->NovoRecibo();
-      assinante->Enviar(topico + ".eco", {}, "fim", outro);
-      EXPECT_TRUE(assinante->AguardarRecibo(outro, kEspera));
-      EXPECT_TRUE(assinante->ConfirmacoesRecusadas().empty());
+    const auto recusadas = assinante->ConfirmacoesRecusadas();
+    const auto ignoradas = assinante->ConfirmacoesIgnoradas();
+    if (caso.como == Como::SemAssinaturaDuravel) {
+      EXPECT_EQ(recusadas, std::vector<std::string>{ids[0]});
+      EXPECT_TRUE(ignoradas.empty());
+    } else {
+      EXPECT_TRUE(recusadas.empty());
+      EXPECT_EQ(ignoradas, std::vector<std::string>{ids[0]});
     }
+    EXPECT_TRUE(assinante->ConfirmacoesRecusadas().empty()) << "reported twice";
+    EXPECT_TRUE(assinante->ConfirmacoesIgnoradas().empty()) << "reported twice";
+    if (caso.como == Como::Repetida) {  // the other message is still acknowledged there
+      assinante->Confirmar(ids[1]);
+      EXPECT_TRUE(assinante->ConfirmacoesIgnoradas().empty());
+    }
+    if (caso.como == Como::ConexaoAnterior) {  // both come again once subscribed, and are acknowledged
+      assinante->InscreverDuravel(topico, cliente, 100, kEspera);
+      std::vector<std::string> de_novo;
+      for (int i = 0; i < 2; ++i) {
+        auto q = assinante->Receber(kEspera);
+        ASSERT_TRUE(q.has_value());
+        de_novo.push_back(q->Corpo);
+        assinante->Confirmar(q->Cabecalho("message-id"));
+      }
+      EXPECT_EQ(de_novo, (std::vector<std::string>{"m1", "m2"}));
+      EXPECT_TRUE(assinante->ConfirmacoesIgnoradas().empty());
+    }
+    const std::string fim = assinante->NovoRecibo();
+    assinante->Enviar(topico + ".eco", {}, "fim", fim);
+    EXPECT_TRUE(assinante->AguardarRecibo(fim, kEspera));
+    EXPECT_TRUE(assinante->ConfirmacoesRecusadas().empty());
   }
 }
 
@@ -350,5 +388,187 @@ TEST(ClienteStompSemBroker, SondaDizSeAlgoEscutaNaPorta) {
     const auto t0 = Relogio::now();
     EXPECT_EQ(SondarBroker("127.0.0.1", c.porta, 2s), c.aberta) << c.porta;
     EXPECT_LT(Relogio::now() - t0, 10s);  // hang guard
+  }
+}
+
+namespace {
+
+// A body whose every byte depends on its index, so that a fragment of another frame inside it (or a
+// fragment of it lost) shows.
+std::string CorpoNumerado(int i) {
+  std::string corpo = "{\"i\":" + std::to_string(i) + ",\"d\":\"";
+  const size_t tamanho = 2000 + static_cast<size_t>(i % 7) * 4100;
+  for (size_t k = 0; corpo.size() < tamanho; ++k) corpo.push_back(static_cast<char>('a' + (i * 31 + k) % 26));
+  corpo += "\"}";
+  return corpo;
+}
+
+}  // namespace
+
+// A durable reader under load: large bodies stream in while the reader acknowledges each one and,
+// for every third, asks to acknowledge it a second time. The broker answers an ACK it cannot
+// match with an ERROR frame written from another thread than its deliveries, which can land
+// inside a MESSAGE being written: so the second ACK must never reach it. Every body must come
+// whole, byte for byte, and the stream must keep its frames.
+TEST(ClienteStompBrokerPrivado, CorposGrandesChegamInteirosComConfirmacoesRepetidasNoMeio) {
+  teste::BrokerPrivado broker("carga_duravel");
+  const auto cred = broker.Credenciais();
+  const std::string topico = TopicoUnico();
+  const std::string cliente = "carga-duravel";
+  ClienteStomp leitor;
+  leitor.Conectar(cred.host, cred.porta, cred.login, cred.senha, 5s, cliente);
+  leitor.InscreverDuravel(topico, cliente, 1000, kEspera);
+
+  constexpr int kTotal = 20000;
+  std::atomic<bool> parar{false};
+  std::string erroProdutor;
+  std::thread produtor([&] {
+    try {
+      ClienteStomp emissor;
+      emissor.Conectar(cred.host, cred.porta, cred.login, cred.senha, 5s);
+      for (int i = 0; i < kTotal && !parar; i += 50) {
+        emissor.IniciarTransacao("t" + std::to_string(i));
+        for (int k = i; k < std::min(kTotal, i + 50); ++k)
+          emissor.Enviar(topico, {{"persistent", "true"}}, CorpoNumerado(k));
+        const std::string recibo = emissor.NovoRecibo();
+        emissor.ConfirmarTransacao(recibo);
+        if (!emissor.AguardarRecibo(recibo, 30s)) throw std::runtime_error("COMMIT receipt did not come");
+      }
+    } catch (const std::exception& e) {
+      erroProdutor = e.what();
+    }
+  });
+
+  std::vector<bool> visto(kTotal, false);
+  int recebidos = 0, repetidas = 0, danificados = 0;
+  std::string erro, primeiroDano;
+  std::vector<std::string> aConfirmar, ignoradas;
+  const auto limite = Relogio::now() + 300s;
+  try {
+    while (recebidos < kTotal && erroProdutor.empty() && Relogio::now() < limite) {
+      auto q = leitor.Receber(1s);
+      if (!q) continue;
+      const std::string& corpo = q->Corpo;
+      const auto virgula = corpo.find(',');
+      int i = -1;
+      if (q->Comando == "MESSAGE" && corpo.starts_with("{\"i\":") && virgula != std::string::npos)
+        i = std::atoi(corpo.c_str() + 5);
+      if (i < 0 || i >= kTotal || corpo != CorpoNumerado(i)) {
+        if (danificados++ == 0)
+          primeiroDano = q->Comando + " " + corpo.substr(0, 40) + " ... " +
+                         corpo.substr(corpo.size() > 160 ? corpo.size() - 160 : 0);
+        continue;
+      }
+      if (!visto[i]) ++recebidos;
+      visto[i] = true;
+      aConfirmar.push_back(q->Cabecalho("message-id"));
+      if (i % 3 == 0) {
+        aConfirmar.push_back(aConfirmar.back());
+        ++repetidas;
+      }
+      if (aConfirmar.size() >= 16) {
+        leitor.Confirmar(aConfirmar);
+        aConfirmar.clear();
+        for (auto& id : leitor.ConfirmacoesIgnoradas()) ignoradas.push_back(std::move(id));
+      }
+    }
+  } catch (const EStompErro& e) {
+    erro = e.what();
+  }
+  parar = true;
+  produtor.join();
+  EXPECT_EQ(erroProdutor, "");
+  EXPECT_EQ(erro, "");
+  EXPECT_EQ(danificados, 0) << "first damaged frame: " << primeiroDano;
+  EXPECT_EQ(recebidos, kTotal);
+  EXPECT_TRUE(leitor.ConfirmacoesRecusadas().empty());
+  EXPECT_GE(static_cast<int>(ignoradas.size()), repetidas - 16);  // the last group may not have gone
+  EXPECT_GT(repetidas, 0);
+}
+
+namespace {
+
+// A loopback stand-in for the broker that answers CONNECT with CONNECTED and then writes the
+// given bytes: the frames ActiveMQ was seen to write when its refusal of an ACK landed inside a
+// delivery.
+class BrokerFalso {
+public:
+  explicit BrokerFalso(std::string apos) : apos_(std::move(apos)) {
+    porta_ = aceitador_.local_endpoint().port();
+    thread_ = std::thread([this] {
+      asio::ip::tcp::socket s(io_);
+      aceitador_.accept(s);
+      std::string entrada;
+      char buf[4096];
+      while (entrada.find('\0') == std::string::npos) {
+        asio::error_code ec;
+        const size_t n = s.read_some(asio::buffer(buf), ec);
+        if (ec) return;
+        entrada.append(buf, n);
+      }
+      std::string saida = "CONNECTED\nsession:falso\n\n";
+      saida.push_back('\0');
+      saida += apos_;
+      asio::error_code ec;
+      asio::write(s, asio::buffer(saida), ec);
+      while (!ec) s.read_some(asio::buffer(buf), ec);  // until the client closes
+    });
+  }
+  ~BrokerFalso() { thread_.join(); }
+  int Porta() const { return porta_; }
+
+private:
+  std::string apos_;
+  asio::io_context io_;
+  asio::ip::tcp::acceptor aceitador_{io_, {asio::ip::make_address("127.0.0.1"), 0}};
+  int porta_ = 0;
+  std::thread thread_;
+};
+
+std::string QuadroMensagem(const std::string& id, const std::string& corpo) {
+  std::string q = "MESSAGE\ndestination:/topic/norvale.x\nmessage-id:" + id + "\n\n" + corpo;
+  q.push_back('\0');
+  return q;
+}
+
+}  // namespace
+
+// ActiveMQ writes its refusal of an ACK from another thread than its deliveries, and under load
+// the refusal's fragments land inside a MESSAGE (seen with 20,000 large bodies and ACKs refused now
+// and then: the MESSAGE ended at the ERROR's NUL with the refusal in its body, or a fragment of the
+// refusal's stack trace came out as a frame). A durable reader must never be handed such a frame:
+// its work would fail on the damaged body and the message would be acknowledged undone.
+TEST(ClienteStompSemBroker, QuadroComPedacoDaRecusaDoBrokerNaoEEntregue) {
+  const std::string bom = QuadroMensagem("ID:1", "{\"a\":1}");
+  std::string recusaNoCorpo = QuadroMensagem(
+      "ID:2", "{\"a\":2}ERROR\ncontent-type:text/plain\nmessage:Unexpected ACK received for message-id [ID:0]\n\n");
+  std::string pedacoDaPilha =
+      "\tat org.apache.activemq.transport.TransportSupport.doConsume(TransportSupport.java:83)\nx:y\n\n";
+  pedacoDaPilha.push_back('\0');
+  struct Caso {
+    const char* nome;
+    std::string depois;
+    bool duravel;
+    bool recusado;
+  } casos[] = {{"recusa no corpo, leitor duravel", bom + recusaNoCorpo, true, true},
+               {"pedaco da pilha como quadro", bom + pedacoDaPilha, false, true},
+               {"recusa no corpo sem client-id", bom + recusaNoCorpo, false, false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    BrokerFalso falso(c.depois);
+    ClienteStomp cli;
+    cli.Conectar("127.0.0.1", falso.Porta(), "norvale", "x", 5s, c.duravel ? "leitor" : "");
+    auto primeiro = cli.Receber(kEspera);
+    ASSERT_TRUE(primeiro.has_value());
+    EXPECT_EQ(primeiro->Corpo, "{\"a\":1}");
+    if (c.recusado) {
+      EXPECT_THROW(cli.Receber(kEspera), EStompProtocolo);
+      EXPECT_FALSE(cli.EstaConectado());
+    } else {
+      auto segundo = cli.Receber(kEspera);
+      ASSERT_TRUE(segundo.has_value());  // a plain subscriber's frames are handed on as they came
+      EXPECT_TRUE(cli.EstaConectado());
+    }
+    cli.Desconectar();
   }
 }
