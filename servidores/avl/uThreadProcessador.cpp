@@ -185,6 +185,9 @@ void TThreadProcessador::Execute() {
         pular = true;
       else {
         Status = 0;
+        // Read before the tunnel is asked: a unit no tunnel holds ends the command here, and the
+        // application server must hear when to try again, not that it was done.
+        TempoReconexao = LerTempoReconexao(Parametros);
         // A shard's server says the command runs only once one of its tunnels holds the unit.
         if (fDM.soUnidadesDoTrecho)
           execucaoAdiada = true;

@@ -217,15 +217,26 @@ void TProcessarComandos::AtualizarStatusCliente(const ListaStatusComando& lista)
 
 void TProcessarComandos::AtualizarStatusCliente(int64_t codigo, const std::string& status,
                                                 const std::string& tecnologia, const std::string& dispositivo,
-                                                const std::string& numeroSerie) {
-  ListaStatusComando l;
-  auto& r = l.Add();
-  r.Codigo = codigo;
-  r.Status = status;
-  r.IdentificadorTecnologia = tecnologia;
-  r.IdentificadorDispositivo = dispositivo;
-  r.NumeroSerie = numeroSerie;
-  AtualizarStatusCliente(l);
+                                                const std::string& numeroSerie, TDateTime reconexao) {
+  if (numeroSerie.empty() && codigo <= 0) {
+    ListaStatusComando l;
+    auto& r = l.Add();
+    r.Codigo = codigo;
+    r.Status = status;
+    AtualizarStatusCliente(l);  // logged there as unidentified
+    return;
+  }
+  auto r = std::make_unique<TStatusComando>();
+  r->Codigo = codigo;
+  r->Status = status;
+  r->IdentificadorTecnologia = tecnologia;
+  r->IdentificadorDispositivo = dispositivo;
+  r->NumeroSerie = numeroSerie;
+  std::lock_guard g(fTravaStatus);
+  fOpcoes.LogComandos->Adicionar(fmt::format("* [{}.{}] A Atualizar Status para {}{}", numeroSerie, codigo, status,
+                                             reconexao != 0 ? " (Aguardando Reconexao)" : ""),
+                                 false, {}, stDebug);
+  fFilaStatus.push_back({std::move(r), 0, reconexao});
 }
 
 size_t TProcessarComandos::StatusNaFila() {
@@ -269,7 +280,8 @@ void TProcessarComandos::ProcessarTimeOut() {
           if (s.ProximoEnvio != 0 && s.ProximoEnvio <= agora) MontarComandoPararTempoReal(s);
         } else {
           remover = k.Status == "F" || (k.DataHoraTimeOut != 0 && k.DataHoraTimeOut < agora);
-          if (!remover && (k.Status == "C" || k.Status == "DBD") && s.ProximoEnvio <= agora) {
+          // "A" too: the unit may have logged in before its device server gave the command back.
+          if (!remover && (k.Status == "C" || k.Status == "DBD" || k.Status == "A") && s.ProximoEnvio <= agora) {
             log.Adicionar(fmt::format("--> [{}] Alterando Status por TimeOut {} de <{}> para <P>", k.NumeroSerie,
                                       k.Codigo, k.Status),
                           false, {}, stDebug);
@@ -466,7 +478,8 @@ void TProcessarComandos::ProcessarLogins(TDateTime agora) {
       for (auto& [codigo, s] : fLista) {
         auto& k = *s.Comando;
         if (k.NumeroSerie != v.NumeroSerie || k.IdentificadorTecnologia != v.Tecnologia) continue;
-        if (s.ProximoEnvio <= agora && (k.Status == "A" || k.Status == "C" || k.Status == "DBD")) {
+        // A command given back for the unit's absence goes out at once: no device server holds it.
+        if (k.Status == "A" || (s.ProximoEnvio <= agora && (k.Status == "C" || k.Status == "DBD"))) {
           fOpcoes.LogComandos->Adicionar(
               fmt::format("--> [{}] Alterando Status {} de <{}> para <P>", k.NumeroSerie, k.Codigo, k.Status), false,
               {}, stDebug);
@@ -587,6 +600,19 @@ void TProcessarComandos::InformarClient(std::vector<TStatusFila> lista) {
   std::lock_guard g(fTravaLista);
   fOpcoes.logConexoes->Adicionar(fmt::format("InformarClient: {:04}", Marca()), false, {}, stDebug);
   log.Adicionar(fmt::format("Atualizando Status de {} comandos", lista.size()), false, {}, stDebug);
+  // An "X" given with a time to try again did not reach the unit: taken for executed, the command
+  // would be finished unsent, and the unit's next commands would follow as if it had arrived. It
+  // waits for the unit instead ("A"). Real-time tracking keeps its own course (its stop follows).
+  for (auto& r : lista) {
+    if (r.Reconexao == 0 || r.Status->Status != "X") continue;
+    // A late report for a command finished meanwhile must not bring it back.
+    auto it = fLista.find(r.Status->Codigo);
+    if (it == fLista.end() || TempoReal(it->second.Comando->RespostaComando) || it->second.Comando->Status == "F")
+      continue;
+    r.Status->Status = "A";
+    log.Adicionar(fmt::format("[{}] Comando {} Aguardando Reconexao", r.Status->NumeroSerie, r.Status->Codigo), false,
+                  {}, stDebug);
+  }
   // First the database, for the whole batch in one transaction: the rows of the commands the
   // reports finish. Only once that is committed do the reports change the list and reach the
   // clients, so a batch whose database step failed is applied whole at the next pass.

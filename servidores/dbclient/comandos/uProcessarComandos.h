@@ -2,7 +2,8 @@
 // TProcessarComandos: the list of device commands in flight. It gives each unit at most one
 // command at a time, in code order, and sends the chosen ones as "ReceberComandos" to the device
 // server that the command's device identifier names; sends a command again when no answer came
-// within the list time-out or when its unit logs in again; drops commands whose own time-out
+// within the list time-out or when its unit logs in again; holds a command its device server
+// could not deliver (the unit away) until the unit is back; drops commands whose own time-out
 // passed or that were cancelled; stops real-time tracking a while after it was started; reads
 // the open commands of the last two days back at start; and applies the status reports of the
 // device servers, telling the session that asked through AoAtualizarComandos.
@@ -63,8 +64,12 @@ public:
 
   // Status reports (any thread): queued, applied at the next wake-up.
   void AtualizarStatusCliente(const TipoGeoReferenciamento_Intf::ListaStatusComando& lista);
+  // `reconexao`: the moment a device server gives with an "X" it could not deliver (its unit was
+  // away or never answered) to say when to try again. Such a command is not done: it waits ("A")
+  // and goes out again when its unit logs in or after the list time-out, like one unanswered
+  // (real-time tracking excepted: its start and stop keep their own course).
   void AtualizarStatusCliente(int64_t codigo, const std::string& status, const std::string& tecnologia,
-                              const std::string& dispositivo, const std::string& numeroSerie);
+                              const std::string& dispositivo, const std::string& numeroSerie, TDateTime reconexao = 0);
   size_t StatusNaFila();
 
   std::vector<TSituacao> Situacao();
@@ -90,6 +95,7 @@ private:
   struct TStatusFila {
     std::unique_ptr<TStatusComando> Status;
     int Tentativas = 0;
+    TDateTime Reconexao = 0;  // the device server's time to try again
   };
   struct TLogin {
     std::string NumeroSerie, Tecnologia, Conectado;

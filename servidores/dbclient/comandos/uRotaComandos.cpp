@@ -117,10 +117,11 @@ void TRotaComandos::AtualizarStatusCliente(const TipoGeoReferenciamento_Intf::Li
 }
 
 void TRotaComandos::AtualizarStatusCliente(int64_t codigo, const std::string& status, const std::string& tecnologia,
-                                           const std::string& dispositivo, const std::string& numeroSerie) {
+                                           const std::string& dispositivo, const std::string& numeroSerie,
+                                           TDateTime reconexao) {
   std::shared_lock g(fTravaThreads);
   if (!fComandos) return ThreadNaoEncontrada("TProcessarComandos");
-  fComandos->AtualizarStatusCliente(codigo, status, tecnologia, dispositivo, numeroSerie);
+  fComandos->AtualizarStatusCliente(codigo, status, tecnologia, dispositivo, numeroSerie, reconexao);
 }
 
 void TRotaComandos::Acumular(int64_t codigo, const std::string& informacao) {

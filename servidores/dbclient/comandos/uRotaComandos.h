@@ -67,8 +67,9 @@ public:
 
   // ---- status reports of the device servers ----
   void AtualizarStatusCliente(const TipoGeoReferenciamento_Intf::ListaStatusComando& lista);
+  // `reconexao`: see TProcessarComandos::AtualizarStatusCliente.
   void AtualizarStatusCliente(int64_t codigo, const std::string& status, const std::string& tecnologia,
-                              const std::string& dispositivo, const std::string& numeroSerie);
+                              const std::string& dispositivo, const std::string& numeroSerie, TDateTime reconexao = 0);
   // "Acumular": the packets a command transferred so far.
   void Acumular(int64_t codigo, const std::string& informacao);
   // Units that reported their status ("InformarNovoStatusVeiculo").

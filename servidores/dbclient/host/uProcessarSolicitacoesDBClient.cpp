@@ -151,9 +151,9 @@ void TProcessarSolicitacoesDBClient::ProcessarRespostaComando() {
         valores.emplace_back(guid);
       }
       if (TopicoOrigem().empty()) {
-        dm->Log().Adicionar(fmt::format("TProcessarSolicitacoesDBClient.{}: sem tópico de resposta (Sender [{}])", nome,
-                                        Sender()),
-                            false, {}, stError);
+        dm->Log().Adicionar(
+            fmt::format("TProcessarSolicitacoesDBClient.{}: sem tópico de resposta (Sender [{}])", nome, Sender()),
+            false, {}, stError);
         return;
       }
       if (nome == "BuscarEnderecoObjeto") {
@@ -175,9 +175,10 @@ void TProcessarSolicitacoesDBClient::ProcessarRespostaComando() {
     });
   } else if (FuncaoAtual("AtualizarStatusPendencia")) {
     const Json o = CorpoJSon();
+    const double reconexao = LerNumero(o, "TempoTimeout");
     dm->AtualizarStatusPendencia(Inteiro64(o, "CodigoPendencia"), LerTexto(o, "StatusPendencia"),
                                  LerTexto(o, "IdentificadorTecnologia"), LerTexto(o, "IdentificadorDispositivo"),
-                                 LerTexto(o, "NumeroSerie"));
+                                 LerTexto(o, "NumeroSerie"), std::isfinite(reconexao) ? reconexao : 0);
   } else if (FuncaoAtual("AtualizarResultadoPendencia")) {
     // Accepted and ignored: the result arrives with the status.
   } else if (FuncaoAtual("AtualizarStatusComandoListaDBC")) {

@@ -97,9 +97,9 @@ TEntradasComandos TdmPrincipal::EntradasDaRota() {
     return r != nullptr;
   };
   e.AtualizarStatusPendencia = [this](int64_t codigo, const std::string& status, const std::string& tecnologia,
-                                      const std::string& dispositivo, const std::string& serie) {
+                                      const std::string& dispositivo, const std::string& serie, TDateTime reconexao) {
     auto r = RotaComandos();
-    if (r) r->AtualizarStatusCliente(codigo, status, tecnologia, dispositivo, serie);
+    if (r) r->AtualizarStatusCliente(codigo, status, tecnologia, dispositivo, serie, reconexao);
     return r != nullptr;
   };
   e.CancelarComandos = [this](const ServidorDataBase_Intf::ListaComandosaCancelar& l) {
@@ -307,12 +307,12 @@ void TdmPrincipal::AtualizarStatusCliente(const TipoGeoReferenciamento_Intf::Lis
 
 void TdmPrincipal::AtualizarStatusPendencia(int64_t codigoPendencia, const std::string& status,
                                             const std::string& identificadorTecnologia,
-                                            const std::string& identificadorDispositivo,
-                                            const std::string& numeroSerie) {
+                                            const std::string& identificadorDispositivo, const std::string& numeroSerie,
+                                            TDateTime reconexao) {
   const auto f = Copiar(mEntradas_, entradas_.AtualizarStatusPendencia);
   if (!f)
     LogComandos_->Adicionar("AtualizarStatusPendencia não implementado", false, {}, stError);
-  else if (!f(codigoPendencia, status, identificadorTecnologia, identificadorDispositivo, numeroSerie))
+  else if (!f(codigoPendencia, status, identificadorTecnologia, identificadorDispositivo, numeroSerie, reconexao))
     TrabalhadorAusente(trabalhador::ProcessarComandos);
 }
 

@@ -148,7 +148,7 @@ struct TEntradasComandos {
       AdicionarComando;
   std::function<bool(const TipoGeoReferenciamento_Intf::ListaStatusComando&)> AtualizarStatusCliente;
   std::function<bool(int64_t codigoPendencia, const std::string& status, const std::string& identificadorTecnologia,
-                     const std::string& identificadorDispositivo, const std::string& numeroSerie)>
+                     const std::string& identificadorDispositivo, const std::string& numeroSerie, TDateTime reconexao)>
       AtualizarStatusPendencia;
   std::function<bool(const ServidorDataBase_Intf::ListaComandosaCancelar&)> CancelarComandos;
   std::function<bool(const ServidorDataBase_Intf::ListaStatusVeiculo&)> AtualizarStatusVeiculos;
@@ -280,9 +280,10 @@ public:
   void InformarNovoStatusVeiculo(const ServidorDataBase_Intf::ListaStatusVeiculo& lista);
   void AdicionarComando(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando, const std::string& guid);
   void AtualizarStatusCliente(const TipoGeoReferenciamento_Intf::ListaStatusComando& lista);
+  // `reconexao`: the device server's "TempoTimeout" (TProcessarComandos::AtualizarStatusCliente).
   void AtualizarStatusPendencia(int64_t codigoPendencia, const std::string& status,
                                 const std::string& identificadorTecnologia, const std::string& identificadorDispositivo,
-                                const std::string& numeroSerie);
+                                const std::string& numeroSerie, TDateTime reconexao = 0);
   void CancelarComandos(const ServidorDataBase_Intf::ListaComandosaCancelar& lista);
   void EnviarComandosDispositivos(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo& lista,
                                   std::shared_ptr<remoto::Sessao> sessao);

@@ -87,10 +87,21 @@ TDateTime TServidorPlanoViagem::IniciarEnvioPV(bool Inicio, int32_t CodigoDispos
     auto& t = c.Transacao();
     k.Codigo = ProximoCodigo(t);
     if (k.Codigo < 0) throw Exception("Codigo de Pendencia não foi gerada com sucesso");
+    // The start and end go to the unit itself: without its type's identifier the dispatcher
+    // matches no device server and the sending never leaves the application server.
+    {
+      TComando q(t, scs::PlanoViagem_IdentificadorTipoDispositivo);
+      q.SetInteger("CODIGO", CodigoDispositivo);
+      q.Executar();
+      if (q.Proximo() && !q.Campo("IDENTIFICADOR").IsNull())
+        k.IdentificadorDispositivo = q.Campo("IDENTIFICADOR").AsString();
+      q.Fechar();
+    }
     TComando ins(t, sql::Comandos_InserirPendencias);
     ins.SetInt64("CODIGO", k.Codigo);
     ins.SetInteger("CODIGODISPOSITIVO", CodigoDispositivo);
     ins.SetInteger("CODIGOPLANO", CodigoPlanoViagem);
+    ins.SetString("IDENTIFICADOR_DISPOSITIVO", k.IdentificadorDispositivo);
     ins.SetInteger("CODIGOUSUARIO", usuario);
     ins.SetString("PARAMETROS", std::to_string(CodigoPlanoViagem));
     ins.SetString("IDENTIFICADOR_COMANDO", identificador);
@@ -178,9 +189,9 @@ void TServidorPlanoViagem::ProgramarDados(const std::string& Descricao, int32_t 
     }
     c.Commit();
   } catch (const std::exception& e) {
-    log.Adicionar(fmt::format("Erro ao tentar Programar Dados [{}] para o dispositivo {}", Descricao,
-                              CodigoDispositivo),
-                  true, {}, stDebug);
+    log.Adicionar(
+        fmt::format("Erro ao tentar Programar Dados [{}] para o dispositivo {}", Descricao, CodigoDispositivo), true,
+        {}, stDebug);
     log.AdicionarErroCritico(&e, "ProgramarDados", false);
     c.Falhou(e);
     log.TerminoProcedimento(false, stDebug);
@@ -229,9 +240,9 @@ void TServidorPlanoViagem::CancelarEnvioPV(int32_t CodigoPlanoViagem, int32_t Co
       u.Executar();
       c.Commit();
     } catch (const std::exception& e) {
-      log.Adicionar(fmt::format("Erro ao tentar cancelar os comandos de envio do plano de viagem [{} ].",
-                                CodigoPlanoViagem),
-                    true, {}, stDebug);
+      log.Adicionar(
+          fmt::format("Erro ao tentar cancelar os comandos de envio do plano de viagem [{} ].", CodigoPlanoViagem),
+          true, {}, stDebug);
       log.AdicionarErroCritico(&e, "CancelarEnvioPV", false);
       c.Falhou(e);
       retirar.Clear();
@@ -344,7 +355,9 @@ bool TServidorPlanoViagem::ComandoPadraoAlarmes(int32_t dispositivo, int32_t vei
     q.Executar();
     std::string linhas;
     int n = 0;
-    const auto texto = [&](const char* campo) { return q.Campo(campo).IsNull() ? std::string() : q.Campo(campo).AsString(); };
+    const auto texto = [&](const char* campo) {
+      return q.Campo(campo).IsNull() ? std::string() : q.Campo(campo).AsString();
+    };
     while (q.Proximo()) {
       if (n == 0) {
         comando = q.Campo("CODIGOCOMANDO").AsInteger();
@@ -363,13 +376,14 @@ bool TServidorPlanoViagem::ComandoPadraoAlarmes(int32_t dispositivo, int32_t vei
   }
   // The unit's patterns of that type: the events, then the history ones not already events.
   std::vector<std::string> eventos, historico;
-  for (const auto& p : LerPadroes(t, scs::PlanoViagem_PlanosAlarmesVeiculo, dispositivo, veiculo, "IDENTIFICADOR",
-                                  "TIPO_ALARMES")) {
+  for (const auto& p :
+       LerPadroes(t, scs::PlanoViagem_PlanosAlarmesVeiculo, dispositivo, veiculo, "IDENTIFICADOR", "TIPO_ALARMES")) {
     if (p.tipoDispositivo != tipo) continue;
     (p.tipo == "E" ? eventos : historico).push_back(p.identificador);
   }
   if (eventos.empty() && historico.empty()) return false;
-  std::erase_if(historico, [&](const std::string& h) { return std::find(eventos.begin(), eventos.end(), h) != eventos.end(); });
+  std::erase_if(historico,
+                [&](const std::string& h) { return std::find(eventos.begin(), eventos.end(), h) != eventos.end(); });
   std::string dados = fmt::format("TotalAlarmes={}\r", eventos.size());
   for (const auto& e : eventos) dados += "EVENTO=" + e + "\r";
   dados += fmt::format("TotalAlarmes={}\r", historico.size());
@@ -415,9 +429,9 @@ bool TServidorPlanoViagem::ComandoPadraoAlarmes(int32_t dispositivo, int32_t vei
     cmd.Executar();
     c.Commit();
   } catch (const std::exception& e) {
-    log.Adicionar(fmt::format("Erro ao tentar inserir a pendencia {} para o dispositivo {}", descricao,
-                              k.CodigoDispositivo),
-                  true, {}, stDebug);
+    log.Adicionar(
+        fmt::format("Erro ao tentar inserir a pendencia {} para o dispositivo {}", descricao, k.CodigoDispositivo),
+        true, {}, stDebug);
     log.AdicionarErroCritico(&e, "VerificarPadraoAlarmes", false);
     c.Falhou(e);
     return false;
@@ -464,7 +478,8 @@ void TServidorPlanoViagem::VerificarPadraoAlarmes(int32_t CodigoOperacao) {
     TComando q(t, scs::PlanoViagem_AlarmesPlanoAtivo);
     q.SetInteger("CODIGOOPERACAO", CodigoOperacao);
     q.Executar();
-    while (q.Proximo()) unidades.push_back({q.Campo("CODIGODISPOSITIVO").AsInteger(), q.Campo("CODIGOVEICULO").AsInteger()});
+    while (q.Proximo())
+      unidades.push_back({q.Campo("CODIGODISPOSITIVO").AsInteger(), q.Campo("CODIGOVEICULO").AsInteger()});
     q.Fechar();
     c.Commit();
   }
@@ -508,9 +523,9 @@ int32_t TServidorPlanoViagem::Clonar(const char* nome, const char* erro, int32_t
   } fim{log};
   // A copy goes only to a vehicle, and a device, the session holds.
   if (veiculo >= 1 && !SessaoDetemVeiculo(*fSessao, veiculo)) {
-    fDM.LogComandos().Adicionar(fmt::format("{} » Veículo recusado [{}] Usuario[{}]", nome, veiculo,
-                                            LerSessaoInteiro("CODIGOUSUARIO", 0)),
-                                false, {}, stError);
+    fDM.LogComandos().Adicionar(
+        fmt::format("{} » Veículo recusado [{}] Usuario[{}]", nome, veiculo, LerSessaoInteiro("CODIGOUSUARIO", 0)),
+        false, {}, stError);
     return 0;
   }
   if (dispositivo >= 1 && !DispositivoDaSessao(nome, dispositivo)) return 0;
@@ -561,8 +576,8 @@ int32_t TServidorPlanoViagem::ClonarPlanoViagem(int32_t PlanoAtual, int32_t Codi
 
 template <class F>
 std::unique_ptr<sdb::ListaPerifericos> TServidorPlanoViagem::ListaPerifericos(const char* nome,
-                                                                            const char* sqlPerifericos,
-                                                                            int32_t operacao, F&& parametros) {
+                                                                              const char* sqlPerifericos,
+                                                                              int32_t operacao, F&& parametros) {
   auto& log = fDM.Log();
   log.InicioProcedimento(nome, false);
   auto lista = std::make_unique<sdb::ListaPerifericos>();
@@ -694,8 +709,8 @@ std::unique_ptr<sdb::ListaPerifericos> TServidorPlanoViagem::ListaPerifericos(co
 }
 
 std::unique_ptr<sdb::ListaPerifericos> TServidorPlanoViagem::ListaPerifericoTecnologia(int32_t CodigoOperacao,
-                                                                                     int32_t CodigoTecnologia,
-                                                                                     int32_t /*CodigoEmpresa*/) {
+                                                                                       int32_t CodigoTecnologia,
+                                                                                       int32_t /*CodigoEmpresa*/) {
   ExigirSessao();
   return ListaPerifericos("ListaPerifericoTecnologia", scs::PerifericoOperacao_ListaPerifericosTecnologia,
                           CodigoOperacao, [&](TComando& q, int32_t empresa) {
@@ -704,15 +719,13 @@ std::unique_ptr<sdb::ListaPerifericos> TServidorPlanoViagem::ListaPerifericoTecn
                           });
 }
 
-std::unique_ptr<sdb::ListaPerifericos> TServidorPlanoViagem::ListaPerifericoVeiculo(int32_t CodigoTecnologia,
-                                                                                  int32_t CodigoVeiculo,
-                                                                                  int32_t /*CodigoEmpresa*/,
-                                                                                  int32_t CodigoOperacao,
-                                                                                  const std::string& /*NumeroSerieAVL*/) {
+std::unique_ptr<sdb::ListaPerifericos> TServidorPlanoViagem::ListaPerifericoVeiculo(
+    int32_t CodigoTecnologia, int32_t CodigoVeiculo, int32_t /*CodigoEmpresa*/, int32_t CodigoOperacao,
+    const std::string& /*NumeroSerieAVL*/) {
   ExigirSessao();
   if (!SessaoDetemVeiculo(*fSessao, CodigoVeiculo)) {
-    fDM.LogComandos().Adicionar(fmt::format("ListaPerifericoVeiculo » Veículo recusado [{}] Usuario[{}]",
-                                            CodigoVeiculo, LerSessaoInteiro("CODIGOUSUARIO", 0)),
+    fDM.LogComandos().Adicionar(fmt::format("ListaPerifericoVeiculo » Veículo recusado [{}] Usuario[{}]", CodigoVeiculo,
+                                            LerSessaoInteiro("CODIGOUSUARIO", 0)),
                                 false, {}, stError);
     return std::make_unique<sdb::ListaPerifericos>();
   }

@@ -191,6 +191,10 @@ inline constexpr const char* PlanoViagem_VeiculosDispositivo =
     "SELECT VD.CODIGOVEICULO, D.NUMERO_SERIE FROM VEICULOS_DISPOSITIVOS VD "
     "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' "
     "WHERE VD.CODIGODISPOSITIVO = :CODIGODISPOSITIVO AND VD.REMOVIDO = 'F'";
+// The identifier of a device's type: the server queue a command to that device goes to.
+inline constexpr const char* PlanoViagem_IdentificadorTipoDispositivo =
+    "SELECT TD.IDENTIFICADOR FROM DISPOSITIVOS D JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO "
+    "WHERE D.CODIGO = :CODIGO";
 inline constexpr const char* PlanoViagem_RetornaDataHoraAtual =
     "SELECT CURRENT_TIMESTAMP AS DATAHORA FROM USUARIOS WHERE CODIGO = :CODIGO";
 // The plan's open travel-plan commands: withdrawn from the dispatch once finished here.

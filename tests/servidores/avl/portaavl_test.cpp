@@ -33,6 +33,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// A unit the fake tunnel holds no link to.
+constexpr const char* kUnidadeAusente = "A0000015";
+
 struct Msg {
   std::string destino, funcao, sender;
   Json corpo;
@@ -172,10 +175,11 @@ private:
                    {{"ListaVeiculos", Json::array({{{"NumeroSerie", "A0000001"}, {"CodigoEmpresa", 1}}})},
                     {"ListaEmpresas", Json::array({{{"Codigo", 1}, {"FusoDefault", -2}}})}}}});
     } else if (m.funcao == "Solicitar" && m.destino.find("TunelQuorel") != std::string::npos) {
+      // The away unit: the tunnel holds no link to it.
       Enviar("Solicitar", "Tunel1",
              Json{{"NumeroSerie", m.corpo["NumeroSerie"]},
                   {"CodigoComando", m.corpo["CodigoComando"]},
-                  {"Resultado", 0},
+                  {"Resultado", m.corpo["NumeroSerie"] == kUnidadeAusente ? 1 : 0},
                   {"TimeOut", 0},
                   {"WeekNumberRollover", false}});
     } else if (m.funcao == "Escrever" && m.destino.find("TunelQuorel") != std::string::npos) {
@@ -408,6 +412,24 @@ TEST(PortaAVL, ParametrosInvalidosNaoEnviamComandoVazio) {
   for (auto& m : a.Mensagens("AtualizarStatusPendencia"))
     if (m.corpo["CodigoPendencia"] == 904 && m.corpo["StatusPendencia"] == "X") {
       EXPECT_GT(m.corpo["TempoTimeout"].get<double>(), 0);  // failed: retry time, not "done"
+    }
+}
+
+// The tunnel holds no link to the unit: nothing is written, and the command ends "X" with the
+// time to try again, which tells the application server it did not reach the unit.
+TEST(PortaAVL, UnidadeAusenteTerminaComTempoDeNovaTentativa) {
+  auto& a = *gAmb;
+  a.Enviar("ReceberComandos", "DBClient", Json{{"Comandos", Json::array({ComandoHistorico(907, kUnidadeAusente)})}});
+  auto final907 = [&] {
+    for (auto& m : a.Mensagens("AtualizarStatusPendencia"))
+      if (m.corpo["CodigoPendencia"] == 907 && m.corpo["StatusPendencia"] == "X") return true;
+    return false;
+  };
+  ASSERT_TRUE(a.Esperar(final907, 30s));
+  for (auto& m : a.Mensagens("Escrever")) EXPECT_NE(m.corpo["NumeroSerie"], kUnidadeAusente);
+  for (auto& m : a.Mensagens("AtualizarStatusPendencia"))
+    if (m.corpo["CodigoPendencia"] == 907 && m.corpo["StatusPendencia"] == "X") {
+      EXPECT_GT(m.corpo["TempoTimeout"].get<double>(), 0) << "reported done while it never reached the unit";
     }
 }
 

@@ -470,6 +470,74 @@ TEST_F(RotaComandos, DoisComandosUmEnvioOXTerminaOSegundoSegueEOEventoSoParaQuem
   EXPECT_TRUE(outro.Pendencias().empty());
 }
 
+// A device server that could not deliver a command (its unit away, or silent) reports "X" with a
+// time to try again: the command did not reach the unit, so it is not finished. It waits ("A"),
+// holds the unit's next command behind it, and goes out again as soon as the unit logs in, or
+// after the list time-out. A plain "X" and a real-time start keep being taken as executed.
+TEST_F(RotaComandos, XComTempoDeNovaTentativaEsperaAUnidadeEVoltaNoLogin) {
+  opcoes.PausaPrimeiroLogin = 1ms;
+  ComBroker();
+  OuvinteFila avl("/topic/norvale.AvlQuorel");
+  Iniciar();
+  Cliente quemPediu(servidor->Porta());
+  auto sessao = servidor->Sessoes().Procurar(quemPediu.canal.ClientId(), false);
+  ASSERT_TRUE(sessao);
+  sessao->DefinirValor("CODIGOUSUARIO", contrato::Variant(int32_t{12}));
+  struct TCaso {
+    const char* nome;
+    const char* resposta;
+    double reconexao;  // minutes from now; 0: none
+    bool espera;
+  };
+  const TCaso casos[] = {
+      {"unit away", "AAA", 2, true},
+      {"plain X", "AAA", 0, false},
+      {"real-time start", "ITR", 2, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const size_t enviados = avl.Comandos().size(), eventos = quemPediu.Pendencias().size(), linhas = Linhas().size();
+    Enviar(sessao.get(), {Comando(c.resposta, 12, "A0000001").get(), Comando("BBB", 12, "A0000001").get()});
+    ASSERT_TRUE(teste::Esperar([&] { return Linhas().size() == linhas + 2 && avl.Comandos().size() > enviados; }));
+    const int64_t primeiro = Linhas()[linhas].Codigo, segundo = Linhas()[linhas + 1].Codigo;
+    ASSERT_EQ(avl.Comandos()[enviados], std::vector<int64_t>{primeiro});
+    rota->AtualizarStatusCliente(primeiro, "X", "10", "00", "A0000001",
+                                 c.reconexao == 0 ? 0 : relogio + c.reconexao * kMin);
+    ASSERT_TRUE(teste::Esperar([&] { return quemPediu.Pendencias().size() > eventos; }));
+    const auto evento = quemPediu.Pendencias()[eventos];
+    EXPECT_EQ(evento.first, static_cast<int>(primeiro));
+    if (c.espera) {
+      EXPECT_EQ(evento.second, ServidorDataBase_Intf::StatusPendencia_spAguardando);
+      EXPECT_EQ(Status(primeiro), "A");
+      DuasPassagens();
+      EXPECT_EQ(Linha_(primeiro)->Status, "P") << "finished while it never reached the unit";
+      EXPECT_EQ(Status(segundo), "P") << "the unit's next command went before the one it waits for";
+      EXPECT_EQ(avl.Comandos().size(), enviados + 1);
+      // The unit back: the command goes out again at once, the list time-out still far.
+      ServidorDataBase_Intf::ListaStatusVeiculo logins;
+      auto& v = logins.Add();
+      v.NumeroSerie = "A0000001";
+      v.Tecnologia = "10";
+      v.Conectado = "T";
+      rota->ProcessarLoginAVL(logins);
+      ASSERT_TRUE(teste::Esperar([&] { return avl.Comandos().size() == enviados + 2; }));
+      EXPECT_EQ(avl.Comandos()[enviados + 1], std::vector<int64_t>{primeiro});
+      rota->AtualizarStatusCliente(primeiro, "X", "10", "00", "A0000001");
+    } else {
+      EXPECT_NE(evento.second, ServidorDataBase_Intf::StatusPendencia_spAguardando);
+      EXPECT_NE(Status(primeiro), "A");
+    }
+    if (c.resposta != std::string("ITR")) {
+      ASSERT_TRUE(teste::Esperar([&] { return Linha_(primeiro)->Status == "F"; }));
+      ASSERT_TRUE(teste::Esperar(
+          [&] { return !avl.Comandos().empty() && avl.Comandos().back() == std::vector<int64_t>{segundo}; }));
+    }
+    // Nothing left for the next case.
+    rota->CancelarComandos({primeiro, segundo});
+    ASSERT_TRUE(teste::Esperar([&] { return !EmVoo(primeiro) && !EmVoo(segundo); }));
+  }
+}
+
 TEST_F(RotaComandos, SemRespostaVoltaAPendenteEESentDeNovoApos55s) {
   ComBroker();
   OuvinteFila avl("/topic/norvale.AvlQuorel");

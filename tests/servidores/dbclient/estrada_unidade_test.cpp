@@ -8,6 +8,8 @@
 //     every command of the plan still open is finished and taken out of the dispatch, and once the
 //     unit is back none of them reaches it, while a command sent after the cancel does, once, and
 //     its status, reported under its key, finishes its row.
+//   - A command sent while the unit is away is handed to the AVL server, which finds no tunnel
+//     holding the unit: the command waits for the unit, open, and reaches it once it is back.
 //   - Each program on its own broker user with its destination rights: under the tunnel's user, a
 //     "ReceberComandos" to the AVL server and an "InformarConfiguracoesGerais" to it (a topic the
 //     tunnel may write) are dropped by the server's sender checks, the same function to the store
@@ -22,6 +24,7 @@
 
 #include "ferramentas/simulador/simulador.h"
 #include "servidores/avl/uComandoDispositivo.h"
+#include "servidores/dbclient/comandos/uProcessarComandos.h"
 #include "servidores/dbclient/comandos/uRotaComandos.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/servidores/dbclient/servicos_suporte.h"
@@ -118,6 +121,22 @@ protected:
     if (sim) sim->Parar();
     sim.reset();
   }
+  // The AVL server was handed command `codigo` and gave it back to the dispatch for the unit's
+  // absence (the tunnel holds no link to it): the dispatch then knows the unit is away.
+  bool Aguardando(int64_t codigo) {
+    auto* d = dm->RotaComandos() ? dm->RotaComandos()->ThreadComandos() : nullptr;
+    if (!d) return false;
+    for (const auto& s : d->Situacao())
+      if (s.Codigo == codigo) return s.Status == "A";
+    return false;
+  }
+  // The newest command of the unit outside plan 345.
+  int64_t UltimoAvulso() {
+    const auto t = Texto(
+        "SELECT FIRST 1 CODIGO FROM COMANDOS_DISPOSITIVOS WHERE CODIGODISPOSITIVO = 100 AND CODIGO > 2147483647 "
+        "AND CODIGOPLANO IS DISTINCT FROM 345 ORDER BY CODIGO DESC");
+    return t.empty() ? 0 : std::stoll(t);
+  }
   std::vector<std::string> Recebidos() {
     std::lock_guard g(mu);
     return recebidos;
@@ -179,12 +198,19 @@ TEST_F(EstradaUnidade, PlanoCanceladoComChavesAlemDe2a31NenhumComandoChegaAUnida
     pv.ProgramarDados("PLANO", 100, 2, 345, "00", "12", "10", "N0000100", Parametros(valor), "");
   pv.IniciarEnvioPV(false, 100, 345, "10", "N0000100");
   ASSERT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS WHERE CODIGOPLANO = 345 AND CODIGO > 2147483647"), "5");
-  // The dispatch holds the plan's commands until the unit is back.
-  ASSERT_TRUE(teste::Esperar([&] { return dm->RotaComandos() && dm->RotaComandos()->QuantidadeComandos() == 5; }));
+  // The start command went to the AVL server, which found the unit away and gave it back: the
+  // dispatch holds it and the plan's commands behind it, all of them still open, until the unit
+  // is back.
+  const int64_t inicio345 = std::stoll(Texto("SELECT MIN(CODIGO) FROM COMANDOS_DISPOSITIVOS WHERE CODIGOPLANO = 345"));
+  ASSERT_TRUE(teste::Esperar([&] { return Aguardando(inicio345); }, 60s))
+      << "the AVL server never gave back the start command of the away unit";
+  EXPECT_EQ(dm->RotaComandos()->QuantidadeComandos(), 5u);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS WHERE CODIGOPLANO = 345 AND STATUS = 'P'"), "5");
 
   pv.CancelarEnvioPV(345, 100);
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS WHERE CODIGOPLANO = 345 AND "
-                  "(STATUS <> 'F' OR STATUS_CLIENTE <> 'O' OR RESULTADO <> 'C')"),
+                  "(STATUS IS DISTINCT FROM 'F' OR STATUS_CLIENTE IS DISTINCT FROM 'O' OR "
+                  "RESULTADO IS DISTINCT FROM 'C')"),
             "0");
   EXPECT_TRUE(teste::Esperar([&] { return dm->RotaComandos()->QuantidadeComandos() == 0; }))
       << dm->RotaComandos()->QuantidadeComandos() << " commands still in the dispatch";
@@ -216,6 +242,39 @@ TEST_F(EstradaUnidade, PlanoCanceladoComChavesAlemDe2a31NenhumComandoChegaAUnida
       << "the row of the command sent after the cancel stayed '" << Texto(status) << "'";
   const auto r = Recebidos();
   EXPECT_EQ(std::count(r.begin(), r.end(), barreira), 1) << "the command sent after the cancel reached the unit again";
+}
+
+TEST_F(EstradaUnidade, ComandoParaUnidadeAusenteEsperaEChegaQuandoElaVolta) {
+  const auto inicio = std::chrono::system_clock::now();
+  IniciarUnidade();
+  ASSERT_TRUE(teste::Esperar([&] { return Posicoes(inicio) > 0; }, 90s, 100ms)) << "no position reached the database";
+  PararUnidade();
+
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  sdb::TServidorPlanoViagem_Proxy pv(c.canal);
+  pv.ProgramarDados("AVULSO", 100, 2, 0, "00", "12", "10", "N0000100", Parametros(4), "");
+  const int64_t codigo = UltimoAvulso();
+  ASSERT_GT(codigo, 0);
+  ASSERT_TRUE(teste::Esperar([&] { return Aguardando(codigo); }, 60s))
+      << "the AVL server never gave back the command of the away unit";
+  const std::string status = fmt::format("SELECT STATUS FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = {}", codigo);
+  EXPECT_EQ(Texto(status), "P") << "the command was finished while it never reached the unit";
+
+  IniciarUnidade();
+  const auto bytes = BytesNaUnidade(4);
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        const auto r = Recebidos();
+        return std::find(r.begin(), r.end(), bytes) != r.end();
+      },
+      60s))
+      << "the command sent while the unit was away never reached it";
+  EXPECT_TRUE(teste::Esperar([&] { return Texto(status) == "F"; }, 60s))
+      << "the command's row stayed '" << Texto(status) << "'";
+  const auto r = Recebidos();
+  EXPECT_EQ(std::count(r.begin(), r.end(), bytes), 1) << "the command reached the unit more than once";
 }
 
 TEST_F(EstradaUnidade, UsuarioDoTunelNaoComandaUnidadesNemReconfiguraServidores) {

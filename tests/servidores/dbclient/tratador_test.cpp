@@ -187,6 +187,11 @@ TEST_F(Tratador, CadaFuncaoChegaASuaOperacao) {
        R"({"CodigoPendencia":7,"StatusPendencia":"E","NumeroSerie":"N0000001","IdentificadorDispositivo":"00",)"
        R"("IdentificadorTecnologia":"10"})",
        "[N0000001.7] A Atualizar Status para E"},
+      // an "X" the device server could not deliver comes with its time to try again
+      {"AtualizarStatusPendencia",
+       R"({"CodigoPendencia":8,"StatusPendencia":"X","TempoTimeout":46000.5,"NumeroSerie":"N0000001",)"
+       R"("IdentificadorDispositivo":"00","IdentificadorTecnologia":"10"})",
+       "[N0000001.8] A Atualizar Status para X (Aguardando Reconexao)"},
       {"EnviarComandosDispositivo", R"({"Lista":[{"Codigo":0,"NumeroSerie":"N0000001"}]})",
        "Processando ListaExecuta: 001"},
       {"ComandosTempoReal", R"({"CodigoVeiculo":999,"Status":true})", "999 sem unidade"},
