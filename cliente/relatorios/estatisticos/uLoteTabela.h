@@ -21,6 +21,9 @@ public:
   explicit TLote(tabelas::Tabela& t) : t_(t), campos_(t.Campos()) {}
   void Acrescentar() { linhas_.emplace_back(campos_.size()); }
   void DefinirValor(std::string_view campo, tabelas::Valor v) { linhas_.back()[Indice(campo)] = std::move(v); }
+  // A field's number looked up once, for rows written by number in a loop.
+  size_t Campo(std::string_view campo) const { return static_cast<size_t>(tabelas::IndiceCampo(campos_, campo)); }
+  void DefinirNo(size_t campo, tabelas::Valor v) { linhas_.back()[campo] = std::move(v); }
   size_t Atual() const { return linhas_.size() - 1; }
   void DefinirEm(size_t linha, std::string_view campo, tabelas::Valor v) {
     linhas_[linha][Indice(campo)] = std::move(v);
@@ -74,20 +77,25 @@ inline void EsvaziarLocais(std::initializer_list<tabelas::Tabela*> tabelas) {
 // The excess rows of a statistics row; the placeholder row keeps only its empty name and count 0.
 inline void AcrescentarExcessos(TLote& t, const std::vector<estatistica::TExcesso>& excessos, int64_t codigo,
                                 int32_t pk) {
+  if (excessos.empty()) return;
+  const size_t cCodigo = t.Campo("CODIGOESTATISTICO"), cPk = t.Campo("PK"), cIdentificador = t.Campo("IDENTIFICADOR"),
+               cTotal = t.Campo("TOTAL"), cPosicao = t.Campo("POSICAO"), cPercentual = t.Campo("PERCENTUAL"),
+               cPeso = t.Campo("PESO"), cRegistrado = t.Campo("REGISTRADO"), cPermitido = t.Campo("PERMITIDO"),
+               cExcedido = t.Campo("EXCEDIDO"), cDesconto = t.Campo("DESCONTO");
   for (const estatistica::TExcesso& x : excessos) {
     t.Acrescentar();
-    t.DefinirValor("CODIGOESTATISTICO", codigo);
-    t.DefinirValor("PK", pk);
-    t.DefinirValor("IDENTIFICADOR", x.Descricao.size() > 120 ? x.Descricao.substr(0, 120) : x.Descricao);
-    t.DefinirValor("TOTAL", x.Total);
+    t.DefinirNo(cCodigo, codigo);
+    t.DefinirNo(cPk, pk);
+    t.DefinirNo(cIdentificador, x.Descricao.size() > 120 ? x.Descricao.substr(0, 120) : x.Descricao);
+    t.DefinirNo(cTotal, x.Total);
     if (x.EmBranco()) continue;
-    t.DefinirValor("POSICAO", x.Posicao);
-    t.DefinirValor("PERCENTUAL", x.Percentual);
-    t.DefinirValor("PESO", x.Peso);
-    t.DefinirValor("REGISTRADO", x.Registrado);
-    t.DefinirValor("PERMITIDO", x.Permitido);
-    t.DefinirValor("EXCEDIDO", x.Excedido);
-    t.DefinirValor("DESCONTO", x.Desconto);
+    t.DefinirNo(cPosicao, x.Posicao);
+    t.DefinirNo(cPercentual, x.Percentual);
+    t.DefinirNo(cPeso, x.Peso);
+    t.DefinirNo(cRegistrado, x.Registrado);
+    t.DefinirNo(cPermitido, x.Permitido);
+    t.DefinirNo(cExcedido, x.Excedido);
+    t.DefinirNo(cDesconto, x.Desconto);
   }
 }
 
@@ -97,16 +105,20 @@ inline void AcrescentarExcessos(TLote& t, const std::vector<estatistica::TExcess
 template <class Lista>
 void AcrescentarFaixas(TLote& t, const Lista* lista, int64_t codigo, std::optional<int32_t> pk,
                        std::optional<TDateTime> inicio) {
-  for (int32_t b = 0; lista && b < lista->GetCount(); ++b) {
+  if (!lista || lista->GetCount() == 0) return;
+  const size_t cCodigo = t.Campo("CODIGOESTATISTICO"), cDescricao = t.Campo("DESCRICAO"), cMinimo = t.Campo("MINIMO"),
+               cMaximo = t.Campo("MAXIMO"), cTempo = t.Campo("TEMPO");
+  const size_t cPk = pk ? t.Campo("PK") : 0, cPosicao = inicio ? t.Campo("POSICAO") : 0;
+  for (int32_t b = 0; b < lista->GetCount(); ++b) {
     const auto* f = lista->GetItems(b);
     t.Acrescentar();
-    t.DefinirValor("CODIGOESTATISTICO", codigo);
-    if (pk) t.DefinirValor("PK", *pk);
-    t.DefinirValor("DESCRICAO", f->Descricao.size() > 120 ? f->Descricao.substr(0, 120) : f->Descricao);
-    t.DefinirValor("MINIMO", f->Minimo);
-    t.DefinirValor("MAXIMO", f->Maximo);
-    t.DefinirValor("TEMPO", f->TempoTotal);
-    if (inicio) t.DefinirValor("POSICAO", estatistica::PosicaoFaixaHorario(f->Minimo, *inicio));
+    t.DefinirNo(cCodigo, codigo);
+    if (pk) t.DefinirNo(cPk, *pk);
+    t.DefinirNo(cDescricao, f->Descricao.size() > 120 ? f->Descricao.substr(0, 120) : f->Descricao);
+    t.DefinirNo(cMinimo, f->Minimo);
+    t.DefinirNo(cMaximo, f->Maximo);
+    t.DefinirNo(cTempo, f->TempoTotal);
+    if (inicio) t.DefinirNo(cPosicao, estatistica::PosicaoFaixaHorario(f->Minimo, *inicio));
   }
 }
 

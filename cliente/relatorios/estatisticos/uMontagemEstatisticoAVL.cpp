@@ -3,14 +3,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
+#include <array>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cliente/relatorios/estatisticos/uLoteTabela.h"
 #include "cliente/relatorios/estatisticos/uPontuacaoEstatistica.h"
+#include "cliente/relatorios/estatisticos/uTextosRapidos.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
 
@@ -24,35 +27,85 @@ namespace {
 
 std::string Cortado(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
+// One statistics row as it is built: a value per field, by number (a map by name was a tenth of
+// the shaping).
+enum ECampoLinha {
+  cGiroMotorMedio,
+  cVelocidadeMedia,
+  cKmTotal,
+  cHodometroTotal,
+  cVelocidadeMaxima,
+  cTempoTotalMovimento,
+  cNumeroFrenagem,
+  cTempoTotalMotorLigado,
+  cTempoTotalParadoPeriodo,
+  cNumeroParking,
+  cAnaliseFaixaVerde,
+  cDentroFaixaVerde,
+  cPercentualHorimetro,
+  cPercentualMovimento,
+  cPercentualParado,
+  cPfv,
+  cPfo,
+  cPontuacao,
+  kCamposLinha
+};
+const char* const kNomesLinha[kCamposLinha] = {"GIROMOTORMEDIO",
+                                               "VELOCIDADEMEDIA",
+                                               "KMTOTAL",
+                                               "HODOMETROTOTAL",
+                                               "VELOCIDADEMAXIMA",
+                                               "TEMPOTOTAL_MOVIMENTO",
+                                               "NUMEROFRENAGEM",
+                                               "TEMPOTOTAL_MOTORLIGADO",
+                                               "TEMPOTOTAL_PARADOPERIODO",
+                                               "NUMERO_PARKING",
+                                               "ANALISEFAIXAVERDE",
+                                               "DENTROFAIXAVERDE",
+                                               "PERCENTUAL_HORIMETRO",
+                                               "PERCENTUAL_MOVIMENTO",
+                                               "PERCENTUAL_PARADO",
+                                               "PFV",
+                                               "PFO",
+                                               "PONTUACAO"};
+using TLinha = std::array<double, kCamposLinha>;
+
+// The row's field of that name (exactly as written), -1 when it has none.
+int CampoLinha(const std::string& nome) {
+  for (int i = 0; i < kCamposLinha; ++i)
+    if (nome == kNomesLinha[i]) return i;
+  return -1;
+}
+
 // The analytic layout's rows of a statistics row, in field order.
 enum class TFormato { Km, Hodometro, Velocidade, Duracao, Vezes, Pontuacao };
 struct TCampoAnalitico {
-  const char* campo;
+  ECampoLinha campo;
   const char* rotulo;
   TFormato formato;
 };
 const TCampoAnalitico kCamposAnaliticos[] = {
-    {"KMTOTAL", "Hodômetro", TFormato::Km},
-    {"HODOMETROTOTAL", "Hodômetro Total", TFormato::Hodometro},
-    {"TEMPOTOTAL_MOTORLIGADO", "Horímetro", TFormato::Duracao},
-    {"VELOCIDADEMAXIMA", "Vel. Máxima", TFormato::Velocidade},
-    {"TEMPOTOTAL_MOVIMENTO", "Veículo em Movimento", TFormato::Duracao},
-    {"TEMPOTOTAL_PARADOPERIODO", "Tempo Total Parado", TFormato::Duracao},
-    {"NUMERO_PARKING", "Freio de Estacionamento", TFormato::Vezes},
-    {"NUMEROFRENAGEM", "Freio de Pé", TFormato::Vezes},
-    {"ANALISEFAIXAVERDE", "Tempo Análise Faixa Verde", TFormato::Duracao},
-    {"DENTROFAIXAVERDE", "Tempo Dentro Faixa Verde", TFormato::Duracao},
-    {"PONTUACAO", "Pontuação Final", TFormato::Pontuacao},
+    {cKmTotal, "Hodômetro", TFormato::Km},
+    {cHodometroTotal, "Hodômetro Total", TFormato::Hodometro},
+    {cTempoTotalMotorLigado, "Horímetro", TFormato::Duracao},
+    {cVelocidadeMaxima, "Vel. Máxima", TFormato::Velocidade},
+    {cTempoTotalMovimento, "Veículo em Movimento", TFormato::Duracao},
+    {cTempoTotalParadoPeriodo, "Tempo Total Parado", TFormato::Duracao},
+    {cNumeroParking, "Freio de Estacionamento", TFormato::Vezes},
+    {cNumeroFrenagem, "Freio de Pé", TFormato::Vezes},
+    {cAnaliseFaixaVerde, "Tempo Análise Faixa Verde", TFormato::Duracao},
+    {cDentroFaixaVerde, "Tempo Dentro Faixa Verde", TFormato::Duracao},
+    {cPontuacao, "Pontuação Final", TFormato::Pontuacao},
 };
 
 std::string Formatar(TFormato f, double v) {
   switch (f) {
-    case TFormato::Km: return plataforma::FormatFloat("", v) + " Km";
-    case TFormato::Hodometro: return plataforma::FormatFloat("###,###,##0 Km", v);
-    case TFormato::Velocidade: return plataforma::FormatFloat("##0.0 Km/h", v);
+    case TFormato::Km: return textos::Geral(v, " Km");
+    case TFormato::Hodometro: return textos::Numero(v, 0, true, " Km");
+    case TFormato::Velocidade: return textos::Numero(v, 1, false, " Km/h");
     case TFormato::Duracao: return TMontagemEstatisticoAVL::TextoDuracao(v);
-    case TFormato::Vezes: return plataforma::FormatFloat("0", v) + " x";
-    case TFormato::Pontuacao: return plataforma::FormatFloat("#0.00", std::trunc(v * 100) / 100);
+    case TFormato::Vezes: return textos::Numero(v, 0, false, " x");
+    case TFormato::Pontuacao: return textos::Numero(std::trunc(v * 100) / 100, 2);
   }
   return "";
 }
@@ -65,8 +118,12 @@ std::string ChaveRotulo(const std::string& s) {
   return k;
 }
 
-// One statistics row as it is built, by field.
-using TLinha = std::map<std::string, double>;
+// The labels a vehicle's analytic layout already has: the fixed rows by their number (none of
+// them ends as a sensor's or an excess's label does, so the two never meet), the others by key.
+struct TRotulosVeiculo {
+  uint32_t fixos = 0;
+  std::unordered_set<std::string> outros;
+};
 
 }  // namespace
 
@@ -91,26 +148,28 @@ const std::vector<std::pair<std::string, std::string>>& TMontagemEstatisticoAVL:
 }
 
 std::string TMontagemEstatisticoAVL::TextoDuracao(TDateTime v, bool semSegundos) {
-  const char* hora = semSegundos ? "hh:nn" : "hh:nn:ss";
-  if (v >= 1) return std::to_string(static_cast<int64_t>(std::floor(v))) + "d " + plataforma::FormatDateTime(hora, v);
-  return plataforma::FormatDateTime(hora, v);
+  std::string r;
+  if (v >= 1) {
+    r = std::to_string(static_cast<int64_t>(std::floor(v)));
+    r += "d ";
+  }
+  textos::Hora(r, v, semSegundos);
+  return r;
 }
 
 std::string TMontagemEstatisticoAVL::TextoVelocidade(double v, bool porEventos) {
-  return plataforma::FormatFloat(porEventos ? "##0.0" : "##0.0 Km/h", v);
+  return textos::Numero(v, 1, false, porEventos ? "" : " Km/h");
 }
 
 std::string TMontagemEstatisticoAVL::TextoVezes(const std::string& total) { return total + " x"; }
 
-std::string TMontagemEstatisticoAVL::TextoPercentual(double p) { return plataforma::FormatFloat("##0.0 %", p); }
+std::string TMontagemEstatisticoAVL::TextoPercentual(double p) { return textos::Numero(p, 1, false, " %"); }
 
-std::string TMontagemEstatisticoAVL::TextoPercentualEficiencia(double p) {
-  return plataforma::FormatFloat("##0.00 %", p);
-}
+std::string TMontagemEstatisticoAVL::TextoPercentualEficiencia(double p) { return textos::Numero(p, 2, false, " %"); }
 
 std::string TMontagemEstatisticoAVL::TextoPercentualTempo(double p) { return "(" + TextoPercentual(p) + ")"; }
 
-std::string TMontagemEstatisticoAVL::TextoDecimal(double v) { return plataforma::FormatFloat("#0.00", v); }
+std::string TMontagemEstatisticoAVL::TextoDecimal(double v) { return textos::Numero(v, 2); }
 
 std::pair<double, double> TMontagemEstatisticoAVL::FatiasEficiencia(double e) {
   return {est::Arredondar2Par(e), est::Arredondar2Par(100 - e)};
@@ -245,51 +304,71 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
   TLote veiculos(cdsVeiculos), estatisticos(cdsEstatisticos), eventos(cdsEventos), excessosT(cdsExcessos),
       giro(cdsFaixaGiroMotor), velocidade(cdsFaixaVelocidade), horario(cdsFaixaHorarioMov), descricao(cdsDescricao),
       itens(cdsMontaItens);
-  std::set<std::pair<int32_t, std::string>> rotulos;
+  // The fields by number, looked up once for the whole answer.
+  const size_t vPk = veiculos.Campo("PK"), vCodigo = veiculos.Campo("CODIGO"), vDescricao = veiculos.Campo("DESCRICAO"),
+               vPlaca = veiculos.Campo("PLACA"), vInicio = veiculos.Campo("DATAHORA_INICIO"),
+               vTermino = veiculos.Campo("DATAHORA_TERMINO");
+  const size_t evCodigo = eventos.Campo("CODIGOESTATISTICO"), evPosicao = eventos.Campo("POSICAO"),
+               evIdentificador = eventos.Campo("IDENTIFICADOR"), evTempo = eventos.Campo("TEMPOTOTAL"),
+               evTotal = eventos.Campo("TOTAL"), evPk = eventos.Campo("PK");
+  const size_t eCodigo = estatisticos.Campo("CODIGO"), eVeiculo = estatisticos.Campo("CODIGOVEICULO"),
+               eFechamento = estatisticos.Campo("DATAFECHAMENTO"), eProcessado = estatisticos.Campo("PROCESSADO"),
+               eVeiculoDescricao = estatisticos.Campo("VEICULO_DESCRICAO"),
+               eParadoTrajeto = estatisticos.Campo("TEMPOTOTAL_PARADOTRAJETO"),
+               ePeriodo = estatisticos.Campo("TEMPOTOTAL_PERIODO"), eTrajeto = estatisticos.Campo("TEMPOTOTAL_TRAJETO"),
+               ePonderada = estatisticos.Campo("VELOCIDADEPONDERADA"), ePk = estatisticos.Campo("PK");
+  std::array<size_t, kCamposLinha> eLinha;
+  for (int i = 0; i < kCamposLinha; ++i) eLinha[i] = estatisticos.Campo(kNomesLinha[i]);
+  std::array<size_t, kColunasEventosAVL + 1> eColunaDescricao{}, eColunaValor{};
+  for (int n = 1; n <= kColunasEventosAVL; ++n) {
+    eColunaDescricao[n] = estatisticos.Campo("EVENTO_" + std::to_string(n) + "_DESCRICAO");
+    eColunaValor[n] = estatisticos.Campo("EVENTO_" + std::to_string(n) + "_VALOR");
+  }
+  const size_t dCodigo = descricao.Campo("CODIGO"), dDescricao = descricao.Campo("DESCRICAO"),
+               dPk = descricao.Campo("PK");
+  const size_t iDescricao = itens.Campo("DESCRICAO"), iGeral = itens.Campo("GERAL"), iPk = itens.Campo("PK"),
+               iCodigo = itens.Campo("CODIGO"), iInicio = itens.Campo("DATAHORA_INICIO"),
+               iTermino = itens.Campo("DATAHORA_TERMINO"), iOrdenacao = itens.Campo("ORDENACAO");
+  const int campoOrdenacao = ordenacao.empty() ? -1 : CampoLinha(ordenacao);
+  std::unordered_map<int32_t, TRotulosVeiculo> rotulos;
   for (int32_t p = 0; p < resposta.GetCount(); ++p) {
     const sdb::TEstatistico* ent = resposta.GetItems(p);
     if (!ent || !ent->Estatisticos || ent->Estatisticos->GetCount() == 0) continue;
     algum = true;
     veiculos.Acrescentar();
-    veiculos.DefinirValor("PK", p);
-    veiculos.DefinirValor("CODIGO", ent->CodigoVeiculo);
-    veiculos.DefinirValor("DESCRICAO", Cortado(ent->Identificador + " - " + ent->Placa + " - " + ent->Veiculo, 150));
-    veiculos.DefinirValor("PLACA", Cortado(ent->Placa, 10));
-    veiculos.DefinirValor("DATAHORA_INICIO", ent->DataHoraInicio);
-    veiculos.DefinirValor("DATAHORA_TERMINO", ent->DataHoraTermino);
+    veiculos.DefinirNo(vPk, p);
+    veiculos.DefinirNo(vCodigo, ent->CodigoVeiculo);
+    veiculos.DefinirNo(vDescricao, Cortado(ent->Identificador + " - " + ent->Placa + " - " + ent->Veiculo, 150));
+    veiculos.DefinirNo(vPlaca, Cortado(ent->Placa, 10));
+    veiculos.DefinirNo(vInicio, ent->DataHoraInicio);
+    veiculos.DefinirNo(vTermino, ent->DataHoraTermino);
     const size_t linhaVeiculo = veiculos.Atual();
+    TRotulosVeiculo& doVeiculo = rotulos[ent->CodigoVeiculo];
     int coluna = 1;
     std::optional<TLinha> ultima;
     for (int32_t k = 0; k < ent->Estatisticos->GetCount(); ++k) {
       const sdb::TEstatisticoDetalhes* d = ent->Estatisticos->GetItems(k);
       if (!d) continue;
       const int64_t codigo = d->Codigo;
-      TLinha l{{"GIROMOTORMEDIO", d->GiroMotorMedio},
-               {"VELOCIDADEMEDIA", d->VelocidadeMedia},
-               {"KMTOTAL", d->KmTotal},
-               {"HODOMETROTOTAL", d->HodometroTotal},
-               {"VELOCIDADEMAXIMA", d->VelocidadeMaxima},
-               {"TEMPOTOTAL_MOVIMENTO", d->TempoTotalMovimento},
-               {"NUMEROFRENAGEM", d->NumeroFrenagem},
-               {"TEMPOTOTAL_MOTORLIGADO", 0},
-               {"TEMPOTOTAL_PARADOPERIODO", 0},
-               {"NUMERO_PARKING", 0},
-               {"ANALISEFAIXAVERDE", 0},
-               {"DENTROFAIXAVERDE", 0},
-               {"PERCENTUAL_HORIMETRO", 0},
-               {"PERCENTUAL_MOVIMENTO", 0},
-               {"PERCENTUAL_PARADO", 0}};
+      TLinha l{};
+      l[cGiroMotorMedio] = d->GiroMotorMedio;
+      l[cVelocidadeMedia] = d->VelocidadeMedia;
+      l[cKmTotal] = d->KmTotal;
+      l[cHodometroTotal] = d->HodometroTotal;
+      l[cVelocidadeMaxima] = d->VelocidadeMaxima;
+      l[cTempoTotalMovimento] = d->TempoTotalMovimento;
+      l[cNumeroFrenagem] = d->NumeroFrenagem;
       est::TEventosClassificados c = est::ClassificarEventos(d->Eventos.get(), v);
-      l["ANALISEFAIXAVERDE"] = c.AnaliseFaixaVerde;
-      l["DENTROFAIXAVERDE"] = c.DentroFaixaVerde;
-      if (c.TemFreioEstacionamento) l["NUMERO_PARKING"] = c.FreioEstacionamento;
+      l[cAnaliseFaixaVerde] = c.AnaliseFaixaVerde;
+      l[cDentroFaixaVerde] = c.DentroFaixaVerde;
+      if (c.TemFreioEstacionamento) l[cNumeroParking] = c.FreioEstacionamento;
       if (c.TemHorimetro) {
         const auto h = est::DividirHorimetro(c.MotorLigado, d->TempoTotalMovimento, 0, v);
-        l["TEMPOTOTAL_MOTORLIGADO"] = c.MotorLigado;
-        l["TEMPOTOTAL_PARADOPERIODO"] = h.ParadoPeriodo;
-        l["PERCENTUAL_HORIMETRO"] = h.PercentualHorimetro;
-        l["PERCENTUAL_MOVIMENTO"] = h.PercentualMovimento;
-        l["PERCENTUAL_PARADO"] = h.PercentualParado;
+        l[cTempoTotalMotorLigado] = c.MotorLigado;
+        l[cTempoTotalParadoPeriodo] = h.ParadoPeriodo;
+        l[cPercentualHorimetro] = h.PercentualHorimetro;
+        l[cPercentualMovimento] = h.PercentualMovimento;
+        l[cPercentualParado] = h.PercentualParado;
       }
       // The by-events variant keeps only the chosen sensors and excesses, in arrival order, and
       // names them in its event columns.
@@ -302,12 +381,12 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
         if (sensor) {
           const est::TSensor& s = c.Sensores[i];
           eventos.Acrescentar();
-          eventos.DefinirValor("CODIGOESTATISTICO", codigo);
-          eventos.DefinirValor("POSICAO", s.Posicao);
-          eventos.DefinirValor("IDENTIFICADOR", Cortado(s.Descricao, 120));
-          eventos.DefinirValor("TEMPOTOTAL", s.TempoTotal);
-          eventos.DefinirValor("TOTAL", s.Total);
-          eventos.DefinirValor("PK", p);
+          eventos.DefinirNo(evCodigo, codigo);
+          eventos.DefinirNo(evPosicao, s.Posicao);
+          eventos.DefinirNo(evIdentificador, Cortado(s.Descricao, 120));
+          eventos.DefinirNo(evTempo, s.TempoTotal);
+          eventos.DefinirNo(evTotal, s.Total);
+          eventos.DefinirNo(evPk, p);
         } else {
           excessos.push_back(c.Excessos[i]);
         }
@@ -321,29 +400,28 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
       }
       if (semEventos) excessos.emplace_back();
       const double pfv = est::EficienciaMotorista(c.DentroFaixaVerde, c.AnaliseFaixaVerde);
-      l["PFV"] = pfv;
-      l["PFO"] = est::EficienciaOperacao(c.AnaliseFaixaVerde, d->KmTotal, c.MotorLigado);
-      l["PONTUACAO"] = est::Pontuar(excessos, c.AnaliseFaixaVerde, pfv, v);
+      l[cPfv] = pfv;
+      l[cPfo] = est::EficienciaOperacao(c.AnaliseFaixaVerde, d->KmTotal, c.MotorLigado);
+      l[cPontuacao] = est::Pontuar(excessos, c.AnaliseFaixaVerde, pfv, v);
       AcrescentarExcessos(excessosT, excessos, codigo, p);
 
       estatisticos.Acrescentar();
-      estatisticos.DefinirValor("CODIGO", codigo);
-      estatisticos.DefinirValor("CODIGOVEICULO", ent->CodigoVeiculo);
-      estatisticos.DefinirValor("DATAFECHAMENTO", d->DataPeriodo);
-      estatisticos.DefinirValor("PROCESSADO", d->Processado);
+      estatisticos.DefinirNo(eCodigo, codigo);
+      estatisticos.DefinirNo(eVeiculo, ent->CodigoVeiculo);
+      estatisticos.DefinirNo(eFechamento, d->DataPeriodo);
+      estatisticos.DefinirNo(eProcessado, d->Processado);
       if (porEventos)
-        estatisticos.DefinirValor("VEICULO_DESCRICAO",
-                                  Cortado(ent->Identificador.empty() ? ent->Placa : ent->Identificador, 100));
-      estatisticos.DefinirValor("TEMPOTOTAL_PARADOTRAJETO", d->TempoTotalParadoTrajeto);
-      estatisticos.DefinirValor("TEMPOTOTAL_PERIODO", d->TempoTotalPeriodo - est::kSexagesimoSegundo);
-      estatisticos.DefinirValor("TEMPOTOTAL_TRAJETO", d->TempoTotalTrajeto);
-      estatisticos.DefinirValor("VELOCIDADEPONDERADA", d->VelocidadeMediaPonderada);
-      for (const auto& [campo, valor] : l) estatisticos.DefinirValor(campo, valor);
-      estatisticos.DefinirValor("PK", p);
-      for (const auto& [n, abreviatura, total] : colunas) {
-        estatisticos.DefinirValor("EVENTO_" + std::to_string(n) + "_DESCRICAO",
-                                  Cortado(abreviatura, n <= 6 ? 100 : 20));
-        estatisticos.DefinirValor("EVENTO_" + std::to_string(n) + "_VALOR", total);
+        estatisticos.DefinirNo(eVeiculoDescricao,
+                               Cortado(ent->Identificador.empty() ? ent->Placa : ent->Identificador, 100));
+      estatisticos.DefinirNo(eParadoTrajeto, d->TempoTotalParadoTrajeto);
+      estatisticos.DefinirNo(ePeriodo, d->TempoTotalPeriodo - est::kSexagesimoSegundo);
+      estatisticos.DefinirNo(eTrajeto, d->TempoTotalTrajeto);
+      estatisticos.DefinirNo(ePonderada, d->VelocidadeMediaPonderada);
+      for (int i = 0; i < kCamposLinha; ++i) estatisticos.DefinirNo(eLinha[i], l[i]);
+      estatisticos.DefinirNo(ePk, p);
+      for (auto& [n, abreviatura, total] : colunas) {
+        estatisticos.DefinirNo(eColunaDescricao[n], Cortado(abreviatura, n <= 6 ? 100 : 20));
+        estatisticos.DefinirNo(eColunaValor[n], std::move(total));
       }
 
       // Bands; the movement hours from the report's start hour first.
@@ -352,35 +430,51 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
       AcrescentarFaixas(horario, d->FaixaHorarioMov.get(), codigo, std::nullopt, ent->DataHoraInicio);
 
       // The analytic layout: a label per row of the vehicle, a cell per row and day.
-      auto celula = [&](const std::string& rotulo, const std::string& geral) {
-        if (rotulos.emplace(ent->CodigoVeiculo, ChaveRotulo(rotulo)).second) {
+      auto celula = [&](std::string rotulo, std::string geral, bool novo) {
+        if (rotulo.size() > 250) rotulo.resize(250);
+        if (geral.size() > 250) geral.resize(250);
+        if (novo) {
           descricao.Acrescentar();
-          descricao.DefinirValor("CODIGO", ent->CodigoVeiculo);
-          descricao.DefinirValor("DESCRICAO", Cortado(rotulo, 250));
-          descricao.DefinirValor("PK", p);
+          descricao.DefinirNo(dCodigo, ent->CodigoVeiculo);
+          descricao.DefinirNo(dDescricao, rotulo);
+          descricao.DefinirNo(dPk, p);
         }
         itens.Acrescentar();
-        itens.DefinirValor("DESCRICAO", Cortado(rotulo, 250));
-        itens.DefinirValor("GERAL", Cortado(geral, 250));
-        itens.DefinirValor("PK", p);
-        itens.DefinirValor("CODIGO", ent->CodigoVeiculo);
-        itens.DefinirValor("DATAHORA_INICIO", ent->DataHoraInicio);
-        itens.DefinirValor("DATAHORA_TERMINO", ent->DataHoraTermino);
-        if (!ordenacao.empty() && l.count(ordenacao)) itens.DefinirValor("ORDENACAO", l[ordenacao]);
+        itens.DefinirNo(iDescricao, std::move(rotulo));
+        itens.DefinirNo(iGeral, std::move(geral));
+        itens.DefinirNo(iPk, p);
+        itens.DefinirNo(iCodigo, ent->CodigoVeiculo);
+        itens.DefinirNo(iInicio, ent->DataHoraInicio);
+        itens.DefinirNo(iTermino, ent->DataHoraTermino);
+        if (campoOrdenacao >= 0) itens.DefinirNo(iOrdenacao, l[static_cast<size_t>(campoOrdenacao)]);
       };
-      for (const TCampoAnalitico& f : kCamposAnaliticos) celula(f.rotulo, Formatar(f.formato, l[f.campo]));
+      auto outro = [&](const std::string& rotulo) { return doVeiculo.outros.insert(ChaveRotulo(rotulo)).second; };
+      for (size_t f = 0; f < std::size(kCamposAnaliticos); ++f) {
+        const bool novo = !(doVeiculo.fixos & (1u << f));
+        doVeiculo.fixos |= 1u << f;
+        celula(kCamposAnaliticos[f].rotulo, Formatar(kCamposAnaliticos[f].formato, l[kCamposAnaliticos[f].campo]),
+               novo);
+      }
       for (const est::TSensor& s : c.Sensores) {
         if (porEventos && !est::EventoEscolhido(escolhidos, s.Identificador)) continue;
-        celula(s.Descricao + " - Horímetro Período", Formatar(TFormato::Duracao, s.TempoTotal));
-        celula(s.Descricao + " - Nr de Vezes", Formatar(TFormato::Vezes, s.Total));
+        std::string horimetro = s.Descricao + " - Horímetro Período";
+        const bool novoHorimetro = outro(horimetro);
+        celula(std::move(horimetro), Formatar(TFormato::Duracao, s.TempoTotal), novoHorimetro);
+        std::string vezes = s.Descricao + " - Nr de Vezes";
+        const bool novoVezes = outro(vezes);
+        celula(std::move(vezes), Formatar(TFormato::Vezes, s.Total), novoVezes);
       }
-      for (const est::TExcesso& x : excessos) celula(x.Descricao + " - Nr Vezes", Formatar(TFormato::Vezes, x.Total));
-      ultima = std::move(l);
+      for (const est::TExcesso& x : excessos) {
+        std::string vezes = x.Descricao + " - Nr Vezes";
+        const bool novo = outro(vezes);
+        celula(std::move(vezes), Formatar(TFormato::Vezes, x.Total), novo);
+      }
+      ultima = l;
     }
     // The vehicle's ordering value: the chosen field of its last statistics row.
     if (!ordenacao.empty()) {
-      if (ultima && ultima->count(ordenacao) && std::isfinite((*ultima)[ordenacao]))
-        veiculos.DefinirEm(linhaVeiculo, "ORDENACAO", (*ultima)[ordenacao]);
+      if (ultima && campoOrdenacao >= 0 && std::isfinite((*ultima)[static_cast<size_t>(campoOrdenacao)]))
+        veiculos.DefinirEm(linhaVeiculo, "ORDENACAO", (*ultima)[static_cast<size_t>(campoOrdenacao)]);
       else
         aviso("Não foi possível ordenar pelo campo selecionado");
     }
