@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -73,6 +74,10 @@ struct TDetalhe {
   std::unique_ptr<Tabela> t;
   std::vector<int> linhas;            // every row, by master key, then code, then row
   std::vector<const Valor*> valores;  // campos' values of each row of `linhas`, row after row
+  // The same values as numbers, when every one of them is an integer (a vertex's X and Y): they are
+  // then written without going back to rows that live apart in memory.
+  std::vector<int64_t> inteiros;
+  bool soInteiros = true;
   std::unordered_map<long long, std::pair<size_t, size_t>> grupos;  // key -> first of linhas, count
   size_t nCampos = 0;
   explicit TDetalhe(Tabela& detalhe, const char* campoMestre, std::initializer_list<const char*> campos = {})
@@ -89,6 +94,7 @@ struct TDetalhe {
     std::vector<TLida> lidas;
     lidas.reserve(total);
     valores.reserve(total * nCampos);
+    inteiros.reserve(total * nCampos);
     // One visit per row: its key, code and asked values are read together.
     bool emOrdem = true;  // each master's rows together and in code order, as a saved plan keeps them
     for (int n = 1; n <= static_cast<int>(total); ++n) {
@@ -99,7 +105,15 @@ struct TDetalhe {
       }
       if (emOrdem && (lidas.empty() || lidas.back().chave != l.chave)) grupos.emplace(l.chave, std::make_pair(0, 0));
       lidas.push_back(l);
-      for (const int c : indices) valores.push_back(&t->ValorNaLinha(n, c));
+      for (const int c : indices) {
+        const Valor& v = t->ValorNaLinha(n, c);
+        valores.push_back(&v);
+        if (!soInteiros) continue;
+        if (const int64_t* i = v.PI())
+          inteiros.push_back(*i);
+        else
+          soInteiros = false;
+      }
     }
     if (!emOrdem) {
       // Rows of one key and code keep the order they came in.
@@ -110,20 +124,30 @@ struct TDetalhe {
       });
       std::vector<TLida> porChave;
       std::vector<const Valor*> v;
+      std::vector<int64_t> i;
       porChave.reserve(total);
       v.reserve(valores.size());
+      if (soInteiros) i.reserve(inteiros.size());
       for (const size_t k : ordem) {
         porChave.push_back(lidas[k]);
-        for (size_t f = 0; f < nCampos; ++f) v.push_back(valores[k * nCampos + f]);
+        for (size_t f = 0; f < nCampos; ++f) {
+          v.push_back(valores[k * nCampos + f]);
+          if (soInteiros) i.push_back(inteiros[k * nCampos + f]);
+        }
       }
       lidas = std::move(porChave);
       valores = std::move(v);
+      inteiros = std::move(i);
     }
     grupos.clear();
     linhas.reserve(total);
+    std::pair<size_t, size_t>* grupo = nullptr;  // the current key's (a map's elements stay put)
     for (size_t k = 0; k < total; ++k) {
-      if (k == 0 || lidas[k].chave != lidas[k - 1].chave) grupos[lidas[k].chave] = {k, 0};
-      ++grupos[lidas[k].chave].second;
+      if (k == 0 || lidas[k].chave != lidas[k - 1].chave) {
+        grupo = &grupos[lidas[k].chave];
+        *grupo = {k, 0};
+      }
+      ++grupo->second;
       linhas.push_back(lidas[k].n);
     }
   }
@@ -132,11 +156,16 @@ struct TDetalhe {
     return it == grupos.end() ? std::span<const int>()
                               : std::span<const int>(linhas).subspan(it->second.first, it->second.second);
   }
+  // Only while soInteiros.
+  std::span<const int64_t> InteirosDe(long long chave) const {
+    const auto it = grupos.find(chave);
+    if (it == grupos.end()) return {};
+    return std::span<const int64_t>(inteiros).subspan(it->second.first * nCampos, it->second.second * nCampos);
+  }
   std::span<const Valor* const> ValoresDe(long long chave) const {
     const auto it = grupos.find(chave);
-    return it == grupos.end() ? std::span<const Valor* const>()
-                              : std::span<const Valor* const>(valores).subspan(it->second.first * nCampos,
-                                                                               it->second.second * nCampos);
+    if (it == grupos.end()) return {};
+    return std::span<const Valor* const>(valores).subspan(it->second.first * nCampos, it->second.second * nCampos);
   }
 };
 
@@ -181,14 +210,24 @@ std::string TTextoSecao::NomeEntidade() const {
 }
 
 void TTextoSecao::AdicionarLinha(std::string_view chave, long long valor) {
-  // Digits and a sign: nothing to check.
-  char numero[26];
-  numero[0] = '=';
-  char* fim = std::to_chars(numero + 1, numero + sizeof numero - 1, valor).ptr;
+  // Digits and a sign: nothing to check. The line is put together here and appended once.
+  char linha[96];
+  if (chave.size() + 24 > sizeof linha) {
+    texto_.append(chave);
+    linha[0] = '=';
+    char* fim = std::to_chars(linha + 1, linha + sizeof linha - 1, valor).ptr;
+    *fim++ = '\r';
+    texto_.append(linha, static_cast<size_t>(fim - linha));
+    return;
+  }
+  std::memcpy(linha, chave.data(), chave.size());
+  char* fim = linha + chave.size();
+  *fim++ = '=';
+  fim = std::to_chars(fim, linha + sizeof linha - 1, valor).ptr;
   *fim++ = '\r';
-  Acrescentar(chave.size() + static_cast<size_t>(fim - numero));
-  texto_.append(chave);
-  texto_.append(numero, fim);
+  const size_t n = static_cast<size_t>(fim - linha);
+  Acrescentar(n);
+  texto_.append(linha, n);
 }
 
 void TTextoSecao::AdicionarLinha(std::string_view chave, const Valor& valor) {
@@ -369,6 +408,14 @@ std::string TEnvioPlanoViagem::MontarPostosControle() {
 
 // A fence's or route's vertices: "Y=" then "X=" each, in drawing (code) order.
 static void Vertices(TTextoSecao& t, const TDetalhe& pontos, long long entidade) {
+  if (pontos.soInteiros) {
+    const auto v = pontos.InteirosDe(entidade);  // Y, X of each vertex
+    for (size_t k = 0; k + 1 < v.size(); k += 2) {
+      t.AdicionarLinha("Y", static_cast<long long>(v[k]));
+      t.AdicionarLinha("X", static_cast<long long>(v[k + 1]));
+    }
+    return;
+  }
   const auto v = pontos.ValoresDe(entidade);  // Y, X of each vertex
   for (size_t k = 0; k + 1 < v.size(); k += 2) {
     t.AdicionarLinha("Y", *v[k]);

@@ -397,6 +397,7 @@ TEST(TextoSecao, PlanoSorteadoIgualAoDourado) {
       linha(*e.qryPlanosProgramacaoHorario, {{"CODIGO", Valor(p * 10 + h)}, {"CODIGOPLANOSPONTOS", Valor(p)}});
   }
   linha(*e.qryPlanosProgramacaoHorario, {{"CODIGO", Valor(9999)}, {"CODIGOPLANOSPONTOS", Valor(99999)}});
+  // The fences' vertices with some nulls, the routes' integers only.
   const auto formas = [&](tabelas::Tabela& f, tabelas::Tabela& v, const char* plano, const char* mestre, bool largura) {
     const auto c = codigos(20);
     for (const long long k : c) {
@@ -412,7 +413,7 @@ TEST(TextoSecao, PlanoSorteadoIgualAoDourado) {
       linha(v, {{"CODIGO", Valor(p)},
                 {mestre, Valor(c[sorteio(20)])},
                 {"X", Valor(-46000000 - sorteio(100000))},
-                {"Y", talvez(Valor(-23000000 - sorteio(100000)))}});
+                {"Y", largura ? Valor(-23000000 - sorteio(100000)) : talvez(Valor(-23000000 - sorteio(100000)))}});
   };
   formas(*e.qryPlanosCercas, *e.qryPlanosCercasPontos, "CODIGOPLANOVIAGEM", "CODIGOCERCA", false);
   formas(*e.qryRotas, *e.qryRotasPontos, "CODIGOPLANO", "CODIGOPLANOROTA", true);
