@@ -173,21 +173,25 @@ int main(int argc, char** argv) {
   std::vector<double> secoes[4];  // posts (with the scripts' filter), fences, routes, scripts
   for (int run = 0; run < runs; ++run) {
     long long t0 = bench::AgoraNs();
-    envio.FiltrarScripts("T69");
-    const std::string a = envio.MontarPostosControle();
-    const long long t1 = bench::AgoraNs();
-    const std::string b = envio.MontarCercas();
-    const long long t2 = bench::AgoraNs();
-    const std::string c = envio.MontarRotas();
-    const long long t3 = bench::AgoraNs();
-    const std::string d = envio.MontarScripts();
-    const long long t4 = bench::AgoraNs();
-    tempos.push_back((t4 - t0) / 1e6);
-    secoes[0].push_back((t1 - t0) / 1e6);
-    secoes[1].push_back((t2 - t1) / 1e6);
-    secoes[2].push_back((t3 - t2) / 1e6);
-    secoes[3].push_back((t4 - t3) / 1e6);
-    tamanho = a.size() + b.size() + c.size() + d.size();
+    {
+      // The sections are let go before the plain builder runs, and its texts before the next run's
+      // sections: each side starts from the memory the other has just freed.
+      envio.FiltrarScripts("T69");
+      const std::string a = envio.MontarPostosControle();
+      const long long t1 = bench::AgoraNs();
+      const std::string b = envio.MontarCercas();
+      const long long t2 = bench::AgoraNs();
+      const std::string c = envio.MontarRotas();
+      const long long t3 = bench::AgoraNs();
+      const std::string d = envio.MontarScripts();
+      const long long t4 = bench::AgoraNs();
+      tempos.push_back((t4 - t0) / 1e6);
+      secoes[0].push_back((t1 - t0) / 1e6);
+      secoes[1].push_back((t2 - t1) / 1e6);
+      secoes[2].push_back((t3 - t2) / 1e6);
+      secoes[3].push_back((t4 - t3) / 1e6);
+      tamanho = a.size() + b.size() + c.size() + d.size();
+    }
 
     t0 = bench::AgoraNs();
     std::string s1, s2, s3, s4;

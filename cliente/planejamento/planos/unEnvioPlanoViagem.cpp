@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -32,13 +34,23 @@ void Logar(const std::string& texto, TLogLevel nivel = stDebug) {
   if (auto* dm = Modulo()) dm->Log().Adicionar(texto, false, {}, nivel);
 }
 
+// Pairs of key and row by key, rows of one key as they came; a plan saved from the editor usually
+// keeps its rows in that order already, and a check costs less than a sort.
+void PorChave(std::vector<std::pair<long long, int>>& r) {
+  const auto menor = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(r.begin(), r.end(), menor)) std::stable_sort(r.begin(), r.end(), menor);
+}
+
 // The rows a detail table shows under its master's current row, by code (the drawing order).
 std::vector<int> LinhasPorCodigo(Tabela& t) {
   std::vector<std::pair<long long, int>> r;
   const int campo = t.IndiceCampo("CODIGO");
-  for (int n = 1; n <= t.QuantidadeRegistros(); ++n) r.emplace_back(Inteiro(t.ValorNaLinha(n, campo)), n);
-  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const int total = t.QuantidadeRegistros();
+  r.reserve(static_cast<size_t>(total));
+  for (int n = 1; n <= total; ++n) r.emplace_back(Inteiro(t.ValorNaLinha(n, campo)), n);
+  PorChave(r);
   std::vector<int> linhas;
+  linhas.reserve(r.size());
   for (const auto& [c, n] : r) linhas.push_back(n);
   return linhas;
 }
@@ -55,60 +67,105 @@ int Indice(const Tabela& t, const char* campo) {
 // The rows of a detail table grouped by its master's key, each group in code order, in one pass
 // over a clone (a clone follows no master: moving the master row re-filters the detail, once per
 // row, which a large plan pays for every post, fence and route). The fields named in `campos` are
-// copied in the same pass, row after row: a fence's or route's thousands of vertices are then
-// written without a read through the table per value.
+// taken in the same pass, row after row, as references to the clone's own values (nothing here
+// writes to the detail while the sections are built): a fence's or route's thousands of vertices
+// are then written without a second read through the table nor a copy per value.
 struct TDetalhe {
   std::unique_ptr<Tabela> t;
-  std::unordered_map<long long, std::vector<int>> linhas;
-  std::unordered_map<long long, std::vector<Valor>> valores;
+  std::vector<int> linhas;            // every row, by master key, then code, then row
+  std::vector<const Valor*> valores;  // campos' values of each row of `linhas`, row after row
+  // The same values as numbers, when every one of them is an integer (a vertex's X and Y): they are
+  // then written without going back to rows that live apart in memory.
+  std::vector<int64_t> inteiros;
+  bool soInteiros = true;
+  std::unordered_map<long long, std::pair<size_t, size_t>> grupos;  // key -> first of linhas, count
+  size_t nCampos = 0;
   explicit TDetalhe(Tabela& detalhe, const char* campoMestre, std::initializer_list<const char*> campos = {})
       : t(detalhe.Clonar()) {
     const int mestre = t->IndiceCampo(campoMestre), codigo = t->IndiceCampo("CODIGO");
     std::vector<int> indices;
     for (const char* c : campos) indices.push_back(t->IndiceCampo(c));
-    // One visit per row: its key, code and asked values are read together (rows live apart in
-    // memory, and a second visit in code order would fetch each one again).
+    nCampos = indices.size();
+    const size_t total = static_cast<size_t>(t->QuantidadeRegistros());
     struct TLida {
-      long long codigo;
+      long long chave, codigo;
       int n;
-      size_t inicio;
     };
-    const int total = t->QuantidadeRegistros();
-    std::vector<Valor> lidos;
-    lidos.reserve(static_cast<size_t>(total) * indices.size());
-    std::unordered_map<long long, std::vector<TLida>> grupos;
-    std::vector<TLida>* grupo = nullptr;  // a master's rows usually follow one another
-    long long chaveGrupo = 0;
-    for (int n = 1; n <= total; ++n) {
-      const long long chave = Inteiro(t->ValorNaLinha(n, mestre));
-      if (!grupo || chave != chaveGrupo) {
-        grupo = &grupos[chave];
-        chaveGrupo = chave;
+    std::vector<TLida> lidas;
+    lidas.reserve(total);
+    valores.reserve(total * nCampos);
+    inteiros.reserve(total * nCampos);
+    // One visit per row: its key, code and asked values are read together.
+    bool emOrdem = true;  // each master's rows together and in code order, as a saved plan keeps them
+    for (int n = 1; n <= static_cast<int>(total); ++n) {
+      const TLida l{Inteiro(t->ValorNaLinha(n, mestre)), Inteiro(t->ValorNaLinha(n, codigo)), n};
+      if (emOrdem && !lidas.empty()) {
+        const TLida& a = lidas.back();
+        emOrdem = l.chave == a.chave ? a.codigo <= l.codigo : !grupos.count(l.chave);
       }
-      grupo->push_back({Inteiro(t->ValorNaLinha(n, codigo)), n, lidos.size()});
-      for (const int c : indices) lidos.push_back(t->ValorNaLinha(n, c));
+      if (emOrdem && (lidas.empty() || lidas.back().chave != l.chave)) grupos.emplace(l.chave, std::make_pair(0, 0));
+      lidas.push_back(l);
+      for (const int c : indices) {
+        const Valor& v = t->ValorNaLinha(n, c);
+        valores.push_back(&v);
+        if (!soInteiros) continue;
+        if (const int64_t* i = v.PI())
+          inteiros.push_back(*i);
+        else
+          soInteiros = false;
+      }
     }
-    for (auto& [chave, g] : grupos) {
-      std::stable_sort(g.begin(), g.end(), [](const TLida& a, const TLida& b) { return a.codigo < b.codigo; });
-      auto& l = linhas[chave];
-      l.reserve(g.size());
-      for (const TLida& r : g) l.push_back(r.n);
-      if (indices.empty()) continue;
-      auto& v = valores[chave];
-      v.reserve(g.size() * indices.size());
-      for (const TLida& r : g)
-        for (size_t k = 0; k < indices.size(); ++k) v.push_back(std::move(lidos[r.inicio + k]));
+    if (!emOrdem) {
+      // Rows of one key and code keep the order they came in.
+      std::vector<size_t> ordem(total);
+      for (size_t k = 0; k < total; ++k) ordem[k] = k;
+      std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) {
+        return lidas[a].chave != lidas[b].chave ? lidas[a].chave < lidas[b].chave : lidas[a].codigo < lidas[b].codigo;
+      });
+      std::vector<TLida> porChave;
+      std::vector<const Valor*> v;
+      std::vector<int64_t> i;
+      porChave.reserve(total);
+      v.reserve(valores.size());
+      if (soInteiros) i.reserve(inteiros.size());
+      for (const size_t k : ordem) {
+        porChave.push_back(lidas[k]);
+        for (size_t f = 0; f < nCampos; ++f) {
+          v.push_back(valores[k * nCampos + f]);
+          if (soInteiros) i.push_back(inteiros[k * nCampos + f]);
+        }
+      }
+      lidas = std::move(porChave);
+      valores = std::move(v);
+      inteiros = std::move(i);
+    }
+    grupos.clear();
+    linhas.reserve(total);
+    std::pair<size_t, size_t>* grupo = nullptr;  // the current key's (a map's elements stay put)
+    for (size_t k = 0; k < total; ++k) {
+      if (k == 0 || lidas[k].chave != lidas[k - 1].chave) {
+        grupo = &grupos[lidas[k].chave];
+        *grupo = {k, 0};
+      }
+      ++grupo->second;
+      linhas.push_back(lidas[k].n);
     }
   }
-  const std::vector<int>& De(long long chave) const {
-    static const std::vector<int> nenhuma;
-    const auto it = linhas.find(chave);
-    return it == linhas.end() ? nenhuma : it->second;
+  std::span<const int> De(long long chave) const {
+    const auto it = grupos.find(chave);
+    return it == grupos.end() ? std::span<const int>()
+                              : std::span<const int>(linhas).subspan(it->second.first, it->second.second);
   }
-  const std::vector<Valor>& ValoresDe(long long chave) const {
-    static const std::vector<Valor> nenhum;
-    const auto it = valores.find(chave);
-    return it == valores.end() ? nenhum : it->second;
+  // Only while soInteiros.
+  std::span<const int64_t> InteirosDe(long long chave) const {
+    const auto it = grupos.find(chave);
+    if (it == grupos.end()) return {};
+    return std::span<const int64_t>(inteiros).subspan(it->second.first * nCampos, it->second.second * nCampos);
+  }
+  std::span<const Valor* const> ValoresDe(long long chave) const {
+    const auto it = grupos.find(chave);
+    if (it == grupos.end()) return {};
+    return std::span<const Valor* const>(valores).subspan(it->second.first * nCampos, it->second.second * nCampos);
   }
 };
 
@@ -131,10 +188,16 @@ void TTextoSecao::AdicionarLinha(std::string_view chave, std::string_view valor)
   // A line break or NUL inside a value would become lines of its own at the unit.
   for (const char c : valor)
     if (c == '\r' || c == '\n' || c == '\0') throw TErroSecao(NomeEntidade(), std::string(chave));
+  Acrescentar(chave.size() + valor.size() + 2);
   texto_.append(chave);
   texto_.push_back('=');
   texto_.append(valor);
   texto_.push_back('\r');
+}
+
+void TTextoSecao::Acrescentar(size_t n) {
+  // Room for the line at once, doubling: a section of thousands of lines grows a few times only.
+  if (texto_.capacity() - texto_.size() < n) texto_.reserve(std::max(texto_.capacity() * 2, texto_.size() + n));
 }
 
 std::string TTextoSecao::NomeEntidade() const {
@@ -147,13 +210,24 @@ std::string TTextoSecao::NomeEntidade() const {
 }
 
 void TTextoSecao::AdicionarLinha(std::string_view chave, long long valor) {
-  // Digits and a sign: nothing to check.
-  char numero[24];
-  const auto fim = std::to_chars(numero, numero + sizeof numero, valor).ptr;
-  texto_.append(chave);
-  texto_.push_back('=');
-  texto_.append(numero, fim);
-  texto_.push_back('\r');
+  // Digits and a sign: nothing to check. The line is put together here and appended once.
+  char linha[96];
+  if (chave.size() + 24 > sizeof linha) {
+    texto_.append(chave);
+    linha[0] = '=';
+    char* fim = std::to_chars(linha + 1, linha + sizeof linha - 1, valor).ptr;
+    *fim++ = '\r';
+    texto_.append(linha, static_cast<size_t>(fim - linha));
+    return;
+  }
+  std::memcpy(linha, chave.data(), chave.size());
+  char* fim = linha + chave.size();
+  *fim++ = '=';
+  fim = std::to_chars(fim, linha + sizeof linha - 1, valor).ptr;
+  *fim++ = '\r';
+  const size_t n = static_cast<size_t>(fim - linha);
+  Acrescentar(n);
+  texto_.append(linha, n);
 }
 
 void TTextoSecao::AdicionarLinha(std::string_view chave, const Valor& valor) {
@@ -230,7 +304,7 @@ std::string TEnvioPlanoViagem::MontarParametros() {
     t.AdicionarLinha("TIPO_CAMPO", Na(p, n, "TIPO_CAMPO"));
     t.AdicionarLinha("VALOR", Na(p, n, "VALORFIXO"));
   }
-  return t.Texto();
+  return t.Tomar();
 }
 
 std::string TEnvioPlanoViagem::MontarEventos() {
@@ -287,7 +361,7 @@ std::string TEnvioPlanoViagem::MontarEventos() {
       }
     }
   }
-  return t.Texto();
+  return t.Tomar();
 }
 
 std::string TEnvioPlanoViagem::MontarPostosControle() {
@@ -329,15 +403,23 @@ std::string TEnvioPlanoViagem::MontarPostosControle() {
       v->Gravar();
     }
   }
-  return t.Texto();
+  return t.Tomar();
 }
 
 // A fence's or route's vertices: "Y=" then "X=" each, in drawing (code) order.
 static void Vertices(TTextoSecao& t, const TDetalhe& pontos, long long entidade) {
-  const auto& v = pontos.ValoresDe(entidade);  // Y, X of each vertex
+  if (pontos.soInteiros) {
+    const auto v = pontos.InteirosDe(entidade);  // Y, X of each vertex
+    for (size_t k = 0; k + 1 < v.size(); k += 2) {
+      t.AdicionarLinha("Y", static_cast<long long>(v[k]));
+      t.AdicionarLinha("X", static_cast<long long>(v[k + 1]));
+    }
+    return;
+  }
+  const auto v = pontos.ValoresDe(entidade);  // Y, X of each vertex
   for (size_t k = 0; k + 1 < v.size(); k += 2) {
-    t.AdicionarLinha("Y", v[k]);
-    t.AdicionarLinha("X", v[k + 1]);
+    t.AdicionarLinha("Y", *v[k]);
+    t.AdicionarLinha("X", *v[k + 1]);
   }
 }
 
@@ -367,7 +449,7 @@ std::string TEnvioPlanoViagem::MontarFormas(tabelas::Tabela& tabela, tabelas::Ta
     t.AdicionarLinha(nomeTotal, static_cast<long long>(pontos.De(codigo).size()));
     Vertices(t, pontos, codigo);
   }
-  return t.Texto();
+  return t.Tomar();
 }
 
 std::string TEnvioPlanoViagem::MontarCercas() {
@@ -400,22 +482,22 @@ std::string TEnvioPlanoViagem::MontarScripts() {
   std::unordered_map<long long, int> linhaScript;
   const int sCodigo = Indice(*s, "CODIGO");
   for (int n = s->QuantidadeRegistros(); n >= 1; --n) linhaScript[Inteiro(s->ValorNaLinha(n, sCodigo))] = n;
+  std::vector<std::pair<long long, int>> ordem;  // a command's parameters by index
   for (size_t i = 0; i < scripts_.size(); ++i) {
     const auto achou = linhaScript.find(scripts_[i]);
     if (achou == linhaScript.end()) continue;
     t.Entidade("o script", *s, achou->second);
-    const auto& linhas = comandos.De(scripts_[i]);
+    const auto linhas = comandos.De(scripts_[i]);
     t.AdicionarLinha("Script", static_cast<long long>(i));
     t.AdicionarLinha("TotalComandos", static_cast<long long>(linhas.size()));
     for (const int k : linhas) {
       t.AdicionarLinha("IDENTIFICADOR_COMANDO", c.ValorNaLinha(k, cComando));
       t.AdicionarLinha("IDENTIFICADOR_PERIFERICO", c.ValorNaLinha(k, cPeriferico));
-      const auto& pl = parametros.De(Inteiro(c.ValorNaLinha(k, cCodigo)));
+      const auto pl = parametros.De(Inteiro(c.ValorNaLinha(k, cCodigo)));
       t.AdicionarLinha("TotalParametros", static_cast<long long>(pl.size()));
-      std::vector<std::pair<long long, int>> ordem;
-      ordem.reserve(pl.size());
+      ordem.clear();
       for (const int n : pl) ordem.emplace_back(Inteiro(p.ValorNaLinha(n, pIndice)), n);
-      std::stable_sort(ordem.begin(), ordem.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      PorChave(ordem);
       for (const auto& [indice, n] : ordem) {
         t.AdicionarLinha("ESCALA", p.ValorNaLinha(n, pEscala));
         t.AdicionarLinha("ARREDONDAMENTO", p.ValorNaLinha(n, pArredondamento));
@@ -425,7 +507,7 @@ std::string TEnvioPlanoViagem::MontarScripts() {
       }
     }
   }
-  return t.Texto();
+  return t.Tomar();
 }
 
 std::string TEnvioPlanoViagem::MontarAlarmes() {
@@ -441,7 +523,7 @@ std::string TEnvioPlanoViagem::MontarAlarmes() {
     t.AdicionarLinha("TotalAlarmes", static_cast<long long>(linhas.size()));
     for (const int n : linhas) t.AdicionarLinha("EVENTO", Na(a, n, "IDENTIFICADOR"));
   }
-  return t.Texto();
+  return t.Tomar();
 }
 
 std::vector<TSecaoPlano> TEnvioPlanoViagem::MontarSecoes() {

@@ -53,10 +53,13 @@ public:
   // A field as the plan stores it: integers in decimal, texts as they are, null as nothing.
   void AdicionarLinha(std::string_view chave, const tabelas::Valor& valor);
   const std::string& Texto() const { return texto_; }
+  // The text built, handed over (the section is not used after).
+  std::string Tomar() { return std::move(texto_); }
   void Reservar(size_t n) { texto_.reserve(n); }
 
 private:
   std::string NomeEntidade() const;
+  void Acrescentar(size_t n);
 
   std::string texto_;
   std::string entidade_;

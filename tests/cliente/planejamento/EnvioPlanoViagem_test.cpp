@@ -15,8 +15,12 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
+#include <sstream>
 
 #include "cliente/base/unFrameLookUp.h"
 #include "cliente/planejamento/parceiros/unParceirosBrowse.h"
@@ -296,6 +300,141 @@ TEST(TextoSecao, LinhasEValoresRecusados) {
     }
     EXPECT_EQ(u.Texto(), "");
   }
+}
+
+// The four large sections of a plan drawn at random (a fixed seed): codes out of row order, some
+// repeated, masters' rows interleaved, nulls, scripts of another unit and of another plan, links to
+// scripts that do not exist. Their bytes, and the numbers the posts are given, must stay those of
+// the golden file: a faster encoding that reorders, drops or rewrites a line fails here.
+TEST(TextoSecao, PlanoSorteadoIgualAoDourado) {
+  using tabelas::DefCampo;
+  using tabelas::TipoCampo;
+  using tabelas::Valor;
+  const auto C = [](const char* nome, TipoCampo t = TipoCampo::Inteiro) {
+    DefCampo d;
+    d.Nome = nome;
+    d.Tipo = t;
+    if (t == TipoCampo::Texto) d.Tamanho = 64;
+    return d;
+  };
+  const auto linha = [](tabelas::Tabela& t, std::vector<std::pair<const char*, Valor>> valores) {
+    t.Acrescentar();
+    for (auto& [campo, v] : valores) t.DefinirValor(campo, std::move(v));
+    t.Gravar();
+  };
+  std::mt19937 r(6969);  // its raw numbers are the same everywhere
+  const auto sorteio = [&](int n) { return static_cast<long long>(r() % static_cast<unsigned>(n)); };
+  const auto talvez = [&](Valor v) { return sorteio(8) == 0 ? Valor() : v; };
+  // Codes 1..n in random order, one in ten repeating the one before.
+  const auto codigos = [&](int n) {
+    std::vector<long long> c;
+    for (int i = 1; i <= n; ++i) c.push_back(!c.empty() && sorteio(10) == 0 ? c.back() : i * 3 + sorteio(3));
+    for (size_t i = c.size(); i > 1; --i) std::swap(c[i - 1], c[sorteio(static_cast<int>(i))]);
+    return c;
+  };
+
+  cliente::TfrmPlanoViagemEdita e(nullptr, 0, QVariantList{1, 1}, 1);
+  QCoreApplication::removePostedEvents(&e, cliente::kEventoCarregarDados);
+  e.qryPlanos->AoNovoRegistro = nullptr;
+  e.qryPlanos->CriarLocal({C("CODIGO")});
+  linha(*e.qryPlanos, {{"CODIGO", Valor(1)}});
+  e.qryPontosVirtuais->CriarLocal({C("CODIGO"), C("CODIGOPLANOVIAGEM"), C("DESCRICAO", TipoCampo::Texto), C("LATITUDE"),
+                                   C("LONGITUDE"), C("PONTOPARADA", TipoCampo::Texto),
+                                   C("CHECKPOINT", TipoCampo::Texto), C("NOTIFICACAO_ENTRADASAIDA", TipoCampo::Texto),
+                                   C("RAIO"), C("CODIGOSCRIPTENTRADA"), C("CODIGOSCRIPTSAIDA"), C("POSICAO_AVL")});
+  e.qryPlanosProgramacaoHorario->CriarLocal({C("CODIGO"), C("CODIGOPLANOSPONTOS")});
+  e.qryPlanosCercas->CriarLocal({C("CODIGO"), C("CODIGOPLANOVIAGEM"), C("DESCRICAO", TipoCampo::Texto),
+                                 C("CODIGOSCRIPTENTRADA"), C("CODIGOSCRIPTSAIDA")});
+  e.qryPlanosCercasPontos->CriarLocal({C("CODIGO"), C("CODIGOCERCA"), C("X"), C("Y")});
+  e.qryRotas->CriarLocal({C("CODIGO"), C("CODIGOPLANO"), C("DESCRICAO", TipoCampo::Texto), C("CODIGOSCRIPTENTRADA"),
+                          C("CODIGOSCRIPTSAIDA"), C("LARGURA")});
+  e.qryRotasPontos->CriarLocal({C("CODIGO"), C("CODIGOPLANOROTA"), C("X"), C("Y")});
+  e.qryScripts->CriarLocal({C("CODIGO"), C("CODIGOPLANOVIAGEM"), C("DESCRICAO", TipoCampo::Texto),
+                            C("IDENTIFICADOR_DISPOSITIVO", TipoCampo::Texto)});
+  e.qryScriptsComandos->CriarLocal({C("CODIGO"), C("CODIGOSCRIPT"), C("IDENTIFICADOR_COMANDO", TipoCampo::Texto),
+                                    C("IDENTIFICADOR_PERIFERICO", TipoCampo::Texto)});
+  e.qryScriptsComandosParametros->CriarLocal(
+      {C("CODIGO"), C("CODIGOSCRIPTCOMANDO"), C("INDICE"), C("VALOR", TipoCampo::Texto), C("ESCALA", TipoCampo::Texto),
+       C("ARREDONDAMENTO", TipoCampo::Texto), C("TAMANHOBYTES"), C("TIPO_CAMPO", TipoCampo::Texto)});
+
+  const auto scripts = codigos(40);
+  const auto script = [&] { return sorteio(6) == 0 ? Valor(1000 + sorteio(5)) : talvez(Valor(scripts[sorteio(40)])); };
+  for (const long long s : scripts)
+    linha(*e.qryScripts, {{"CODIGO", Valor(s)},
+                          {"CODIGOPLANOVIAGEM", Valor(1 + sorteio(2))},
+                          {"DESCRICAO", Valor("S" + std::to_string(s))},
+                          {"IDENTIFICADOR_DISPOSITIVO", Valor(sorteio(5) == 0 ? "OUT" : "T69")}});
+  const auto comandos = codigos(90);
+  for (const long long c : comandos)
+    linha(*e.qryScriptsComandos, {{"CODIGO", Valor(c)},
+                                  {"CODIGOSCRIPT", Valor(scripts[sorteio(40)])},
+                                  {"IDENTIFICADOR_COMANDO", talvez(Valor("K" + std::to_string(sorteio(30))))},
+                                  {"IDENTIFICADOR_PERIFERICO", Valor(sorteio(2) ? "T69" : "P2")}});
+  for (const long long p : codigos(220))
+    linha(*e.qryScriptsComandosParametros, {{"CODIGO", Valor(p)},
+                                            {"CODIGOSCRIPTCOMANDO", Valor(comandos[sorteio(90)])},
+                                            {"INDICE", Valor(sorteio(4))},
+                                            {"VALOR", talvez(Valor(std::to_string(sorteio(1000))))},
+                                            {"ESCALA", Valor(sorteio(2) ? "1" : "0.1")},
+                                            {"ARREDONDAMENTO", talvez(Valor(sorteio(2) ? "N" : "S"))},
+                                            {"TAMANHOBYTES", talvez(Valor(1 + sorteio(4)))},
+                                            {"TIPO_CAMPO", Valor(sorteio(2) ? "I" : "H")}});
+  const auto postos = codigos(80);
+  for (const long long p : postos) {
+    linha(*e.qryPontosVirtuais, {{"CODIGO", Valor(p)},
+                                 {"CODIGOPLANOVIAGEM", Valor(1)},
+                                 {"DESCRICAO", Valor("P" + std::to_string(p))},
+                                 {"LATITUDE", talvez(Valor(-23000000 - sorteio(100000)))},
+                                 {"LONGITUDE", Valor(-46000000 - sorteio(100000))},
+                                 {"PONTOPARADA", talvez(Valor(sorteio(2) ? "T" : "F"))},
+                                 {"CHECKPOINT", Valor(sorteio(2) ? "T" : "F")},
+                                 {"NOTIFICACAO_ENTRADASAIDA", talvez(Valor(sorteio(2) ? "T" : "F"))},
+                                 {"RAIO", Valor(50 + sorteio(200))},
+                                 {"CODIGOSCRIPTENTRADA", script()},
+                                 {"CODIGOSCRIPTSAIDA", script()},
+                                 {"POSICAO_AVL", sorteio(3) == 0 ? Valor(1 + sorteio(80)) : Valor()}});
+    for (long long h = sorteio(4) == 0 ? 1 + sorteio(2) : 0; h > 0; --h)
+      linha(*e.qryPlanosProgramacaoHorario, {{"CODIGO", Valor(p * 10 + h)}, {"CODIGOPLANOSPONTOS", Valor(p)}});
+  }
+  linha(*e.qryPlanosProgramacaoHorario, {{"CODIGO", Valor(9999)}, {"CODIGOPLANOSPONTOS", Valor(99999)}});
+  // The fences' vertices with some nulls, the routes' integers only.
+  const auto formas = [&](tabelas::Tabela& f, tabelas::Tabela& v, const char* plano, const char* mestre, bool largura) {
+    const auto c = codigos(20);
+    for (const long long k : c) {
+      std::vector<std::pair<const char*, Valor>> valores{{"CODIGO", Valor(k)},
+                                                         {plano, Valor(1)},
+                                                         {"DESCRICAO", Valor("F" + std::to_string(k))},
+                                                         {"CODIGOSCRIPTENTRADA", script()},
+                                                         {"CODIGOSCRIPTSAIDA", script()}};
+      if (largura) valores.emplace_back("LARGURA", talvez(Valor(10 + sorteio(40))));
+      linha(f, std::move(valores));
+    }
+    for (const long long p : codigos(300))
+      linha(v, {{"CODIGO", Valor(p)},
+                {mestre, Valor(c[sorteio(20)])},
+                {"X", Valor(-46000000 - sorteio(100000))},
+                {"Y", largura ? Valor(-23000000 - sorteio(100000)) : talvez(Valor(-23000000 - sorteio(100000)))}});
+  };
+  formas(*e.qryPlanosCercas, *e.qryPlanosCercasPontos, "CODIGOPLANOVIAGEM", "CODIGOCERCA", false);
+  formas(*e.qryRotas, *e.qryRotasPontos, "CODIGOPLANO", "CODIGOPLANOROTA", true);
+
+  cliente::TEnvioPlanoViagem envio(e);
+  envio.FiltrarScripts("T69");
+  std::string obtido;
+  for (const std::string& s :
+       {envio.MontarPostosControle(), envio.MontarCercas(), envio.MontarRotas(), envio.MontarScripts()})
+    (obtido += s) += "\n----\n";
+  auto& v = *e.qryPontosVirtuais;
+  for (int n = 1; n <= v.QuantidadeRegistros(); ++n)
+    obtido += std::to_string(v.ValorNaLinha(n, v.IndiceCampo("CODIGO")).ComoInteiro()) + " -> " +
+              v.ValorNaLinha(n, v.IndiceCampo("POSICAO_AVL")).ComoTexto() + "\n";
+  const auto dourado = std::filesystem::path(NORVALE_DADOS_PLANOS) / "secoes_plano_sorteado.txt";
+  if (std::getenv("NORVALE_GRAVAR_DOURADOS")) std::ofstream(dourado, std::ios::binary) << obtido;
+  std::ifstream arquivo(dourado, std::ios::binary);
+  std::stringstream esperado;
+  esperado << arquivo.rdbuf();
+  ASSERT_FALSE(esperado.str().empty()) << dourado;
+  EXPECT_EQ(obtido, esperado.str());
 }
 
 // "Ativar Plano": the start command, one section per special command in their order (130 as a
