@@ -134,17 +134,6 @@ fs::path ModeloSemente() {
   return modelo;
 }
 
-// The demonstration's today (the screens' demonstration dates its day's rows by it): the local
-// date of company DEMO, three hours behind UTC.
-std::string HojeDemonstracao() {
-  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(3));
-  std::tm g{};
-  gmtime_r(&t, &g);
-  char texto[16];
-  std::strftime(texto, sizeof texto, "%Y-%m-%d", &g);
-  return texto;
-}
-
 // The template with the demonstration seed run on it as well, and the screens' demonstration with
 // one day of positions (scripts/database.sh demo), keyed by the schema, the seed files and the
 // demonstration's today, made like the bare one. Its users' passwords are those of the run that
@@ -159,6 +148,17 @@ fs::path ModeloSemeado() {
 }
 
 }  // namespace
+
+// The demonstration's today (the screens' demonstration dates its day's rows by it): the local
+// date of company DEMO, three hours behind UTC.
+std::string HojeDemonstracao() {
+  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(3));
+  std::tm g{};
+  gmtime_r(&t, &g);
+  char texto[16];
+  std::strftime(texto, sizeof texto, "%Y-%m-%d", &g);
+  return texto;
+}
 
 void Semear(const std::string& alvo) {
   const std::string prefixo = "127.0.0.1:";

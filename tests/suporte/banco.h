@@ -25,6 +25,11 @@ std::filesystem::path NovoBancoServidorSemeado(const std::string& nome);
 // the script. Throws on failure.
 void Semear(const std::string& alvo);
 
+// The demonstration's today ("YYYY-MM-DD"): the local date of company DEMO, three hours behind
+// UTC, by which the screens' demonstration dates its day's rows. Between midnight and 03:00 UTC it
+// is the day before the machine's own date: tests of the demonstration's day ask for this one.
+std::string HojeDemonstracao();
+
 // ".con" texts naming a database file: embedded (no server) and through 127.0.0.1:3050 as SYSDBA
 // with the server's password.
 std::string TextoConexaoEmbarcado(const std::filesystem::path& caminho);

@@ -3,12 +3,14 @@
 // answering the message boxes a call brings, in order, by their buttons' captions.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <deque>
 #include <functional>
 
+#include "tests/suporte/banco.h"
 #include "tests/suporte/espera.h"
 
 namespace teste_cliente {
@@ -83,5 +85,11 @@ private:
   std::deque<QString> respostas_;
   QStringList textos_;
 };
+
+// The demonstration's today as a date (teste::HojeDemonstracao): the day its rows fall on, which
+// is not the machine's between midnight and 03:00 UTC.
+inline QDate DiaDemonstracao() {
+  return QDate::fromString(QString::fromStdString(teste::HojeDemonstracao()), "yyyy-MM-dd");
+}
 
 }  // namespace teste_cliente

@@ -14,6 +14,7 @@
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
+#include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
 namespace {
@@ -31,9 +32,10 @@ protected:
     tabelas::Tabela q("PainelFrotas.Setores", dm->RemoteAdapterDB());
     q.DefinirParametro("CODIGOUSUARIO", 0);
     q.DefinirParametro("CODIGOEMPRESA", 9004);  // the session's company answers
-    q.DefinirParametro("DATA", std::floor(plataforma::Agora()));
+    const QDate dia = teste_cliente::DiaDemonstracao();
+    q.DefinirParametro("DATA", plataforma::CodificarData(dia.year(), dia.month(), dia.day()));
     q.Abrir();
-    q.DefinirFiltro(std::string("CODIGOVEICULO > 0 AND ") + kDias[QDate::currentDate().dayOfWeek() - 1] + "='T'");
+    q.DefinirFiltro(std::string("CODIGOVEICULO > 0 AND ") + kDias[dia.dayOfWeek() - 1] + "='T'");
     q.DefinirFiltrado(true);
     if (cds.Campos().empty()) cds.CriarLocal(q.Campos());
     std::set<std::tuple<int64_t, int64_t, int64_t>> vistos;
@@ -85,8 +87,8 @@ TEST_F(PainelFrotasTabelas, TotaisDoDiaSeguemAsCorridasDoServidor) {
   // The server finishes one vehicle's run: reloaded, the panel counts one less.
   Executar(
       fmt::format("UPDATE SETORES_REALIZADOS SET DATAHORA_FIM = DATAHORA_INICIO + 0.01 WHERE CODIGOVEICULO = {} "
-                  "AND DATA_EXECUCAO = CAST(CURRENT_DATE AS TIMESTAMP) AND DATAHORA_FIM IS NULL",
-                  umAtivo));
+                  "AND DATA_EXECUCAO = CAST('{}' AS TIMESTAMP) AND DATAHORA_FIM IS NULL",
+                  umAtivo, teste::HojeDemonstracao()));
   tabelas::Tabela depois;
   Carregar(depois);
   EXPECT_EQ(CalcularQuatroTotais(depois, "").EmOperacao, ativos - 1);

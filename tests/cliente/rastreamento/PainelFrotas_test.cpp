@@ -33,6 +33,9 @@ protected:
     if (HasFatalFailure()) return;
     ASSERT_TRUE(EntrarComo("ADMIN"));
     tela = new TfrmPainelFrotas(nullptr, *dm);
+    dataInicial = tela->edtData->date();
+    // The panel opens on the machine's today; the demonstration's runs are on its own day.
+    tela->edtData->setDate(teste_cliente::DiaDemonstracao());
     tela->show();
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->cdsSetores.QuantidadeRegistros() > 0; }));
   }
@@ -55,17 +58,19 @@ protected:
     auto s = std::make_unique<sdb::TSetor>();
     s->Codigo = codigo;
     s->Controle = controle;
-    s->DataHoraPrevisto = std::floor(plataforma::Agora());
+    const QDate dia = teste_cliente::DiaDemonstracao();
+    s->DataHoraPrevisto = plataforma::CodificarData(dia.year(), dia.month(), dia.day());
     s->GetVeiculo().Codigo = veiculo;
     return s;
   }
   QPointer<TfrmPainelFrotas> tela;
+  QDate dataInicial;
 };
 TESTE_CLI_COMPARTILHADA(PainelFrotas);
 
 TEST_F(PainelFrotas, HojeComOsQuatroTotaisDasCorridas) {
   EXPECT_EQ(tela->windowTitle().toStdString(), "Painel de Frotas");
-  EXPECT_EQ(tela->edtData->date(), QDate::currentDate());
+  EXPECT_EQ(dataInicial, QDate::currentDate());
   for (QComboBox* c : {tela->CbxAgenda, tela->CbxMacroSetor, tela->CbxOperacao, tela->CbxTurno})
     EXPECT_EQ(c->itemText(0).toStdString(), "TODOS") << c->objectName().toStdString();
   const int emOperacao = EmOperacao();

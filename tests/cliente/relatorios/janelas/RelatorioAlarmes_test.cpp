@@ -195,7 +195,7 @@ TEST_F(RelatorioAlarmes, VeiculosDoDiaPedidosDeTresEmTres) {
   EXPECT_TRUE(Aguardar(
       [&] { return respondedor.Textos().contains("Selecione pelo menos um alarme para visualizar o relatório"); }));
   MarcarTodosAlarmes(*j);
-  const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+  const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
   Periodo(*j, hoje, "00:00", hoje, "23:59");
 
   const size_t tres = Contar("MontarRelatorioAlarmes ListaVeiculos(3) CodigoEmpresa(1)");
@@ -234,7 +234,7 @@ TEST_F(RelatorioAlarmes, PreviewMarcaEImprimeOSelecionado) {
   MarcarTodosAlarmes(*j);
   const int tipos = j->AlarmesMarcados();
   ASSERT_GT(tipos, 0);
-  const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+  const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
   Periodo(*j, hoje, "00:00", hoje, "23:59");
 
   std::vector<std::string> filtros;
@@ -317,7 +317,7 @@ TEST_F(RelatorioAlarmes, GeorreferenciarGuardaARuaEncontrada) {
   ASSERT_EQ(j->ModeloGrade().rowCount(), 1);
   j->grdListaGradeCellClick(0, 0);
   MarcarTodosAlarmes(*j);
-  const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+  const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
   Periodo(*j, hoje, "00:00", hoje, "23:59");
   j->chkGeorefenciarAlarmes->setChecked(true);
   Executar("UPDATE VEICULOS_ALARMES SET ENDERECO = NULL WHERE CODIGOVEICULO = 3");
