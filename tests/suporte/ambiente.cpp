@@ -1,6 +1,7 @@
 #include "tests/suporte/ambiente.h"
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -97,28 +99,60 @@ Limpeza& limpeza() {
 }  // namespace
 
 namespace {
-// A socket bound to a free port of 127.0.0.1, closed with the object.
+// The lowest port the kernel hands out by itself (bind to port 0, the local end of a connection).
+int InicioEfemeras() {
+  std::ifstream f("/proc/sys/net/ipv4/ip_local_port_range");
+  int baixa = 0, alta = 0;
+  if (f >> baixa >> alta && baixa > 12000) return baixa;
+  return 32768;
+}
+
+// A socket bound to a free port of 127.0.0.1, closed with the object. The port is drawn below the
+// kernel's own range: a port the kernel picked could be handed by it again, once closed, to any
+// other test's bind to port 0, so two suites running side by side ended up on one port and a test
+// reached the other suite's server. Drawn at random, two suites rarely draw the same one.
 struct SocketLivre {
   int s = -1;
   int porta = 0;
   SocketLivre() {
-    s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) throw Exception(std::string("socket() failed: ") + std::strerror(errno));
+    static std::mutex m;
+    static std::mt19937 sorteio(static_cast<unsigned>(::getpid()) * 2654435761u ^
+                                static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const int fim = InicioEfemeras(), inicio = 10000;
+    for (int tentativa = 0; tentativa < 200 && porta == 0; ++tentativa) {
+      int candidata;
+      {
+        std::lock_guard g(m);
+        candidata = inicio + static_cast<int>(sorteio() % static_cast<unsigned>(fim - inicio));
+      }
+      if (Ligar(candidata)) porta = candidata;
+    }
+    if (porta == 0 && !Ligar(0)) throw Exception("no free port on 127.0.0.1");
+  }
+  ~SocketLivre() {
+    if (s >= 0) ::close(s);
+  }
+  SocketLivre(const SocketLivre&) = delete;
+  SocketLivre& operator=(const SocketLivre&) = delete;
+
+private:
+  bool Ligar(int candidata) {
+    const int f = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (f < 0) throw Exception(std::string("socket() failed: ") + std::strerror(errno));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
+    a.sin_port = htons(static_cast<uint16_t>(candidata));
     socklen_t n = sizeof a;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
-      ::close(s);
-      throw Exception("no free port on 127.0.0.1");
+    if (::bind(f, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(f, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+      ::close(f);
+      return false;
     }
+    s = f;
     porta = ntohs(a.sin_port);
+    return true;
   }
-  ~SocketLivre() { ::close(s); }
-  SocketLivre(const SocketLivre&) = delete;
-  SocketLivre& operator=(const SocketLivre&) = delete;
 };
 }  // namespace
 
