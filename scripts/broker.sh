@@ -38,6 +38,10 @@ AMQ_DIR=${AMQ_DIR:-$ROOT/var/activemq}
 AMQ_HOME=/usr/share/activemq
 # Ports may be moved for a private test instance (AMQ_DIR elsewhere, e.g. a broker-restart test).
 STOMP_PORT=${AMQ_STOMP_PORT:-61613}
+# Each topic's memory limit (AMQ_LIMITE_TOPICO, ActiveMQ's units: "128 mb"); a test moves it down
+# to see producers throttled without filling 128 MB.
+LIMITE_TOPICO=${AMQ_LIMITE_TOPICO:-128 mb}
+[[ $LIMITE_TOPICO =~ ^[0-9]+\ ?(kb|mb|gb)$ ]] || { echo "AMQ_LIMITE_TOPICO: '$LIMITE_TOPICO' is not like '128 mb'" >&2; exit 2; }
 OPENWIRE_PORT=${AMQ_OPENWIRE_PORT:-61616}
 PIDFILE=$AMQ_DIR/activemq.pid
 CRED=${AMQ_CREDENCIAIS:-$AMQ_DIR/credenciais}
@@ -251,7 +255,7 @@ $autorizacao
          the road stopped for good. Durable subscribers keep what waits for them in the store (the
          messages are persistent), paging it in as they catch up. -->
     <destinationPolicy><policyMap><policyEntries>
-      <policyEntry topic=">" producerFlowControl="true" memoryLimit="128 mb">
+      <policyEntry topic=">" producerFlowControl="true" memoryLimit="$LIMITE_TOPICO">
         <pendingDurableSubscriberPolicy><storeDurableSubscriberCursor/></pendingDurableSubscriberPolicy>
       </policyEntry>
       <policyEntry queue=">" producerFlowControl="true" memoryLimit="64 mb"/>

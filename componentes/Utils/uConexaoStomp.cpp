@@ -442,6 +442,7 @@ void TConexaoStomp::CriarServico() {
     if (fLog) fLog->AdicionarFmt("Tentar conexão com ActiveMQ [%s:%d]", true, stWarning, ip, porta);
     auto cliente = std::make_unique<ClienteStomp>();
     cliente->Conectar(ip, porta, fLogin, fSenha);
+    cliente->DefinirEsperaEscrita(kEsperaReciboMaxima);  // a throttled write waits (kEsperaRecibo)
     fStompPublicar = std::move(cliente);
     ++fConexoes;
     fConectado = true;
@@ -524,6 +525,7 @@ void TConexaoStomp::Execute(std::stop_token parar) {
   std::unordered_set<std::string> aceitos;
   uint64_t conexaoAceitos = 0;
   int falhas = 0;
+  int avisosRecibo = 0;  // late-receipt notices logged for the front batch
   std::string passo;
   while (dono.owns_lock() && !parar.stop_requested()) {
     try {
@@ -606,6 +608,7 @@ void TConexaoStomp::Execute(std::stop_token parar) {
           if (emVoo.front().transacao) throw;
           const Lote refusado = std::move(emVoo.front());
           emVoo.pop_front();
+          avisosRecibo = 0;
           fFila->Confirmar(refusado.itens - 1);  // the frames before it were taken
           aceitos.erase(refusado.ultimoDestino);
           const size_t retidas = fFila->Reter(refusado.ultimoDestino);
@@ -626,13 +629,31 @@ void TConexaoStomp::Execute(std::stop_token parar) {
               fLog->AdicionarFmt("ActiveMQ aceitou o envio para [%s]: as mensagens retidas seguem", true, stError,
                                  emVoo.front().ultimoDestino);
           }
+          if (avisosRecibo > 0 && fLog)
+            fLog->AdicionarFmt("Recibo %s do ActiveMQ chegou após %d ms", true, stError, emVoo.front().recibo,
+                               static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    std::chrono::steady_clock::now() - emVoo.front().enviado)
+                                                    .count()));
+          avisosRecibo = 0;
           fFila->Confirmar(emVoo.front().itens);
           emVoo.pop_front();
           continue;
         }
-        if (std::chrono::steady_clock::now() - emVoo.front().enviado > kEsperaRecibo)
-          throw EExternalException(
-              fmt::format("Recibo {} do ActiveMQ não chegou em {} ms", emVoo.front().recibo, kEsperaRecibo.count()));
+        const auto atraso = std::chrono::steady_clock::now() - emVoo.front().enviado;
+        if (atraso > kEsperaReciboMaxima)
+          throw EExternalException(fmt::format("Recibo {} do ActiveMQ não chegou em {} ms", emVoo.front().recibo,
+                                               kEsperaReciboMaxima.count()));
+        const auto aviso = std::chrono::milliseconds(std::max<int64_t>(1, fAvisoReciboMs.load()));
+        if (atraso > aviso * (avisosRecibo + 1)) {
+          ++avisosRecibo;
+          if (fLog)
+            fLog->AdicionarFmt(
+                "Recibo %s do ActiveMQ atrasado há %d ms (%d lotes em voo, %d na fila): o ActiveMQ segura este "
+                "produtor (um destino no seu limite de memória?); a conexão é mantida",
+                true, stError, emVoo.front().recibo,
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(atraso).count()),
+                static_cast<int>(emVoo.size()), static_cast<int>(fFila->Tamanho()));
+        }
         if (espera == 0ms) break;
       }
     } catch (const std::exception& e) {
@@ -641,6 +662,7 @@ void TConexaoStomp::Execute(std::stop_token parar) {
       // Nothing is lost: what was not confirmed is sent again on the next connection.
       Desconectar();
       emVoo.clear();
+      avisosRecibo = 0;
       inicioGrupo.reset();
       fFila->Reenviar();
       if (falhas >= 3)

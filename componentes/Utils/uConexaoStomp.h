@@ -278,8 +278,16 @@ void EnfileirarMensagem(TFilaStomp& fila, TNorvaleLogger* log, const std::string
 
 class TConexaoStomp {
 public:
-  // Time the writer waits for the receipt of a batch before it takes the connection as lost.
+  // A batch's receipt later than this is logged, and again at each such interval while it
+  // lags. The connection is kept: ActiveMQ holds back a producer's receipts (and stops reading
+  // its connection) while a destination is over its memory limit, and a writer that then
+  // reconnected and sent its batches again only piled copies in front of them, so the receipts
+  // came later still and the road stopped. A broker that is gone ends the connection by itself
+  // (refused, reset, or the socket's keepalive and user time-out).
   static constexpr std::chrono::milliseconds kEsperaRecibo{10000};
+  // Past this the receipt is taken as lost and the connection made again (a broker that still
+  // answers at the TCP level but no longer works).
+  static constexpr std::chrono::milliseconds kEsperaReciboMaxima{std::chrono::minutes(10)};
 
   // Connects (the error reaches the creator after "CREATE: <step>" is logged) and starts the
   // thread, which takes the queue over as soon as the previous writer has let go of it.
@@ -306,6 +314,10 @@ public:
   TNorvaleLogger* Log() const { return fLog; }
   TDateTime DataHoraConexao() const { return fDataHoraConexao; }
   uint64_t Id() const { return fId; }
+  // Connections made so far.
+  uint64_t Conexoes() const { return fConexoes.load(); }
+  // The interval of the late-receipt notice (kEsperaRecibo unless changed).
+  void DefinirAvisoRecibo(std::chrono::milliseconds intervalo) { fAvisoReciboMs = intervalo.count(); }
 
 private:
   void Execute(std::stop_token parar);
@@ -333,7 +345,8 @@ private:
   std::atomic<bool> fNovaConfiguracao{false};
   TProcedimentoFinalizacao FAoTerminarProcedure;
   std::atomic<bool> fConectado{false};
-  uint64_t fConexoes = 0;  // connections made; used by the thread only (and the creator before it starts)
+  std::atomic<uint64_t> fConexoes{0};  // connections made
+  std::atomic<int64_t> fAvisoReciboMs{kEsperaRecibo.count()};
   std::atomic<bool> fTerminada{false};
   std::jthread fThread;  // last: started when everything above exists, joined first
 };

@@ -1,6 +1,9 @@
 #include "plataforma/stomp/cliente_stomp.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <deque>
@@ -252,6 +255,10 @@ ClienteStomp::~ClienteStomp() { Desconectar(); }
 
 bool ClienteStomp::EstaConectado() const noexcept { return p_->conectado; }
 
+void ClienteStomp::DefinirEsperaEscrita(milliseconds espera) noexcept {
+  if (espera.count() > 0) p_->tempoEscrita = espera;
+}
+
 std::string ClienteStomp::NovoRecibo() { return fmt::format("norvale-{}", ++p_->proximoRecibo); }
 
 void ClienteStomp::Conectar(const std::string& host, int porta, const std::string& login, const std::string& passcode,
@@ -301,6 +308,19 @@ void ClienteStomp::Conectar(const std::string& host, int porta, const std::strin
   if (erro) i.FalharConexao(fmt::format("STOMP connection to {} failed: {}", i.destinoConexao, erro.message()));
 
   i.socket.set_option(tcp::no_delay(true), erro);  // small frames must not wait for Nagle
+  // A peer that stops answering at the TCP level (a machine gone, a cable cut) ends the
+  // connection within about 30 s even while nothing is sent or the broker holds its window shut,
+  // so that waits that tolerate a throttling broker still notice a dead one.
+  {
+    const int fd = i.socket.native_handle();
+    const int um = 1, ocioso = 10, intervalo = 5, sondas = 3;
+    const unsigned int limiteUsuario = 30000;
+    (void)::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &um, sizeof um);
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &ocioso, sizeof ocioso);
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalo, sizeof intervalo);
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &sondas, sizeof sondas);
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &limiteUsuario, sizeof limiteUsuario);
+  }
   i.socket.non_blocking(true, erro);
   if (erro)
     i.FalharConexao(fmt::format("STOMP connection to {}: socket set-up failed: {}", i.destinoConexao, erro.message()));

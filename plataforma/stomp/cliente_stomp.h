@@ -48,6 +48,13 @@ public:
                 std::chrono::milliseconds tempoLimite = std::chrono::seconds(10), const std::string& clientId = {});
   bool EstaConectado() const noexcept;
 
+  // How long a write may wait for the broker to read (default: the connection's tempoLimite).
+  // ActiveMQ stops reading a producer's connection while a destination is over its memory
+  // limit; a writer that expects that waits longer instead of dropping the connection. A broker
+  // that is gone still fails the write early: the socket's keepalive and user time-out
+  // (about 30 s) close a connection whose peer stopped answering at the TCP level.
+  void DefinirEsperaEscrita(std::chrono::milliseconds espera) noexcept;
+
   // SUBSCRIBE with ack:auto (and `id` when given). With a positive aguardarRecibo, asks for a
   // RECEIPT and waits for it, so that the subscription is active when this returns (a topic
   // keeps nothing for a subscription the broker has not registered yet); raises EStompConexao

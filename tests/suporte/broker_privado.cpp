@@ -13,14 +13,14 @@
 namespace teste {
 namespace fs = std::filesystem;
 
-BrokerPrivado::BrokerPrivado(const std::string& nome, bool autorizacao)
-    : fPasta(PastaTemporaria(nome) / "amq"), fAutorizacao(autorizacao) {
+BrokerPrivado::BrokerPrivado(const std::string& nome, bool autorizacao, std::vector<std::string> ambiente)
+    : fPasta(PastaTemporaria(nome) / "amq"), fAutorizacao(autorizacao), fAmbiente(std::move(ambiente)) {
   constexpr int kTentativas = 4;
   for (int i = 0; i < kTentativas && !fAtivo; ++i) {
     const auto portas = PortasLivres(2);
     fPorta = portas[0];
     fPortaOpenwire = portas[1];
-    fAtivo = ExecutarBrokerSh(fPasta, fPorta, fPortaOpenwire, "start", fAutorizacao) == 0;
+    fAtivo = ExecutarBrokerSh(fPasta, fPorta, fPortaOpenwire, {"start"}, fAmbiente, fAutorizacao) == 0;
     if (!fAtivo) ExecutarBrokerSh(fPasta, fPorta, fPortaOpenwire, "stop");  // a half-started JVM
   }
   if (!fAtivo)
@@ -61,7 +61,7 @@ void BrokerPrivado::Iniciar() {
   for (int i = 0; i < 3 && !fAtivo; ++i) {
     // The stopped instance's ports may linger a moment; a start on a taken port fails at once.
     Esperar([&] { return !PortaAberta(fPorta) && !PortaAberta(fPortaOpenwire); }, 20s, 100ms);
-    fAtivo = ExecutarBrokerSh(fPasta, fPorta, fPortaOpenwire, "start", fAutorizacao) == 0;
+    fAtivo = ExecutarBrokerSh(fPasta, fPorta, fPortaOpenwire, {"start"}, fAmbiente, fAutorizacao) == 0;
   }
   if (!fAtivo) throw Exception("private broker did not start again on port " + std::to_string(fPorta));
 }

@@ -22,7 +22,9 @@ class BrokerPrivado {
 public:
   // Starts the instance; a start that fails (a port taken meanwhile by another process) is tried
   // again on other free ports. Throws Exception when it cannot start at all.
-  explicit BrokerPrivado(const std::string& nome = "broker", bool autorizacao = false);
+  // `ambiente`: extra variables for scripts/broker.sh ("AMQ_LIMITE_TOPICO=1 mb").
+  explicit BrokerPrivado(const std::string& nome = "broker", bool autorizacao = false,
+                         std::vector<std::string> ambiente = {});
   // Stops the instance (its folder goes with the test process's scratch folders).
   ~BrokerPrivado();
   BrokerPrivado(const BrokerPrivado&) = delete;
@@ -53,6 +55,7 @@ private:
   int fPortaOpenwire = 0;
   bool fAtivo = false;
   bool fAutorizacao = false;
+  std::vector<std::string> fAmbiente;
 };
 
 // A private network of brokers as scripts/broker.sh "rede" starts it: the central broker and
