@@ -24,6 +24,8 @@ using TProcedimentoFinalizacao = std::function<void(const void* thread)>;
 
 // One broker connection, passed from a program's host to the communication manager and its
 // threads. The loggers are not owned.
+inline constexpr int32_t kPrefetchDuravelPadrao = 16384;
+
 struct TConfigServidoresStomp {
   TClasseProcessarSolicitacoes ClasseProcessarLeitura;  // empty for a program that only sends
   std::string IdentificadorDestinatario;
@@ -54,11 +56,16 @@ struct TConfigServidoresStomp {
   // prefetch is used up) is logged and the connection rebuilt: the broker delivers again what
   // was not acknowledged, and the writes are idempotent.
   std::chrono::seconds TempoLimitePendente{600};
-  // [ActiveMQ] PrefetchDuravel (messages, default 65536): on a durable subscription, how many the
-  // broker delivers ahead of the acknowledgements. What a program holds unacknowledged is what the
-  // broker keeps for it in memory too; a program that lags (the AVL server behind the tunnel's
-  // grouped sends) is capped lower, so that its backlog waits in the broker's store instead.
-  int32_t PrefetchDuravel = 65536;
+  // [ActiveMQ] PrefetchDuravel (messages, default kPrefetchDuravelPadrao): on a durable
+  // subscription, how many the broker delivers ahead of the acknowledgements. What a program holds
+  // unacknowledged the broker keeps in the topic's memory too (about 1.5-2 KB a message), and a
+  // topic whose memory limit (128 MB, scripts/broker.sh) is reached throttles every producer of it:
+  // the road's programs read one topic and write the next, and the stores answer the AVL server
+  // on its own topic, so full prefetches on the road's topics closed a cycle of throttled writers
+  // that never freed each other (65,536 messages filled 75-100 % of a topic's limit at 19,000
+  // units). 16,384 stays near a quarter of the limit and still holds four of the store's
+  // transactions (4,096 rows each).
+  int32_t PrefetchDuravel = kPrefetchDuravelPadrao;
   // [ActiveMQ] EnvioPersistente (default T): unit data is sent persistent. Off only to measure
   // what persistence costs: the broker then loses what it holds when it stops.
   bool EnvioPersistente = true;

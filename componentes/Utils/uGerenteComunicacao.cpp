@@ -33,8 +33,9 @@ void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServido
       !plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "EnvioPersistente", "T")), "F");
   const long long limite = ini.LerInteiro("ActiveMQ", "TempoLimitePendente", 600, true);
   config.TempoLimitePendente = std::chrono::seconds(limite > 0 ? limite : 600);
-  const long long prefetch = ini.LerInteiro("ActiveMQ", "PrefetchDuravel", 65536, true);
-  config.PrefetchDuravel = static_cast<int32_t>(prefetch > 0 ? std::min<long long>(prefetch, 1 << 20) : 65536);
+  const long long prefetch = ini.LerInteiro("ActiveMQ", "PrefetchDuravel", kPrefetchDuravelPadrao, true);
+  config.PrefetchDuravel =
+      static_cast<int32_t>(prefetch > 0 ? std::min<long long>(prefetch, 1 << 20) : kPrefetchDuravelPadrao);
   const long long lote = ini.LerInteiro("ActiveMQ", "LoteTransacao", config.LoteTransacao, true);
   config.LoteTransacao = static_cast<int32_t>(std::clamp<long long>(lote, 0, 256));
   const long long tempoLote = ini.LerInteiro("ActiveMQ", "TempoLoteTransacao", config.TempoLoteTransacao.count(), true);

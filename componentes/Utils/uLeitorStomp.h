@@ -74,9 +74,11 @@ struct TAmbienteLeitor {
   std::vector<std::string> UsuariosConfiguracao{"supervisao"};
   // Durable subscription with acknowledgements after the work (TConfigServidoresStomp).
   bool AssinaturaDuravel = false;
-  // Messages the broker delivers ahead of the acknowledgements: a store commits once a second,
-  // so this must hold more than two seconds of its heaviest traffic.
-  int PrefetchDuravel = 65536;
+  // Messages the broker delivers ahead of the acknowledgements (the programs pass their
+  // [ActiveMQ] PrefetchDuravel): enough for several of a store's transactions, and far enough
+  // under a topic's memory limit in the broker that the unacknowledged window alone never
+  // throttles the topic's producers.
+  int PrefetchDuravel = 16384;
   // A message unacknowledged this long after its delivery makes the reader rebuild its
   // connection (see TConfigServidoresStomp::TempoLimitePendente).
   std::chrono::milliseconds LimitePendente{std::chrono::seconds(600)};

@@ -197,7 +197,7 @@ TEST(MensageriaConfirmacao, LimiteDePendenciaLidoEGravadoComOPadrao) {
 TEST(MensageriaConfirmacao, PrefetchDuravelLidoEGravadoComOPadrao) {
   const auto pasta = teste::PastaTemporaria("prefetch_ini");
   const std::vector<std::pair<const char*, int>> casos = {
-      {nullptr, 65536}, {"2000", 2000}, {"0", 65536}, {"-5", 65536}, {"99999999", 1 << 20}};
+      {nullptr, 16384}, {"2000", 2000}, {"0", 16384}, {"-5", 16384}, {"99999999", 1 << 20}};
   for (const auto& [valor, esperado] : casos) {
     SCOPED_TRACE(valor ? valor : "(ausente)");
     plataforma::config::ArquivoIni ini(pasta / (std::string("p") + (valor ? valor : "_") + ".dat"));
@@ -205,7 +205,7 @@ TEST(MensageriaConfirmacao, PrefetchDuravelLidoEGravadoComOPadrao) {
     TConfigServidoresStomp cfg;
     LerConfiguracaoActiveMQ(ini, cfg);
     EXPECT_EQ(cfg.PrefetchDuravel, esperado);
-    EXPECT_EQ(ini.Valor("ActiveMQ", "PrefetchDuravel").value_or(""), valor ? valor : "65536");
+    EXPECT_EQ(ini.Valor("ActiveMQ", "PrefetchDuravel").value_or(""), valor ? valor : "16384");
   }
 }
 
