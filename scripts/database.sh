@@ -17,6 +17,11 @@
 #                                 HISTORICO, NORVALE_STATUS_COLETA: STATUS_COLETA, NORVALE_PROCESSOS:
 #                                 PROCESSOS, NORVALE_CLIENTE: TERVIA and the query console's CONSULTA_SQL);
 #                                 passwords generated once, kept in var/firebird/<user>.password
+#   database.sh estatisticas <target>
+#                                 recomputes every index's selectivity (SET STATISTICS INDEX): Firebird
+#                                 keeps the figure of the index's creation, on an empty table, and then
+#                                 plans joins as if every table were tiny; run it after a large load and
+#                                 from time to time as the fleet grows (scripts/run.sh runs it at each start)
 # The SYSDBA password is generated once and kept in var/firebird/sysdba.password (mode 600);
 # it never appears on a command line (isql-fb reads it from its environment).
 set -euo pipefail
@@ -115,6 +120,15 @@ hash_senha() {
 p=sys.stdin.readline().rstrip("\n").encode(); s=os.urandom(16); n=210000
 h=hashlib.pbkdf2_hmac("sha256",p,s,n)
 print("pbkdf2_sha256$%d$%s$%s"%(n,base64.b64encode(s).decode(),base64.b64encode(h).decode()))'
+}
+
+estatisticas_db() {
+  local target=$1 indices
+  check_target "$target" || return $?
+  indices=$(printf "SET HEADING OFF;\nSELECT TRIM(RDB\$INDEX_NAME) FROM RDB\$INDICES WHERE COALESCE(RDB\$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB\$INDEX_INACTIVE, 0) = 0;\n" |
+    isql_on "$target" | tr -s ' \n' '\n' | grep -E '^[A-Z0-9_$]+$' || true)
+  { for i in $indices; do printf 'SET STATISTICS INDEX %s;\n' "$i"; done; printf 'COMMIT;\n'; } | isql_on "$target" >/dev/null
+  echo "index statistics recomputed: $(wc -w <<< "$indices") indexes of $target"
 }
 
 seed_db() {
@@ -237,9 +251,12 @@ seed)
 demo)
   [ -n "${2:-}" ] || { echo "usage: $0 demo <path | 127.0.0.1:/abs/path> [days]" >&2; exit 2; }
   demo_db "$2" "${3:-1}" ;;
+estatisticas)
+  [ -n "${2:-}" ] || { echo "usage: $0 estatisticas <path | 127.0.0.1:/abs/path>" >&2; exit 2; }
+  estatisticas_db "$2" ;;
 usuarios)
   [ -n "${2:-}" ] || { echo "usage: $0 usuarios 127.0.0.1:/abs/path" >&2; exit 2; }
   running || { echo "firebird is not running; start it first" >&2; exit 1; }
   usuarios_db "$2" ;;
-*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema|migrate <target>|seed <target>|demo <target> [days]|usuarios <target>" >&2; exit 2 ;;
+*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema|migrate <target>|seed <target>|demo <target> [days]|usuarios <target>|estatisticas <target>" >&2; exit 2 ;;
 esac

@@ -391,6 +391,9 @@ preparar() {
     INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO, CAMPO_TABELA)
       VALUES (9102, 9001, '0101', 'C', 'TEXTO', 'F', 9901);
     COMMIT;\n" | sql -bail
+  # As an installation does after a large load (scripts/run.sh at each start): the indexes were
+  # made on empty tables, and with their creation's figures Firebird scans whole tables per unit.
+  FB_DIR=$FB scripts/database.sh estatisticas "$ALVO" >/dev/null
   broker start
   local login senha p b dat
   (

@@ -142,6 +142,8 @@ fi
 # did to it), with the positions of the days still missing.
 scripts/database.sh demo "127.0.0.1:$BANCO" "${DIAS_HISTORICO:-30}"
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
+# Index selectivity as the tables are now (Firebird keeps the figure of each index's creation).
+scripts/database.sh estatisticas "127.0.0.1:$BANCO" >/dev/null
 scripts/build.sh --target GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare PortaTeclado EnlaceTunel SimuladorUnidades
 
 # login_broker <file> <user> <password>: the [ActiveMQ] Login and Senha of a settings file (the
