@@ -107,14 +107,10 @@ void TProcessarHistorico::AdicionarListaControle(const std::string& numeroSerie,
   const std::string ns = plataforma::Aparar(numeroSerie);
   if (ns.empty()) return;
   std::lock_guard g(scListaControle_);
-  for (auto* v : listaControle_)
-    if (v->NumeroSerie == ns) return;
-  for (auto& v : listaVeiculos_)
-    if (v->NumeroSerie == ns) {
-      listaControle_.push_back(v.get());
-      if (referencia > 0) v->DataHoraUltimaInformacao = referencia;
-      return;
-    }
+  const auto it = porSerie_.find(ns);
+  if (it == porSerie_.end() || !emControle_.insert(it->second).second) return;
+  listaControle_.push_back(it->second);
+  if (referencia > 0) it->second->DataHoraUltimaInformacao = referencia;
 }
 
 TNorvaleLogger& TProcessarHistorico::LogVeiculo(TVeiculoBaixaHistoricoLog& v) {
@@ -128,12 +124,10 @@ TNorvaleLogger& TProcessarHistorico::LogVeiculo(TVeiculoBaixaHistoricoLog& v) {
 }
 
 TVeiculoBaixaHistoricoLog* TProcessarHistorico::BuscarVeiculo(const std::string& numeroSerie) {
-  for (auto& v : listaVeiculos_)
-    if (v->NumeroSerie == numeroSerie) {
-      LogVeiculo(*v);
-      return v.get();
-    }
-  return nullptr;
+  const auto it = porSerie_.find(numeroSerie);
+  if (it == porSerie_.end()) return nullptr;
+  LogVeiculo(*it->second);
+  return it->second;
 }
 
 void TProcessarHistorico::CarregarVeiculos() {
@@ -141,9 +135,11 @@ void TProcessarHistorico::CarregarVeiculos() {
   std::vector<std::pair<std::string, TDateTime>> emEspera;
   for (auto* v : listaControle_) emEspera.emplace_back(v->NumeroSerie, v->DataHoraUltimaInformacao);
   listaControle_.clear();
+  emControle_.clear();
   LogProcessador().AdicionarFmt("Limpar Lista de Identificação de veículos [%.3d itens]", false, stDebug,
                                 static_cast<int>(listaVeiculos_.size()));
   listaVeiculos_.clear();
+  porSerie_.clear();
   const bool depuracao = servicos_.ModoDepuracao && servicos_.ModoDepuracao();
   std::string passo = "Abrir Transação";
   try {
@@ -212,6 +208,7 @@ void TProcessarHistorico::CarregarVeiculos() {
           "Identificar Veiculo e Dispositivo [%.4d - %.4d] - [%s] : Controle [%.5d] "
           "MaiorData: [%s]",
           false, stDebug, cv, cd, ns, v->IDPacote, Texto(v->DataHoraBaixaHistorico));
+      porSerie_.emplace(v->NumeroSerie, v.get());  // the first of a serial is the one found
       listaVeiculos_.push_back(std::move(v));
     }
     LogProcessador().AdicionarFmt("Total de registros: %d", false, stDebug, total);
@@ -223,12 +220,10 @@ void TProcessarHistorico::CarregarVeiculos() {
     throw;
   }
   for (auto& [ns, ref] : emEspera) {
-    for (auto& v : listaVeiculos_)
-      if (v->NumeroSerie == ns) {
-        listaControle_.push_back(v.get());
-        if (ref > 0) v->DataHoraUltimaInformacao = ref;
-        break;
-      }
+    const auto it = porSerie_.find(ns);
+    if (it == porSerie_.end() || !emControle_.insert(it->second).second) continue;
+    listaControle_.push_back(it->second);
+    if (ref > 0) it->second->DataHoraUltimaInformacao = ref;
   }
 }
 

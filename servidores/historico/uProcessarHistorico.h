@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "contrato/DBDispositivos_Intf.h"
@@ -186,6 +188,10 @@ private:
   std::vector<TSolicitacaoBaixaHist> listaComandosPendentes_;
   std::mutex scListaControle_;
   std::vector<std::unique_ptr<TVeiculoBaixaHistoricoLog>> listaVeiculos_;
+  // The first vehicle of each serial in listaVeiculos_, and the vehicles listaControle_ holds:
+  // looked up for every message, where a scan of a large fleet's lists cost more than the rest.
+  std::unordered_map<std::string, TVeiculoBaixaHistoricoLog*> porSerie_;
+  std::unordered_set<const TVeiculoBaixaHistoricoLog*> emControle_;
   std::vector<TVeiculoBaixaHistoricoLog*> listaControle_;
   std::vector<TNotificacaoBaixaHistorico> listaEnvio_;
   std::unique_ptr<TEstado> bd_;
