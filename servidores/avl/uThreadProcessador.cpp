@@ -57,6 +57,12 @@ void TThreadProcessador::Dormir(int ms) { std::this_thread::sleep_for(std::chron
 void TThreadProcessador::ReiniciarTimeOut() { PrazoTimeOut = Agora() + TimeOutComando; }
 
 void TThreadProcessador::InformarSolicitar(const std::string& tunel, int resultado, bool wnr, int timeOutMin) {
+  if (resultado == 1 && PerguntaATodos && EstadoSolicitar == 3) {
+    // Every tunnel answers a request made to all of them, and only the unit's own says it holds
+    // it: the first "not here" must not end the wait for that one.
+    if (PrazoRecusa == 0) PrazoRecusa = Agora() + kEsperaOutrosTuneisMs / 86400000.0;
+    return;
+  }
   ReiniciarTimeOut();
   TunelDestino = tunel;
   TimeOutComando = std::max(TimeOutComando, timeOutMin / 1440.0);
@@ -150,7 +156,11 @@ void TThreadProcessador::AguardarSuspensao() {
 }
 
 void TThreadProcessador::AguardarResposta() {
-  while (EstadoSolicitar == 3 && EstadoEscrever == 5 && !TimeOutExpirado) Dormir(100);
+  while (EstadoSolicitar == 3 && EstadoEscrever == 5 && !TimeOutExpirado) {
+    const double recusa = PrazoRecusa;
+    if (recusa > 0 && Agora() >= recusa) break;  // no other tunnel holds the unit
+    Dormir(100);
+  }
   if (EstadoSolicitar == 3) EstadoSolicitar = 1;
   if (EstadoEscrever == 5) EstadoEscrever = 6;
 }
@@ -217,6 +227,8 @@ void TThreadProcessador::Execute() {
           if (EstadoSolicitar == 4) Dormir(300);
           EstadoSolicitar = 3;
           EstadoEscrever = 5;
+          PerguntaATodos = TunelDestino.empty();
+          PrazoRecusa = 0;
           ReiniciarTimeOut();
           fDM.Canal().SolicitarInformacao(TunelDestino, topico, "Solicitar",
                                           {"NumeroSerie", "CodigoComando", "TipoComando", "IdentificadorServidor"},

@@ -404,3 +404,72 @@ TEST_F(Despachante, ListaDeConectadosEReplica) {
   EXPECT_FALSE(dm->VerificarReplicado("A1"));
   EXPECT_TRUE(dm->VerificarReplicado("A2"));
 }
+
+// A command for a unit whose tunnel is not known asks every tunnel; each answers, and only the
+// unit's own says it holds it. One tunnel's "not here" arriving first must not end the command:
+// the other's "here" (within a moment) takes it to that tunnel; with no "here" it is refused.
+TEST_F(Despachante, ComandoPerguntadoATodosOsTuneisEsperaODaUnidade) {
+  struct Caso {
+    const char* nome;
+    int codigo;
+    bool outroTemAUnidade;
+  };
+  // The refused one first: the other's thread stays waiting for the store's text.
+  for (const Caso& c : {Caso{"nenhum túnel tem", 921, false}, Caso{"o segundo túnel tem a unidade", 920, true}}) {
+    SCOPED_TRACE(c.nome);
+    std::vector<std::pair<std::string, Enviada>> todas;
+    auto recolher = [&] {
+      auto& f = *dm->Canal().Fila();
+      auto lote = f.ProximoLote(1000, 1u << 30);
+      f.Confirmar(lote.size());
+      for (auto& i : lote)
+        todas.push_back(
+            {i->Destinatario, Enviada{i->TopicoEscrita, i->NomeFuncao,
+                                      i->MensagemEnviada.empty() ? Json::object() : Json::parse(i->MensagemEnviada)}});
+    };
+    auto enviadas = [&](const std::string& funcao) {
+      std::vector<std::string> destinatarios;
+      for (auto& [d, e] : todas)
+        if (e.funcao == funcao && e.corpo.value("CodigoComando", int64_t{0}) == c.codigo) destinatarios.push_back(d);
+      return destinatarios;
+    };
+    auto l = std::make_unique<DBDispositivos_Intf::ListaNovasPendenciasDispositivos>();
+    auto& p = l->Add();
+    p.Codigo = c.codigo;
+    p.NumeroSerie = "A0000007";
+    p.IdentificadorComando = "220";
+    p.IdentificadorDispositivo = "00";
+    p.Parametros = "TimeOut=00:10\rTotalParametros=0\r";
+    dm->ProcessarComando(*l, true);
+    ASSERT_TRUE(teste::Esperar([&] {
+      recolher();
+      return !enviadas("Solicitar").empty();
+    }));
+    EXPECT_EQ(enviadas("Solicitar"), std::vector<std::string>{""}) << "asked of every tunnel";
+    dm->ProcessarSolicitar(c.codigo, "A0000007", false, 10, 1, "TunelA");  // not here
+    if (c.outroTemAUnidade) {
+      // The other tunnel's answer may come a while after: the command still waits for it.
+      EXPECT_FALSE(teste::Esperar([&] { return dm->ThreadsRegistradas() == 0; }, std::chrono::seconds(1)))
+          << "the first tunnel's not-here ended the command";
+      dm->ProcessarSolicitar(c.codigo, "A0000007", false, 10, 0, "TunelB");  // here, and free
+      // Going on: the command's text is asked of the store before it is written to that tunnel.
+      ASSERT_TRUE(teste::Esperar([&] {
+        recolher();
+        for (auto& [d, e] : todas)
+          if (e.funcao == "getDadosMensagem" && e.corpo.value("CodigoComandoDispositivo", int64_t{0}) == c.codigo)
+            return true;
+        return false;
+      })) << "the command was not taken on after the other tunnel's answer";
+    } else {
+      // Refused once the moment for other answers has passed: the thread ends, nothing written.
+      ASSERT_TRUE(teste::Esperar(
+          [&] {
+            recolher();
+            return dm->ThreadsRegistradas() == 0;
+          },
+          std::chrono::seconds(20)));
+      recolher();
+      EXPECT_TRUE(enviadas("Escrever").empty());
+    }
+  }
+}
