@@ -165,11 +165,14 @@ int main(int argc, char** argv) {
     taxasMover.push_back(mover);
     ServidorDataBase_Intf::ListaAvisoNovosAlarmes lista;
     const uint64_t consultas0 = motor.ConsultasExecutadas();
+    long long tempoCommit = 0;
     const long long t0 = AgoraNs();
     for (int i = 0; i < posicoes; ++i) {
       // Batches of 1,000 positions in one transaction, as the alarm worker takes them.
       if (i % 1000 == 0) {
+        const long long c0 = AgoraNs();
         if (conexao->Ativa()) conexao->Commit();
+        tempoCommit += AgoraNs() - c0;
         conexao->Iniciar();
       }
       TipoGeoReferenciamento_Intf::TPontoPeriodico p;
@@ -183,15 +186,19 @@ int main(int argc, char** argv) {
       p.Tipo = "P";
       motor.GerarAlarmesPeriodico(p, lista);
     }
-    if (conexao->Ativa()) conexao->Commit();
+    {
+      const long long c0 = AgoraNs();
+      if (conexao->Ativa()) conexao->Commit();
+      tempoCommit += AgoraNs() - c0;
+    }
     const double taxa = posicoes / ((AgoraNs() - t0) / 1e9);
     taxas.push_back(taxa);
     razoes.push_back(taxa / mover);
     std::cout << fmt::format(
-        "rodada {}: {:.0f} posições/s, {} consultas ao banco por posição, {} alarmes; mover {:.0f} posições/s; "
-        "razão {:.2f}\n",
+        "rodada {}: {:.0f} posições/s, {} consultas ao banco por posição, {} alarmes (commits {:.2f} s); mover "
+        "{:.0f} posições/s; razão {:.2f}\n",
         r + 1, taxa, static_cast<double>(motor.ConsultasExecutadas() - consultas0) / posicoes, lista.GetCount(),
-        mover, taxa / mover);
+        tempoCommit / 1e9, mover, taxa / mover);
   }
   std::cout << fmt::format("mediana: regras {:.0f} posições/s, mover {:.0f} posições/s, razão {:.2f} (meta >= 1,0)\n",
                            Mediana(taxas), Mediana(taxasMover), Mediana(razoes));

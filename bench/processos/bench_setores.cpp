@@ -184,6 +184,8 @@ int main(int argc, char** argv) {
     motor.reset();
 
     const uint64_t antes = setores->PeriodicosProcessados();
+    const uint64_t individuais0 = notificacao->LeiturasStatusIndividuais(),
+                   antecipadas0 = notificacao->LeiturasStatusAntecipadas();
     t0 = bench::AgoraNs();
     for (int enviados = 0; enviados < posicoes; enviados += kVeiculos) {
       TipoGeoReferenciamento_Intf::ListaPontoPeriodico lista;
@@ -203,8 +205,11 @@ int main(int argc, char** argv) {
     taxasMotor.push_back(taxaMotor);
     taxasSetores.push_back(taxaSetores);
     razoes.push_back(taxaSetores / taxaMotor);
-    std::cout << fmt::format("rodada {}: motor {:.0f} posições/s, setores {:.0f} posições/s (razão {:.2f})\n", r,
-                             taxaMotor, taxaSetores, taxaSetores / taxaMotor);
+    std::cout << fmt::format(
+        "rodada {}: motor {:.0f} posições/s, setores {:.0f} posições/s (razão {:.2f}); leituras de status: {} uma a "
+        "uma, {} antecipadas\n",
+        r, taxaMotor, taxaSetores, taxaSetores / taxaMotor, notificacao->LeiturasStatusIndividuais() - individuais0,
+        notificacao->LeiturasStatusAntecipadas() - antecipadas0);
   }
   const double razao = bench::Mediana(razoes);
   std::cout << fmt::format("{} veículos em setores, {} posições, medianas: motor {:.0f} posições/s, setores {:.0f} "

@@ -1,5 +1,6 @@
 #include "servidores/processos/uNotificacaoIntegrador.h"
 
+#include <fmt/format.h>
 #include <fmt/printf.h>
 
 #include <algorithm>
@@ -230,16 +231,127 @@ bool TNotificacaoIntegrador::VerificarSeEmColeta(const TSetorRealizado& sr, TDat
   return dentro(sr.ListaColetaProcessada) || dentro(sr.ListaColeta);
 }
 
+namespace {
+
+// The key of a status read ahead: the device and the vehicle the repository row is sought through.
+uint64_t ChaveStatus(int32_t dispositivo, int32_t veiculo) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(dispositivo)) << 32) | static_cast<uint32_t>(veiculo);
+}
+
+// A sector reads its status (BuscarUltimoStatus) unless it has reached its end; mobile sessions
+// seek the repository row by session and are read one by one.
+bool LeStatusTeclado(const TSetorRealizado& sr) {
+  if (sr.DataHoraSetorFim != 0 && sr.DataHoraUltimoStatusValido >= sr.DataHoraSetorFim) return false;
+  return sr.Controle.rfind("MB", 0) != 0;
+}
+
+// The single read's statement for kLoteStatus (device, vehicle) pairs, each answered by the same
+// statement as a read of its own (its first row) and returned with its pair; a pair left null is
+// skipped.
+std::string SqlStatusAntecipados() {
+  std::string cab, corpo;
+  for (size_t i = 1; i <= kLoteStatus; ++i) {
+    cab += fmt::format("{}D{:02} INTEGER = :D{:02}, V{:02} INTEGER = :V{:02}", i > 1 ? ", " : "", i, i, i, i);
+    corpo += fmt::format(
+        "IF (:D{0:02} IS NOT NULL) THEN BEGIN D = :D{0:02}; V = :V{0:02}; "
+        "FOR SELECT FIRST 1 M.DATAHORA_STATUSTECLADO, M.DATAHORA_ULTIMO_PACOTE_TR, R.DATAHORA, R.DATAHORA_GMT "
+        "FROM DISPOSITIVOS_INFO_MACROS M JOIN TABELAS_REPOSITORIO R ON R.CODIGOVEICULO = :V "
+        "AND R.DATAHORA_GMT = M.DATAHORA_ULTIMO_PACOTE_TR AND R.CODIGODISPOSITIVO = M.CODIGODISPOSITIVO "
+        "WHERE M.CODIGODISPOSITIVO = :D INTO :STATUS, :PACOTE, :DATAHORA, :DATAHORA_GMT DO SUSPEND; END ",
+        i);
+  }
+  return "EXECUTE BLOCK (" + cab +
+         ") RETURNS (D INTEGER, V INTEGER, STATUS TIMESTAMP, PACOTE TIMESTAMP, DATAHORA TIMESTAMP, "
+         "DATAHORA_GMT TIMESTAMP) AS BEGIN " +
+         corpo + "END";
+}
+
+}  // namespace
+
+void TNotificacaoIntegrador::AplicarStatus(TSetorRealizado& sr, const TStatusLido& s) {
+  if (!s.Achou) return;
+  // The later of the status time (moved to local time by the repository row's offset) and the
+  // repository row's local time.
+  TDateTime maior = s.Status > s.Pacote ? s.Status + (s.Local - s.Gmt) : s.Local;
+  if (sr.DataHoraSetorFim != 0) maior = std::min(maior, sr.DataHoraSetorFim);
+  sr.DataHoraUltimoStatusValido = maior;
+  fLog->Adicionar(fmt::sprintf("TNotificacaoIntegrador.BuscarUltimoStatus: Veículo [%d][%s] "
+                               "UltimoStatusConhecido [%s]",
+                               sr.CodigoVeiculo, DH(sr.DataExecucao), DH(maior)),
+                  false);
+}
+
+void TNotificacaoIntegrador::AnteciparStatus(const std::vector<TSetorRealizado*>& setores) {
+  std::lock_guard g(fTrava);
+  fStatusAntecipados.clear();
+  std::vector<std::pair<int32_t, int32_t>> pares;
+  for (const TSetorRealizado* sr : setores) {
+    if (!sr || !LeStatusTeclado(*sr)) continue;
+    if (fStatusAntecipados.emplace(ChaveStatus(sr->CodigoDispositivo, sr->CodigoVeiculo), TStatusLido{}).second)
+      pares.emplace_back(sr->CodigoDispositivo, sr->CodigoVeiculo);
+  }
+  if (pares.empty()) return;
+  try {
+    TConexao& cx = Conexao();
+    cx.Iniciar();
+    TComando& q = Q("qryStatusAntecipados", SqlStatusAntecipados());
+    for (size_t ini = 0; ini < pares.size(); ini += kLoteStatus) {
+      q.Fechar();
+      q.LimparParametros();
+      const size_t n = std::min(kLoteStatus, pares.size() - ini);
+      for (size_t k = 0; k < kLoteStatus; ++k) {
+        const std::string d = fmt::format("D{:02}", k + 1), v = fmt::format("V{:02}", k + 1);
+        if (k < n) {
+          q.SetInteger(d, pares[ini + k].first);
+          q.SetInteger(v, pares[ini + k].second);
+        } else {
+          q.SetNull(d);
+          q.SetNull(v);
+        }
+      }
+      q.Executar();
+      while (q.Proximo()) {
+        auto& s = fStatusAntecipados[ChaveStatus(q.Campo("D").AsInteger(), q.Campo("V").AsInteger())];
+        s.Achou = true;
+        s.Status = q.Campo("STATUS").AsDateTime();
+        s.Pacote = q.Campo("PACOTE").AsDateTime();
+        s.Local = q.Campo("DATAHORA").AsDateTime();
+        s.Gmt = q.Campo("DATAHORA_GMT").AsDateTime();
+      }
+      ++fLeiturasAntecipadas;
+    }
+    const auto agora = std::chrono::steady_clock::now();
+    if (agora - fUltimoCommitStatus >= std::chrono::seconds(1)) {
+      cx.Commit();
+      fUltimoCommitStatus = agora;
+    }
+  } catch (const std::exception& e) {
+    // Nothing read ahead: each sector reads its own status as before.
+    fStatusAntecipados.clear();
+    fLog->AdicionarErroCritico(&e, "TNotificacaoIntegrador.AnteciparStatus", false);
+    ConexaoFalhou(e);
+  }
+}
+
 void TNotificacaoIntegrador::BuscarUltimoStatus(TSetorRealizado& sr) {
   if (sr.DataHoraSetorFim != 0 && sr.DataHoraUltimoStatusValido >= sr.DataHoraSetorFim) return;
+  const bool mobile = sr.Controle.rfind("MB", 0) == 0;
+  if (!mobile) {
+    // Read ahead for this batch: used once, a later read of the same vehicle goes to the database.
+    const auto it = fStatusAntecipados.find(ChaveStatus(sr.CodigoDispositivo, sr.CodigoVeiculo));
+    if (it != fStatusAntecipados.end()) {
+      const TStatusLido s = it->second;
+      fStatusAntecipados.erase(it);
+      AplicarStatus(sr, s);
+      return;
+    }
+  }
   TConexao& cx = Conexao();
   try {
     cx.Iniciar();
-    const bool mobile = sr.Controle.rfind("MB", 0) == 0;
-    // The later of the status time (moved to local time by the repository row's offset) and the
-    // repository row's local time. The repository row is sought through the sector's vehicle as
-    // well (the device is on it for the whole sector): that reaches it by the table's index
-    // instead of reading the whole repository, a read made for every position of the vehicle.
+    // The repository row is sought through the sector's vehicle as well (the device is on it for
+    // the whole sector): that reaches it by the table's index instead of reading the whole
+    // repository, a read made for every position of the vehicle.
     TComando* q;
     if (!mobile) {
       q = &Q("qryUltimoStatusTeclado",
@@ -258,20 +370,17 @@ void TNotificacaoIntegrador::BuscarUltimoStatus(TSetorRealizado& sr) {
       q->SetInteger("CODIGOVEICULO", sr.CodigoVeiculo);
       q->SetString("SESSAO", sr.Controle);
     }
+    ++fLeiturasIndividuais;
     q->Executar();
     if (q->Proximo()) {
-      const TDateTime status = q->Campo("STATUS").AsDateTime();
-      const TDateTime pacote = q->Campo("DATAHORA_ULTIMO_PACOTE_TR").AsDateTime();
-      const TDateTime local = q->Campo("DATAHORA").AsDateTime();
-      const TDateTime gmt = q->Campo("DATAHORA_GMT").AsDateTime();
-      TDateTime maior = status > pacote ? status + (local - gmt) : local;
-      if (sr.DataHoraSetorFim != 0) maior = std::min(maior, sr.DataHoraSetorFim);
-      sr.DataHoraUltimoStatusValido = maior;
-      fLog->Adicionar(fmt::sprintf("TNotificacaoIntegrador.BuscarUltimoStatus: Veículo [%d][%s] "
-                                   "UltimoStatusConhecido [%s]",
-                                   sr.CodigoVeiculo, DH(sr.DataExecucao), DH(maior)),
-                      false);
+      TStatusLido s;
+      s.Achou = true;
+      s.Status = q->Campo("STATUS").AsDateTime();
+      s.Pacote = q->Campo("DATAHORA_ULTIMO_PACOTE_TR").AsDateTime();
+      s.Local = q->Campo("DATAHORA").AsDateTime();
+      s.Gmt = q->Campo("DATAHORA_GMT").AsDateTime();
       q->Fechar();
+      AplicarStatus(sr, s);
     }
     // A read only: under read committed the next read sees newer statuses without a commit, and
     // this read is made for every vehicle's position. The transaction is still ended at least
@@ -596,6 +705,8 @@ void TNotificacaoIntegrador::RemoverSetorRealizado(TSetorRealizado& sr) {
 
 void TNotificacaoIntegrador::LimparHistoricos() {
   std::lock_guard g(fTrava);
+  // What was read ahead for the batch is not kept for the next one.
+  fStatusAntecipados.clear();
   for (auto it = fListaBancoHorarios.begin(); it != fListaBancoHorarios.end();) {
     if (it->second->Removido()) {
       it = fListaBancoHorarios.erase(it);

@@ -8,6 +8,7 @@
 // connection; the notifier's own thread only waits on its own wake-up event, never the sector
 // thread's. Reads are due 90 seconds after the previous one; the clock and the interval are
 // settable so that tests never sleep.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -33,6 +34,8 @@ namespace processos {
 inline constexpr int kLimiteCargaHistorico = 1500;
 inline constexpr const char* kDestinoIntegrador = "Bridge.HistoricosRastreamentoSetores";
 inline constexpr const char* kFuncaoIntegrador = "recebeHistoricos";
+// Vehicles whose statuses one read-ahead statement fetches.
+inline constexpr size_t kLoteStatus = 50;
 
 // Key of a vehicle's buffer: the vehicle code in nine digits and the sector start,
 // "000004711_20240131_0745".
@@ -106,6 +109,12 @@ public:
   bool RealizarNovaBaixa(TSetorRealizado& sr) override;
   void RemoverSetorRealizado(TSetorRealizado& sr) override;
   void LimparHistoricos() override;
+  // The keypad statuses of the sectors' vehicles in one statement per kLoteStatus vehicles; each
+  // sector's next status read takes its own from them (once) instead of a statement of its own.
+  void AnteciparStatus(const std::vector<TSetorRealizado*>& setores) override;
+  // Status reads made so far by statements of their own, and by the read-ahead (tests, benchmark).
+  uint64_t LeiturasStatusIndividuais() const { return fLeiturasIndividuais.load(); }
+  uint64_t LeiturasStatusAntecipadas() const { return fLeiturasAntecipadas.load(); }
 
   void Finalizar();
   // Wakes the notifier's thread (its own event).
@@ -114,7 +123,14 @@ public:
   size_t QuantidadeBuffers();
 
 private:
+  // One vehicle's keypad status as read: the status, the last package time and the repository
+  // row's local and GMT times. Achou false: the read found no row.
+  struct TStatusLido {
+    bool Achou = false;
+    TDateTime Status = 0, Pacote = 0, Local = 0, Gmt = 0;
+  };
   void Execute(std::stop_token parar);
+  void AplicarStatus(TSetorRealizado& sr, const TStatusLido& s);
   TConexao& Conexao();
   void ConexaoFalhou(const std::exception& e);
   plataforma::bd::TComando& Q(const std::string& nome, const std::string& sql);
@@ -140,6 +156,9 @@ private:
   std::chrono::steady_clock::time_point fUltimoCommitStatus{};
   // Buffers in insertion order.
   std::vector<std::pair<std::string, std::unique_ptr<THistoricoSetores>>> fListaBancoHorarios;
+  // Statuses read ahead for the current batch, by device and vehicle (see AnteciparStatus).
+  std::unordered_map<uint64_t, TStatusLido> fStatusAntecipados;
+  std::atomic<uint64_t> fLeiturasIndividuais{0}, fLeiturasAntecipadas{0};
 
   std::mutex fMEvento;
   std::condition_variable fEventoNotificacao;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <unordered_set>
 
 #include "servidores/processos/uQueimaPacman.h"
 #include "plataforma/base/texto.h"
@@ -388,6 +389,16 @@ void TProcessarSetores::ProcessarMacros(std::vector<std::unique_ptr<TSetor>>& lo
 void TProcessarSetores::ProcessarPeriodicos(std::vector<std::unique_ptr<TPontoPeriodico>>& lote) {
   Registrar(stDebug, fmt::sprintf("Processando Periodicos[%d]", static_cast<int>(lote.size())));
   try {
+    // Every sector of the batch's vehicles refreshes its history, which starts with the vehicle's
+    // last status: the source reads those statuses in one go instead of one statement each.
+    if (auto* h = host_.Historico()) {
+      std::unordered_set<int32_t> veiculos;
+      for (auto& p : lote) veiculos.insert(p->CodigoVeiculo);
+      std::vector<TSetorRealizado*> setores;
+      for (auto& sr : ListaSetores_)
+        if (veiculos.count(sr->CodigoVeiculo)) setores.push_back(sr.get());
+      h->AnteciparStatus(setores);
+    }
     for (auto& p : lote) {
       if (Terminada()) break;
       try {

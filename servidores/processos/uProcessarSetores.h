@@ -134,6 +134,10 @@ public:
   virtual bool RealizarNovaBaixa(TSetorRealizado& sr) = 0;
   virtual void RemoverSetorRealizado(TSetorRealizado& sr) = 0;
   virtual void LimparHistoricos() = 0;
+  // Called before a batch of positions with the sectors it may refresh: a source that reads each
+  // vehicle's last status may read them all at once here and use each one at the sector's own
+  // refresh, until LimparHistoricos. Default: nothing read ahead.
+  virtual void AnteciparStatus(const std::vector<TSetorRealizado*>& setores) { (void)setores; }
 };
 
 // Where non-conformity and delay alarms go (the alarm processor, once it exists). Called on the

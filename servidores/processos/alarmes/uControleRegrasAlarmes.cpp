@@ -23,6 +23,10 @@ const char* BoolStr(bool b) { return b ? "True" : "False"; }
 
 std::string DataHoraStr(TDateTime t) { return plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", t); }
 
+// The log keeps debug lines: the rules run for every position and configuration, so their debug
+// lines are built only when they are written.
+bool Depurando(const TNorvaleLogger& log) { return log.LogLevel() == stDebug; }
+
 // A rule flag: the letter "T" in a text column; the flag columns the schema keeps as numbers count
 // when they hold a value other than 0.
 bool Flag(const TComando& q, const char* nome, const char* letra = "T") {
@@ -574,8 +578,9 @@ std::shared_ptr<TVeiculoRegra> TControleRegrasAlarmes::GetVeiculo(TOperacao& op,
   if (lat != 0 || lng != 0) {
     v->AtualizarPosicao(lat, lng, dataHora);
     if (periodico && dataHora > v->PosicaoPeriodico().DataHora) {
-      fLogPeriodico->Adicionar(fmt::format("Veiculo[{}] Periodico {} -> {}", codigoVeiculo, DataHoraStr(dataHora),
-                                           DataHoraStr(v->PosicaoPeriodico().DataHora)));
+      if (Depurando(*fLogPeriodico))
+        fLogPeriodico->Adicionar(fmt::format("Veiculo[{}] Periodico {} -> {}", codigoVeiculo, DataHoraStr(dataHora),
+                                             DataHoraStr(v->PosicaoPeriodico().DataHora)));
       v->AtualizarPosicaoPeriodico(lat, lng, dataHora);
     }
   } else if (dataHora != 0) {
@@ -702,9 +707,10 @@ bool TControleRegrasAlarmes::VerificarEstadoEntidade(TOperacao& op, TVeiculoRegr
       entrando = estaDentro;
       saindo = anterior;
     }
-    fLog->Adicionar(fmt::format("EstadoAntigo({}) EstadoAtual({}) EstaEntrando({}) EstaSaindo({})",
-                                anterior ? "Dentro" : "Fora", estaDentro ? "Dentro" : "Fora", BoolStr(entrando),
-                                BoolStr(saindo)));
+    if (Depurando(*fLog))
+      fLog->Adicionar(fmt::format("EstadoAntigo({}) EstadoAtual({}) EstaEntrando({}) EstaSaindo({})",
+                                  anterior ? "Dentro" : "Fora", estaDentro ? "Dentro" : "Fora", BoolStr(entrando),
+                                  BoolStr(saindo)));
   }
   return avaliado;
 }
@@ -829,7 +835,7 @@ bool TControleRegrasAlarmes::ValidarRegrasTempo(TVeiculoRegra& v, const TConfigA
   const TDateTime transcorrido = v.Posicao().DataHora - inicio.DataHora;
   const TDateTime aceitavel = c.Dados().TempoSLA ? v.TempoSLA : (c.Dados().TempoFixo ? c.Dados().TempoValor : 0);
   const bool r = c.ValidarRegrasTempo(transcorrido, aceitavel);
-  fLog->Adicionar(std::string("Result = ") + BoolStr(r));
+  if (Depurando(*fLog)) fLog->Adicionar(std::string("Result = ") + BoolStr(r));
   return r;
 }
 
@@ -941,11 +947,12 @@ bool TControleRegrasAlarmes::ValidarRegras(TOperacao& op, TVeiculoRegra& v, cons
   } catch (const std::exception& e) {
     fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.ValidarRegras");
   }
-  fLog->Adicionar(std::string("ValidouRegras = ") + BoolStr(result));
+  if (Depurando(*fLog)) fLog->Adicionar(std::string("ValidouRegras = ") + BoolStr(result));
   if (!fInicializando && !c.Persistente()) {
     const bool alterou = v.AlterouStatus(c.Codigo(), result);
     result = alterou && result;
-    fLog->Adicionar(fmt::format("AlterouStatus={} GerarAlarme={}", BoolStr(alterou), BoolStr(result)));
+    if (Depurando(*fLog))
+      fLog->Adicionar(fmt::format("AlterouStatus={} GerarAlarme={}", BoolStr(alterou), BoolStr(result)));
   }
   if (result && c.Dados().NotificarAoValidar)
     EnviarAlertaMotorista(v.CodigoVeiculo(), v.CodigoDispositivo(), v.Dados().NumeroSerie, v.Dados().Descricao,

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -595,9 +597,17 @@ TEST_F(ProcessadorAlarmes, PosicoesPeriodicasAlarmamAoEntrarNaCerca) {
   EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 108"), 2);
   EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 108 AND REGRA_ORIGEM = 1 AND CODIGOVEICULO IN (1, 2)"), 2);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(DISTINCT CODIGO) FROM VEICULOS_ALARMES"), 2);
-  std::lock_guard g(m);
-  ASSERT_EQ(enviados.size(), 2u);
-  EXPECT_NE(enviados[0], enviados[1]);
+  {
+    std::lock_guard g(m);
+    ASSERT_EQ(enviados.size(), 2u);
+    EXPECT_NE(enviados[0], enviados[1]);
+  }
+  // The rules' debug lines, built only for a log that keeps them, are written at the debug level.
+  ASSERT_EQ(log->LogLevel(), stDebug);
+  std::ifstream arquivoLog(log->CalcularNomeArquivo());
+  const std::string texto((std::istreambuf_iterator<char>(arquivoLog)), std::istreambuf_iterator<char>());
+  EXPECT_NE(texto.find("EstadoAntigo(Fora) EstadoAtual(Dentro) EstaEntrando(True)"), std::string::npos);
+  EXPECT_NE(texto.find("AlterouStatus=True GerarAlarme=True"), std::string::npos);
 }
 
 // The engine starts each vehicle's fence state from its last stored position: vehicles 1 and 2

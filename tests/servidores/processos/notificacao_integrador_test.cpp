@@ -1,11 +1,13 @@
 // The integrator notifier: per-vehicle history buffers read from the database (an embedded
 // Firebird database made from the schema) and the batches the integration bridge receives on a
 // private ActiveMQ. The clock is the test's: reads fall due without sleeping.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "contrato/ServidorTramix_Intf.h"
@@ -271,6 +273,78 @@ TEST_F(NotificacaoIntegrador, CargaDeMilEQuinhentasLinhasPedeNovaBaixa) {
   notificacao->RemoverSetorRealizado(sr);
   notificacao->LimparHistoricos();
   EXPECT_EQ(notificacao->QuantidadeBuffers(), 0u);
+}
+
+// The statuses of a batch read ahead give every sector the status a read of its own gives: a
+// status later than the package (moved by the repository row's offset), a package later than the
+// status, no repository row, a sector whose end clamps the status, one whose end was reached
+// (not read), and a mobile session (read on its own). 61 keypad vehicles take two statements
+// with the second one partly empty; a second read of a vehicle goes to the database again.
+TEST_F(NotificacaoIntegrador, StatusAntecipadosIguaisAosLidosUmAUm) {
+  const TDateTime base = CodificarDataHora(2024, 1, 31, 8, 0);
+  constexpr int kVeiculos = 61;
+  for (int v = 1; v <= kVeiculos + 2; ++v) {
+    const TDateTime pacote = base + v * kSeg * 20 + 3.0 / 24;  // GMT
+    const TDateTime status = v % 3 == 0 ? pacote + 90 * kSeg : pacote - 90 * kSeg;
+    teste::Executar(*banco, fmt::format("UPDATE OR INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, "
+                                        "DATAHORA_ULTIMO_PACOTE_TR, DATAHORA_STATUSTECLADO, DATAHORA_STATUSMOBILE) "
+                                        "VALUES ({}, '{}', '{}', '{}') MATCHING (CODIGODISPOSITIVO)",
+                                        v, plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", pacote),
+                                        plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", status),
+                                        plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", status)));
+    if (v % 3 == 2) continue;  // no repository row
+    teste::Executar(*banco,
+                    fmt::format("INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                                "CODIGODISPOSITIVO_MOBILE, SESSAO, DATAHORA, DATAHORA_GMT) VALUES ({0}, {0}, {0}, {0}, "
+                                "'MB{0}', '{1}', '{2}')",
+                                v, plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", pacote - 3.0 / 24),
+                                plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", pacote)));
+  }
+  auto setores = [&] {
+    std::vector<TSetorRealizado> l;
+    for (int v = 1; v <= kVeiculos + 2; ++v) {
+      TSetorRealizado sr = Setor();
+      sr.CodigoVeiculo = v;
+      sr.CodigoDispositivo = v;
+      sr.DataHoraUltimoStatusValido = base - 60 * kSeg;
+      l.push_back(sr);
+    }
+    l[3].DataHoraSetorFim = base + 30 * kSeg;  // clamps the status to its end
+    l[kVeiculos].DataHoraSetorFim = base;      // reached: not read
+    l[kVeiculos].DataHoraUltimoStatusValido = base;
+    l[kVeiculos + 1].Controle = "MB" + std::to_string(kVeiculos + 2);  // mobile session
+    return l;
+  };
+  Criar(false);
+  auto umAUm = setores();
+  for (auto& sr : umAUm) notificacao->InicializarVeiculo(sr, true);
+  ASSERT_EQ(notificacao->LeiturasStatusIndividuais(), static_cast<uint64_t>(kVeiculos + 1));
+  ASSERT_EQ(notificacao->LeiturasStatusAntecipadas(), 0u);
+  // The reads found something: every status moved but the reached end's and the rows missing.
+  const auto inicial = setores();
+  for (int i = 0; i < kVeiculos + 2; ++i) {
+    const bool semLinha = (i + 1) % 3 == 2;
+    EXPECT_EQ(umAUm[i].DataHoraUltimoStatusValido != inicial[i].DataHoraUltimoStatusValido, !semLinha)
+        << "veículo " << i + 1;
+  }
+
+  auto antecipados = setores();
+  std::vector<TSetorRealizado*> lote;
+  for (auto& sr : antecipados) lote.push_back(&sr);
+  notificacao->AnteciparStatus(lote);
+  EXPECT_EQ(notificacao->LeiturasStatusAntecipadas(), 2u);
+  for (auto& sr : antecipados) notificacao->InicializarVeiculo(sr, true);
+  EXPECT_EQ(notificacao->LeiturasStatusIndividuais(), static_cast<uint64_t>(kVeiculos + 2)) << "só a sessão móvel";
+  for (int i = 0; i < kVeiculos + 2; ++i)
+    EXPECT_NEAR(antecipados[i].DataHoraUltimoStatusValido, umAUm[i].DataHoraUltimoStatusValido, 1e-9)
+        << "veículo " << i + 1;
+  notificacao->InicializarVeiculo(antecipados[0], true);
+  EXPECT_EQ(notificacao->LeiturasStatusIndividuais(), static_cast<uint64_t>(kVeiculos + 3));
+  // What was read ahead is dropped with the batch's clean-up.
+  notificacao->AnteciparStatus(lote);
+  notificacao->LimparHistoricos();
+  notificacao->InicializarVeiculo(antecipados[1], true);
+  EXPECT_EQ(notificacao->LeiturasStatusIndividuais(), static_cast<uint64_t>(kVeiculos + 4));
 }
 
 }  // namespace

@@ -287,6 +287,32 @@ TEST_F(Setores, QueimaPeloBufferDoNotificador) {
                                       "DATAHORA_HISTORICO = {}",
                                       Ts(ultimo))) == 1;
   }));
+
+  // The vehicle drives on to the route's end and its status follows. Positions read the status
+  // with their batch, ahead of the sector's pass, never on a statement of their own; the status
+  // read ahead carries the burn to the last point.
+  TDateTime novoUltimo = ultimo;
+  for (int lng = kLng0 + 15500; lng <= kLng0 + 20000; lng += 500) {
+    novoUltimo += kMinuto;
+    InserirHistorico(9, novoUltimo, kLat0 + 100, lng);
+  }
+  Executar(*banco, fmt::format("UPDATE TABELAS_REPOSITORIO SET DATAHORA = {}, DATAHORA_GMT = {} WHERE CODIGO = 9001",
+                               Ts(novoUltimo), Ts(novoUltimo + 3.0 / 24)));
+  Executar(*banco, fmt::format("UPDATE DISPOSITIVOS_INFO_MACROS SET DATAHORA_ULTIMO_PACOTE_TR = {} WHERE "
+                               "CODIGODISPOSITIVO = 9",
+                               Ts(novoUltimo + 3.0 / 24)));
+  const uint64_t individuais = notificacao->LeiturasStatusIndividuais();
+  const uint64_t antecipadas = notificacao->LeiturasStatusAntecipadas();
+  // The first position after the load finds the buffer's read not yet due; the batch's clean-up
+  // makes it due for the next one.
+  for (int i = 0; i < 2; ++i) {
+    const uint64_t feitos = setores->PeriodicosProcessados();
+    Posicao(9, novoUltimo);
+    ASSERT_TRUE(Aguardar([&] { return setores->PeriodicosProcessados() > feitos; }));
+  }
+  ASSERT_TRUE(Aguardar([&] { return Queimados(510) == 20; }, 30s)) << Queimados(510);
+  EXPECT_GE(notificacao->LeiturasStatusAntecipadas(), antecipadas + 2);
+  EXPECT_EQ(notificacao->LeiturasStatusIndividuais(), individuais);
 }
 
 // Two vehicles on the same sector, route and date share one compliance; ending the first leaves
