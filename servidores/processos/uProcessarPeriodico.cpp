@@ -53,12 +53,15 @@ constexpr size_t kFatiasPorCommit = 10;
 // the same position row or link row.
 constexpr size_t kEscritores = 3;
 
-// One slice of buffered positions written server-side, each buffer row read again by its key and
-// its unit's last-position row looked up at that moment (so a row made by an earlier position of
-// the same batch is seen), and each buffer row deleted by its own key in the same transaction. The
-// lookup is the pending view's rule (a live link of the vehicle and unit, and the row it points
-// at) taken table by table: through the view each position paid for its ordering and its other
-// joins, half of the mover's writing time. A position already written (the same vehicle, unit and
+// One slice of buffered positions written server-side, each buffer row read again (it is still
+// there: nothing else takes it) and its unit's last-position row looked up at that moment (so a
+// row made by an earlier position of the same batch is seen), and each buffer row deleted by its
+// own key in the same transaction. The slice's smallest and largest keys bound the walk of the
+// buffer's key index: in key order with only the list of keys, the database walks the whole index
+// (every row of a long buffer, and the entries of rows moved but not yet collected) for each
+// slice. The lookup is the pending view's rule (a live link of the vehicle and unit, and the row
+// it points at) taken table by table: through the view each position paid for its ordering and its
+// other joins, half of the mover's writing time. A position already written (the same vehicle, unit and
 // GMT time) is matched, not written again; the vehicle's row takes a position only when it is not
 // older than what the row holds (a copy delivered again late never puts the vehicle back in
 // time); a row the link points at that is gone gets a new one.
@@ -69,20 +72,20 @@ std::string SqlMoverFatia() {
     lista += fmt::format("{}:C{:02}", i > 1 ? ", " : "", i);
   }
   return "EXECUTE BLOCK (" + cab +
-         ") RETURNS (INSERIDOS INTEGER, ATUALIZADOS INTEGER, APAGADOS INTEGER) AS "
+         ", MENOR BIGINT = :MENOR, MAIOR BIGINT = :MAIOR) "
+         "RETURNS (INSERIDOS INTEGER, ATUALIZADOS INTEGER, APAGADOS INTEGER) AS "
          "DECLARE C BIGINT; DECLARE VINCULO INTEGER; DECLARE INSERIR VARCHAR(1); DECLARE ULTIMO BIGINT; DECLARE V INTEGER; "
          "DECLARE D INTEGER; DECLARE DH TIMESTAMP; DECLARE GMT TIMESTAMP; DECLARE LON INTEGER; DECLARE LAT INTEGER; "
          "DECLARE SGPS INTEGER; DECLARE SCEL INTEGER; DECLARE VEL INTEGER; DECLARE HOD INTEGER; DECLARE HODS INTEGER; "
          "DECLARE HOR INTEGER; DECLARE PAR VARCHAR(1); DECLARE DIR INTEGER; DECLARE TIPO VARCHAR(10); "
          "BEGIN INSERIDOS = 0; ATUALIZADOS = 0; APAGADOS = 0; "
-         "FOR SELECT CODIGO FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO IN (" +
+         "FOR SELECT CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LONGITUDE, LATITUDE, "
+         "SINALGPS, SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, DIRECAO, TIPO "
+         "FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO BETWEEN :MENOR AND :MAIOR AND CODIGO IN (" +
          lista +
-         ") ORDER BY CODIGO INTO :C DO "
+         ") ORDER BY CODIGO "
+         "INTO :C, :V, :D, :DH, :GMT, :LON, :LAT, :SGPS, :SCEL, :VEL, :HOD, :HODS, :HOR, :PAR, :DIR, :TIPO DO "
          "BEGIN "
-         "SELECT CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LONGITUDE, LATITUDE, SINALGPS, "
-         "SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, DIRECAO, TIPO "
-         "FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO = :C "
-         "INTO :V, :D, :DH, :GMT, :LON, :LAT, :SGPS, :SCEL, :VEL, :HOD, :HODS, :HOR, :PAR, :DIR, :TIPO; "
          "VINCULO = NULL; ULTIMO = NULL; "
          "SELECT FIRST 1 CODIGO FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = :V AND CODIGODISPOSITIVO = :D "
          "AND REMOVIDO = 'F' INTO :VINCULO; "
@@ -203,6 +206,8 @@ void TProcessarPeriodico::PrepararComandos() {
   cmdMoverFatia = std::make_unique<TComando>(t, SqlMoverFatia());
   parametrosFatia.clear();
   for (size_t i = 1; i <= kFatia; ++i) parametrosFatia.push_back(cmdMoverFatia->Parametro(fmt::format("C{:02}", i)));
+  parametrosFatia.push_back(cmdMoverFatia->Parametro("MENOR"));
+  parametrosFatia.push_back(cmdMoverFatia->Parametro("MAIOR"));
   qryApagarPeriodicosVencidos = std::make_unique<TComando>(t, kApagarVencidos);
   Conexao().Commit();
 }
@@ -222,6 +227,8 @@ void TProcessarPeriodico::PrepararEscritores() {
     e->Conexao->Iniciar();
     e->Comando = std::make_unique<TComando>(e->Conexao->Transacao(), SqlMoverFatia());
     for (size_t i = 1; i <= kFatia; ++i) e->Parametros.push_back(e->Comando->Parametro(fmt::format("C{:02}", i)));
+    e->Parametros.push_back(e->Comando->Parametro("MENOR"));
+    e->Parametros.push_back(e->Comando->Parametro("MAIOR"));
     e->Conexao->Commit();
     escritores_.push_back(std::move(e));
   }
@@ -242,7 +249,15 @@ size_t TProcessarPeriodico::EscreverParte(TConexao& cx, TComando& cmd, const std
     cx.Iniciar();
     const size_t fim = std::min(indices.size(), i + kFatia);
     cmd.LimparParametros();
-    for (size_t k = i; k < fim; ++k) cmd.SetInt64(params[k - i], lote[indices[k]].CodigoBuffer);
+    int64_t menor = lote[indices[i]].CodigoBuffer, maior = menor;
+    for (size_t k = i; k < fim; ++k) {
+      const int64_t c = lote[indices[k]].CodigoBuffer;
+      cmd.SetInt64(params[k - i], c);
+      menor = std::min(menor, c);
+      maior = std::max(maior, c);
+    }
+    cmd.SetInt64(params[kFatia], menor);
+    cmd.SetInt64(params[kFatia + 1], maior);
     cmd.Executar();
     if (cmd.Proximo()) {
       contagem.Inseridos += cmd.Campo("INSERIDOS").AsInteger();
