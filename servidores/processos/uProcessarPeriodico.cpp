@@ -277,6 +277,8 @@ void TProcessarPeriodico::ReverterEscritores() noexcept {
 }
 
 void TProcessarPeriodico::AoPerderConexao() {
+  DescartarLeitura();
+  leitor_.reset();
   escritores_.clear();
   qryBuffer.reset();
   cmdMoverFatia.reset();
@@ -289,6 +291,8 @@ void TProcessarPeriodico::AoPerderConexao() {
 }
 
 void TProcessarPeriodico::AoEncerrar() {
+  DescartarLeitura();
+  leitor_.reset();
   escritores_.clear();
   // The agenda goes with the worker (as at the daily reset).
   fUltimoReinicioLista = 0;
@@ -315,34 +319,22 @@ void TProcessarPeriodico::Ciclo() {
     ApagarPeriodicos();
 }
 
-void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
-  const auto inicio = std::chrono::steady_clock::now();
-  const bool continuacao = leituraAberta_;
-  Conexao().Iniciar();
-  if (!continuacao) {
-    FUltimaVerificacao = Agora();
-    ultimoLido_ = 0;
-  }
-  // One read takes in the whole buffer as it stands, in slices of ten batches: a buffer that grew
-  // during an outage does not all come into memory at once; the next slice (the keys after the
-  // last one read) is fetched as soon as these are written, as part of the same read.
-  const int64_t limite = static_cast<int64_t>(n) * 10;
-  qryBuffer->LimparParametros();
-  qryBuffer->SetInt64("ULTIMO", ultimoLido_);
-  qryBuffer->SetInt64("LIMITE", limite);
-  qryBuffer->Executar();
-  size_t linhas = 0;
-  while (qryBuffer->Proximo()) {
+void TProcessarPeriodico::BuscarFatia(TConexao& cx, TComando& q, int64_t ultimo, int64_t limite,
+                                      std::vector<TItem>& itens) {
+  cx.Iniciar();
+  q.LimparParametros();
+  q.SetInt64("ULTIMO", ultimo);
+  q.SetInt64("LIMITE", limite);
+  q.Executar();
+  while (q.Proximo()) {
     if (Terminada()) {
-      qryBuffer->Fechar();
+      q.Fechar();
       break;
     }
     TItem it;
     it.Ponto = std::make_unique<TPontoPeriodico>();
     TPontoPeriodico& p = *it.Ponto;
-    const TComando& q = *qryBuffer;
     it.CodigoBuffer = q.Campo("CODIGO").AsInt64();
-    ultimoLido_ = it.CodigoBuffer;
     p.CodigoVeiculo = Inteiro(q, "CODIGOVEICULO");
     p.CodigoAVL = Inteiro(q, "CODIGODISPOSITIVO");
     p.Identificador = fmt::format("{}_{}", p.CodigoVeiculo, p.CodigoAVL);
@@ -364,32 +356,96 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
     p.Parado = q.Campo("PARADO").AsString();
     p.Direcao = Inteiro(q, "DIRECAO");
     p.Tipo = q.Campo("TIPO").AsString();
-    ++linhas;
-    if (lote.size() < n) {
-      lote.push_back(std::move(it));
-    } else {
-      std::lock_guard g(SecaoCritica);
-      ListaEmEspera.push_back(std::move(it));
+    itens.push_back(std::move(it));
+  }
+  cx.Commit();
+}
+
+void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
+  const auto inicio = std::chrono::steady_clock::now();
+  const bool continuacao = leituraAberta_;
+  if (!continuacao) {
+    FUltimaVerificacao = Agora();
+    ultimoLido_ = 0;
+  }
+  // One read takes in the whole buffer as it stands, in slices of ten batches: a buffer that grew
+  // during an outage does not all come into memory at once; the next slice (the keys after the
+  // last one read) is fetched while these are written (AnteciparLeitura), as part of the same read.
+  std::vector<TItem> itens;
+  BuscarFatia(Conexao(), *qryBuffer, ultimoLido_, static_cast<int64_t>(n) * 10, itens);
+  AceitarFatia(std::move(itens), lote, n, continuacao,
+               std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count());
+}
+
+void TProcessarPeriodico::AceitarFatia(std::vector<TItem>&& itens, std::vector<TItem>& lote, size_t n, bool continuacao,
+                                       int64_t duracaoNs) {
+  const size_t linhas = itens.size();
+  if (!itens.empty()) ultimoLido_ = itens.back().CodigoBuffer;
+  {
+    std::lock_guard g(SecaoCritica);
+    for (auto& it : itens) {
+      if (lote.size() < n)
+        lote.push_back(std::move(it));
+      else
+        ListaEmEspera.push_back(std::move(it));
     }
-    if (linhas % 100 == 0) {
-      TotalExecutando = static_cast<int>(lote.size());
-      TotalEspera = static_cast<int>(linhas - lote.size());
-    }
+    TotalExecutando = static_cast<int>(lote.size());
+    TotalEspera = static_cast<int>(ListaEmEspera.size());
   }
   if (!continuacao) ++leituras_;
   ++fatiasLidas_;
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  const long long ms = duracaoNs / 1000000;
   Log().AdicionarFmt("Encontrado %.4d Periódicos em %.2d:%.2d.%.3d", false, stWarning, static_cast<int>(linhas),
                      static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
   if (linhas == 0) Log().Adicionar("Buffer Vazio", false, {}, stDebug);
   maisLinhas_ = linhas > n || continuacao;
   // A full slice: the buffer holds more; they are fetched next, without waiting for the read rule.
-  leituraAberta_ = static_cast<int64_t>(linhas) >= limite && !Terminada();
+  leituraAberta_ = static_cast<int64_t>(linhas) >= static_cast<int64_t>(n) * 10 && !Terminada();
   if (!leituraAberta_) FUltimaVerificacao = Agora();
-  Conexao().Commit();
-  tempoLeituraNs_ +=
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count();
+  tempoLeituraNs_ += duracaoNs;
+}
+
+void TProcessarPeriodico::AnteciparLeitura(size_t n) {
+  if (!leitor_) {
+    auto e = std::make_unique<TEscritor>();
+    e->Banco = std::make_unique<TBancoDados>(ParametrosConexaoProcessos(contexto_.Banco));
+    e->Conexao = CriarConexao("ThrTProcessarPeriodico", *e->Banco, contexto_.Banco.TimeOutTransacaoSeg);
+    e->Conexao->Iniciar();
+    e->Comando = std::make_unique<TComando>(e->Conexao->Transacao(), kLerBuffer);
+    e->Conexao->Commit();
+    leitor_ = std::move(e);
+  }
+  antecipada_ = std::make_unique<TFatiaAntecipada>();
+  TFatiaAntecipada& f = *antecipada_;
+  const int64_t ultimo = ultimoLido_, limite = static_cast<int64_t>(n) * 10;
+  f.Leitura = std::jthread([this, &f, ultimo, limite] {
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+      BuscarFatia(*leitor_->Conexao, *leitor_->Comando, ultimo, limite, f.Itens);
+    } catch (...) {
+      f.Erro = std::current_exception();
+      ReverterTransacao(leitor_->Conexao.get());
+    }
+    f.DuracaoNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count();
+  });
+}
+
+void TProcessarPeriodico::ReceberLeitura(std::vector<TItem>& lote, size_t n) {
+  std::unique_ptr<TFatiaAntecipada> f = std::move(antecipada_);
+  f->Leitura.join();
+  if (f->Erro) {
+    leitor_.reset();  // made again for the next slice
+    std::rethrow_exception(f->Erro);
+  }
+  AceitarFatia(std::move(f->Itens), lote, n, true, f->DuracaoNs);
+}
+
+void TProcessarPeriodico::DescartarLeitura() noexcept {
+  if (!antecipada_) return;
+  antecipada_->Leitura.join();
+  if (antecipada_->Erro) leitor_.reset();
+  antecipada_.reset();  // its rows are still in the buffer: the read starts again from the first key
 }
 
 bool TProcessarPeriodico::Anunciar(const std::vector<const TPontoPeriodico*>& pontos) {
@@ -434,10 +490,20 @@ void TProcessarPeriodico::ProcessarLote() {
       TotalEspera = static_cast<int>(ListaEmEspera.size());
     }
     // The buffer is read only when nothing read before waits (those rows are still in it); a read
-    // whose last slice was full goes on at once.
-    if (lote.empty() && (leituraAberta_ || LeituraDevida())) {
+    // whose last slice was full goes on at once, with the slice fetched while the last was written.
+    if (lote.empty() && antecipada_) {
+      passo = "Ler Buffer";
+      ReceberLeitura(lote, n);
+    } else if (lote.empty() && (leituraAberta_ || LeituraDevida())) {
       passo = "Ler Buffer";
       LerBuffer(lote, n);
+    }
+    // The next slice (the keys after the last one read, all still in the buffer and none of them in
+    // this batch) is fetched on its own attachment while this slice's batches are written: reading
+    // no longer waits for writing.
+    if (leituraAberta_ && !antecipada_ && !Terminada()) {
+      passo = "Antecipar Leitura";
+      AnteciparLeitura(n);
     }
     Log().AdicionarFmt("Total Periódicos Lidos: %d | Total para Executar: %d", false, stDebug,
                        static_cast<int>(lote.size()), static_cast<int>(EmEspera()));
@@ -538,6 +604,7 @@ void TProcessarPeriodico::ProcessarLote() {
   } catch (const std::exception& e) {
     ReverterTransacao(&Conexao());
     ReverterEscritores();
+    DescartarLeitura();
     {
       std::lock_guard g(SecaoCritica);
       ListaEmEspera.clear();  // still in the buffer: read again at once
@@ -562,7 +629,12 @@ void TProcessarPeriodico::ProcessarLote() {
   TotalExecutando = 0;
   const size_t emEspera = EmEspera();
   if (lote.size() >= n) FUltimaVerificacao = Agora() - 14 * kSegundo;
-  espera_ = (lote.size() >= n || emEspera > 0 || FUltimaVerificacao == 0) ? 15 : 1000;
+  // The next batch already read (waiting in memory or being fetched) goes at once; otherwise the
+  // next look at the buffer is soon after a full batch, a second after a short one.
+  if (emEspera > 0 || antecipada_)
+    espera_ = 0;
+  else
+    espera_ = (lote.size() >= n || FUltimaVerificacao == 0) ? 15 : 1000;
   duracaoCicloMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicioCiclo).count();
 }
 

@@ -183,6 +183,31 @@ TEST_F(Periodico, ErroNoMeioDoLoteDeixaNoBufferOQueNaoFoiGravado) {
   SemFalhaORestoUmaVez();
 }
 
+// The next slice of a read is fetched while the batches before it are written. A batch whose
+// announcement is refused (the broker away) stays buffered and is tried again, and the slice
+// already fetched after it is dropped with it: every position is written once and announced once,
+// in buffer order, none ahead of a batch still waiting.
+TEST_F(Periodico, AnuncioRecusadoComAFatiaSeguinteJaLidaMantemAOrdem) {
+  SemVinculos();
+  lote = 100;
+  Bufferizar(*banco, 1200, 1);
+  std::atomic<int> chamadas{0};
+  host.Enviar = [this, &chamadas](const ListaPontoPeriodico& l) {
+    if (++chamadas == 4) throw std::runtime_error("broker ausente");  // the fourth batch, once
+    std::lock_guard g(m);
+    enviados.push_back(l.GetCount());
+    for (int i = 0; i < l.GetCount(); ++i) hodometros.push_back(static_cast<int>(l[i]->Hodometro));
+  };
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return TotalEnviado() == 1200 && Buffer() == 0; }, 60s)) << TotalEnviado();
+  mover.reset();
+  EXPECT_EQ(Linhas(), 1200);
+  EXPECT_EQ(Duplicadas(), 0);
+  std::lock_guard g(m);
+  ASSERT_EQ(hodometros.size(), 1200u);
+  for (size_t i = 0; i < hodometros.size(); ++i) ASSERT_EQ(hodometros[i], static_cast<int>(i)) << "ordem do buffer";
+}
+
 // With the unit's live link, the unit keeps one row holding its newest position; a copy of an
 // older position that arrives later (delivered again) does not put the row back in time.
 TEST_F(Periodico, LinhaDoVeiculoGuardaAPosicaoMaisNova) {
