@@ -558,11 +558,26 @@ void TProcessarPeriodico::ProcessarLote() {
         if (escrito[k] && !confirmado[k]) resto.push_back(lote[k].Ponto.get());
       Log().Adicionar(fmt::format("Enviando {} Periódicos", resto.size()), false, {}, stDebug);
       if (!Anunciar(resto)) throw EAnuncioNaoConfirmado("Anúncio de periódicos não confirmado");
+      // The writers commit side by side: each commit waits for its pages on disk.
       passo = "Confirmar Periódicos";
-      for (size_t p = 0; p < kEscritores; ++p) {
-        if (partes[p].empty() || erros[p]) continue;
-        (p == 0 ? Conexao() : *escritores_[p - 1]->Conexao).Commit();
-        for (size_t k = 0; k < escritos[p]; ++k) confirmado[partes[p][k]] = 1;
+      {
+        std::exception_ptr falhas[kEscritores];
+        {
+          std::vector<std::jthread> outros;
+          auto confirmar = [&](size_t p) {
+            try {
+              (p == 0 ? Conexao() : *escritores_[p - 1]->Conexao).Commit();
+              for (size_t k = 0; k < escritos[p]; ++k) confirmado[partes[p][k]] = 1;
+            } catch (...) {
+              falhas[p] = std::current_exception();
+            }
+          };
+          for (size_t p = 1; p < kEscritores; ++p)
+            if (!partes[p].empty() && !erros[p]) outros.emplace_back(confirmar, p);
+          if (!partes[0].empty() && !erros[0]) confirmar(0);
+        }
+        for (auto& f : falhas)
+          if (f) std::rethrow_exception(f);
       }
       for (size_t p = kEscritores; p-- > 1;)
         if (erros[p]) escritores_.erase(escritores_.begin() + static_cast<long>(p - 1));  // made again next time
