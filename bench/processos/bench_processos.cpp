@@ -102,7 +102,8 @@ double EncherPeloGravador(const std::string& textoConexao, int posicoes, int uni
 }
 
 // A database made from the schema and seeded, with units beyond the demonstration fleet up to
-// `unidades`, each on its own vehicle.
+// `unidades`, each on its own vehicle: unit, vehicle and link i all have the code i, and the
+// demonstration's card readers and keypads (codes from 1,001) give their codes up to the units.
 struct Base {
   TContextoProcessar ctx;
   std::unique_ptr<TNorvaleLogger> log;
@@ -124,12 +125,12 @@ Base PrepararBase(const std::string& nome, bool embarcado, int unidades) {
   Executar(
       *b.banco,
       fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
-                  "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) "
-                  "VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F'); "
-                  "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
-                  "VALUES (:I, 'BENCH', 'B' || :I, 1, 1, 'F'); "
-                  "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
-                  "VALUES (:I, :I, :I, 'F', 0); I = I + 1; END END",
+                  "UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, "
+                  "APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F') MATCHING (CODIGO); "
+                  "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
+                  "VALUES (:I, 'BENCH', 'B' || :I, 1, 1, 'F') MATCHING (CODIGO); "
+                  "UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
+                  "CODIGOAVLS) VALUES (:I, :I, :I, 'F', 0) MATCHING (CODIGO); I = I + 1; END END",
                   unidades));
   return b;
 }
