@@ -7,6 +7,7 @@
 //   bench_processos [--posicoes N] [--unidades U] [--rodadas R] [--lote N] [--embarcado] [--sem-vinculos]
 #include <fmt/format.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -41,9 +42,26 @@ void Script(const std::string& acao, const std::string& alvo) {
   if (std::system(cmd.c_str()) != 0) throw std::runtime_error("falhou: " + cmd);
 }
 
+// The database's page counters (every attachment to it: here only this process's), the server's
+// work in a form that the machine's load does not change.
+struct Paginas {
+  int64_t leituras = 0, gravacoes = 0, buscas = 0, marcas = 0;
+};
+
+Paginas LerPaginas(plataforma::bd::TBancoDados& banco) {
+  auto contador = [&](const char* campo) {
+    return Contar(banco, fmt::format("SELECT S.{} FROM MON$DATABASE D JOIN MON$IO_STATS S ON S.MON$STAT_ID = "
+                                     "D.MON$STAT_ID",
+                                     campo));
+  };
+  return {contador("MON$PAGE_READS"), contador("MON$PAGE_WRITES"), contador("MON$PAGE_FETCHES"),
+          contador("MON$PAGE_MARKS")};
+}
+
 struct Rodada {
   double posicoesPorSegundo = 0;
-  double lojaPorSegundo = 0;  // the store's writer into the buffer
+  double buscasPorPosicao = 0, gravacoesPorPosicao = 0;  // the mover's page fetches and writes
+  double lojaPorSegundo = 0;                             // the store's writer into the buffer
   double leituraMs = 0, escritaMs = 0;
   uint64_t leituras = 0, fatias = 0;
   std::vector<double> ciclosMs;
@@ -84,7 +102,8 @@ double EncherPeloGravador(const std::string& textoConexao, int posicoes, int uni
 }
 
 // A database made from the schema and seeded, with units beyond the demonstration fleet up to
-// `unidades`, each on its own vehicle.
+// `unidades`, each on its own vehicle: unit, vehicle and link i all have the code i, and the
+// demonstration's card readers and keypads (codes from 1,001) give their codes up to the units.
 struct Base {
   TContextoProcessar ctx;
   std::unique_ptr<TNorvaleLogger> log;
@@ -106,12 +125,12 @@ Base PrepararBase(const std::string& nome, bool embarcado, int unidades) {
   Executar(
       *b.banco,
       fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
-                  "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) "
-                  "VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F'); "
-                  "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
-                  "VALUES (:I, 'BENCH', 'B' || :I, 1, 1, 'F'); "
-                  "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
-                  "VALUES (:I, :I, :I, 'F', 0); I = I + 1; END END",
+                  "UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, "
+                  "APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F') MATCHING (CODIGO); "
+                  "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
+                  "VALUES (:I, 'BENCH', 'B' || :I, 1, 1, 'F') MATCHING (CODIGO); "
+                  "UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
+                  "CODIGOAVLS) VALUES (:I, :I, :I, 'F', 0) MATCHING (CODIGO); I = I + 1; END END",
                   unidades));
   return b;
 }
@@ -130,6 +149,7 @@ Rodada Executar1(int posicoes, int unidades, int lote, bool embarcado, bool semV
   std::mutex m;
   std::vector<double> ciclos;
   long long inicio = 0, anterior = 0, ultimo = 0;
+  std::atomic<int64_t> anunciadas{0};
   THostPeriodico h;
   h.MaxPeriodicosProcessados = [lote] { return lote; };
   h.TempoMaximoEsperaPeriodico = [] { return 0; };
@@ -139,19 +159,26 @@ Rodada Executar1(int posicoes, int unidades, int lote, bool embarcado, bool semV
     const long long agora = bench::AgoraNs();
     ciclos.push_back((agora - anterior) / 1e6);
     anterior = ultimo = agora;
+    anunciadas += l.GetCount();
     (void)corpo;
   };
+  const Paginas antes = LerPaginas(banco);
   inicio = anterior = bench::AgoraNs();
   {
     TProcessarPeriodico mover(*log, ctx, h);
-    while (Contar(banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") > 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last batch's message
+    // The end is watched in memory: counting the buffer while the mover works would scan it (and
+    // collect its moved rows) on the server's cores, beside the mover.
+    while (anunciadas.load() < posicoes) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (Contar(banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") > 0)  // the last commit
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     r.leituraMs = mover.TempoLeituraMs();
     r.escritaMs = mover.TempoEscritaMs();
     r.leituras = mover.Leituras();
     r.fatias = mover.FatiasLidas();
   }
+  const Paginas depois = LerPaginas(banco);
+  r.buscasPorPosicao = static_cast<double>(depois.buscas - antes.buscas) / posicoes;
+  r.gravacoesPorPosicao = static_cast<double>(depois.gravacoes - antes.gravacoes) / posicoes;
   std::lock_guard g(m);
   r.posicoesPorSegundo = posicoes / ((ultimo - inicio) / 1e9);
   r.ciclosMs = ciclos;
@@ -313,7 +340,7 @@ int main(int argc, char** argv) {
         bench::Mediana(passo));
     return 0;
   }
-  std::vector<double> taxas, lojas, razoes, p50, p99, leitura, escrita;
+  std::vector<double> taxas, lojas, razoes, p50, p99, leitura, escrita, buscas, gravacoes;
   for (int r = 0; r < rodadas; ++r) {
     const Rodada x = Executar1(posicoes, unidades, lote, embarcado, semVinculos, r);
     taxas.push_back(x.posicoesPorSegundo);
@@ -323,17 +350,21 @@ int main(int argc, char** argv) {
     p99.push_back(bench::Percentil(x.ciclosMs, 0.99));
     leitura.push_back(x.leituraMs);
     escrita.push_back(x.escritaMs);
+    buscas.push_back(x.buscasPorPosicao);
+    gravacoes.push_back(x.gravacoesPorPosicao);
     std::cout << fmt::format(
         "rodada {}: gravador {:.0f} posições/s, motor {:.0f} posições/s (razão {:.2f}), ciclo p50 {:.1f} ms, "
-        "p99 {:.1f} ms ({} lotes); leitura {:.0f} ms em {} leituras / {} fatias, escrita {:.0f} ms\n",
+        "p99 {:.1f} ms ({} lotes); leitura {:.0f} ms em {} leituras / {} fatias, escrita {:.0f} ms; por posição "
+        "{:.1f} páginas buscadas, {:.2f} gravadas\n",
         r + 1, x.lojaPorSegundo, x.posicoesPorSegundo, razoes.back(), p50.back(), p99.back(), x.ciclosMs.size(),
-        x.leituraMs, x.leituras, x.fatias, x.escritaMs);
+        x.leituraMs, x.leituras, x.fatias, x.escritaMs, x.buscasPorPosicao, x.gravacoesPorPosicao);
   }
   std::cout << fmt::format(
       "{} {} posições, {} unidades, lote {}{}: medianas: motor {:.0f} posições/s, gravador {:.0f} posições/s, "
-      "razão {:.2f}, ciclo p50 {:.1f} ms, p99 {:.1f} ms, leitura {:.0f} ms, escrita {:.0f} ms\n",
+      "razão {:.2f}, ciclo p50 {:.1f} ms, p99 {:.1f} ms, leitura {:.0f} ms, escrita {:.0f} ms, páginas por "
+      "posição: {:.1f} buscadas, {:.2f} gravadas\n",
       embarcado ? "embarcado" : "TCP", posicoes, unidades, lote, semVinculos ? ", sem vínculos" : "",
       bench::Mediana(taxas), bench::Mediana(lojas), bench::Mediana(razoes), bench::Mediana(p50), bench::Mediana(p99),
-      bench::Mediana(leitura), bench::Mediana(escrita));
+      bench::Mediana(leitura), bench::Mediana(escrita), bench::Mediana(buscas), bench::Mediana(gravacoes));
   return 0;
 }

@@ -53,12 +53,15 @@ constexpr size_t kFatiasPorCommit = 10;
 // the same position row or link row.
 constexpr size_t kEscritores = 3;
 
-// One slice of buffered positions written server-side, each buffer row read again by its key and
-// its unit's last-position row looked up at that moment (so a row made by an earlier position of
-// the same batch is seen), and each buffer row deleted by its own key in the same transaction. The
-// lookup is the pending view's rule (a live link of the vehicle and unit, and the row it points
-// at) taken table by table: through the view each position paid for its ordering and its other
-// joins, half of the mover's writing time. A position already written (the same vehicle, unit and
+// One slice of buffered positions written server-side, each buffer row read again (it is still
+// there: nothing else takes it) and its unit's last-position row looked up at that moment (so a
+// row made by an earlier position of the same batch is seen), and each buffer row deleted by its
+// own key in the same transaction. The slice's smallest and largest keys bound the walk of the
+// buffer's key index: in key order with only the list of keys, the database walks the whole index
+// (every row of a long buffer, and the entries of rows moved but not yet collected) for each
+// slice. The lookup is the pending view's rule (a live link of the vehicle and unit, and the row
+// it points at) taken table by table: through the view each position paid for its ordering and its
+// other joins, half of the mover's writing time. A position already written (the same vehicle, unit and
 // GMT time) is matched, not written again; the vehicle's row takes a position only when it is not
 // older than what the row holds (a copy delivered again late never puts the vehicle back in
 // time); a row the link points at that is gone gets a new one.
@@ -69,20 +72,20 @@ std::string SqlMoverFatia() {
     lista += fmt::format("{}:C{:02}", i > 1 ? ", " : "", i);
   }
   return "EXECUTE BLOCK (" + cab +
-         ") RETURNS (INSERIDOS INTEGER, ATUALIZADOS INTEGER, APAGADOS INTEGER) AS "
+         ", MENOR BIGINT = :MENOR, MAIOR BIGINT = :MAIOR) "
+         "RETURNS (INSERIDOS INTEGER, ATUALIZADOS INTEGER, APAGADOS INTEGER) AS "
          "DECLARE C BIGINT; DECLARE VINCULO INTEGER; DECLARE INSERIR VARCHAR(1); DECLARE ULTIMO BIGINT; DECLARE V INTEGER; "
          "DECLARE D INTEGER; DECLARE DH TIMESTAMP; DECLARE GMT TIMESTAMP; DECLARE LON INTEGER; DECLARE LAT INTEGER; "
          "DECLARE SGPS INTEGER; DECLARE SCEL INTEGER; DECLARE VEL INTEGER; DECLARE HOD INTEGER; DECLARE HODS INTEGER; "
          "DECLARE HOR INTEGER; DECLARE PAR VARCHAR(1); DECLARE DIR INTEGER; DECLARE TIPO VARCHAR(10); "
          "BEGIN INSERIDOS = 0; ATUALIZADOS = 0; APAGADOS = 0; "
-         "FOR SELECT CODIGO FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO IN (" +
+         "FOR SELECT CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LONGITUDE, LATITUDE, "
+         "SINALGPS, SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, DIRECAO, TIPO "
+         "FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO BETWEEN :MENOR AND :MAIOR AND CODIGO IN (" +
          lista +
-         ") ORDER BY CODIGO INTO :C DO "
+         ") ORDER BY CODIGO "
+         "INTO :C, :V, :D, :DH, :GMT, :LON, :LAT, :SGPS, :SCEL, :VEL, :HOD, :HODS, :HOR, :PAR, :DIR, :TIPO DO "
          "BEGIN "
-         "SELECT CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LONGITUDE, LATITUDE, SINALGPS, "
-         "SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, DIRECAO, TIPO "
-         "FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO = :C "
-         "INTO :V, :D, :DH, :GMT, :LON, :LAT, :SGPS, :SCEL, :VEL, :HOD, :HODS, :HOR, :PAR, :DIR, :TIPO; "
          "VINCULO = NULL; ULTIMO = NULL; "
          "SELECT FIRST 1 CODIGO FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = :V AND CODIGODISPOSITIVO = :D "
          "AND REMOVIDO = 'F' INTO :VINCULO; "
@@ -203,6 +206,8 @@ void TProcessarPeriodico::PrepararComandos() {
   cmdMoverFatia = std::make_unique<TComando>(t, SqlMoverFatia());
   parametrosFatia.clear();
   for (size_t i = 1; i <= kFatia; ++i) parametrosFatia.push_back(cmdMoverFatia->Parametro(fmt::format("C{:02}", i)));
+  parametrosFatia.push_back(cmdMoverFatia->Parametro("MENOR"));
+  parametrosFatia.push_back(cmdMoverFatia->Parametro("MAIOR"));
   qryApagarPeriodicosVencidos = std::make_unique<TComando>(t, kApagarVencidos);
   Conexao().Commit();
 }
@@ -222,6 +227,8 @@ void TProcessarPeriodico::PrepararEscritores() {
     e->Conexao->Iniciar();
     e->Comando = std::make_unique<TComando>(e->Conexao->Transacao(), SqlMoverFatia());
     for (size_t i = 1; i <= kFatia; ++i) e->Parametros.push_back(e->Comando->Parametro(fmt::format("C{:02}", i)));
+    e->Parametros.push_back(e->Comando->Parametro("MENOR"));
+    e->Parametros.push_back(e->Comando->Parametro("MAIOR"));
     e->Conexao->Commit();
     escritores_.push_back(std::move(e));
   }
@@ -242,7 +249,15 @@ size_t TProcessarPeriodico::EscreverParte(TConexao& cx, TComando& cmd, const std
     cx.Iniciar();
     const size_t fim = std::min(indices.size(), i + kFatia);
     cmd.LimparParametros();
-    for (size_t k = i; k < fim; ++k) cmd.SetInt64(params[k - i], lote[indices[k]].CodigoBuffer);
+    int64_t menor = lote[indices[i]].CodigoBuffer, maior = menor;
+    for (size_t k = i; k < fim; ++k) {
+      const int64_t c = lote[indices[k]].CodigoBuffer;
+      cmd.SetInt64(params[k - i], c);
+      menor = std::min(menor, c);
+      maior = std::max(maior, c);
+    }
+    cmd.SetInt64(params[kFatia], menor);
+    cmd.SetInt64(params[kFatia + 1], maior);
     cmd.Executar();
     if (cmd.Proximo()) {
       contagem.Inseridos += cmd.Campo("INSERIDOS").AsInteger();
@@ -262,6 +277,8 @@ void TProcessarPeriodico::ReverterEscritores() noexcept {
 }
 
 void TProcessarPeriodico::AoPerderConexao() {
+  DescartarLeitura();
+  leitor_.reset();
   escritores_.clear();
   qryBuffer.reset();
   cmdMoverFatia.reset();
@@ -274,6 +291,8 @@ void TProcessarPeriodico::AoPerderConexao() {
 }
 
 void TProcessarPeriodico::AoEncerrar() {
+  DescartarLeitura();
+  leitor_.reset();
   escritores_.clear();
   // The agenda goes with the worker (as at the daily reset).
   fUltimoReinicioLista = 0;
@@ -300,34 +319,22 @@ void TProcessarPeriodico::Ciclo() {
     ApagarPeriodicos();
 }
 
-void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
-  const auto inicio = std::chrono::steady_clock::now();
-  const bool continuacao = leituraAberta_;
-  Conexao().Iniciar();
-  if (!continuacao) {
-    FUltimaVerificacao = Agora();
-    ultimoLido_ = 0;
-  }
-  // One read takes in the whole buffer as it stands, in slices of ten batches: a buffer that grew
-  // during an outage does not all come into memory at once; the next slice (the keys after the
-  // last one read) is fetched as soon as these are written, as part of the same read.
-  const int64_t limite = static_cast<int64_t>(n) * 10;
-  qryBuffer->LimparParametros();
-  qryBuffer->SetInt64("ULTIMO", ultimoLido_);
-  qryBuffer->SetInt64("LIMITE", limite);
-  qryBuffer->Executar();
-  size_t linhas = 0;
-  while (qryBuffer->Proximo()) {
+void TProcessarPeriodico::BuscarFatia(TConexao& cx, TComando& q, int64_t ultimo, int64_t limite,
+                                      std::vector<TItem>& itens) {
+  cx.Iniciar();
+  q.LimparParametros();
+  q.SetInt64("ULTIMO", ultimo);
+  q.SetInt64("LIMITE", limite);
+  q.Executar();
+  while (q.Proximo()) {
     if (Terminada()) {
-      qryBuffer->Fechar();
+      q.Fechar();
       break;
     }
     TItem it;
     it.Ponto = std::make_unique<TPontoPeriodico>();
     TPontoPeriodico& p = *it.Ponto;
-    const TComando& q = *qryBuffer;
     it.CodigoBuffer = q.Campo("CODIGO").AsInt64();
-    ultimoLido_ = it.CodigoBuffer;
     p.CodigoVeiculo = Inteiro(q, "CODIGOVEICULO");
     p.CodigoAVL = Inteiro(q, "CODIGODISPOSITIVO");
     p.Identificador = fmt::format("{}_{}", p.CodigoVeiculo, p.CodigoAVL);
@@ -349,32 +356,96 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
     p.Parado = q.Campo("PARADO").AsString();
     p.Direcao = Inteiro(q, "DIRECAO");
     p.Tipo = q.Campo("TIPO").AsString();
-    ++linhas;
-    if (lote.size() < n) {
-      lote.push_back(std::move(it));
-    } else {
-      std::lock_guard g(SecaoCritica);
-      ListaEmEspera.push_back(std::move(it));
+    itens.push_back(std::move(it));
+  }
+  cx.Commit();
+}
+
+void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
+  const auto inicio = std::chrono::steady_clock::now();
+  const bool continuacao = leituraAberta_;
+  if (!continuacao) {
+    FUltimaVerificacao = Agora();
+    ultimoLido_ = 0;
+  }
+  // One read takes in the whole buffer as it stands, in slices of ten batches: a buffer that grew
+  // during an outage does not all come into memory at once; the next slice (the keys after the
+  // last one read) is fetched while these are written (AnteciparLeitura), as part of the same read.
+  std::vector<TItem> itens;
+  BuscarFatia(Conexao(), *qryBuffer, ultimoLido_, static_cast<int64_t>(n) * 10, itens);
+  AceitarFatia(std::move(itens), lote, n, continuacao,
+               std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count());
+}
+
+void TProcessarPeriodico::AceitarFatia(std::vector<TItem>&& itens, std::vector<TItem>& lote, size_t n, bool continuacao,
+                                       int64_t duracaoNs) {
+  const size_t linhas = itens.size();
+  if (!itens.empty()) ultimoLido_ = itens.back().CodigoBuffer;
+  {
+    std::lock_guard g(SecaoCritica);
+    for (auto& it : itens) {
+      if (lote.size() < n)
+        lote.push_back(std::move(it));
+      else
+        ListaEmEspera.push_back(std::move(it));
     }
-    if (linhas % 100 == 0) {
-      TotalExecutando = static_cast<int>(lote.size());
-      TotalEspera = static_cast<int>(linhas - lote.size());
-    }
+    TotalExecutando = static_cast<int>(lote.size());
+    TotalEspera = static_cast<int>(ListaEmEspera.size());
   }
   if (!continuacao) ++leituras_;
   ++fatiasLidas_;
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  const long long ms = duracaoNs / 1000000;
   Log().AdicionarFmt("Encontrado %.4d Periódicos em %.2d:%.2d.%.3d", false, stWarning, static_cast<int>(linhas),
                      static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
   if (linhas == 0) Log().Adicionar("Buffer Vazio", false, {}, stDebug);
   maisLinhas_ = linhas > n || continuacao;
   // A full slice: the buffer holds more; they are fetched next, without waiting for the read rule.
-  leituraAberta_ = static_cast<int64_t>(linhas) >= limite && !Terminada();
+  leituraAberta_ = static_cast<int64_t>(linhas) >= static_cast<int64_t>(n) * 10 && !Terminada();
   if (!leituraAberta_) FUltimaVerificacao = Agora();
-  Conexao().Commit();
-  tempoLeituraNs_ +=
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count();
+  tempoLeituraNs_ += duracaoNs;
+}
+
+void TProcessarPeriodico::AnteciparLeitura(size_t n) {
+  if (!leitor_) {
+    auto e = std::make_unique<TEscritor>();
+    e->Banco = std::make_unique<TBancoDados>(ParametrosConexaoProcessos(contexto_.Banco));
+    e->Conexao = CriarConexao("ThrTProcessarPeriodico", *e->Banco, contexto_.Banco.TimeOutTransacaoSeg);
+    e->Conexao->Iniciar();
+    e->Comando = std::make_unique<TComando>(e->Conexao->Transacao(), kLerBuffer);
+    e->Conexao->Commit();
+    leitor_ = std::move(e);
+  }
+  antecipada_ = std::make_unique<TFatiaAntecipada>();
+  TFatiaAntecipada& f = *antecipada_;
+  const int64_t ultimo = ultimoLido_, limite = static_cast<int64_t>(n) * 10;
+  f.Leitura = std::jthread([this, &f, ultimo, limite] {
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+      BuscarFatia(*leitor_->Conexao, *leitor_->Comando, ultimo, limite, f.Itens);
+    } catch (...) {
+      f.Erro = std::current_exception();
+      ReverterTransacao(leitor_->Conexao.get());
+    }
+    f.DuracaoNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count();
+  });
+}
+
+void TProcessarPeriodico::ReceberLeitura(std::vector<TItem>& lote, size_t n) {
+  std::unique_ptr<TFatiaAntecipada> f = std::move(antecipada_);
+  f->Leitura.join();
+  if (f->Erro) {
+    leitor_.reset();  // made again for the next slice
+    std::rethrow_exception(f->Erro);
+  }
+  AceitarFatia(std::move(f->Itens), lote, n, true, f->DuracaoNs);
+}
+
+void TProcessarPeriodico::DescartarLeitura() noexcept {
+  if (!antecipada_) return;
+  antecipada_->Leitura.join();
+  if (antecipada_->Erro) leitor_.reset();
+  antecipada_.reset();  // its rows are still in the buffer: the read starts again from the first key
 }
 
 bool TProcessarPeriodico::Anunciar(const std::vector<const TPontoPeriodico*>& pontos) {
@@ -419,10 +490,20 @@ void TProcessarPeriodico::ProcessarLote() {
       TotalEspera = static_cast<int>(ListaEmEspera.size());
     }
     // The buffer is read only when nothing read before waits (those rows are still in it); a read
-    // whose last slice was full goes on at once.
-    if (lote.empty() && (leituraAberta_ || LeituraDevida())) {
+    // whose last slice was full goes on at once, with the slice fetched while the last was written.
+    if (lote.empty() && antecipada_) {
+      passo = "Ler Buffer";
+      ReceberLeitura(lote, n);
+    } else if (lote.empty() && (leituraAberta_ || LeituraDevida())) {
       passo = "Ler Buffer";
       LerBuffer(lote, n);
+    }
+    // The next slice (the keys after the last one read, all still in the buffer and none of them in
+    // this batch) is fetched on its own attachment while this slice's batches are written: reading
+    // no longer waits for writing.
+    if (leituraAberta_ && !antecipada_ && !Terminada()) {
+      passo = "Antecipar Leitura";
+      AnteciparLeitura(n);
     }
     Log().AdicionarFmt("Total Periódicos Lidos: %d | Total para Executar: %d", false, stDebug,
                        static_cast<int>(lote.size()), static_cast<int>(EmEspera()));
@@ -477,11 +558,26 @@ void TProcessarPeriodico::ProcessarLote() {
         if (escrito[k] && !confirmado[k]) resto.push_back(lote[k].Ponto.get());
       Log().Adicionar(fmt::format("Enviando {} Periódicos", resto.size()), false, {}, stDebug);
       if (!Anunciar(resto)) throw EAnuncioNaoConfirmado("Anúncio de periódicos não confirmado");
+      // The writers commit side by side: each commit waits for its pages on disk.
       passo = "Confirmar Periódicos";
-      for (size_t p = 0; p < kEscritores; ++p) {
-        if (partes[p].empty() || erros[p]) continue;
-        (p == 0 ? Conexao() : *escritores_[p - 1]->Conexao).Commit();
-        for (size_t k = 0; k < escritos[p]; ++k) confirmado[partes[p][k]] = 1;
+      {
+        std::exception_ptr falhas[kEscritores];
+        {
+          std::vector<std::jthread> outros;
+          auto confirmar = [&](size_t p) {
+            try {
+              (p == 0 ? Conexao() : *escritores_[p - 1]->Conexao).Commit();
+              for (size_t k = 0; k < escritos[p]; ++k) confirmado[partes[p][k]] = 1;
+            } catch (...) {
+              falhas[p] = std::current_exception();
+            }
+          };
+          for (size_t p = 1; p < kEscritores; ++p)
+            if (!partes[p].empty() && !erros[p]) outros.emplace_back(confirmar, p);
+          if (!partes[0].empty() && !erros[0]) confirmar(0);
+        }
+        for (auto& f : falhas)
+          if (f) std::rethrow_exception(f);
       }
       for (size_t p = kEscritores; p-- > 1;)
         if (erros[p]) escritores_.erase(escritores_.begin() + static_cast<long>(p - 1));  // made again next time
@@ -523,6 +619,7 @@ void TProcessarPeriodico::ProcessarLote() {
   } catch (const std::exception& e) {
     ReverterTransacao(&Conexao());
     ReverterEscritores();
+    DescartarLeitura();
     {
       std::lock_guard g(SecaoCritica);
       ListaEmEspera.clear();  // still in the buffer: read again at once
@@ -547,7 +644,12 @@ void TProcessarPeriodico::ProcessarLote() {
   TotalExecutando = 0;
   const size_t emEspera = EmEspera();
   if (lote.size() >= n) FUltimaVerificacao = Agora() - 14 * kSegundo;
-  espera_ = (lote.size() >= n || emEspera > 0 || FUltimaVerificacao == 0) ? 15 : 1000;
+  // The next batch already read (waiting in memory or being fetched) goes at once; otherwise the
+  // next look at the buffer is soon after a full batch, a second after a short one.
+  if (emEspera > 0 || antecipada_)
+    espera_ = 0;
+  else
+    espera_ = (lote.size() >= n || FUltimaVerificacao == 0) ? 15 : 1000;
   duracaoCicloMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicioCiclo).count();
 }
 

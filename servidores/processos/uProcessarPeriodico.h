@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "contrato/TipoGeoReferenciamento_Intf.h"
@@ -99,7 +100,13 @@ private:
   struct TContagem {
     int Inseridos = 0, Atualizados = 0, Apagados = 0;
   };
-  struct TEscritor;  // a writer of its own attachment, beside the worker's
+  struct TEscritor;  // a writer (or the reader) of its own attachment, beside the worker's
+  struct TFatiaAntecipada {
+    std::vector<TItem> Itens;
+    std::exception_ptr Erro;
+    int64_t DuracaoNs = 0;
+    std::jthread Leitura;  // last: joined before the rest goes
+  };
   void PrepararEscritores();
   // Writes the positions lote[indices[..]] in slices on `cx`, a transaction every 500, each
   // committed once its positions' announcement is confirmed; marks in `confirmado` each one whose
@@ -112,7 +119,22 @@ private:
   TDateTime Agora() const { return host_.Agora(); }
   bool LeituraDevida();
   void ProcessarLote();
+  // Reads a slice of the buffer on the worker's attachment: the batch `lote` (up to n), the rest
+  // waiting in memory.
   void LerBuffer(std::vector<TItem>& lote, size_t n);
+  // Fetches up to `limite` buffered rows after the key `ultimo`, in key order, in a transaction of
+  // `cx` (the worker's or the reader's attachment).
+  void BuscarFatia(TConexao& cx, plataforma::bd::TComando& q, int64_t ultimo, int64_t limite,
+                   std::vector<TItem>& itens);
+  // Takes a fetched slice into the batch and the waiting list, and what it says of the buffer.
+  void AceitarFatia(std::vector<TItem>&& itens, std::vector<TItem>& lote, size_t n, bool continuacao,
+                    int64_t duracaoNs);
+  // The slice after the last one read, fetched in the background on the reader's attachment while
+  // the worker writes; received when the waiting list runs out, dropped (its rows are still in
+  // the buffer) on an error or a stop.
+  void AnteciparLeitura(size_t n);
+  void ReceberLeitura(std::vector<TItem>& lote, size_t n);
+  void DescartarLeitura() noexcept;
   void AdicionarVeiculoLista(const std::string& numeroSerie, int32_t codigoVeiculo);
   void ApagarPeriodicos();
   // Announces the positions and waits until that is confirmed; false when it cannot be (no
@@ -141,6 +163,8 @@ private:
   std::unique_ptr<plataforma::bd::TComando> qryBuffer, qryApagarPeriodicosVencidos, cmdMoverFatia;
   std::vector<plataforma::bd::TParametro> parametrosFatia;
   std::vector<std::unique_ptr<TEscritor>> escritores_;
+  std::unique_ptr<TEscritor> leitor_;
+  std::unique_ptr<TFatiaAntecipada> antecipada_;
 
   size_t fListaAgendaPeriodicoUltimoLido = 0;
   TDateTime fUltimoReinicioLista = 0;

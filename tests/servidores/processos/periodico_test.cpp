@@ -183,6 +183,75 @@ TEST_F(Periodico, ErroNoMeioDoLoteDeixaNoBufferOQueNaoFoiGravado) {
   SemFalhaORestoUmaVez();
 }
 
+// The next slice of a read is fetched while the batches before it are written. A batch whose
+// announcement is refused (the broker away) stays buffered and is tried again, and the slice
+// already fetched after it is dropped with it: every position is written once and announced once,
+// in buffer order, none ahead of a batch still waiting.
+TEST_F(Periodico, AnuncioRecusadoComAFatiaSeguinteJaLidaMantemAOrdem) {
+  SemVinculos();
+  lote = 100;
+  Bufferizar(*banco, 1200, 1);
+  std::atomic<int> chamadas{0};
+  host.Enviar = [this, &chamadas](const ListaPontoPeriodico& l) {
+    if (++chamadas == 4) throw std::runtime_error("broker ausente");  // the fourth batch, once
+    std::lock_guard g(m);
+    enviados.push_back(l.GetCount());
+    for (int i = 0; i < l.GetCount(); ++i) hodometros.push_back(static_cast<int>(l[i]->Hodometro));
+  };
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return TotalEnviado() == 1200 && Buffer() == 0; }, 60s)) << TotalEnviado();
+  mover.reset();
+  EXPECT_EQ(Linhas(), 1200);
+  EXPECT_EQ(Duplicadas(), 0);
+  std::lock_guard g(m);
+  ASSERT_EQ(hodometros.size(), 1200u);
+  for (size_t i = 0; i < hodometros.size(); ++i) ASSERT_EQ(hodometros[i], static_cast<int>(i)) << "ordem do buffer";
+}
+
+// The sector worker's side of the mover: what it is handed, position by position.
+class SetoresRecebidos : public IProcessarSetores {
+public:
+  void AdicionarMacro(const ServidorDataBase_Intf::TListaSetores&) override {}
+  void AdicionarPeriodico(const ListaPontoPeriodico& l) override {
+    std::lock_guard g(m);
+    for (int i = 0; i < l.GetCount(); ++i) hodometros.push_back(static_cast<int>(l[i]->Hodometro));
+  }
+  void Finalizar() override {}
+  bool Encerrado() const override { return false; }
+  std::vector<int> Hodometros() {
+    std::lock_guard g(m);
+    return hodometros;
+  }
+
+private:
+  std::mutex m;
+  std::vector<int> hodometros;
+};
+
+// Every position a batch moves reaches the sector worker once, whichever of the side-by-side
+// writers moved it; a batch that stays buffered for want of the announcement reaches it only when
+// it moves.
+TEST_F(Periodico, CadaPosicaoMovidaChegaUmaVezAosSetores) {
+  SemVinculos();
+  Bufferizar(*banco, 3000);
+  auto setores = std::make_shared<SetoresRecebidos>();
+  host.Setores = [setores] { return setores; };
+  std::atomic<int> chamadas{0};
+  host.Enviar = [this, &chamadas](const ListaPontoPeriodico& l) {
+    if (++chamadas == 2) throw std::runtime_error("broker ausente");  // the second batch, once
+    std::lock_guard g(m);
+    enviados.push_back(l.GetCount());
+  };
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && setores->Hodometros().size() >= 3000; }, 60s))
+      << setores->Hodometros().size();
+  mover.reset();
+  std::vector<int> h = setores->Hodometros();
+  std::sort(h.begin(), h.end());
+  ASSERT_EQ(h.size(), 3000u);
+  for (size_t i = 0; i < h.size(); ++i) ASSERT_EQ(h[i], static_cast<int>(i)) << "each position once";
+}
+
 // With the unit's live link, the unit keeps one row holding its newest position; a copy of an
 // older position that arrives later (delivered again) does not put the row back in time.
 TEST_F(Periodico, LinhaDoVeiculoGuardaAPosicaoMaisNova) {
