@@ -25,6 +25,7 @@ using TProcedimentoFinalizacao = std::function<void(const void* thread)>;
 // One broker connection, passed from a program's host to the communication manager and its
 // threads. The loggers are not owned.
 inline constexpr int32_t kPrefetchDuravelPadrao = 16384;
+inline constexpr int32_t kLoteTransacaoEstrada = 50;
 
 struct TConfigServidoresStomp {
   TClasseProcessarSolicitacoes ClasseProcessarLeitura;  // empty for a program that only sends
@@ -69,12 +70,12 @@ struct TConfigServidoresStomp {
   // [ActiveMQ] EnvioPersistente (default T): unit data is sent persistent. Off only to measure
   // what persistence costs: the broker then loses what it holds when it stops.
   bool EnvioPersistente = true;
-  // [ActiveMQ] LoteTransacao (messages; default 0 and 1: off, 50 the form measured) and
-  // TempoLoteTransacao (ms, default 5): the writer sends in STOMP transactions of up to that many
-  // messages, gathered for at most that long, one receipt per COMMIT
-  // (TFilaStomp::DefinirLoteTransacao). Off by default: with 19,000 units the tunnel's groups
-  // outran the AVL server and moved the backlog into the broker, where the road stalled
-  // (bench/cadeia/README.md).
+  // [ActiveMQ] LoteTransacao (messages; 0 and 1: off) and TempoLoteTransacao (ms, default 5):
+  // the writer sends in STOMP transactions of up to that many messages, gathered for at most that
+  // long, one receipt per COMMIT (TFilaStomp::DefinirLoteTransacao). The programs that forward
+  // unit data (the tunnel, the device servers, the stores) default to kLoteTransacaoEstrada: the
+  // broker writes a group of persistent messages at once (19,000 units drained 1.3 times as fast,
+  // bench/cadeia/README.md); the others, whose messages are requests and answers, to off.
   int32_t LoteTransacao = 0;
   std::chrono::milliseconds TempoLoteTransacao{5};
 };

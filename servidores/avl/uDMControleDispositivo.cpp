@@ -108,6 +108,7 @@ void TDMControleDispositivo::DataModuleCreate() {
   configuracaoMQ.Porta = static_cast<int32_t>(ini.LerInteiro("ActiveMQ", "Porta", 61613, true));
   configuracaoMQ.TempoEspera = 60000;
   configuracaoMQ.Aplicacao = TopicoLeitura();
+  configuracaoMQ.LoteTransacao = kLoteTransacaoEstrada;  // unit data: grouped sends unless set otherwise
   LerConfiguracaoActiveMQ(ini, configuracaoMQ);
   // The units' messages come through a durable subscription unless the settings say otherwise:
   // what the tunnel posts while the server is down or restarting waits on the broker.

@@ -117,6 +117,7 @@ void TdmPrincipal::CarregarConfigIni() {
   const TLogLevel nivelAmq = LeitorNivelLog(ini.LerTexto("ActiveMQ", "LogLevel", "stDebug", true));
   logLeitor_->SetLogLevel(nivelAmq);
   logEscritor_->SetLogLevel(nivelAmq);
+  configStomp_.LoteTransacao = kLoteTransacaoEstrada;  // unit data: grouped sends unless set otherwise
   LerConfiguracaoActiveMQ(ini, configStomp_);
   // The decimal separator of the numbers in the units' alarm texts (never the process locale).
   if (const std::string sep = ini.LerTexto("Configuracoes", "SeparadorDecimal", ",", true); sep.size() == 1)

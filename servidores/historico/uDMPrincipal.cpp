@@ -187,6 +187,7 @@ void TdmPrincipal::CarregarConfigIni() {
   const TLogLevel nivelAmq = LeitorNivelLog(ini.LerTexto("ActiveMQ", "LogLevel", "stDebug", true));
   logLeitor_->SetLogLevel(nivelAmq);
   logEscritor_->SetLogLevel(nivelAmq);
+  configStomp_.LoteTransacao = kLoteTransacaoEstrada;  // unit data: grouped sends unless set otherwise
   LerConfiguracaoActiveMQ(ini, configStomp_);
   {
     std::lock_guard g(mUsuarios_);

@@ -45,6 +45,7 @@ TConfiguracaoTunel LerConfiguracoes(plataforma::config::ArquivoIni& ini, const s
   c.IP = ini.LerTexto("ActiveMQ", "IP", "127.0.0.1", true);
   c.Porta = static_cast<int>(ini.LerInteiro("ActiveMQ", "Porta", 61613, true));
   c.NivelLogActiveMQ = ini.LerTexto("ActiveMQ", "NivelLog", "stDebug", true);
+  c.Broker.LoteTransacao = kLoteTransacaoEstrada;  // unit data: grouped sends unless set otherwise
   LerConfiguracaoActiveMQ(ini, c.Broker);
   c.UsuariosComandos =
       ListaUsuariosBroker(ini.LerTexto("ActiveMQ", "UsuariosComandos", std::string(kUsuariosComandosTunel), true));
