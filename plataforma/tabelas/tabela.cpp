@@ -174,8 +174,11 @@ struct Dados {
     r->Id = ProximoId++;
     return r;
   }
+  // Only a text holds memory of its own; the other values end with their slot. Each value's own
+  // destructor jumped through a table to find what it held, a walk as long as the rows' load.
   void Destruir(Registro* r) {
-    for (Valor& v : r->Valores) v.~Valor();
+    for (Valor& v : r->Valores)
+      if (v.ETexto()) std::destroy_at(&v);
     r->~Registro();
   }
   // A row out of Registros: its slot goes back to the free ones.

@@ -14,8 +14,10 @@
 // Not thread-safe: one thread uses a table and its clones at a time.
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -323,10 +325,12 @@ public:
   void Acrescentar();
   size_t Quantidade() const;
   // A value of the last row (by field number) or of row `linha` (0-based). EDatabaseError for a
-  // field or row past the end, EConvertError for a value its field's type cannot read.
-  void Definir(size_t campo, Valor v) {
+  // field or row past the end, EConvertError for a value its field's type cannot read. A number
+  // or a text of its field's own kind is made in place (no value built, moved and ended).
+  template <class T>
+  void Definir(size_t campo, T&& v) {
     if (campo >= tipos_.size() || !ultima_) Recusar(campo);
-    Guardar(ultima_[campo], std::move(v), tipos_[campo]);
+    Colocar(ultima_[campo], tipos_[campo], std::forward<T>(v));
   }
   void DefinirEm(size_t linha, size_t campo, Valor v);
   // The built rows replace the table's (the table opens on them); the batch starts empty again.
@@ -338,6 +342,41 @@ private:
       destino = std::move(v);
     else
       destino = Converter(v, tipo);
+  }
+  // A value not set yet is null and holds nothing to end: the new one is made over it.
+  template <class T>
+  static void Colocar(Valor& destino, TipoCampo tipo, T&& v) {
+    using U = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<U, Valor>) {
+      if constexpr (std::is_rvalue_reference_v<T&&>)
+        Guardar(destino, std::move(v), tipo);
+      else
+        Guardar(destino, Valor(v), tipo);
+      return;
+    } else {
+      if constexpr (std::is_same_v<U, double>) {
+        if (destino.Nulo() && (tipo == TipoCampo::Decimal || tipo == TipoCampo::DataHora)) {
+          new (&destino) Valor(v);
+          return;
+        }
+      } else if constexpr (std::is_same_v<U, bool>) {
+        if (destino.Nulo() && tipo == TipoCampo::Booleano) {
+          new (&destino) Valor(v);
+          return;
+        }
+      } else if constexpr (std::is_integral_v<U> && std::is_signed_v<U> && sizeof(U) <= sizeof(long long)) {
+        if (destino.Nulo() && tipo == TipoCampo::Inteiro) {
+          new (&destino) Valor(static_cast<long long>(v));
+          return;
+        }
+      } else if constexpr (std::is_same_v<U, std::string>) {
+        if (destino.Nulo() && (tipo == TipoCampo::Texto || tipo == TipoCampo::Blob)) {
+          new (&destino) Valor(std::forward<T>(v));
+          return;
+        }
+      }
+      Guardar(destino, Valor(std::forward<T>(v)), tipo);
+    }
   }
   [[noreturn]] void Recusar(size_t campo) const;
 

@@ -22,9 +22,18 @@ public:
   explicit TLote(tabelas::Tabela& t) : lote_(t), campos_(lote_.Campos()) {}
   void Acrescentar() { lote_.Acrescentar(); }
   void DefinirValor(std::string_view campo, tabelas::Valor v) { lote_.Definir(Indice(campo), std::move(v)); }
+  template <class T>
+  void DefinirValor(std::string_view campo, T&& v) {
+    lote_.Definir(Indice(campo), std::forward<T>(v));
+  }
   // A field's number looked up once, for rows written by number in a loop.
   size_t Campo(std::string_view campo) const { return static_cast<size_t>(tabelas::IndiceCampo(campos_, campo)); }
   void DefinirNo(size_t campo, tabelas::Valor v) { lote_.Definir(campo, std::move(v)); }
+  // A number or a text of the field's own kind goes into the row as it is.
+  template <class T>
+  void DefinirNo(size_t campo, T&& v) {
+    lote_.Definir(campo, std::forward<T>(v));
+  }
   size_t Atual() const { return lote_.Quantidade() - 1; }
   void DefinirEm(size_t linha, std::string_view campo, tabelas::Valor v) {
     lote_.DefinirEm(linha, Indice(campo), std::move(v));

@@ -138,16 +138,28 @@ void CarregarLote(Tabela& t, Modelo& m, std::mt19937& sorte, int64_t& codigo) {
   for (int i = dado(60); i > 0; --i) {
     lote.Acrescentar();
     Valores v{Valor(codigo++), NomeAleatorio(sorte), dado(4) ? Valor(dado(100) / 4.0) : Valor()};
-    if (!v.nome.Nulo()) lote.Definir(cNome, v.nome);
+    // Values given as they are (texts copied or moved) or as table values.
+    if (!v.nome.Nulo()) switch (dado(3)) {
+        case 0: lote.Definir(cNome, v.nome); break;
+        case 1: lote.Definir(cNome, v.nome.T()); break;
+        default: lote.Definir(cNome, std::string(v.nome.T())); break;
+      }
     if (dado(3) == 0) {
       // An integer given to the decimal field reads as the same number.
       const int inteiro = dado(50);
       lote.Definir(cValor, inteiro);
       v.valor = Valor(static_cast<double>(inteiro));
     } else if (!v.valor.Nulo()) {
-      lote.Definir(cValor, v.valor);
+      if (dado(2))
+        lote.Definir(cValor, v.valor.D());
+      else
+        lote.Definir(cValor, v.valor);
     }
-    lote.Definir(cCodigo, v.codigo);
+    if (dado(4) == 0) lote.Definir(cCodigo, int64_t{-5});  // set twice: the last value stays
+    if (dado(2))
+      lote.Definir(cCodigo, v.codigo.I());
+    else
+      lote.Definir(cCodigo, v.codigo);
     linhas.push_back(v);
     if (dado(4) == 0) {
       // An earlier row's name set again.
