@@ -174,8 +174,11 @@ struct Dados {
     r->Id = ProximoId++;
     return r;
   }
+  // Only a text holds memory of its own; the other values end with their slot. Each value's own
+  // destructor jumped through a table to find what it held, a walk as long as the rows' load.
   void Destruir(Registro* r) {
-    for (Valor& v : r->Valores) v.~Valor();
+    for (Valor& v : r->Valores)
+      if (v.ETexto()) std::destroy_at(&v);
     r->~Registro();
   }
   // A row out of Registros: its slot goes back to the free ones.
@@ -462,15 +465,20 @@ void Tabela::CarregarDetalhes(std::vector<Pacote>& pacotes) {
 
 void Tabela::CarregarPacote(const Pacote& pacote) { CarregarPacote(Pacote(pacote)); }
 
-void Tabela::CarregarPacote(Pacote&& pacote) {
+std::shared_ptr<Dados> Tabela::NovosDados(std::vector<DefCampo> campos) const {
   auto d = std::make_shared<Dados>();
-  d->Campos = pacote.Campos;
+  d->Campos = std::move(campos);
   for (DefCampo c : calculados_) {
     if (tabelas::IndiceCampo(d->Campos, c.Nome) >= 0) continue;
     d->Campos.push_back(std::move(c));
   }
   for (const DefCampo& c : d->Campos) d->TemCalculados = d->TemCalculados || c.Calculado;
   d->Calculo = calculo_;
+  return d;
+}
+
+void Tabela::CarregarPacote(Pacote&& pacote) {
+  auto d = NovosDados(pacote.Campos);
   d->Registros.reserve(pacote.Linhas.size());
   d->Reservar(pacote.Linhas.size());
   const size_t n = pacote.Campos.size();
@@ -486,9 +494,12 @@ void Tabela::CarregarPacote(Pacote&& pacote) {
       r->Valores[i] = NaForma(linha[i], t) ? std::move(linha[i]) : Converter(linha[i], t);
     }
   }
+  Instalar(std::move(d));
+}
+
+void Tabela::Instalar(std::shared_ptr<Dados> d) {
   d->Aberta = true;
-  const bool registrar = d_->Registrar;
-  d->Registrar = registrar;
+  d->Registrar = d_->Registrar;
   d_ = std::move(d);
   if (d_->TemCalculados && d_->Calculo) {
     std::vector<Valor> tmp;
@@ -508,6 +519,49 @@ void Tabela::CarregarPacote(Pacote&& pacote) {
   ResolverLigacao();
   for (Tabela* det : detalhes_) det->ResolverLigacao();
   Primeiro();
+}
+
+LoteLinhas::LoteLinhas(Tabela& t) : t_(t), d_(t.NovosDados(t.Campos())) {
+  tipos_.reserve(d_->Campos.size());
+  for (const DefCampo& c : d_->Campos) tipos_.push_back(c.Tipo);
+}
+
+LoteLinhas::~LoteLinhas() = default;
+
+const std::vector<DefCampo>& LoteLinhas::Campos() const { return d_->Campos; }
+
+size_t LoteLinhas::Quantidade() const { return d_->Registros.size(); }
+
+void LoteLinhas::Acrescentar() {
+  Dados& d = *d_;
+  // Room first: the row made is listed (and so freed with the batch) whatever happens.
+  if (d.Registros.size() == d.Registros.capacity()) d.Registros.reserve(std::max<size_t>(16, 2 * d.Registros.size()));
+  Registro* r = d.Criar();
+  r->Posicao = d.Registros.size();
+  d.Registros.push_back(r);
+  ultima_ = r->Valores.data();
+}
+
+void LoteLinhas::DefinirEm(size_t linha, size_t campo, Valor v) {
+  if (linha >= d_->Registros.size())
+    throw EDatabaseError(
+        fmt::format("Table '{}': row {} of a batch of {} rows", t_.Nome(), linha, d_->Registros.size()));
+  if (campo >= tipos_.size()) Recusar(campo);
+  Guardar(d_->Registros[linha]->Valores[campo], std::move(v), tipos_[campo]);
+}
+
+void LoteLinhas::Recusar(size_t campo) const {
+  if (!ultima_) throw EDatabaseError(fmt::format("Table '{}': a value set before the batch's first row", t_.Nome()));
+  throw EDatabaseError(fmt::format("Table '{}': field {} of {}", t_.Nome(), campo, tipos_.size()));
+}
+
+void LoteLinhas::Carregar() {
+  auto novo = t_.NovosDados(t_.Campos());
+  std::swap(novo, d_);
+  ultima_ = nullptr;
+  tipos_.clear();
+  for (const DefCampo& c : d_->Campos) tipos_.push_back(c.Tipo);
+  t_.Instalar(std::move(novo));
 }
 
 void Tabela::CriarLocal(std::vector<DefCampo> campos) {

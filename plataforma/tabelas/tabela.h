@@ -14,8 +14,10 @@
 // Not thread-safe: one thread uses a table and its clones at a time.
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -79,6 +81,7 @@ private:
 
 struct Dados;
 struct Registro;
+class LoteLinhas;
 
 class Tabela {
 public:
@@ -208,6 +211,7 @@ public:
   Tabela* Mestre() const { return mestre_; }
 
 private:
+  friend class LoteLinhas;
   struct Ordem {
     int campo;
     bool desc, semCaixa;
@@ -234,6 +238,9 @@ private:
   void ColetarCascata(std::vector<Tabela*>& tabelas);
   Delta MontarDelta() const;
   void AplicarResposta(const RespostaTabela* resposta);
+  // The rows of a load become this table's: the order, filter and links resolved again.
+  void Instalar(std::shared_ptr<Dados> d);
+  std::shared_ptr<Dados> NovosDados(std::vector<DefCampo> campos) const;
   void Finalizar();
   void CarregarDetalhes(std::vector<Pacote>& pacotes);
   Registro* Achar(Marcador m) const;
@@ -295,6 +302,88 @@ private:
   bool HashLigacao(const Registro* r, uint64_t& h) const;
   bool HashChave(const std::vector<Valor>& chave, uint64_t& h) const;
   void ManterLigacao() const;
+};
+
+// Rows built apart and put in a table in one step, as CarregarPacote puts a packet with the
+// table's own fields. Each value goes straight into the memory the row will keep in the table,
+// converted to its field's type as it is set: a packet's rows were each built in a list of their
+// own, then every value moved again into the table and the list freed. Until Carregar the table
+// keeps its rows; a batch dropped unloaded frees what it built.
+//
+//   LoteLinhas lote(t);
+//   lote.Acrescentar(); lote.Definir(0, 12); lote.Definir(1, "ANA");
+//   lote.Carregar();
+class LoteLinhas {
+public:
+  explicit LoteLinhas(Tabela& t);
+  ~LoteLinhas();
+  LoteLinhas(const LoteLinhas&) = delete;
+  LoteLinhas& operator=(const LoteLinhas&) = delete;
+
+  const std::vector<DefCampo>& Campos() const;
+  // A new last row, every value null.
+  void Acrescentar();
+  size_t Quantidade() const;
+  // A value of the last row (by field number) or of row `linha` (0-based). EDatabaseError for a
+  // field or row past the end, EConvertError for a value its field's type cannot read. A number
+  // or a text of its field's own kind is made in place (no value built, moved and ended).
+  template <class T>
+  void Definir(size_t campo, T&& v) {
+    if (campo >= tipos_.size() || !ultima_) Recusar(campo);
+    Colocar(ultima_[campo], tipos_[campo], std::forward<T>(v));
+  }
+  void DefinirEm(size_t linha, size_t campo, Valor v);
+  // The built rows replace the table's (the table opens on them); the batch starts empty again.
+  void Carregar();
+
+private:
+  static void Guardar(Valor& destino, Valor&& v, TipoCampo tipo) {
+    if (v.NaFormaDe(tipo))
+      destino = std::move(v);
+    else
+      destino = Converter(v, tipo);
+  }
+  // A value not set yet is null and holds nothing to end: the new one is made over it.
+  template <class T>
+  static void Colocar(Valor& destino, TipoCampo tipo, T&& v) {
+    using U = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<U, Valor>) {
+      if constexpr (std::is_rvalue_reference_v<T&&>)
+        Guardar(destino, std::move(v), tipo);
+      else
+        Guardar(destino, Valor(v), tipo);
+      return;
+    } else {
+      if constexpr (std::is_same_v<U, double>) {
+        if (destino.Nulo() && (tipo == TipoCampo::Decimal || tipo == TipoCampo::DataHora)) {
+          new (&destino) Valor(v);
+          return;
+        }
+      } else if constexpr (std::is_same_v<U, bool>) {
+        if (destino.Nulo() && tipo == TipoCampo::Booleano) {
+          new (&destino) Valor(v);
+          return;
+        }
+      } else if constexpr (std::is_integral_v<U> && std::is_signed_v<U> && sizeof(U) <= sizeof(long long)) {
+        if (destino.Nulo() && tipo == TipoCampo::Inteiro) {
+          new (&destino) Valor(static_cast<long long>(v));
+          return;
+        }
+      } else if constexpr (std::is_same_v<U, std::string>) {
+        if (destino.Nulo() && (tipo == TipoCampo::Texto || tipo == TipoCampo::Blob)) {
+          new (&destino) Valor(std::forward<T>(v));
+          return;
+        }
+      }
+      Guardar(destino, Valor(std::forward<T>(v)), tipo);
+    }
+  }
+  [[noreturn]] void Recusar(size_t campo) const;
+
+  Tabela& t_;
+  std::shared_ptr<Dados> d_;
+  std::vector<TipoCampo> tipos_;
+  Valor* ultima_ = nullptr;  // the last row's values
 };
 
 }  // namespace tabelas

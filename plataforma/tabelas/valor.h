@@ -57,6 +57,17 @@ public:
   bool ComoBooleano() const;
   std::string ComoTexto() const;  // numbers as typed back, Booleans "True"/"False"
 
+  // Already in the form a field of that type keeps (null fits every field).
+  bool NaFormaDe(TipoCampo t) const {
+    switch (v_.index()) {
+      case 0: return true;
+      case 1: return t == TipoCampo::Booleano;
+      case 2: return t == TipoCampo::Inteiro;
+      case 3: return t == TipoCampo::Decimal || t == TipoCampo::DataHora;
+      default: return t == TipoCampo::Texto || t == TipoCampo::Blob;
+    }
+  }
+
   bool operator==(const Valor& o) const = default;
 
 private:

@@ -15,26 +15,30 @@
 
 namespace cliente {
 
-// Acrescentar and DefinirValor as on the table; Carregar replaces the table's rows with the built ones.
+// Acrescentar and DefinirValor as on the table; Carregar replaces the table's rows with the built
+// ones. The values go straight into the rows the table will keep, none copied at the load.
 class TLote {
 public:
-  explicit TLote(tabelas::Tabela& t) : t_(t), campos_(t.Campos()) {}
-  void Acrescentar() { linhas_.emplace_back(campos_.size()); }
-  void DefinirValor(std::string_view campo, tabelas::Valor v) { linhas_.back()[Indice(campo)] = std::move(v); }
+  explicit TLote(tabelas::Tabela& t) : lote_(t), campos_(lote_.Campos()) {}
+  void Acrescentar() { lote_.Acrescentar(); }
+  void DefinirValor(std::string_view campo, tabelas::Valor v) { lote_.Definir(Indice(campo), std::move(v)); }
+  template <class T>
+  void DefinirValor(std::string_view campo, T&& v) {
+    lote_.Definir(Indice(campo), std::forward<T>(v));
+  }
   // A field's number looked up once, for rows written by number in a loop.
   size_t Campo(std::string_view campo) const { return static_cast<size_t>(tabelas::IndiceCampo(campos_, campo)); }
-  void DefinirNo(size_t campo, tabelas::Valor v) { linhas_.back()[campo] = std::move(v); }
-  size_t Atual() const { return linhas_.size() - 1; }
+  void DefinirNo(size_t campo, tabelas::Valor v) { lote_.Definir(campo, std::move(v)); }
+  // A number or a text of the field's own kind goes into the row as it is.
+  template <class T>
+  void DefinirNo(size_t campo, T&& v) {
+    lote_.Definir(campo, std::forward<T>(v));
+  }
+  size_t Atual() const { return lote_.Quantidade() - 1; }
   void DefinirEm(size_t linha, std::string_view campo, tabelas::Valor v) {
-    linhas_[linha][Indice(campo)] = std::move(v);
+    lote_.DefinirEm(linha, Indice(campo), std::move(v));
   }
-  void Carregar() {
-    tabelas::Pacote p;
-    p.Nome = t_.Nome();
-    p.Campos = campos_;
-    p.Linhas = std::move(linhas_);
-    t_.CarregarPacote(std::move(p));
-  }
+  void Carregar() { lote_.Carregar(); }
 
 private:
   // A field's number, remembered by where the name's text lies (mostly the same literal on every
@@ -56,9 +60,8 @@ private:
     return static_cast<size_t>(i);
   }
   static constexpr size_t kLembrados = 64;
-  tabelas::Tabela& t_;
+  tabelas::LoteLinhas lote_;
   std::vector<tabelas::DefCampo> campos_;
-  std::vector<std::vector<tabelas::Valor>> linhas_;
   TLembrado lembrados_[kLembrados];
 };
 

@@ -1,6 +1,7 @@
 // Long random runs of appends, inserts in the middle, edits, deletes, row reverts, whole cancels
-// and confirms, with the change log on and off, checked after every step against a plain model of
-// the same rows: the values each row shows (a calculated field too), the values as read, each
+// and confirms, with the change log on and off, from rows read from a packet or built in a batch
+// (and batches loaded again midway), checked after every step against a plain model of the same
+// rows: the values each row shows (a calculated field too), the values as read, each
 // row's state and the change log entry by entry. Rows freed by a revert or a cancel leave room the
 // next rows take, so the runs also catch a row that keeps values of the one before it.
 #include <gtest/gtest.h>
@@ -126,18 +127,74 @@ void Conferir(Tabela& t, const Modelo& m, bool lerLog) {
                                                  [](const Linha& l) { return l.estado != EstadoRegistro::Original; }));
 }
 
+// The table's rows replaced by a batch of rows built apart: values set in any order, some set
+// twice, some given in another type than their field's; the model holds what the table must show.
+void CarregarLote(Tabela& t, Modelo& m, std::mt19937& sorte, int64_t& codigo) {
+  auto dado = [&](int n) { return static_cast<int>(sorte() % static_cast<unsigned>(n)); };
+  LoteLinhas lote(t);
+  const size_t cCodigo = static_cast<size_t>(t.IndiceCampo("CODIGO")),
+               cNome = static_cast<size_t>(t.IndiceCampo("NOME")), cValor = static_cast<size_t>(t.IndiceCampo("VALOR"));
+  std::vector<Valores> linhas;
+  for (int i = dado(60); i > 0; --i) {
+    lote.Acrescentar();
+    Valores v{Valor(codigo++), NomeAleatorio(sorte), dado(4) ? Valor(dado(100) / 4.0) : Valor()};
+    // Values given as they are (texts copied or moved) or as table values.
+    if (!v.nome.Nulo()) switch (dado(3)) {
+        case 0: lote.Definir(cNome, v.nome); break;
+        case 1: lote.Definir(cNome, v.nome.T()); break;
+        default: lote.Definir(cNome, std::string(v.nome.T())); break;
+      }
+    if (dado(3) == 0) {
+      // An integer given to the decimal field reads as the same number.
+      const int inteiro = dado(50);
+      lote.Definir(cValor, inteiro);
+      v.valor = Valor(static_cast<double>(inteiro));
+    } else if (!v.valor.Nulo()) {
+      if (dado(2))
+        lote.Definir(cValor, v.valor.D());
+      else
+        lote.Definir(cValor, v.valor);
+    }
+    if (dado(4) == 0) lote.Definir(cCodigo, int64_t{-5});  // set twice: the last value stays
+    if (dado(2))
+      lote.Definir(cCodigo, v.codigo.I());
+    else
+      lote.Definir(cCodigo, v.codigo);
+    linhas.push_back(v);
+    if (dado(4) == 0) {
+      // An earlier row's name set again.
+      const size_t k = static_cast<size_t>(dado(static_cast<int>(linhas.size())));
+      linhas[k].nome = NomeAleatorio(sorte);
+      lote.DefinirEm(k, cNome, linhas[k].nome);
+    }
+  }
+  ASSERT_EQ(lote.Quantidade(), linhas.size());
+  lote.Carregar();
+  m.linhas.clear();
+  m.log.clear();
+  for (size_t k = 0; k < linhas.size(); ++k) {
+    t.IrParaRegistro(static_cast<int>(k) + 1);
+    m.linhas.push_back({t.MarcadorAtual(), linhas[k], linhas[k], EstadoRegistro::Original});
+  }
+}
+
 }  // namespace
 
 TEST(TabelaPassos, EdicoesComoUmModeloSimples) {
+  enum class Origem { Nenhuma, Pacote, Lote };
   struct Caso {
     unsigned semente;
     bool registrar;
-    bool lidas;  // starts from rows read from a packet rather than from none
+    Origem origem;  // the rows the run starts from
   };
-  const Caso casos[] = {{1, true, false}, {2, false, false}, {3, true, true}, {4, false, true}, {5, true, true}};
+  const Caso casos[] = {{1, true, Origem::Nenhuma}, {2, false, Origem::Nenhuma}, {3, true, Origem::Pacote},
+                        {4, false, Origem::Pacote}, {5, true, Origem::Pacote},   {6, true, Origem::Lote},
+                        {7, false, Origem::Lote},   {8, true, Origem::Lote}};
   for (const Caso& caso : casos) {
     SCOPED_TRACE("seed " + std::to_string(caso.semente) + (caso.registrar ? " logged" : " unlogged") +
-                 (caso.lidas ? " from a packet" : ""));
+                 (caso.origem == Origem::Pacote ? " from a packet"
+                  : caso.origem == Origem::Lote ? " from a batch"
+                                                : ""));
     std::mt19937 sorte(caso.semente);
     auto dado = [&](int n) { return static_cast<int>(sorte() % static_cast<unsigned>(n)); };
     Tabela t("T");
@@ -147,7 +204,7 @@ TEST(TabelaPassos, EdicoesComoUmModeloSimples) {
     });
     Modelo m;
     int64_t codigo = 1;
-    if (caso.lidas) {
+    if (caso.origem == Origem::Pacote) {
       Pacote p;
       p.Nome = "T";
       p.Campos = {Campo("CODIGO", TipoCampo::Inteiro), Campo("NOME", TipoCampo::Texto),
@@ -166,12 +223,27 @@ TEST(TabelaPassos, EdicoesComoUmModeloSimples) {
       t.CriarLocal(
           {Campo("CODIGO", TipoCampo::Inteiro), Campo("NOME", TipoCampo::Texto), Campo("VALOR", TipoCampo::Decimal)});
     }
+    if (caso.origem == Origem::Lote) {
+      // Rows posted and logged first: the batch replaces them and their log.
+      for (int i = 0; i < 5; ++i) {
+        t.Acrescentar();
+        t.DefinirValor("CODIGO", 1000 + i);
+        t.Gravar();
+      }
+      ASSERT_NO_FATAL_FAILURE(CarregarLote(t, m, sorte, codigo));
+    }
     t.DefinirRegistrarAlteracoes(caso.registrar);
     m.registrar = caso.registrar;
     const auto logado = [&] { return m.registrar; };
 
     for (int passo = 0; passo < 1500; ++passo) {
       SCOPED_TRACE("step " + std::to_string(passo));
+      if (caso.origem == Origem::Lote && dado(150) == 0) {
+        // Another batch in the middle of the edits, the log on or off as it is.
+        ASSERT_NO_FATAL_FAILURE(CarregarLote(t, m, sorte, codigo));
+        ASSERT_NO_FATAL_FAILURE(Conferir(t, m, true));
+        continue;
+      }
       const std::vector<int> visao = m.Visao();
       const int op = dado(100);
       if (op < 30 || visao.empty()) {
@@ -362,4 +434,46 @@ TEST(TabelaPassos, PacoteRecusadoMantemAsLinhas) {
     EXPECT_EQ(t.ValorNaLinha(1, 0), Valor(1));
     EXPECT_EQ(t.ValorNaLinha(1, 1), Valor("nome de teste bem comprido que fica fora do valor"));
   }
+}
+
+// A batch refuses a value it cannot keep (a field past the end, a text its field cannot read, a row
+// not built) and one dropped unloaded leaves no trace: the table keeps the rows it had.
+TEST(TabelaPassos, LoteRecusadoMantemAsLinhas) {
+  Tabela t("T");
+  t.CriarLocal({Campo("CODIGO", TipoCampo::Inteiro), Campo("NOME", TipoCampo::Texto)});
+  t.Acrescentar();
+  t.DefinirValor("CODIGO", 1);
+  t.DefinirValor("NOME", "nome de teste bem comprido que fica fora do valor");
+  t.Gravar();
+  {
+    LoteLinhas lote(t);
+    EXPECT_THROW(lote.Definir(0, 5), EDatabaseError);  // no row yet
+    for (int i = 0; i < 40; ++i) {
+      lote.Acrescentar();
+      lote.Definir(0, i);
+      lote.Definir(1, "outro nome de teste bem comprido " + std::to_string(i));
+    }
+    EXPECT_THROW(lote.Definir(2, 5), EDatabaseError);
+    EXPECT_THROW(lote.Definir(static_cast<size_t>(-1), 5), EDatabaseError);
+    EXPECT_THROW(lote.DefinirEm(40, 0, 5), EDatabaseError);
+    EXPECT_ANY_THROW(lote.Definir(0, "não é número"));
+    EXPECT_ANY_THROW(lote.DefinirEm(3, 0, "também não"));
+    EXPECT_EQ(lote.Quantidade(), 40u);
+  }
+  ASSERT_EQ(t.QuantidadeRegistros(), 1);
+  EXPECT_EQ(t.ValorNaLinha(1, 0), Valor(1));
+  EXPECT_EQ(t.ValorNaLinha(1, 1), Valor("nome de teste bem comprido que fica fora do valor"));
+  ASSERT_EQ(t.Alteracoes().size(), 1u);
+  // Loaded twice: the second load is of the rows built after the first.
+  LoteLinhas lote(t);
+  lote.Acrescentar();
+  lote.Definir(0, "7");
+  lote.Carregar();
+  ASSERT_EQ(t.QuantidadeRegistros(), 1);
+  EXPECT_EQ(t.ValorNaLinha(1, 0), Valor(7));
+  EXPECT_TRUE(t.ValorNaLinha(1, 1).Nulo());
+  EXPECT_FALSE(t.AlteracoesPendentes());
+  EXPECT_EQ(lote.Quantidade(), 0u);
+  lote.Carregar();
+  EXPECT_EQ(t.QuantidadeRegistros(), 0);
 }

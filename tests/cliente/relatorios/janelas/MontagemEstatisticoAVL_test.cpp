@@ -262,6 +262,8 @@ TEST(LoteTabela, CadaNomeNoSeuCampo) {
     }
     lote.DefinirValor("AB2", lote.Atual() == 1 ? 99 : linha * 10 + 2);
   }
+  // A name the table lacks is refused; it used to write past the row.
+  EXPECT_THROW(lote.DefinirValor("AB9", 1), EDatabaseError);
   lote.Carregar();
   ASSERT_EQ(t.QuantidadeRegistros(), 3);
   for (int linha = 0; linha < 3; ++linha) {
