@@ -250,6 +250,11 @@ void TDMControleDispositivo::ReceberListaIgnorados(const ListaVeiculoCRC& lista)
       Logger->Adicionar("Adicionando Número Série para Lista de Ignorados: " + v->NumeroSerie, false);
 }
 
+size_t TDMControleDispositivo::TuneisConhecidos() {
+  std::lock_guard g(semaforoListaAVL);
+  return listaAVL ? listaAVL->TuneisComUnidades() : 0;
+}
+
 std::string TDMControleDispositivo::getTunelDispositivo(const std::string& serie) {
   return listaAVL ? listaAVL->getTunel(serie) : std::string();
 }

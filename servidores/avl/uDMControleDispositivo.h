@@ -120,6 +120,8 @@ public:
   void ReceberDadosMensagem(const DBDispositivos_Intf::TDadosMensagem& d);
   void VerificarTimeOut();  // the 5 s sweep
   size_t ThreadsRegistradas();
+  // Tunnels known to hold units (from their connected-unit lists).
+  size_t TuneisConhecidos();
   int64_t ProximoCodigoLocal() { return ++ultimoCodigoLocal; }
 
   // Broker.

@@ -81,6 +81,12 @@ std::string TThreadListaAVL::getTunel(const std::string& serie) {
   return {};
 }
 
+size_t TThreadListaAVL::TuneisComUnidades() {
+  std::lock_guard g(csListaConectados);
+  return static_cast<size_t>(std::count_if(FListaZOROConectados.begin(), FListaZOROConectados.end(),
+                                           [](const auto& e) { return !e.second.empty(); }));
+}
+
 std::vector<std::string> TThreadListaAVL::Todos() {
   std::vector<std::string> r;
   {

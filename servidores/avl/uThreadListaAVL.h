@@ -19,6 +19,8 @@ public:
   int getTotalThreadsAtivas() const { return fThreadsAtivas.load(); }
   std::string getTunel(const std::string& serie);
   std::vector<std::string> Todos();
+  // How many tunnels hold at least one unit now.
+  size_t TuneisComUnidades();
   // Applies what is queued now (the thread does it every 200 ms; tests call it).
   void TratarListaTemp();
 

@@ -59,9 +59,14 @@ void TThreadProcessador::ReiniciarTimeOut() { PrazoTimeOut = Agora() + TimeOutCo
 void TThreadProcessador::InformarSolicitar(const std::string& tunel, int resultado, bool wnr, int timeOutMin) {
   if (resultado == 1 && PerguntaATodos && EstadoSolicitar == 3) {
     // Every tunnel answers a request made to all of them, and only the unit's own says it holds
-    // it: the first "not here" must not end the wait for that one.
-    if (PrazoRecusa == 0) PrazoRecusa = Agora() + kEsperaOutrosTuneisMs / 86400000.0;
-    return;
+    // it: a "not here" must not end the wait for that one while other tunnels may still answer.
+    std::lock_guard g(TravaRecusas);
+    if (std::find(TuneisQueRecusaram.begin(), TuneisQueRecusaram.end(), tunel) == TuneisQueRecusaram.end())
+      TuneisQueRecusaram.push_back(tunel);
+    if (TuneisQueRecusaram.size() < std::max<size_t>(1, TuneisEsperados)) {
+      if (PrazoRecusa == 0) PrazoRecusa = Agora() + kEsperaOutrosTuneisMs / 86400000.0;
+      return;
+    }
   }
   ReiniciarTimeOut();
   TunelDestino = tunel;
@@ -228,6 +233,11 @@ void TThreadProcessador::Execute() {
           EstadoSolicitar = 3;
           EstadoEscrever = 5;
           PerguntaATodos = TunelDestino.empty();
+          TuneisEsperados = PerguntaATodos ? fDM.TuneisConhecidos() : 0;
+          {
+            std::lock_guard g(TravaRecusas);
+            TuneisQueRecusaram.clear();
+          }
           PrazoRecusa = 0;
           ReiniciarTimeOut();
           fDM.Canal().SolicitarInformacao(TunelDestino, topico, "Solicitar",

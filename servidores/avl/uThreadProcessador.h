@@ -52,11 +52,15 @@ public:
   std::atomic<int> EstadoSolicitar{3}, EstadoEscrever{5};
   std::atomic<uint8_t> Status{0}, ValorAcordar{0};
   std::atomic<double> PrazoTimeOut{0}, UltimoPacote{0};
-  // A request to every tunnel (the unit's tunnel not known): one tunnel's "not here" stands only
-  // if no other tunnel says it holds the unit within kEsperaOutrosTuneis of it.
+  // A request to every tunnel (the unit's tunnel not known): a "not here" stands once every tunnel
+  // known to hold units has said it, or when no tunnel said "here" within kEsperaOutrosTuneisMs of
+  // the first.
   static constexpr int kEsperaOutrosTuneisMs = 2000;
   std::atomic<bool> PerguntaATodos{false};
-  std::atomic<double> PrazoRecusa{0};                   // when a "not here" stands (0: none came)
+  std::atomic<size_t> TuneisEsperados{0};
+  std::atomic<double> PrazoRecusa{0};  // when a "not here" stands (0: none came)
+  std::mutex TravaRecusas;
+  std::vector<std::string> TuneisQueRecusaram;          // under TravaRecusas
   DBDispositivos_Intf::AcumularBaixaHistorico Pacotes;  // under the registry lock
   std::mutex TravaDadosMensagem;
   std::optional<DBDispositivos_Intf::TDadosMensagem> DadosMensagem;  // answer of getDadosMensagem

@@ -407,13 +407,17 @@ TEST_F(Despachante, ListaDeConectadosEReplica) {
 
 // A command for a unit whose tunnel is not known asks every tunnel; each answers, and only the
 // unit's own says it holds it. One tunnel's "not here" arriving first must not end the command:
-// the other's "here" (within a moment) takes it to that tunnel; with no "here" it is refused.
+// the other's "here" takes it to that tunnel; when every known tunnel says "not here" it is refused.
 TEST_F(Despachante, ComandoPerguntadoATodosOsTuneisEsperaODaUnidade) {
   struct Caso {
     const char* nome;
     int codigo;
     bool outroTemAUnidade;
   };
+  // Two tunnels hold units, neither of them A0000007 yet.
+  dm->AdicionarAVL("TunelA", "A0000091");
+  dm->AdicionarAVL("TunelB", "A0000092");
+  ASSERT_TRUE(teste::Esperar([&] { return dm->TuneisConhecidos() == 2; }));
   // The refused one first: the other's thread stays waiting for the store's text.
   for (const Caso& c : {Caso{"nenhum túnel tem", 921, false}, Caso{"o segundo túnel tem a unidade", 920, true}}) {
     SCOPED_TRACE(c.nome);
@@ -461,7 +465,8 @@ TEST_F(Despachante, ComandoPerguntadoATodosOsTuneisEsperaODaUnidade) {
         return false;
       })) << "the command was not taken on after the other tunnel's answer";
     } else {
-      // Refused once the moment for other answers has passed: the thread ends, nothing written.
+      dm->ProcessarSolicitar(c.codigo, "A0000007", false, 10, 1, "TunelB");  // not here either
+      // Refused once every known tunnel said so: the thread ends, nothing written.
       ASSERT_TRUE(teste::Esperar(
           [&] {
             recolher();
