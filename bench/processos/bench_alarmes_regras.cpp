@@ -96,8 +96,8 @@ void Montar(plataforma::bd::TBancoDados& banco, int operacoes, int veiculos, int
 // The mover's rate: `posicoes` positions of vehicles 1..`veiculos` (round `rodada` gives them
 // times of their own) buffered as the store writes them, then moved by the position mover in
 // batches of 1,300; positions/s from the mover's start to its last batch.
-double TaxaDoMover(const TContextoProcessar& ctx, TNorvaleLogger& log, plataforma::bd::TBancoDados& banco,
-                   int posicoes, int veiculos, int rodada) {
+double TaxaDoMover(const TContextoProcessar& ctx, TNorvaleLogger& log, plataforma::bd::TBancoDados& banco, int posicoes,
+                   int veiculos, int rodada) {
   teste::Executar(
       banco, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {0}) DO BEGIN "
                          "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "

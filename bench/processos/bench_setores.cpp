@@ -62,15 +62,15 @@ bool Esperar(F cond, std::chrono::seconds limite) {
 }
 
 void Preparar(plataforma::bd::TBancoDados& banco, TDateTime inicio) {
-  teste::Executar(banco, fmt::format(
-                             "EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {0}) DO BEGIN "
-                             "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, "
-                             "CONECTADO, STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', "
-                             "'D', 'F'); INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, "
-                             "IDENTIFICADOR, APAGADO) VALUES (:I, 'V ' || :I, 'NVB' || LPAD(:I, 4, '0'), 1, 1, "
-                             "LPAD(:I, 4, '0'), 'F'); INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, "
-                             "CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES (:I, :I, :I, 'F', 0); I = I + 1; END END",
-                             kVeiculos));
+  teste::Executar(
+      banco, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {0}) DO BEGIN "
+                         "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, "
+                         "CONECTADO, STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', "
+                         "'D', 'F'); INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, "
+                         "IDENTIFICADOR, APAGADO) VALUES (:I, 'V ' || :I, 'NVB' || LPAD(:I, 4, '0'), 1, 1, "
+                         "LPAD(:I, 4, '0'), 'F'); INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, "
+                         "CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES (:I, :I, :I, 'F', 0); I = I + 1; END END",
+                         kVeiculos));
   teste::Executar(banco, "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'MACRO')");
   // Sector s runs east along its own latitude; its route's points are 100 m apart.
   teste::Executar(
@@ -88,17 +88,17 @@ void Preparar(plataforma::bd::TBancoDados& banco, TDateTime inicio) {
   // Vehicle v works sector (v - 1) / 10 + 1, collecting since `inicio`; its history runs along the
   // sector's street, one point a minute.
   teste::Executar(
-      banco,
-      fmt::format("EXECUTE BLOCK AS DECLARE INICIO TIMESTAMP = {2}; DECLARE V INTEGER = 1; DECLARE N INTEGER; DECLARE S "
-                  "INTEGER; BEGIN WHILE (V <= {0}) DO BEGIN S = (V - 1) / 10 + 1; INSERT INTO SETORES_REALIZADOS "
-                  "(CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, DATAHORA_INICIO, PROCESSADO) VALUES "
-                  "(:V, :S, :V, :V, CAST(:INICIO AS DATE), :INICIO, 'F'); INSERT INTO SETORES_COLETA "
-                  "(CODIGOSETORREALIZADO, DATAHORA_INICIO, PROCESSADO) VALUES (:V, :INICIO, 'F'); N = 1; WHILE (N <= "
-                  "{1}) DO BEGIN INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
-                  "DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE) VALUES (:V * 100 + :N, :V, :V, DATEADD(:N MINUTE TO "
-                  ":INICIO), DATEADD(:N MINUTE TO :INICIO), -22999900 - :S * 10000, -46000000 + :N * 500); N = N + 1; "
-                  "END V = V + 1; END END",
-                  kVeiculos, 20, Ts(inicio)));
+      banco, fmt::format(
+                 "EXECUTE BLOCK AS DECLARE INICIO TIMESTAMP = {2}; DECLARE V INTEGER = 1; DECLARE N INTEGER; DECLARE S "
+                 "INTEGER; BEGIN WHILE (V <= {0}) DO BEGIN S = (V - 1) / 10 + 1; INSERT INTO SETORES_REALIZADOS "
+                 "(CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, DATAHORA_INICIO, PROCESSADO) VALUES "
+                 "(:V, :S, :V, :V, CAST(:INICIO AS DATE), :INICIO, 'F'); INSERT INTO SETORES_COLETA "
+                 "(CODIGOSETORREALIZADO, DATAHORA_INICIO, PROCESSADO) VALUES (:V, :INICIO, 'F'); N = 1; WHILE (N <= "
+                 "{1}) DO BEGIN INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                 "DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE) VALUES (:V * 100 + :N, :V, :V, DATEADD(:N MINUTE TO "
+                 ":INICIO), DATEADD(:N MINUTE TO :INICIO), -22999900 - :S * 10000, -46000000 + :N * 500); N = N + 1; "
+                 "END V = V + 1; END END",
+                 kVeiculos, 20, Ts(inicio)));
   // Each vehicle's last keypad status is its last history point (GMT three hours ahead): the
   // integrator notifier reads the history up to it.
   teste::Executar(
@@ -212,10 +212,11 @@ int main(int argc, char** argv) {
         notificacao->LeiturasStatusAntecipadas() - antecipadas0);
   }
   const double razao = bench::Mediana(razoes);
-  std::cout << fmt::format("{} veículos em setores, {} posições, medianas: motor {:.0f} posições/s, setores {:.0f} "
-                           "posições/s, razão {:.2f} (meta >= 1.0: {})\n",
-                           kVeiculos, posicoes, bench::Mediana(taxasMotor), bench::Mediana(taxasSetores), razao,
-                           razao >= 1.0 ? "atingida" : "não atingida");
+  std::cout << fmt::format(
+      "{} veículos em setores, {} posições, medianas: motor {:.0f} posições/s, setores {:.0f} "
+      "posições/s, razão {:.2f} (meta >= 1.0: {})\n",
+      kVeiculos, posicoes, bench::Mediana(taxasMotor), bench::Mediana(taxasSetores), razao,
+      razao >= 1.0 ? "atingida" : "não atingida");
   setores.reset();
   notificacao.reset();
   return 0;

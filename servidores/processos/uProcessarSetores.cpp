@@ -307,10 +307,10 @@ void TProcessarSetores::EnviarMsgMotoristaDBC() {
   }
   try {
     const auto& c = *locais.front();
-    Registrar(stDebug, fmt::sprintf("EnviandoAlertaMotorista CodigoVeiculo(%d) CodigoDispositivo(%d) CodigoVisor(%d) "
-                                    "NumeroSerie(%s) Msg(%s)",
-                                    c.CodigoVeiculo, c.CodigoDispositivo, c.CodigoAVL, c.NumeroSerie,
-                                    c.InformacaoAdicional));
+    Registrar(stDebug,
+              fmt::sprintf("EnviandoAlertaMotorista CodigoVeiculo(%d) CodigoDispositivo(%d) CodigoVisor(%d) "
+                           "NumeroSerie(%s) Msg(%s)",
+                           c.CodigoVeiculo, c.CodigoDispositivo, c.CodigoAVL, c.NumeroSerie, c.InformacaoAdicional));
     ListaComandoDispositivo lista;
     for (auto& l : locais) lista.Add(std::move(l));
     host_.EnviarComandosDispositivo(lista);
@@ -558,9 +558,10 @@ void TProcessarSetores::Inicializar() {
       TLinhaSetor l;
       LerLinha(q, l);
       const bool emMemoria =
-          std::any_of(ListaSetores_.begin(), ListaSetores_.end(), [&](const auto& s) {
-            return s->CodigoSetorRealizado == l.CodigoRealizado && s->CodigoRota == l.CodigoRota;
-          }) ||
+          std::any_of(ListaSetores_.begin(), ListaSetores_.end(),
+                      [&](const auto& s) {
+                        return s->CodigoSetorRealizado == l.CodigoRealizado && s->CodigoRota == l.CodigoRota;
+                      }) ||
           !vistos.insert({l.CodigoRealizado, l.CodigoRota}).second;
       if (emMemoria) continue;
       // A batch ends only at a change of sector or date, so every route of one execution starts together.
@@ -571,9 +572,9 @@ void TProcessarSetores::Inicializar() {
       linhas.push_back(std::move(l));
     }
     q.Fechar();
-    Registrar(stWarning, fmt::sprintf("Carregando %d setores encontrado em %d dias - %d já estão na lista",
-                                      static_cast<int>(linhas.size()), maxDias,
-                                      static_cast<int>(ListaSetores_.size())));
+    Registrar(stWarning,
+              fmt::sprintf("Carregando %d setores encontrado em %d dias - %d já estão na lista",
+                           static_cast<int>(linhas.size()), maxDias, static_cast<int>(ListaSetores_.size())));
     TotalExecutando = 0;
     TotalEspera = static_cast<int>(ListaSetores_.size() + linhas.size());
     for (auto& l : linhas) {
@@ -589,7 +590,8 @@ void TProcessarSetores::Inicializar() {
     TotalExecutando = static_cast<int>(ListaSetores_.size());
     Erro = "Commit antes Processo";
     if (Conexao().Ativa()) Conexao().Commit();
-    Registrar(stDebug, fmt::sprintf("Processando %d Setores - %d novos", static_cast<int>(ListaSetores_.size()), novos));
+    Registrar(stDebug,
+              fmt::sprintf("Processando %d Setores - %d novos", static_cast<int>(ListaSetores_.size()), novos));
     try {
       for (size_t i = 0; i < ListaSetores_.size() && !Terminada();) {
         auto& sr = *ListaSetores_[i];
@@ -730,9 +732,8 @@ void TProcessarSetores::IniciarSetor(const TLinhaSetor& l) {
               "IniciarSetor - " + fmt::sprintf("IniciarSetor(%d: %s) %sAtivo Rota(%d): Veículo(%d) SetorRealz(%d) "
                                                "SetorCumpr(%d) DtIni(%s) DtFim(%s)",
                                                sr->CodigoSetor, sr->Descricao, sr->Ativo ? "" : "In", sr->CodigoRota,
-                                               sr->CodigoVeiculo, sr->CodigoSetorRealizado,
-                                               sr->CodigoSetorCumprimento, DH(sr->DataHoraSetorInicio),
-                                               DH(sr->DataHoraSetorFim)));
+                                               sr->CodigoVeiculo, sr->CodigoSetorRealizado, sr->CodigoSetorCumprimento,
+                                               DH(sr->DataHoraSetorInicio), DH(sr->DataHoraSetorFim)));
     passo("Abrir qrySetoresColeta");
     Conexao().Iniciar();
     auto& q = Q("qryTodasColetas",
@@ -753,8 +754,7 @@ void TProcessarSetores::IniciarSetor(const TLinhaSetor& l) {
       if (!algum) sr->InicioColetas = c.DataInicio;
       algum = true;
       if (!sr->Ativo && c.DataFim > sr->FimColetas) sr->FimColetas = c.DataFim;
-      if (processado && !q.Campo("DATAHORA_HISTORICO").IsNull())
-        sr->DataHoraUltimoHistoricoConhecido = c.DataHistorico;
+      if (processado && !q.Campo("DATAHORA_HISTORICO").IsNull()) sr->DataHoraUltimoHistoricoConhecido = c.DataHistorico;
       ultimoHistorico = c.DataHistorico;
       (processado ? sr->ListaColetaProcessada : sr->ListaColeta).push_back(c);
     }
@@ -816,8 +816,7 @@ bool TProcessarSetores::VerificarSetorCumprimento(TSetorRealizado& sr) {
   Erro = "Verificar CodigoSetorCumprimento";
   if (codigo > 0) {
     sr.CodigoSetorCumprimento = codigo;
-    Registrar(stDebug,
-              fmt::sprintf("SincronizarRealizadoCumprimento(%d, %d)", sr.CodigoSetorRealizado, codigo));
+    Registrar(stDebug, fmt::sprintf("SincronizarRealizadoCumprimento(%d, %d)", sr.CodigoSetorRealizado, codigo));
     Conexao().Iniciar();
     Erro = fmt::sprintf("Executar cmdAtualizarSetorCumprimentoRealizado Cod=%d;SetCump=%d", sr.CodigoSetorRealizado,
                         codigo);
@@ -832,8 +831,8 @@ bool TProcessarSetores::VerificarSetorCumprimento(TSetorRealizado& sr) {
 }
 
 void TProcessarSetores::CriarSetorCumprimento(TSetorRealizado& sr) {
-  TProcessar::Log().InicioProcedimento(fmt::sprintf("CriarSetorCumprimento(%d)", sr.CodigoSetorRealizado), false,
-                                       true, stDebug);
+  TProcessar::Log().InicioProcedimento(fmt::sprintf("CriarSetorCumprimento(%d)", sr.CodigoSetorRealizado), false, true,
+                                       stDebug);
   try {
     Conexao().Iniciar();
     if (VerificarSetorCumprimento(sr)) {
@@ -915,7 +914,8 @@ void TProcessarSetores::EncerraSetorCumprimento(int32_t k, int64_t r, bool fecha
                                     fechar ? "FecharSetor" : "Reabrir", processado ? "" : "NÃO "));
   if (!processado) return;
   Conexao().Iniciar();
-  auto& c = Q("cmdUpdateSetorCumprimento", "UPDATE SETORES_CUMPRIMENTO SET ENCERRADO = :ENCERRADO WHERE CODIGO = :CODIGO");
+  auto& c =
+      Q("cmdUpdateSetorCumprimento", "UPDATE SETORES_CUMPRIMENTO SET ENCERRADO = :ENCERRADO WHERE CODIGO = :CODIGO");
   c.SetString("ENCERRADO", TF(fechar));
   c.SetInteger("CODIGO", k);
   c.Executar();
@@ -997,22 +997,26 @@ void TProcessarSetores::NovoPeriodicoFake(TSetorRealizado& sr) {
 bool TProcessarSetores::ProcessarSetor(size_t indice) {
   auto& sr = *ListaSetores_[indice];
   bool fim = false;
-  Erro = fmt::sprintf("ProcessarSetor(%d: %s) [%s] [%sAtivo] Rota [%d] SetorRealz(%d) SetorCumpr(%d) do veículo [%d] "
-                      "dispositivo [%d] » %d Coletas",
-                      sr.CodigoSetor, sr.Descricao, plataforma::FormatarDataHora("dd/mm/yy", sr.DataExecucao),
-                      sr.Ativo ? "" : "In", sr.CodigoRota, sr.CodigoSetorRealizado, sr.CodigoSetorCumprimento,
-                      sr.CodigoVeiculo, sr.CodigoDispositivo, static_cast<int>(sr.ListaColeta.size()));
+  Erro = fmt::sprintf(
+      "ProcessarSetor(%d: %s) [%s] [%sAtivo] Rota [%d] SetorRealz(%d) SetorCumpr(%d) do veículo [%d] "
+      "dispositivo [%d] » %d Coletas",
+      sr.CodigoSetor, sr.Descricao, plataforma::FormatarDataHora("dd/mm/yy", sr.DataExecucao), sr.Ativo ? "" : "In",
+      sr.CodigoRota, sr.CodigoSetorRealizado, sr.CodigoSetorCumprimento, sr.CodigoVeiculo, sr.CodigoDispositivo,
+      static_cast<int>(sr.ListaColeta.size()));
   TProcessar::Log().InicioProcedimento(Erro, false, true, stWarning);
   try {
     Erro = "Verificar Coletas a Processar";
     TAguardoColeta* agenda = EncontrouAgenda(sr.CodigoSetorRealizado);
     if (agenda) {
       Erro = "Comparar";
-      Registrar(stDebug, fmt::sprintf("Nova tentativa de carregar coletas do setor realizado %d", sr.CodigoSetorRealizado));
+      Registrar(stDebug,
+                fmt::sprintf("Nova tentativa de carregar coletas do setor realizado %d", sr.CodigoSetorRealizado));
       if (agenda->LiberarTentativa()) {
         Erro = "AdicionarColeta";
-        if (AdicionarColeta(sr, false)) agenda = nullptr;
-        else agenda = EncontrouAgenda(sr.CodigoSetorRealizado);
+        if (AdicionarColeta(sr, false))
+          agenda = nullptr;
+        else
+          agenda = EncontrouAgenda(sr.CodigoSetorRealizado);
       } else if (RemoverTentativaCarregarColetas(sr.CodigoSetorRealizado, false)) {
         agenda = nullptr;
       }
@@ -1054,7 +1058,8 @@ bool TProcessarSetores::ProcessarSetor(size_t indice) {
           sr.ListaColeta.erase(sr.ListaColeta.begin());
         }
         if (auto* h = host_.Historico(); h && h->RealizarNovaBaixa(sr) && !sr.ListaColeta.empty()) {
-          Registrar(stWarning, fmt::sprintf("* * ADICIONANDO NovoPeriodicoFake [%s]", DH(sr.DataHoraUltimoHistoricoConhecido)));
+          Registrar(stWarning,
+                    fmt::sprintf("* * ADICIONANDO NovoPeriodicoFake [%s]", DH(sr.DataHoraUltimoHistoricoConhecido)));
           Erro += "NovoPeriodicoFake";
           NovoPeriodicoFake(sr);
         }
@@ -1118,8 +1123,7 @@ TDateTime TProcessarSetores::UltimoHistoricoConhecidoBase(TSetorRealizado& sr) {
   return std::max(ultimo, sr.DataHoraUltimoHistoricoConhecido);
 }
 
-std::vector<TPontoHistorico> TProcessarSetores::BuscarHistoricoVeiculo(TSetorRealizado& sr, TDateTime a,
-                                                                       TDateTime b) {
+std::vector<TPontoHistorico> TProcessarSetores::BuscarHistoricoVeiculo(TSetorRealizado& sr, TDateTime a, TDateTime b) {
   if (auto* h = host_.Historico()) return h->BuscarHistoricoVeiculo(sr, a, b);
   auto& q = Q("qryHistoricoVeiculo",
               "SELECT CODIGO, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, TRENA, EM_COLETA FROM "
@@ -1171,7 +1175,8 @@ bool TProcessarSetores::VerificarPacman(TSetorRealizado& sr, TSetorColeta& p) {
                    p.Codigo, DH(i), DH(p.DataHistorico), DH(p.DataFim), host_.DeltaFimColeta(), DH(us), DH(uh)),
       false, true, stWarning);
   auto salvar = [&] {
-    Registrar(stDebug, fmt::sprintf("AtualizandoDataHistorico da Coleta de (%s) para (%s)", DH(p.DataHistorico), DH(u)));
+    Registrar(stDebug,
+              fmt::sprintf("AtualizandoDataHistorico da Coleta de (%s) para (%s)", DH(p.DataHistorico), DH(u)));
     Erro = "AtualizarDataHistorico";
     p.DataHistorico = u;
     Conexao().Iniciar();
@@ -1259,22 +1264,26 @@ bool TProcessarSetores::VerificarPacman(TSetorRealizado& sr, TSetorColeta& p) {
       if (e > 0 && e2 <= us) {
         u = UltimoHistoricoConhecidoBase(sr);
         r = e2 < u;
-        texto = r ? fmt::sprintf("Finalizado por não possuir histórico [%s] até início coleta [%s] e já existe "
-                                 "histórico [%s] e Status [%s] posterior ao fim coleta [%s]",
-                                 DH(uh), DH(i), DH(u), DH(us), DH(e2))
-                  : fmt::sprintf("Aguardando Histórico [%s] anterior ao início da coleta [%s] e não possuir "
-                                 "histórico [%s] até o fim da coleta ou posterior [%s] => Result := False",
-                                 DH(uh), DH(i), DH(u), DH(e2));
+        texto = r ? fmt::sprintf(
+                        "Finalizado por não possuir histórico [%s] até início coleta [%s] e já existe "
+                        "histórico [%s] e Status [%s] posterior ao fim coleta [%s]",
+                        DH(uh), DH(i), DH(u), DH(us), DH(e2))
+                  : fmt::sprintf(
+                        "Aguardando Histórico [%s] anterior ao início da coleta [%s] e não possuir "
+                        "histórico [%s] até o fim da coleta ou posterior [%s] => Result := False",
+                        DH(uh), DH(i), DH(u), DH(e2));
       } else {
         if (e != 0 && sf != 0) {
           u = UltimoHistoricoConhecidoBase(sr);
           r = e2 < u && e2 > sf;
         }
-        const std::string t = r ? fmt::sprintf("Fechado por Fim da Coleta ser posterior ao Fim do Setor [%s] - ", DH(sf))
-                                : std::string("Aguardando");
-        texto = fmt::sprintf("%s Histórico [%s] Anterior ao Início da Coleta [%s] E  Fim Coleta [%s] = 0 OU "
-                             "DataHoraUltimoStatusValido [%s] inferior ao fim da coleta",
-                             t, DH(uh), DH(i), DH(e2), DH(us));
+        const std::string t =
+            r ? fmt::sprintf("Fechado por Fim da Coleta ser posterior ao Fim do Setor [%s] - ", DH(sf))
+              : std::string("Aguardando");
+        texto = fmt::sprintf(
+            "%s Histórico [%s] Anterior ao Início da Coleta [%s] E  Fim Coleta [%s] = 0 OU "
+            "DataHoraUltimoStatusValido [%s] inferior ao fim da coleta",
+            t, DH(uh), DH(i), DH(e2), DH(us));
       }
       Registrar(stWarning, texto);
       if (r) {
@@ -1325,7 +1334,6 @@ std::vector<TLinhaPacman> TProcessarSetores::CarregarPacman(int32_t codigoCumpri
   }
   return t;
 }
-
 
 bool TProcessarSetores::QueimarPacman(TSetorRealizado& sr, TDateTime& u, TDateTime a, TDateTime b) {
   TProcessar::Log().InicioProcedimento(fmt::sprintf("QueimarPacman CodigoCumprimento(%d) DataInicio(%s) DataFim(%s) "
@@ -1388,8 +1396,8 @@ bool TProcessarSetores::QueimarPacman(TSetorRealizado& sr, TDateTime& u, TDateTi
           l.DATAHORA = q.DataHora;
         }
         if (pontos.back().DataHora > 0) u = pontos.back().DataHora;
-        Registrar(stWarning, fmt::sprintf("%d PontosHistorico - UltimoProcessado = %s", static_cast<int>(pontos.size()),
-                                          DH(u)));
+        Registrar(stWarning,
+                  fmt::sprintf("%d PontosHistorico - UltimoProcessado = %s", static_cast<int>(pontos.size()), DH(u)));
         Erro = "Filtrar UltimaSequencia";
         const int novos = static_cast<int>(std::count_if(tabela.begin(), tabela.end(), [](const TLinhaPacman& l) {
           return l.CUMPRIDO && !l.PROCESSADO && l.ATIVO;
@@ -1402,9 +1410,10 @@ bool TProcessarSetores::QueimarPacman(TSetorRealizado& sr, TDateTime& u, TDateTi
         for (auto& l : tabela) {
           if (!l.CUMPRIDO || l.PROCESSADO) continue;
           sr.DistanciaPercorrida += l.DISTANCIA;
-          Erro = fmt::sprintf("PacmanQueimado (%d) SequenciaInterna(%.3d) OrdemQueimado(%.3d) SequenciaExterna(%.3d) "
-                              "CodigoVeiculo (%d)",
-                              l.CODIGO, l.SEQUENCIA, l.ORDEM_QUEIMADO, l.SEQ_ROTA, sr.CodigoVeiculo);
+          Erro = fmt::sprintf(
+              "PacmanQueimado (%d) SequenciaInterna(%.3d) OrdemQueimado(%.3d) SequenciaExterna(%.3d) "
+              "CodigoVeiculo (%d)",
+              l.CODIGO, l.SEQUENCIA, l.ORDEM_QUEIMADO, l.SEQ_ROTA, sr.CodigoVeiculo);
           Registrar(stDebug, Erro);
           auto& c = Q("cmdAtualizarPacman",
                       "UPDATE SETORES_CUMPRIMENTO_PACMAN SET CUMPRIDO = 'T', DATAHORA = :DATAHORA, ORDEM_CUMPRIDO = "
@@ -1428,7 +1437,8 @@ bool TProcessarSetores::QueimarPacman(TSetorRealizado& sr, TDateTime& u, TDateTi
         CalcularPercentagemPacman(sr, porcentagem, totalPontos);
         if (novos > 0) {
           if (totalPontos > 0) {
-            Registrar(stDebug, fmt::sprintf("Enviar Porcentagem - Setor(%d) Porcentagem(%f)", sr.CodigoSetor, porcentagem));
+            Registrar(stDebug,
+                      fmt::sprintf("Enviar Porcentagem - Setor(%d) Porcentagem(%f)", sr.CodigoSetor, porcentagem));
             EnviarPorcentagemCumprimento(sr.CodigoSetor, sr.Descricao, porcentagem, sr.DataExecucao);
           } else {
             Registrar(stDebug, fmt::sprintf("Falha no cálculo do total de pacmans - Setor(%d)", sr.CodigoSetor));
@@ -1474,8 +1484,9 @@ void TProcessarSetores::CalcularPercentagemPacman(TSetorRealizado& sr, double& p
     if (!chaves.insert(chave).second) continue;
     totalCumprido += s->TotalCumprido;
     totalPontos += s->TotalPacman;
-    Registrar(stDebug, fmt::sprintf(" -> [%.3d de %.3d] - Setor(%.4d) Rota(%.4d) Total Cumprido(%.3d)/Total Pacman(%.3d)",
-                                    pos, quantos, s->CodigoSetor, s->CodigoRota, s->TotalCumprido, s->TotalPacman));
+    Registrar(stDebug,
+              fmt::sprintf(" -> [%.3d de %.3d] - Setor(%.4d) Rota(%.4d) Total Cumprido(%.3d)/Total Pacman(%.3d)", pos,
+                           quantos, s->CodigoSetor, s->CodigoRota, s->TotalCumprido, s->TotalPacman));
   }
   // The sector itself may not be in the list yet (tests drive a copy).
   if (chaves.empty()) {
@@ -1483,8 +1494,9 @@ void TProcessarSetores::CalcularPercentagemPacman(TSetorRealizado& sr, double& p
     totalPontos = sr.TotalPacman;
   }
   porcentagem = totalPontos < 1 ? 0 : 100.0 * totalCumprido / totalPontos;
-  Registrar(stWarning, fmt::sprintf("Totais encontrados - Setor(%.4d) Total Cumprido(%.3d)/Total Pacman(%.3d) = (%3.2f)",
-                                    sr.CodigoSetor, totalCumprido, totalPontos, porcentagem));
+  Registrar(stWarning,
+            fmt::sprintf("Totais encontrados - Setor(%.4d) Total Cumprido(%.3d)/Total Pacman(%.3d) = (%3.2f)",
+                         sr.CodigoSetor, totalCumprido, totalPontos, porcentagem));
 }
 
 void TProcessarSetores::EnviarPorcentagemCumprimento(int32_t codigoSetor, const std::string& descricao,
@@ -1546,19 +1558,17 @@ bool TProcessarSetores::AtualizarSetor(size_t indice, const TSetor& macro) {
         if (!sr.ListaColeta.empty()) {
           auto& c = sr.ListaColeta.back();
           if (c.DataFim == 0 && c.DataInicio > 0 && c.DataInicio < t) {
-            Registrar(stDebug, fmt::sprintf("Fechando Coleta (%d) Cumpr (%d) Veiculo (%d): Status[%d] Período[%s-%s] "
-                                            "Hist [%s] Stats [%s]",
-                                            c.Codigo, sr.CodigoSetorCumprimento, sr.CodigoVeiculo,
-                                            macro.GetStatus().Codigo, DH(c.DataInicio), DH(t), DH(c.DataHistorico),
-                                            DH(sr.DataHoraUltimoStatusValido)));
+            Registrar(stDebug,
+                      fmt::sprintf("Fechando Coleta (%d) Cumpr (%d) Veiculo (%d): Status[%d] Período[%s-%s] "
+                                   "Hist [%s] Stats [%s]",
+                                   c.Codigo, sr.CodigoSetorCumprimento, sr.CodigoVeiculo, macro.GetStatus().Codigo,
+                                   DH(c.DataInicio), DH(t), DH(c.DataHistorico), DH(sr.DataHoraUltimoStatusValido)));
             c.DataFim = t;
           }
         }
         sr.FimColetas = t;
         break;
-      default:
-        passo = "Inicio de setor";
-        Registrar(stDebug, passo);
+      default: passo = "Inicio de setor"; Registrar(stDebug, passo);
     }
     if (r) RemoverTentativaCarregarColetas(sr.CodigoSetorRealizado, true);
   } catch (const std::exception& e) {

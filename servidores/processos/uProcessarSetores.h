@@ -127,8 +127,7 @@ public:
   virtual ~IHistoricoSetores() = default;
   // Refreshes the vehicle's buffer; may move the sector's last known history and last valid status.
   virtual void AtualizarListaHistorico(TSetorRealizado& sr) = 0;
-  virtual std::vector<TPontoHistorico> BuscarHistoricoVeiculo(TSetorRealizado& sr, TDateTime inicio,
-                                                              TDateTime fim) = 0;
+  virtual std::vector<TPontoHistorico> BuscarHistoricoVeiculo(TSetorRealizado& sr, TDateTime inicio, TDateTime fim) = 0;
   virtual TDateTime UltimoHistoricoConhecidoBase(TSetorRealizado& sr) = 0;
   // The vehicle's last read was a full load: read again at once.
   virtual bool RealizarNovaBaixa(TSetorRealizado& sr) = 0;
@@ -145,7 +144,8 @@ public:
 class IAlarmesSetores {
 public:
   virtual ~IAlarmesSetores() = default;
-  virtual void GerarAlarmesPacman(int32_t codigoInconformidade, const TipoGeoReferenciamento_Intf::TPontoPeriodico& p) = 0;
+  virtual void GerarAlarmesPacman(int32_t codigoInconformidade,
+                                  const TipoGeoReferenciamento_Intf::TPontoPeriodico& p) = 0;
   // tipo 1: delay above the lower tolerance; 2: above the upper one.
   virtual void GerarAlarmesCumprimento(int tipo, const TSetorRealizado& sr, TDateTime dataHora) = 0;
 };

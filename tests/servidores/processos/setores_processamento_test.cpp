@@ -104,18 +104,20 @@ protected:
     gerenteDbclient.IniciarGerenciamentoComunicacao(dbclient);
     configurar(processos, "ServidorProcessos");
     gerenteProcessos.IniciarGerenciamentoEscrita(processos);
-    ASSERT_TRUE(Aguardar([&] {
-      return gerenteDbclient.GerenciamentoIniciado() && gerenteProcessos.GerenciamentoIniciado();
-    }));
+    ASSERT_TRUE(
+        Aguardar([&] { return gerenteDbclient.GerenciamentoIniciado() && gerenteProcessos.GerenciamentoIniciado(); }));
     DefinirCanal(&gerenteProcessos.Canal());
 
     Executar(*banco, "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'MACRO')");
-    Executar(*banco, "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_COLETA, FINALIZA_SETOR, INICIA_SETOR) "
-                     "VALUES (1, 'T', 'F', 'F')");
-    Executar(*banco, "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_COLETA, FINALIZA_SETOR, INICIA_SETOR) "
-                     "VALUES (2, 'F', 'T', 'F')");
-    Executar(*banco, "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_COLETA, FINALIZA_SETOR, INICIA_SETOR) "
-                     "VALUES (3, 'F', 'F', 'F')");
+    Executar(*banco,
+             "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_COLETA, FINALIZA_SETOR, INICIA_SETOR) "
+             "VALUES (1, 'T', 'F', 'F')");
+    Executar(*banco,
+             "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_COLETA, FINALIZA_SETOR, INICIA_SETOR) "
+             "VALUES (2, 'F', 'T', 'F')");
+    Executar(*banco,
+             "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_COLETA, FINALIZA_SETOR, INICIA_SETOR) "
+             "VALUES (3, 'F', 'F', 'F')");
   }
   void TearDown() override {
     setores.reset();
@@ -143,17 +145,19 @@ protected:
       Executar(*banco, fmt::format("INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, DISTANCIA) "
                                    "VALUES ({}, {}, {}, 'DS', {})",
                                    codigo, rota, k, distancia));
-      Executar(*banco, fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, CODIGOTRECHO, SEQUENCIA, "
-                                   "RUA, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO) VALUES ({0}, {1}, {0}, {2}, 'RUA {2}', "
-                                   "'DS', {3}, {4}, {5}, 'T')",
-                                   codigo, rota, k, kLat0, kLng0 + k * 1000, raio));
+      Executar(*banco,
+               fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, CODIGOTRECHO, SEQUENCIA, "
+                           "RUA, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO) VALUES ({0}, {1}, {0}, {2}, 'RUA {2}', "
+                           "'DS', {3}, {4}, {5}, 'T')",
+                           codigo, rota, k, kLat0, kLng0 + k * 1000, raio));
     }
   }
   // The sector's run by `veiculo` (vehicle i has the seeded tracker i), started at `inicio`.
   void CriarRealizado(int64_t codigo, int setor, int veiculo, TDateTime inicio, bool comColeta = true) {
-    Executar(*banco, fmt::format("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, "
-                                 "DATA_EXECUCAO, DATAHORA_INICIO, PROCESSADO) VALUES ({0}, {1}, {2}, {0}, {3}, {4}, 'F')",
-                                 codigo, setor, veiculo, Ts(std::floor(inicio)), Ts(inicio)));
+    Executar(*banco,
+             fmt::format("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, "
+                         "DATA_EXECUCAO, DATAHORA_INICIO, PROCESSADO) VALUES ({0}, {1}, {2}, {0}, {3}, {4}, 'F')",
+                         codigo, setor, veiculo, Ts(std::floor(inicio)), Ts(inicio)));
     if (comColeta) CriarColeta(codigo, inicio);
   }
   void CriarColeta(int64_t realizado, TDateTime inicio) {
@@ -174,10 +178,11 @@ protected:
     return t;
   }
   void InserirHistorico(int veiculo, TDateTime quando, int32_t lat, int32_t lng) {
-    Executar(*banco, fmt::format("INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
-                                 "DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, EM_COLETA) VALUES ({}, {}, {}, {}, {}, {}, "
-                                 "{}, 'T')",
-                                 ++codigoHistorico, veiculo, veiculo, Ts(quando), Ts(quando + 3.0 / 24), lat, lng));
+    Executar(*banco,
+             fmt::format("INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                         "DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, EM_COLETA) VALUES ({}, {}, {}, {}, {}, {}, "
+                         "{}, 'T')",
+                         ++codigoHistorico, veiculo, veiculo, Ts(quando), Ts(quando + 3.0 / 24), lat, lng));
   }
   void Iniciar() { setores = std::make_unique<TProcessarSetores>(*log, ctx, host); }
   void Posicao(int veiculo, TDateTime quando) {
@@ -205,8 +210,8 @@ protected:
                                       realizado));
   }
   int64_t Cumprimento(int64_t realizado) {
-    return Contar(*banco,
-                  fmt::format("SELECT CODIGO_SETORES_CUMPRIMENTO FROM SETORES_REALIZADOS WHERE CODIGO = {}", realizado));
+    return Contar(
+        *banco, fmt::format("SELECT CODIGO_SETORES_CUMPRIMENTO FROM SETORES_REALIZADOS WHERE CODIGO = {}", realizado));
   }
   std::string Logs() { return LerLogs(pasta / "Logs"); }
 
@@ -331,8 +336,9 @@ TEST_F(Setores, DoisVeiculosCompartilhamCumprimentoFechadoPeloUltimo) {
   ASSERT_GT(k, 0);
   EXPECT_EQ(Cumprimento(602), k);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM SETORES_CUMPRIMENTO"), 1);
-  EXPECT_EQ(Contar(*banco, fmt::format("SELECT COUNT(*) FROM SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOCUMPRIMENTO = {}", k)),
-            5);
+  EXPECT_EQ(
+      Contar(*banco, fmt::format("SELECT COUNT(*) FROM SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOCUMPRIMENTO = {}", k)),
+      5);
   Macro(7, "601", 2, inicio + 30 * kMinuto);
   ASSERT_TRUE(Aguardar([&] { return setores->SetoresEmMemoria() == 1; }));
   EXPECT_EQ(Contar(*banco, fmt::format("SELECT COUNT(*) FROM SETORES_CUMPRIMENTO WHERE CODIGO = {} AND ENCERRADO = "
@@ -519,11 +525,12 @@ TEST_F(Setores, ParciaisFechamAdiantadasOuAtrasadas) {
       Executar(*banco, fmt::format("INSERT INTO SETORES_CUMPRIMENTO_PACMAN (CODIGOCUMPRIMENTO, CODIGOPACMAN, CUMPRIDO, "
                                    "PROCESSADO, DATAHORA) VALUES ({}, {}, 'T', 'T', {})",
                                    k, 5000 + p, Ts(i + p * 0.5 * kMinuto)));
-    Executar(*banco, fmt::format("INSERT INTO SETORES_CUMPRIMENTO_PREVISAO (CODIGO_SETOR_CUMPRIMENTO, PARCIAL1_TPOPREV, "
-                                 "PARCIAL2_TPOPREV, PARCIAL3_TPOPREV, PARCIAL4_TPOPREV, PARCIAL1_DISTPREV, "
-                                 "PARCIAL2_DISTPREV, PARCIAL3_DISTPREV, PARCIAL4_DISTPREV) VALUES ({}, {}, {}, {}, {}, "
-                                 "2000, 2000, 2000, 2000)",
-                                 k, 30 * kMinuto, 60 * kMinuto, 90 * kMinuto, 120 * kMinuto));
+    Executar(*banco,
+             fmt::format("INSERT INTO SETORES_CUMPRIMENTO_PREVISAO (CODIGO_SETOR_CUMPRIMENTO, PARCIAL1_TPOPREV, "
+                         "PARCIAL2_TPOPREV, PARCIAL3_TPOPREV, PARCIAL4_TPOPREV, PARCIAL1_DISTPREV, "
+                         "PARCIAL2_DISTPREV, PARCIAL3_DISTPREV, PARCIAL4_DISTPREV) VALUES ({}, {}, {}, {}, {}, "
+                         "2000, 2000, 2000, 2000)",
+                         k, 30 * kMinuto, 60 * kMinuto, 90 * kMinuto, 120 * kMinuto));
     TSetorRealizado sr;
     sr.Descricao = c.nome;
     sr.CodigoSetor = 5;
@@ -575,9 +582,10 @@ TEST_F(Setores, ErroNaQueimaDeUmSetorNaoParaOsOutros) {
   Executar(*banco, "CREATE TABLE TESTE_FALHA (CODIGO INTEGER)");
   Executar(*banco, "CREATE EXCEPTION E_TESTE_FALHA 'falha injetada'");
   Executar(*banco, "INSERT INTO TESTE_FALHA (CODIGO) VALUES (7)");
-  Executar(*banco, "CREATE TRIGGER TESTE_FALHA_PACMAN FOR SETORES_CUMPRIMENTO_PACMAN BEFORE UPDATE AS BEGIN "
-                   "IF (EXISTS (SELECT 1 FROM TESTE_FALHA WHERE CODIGO = NEW.CODIGOVEICULO)) THEN EXCEPTION "
-                   "E_TESTE_FALHA; END");
+  Executar(*banco,
+           "CREATE TRIGGER TESTE_FALHA_PACMAN FOR SETORES_CUMPRIMENTO_PACMAN BEFORE UPDATE AS BEGIN "
+           "IF (EXISTS (SELECT 1 FROM TESTE_FALHA WHERE CODIGO = NEW.CODIGOVEICULO)) THEN EXCEPTION "
+           "E_TESTE_FALHA; END");
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return Queimados(802) == 6; }, 30s));
   EXPECT_EQ(Queimados(801), 0);
@@ -610,8 +618,9 @@ TEST_F(Setores, PosicaoDuranteCargaInicialNaoSePerde) {
 
 // Status roles: the first entry of a code with a role decides; a code without any role is 2.
 TEST_F(Setores, PapeisDosStatus) {
-  Executar(*banco, "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_COLETA, FINALIZA_SETOR, INICIA_SETOR) "
-                   "VALUES (4, 'F', 'F', 'T')");
+  Executar(*banco,
+           "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_COLETA, FINALIZA_SETOR, INICIA_SETOR) "
+           "VALUES (4, 'F', 'F', 'T')");
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return setores->Inicializado(); }));
   setores->Testar([&](TProcessarSetores& t) {
@@ -638,8 +647,8 @@ TEST_F(Setores, AlertaAoMotoristaChegaAoServidorDeAplicacao) {
   s.EnviarAlertaMotorista(c);
   ASSERT_TRUE(gCaixa.Aguardar("EnviarComandosDispositivo", antes + 1));
   const auto itens = gCaixa.Itens();
-  const auto it = std::find_if(itens.rbegin(), itens.rend(),
-                               [](auto& r) { return r.Funcao == "EnviarComandosDispositivo"; });
+  const auto it =
+      std::find_if(itens.rbegin(), itens.rend(), [](auto& r) { return r.Funcao == "EnviarComandosDispositivo"; });
   ASSERT_NE(it, itens.rend());
   EXPECT_NE(it->Mensagem.find("ALERTA 77"), std::string::npos) << it->Mensagem;
 }
