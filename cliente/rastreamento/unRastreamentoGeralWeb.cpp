@@ -1212,7 +1212,8 @@ void TfrmRastreamentoGeralWeb::IniciarVeiculosGoogle() {
 
 void TfrmRastreamentoGeralWeb::MarcarVeiculo(int codigo) {
   // A click on the marker: the grid follows (without a marking of its own) and the vehicle is
-  // marked at once.
+  // marked at once. A grid choice still waiting to rest is older than the click and is dropped.
+  tmrVeiculoAMarcar->stop();
   const int r = LinhaGrade(codigo);
   if (r >= 0) {
     plotando_ = true;

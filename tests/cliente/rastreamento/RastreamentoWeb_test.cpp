@@ -737,6 +737,26 @@ TEST_F(TelaRastreamentoGeral, MarcacaoDaGradeEsperaAEscolhaParar) {
   EXPECT_FALSE(Dados(comMarcador[0])["marcado"].toBool());
 }
 
+TEST_F(TelaRastreamentoGeral, MarcadorClicadoVenceAEscolhaPendenteDaGrade) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  std::vector<int> comMarcador;
+  for (const auto& l : geral->Linhas())
+    if (comMarcador.size() < 2 && geral->LinhaGrade(l.Codigo) >= 0 && l.Latitude != 0 && l.Longitude != 0)
+      comMarcador.push_back(l.Codigo);
+  ASSERT_EQ(comMarcador.size(), 2u);
+  geral->grdVeiculos->setCurrentCell(-1, -1);
+  const int antes = geral->MarcacoesFeitas();
+  // A row chosen in the grid, then at once a click on another vehicle's marker: the click is the
+  // last choice, so the row's marking waiting for the choice to rest is dropped (it would move the
+  // map away and take the street request of the clicked vehicle's balloon).
+  geral->grdVeiculos->setCurrentCell(geral->LinhaGrade(comMarcador[0]), 1);
+  geral->MarcarVeiculo(comMarcador[1]);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Dados(comMarcador[1])["marcado"].toBool(); }));
+  EXPECT_FALSE(teste_cliente::Aguardar([&] { return geral->MarcacoesFeitas() > antes + 1; }, 1500ms));
+  EXPECT_FALSE(Dados(comMarcador[0])["marcado"].toBool());
+  EXPECT_TRUE(Dados(comMarcador[1])["marcado"].toBool());
+}
+
 TEST_F(TelaRastreamentoGeral, RecargaDaPaginaDesenhaOsVeiculosDeNovo) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral());
   const int marcadores = geral->Marcadores();
