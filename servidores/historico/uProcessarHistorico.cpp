@@ -107,7 +107,11 @@ void TProcessarHistorico::AdicionarListaControle(const std::string& numeroSerie,
   const std::string ns = plataforma::Aparar(numeroSerie);
   if (ns.empty()) return;
   std::lock_guard g(scListaControle_);
-  const auto it = porSerie_.find(ns);
+  PorNaListaControle(ns, referencia);
+}
+
+void TProcessarHistorico::PorNaListaControle(const std::string& numeroSerie, TDateTime referencia) {
+  const auto it = porSerie_.find(numeroSerie);
   if (it == porSerie_.end() || !emControle_.insert(it->second).second) return;
   listaControle_.push_back(it->second);
   if (referencia > 0) it->second->DataHoraUltimaInformacao = referencia;
@@ -219,12 +223,7 @@ void TProcessarHistorico::CarregarVeiculos() {
     LogPrincipal().AdicionarErroCritico(&e, fmt::sprintf("%s[%d].%s", NomeClasse(), numeroThread_, passo), false);
     throw;
   }
-  for (auto& [ns, ref] : emEspera) {
-    const auto it = porSerie_.find(ns);
-    if (it == porSerie_.end() || !emControle_.insert(it->second).second) continue;
-    listaControle_.push_back(it->second);
-    if (ref > 0) it->second->DataHoraUltimaInformacao = ref;
-  }
+  for (auto& [ns, ref] : emEspera) PorNaListaControle(ns, ref);
 }
 
 void TProcessarHistorico::RegistrarHorimetro(TVeiculoBaixaHistoricoLog& v, int32_t minutos, TDateTime gmt) {

@@ -147,6 +147,8 @@ protected:
   void AoPerderConexao() override;
 
 private:
+  // The vehicle of a serial into the control list once (scListaControle_ held).
+  void PorNaListaControle(const std::string& numeroSerie, TDateTime referencia);
   struct TEstado;
   void CarregarVeiculos();
   TVeiculoBaixaHistoricoLog* BuscarVeiculo(const std::string& numeroSerie);
