@@ -171,9 +171,11 @@ int main(int argc, char** argv) {
       // Batches of 1,000 positions in one transaction, as the alarm worker takes them.
       if (i % 1000 == 0) {
         const long long c0 = AgoraNs();
+        motor.ConcluirLote();
         if (conexao->Ativa()) conexao->Commit();
         tempoCommit += AgoraNs() - c0;
         conexao->Iniciar();
+        motor.IniciarLote();
       }
       TipoGeoReferenciamento_Intf::TPontoPeriodico p;
       p.CodigoVeiculo = i % veiculos + 1;
@@ -188,6 +190,7 @@ int main(int argc, char** argv) {
     }
     {
       const long long c0 = AgoraNs();
+      motor.ConcluirLote();
       if (conexao->Ativa()) conexao->Commit();
       tempoCommit += AgoraNs() - c0;
     }
