@@ -3,7 +3,9 @@
 // vehicles, on an embedded database made from the schema. Reports positions/s, the engine's
 // statements per position (expected 0) and the alarms written, beside the rate of the position
 // mover (the worker that feeds the rules) moving as many positions of the same vehicles on the same
-// database in the same round: the rules must keep up with it (ratio at least 1).
+// database in the same round: the rules must keep up with it (ratio at least 1). --servidor runs
+// both through the local Firebird server on 127.0.0.1 (as an installation does) instead of the
+// embedded engine; --sem-blocos writes each alarm row with its own insert, for comparison.
 #include <fmt/format.h>
 
 #include <chrono>
@@ -129,9 +131,13 @@ double TaxaDoMover(const TContextoProcessar& ctx, TNorvaleLogger& log, plataform
 
 int main(int argc, char** argv) {
   int operacoes = 50, veiculos = 1000, regras = 100, posicoes = 20000, rodadas = 3;
+  bool servidor = false;  // through the local Firebird server on 127.0.0.1, as an installation runs
+  bool blocos = true;     // false: each alarm row with its own insert, for comparison
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--posicoes") && i + 1 < argc) posicoes = std::atoi(argv[++i]);
     if (!std::strcmp(argv[i], "--rodadas") && i + 1 < argc) rodadas = std::atoi(argv[++i]);
+    if (!std::strcmp(argv[i], "--servidor")) servidor = true;
+    if (!std::strcmp(argv[i], "--sem-blocos")) blocos = false;
   }
   ServidorDataBase_Intf::Registrar();
   TipoGeoReferenciamento_Intf::Registrar();
@@ -140,11 +146,13 @@ int main(int argc, char** argv) {
   std::string passo;
   auto log = CriarLogger("Logs/Bench/", "LogAlarmes_", passo);
   log->SetLogLevel(stError);
-  const auto arquivo = teste::NovoBancoEmbarcado("bench_regras");
+  const auto arquivo = servidor ? teste::NovoBancoServidor("bench_regras") : teste::NovoBancoEmbarcado("bench_regras");
   teste::ScriptBanco("migrate", arquivo.string());
   teste::ScriptBanco("seed", arquivo.string());
   TConfigBanco cfg;
-  cfg.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+  cfg.TextoConexao = servidor ? teste::TextoConexaoTcp(arquivo) : teste::TextoConexaoEmbarcado(arquivo);
+  std::cout << (servidor ? "banco pelo servidor em 127.0.0.1" : "banco embarcado")
+            << (blocos ? ", alarmes em blocos\n" : ", um insert por alarme\n");
   plataforma::bd::TBancoDados banco(ParametrosConexaoProcessos(cfg));
   Montar(banco, operacoes, veiculos, regras);
 
@@ -171,9 +179,11 @@ int main(int argc, char** argv) {
       // Batches of 1,000 positions in one transaction, as the alarm worker takes them.
       if (i % 1000 == 0) {
         const long long c0 = AgoraNs();
+        motor.ConcluirLote();
         if (conexao->Ativa()) conexao->Commit();
         tempoCommit += AgoraNs() - c0;
         conexao->Iniciar();
+        if (blocos) motor.IniciarLote();
       }
       TipoGeoReferenciamento_Intf::TPontoPeriodico p;
       p.CodigoVeiculo = i % veiculos + 1;
@@ -188,6 +198,7 @@ int main(int argc, char** argv) {
     }
     {
       const long long c0 = AgoraNs();
+      motor.ConcluirLote();
       if (conexao->Ativa()) conexao->Commit();
       tempoCommit += AgoraNs() - c0;
     }

@@ -9,7 +9,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <fmt/args.h>
 #include <fmt/format.h>
+
+#include <functional>
+#include <optional>
+#include <type_traits>
 
 namespace processos::regras {
 
@@ -123,10 +128,14 @@ TControleRegrasAlarmes::~TControleRegrasAlarmes() {
   fGuardaTimers.reset();
   fIoTimers.stop();
   if (fThreadTimers.joinable()) fThreadTimers.join();
+  fBlocos.clear();
   fComandos.clear();
 }
 
 void TControleRegrasAlarmes::DefinirConexao(TConexao* conexao) {
+  // Rows still waiting belonged to the old connection's transaction.
+  fAguardando.clear();
+  fBlocos.clear();
   fComandos.clear();
   fConexao = conexao;
 }
@@ -882,6 +891,250 @@ int64_t TControleRegrasAlarmes::ProximoCodigoAlarme() {
   return fProximoCodigo++;
 }
 
+// One VEICULOS_ALARMES row: the values of the insert's parameters (empty: NULL).
+struct TControleRegrasAlarmes::TLinhaAlarme {
+  int64_t Codigo = 0;
+  int32_t CodigoVeiculo = 0, CodigoDispositivo = 0, CodigoAlarmeEvento = 0, CodigoEmpresa = 0;
+  int32_t Latitude = 0, Longitude = 0;
+  TDateTime DataHora = 0;
+  int32_t Velocidade = 0;
+  std::string Status;
+  int32_t RegraOrigem = 0;
+  std::optional<int32_t> CodigoOS, CodigoInconformPacMan;
+  std::optional<std::string> Motorista;
+  std::optional<int32_t> Hodometro, Horimetro;
+  int32_t SincronizadorEvento = 0;
+  std::string EventoSincronizado;
+  int32_t CodigoOperacao = 0;
+  std::string IdentificadorEvento;
+  std::string AlarmePanico;
+  std::optional<std::string> Observacao;
+  std::optional<int32_t> CodigoSetorCumprimento, TipoAtraso;
+  std::optional<int32_t> RelacaoLatitude, RelacaoLongitude;
+  std::optional<TDateTime> RelacaoDataHora;
+  std::optional<int32_t> RelacaoOS, CodigoReferencia;
+};
+
+// A row written or waiting, with what follows its write: the operator's notice into its list.
+struct TControleRegrasAlarmes::TAlarmeAguardando {
+  TLinhaAlarme Linha;
+  std::unique_ptr<TAvisoNovosAlarmes> Aviso;  // only for an operator alarm
+  ListaAvisoNovosAlarmes* Lista = nullptr;
+  bool EnviarOperador = false;
+  int RegraOrigem = 0;
+};
+
+namespace {
+
+// The insert's parameters, in the order TLinhaAlarme fills them, with their types for a block.
+constexpr int kCamposAlarme = 29;
+constexpr const char* kParametrosAlarme[kCamposAlarme][2] = {
+    {"CODIGO", "BIGINT"},
+    {"CODIGOVEICULO", "INTEGER"},
+    {"CODIGODISPOSITIVO", "INTEGER"},
+    {"CODIGOALARMEEVENTO", "INTEGER"},
+    {"CODIGOEMPRESA", "INTEGER"},
+    {"LATITUDE", "INTEGER"},
+    {"LONGITUDE", "INTEGER"},
+    {"DATAHORA", "TIMESTAMP"},
+    {"VELOCIDADE", "INTEGER"},
+    {"STATUS", "CHAR(1)"},
+    {"REGRA_ORIGEM", "INTEGER"},
+    {"CODIGO_OS", "INTEGER"},
+    {"CODIGOINCONFORMPACMAN", "INTEGER"},
+    {"MOTORISTA", "VARCHAR(64)"},
+    {"HODOMETRO", "INTEGER"},
+    {"HORIMETRO", "INTEGER"},
+    {"SINCRONIZADOR_EVENTO", "INTEGER"},
+    {"EVENTO_SINCRONIZADO", "CHAR(1)"},
+    {"CODIGO_OPERACAO", "INTEGER"},
+    {"IDENTIFICADOR_DE", "VARCHAR(10)"},
+    {"ALARME_PANICO", "CHAR(1)"},
+    {"OBSERVACAO", "BLOB SUB_TYPE TEXT"},
+    {"CODIGOSETORCUMPRIMENTO", "INTEGER"},
+    {"TIPOATRASO", "INTEGER"},
+    {"EVENTORELACAO_LATITUDE", "INTEGER"},
+    {"EVENTORELACAO_LONGITUDE", "INTEGER"},
+    {"EVENTORELACAO_DATAHORA", "TIMESTAMP"},
+    {"EVENTORELACAO_OS", "INTEGER"},
+    {"CODIGOREFERENCIA", "INTEGER"},
+};
+
+// The insert, each {k} standing for parameter k (the device is also the unit, UF is empty).
+constexpr const char* kInsertAlarme =
+    "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, CODIGOALARMEEVENTO, "
+    "CODIGOEMPRESA, LATITUDE, LONGITUDE, DATAHORA_ALARME, VELOCIDADE, STATUS, REGRA_ORIGEM, CODIGO_OS, "
+    "CODIGOINCONFORMPACMAN, MOTORISTA, HODOMETRO, HORIMETRO, SINCRONIZADOR_EVENTO, EVENTO_SINCRONIZADO, "
+    "CODIGO_OPERACAO, IDENTIFICADOR_DE, ALARME_PANICO, UF, OBSERVACAO, CODIGOSETORCUMPRIMENTO, TIPOATRASO, "
+    "EVENTORELACAO_LATITUDE, EVENTORELACAO_LONGITUDE, EVENTORELACAO_DATAHORA, EVENTORELACAO_OS, CODIGOREFERENCIA) "
+    "VALUES ({0}, {1}, {2}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}, {10}, {11}, {12}, {13}, {14}, {15}, {16}, "
+    "{17}, {18}, {19}, {20}, '', {21}, {22}, {23}, {24}, {25}, {26}, {27}, {28})";
+
+std::string InsertAlarme(const std::function<std::string(int)>& nome) {
+  std::vector<std::string> n;
+  for (int k = 0; k < kCamposAlarme; ++k) n.push_back(":" + nome(k));
+  fmt::dynamic_format_arg_store<fmt::format_context> args;
+  for (const auto& x : n) args.push_back(x);
+  return fmt::vformat(kInsertAlarme, args);
+}
+
+const std::string& SqlAlarme() {
+  static const std::string sql = InsertAlarme([](int k) { return std::string(kParametrosAlarme[k][0]); });
+  return sql;
+}
+
+std::string NomeBloco(int linha, int k) { return fmt::format("P{}", linha * kCamposAlarme + k); }
+
+std::string SqlBlocoAlarmes(int n) {
+  std::string cab = "EXECUTE BLOCK (", corpo;
+  for (int r = 0; r < n; ++r) {
+    for (int k = 0; k < kCamposAlarme; ++k) {
+      const auto nome = NomeBloco(r, k);
+      cab += fmt::format("{}{} {} = :{}", (r || k) ? ", " : "", nome, kParametrosAlarme[k][1], nome);
+    }
+    corpo += InsertAlarme([r](int k) { return NomeBloco(r, k); }) + ";\n";
+  }
+  return cab + ") AS BEGIN\n" + corpo + "END";
+}
+
+// Sizes of the blocks a run of waiting rows is cut into: few statements get prepared.
+int TamanhoBloco(size_t restantes) {
+  for (int t = TControleRegrasAlarmes::kLinhasPorBloco; t > 1; t /= 2)
+    if (restantes >= static_cast<size_t>(t)) return t;
+  return 1;
+}
+
+template <class T>
+void SetOpcional(TComando& c, plataforma::bd::TParametro p, const std::optional<T>& v) {
+  if (!v) {
+    c.SetNull(p);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    c.SetString(p, *v);
+  } else if constexpr (std::is_same_v<T, TDateTime>) {
+    c.SetDateTime(p, *v);
+  } else {
+    c.SetInteger(p, *v);
+  }
+}
+
+void Preencher(TComando& c, const plataforma::bd::TParametro* q, const auto& l) {
+  c.SetInt64(q[0], l.Codigo);
+  c.SetInteger(q[1], l.CodigoVeiculo);
+  c.SetInteger(q[2], l.CodigoDispositivo);
+  c.SetInteger(q[3], l.CodigoAlarmeEvento);
+  c.SetInteger(q[4], l.CodigoEmpresa);
+  c.SetInteger(q[5], l.Latitude);
+  c.SetInteger(q[6], l.Longitude);
+  c.SetDateTime(q[7], l.DataHora);
+  c.SetInteger(q[8], l.Velocidade);
+  c.SetString(q[9], l.Status);
+  c.SetInteger(q[10], l.RegraOrigem);
+  SetOpcional(c, q[11], l.CodigoOS);
+  SetOpcional(c, q[12], l.CodigoInconformPacMan);
+  SetOpcional(c, q[13], l.Motorista);
+  SetOpcional(c, q[14], l.Hodometro);
+  SetOpcional(c, q[15], l.Horimetro);
+  c.SetInteger(q[16], l.SincronizadorEvento);
+  c.SetString(q[17], l.EventoSincronizado);
+  c.SetInteger(q[18], l.CodigoOperacao);
+  c.SetString(q[19], l.IdentificadorEvento);
+  c.SetString(q[20], l.AlarmePanico);
+  SetOpcional(c, q[21], l.Observacao);
+  SetOpcional(c, q[22], l.CodigoSetorCumprimento);
+  SetOpcional(c, q[23], l.TipoAtraso);
+  SetOpcional(c, q[24], l.RelacaoLatitude);
+  SetOpcional(c, q[25], l.RelacaoLongitude);
+  SetOpcional(c, q[26], l.RelacaoDataHora);
+  SetOpcional(c, q[27], l.RelacaoOS);
+  SetOpcional(c, q[28], l.CodigoReferencia);
+}
+
+}  // namespace
+
+// The statements and their parameters are made once per connection: building a block's text
+// (about 30 KB) for every block would cost more than the round trips it saves.
+TControleRegrasAlarmes::TBlocoAlarmes& TControleRegrasAlarmes::BlocoAlarmes(int n) {
+  if (!fConexao) throw Exception("RegrasAlarmes sem conexão com o banco");
+  auto& b = fBlocos[n];
+  if (!b.Comando) {
+    b.Comando = std::make_unique<TComando>(fConexao->Transacao(), n == 1 ? SqlAlarme() : SqlBlocoAlarmes(n));
+    for (int r = 0; r < n; ++r)
+      for (int k = 0; k < kCamposAlarme; ++k)
+        b.Parametros.push_back(b.Comando->Parametro(n == 1 ? std::string(kParametrosAlarme[k][0]) : NomeBloco(r, k)));
+  }
+  b.Comando->Fechar();
+  b.Comando->LimparParametros();
+  return b;
+}
+
+void TControleRegrasAlarmes::InserirLinhaAlarme(const TLinhaAlarme& l) {
+  auto& b = BlocoAlarmes(1);
+  Preencher(*b.Comando, b.Parametros.data(), l);
+  b.Comando->Executar();
+}
+
+void TControleRegrasAlarmes::InserirBlocoAlarmes(const TAlarmeAguardando* linhas, int n) {
+  auto& b = BlocoAlarmes(n);
+  for (int r = 0; r < n; ++r)
+    Preencher(*b.Comando, &b.Parametros[static_cast<size_t>(r) * kCamposAlarme], linhas[r].Linha);
+  b.Comando->Executar();
+}
+
+void TControleRegrasAlarmes::AlarmeGravado(TAlarmeAguardando& a) {
+  if (!a.EnviarOperador) return;
+  fLog->Adicionar("Enviar mensagem para o operador");
+  a.Aviso->CodigoAlarmeVeiculo = a.Linha.Codigo;
+  a.Aviso->RegraOrigem = a.RegraOrigem;
+  a.Lista->Add(std::move(a.Aviso));
+}
+
+void TControleRegrasAlarmes::GravarAguardando() {
+  auto aguardando = std::move(fAguardando);
+  fAguardando.clear();
+  // A block is one statement: when the database refuses one of its rows, none of them stays,
+  // and they go again one by one.
+  std::vector<TAlarmeAguardando> linhas;
+  linhas.reserve(aguardando.size());
+  for (auto& a : aguardando) linhas.push_back(std::move(*a));
+  for (size_t i = 0; i < linhas.size();) {
+    const int n = TamanhoBloco(linhas.size() - i);
+    bool gravou = false;
+    if (n > 1) {
+      try {
+        InserirBlocoAlarmes(&linhas[i], n);
+        gravou = true;
+      } catch (const std::exception&) {
+        // written again row by row below, each failure logged as its own
+      }
+    }
+    for (int k = 0; k < n; ++k) {
+      auto& a = linhas[i + static_cast<size_t>(k)];
+      if (!gravou) {
+        try {
+          InserirLinhaAlarme(a.Linha);
+        } catch (const std::exception& e) {
+          fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.GerarAlarmesValido(CriarAlarmeValido)");
+          continue;
+        }
+      }
+      AlarmeGravado(a);
+    }
+    i += static_cast<size_t>(n);
+  }
+}
+
+void TControleRegrasAlarmes::IniciarLote() { fAgrupando = true; }
+
+void TControleRegrasAlarmes::ConcluirLote() {
+  if (!fAguardando.empty()) GravarAguardando();
+  fAgrupando = false;
+}
+
+void TControleRegrasAlarmes::DescartarLote() {
+  fAguardando.clear();
+  fAgrupando = false;
+}
+
 // ------------------------------------------------------------------------------------------------
 // The engine
 
@@ -1016,6 +1269,8 @@ void TControleRegrasAlarmes::GerarAlarmeValido(const TConfigAlarme& c, int regra
                                                std::unique_ptr<TAvisoNovosAlarmes> a, ListaAvisoNovosAlarmes& lista) {
   std::string passo = "StartTransaction";
   try {
+    // Rows wait only inside a transaction of the caller's, which the caller commits.
+    const bool agrupar = fAgrupando && fConexao && fConexao->Ativa();
     TTransacaoLocal tr(*fConexao);
     const auto& d = c.Dados();
     if (d.AlterarStatus) {
@@ -1037,60 +1292,63 @@ void TControleRegrasAlarmes::GerarAlarmeValido(const TConfigAlarme& c, int regra
       passo = "Abrir Query";
       const int64_t codigo = ProximoCodigoAlarme();
       passo = "CriarAlarmeValido";
-      auto& i = Comando(
-          "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, CODIGOALARMEEVENTO, "
-          "CODIGOEMPRESA, LATITUDE, LONGITUDE, DATAHORA_ALARME, VELOCIDADE, STATUS, REGRA_ORIGEM, CODIGO_OS, "
-          "CODIGOINCONFORMPACMAN, MOTORISTA, HODOMETRO, HORIMETRO, SINCRONIZADOR_EVENTO, "
-          "EVENTO_SINCRONIZADO, CODIGO_OPERACAO, IDENTIFICADOR_DE, ALARME_PANICO, UF, OBSERVACAO, "
-          "CODIGOSETORCUMPRIMENTO, TIPOATRASO, EVENTORELACAO_LATITUDE, EVENTORELACAO_LONGITUDE, "
-          "EVENTORELACAO_DATAHORA, EVENTORELACAO_OS, CODIGOREFERENCIA) VALUES (:CODIGO, :CODIGOVEICULO, "
-          ":CODIGODISPOSITIVO, :CODIGODISPOSITIVO, :CODIGOALARMEEVENTO, :CODIGOEMPRESA, :LATITUDE, :LONGITUDE, "
-          ":DATAHORA, :VELOCIDADE, :STATUS, :REGRA_ORIGEM, :CODIGO_OS, :CODIGOINCONFORMPACMAN, :MOTORISTA, "
-          ":HODOMETRO, :HORIMETRO, :SINCRONIZADOR_EVENTO, :EVENTO_SINCRONIZADO, :CODIGO_OPERACAO, "
-          ":IDENTIFICADOR_DE, :ALARME_PANICO, '', :OBSERVACAO, :CODIGOSETORCUMPRIMENTO, :TIPOATRASO, "
-          ":EVENTORELACAO_LATITUDE, :EVENTORELACAO_LONGITUDE, :EVENTORELACAO_DATAHORA, :EVENTORELACAO_OS, "
-          ":CODIGOREFERENCIA)");
-      i.SetInt64("CODIGO", codigo);
-      i.SetInteger("CODIGOVEICULO", a->CodigoVeiculo);
-      i.SetInteger("CODIGODISPOSITIVO", a->CodigoDispositivo);
-      i.SetInteger("CODIGOALARMEEVENTO", a->CodigoAlarmeEvento);
-      i.SetInteger("CODIGOEMPRESA", a->CodigoEmpresa);
-      i.SetInteger("LATITUDE", a->Latitude);
-      i.SetInteger("LONGITUDE", a->Longitude);
-      i.SetDateTime("DATAHORA", a->DataHora);
-      i.SetInteger("VELOCIDADE", a->Velocidade);
-      i.SetString("STATUS", d.EnviarOperador ? (a->TratamentoAutomatico ? "F" : "P") : "R");
-      i.SetInteger("REGRA_ORIGEM", regraOrigem);
+      auto aguardando = std::make_unique<TAlarmeAguardando>();
+      auto& l = aguardando->Linha;
+      l.Codigo = codigo;
+      l.CodigoVeiculo = a->CodigoVeiculo;
+      l.CodigoDispositivo = a->CodigoDispositivo;
+      l.CodigoAlarmeEvento = a->CodigoAlarmeEvento;
+      l.CodigoEmpresa = a->CodigoEmpresa;
+      l.Latitude = a->Latitude;
+      l.Longitude = a->Longitude;
+      l.DataHora = a->DataHora;
+      l.Velocidade = a->Velocidade;
+      l.Status = d.EnviarOperador ? (a->TratamentoAutomatico ? "F" : "P") : "R";
+      l.RegraOrigem = regraOrigem;
       if (!a->CodigoOS.empty()) {
         char* fim = nullptr;
         const long os = std::strtol(a->CodigoOS.c_str(), &fim, 10);
-        if (fim != a->CodigoOS.c_str() && *fim == '\0') i.SetInteger("CODIGO_OS", static_cast<int32_t>(os));
+        if (fim != a->CodigoOS.c_str() && *fim == '\0') l.CodigoOS = static_cast<int32_t>(os);
       }
-      if (a->CodigoInconformPacMan > 0) i.SetInteger("CODIGOINCONFORMPACMAN", a->CodigoInconformPacMan);
-      if (!a->Motorista.empty()) i.SetString("MOTORISTA", a->Motorista);
-      if (a->Hodometro > 0) i.SetInteger("HODOMETRO", a->Hodometro);
-      if (a->Horimetro > 0) i.SetInteger("HORIMETRO", a->Horimetro);
-      i.SetInteger("SINCRONIZADOR_EVENTO", -a->SincronizadorEvento);
-      i.SetString("EVENTO_SINCRONIZADO", a->SincronizadorEvento > 0 ? "T" : "F");
-      i.SetInteger("CODIGO_OPERACAO", a->CodigoOperacao);
-      i.SetString("IDENTIFICADOR_DE", a->IdentificadorEvento);
-      i.SetString("ALARME_PANICO", a->AlarmePanico ? "T" : "F");
-      if (!a->Observacao.empty()) i.SetString("OBSERVACAO", a->Observacao);
+      if (a->CodigoInconformPacMan > 0) l.CodigoInconformPacMan = a->CodigoInconformPacMan;
+      if (!a->Motorista.empty()) l.Motorista = a->Motorista;
+      if (a->Hodometro > 0) l.Hodometro = a->Hodometro;
+      if (a->Horimetro > 0) l.Horimetro = a->Horimetro;
+      l.SincronizadorEvento = -a->SincronizadorEvento;
+      l.EventoSincronizado = a->SincronizadorEvento > 0 ? "T" : "F";
+      l.CodigoOperacao = a->CodigoOperacao;
+      l.IdentificadorEvento = a->IdentificadorEvento;
+      l.AlarmePanico = a->AlarmePanico ? "T" : "F";
+      if (!a->Observacao.empty()) l.Observacao = a->Observacao;
       if (a->CodigoSetorCumprimento > 0) {
-        i.SetInteger("CODIGOSETORCUMPRIMENTO", a->CodigoSetorCumprimento);
-        i.SetInteger("TIPOATRASO", a->TipoAtraso);
+        l.CodigoSetorCumprimento = a->CodigoSetorCumprimento;
+        l.TipoAtraso = a->TipoAtraso;
       }
       if (relacao.DataHora > 0) {
-        i.SetInteger("EVENTORELACAO_LATITUDE", static_cast<int32_t>(relacao.Lat * 1000000.0));
-        i.SetInteger("EVENTORELACAO_LONGITUDE", static_cast<int32_t>(relacao.Lng * 1000000.0));
-        i.SetDateTime("EVENTORELACAO_DATAHORA", relacao.DataHora);
+        l.RelacaoLatitude = static_cast<int32_t>(relacao.Lat * 1000000.0);
+        l.RelacaoLongitude = static_cast<int32_t>(relacao.Lng * 1000000.0);
+        l.RelacaoDataHora = relacao.DataHora;
         char* fim = nullptr;
         const long os = std::strtol(relacao.HTML.c_str(), &fim, 10);
-        if (!relacao.HTML.empty() && *fim == '\0') i.SetInteger("EVENTORELACAO_OS", static_cast<int32_t>(os));
+        if (!relacao.HTML.empty() && *fim == '\0') l.RelacaoOS = static_cast<int32_t>(os);
       }
-      if (a->CodigoReferencia > 0) i.SetInteger("CODIGOREFERENCIA", a->CodigoReferencia);
-      i.Executar();
-      if (a->Informacoes_Dinamicas) {
+      if (a->CodigoReferencia > 0) l.CodigoReferencia = a->CodigoReferencia;
+      aguardando->EnviarOperador = d.EnviarOperador;
+      aguardando->RegraOrigem = regraOrigem;
+      aguardando->Lista = &lista;
+      // Rows with dynamic texts (which refer to the row) go at once, after those waiting, so
+      // that the rows and the operator list keep the order of the events.
+      const bool textos = a->Informacoes_Dinamicas && a->Informacoes_Dinamicas->GetCount() > 0;
+      if (agrupar && !textos) {
+        if (d.EnviarOperador) aguardando->Aviso = std::move(a);
+        fAguardando.push_back(std::move(aguardando));
+        if (fAguardando.size() >= static_cast<size_t>(kLinhasPorBloco)) GravarAguardando();
+        tr.Concluir();
+        return;
+      }
+      if (!fAguardando.empty()) GravarAguardando();
+      InserirLinhaAlarme(l);
+      if (textos) {
         auto& inf =
             Comando("INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (:C, :I)");
         for (int32_t k = 0; k < a->Informacoes_Dinamicas->GetCount(); ++k) {
@@ -1101,12 +1359,8 @@ void TControleRegrasAlarmes::GerarAlarmeValido(const TConfigAlarme& c, int regra
         }
       }
       tr.Concluir();
-      if (d.EnviarOperador) {
-        fLog->Adicionar("Enviar mensagem para o operador");
-        a->CodigoAlarmeVeiculo = codigo;
-        a->RegraOrigem = regraOrigem;
-        lista.Add(std::move(a));
-      }
+      if (d.EnviarOperador) aguardando->Aviso = std::move(a);
+      AlarmeGravado(*aguardando);
     } else {
       fLog->Adicionar("Não gerou alarmes");
       tr.Concluir();

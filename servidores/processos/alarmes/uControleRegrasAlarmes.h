@@ -116,6 +116,18 @@ public:
                          std::unique_ptr<ServidorDataBase_Intf::TAvisoNovosAlarmes> registro,
                          ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista);
 
+  // Grouped alarm writes, for a caller that holds the transaction over many events: between
+  // IniciarLote and ConcluirLote the VEICULOS_ALARMES rows wait and go to the database
+  // kLinhasPorBloco to a statement; an operator alarm joins its list only once its row is
+  // written. ConcluirLote writes what waits and must run before the caller's commit; a group the
+  // database refuses is written again row by row, so one bad alarm costs only itself (logged as
+  // a single insert's failure is). DescartarLote drops what waits (the transaction is going away).
+  void IniciarLote();
+  void ConcluirLote();
+  void DescartarLote();
+  size_t AlarmesAguardando() const { return fAguardando.size(); }
+  static constexpr int kLinhasPorBloco = 32;
+
   // Entry points per event kind; each answers whether it produced (or applied) something.
   bool GerarAlarmesPeriodico(const TipoGeoReferenciamento_Intf::TPontoPeriodico& p,
                              ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista);
@@ -201,6 +213,14 @@ private:
   bool PossuiSetorAtivo(TVeiculoRegra& v, int32_t& codigoSetor);
   double CalcularDistancia(const GLatLng& origem, const GLatLng& destino);
   int64_t ProximoCodigoAlarme();
+  struct TLinhaAlarme;
+  struct TAlarmeAguardando;
+  struct TBlocoAlarmes;
+  TBlocoAlarmes& BlocoAlarmes(int linhas);
+  void InserirLinhaAlarme(const TLinhaAlarme& linha);
+  void InserirBlocoAlarmes(const TAlarmeAguardando* linhas, int n);
+  void AlarmeGravado(TAlarmeAguardando& a);
+  void GravarAguardando();
   std::unique_ptr<ServidorDataBase_Intf::TAvisoNovosAlarmes> NovoRegistro(const TOperacao& op, const TVeiculoRegra& v,
                                                                           const TConfigAlarme& c);
   int Produzir(const TConfigAlarme& c, int regraOrigem, const GLatLng& relacao,
@@ -225,6 +245,13 @@ private:
   std::atomic<uint64_t> fProximaReinicializacao{0};  // ContadorMs; 0: due now
   uint64_t fConsultas = 0;
   int64_t fProximoCodigo = 1, fUltimoCodigo = 0;  // codes of VEICULOS_ALARMES drawn ahead
+  bool fAgrupando = false;
+  std::vector<std::unique_ptr<TAlarmeAguardando>> fAguardando;
+  struct TBlocoAlarmes {
+    std::unique_ptr<plataforma::bd::TComando> Comando;
+    std::vector<plataforma::bd::TParametro> Parametros;
+  };
+  std::map<int, TBlocoAlarmes> fBlocos;  // the alarm inserts, by rows in the statement
 
   // Timers wait on their own thread; the list is changed only on the engine's thread.
   asio::io_context fIoTimers;

@@ -1061,6 +1061,13 @@ void TProcessarAlarme::ProcessarFilas() {
   // only once it committed.
   ServidorDataBase_Intf::ListaAvisoNovosAlarmes gerados;
   Conexao().Iniciar();
+  // The alarm rows go to the database in blocks; what still waits is written before the commit
+  // and dropped if the round ends early (its transaction goes with it).
+  struct TLote {
+    regras::TControleRegrasAlarmes& Regras;
+    explicit TLote(regras::TControleRegrasAlarmes& r) : Regras(r) { Regras.IniciarLote(); }
+    ~TLote() { Regras.DescartarLote(); }
+  } lote(*fRegras);
   if (!periodicos.empty() && fRegras->ExisteRegrasPeriodico()) {
     fLogPeriodico->InicioProcedimento(fmt::format("Gerando Alarmes Periodicos: {} ", periodicos.size()));
     for (const auto& p : periodicos) {
@@ -1082,6 +1089,7 @@ void TProcessarAlarme::ProcessarFilas() {
   FDebugServidor.TotalExecutando.store(0);
   FDebugPacMan.TotalExecutando.store(0);
   FDebugCumprimentos.TotalExecutando.store(0);
+  fRegras->ConcluirLote();
   if (Conexao().Ativa()) Conexao().Commit();
   for (int32_t i = 0; i < gerados.GetCount(); ++i) fEnviar.Add(Copiar(*gerados[i]));
 }

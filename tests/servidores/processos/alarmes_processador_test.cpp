@@ -3,6 +3,7 @@
 // alarms, a rule that stays true, the start-up drain in batches and a limit timer's alarm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -664,6 +665,69 @@ TEST_F(ProcessadorAlarmes, EstadoNaCercaAoIniciarVemDaUltimaPosicao) {
   ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 3; }));
   EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 110"), 0) << "staying inside was taken as entering";
   EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 109"), 1);
+}
+
+// Many periodic alarms of one round go to the database in blocks: when the database refuses one
+// row (a check that turns down vehicle 3's entry at 10:00:07), every other alarm of the round is
+// stored and sent with its own code, and the refused one is logged once and neither stored nor sent.
+TEST_F(ProcessadorAlarmes, AlarmeRecusadoPeloBancoNaoLevaOsOutrosDoLote) {
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+           "INSTANCIAEXECUCAO, APAGADO) VALUES (508, 1, 'PER', 'Periodico', 'S', 'F')");
+  Executar(*banco,
+           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE, "
+           "ORIGEM_EVENTO, ENTIDADE_DENTRO) VALUES (108, 10, 508, 1, 2, 'F', 'PER', 'T')");
+  Executar(*banco,
+           "INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, CODIGOCATEGORIA, CODIGOSUBCATEGORIA, "
+           "CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES (2, 108, 1, 1, 0, 0, 7, 'F')");
+  Executar(*banco,
+           "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+           "VALUES (1008, 508, 1, 1)");
+  Executar(*banco,
+           "ALTER TABLE VEICULOS_ALARMES ADD CONSTRAINT CK_TESTE_RECUSA CHECK (CODIGOVEICULO IS DISTINCT FROM 3 OR "
+           "DATAHORA_ALARME IS DISTINCT FROM TIMESTAMP '2026-12-14 10:00:07')");
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  // Vehicles 1..5, each out of the fence at even seconds and in at odd ones: ten entries each,
+  // fifty alarms in one list (one round).
+  TipoGeoReferenciamento_Intf::ListaPontoPeriodico l;
+  for (int segundo = 0; segundo < 20; ++segundo)
+    for (int32_t veiculo = 1; veiculo <= 5; ++veiculo) {
+      auto& p = l.Add();
+      p.CodigoVeiculo = veiculo;
+      p.CodigoAVL = veiculo;
+      p.DataHora = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, segundo);
+      p.Latitude = segundo % 2 ? kDentroLat : kForaLat;
+      p.Longitude = kDentroLng;
+      p.Tipo = "P";
+    }
+  alarme->GerarAlarmesPeriodico(l);
+  ASSERT_TRUE(Aguardar([&] { return Enviados() >= 49; })) << Enviados();
+  const uint64_t r = alarme->Rodadas();
+  ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 3; }));
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 108"), 49);
+  EXPECT_EQ(Linhas("CODIGOVEICULO = 3"), 9);
+  EXPECT_EQ(Linhas("CODIGOVEICULO = 3 AND DATAHORA_ALARME = TIMESTAMP '2026-12-14 10:00:07'"), 0);
+  EXPECT_EQ(Linhas("CODIGOVEICULO = 4 AND DATAHORA_ALARME = TIMESTAMP '2026-12-14 10:00:07'"), 1);
+  {
+    // Sent in the order of the events, each with the code of its stored row.
+    std::lock_guard g(m);
+    ASSERT_EQ(enviados.size(), 49u);
+    std::vector<int64_t> guardados;
+    for (int32_t c : enviados) guardados.push_back(c);
+    EXPECT_TRUE(std::is_sorted(guardados.begin(), guardados.end()));
+    std::string lista;
+    for (int32_t c : enviados) lista += (lista.empty() ? "" : ", ") + std::to_string(c);
+    EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 108 AND CODIGO IN (" + lista + ")"), 49);
+    EXPECT_TRUE(std::all_of(regras.begin(), regras.end(), [](int o) { return o == 1; }));
+  }
+  std::ifstream arquivoLog(log->CalcularNomeArquivo());
+  const std::string texto((std::istreambuf_iterator<char>(arquivoLog)), std::istreambuf_iterator<char>());
+  const std::string erro = "TControleRegrasAlarmes.GerarAlarmesValido(CriarAlarmeValido)";
+  size_t vezes = 0;
+  for (size_t i = texto.find(erro); i != std::string::npos; i = texto.find(erro, i + 1)) ++vezes;
+  EXPECT_EQ(vezes, 1u);
+  EXPECT_NE(texto.find("CK_TESTE_RECUSA"), std::string::npos);
 }
 
 }  // namespace
