@@ -28,7 +28,7 @@ long long SegundosEntre(TDateTime de, TDateTime ate) {
 
 // The buffer in key order, straight from its table (its primary key gives the order without
 // sorting the whole buffer); the insert-or-update flags are the pending view's rule, read again per
-// position when it is written.
+// position when it is written. The link is found through the unit's index alone (see the write).
 const char* kLerBuffer =
     "SELECT T.CODIGO, CASE WHEN RP.CODIGO IS NULL THEN 'T' ELSE 'F' END AS INSERIR_PERIODICO, "
     "COALESCE(RP.CODIGO, 0) AS CODIGOULTIMOPERIODICO, T.CODIGOVEICULO, T.CODIGODISPOSITIVO, T.DATAHORA, "
@@ -37,7 +37,7 @@ const char* kLerBuffer =
     "FROM RASTREAMENTO_PERIODICO_TEMP T "
     "LEFT JOIN VEICULOS V ON V.CODIGO = T.CODIGOVEICULO "
     "LEFT JOIN DISPOSITIVOS D ON D.CODIGO = T.CODIGODISPOSITIVO "
-    "LEFT JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGOVEICULO = T.CODIGOVEICULO "
+    "LEFT JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGOVEICULO + 0 = T.CODIGOVEICULO "
     "AND VD.CODIGODISPOSITIVO = T.CODIGODISPOSITIVO AND VD.REMOVIDO = 'F' "
     "LEFT JOIN VEICULOSDISPOSITIVOS_PERIODICO VDP ON VDP.CODIGO = VD.CODIGO "
     "LEFT JOIN RASTREAMENTO_PERIODICO RP ON RP.CODIGO = VDP.CODIGOULTIMOPERIODICO "
@@ -64,7 +64,10 @@ constexpr size_t kEscritores = 3;
 // other joins, half of the mover's writing time. A position already written (the same vehicle, unit and
 // GMT time) is matched, not written again; the vehicle's row takes a position only when it is not
 // older than what the row holds (a copy delivered again late never puts the vehicle back in
-// time); a row the link points at that is gone gets a new one.
+// time); a row the link points at that is gone gets a new one. The buffer row is deleted by the record
+// key its read gave (not looked up again through the buffer's key index), and the link is found through the unit's
+// index alone (a unit has few links; intersecting it with the vehicle's index cost a second index
+// walk per position): about 5 page fetches less per position.
 std::string SqlMoverFatia() {
   std::string cab, lista;
   for (size_t i = 1; i <= kFatia; ++i) {
@@ -78,16 +81,17 @@ std::string SqlMoverFatia() {
          "DECLARE D INTEGER; DECLARE DH TIMESTAMP; DECLARE GMT TIMESTAMP; DECLARE LON INTEGER; DECLARE LAT INTEGER; "
          "DECLARE SGPS INTEGER; DECLARE SCEL INTEGER; DECLARE VEL INTEGER; DECLARE HOD INTEGER; DECLARE HODS INTEGER; "
          "DECLARE HOR INTEGER; DECLARE PAR VARCHAR(1); DECLARE DIR INTEGER; DECLARE TIPO VARCHAR(10); "
+         "DECLARE CHAVE CHAR(8) CHARACTER SET OCTETS; "
          "BEGIN INSERIDOS = 0; ATUALIZADOS = 0; APAGADOS = 0; "
          "FOR SELECT CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LONGITUDE, LATITUDE, "
-         "SINALGPS, SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, DIRECAO, TIPO "
-         "FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO BETWEEN :MENOR AND :MAIOR AND CODIGO IN (" +
+         "SINALGPS, SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, DIRECAO, TIPO, "
+         "RDB$DB_KEY FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO BETWEEN :MENOR AND :MAIOR AND CODIGO IN (" +
          lista +
          ") ORDER BY CODIGO "
-         "INTO :C, :V, :D, :DH, :GMT, :LON, :LAT, :SGPS, :SCEL, :VEL, :HOD, :HODS, :HOR, :PAR, :DIR, :TIPO DO "
+         "INTO :C, :V, :D, :DH, :GMT, :LON, :LAT, :SGPS, :SCEL, :VEL, :HOD, :HODS, :HOR, :PAR, :DIR, :TIPO, :CHAVE DO "
          "BEGIN "
          "VINCULO = NULL; ULTIMO = NULL; "
-         "SELECT FIRST 1 CODIGO FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = :V AND CODIGODISPOSITIVO = :D "
+         "SELECT FIRST 1 CODIGO FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO + 0 = :V AND CODIGODISPOSITIVO = :D "
          "AND REMOVIDO = 'F' INTO :VINCULO; "
          "IF (VINCULO IS NOT NULL) THEN SELECT CODIGOULTIMOPERIODICO FROM VEICULOSDISPOSITIVOS_PERIODICO "
          "WHERE CODIGO = :VINCULO INTO :ULTIMO; "
@@ -108,7 +112,7 @@ std::string SqlMoverFatia() {
          ":HOD, :HODS, :HOR, :PAR, :DIR, '', '', NULL, '', :TIPO) "
          "MATCHING (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_GMT); "
          "INSERIDOS = INSERIDOS + 1; END "
-         "DELETE FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO = :C; "
+         "DELETE FROM RASTREAMENTO_PERIODICO_TEMP WHERE RDB$DB_KEY = :CHAVE; "
          "APAGADOS = APAGADOS + ROW_COUNT; "
          "END "
          "SUSPEND; END";
@@ -371,14 +375,17 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
   // One read takes in the whole buffer as it stands, in slices of ten batches: a buffer that grew
   // during an outage does not all come into memory at once; the next slice (the keys after the
   // last one read) is fetched while these are written (AnteciparLeitura), as part of the same read.
+  // The read's first slice is one batch: nothing is written while it is fetched, and ten batches
+  // with their joins took as long as writing four.
   std::vector<TItem> itens;
-  BuscarFatia(Conexao(), *qryBuffer, ultimoLido_, static_cast<int64_t>(n) * 10, itens);
-  AceitarFatia(std::move(itens), lote, n, continuacao,
+  const int64_t limite = static_cast<int64_t>(n) * (continuacao ? 10 : 1);
+  BuscarFatia(Conexao(), *qryBuffer, ultimoLido_, limite, itens);
+  AceitarFatia(std::move(itens), lote, n, limite, continuacao,
                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count());
 }
 
-void TProcessarPeriodico::AceitarFatia(std::vector<TItem>&& itens, std::vector<TItem>& lote, size_t n, bool continuacao,
-                                       int64_t duracaoNs) {
+void TProcessarPeriodico::AceitarFatia(std::vector<TItem>&& itens, std::vector<TItem>& lote, size_t n, int64_t limite,
+                                       bool continuacao, int64_t duracaoNs) {
   const size_t linhas = itens.size();
   if (!itens.empty()) ultimoLido_ = itens.back().CodigoBuffer;
   {
@@ -398,9 +405,10 @@ void TProcessarPeriodico::AceitarFatia(std::vector<TItem>&& itens, std::vector<T
   Log().AdicionarFmt("Encontrado %.4d Periódicos em %.2d:%.2d.%.3d", false, stWarning, static_cast<int>(linhas),
                      static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
   if (linhas == 0) Log().Adicionar("Buffer Vazio", false, {}, stDebug);
-  maisLinhas_ = linhas > n || continuacao;
   // A full slice: the buffer holds more; they are fetched next, without waiting for the read rule.
-  leituraAberta_ = static_cast<int64_t>(linhas) >= static_cast<int64_t>(n) * 10 && !Terminada();
+  const bool cheia = static_cast<int64_t>(linhas) >= limite;
+  maisLinhas_ = linhas > n || (cheia && linhas > 0) || continuacao;
+  leituraAberta_ = cheia && linhas > 0 && !Terminada();
   if (!leituraAberta_) FUltimaVerificacao = Agora();
   tempoLeituraNs_ += duracaoNs;
 }
@@ -438,7 +446,7 @@ void TProcessarPeriodico::ReceberLeitura(std::vector<TItem>& lote, size_t n) {
     leitor_.reset();  // made again for the next slice
     std::rethrow_exception(f->Erro);
   }
-  AceitarFatia(std::move(f->Itens), lote, n, true, f->DuracaoNs);
+  AceitarFatia(std::move(f->Itens), lote, n, static_cast<int64_t>(n) * 10, true, f->DuracaoNs);
 }
 
 void TProcessarPeriodico::DescartarLeitura() noexcept {

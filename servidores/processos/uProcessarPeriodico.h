@@ -127,7 +127,8 @@ private:
   void BuscarFatia(TConexao& cx, plataforma::bd::TComando& q, int64_t ultimo, int64_t limite,
                    std::vector<TItem>& itens);
   // Takes a fetched slice into the batch and the waiting list, and what it says of the buffer.
-  void AceitarFatia(std::vector<TItem>&& itens, std::vector<TItem>& lote, size_t n, bool continuacao,
+  // `limite` is the rows the slice could hold: a full one says the buffer may hold more.
+  void AceitarFatia(std::vector<TItem>&& itens, std::vector<TItem>& lote, size_t n, int64_t limite, bool continuacao,
                     int64_t duracaoNs);
   // The slice after the last one read, fetched in the background on the reader's attachment while
   // the worker writes; received when the waiting list runs out, dropped (its rows are still in

@@ -134,7 +134,8 @@ TEST_F(Periodico, TresMilPosicoesEmLotesDe1300ComUmaLeitura) {
 }
 
 // A buffer longer than ten batches is one read fetched in slices, each slice as soon as the last is
-// written (not after the read rule's wait), in buffer order, every position once.
+// written (not after the read rule's wait), in buffer order, every position once. The first slice
+// is one batch (writing starts without waiting for ten batches to come in), the next ones ten.
 TEST_F(Periodico, BufferLongoEUmaLeituraEmFatiasNaOrdemDoBuffer) {
   SemVinculos();
   lote = 100;
@@ -142,7 +143,7 @@ TEST_F(Periodico, BufferLongoEUmaLeituraEmFatiasNaOrdemDoBuffer) {
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return TotalEnviado() == 2500 && Buffer() == 0; }, 60s)) << TotalEnviado();
   EXPECT_EQ(mover->Leituras(), 1u);
-  EXPECT_EQ(mover->FatiasLidas(), 3u);
+  EXPECT_EQ(mover->FatiasLidas(), 4u);  // 100, 1,000, 1,000 and 400
   EXPECT_EQ(Linhas(), 2500);
   EXPECT_EQ(Duplicadas(), 0);
   std::lock_guard g(m);
