@@ -52,6 +52,10 @@ constexpr size_t kFatiasPorCommit = 10;
 // with a store that writes in bulk. Vehicles never share a writer, so no two transactions touch
 // the same position row or link row.
 constexpr size_t kEscritores = 3;
+// Batches whose writers' transactions stay open for the next one (see TProcessarPeriodico::Encadear),
+// and how long such transactions may stay open (far below the transactions' time-out).
+constexpr int kLotesPorTransacao = 4;
+constexpr auto kTempoAberto = std::chrono::seconds(2);
 
 // One slice of buffered positions written server-side, each buffer row read again (it is still
 // there: nothing else takes it) and its unit's last-position row looked up at that moment (so a
@@ -281,6 +285,7 @@ void TProcessarPeriodico::ReverterEscritores() noexcept {
 }
 
 void TProcessarPeriodico::AoPerderConexao() {
+  AbandonarAbertos();
   DescartarLeitura();
   leitor_.reset();
   escritores_.clear();
@@ -295,6 +300,14 @@ void TProcessarPeriodico::AoPerderConexao() {
 }
 
 void TProcessarPeriodico::AoEncerrar() {
+  // What the broker already has commits; the rest stays buffered for the next worker.
+  try {
+    ConcluirAbertos();
+  } catch (const std::exception&) {
+    AbandonarAbertos();
+    ReverterTransacao(&Conexao());
+    ReverterEscritores();
+  }
   DescartarLeitura();
   leitor_.reset();
   escritores_.clear();
@@ -317,7 +330,7 @@ void TProcessarPeriodico::Ciclo() {
     std::lock_guard g(SecaoCritica);
     esperando = !ListaEmEspera.empty();
   }
-  if (esperando || leituraAberta_ || LeituraDevida())
+  if (esperando || leituraAberta_ || EmAberto() || LeituraDevida())
     ProcessarLote();
   else
     ApagarPeriodicos();
@@ -481,6 +494,163 @@ bool TProcessarPeriodico::Anunciar(const std::vector<const TPontoPeriodico*>& po
   }
 }
 
+struct TProcessarPeriodico::TAnuncio {
+  std::vector<TItem> Itens;
+  std::string Ponto;  // the savepoint before the batch in every writer's transaction
+  bool Ok = false;
+  std::jthread Fio;  // last: joined before the rest goes
+};
+
+void TProcessarPeriodico::Aguardar(TAnuncio& a) noexcept {
+  if (a.Fio.joinable()) a.Fio.join();
+}
+
+bool TProcessarPeriodico::EmAberto() const { return anuncio_ != nullptr || !abertos_.empty(); }
+
+void TProcessarPeriodico::ExecutarNosEscritores(const std::string& sql, bool iniciar) {
+  auto executar = [&](TConexao& cx) {
+    if (iniciar) cx.Iniciar();
+    if (cx.Ativa()) cx.Banco().ExecutarDireto(cx.Transacao(), sql);
+  };
+  executar(Conexao());
+  for (auto& e : escritores_) executar(*e->Conexao);
+}
+
+void TProcessarPeriodico::Encadear(std::vector<TItem>& lote, const std::vector<size_t>* partes, const size_t* escritos,
+                                   const std::exception_ptr* erros, const std::string& ponto) {
+  std::exception_ptr erro;
+  for (size_t p = 0; p < kEscritores && !erro; ++p) erro = erros[p];
+  std::vector<char> escrito(lote.size(), 0);
+  for (size_t p = 0; p < kEscritores; ++p) {
+    if (erros[p]) {
+      // A failed writer's part of this batch is undone (the rest of its transaction stays); the
+      // other writers' parts are announced and everything committed, then the error goes on.
+      TConexao& cx = p == 0 ? Conexao() : *escritores_[p - 1]->Conexao;
+      try {
+        cx.Banco().ExecutarDireto(cx.Transacao(), "ROLLBACK TO SAVEPOINT " + ponto);
+      } catch (...) {
+        AbandonarAbertos();
+        throw;
+      }
+      continue;
+    }
+    for (size_t k = 0; k < escritos[p]; ++k) escrito[partes[p][k]] = 1;
+  }
+  auto proximo = std::make_unique<TAnuncio>();
+  proximo->Ponto = ponto;
+  for (size_t k = 0; k < lote.size(); ++k)
+    if (escrito[k]) proximo->Itens.push_back(std::move(lote[k]));
+  lote.clear();
+  // The batch before goes to the broker while this one was written: it must be confirmed before
+  // this one is sent (the messages keep the buffer's order).
+  if (anuncio_) {
+    Aguardar(*anuncio_);
+    if (!anuncio_->Ok) {
+      // Refused: that batch and this one are undone, what was confirmed before them commits.
+      proximo.reset();
+      ConcluirAbertos();  // throws EAnuncioNaoConfirmado
+    }
+    for (auto& it : anuncio_->Itens) abertos_.push_back(std::move(it));
+    anuncio_.reset();
+  }
+  ++lotesAbertos_;
+  if (erro) {
+    if (!proximo->Itens.empty()) {
+      std::vector<const TPontoPeriodico*> pontos;
+      for (const auto& it : proximo->Itens) pontos.push_back(it.Ponto.get());
+      proximo->Ok = Anunciar(pontos);
+      anuncio_ = std::move(proximo);
+    }
+    ConcluirAbertos();
+    std::rethrow_exception(erro);
+  }
+  if (proximo->Itens.empty()) return;
+  Log().Adicionar(fmt::format("Enviando {} Periódicos", proximo->Itens.size()), false, {}, stDebug);
+  TAnuncio& a = *proximo;
+  anuncio_ = std::move(proximo);
+  a.Fio = std::jthread([this, &a] {
+    std::vector<const TPontoPeriodico*> pontos;
+    for (const auto& it : a.Itens) pontos.push_back(it.Ponto.get());
+    a.Ok = Anunciar(pontos);
+  });
+}
+
+void TProcessarPeriodico::ConcluirAbertos() {
+  if (!EmAberto()) return;
+  bool recusado = false;
+  if (anuncio_) {
+    Aguardar(*anuncio_);
+    if (anuncio_->Ok) {
+      for (auto& it : anuncio_->Itens) abertos_.push_back(std::move(it));
+    } else {
+      recusado = true;
+      ExecutarNosEscritores("ROLLBACK TO SAVEPOINT " + anuncio_->Ponto, false);
+    }
+    anuncio_.reset();
+  }
+  // The writers commit side by side: each commit waits for its pages on disk.
+  {
+    std::exception_ptr falhas[kEscritores];
+    {
+      std::vector<std::jthread> outros;
+      for (size_t p = 1; p < kEscritores && p <= escritores_.size(); ++p)
+        outros.emplace_back([&, p] {
+          try {
+            escritores_[p - 1]->Conexao->Commit();
+          } catch (...) {
+            falhas[p] = std::current_exception();
+          }
+        });
+      try {
+        Conexao().Commit();
+      } catch (...) {
+        falhas[0] = std::current_exception();
+      }
+    }
+    for (auto& f : falhas)
+      if (f) {
+        AbandonarAbertos();
+        std::rethrow_exception(f);
+      }
+  }
+  lotesAbertos_ = 0;
+  if (!recusado && aguardandoAnuncio_) {
+    aguardandoAnuncio_ = false;
+    Log().Adicionar("Anúncio de periódicos confirmado: o buffer volta a andar", false, {}, stError);
+  }
+  std::vector<TItem> movidos = std::move(abertos_);
+  abertos_.clear();
+  std::vector<const TPontoPeriodico*> pontos;
+  for (const auto& it : movidos) pontos.push_back(it.Ponto.get());
+  Entregar(pontos);
+  if (recusado) throw EAnuncioNaoConfirmado("Anúncio de periódicos não confirmado");
+}
+
+void TProcessarPeriodico::AbandonarAbertos() noexcept {
+  if (anuncio_) Aguardar(*anuncio_);
+  anuncio_.reset();
+  abertos_.clear();  // their rows are rolled back with the transactions: still in the buffer
+  lotesAbertos_ = 0;
+}
+
+void TProcessarPeriodico::Entregar(const std::vector<const TPontoPeriodico*>& movidos) {
+  if (movidos.empty()) return;
+  // The sector and alarm workers take what moved, once: a batch that stays buffered (the
+  // broker away) is read again every second and must not reach them every time.
+  ListaPontoPeriodico lista;
+  Copiar(movidos, lista);
+  if (auto s = host_.Setores()) {
+    try {
+      LogPrincipal().Adicionar(fmt::format("Adicionando {} periodicos em Setores", lista.GetCount()), false, {},
+                               stDebug);
+      s->AdicionarPeriodico(lista);
+    } catch (const std::exception& e) {
+      Log().AdicionarErroCritico(&e, "Inserção de Periodicos nos setores", false);
+    }
+  }
+  if (auto a = host_.Alarme()) a->GerarAlarmesPeriodico(lista);
+}
+
 void TProcessarPeriodico::ProcessarLote() {
   const auto inicioCiclo = std::chrono::steady_clock::now();
   const size_t n = static_cast<size_t>(std::max(1, host_.MaxPeriodicosProcessados()));
@@ -488,6 +658,7 @@ void TProcessarPeriodico::ProcessarLote() {
   std::vector<TItem> lote;
   std::string passo = "Mover lista em espera";
   std::vector<char> confirmado;  // per position of the batch: its transaction committed
+  size_t tamanho = 0;
   try {
     {
       std::lock_guard g(SecaoCritica);
@@ -503,9 +674,17 @@ void TProcessarPeriodico::ProcessarLote() {
       passo = "Ler Buffer";
       ReceberLeitura(lote, n);
     } else if (lote.empty() && (leituraAberta_ || LeituraDevida())) {
+      // The worker's attachment reads, and commits its read: the batches still open on it first.
+      passo = "Confirmar Periódicos";
+      ConcluirAbertos();
       passo = "Ler Buffer";
       LerBuffer(lote, n);
     }
+    if (lote.empty() && EmAberto()) {
+      passo = "Confirmar Periódicos";
+      ConcluirAbertos();
+    }
+    tamanho = lote.size();
     // The next slice (the keys after the last one read, all still in the buffer and none of them in
     // this batch) is fetched on its own attachment while this slice's batches are written: reading
     // no longer waits for writing.
@@ -529,8 +708,25 @@ void TProcessarPeriodico::ProcessarLote() {
       TContagem contagens[kEscritores];
       std::exception_ptr erros[kEscritores];
       size_t escritos[kEscritores] = {};
+      // A batch of several writers whose parts each fit in one transaction goes into the
+      // transactions left open by the batch before (Encadear); any other is written alone.
+      bool encadear = lote.size() > kFatia;
+      for (const auto& parte : partes) encadear = encadear && parte.size() <= kFatia * kFatiasPorCommit;
+      if (EmAberto() && !encadear) {
+        passo = "Confirmar Periódicos";
+        ConcluirAbertos();
+      }
       passo = "Preparar escritores";
       if (lote.size() > kFatia) PrepararEscritores();
+      std::string ponto;
+      if (encadear) {
+        // Where this batch starts in each writer's transaction: a refused announcement undoes from
+        // here, and what came before still commits.
+        passo = "Marcar lote";
+        if (!EmAberto()) inicioAbertos_ = std::chrono::steady_clock::now();
+        ponto = fmt::format("LOTE_{}", ++pontosSalvos_);
+        ExecutarNosEscritores("SAVEPOINT " + ponto, true);
+      }
       passo = fmt::sprintf("Gravar Periódicos [%.2d]", static_cast<int>(lote.size()));
       {
         std::vector<std::jthread> outros;
@@ -543,7 +739,7 @@ void TProcessarPeriodico::ProcessarLote() {
                   EscreverParte(*e.Conexao, *e.Comando, e.Parametros, lote, partes[p], confirmado, contagens[p]);
             } catch (...) {
               erros[p] = std::current_exception();
-              ReverterTransacao(e.Conexao.get());
+              if (!encadear) ReverterTransacao(e.Conexao.get());
             }
           });
         }
@@ -554,77 +750,81 @@ void TProcessarPeriodico::ProcessarLote() {
           erros[0] = std::current_exception();
         }
       }
-      // The last transactions of the writers that did not fail are still open: what they moved is
-      // announced, and they commit once the broker has it (a failed writer's rest stays buffered).
-      passo = "Anunciar Periódicos";
-      std::vector<char> escrito(lote.size(), 0);
-      for (size_t p = 0; p < kEscritores; ++p)
-        if (!erros[p])
-          for (size_t k = 0; k < escritos[p]; ++k) escrito[partes[p][k]] = 1;
-      std::vector<const TPontoPeriodico*> resto;
-      for (size_t k = 0; k < lote.size(); ++k)
-        if (escrito[k] && !confirmado[k]) resto.push_back(lote[k].Ponto.get());
-      Log().Adicionar(fmt::format("Enviando {} Periódicos", resto.size()), false, {}, stDebug);
-      if (!Anunciar(resto)) throw EAnuncioNaoConfirmado("Anúncio de periódicos não confirmado");
-      // The writers commit side by side: each commit waits for its pages on disk.
-      passo = "Confirmar Periódicos";
-      {
-        std::exception_ptr falhas[kEscritores];
+      if (encadear) {
+        passo = "Anunciar Periódicos";
+        Encadear(lote, partes, escritos, erros, ponto);
+        tempoEscritaNs_ +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicioEscrita)
+                .count();
+        // The open transactions go on with the next batch when it is already in memory; otherwise
+        // (or after a few batches, or when they have been open a while) they commit now.
+        const bool seguinte = (EmEspera() > 0 || antecipada_) && lotesAbertos_ < kLotesPorTransacao &&
+                              std::chrono::steady_clock::now() - inicioAbertos_ < kTempoAberto && !Terminada();
+        if (!seguinte) {
+          passo = "Confirmar Periódicos";
+          ConcluirAbertos();
+        }
+      } else {
+        // The last transactions of the writers that did not fail are still open: what they moved is
+        // announced, and they commit once the broker has it (a failed writer's rest stays buffered).
+        passo = "Anunciar Periódicos";
+        std::vector<char> escrito(lote.size(), 0);
+        for (size_t p = 0; p < kEscritores; ++p)
+          if (!erros[p])
+            for (size_t k = 0; k < escritos[p]; ++k) escrito[partes[p][k]] = 1;
+        std::vector<const TPontoPeriodico*> resto;
+        for (size_t k = 0; k < lote.size(); ++k)
+          if (escrito[k] && !confirmado[k]) resto.push_back(lote[k].Ponto.get());
+        Log().Adicionar(fmt::format("Enviando {} Periódicos", resto.size()), false, {}, stDebug);
+        if (!Anunciar(resto)) throw EAnuncioNaoConfirmado("Anúncio de periódicos não confirmado");
+        // The writers commit side by side: each commit waits for its pages on disk.
+        passo = "Confirmar Periódicos";
         {
-          std::vector<std::jthread> outros;
-          auto confirmar = [&](size_t p) {
-            try {
-              (p == 0 ? Conexao() : *escritores_[p - 1]->Conexao).Commit();
-              for (size_t k = 0; k < escritos[p]; ++k) confirmado[partes[p][k]] = 1;
-            } catch (...) {
-              falhas[p] = std::current_exception();
-            }
-          };
-          for (size_t p = 1; p < kEscritores; ++p)
-            if (!partes[p].empty() && !erros[p]) outros.emplace_back(confirmar, p);
-          if (!partes[0].empty() && !erros[0]) confirmar(0);
+          std::exception_ptr falhas[kEscritores];
+          {
+            std::vector<std::jthread> outros;
+            auto confirmar = [&](size_t p) {
+              try {
+                (p == 0 ? Conexao() : *escritores_[p - 1]->Conexao).Commit();
+                for (size_t k = 0; k < escritos[p]; ++k) confirmado[partes[p][k]] = 1;
+              } catch (...) {
+                falhas[p] = std::current_exception();
+              }
+            };
+            for (size_t p = 1; p < kEscritores; ++p)
+              if (!partes[p].empty() && !erros[p]) outros.emplace_back(confirmar, p);
+            if (!partes[0].empty() && !erros[0]) confirmar(0);
+          }
+          for (auto& f : falhas)
+            if (f) std::rethrow_exception(f);
         }
-        for (auto& f : falhas)
-          if (f) std::rethrow_exception(f);
-      }
-      for (size_t p = kEscritores; p-- > 1;)
-        if (erros[p]) escritores_.erase(escritores_.begin() + static_cast<long>(p - 1));  // made again next time
-      for (auto& e : erros)
-        if (e) std::rethrow_exception(e);
-      int inseridos = 0, atualizados = 0, apagados = 0;
-      for (const auto& c : contagens) {
-        inseridos += c.Inseridos;
-        atualizados += c.Atualizados;
-        apagados += c.Apagados;
-      }
-      tempoEscritaNs_ +=
-          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicioEscrita)
-              .count();
-      Log().AdicionarFmt("Foram inseridos %.2d, atualizados %.2d e %.2d deletados de periodicos temp", false, stDebug,
-                         inseridos, atualizados, apagados);
-      if (aguardandoAnuncio_) {
-        aguardandoAnuncio_ = false;
-        Log().Adicionar("Anúncio de periódicos confirmado: o buffer volta a andar", false, {}, stError);
-      }
-      // The sector and alarm workers take what moved, once: a batch that stays buffered (the
-      // broker away) is read again every second and must not reach them every time.
-      std::vector<const TPontoPeriodico*> movidos;
-      for (size_t k = 0; k < lote.size(); ++k)
-        if (confirmado[k]) movidos.push_back(lote[k].Ponto.get());
-      ListaPontoPeriodico lista;
-      Copiar(movidos, lista);
-      if (auto s = host_.Setores()) {
-        try {
-          LogPrincipal().Adicionar(fmt::format("Adicionando {} periodicos em Setores", lista.GetCount()), false, {},
-                                   stDebug);
-          s->AdicionarPeriodico(lista);
-        } catch (const std::exception& e) {
-          Log().AdicionarErroCritico(&e, "Inserção de Periodicos nos setores", false);
+        for (size_t p = kEscritores; p-- > 1;)
+          if (erros[p]) escritores_.erase(escritores_.begin() + static_cast<long>(p - 1));  // made again next time
+        for (auto& e : erros)
+          if (e) std::rethrow_exception(e);
+        int inseridos = 0, atualizados = 0, apagados = 0;
+        for (const auto& c : contagens) {
+          inseridos += c.Inseridos;
+          atualizados += c.Atualizados;
+          apagados += c.Apagados;
         }
+        tempoEscritaNs_ +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicioEscrita)
+                .count();
+        Log().AdicionarFmt("Foram inseridos %.2d, atualizados %.2d e %.2d deletados de periodicos temp", false, stDebug,
+                           inseridos, atualizados, apagados);
+        if (aguardandoAnuncio_) {
+          aguardandoAnuncio_ = false;
+          Log().Adicionar("Anúncio de periódicos confirmado: o buffer volta a andar", false, {}, stError);
+        }
+        std::vector<const TPontoPeriodico*> movidos;
+        for (size_t k = 0; k < lote.size(); ++k)
+          if (confirmado[k]) movidos.push_back(lote[k].Ponto.get());
+        Entregar(movidos);
       }
-      if (auto a = host_.Alarme()) a->GerarAlarmesPeriodico(lista);
     }
   } catch (const std::exception& e) {
+    AbandonarAbertos();
     ReverterTransacao(&Conexao());
     ReverterEscritores();
     DescartarLeitura();
@@ -651,13 +851,13 @@ void TProcessarPeriodico::ProcessarLote() {
   }
   TotalExecutando = 0;
   const size_t emEspera = EmEspera();
-  if (lote.size() >= n) FUltimaVerificacao = Agora() - 14 * kSegundo;
+  if (tamanho >= n) FUltimaVerificacao = Agora() - 14 * kSegundo;
   // The next batch already read (waiting in memory or being fetched) goes at once; otherwise the
   // next look at the buffer is soon after a full batch, a second after a short one.
-  if (emEspera > 0 || antecipada_)
+  if (emEspera > 0 || antecipada_ || EmAberto())
     espera_ = 0;
   else
-    espera_ = (lote.size() >= n || FUltimaVerificacao == 0) ? 15 : 1000;
+    espera_ = (tamanho >= n || FUltimaVerificacao == 0) ? 15 : 1000;
   duracaoCicloMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicioCiclo).count();
 }
 
