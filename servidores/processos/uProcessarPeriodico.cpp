@@ -389,9 +389,10 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
   // during an outage does not all come into memory at once; the next slice (the keys after the
   // last one read) is fetched while these are written (AnteciparLeitura), as part of the same read.
   // The read's first slice is one batch: nothing is written while it is fetched, and ten batches
-  // with their joins took as long as writing four.
+  // with their joins took as long as writing four (the slices after it grow, AnteciparLeitura).
   std::vector<TItem> itens;
   const int64_t limite = static_cast<int64_t>(n) * (continuacao ? 10 : 1);
+  ultimaFatia_ = limite;
   BuscarFatia(Conexao(), *qryBuffer, ultimoLido_, limite, itens);
   AceitarFatia(std::move(itens), lote, n, limite, continuacao,
                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count());
@@ -438,7 +439,12 @@ void TProcessarPeriodico::AnteciparLeitura(size_t n) {
   }
   antecipada_ = std::make_unique<TFatiaAntecipada>();
   TFatiaAntecipada& f = *antecipada_;
-  const int64_t ultimo = ultimoLido_, limite = static_cast<int64_t>(n) * 10;
+  // Each slice twice the one before, up to ten batches: a slice is fetched in about the time half
+  // its batches take to be written, so the next one is in by the time they are.
+  const int64_t limite = std::min<int64_t>(static_cast<int64_t>(n) * 10, std::max<int64_t>(1, 2 * ultimaFatia_));
+  ultimaFatia_ = limite;
+  f.Limite = limite;
+  const int64_t ultimo = ultimoLido_;
   f.Leitura = std::jthread([this, &f, ultimo, limite] {
     const auto inicio = std::chrono::steady_clock::now();
     try {
@@ -459,7 +465,7 @@ void TProcessarPeriodico::ReceberLeitura(std::vector<TItem>& lote, size_t n) {
     leitor_.reset();  // made again for the next slice
     std::rethrow_exception(f->Erro);
   }
-  AceitarFatia(std::move(f->Itens), lote, n, static_cast<int64_t>(n) * 10, true, f->DuracaoNs);
+  AceitarFatia(std::move(f->Itens), lote, n, f->Limite, true, f->DuracaoNs);
 }
 
 void TProcessarPeriodico::DescartarLeitura() noexcept {

@@ -105,6 +105,7 @@ private:
     std::vector<TItem> Itens;
     std::exception_ptr Erro;
     int64_t DuracaoNs = 0;
+    int64_t Limite = 0;    // the rows it could hold
     std::jthread Leitura;  // last: joined before the rest goes
   };
   void PrepararEscritores();
@@ -176,6 +177,7 @@ private:
   bool leituraAberta_ = false;      // the read's last slice was full: the next one is fetched at once
   bool aguardandoAnuncio_ = false;  // the last batch stayed buffered for want of the broker
   int64_t ultimoLido_ = 0;          // key of the last row of the read so far
+  int64_t ultimaFatia_ = 0;         // the rows the read's last slice could hold
   std::atomic<int> espera_{10};
   std::atomic<uint64_t> leituras_{0};
   std::atomic<uint64_t> fatiasLidas_{0};

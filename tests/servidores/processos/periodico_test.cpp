@@ -135,7 +135,8 @@ TEST_F(Periodico, TresMilPosicoesEmLotesDe1300ComUmaLeitura) {
 
 // A buffer longer than ten batches is one read fetched in slices, each slice as soon as the last is
 // written (not after the read rule's wait), in buffer order, every position once. The first slice
-// is one batch (writing starts without waiting for ten batches to come in), the next ones ten.
+// is one batch (writing starts without waiting for ten batches to come in), each next one twice
+// the one before, up to ten batches.
 TEST_F(Periodico, BufferLongoEUmaLeituraEmFatiasNaOrdemDoBuffer) {
   SemVinculos();
   lote = 100;
@@ -143,7 +144,7 @@ TEST_F(Periodico, BufferLongoEUmaLeituraEmFatiasNaOrdemDoBuffer) {
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return TotalEnviado() == 2500 && Buffer() == 0; }, 60s)) << TotalEnviado();
   EXPECT_EQ(mover->Leituras(), 1u);
-  EXPECT_EQ(mover->FatiasLidas(), 4u);  // 100, 1,000, 1,000 and 400
+  EXPECT_EQ(mover->FatiasLidas(), 6u);  // 100, 200, 400, 800, 1,000 and an empty one
   EXPECT_EQ(Linhas(), 2500);
   EXPECT_EQ(Duplicadas(), 0);
   std::lock_guard g(m);
