@@ -385,7 +385,7 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
     FUltimaVerificacao = Agora();
     ultimoLido_ = 0;
   }
-  // One read takes in the whole buffer as it stands, in slices of ten batches: a buffer that grew
+  // One read takes in the whole buffer as it stands, in slices of up to ten batches: a buffer that grew
   // during an outage does not all come into memory at once; the next slice (the keys after the
   // last one read) is fetched while these are written (AnteciparLeitura), as part of the same read.
   // The read's first slice is one batch: nothing is written while it is fetched, and ten batches
