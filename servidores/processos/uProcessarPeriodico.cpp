@@ -423,7 +423,10 @@ void TProcessarPeriodico::AceitarFatia(std::vector<TItem>&& itens, std::vector<T
   const bool cheia = static_cast<int64_t>(linhas) >= limite;
   maisLinhas_ = linhas > n || (cheia && linhas > 0) || continuacao;
   leituraAberta_ = cheia && linhas > 0 && !Terminada();
-  if (!leituraAberta_) FUltimaVerificacao = Agora();
+  // The read's clock is set when it starts; a read of several slices ends on the clock the full
+  // batches before its last slice left (the next read a second after a full batch), not on the
+  // moment its last slice came in.
+  if (!leituraAberta_ && !continuacao) FUltimaVerificacao = Agora();
   tempoLeituraNs_ += duracaoNs;
 }
 
@@ -759,6 +762,14 @@ void TProcessarPeriodico::ProcessarLote() {
       if (encadear) {
         passo = "Anunciar Periódicos";
         Encadear(lote, partes, escritos, erros, ponto);
+        int inseridos = 0, atualizados = 0, apagados = 0;
+        for (const auto& c : contagens) {
+          inseridos += c.Inseridos;
+          atualizados += c.Atualizados;
+          apagados += c.Apagados;
+        }
+        Log().AdicionarFmt("Foram inseridos %.2d, atualizados %.2d e %.2d deletados de periodicos temp", false, stDebug,
+                           inseridos, atualizados, apagados);
         tempoEscritaNs_ +=
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicioEscrita)
                 .count();

@@ -152,6 +152,18 @@ TEST_F(Periodico, BufferLongoEUmaLeituraEmFatiasNaOrdemDoBuffer) {
   for (size_t i = 0; i < hodometros.size(); ++i) ASSERT_EQ(hodometros[i], static_cast<int>(i)) << "ordem do buffer";
 }
 
+// After a full batch the buffer is read again a second later, not after the read rule's 15 seconds,
+// also when the read's last slice came in only after that batch (the first slice is one batch).
+TEST_F(Periodico, DepoisDeUmLoteCheioOBufferELidoDeNovoLogo) {
+  SemVinculos();
+  lote = 100;
+  Bufferizar(*banco, 150);
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return TotalEnviado() == 150 && Buffer() == 0; }, 30s)) << TotalEnviado();
+  Bufferizar(*banco, 10, 100, 46372.5, 150);
+  EXPECT_TRUE(Aguardar([&] { return TotalEnviado() == 160; }, 10s)) << TotalEnviado();
+}
+
 // A batch of many vehicles is written by several transactions side by side; one of them fails: the
 // positions the others committed are announced and out of the buffer, the failing one's are all
 // still in it (the one that failed among them), and the next worker writes them once.
