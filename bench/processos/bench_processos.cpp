@@ -60,6 +60,7 @@ Paginas LerPaginas(plataforma::bd::TBancoDados& banco) {
 
 struct Rodada {
   double posicoesPorSegundo = 0;
+  double ateBufferVazio = 0;  // positions/s up to the buffer seen empty (the last commit, within 20 ms)
   double buscasPorPosicao = 0, gravacoesPorPosicao = 0;  // the mover's page fetches and writes
   double lojaPorSegundo = 0;                             // the store's writer into the buffer
   double leituraMs = 0, escritaMs = 0;
@@ -171,6 +172,7 @@ Rodada Executar1(int posicoes, int unidades, int lote, bool embarcado, bool semV
     while (anunciadas.load() < posicoes) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     while (Contar(banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") > 0)  // the last commit
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    r.ateBufferVazio = posicoes / ((bench::AgoraNs() - inicio) / 1e9);
     r.leituraMs = mover.TempoLeituraMs();
     r.escritaMs = mover.TempoEscritaMs();
     r.leituras = mover.Leituras();
@@ -340,10 +342,11 @@ int main(int argc, char** argv) {
         bench::Mediana(passo));
     return 0;
   }
-  std::vector<double> taxas, lojas, razoes, p50, p99, leitura, escrita, buscas, gravacoes;
+  std::vector<double> taxas, lojas, razoes, p50, p99, leitura, escrita, buscas, gravacoes, vazio;
   for (int r = 0; r < rodadas; ++r) {
     const Rodada x = Executar1(posicoes, unidades, lote, embarcado, semVinculos, r);
     taxas.push_back(x.posicoesPorSegundo);
+    vazio.push_back(x.ateBufferVazio);
     lojas.push_back(x.lojaPorSegundo);
     razoes.push_back(x.posicoesPorSegundo / x.lojaPorSegundo);
     p50.push_back(bench::Percentil(x.ciclosMs, 0.5));
@@ -353,18 +356,20 @@ int main(int argc, char** argv) {
     buscas.push_back(x.buscasPorPosicao);
     gravacoes.push_back(x.gravacoesPorPosicao);
     std::cout << fmt::format(
-        "rodada {}: gravador {:.0f} posições/s, motor {:.0f} posições/s (razão {:.2f}), ciclo p50 {:.1f} ms, "
+        "rodada {}: gravador {:.0f} posições/s, motor {:.0f} posições/s (razão {:.2f}; {:.0f} posições/s até o "
+        "buffer vazio), ciclo p50 {:.1f} ms, "
         "p99 {:.1f} ms ({} lotes); leitura {:.0f} ms em {} leituras / {} fatias, escrita {:.0f} ms; por posição "
         "{:.1f} páginas buscadas, {:.2f} gravadas\n",
-        r + 1, x.lojaPorSegundo, x.posicoesPorSegundo, razoes.back(), p50.back(), p99.back(), x.ciclosMs.size(),
-        x.leituraMs, x.leituras, x.fatias, x.escritaMs, x.buscasPorPosicao, x.gravacoesPorPosicao);
+        r + 1, x.lojaPorSegundo, x.posicoesPorSegundo, razoes.back(), x.ateBufferVazio, p50.back(), p99.back(),
+        x.ciclosMs.size(), x.leituraMs, x.leituras, x.fatias, x.escritaMs, x.buscasPorPosicao, x.gravacoesPorPosicao);
   }
   std::cout << fmt::format(
-      "{} {} posições, {} unidades, lote {}{}: medianas: motor {:.0f} posições/s, gravador {:.0f} posições/s, "
-      "razão {:.2f}, ciclo p50 {:.1f} ms, p99 {:.1f} ms, leitura {:.0f} ms, escrita {:.0f} ms, páginas por "
+      "{} {} posições, {} unidades, lote {}{}: medianas: motor {:.0f} posições/s ({:.0f} até o buffer vazio), "
+      "gravador {:.0f} posições/s, razão {:.2f}, ciclo p50 {:.1f} ms, p99 {:.1f} ms, leitura {:.0f} ms, escrita {:.0f} ms, páginas por "
       "posição: {:.1f} buscadas, {:.2f} gravadas\n",
       embarcado ? "embarcado" : "TCP", posicoes, unidades, lote, semVinculos ? ", sem vínculos" : "",
-      bench::Mediana(taxas), bench::Mediana(lojas), bench::Mediana(razoes), bench::Mediana(p50), bench::Mediana(p99),
-      bench::Mediana(leitura), bench::Mediana(escrita), bench::Mediana(buscas), bench::Mediana(gravacoes));
+      bench::Mediana(taxas), bench::Mediana(vazio), bench::Mediana(lojas), bench::Mediana(razoes), bench::Mediana(p50),
+      bench::Mediana(p99), bench::Mediana(leitura), bench::Mediana(escrita), bench::Mediana(buscas),
+      bench::Mediana(gravacoes));
   return 0;
 }

@@ -28,7 +28,7 @@ long long SegundosEntre(TDateTime de, TDateTime ate) {
 
 // The buffer in key order, straight from its table (its primary key gives the order without
 // sorting the whole buffer); the insert-or-update flags are the pending view's rule, read again per
-// position when it is written.
+// position when it is written. The link is found through the unit's index alone (see the write).
 const char* kLerBuffer =
     "SELECT T.CODIGO, CASE WHEN RP.CODIGO IS NULL THEN 'T' ELSE 'F' END AS INSERIR_PERIODICO, "
     "COALESCE(RP.CODIGO, 0) AS CODIGOULTIMOPERIODICO, T.CODIGOVEICULO, T.CODIGODISPOSITIVO, T.DATAHORA, "
@@ -37,7 +37,7 @@ const char* kLerBuffer =
     "FROM RASTREAMENTO_PERIODICO_TEMP T "
     "LEFT JOIN VEICULOS V ON V.CODIGO = T.CODIGOVEICULO "
     "LEFT JOIN DISPOSITIVOS D ON D.CODIGO = T.CODIGODISPOSITIVO "
-    "LEFT JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGOVEICULO = T.CODIGOVEICULO "
+    "LEFT JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGOVEICULO + 0 = T.CODIGOVEICULO "
     "AND VD.CODIGODISPOSITIVO = T.CODIGODISPOSITIVO AND VD.REMOVIDO = 'F' "
     "LEFT JOIN VEICULOSDISPOSITIVOS_PERIODICO VDP ON VDP.CODIGO = VD.CODIGO "
     "LEFT JOIN RASTREAMENTO_PERIODICO RP ON RP.CODIGO = VDP.CODIGOULTIMOPERIODICO "
@@ -52,6 +52,10 @@ constexpr size_t kFatiasPorCommit = 10;
 // with a store that writes in bulk. Vehicles never share a writer, so no two transactions touch
 // the same position row or link row.
 constexpr size_t kEscritores = 3;
+// Batches whose writers' transactions stay open for the next one (see TProcessarPeriodico::Encadear),
+// and how long such transactions may stay open (far below the transactions' time-out).
+constexpr int kLotesPorTransacao = 4;
+constexpr auto kTempoAberto = std::chrono::seconds(2);
 
 // One slice of buffered positions written server-side, each buffer row read again (it is still
 // there: nothing else takes it) and its unit's last-position row looked up at that moment (so a
@@ -64,7 +68,10 @@ constexpr size_t kEscritores = 3;
 // other joins, half of the mover's writing time. A position already written (the same vehicle, unit and
 // GMT time) is matched, not written again; the vehicle's row takes a position only when it is not
 // older than what the row holds (a copy delivered again late never puts the vehicle back in
-// time); a row the link points at that is gone gets a new one.
+// time); a row the link points at that is gone gets a new one. The buffer row is deleted by the record
+// key its read gave (not looked up again through the buffer's key index), and the link is found through the unit's
+// index alone (a unit has few links; intersecting it with the vehicle's index cost a second index
+// walk per position): about 5 page fetches less per position.
 std::string SqlMoverFatia() {
   std::string cab, lista;
   for (size_t i = 1; i <= kFatia; ++i) {
@@ -78,16 +85,17 @@ std::string SqlMoverFatia() {
          "DECLARE D INTEGER; DECLARE DH TIMESTAMP; DECLARE GMT TIMESTAMP; DECLARE LON INTEGER; DECLARE LAT INTEGER; "
          "DECLARE SGPS INTEGER; DECLARE SCEL INTEGER; DECLARE VEL INTEGER; DECLARE HOD INTEGER; DECLARE HODS INTEGER; "
          "DECLARE HOR INTEGER; DECLARE PAR VARCHAR(1); DECLARE DIR INTEGER; DECLARE TIPO VARCHAR(10); "
+         "DECLARE CHAVE CHAR(8) CHARACTER SET OCTETS; "
          "BEGIN INSERIDOS = 0; ATUALIZADOS = 0; APAGADOS = 0; "
          "FOR SELECT CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LONGITUDE, LATITUDE, "
-         "SINALGPS, SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, DIRECAO, TIPO "
-         "FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO BETWEEN :MENOR AND :MAIOR AND CODIGO IN (" +
+         "SINALGPS, SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, DIRECAO, TIPO, "
+         "RDB$DB_KEY FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO BETWEEN :MENOR AND :MAIOR AND CODIGO IN (" +
          lista +
          ") ORDER BY CODIGO "
-         "INTO :C, :V, :D, :DH, :GMT, :LON, :LAT, :SGPS, :SCEL, :VEL, :HOD, :HODS, :HOR, :PAR, :DIR, :TIPO DO "
+         "INTO :C, :V, :D, :DH, :GMT, :LON, :LAT, :SGPS, :SCEL, :VEL, :HOD, :HODS, :HOR, :PAR, :DIR, :TIPO, :CHAVE DO "
          "BEGIN "
          "VINCULO = NULL; ULTIMO = NULL; "
-         "SELECT FIRST 1 CODIGO FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = :V AND CODIGODISPOSITIVO = :D "
+         "SELECT FIRST 1 CODIGO FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO + 0 = :V AND CODIGODISPOSITIVO = :D "
          "AND REMOVIDO = 'F' INTO :VINCULO; "
          "IF (VINCULO IS NOT NULL) THEN SELECT CODIGOULTIMOPERIODICO FROM VEICULOSDISPOSITIVOS_PERIODICO "
          "WHERE CODIGO = :VINCULO INTO :ULTIMO; "
@@ -108,7 +116,7 @@ std::string SqlMoverFatia() {
          ":HOD, :HODS, :HOR, :PAR, :DIR, '', '', NULL, '', :TIPO) "
          "MATCHING (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_GMT); "
          "INSERIDOS = INSERIDOS + 1; END "
-         "DELETE FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO = :C; "
+         "DELETE FROM RASTREAMENTO_PERIODICO_TEMP WHERE RDB$DB_KEY = :CHAVE; "
          "APAGADOS = APAGADOS + ROW_COUNT; "
          "END "
          "SUSPEND; END";
@@ -277,6 +285,7 @@ void TProcessarPeriodico::ReverterEscritores() noexcept {
 }
 
 void TProcessarPeriodico::AoPerderConexao() {
+  AbandonarAbertos();
   DescartarLeitura();
   leitor_.reset();
   escritores_.clear();
@@ -291,6 +300,14 @@ void TProcessarPeriodico::AoPerderConexao() {
 }
 
 void TProcessarPeriodico::AoEncerrar() {
+  // What the broker already has commits; the rest stays buffered for the next worker.
+  try {
+    ConcluirAbertos();
+  } catch (const std::exception&) {
+    AbandonarAbertos();
+    ReverterTransacao(&Conexao());
+    ReverterEscritores();
+  }
   DescartarLeitura();
   leitor_.reset();
   escritores_.clear();
@@ -313,7 +330,7 @@ void TProcessarPeriodico::Ciclo() {
     std::lock_guard g(SecaoCritica);
     esperando = !ListaEmEspera.empty();
   }
-  if (esperando || leituraAberta_ || LeituraDevida())
+  if (esperando || leituraAberta_ || EmAberto() || LeituraDevida())
     ProcessarLote();
   else
     ApagarPeriodicos();
@@ -368,17 +385,21 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
     FUltimaVerificacao = Agora();
     ultimoLido_ = 0;
   }
-  // One read takes in the whole buffer as it stands, in slices of ten batches: a buffer that grew
+  // One read takes in the whole buffer as it stands, in slices of up to ten batches: a buffer that grew
   // during an outage does not all come into memory at once; the next slice (the keys after the
   // last one read) is fetched while these are written (AnteciparLeitura), as part of the same read.
+  // The read's first slice is one batch: nothing is written while it is fetched, and ten batches
+  // with their joins took as long as writing four (the slices after it grow, AnteciparLeitura).
   std::vector<TItem> itens;
-  BuscarFatia(Conexao(), *qryBuffer, ultimoLido_, static_cast<int64_t>(n) * 10, itens);
-  AceitarFatia(std::move(itens), lote, n, continuacao,
+  const int64_t limite = static_cast<int64_t>(n) * (continuacao ? 10 : 1);
+  ultimaFatia_ = limite;
+  BuscarFatia(Conexao(), *qryBuffer, ultimoLido_, limite, itens);
+  AceitarFatia(std::move(itens), lote, n, limite, continuacao,
                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count());
 }
 
-void TProcessarPeriodico::AceitarFatia(std::vector<TItem>&& itens, std::vector<TItem>& lote, size_t n, bool continuacao,
-                                       int64_t duracaoNs) {
+void TProcessarPeriodico::AceitarFatia(std::vector<TItem>&& itens, std::vector<TItem>& lote, size_t n, int64_t limite,
+                                       bool continuacao, int64_t duracaoNs) {
   const size_t linhas = itens.size();
   if (!itens.empty()) ultimoLido_ = itens.back().CodigoBuffer;
   {
@@ -398,10 +419,14 @@ void TProcessarPeriodico::AceitarFatia(std::vector<TItem>&& itens, std::vector<T
   Log().AdicionarFmt("Encontrado %.4d Periódicos em %.2d:%.2d.%.3d", false, stWarning, static_cast<int>(linhas),
                      static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
   if (linhas == 0) Log().Adicionar("Buffer Vazio", false, {}, stDebug);
-  maisLinhas_ = linhas > n || continuacao;
   // A full slice: the buffer holds more; they are fetched next, without waiting for the read rule.
-  leituraAberta_ = static_cast<int64_t>(linhas) >= static_cast<int64_t>(n) * 10 && !Terminada();
-  if (!leituraAberta_) FUltimaVerificacao = Agora();
+  const bool cheia = static_cast<int64_t>(linhas) >= limite;
+  maisLinhas_ = linhas > n || (cheia && linhas > 0) || continuacao;
+  leituraAberta_ = cheia && linhas > 0 && !Terminada();
+  // The read's clock is set when it starts; a read of several slices ends on the clock the full
+  // batches before its last slice left (the next read a second after a full batch), not on the
+  // moment its last slice came in.
+  if (!leituraAberta_ && !continuacao) FUltimaVerificacao = Agora();
   tempoLeituraNs_ += duracaoNs;
 }
 
@@ -417,7 +442,12 @@ void TProcessarPeriodico::AnteciparLeitura(size_t n) {
   }
   antecipada_ = std::make_unique<TFatiaAntecipada>();
   TFatiaAntecipada& f = *antecipada_;
-  const int64_t ultimo = ultimoLido_, limite = static_cast<int64_t>(n) * 10;
+  // Each slice twice the one before, up to ten batches: a slice is fetched in about the time half
+  // its batches take to be written, so the next one is in by the time they are.
+  const int64_t limite = std::min<int64_t>(static_cast<int64_t>(n) * 10, std::max<int64_t>(1, 2 * ultimaFatia_));
+  ultimaFatia_ = limite;
+  f.Limite = limite;
+  const int64_t ultimo = ultimoLido_;
   f.Leitura = std::jthread([this, &f, ultimo, limite] {
     const auto inicio = std::chrono::steady_clock::now();
     try {
@@ -438,7 +468,7 @@ void TProcessarPeriodico::ReceberLeitura(std::vector<TItem>& lote, size_t n) {
     leitor_.reset();  // made again for the next slice
     std::rethrow_exception(f->Erro);
   }
-  AceitarFatia(std::move(f->Itens), lote, n, true, f->DuracaoNs);
+  AceitarFatia(std::move(f->Itens), lote, n, f->Limite, true, f->DuracaoNs);
 }
 
 void TProcessarPeriodico::DescartarLeitura() noexcept {
@@ -473,6 +503,163 @@ bool TProcessarPeriodico::Anunciar(const std::vector<const TPontoPeriodico*>& po
   }
 }
 
+struct TProcessarPeriodico::TAnuncio {
+  std::vector<TItem> Itens;
+  std::string Ponto;  // the savepoint before the batch in every writer's transaction
+  bool Ok = false;
+  std::jthread Fio;  // last: joined before the rest goes
+};
+
+void TProcessarPeriodico::Aguardar(TAnuncio& a) noexcept {
+  if (a.Fio.joinable()) a.Fio.join();
+}
+
+bool TProcessarPeriodico::EmAberto() const { return anuncio_ != nullptr || !abertos_.empty(); }
+
+void TProcessarPeriodico::ExecutarNosEscritores(const std::string& sql, bool iniciar) {
+  auto executar = [&](TConexao& cx) {
+    if (iniciar) cx.Iniciar();
+    if (cx.Ativa()) cx.Banco().ExecutarDireto(cx.Transacao(), sql);
+  };
+  executar(Conexao());
+  for (auto& e : escritores_) executar(*e->Conexao);
+}
+
+void TProcessarPeriodico::Encadear(std::vector<TItem>& lote, const std::vector<size_t>* partes, const size_t* escritos,
+                                   const std::exception_ptr* erros, const std::string& ponto) {
+  std::exception_ptr erro;
+  for (size_t p = 0; p < kEscritores && !erro; ++p) erro = erros[p];
+  std::vector<char> escrito(lote.size(), 0);
+  for (size_t p = 0; p < kEscritores; ++p) {
+    if (erros[p]) {
+      // A failed writer's part of this batch is undone (the rest of its transaction stays); the
+      // other writers' parts are announced and everything committed, then the error goes on.
+      TConexao& cx = p == 0 ? Conexao() : *escritores_[p - 1]->Conexao;
+      try {
+        cx.Banco().ExecutarDireto(cx.Transacao(), "ROLLBACK TO SAVEPOINT " + ponto);
+      } catch (...) {
+        AbandonarAbertos();
+        throw;
+      }
+      continue;
+    }
+    for (size_t k = 0; k < escritos[p]; ++k) escrito[partes[p][k]] = 1;
+  }
+  auto proximo = std::make_unique<TAnuncio>();
+  proximo->Ponto = ponto;
+  for (size_t k = 0; k < lote.size(); ++k)
+    if (escrito[k]) proximo->Itens.push_back(std::move(lote[k]));
+  lote.clear();
+  // The batch before goes to the broker while this one was written: it must be confirmed before
+  // this one is sent (the messages keep the buffer's order).
+  if (anuncio_) {
+    Aguardar(*anuncio_);
+    if (!anuncio_->Ok) {
+      // Refused: that batch and this one are undone, what was confirmed before them commits.
+      proximo.reset();
+      ConcluirAbertos();  // throws EAnuncioNaoConfirmado
+    }
+    for (auto& it : anuncio_->Itens) abertos_.push_back(std::move(it));
+    anuncio_.reset();
+  }
+  ++lotesAbertos_;
+  if (erro) {
+    if (!proximo->Itens.empty()) {
+      std::vector<const TPontoPeriodico*> pontos;
+      for (const auto& it : proximo->Itens) pontos.push_back(it.Ponto.get());
+      proximo->Ok = Anunciar(pontos);
+      anuncio_ = std::move(proximo);
+    }
+    ConcluirAbertos();
+    std::rethrow_exception(erro);
+  }
+  if (proximo->Itens.empty()) return;
+  Log().Adicionar(fmt::format("Enviando {} Periódicos", proximo->Itens.size()), false, {}, stDebug);
+  TAnuncio& a = *proximo;
+  anuncio_ = std::move(proximo);
+  a.Fio = std::jthread([this, &a] {
+    std::vector<const TPontoPeriodico*> pontos;
+    for (const auto& it : a.Itens) pontos.push_back(it.Ponto.get());
+    a.Ok = Anunciar(pontos);
+  });
+}
+
+void TProcessarPeriodico::ConcluirAbertos() {
+  if (!EmAberto()) return;
+  bool recusado = false;
+  if (anuncio_) {
+    Aguardar(*anuncio_);
+    if (anuncio_->Ok) {
+      for (auto& it : anuncio_->Itens) abertos_.push_back(std::move(it));
+    } else {
+      recusado = true;
+      ExecutarNosEscritores("ROLLBACK TO SAVEPOINT " + anuncio_->Ponto, false);
+    }
+    anuncio_.reset();
+  }
+  // The writers commit side by side: each commit waits for its pages on disk.
+  {
+    std::exception_ptr falhas[kEscritores];
+    {
+      std::vector<std::jthread> outros;
+      for (size_t p = 1; p < kEscritores && p <= escritores_.size(); ++p)
+        outros.emplace_back([&, p] {
+          try {
+            escritores_[p - 1]->Conexao->Commit();
+          } catch (...) {
+            falhas[p] = std::current_exception();
+          }
+        });
+      try {
+        Conexao().Commit();
+      } catch (...) {
+        falhas[0] = std::current_exception();
+      }
+    }
+    for (auto& f : falhas)
+      if (f) {
+        AbandonarAbertos();
+        std::rethrow_exception(f);
+      }
+  }
+  lotesAbertos_ = 0;
+  if (!recusado && aguardandoAnuncio_) {
+    aguardandoAnuncio_ = false;
+    Log().Adicionar("Anúncio de periódicos confirmado: o buffer volta a andar", false, {}, stError);
+  }
+  std::vector<TItem> movidos = std::move(abertos_);
+  abertos_.clear();
+  std::vector<const TPontoPeriodico*> pontos;
+  for (const auto& it : movidos) pontos.push_back(it.Ponto.get());
+  Entregar(pontos);
+  if (recusado) throw EAnuncioNaoConfirmado("Anúncio de periódicos não confirmado");
+}
+
+void TProcessarPeriodico::AbandonarAbertos() noexcept {
+  if (anuncio_) Aguardar(*anuncio_);
+  anuncio_.reset();
+  abertos_.clear();  // their rows are rolled back with the transactions: still in the buffer
+  lotesAbertos_ = 0;
+}
+
+void TProcessarPeriodico::Entregar(const std::vector<const TPontoPeriodico*>& movidos) {
+  if (movidos.empty()) return;
+  // The sector and alarm workers take what moved, once: a batch that stays buffered (the
+  // broker away) is read again every second and must not reach them every time.
+  ListaPontoPeriodico lista;
+  Copiar(movidos, lista);
+  if (auto s = host_.Setores()) {
+    try {
+      LogPrincipal().Adicionar(fmt::format("Adicionando {} periodicos em Setores", lista.GetCount()), false, {},
+                               stDebug);
+      s->AdicionarPeriodico(lista);
+    } catch (const std::exception& e) {
+      Log().AdicionarErroCritico(&e, "Inserção de Periodicos nos setores", false);
+    }
+  }
+  if (auto a = host_.Alarme()) a->GerarAlarmesPeriodico(lista);
+}
+
 void TProcessarPeriodico::ProcessarLote() {
   const auto inicioCiclo = std::chrono::steady_clock::now();
   const size_t n = static_cast<size_t>(std::max(1, host_.MaxPeriodicosProcessados()));
@@ -480,6 +667,7 @@ void TProcessarPeriodico::ProcessarLote() {
   std::vector<TItem> lote;
   std::string passo = "Mover lista em espera";
   std::vector<char> confirmado;  // per position of the batch: its transaction committed
+  size_t tamanho = 0;
   try {
     {
       std::lock_guard g(SecaoCritica);
@@ -495,9 +683,17 @@ void TProcessarPeriodico::ProcessarLote() {
       passo = "Ler Buffer";
       ReceberLeitura(lote, n);
     } else if (lote.empty() && (leituraAberta_ || LeituraDevida())) {
+      // The worker's attachment reads, and commits its read: the batches still open on it first.
+      passo = "Confirmar Periódicos";
+      ConcluirAbertos();
       passo = "Ler Buffer";
       LerBuffer(lote, n);
     }
+    if (lote.empty() && EmAberto()) {
+      passo = "Confirmar Periódicos";
+      ConcluirAbertos();
+    }
+    tamanho = lote.size();
     // The next slice (the keys after the last one read, all still in the buffer and none of them in
     // this batch) is fetched on its own attachment while this slice's batches are written: reading
     // no longer waits for writing.
@@ -521,8 +717,25 @@ void TProcessarPeriodico::ProcessarLote() {
       TContagem contagens[kEscritores];
       std::exception_ptr erros[kEscritores];
       size_t escritos[kEscritores] = {};
+      // A batch of several writers whose parts each fit in one transaction goes into the
+      // transactions left open by the batch before (Encadear); any other is written alone.
+      bool encadear = lote.size() > kFatia;
+      for (const auto& parte : partes) encadear = encadear && parte.size() <= kFatia * kFatiasPorCommit;
+      if (EmAberto() && !encadear) {
+        passo = "Confirmar Periódicos";
+        ConcluirAbertos();
+      }
       passo = "Preparar escritores";
       if (lote.size() > kFatia) PrepararEscritores();
+      std::string ponto;
+      if (encadear) {
+        // Where this batch starts in each writer's transaction: a refused announcement undoes from
+        // here, and what came before still commits.
+        passo = "Marcar lote";
+        if (!EmAberto()) inicioAbertos_ = std::chrono::steady_clock::now();
+        ponto = fmt::format("LOTE_{}", ++pontosSalvos_);
+        ExecutarNosEscritores("SAVEPOINT " + ponto, true);
+      }
       passo = fmt::sprintf("Gravar Periódicos [%.2d]", static_cast<int>(lote.size()));
       {
         std::vector<std::jthread> outros;
@@ -535,7 +748,7 @@ void TProcessarPeriodico::ProcessarLote() {
                   EscreverParte(*e.Conexao, *e.Comando, e.Parametros, lote, partes[p], confirmado, contagens[p]);
             } catch (...) {
               erros[p] = std::current_exception();
-              ReverterTransacao(e.Conexao.get());
+              if (!encadear) ReverterTransacao(e.Conexao.get());
             }
           });
         }
@@ -546,77 +759,89 @@ void TProcessarPeriodico::ProcessarLote() {
           erros[0] = std::current_exception();
         }
       }
-      // The last transactions of the writers that did not fail are still open: what they moved is
-      // announced, and they commit once the broker has it (a failed writer's rest stays buffered).
-      passo = "Anunciar Periódicos";
-      std::vector<char> escrito(lote.size(), 0);
-      for (size_t p = 0; p < kEscritores; ++p)
-        if (!erros[p])
-          for (size_t k = 0; k < escritos[p]; ++k) escrito[partes[p][k]] = 1;
-      std::vector<const TPontoPeriodico*> resto;
-      for (size_t k = 0; k < lote.size(); ++k)
-        if (escrito[k] && !confirmado[k]) resto.push_back(lote[k].Ponto.get());
-      Log().Adicionar(fmt::format("Enviando {} Periódicos", resto.size()), false, {}, stDebug);
-      if (!Anunciar(resto)) throw EAnuncioNaoConfirmado("Anúncio de periódicos não confirmado");
-      // The writers commit side by side: each commit waits for its pages on disk.
-      passo = "Confirmar Periódicos";
-      {
-        std::exception_ptr falhas[kEscritores];
+      if (encadear) {
+        passo = "Anunciar Periódicos";
+        Encadear(lote, partes, escritos, erros, ponto);
+        int inseridos = 0, atualizados = 0, apagados = 0;
+        for (const auto& c : contagens) {
+          inseridos += c.Inseridos;
+          atualizados += c.Atualizados;
+          apagados += c.Apagados;
+        }
+        Log().AdicionarFmt("Foram inseridos %.2d, atualizados %.2d e %.2d deletados de periodicos temp", false, stDebug,
+                           inseridos, atualizados, apagados);
+        tempoEscritaNs_ +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicioEscrita)
+                .count();
+        // The open transactions go on with the next batch when it is already in memory; otherwise
+        // (or after a few batches, or when they have been open a while) they commit now.
+        const bool seguinte = (EmEspera() > 0 || antecipada_) && lotesAbertos_ < kLotesPorTransacao &&
+                              std::chrono::steady_clock::now() - inicioAbertos_ < kTempoAberto && !Terminada();
+        if (!seguinte) {
+          passo = "Confirmar Periódicos";
+          ConcluirAbertos();
+        }
+      } else {
+        // The last transactions of the writers that did not fail are still open: what they moved is
+        // announced, and they commit once the broker has it (a failed writer's rest stays buffered).
+        passo = "Anunciar Periódicos";
+        std::vector<char> escrito(lote.size(), 0);
+        for (size_t p = 0; p < kEscritores; ++p)
+          if (!erros[p])
+            for (size_t k = 0; k < escritos[p]; ++k) escrito[partes[p][k]] = 1;
+        std::vector<const TPontoPeriodico*> resto;
+        for (size_t k = 0; k < lote.size(); ++k)
+          if (escrito[k] && !confirmado[k]) resto.push_back(lote[k].Ponto.get());
+        Log().Adicionar(fmt::format("Enviando {} Periódicos", resto.size()), false, {}, stDebug);
+        if (!Anunciar(resto)) throw EAnuncioNaoConfirmado("Anúncio de periódicos não confirmado");
+        // The writers commit side by side: each commit waits for its pages on disk.
+        passo = "Confirmar Periódicos";
         {
-          std::vector<std::jthread> outros;
-          auto confirmar = [&](size_t p) {
-            try {
-              (p == 0 ? Conexao() : *escritores_[p - 1]->Conexao).Commit();
-              for (size_t k = 0; k < escritos[p]; ++k) confirmado[partes[p][k]] = 1;
-            } catch (...) {
-              falhas[p] = std::current_exception();
-            }
-          };
-          for (size_t p = 1; p < kEscritores; ++p)
-            if (!partes[p].empty() && !erros[p]) outros.emplace_back(confirmar, p);
-          if (!partes[0].empty() && !erros[0]) confirmar(0);
+          std::exception_ptr falhas[kEscritores];
+          {
+            std::vector<std::jthread> outros;
+            auto confirmar = [&](size_t p) {
+              try {
+                (p == 0 ? Conexao() : *escritores_[p - 1]->Conexao).Commit();
+                for (size_t k = 0; k < escritos[p]; ++k) confirmado[partes[p][k]] = 1;
+              } catch (...) {
+                falhas[p] = std::current_exception();
+              }
+            };
+            for (size_t p = 1; p < kEscritores; ++p)
+              if (!partes[p].empty() && !erros[p]) outros.emplace_back(confirmar, p);
+            if (!partes[0].empty() && !erros[0]) confirmar(0);
+          }
+          for (auto& f : falhas)
+            if (f) std::rethrow_exception(f);
         }
-        for (auto& f : falhas)
-          if (f) std::rethrow_exception(f);
-      }
-      for (size_t p = kEscritores; p-- > 1;)
-        if (erros[p]) escritores_.erase(escritores_.begin() + static_cast<long>(p - 1));  // made again next time
-      for (auto& e : erros)
-        if (e) std::rethrow_exception(e);
-      int inseridos = 0, atualizados = 0, apagados = 0;
-      for (const auto& c : contagens) {
-        inseridos += c.Inseridos;
-        atualizados += c.Atualizados;
-        apagados += c.Apagados;
-      }
-      tempoEscritaNs_ +=
-          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicioEscrita)
-              .count();
-      Log().AdicionarFmt("Foram inseridos %.2d, atualizados %.2d e %.2d deletados de periodicos temp", false, stDebug,
-                         inseridos, atualizados, apagados);
-      if (aguardandoAnuncio_) {
-        aguardandoAnuncio_ = false;
-        Log().Adicionar("Anúncio de periódicos confirmado: o buffer volta a andar", false, {}, stError);
-      }
-      // The sector and alarm workers take what moved, once: a batch that stays buffered (the
-      // broker away) is read again every second and must not reach them every time.
-      std::vector<const TPontoPeriodico*> movidos;
-      for (size_t k = 0; k < lote.size(); ++k)
-        if (confirmado[k]) movidos.push_back(lote[k].Ponto.get());
-      ListaPontoPeriodico lista;
-      Copiar(movidos, lista);
-      if (auto s = host_.Setores()) {
-        try {
-          LogPrincipal().Adicionar(fmt::format("Adicionando {} periodicos em Setores", lista.GetCount()), false, {},
-                                   stDebug);
-          s->AdicionarPeriodico(lista);
-        } catch (const std::exception& e) {
-          Log().AdicionarErroCritico(&e, "Inserção de Periodicos nos setores", false);
+        for (size_t p = kEscritores; p-- > 1;)
+          if (erros[p]) escritores_.erase(escritores_.begin() + static_cast<long>(p - 1));  // made again next time
+        for (auto& e : erros)
+          if (e) std::rethrow_exception(e);
+        int inseridos = 0, atualizados = 0, apagados = 0;
+        for (const auto& c : contagens) {
+          inseridos += c.Inseridos;
+          atualizados += c.Atualizados;
+          apagados += c.Apagados;
         }
+        tempoEscritaNs_ +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicioEscrita)
+                .count();
+        Log().AdicionarFmt("Foram inseridos %.2d, atualizados %.2d e %.2d deletados de periodicos temp", false, stDebug,
+                           inseridos, atualizados, apagados);
+        if (aguardandoAnuncio_) {
+          aguardandoAnuncio_ = false;
+          Log().Adicionar("Anúncio de periódicos confirmado: o buffer volta a andar", false, {}, stError);
+        }
+        std::vector<const TPontoPeriodico*> movidos;
+        for (size_t k = 0; k < lote.size(); ++k)
+          if (confirmado[k]) movidos.push_back(lote[k].Ponto.get());
+        Entregar(movidos);
       }
-      if (auto a = host_.Alarme()) a->GerarAlarmesPeriodico(lista);
     }
   } catch (const std::exception& e) {
+    AbandonarAbertos();
     ReverterTransacao(&Conexao());
     ReverterEscritores();
     DescartarLeitura();
@@ -643,13 +868,13 @@ void TProcessarPeriodico::ProcessarLote() {
   }
   TotalExecutando = 0;
   const size_t emEspera = EmEspera();
-  if (lote.size() >= n) FUltimaVerificacao = Agora() - 14 * kSegundo;
+  if (tamanho >= n) FUltimaVerificacao = Agora() - 14 * kSegundo;
   // The next batch already read (waiting in memory or being fetched) goes at once; otherwise the
   // next look at the buffer is soon after a full batch, a second after a short one.
-  if (emEspera > 0 || antecipada_)
+  if (emEspera > 0 || antecipada_ || EmAberto())
     espera_ = 0;
   else
-    espera_ = (lote.size() >= n || FUltimaVerificacao == 0) ? 15 : 1000;
+    espera_ = (tamanho >= n || FUltimaVerificacao == 0) ? 15 : 1000;
   duracaoCicloMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicioCiclo).count();
 }
 

@@ -105,6 +105,7 @@ private:
     std::vector<TItem> Itens;
     std::exception_ptr Erro;
     int64_t DuracaoNs = 0;
+    int64_t Limite = 0;    // the rows it could hold
     std::jthread Leitura;  // last: joined before the rest goes
   };
   void PrepararEscritores();
@@ -127,7 +128,8 @@ private:
   void BuscarFatia(TConexao& cx, plataforma::bd::TComando& q, int64_t ultimo, int64_t limite,
                    std::vector<TItem>& itens);
   // Takes a fetched slice into the batch and the waiting list, and what it says of the buffer.
-  void AceitarFatia(std::vector<TItem>&& itens, std::vector<TItem>& lote, size_t n, bool continuacao,
+  // `limite` is the rows the slice could hold: a full one says the buffer may hold more.
+  void AceitarFatia(std::vector<TItem>&& itens, std::vector<TItem>& lote, size_t n, int64_t limite, bool continuacao,
                     int64_t duracaoNs);
   // The slice after the last one read, fetched in the background on the reader's attachment while
   // the worker writes; received when the waiting list runs out, dropped (its rows are still in
@@ -142,6 +144,31 @@ private:
   bool Anunciar(const std::vector<const TipoGeoReferenciamento_Intf::TPontoPeriodico*>& pontos);
   void ReverterEscritores() noexcept;
 
+  // A batch whose parts each fit in one transaction is written into the writers' transactions left
+  // open by the batch before, while that batch's announcement is on its way (one announcement at a
+  // time, in the buffer's order); the transactions commit every few batches, or when no next batch
+  // is in memory. Each batch starts at a savepoint of every writer's transaction: a refused
+  // announcement undoes its batch and the ones after it, and what was confirmed before commits.
+  // Nothing leaves the buffer before the broker confirmed it, and the sector and alarm workers
+  // take each batch once, after its commit.
+  struct TAnuncio;
+  bool EmAberto() const;
+  static void Aguardar(TAnuncio& a) noexcept;
+  // Runs `sql` in the worker's and every writer's transaction (starting them when `iniciar`).
+  void ExecutarNosEscritores(const std::string& sql, bool iniciar);
+  // After the writers wrote `lote` (partes, escritos and erros per writer) from the savepoint
+  // `ponto`: waits for the announcement before, then sends this batch's.
+  void Encadear(std::vector<TItem>& lote, const std::vector<size_t>* partes, const size_t* escritos,
+                const std::exception_ptr* erros, const std::string& ponto);
+  // Waits for the announcement on its way and commits what the broker confirmed; raises
+  // EAnuncioNaoConfirmado (after committing the rest) when it was refused.
+  void ConcluirAbertos();
+  // Drops the open batches (their transactions are rolled back by the caller, or went with the
+  // attachment): they are still in the buffer.
+  void AbandonarAbertos() noexcept;
+  // Hands positions that moved to the sector and alarm workers.
+  void Entregar(const std::vector<const TipoGeoReferenciamento_Intf::TPontoPeriodico*>& movidos);
+
   THostPeriodico host_;
   std::mutex SecaoCritica;
   std::deque<TItem> ListaEmEspera;
@@ -150,6 +177,7 @@ private:
   bool leituraAberta_ = false;      // the read's last slice was full: the next one is fetched at once
   bool aguardandoAnuncio_ = false;  // the last batch stayed buffered for want of the broker
   int64_t ultimoLido_ = 0;          // key of the last row of the read so far
+  int64_t ultimaFatia_ = 0;         // the rows the read's last slice could hold
   std::atomic<int> espera_{10};
   std::atomic<uint64_t> leituras_{0};
   std::atomic<uint64_t> fatiasLidas_{0};
@@ -171,6 +199,12 @@ private:
   TDateTime fProximaLimpezaPeriodicos = 0;
   std::map<std::string, TAgendaApagarPeriodico> ListaAgendaPeriodico;
   std::mutex mAgenda_;  // the agenda's size is read by other threads
+
+  std::vector<TItem> abertos_;  // written in the open transactions, announced and confirmed
+  int lotesAbertos_ = 0;
+  uint64_t pontosSalvos_ = 0;
+  std::chrono::steady_clock::time_point inicioAbertos_;
+  std::unique_ptr<TAnuncio> anuncio_;  // last: its thread is joined before the rest goes
 };
 
 }  // namespace processos

@@ -134,7 +134,9 @@ TEST_F(Periodico, TresMilPosicoesEmLotesDe1300ComUmaLeitura) {
 }
 
 // A buffer longer than ten batches is one read fetched in slices, each slice as soon as the last is
-// written (not after the read rule's wait), in buffer order, every position once.
+// written (not after the read rule's wait), in buffer order, every position once. The first slice
+// is one batch (writing starts without waiting for ten batches to come in), each next one twice
+// the one before, up to ten batches.
 TEST_F(Periodico, BufferLongoEUmaLeituraEmFatiasNaOrdemDoBuffer) {
   SemVinculos();
   lote = 100;
@@ -142,12 +144,24 @@ TEST_F(Periodico, BufferLongoEUmaLeituraEmFatiasNaOrdemDoBuffer) {
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return TotalEnviado() == 2500 && Buffer() == 0; }, 60s)) << TotalEnviado();
   EXPECT_EQ(mover->Leituras(), 1u);
-  EXPECT_EQ(mover->FatiasLidas(), 3u);
+  EXPECT_EQ(mover->FatiasLidas(), 6u);  // 100, 200, 400, 800, 1,000 and an empty one
   EXPECT_EQ(Linhas(), 2500);
   EXPECT_EQ(Duplicadas(), 0);
   std::lock_guard g(m);
   ASSERT_EQ(hodometros.size(), 2500u);
   for (size_t i = 0; i < hodometros.size(); ++i) ASSERT_EQ(hodometros[i], static_cast<int>(i)) << "ordem do buffer";
+}
+
+// After a full batch the buffer is read again a second later, not after the read rule's 15 seconds,
+// also when the read's last slice came in only after that batch (the first slice is one batch).
+TEST_F(Periodico, DepoisDeUmLoteCheioOBufferELidoDeNovoLogo) {
+  SemVinculos();
+  lote = 100;
+  Bufferizar(*banco, 150);
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return TotalEnviado() == 150 && Buffer() == 0; }, 30s)) << TotalEnviado();
+  Bufferizar(*banco, 10, 100, 46372.5, 150);
+  EXPECT_TRUE(Aguardar([&] { return TotalEnviado() == 160; }, 10s)) << TotalEnviado();
 }
 
 // A batch of many vehicles is written by several transactions side by side; one of them fails: the
