@@ -240,6 +240,39 @@ TEST_F(ProcessarHistorico, FalhaNoMeioDeBaixaLongaNaoDuplicaNaNovaBaixa) {
   EXPECT_EQ(Contar("SELECT COUNT(DISTINCT SEQUENCIAL_CONTROLE_VEICULO)" + rh), 1001);
 }
 
+// The packets of a cycle share its transaction: one that fails leaves nothing of its own, and the
+// others of the same cycle are stored and acknowledged all the same.
+TEST_F(ProcessarHistorico, PacoteQueFalhaNoCicloNaoLevaOsOutros) {
+  const std::vector<std::string> series = {"N0000010", "N0000011", "N0000012"};
+  const TDateTime t0 = CodificarDataHora(2026, 12, 1, 8, 0, 0);
+  // Queued before the worker starts: its first cycle takes the three together.
+  w = std::make_unique<TProcessarHistorico>(0, ctx, servicos, 50);
+  for (size_t i = 0; i < series.size(); ++i) {
+    auto p = NovoPacote(series[i], 0, 1, true);
+    auto& pt = NovoPonto(*p, t0, -23000000, -46000000);
+    NovoPonto(*p, t0 + 1.0 / 1440, -23000100, -46000000);
+    // A tag longer than its column fails the packet after its first history row was written.
+    pt.GetRFIDs().Add(i == 1 ? std::string(300, 'X') : "TAG-" + std::to_string(i));
+    w->ProcessarHistorico({std::move(p), nullptr});
+  }
+  w->Iniciar();
+  ASSERT_TRUE(teste::Esperar([&] { return w->PacotesConcluidos() >= 3; }, 30s));
+  for (size_t i = 0; i < series.size(); ++i) {
+    const auto disp = Dispositivo(series[i]);
+    const int64_t esperado = i == 1 ? 0 : 2;
+    EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp)),
+              esperado)
+        << series[i];
+    EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM VEICULOS_CONTROLE_HISTORICO WHERE CODIGOVEICULO = {}",
+                                 Veiculo(series[i]))),
+              i == 1 ? 0 : 1)
+        << series[i];
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_RFID"), 2);
+  std::lock_guard g(m);
+  EXPECT_EQ(avisos.size(), 2u);
+}
+
 TEST_F(ProcessarHistorico, PedidoExplicitoGravaPacoteIndeterminado) {
   const std::string ns = "N0000005";
   const auto disp = Dispositivo(ns);
