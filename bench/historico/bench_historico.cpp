@@ -96,7 +96,8 @@ double Sistema(dbd::TContextoProcessar& ctx, const std::vector<std::vector<std::
   for (int i = 0; i < kWorkers; ++i) w.push_back(std::make_unique<hist::TProcessarHistorico>(i, ctx, s, 50));
   for (auto& x : w) x->Iniciar();
   // The vehicle lists are loaded before the clock starts, as a running store has them.
-  std::this_thread::sleep_for(2s);
+  for (auto& x : w)
+    while (x->RecarregarVeiculos) std::this_thread::sleep_for(5ms);
   const auto t0 = steady_clock::now();
   // Each reader feeds its own half of the workers, so a vehicle's packets reach its worker in
   // their order, as the handler's hand-over keeps them.

@@ -65,7 +65,7 @@ bool PacoteEmSequencia(int32_t versao, int32_t armazenado, int32_t recebido) {
 // The worker's statements, prepared on its transaction; dropped when the attachment breaks.
 struct TProcessarHistorico::TEstado {
   std::unique_ptr<TComando> historico, idPacote, controle, evento, temperatura, rfid, info, inconformidade, maior,
-      controleParcial;
+      controleParcial, chaves, marca;
 };
 
 TProcessarHistorico::TProcessarHistorico(int32_t numeroThread, dbd::TContextoProcessar contexto,
@@ -472,7 +472,9 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, size_t indice,
 }
 
 void TProcessarHistorico::MarcarPacote() {
-  Banco().ExecutarDireto(Transacao(), "SAVEPOINT PACOTE_HISTORICO");
+  // Prepared once: a savepoint for every packet.
+  if (!bd_->marca) bd_->marca = std::make_unique<TComando>(Transacao(), "SAVEPOINT PACOTE_HISTORICO");
+  bd_->marca->Executar();
   pacoteMarcado_ = true;
 }
 
@@ -578,9 +580,18 @@ int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoR
   const int n = lista.GetCount();
   auto& logV = LogVeiculo(v);
   logV.AdicionarFmt("Gerar %d chaves para pontos a serem inseridos", false, stDebug, n);
-  const int64_t ultima = Banco().ProximoValorGerador(Transacao(), "GEN_RASTREAMENTO_HISTORICO", n);
-  logV.AdicionarFmt("Inserir %d Pontos", false, stDebug, n);
   auto& e = *bd_;
+  // The keys of the packet's points at once, on a statement prepared once (a statement made for
+  // every packet cost a prepare of its own).
+  if (!e.chaves)
+    e.chaves = std::make_unique<TComando>(
+        Transacao(), "SELECT GEN_ID(GEN_RASTREAMENTO_HISTORICO, CAST(:QUANTIDADE AS BIGINT)) FROM RDB$DATABASE");
+  e.chaves->SetInt64("QUANTIDADE", n);
+  e.chaves->Executar();
+  if (!e.chaves->Proximo()) throw EBancoDados("GEN_ID sem resultado");
+  const int64_t ultima = e.chaves->Campo(0u).AsInt64();
+  e.chaves->Fechar();
+  logV.AdicionarFmt("Inserir %d Pontos", false, stDebug, n);
   if (!e.historico)
     e.historico = std::make_unique<TComando>(
         Transacao(),
