@@ -1,5 +1,6 @@
 #include "servidores/historico/uProcessarHistorico.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -124,6 +125,16 @@ TNorvaleLogger& TProcessarHistorico::LogVeiculo(TVeiculoBaixaHistoricoLog& v) {
                         "TProcessarHistorico_", passo);
   }
   v.Log->SetLogLevel(LogProcessador().LogLevel());
+  if (!v.LogEmUso) {
+    v.LogEmUso = true;
+    logsEmUso_.push_back(&v);
+    while (logsEmUso_.size() > std::max<size_t>(1, MaximoLogsAbertos)) {
+      auto* antigo = logsEmUso_.front();
+      logsEmUso_.pop_front();
+      antigo->LogEmUso = false;
+      if (antigo->Log) antigo->Log->LiberarArquivo();
+    }
+  }
   return *v.Log;
 }
 
@@ -142,6 +153,7 @@ void TProcessarHistorico::CarregarVeiculos() {
   emControle_.clear();
   LogProcessador().AdicionarFmt("Limpar Lista de Identificação de veículos [%.3d itens]", false, stDebug,
                                 static_cast<int>(listaVeiculos_.size()));
+  logsEmUso_.clear();
   listaVeiculos_.clear();
   porSerie_.clear();
   const bool depuracao = servicos_.ModoDepuracao && servicos_.ModoDepuracao();

@@ -14,6 +14,7 @@
 // time and the vehicle's running number, so that a download delivered again after a crash finds
 // the rows it already stored and stores none of them twice.
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -105,6 +106,7 @@ struct TVeiculoBaixaHistoricoLog {
   int32_t CodigoTipoDispositivo = 0, CodigoGrupoCgVeiculo = 0, CgVeiculoCrc = 0;
   DBDispositivos_Intf::TLocalizacaoZORO UltimoPeriodicoConhecido;
   std::unique_ptr<TNorvaleLogger> Log;
+  bool LogEmUso = false;  // in the worker's list of vehicle logs that may hold their file open
   TUltimaTrena UltimaTrena;
   int64_t TrenaCodigoAnterior = 0;
   int32_t SequencialControle = 0;
@@ -141,6 +143,9 @@ public:
   uint64_t PacotesConcluidos() const { return concluidos_.load(); }
 
   std::atomic<bool> RecarregarVeiculos{true};
+  // Vehicle logs whose file the worker keeps open at most (set before Iniciar): the oldest used
+  // one's file is closed past it, and opened again by its next line.
+  size_t MaximoLogsAbertos = 256;
 
 protected:
   void InicializarVariaveisBD() override;
@@ -213,6 +218,9 @@ private:
   std::unordered_map<std::string, TVeiculoBaixaHistoricoLog*> porSerie_;
   std::unordered_set<const TVeiculoBaixaHistoricoLog*> emControle_;
   std::vector<TVeiculoBaixaHistoricoLog*> listaControle_;
+  // The vehicles whose log was used, oldest first: one file open per vehicle of a large fleet
+  // came near the process's limit of open files.
+  std::deque<TVeiculoBaixaHistoricoLog*> logsEmUso_;
   std::vector<TNotificacaoBaixaHistorico> listaEnvio_;
   std::unique_ptr<TEstado> bd_;
   std::vector<TArmazenado> armazenados_;
