@@ -340,7 +340,11 @@ void TProcessarHistorico::Processar() {
           stError);
       Finalizar();
     }
-    // The packets taken in this cycle were not written: they are delivered again.
+    // The packets taken in this cycle were not written: they are delivered again. What the cycle
+    // wrote and did not commit goes, and the vehicles' state in memory with it.
+    armazenados_.clear();
+    RecarregarVeiculos = true;
+    ReverterTransacao(&Transacao());
     std::lock_guard g(SecaoCritica);
     for (auto& p : interna)
       if (p.Pacote) listaHistorico_.push_back(std::move(p));
