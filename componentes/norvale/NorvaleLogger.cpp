@@ -189,6 +189,11 @@ bool TNorvaleLogger::NivelPassa(TLogLevel nivel) const {
   return true;
 }
 
+void TNorvaleLogger::LiberarArquivo() {
+  std::lock_guard g(Sincronizador);
+  FecharArquivo();
+}
+
 void TNorvaleLogger::FecharArquivo() {
   if (HandleArquivo >= 0) ::close(HandleArquivo);
   HandleArquivo = -1;

@@ -91,6 +91,10 @@ public:
   }
   void TerminoProcedimento(bool mostrarTela = true, TLogLevel nivel = stDebug);
   void AdicionarDivisor(bool mostrarTela = true);
+  // Closes the day's file now; the next line opens it again and appends, as after the periodic
+  // reopening. A program that keeps thousands of loggers (one per vehicle) closes the idle ones'
+  // files and stays far from its limit of open files.
+  void LiberarArquivo();
 
   std::string EndentadorAtual() const;
   std::string CalcularNomeArquivo() const;

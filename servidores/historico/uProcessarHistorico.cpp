@@ -1,5 +1,6 @@
 #include "servidores/historico/uProcessarHistorico.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -65,7 +66,7 @@ bool PacoteEmSequencia(int32_t versao, int32_t armazenado, int32_t recebido) {
 // The worker's statements, prepared on its transaction; dropped when the attachment breaks.
 struct TProcessarHistorico::TEstado {
   std::unique_ptr<TComando> historico, idPacote, controle, evento, temperatura, rfid, info, inconformidade, maior,
-      controleParcial;
+      controleParcial, chaves, marca;
 };
 
 TProcessarHistorico::TProcessarHistorico(int32_t numeroThread, dbd::TContextoProcessar contexto,
@@ -124,6 +125,16 @@ TNorvaleLogger& TProcessarHistorico::LogVeiculo(TVeiculoBaixaHistoricoLog& v) {
                         "TProcessarHistorico_", passo);
   }
   v.Log->SetLogLevel(LogProcessador().LogLevel());
+  if (!v.LogEmUso) {
+    v.LogEmUso = true;
+    logsEmUso_.push_back(&v);
+    while (logsEmUso_.size() > std::max<size_t>(1, MaximoLogsAbertos)) {
+      auto* antigo = logsEmUso_.front();
+      logsEmUso_.pop_front();
+      antigo->LogEmUso = false;
+      if (antigo->Log) antigo->Log->LiberarArquivo();
+    }
+  }
   return *v.Log;
 }
 
@@ -142,6 +153,7 @@ void TProcessarHistorico::CarregarVeiculos() {
   emControle_.clear();
   LogProcessador().AdicionarFmt("Limpar Lista de Identificação de veículos [%.3d itens]", false, stDebug,
                                 static_cast<int>(listaVeiculos_.size()));
+  logsEmUso_.clear();
   listaVeiculos_.clear();
   porSerie_.clear();
   const bool depuracao = servicos_.ModoDepuracao && servicos_.ModoDepuracao();
@@ -262,34 +274,52 @@ void TProcessarHistorico::Processar() {
       log.AdicionarFmt("Total de registros a processar: %d", false, stDebug, static_cast<int>(interna.size()));
       TDateTime limite = 0;
       const int n = static_cast<int>(interna.size());
-      for (int k = 0; k < n && !getTerminated(); ++k) {
+      armazenados_.clear();
+      cicloDesfeito_ = false;
+      const size_t notificacoes = listaEnvio_.size();
+      for (size_t k = 0; k < interna.size() && !getTerminated(); ++k) {
         try {
-          ProcessarPacote(interna[static_cast<size_t>(k)], k, n, limite);
+          ProcessarPacote(interna[k], k, n, limite);
         } catch (const std::exception& e) {
           if (!ErroDeConexao(e)) throw;
-          // The database went away: this packet and the rest of the cycle go back ahead of the
-          // queue, unacknowledged; the vehicles are read again on the new attachment.
+          // The database went away: the cycle's transaction went with it. Its packets go back
+          // ahead of the queue, unacknowledged; the vehicles are read again on the new attachment.
           RecarregarVeiculos = true;
           ReverterTransacao(&Transacao());
-          std::lock_guard g(SecaoCritica);
-          DevolverAFrente(listaHistorico_, interna, static_cast<size_t>(k));
-          totalEspera_ = static_cast<int>(listaHistorico_.size());
+          listaEnvio_.resize(notificacoes);
+          DevolverCiclo(interna);
           throw;
+        }
+        if (cicloDesfeito_) {
+          // The transaction was rolled back whole: what the cycle stored so far is gone, and the
+          // vehicles' state in memory with it. Those packets come again, after a reload.
+          RecarregarVeiculos = true;
+          listaEnvio_.resize(notificacoes);
+          armazenados_.clear();
+          break;
         }
         // Asked to stop in the middle of it: left unacknowledged, delivered again (what was
         // committed of it is then found as duplicates).
-        if (getTerminated()) break;
-        // Done (stored, refused or dropped): acknowledged now, never taken again.
-        interna[static_cast<size_t>(k)].Conclusao.reset();
-        interna[static_cast<size_t>(k)].Pacote.reset();
-        ++concluidos_;
+        if (getTerminated()) {
+          if (!armazenados_.empty() && armazenados_.back().Indice == k) armazenados_.pop_back();
+          break;
+        }
       }
-      if (getTerminated()) {
-        // Packets not reached stay unacknowledged: the broker delivers them again.
-        std::lock_guard g(SecaoCritica);
-        for (auto& p : interna)
-          if (p.Pacote) listaHistorico_.push_back(std::move(p));
+      try {
+        ConcluirCiclo(interna);
+      } catch (const std::exception& e) {
+        // Nothing of the cycle is known to be stored: its packets are taken again.
+        RecarregarVeiculos = true;
+        ReverterTransacao(&Transacao());
+        listaEnvio_.resize(notificacoes);
+        DevolverCiclo(interna);
+        if (ErroDeConexao(e)) throw;
+        LogPrincipal().AdicionarErroCritico(
+            &e, fmt::sprintf("Thr [%.2d] %s.Commitar Transação", numeroThread_, NomeClasse()), false);
       }
+      // Packets not reached, or not kept, stay unacknowledged: they are taken again (the broker
+      // delivers them again when the worker stops).
+      DevolverCiclo(interna);
     }
     log.Adicionar("Liberar Variáveis", false, {}, stDebug);
     tentativasExcecao_ = 0;
@@ -310,7 +340,11 @@ void TProcessarHistorico::Processar() {
           stError);
       Finalizar();
     }
-    // The packets taken in this cycle were not written: they are delivered again.
+    // The packets taken in this cycle were not written: they are delivered again. What the cycle
+    // wrote and did not commit goes, and the vehicles' state in memory with it.
+    armazenados_.clear();
+    RecarregarVeiculos = true;
+    ReverterTransacao(&Transacao());
     std::lock_guard g(SecaoCritica);
     for (auto& p : interna)
       if (p.Pacote) listaHistorico_.push_back(std::move(p));
@@ -334,9 +368,11 @@ void TProcessarHistorico::Processar() {
   }
 }
 
-void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, int k, int n, TDateTime& limite) {
+void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, size_t indice, int n, TDateTime& limite) {
   auto& log = LogProcessador();
   if (!item.Pacote) return;
+  const int k = static_cast<int>(indice);
+  pacoteMarcado_ = false;
   auto& p = *item.Pacote;
   log.AdicionarFmt("[%.2d de %d] - Registro sendo Processado", false, stDebug, k, n);
   totalExecucao_ = n - k;
@@ -349,6 +385,7 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, int k, int n, 
     v = BuscarVeiculo(p.NumeroSerie);
     if (!v) {
       log.AdicionarFmt("[%.3d/%.3d] - BuscarVeiculo [%s]: Não Encontrado", false, stError, k + 1, n, p.NumeroSerie);
+      armazenados_.push_back({indice, nullptr, false});
       return;
     }
     auto& logV = LogVeiculo(*v);
@@ -357,6 +394,7 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, int k, int n, 
     logV.InicioProcedimentoFmt("Processamento Histórico [Thr: %.2d]", false, stDebug, numeroThread_);
     passo = "Abrindo Transação";
     AbrirTransacao();
+    MarcarPacote();
     limite = Agora() + CodificarHora(23, 59, 59);
     passo = "RecuperarDataHoraBanco";
     if (v->DataHoraBaixaHistorico == 0) {
@@ -394,7 +432,7 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, int k, int n, 
       const bool sequencia = replicado || ValidarSequencia(*v, p);
       if (getTerminated()) {
         logV.TerminoProcedimento(false);
-        ReverterTransacao(&Transacao());
+        DesfazerPacote();
         return;
       }
       // A packet the tunnel delivered again (the last one stored, or an earlier one) brings only
@@ -430,25 +468,75 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, int k, int n, 
       log.Adicionar("Adicionando notificação de baixa de histórico", false, {}, stDebug);
       listaEnvio_.push_back({v->CodigoVeiculo, v->CodigoDispositivo, v->DataHoraBaixaHistorico});
     }
-    passo = "Commitar Transação";
-    if (Transacao().Ativa())
-      Transacao().Commit();
-    else
-      log.Adicionar("Transação não está aberta", false, {}, stDebug);
-    NotificarBus(*v, aceito, p.GetPontosLista());
+    // Committed with the rest of the cycle, then sent on (ConcluirCiclo).
+    armazenados_.push_back({indice, v, aceito});
     logV.TerminoProcedimento(false);
   } catch (const std::exception& e) {
     if (ErroDeConexao(e)) throw;
     RecarregarVeiculos = true;
     LogPrincipal().AdicionarErroCritico(&e, fmt::sprintf("Thr [%.2d] %s.%s", numeroThread_, NomeClasse(), passo),
                                         false);
-    ReverterTransacao(&Transacao());
+    DesfazerPacote();
+    // Refused: acknowledged with the cycle, never taken again.
+    if (!cicloDesfeito_) armazenados_.push_back({indice, nullptr, false});
     log.AdicionarErroCritico(&e, passo, false);
     if (v) {
       v->IDPacote = ConstanteBaixaHistorico;
       if (v->Log) v->Log->AdicionarErroCritico(&e, passo, false);
     }
   }
+}
+
+void TProcessarHistorico::MarcarPacote() {
+  // Prepared once: a savepoint for every packet.
+  if (!bd_->marca) bd_->marca = std::make_unique<TComando>(Transacao(), "SAVEPOINT PACOTE_HISTORICO");
+  bd_->marca->Executar();
+  pacoteMarcado_ = true;
+}
+
+void TProcessarHistorico::DesfazerPacote() {
+  // Not marked yet: the packet wrote nothing.
+  if (!pacoteMarcado_ || !Transacao().Ativa()) return;
+  try {
+    Banco().ExecutarDireto(Transacao(), "ROLLBACK TO SAVEPOINT PACOTE_HISTORICO");
+    return;
+  } catch (const std::exception& e) {
+    if (ErroDeConexao(e)) throw;
+    LogProcessador().AdicionarErroCritico(&e, "DesfazerPacote", false);
+  }
+  ReverterTransacao(&Transacao());
+  cicloDesfeito_ = true;
+}
+
+void TProcessarHistorico::ConcluirCiclo(std::vector<TPacoteHistorico>& interna) {
+  auto& log = LogProcessador();
+  if (Transacao().Ativa())
+    Transacao().Commit();
+  else
+    log.Adicionar("Transação não está aberta", false, {}, stDebug);
+  pacoteMarcado_ = false;
+  for (const auto& a : armazenados_) {
+    auto& item = interna[a.Indice];
+    if (a.Veiculo && item.Pacote) NotificarBus(*a.Veiculo, a.Aceito, item.Pacote->GetPontosLista());
+    // Done (stored, refused or dropped): acknowledged now, never taken again.
+    item.Conclusao.reset();
+    item.Pacote.reset();
+    ++concluidos_;
+  }
+  armazenados_.clear();
+}
+
+void TProcessarHistorico::DevolverCiclo(std::vector<TPacoteHistorico>& interna) {
+  armazenados_.clear();
+  std::vector<TPacoteHistorico> resto;
+  for (auto& p : interna)
+    if (p.Pacote) resto.push_back(std::move(p));
+  interna.clear();
+  if (resto.empty()) return;
+  std::lock_guard g(SecaoCritica);
+  DevolverAFrente(listaHistorico_, resto);
+  totalEspera_ = static_cast<int>(listaHistorico_.size());
+  QtdeNaFila = totalEspera_.load();
 }
 
 bool TProcessarHistorico::ValidarSequencia(TVeiculoBaixaHistoricoLog& v, const THistoricoRastreamento& p) {
@@ -508,9 +596,18 @@ int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoR
   const int n = lista.GetCount();
   auto& logV = LogVeiculo(v);
   logV.AdicionarFmt("Gerar %d chaves para pontos a serem inseridos", false, stDebug, n);
-  const int64_t ultima = Banco().ProximoValorGerador(Transacao(), "GEN_RASTREAMENTO_HISTORICO", n);
-  logV.AdicionarFmt("Inserir %d Pontos", false, stDebug, n);
   auto& e = *bd_;
+  // The keys of the packet's points at once, on a statement prepared once (a statement made for
+  // every packet cost a prepare of its own).
+  if (!e.chaves)
+    e.chaves = std::make_unique<TComando>(
+        Transacao(), "SELECT GEN_ID(GEN_RASTREAMENTO_HISTORICO, CAST(:QUANTIDADE AS BIGINT)) FROM RDB$DATABASE");
+  e.chaves->SetInt64("QUANTIDADE", n);
+  e.chaves->Executar();
+  if (!e.chaves->Proximo()) throw EBancoDados("GEN_ID sem resultado");
+  const int64_t ultima = e.chaves->Campo(0u).AsInt64();
+  e.chaves->Fechar();
+  logV.AdicionarFmt("Inserir %d Pontos", false, stDebug, n);
   if (!e.historico)
     e.historico = std::make_unique<TComando>(
         Transacao(),
@@ -753,7 +850,10 @@ int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoR
       e.controleParcial->SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
       e.controleParcial->Executar();
       GravarControle(v);
+      // It commits the cycle's earlier packets too (still acknowledged only with the cycle) and
+      // ends their savepoints: this packet's work from here on is marked anew.
       Transacao().CommitRetaining();
+      MarcarPacote();
     }
   }
   return inseridos;

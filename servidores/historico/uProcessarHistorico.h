@@ -7,11 +7,14 @@
 // silent.
 //
 // Nothing is lost: a packet's broker message is acknowledged only after its rows are committed
-// (or it was refused for good). While the database is away the packets wait in the queue. Every
+// (or it was refused for good). The packets a cycle takes share one transaction, each under a
+// savepoint of its own: one commit (one disk flush) for up to 150 packets, where a commit per
+// packet bound a fleet sending one-point packets to the disk's flush rate. While the database is away the packets wait in the queue. Every
 // commit, the intermediate ones of a long download included, also writes the device's last stored
 // time and the vehicle's running number, so that a download delivered again after a crash finds
 // the rows it already stored and stores none of them twice.
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -103,6 +106,7 @@ struct TVeiculoBaixaHistoricoLog {
   int32_t CodigoTipoDispositivo = 0, CodigoGrupoCgVeiculo = 0, CgVeiculoCrc = 0;
   DBDispositivos_Intf::TLocalizacaoZORO UltimoPeriodicoConhecido;
   std::unique_ptr<TNorvaleLogger> Log;
+  bool LogEmUso = false;  // in the worker's list of vehicle logs that may hold their file open
   TUltimaTrena UltimaTrena;
   int64_t TrenaCodigoAnterior = 0;
   int32_t SequencialControle = 0;
@@ -139,6 +143,9 @@ public:
   uint64_t PacotesConcluidos() const { return concluidos_.load(); }
 
   std::atomic<bool> RecarregarVeiculos{true};
+  // Vehicle logs whose file the worker keeps open at most (set before Iniciar): the oldest used
+  // one's file is closed past it, and opened again by its next line.
+  size_t MaximoLogsAbertos = 256;
 
 protected:
   void InicializarVariaveisBD() override;
@@ -154,7 +161,23 @@ private:
   TVeiculoBaixaHistoricoLog* BuscarVeiculo(const std::string& numeroSerie);
   TNorvaleLogger& LogVeiculo(TVeiculoBaixaHistoricoLog& v);
   void ProcessarComandosPendentes();
-  void ProcessarPacote(TPacoteHistorico& item, int k, int n, TDateTime& limite);
+  // A packet stored in the cycle's transaction, waiting for its commit: then its points go on
+  // and its message is acknowledged.
+  struct TArmazenado {
+    size_t Indice;
+    TVeiculoBaixaHistoricoLog* Veiculo;  // null: refused or dropped, nothing to send on
+    bool Aceito;
+  };
+  void ProcessarPacote(TPacoteHistorico& item, size_t indice, int n, TDateTime& limite);
+  // A packet's own work in the cycle's transaction: marked when it starts, undone alone when it
+  // fails. When undoing it alone is not possible the whole transaction is rolled back and
+  // cicloDesfeito_ says so.
+  void MarcarPacote();
+  void DesfazerPacote();
+  // Commits the cycle's packets, sends their points on and acknowledges them.
+  void ConcluirCiclo(std::vector<TPacoteHistorico>& interna);
+  // The cycle's packets not acknowledged go back ahead of the queue.
+  void DevolverCiclo(std::vector<TPacoteHistorico>& interna);
   // True when every point of the packet is at or before the last stored one (a redelivery).
   bool JaGravado(const TVeiculoBaixaHistoricoLog& v, DBDispositivos_Intf::THistoricoRastreamento& p);
   bool ValidarSequencia(TVeiculoBaixaHistoricoLog& v, const DBDispositivos_Intf::THistoricoRastreamento& p);
@@ -195,8 +218,13 @@ private:
   std::unordered_map<std::string, TVeiculoBaixaHistoricoLog*> porSerie_;
   std::unordered_set<const TVeiculoBaixaHistoricoLog*> emControle_;
   std::vector<TVeiculoBaixaHistoricoLog*> listaControle_;
+  // The vehicles whose log was used, oldest first: one file open per vehicle of a large fleet
+  // came near the process's limit of open files.
+  std::deque<TVeiculoBaixaHistoricoLog*> logsEmUso_;
   std::vector<TNotificacaoBaixaHistorico> listaEnvio_;
   std::unique_ptr<TEstado> bd_;
+  std::vector<TArmazenado> armazenados_;
+  bool pacoteMarcado_ = false, cicloDesfeito_ = false;
   int tentativasExcecao_ = 0;
   std::atomic<int> totalEspera_{0}, totalExecucao_{0};
   std::atomic<uint64_t> concluidos_{0};

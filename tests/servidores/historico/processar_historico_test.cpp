@@ -1,5 +1,7 @@
 // The history worker on an embedded database: the packet sequence, the rows of a stored packet,
 // duplicates, download requests, and what a failure in the middle of a long download leaves.
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -238,6 +240,78 @@ TEST_F(ProcessarHistorico, FalhaNoMeioDeBaixaLongaNaoDuplicaNaNovaBaixa) {
   EXPECT_EQ(Contar("SELECT COUNT(*)" + rh), 1001);
   EXPECT_EQ(Contar("SELECT COUNT(DISTINCT DATAHORA_GMT)" + rh), 1001);
   EXPECT_EQ(Contar("SELECT COUNT(DISTINCT SEQUENCIAL_CONTROLE_VEICULO)" + rh), 1001);
+}
+
+// The packets of a cycle share its transaction: one that fails leaves nothing of its own, and the
+// others of the same cycle are stored and acknowledged all the same.
+TEST_F(ProcessarHistorico, PacoteQueFalhaNoCicloNaoLevaOsOutros) {
+  const std::vector<std::string> series = {"N0000010", "N0000011", "N0000012"};
+  const TDateTime t0 = CodificarDataHora(2026, 12, 1, 8, 0, 0);
+  // Queued before the worker starts: its first cycle takes the three together.
+  w = std::make_unique<TProcessarHistorico>(0, ctx, servicos, 50);
+  for (size_t i = 0; i < series.size(); ++i) {
+    auto p = NovoPacote(series[i], 0, 1, true);
+    auto& pt = NovoPonto(*p, t0, -23000000, -46000000);
+    NovoPonto(*p, t0 + 1.0 / 1440, -23000100, -46000000);
+    // A tag longer than its column fails the packet after its first history row was written.
+    pt.GetRFIDs().Add(i == 1 ? std::string(300, 'X') : "TAG-" + std::to_string(i));
+    w->ProcessarHistorico({std::move(p), nullptr});
+  }
+  w->Iniciar();
+  ASSERT_TRUE(teste::Esperar([&] { return w->PacotesConcluidos() >= 3; }, 30s));
+  for (size_t i = 0; i < series.size(); ++i) {
+    const auto disp = Dispositivo(series[i]);
+    const int64_t esperado = i == 1 ? 0 : 2;
+    EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp)),
+              esperado)
+        << series[i];
+    EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM VEICULOS_CONTROLE_HISTORICO WHERE CODIGOVEICULO = {}",
+                                 Veiculo(series[i]))),
+              i == 1 ? 0 : 1)
+        << series[i];
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_RFID"), 2);
+  std::lock_guard g(m);
+  EXPECT_EQ(avisos.size(), 2u);
+}
+
+// Files of this process open under the vehicles' log folders.
+int LogsDeVeiculoAbertos() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const auto alvo = std::filesystem::read_symlink(e.path(), ec).string();
+    if (!ec && alvo.find("/DBDispositivosHistorico/N") != std::string::npos) ++n;
+  }
+  return n;
+}
+
+// A vehicle's log holds its file open only while it is among the last used: a fleet of thousands
+// would otherwise hold one open file each. A closed file is opened again and appended to.
+TEST_F(ProcessarHistorico, LogsDeVeiculoAbertosSaoLimitados) {
+  w = std::make_unique<TProcessarHistorico>(0, ctx, servicos, 50);
+  w->MaximoLogsAbertos = 3;
+  w->Iniciar();
+  const TDateTime t0 = CodificarDataHora(2026, 12, 2, 8, 0, 0);
+  auto enviar = [&](int i, TDateTime t) {
+    auto p = NovoPacote(fmt::format("N{:07d}", 20 + i), 0, 1, true);
+    NovoPonto(*p, t, -23000000, -46000000);
+    Processar(std::move(p));
+  };
+  for (int i = 0; i < 8; ++i) enviar(i, t0);
+  EXPECT_LE(LogsDeVeiculoAbertos(), 3);
+  enviar(0, t0 + 1.0 / 1440);
+  EXPECT_LE(LogsDeVeiculoAbertos(), 3);
+  // Every packet's line is in its vehicle's file, the first vehicle's two after its reopening.
+  for (int i = 0; i < 8; ++i) {
+    int linhas = 0;
+    for (const auto& e : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivosHistorico" /
+                                                             fmt::format("N{:07d}", 20 + i))) {
+      std::ifstream f(e.path());
+      for (std::string l; std::getline(f, l);) linhas += l.find("Registros Atualizados") != std::string::npos;
+    }
+    EXPECT_EQ(linhas, i == 0 ? 2 : 1) << i;
+  }
 }
 
 TEST_F(ProcessarHistorico, PedidoExplicitoGravaPacoteIndeterminado) {
