@@ -87,7 +87,9 @@
 #   processamento  (only by itself: --processamento) no fault; the run lasts --duracao-processamento s
 #               with MotorProcessos running. Besides the table, it prints the buffer
 #               (RASTREAMENTO_PERIODICO_TEMP) rows at the start, their maximum, at the end of the
-#               road, and the fitted trend of the last half of the run; and, for the test vehicle
+#               road, the buffer's peak in each tenth of the road (it fills between the server's
+#               reads and empties at each) and the fitted trend of the second half's peaks; and,
+#               for the test vehicle
 #               (vehicle 1, unit N0000001: its open run of a sector of 900 pacman points 10 m apart
 #               on a street it drives at 36 km/h, and an alarm set whose persistent periodic rule
 #               alarms inside a fence round that street; scripts/ensaio_processamento.sql), per
@@ -95,8 +97,12 @@
 #               buffer or moved) to the burnt point's row and to its alarm row, p50, p95 and max.
 #               Each is the first of the samples, twice a second, that saw it (the newest of each
 #               kind is read: the server writes a vehicle's rows in its positions' order), so a
-#               figure is good to about half a second. The check passes when the buffer's trend
-#               is under 1% of the road's rate and both p95 and max are within --atraso-maximo s (5)
+#               figure is good to about half a second; the same for its positions moved out of the
+#               buffer and its history points stored, to show where the time goes. The check passes
+#               when the peaks' trend is under 1% of the road's rate and the max of both delays is
+#               within --atraso-maximo s (5). MotorProcessos runs with its sector thread on
+#               ([HABILITADO] Setores=T, off in the other runs) and its buffer read on the 15-second
+#               rule ([PERIODICOS] MinutosEntreVerificacao=0, its shortest), as in every run here
 # A fault's counts are final when each kind reaches what was sent or none has moved for --espera s (90).
 #
 # Everything runs in its own place, so the drill runs beside other tests: a private broker
@@ -560,8 +566,8 @@ contar_trechos() {
 
 # --- The processing run's samples ---------------------------------------------------------------
 # Twice a second, the test vehicle's newest stored position (buffer or moved), newest burnt pacman
-# point, newest alarm of its rule and newest position moved out of the buffer, as seconds since
-# 2000 of their positions' times: "<t> V p q a m",
+# point, newest alarm of its rule, newest position moved out of the buffer and newest history
+# point stored, as seconds since 2000 of their positions' times: "<t> V p q a m h",
 # t the wall clock halfway through the read; every 5 s the buffer's rows: "<t> B n". Until
 # amostras.fim exists.
 SEGUNDOS_2000="DATEDIFF(SECOND FROM TIMESTAMP '2000-01-01 00:00:00' TO"
@@ -572,7 +578,8 @@ amostrar() {
         COALESCE((SELECT MAX(DATAHORA) FROM RASTREAMENTO_PERIODICO WHERE CODIGOVEICULO = 1), TIMESTAMP '2000-01-01 00:00:00'))), 0),
       COALESCE((SELECT $SEGUNDOS_2000 MAX(DATAHORA)) FROM SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOVEICULO = 1 AND CUMPRIDO = 'T'), 0),
       COALESCE((SELECT $SEGUNDOS_2000 MAX(DATAHORA_ALARME)) FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = 1 AND CODIGOALARMEEVENTO = 9001), 0),
-      COALESCE((SELECT $SEGUNDOS_2000 MAX(DATAHORA)) FROM RASTREAMENTO_PERIODICO WHERE CODIGOVEICULO = 1), 0)"
+      COALESCE((SELECT $SEGUNDOS_2000 MAX(DATAHORA)) FROM RASTREAMENTO_PERIODICO WHERE CODIGOVEICULO = 1), 0),
+      COALESCE((SELECT $SEGUNDOS_2000 MAX(DATAHORA)) FROM RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 1), 0)"
   while [ ! -e "$E/amostras.fim" ]; do
     a=$(date +%s%N)
     if (( n % 10 == 0 )); then
@@ -584,9 +591,9 @@ amostrar() {
     b=$(date +%s%N)
     local t=$(( (a + b) / 2 )) v
     v=($linha)
-    if (( ${#v[@]} >= 4 )); then
-      printf '%d.%09d V %s %s %s %s\n' $(( t / 1000000000 )) $(( t % 1000000000 )) "${v[0]}" "${v[1]}" "${v[2]}" "${v[3]}" >> "$saida"
-      (( ${#v[@]} == 5 )) && printf '%d.%09d B %s\n' $(( t / 1000000000 )) $(( t % 1000000000 )) "${v[4]}" >> "$saida"
+    if (( ${#v[@]} >= 5 )); then
+      printf '%d.%09d V %s %s %s %s %s\n' $(( t / 1000000000 )) $(( t % 1000000000 )) "${v[@]:0:5}" >> "$saida"
+      (( ${#v[@]} == 6 )) && printf '%d.%09d B %s\n' $(( t / 1000000000 )) $(( t % 1000000000 )) "${v[5]}" >> "$saida"
     fi
     n=$(( n + 1 ))
     # The sampling period, not a wait for something to happen.

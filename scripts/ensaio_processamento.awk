@@ -1,5 +1,5 @@
 # The processing run's figures (scripts/ensaio.sh --processamento) from its samples:
-#   "<t> V <position> <burnt> <alarm> <moved>"  the test vehicle's newest of each (seconds since
+#   "<t> V <position> <burnt> <alarm> <moved> <history>"  the test vehicle's newest of each (seconds since
 #                                        2000 of the positions' times), t the wall clock in seconds
 #   "<t> B <rows>"                       the buffer's rows
 #   "<t> F"                              the road ended
@@ -19,7 +19,7 @@ function ordenar(v, n,   i, j, x) {  # insertion sort: a few hundred values
   }
 }
 # When the samples first saw each time of `lista` in column `col` (2: position, 3: burnt, 4: alarm,
-# 5: moved),
+# 5: moved, 6: history),
 # into vistos[time]. The rows of one vehicle come in its positions' order, so its newest reaching a
 # time means that time's row is there.
 function primeiros(lista, col, vistos,   d, nd, i, k) {
@@ -52,7 +52,7 @@ function atrasos(lista, col, nome,   d, nd, i, n, v, vp, vq, maximo) {
     nome, n, percentil(v, n, 0.5), percentil(v, n, 0.95), maximo,
     (faltam[nome] ? sprintf(" (%d not seen)", faltam[nome]) : "")
 }
-$2 == "V" { nv++; T[nv] = $1; V[nv, 2] = $3; V[nv, 3] = $4; V[nv, 4] = $5; V[nv, 5] = $6 }
+$2 == "V" { nv++; T[nv] = $1; V[nv, 2] = $3; V[nv, 3] = $4; V[nv, 4] = $5; V[nv, 5] = $6; V[nv, 6] = $7 }
 $2 == "B" { nb++; BT[nb] = $1; BN[nb] = $3 + 0 }
 $2 == "F" { fim = $1 }
 END {
@@ -64,19 +64,32 @@ END {
     if (BN[i] > maxb) { maxb = BN[i]; tmax = BT[i] - BT[1] }
     fimb = BN[i]
   }
-  # Least squares over the road's second half: rows per second.
-  meio = (BT[1] + fim) / 2
-  n = sx = sy = sxx = sxy = 0
+  # The buffer fills between the server's reads and empties at each: a sawtooth. Its peak in each
+  # tenth of the road, and the least-squares slope of the peaks of the road's second half (rows
+  # per second): a server that keeps pace has peaks that do not rise.
+  w = (fim - BT[1]) / 10
+  if (w <= 0) w = 1
   for (i = 1; i <= nb; i++) {
-    if (BT[i] < meio || BT[i] > fim) continue
-    x = BT[i] - meio; y = BN[i]
+    if (BT[i] > fim) break
+    k = int((BT[i] - BT[1]) / w)
+    if (k > 9) k = 9
+    if (!(k in pico) || BN[i] > pico[k]) pico[k] = BN[i]
+  }
+  picos = ""
+  n = sx = sy = sxx = sxy = 0
+  for (k = 0; k <= 9; k++) {
+    if (!(k in pico)) continue
+    picos = picos " " pico[k]
+    if (k < 5) continue
+    x = (k + 0.5) * w; y = pico[k]
     n++; sx += x; sy += y; sxx += x * x; sxy += x * y
   }
   inclinacao = (n > 1 && n * sxx - sx * sx > 0) ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0
-  printf "buffer rows: %d at the start, max %d (%.0f s in), %d when the road ended; trend of the run's second half %+.1f rows/s (%+.0f rows/min; road %d positions/s)\n",
-    BN[1], maxb, tmax, fimb, inclinacao, inclinacao * 60, taxa
-  # Where the time goes: the positions that alarmed (every one inside the fence) out of the buffer.
+  printf "buffer rows: %d at the start, max %d (%.0f s in), %d when the road ended; peaks per %.0f s:%s; trend of the second half's peaks %+.1f rows/s (road %d positions/s)\n",
+    BN[1], maxb, tmax, fimb, w, picos, inclinacao, taxa
   atrasos(alarmes, 5, "moved")
+  # and the history the burn reads (stored by the history store beside the position).
+  atrasos(alarmes, 6, "history")
   atrasos(queimas, 3, "compliance")
   atrasos(alarmes, 4, "alarms")
   motivo = ""
