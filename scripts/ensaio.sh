@@ -571,12 +571,15 @@ contar_trechos() {
 # t the wall clock halfway through the read; every 5 s the buffer's rows: "<t> B n". Until
 # amostras.fim exists.
 SEGUNDOS_2000="DATEDIFF(SECOND FROM TIMESTAMP '2000-01-01 00:00:00' TO"
+# A pacman point burns at the midpoint in time of the two positions around it, a half second: the
+# later of the two, whose arrival lets it burn, is the position it counts for.
+queima_2000() { echo "CAST(CEILING(DATEDIFF(MILLISECOND FROM TIMESTAMP '2000-01-01 00:00:00' TO $1) / 1000.000) AS BIGINT)"; }
 amostrar() {
   local saida=$1 n=0 a b linha
   local veiculo="SELECT COALESCE($SEGUNDOS_2000 MAXVALUE(
         COALESCE((SELECT MAX(DATAHORA) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGODISPOSITIVO = 1), TIMESTAMP '2000-01-01 00:00:00'),
         COALESCE((SELECT MAX(DATAHORA) FROM RASTREAMENTO_PERIODICO WHERE CODIGOVEICULO = 1), TIMESTAMP '2000-01-01 00:00:00'))), 0),
-      COALESCE((SELECT $SEGUNDOS_2000 MAX(DATAHORA)) FROM SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOVEICULO = 1 AND CUMPRIDO = 'T'), 0),
+      COALESCE((SELECT $(queima_2000 "MAX(DATAHORA)") FROM SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOVEICULO = 1 AND CUMPRIDO = 'T'), 0),
       COALESCE((SELECT $SEGUNDOS_2000 MAX(DATAHORA_ALARME)) FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = 1 AND CODIGOALARMEEVENTO = 9001), 0),
       COALESCE((SELECT $SEGUNDOS_2000 MAX(DATAHORA)) FROM RASTREAMENTO_PERIODICO WHERE CODIGOVEICULO = 1), 0),
       COALESCE((SELECT $SEGUNDOS_2000 MAX(DATAHORA)) FROM RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 1), 0)"
@@ -591,6 +594,10 @@ amostrar() {
     b=$(date +%s%N)
     local t=$(( (a + b) / 2 )) v
     v=($linha)
+    # The machine's load beside the buffer: the 1-minute load average, and the CPU counters at the
+    # first sample (the road's end adds the last).
+    (( n % 10 == 0 )) && printf '%d.%09d L %s\n' $(( t / 1000000000 )) $(( t % 1000000000 )) "$(cut -d' ' -f1 /proc/loadavg)" >> "$saida"
+    (( n == 0 )) && echo "$(date +%s.%N) C $(sed -n 's/^cpu  *//p' /proc/stat)" >> "$saida"
     if (( ${#v[@]} >= 5 )); then
       printf '%d.%09d V %s %s %s %s %s\n' $(( t / 1000000000 )) $(( t % 1000000000 )) "${v[@]:0:5}" >> "$saida"
       (( ${#v[@]} == 6 )) && printf '%d.%09d B %s\n' $(( t / 1000000000 )) $(( t % 1000000000 )) "${v[5]}" >> "$saida"
@@ -606,7 +613,7 @@ amostrar() {
 relatorio_processamento() {
   local amostras=$1 posicoes=$2 duracao=$3 queimas alarmes r
   # The positions that burnt a point, and that raised an alarm, by their times.
-  queimas=$(printf "SET HEADING OFF;\nSELECT DISTINCT $SEGUNDOS_2000 DATAHORA) FROM SETORES_CUMPRIMENTO_PACMAN
+  queimas=$(printf "SET HEADING OFF;\nSELECT DISTINCT $(queima_2000 DATAHORA) FROM SETORES_CUMPRIMENTO_PACMAN
       WHERE CODIGOVEICULO = 1 AND CUMPRIDO = 'T';\n" | sql 2>/dev/null | tr -s ' \n' '\n' | sort -n | tr '\n' ' ')
   alarmes=$(printf "SET HEADING OFF;\nSELECT DISTINCT $SEGUNDOS_2000 DATAHORA_ALARME) FROM VEICULOS_ALARMES
       WHERE CODIGOVEICULO = 1 AND CODIGOALARMEEVENTO = 9001;\n" | sql 2>/dev/null | tr -s ' \n' '\n' | sort -n | tr '\n' ' ')
@@ -654,7 +661,7 @@ fase() {
       iniciar "$p" ;;
   esac
   wait "$sim" || true
-  [ -n "$amostrador" ] && echo "$(date +%s.%N) F" >> "$E/amostras.txt"
+  [ -n "$amostrador" ] && { echo "$(date +%s.%N) C $(sed -n 's/^cpu  *//p' /proc/stat)" >> "$E/amostras.txt"; echo "$(date +%s.%N) F" >> "$E/amostras.txt"; }
   local enviados=($(enviados_de "$saida")) alvos=()
   for k in "${!TIPOS[@]}"; do alvos+=($(( antes[k] + enviados[k] ))); done
   # After the tunnel's kill the road drains in seconds (the broker stayed up): 20 s still is final.

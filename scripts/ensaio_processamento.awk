@@ -2,6 +2,9 @@
 #   "<t> V <position> <burnt> <alarm> <moved> <history>"  the test vehicle's newest of each (seconds since
 #                                        2000 of the positions' times), t the wall clock in seconds
 #   "<t> B <rows>"                       the buffer's rows
+#   "<t> L <load>"                       the 1-minute load average
+#   "<t> C <user> <nice> <system> <idle> <iowait> ..."  the machine's CPU counters (/proc/stat),
+#                                        at the start and at the road's end
 #   "<t> F"                              the road ended
 # Variables: queimas and alarmes, the times of the positions that burnt a point and that raised an
 # alarm (ascending, space-separated); taxa, the road's positions/s; limite, the most seconds a
@@ -55,6 +58,9 @@ function atrasos(lista, col, nome,   d, nd, i, n, v, vp, vq, maximo) {
 $2 == "V" { nv++; T[nv] = $1; V[nv, 2] = $3; V[nv, 3] = $4; V[nv, 4] = $5; V[nv, 5] = $6; V[nv, 6] = $7 }
 $2 == "B" { nb++; BT[nb] = $1; BN[nb] = $3 + 0 }
 $2 == "F" { fim = $1 }
+$2 == "L" { nl++; carga += $3; if ($3 > cargamax) cargamax = $3 }
+$2 == "C" { nc++; tot = 0; for (i = 3; i <= NF; i++) tot += $i; ocioso = $6 + $7
+  if (nc == 1) { tot0 = tot; ocioso0 = ocioso } else { tot1 = tot; ocioso1 = ocioso } }
 END {
   if (nb == 0) { print "buffer: no sample"; print "check: fail (no samples)"; exit }
   if (fim == "") fim = BT[nb]
@@ -87,6 +93,8 @@ END {
   inclinacao = (n > 1 && n * sxx - sx * sx > 0) ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0
   printf "buffer rows: %d at the start, max %d (%.0f s in), %d when the road ended; peaks per %.0f s:%s; trend of the second half's peaks %+.1f rows/s (road %d positions/s)\n",
     BN[1], maxb, tmax, fimb, w, picos, inclinacao, taxa
+  if (nl) printf "machine: load average (1 min) mean %.1f, max %.1f; CPU busy %.0f%% of all cores over the road\n",
+    carga / nl, cargamax, (nc > 1 && tot1 > tot0) ? 100 * (1 - (ocioso1 - ocioso0) / (tot1 - tot0)) : 0
   atrasos(alarmes, 5, "moved")
   # and the history the burn reads (stored by the history store beside the position).
   atrasos(alarmes, 6, "history")
