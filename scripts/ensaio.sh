@@ -33,7 +33,9 @@
 #                                          rows sampled every 5 s, and a test vehicle driving its
 #                                          sector's route inside a fence with a periodic alarm rule,
 #                                          how far behind its stored positions its sector compliance
-#                                          and its alarms come (see "processamento" below)
+#                                          and its alarms come (see "processamento" below); with
+#                                          --so-posicoes the fleet sends positions only, the test
+#                                          vehicle its history too
 #   scripts/ensaio.sh --brokers 2          the road as 2 shards on a network of brokers (the project
 #                                          README, "Past one broker"): broker.sh's central broker
 #                                          (the processing server, the application server's
@@ -173,8 +175,6 @@ done
 [ -n "$SO_POSICOES" ] && HISTORICO=""
 if [ -n "$PROCESSAMENTO" ]; then
   [ -z "$FASES" ] || [ "$FASES" = processamento ] || { echo "--processamento runs by itself (no --fases)" >&2; exit 2; }
-  # The sector's burn reads the vehicle's history.
-  [ -n "$HISTORICO" ] || { echo "--processamento needs the history (no --sem-historico, no --so-posicoes)" >&2; exit 2; }
   FASES=processamento
   [ -n "$UNIDADES_DADAS" ] || UNIDADES=3000
 elif [[ " $FASES " == *" processamento "* ]]; then
@@ -208,7 +208,9 @@ ALVO="127.0.0.1/$FB_PORTA:$BANCO"
 # With road brokers, each road program runs once per shard k as the instance "<Program>.k" (its
 # folder run/<Program>.k), on road broker k; the processing server on the central broker.
 ESTRADA=(GravadorDispositivos)
-[ -n "$HISTORICO" ] && ESTRADA+=(GravadorHistorico)
+# The processing run's test vehicle carries its history whatever the fleet sends: the sector's
+# burn reads it.
+{ [ -n "$HISTORICO" ] || [ -n "$PROCESSAMENTO" ]; } && ESTRADA+=(GravadorHistorico)
 PROCESSOS=0
 [[ " $FASES " == *" processos "* ]] && PROCESSOS=1
 [ -n "$PROCESSAMENTO" ] && PROCESSOS=1
@@ -737,7 +739,7 @@ for k in "${!TIPOS[@]}"; do alvos+=($(( ini[k] + aq[k] ))); done
 # What the warm-up loses while the subscriptions are being made is no fault: 10 s still is enough.
 CONTAGEM=$(aguardar_estavel "${alvos[*]}" 120 10)
 (( BROKERS > 1 )) && ! (( PROCESSOS )) && TRECHOS=$(contar_trechos)
-echo "units: $UNIDADES at one position a second$([ -z "$SO_POSICOES" ] && echo ", an alarm, a macro answer and a driver text every $OUTROS s, a real-time record every $TEMPO_REAL s")$([ -n "$HISTORICO" ] && echo ", history with each position"); $DURACAO s per fault; log levels: ${LOG:-the broker logs at stError, the others at their defaults}"
+echo "units: $UNIDADES at one position a second$([ -z "$SO_POSICOES" ] && echo ", an alarm, a macro answer and a driver text every $OUTROS s, a real-time record every $TEMPO_REAL s")$([ -n "$HISTORICO" ] && echo ", history with each position")$([ -n "$PROCESSAMENTO" ] && echo "; the test vehicle N0000001 on its sector's street, $DURACAO_PROCESSAMENTO s with no fault" || echo "; $DURACAO s per fault"); log levels: ${LOG:-the broker logs at stError, the others at their defaults}"
 echo "warm-up counts (${TIPOS[*]}): $CONTAGEM (sent: ${aq[*]})"
 printf '| %-10s | %-10s | %9s | %9s | %7s | %7s | %7s |\n' fault kind sent stored lost "time" "rows/s"
 printf '|------------|------------|-----------|-----------|---------|---------|---------|\n'
