@@ -92,8 +92,10 @@
 #               road, the buffer's peak in each tenth of the road (it fills between the server's
 #               reads and empties at each) and the fitted trend of the second half's peaks; and,
 #               for the test vehicle
-#               (vehicle 1, unit N0000001: its open run of a sector of 900 pacman points 10 m apart
-#               on a street it drives at 36 km/h, and an alarm set whose persistent periodic rule
+#               (vehicle 1, unit N0000001, in a simulator of its own: its open run of a sector of
+#               900 pacman points 10 m apart on a street it drives at 36 km/h, its history with each
+#               position and its keypad's macro answer every second, as the burn goes only up to a
+#               vehicle's last valid status, its last macro packet; and an alarm set whose persistent periodic rule
 #               alarms inside a fence round that street; scripts/ensaio_processamento.sql), per
 #               position that burnt a point or raised an alarm, the time from its stored row (in the
 #               buffer or moved) to the burnt point's row and to its alarm row, p50, p95 and max.
@@ -393,7 +395,7 @@ preparar() {
   fi
   parar_tudo
   mkdir -p "$E"
-  rm -rf "$E/run" "$E/amq/data" "$E"/amq/rede-*/data "$E"/simulador_* "$E"/estado_unidades*.txt "$E/tempo_real.txt" \
+  rm -rf "$E/run" "$E/amq/data" "$E"/amq/rede-*/data "$E"/simulador_* "$E"/estado_unidades*.txt "$E/estado_teste.txt" "$E/tempo_real.txt" \
     "$E/contador_tempo_real.txt"
   rm -f "$BANCO"
   fb_preparar
@@ -529,7 +531,16 @@ simular() {
     outros=(--alarmes "$OUTROS" --macros "$OUTROS" --mensagens "$OUTROS" --tempo-real "$TEMPO_REAL")
   fi
   [ -n "$HISTORICO" ] && outros+=(--historico)
-  [ "$marca" = ENSAIO-processamento ] && outros+=(--rotas "$E/rotas.txt" --velocidade-rota 36)
+  if [ "$marca" = ENSAIO-processamento ]; then
+    # The test vehicle (the fleet's first unit) in a simulator of its own: its route, and its
+    # keypad's macro answer every second, whatever the fleet sends. The sector thread burns a
+    # vehicle's history only up to its last valid status, its keypad's last macro packet.
+    "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$(porta_tunel "$(trechos "$inicio" "$quantidade" | head -1 | cut -d' ' -f1)")" \
+      --quantidade 1 --inicio "$inicio" --intervalo 1 --ping 60 --duracao "$duracao" --espera-reconexao 1 --marca "$marca" \
+      --estado "$E/estado_teste.txt" --rotas "$E/rotas.txt" --velocidade-rota 36 --macros 1 > "$saida.teste" 2>&1 &
+    pids+=($!)
+    inicio=$(( inicio + 1 )); quantidade=$(( quantidade - 1 ))
+  fi
   while read -r k i n; do
     arq=$saida; estado=$E/estado_unidades.txt
     (( k > 0 )) && { arq=$saida.$k; estado=$E/estado_unidades.$k.txt; }
@@ -543,7 +554,8 @@ simular() {
   return $rc
 }
 # The simulators' output files of one run (one, or one per shard).
-saidas_de() { if (( BROKERS == 1 )); then echo "$1"; else ls "$1".* 2>/dev/null; fi; }
+# (and the processing run's test vehicle's, "<file>.teste").
+saidas_de() { if (( BROKERS == 1 )); then ls "$1" "$1".teste 2>/dev/null; else ls "$1".* 2>/dev/null; fi; }
 # What the simulators sent, in the order of TIPOS.
 enviados_de() {
   local chave v t r="" f
