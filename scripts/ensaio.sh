@@ -555,7 +555,7 @@ simular() {
 }
 # The simulators' output files of one run (one, or one per shard).
 # (and the processing run's test vehicle's, "<file>.teste").
-saidas_de() { if (( BROKERS == 1 )); then ls "$1" "$1".teste 2>/dev/null; else ls "$1".* 2>/dev/null; fi; }
+saidas_de() { if (( BROKERS == 1 )); then echo "$1"; [ ! -e "$1.teste" ] || echo "$1.teste"; else ls "$1".* 2>/dev/null; fi; }
 # What the simulators sent, in the order of TIPOS.
 enviados_de() {
   local chave v t r="" f
