@@ -27,6 +27,15 @@
 #                                          default, grouped sends)
 #   scripts/ensaio.sh --fases sobrecarga --sobrecarga-lote 25 --duracao-sobrecarga 60
 #                                          the end-to-end benchmark (bench/cadeia/README.md)
+#   scripts/ensaio.sh --processamento      the processing server at the road's full rate (3,000 units at a
+#                                          position a second, every kind, by default) for
+#                                          --duracao-processamento s (600) with no fault: the buffer's
+#                                          rows sampled every 5 s, and a test vehicle driving its
+#                                          sector's route inside a fence with a periodic alarm rule,
+#                                          how far behind its stored positions its sector compliance
+#                                          and its alarms come (see "processamento" below); with
+#                                          --so-posicoes the fleet sends positions only, the test
+#                                          vehicle its history too
 #   scripts/ensaio.sh --brokers 2          the road as 2 shards on a network of brokers (the project
 #                                          README, "Past one broker"): broker.sh's central broker
 #                                          (the processing server, the application server's
@@ -77,6 +86,27 @@
 #               second from 1,000 units, is about twice what the chain drains on an 8-core machine
 #               (bench/cadeia/README.md)
 #   tunel       EnlaceTunel is killed with SIGKILL and started again 5 s later
+#   processamento  (only by itself: --processamento) no fault; the run lasts --duracao-processamento s
+#               with MotorProcessos running. Besides the table, it prints the buffer
+#               (RASTREAMENTO_PERIODICO_TEMP) rows at the start, their maximum, at the end of the
+#               road, the buffer's peak in each tenth of the road (it fills between the server's
+#               reads and empties at each) and the fitted trend of the second half's peaks; and,
+#               for the test vehicle
+#               (vehicle 1, unit N0000001, in a simulator of its own: its open run of a sector of
+#               900 pacman points 10 m apart on a street it drives at 36 km/h, its history with each
+#               position and its keypad's macro answer every second, as the burn goes only up to a
+#               vehicle's last valid status, its last macro packet; and an alarm set whose persistent periodic rule
+#               alarms inside a fence round that street; scripts/ensaio_processamento.sql), per
+#               position that burnt a point or raised an alarm, the time from its stored row (in the
+#               buffer or moved) to the burnt point's row and to its alarm row, p50, p95 and max.
+#               Each is the first of the samples, twice a second, that saw it (the newest of each
+#               kind is read: the server writes a vehicle's rows in its positions' order), so a
+#               figure is good to about half a second; the same for its positions moved out of the
+#               buffer and its history points stored, to show where the time goes. The check passes
+#               when the peaks' trend is under 1% of the road's rate and the max of both delays is
+#               within --atraso-maximo s (5). MotorProcessos runs with its sector thread on
+#               ([HABILITADO] Setores=T, off in the other runs) and its buffer read on the 15-second
+#               rule ([PERIODICOS] MinutosEntreVerificacao=0, its shortest), as in every run here
 # A fault's counts are final when each kind reaches what was sent or none has moved for --espera s (90).
 #
 # Everything runs in its own place, so the drill runs beside other tests: a private broker
@@ -113,11 +143,18 @@ OUTROS=10      # s between one unit's alarms, macro answers and driver texts
 TEMPO_REAL=5   # s between one unit's real-time records
 SO_POSICOES=""
 HISTORICO=1
+PROCESSAMENTO=""
+DURACAO_PROCESSAMENTO=600
+ATRASO_MAXIMO=5
+UNIDADES_DADAS=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --curto) CURTO=1; UNIDADES=200; DURACAO=15; LOTE_SOBRECARGA=20; DURACAO_SOBRECARGA=15; OUTROS=3; TEMPO_REAL=2 ;;
     --espera) ESPERA=$2; shift ;;
-    --unidades) UNIDADES=$2; shift ;;
+    --unidades) UNIDADES=$2; UNIDADES_DADAS=1; shift ;;
+    --processamento) PROCESSAMENTO=1 ;;
+    --duracao-processamento) DURACAO_PROCESSAMENTO=$2; shift ;;
+    --atraso-maximo) ATRASO_MAXIMO=$2; shift ;;
     --duracao) DURACAO=$2; shift ;;
     --fases) FASES=$2; shift ;;
     --parada-firebird) PARADA_FB=$2; shift ;;
@@ -138,6 +175,13 @@ while [ $# -gt 0 ]; do
   shift
 done
 [ -n "$SO_POSICOES" ] && HISTORICO=""
+if [ -n "$PROCESSAMENTO" ]; then
+  [ -z "$FASES" ] || [ "$FASES" = processamento ] || { echo "--processamento runs by itself (no --fases)" >&2; exit 2; }
+  FASES=processamento
+  [ -n "$UNIDADES_DADAS" ] || UNIDADES=3000
+elif [[ " $FASES " == *" processamento "* ]]; then
+  echo "the processamento run is asked for with --processamento" >&2; exit 2
+fi
 [[ $BROKERS =~ ^[1-9][0-9]*$ ]] || { echo "--brokers takes a count of road brokers (1 or more)" >&2; exit 2; }
 if [ -z "$FASES" ]; then
   FASES="limpo firebird activemq avl gravador"
@@ -166,9 +210,12 @@ ALVO="127.0.0.1/$FB_PORTA:$BANCO"
 # With road brokers, each road program runs once per shard k as the instance "<Program>.k" (its
 # folder run/<Program>.k), on road broker k; the processing server on the central broker.
 ESTRADA=(GravadorDispositivos)
-[ -n "$HISTORICO" ] && ESTRADA+=(GravadorHistorico)
+# The processing run's test vehicle carries its history whatever the fleet sends: the sector's
+# burn reads it.
+{ [ -n "$HISTORICO" ] || [ -n "$PROCESSAMENTO" ]; } && ESTRADA+=(GravadorHistorico)
 PROCESSOS=0
 [[ " $FASES " == *" processos "* ]] && PROCESSOS=1
+[ -n "$PROCESSAMENTO" ] && PROCESSOS=1
 PROGRAMAS=()
 if (( BROKERS == 1 )); then
   PROGRAMAS=("${ESTRADA[@]}")
@@ -348,7 +395,7 @@ preparar() {
   fi
   parar_tudo
   mkdir -p "$E"
-  rm -rf "$E/run" "$E/amq/data" "$E"/amq/rede-*/data "$E"/simulador_* "$E"/estado_unidades*.txt "$E/tempo_real.txt" \
+  rm -rf "$E/run" "$E/amq/data" "$E"/amq/rede-*/data "$E"/simulador_* "$E"/estado_unidades*.txt "$E/estado_teste.txt" "$E/tempo_real.txt" \
     "$E/contador_tempo_real.txt"
   rm -f "$BANCO"
   fb_preparar
@@ -391,6 +438,8 @@ preparar() {
     INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO, CAMPO_TABELA)
       VALUES (9102, 9001, '0101', 'C', 'TEXTO', 'F', 9901);
     COMMIT;\n" | sql -bail
+  # The processing run's test vehicle: its sector run and its alarm rule.
+  [ -n "$PROCESSAMENTO" ] && sql -bail < scripts/ensaio_processamento.sql
   # As an installation does after a large load (scripts/run.sh at each start): the indexes were
   # made on empty tables, and with their creation's figures Firebird scans whole tables per unit.
   FB_DIR=$FB scripts/database.sh estatisticas "$ALVO" >/dev/null
@@ -424,6 +473,8 @@ preparar() {
     # The position rows no unit points at are cleared as late as the setting allows (40 min); the
     # buffer is read every 15 s rather than every minute, so its kill is likelier to hit a batch.
     [ -d "$E/run/MotorProcessos" ] && printf '[PERIODICOS]\nMinutosEntreLimpeza=40\nMinutosEntreVerificacao=0\n' >> "$E/run/MotorProcessos/MotorProcessos.dat"
+    # The processing run burns its test vehicle's sector: the sector thread on (off by default).
+    [ -n "$PROCESSAMENTO" ] && printf '[HABILITADO]\nSetores=T\nRotas=F\n' > "$E/run/MotorProcessos/ConfigNorvaleServers.dat"
     # Each program as its own database user, with its role (";ROLE": the program's setting RoleBD).
     local -A usuario_bd=([GravadorDispositivos]=norvale_gravador [GravadorHistorico]=norvale_historico
       [MotorProcessos]=norvale_processos)
@@ -480,6 +531,16 @@ simular() {
     outros=(--alarmes "$OUTROS" --macros "$OUTROS" --mensagens "$OUTROS" --tempo-real "$TEMPO_REAL")
   fi
   [ -n "$HISTORICO" ] && outros+=(--historico)
+  if [ "$marca" = ENSAIO-processamento ]; then
+    # The test vehicle (the fleet's first unit) in a simulator of its own: its route, and its
+    # keypad's macro answer every second, whatever the fleet sends. The sector thread burns a
+    # vehicle's history only up to its last valid status, its keypad's last macro packet.
+    "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$(porta_tunel "$(trechos "$inicio" "$quantidade" | head -1 | cut -d' ' -f1)")" \
+      --quantidade 1 --inicio "$inicio" --intervalo 1 --ping 60 --duracao "$duracao" --espera-reconexao 1 --marca "$marca" \
+      --estado "$E/estado_teste.txt" --rotas "$E/rotas.txt" --velocidade-rota 36 --macros 1 > "$saida.teste" 2>&1 &
+    pids+=($!)
+    inicio=$(( inicio + 1 )); quantidade=$(( quantidade - 1 ))
+  fi
   while read -r k i n; do
     arq=$saida; estado=$E/estado_unidades.txt
     (( k > 0 )) && { arq=$saida.$k; estado=$E/estado_unidades.$k.txt; }
@@ -493,7 +554,8 @@ simular() {
   return $rc
 }
 # The simulators' output files of one run (one, or one per shard).
-saidas_de() { if (( BROKERS == 1 )); then echo "$1"; else ls "$1".* 2>/dev/null; fi; }
+# (and the processing run's test vehicle's, "<file>.teste").
+saidas_de() { if (( BROKERS == 1 )); then echo "$1"; [ ! -e "$1.teste" ] || echo "$1.teste"; else ls "$1".* 2>/dev/null; fi; }
 # What the simulators sent, in the order of TIPOS.
 enviados_de() {
   local chave v t r="" f
@@ -516,6 +578,65 @@ contar_trechos() {
   printf "SET HEADING OFF;\nSELECT %s FROM RDB\$DATABASE;\n" "$somas" | sql 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
 }
 
+# --- The processing run's samples ---------------------------------------------------------------
+# Twice a second, the test vehicle's newest stored position (buffer or moved), newest burnt pacman
+# point, newest alarm of its rule, newest position moved out of the buffer and newest history
+# point stored, as seconds since 2000 of their positions' times: "<t> V p q a m h",
+# t the wall clock halfway through the read; every 5 s the buffer's rows: "<t> B n". Until
+# amostras.fim exists.
+SEGUNDOS_2000="DATEDIFF(SECOND FROM TIMESTAMP '2000-01-01 00:00:00' TO"
+# A pacman point burns at the midpoint in time of the two positions around it, a half second: the
+# later of the two, whose arrival lets it burn, is the position it counts for.
+queima_2000() { echo "CAST(CEILING(DATEDIFF(MILLISECOND FROM TIMESTAMP '2000-01-01 00:00:00' TO $1) / 1000.000) AS BIGINT)"; }
+amostrar() {
+  local saida=$1 n=0 a b linha
+  local veiculo="SELECT COALESCE($SEGUNDOS_2000 MAXVALUE(
+        COALESCE((SELECT MAX(DATAHORA) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGODISPOSITIVO = 1), TIMESTAMP '2000-01-01 00:00:00'),
+        COALESCE((SELECT MAX(DATAHORA) FROM RASTREAMENTO_PERIODICO WHERE CODIGOVEICULO = 1), TIMESTAMP '2000-01-01 00:00:00'))), 0),
+      COALESCE((SELECT $(queima_2000 "MAX(DATAHORA)") FROM SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOVEICULO = 1 AND CUMPRIDO = 'T'), 0),
+      COALESCE((SELECT $SEGUNDOS_2000 MAX(DATAHORA_ALARME)) FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = 1 AND CODIGOALARMEEVENTO = 9001), 0),
+      COALESCE((SELECT $SEGUNDOS_2000 MAX(DATAHORA)) FROM RASTREAMENTO_PERIODICO WHERE CODIGOVEICULO = 1), 0),
+      COALESCE((SELECT $SEGUNDOS_2000 MAX(DATAHORA)) FROM RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 1), 0)"
+  while [ ! -e "$E/amostras.fim" ]; do
+    a=$(date +%s%N)
+    if (( n % 10 == 0 )); then
+      linha=$(printf "SET HEADING OFF;\n%s, (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP) FROM RDB\$DATABASE;\n" "$veiculo" |
+        sql 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+    else
+      linha=$(printf "SET HEADING OFF;\n%s FROM RDB\$DATABASE;\n" "$veiculo" | sql 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+    fi
+    b=$(date +%s%N)
+    local t=$(( (a + b) / 2 )) v
+    v=($linha)
+    # The machine's load beside the buffer: the 1-minute load average, and the CPU counters at the
+    # first sample (the road's end adds the last).
+    (( n % 10 == 0 )) && printf '%d.%09d L %s\n' $(( t / 1000000000 )) $(( t % 1000000000 )) "$(cut -d' ' -f1 /proc/loadavg)" >> "$saida"
+    (( n == 0 )) && echo "$(date +%s.%N) C $(sed -n 's/^cpu  *//p' /proc/stat)" >> "$saida"
+    if (( ${#v[@]} >= 5 )); then
+      printf '%d.%09d V %s %s %s %s %s\n' $(( t / 1000000000 )) $(( t % 1000000000 )) "${v[@]:0:5}" >> "$saida"
+      (( ${#v[@]} == 6 )) && printf '%d.%09d B %s\n' $(( t / 1000000000 )) $(( t % 1000000000 )) "${v[5]}" >> "$saida"
+    fi
+    n=$(( n + 1 ))
+    # The sampling period, not a wait for something to happen.
+    sleep 0.5
+  done
+}
+
+# The processing run's figures from the samples (`amostras`), `posicoes` sent in `duracao` s. Sets
+# PERDAS when the check fails.
+relatorio_processamento() {
+  local amostras=$1 posicoes=$2 duracao=$3 queimas alarmes r
+  # The positions that burnt a point, and that raised an alarm, by their times.
+  queimas=$(printf "SET HEADING OFF;\nSELECT DISTINCT $(queima_2000 DATAHORA) FROM SETORES_CUMPRIMENTO_PACMAN
+      WHERE CODIGOVEICULO = 1 AND CUMPRIDO = 'T';\n" | sql 2>/dev/null | tr -s ' \n' '\n' | sort -n | tr '\n' ' ')
+  alarmes=$(printf "SET HEADING OFF;\nSELECT DISTINCT $SEGUNDOS_2000 DATAHORA_ALARME) FROM VEICULOS_ALARMES
+      WHERE CODIGOVEICULO = 1 AND CODIGOALARMEEVENTO = 9001;\n" | sql 2>/dev/null | tr -s ' \n' '\n' | sort -n | tr '\n' ' ')
+  r=$(awk -v queimas="$queimas" -v alarmes="$alarmes" -v taxa="$(( posicoes / (duracao > 0 ? duracao : 1) ))" \
+      -v limite="$ATRASO_MAXIMO" -f scripts/ensaio_processamento.awk "$amostras")
+  echo "$r" | sed 's/^/| processamento: /'
+  grep -q '^check: pass' <<< "$r" || PERDAS=1
+}
+
 # One drill: the simulator for DURACAO s, the fault at a third of it; prints a table row per kind.
 PERDAS=0
 CONTAGEM=""  # counts when the previous drill ended (they had stopped changing)
@@ -525,6 +646,15 @@ fase() {
   local antes=($CONTAGEM) antesTrechos=($TRECHOS)
   [ "$nome" = sobrecarga ] && { lote=$LOTE_SOBRECARGA; duracao=$DURACAO_SOBRECARGA; }
   saida=$E/simulador_$nome.txt
+  local amostrador=""
+  if [ "$nome" = processamento ]; then
+    duracao=$DURACAO_PROCESSAMENTO
+    # The test vehicle's street, east from its first pacman point's west end (see the seed).
+    echo "N0000001 1 -23.55,-46.63 -23.55,-46.5418" > "$E/rotas.txt"
+    rm -f "$E/amostras.txt" "$E/amostras.fim"
+    amostrar "$E/amostras.txt" &
+    amostrador=$!
+  fi
   simular "$saida" "$UNIDADES" "$duracao" "$lote" "ENSAIO-$nome" &
   sim=$!
   t0=$SECONDS
@@ -545,6 +675,7 @@ fase() {
       iniciar "$p" ;;
   esac
   wait "$sim" || true
+  [ -n "$amostrador" ] && { echo "$(date +%s.%N) C $(sed -n 's/^cpu  *//p' /proc/stat)" >> "$E/amostras.txt"; echo "$(date +%s.%N) F" >> "$E/amostras.txt"; }
   local enviados=($(enviados_de "$saida")) alvos=()
   for k in "${!TIPOS[@]}"; do alvos+=($(( antes[k] + enviados[k] ))); done
   # After the tunnel's kill the road drains in seconds (the broker stayed up): 20 s still is final.
@@ -552,6 +683,12 @@ fase() {
   [ "$nome" = tunel ] && (( espera > 20 )) && espera=20
   depois=$(aguardar_estavel "${alvos[*]}" 900 "$espera")
   CONTAGEM=$depois
+  if [ -n "$amostrador" ]; then
+    # The last positions' compliance and alarms come after the buffer drains: a few seconds more.
+    sleep 10
+    : > "$E/amostras.fim"
+    wait "$amostrador" || true
+  fi
   local agora=($depois) segundos=$(( SECONDS - t0 ))
   for k in "${!TIPOS[@]}"; do
     (( enviados[k] == 0 )) && [ "${TIPOS[$k]}" != posicoes ] && continue
@@ -586,6 +723,7 @@ fase() {
   for f in $(saidas_de "$saida"); do
     printf '| %-10s | simulator%s: %s\n' "$nome" "$([ "$f" = "$saida" ] || echo " ${f##*.}")" "$(sed -n 's/^unidades=[0-9]* //p' "$f")"
   done
+  [ -n "$amostrador" ] && relatorio_processamento "$E/amostras.txt" "${enviados[0]}" "$duracao"
   # Per shard: what its simulator sent, what its units' rows grew by.
   if (( BROKERS > 1 )) && ! (( PROCESSOS )); then
     local agoraTrechos=($(contar_trechos)) kk=0 env g
@@ -613,7 +751,7 @@ for k in "${!TIPOS[@]}"; do alvos+=($(( ini[k] + aq[k] ))); done
 # What the warm-up loses while the subscriptions are being made is no fault: 10 s still is enough.
 CONTAGEM=$(aguardar_estavel "${alvos[*]}" 120 10)
 (( BROKERS > 1 )) && ! (( PROCESSOS )) && TRECHOS=$(contar_trechos)
-echo "units: $UNIDADES at one position a second$([ -z "$SO_POSICOES" ] && echo ", an alarm, a macro answer and a driver text every $OUTROS s, a real-time record every $TEMPO_REAL s")$([ -n "$HISTORICO" ] && echo ", history with each position"); $DURACAO s per fault; log levels: ${LOG:-the broker logs at stError, the others at their defaults}"
+echo "units: $UNIDADES at one position a second$([ -z "$SO_POSICOES" ] && echo ", an alarm, a macro answer and a driver text every $OUTROS s, a real-time record every $TEMPO_REAL s")$([ -n "$HISTORICO" ] && echo ", history with each position")$([ -n "$PROCESSAMENTO" ] && echo "; the test vehicle N0000001 on its sector's street, $DURACAO_PROCESSAMENTO s with no fault" || echo "; $DURACAO s per fault"); log levels: ${LOG:-the broker logs at stError, the others at their defaults}"
 echo "warm-up counts (${TIPOS[*]}): $CONTAGEM (sent: ${aq[*]})"
 printf '| %-10s | %-10s | %9s | %9s | %7s | %7s | %7s |\n' fault kind sent stored lost "time" "rows/s"
 printf '|------------|------------|-----------|-----------|---------|---------|---------|\n'
