@@ -289,6 +289,14 @@ std::string TProcessarAlarme::ResumoPacMan() const { return Resumo(".PacMan", FD
 std::string TProcessarAlarme::ResumoServidor() const { return Resumo(".Periodico", FDebugServidor); }
 std::string TProcessarAlarme::ResumoReprocessamento() const { return Resumo(".Reproc.", fDebugReprocessamento); }
 
+std::chrono::milliseconds TProcessarAlarme::TempoEspera() {
+  // A round takes at most 1000 positions; while more wait, the next round comes at once. With the
+  // pause after every round the worker could never take more than 3000 positions a second, and a
+  // busier road left every alarm further behind its position.
+  std::lock_guard g(scEventosServidor);
+  return fFilaPeriodicos.empty() ? fHost.Espera : std::chrono::milliseconds(0);
+}
+
 void TProcessarAlarme::GerarAlarmesPeriodico(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista) {
   std::lock_guard g(scEventosServidor);
   for (int32_t i = 0; i < lista.GetCount(); ++i) {

@@ -95,7 +95,7 @@ public:
   uint64_t BufferApagadosPorTempo() const { return fBufferApagadosPorTempo.load(); }
 
 protected:
-  std::chrono::milliseconds TempoEspera() override { return fHost.Espera; }
+  std::chrono::milliseconds TempoEspera() override;
   void Ciclo() override;
   void PrepararComandos() override;
   void AoPerderConexao() override;
@@ -199,8 +199,8 @@ private:
   std::unique_ptr<plataforma::bd::TComando> qryAlarmesVeiculo, qryAlarmesNaoProcessados, qryInformacoes,
       qryVerificaAlarmes, qryVerificaAlarmesSemGmt, qryCarregarDadosAlarme, cmdCriarAlarmeValido, cmdApagarAlarmeTemp,
       cmdInserirVeiculosAlarmesEventos, cmdCriar_Informacoes_Dinamicas, cmdInserirRastreamentoHistoricoAlarmes,
-      cmdProcessarAlarmesMotorista, cmdApagarInfTemp, cmdDeletarBufferProcessos, cmdDeletarBufferProcessosTimeOut, qryReprocessamento,
-      cmdApagarReprocessamento, qryPeriodicos;
+      cmdProcessarAlarmesMotorista, cmdApagarInfTemp, cmdDeletarBufferProcessos, cmdDeletarBufferProcessosTimeOut,
+      qryReprocessamento, cmdApagarReprocessamento, qryPeriodicos;
 
   std::atomic<uint64_t> fRodadas{0}, fInseridos{0}, fEnviados{0};
   std::atomic<size_t> fPendentes{0};

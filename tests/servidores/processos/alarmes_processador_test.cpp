@@ -611,6 +611,31 @@ TEST_F(ProcessadorAlarmes, PosicoesPeriodicasAlarmamAoEntrarNaCerca) {
   EXPECT_NE(texto.find("AlterouStatus=True GerarAlarme=True"), std::string::npos);
 }
 
+// A round takes at most 1000 positions; more waiting are taken by the rounds right after it, not
+// one round per pause (the pause here is long enough that a round after one would never come).
+TEST_F(ProcessadorAlarmes, PosicoesAlemDeUmaRodadaNaoEsperamAPausa) {
+  host.Espera = std::chrono::minutes(10);
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] {
+    alarme->Acordar();
+    return alarme->MotorInicializado();
+  }));
+  TipoGeoReferenciamento_Intf::ListaPontoPeriodico l;
+  for (int i = 0; i < 2500; ++i) {
+    auto& p = l.Add();
+    p.CodigoVeiculo = 1 + i % 5;
+    p.CodigoAVL = p.CodigoVeiculo;
+    p.DataHora = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, 0) + i / 86400.0;
+    p.Latitude = kForaLat;
+    p.Longitude = kForaLng;
+    p.Tipo = "P";
+  }
+  alarme->GerarAlarmesPeriodico(l);
+  alarme->Acordar();
+  EXPECT_TRUE(Aguardar([&] { return alarme->ResumoServidor().ends_with(": 000 [X]; 000 [W]"); }))
+      << alarme->ResumoServidor();
+}
+
 // The engine starts each vehicle's fence state from its last stored position: vehicles 1 and 2
 // were last seen inside fence 7 when the server started. Vehicle 1 reporting from outside leaves
 // the fence; vehicle 2 reporting from inside has not entered it.
