@@ -122,6 +122,22 @@ protected:
     plataforma::config::DefinirPastaPrograma({});
   }
   void Iniciar() { alarme = std::make_unique<TProcessarAlarme>(*log, ctx, host); }
+  // Rule 108: a periodic position entering fence 7 (not persistent), to the operators.
+  void RegraPeriodicaNaCerca() {
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+             "INSTANCIAEXECUCAO, APAGADO) VALUES (508, 1, 'PER', 'Periodico', 'S', 'F')");
+    Executar(*banco,
+             "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE, "
+             "ORIGEM_EVENTO, ENTIDADE_DENTRO) VALUES (108, 10, 508, 1, 2, 'F', 'PER', 'T')");
+    Executar(
+        *banco,
+        "INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, CODIGOCATEGORIA, CODIGOSUBCATEGORIA, "
+        "CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES (2, 108, 1, 1, 0, 0, 7, 'F')");
+    Executar(*banco,
+             "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+             "VALUES (1008, 508, 1, 1)");
+  }
   int64_t Buffer(int64_t codigo) {
     return Contar(*banco, fmt::format("SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = {}", codigo));
   }
@@ -559,18 +575,7 @@ TEST_F(ProcessadorAlarmes, EsperaDeHistoricoTerminaNoTempoLimite) {
 // enters alarms once with its own code, staying inside does not alarm again, and a vehicle of no
 // operation with the rule is not judged.
 TEST_F(ProcessadorAlarmes, PosicoesPeriodicasAlarmamAoEntrarNaCerca) {
-  Executar(*banco,
-           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
-           "INSTANCIAEXECUCAO, APAGADO) VALUES (508, 1, 'PER', 'Periodico', 'S', 'F')");
-  Executar(*banco,
-           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE, "
-           "ORIGEM_EVENTO, ENTIDADE_DENTRO) VALUES (108, 10, 508, 1, 2, 'F', 'PER', 'T')");
-  Executar(*banco,
-           "INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, CODIGOCATEGORIA, CODIGOSUBCATEGORIA, "
-           "CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES (2, 108, 1, 1, 0, 0, 7, 'F')");
-  Executar(*banco,
-           "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
-           "VALUES (1008, 508, 1, 1)");
+  RegraPeriodicaNaCerca();
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
   auto posicao = [&](int32_t veiculo, int segundo, int32_t lat) {
@@ -696,18 +701,7 @@ TEST_F(ProcessadorAlarmes, EstadoNaCercaAoIniciarVemDaUltimaPosicao) {
 // row (a check that turns down vehicle 3's entry at 10:00:07), every other alarm of the round is
 // stored and sent with its own code, and the refused one is logged once and neither stored nor sent.
 TEST_F(ProcessadorAlarmes, AlarmeRecusadoPeloBancoNaoLevaOsOutrosDoLote) {
-  Executar(*banco,
-           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
-           "INSTANCIAEXECUCAO, APAGADO) VALUES (508, 1, 'PER', 'Periodico', 'S', 'F')");
-  Executar(*banco,
-           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE, "
-           "ORIGEM_EVENTO, ENTIDADE_DENTRO) VALUES (108, 10, 508, 1, 2, 'F', 'PER', 'T')");
-  Executar(*banco,
-           "INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, CODIGOCATEGORIA, CODIGOSUBCATEGORIA, "
-           "CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES (2, 108, 1, 1, 0, 0, 7, 'F')");
-  Executar(*banco,
-           "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
-           "VALUES (1008, 508, 1, 1)");
+  RegraPeriodicaNaCerca();
   Executar(*banco,
            "ALTER TABLE VEICULOS_ALARMES ADD CONSTRAINT CK_TESTE_RECUSA CHECK (CODIGOVEICULO IS DISTINCT FROM 3 OR "
            "DATAHORA_ALARME IS DISTINCT FROM TIMESTAMP '2026-12-14 10:00:07')");
