@@ -332,7 +332,9 @@ contar() {
       FROM RDB\$DATABASE;\n" "$EVENTO" | sql 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
   [[ $n =~ ^[0-9]+\ [0-9]+\ [0-9]+\ [0-9]+\ [0-9]+$ ]] || return 0
   set -- $n
-  (( PROCESSOS )) && set -- $(( $1 + ${per:-0} )) "${@:2}"
+  # The buffer's rows beside the count: the processing server announces a batch before it commits
+  # the batch's removal from the buffer, so while a batch is on its way it shows in both.
+  (( PROCESSOS )) && { echo "$1" > "$E/buffer_contado"; set -- $(( $1 + ${per:-0} )) "${@:2}"; }
   echo "$1 $2 $3 $4 ${tr:-0} $5"
 }
 
@@ -347,6 +349,9 @@ aguardar_estavel() {
       local v=($n)
       todos=1
       for k in "${!alvos[@]}"; do (( v[k] >= alvos[k] )) || todos=0; done
+      # With the processing server, a count that reached its target is final only once the buffer
+      # is empty: until then a batch announced but not yet committed is counted twice.
+      (( todos && PROCESSOS )) && [ "$(cat "$E/buffer_contado" 2>/dev/null)" != 0 ] && todos=0
       (( todos )) && { echo "$n"; return; }
       if [ "$n" = "$ultimo" ]; then (( parado += 2 )); else parado=0; ultimo=$n; fi
       (( parado >= espera )) && { echo "$n"; return; }
