@@ -9,10 +9,11 @@
 // Nothing is lost: a packet's broker message is acknowledged only after its rows are committed
 // (or it was refused for good). The packets a cycle takes share one transaction, each under a
 // savepoint of its own: one commit (one disk flush) for up to 150 packets, where a commit per
-// packet bound a fleet sending one-point packets to the disk's flush rate. While the database is away the packets wait in the queue. Every
-// commit, the intermediate ones of a long download included, also writes the device's last stored
-// time and the vehicle's running number, so that a download delivered again after a crash finds
-// the rows it already stored and stores none of them twice.
+// packet bound a fleet sending one-point packets to the disk's flush rate. While the database is
+// away the packets wait in the queue. Every commit, the intermediate ones of a long download
+// included, also writes the device's last stored time and the vehicle's running number, so that a
+// download delivered again after a crash finds the rows it already stored and stores none of them
+// twice.
 #include <atomic>
 #include <deque>
 #include <functional>

@@ -514,6 +514,12 @@ void TProcessarPeriodico::Aguardar(TAnuncio& a) noexcept {
   if (a.Fio.joinable()) a.Fio.join();
 }
 
+bool TProcessarPeriodico::Anunciar(const TAnuncio& a) {
+  std::vector<const TPontoPeriodico*> pontos;
+  for (const auto& it : a.Itens) pontos.push_back(it.Ponto.get());
+  return Anunciar(pontos);
+}
+
 bool TProcessarPeriodico::EmAberto() const { return anuncio_ != nullptr || !abertos_.empty(); }
 
 void TProcessarPeriodico::ExecutarNosEscritores(const std::string& sql, bool iniciar) {
@@ -565,9 +571,7 @@ void TProcessarPeriodico::Encadear(std::vector<TItem>& lote, const std::vector<s
   ++lotesAbertos_;
   if (erro) {
     if (!proximo->Itens.empty()) {
-      std::vector<const TPontoPeriodico*> pontos;
-      for (const auto& it : proximo->Itens) pontos.push_back(it.Ponto.get());
-      proximo->Ok = Anunciar(pontos);
+      proximo->Ok = Anunciar(*proximo);
       anuncio_ = std::move(proximo);
     }
     ConcluirAbertos();
@@ -577,11 +581,7 @@ void TProcessarPeriodico::Encadear(std::vector<TItem>& lote, const std::vector<s
   Log().Adicionar(fmt::format("Enviando {} Periódicos", proximo->Itens.size()), false, {}, stDebug);
   TAnuncio& a = *proximo;
   anuncio_ = std::move(proximo);
-  a.Fio = std::jthread([this, &a] {
-    std::vector<const TPontoPeriodico*> pontos;
-    for (const auto& it : a.Itens) pontos.push_back(it.Ponto.get());
-    a.Ok = Anunciar(pontos);
-  });
+  a.Fio = std::jthread([this, &a] { a.Ok = Anunciar(a); });
 }
 
 void TProcessarPeriodico::ConcluirAbertos() {

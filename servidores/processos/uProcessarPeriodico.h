@@ -152,6 +152,8 @@ private:
   // Nothing leaves the buffer before the broker confirmed it, and the sector and alarm workers
   // take each batch once, after its commit.
   struct TAnuncio;
+  // The batch of an announcement on its way, with its own points.
+  bool Anunciar(const TAnuncio& a);
   bool EmAberto() const;
   static void Aguardar(TAnuncio& a) noexcept;
   // Runs `sql` in the worker's and every writer's transaction (starting them when `iniciar`).
