@@ -661,6 +661,19 @@ void TComando::Executar() {
   }
 }
 
+void TComando::ExecutarLinhaUnica() {
+  if (cursor_) Fechar();
+  temLinha_ = linhaPendente_ = false;
+  if (haBlobPendente_) EscreverBlobsPendentes();
+  IMessageMetadata* in = entradas_.empty() ? nullptr : metaEntrada_;
+  void* inBuf = entradas_.empty() ? nullptr : bufEntrada_.data();
+  const bool saida = !campos_.empty();
+  St st(status_);
+  stmt_->execute(&st, tra_.Handle(), in, inBuf, saida ? metaSaida_ : nullptr, saida ? bufSaida_.data() : nullptr);
+  if (st.Erro()) LancarErro(status_, sqlOriginal_);
+  temLinha_ = linhaPendente_ = saida;
+}
+
 bool TComando::Proximo() {
   if (!cursor_) {
     const bool r = linhaPendente_;

@@ -178,6 +178,10 @@ public:
   // procedures, EXECUTE BLOCK with SUSPEND) is opened: read its rows with Proximo(). A statement
   // returning one row (EXECUTE PROCEDURE with outputs, INSERT ... RETURNING) has it ready at once.
   void Executar();
+  // Runs a statement that gives exactly one row (a singleton SELECT, an EXECUTE BLOCK that
+  // suspends once) and has it ready for Proximo(): one round trip to a server, where opening a
+  // cursor and fetching take two. More than one row is an error.
+  void ExecutarLinhaUnica();
   bool Proximo();             // the next row; false after the last one (the cursor is then closed)
   void Fechar();              // closes an open cursor
   uint64_t LinhasAfetadas();  // rows inserted, updated or deleted by the last Executar

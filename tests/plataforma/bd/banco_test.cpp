@@ -146,6 +146,34 @@ TEST_F(Recursos, RetornoDeLinhaUnicaELinhasAfetadas) {
   EXPECT_FALSE(ret.Proximo());
 }
 
+// A statement of one row taken with its execution: a singleton select, and a block that writes and
+// suspends once (what it wrote and what it gave are both there); a second row is an error.
+TEST_F(Recursos, ExecutarLinhaUnica) {
+  TTransacao t(*banco);
+  TComando maior(t, "SELECT MAX(ID) AS M FROM P WHERE ID < :LIMITE");
+  for (const auto& [limite, esperado] : {std::pair{4, 3}, std::pair{100, 5}}) {
+    maior.SetInteger("LIMITE", limite);
+    maior.ExecutarLinhaUnica();
+    ASSERT_TRUE(maior.Proximo());
+    EXPECT_EQ(maior.Campo("M").AsInteger(), esperado);
+    EXPECT_FALSE(maior.Proximo());
+  }
+  TComando bloco(t,
+                 "EXECUTE BLOCK (ID INTEGER = :ID) RETURNS (N BIGINT) AS BEGIN "
+                 "INSERT INTO P (ID, NOME) VALUES (:ID, 'b'); UPDATE P SET NOME = 'c' WHERE ID >= 4; "
+                 "N = ROW_COUNT; SUSPEND; END");
+  bloco.SetInteger("ID", 8);
+  bloco.ExecutarLinhaUnica();
+  ASSERT_TRUE(bloco.Proximo());
+  EXPECT_EQ(bloco.Campo("N").AsInt64(), 3);
+  TComando c(t, "SELECT COUNT(*) AS N FROM P WHERE NOME = 'c'");
+  c.Executar();
+  ASSERT_TRUE(c.Proximo());
+  EXPECT_EQ(c.Campo("N").AsInteger(), 3);
+  TComando varias(t, "SELECT ID FROM P");
+  EXPECT_THROW(varias.ExecutarLinhaUnica(), EBancoDados);
+}
+
 TEST_F(Recursos, UsoErrado) {
   TTransacao t(*banco);
   TComando c(t, "SELECT NOME FROM P WHERE ID = :ID");
