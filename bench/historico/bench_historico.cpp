@@ -4,7 +4,9 @@
 // Default shape: 1,000 vehicles x one 100-point packet a round. The load drill's shape is
 // `--veiculos 19000 --pontos 1 --pacotes 5`: every vehicle sends several one-point packets in
 // sequence, as its unit does once a second. Every point carries one RFID tag and a collection state
-// (an RFID row and an info row beside each history row). Embedded database, 10 workers.
+// (an RFID row and an info row beside each history row). Embedded database, 10 workers;
+// `--servidor`: the same database reached through the local Firebird server on 127.0.0.1 over TCP,
+// as the store of an installation (and of the load drill) reaches it, every statement a round trip.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -31,6 +33,8 @@ constexpr int kWorkers = 10;
 
 struct TForma {
   int Veiculos = 1000, Pontos = 100, Pacotes = 1, Rodadas = 3;
+  bool Servidor = false;
+  int Espera = 333;  // ms between a worker's looks at its queue, the program's
   int64_t Linhas() const { return int64_t{Veiculos} * Pontos * Pacotes; }
 };
 TForma forma;
@@ -93,7 +97,8 @@ double Sistema(dbd::TContextoProcessar& ctx, const std::vector<std::vector<std::
   s.VerificarReplicado = [](const std::string&) { return false; };
   s.InserirComandoHistorico = [] { return true; };
   s.ServidorTramixLigado = [] { return false; };
-  for (int i = 0; i < kWorkers; ++i) w.push_back(std::make_unique<hist::TProcessarHistorico>(i, ctx, s, 50));
+  for (int i = 0; i < kWorkers; ++i)
+    w.push_back(std::make_unique<hist::TProcessarHistorico>(i, ctx, s, static_cast<uint32_t>(forma.Espera)));
   for (auto& x : w) x->Iniciar();
   // The vehicle lists are loaded before the clock starts, as a running store has them.
   for (auto& x : w)
@@ -118,6 +123,10 @@ double Sistema(dbd::TContextoProcessar& ctx, const std::vector<std::vector<std::
     std::this_thread::sleep_for(5ms);
   }
   const double seg = duration<double>(steady_clock::now() - t0).count();
+  uint64_t emUm = 0;
+  for (auto& x : w) emUm += x->PacotesEmUmComando();
+  std::printf("pacotes gravados num comando so: %llu de %llu\n", static_cast<unsigned long long>(emUm),
+              static_cast<unsigned long long>(pacotes));
   w.clear();
   return static_cast<double>(forma.Linhas()) / seg;
 }
@@ -176,7 +185,7 @@ double Mediana(std::vector<double> v) {
 
 }  // namespace
 
-// [rounds] [--veiculos N] [--pontos P] [--pacotes K]
+// [rounds] [--veiculos N] [--pontos P] [--pacotes K] [--servidor] [--espera MS]
 bool LerOpcoes(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const auto valor = [&](int& destino) {
@@ -190,6 +199,10 @@ bool LerOpcoes(int argc, char** argv) {
       if (!valor(forma.Pontos)) return false;
     } else if (std::strcmp(argv[i], "--pacotes") == 0) {
       if (!valor(forma.Pacotes)) return false;
+    } else if (std::strcmp(argv[i], "--espera") == 0) {
+      if (!valor(forma.Espera)) return false;
+    } else if (std::strcmp(argv[i], "--servidor") == 0) {
+      forma.Servidor = true;
     } else if (argv[i][0] != '-') {
       forma.Rodadas = std::max(1, std::atoi(argv[i]));
     } else {
@@ -202,7 +215,9 @@ bool LerOpcoes(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!LerOpcoes(argc, argv)) {
-    std::fprintf(stderr, "uso: bench_historico [rodadas] [--veiculos N] [--pontos P] [--pacotes K]\n");
+    std::fprintf(
+        stderr,
+        "uso: bench_historico [rodadas] [--veiculos N] [--pontos P] [--pacotes K] [--servidor] [--espera MS]\n");
     return 2;
   }
   const int rodadas = forma.Rodadas;
@@ -210,7 +225,8 @@ int main(int argc, char** argv) {
   // The workers' per-vehicle logs (one folder per vehicle) go under this process's folder,
   // removed when the bench ends.
   config::DefinirPastaPrograma(bancada::PastaLogsBancada());
-  const auto arquivo = teste::NovoBancoEmbarcado("bench_historico");
+  const auto arquivo =
+      forma.Servidor ? teste::NovoBancoServidor("bench_historico") : teste::NovoBancoEmbarcado("bench_historico");
   const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' seed '" +
                            arquivo.string() + "' >/dev/null 2>&1";
   if (std::system(seed.c_str()) != 0) return 1;
@@ -218,7 +234,7 @@ int main(int argc, char** argv) {
   TNorvaleLogger log;
   bancada::LogDeBancada(log);
   ctx.LogPrincipal = &log;
-  ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+  ctx.Banco.TextoConexao = forma.Servidor ? teste::TextoConexaoTcp(arquivo) : teste::TextoConexaoEmbarcado(arquivo);
   {
     auto banco = dbd::CriarDatabase(ctx.Banco, nullptr);
     // Beyond the first 1,000 the codes start at 101001, clear of the demonstration's readers and
@@ -238,8 +254,9 @@ int main(int argc, char** argv) {
                         "(:C, :C, :C, 'F'); INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (:C); "
                         "I = I + 1; END END");
   }
-  std::printf("%d veiculos x %d pacotes de %d pontos por rodada, %d rodadas\n", forma.Veiculos, forma.Pacotes,
-              forma.Pontos, rodadas);
+  std::printf("%d veiculos x %d pacotes de %d pontos por rodada, %d rodadas, %s, espera %d ms\n", forma.Veiculos,
+              forma.Pacotes, forma.Pontos, rodadas,
+              forma.Servidor ? "banco pelo servidor em 127.0.0.1" : "banco embarcado", forma.Espera);
   std::vector<double> sis, bru;
   for (int r = 0; r < rodadas; ++r) {
     std::vector<std::vector<std::string>> corpos(static_cast<size_t>(forma.Pacotes));

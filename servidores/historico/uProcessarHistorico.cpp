@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "componentes/Geo/DistanciaGPS.h"
 #include "componentes/Utils/FuncoesComuns.h"
@@ -32,6 +34,195 @@ int64_t Segundos(TDateTime dt) {
 }
 int AnoDe(TDateTime dt) { return Decodificar(dt).ano; }
 std::string Texto(TDateTime dt) { return DateTimeToStrSec(dt); }
+
+// A packet of at most this many points has its writes sent as one statement.
+constexpr int kPontosEmUmComando = 8;
+// What one statement carries at most: the input message of a block stays far below the
+// database's 64 KB.
+constexpr size_t kBytesEmUmComando = 40000;
+// Block texts kept prepared per worker (the shapes of small packets are few).
+constexpr size_t kBlocosPreparados = 32;
+
+struct TValor {
+  enum TTipo : uint8_t { Nulo, Inteiro, Inteiro64, Real, Texto, Data } Tipo = Nulo;
+  int64_t I = 0;
+  double D = 0;
+  std::string S;
+};
+
+void Atribuir(TComando& c, TParametro p, const TValor& v) {
+  switch (v.Tipo) {
+    case TValor::Nulo: break;
+    case TValor::Inteiro: c.SetInteger(p, static_cast<int32_t>(v.I)); break;
+    case TValor::Inteiro64: c.SetInt64(p, v.I); break;
+    case TValor::Real: c.SetDouble(p, v.D); break;
+    case TValor::Texto: c.SetString(p, v.S); break;
+    case TValor::Data: c.SetDateTime(p, v.D); break;
+  }
+}
+}  // namespace
+
+// A write's statement, and each parameter's type as a block declares it: the type of the column it
+// goes into, so that a value converts, or fails, in a block as it does in the statement alone.
+struct TDefEscrita {
+  const char* Sql;
+  std::vector<std::pair<std::string, std::string>> Tipos;
+  size_t Bytes;  // about the most its values take in a message
+};
+
+class TValoresEscrita {
+public:
+  TValoresEscrita() = default;
+  explicit TValoresEscrita(const TDefEscrita& def) : Def(&def), Valores(def.Tipos.size()) {}
+  void SetInteger(std::string_view nome, int32_t v) { Por(nome, TValor::Inteiro).I = v; }
+  void SetInt64(std::string_view nome, int64_t v) { Por(nome, TValor::Inteiro64).I = v; }
+  void SetDouble(std::string_view nome, double v) { Por(nome, TValor::Real).D = v; }
+  void SetDateTime(std::string_view nome, TDateTime v) { Por(nome, TValor::Data).D = v; }
+  void SetString(std::string_view nome, std::string_view v) { Por(nome, TValor::Texto).S = v; }
+
+  const TDefEscrita* Def = nullptr;
+  std::vector<TValor> Valores;
+
+private:
+  TValor& Por(std::string_view nome, TValor::TTipo tipo) {
+    for (size_t i = 0; i < Valores.size(); ++i)
+      if (Def->Tipos[i].first == nome) {
+        Valores[i].Tipo = tipo;
+        return Valores[i];
+      }
+    throw EBancoDados(fmt::format("Parâmetro desconhecido: {}", nome));
+  }
+};
+
+namespace {
+// Parameters named as their columns of `tabela`; `outros`: name and column (or type) where they differ.
+std::vector<std::pair<std::string, std::string>> Colunas(
+    const char* tabela, std::initializer_list<const char*> iguais,
+    std::initializer_list<std::pair<const char*, const char*>> outros = {}) {
+  std::vector<std::pair<std::string, std::string>> r;
+  for (const char* c : iguais) r.emplace_back(c, fmt::format("TYPE OF COLUMN {}.{}", tabela, c));
+  for (const auto& [nome, coluna] : outros)
+    r.emplace_back(nome, std::strchr(coluna, ' ') || std::strcmp(coluna, "BIGINT") == 0
+                             ? std::string(coluna)
+                             : fmt::format("TYPE OF COLUMN {}.{}", tabela, coluna));
+  return r;
+}
+
+const TDefEscrita kHistorico{
+    "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGO_PENDENCIA, "
+    "SEQUENCIAL_CONTROLE_VEICULO, EM_COLETA, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, "
+    "SINALCELULAR, SINALGPS, TEMPOMOVIMENTO, CONSUMO, IGNICAO, PARADO, CHUVA, ABERTURA_PORTA, FECHAMENTO_PORTA, "
+    "TRENA, CONSUMO_ABSOLUTO, FRENAGEM, GIROMOTOR, TEMPERATURA, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO) VALUES "
+    "(:CODIGO, :CODIGOVEICULO, :CODIGODISPOSITIVO, :CODIGO_PENDENCIA, :SEQUENCIAL_CONTROLE_VEICULO, :EM_COLETA, "
+    ":DATAHORA, :DATAHORA_GMT, :LATITUDE, :LONGITUDE, :VELOCIDADE, :SINALCELULAR, :SINALGPS, :TEMPOMOVIMENTO, "
+    ":CONSUMO, :IGNICAO, :PARADO, :CHUVA, :ABERTURA_PORTA, :FECHAMENTO_PORTA, :TRENA, :CONSUMO_ABSOLUTO, "
+    ":FRENAGEM, :GIROMOTOR, :TEMPERATURA, :HODOMETRO, :HODOMETRO_SOBRA, :HORIMETRO)",
+    Colunas("RASTREAMENTO_HISTORICO", {"CODIGO",
+                                       "CODIGOVEICULO",
+                                       "CODIGODISPOSITIVO",
+                                       "CODIGO_PENDENCIA",
+                                       "SEQUENCIAL_CONTROLE_VEICULO",
+                                       "EM_COLETA",
+                                       "DATAHORA",
+                                       "DATAHORA_GMT",
+                                       "LATITUDE",
+                                       "LONGITUDE",
+                                       "VELOCIDADE",
+                                       "SINALCELULAR",
+                                       "SINALGPS",
+                                       "TEMPOMOVIMENTO",
+                                       "CONSUMO",
+                                       "IGNICAO",
+                                       "PARADO",
+                                       "CHUVA",
+                                       "ABERTURA_PORTA",
+                                       "FECHAMENTO_PORTA",
+                                       "TRENA",
+                                       "CONSUMO_ABSOLUTO",
+                                       "FRENAGEM",
+                                       "GIROMOTOR",
+                                       "TEMPERATURA",
+                                       "HODOMETRO",
+                                       "HODOMETRO_SOBRA",
+                                       "HORIMETRO"}),
+    600};
+const TDefEscrita kInconformidade{
+    "INSERT INTO INCONFORMIDADES_EQUIPAMENTOS (CODIGO_VEICULO, DATA_HORA, CODIGO_RASTREAMENTO_HISTORICO, "
+    "QUANTIDADE_EXCEDIDA) VALUES (:CODIGO_VEICULO, :DATA_HORA, :CODIGO_RASTREAMENTO_HISTORICO, :QUANTIDADE_EXCEDIDA)",
+    Colunas("INCONFORMIDADES_EQUIPAMENTOS",
+            {"CODIGO_VEICULO", "DATA_HORA", "CODIGO_RASTREAMENTO_HISTORICO", "QUANTIDADE_EXCEDIDA"}),
+    100};
+const TDefEscrita kInfo{
+    "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR, "
+    "UNIDADE_MEDIDA_ID) VALUES (:CODIGOHISTORICO, :IDENTIFICADOR, :VALOR, :UNIDADE_MEDIDA_ID)",
+    Colunas("RASTREAMENTO_HISTORICO_INFO", {"CODIGOHISTORICO", "IDENTIFICADOR", "VALOR", "UNIDADE_MEDIDA_ID"}), 1600};
+const TDefEscrita kRfid{
+    "INSERT INTO RASTREAMENTO_HISTORICO_RFID (CODIGO_RASTREAMENTO_HISTORICO, RFID) VALUES (:CODIGO, :RFID)",
+    Colunas("RASTREAMENTO_HISTORICO_RFID", {"RFID"}, {{"CODIGO", "CODIGO_RASTREAMENTO_HISTORICO"}}), 300};
+const TDefEscrita kEvento{
+    "INSERT INTO ALARMES_TEMPOREAL (CODIGO, IDENTIFICADOR_TECNOLOGIA, IDENTIFICADOR_EVENTO, "
+    "IDENTIFICADOR_DISPOSITIVO, NUMERO_SERIE, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, SINALGPS, "
+    "DIRECAO, INFORMACAO_ADICIONAL, ORIGEM) VALUES (NEXT VALUE FOR GEN_ALARMES_TEMPOREAL, '10', :EVENTO, '00', "
+    ":NUMERO_SERIE, :DATAHORA, :DATAHORA_GMT, :LATITUDE, :LONGITUDE, :VELOCIDADE, :SINALGPS, 0, :INFO, 'H')",
+    Colunas("ALARMES_TEMPOREAL",
+            {"NUMERO_SERIE", "DATAHORA", "DATAHORA_GMT", "LATITUDE", "LONGITUDE", "VELOCIDADE", "SINALGPS"},
+            {{"EVENTO", "IDENTIFICADOR_EVENTO"}, {"INFO", "INFORMACAO_ADICIONAL"}}),
+    6000};
+const TDefEscrita kTemperatura{
+    "INSERT INTO RASTREAMENTO_HISTORICO_TEMP (CODIGOHISTORICO, SENSOR1, SENSOR2, SENSOR3, SENSOR4, SENSOR5) "
+    "VALUES (:CODIGOHISTORICO, :SENSOR1, :SENSOR2, :SENSOR3, :SENSOR4, :SENSOR5)",
+    Colunas("RASTREAMENTO_HISTORICO_TEMP", {"CODIGOHISTORICO", "SENSOR1", "SENSOR2", "SENSOR3", "SENSOR4", "SENSOR5"}),
+    100};
+const TDefEscrita kDispositivo{
+    "UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = :ULTIMO_PACOTE, DATAHORA_ULTIMOPACOTE = "
+    "CURRENT_TIMESTAMP, SINCRONIZACAO_EXPORTACAO = COALESCE(:SINCRONIZA_EXPORTACAO, SINCRONIZACAO_EXPORTACAO), "
+    "DATAHORA_ULTIMO_HISTORICO = COALESCE(:DATAHORA_ULTIMO_HISTORICO, DATAHORA_ULTIMO_HISTORICO), "
+    "ULTIMO_PERIODICO_CONHECIDO = COALESCE(:ULTIMO_PERIODICO_CONHECIDO, ULTIMO_PERIODICO_CONHECIDO), "
+    "ULTIMO_PERIODICO_CONHECIDOGMT = COALESCE(:ULTIMO_PERIODICO_CONHECIDOGMT, ULTIMO_PERIODICO_CONHECIDOGMT), "
+    "ULTIMO_HODOMETRO = :HODOMETRO, ULTIMO_HODOMETRO_SOBRA = :HODOMETRO_SOBRA, ULTIMO_HORIMETRO = :HORIMETRO, "
+    "ULTIMA_LATITUDE = :LATITUDE, ULTIMA_LONGITUDE = :LONGITUDE, IGNICAO = :IGNICAO, EM_COLETA = :EM_COLETA, "
+    "CONSUMO_ABSOLUTO = :CONSUMO_ABSOLUTO, ULTIMA_TRENA_CONHECIDA = COALESCE(CAST(:ULTIMA_TRENA_CONHECIDA AS "
+    "BIGINT), ULTIMA_TRENA_CONHECIDA) WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO",
+    Colunas("DISPOSITIVOS_INFO_HISTORICOS",
+            {"DATAHORA_ULTIMO_HISTORICO", "ULTIMO_PERIODICO_CONHECIDO", "ULTIMO_PERIODICO_CONHECIDOGMT", "IGNICAO",
+             "EM_COLETA", "CONSUMO_ABSOLUTO", "CODIGODISPOSITIVO"},
+            {{"ULTIMO_PACOTE", "ULTIMO_PACOTE_PERIODICO"},
+             {"SINCRONIZA_EXPORTACAO", "SINCRONIZACAO_EXPORTACAO"},
+             {"HODOMETRO", "ULTIMO_HODOMETRO"},
+             {"HODOMETRO_SOBRA", "ULTIMO_HODOMETRO_SOBRA"},
+             {"HORIMETRO", "ULTIMO_HORIMETRO"},
+             {"LATITUDE", "ULTIMA_LATITUDE"},
+             {"LONGITUDE", "ULTIMA_LONGITUDE"},
+             {"ULTIMA_TRENA_CONHECIDA", "BIGINT"}}),
+    300};
+const TDefEscrita kControle{
+    "UPDATE OR INSERT INTO VEICULOS_CONTROLE_HISTORICO (CODIGOVEICULO, SEQUENCIA) VALUES (:CODIGOVEICULO, "
+    ":SEQUENCIA) MATCHING (CODIGOVEICULO)",
+    Colunas("VEICULOS_CONTROLE_HISTORICO", {"CODIGOVEICULO", "SEQUENCIA"}), 20};
+
+// The statement's ":NOME" parameters as the block's variables "V<j>_<k>" (write j, parameter k):
+// the names themselves with a prefix could pass the database's 31 characters.
+std::string Variavel(size_t j, size_t k) { return fmt::format("V{}_{}", j, k); }
+std::string ComoVariaveis(const TDefEscrita& d, size_t j) {
+  std::string r;
+  bool literal = false;
+  for (const char* c = d.Sql; *c; ++c) {
+    if (*c == '\'') literal = !literal;
+    if (literal || *c != ':' || !(std::isalpha(static_cast<unsigned char>(c[1])) || c[1] == '_')) {
+      r += *c;
+      continue;
+    }
+    const char* fim = c + 1;
+    while (std::isalnum(static_cast<unsigned char>(*fim)) || *fim == '_' || *fim == '$') ++fim;
+    const std::string_view nome(c + 1, static_cast<size_t>(fim - c - 1));
+    size_t k = 0;
+    while (k < d.Tipos.size() && d.Tipos[k].first != nome) ++k;
+    if (k == d.Tipos.size()) throw EBancoDados(fmt::format("Parâmetro sem tipo: {}", nome));
+    r += ":" + Variavel(j, k);
+    c = fim - 1;
+  }
+  return r;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -67,6 +258,38 @@ bool PacoteEmSequencia(int32_t versao, int32_t armazenado, int32_t recebido) {
 struct TProcessarHistorico::TEstado {
   std::unique_ptr<TComando> historico, idPacote, controle, evento, temperatura, rfid, info, inconformidade, maior,
       controleParcial, chaves, marca;
+  // The current packet's writes not sent yet, in order; an entry without a statement is a step to
+  // run once the writes before it are done.
+  struct TPendente {
+    std::unique_ptr<TComando>* Comando = nullptr;
+    TValoresEscrita Valores;
+    std::string Passo;
+    std::shared_ptr<uint64_t> Linhas;  // where the rows it touched go, when asked
+    std::function<void()> Depois;
+  };
+  bool adiando = false, blocoEscrito = false;
+  std::vector<TPendente> pendentes;
+  size_t bytesPendentes = 0;
+  // The kept writes, taken: from here on the packet writes at once.
+  std::vector<TPendente> TomarPendentes() {
+    adiando = false;
+    bytesPendentes = 0;
+    auto r = std::move(pendentes);
+    pendentes.clear();
+    return r;
+  }
+  // Nothing of the packet's writing left for the next statement.
+  void EsquecerPacote() {
+    TomarPendentes();
+    blocoEscrito = false;
+  }
+  struct TBloco {
+    std::unique_ptr<TComando> Comando;
+    std::vector<TParametro> Parametros;
+  };
+  std::unordered_map<std::string, TBloco> blocos;
+  // Keys drawn and not used yet: proximaChave .. ultimaChave.
+  int64_t proximaChave = 0, ultimaChave = -1;
 };
 
 TProcessarHistorico::TProcessarHistorico(int32_t numeroThread, dbd::TContextoProcessar contexto,
@@ -86,13 +309,17 @@ void TProcessarHistorico::AoPerderConexao() { bd_ = std::make_unique<TEstado>();
 
 void TProcessarHistorico::ProcessarHistorico(TPacoteHistorico pacote) {
   const std::string ns = pacote.Pacote ? pacote.Pacote->NumeroSerie : std::string();
+  bool cicloCheio;
   {
     std::lock_guard g(SecaoCritica);
     listaHistorico_.push_back(std::move(pacote));
     totalEspera_ = static_cast<int>(listaHistorico_.size());
     QtdeNaFila = totalEspera_.load();
+    cicloCheio = listaHistorico_.size() == static_cast<size_t>(kMaximoCiclo);
   }
   AdicionarListaControle(ns, 0);
+  // A whole cycle waiting has no reason to wait for the next look at the queue.
+  if (cicloCheio) Acordar();
 }
 
 void TProcessarHistorico::AdicionarComandoPendente(TSolicitacaoBaixaHist solicitacao) {
@@ -277,9 +504,14 @@ void TProcessarHistorico::Processar() {
       armazenados_.clear();
       cicloDesfeito_ = false;
       const size_t notificacoes = listaEnvio_.size();
+      pontosRestantesCiclo_ = 0;
+      for (const auto& x : interna)
+        if (x.Pacote) pontosRestantesCiclo_ += x.Pacote->GetPontosLista().GetCount();
       for (size_t k = 0; k < interna.size() && !getTerminated(); ++k) {
+        const int64_t pontosPacote = interna[k].Pacote ? interna[k].Pacote->GetPontosLista().GetCount() : 0;
         try {
           ProcessarPacote(interna[k], k, n, limite);
+          pontosRestantesCiclo_ = std::max<int64_t>(0, pontosRestantesCiclo_ - pontosPacote);
         } catch (const std::exception& e) {
           if (!ErroDeConexao(e)) throw;
           // The database went away: the cycle's transaction went with it. Its packets go back
@@ -305,8 +537,10 @@ void TProcessarHistorico::Processar() {
           break;
         }
       }
+      bool concluido = false;
       try {
         ConcluirCiclo(interna);
+        concluido = true;
       } catch (const std::exception& e) {
         // Nothing of the cycle is known to be stored: its packets are taken again.
         RecarregarVeiculos = true;
@@ -320,6 +554,18 @@ void TProcessarHistorico::Processar() {
       // Packets not reached, or not kept, stay unacknowledged: they are taken again (the broker
       // delivers them again when the worker stops).
       DevolverCiclo(interna);
+      // A committed cycle that left a whole cycle's worth queued is followed at once by the
+      // next: waiting for the next look at the queue after each cycle of a backlog held the store
+      // to 150 packets per worker per wait, whatever the database's pace. Less than that waits
+      // as before and is taken with what comes meanwhile (one commit for more packets).
+      if (concluido && !cicloDesfeito_ && !getTerminated()) {
+        bool resta;
+        {
+          std::lock_guard g(SecaoCritica);
+          resta = listaHistorico_.size() >= static_cast<size_t>(kMaximoCiclo);
+        }
+        if (resta) Acordar();
+      }
     }
     log.Adicionar("Liberar Variáveis", false, {}, stDebug);
     tentativasExcecao_ = 0;
@@ -373,12 +619,23 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, size_t indice,
   if (!item.Pacote) return;
   const int k = static_cast<int>(indice);
   pacoteMarcado_ = false;
+  bd_->EsquecerPacote();
   auto& p = *item.Pacote;
   log.AdicionarFmt("[%.2d de %d] - Registro sendo Processado", false, stDebug, k, n);
   totalExecucao_ = n - k;
   QtdeEmProcessamento = n - k;
   const auto inicio = std::chrono::steady_clock::now();
   std::string passo = "BuscarVeiculo";
+  passo_ = &passo;
+  // However the packet ends (a lost connection included), nothing of it is left kept for the next
+  // statement outside it.
+  struct TFim {
+    TProcessarHistorico& w;
+    ~TFim() {
+      w.passo_ = nullptr;
+      w.bd_->EsquecerPacote();
+    }
+  } fim{*this};
   TVeiculoBaixaHistoricoLog* v = nullptr;
   try {
     log.AdicionarFmt("[%.3d/%.3d] - BuscarVeiculo - %s", false, stDebug, k + 1, n, p.NumeroSerie);
@@ -394,7 +651,10 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, size_t indice,
     logV.InicioProcedimentoFmt("Processamento Histórico [Thr: %.2d]", false, stDebug, numeroThread_);
     passo = "Abrindo Transação";
     AbrirTransacao();
-    MarcarPacote();
+    if (npontos <= kPontosEmUmComando)
+      bd_->adiando = true;
+    else
+      MarcarPacote();
     limite = Agora() + CodificarHora(23, 59, 59);
     passo = "RecuperarDataHoraBanco";
     if (v->DataHoraBaixaHistorico == 0) {
@@ -403,7 +663,7 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, size_t indice,
                                                 "SELECT MAX(RH.DATAHORA_GMT) MAIOR_DATA FROM RASTREAMENTO_HISTORICO RH "
                                                 " WHERE RH.CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
       bd_->maior->SetInteger("CODIGODISPOSITIVO", v->CodigoDispositivo);
-      bd_->maior->Executar();
+      bd_->maior->ExecutarLinhaUnica();
       if (bd_->maior->Proximo()) {
         if (!bd_->maior->Campo(0u).IsNull()) v->DataHoraBaixaHistorico = bd_->maior->Campo(0u).AsDateTime();
         bd_->maior->Fechar();
@@ -464,6 +724,7 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, size_t indice,
                             &p.GetUltimaPosicaoConhecida(), p.Tecnologia);
       }
     }
+    EscreverPendentes();
     if (aceito) {
       log.Adicionar("Adicionando notificação de baixa de histórico", false, {}, stDebug);
       listaEnvio_.push_back({v->CodigoVeiculo, v->CodigoDispositivo, v->DataHoraBaixaHistorico});
@@ -495,7 +756,17 @@ void TProcessarHistorico::MarcarPacote() {
 }
 
 void TProcessarHistorico::DesfazerPacote() {
-  // Not marked yet: the packet wrote nothing.
+  // Writes kept and not sent are dropped; not marked yet: the packet wrote nothing (a statement
+  // that fails leaves nothing of its own).
+  const bool escrito = bd_->blocoEscrito;
+  bd_->EsquecerPacote();
+  if (escrito && Transacao().Ativa()) {
+    // Its writes went in one statement and something after them failed: with no savepoint of its
+    // own, the packet goes only with the whole transaction.
+    ReverterTransacao(&Transacao());
+    cicloDesfeito_ = true;
+    return;
+  }
   if (!pacoteMarcado_ || !Transacao().Ativa()) return;
   try {
     Banco().ExecutarDireto(Transacao(), "ROLLBACK TO SAVEPOINT PACOTE_HISTORICO");
@@ -506,6 +777,153 @@ void TProcessarHistorico::DesfazerPacote() {
   }
   ReverterTransacao(&Transacao());
   cicloDesfeito_ = true;
+}
+
+void TProcessarHistorico::Escrever(std::unique_ptr<TComando>& comando, TValoresEscrita&& valores,
+                                   std::shared_ptr<uint64_t> linhas) {
+  auto& e = *bd_;
+  if (e.adiando && e.bytesPendentes + valores.Def->Bytes > kBytesEmUmComando) EscreverImediato();
+  if (e.adiando) {
+    e.bytesPendentes += valores.Def->Bytes;
+    e.pendentes.push_back({&comando, std::move(valores), passo_ ? *passo_ : std::string(), std::move(linhas), {}});
+    return;
+  }
+  if (!comando) comando = std::make_unique<TComando>(Transacao(), valores.Def->Sql);
+  auto& c = *comando;
+  c.LimparParametros();
+  for (size_t i = 0; i < valores.Valores.size(); ++i)
+    if (valores.Valores[i].Tipo != TValor::Nulo)
+      Atribuir(c, c.Parametro(valores.Def->Tipos[i].first), valores.Valores[i]);
+  c.Executar();
+  if (linhas) *linhas = c.LinhasAfetadas();
+}
+
+void TProcessarHistorico::DepoisDasEscritas(std::function<void()> passo) {
+  if (bd_->adiando)
+    bd_->pendentes.push_back({nullptr, {}, {}, {}, std::move(passo)});
+  else
+    passo();
+}
+
+void TProcessarHistorico::EscreverImediato() {
+  auto& e = *bd_;
+  if (!e.adiando) return;
+  MarcarPacote();
+  EscreverUmAUm();
+}
+
+void TProcessarHistorico::EscreverUmAUm() {
+  for (auto& p : bd_->TomarPendentes()) {
+    if (!p.Comando) {
+      p.Depois();
+      continue;
+    }
+    if (passo_) *passo_ = p.Passo;
+    Escrever(*p.Comando, std::move(p.Valores), std::move(p.Linhas));
+  }
+}
+
+void TProcessarHistorico::EscreverPendentes() {
+  auto& e = *bd_;
+  if (!e.adiando) return;
+  size_t escritas = 0;
+  for (const auto& p : e.pendentes) escritas += p.Comando != nullptr;
+  if (escritas < 2) {
+    // One statement alone needs no savepoint: it is undone whole when it fails.
+    EscreverUmAUm();
+    if (escritas == 1) ++emUmComando_;
+    return;
+  }
+  std::string texto = "EXECUTE BLOCK (", corpo, saidas;
+  size_t j = 0;
+  for (const auto& p : e.pendentes) {
+    if (!p.Comando) continue;
+    const auto& d = *p.Valores.Def;
+    for (size_t k = 0; k < d.Tipos.size(); ++k)
+      texto += fmt::format("{}{} {} = :{}", texto.size() > 15 ? ", " : "", Variavel(j, k), d.Tipos[k].second,
+                           Variavel(j, k));
+    corpo += ComoVariaveis(d, j) + ";\n";
+    if (p.Linhas) {
+      saidas += fmt::format("{}L{} BIGINT", saidas.empty() ? "" : ", ", j);
+      corpo += fmt::format("L{} = ROW_COUNT;\n", j);
+    }
+    ++j;
+  }
+  texto += ")";
+  if (!saidas.empty()) texto += " RETURNS (" + saidas + ")";
+  // One row of outputs (the rows each write asked for touched), taken with the execution.
+  if (!saidas.empty()) corpo += "SUSPEND;\n";
+  texto += " AS BEGIN\n" + corpo + "END";
+  TComando* bloco = nullptr;
+  try {
+    if (!e.blocos.count(texto) && e.blocos.size() >= kBlocosPreparados) e.blocos.clear();
+    auto& b = e.blocos[texto];
+    if (!b.Comando) {
+      // Kept only once whole, its parameters with it.
+      auto c = std::make_unique<TComando>(Transacao(), texto);
+      std::vector<plataforma::bd::TParametro> parametros;
+      j = 0;
+      for (const auto& p : e.pendentes) {
+        if (!p.Comando) continue;
+        for (size_t k = 0; k < p.Valores.Def->Tipos.size(); ++k) parametros.push_back(c->Parametro(Variavel(j, k)));
+        ++j;
+      }
+      b.Parametros = std::move(parametros);
+      b.Comando = std::move(c);
+    }
+    auto& c = *b.Comando;
+    c.LimparParametros();
+    size_t k = 0;
+    for (const auto& p : e.pendentes)
+      if (p.Comando)
+        for (const auto& v : p.Valores.Valores) Atribuir(c, b.Parametros[k++], v);
+    if (saidas.empty())
+      c.Executar();
+    else
+      c.ExecutarLinhaUnica();
+    bloco = &c;
+  } catch (const std::exception& ex) {
+    if (ErroDeConexao(ex)) throw;
+    // The block left nothing: the writes go again one by one under the packet's savepoint, where
+    // the one that fails fails as it does alone (its step, its message) and is undone with the rest.
+    EscreverImediato();
+    return;
+  }
+  // Written: from here on the packet cannot be undone alone (it has no savepoint of its own).
+  e.blocoEscrito = true;
+  if (!saidas.empty()) {
+    if (!bloco->Proximo()) throw EBancoDados("EXECUTE BLOCK sem resultado");
+    j = 0;
+    for (const auto& p : e.pendentes) {
+      if (!p.Comando) continue;
+      if (p.Linhas) *p.Linhas = static_cast<uint64_t>(bloco->Campo(fmt::format("L{}", j)).AsInt64());
+      ++j;
+    }
+  }
+  for (auto& p : e.TomarPendentes())
+    if (!p.Comando) p.Depois();
+  ++emUmComando_;
+}
+
+int64_t TProcessarHistorico::ReservarChaves(int n) {
+  auto& e = *bd_;
+  if (e.ultimaChave - e.proximaChave + 1 < n) {
+    // The keys of the rest of the cycle at once; the generator never gives a key twice, and the
+    // ones a failure leaves unused are only a gap.
+    const int64_t quantidade = std::max<int64_t>(n, pontosRestantesCiclo_);
+    if (!e.chaves)
+      e.chaves = std::make_unique<TComando>(
+          Transacao(), "SELECT GEN_ID(GEN_RASTREAMENTO_HISTORICO, CAST(:QUANTIDADE AS BIGINT)) FROM RDB$DATABASE");
+    e.chaves->SetInt64("QUANTIDADE", quantidade);
+    e.chaves->ExecutarLinhaUnica();
+    if (!e.chaves->Proximo()) throw EBancoDados("GEN_ID sem resultado");
+    e.ultimaChave = e.chaves->Campo(0u).AsInt64();
+    e.chaves->Fechar();
+    e.proximaChave = e.ultimaChave - quantidade + 1;
+  }
+  const int64_t primeira = e.proximaChave;
+  e.proximaChave += n;
+  return primeira;
 }
 
 void TProcessarHistorico::ConcluirCiclo(std::vector<TPacoteHistorico>& interna) {
@@ -581,14 +999,10 @@ void TProcessarHistorico::RemoverDuplicados(TVeiculoBaixaHistoricoLog& v, THisto
 }
 
 void TProcessarHistorico::GravarControle(TVeiculoBaixaHistoricoLog& v) {
-  if (!bd_->controle)
-    bd_->controle = std::make_unique<TComando>(
-        Transacao(),
-        "UPDATE OR INSERT INTO VEICULOS_CONTROLE_HISTORICO (CODIGOVEICULO, SEQUENCIA) VALUES (:CODIGOVEICULO, "
-        ":SEQUENCIA) MATCHING (CODIGOVEICULO)");
-  bd_->controle->SetInteger("CODIGOVEICULO", v.CodigoVeiculo);
-  bd_->controle->SetInteger("SEQUENCIA", v.SequencialControle);
-  bd_->controle->Executar();
+  TValoresEscrita c(kControle);
+  c.SetInteger("CODIGOVEICULO", v.CodigoVeiculo);
+  c.SetInteger("SEQUENCIA", v.SequencialControle);
+  Escrever(bd_->controle, std::move(c));
 }
 
 int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoRastreamento& p, TDateTime limite) {
@@ -597,74 +1011,26 @@ int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoR
   auto& logV = LogVeiculo(v);
   logV.AdicionarFmt("Gerar %d chaves para pontos a serem inseridos", false, stDebug, n);
   auto& e = *bd_;
-  // The keys of the packet's points at once, on a statement prepared once (a statement made for
-  // every packet cost a prepare of its own).
-  if (!e.chaves)
-    e.chaves = std::make_unique<TComando>(
-        Transacao(), "SELECT GEN_ID(GEN_RASTREAMENTO_HISTORICO, CAST(:QUANTIDADE AS BIGINT)) FROM RDB$DATABASE");
-  e.chaves->SetInt64("QUANTIDADE", n);
-  e.chaves->Executar();
-  if (!e.chaves->Proximo()) throw EBancoDados("GEN_ID sem resultado");
-  const int64_t ultima = e.chaves->Campo(0u).AsInt64();
-  e.chaves->Fechar();
+  // Drawn for the cycle's points at once: a draw per packet was a round trip of its own.
+  const int64_t primeira = ReservarChaves(n);
   logV.AdicionarFmt("Inserir %d Pontos", false, stDebug, n);
-  if (!e.historico)
-    e.historico = std::make_unique<TComando>(
-        Transacao(),
-        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGO_PENDENCIA, "
-        "SEQUENCIAL_CONTROLE_VEICULO, EM_COLETA, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, "
-        "SINALCELULAR, SINALGPS, TEMPOMOVIMENTO, CONSUMO, IGNICAO, PARADO, CHUVA, ABERTURA_PORTA, FECHAMENTO_PORTA, "
-        "TRENA, CONSUMO_ABSOLUTO, FRENAGEM, GIROMOTOR, TEMPERATURA, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO) VALUES "
-        "(:CODIGO, :CODIGOVEICULO, :CODIGODISPOSITIVO, :CODIGO_PENDENCIA, :SEQUENCIAL_CONTROLE_VEICULO, :EM_COLETA, "
-        ":DATAHORA, :DATAHORA_GMT, :LATITUDE, :LONGITUDE, :VELOCIDADE, :SINALCELULAR, :SINALGPS, :TEMPOMOVIMENTO, "
-        ":CONSUMO, :IGNICAO, :PARADO, :CHUVA, :ABERTURA_PORTA, :FECHAMENTO_PORTA, :TRENA, :CONSUMO_ABSOLUTO, "
-        ":FRENAGEM, :GIROMOTOR, :TEMPERATURA, :HODOMETRO, :HODOMETRO_SOBRA, :HORIMETRO)");
-  if (!e.inconformidade)
-    e.inconformidade = std::make_unique<TComando>(
-        Transacao(),
-        "INSERT INTO INCONFORMIDADES_EQUIPAMENTOS (CODIGO_VEICULO, DATA_HORA, CODIGO_RASTREAMENTO_HISTORICO, "
-        "QUANTIDADE_EXCEDIDA) VALUES (:CODIGO_VEICULO, :DATA_HORA, :CODIGO_RASTREAMENTO_HISTORICO, "
-        ":QUANTIDADE_EXCEDIDA)");
-  if (!e.info)
-    e.info =
-        std::make_unique<TComando>(Transacao(),
-                                   "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR, "
-                                   "UNIDADE_MEDIDA_ID) VALUES (:CODIGOHISTORICO, :IDENTIFICADOR, :VALOR, "
-                                   ":UNIDADE_MEDIDA_ID)");
-  if (!e.rfid)
-    e.rfid = std::make_unique<TComando>(Transacao(),
-                                        "INSERT INTO RASTREAMENTO_HISTORICO_RFID (CODIGO_RASTREAMENTO_HISTORICO, RFID) "
-                                        "VALUES (:CODIGO, :RFID)");
-  if (!e.evento)
-    e.evento = std::make_unique<TComando>(
-        Transacao(),
-        "INSERT INTO ALARMES_TEMPOREAL (CODIGO, IDENTIFICADOR_TECNOLOGIA, IDENTIFICADOR_EVENTO, "
-        "IDENTIFICADOR_DISPOSITIVO, NUMERO_SERIE, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, SINALGPS, "
-        "DIRECAO, INFORMACAO_ADICIONAL, ORIGEM) VALUES (NEXT VALUE FOR GEN_ALARMES_TEMPOREAL, '10', :EVENTO, '00', "
-        ":NUMERO_SERIE, :DATAHORA, :DATAHORA_GMT, :LATITUDE, :LONGITUDE, :VELOCIDADE, :SINALGPS, 0, :INFO, 'H')");
-  if (!e.temperatura)
-    e.temperatura = std::make_unique<TComando>(
-        Transacao(),
-        "INSERT INTO RASTREAMENTO_HISTORICO_TEMP (CODIGOHISTORICO, SENSOR1, SENSOR2, SENSOR3, SENSOR4, SENSOR5) "
-        "VALUES (:CODIGOHISTORICO, :SENSOR1, :SENSOR2, :SENSOR3, :SENSOR4, :SENSOR5)");
   if (!e.controleParcial)
     e.controleParcial = std::make_unique<TComando>(
         Transacao(),
         "UPDATE DISPOSITIVOS_INFO_HISTORICOS SET DATAHORA_ULTIMO_HISTORICO = :DATAHORA_ULTIMO_HISTORICO "
         "WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
   auto info = [&](int64_t chave, const char* id, const std::string& valor, const std::string* unidade) {
-    e.info->LimparParametros();
-    e.info->SetInt64("CODIGOHISTORICO", chave);
-    e.info->SetString("IDENTIFICADOR", id);
-    e.info->SetString("VALOR", valor);
-    if (unidade) e.info->SetString("UNIDADE_MEDIDA_ID", *unidade);
-    e.info->Executar();
+    TValoresEscrita x(kInfo);
+    x.SetInt64("CODIGOHISTORICO", chave);
+    x.SetString("IDENTIFICADOR", id);
+    x.SetString("VALOR", valor);
+    if (unidade) x.SetString("UNIDADE_MEDIDA_ID", *unidade);
+    Escrever(e.info, std::move(x));
   };
   int inseridos = 0;
   for (int i = 0; i < n && !getTerminated(); ++i) {
-    const int64_t chave = ultima - n + 1 + i;
+    const int64_t chave = primeira + i;
     auto& pt = *lista.GetItems(i);
-    e.historico->LimparParametros();
     v.IDPacote = p.IDPacotes;
     if (pt.DataHora >= limite) {
       logV.AdicionarFmt(
@@ -683,7 +1049,7 @@ int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoR
       pt.Codigo = chave;
       v.SequencialControle = v.SequencialControle >= 2147483647 ? 1 : v.SequencialControle + 1;
       pt.SequencialControleVeiculo = v.SequencialControle;
-      auto& h = *e.historico;
+      TValoresEscrita h(kHistorico);
       h.SetInt64("CODIGO", chave);
       h.SetInteger("CODIGOVEICULO", v.CodigoVeiculo);
       h.SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
@@ -721,12 +1087,12 @@ int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoR
         d = DistanciaPontosGPS(v.Longitude / 1000000.0, v.Latitude / 1000000.0, pt.Longitude / 1000000.0,
                                pt.Latitude / 1000000.0);
       if (d > servicos_.KMCorteHistorico) {
-        e.inconformidade->LimparParametros();
-        e.inconformidade->SetInteger("CODIGO_VEICULO", v.CodigoVeiculo);
-        e.inconformidade->SetDateTime("DATA_HORA", pt.DataHora);
-        e.inconformidade->SetInt64("CODIGO_RASTREAMENTO_HISTORICO", chave);
-        e.inconformidade->SetDouble("QUANTIDADE_EXCEDIDA", d);
-        e.inconformidade->Executar();
+        TValoresEscrita x(kInconformidade);
+        x.SetInteger("CODIGO_VEICULO", v.CodigoVeiculo);
+        x.SetDateTime("DATA_HORA", pt.DataHora);
+        x.SetInt64("CODIGO_RASTREAMENTO_HISTORICO", chave);
+        x.SetDouble("QUANTIDADE_EXCEDIDA", d);
+        Escrever(e.inconformidade, std::move(x));
       }
       // Odometer.
       const int64_t hodometroPonto = pt.Hodometro;
@@ -775,14 +1141,15 @@ int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoR
         v.Horimetro = static_cast<int32_t>(seg + v.HorimetroReferenciaSegundos);
         h.SetInteger("HORIMETRO", v.Horimetro / 60);
       }
-      h.Executar();
+      Escrever(e.historico, std::move(h));
       ++inseridos;
       // Side rows.
       if (pt.RFIDs)
         for (int r = 0; r < pt.RFIDs->GetCount(); ++r) {
-          e.rfid->SetInt64("CODIGO", chave);
-          e.rfid->SetString("RFID", pt.RFIDs->GetItems(r));
-          e.rfid->Executar();
+          TValoresEscrita x(kRfid);
+          x.SetInt64("CODIGO", chave);
+          x.SetString("RFID", pt.RFIDs->GetItems(r));
+          Escrever(e.rfid, std::move(x));
         }
       if (pt.Peso && !pt.Peso->Identificador.empty()) {
         const std::string u = std::to_string(pt.Peso->Unidade_Medida);
@@ -814,7 +1181,7 @@ int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoR
         logV.Adicionar("SalvarEventos", false, {}, stDebug);
         for (int k = 0; k < pt.Eventos->GetCount(); ++k) {
           logV.Adicionar("ExecutarComando.InserirEvento", false, {}, stDebug);
-          auto& ev = *e.evento;
+          TValoresEscrita ev(kEvento);
           ev.SetString("EVENTO", std::to_string(pt.Eventos->GetItems(k)));
           ev.SetString("NUMERO_SERIE", p.NumeroSerie);
           ev.SetDateTime("DATAHORA", pt.DataHora);
@@ -824,28 +1191,28 @@ int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoR
           ev.SetInteger("VELOCIDADE", pt.Velocidade);
           ev.SetInteger("SINALGPS", pt.SinalGPS);
           ev.SetString("INFO", std::to_string(chave));
-          ev.Executar();
+          Escrever(e.evento, std::move(ev));
         }
       }
       if (pt.SensoresTemperatura && pt.SensoresTemperatura->GetCount() > 0) {
         const auto& ls = *pt.SensoresTemperatura;
         logV.AdicionarFmt("[%s] Salvando %d informações de temperatura às %s [ID=%d]", false, stDebug, p.NumeroSerie,
                           ls.GetCount(), Texto(pt.DataHora), chave);
-        auto& t = *e.temperatura;
-        t.LimparParametros();
+        TValoresEscrita t(kTemperatura);
         t.SetInt64("CODIGOHISTORICO", chave);
         for (int k = 0; k < ls.GetCount(); ++k) {
           const auto& s = *ls.GetItems(k);
           if (s.NumeroSensor >= 1 && s.NumeroSensor <= 5)
             t.SetDouble(fmt::format("SENSOR{}", s.NumeroSensor), s.TemperaturaSensor / 10.0);
         }
-        t.Executar();
+        Escrever(e.temperatura, std::move(t));
       }
     }
     if (i >= 1 && i % 500 == 0) {
       // What an intermediate commit makes permanent, the device row knows too: a download
       // delivered again after a crash then finds these points already stored.
       logV.Adicionar("CommitRetaining", false, {}, stDebug);
+      EscreverImediato();
       e.controleParcial->SetDateTime("DATAHORA_ULTIMO_HISTORICO", v.DataHoraBaixaHistorico);
       e.controleParcial->SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
       e.controleParcial->Executar();
@@ -886,20 +1253,7 @@ void TProcessarHistorico::AtualizarPacote(TVeiculoBaixaHistoricoLog& v, int32_t 
                         Texto(v.DataHoraBaixaHistorico), TF(pontos > 0), s);
   };
   AbrirTransacao();
-  if (!e.idPacote)
-    e.idPacote = std::make_unique<TComando>(
-        Transacao(),
-        "UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = :ULTIMO_PACOTE, DATAHORA_ULTIMOPACOTE = "
-        "CURRENT_TIMESTAMP, SINCRONIZACAO_EXPORTACAO = COALESCE(:SINCRONIZA_EXPORTACAO, SINCRONIZACAO_EXPORTACAO), "
-        "DATAHORA_ULTIMO_HISTORICO = COALESCE(:DATAHORA_ULTIMO_HISTORICO, DATAHORA_ULTIMO_HISTORICO), "
-        "ULTIMO_PERIODICO_CONHECIDO = COALESCE(:ULTIMO_PERIODICO_CONHECIDO, ULTIMO_PERIODICO_CONHECIDO), "
-        "ULTIMO_PERIODICO_CONHECIDOGMT = COALESCE(:ULTIMO_PERIODICO_CONHECIDOGMT, ULTIMO_PERIODICO_CONHECIDOGMT), "
-        "ULTIMO_HODOMETRO = :HODOMETRO, ULTIMO_HODOMETRO_SOBRA = :HODOMETRO_SOBRA, ULTIMO_HORIMETRO = :HORIMETRO, "
-        "ULTIMA_LATITUDE = :LATITUDE, ULTIMA_LONGITUDE = :LONGITUDE, IGNICAO = :IGNICAO, EM_COLETA = :EM_COLETA, "
-        "CONSUMO_ABSOLUTO = :CONSUMO_ABSOLUTO, ULTIMA_TRENA_CONHECIDA = COALESCE(CAST(:ULTIMA_TRENA_CONHECIDA AS "
-        "BIGINT), ULTIMA_TRENA_CONHECIDA) WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
-  auto& c = *e.idPacote;
-  c.LimparParametros();
+  TValoresEscrita c(kDispositivo);
   c.SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
   c.SetInteger("ULTIMO_PACOTE", numero);
   if (pontos > 0) {
@@ -936,8 +1290,8 @@ void TProcessarHistorico::AtualizarPacote(TVeiculoBaixaHistoricoLog& v, int32_t 
   c.SetString("EM_COLETA", TF(v.EmColeta));
   if (v.TrenaAlterada()) c.SetInt64("ULTIMA_TRENA_CONHECIDA", v.UltimaTrena.Codigo);
   if (v.ConsumoAbsolutoAnterior > 0) c.SetInteger("CONSUMO_ABSOLUTO", v.ConsumoAbsolutoAnterior);
-  c.Executar();
-  const auto linhas = c.LinhasAfetadas();
+  const auto linhas = std::make_shared<uint64_t>(0);
+  Escrever(e.idPacote, std::move(c), linhas);
   if (pontos > 0) {
     passo("Parametrizar Controle Sequencial Veiculo", false);
     passo("Executar Controle Sequencial Veiculo", false);
@@ -945,16 +1299,26 @@ void TProcessarHistorico::AtualizarPacote(TVeiculoBaixaHistoricoLog& v, int32_t 
     passo("Executado Controle Sequencial Veiculo", false);
   }
   passo("Verificar Trena", false);
-  if (v.TrenaAlterada() && servicos_.NotificarTrena) {
-    try {
-      servicos_.NotificarTrena(v.CodigoVeiculo, v.CodigoDispositivo, v.UltimaTrena.DataHora, v.UltimaTrena.DataHoraGMT,
-                               v.UltimaTrena.Valor);
-    } catch (const std::exception& ex) {
-      logV.AdicionarErroCritico(&ex, "NotificarTrena", false);
-      LogPrincipal().AdicionarFmt("[%s] NotificarTrena", false, stError, v.NumeroSerie);
+  // Told once the device row is written (with the packet's other writes, when they go together).
+  const bool trena = v.TrenaAlterada() && servicos_.NotificarTrena;
+  const TUltimaTrena ultimaTrena = v.UltimaTrena;
+  const std::string prefixo =
+      fmt::sprintf("[%s] AtualizarPacote(Dispositivo[%d] IdPacote[%d] DataHora[%s] TevePontos[%s]).", v.NumeroSerie,
+                   v.CodigoDispositivo, numero, Texto(v.DataHoraBaixaHistorico), TF(pontos > 0));
+  auto* pv = &v;
+  DepoisDasEscritas([this, pv, trena, ultimaTrena, prefixo, linhas] {
+    auto& logV = LogVeiculo(*pv);
+    if (trena) {
+      try {
+        servicos_.NotificarTrena(pv->CodigoVeiculo, pv->CodigoDispositivo, ultimaTrena.DataHora,
+                                 ultimaTrena.DataHoraGMT, ultimaTrena.Valor);
+      } catch (const std::exception& ex) {
+        logV.AdicionarErroCritico(&ex, "NotificarTrena", false);
+        LogPrincipal().AdicionarFmt("[%s] NotificarTrena", false, stError, pv->NumeroSerie);
+      }
     }
-  }
-  passo(fmt::sprintf("%d Registros Atualizados", static_cast<int>(linhas)), true);
+    logV.Adicionar(prefixo + fmt::sprintf("%d Registros Atualizados", static_cast<int>(*linhas)), false, {}, stError);
+  });
   v.IDPacote = numero;
   if (posicao && posicao->DataHoraGMT != 0) v.UltimoPeriodicoConhecido.Assign(*posicao);
 }

@@ -9,7 +9,10 @@
 // Nothing is lost: a packet's broker message is acknowledged only after its rows are committed
 // (or it was refused for good). The packets a cycle takes share one transaction, each under a
 // savepoint of its own: one commit (one disk flush) for up to 150 packets, where a commit per
-// packet bound a fleet sending one-point packets to the disk's flush rate. While the database is
+// packet bound a fleet sending one-point packets to the disk's flush rate. Over TCP every
+// statement is a round trip: a small packet's writes (history rows, side rows, device row, running
+// number) go as one statement, which needs no savepoint, and the keys of the history rows are drawn
+// once per cycle. While the database is
 // away the packets wait in the queue. Every commit, the intermediate ones of a long download
 // included, also writes the device's last stored time and the vehicle's running number, so that a
 // download delivered again after a crash finds the rows it already stored and stores none of them
@@ -122,6 +125,11 @@ struct TVeiculoBaixaHistoricoLog {
   void AlterarHodometro(int64_t metros);
 };
 
+// A write of a packet (its statement and the values of its parameters), kept until the packet's
+// writes go to the database together.
+struct TDefEscrita;
+class TValoresEscrita;
+
 // Whether a packet with points continues the unit's sequence (the replicated and download cases
 // aside): numbering scheme, number stored, number received.
 bool PacoteEmSequencia(int32_t versao, int32_t armazenado, int32_t recebido);
@@ -132,7 +140,8 @@ public:
                       uint32_t tempoEspera = 333);
   ~TProcessarHistorico() override;
 
-  // Queues a packet (the distributor's thread); the worker takes it within 333 ms.
+  // Queues a packet (the distributor's thread); the worker takes it within 333 ms, or at once
+  // when a whole cycle's worth is queued.
   void ProcessarHistorico(TPacoteHistorico pacote);
   void AdicionarComandoPendente(TSolicitacaoBaixaHist solicitacao);
   void AdicionarListaControle(const std::string& numeroSerie, TDateTime referencia);
@@ -142,6 +151,8 @@ public:
   int TotalExecucao() const { return totalExecucao_.load(); }
   // Packets taken off the queue and finished (stored, refused or dropped): tests wait on it.
   uint64_t PacotesConcluidos() const { return concluidos_.load(); }
+  // Packets whose writes went to the database as one statement.
+  uint64_t PacotesEmUmComando() const { return emUmComando_.load(); }
 
   std::atomic<bool> RecarregarVeiculos{true};
   // Vehicle logs whose file the worker keeps open at most (set before Iniciar): the oldest used
@@ -175,6 +186,19 @@ private:
   // cicloDesfeito_ says so.
   void MarcarPacote();
   void DesfazerPacote();
+  // A small packet's writes are kept and sent at its end as one statement, which the database
+  // undoes whole when it fails: no savepoint, one round trip. Past what one statement carries, or
+  // when an intermediate commit comes, the savepoint is placed and what was kept is written.
+  void Escrever(std::unique_ptr<plataforma::bd::TComando>& comando, TValoresEscrita&& valores,
+                std::shared_ptr<uint64_t> linhas = {});
+  // Runs after the writes asked for before it have been done.
+  void DepoisDasEscritas(std::function<void()> passo);
+  void EscreverPendentes();
+  void EscreverImediato();
+  // What was kept goes one statement at a time, in its order.
+  void EscreverUmAUm();
+  // n consecutive keys of the history rows, drawn for the rest of the cycle at once.
+  int64_t ReservarChaves(int n);
   // Commits the cycle's packets, sends their points on and acknowledges them.
   void ConcluirCiclo(std::vector<TPacoteHistorico>& interna);
   // The cycle's packets not acknowledged go back ahead of the queue.
@@ -226,9 +250,11 @@ private:
   std::unique_ptr<TEstado> bd_;
   std::vector<TArmazenado> armazenados_;
   bool pacoteMarcado_ = false, cicloDesfeito_ = false;
+  int64_t pontosRestantesCiclo_ = 0;  // points of the cycle's packets from the current one on
+  std::string* passo_ = nullptr;      // the current packet's step, for the message of a failure
   int tentativasExcecao_ = 0;
   std::atomic<int> totalEspera_{0}, totalExecucao_{0};
-  std::atomic<uint64_t> concluidos_{0};
+  std::atomic<uint64_t> concluidos_{0}, emUmComando_{0};
 };
 
 }  // namespace hist

@@ -15,6 +15,17 @@ using namespace teste_hist;
 using namespace plataforma;
 using hist::TProcessarHistorico;
 
+// Every line of the vehicle's log files.
+std::string LogDoVeiculo(const std::filesystem::path& pasta, const std::string& ns) {
+  std::string r;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivosHistorico" / ns, ec)) {
+    std::ifstream f(e.path());
+    for (std::string l; std::getline(f, l);) r += l + "\n";
+  }
+  return r;
+}
+
 TEST(PacoteEmSequencia, ConformeEsquemaDeNumeracao) {
   struct Caso {
     int versao, armazenado, recebido;
@@ -271,8 +282,103 @@ TEST_F(ProcessarHistorico, PacoteQueFalhaNoCicloNaoLevaOsOutros) {
         << series[i];
   }
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_RFID"), 2);
+  // The failure is told as the failing statement's own, at its step.
+  const auto log = LogDoVeiculo(pasta, series[1]);
+  EXPECT_NE(log.find("Erro em (InserirPontos)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("EXECUTE BLOCK"), std::string::npos) << log;
   std::lock_guard g(m);
   EXPECT_EQ(avisos.size(), 2u);
+}
+
+// A small packet's writes go as one statement, a larger one's one by one: the rows, the device row,
+// the running number, the tape measure's notice and the packet's log line are the same either way.
+TEST_F(ProcessarHistorico, PacotePequenoNumComandoSoComAsMesmasLinhas) {
+  std::vector<std::pair<int32_t, int32_t>> trenas;
+  servicos.NotificarTrena = [&](int32_t veiculo, int32_t, TDateTime, TDateTime, int32_t valor) {
+    std::lock_guard g(m);
+    trenas.emplace_back(veiculo, valor);
+  };
+  Iniciar();
+  // Events make a point's writes large: eight of them are more than one statement carries.
+  const struct Caso {
+    int pontos;
+    bool eventos, umComando;
+  } casos[] = {{1, true, true}, {8, false, true}, {8, true, false}, {9, false, false}};
+  const TDateTime t0 = CodificarDataHora(2026, 12, 3, 8, 0, 0);
+  for (size_t c = 0; c < std::size(casos); ++c) {
+    const std::string ns = fmt::format("N{:07d}", 30 + c);
+    const auto disp = Dispositivo(ns);
+    auto p = NovoPacote(ns, 0, 1, true);
+    for (int i = 0; i < casos[c].pontos; ++i) {
+      auto& pt = NovoPonto(*p, t0 + i / 1440.0, -23000000 - i * 10, -46000000);
+      pt.GetRFIDs().Add("TAG-" + std::to_string(i));
+      pt.EmColeta = DBDispositivos_Intf::TInfoStatusColeta_EmColeta;
+      if (casos[c].eventos) pt.GetEventos().Add(17);
+      auto& sensor = pt.GetSensoresTemperatura().Add();
+      sensor.NumeroSensor = 2;
+      sensor.TemperaturaSensor = 55;
+      if (i == casos[c].pontos - 1) pt.Trena = 7;
+    }
+    const auto antes = w->PacotesEmUmComando();
+    Processar(std::move(p));
+    EXPECT_EQ(w->PacotesEmUmComando() - antes, casos[c].umComando ? 1u : 0u) << ns;
+    const std::string rh = fmt::format(" FROM RASTREAMENTO_HISTORICO R WHERE R.CODIGODISPOSITIVO = {}", disp);
+    const int64_t n = casos[c].pontos;
+    EXPECT_EQ(Contar("SELECT COUNT(*)" + rh), n) << ns;
+    EXPECT_EQ(Contar("SELECT MAX(CODIGO) - MIN(CODIGO)" + rh), n - 1) << ns;
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_RFID X WHERE EXISTS (SELECT 1" + rh +
+                     " AND R.CODIGO = X.CODIGO_RASTREAMENTO_HISTORICO)"),
+              n)
+        << ns;
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_INFO X WHERE X.IDENTIFICADOR = '48' AND X.VALOR = "
+                     "'1' AND EXISTS (SELECT 1" +
+                     rh + " AND R.CODIGO = X.CODIGOHISTORICO)"),
+              n)
+        << ns;
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_TEMP X WHERE X.SENSOR2 = 5.5 AND EXISTS (SELECT 1" +
+                     rh + " AND R.CODIGO = X.CODIGOHISTORICO)"),
+              n)
+        << ns;
+    EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE NUMERO_SERIE = '{}' AND "
+                                 "IDENTIFICADOR_EVENTO = '17' AND ORIGEM = 'H'",
+                                 ns)),
+              casos[c].eventos ? n : 0)
+        << ns;
+    EXPECT_EQ(
+        Contar(fmt::format("SELECT SEQUENCIA FROM VEICULOS_CONTROLE_HISTORICO WHERE CODIGOVEICULO = {}", Veiculo(ns))),
+        n)
+        << ns;
+    EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM DISPOSITIVOS_INFO_HISTORICOS WHERE CODIGODISPOSITIVO = {} AND "
+                                 "ULTIMO_PACOTE_PERIODICO = 0 AND SINCRONIZACAO_EXPORTACAO = 'F' AND EM_COLETA = 'T'",
+                                 disp) +
+                     " AND ULTIMA_TRENA_CONHECIDA = (SELECT MAX(CODIGO)" + rh +
+                     ") AND DATAHORA_ULTIMO_HISTORICO = (SELECT MAX(DATAHORA_GMT)" + rh + ")"),
+              1)
+        << ns;
+    EXPECT_NE(LogDoVeiculo(pasta, ns).find("TevePontos[T]).1 Registros Atualizados"), std::string::npos) << ns;
+    std::lock_guard g(m);
+    ASSERT_EQ(trenas.size(), c + 1) << ns;
+    EXPECT_EQ(trenas.back(), std::make_pair(static_cast<int32_t>(Veiculo(ns)), 7)) << ns;
+  }
+}
+
+// A backlog is taken cycle after cycle, and a whole cycle's worth queued is taken at once: neither
+// waits for the worker's next look at its queue (here far beyond the test's patience).
+TEST_F(ProcessarHistorico, FilaCheiaNaoEsperaAProximaVolta) {
+  const TDateTime t0 = CodificarDataHora(2026, 12, 4, 8, 0, 0);
+  auto pacote = [&](int i, int k) {
+    auto p = NovoPacote(fmt::format("N{:07d}", 40 + i % 50), 0, 1, true);
+    NovoPonto(*p, t0 + (k * 1000 + i) / 86400.0, -23000000, -46000000);
+    return p;
+  };
+  w = std::make_unique<TProcessarHistorico>(0, ctx, servicos, 600000);
+  // Queued before the start: three cycles' worth, of which the first look takes one.
+  for (int i = 0; i < 450; ++i) w->ProcessarHistorico({pacote(i, 0), nullptr});
+  w->Iniciar();
+  ASSERT_TRUE(teste::Esperar([&] { return w->PacotesConcluidos() >= 450; }, 60s));
+  for (int i = 0; i < 150; ++i) w->ProcessarHistorico({pacote(i, 1), nullptr});
+  ASSERT_TRUE(teste::Esperar([&] { return w->PacotesConcluidos() >= 600; }, 60s));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO"), 600);
 }
 
 // Files of this process open under the vehicles' log folders.
