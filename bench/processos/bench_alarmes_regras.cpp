@@ -6,16 +6,23 @@
 // database in the same round: the rules must keep up with it (ratio at least 1). --servidor runs
 // both through the local Firebird server on 127.0.0.1 (as an installation does) instead of the
 // embedded engine; --sem-blocos writes each alarm row with its own insert, for comparison.
+// --pid-servidor P also prints the processor time that process (the Firebird server) spent during
+// each round's rules, per alarm: on a server of its own, the server's share of an alarm's write.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "bench/comum/medidas.h"
 #include "componentes/Utils/FuncoesComuns.h"
@@ -127,17 +134,36 @@ double TaxaDoMover(const TContextoProcessar& ctx, TNorvaleLogger& log, plataform
   return posicoes / ((ultimo - inicio) / 1e9);
 }
 
+// User and system processor seconds of process `pid` so far (0 when it cannot be read).
+double TempoProcessador(int pid) {
+  std::ifstream f(fmt::format("/proc/{}/stat", pid));
+  std::string linha;
+  std::getline(f, linha);
+  const auto fim = linha.rfind(')');
+  if (fim == std::string::npos) return 0;
+  std::istringstream campos(linha.substr(fim + 2));
+  std::string c;
+  unsigned long long usuario = 0, sistema = 0;
+  for (int i = 3; i <= 15 && campos >> c; ++i) {
+    if (i == 14) usuario = std::stoull(c);
+    if (i == 15) sistema = std::stoull(c);
+  }
+  return static_cast<double>(usuario + sistema) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int operacoes = 50, veiculos = 1000, regras = 100, posicoes = 20000, rodadas = 3;
   bool servidor = false;  // through the local Firebird server on 127.0.0.1, as an installation runs
   bool blocos = true;     // false: each alarm row with its own insert, for comparison
+  int pidServidor = 0;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--posicoes") && i + 1 < argc) posicoes = std::atoi(argv[++i]);
     if (!std::strcmp(argv[i], "--rodadas") && i + 1 < argc) rodadas = std::atoi(argv[++i]);
     if (!std::strcmp(argv[i], "--servidor")) servidor = true;
     if (!std::strcmp(argv[i], "--sem-blocos")) blocos = false;
+    if (!std::strcmp(argv[i], "--pid-servidor") && i + 1 < argc) pidServidor = std::atoi(argv[++i]);
   }
   ServidorDataBase_Intf::Registrar();
   TipoGeoReferenciamento_Intf::Registrar();
@@ -174,6 +200,7 @@ int main(int argc, char** argv) {
     ServidorDataBase_Intf::ListaAvisoNovosAlarmes lista;
     const uint64_t consultas0 = motor.ConsultasExecutadas();
     long long tempoCommit = 0;
+    const double cpu0 = pidServidor ? TempoProcessador(pidServidor) : 0;
     const long long t0 = AgoraNs();
     for (int i = 0; i < posicoes; ++i) {
       // Batches of 1,000 positions in one transaction, as the alarm worker takes them.
@@ -203,6 +230,7 @@ int main(int argc, char** argv) {
       tempoCommit += AgoraNs() - c0;
     }
     const double taxa = posicoes / ((AgoraNs() - t0) / 1e9);
+    const double cpuServidor = pidServidor ? TempoProcessador(pidServidor) - cpu0 : 0;
     taxas.push_back(taxa);
     razoes.push_back(taxa / mover);
     std::cout << fmt::format(
@@ -210,6 +238,9 @@ int main(int argc, char** argv) {
         "{:.0f} posições/s; razão {:.2f}\n",
         r + 1, taxa, static_cast<double>(motor.ConsultasExecutadas() - consultas0) / posicoes, lista.GetCount(),
         tempoCommit / 1e9, mover, taxa / mover);
+    if (pidServidor)
+      std::cout << fmt::format("  servidor: {:.2f} s de processador nas regras, {:.1f} µs por alarme\n", cpuServidor,
+                               cpuServidor * 1e6 / std::max(1, lista.GetCount()));
   }
   std::cout << fmt::format("mediana: regras {:.0f} posições/s, mover {:.0f} posições/s, razão {:.2f} (meta >= 1,0)\n",
                            Mediana(taxas), Mediana(taxasMover), Mediana(razoes));

@@ -6,6 +6,7 @@
 #include <asio/steady_timer.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <type_traits>
 
@@ -970,29 +972,113 @@ constexpr const char* kInsertAlarme =
     "VALUES ({0}, {1}, {2}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}, {10}, {11}, {12}, {13}, {14}, {15}, {16}, "
     "{17}, {18}, {19}, {20}, '', {21}, {22}, {23}, {24}, {25}, {26}, {27}, {28})";
 
-std::string InsertAlarme(const std::function<std::string(int)>& nome) {
-  std::vector<std::string> n;
-  for (int k = 0; k < kCamposAlarme; ++k) n.push_back(":" + nome(k));
+// How a block's statement carries its rows' values, its form: the parameters a row may leave
+// empty (kOpcionais) that it names, as bits 0-12 (the others are NULL in all its rows), and the
+// parameters that come from the rule's configuration rather than the position (kComuns) that it
+// takes once for all its rows, as bits 16-23. Each bound parameter costs the server about as much
+// as a thirtieth of the row's insert (its transfer, the statement's input copy, the block's
+// variable); an alarm fills about half of its 29, and what the configuration gives is mostly the
+// same along a block.
+constexpr int kOpcionais[] = {11, 12, 13, 14, 15, 21, 22, 23, 24, 25, 26, 27, 28};
+constexpr int kComuns[] = {4, 9, 10, 16, 17, 18, 19, 20};
+constexpr int kDeslocamentoComuns = 16;
+constexpr uint32_t kMascaraOpcionais = (1u << std::size(kOpcionais)) - 1;
+constexpr uint32_t kFormaCompleta = kMascaraOpcionais;  // every parameter, each row its own
+
+bool Nomeado(int k, uint32_t forma) {
+  for (size_t j = 0; j < std::size(kOpcionais); ++j)
+    if (kOpcionais[j] == k) return (forma >> j) & 1u;
+  return true;
+}
+
+bool Comum(int k, uint32_t forma) {
+  for (size_t j = 0; j < std::size(kComuns); ++j)
+    if (kComuns[j] == k) return (forma >> (kDeslocamentoComuns + j)) & 1u;
+  return false;
+}
+
+// The parameters of row r that the statement declares (a common one only in the first row).
+bool Declarado(int r, int k, uint32_t forma) { return Nomeado(k, forma) && (r == 0 || !Comum(k, forma)); }
+
+// Form a serves rows whose values need form b: it names all that b names and takes once only
+// what b may take once.
+bool Serve(uint32_t a, uint32_t b) {
+  return (b & kMascaraOpcionais & ~a) == 0 && ((a >> kDeslocamentoComuns) & ~(b >> kDeslocamentoComuns)) == 0;
+}
+
+// Parameters per row beyond the first.
+int ParametrosPorLinha(uint32_t forma) {
+  return kCamposAlarme - static_cast<int>(std::size(kOpcionais)) + std::popcount(forma & kMascaraOpcionais) -
+         std::popcount(forma >> kDeslocamentoComuns);
+}
+
+uint32_t Presentes(const auto& l) {
+  const bool tem[] = {l.CodigoOS.has_value(),
+                      l.CodigoInconformPacMan.has_value(),
+                      l.Motorista.has_value(),
+                      l.Hodometro.has_value(),
+                      l.Horimetro.has_value(),
+                      l.Observacao.has_value(),
+                      l.CodigoSetorCumprimento.has_value(),
+                      l.TipoAtraso.has_value(),
+                      l.RelacaoLatitude.has_value(),
+                      l.RelacaoLongitude.has_value(),
+                      l.RelacaoDataHora.has_value(),
+                      l.RelacaoOS.has_value(),
+                      l.CodigoReferencia.has_value()};
+  static_assert(std::size(tem) == std::size(kOpcionais));
+  uint32_t r = 0;
+  for (size_t j = 0; j < std::size(tem); ++j)
+    if (tem[j]) r |= 1u << j;
+  return r;
+}
+
+// The common parameters on which rows a and b agree, as form bits.
+uint32_t Iguais(const auto& a, const auto& b) {
+  const bool igual[] = {a.CodigoEmpresa == b.CodigoEmpresa,
+                        a.Status == b.Status,
+                        a.RegraOrigem == b.RegraOrigem,
+                        a.SincronizadorEvento == b.SincronizadorEvento,
+                        a.EventoSincronizado == b.EventoSincronizado,
+                        a.CodigoOperacao == b.CodigoOperacao,
+                        a.IdentificadorEvento == b.IdentificadorEvento,
+                        a.AlarmePanico == b.AlarmePanico};
+  static_assert(std::size(igual) == std::size(kComuns));
+  uint32_t r = 0;
+  for (size_t j = 0; j < std::size(igual); ++j)
+    if (igual[j]) r |= 1u << (kDeslocamentoComuns + j);
+  return r;
+}
+
+// The insert, `valor(k)` giving the text that stands for parameter k.
+std::string InsertAlarme(const std::function<std::string(int)>& valor) {
   fmt::dynamic_format_arg_store<fmt::format_context> args;
-  for (const auto& x : n) args.push_back(x);
+  for (int k = 0; k < kCamposAlarme; ++k) args.push_back(valor(k));
   return fmt::vformat(kInsertAlarme, args);
 }
 
 const std::string& SqlAlarme() {
-  static const std::string sql = InsertAlarme([](int k) { return std::string(kParametrosAlarme[k][0]); });
+  static const std::string sql = InsertAlarme([](int k) { return ":" + std::string(kParametrosAlarme[k][0]); });
   return sql;
 }
 
 std::string NomeBloco(int linha, int k) { return fmt::format("P{}", linha * kCamposAlarme + k); }
 
-std::string SqlBlocoAlarmes(int n) {
+std::string SqlBlocoAlarmes(int n, uint32_t forma) {
   std::string cab = "EXECUTE BLOCK (", corpo;
+  const char* separador = "";
   for (int r = 0; r < n; ++r) {
     for (int k = 0; k < kCamposAlarme; ++k) {
+      if (!Declarado(r, k, forma)) continue;
       const auto nome = NomeBloco(r, k);
-      cab += fmt::format("{}{} {} = :{}", (r || k) ? ", " : "", nome, kParametrosAlarme[k][1], nome);
+      cab += fmt::format("{}{} {} = :{}", separador, nome, kParametrosAlarme[k][1], nome);
+      separador = ", ";
     }
-    corpo += InsertAlarme([r](int k) { return NomeBloco(r, k); }) + ";\n";
+    corpo += InsertAlarme([r, forma](int k) {
+               if (!Nomeado(k, forma)) return std::string("NULL");
+               return ":" + NomeBloco(Comum(k, forma) ? 0 : r, k);
+             }) +
+             ";\n";
   }
   return cab + ") AS BEGIN\n" + corpo + "END";
 }
@@ -1017,66 +1103,109 @@ void SetOpcional(TComando& c, plataforma::bd::TParametro p, const std::optional<
   }
 }
 
-void Preencher(TComando& c, const plataforma::bd::TParametro* q, const auto& l) {
-  c.SetInt64(q[0], l.Codigo);
-  c.SetInteger(q[1], l.CodigoVeiculo);
-  c.SetInteger(q[2], l.CodigoDispositivo);
-  c.SetInteger(q[3], l.CodigoAlarmeEvento);
-  c.SetInteger(q[4], l.CodigoEmpresa);
-  c.SetInteger(q[5], l.Latitude);
-  c.SetInteger(q[6], l.Longitude);
-  c.SetDateTime(q[7], l.DataHora);
-  c.SetInteger(q[8], l.Velocidade);
-  c.SetString(q[9], l.Status);
-  c.SetInteger(q[10], l.RegraOrigem);
-  SetOpcional(c, q[11], l.CodigoOS);
-  SetOpcional(c, q[12], l.CodigoInconformPacMan);
-  SetOpcional(c, q[13], l.Motorista);
-  SetOpcional(c, q[14], l.Hodometro);
-  SetOpcional(c, q[15], l.Horimetro);
-  c.SetInteger(q[16], l.SincronizadorEvento);
-  c.SetString(q[17], l.EventoSincronizado);
-  c.SetInteger(q[18], l.CodigoOperacao);
-  c.SetString(q[19], l.IdentificadorEvento);
-  c.SetString(q[20], l.AlarmePanico);
-  SetOpcional(c, q[21], l.Observacao);
-  SetOpcional(c, q[22], l.CodigoSetorCumprimento);
-  SetOpcional(c, q[23], l.TipoAtraso);
-  SetOpcional(c, q[24], l.RelacaoLatitude);
-  SetOpcional(c, q[25], l.RelacaoLongitude);
-  SetOpcional(c, q[26], l.RelacaoDataHora);
-  SetOpcional(c, q[27], l.RelacaoOS);
-  SetOpcional(c, q[28], l.CodigoReferencia);
+// Row r of a statement of form `forma`: the parameters it does not declare are NULL in every row
+// of the statement, or taken from its first row.
+void Preencher(TComando& c, const plataforma::bd::TParametro* q, const auto& l, uint32_t forma, int r) {
+  auto valor = [&](int k, const auto& v) {
+    if (!Declarado(r, k, forma)) return;
+    using T = std::decay_t<decltype(v)>;
+    if constexpr (std::is_same_v<T, int64_t>)
+      c.SetInt64(q[k], v);
+    else if constexpr (std::is_same_v<T, int32_t>)
+      c.SetInteger(q[k], v);
+    else if constexpr (std::is_same_v<T, TDateTime>)
+      c.SetDateTime(q[k], v);
+    else if constexpr (std::is_same_v<T, std::string>)
+      c.SetString(q[k], v);
+    else
+      SetOpcional(c, q[k], v);
+  };
+  valor(0, l.Codigo);
+  valor(1, l.CodigoVeiculo);
+  valor(2, l.CodigoDispositivo);
+  valor(3, l.CodigoAlarmeEvento);
+  valor(4, l.CodigoEmpresa);
+  valor(5, l.Latitude);
+  valor(6, l.Longitude);
+  valor(7, l.DataHora);
+  valor(8, l.Velocidade);
+  valor(9, l.Status);
+  valor(10, l.RegraOrigem);
+  valor(11, l.CodigoOS);
+  valor(12, l.CodigoInconformPacMan);
+  valor(13, l.Motorista);
+  valor(14, l.Hodometro);
+  valor(15, l.Horimetro);
+  valor(16, l.SincronizadorEvento);
+  valor(17, l.EventoSincronizado);
+  valor(18, l.CodigoOperacao);
+  valor(19, l.IdentificadorEvento);
+  valor(20, l.AlarmePanico);
+  valor(21, l.Observacao);
+  valor(22, l.CodigoSetorCumprimento);
+  valor(23, l.TipoAtraso);
+  valor(24, l.RelacaoLatitude);
+  valor(25, l.RelacaoLongitude);
+  valor(26, l.RelacaoDataHora);
+  valor(27, l.RelacaoOS);
+  valor(28, l.CodigoReferencia);
 }
 
 }  // namespace
 
 // The statements and their parameters are made once per connection: building a block's text
-// (about 30 KB) for every block would cost more than the round trips it saves.
-TControleRegrasAlarmes::TBlocoAlarmes& TControleRegrasAlarmes::BlocoAlarmes(int n) {
+// (about 30 KB) for every block would cost more than the round trips it saves. Up to
+// kFormasPorTamanho forms are prepared per block size; past that, a block goes in the prepared
+// form that serves it with the fewest parameters (the complete form serves every block).
+TControleRegrasAlarmes::TBlocoAlarmes& TControleRegrasAlarmes::BlocoAlarmes(int n, uint32_t forma) {
   if (!fConexao) throw Exception("RegrasAlarmes sem conexão com o banco");
-  auto& b = fBlocos[n];
-  if (!b.Comando) {
-    b.Comando = std::make_unique<TComando>(fConexao->Transacao(), n == 1 ? SqlAlarme() : SqlBlocoAlarmes(n));
+  if (n == 1) forma = kFormaCompleta;
+  if (!fBlocos.contains({n, forma})) {
+    size_t formas = 0;
+    for (const auto& [chave, b] : fBlocos) formas += chave.first == n && chave.second != kFormaCompleta;
+    if (formas >= kFormasPorTamanho) {
+      uint32_t escolhida = kFormaCompleta;
+      for (const auto& [chave, b] : fBlocos)
+        if (chave.first == n && Serve(chave.second, forma) &&
+            ParametrosPorLinha(chave.second) < ParametrosPorLinha(escolhida))
+          escolhida = chave.second;
+      forma = escolhida;
+    }
+  }
+  auto existente = fBlocos.find({n, forma});
+  if (existente == fBlocos.end()) {
+    // Kept only once whole: a statement the server refused to prepare is tried again next time.
+    TBlocoAlarmes novo;
+    novo.Forma = forma;
+    novo.Comando = std::make_unique<TComando>(fConexao->Transacao(), n == 1 ? SqlAlarme() : SqlBlocoAlarmes(n, forma));
     for (int r = 0; r < n; ++r)
       for (int k = 0; k < kCamposAlarme; ++k)
-        b.Parametros.push_back(b.Comando->Parametro(n == 1 ? std::string(kParametrosAlarme[k][0]) : NomeBloco(r, k)));
+        novo.Parametros.push_back(!Declarado(r, k, forma) ? plataforma::bd::TParametro{}
+                                  : n == 1 ? novo.Comando->Parametro(std::string(kParametrosAlarme[k][0]))
+                                           : novo.Comando->Parametro(NomeBloco(r, k)));
+    existente = fBlocos.emplace(std::pair{n, forma}, std::move(novo)).first;
   }
+  auto& b = existente->second;
   b.Comando->Fechar();
   b.Comando->LimparParametros();
   return b;
 }
 
 void TControleRegrasAlarmes::InserirLinhaAlarme(const TLinhaAlarme& l) {
-  auto& b = BlocoAlarmes(1);
-  Preencher(*b.Comando, b.Parametros.data(), l);
+  auto& b = BlocoAlarmes(1, kFormaCompleta);
+  Preencher(*b.Comando, b.Parametros.data(), l, b.Forma, 0);
   b.Comando->Executar();
 }
 
 void TControleRegrasAlarmes::InserirBlocoAlarmes(const TAlarmeAguardando* linhas, int n) {
-  auto& b = BlocoAlarmes(n);
+  uint32_t presentes = 0, iguais = ~0u;
+  for (int r = 0; r < n; ++r) {
+    presentes |= Presentes(linhas[r].Linha);
+    iguais &= Iguais(linhas[0].Linha, linhas[r].Linha);
+  }
+  auto& b = BlocoAlarmes(n, presentes | iguais);
   for (int r = 0; r < n; ++r)
-    Preencher(*b.Comando, &b.Parametros[static_cast<size_t>(r) * kCamposAlarme], linhas[r].Linha);
+    Preencher(*b.Comando, &b.Parametros[static_cast<size_t>(r) * kCamposAlarme], linhas[r].Linha, b.Forma, r);
   b.Comando->Executar();
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "componentes/Geo/unAreas.h"
@@ -216,7 +217,7 @@ private:
   struct TLinhaAlarme;
   struct TAlarmeAguardando;
   struct TBlocoAlarmes;
-  TBlocoAlarmes& BlocoAlarmes(int linhas);
+  TBlocoAlarmes& BlocoAlarmes(int linhas, uint32_t forma);
   void InserirLinhaAlarme(const TLinhaAlarme& linha);
   void InserirBlocoAlarmes(const TAlarmeAguardando* linhas, int n);
   void AlarmeGravado(TAlarmeAguardando& a);
@@ -250,8 +251,11 @@ private:
   struct TBlocoAlarmes {
     std::unique_ptr<plataforma::bd::TComando> Comando;
     std::vector<plataforma::bd::TParametro> Parametros;
+    uint32_t Forma = 0;  // which parameters it names, and which it takes once for all its rows
   };
-  std::map<int, TBlocoAlarmes> fBlocos;  // the alarm inserts, by rows in the statement
+  // The alarm inserts, by rows in the statement and form.
+  std::map<std::pair<int, uint32_t>, TBlocoAlarmes> fBlocos;
+  static constexpr size_t kFormasPorTamanho = 8;
 
   // Timers wait on their own thread; the list is changed only on the engine's thread.
   asio::io_context fIoTimers;

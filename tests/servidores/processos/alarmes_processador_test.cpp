@@ -16,6 +16,7 @@
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/config/pasta_programa.h"
+#include "servidores/processos/alarmes/uControleRegrasAlarmes.h"
 #include "servidores/processos/alarmes/uProcessarAlarme.h"
 #include "tests/servidores/processos/suporte_processos.h"
 
@@ -747,6 +748,64 @@ TEST_F(ProcessadorAlarmes, AlarmeRecusadoPeloBancoNaoLevaOsOutrosDoLote) {
   for (size_t i = texto.find(erro); i != std::string::npos; i = texto.find(erro, i + 1)) ++vezes;
   EXPECT_EQ(vezes, 1u);
   EXPECT_NE(texto.find("CK_TESTE_RECUSA"), std::string::npos);
+}
+
+// Alarms of one batch that fill different columns share blocks: fence entries (origin 1) leave the
+// pacman columns empty, pacman alarms (rule 109, origin 6) carry their nonconformity and its note.
+// Every row keeps its own values and the others stay NULL, whichever kind comes first in a block.
+TEST_F(ProcessadorAlarmes, AlarmesComColunasDiferentesNoMesmoBlocoGuardamCadaUmSeusValores) {
+  RegraPeriodicaNaCerca();
+  Executar(*banco,
+           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE, "
+           "ORIGEM_EVENTO, ITINERARIO_TIPO, ITINERARIO_VALOR) VALUES (109, 10, 508, 1, 2, 'T', 'PER', 2, 1)");
+  auto conexao = CriarConexao("RegrasAlarmes", *banco, 60);
+  regras::TControleRegrasAlarmes motor(*log, *log, {}, 0);
+  motor.DefinirConexao(conexao.get());
+  motor.Inicializar();
+  ServidorDataBase_Intf::ListaAvisoNovosAlarmes lista;
+  std::vector<std::string> esperado;
+  conexao->Iniciar();
+  motor.IniciarLote();
+  // Vehicles 1..5 out of the fence at even seconds and in at odd ones; from the third entry on, a
+  // pacman alarm after some of the entries, so blocks start with either kind.
+  for (int segundo = 0; segundo < 30; ++segundo)
+    for (int32_t veiculo = 1; veiculo <= 5; ++veiculo) {
+      TipoGeoReferenciamento_Intf::TPontoPeriodico p;
+      p.CodigoVeiculo = veiculo;
+      p.CodigoAVL = veiculo;
+      p.DataHora = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, segundo);
+      p.Latitude = segundo % 2 ? kDentroLat : kForaLat;
+      p.Longitude = kDentroLng;
+      p.Velocidade = 40;
+      p.Tipo = "P";
+      motor.GerarAlarmesPeriodico(p, lista);
+      if (segundo % 2) esperado.push_back(fmt::format("108 1 {} - -", veiculo));
+      if (segundo >= 5 && (segundo + veiculo) % 3 == 0) {
+        const int32_t inconformidade = 700 + segundo * 10 + veiculo;
+        p.Observacao = fmt::format("ponto {} fora da ordem", inconformidade);
+        motor.GerarAlarmesPacman(inconformidade, p, lista);
+        esperado.push_back(fmt::format("109 6 {} {} {}", veiculo, inconformidade, p.Observacao));
+      }
+    }
+  motor.ConcluirLote();
+  conexao->Commit();
+  motor.DefinirConexao(nullptr);
+  std::vector<std::string> gravado;
+  {
+    plataforma::bd::TTransacao t(*banco);
+    plataforma::bd::TComando q(t,
+                               "SELECT CODIGOALARMEEVENTO, REGRA_ORIGEM, CODIGOVEICULO, CODIGOINCONFORMPACMAN, "
+                               "OBSERVACAO FROM VEICULOS_ALARMES WHERE STATUS = 'P' AND CODIGOEMPRESA = 1 AND "
+                               "CODIGO_OPERACAO = 1 ORDER BY CODIGO");
+    q.Executar();
+    while (q.Proximo())
+      gravado.push_back(fmt::format("{} {} {} {} {}", q.Campo(0u).AsInteger(), q.Campo(1u).AsInteger(),
+                                    q.Campo(2u).AsInteger(),
+                                    q.Campo(3u).IsNull() ? std::string("-") : std::to_string(q.Campo(3u).AsInteger()),
+                                    q.Campo(4u).IsNull() ? std::string("-") : q.Campo(4u).AsString()));
+  }
+  EXPECT_EQ(gravado, esperado);
+  EXPECT_EQ(lista.GetCount(), static_cast<int32_t>(esperado.size()));
 }
 
 }  // namespace
