@@ -8,7 +8,7 @@
 // Each with the programs' default log levels and/or every logger at stError, with the position
 // road's persistence (durable subscriptions, persistent messages) or without it.
 // usage: bench_avl [mensagens=20000] [rodadas=3] [unidades=10000] [niveis=ambos|padrao|stError]
-//                  [intervalo_ms=1000] [persistencia=sim|nao|ambos] [threads=0]
+//                  [intervalo_ms=1000] [persistencia=sim|nao|ambos] [threads=0] [lote=50]
 // PORTAAVL=<path> in the environment measures that build of PortaAVL instead of this one's.
 #include <asio.hpp>
 #include <signal.h>
@@ -16,8 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <deque>
+#include <stdexcept>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -134,6 +137,11 @@ void DecodificacaoEmProcesso(int n, int rodadas) {
 
 // PortaAVL's processing threads in the runs (0: its default, one per core).
 int gThreadsProcessar = 0;
+// The bench's own persistent frames, the raw ones and those fed to PortaAVL, go as the tunnel
+// sends them: this many to a STOMP transaction (the tunnel's [ActiveMQ] LoteTransacao, 50), so the
+// raw rate is the broker's rate for a grouped sender, as PortaAVL's forwards are. 0 and 1: one
+// SEND each.
+int gLote = 50;
 
 // Log levels of the programs under measure: the defaults of their settings, or every logger at
 // stError. Also the processing threads asked for.
@@ -186,17 +194,18 @@ void CaminhoBroker(int n, int rodadas, bool niveisPadrao, bool persistente) {
   // warm-up of the broker (not counted)
   const auto cabBruto = bancada::CabecalhosTunel("Bruto", persistente);
   const auto cab = bancada::CabecalhosTunel("Processar", persistente);
-  Vazao(pub, bruto, "/topic/norvale.BenchBruto", cabBruto, "Bruto", n / 4, corpoAVL);
+  Vazao(pub, bruto, "/topic/norvale.BenchBruto", cabBruto, "Bruto", n / 4, corpoAVL, gLote);
   std::vector<double> avl, raw;
   for (int r = 0; r < rodadas; ++r) {
-    raw.push_back(Vazao(pub, bruto, "/topic/norvale.BenchBruto", cabBruto, "Bruto", n, corpoAVL));
-    avl.push_back(Vazao(pub, sub, "/topic/norvale.AvlQuorel", cab, "InformarDadosPeriodico", n, corpoAVL));
+    raw.push_back(Vazao(pub, bruto, "/topic/norvale.BenchBruto", cabBruto, "Bruto", n, corpoAVL, gLote));
+    avl.push_back(Vazao(pub, sub, "/topic/norvale.AvlQuorel", cab, "InformarDadosPeriodico", n, corpoAVL, gLote));
     std::printf("  run %d: raw broker %.0f msg/s, PortaAVL %.0f positions/s\n", r + 1, raw.back(), avl.back());
   }
   std::printf(
-      "broker path, %s logs, %s (%d frames per run): PortaAVL median %.0f positions/s; raw broker "
+      "broker path, %s logs, %s, frames sent %s (%d frames per run): PortaAVL median %.0f positions/s; raw broker "
       "median %.0f msg/s; ratio %.2f (%.2f of half the raw rate)\n",
-      niveisPadrao ? "default" : "stError", persistente ? "persistent, durable" : "not persistent", n, Mediana(avl),
+      niveisPadrao ? "default" : "stError", persistente ? "persistent, durable" : "not persistent",
+      gLote > 1 ? ("in transactions of " + std::to_string(gLote)).c_str() : "one SEND each", n, Mediana(avl),
       Mediana(raw), Mediana(avl) / Mediana(raw), Mediana(avl) / (Mediana(raw) / 2));
   std::error_code ec;
   uintmax_t bytes = 0;
@@ -267,6 +276,7 @@ int main(int argc, char** argv) {
   const int intervalo = argc > 5 ? std::atoi(argv[5]) : 1000;
   const std::string persistencia = argc > 6 ? argv[6] : "sim";
   gThreadsProcessar = argc > 7 ? std::atoi(argv[7]) : 0;
+  gLote = argc > 8 ? std::atoi(argv[8]) : 50;
   DBDispositivos_Intf::Registrar();
   DecodificacaoEmProcesso(n > 0 ? n : 20000, rodadas);
   std::vector<bool> modos, persistencias;

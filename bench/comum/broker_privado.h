@@ -15,10 +15,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,10 +158,12 @@ inline plataforma::stomp::Cabecalhos CabecalhosTunel(const std::string& funcao, 
 }
 
 // Publishes n frames to `destino` with `cab` while counting the messages of `funcao` on `sub`:
-// messages per second from the first post to the last arrival.
+// messages per second from the first post to the last arrival. With `lote` above 1 the frames go
+// `lote` to a transaction with one receipt on each COMMIT and at most 8 COMMITs unconfirmed, as
+// the programs' writer sends them grouped.
 inline double Vazao(plataforma::stomp::ClienteStomp& pub, Assinante& sub, const std::string& destino,
                     const plataforma::stomp::Cabecalhos& cab, const std::string& funcao, int n,
-                    const std::function<std::string(int)>& corpo) {
+                    const std::function<std::string(int)>& corpo, int lote = 0) {
   using namespace std::chrono;
   std::atomic<int> recebidos{0};
   std::atomic<bool> fim{false};
@@ -174,8 +178,23 @@ inline double Vazao(plataforma::stomp::ClienteStomp& pub, Assinante& sub, const 
     }
     sub.Confirmar();
   });
+  std::deque<std::string> emVoo;
   auto t0 = steady_clock::now();
-  for (int i = 0; i < n; ++i) pub.Enviar(destino, cab, corpo(i));
+  for (int i = 0; i < n; ++i) {
+    if (lote <= 1) {
+      pub.Enviar(destino, cab, corpo(i));
+      continue;
+    }
+    if (i % lote == 0) pub.IniciarTransacao("t" + std::to_string(i));
+    pub.Enviar(destino, cab, corpo(i));
+    if ((i + 1) % lote != 0 && i + 1 != n) continue;
+    emVoo.push_back(pub.NovoRecibo());
+    pub.ConfirmarTransacao(emVoo.back());
+    while (emVoo.size() >= 8 || (i + 1 == n && !emVoo.empty())) {
+      if (!pub.AguardarRecibo(emVoo.front(), seconds(30))) throw std::runtime_error("receipt did not come");
+      emVoo.pop_front();
+    }
+  }
   auto limite = steady_clock::now() + seconds(180);
   while (recebidos < n && steady_clock::now() < limite) std::this_thread::sleep_for(milliseconds(20));
   fim = true;

@@ -38,6 +38,9 @@ using namespace bench_dbd;
 
 constexpr int kPortaStomp = 61703;
 constexpr int kPortaOpenwire = 61706;
+// The publisher stands for the AVL server and sends as it does: this many positions to a STOMP
+// transaction (its [ActiveMQ] LoteTransacao default); --lote 0 or 1 sends one at a time.
+int gLote = kLoteTransacaoEstrada;
 
 int Broker(const std::filesystem::path& amq, const std::string& acao) {
   const std::string cmd = "AMQ_DIR='" + amq.string() + "' AMQ_STOMP_PORT=" + std::to_string(kPortaStomp) +
@@ -125,6 +128,7 @@ Resultado Medir(const std::filesystem::path& pasta, const std::filesystem::path&
   remetente.Ip = "127.0.0.1";
   remetente.Porta = kPortaStomp;
   remetente.Aplicacao = "AvlQuorel";
+  remetente.LoteTransacao = gLote;
   LerConfiguracaoActiveMQ(cred, remetente);
   remetente.LogEscritor = &logRemetente;
   TOpcoesGerente og;
@@ -238,10 +242,12 @@ int main(int argc, char** argv) {
       frotas = {std::stoi(v)};
     else if (a == "--queda")
       queda = std::stoi(v);
+    else if (a == "--lote")
+      gLote = std::stoi(v);
     else {
       std::fprintf(stderr,
                    "usage: bench_dbdispositivos [--posicoes N] [--rodadas R] [--alvo tcp|embarcado|ambos] "
-                   "[--unidades U] [--queda S]\n");
+                   "[--unidades U] [--queda S] [--lote N]\n");
       return 2;
     }
   }
@@ -259,7 +265,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "private broker did not start\n");
     return 1;
   }
-  std::printf("%d positions per round, %d rounds (after one unmeasured); positions/s\n", posicoes, rodadas);
+  std::printf(
+      "%d positions per round, %d rounds (after one unmeasured), published in transactions of %d; positions/s\n",
+      posicoes, rodadas, gLote);
   int caso = 0;
   for (const std::string nome : {"tcp", "embarcado"}) {
     if (alvo != "ambos" && alvo != nome) continue;

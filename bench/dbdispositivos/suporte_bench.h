@@ -52,16 +52,20 @@ inline void Executar(plataforma::bd::TBancoDados& banco, const std::string& sql)
 }
 
 // Units 101..n beside the demonstration fleet's 100, each a tracker on its own vehicle (none
-// when n <= 100).
+// when n <= 100). Unit i is device and vehicle i, except where the demonstration already holds
+// device code i (its readers and keypads, 1001-1040): that unit's device, and its link to the
+// vehicle, take code 200000 + i instead (the units are found by their serial, "N" and i).
 inline void AcrescentarUnidades(plataforma::bd::TBancoDados& banco, int n) {
   Executar(banco,
-           fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
+           fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; DECLARE D INTEGER; BEGIN WHILE (I <= {}) DO BEGIN "
+                       "D = I; IF (EXISTS (SELECT 1 FROM DISPOSITIVOS WHERE CODIGO = :I) OR EXISTS (SELECT 1 FROM "
+                       "VEICULOS_DISPOSITIVOS WHERE CODIGO = :I)) THEN D = 200000 + I; "
                        "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
-                       "STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F'); "
+                       "STATUS_EQUIPAMENTO, APAGADO) VALUES (:D, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F'); "
                        "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
                        "VALUES (:I, 'BENCH ' || :I, 'NVB' || LPAD(:I, 5, '0'), 1, 1, 'F'); "
                        "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
-                       "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (:I, :I, :I, 'RASTREADOR', "
+                       "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (:D, :I, :D, 'RASTREADOR', "
                        "TIMESTAMP '2024-01-01 00:00:00', 'F', 0); I = I + 1; END END",
                        n));
 }

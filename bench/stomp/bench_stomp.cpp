@@ -66,6 +66,9 @@ constexpr size_t kLotesEmVoo = 8;
 // --transacao N: each run is also measured with the SENDs grouped N to a STOMP transaction, one
 // receipt on each COMMIT (the writer's grouped sends), beside the ungrouped form.
 int gTransacao = 0;
+// --prefetch N: the durable subscriber's prefetch; by default the programs' own ([ActiveMQ]
+// PrefetchDuravel, 16,384), so the baseline reads as the road's readers do.
+int gPrefetch = 16384;
 
 Resultado Fluxo(const std::string& host, int porta, const Credenciais& c, int n, const std::string& corpo,
                 int transacao = 0) {
@@ -74,7 +77,7 @@ Resultado Fluxo(const std::string& host, int porta, const Credenciais& c, int n,
   if (gPersistente) {
     const std::string nome = "bench" + topico.substr(topico.rfind('.') + 1);
     consumidor.Conectar(host, porta, c.login, c.senha, 5s, nome);
-    consumidor.InscreverDuravel(topico, nome, 65536, 5s);
+    consumidor.InscreverDuravel(topico, nome, gPrefetch, 5s);
   } else {
     consumidor.Conectar(host, porta, c.login, c.senha, 5s);
     consumidor.Inscrever(topico, 5s);
@@ -204,11 +207,14 @@ int main(int argc, char** argv) {
       usuario = v;
     else if (a == "--transacao")
       gTransacao = std::stoi(v);
+    else if (a == "--prefetch")
+      gPrefetch = std::stoi(v);
     else {
-      fmt::print(stderr,
-                 "usage: {} [--mensagens N] [--rodadas R] [--tamanho BYTES] [--ida-volta N] "
-                 "[--aquecimento RUNS] [--host H] [--porta P] [--usuario U] [--persistente] [--transacao N]\n",
-                 argv[0]);
+      fmt::print(
+          stderr,
+          "usage: {} [--mensagens N] [--rodadas R] [--tamanho BYTES] [--ida-volta N] "
+          "[--aquecimento RUNS] [--host H] [--porta P] [--usuario U] [--persistente] [--transacao N] [--prefetch N]\n",
+          argv[0]);
       return 2;
     }
   }

@@ -1,6 +1,8 @@
 // Tunnel benchmark: the tunnel in this process, the units in a SimuladorUnidades process on
 // loopback, the device messages through a real ActiveMQ (run.sh starts a private one).
-//   fluxo:    frames/s from the units to the broker and unit->broker latency (p50, p99)
+//   fluxo:    frames/s from the units to the broker and unit->broker latency (p50, p99), the
+//             tunnel as installed: its sending journal, grouped persistent sends, and read by a
+//             durable subscriber acknowledging each message, as the AVL server reads
 //   conexoes: links held at once, RSS per link, and the time to take every unit back after the
 //             tunnel restarts
 // Each measure is taken --rodadas times; the medians are printed last.
@@ -23,7 +25,9 @@
 #include "plataforma/base/cp1252.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
+#include "componentes/Utils/FuncoesComuns.h"
 #include "servidores/tunel/conexoes.h"
+#include "servidores/tunel/diario.h"
 #include "servidores/tunel/envio.h"
 #include "servidores/tunel/replicacao.h"
 #include "bench/comum/medidas.h"
@@ -58,6 +62,8 @@ int main(int argc, char** argv) {
   std::string host = "127.0.0.1", credenciais;
   int portaTunel = 7390, portaStomp = 61793, unidades = 10000, conexoes = 19000, rodadas = 3, segundos = 20;
   double intervalo = 1.0;
+  // The tunnel's own defaults: grouped sends and the sending journal on.
+  int lote = kLoteTransacaoEstrada, diario = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
     if (a == "--porta-stomp")
@@ -76,9 +82,14 @@ int main(int argc, char** argv) {
       segundos = std::stoi(v);
     else if (a == "--intervalo")
       intervalo = std::stod(v);
+    else if (a == "--lote")
+      lote = std::stoi(v);
+    else if (a == "--diario")
+      diario = std::stoi(v);
   }
   plataforma::config::ArquivoIni cred(credenciais);
   TConfigServidoresStomp cfg;
+  cfg.LoteTransacao = lote;  // as the tunnel's settings start it; [ActiveMQ] LoteTransacao overrides
   LerConfiguracaoActiveMQ(cred, cfg);
   cfg.Ip = host;
   cfg.Porta = portaStomp;
@@ -94,6 +105,15 @@ int main(int argc, char** argv) {
   bancada::LogDeBancada(log);
   TOpcoesEnvio oe;
   oe.PastaBuffer = "bench-buffer";
+  // With the journal every message's completion waits for the broker's receipt, as in the
+  // program; without it the sending thread only queues.
+  std::unique_ptr<TDiarioEnvio> jornal;
+  if (diario) {
+    TOpcoesDiario od;
+    od.Pasta = "bench-diario";
+    jornal = std::make_unique<TDiarioEnvio>(od, &log);
+    oe.Diario = jornal.get();
+  }
   TAVLThreadEnvio envio(pub, oe, &log);
   TOpcoesServidor os;
   // A port outside the ephemeral range: tens of thousands of loopback clients may otherwise hold
@@ -103,22 +123,34 @@ int main(int argc, char** argv) {
   auto servidor = std::make_unique<TServidorTunel>(os, envio, &log);
   servidor->Iniciar();
   const uint16_t porta = servidor->PortaLocal();
-  fmt::print("tunel na porta {}, broker {}:{}\n", porta, host, portaStomp);
+  fmt::print("tunel na porta {}, broker {}:{}, envios em grupos de {} (0 e 1: sem grupos), diario {}\n", porta, host,
+             portaStomp, cfg.LoteTransacao, diario ? "ligado" : "desligado");
 
-  // Subscriber: every AVL post; the simulator put its send time in the last 8 bytes.
+  // Subscriber: every AVL post, durable with the programs' prefetch and acknowledging each message
+  // as the AVL server reads (without a durable subscription the broker does not store a topic's
+  // persistent messages at all); the simulator put its send time in the last 8 bytes.
   plataforma::stomp::ClienteStomp sub;
-  sub.Conectar(host, portaStomp, cfg.Login, cfg.Senha);
-  sub.Inscrever("/topic/norvale.AvlQuorel", 5s);
+  sub.Conectar(host, portaStomp, cfg.Login, cfg.Senha, 10s, "BenchTunelAvl");
+  sub.InscreverDuravel("/topic/norvale.AvlQuorel", "BenchTunelAvl", kPrefetchDuravelPadrao, 5s);
   std::mutex ml;
   std::vector<double> latencias;
-  std::atomic<uint64_t> recebidos{0};
+  std::atomic<uint64_t> recebidos{0}, bytesCorpo{0}, corpos{0};
   std::atomic<bool> medir{false}, fim{false};
   std::thread leitor([&] {
+    std::vector<std::string> aConfirmar;
     while (!fim) {
       auto q = sub.Receber(200ms);
-      if (!q || q->Cabecalho("Funcao") != "Processar") continue;
+      if ((!q || aConfirmar.size() >= 256) && !aConfirmar.empty()) {
+        sub.Confirmar(aConfirmar);
+        aConfirmar.clear();
+      }
+      if (!q || q->Comando != "MESSAGE") continue;
+      aConfirmar.push_back(q->Cabecalho("message-id"));
+      if (q->Cabecalho("Funcao") != "Processar") continue;
       ++recebidos;
       if (!medir) continue;
+      bytesCorpo += q->Corpo.size();
+      ++corpos;
       try {
         auto m = plataforma::Utf8ParaCp1252(nlohmann::json::parse(q->Corpo)["Mensagem"].get<std::string>());
         if (m.size() < 27 || m[1] != 98) continue;
@@ -169,7 +201,15 @@ int main(int argc, char** argv) {
     kill(sim, SIGTERM);
     Esperar(sim);
     while (servidor->TotalConexoes() > 0) std::this_thread::sleep_for(100ms);
-    std::this_thread::sleep_for(2s);
+    // A saturated round leaves messages queued in the tunnel: they reach the broker before the
+    // next measure, so that every round starts from an empty queue.
+    const auto inicioEscoar = Relogio::now();
+    for (uint64_t antes = recebidos + 1; antes != recebidos && Relogio::now() < inicioEscoar + 300s;) {
+      antes = recebidos;
+      std::this_thread::sleep_for(2s);
+    }
+    fmt::print("fluxo  rodada {}: fila escoada em {:.0f} s\n", r + 1,
+               std::chrono::duration<double>(Relogio::now() - inicioEscoar).count());
 
     // conexoes
     const long rss0 = RssKb();
@@ -221,8 +261,11 @@ int main(int argc, char** argv) {
       "MEDIANAS: {:.0f} quadros/s, p50 {:.1f} ms, p99 {:.1f} ms com {} unidades; {:.0f} enlaces mantidos, "
       "{:.2f} KB/enlace, reaceitacao {:.2f} s\n",
       Mediana(taxas), Mediana(p50s), Mediana(p99s), unidades, Mediana(mantidas), Mediana(kbPorLink), Mediana(religar));
+  // The baseline (run.sh) sends bodies of this size.
+  fmt::print("corpo medio: {} bytes\n", corpos ? bytesCorpo / corpos : 0);
   fim = true;
   leitor.join();
   servidor.reset();
+  gerente.Encerrar();  // what the writer holds settles before the journal goes
   return 0;
 }
