@@ -18,6 +18,9 @@
 #                                          message, not each handler's steps, which made most of
 #                                          the drill folder's gigabytes; the other logs at the
 #                                          programs' own defaults)
+#   scripts/ensaio.sh --escoamento 1800    how long a fault's counts may keep rising after its units
+#                                          stop (900 s); what is unstored when that limit cuts a fault
+#                                          short is marked "not drained" (it still fails the drill)
 #   scripts/ensaio.sh --so-posicoes        positions only, as the drill once was
 #   scripts/ensaio.sh --sem-historico      positions without history (no GravadorHistorico)
 #   scripts/ensaio.sh --nao-persistente    unit data sent non-persistent (to measure what
@@ -146,11 +149,13 @@ HISTORICO=1
 PROCESSAMENTO=""
 DURACAO_PROCESSAMENTO=600
 ATRASO_MAXIMO=5
+ESCOAMENTO=900   # s a fault's counts may keep rising after its units stop
 UNIDADES_DADAS=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --curto) CURTO=1; UNIDADES=200; DURACAO=15; LOTE_SOBRECARGA=20; DURACAO_SOBRECARGA=15; OUTROS=3; TEMPO_REAL=2 ;;
     --espera) ESPERA=$2; shift ;;
+    --escoamento) ESCOAMENTO=$2; shift ;;
     --unidades) UNIDADES=$2; UNIDADES_DADAS=1; shift ;;
     --processamento) PROCESSAMENTO=1 ;;
     --duracao-processamento) DURACAO_PROCESSAMENTO=$2; shift ;;
@@ -182,6 +187,7 @@ if [ -n "$PROCESSAMENTO" ]; then
 elif [[ " $FASES " == *" processamento "* ]]; then
   echo "the processamento run is asked for with --processamento" >&2; exit 2
 fi
+[[ $ESCOAMENTO =~ ^[1-9][0-9]*$ ]] || { echo "--escoamento takes seconds (1 or more)" >&2; exit 2; }
 [[ $BROKERS =~ ^[1-9][0-9]*$ ]] || { echo "--brokers takes a count of road brokers (1 or more)" >&2; exit 2; }
 if [ -z "$FASES" ]; then
   FASES="limpo firebird activemq avl gravador"
@@ -340,9 +346,11 @@ contar() {
 
 # Waits until every count reaches its target or none has changed for `espera` s (at most
 # `limite` s); prints the last counts. A program that lost the broker may wait before it connects
-# again: a pause is not a loss.
+# again: a pause is not a loss. Stopped by the limit (the counts still moving), it leaves
+# "$E/nao_escoado" behind: what is unstored then may still be on its way.
 aguardar_estavel() {
   local alvos=($1) limite=${2:-600} espera=${3:-$ESPERA} ultimo="" parado=0 n inicio=$SECONDS k todos
+  rm -f "$E/nao_escoado"
   while (( SECONDS - inicio < limite )); do
     n=$(contar)
     if [ -n "$n" ]; then
@@ -358,6 +366,7 @@ aguardar_estavel() {
     fi
     sleep 2
   done
+  [ -n "$ultimo" ] && : > "$E/nao_escoado"
   echo "${ultimo:-0 0 0 0 0 0}"
 }
 
@@ -686,7 +695,7 @@ fase() {
   # After the tunnel's kill the road drains in seconds (the broker stayed up): 20 s still is final.
   local espera=$ESPERA
   [ "$nome" = tunel ] && (( espera > 20 )) && espera=20
-  depois=$(aguardar_estavel "${alvos[*]}" 900 "$espera")
+  depois=$(aguardar_estavel "${alvos[*]}" "$ESCOAMENTO" "$espera")
   CONTAGEM=$depois
   if [ -n "$amostrador" ]; then
     # The last positions' compliance and alarms come after the buffer drains: a few seconds more.
@@ -717,6 +726,7 @@ fase() {
       [ "${TIPOS[$k]}" = historicos ] && nota+=", and those units' history after the gap"
     fi
     (( perdidos > 0 && ! aceito )) && { PERDAS=1; nota=""; }
+    (( perdidos > 0 )) && [ -e "$E/nao_escoado" ] && nota=" not drained in $ESCOAMENTO s: still storing when the drill stopped waiting"
     if [ "${TIPOS[$k]}" = mensagens ] && (( guardados > enviados[k] )); then
       PERDAS=1
       nota=" $(( guardados - enviados[k] )) stored twice"
