@@ -640,31 +640,29 @@ void TComando::EscreverBlobsPendentes() {
   }
 }
 
-void TComando::Executar() {
+void TComando::AntesDeExecutar() {
   if (cursor_) Fechar();
   temLinha_ = linhaPendente_ = false;
   if (haBlobPendente_) EscreverBlobsPendentes();
-  IMessageMetadata* in = entradas_.empty() ? nullptr : metaEntrada_;
-  void* inBuf = entradas_.empty() ? nullptr : bufEntrada_.data();
+}
+
+void TComando::Executar() {
+  if (!temCursor_) {
+    ExecutarLinhaUnica();
+    return;
+  }
+  AntesDeExecutar();
   St st(status_);
-  if (temCursor_) {
-    cursor_ = stmt_->openCursor(&st, tra_.Handle(), in, inBuf, metaSaida_, 0);
-    if (st.Erro()) {
-      cursor_ = nullptr;
-      LancarErro(status_, sqlOriginal_);
-    }
-  } else {
-    const bool saida = !campos_.empty();
-    stmt_->execute(&st, tra_.Handle(), in, inBuf, saida ? metaSaida_ : nullptr, saida ? bufSaida_.data() : nullptr);
-    if (st.Erro()) LancarErro(status_, sqlOriginal_);
-    temLinha_ = linhaPendente_ = saida;
+  cursor_ = stmt_->openCursor(&st, tra_.Handle(), entradas_.empty() ? nullptr : metaEntrada_,
+                              entradas_.empty() ? nullptr : bufEntrada_.data(), metaSaida_, 0);
+  if (st.Erro()) {
+    cursor_ = nullptr;
+    LancarErro(status_, sqlOriginal_);
   }
 }
 
 void TComando::ExecutarLinhaUnica() {
-  if (cursor_) Fechar();
-  temLinha_ = linhaPendente_ = false;
-  if (haBlobPendente_) EscreverBlobsPendentes();
+  AntesDeExecutar();
   IMessageMetadata* in = entradas_.empty() ? nullptr : metaEntrada_;
   void* inBuf = entradas_.empty() ? nullptr : bufEntrada_.data();
   const bool saida = !campos_.empty();

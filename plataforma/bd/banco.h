@@ -214,6 +214,7 @@ private:
   template <class Escritor>
   void ParaCada(TParametro p, Escritor&& escrever);
   void EscreverBlobsPendentes();
+  void AntesDeExecutar();  // closes an open cursor, forgets the last row, writes pending blobs
   void Liberar() noexcept;
   const Posicao& CampoComLinha(unsigned i) const;
   std::string LerBlob(const unsigned char* id) const;
