@@ -45,6 +45,7 @@
 #include "contrato/ServidorDataBase_Async.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 
@@ -1494,7 +1495,7 @@ void TfrmRastreamentoSetor::actTratarTodosAlarmesExecute() {
       AtualizarAlarmesVeiculo(veiculo, total - enviadosTotal, "");
       avisos.Clear();
       AguardarResposta(*servico, std::chrono::milliseconds(100), EsperaMensagens::Com);
-      if (!viva) throw std::runtime_error("tela fechada");
+      if (!viva) throw Exception("tela fechada");
       // The answer carries nothing to read; a server's error raises here.
       servico->Retrieve_FinalizarTodosAlarmesSetor();
     };

@@ -2,7 +2,7 @@
 """The house rules, checked over the tracked sources (see README.md beside this file).
 
 Fails (exit 1) on: an include against the floors of the tree or against the client's layer table,
-`throw std::` outside tests, a raw new/delete outside the Qt parent-owned idiom and the allow-list,
+a throw of a std:: class outside tests, a raw new/delete outside the Qt parent-owned idiom and the allow-list,
 and (unless --sem-formato) a file that differs from .clang-format. Prints the include matrix of the
 client's folders and of the tree's floors.
 """
@@ -260,7 +260,7 @@ def main():
                             falhas.append(f"{arquivo}:{linha}: includes {alvo}: cliente/{de_cli} {por} cliente/{para_cli}")
         if not arquivo.startswith("tests/"):
             for m in re.finditer(r"throw\s+std\s*::", limpo):
-                falhas.append(f"{arquivo}:{limpo.count(chr(10), 0, m.start()) + 1}: throw std:: (use the project's exception classes)")
+                falhas.append(f"{arquivo}:{limpo.count(chr(10), 0, m.start()) + 1}: a throw of a std:: class (use the project's exception classes)")
             novos, apagas = contar_new_delete(limpo)
             if novos or apagas:
                 contagem_nd[arquivo] = (novos, apagas)
