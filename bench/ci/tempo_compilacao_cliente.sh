@@ -33,10 +33,10 @@ for commit in "$@"; do
   CCACHE_BASEDIR="$pasta" CCACHE_NOHASHDIR=1 cmake --build "$pasta/build" -j "$jobs" --target "${alvos[@]}" >/dev/null
   for r in $(seq 1 "$rodadas"); do
     find "$pasta/build/cliente" \( -name '*.o' -o -name '*.a' \) -delete
-    objetos=$(ninja -C "$pasta/build" -n "${alvos[@]}" | grep -c 'Building CXX object' || true)
     inicio=$(date +%s.%N)
     CCACHE_DISABLE=1 cmake --build "$pasta/build" -j "$jobs" --target "${alvos[@]}" >/dev/null
     fim=$(date +%s.%N)
+    objetos=$(find "$pasta/build/cliente" -name '*.o' | wc -l)
     linha="$(git -C "$ROOT" rev-parse --short "$commit") round=$r targets=${#alvos[@]} objects=$objetos jobs=$jobs seconds=$(echo "$fim - $inicio" | bc) load=$(cut -d' ' -f1 /proc/loadavg)"
     echo "$linha" | tee -a "$saida"
   done
