@@ -10,7 +10,7 @@
 # destination), which no program's settings carry. AMQ_AUTORIZACAO=0 leaves destination rights
 # out (every user may use every destination): only for measuring what they cost.
 #
-# A network of brokers (growing past one broker; the project README, "Past one broker"):
+# A network of brokers (growing past one broker; scripts/README.md, "Past one broker"):
 #   broker.sh rede start|stop|status N   the central broker (this script's usual one: AMQ_DIR and
 #                                        its ports) and N road brokers, each in AMQ_DIR/rede-<k>
 #                                        with STOMP on AMQ_REDE_STOMP + 10 (k - 1) (default the

@@ -39,8 +39,8 @@
 #                                          and its alarms come (see "processamento" below); with
 #                                          --so-posicoes the fleet sends positions only, the test
 #                                          vehicle its history too
-#   scripts/ensaio.sh --brokers 2          the road as 2 shards on a network of brokers (the project
-#                                          README, "Past one broker"): broker.sh's central broker
+#   scripts/ensaio.sh --brokers 2          the road as 2 shards on a network of brokers
+#                                          (scripts/README.md, "Past one broker"): broker.sh's central broker
 #                                          (the processing server, the application server's
 #                                          counter) and 2 road brokers, each with a tunnel (port
 #                                          ENSAIO_PORTA + k - 1), its device servers and stores,

@@ -2,8 +2,9 @@
 # Builds and runs every test against the real ActiveMQ and Firebird, and runs each fuzz target
 # briefly over its seed inputs (scripts/fuzz.sh --todos: clang build in build-fuzz/; a finding
 # fails the run). Starts the broker and the database server when they are not running, and
-# stops what it started when it ends (also on failure).  Extra arguments go to ctest, and then
-# only the tests run. NORVALE_FUZZ_SEGUNDOS: seconds per fuzz target (default 20; 0: none).
+# stops what it started when it ends (also on failure). Checks the house rules first
+# (scripts/regras.sh). Extra arguments go to ctest, and then only the tests run.
+# NORVALE_FUZZ_SEGUNDOS: seconds per fuzz target (default 20; 0: none).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
@@ -14,6 +15,12 @@ trap cleanup EXIT
 for s in broker database; do
   if ! scripts/$s.sh status >/dev/null 2>&1; then scripts/$s.sh start; started+=("$s"); fi
 done
+# The house rules (scripts/regras/README.md) and the include matrices; the format rule waits for
+# the tree's one reformat, which adds .formato-aplicado.
+if [ $# -eq 0 ]; then
+  formato=--sem-formato; [ -f .formato-aplicado ] && formato=
+  scripts/regras.sh $formato
+fi
 t=$(date +%s)
 scripts/build.sh
 echo "test: build took $(( $(date +%s) - t )) s"

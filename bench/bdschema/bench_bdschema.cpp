@@ -14,6 +14,7 @@
 
 #include <fmt/core.h>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
 #include "tests/suporte/ambiente.h"
 
@@ -31,7 +32,7 @@ std::string Aspas(const std::string& s) {
 void CriarBanco(const std::string& alvo) {
   const std::string cmd =
       Aspas(std::string(NORVALE_SOURCE_DIR_PADRAO) + "/scripts/database.sh") + " create " + Aspas(alvo) + " >/dev/null";
-  if (std::system(cmd.c_str()) != 0) throw std::runtime_error("cannot create " + alvo);
+  if (std::system(cmd.c_str()) != 0) throw Exception("cannot create " + alvo);
 }
 
 std::string SenhaServidor() {

@@ -18,6 +18,7 @@
 
 #include "bench/comum/medidas.h"
 #include "cliente/base/uDTClientTree.h"
+#include "plataforma/base/excecoes.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ double MedirArvore(tabelas::Tabela& t, const std::vector<int>& destinos) {
   const long long fim = bench::AgoraNs();
   const auto* no = arvore.NoFocado();
   t.IrParaRegistro(destinos.back());
-  if (!no || no->Item->Chave != t.ValorCampo("CODIGO").ComoTexto()) throw std::runtime_error("the tree lost the table's row");
+  if (!no || no->Item->Chave != t.ValorCampo("CODIGO").ComoTexto()) throw Exception("the tree lost the table's row");
   return (fim - inicio) / 1e6;
 }
 

@@ -18,6 +18,7 @@
 
 #include "bench/comum/medidas.h"
 #include "cliente/cadastros/unFlags.h"
+#include "plataforma/base/excecoes.h"
 
 namespace {
 
@@ -166,8 +167,7 @@ int main(int argc, char** argv) {
     msPadrao.push_back(p);
     razoes.push_back(a / p);
   }
-  if (nos != static_cast<size_t>(catalogo->QuantidadeRegistros()) + 1)
-    throw std::runtime_error("the flag tree lost entries");
+  if (nos != static_cast<size_t>(catalogo->QuantidadeRegistros()) + 1) throw Exception("the flag tree lost entries");
   fmt::print(
       "Flag tree, company mode ({} catalogue rows, {} enabled, built and shown expanded): median {:.1f} ms, "
       "QTreeView over QStandardItemModel {:.1f} ms; median ratio {:.2f}x (goal <= 2x)\n",

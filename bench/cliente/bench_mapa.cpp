@@ -25,6 +25,7 @@
 #include "cliente/web/UMyExternal.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "bench/cliente/bench_paginas.h"
+#include "plataforma/base/excecoes.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     pagina.resize(1024, 768);
     pagina.show();
     pagina.Carregar("bench_mapa_pagina");
-    if (!Esperar([&] { return pagina.Pronta(); })) throw std::runtime_error("page not ready");
+    if (!Esperar([&] { return pagina.Pronta(); })) throw Exception("page not ready");
 
     // 10,000 markers around Curitiba, then kLotes batches of new positions for all of them.
     std::mt19937 gerador(7);
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
               .array();
       const double msLocal = daPagina.at(0).toDouble();
       if (daPagina.at(1).toInt() != kLotes * kMarcadores)
-        throw std::runtime_error(fmt::format("the page's script moved {} positions", daPagina.at(1).toInt()));
+        throw Exception(fmt::format("the page's script moved {} positions", daPagina.at(1).toInt()));
       const double chamar = kLotes / sChamar, local = kLotes / (msLocal / 1000.0);
       taxasChamar.push_back(chamar);
       taxasLocal.push_back(local);
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
               Resultado(pagina.Chamar("aplicarPorQuadro", QString("[\"veiculos\", %1]").arg(kLotes))).toUtf8())
               .array();
       if (porQuadro.at(1).toInt() != kLotes * kMarcadores)
-        throw std::runtime_error(fmt::format("the page's script moved {} positions", porQuadro.at(1).toInt()));
+        throw Exception(fmt::format("the page's script moved {} positions", porQuadro.at(1).toInt()));
       const double quadro = kLotes / (porQuadro.at(0).toDouble() / 1000.0);
       taxasQuadro.push_back(quadro);
       razoesQuadro.push_back(chamar / quadro);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cliente/web/uPaginasWeb.h"
+#include "plataforma/base/excecoes.h"
 #include "tests/suporte/ambiente.h"
 
 namespace bench_paginas {
@@ -63,7 +64,7 @@ inline bool Esperar(const std::function<bool()>& c, std::chrono::seconds limite 
 }
 
 inline QString Resultado(QFuture<QString> f) {
-  if (!Esperar([&] { return f.isFinished(); })) throw std::runtime_error("no answer");
+  if (!Esperar([&] { return f.isFinished(); })) throw Exception("no answer");
   return f.result();
 }
 

@@ -32,6 +32,7 @@
 #include "cliente/planejamento/planos/unPlanoViagemMapa.h"
 #include "cliente/planejamento/planos/unReferenciasSelecionar.h"
 #include "cliente/web/uPaginaMapa.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/tabelas/fonte.h"
 
@@ -106,7 +107,7 @@ public:
     return {std::move(p)};
   }
   std::vector<tabelas::RespostaTabela> Aplicar(const std::vector<tabelas::Delta>&) override {
-    throw std::runtime_error("read only");
+    throw Exception("read only");
   }
 
 private:

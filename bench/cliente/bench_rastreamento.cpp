@@ -37,6 +37,7 @@
 #include "cliente/gis/unExportarHistorico.h"
 #include "cliente/setores/unCalculoViagens.h"
 #include "cliente/setores/unLocalizarVeiculos.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/fonte.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -256,7 +257,7 @@ void Exportar(int rodadas, const std::filesystem::path& pasta) {
         OGR_F_SetGeometryDirectly(f, g);
         const OGRErr criado = OGR_L_CreateFeature(l, f);
         OGR_F_Destroy(f);
-        if (criado != OGRERR_NONE) throw std::runtime_error("the direct OGR baseline could not write a feature");
+        if (criado != OGRERR_NONE) throw Exception("the direct OGR baseline could not write a feature");
       }
       GDALClose(ds);
     });

@@ -20,6 +20,7 @@
 #include "cliente/web/modelo/unGoogle.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "bench/cliente/bench_paginas.h"
+#include "plataforma/base/excecoes.h"
 
 using namespace std::chrono_literals;
 using cliente::web::Json;
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     pagina.resize(1024, 768);
     pagina.show();
     pagina.Carregar("bench_rastreamento_geral");
-    if (!Esperar([&] { return pagina.Pronta(); })) throw std::runtime_error("page not ready");
+    if (!Esperar([&] { return pagina.Pronta(); })) throw Exception("page not ready");
 
     std::mt19937 gerador(7);
     std::uniform_real_distribution<double> d(-0.2, 0.2);
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
           QCoreApplication::processEvents();
         }
       }
-      if (Resultado(ultimo).toInt() != kDesenhados) throw std::runtime_error("markers missing");
+      if (Resultado(ultimo).toInt() != kDesenhados) throw Exception("markers missing");
       msDesenho.push_back(Ms(t0));
       Json todos = Json::array();
       for (int i = 0; i < veiculos.Count(); ++i) todos.push_back(veiculos.GetItem(i)->ToJSON());
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
         tick.push_back(Json::array({v->Codigo, pos, pos, "", v->Identificacao, false}));
       }
       if (Resultado(pagina.Chamar("atualizarVeiculos", Texto(Json::array({tick})))).toInt() != kMovidos)
-        throw std::runtime_error("moves missing");
+        throw Exception("moves missing");
       msTick.push_back(Ms(t0));
       Resultado(pagina.Chamar("guardarTick", Texto(Json::array({tick}))));
       const Json local = Json::parse(Resultado(pagina.Chamar("aplicarTickLocal", "[]")).toStdString());

@@ -23,6 +23,7 @@
 #include "cliente/roteirizacao/unRoteirizadorMapa.h"
 #include "cliente/web/UMyExternal.h"
 #include "cliente/web/uPaginaMapa.h"
+#include "plataforma/base/excecoes.h"
 
 using namespace cliente::roteirizacao;
 using bench_paginas::Esperar;
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     pagina.resize(1024, 768);
     pagina.show();
     pagina.Carregar("frmRoteirizadorMapa");
-    if (!Esperar([&] { return pagina.Pronta(); })) throw std::runtime_error("page not ready");
+    if (!Esperar([&] { return pagina.Pronta(); })) throw Exception("page not ready");
     TelaPagina tela(pagina);
     TRota rota(tela);
     Montar(rota);

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/suporte/ambiente.h"
@@ -191,7 +192,7 @@ inline double Vazao(plataforma::stomp::ClienteStomp& pub, Assinante& sub, const 
     emVoo.push_back(pub.NovoRecibo());
     pub.ConfirmarTransacao(emVoo.back());
     while (emVoo.size() >= 8 || (i + 1 == n && !emVoo.empty())) {
-      if (!pub.AguardarRecibo(emVoo.front(), seconds(30))) throw std::runtime_error("receipt did not come");
+      if (!pub.AguardarRecibo(emVoo.front(), seconds(30))) throw Exception("receipt did not come");
       emVoo.pop_front();
     }
   }

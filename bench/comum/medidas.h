@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "plataforma/base/excecoes.h"
 
 namespace bench {
 
@@ -45,7 +46,7 @@ inline Credenciais LerCredenciais(const std::string& usuario, const std::string&
   std::string var = varPadrao;
   if (const char* v = std::getenv("NORVALE_VAR_DIR"); v && *v) var = v;
   std::ifstream in(var + "/activemq/credenciais/" + usuario + ".ini");
-  if (!in) throw std::runtime_error("no credentials for " + usuario + ": run scripts/broker.sh start");
+  if (!in) throw Exception("no credentials for " + usuario + ": run scripts/broker.sh start");
   Credenciais c;
   for (std::string l; std::getline(in, l);) {
     if (l.rfind("Login=", 0) == 0) c.login = l.substr(6);

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/janela/processo.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/suporte/ambiente.h"
@@ -91,7 +92,7 @@ Resultado Rodada(const Opcoes& o, bool janela) {
   if (janela)
     programa = Lancar({PONTE_CLIENTE_ROTEIRO, "--janela", "--config-dir", pasta.string()}, &entrada);
   else if (Aguardar(Lancar({PONTE_CLIENTE, "--daemon", "--config-dir", pasta.string()})) != 0)
-    throw std::runtime_error("PonteCliente --daemon não iniciou");
+    throw Exception("PonteCliente --daemon não iniciou");
   if (janela) bench_janela::Roteiro(entrada, "aba pgComandos");
 
   plataforma::stomp::ClienteStomp cliente, avl;
@@ -127,7 +128,7 @@ Resultado Rodada(const Opcoes& o, bool janela) {
         kill(programa, SIGTERM);
       else
         Aguardar(Lancar({PONTE_CLIENTE, "--stop", "--config-dir", pasta.string()}));
-      throw std::runtime_error("PonteCliente não despachou comandos (pasta " + pasta.string() + ")");
+      throw Exception("PonteCliente não despachou comandos (pasta " + pasta.string() + ")");
     }
     if (Relogio::now() - ultimo >= 1s) {
       enviar("EnviarComandosDispositivo", {{"Lista", Json::array({Comando(++enviados, o.unidades)})}});

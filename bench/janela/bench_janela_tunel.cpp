@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/janela/processo.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/suporte/ambiente.h"
@@ -56,7 +57,7 @@ double Rodada(const Opcoes& o, bool janela) {
   if (janela)
     programa = Lancar({ENLACE_TUNEL_ROTEIRO, "--janela", "--config-dir", pasta.string()}, &entrada);
   else if (Aguardar(Lancar({ENLACE_TUNEL, "--daemon", "--config-dir", pasta.string()})) != 0)
-    throw std::runtime_error("EnlaceTunel --daemon não iniciou");
+    throw Exception("EnlaceTunel --daemon não iniciou");
 
   plataforma::stomp::ClienteStomp stomp;
   stomp.Conectar("127.0.0.1", o.portaStomp, cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "plataforma/base/excecoes.h"
 
 extern char** environ;
 
@@ -22,7 +23,7 @@ inline pid_t Lancar(const std::vector<std::string>& args, int* entrada = nullptr
   posix_spawn_file_actions_init(&acoes);
   int canal[2] = {-1, -1};
   if (entrada) {
-    if (pipe2(canal, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (pipe2(canal, O_CLOEXEC) != 0) throw Exception("pipe");
     posix_spawn_file_actions_adddup2(&acoes, canal[0], 0);
   }
   posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
@@ -43,7 +44,7 @@ inline pid_t Lancar(const std::vector<std::string>& args, int* entrada = nullptr
     close(canal[0]);
     *entrada = canal[1];
   }
-  if (r != 0) throw std::runtime_error("spawn " + args[0]);
+  if (r != 0) throw Exception("spawn " + args[0]);
   return pid;
 }
 
@@ -57,7 +58,7 @@ inline int Aguardar(pid_t pid) {
 // One line to the window's test driver.
 inline void Roteiro(int entrada, const std::string& linha) {
   const std::string x = linha + "\n";
-  if (entrada >= 0 && write(entrada, x.data(), x.size()) < 0) throw std::runtime_error("roteiro");
+  if (entrada >= 0 && write(entrada, x.data(), x.size()) < 0) throw Exception("roteiro");
 }
 
 inline double Mediana(std::vector<double> v) {

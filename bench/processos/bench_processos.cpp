@@ -22,6 +22,7 @@
 #include "componentes/Utils/FuncoesComuns.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 #include "servidores/processos/uProcessarPeriodico.h"
@@ -39,7 +40,7 @@ using teste::Executar;
 void Script(const std::string& acao, const std::string& alvo) {
   const std::string cmd = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' " + acao + " '" +
                           alvo + "' >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) throw std::runtime_error("falhou: " + cmd);
+  if (std::system(cmd.c_str()) != 0) throw Exception("falhou: " + cmd);
 }
 
 // The database's page counters (every attachment to it: here only this process's), the server's
@@ -83,7 +84,7 @@ double EncherPeloGravador(const std::string& textoConexao, int posicoes, int uni
   while (gravador->VeiculosEmCache() < static_cast<size_t>(unidades) && std::chrono::steady_clock::now() < prazo)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (gravador->VeiculosEmCache() < static_cast<size_t>(unidades))
-    throw std::runtime_error("o gravador não carregou as unidades");
+    throw Exception("o gravador não carregou as unidades");
   DBDispositivos_Intf::TLocalizacaoZORO p;
   p.Latitude = -23550000;
   p.Longitude = -46630000;
@@ -144,7 +145,7 @@ Rodada Executar1(int posicoes, int unidades, int lote, bool embarcado, bool semV
   Rodada r;
   r.lojaPorSegundo = EncherPeloGravador(ctx.Banco.TextoConexao, posicoes, unidades);
   if (Contar(banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") != posicoes)
-    throw std::runtime_error("o gravador não bufferizou todas as posições");
+    throw Exception("o gravador não bufferizou todas as posições");
   if (semVinculos) Executar(banco, "UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'T'");
 
   std::mutex m;
@@ -228,7 +229,7 @@ RodadaLimpeza ExecutarLimpeza(int unidades, int lote, int porSegundo, bool embar
          std::chrono::steady_clock::now() < prazo)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (mover.VeiculosAgendados() < static_cast<size_t>(unidades))
-    throw std::runtime_error("a agenda não recebeu todos os veículos");
+    throw Exception("a agenda não recebeu todos os veículos");
 
   // The stream: every 100 ms, porSegundo / 10 positions of the next units, one second later per lap.
   std::atomic<bool> fim{false};
@@ -280,7 +281,7 @@ RodadaLimpeza ExecutarLimpeza(int unidades, int lote, int porSegundo, bool embar
     }
   }
   if (mover.VeiculosLimpos() - limposAntes < static_cast<uint64_t>(unidades))
-    throw std::runtime_error("a passagem de limpeza não terminou em 10 minutos");
+    throw Exception("a passagem de limpeza não terminou em 10 minutos");
   return r;
 }
 

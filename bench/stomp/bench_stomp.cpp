@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/base/guid.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/suporte/ambiente.h"
@@ -125,7 +126,7 @@ Resultado Fluxo(const std::string& host, int porta, const Credenciais& c, int n,
     if (!recibo.empty()) {
       emVoo.push_back(recibo);
       while (emVoo.size() >= kLotesEmVoo || (i + 1 == n && !emVoo.empty())) {
-        if (!produtor.AguardarRecibo(emVoo.front(), 10s)) throw std::runtime_error("receipt did not come");
+        if (!produtor.AguardarRecibo(emVoo.front(), 10s)) throw Exception("receipt did not come");
         emVoo.pop_front();
       }
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plataforma/base/excecoes.h"
 #include "servidores/tunel/conexoes.h"
 #include "tests/suporte/ambiente.h"
 
@@ -22,7 +23,7 @@ inline pid_t Simulador(const std::vector<std::string>& args) {
   for (auto& s : a) argv.push_back(s.data());
   argv.push_back(nullptr);
   pid_t pid;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) throw Exception("spawn");
   return pid;
 }
 

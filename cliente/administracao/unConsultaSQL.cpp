@@ -22,6 +22,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
@@ -268,7 +269,7 @@ void TfrmConsultaSQL::ExecutarConsulta(const std::string& sql) {
   qryConsulta_ = std::make_unique<tabelas::Tabela>("SQL.Consulta", Fonte());
   mdlConsulta_ = std::make_unique<ModeloTabela>(*qryConsulta_);
   grdResultados->setModel(mdlConsulta_.get());
-  if (!aceita) throw std::runtime_error("O servidor recusou a consulta: apenas uma consulta SELECT é executada.");
+  if (!aceita) throw Exception("O servidor recusou a consulta: apenas uma consulta SELECT é executada.");
   qryConsulta_->Abrir();
   mdlConsulta_->Recarregar();
 }

@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/config/ini.h"
 
 namespace fs = std::filesystem;
@@ -28,10 +29,10 @@ constexpr const char* kErroFalha = "ERRO DE ATUALIZAÇÃO: Falha na comunicaçã
 
 void GravarArquivo(const fs::path& caminho, const std::string& conteudo) {
   std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
-  if (!f) throw std::runtime_error("Não foi possível criar " + caminho.string());
+  if (!f) throw Exception("Não foi possível criar " + caminho.string());
   f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
   f.close();
-  if (!f) throw std::runtime_error("Não foi possível gravar " + caminho.string());
+  if (!f) throw Exception("Não foi possível gravar " + caminho.string());
 }
 
 fs::path Temporaria(const fs::path& pasta, const std::string& base) {
@@ -96,7 +97,7 @@ std::optional<TAssinaturaAtualizacao> LerAssinaturaAtualizacao(const std::string
 
 TAtualizadorCliente::TAtualizadorCliente(ServidorNomes_Intf::IServidorNomes& nomes, TOpcoesAtualizacao opcoes)
     : fNomes(nomes), fOpcoes(std::move(opcoes)) {
-  if (sodium_init() < 0) throw std::runtime_error("libsodium não pôde ser iniciada");
+  if (sodium_init() < 0) throw Exception("libsodium não pôde ser iniciada");
   // The new executable takes this process's place with the same arguments.
   Reexecutar = [](const fs::path& exe) {
     std::ifstream f("/proc/self/cmdline", std::ios::binary);
@@ -217,16 +218,16 @@ std::optional<std::string> TAtualizadorCliente::BaixarAtualizacao(const std::str
     const int minutos = static_cast<int>(segundos) / 60;
     Registrar("Download finalizado em : " + (minutos > 0 ? std::to_string(minutos) + " minutos e " : std::string()) +
               fmt::format("{:.2f}", segundos - 60.0 * minutos) + " segundos");
-    if (!conteudo) throw std::runtime_error("Download incompleto de " + nome);
+    if (!conteudo) throw Exception("Download incompleto de " + nome);
     auto assinatura = BaixarPedacos(nome + ".sig");
     fVersaoBaixada.reset();
     if (!assinatura || !AssinaturaValida(nome, *conteudo, *assinatura))
-      throw std::runtime_error("Assinatura inválida ou ausente de " + nome);
+      throw Exception("Assinatura inválida ou ausente de " + nome);
     const int64_t instalada = VersaoInstalada(nome);
     if (*fVersaoBaixada < instalada) {
       const int64_t recebida = *fVersaoBaixada;
       fVersaoBaixada.reset();
-      throw std::runtime_error(
+      throw Exception(
           fmt::format("Atualização recusada: {} versão {} é anterior à instalada ({})", nome, recebida, instalada));
     }
     return conteudo;
@@ -248,24 +249,23 @@ void TAtualizadorCliente::ExtrairParaPasta(const std::string& dados, const fs::p
   zip_error_t erro;
   zip_error_init(&erro);
   zip_source_t* fonte = zip_source_buffer_create(dados.data(), dados.size(), 0, &erro);
-  if (!fonte) throw std::runtime_error(zip_error_strerror(&erro));
+  if (!fonte) throw Exception(zip_error_strerror(&erro));
   zip_t* zip = zip_open_from_source(fonte, ZIP_RDONLY, &erro);
   if (!zip) {
     zip_source_free(fonte);
-    throw std::runtime_error(std::string("Arquivo compactado inválido: ") + zip_error_strerror(&erro));
+    throw Exception(std::string("Arquivo compactado inválido: ") + zip_error_strerror(&erro));
   }
   std::unique_ptr<zip_t, decltype(&zip_discard)> guarda(zip, &zip_discard);
   const zip_int64_t n = zip_get_num_entries(zip, 0);
   // Every entry is checked before anything is written.
   for (zip_int64_t i = 0; i < n; ++i) {
     const char* nome = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-    if (!nome || !EntradaSegura(nome))
-      throw std::runtime_error(std::string("Entrada recusada: ") + (nome ? nome : "?"));
+    if (!nome || !EntradaSegura(nome)) throw Exception(std::string("Entrada recusada: ") + (nome ? nome : "?"));
     zip_uint8_t sistema = 0;
     zip_uint32_t atributos = 0;
     if (zip_file_get_external_attributes(zip, static_cast<zip_uint64_t>(i), 0, &sistema, &atributos) == 0 &&
         sistema == ZIP_OPSYS_UNIX && S_ISLNK(atributos >> 16))
-      throw std::runtime_error(std::string("Entrada recusada (ligação): ") + nome);
+      throw Exception(std::string("Entrada recusada (ligação): ") + nome);
   }
   for (zip_int64_t i = 0; i < n; ++i) {
     const std::string nome = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
@@ -276,16 +276,16 @@ void TAtualizadorCliente::ExtrairParaPasta(const std::string& dados, const fs::p
     }
     fs::create_directories(alvo.parent_path());
     zip_file_t* f = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
-    if (!f) throw std::runtime_error("Não foi possível ler " + nome + ": " + zip_strerror(zip));
+    if (!f) throw Exception("Não foi possível ler " + nome + ": " + zip_strerror(zip));
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> gf(f, &zip_fclose);
     std::ofstream out(alvo, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Não foi possível criar " + alvo.string());
+    if (!out) throw Exception("Não foi possível criar " + alvo.string());
     char buf[65536];
     zip_int64_t lidos;
     while ((lidos = zip_fread(f, buf, sizeof buf)) > 0) out.write(buf, lidos);
-    if (lidos < 0) throw std::runtime_error("Não foi possível ler " + nome + ": " + zip_file_strerror(f));
+    if (lidos < 0) throw Exception("Não foi possível ler " + nome + ": " + zip_file_strerror(f));
     out.close();
-    if (!out) throw std::runtime_error("Não foi possível gravar " + alvo.string());
+    if (!out) throw Exception("Não foi possível gravar " + alvo.string());
   }
 }
 

@@ -1,4 +1,5 @@
 #include "cliente/base/uDesverticalizacao.h"
+#include "plataforma/base/excecoes.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -220,7 +221,7 @@ void PopularTabela(TServicosDesverticalizacao& s, bool Selecao, bool LadoPai, in
     agrupamentos.Abrir();
     const auto data = [](const Valor& v) { return v.Nulo() ? 0.0 : v.ComoDecimal(); };
     if (Fisica) {
-      if (LadoPai) throw std::runtime_error("a physical parent table is not read here");
+      if (LadoPai) throw Exception("a physical parent table is not read here");
       std::vector<int64_t> codigos;
       for (agrupamentos.Primeiro(); !agrupamentos.Eof(); agrupamentos.Proximo()) {
         Tabela regs("Desverticalizacao.VinculacoesRegistros", s.Db);
@@ -238,10 +239,10 @@ void PopularTabela(TServicosDesverticalizacao& s, bool Selecao, bool LadoPai, in
       if (!codigos.empty()) {
         // Names from the definitions go to the server only when they are plain names.
         for (const auto& n : Selecionados.Colunas)
-          if (!NomeSimples(n)) throw std::runtime_error("invalid column name in the definition: " + n);
-        if (!NomeSimples(NomeTabelaFisica)) throw std::runtime_error("invalid table name: " + NomeTabelaFisica);
+          if (!NomeSimples(n)) throw Exception("invalid column name in the definition: " + n);
+        if (!NomeSimples(NomeTabelaFisica)) throw Exception("invalid table name: " + NomeTabelaFisica);
         for (const auto* n : {&Selecionados.Retorno, &Selecionados.Filho})
-          if (!n->empty() && !NomeSimples(*n)) throw std::runtime_error("invalid column name in the definition: " + *n);
+          if (!n->empty() && !NomeSimples(*n)) throw Exception("invalid column name in the definition: " + *n);
         nlohmann::json pedido{
             {"tipo", "fisico"}, {"tabela", NomeTabelaFisica}, {"colunas", Selecionados.Colunas}, {"codigos", codigos}};
         if (!Selecionados.Retorno.empty()) pedido["retorno"] = Selecionados.Retorno;
@@ -355,7 +356,7 @@ bool Desverticalizar(TServicosDesverticalizacao& s, bool Selecao, Tabela& Pai, T
     Tabela v("Desverticalizacao.Vinculacoes", s.Db);
     v.DefinirParametro("CODIGOVINCULACAO", CodigoVinculacao);
     v.Abrir();
-    if (v.Vazia()) throw std::runtime_error(fmt::format("link {} not found", CodigoVinculacao));
+    if (v.Vazia()) throw Exception(fmt::format("link {} not found", CodigoVinculacao));
     const int tabelaPai = static_cast<int>(v.ValorCampo("CODIGO_TABELA_PAI").ComoInteiro());
     const int tabelaFilho = static_cast<int>(v.ValorCampo("CODIGO_TABELA_FILHO").ComoInteiro());
     const int chavePai = static_cast<int>(v.ValorCampo("COD_CAMPO_CODIGO_PAI").ComoInteiro());

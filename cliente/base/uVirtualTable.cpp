@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes_logicas.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace cliente {
@@ -193,10 +194,10 @@ int TVirtualTable::PorTitulo(std::string_view coluna) {
 }
 
 const TVirtualField* TVirtualTable::Celula(int linha, int coluna) const {
-  if (linha < 0 || linha >= RecordCount()) throw std::out_of_range("Linha fora dos limites: " + std::to_string(linha));
+  if (linha < 0 || linha >= RecordCount()) throw EListError("Linha fora dos limites: " + std::to_string(linha));
   const auto& campos = fRows[static_cast<size_t>(linha)].fFields;
   if (coluna < 0 || coluna >= static_cast<int>(campos.size()))
-    throw std::out_of_range("Coluna fora dos limites: " + std::to_string(coluna));
+    throw EListError("Coluna fora dos limites: " + std::to_string(coluna));
   return &campos[static_cast<size_t>(coluna)];
 }
 
@@ -246,7 +247,7 @@ int64_t TVirtualTable::GetFieldValueAsInteger(std::string_view coluna, int linha
     int64_t n = 0;
     const auto [fim, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     if (ec != std::errc{} || fim != v.data() + v.size())
-      throw std::invalid_argument("'" + v + "' não é um valor inteiro válido");
+      throw EArgumentException("'" + v + "' não é um valor inteiro válido");
     return n;
   } catch (const std::exception& e) {
     Erro("Erro em TVirtualTable.GetFieldValueAsInteger." + std::string(coluna) + " -> " + e.what());
@@ -260,7 +261,7 @@ double TVirtualTable::GetFieldValueAsDateTime(std::string_view coluna, int linha
     if (k < 0) return 0;
     const std::string& v = Celula(Resolver(linha), k)->fValue;
     double dt = 0;
-    if (!tabelas::LerDataHoraTexto(v, dt)) throw std::invalid_argument("'" + v + "' não é uma data e hora válida");
+    if (!tabelas::LerDataHoraTexto(v, dt)) throw EArgumentException("'" + v + "' não é uma data e hora válida");
     return dt;
   } catch (const std::exception& e) {
     Erro("Erro em TVirtualTable.GetFieldValueAsDateTime." + std::string(coluna) + " -> " + e.what());
@@ -379,7 +380,7 @@ void TVirtualTable::StringGridPlot(QTableWidget* grade, int posicaoRolagem) {
   if (fRows.empty()) return;
   const char* passo = "grdStringGrid.ColCount.first";
   try {
-    if (!grade) throw std::invalid_argument("grade nula");
+    if (!grade) throw EArgumentException("grade nula");
     grade->setUpdatesEnabled(false);
     grade->setColumnCount(1);
     passo = "SetLength";
@@ -546,7 +547,7 @@ bool TVirtualTable::AtualizarPosicao(std::string_view numeroSerie, std::string_v
     const char* nomes[6] = {"NUMEROSERIE", "VELOCIDADE", "DATAHORA", "LATITUDE", "LONGITUDE", "LOGRADOURO"};
     for (int i = 0; i < 6; ++i)
       if ((fIdxPosicao[static_cast<size_t>(i)] = IndiceCampo(nomes[i])) < 0)
-        throw std::out_of_range(std::string("Campo não encontrado: ") + nomes[i]);
+        throw EListError(std::string("Campo não encontrado: ") + nomes[i]);
     fPosicaoValida = true;
   }
   const int* k = fIdxPosicao.data() + 1;

@@ -23,6 +23,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "plataforma/base/excecoes.h"
 
 namespace cliente {
 
@@ -245,7 +246,7 @@ void TfrmTipoIconeEdit::imgIconeClick() {
     if (escolhido.isEmpty()) return;
     const std::filesystem::path caminho(escolhido.toStdString());
     std::ifstream f(caminho, std::ios::binary);
-    if (!f) throw std::runtime_error("não foi possível ler " + caminho.string());
+    if (!f) throw Exception("não foi possível ler " + caminho.string());
     const std::string bytes{std::istreambuf_iterator<char>(f), {}};
     // To the byte: the type tables hold at most this many.
     if (static_cast<int64_t>(bytes.size()) > kTamanhoMaximoIcone) {

@@ -15,6 +15,7 @@
 #include "cliente/base/uCategoriasPedagio.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "plataforma/base/excecoes.h"
 
 namespace cliente {
 
@@ -236,7 +237,7 @@ void TfrmTipoVeiculosEdit::imgIconeRastreamentoClick(int tag) {
     const QString escolhido = EscolherArquivo ? EscolherArquivo() : QString();
     if (escolhido.isEmpty()) return;
     std::ifstream f(escolhido.toStdString(), std::ios::binary);
-    if (!f) throw std::runtime_error("não foi possível ler " + escolhido.toStdString());
+    if (!f) throw Exception("não foi possível ler " + escolhido.toStdString());
     const std::string bytes{std::istreambuf_iterator<char>(f), {}};
     if (!EmEdicao(*qry_)) qry_->Editar();
     qry_->DefinirValor(kIcones[tag].Campo, tabelas::Valor(bytes));

@@ -12,6 +12,7 @@
 #include "cliente/gis/uRegrasGis.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace cliente::gis {
@@ -92,7 +93,7 @@ std::vector<TItemResolvido> Resolver(const std::vector<TCampoExportacao>& layout
     } else {
       const std::string coluna = MaiusculasAZ(c.NomeColuna);
       item.Indice = clientes.IndiceCampo(coluna);
-      if (item.Indice < 0) throw std::runtime_error(fmt::format("a coluna {} não existe nos clientes", c.NomeColuna));
+      if (item.Indice < 0) throw Exception(fmt::format("a coluna {} não existe nos clientes", c.NomeColuna));
       item.Coordenada = coluna == "LATITUDE" ? 1 : coluna == "LONGITUDE" ? 2 : 0;
     }
     r.push_back(std::move(item));
@@ -217,7 +218,7 @@ ResultadoExportacao ExportarClientes(const std::vector<TCampoExportacao>& layout
   for (clientes.Primeiro(); !clientes.Eof() && !algum; clientes.Proximo()) algum = dentro();
   if (!algum) return ResultadoExportacao::SemRegistros;
   std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-  if (!f) throw std::runtime_error("não foi possível criar o arquivo " + arquivo.string());
+  if (!f) throw Exception("não foi possível criar o arquivo " + arquivo.string());
   // The stream's buffer reaches the file when it closes, also when a line raises: the lines
   // written so far stay without a flush per line.
   const auto itens = Resolver(layout, clientes);
@@ -228,10 +229,10 @@ ResultadoExportacao ExportarClientes(const std::vector<TCampoExportacao>& layout
     AnexarLinha(linha, itens, clientes);
     linha += "\r\n";
     f.write(linha.data(), static_cast<std::streamsize>(linha.size()));
-    if (!f) throw std::runtime_error("não foi possível gravar o arquivo " + arquivo.string());
+    if (!f) throw Exception("não foi possível gravar o arquivo " + arquivo.string());
   }
   f.flush();
-  if (!f) throw std::runtime_error("não foi possível gravar o arquivo " + arquivo.string());
+  if (!f) throw Exception("não foi possível gravar o arquivo " + arquivo.string());
   return ResultadoExportacao::Exportado;
 }
 

@@ -8,6 +8,7 @@
 #include "cliente/gis/uValoresTabela.h"
 #include "cliente/gis/uImportacaoRotas.h"
 #include "cliente/gis/uRegrasGis.h"
+#include "plataforma/base/excecoes_logicas.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace cliente::gis {
@@ -22,8 +23,7 @@ bool Preenchido(const std::string& t) { return t.find_first_not_of(" \t") != std
 int64_t Inteiro(const std::string& t) {
   size_t fim = 0;
   const long long v = std::stoll(t, &fim);
-  if (t.find_first_not_of(" \t", fim) != std::string::npos)
-    throw std::invalid_argument("'" + t + "' is not an integer");
+  if (t.find_first_not_of(" \t", fim) != std::string::npos) throw EArgumentException("'" + t + "' is not an integer");
   return v;
 }
 

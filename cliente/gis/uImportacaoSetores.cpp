@@ -9,6 +9,7 @@
 #include "cliente/gis/uValoresTabela.h"
 #include "cliente/base/uNomesCores.h"
 #include "cliente/gis/uRegrasGis.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -519,7 +520,7 @@ TResultadoSetores ProcessarAreasSetores(TImportadorSetores& setores, const std::
     tipos.AplicarAtualizacoes();
     tipos.Reabrir();
     if (!tipos.Localizar("DESCRICAO", {Valor(kTipo)}, {.SemCaixa = true}))
-      throw std::runtime_error("Não encontrou o tipo de setor \"SHAPE\"");
+      throw Exception("Não encontrou o tipo de setor \"SHAPE\"");
   }
   o.CodigoTipo = tipos.ValorCampo("CODIGO").ComoInteiro();
   // The "MACRO SHAPE" macro-sector, made when missing.

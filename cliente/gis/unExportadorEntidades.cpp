@@ -18,6 +18,7 @@
 #include "cliente/gis/uEscritorShape.h"
 #include "cliente/gis/uFonteTelas.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "plataforma/base/excecoes.h"
 
 namespace cliente {
 
@@ -343,7 +344,7 @@ void TfrmExportadorEntidades::ExportarRotas(const fs::path& arquivo) {
           for (trechos.Primeiro(); !trechos.Eof(); trechos.Proximo()) {
             const auto& ini = trechos.ValorCampo("PT_INICIO");
             const auto& fim = trechos.ValorCampo("PT_FIM");
-            if (ini.Nulo() || fim.Nulo()) throw std::runtime_error("trecho sem pontos inicial e final");
+            if (ini.Nulo() || fim.Nulo()) throw Exception("trecho sem pontos inicial e final");
             e.NovaForma();
             daRota();
             e.DefinirTexto(TRECHOS, "T");

@@ -24,6 +24,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "componentes/Geo/DistanciaGPS.h"
+#include "plataforma/base/excecoes.h"
 
 namespace cliente {
 
@@ -403,7 +404,7 @@ std::string TfrmLocalizarLogradouros::EntradaSelecionada() const {
 QPointF TfrmLocalizarLogradouros::PosicaoEntrada(const std::string& entrada) const {
   const auto x = Numero(Campo(entrada, 2, ','));
   const auto y = Numero(Campo(entrada, 3, ','));
-  if (!x || !y) throw std::runtime_error("coordenadas inválidas no endereço \"" + Campo(entrada, 0, ',') + "\"");
+  if (!x || !y) throw Exception("coordenadas inválidas no endereço \"" + Campo(entrada, 0, ',') + "\"");
   return {*x, *y};
 }
 

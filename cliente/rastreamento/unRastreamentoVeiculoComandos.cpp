@@ -24,6 +24,7 @@
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/base/excecoes.h"
 
 namespace cliente {
 
@@ -476,7 +477,7 @@ int64_t TfrmRastreamentoVeiculoWeb::EnviarComandoServidor(
                                ? AguardarResposta(TEsperaLimitada{*servidor, *TempoLimiteServidor},
                                                   std::chrono::milliseconds(100), EsperaMensagens::Com)
                                : AguardarResposta(*servidor, std::chrono::milliseconds(100), EsperaMensagens::Com);
-    if (!respondeu) throw std::runtime_error("sem resposta do servidor no tempo limite");
+    if (!respondeu) throw Exception("sem resposta do servidor no tempo limite");
     p.Codigo = servidor->Retrieve_EnviarComandoDispositivo();
     // The server answers -1 for a command it refused, 0 when its queue is full: nothing was sent.
     if (p.Codigo <= 0) {

@@ -39,6 +39,7 @@
 #include "contrato/ServidorDataBase_Intf.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -595,7 +596,7 @@ void TfrmRastreamentoVeiculoWeb::ExportarViagemXML(int indice) {
       n.append_child("velocidade").text().set(p.Velocidade);
       n.append_child("distancia").text().set(distancia);
     }
-    if (!doc.save_file(info.filesystemFilePath().c_str(), "  ")) throw std::runtime_error("arquivo não gravado");
+    if (!doc.save_file(info.filesystemFilePath().c_str(), "  ")) throw Exception("arquivo não gravado");
     cliente::Mensagem(QStringLiteral("Histórico exportado com sucesso para a pasta:\r%1").arg(info.absolutePath()),
                       this);
   } catch (const std::exception& e) {

@@ -26,6 +26,7 @@
 #include "cliente/web/uPaginasWeb.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
+#include "plataforma/base/excecoes_logicas.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
@@ -220,7 +221,7 @@ QFuture<QString> TfrmRastreamentoWeb::ExecJSBrowser(const QString& funcao, const
   };
   if (!pagina_ || falhou_) return QtFuture::makeReadyFuture(QString());
   try {
-    if (!argumentos.is_array()) throw std::invalid_argument("argumentos não são uma lista");
+    if (!argumentos.is_array()) throw EArgumentException("argumentos não são uma lista");
     return pagina_->Chamar(funcao, QString::fromStdString(argumentos.dump()))
         .onFailed(this, [erro](const web::EErroPagina& e) { return erro(QString::fromUtf8(e.what())); });
   } catch (const std::exception& e) {

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <cstring>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/config/ini.h"
 
 namespace cliente {
@@ -42,15 +43,14 @@ void DesenharTudo(IRelatorio& relatorio, Dispositivo& d) {
   const int paginas = relatorio.Paginas();
   QPainter p;
   if (!p.begin(&d))
-    throw std::runtime_error("Não foi possível iniciar a impressão de " + relatorio.NomeDocumento().toStdString());
+    throw Exception("Não foi possível iniciar a impressão de " + relatorio.NomeDocumento().toStdString());
   for (int i = 1; i <= paginas; ++i) {
-    if (i > 1 && !d.newPage()) throw std::runtime_error("Não foi possível gravar a página " + std::to_string(i));
+    if (i > 1 && !d.newPage()) throw Exception("Não foi possível gravar a página " + std::to_string(i));
     p.save();
     relatorio.DesenharPagina(p, i);
     p.restore();
   }
-  if (!p.end())
-    throw std::runtime_error("Não foi possível concluir a impressão de " + relatorio.NomeDocumento().toStdString());
+  if (!p.end()) throw Exception("Não foi possível concluir a impressão de " + relatorio.NomeDocumento().toStdString());
 }
 
 QString Caminho(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
@@ -77,7 +77,7 @@ void GravarSubstituindo(const std::filesystem::path& destino,
   const auto pasta = destino.parent_path().empty() ? std::filesystem::path(".") : destino.parent_path();
   std::string modelo = (pasta / ("." + destino.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(modelo.data());
-  if (fd < 0) throw std::runtime_error("Não foi possível gravar " + destino.string() + ": " + std::strerror(errno));
+  if (fd < 0) throw Exception("Não foi possível gravar " + destino.string() + ": " + std::strerror(errno));
   // The finished file keeps the permissions of the one it replaces (a new one: rw-r--r--).
   struct stat anterior {};
   ::fchmod(fd, ::stat(destino.c_str(), &anterior) == 0 ? (anterior.st_mode & 07777) : 0644);
@@ -90,8 +90,8 @@ void GravarSubstituindo(const std::filesystem::path& destino,
     std::error_code ignorado;
     std::filesystem::remove(temporario, ignorado);
     const std::string motivo = e.what();
-    if (motivo.find(destino.string()) != std::string::npos) throw std::runtime_error(motivo);
-    throw std::runtime_error("Não foi possível gravar " + destino.string() + ": " + motivo);
+    if (motivo.find(destino.string()) != std::string::npos) throw Exception(motivo);
+    throw Exception("Não foi possível gravar " + destino.string() + ": " + motivo);
   }
 }
 
@@ -161,16 +161,16 @@ void ExportarCSV(const TGradeExportacao& grade, const std::filesystem::path& arq
   GravarSubstituindo(arquivo, [&](const std::filesystem::path& temporario) {
     QFile f(Caminho(temporario));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(saida) != saida.size() || !f.flush())
-      throw std::runtime_error("Não foi possível gravar " + arquivo.string());
+      throw Exception("Não foi possível gravar " + arquivo.string());
     f.close();
-    if (f.error() != QFileDevice::NoError) throw std::runtime_error("Não foi possível gravar " + arquivo.string());
+    if (f.error() != QFileDevice::NoError) throw Exception("Não foi possível gravar " + arquivo.string());
   });
 }
 
 void ExportarXLSX(const TGradeExportacao& grade, const std::filesystem::path& arquivo) {
   GravarSubstituindo(arquivo, [&](const std::filesystem::path& temporario) {
     lxw_workbook* livro = workbook_new(temporario.string().c_str());
-    if (!livro) throw std::runtime_error("Não foi possível criar " + arquivo.string());
+    if (!livro) throw Exception("Não foi possível criar " + arquivo.string());
     // A sheet name: at most 31 characters, none of []:*?/\ .
     QString nome = grade.Folha;
     for (QChar proibido : QString("[]:*?/\\")) nome.replace(proibido, ' ');
@@ -200,7 +200,7 @@ void ExportarXLSX(const TGradeExportacao& grade, const std::filesystem::path& ar
     const lxw_error fechamento = workbook_close(livro);
     if (erro == LXW_NO_ERROR) erro = fechamento;
     if (erro != LXW_NO_ERROR)
-      throw std::runtime_error("Não foi possível gravar " + arquivo.string() + ": " + lxw_strerror(erro));
+      throw Exception("Não foi possível gravar " + arquivo.string() + ": " + lxw_strerror(erro));
   });
 }
 
@@ -214,8 +214,7 @@ std::vector<std::filesystem::path> ExportarImagens(IRelatorio& relatorio, const 
     const auto destino = arquivo.parent_path() / (base + "_" + std::to_string(i) + extensao);
     GravarSubstituindo(destino, [&](const std::filesystem::path& temporario) {
       const QImage folha = ImagemPagina(relatorio, i, 150);
-      if (!folha.save(Caminho(temporario), formato))
-        throw std::runtime_error("Não foi possível gravar " + destino.string());
+      if (!folha.save(Caminho(temporario), formato)) throw Exception("Não foi possível gravar " + destino.string());
     });
     escritos.push_back(destino);
   }
@@ -272,7 +271,7 @@ void ExportarHTML(IRelatorio& relatorio, const std::filesystem::path& arquivo) {
   GravarSubstituindo(arquivo, [&](const std::filesystem::path& temporario) {
     QFile f(Caminho(temporario));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-      throw std::runtime_error("Não foi possível gravar " + arquivo.string());
+      throw Exception("Não foi possível gravar " + arquivo.string());
   });
 }
 

@@ -29,6 +29,7 @@
 #include "cliente/roteirizacao/uRoteirizacaoColaborador.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 
 namespace cliente {
@@ -1049,7 +1050,7 @@ int TfrmRoteirizadorLote::AtualizarServico(int idCarga, int codigoSetor) {
     if (!s) return 0;
     lote::TSetorLote* antigo = Area(s->AreaCodigo);
     lote::TSetorLote* novo = Area(codigoSetor);
-    if (!novo) throw std::runtime_error(fmt::format("Setor {} não encontrado", codigoSetor));
+    if (!novo) throw Exception(fmt::format("Setor {} não encontrado", codigoSetor));
     if (antigo == novo) return 0;
     const double custo = Custo(*s);
     if (antigo) {

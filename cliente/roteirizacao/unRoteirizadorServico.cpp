@@ -1,4 +1,5 @@
 #include "cliente/roteirizacao/unRoteirizadorServico.h"
+#include "plataforma/base/excecoes_logicas.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -149,7 +150,7 @@ void TArrayDistanciasDestino::Reservar(int n) {
 }
 
 void TArrayDistanciasDestino::Insert(const TDistanciaDestino& d, int indice) {
-  if (indice < 0 || indice > Count()) throw std::out_of_range("TArrayDistanciasDestino.Insert");
+  if (indice < 0 || indice > Count()) throw EListError("TArrayDistanciasDestino.Insert");
   auto& v = Proprios();
   v.insert(v.begin() + indice, d);
 }
@@ -428,7 +429,7 @@ int TIntegerList::GetInteger(int i) const {
   const std::string& s = itens_.at(i);
   size_t usado = 0;
   const int v = std::stoi(s, &usado);
-  if (usado != s.size()) throw std::invalid_argument("'" + s + "' is not a valid integer value");
+  if (usado != s.size()) throw EArgumentException("'" + s + "' is not a valid integer value");
   return v;
 }
 
@@ -453,7 +454,7 @@ TPathFinder::TPathFinder(std::unique_ptr<TArrayDestinos> destinos, TDateTime dat
       HoraFimDeslocamento(horaFimDeslocamento),
       FilhosPercorrer(filhosPercorrer),
       NosPercorrer(nosPercorrer) {
-  if (!Destinos || Destinos->Count() < 2) throw std::invalid_argument("TPathFinder: a start and an end are needed");
+  if (!Destinos || Destinos->Count() < 2) throw EArgumentException("TPathFinder: a start and an end are needed");
   Inicio = Destinos->Primeiro()->Clonar();
   Inicio->ChegadaPrevista = DataHoraInicio;
   Fim = Destinos->Ultimo()->Clonar();

@@ -35,6 +35,7 @@
 #include "cliente/web/uPaginasWeb.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 
 namespace cliente {
@@ -213,7 +214,7 @@ TfrmRastreamentoPrevisaoSetor::TfrmRastreamentoPrevisaoSetor(QWidget* dono, TdmP
   corrida.DefinirParametro("CODIGOSETOR", CodigoSetor);
   corrida.DefinirParametro("CODIGOSETORCUMPRIMENTO", CodigoSetorCumprimento);
   corrida.Abrir();
-  if (corrida.Vazia()) throw std::runtime_error("Setor não encontrado!");
+  if (corrida.Vazia()) throw Exception("Setor não encontrado!");
   setWindowTitle(QString::fromStdString(corrida.ValorCampo("DESCRICAO").ComoTexto()));
   qryIcones_ = std::make_unique<Tabela>("RastreamentoPrevisao.IconesVeiculos", dm_.RemoteAdapterDB());
   qryIcones_->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());

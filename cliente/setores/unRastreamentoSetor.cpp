@@ -39,12 +39,12 @@
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/setores/unCalculoViagens.h"
 #include "cliente/setores/unFiltrarHistorico.h"
-#include "cliente/setores/unRastreamentoSetores.h"
 #include "cliente/setores/unVerificarCumprimentoSetor.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "contrato/ServidorDataBase_Async.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 
@@ -383,12 +383,12 @@ TfrmRastreamentoSetor::~TfrmRastreamentoSetor() {
   tmrMaximize->disconnect(this);
 }
 
-TfrmRastreamentoSetores* TfrmRastreamentoSetor::Setores() const {
-  return qobject_cast<TfrmRastreamentoSetores*>(parentWidget());
+setores::IListaSetores* TfrmRastreamentoSetor::Setores() const {
+  return dynamic_cast<setores::IListaSetores*>(parentWidget());
 }
 
 bool TfrmRastreamentoSetor::ColunaPermitida(const char* rotulo) const {
-  TfrmRastreamentoSetores* s = Setores();
+  setores::IListaSetores* s = Setores();
   return !s || s->ColunaVisivel(rotulo);
 }
 
@@ -429,7 +429,7 @@ void TfrmRastreamentoSetor::Montar() {
   Situacao = property("Situacao").toString().toStdString();
   const QVariantList niveis = property("NiveisCompressao").toList();
   for (int i = 0; i < 4 && i < niveis.size(); ++i) NiveisCompressao[i] = niveis[i].toInt();
-  TfrmRastreamentoSetores* opener = Setores();
+  setores::IListaSetores* opener = Setores();
   if (opener) direitoCores_ = opener->DireitoCores();
   situacaoPermitida_ = ColunaPermitida("Situação");
   Aguarde->Mostrar(4);
@@ -459,7 +459,7 @@ void TfrmRastreamentoSetor::Montar() {
 
   // The polygons: the opener's own of the sector (copied, so a reload of the opener leaves this
   // screen's intact), else the sector's areas read here.
-  const setores::TSetorMapa* s = opener ? opener->Setores.Buscar(CodigoSetor) : nullptr;
+  const setores::TSetorMapa* s = opener ? opener->SetorNoMapa(CodigoSetor) : nullptr;
   if (s && s->Objeto.Areas.Count() > 0) {
     for (const auto& a : s->Objeto.Areas.Itens) {
       auto p = std::make_unique<web::GPolygon>(a->Pontos, setores::OpcoesPoligono(Setor.Cor));
@@ -494,12 +494,12 @@ void TfrmRastreamentoSetor::Montar() {
 
   // The vehicles the opener handed, each with a copy of its marker.
   if (opener) {
-    Tabela& linhas = opener->cdsSetores;
+    Tabela& linhas = opener->LinhasSetores();
     const tabelas::Marcador atual = linhas.MarcadorAtual();
     const bool filtrado = linhas.Filtrado();
     linhas.DefinirFiltrado(false);
     for (const QVariant& v : property("Veiculos").toList()) {
-      const web::TVeiculoGoogle* m = opener->Veiculos.Buscar(v.toInt());
+      const web::TVeiculoGoogle* m = opener->VeiculoNoMapa(v.toInt());
       if (!m || !linhas.Localizar("CodigoSetor;CodigoVeiculo", {Valor(CodigoSetor), Valor(v.toInt())})) continue;
       AdicionarVeiculo(linhas, m->Clone());
     }
@@ -549,12 +549,12 @@ void TfrmRastreamentoSetor::AtivarBrowser(const QString& tipo) {
 void TfrmRastreamentoSetor::FalhouBrowser(const QString& tipo) { TfrmRastreamentoWeb::FalhouBrowser(tipo); }
 
 QFuture<QString> TfrmRastreamentoSetor::GetInfoSetor(int codigo) {
-  if (TfrmRastreamentoSetores* s = Setores()) return s->GetInfoSetor(codigo);
+  if (setores::IListaSetores* s = Setores()) return s->GetInfoSetor(codigo);
   return QtFuture::makeReadyFuture(codigo == CodigoSetor ? QString::fromStdString(Setor.Info) : QString());
 }
 
 QFuture<QString> TfrmRastreamentoSetor::GetInfoVeiculo(int codigo) {
-  if (TfrmRastreamentoSetores* s = Setores()) return s->GetInfoVeiculo(codigo);
+  if (setores::IListaSetores* s = Setores()) return s->GetInfoVeiculo(codigo);
   return QtFuture::makeReadyFuture(QString());
 }
 
@@ -916,7 +916,7 @@ std::string TfrmRastreamentoSetor::CorHistorico(int indice) {
 
 std::optional<TDateTime> TfrmRastreamentoSetor::Dia() {
   TDateTime sugerido = std::floor(plataforma::Agora());
-  if (TfrmRastreamentoSetores* s = Setores()) sugerido = QDate(1899, 12, 30).daysTo(s->edtData->date());
+  if (setores::IListaSetores* s = Setores()) sugerido = QDate(1899, 12, 30).daysTo(s->DiaSeguido());
   return EscolherDia ? EscolherDia(sugerido) : std::nullopt;
 }
 
@@ -1387,7 +1387,7 @@ void TfrmRastreamentoSetor::AtualizarResumoAlarmes() {
   const auto veiculo = static_cast<int32_t>(cdsVeiculos.ValorCampo("CodigoVeiculo").ComoInteiro());
   const auto unidade = static_cast<int32_t>(cdsVeiculos.ValorCampo("CodigoDispositivo").ComoInteiro());
   try {
-    if (TfrmRastreamentoSetores* s = Setores())
+    if (setores::IListaSetores* s = Setores())
       s->AtualizarAlarmesVeiculo(veiculo, CodigoOperacaoSetor, TratandoAlarmes);
     if (dm_.TelaRastreamentoGeralAberta && dm_.TelasRastreamento.Frota) {
       Tabela t("TotalAlarmes.Resumo", dm_.RemoteAdapterDB());
@@ -1494,7 +1494,7 @@ void TfrmRastreamentoSetor::actTratarTodosAlarmesExecute() {
       AtualizarAlarmesVeiculo(veiculo, total - enviadosTotal, "");
       avisos.Clear();
       AguardarResposta(*servico, std::chrono::milliseconds(100), EsperaMensagens::Com);
-      if (!viva) throw std::runtime_error("tela fechada");
+      if (!viva) throw Exception("tela fechada");
       // The answer carries nothing to read; a server's error raises here.
       servico->Retrieve_FinalizarTodosAlarmesSetor();
     };
@@ -1523,7 +1523,7 @@ void TfrmRastreamentoSetor::actTratarTodosAlarmesExecute() {
       qryAlarmes->Excluir();
     }
     if (dm_.TelaRastreamentoSetoresAberta)
-      if (TfrmRastreamentoSetores* s = Setores(); s && s->qrySetores) s->qrySetores->Reabrir();
+      if (setores::IListaSetores* s = Setores()) s->ReabrirSetores();
   } catch (const std::exception& e) {
     falhou = true;
     if (!viva) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/setores/uListaSetores.h"
 #include "cliente/setores/uTelaSetor.h"
 #include "cliente/setores/unSetoresAtividades.h"
 #include "cliente/web/modelo/unGoogle.h"
@@ -41,7 +42,6 @@ class RastreamentoPontosObjeto;
 namespace cliente {
 
 class ModeloTabela;
-class TfrmRastreamentoSetores;
 
 class TfrmRastreamentoSetor : public TfrmRastreamentoWeb, public setores::ITelaSetor, public setores::IDonoAtividades {
   Q_OBJECT
@@ -185,7 +185,7 @@ private:
   void Montar();
   void AplicarPermissoesMenu(QMenu* menu);
   void tmrMaximizeTimer();
-  TfrmRastreamentoSetores* Setores() const;
+  setores::IListaSetores* Setores() const;
   bool ColunaPermitida(const char* rotulo) const;
   void DefinirMenus(QMenu* menu, bool grade);
   void MostrarVeiculos();

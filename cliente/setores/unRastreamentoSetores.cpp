@@ -762,6 +762,8 @@ void TfrmRastreamentoSetores::tmrAplicarFiltroTimer() {
   FecharSePendente();
 }
 
+QDate TfrmRastreamentoSetores::DiaSeguido() const { return edtData->date(); }
+
 void TfrmRastreamentoSetores::edtDataChange() {
   if (!edtData->isEnabled() || marcadoFechar_) return;
   edtData->setEnabled(false);

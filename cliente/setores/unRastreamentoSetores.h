@@ -25,6 +25,7 @@
 #include "cliente/rastreamento/uSomAlarmeEvento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 #include "cliente/setores/uSetoresEventos.h"
+#include "cliente/setores/uListaSetores.h"
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/setores/uTelaSetor.h"
 #include "cliente/setores/unSetoresAtividades.h"
@@ -77,7 +78,10 @@ private:
   std::vector<std::unique_ptr<TMensagemSetor>> itens_;
 };
 
-class TfrmRastreamentoSetores : public TfrmRastreamentoWeb, public IRecebedorSetores, public setores::IDonoAtividades {
+class TfrmRastreamentoSetores : public TfrmRastreamentoWeb,
+                                public IRecebedorSetores,
+                                public setores::IDonoAtividades,
+                                public setores::IListaSetores {
   Q_OBJECT
 
 public:
@@ -265,9 +269,16 @@ public:
   // vehicles; null while the factory lacks it (logged).
   TfrmFormSkin* AbrirFormSetor(int32_t codigoSetor);
   // A column with that caption is shown to the user (the single-sector screen's columns follow).
-  bool ColunaVisivel(std::string_view rotulo) const { return ColunaPermitida(rotulo); }
+  bool ColunaVisivel(std::string_view rotulo) const override { return ColunaPermitida(rotulo); }
   // Child right 3: sectors in their status colours.
-  bool DireitoCores() const { return direitoCores_; }
+  bool DireitoCores() const override { return direitoCores_; }
+  void ReabrirSetores() override {
+    if (qrySetores) qrySetores->Reabrir();
+  }
+  const setores::TSetorMapa* SetorNoMapa(int32_t codigo) const override { return Setores.Buscar(codigo); }
+  tabelas::Tabela& LinhasSetores() override { return cdsSetores; }
+  const web::TVeiculoGoogle* VeiculoNoMapa(int32_t codigo) const override { return Veiculos.Buscar(codigo); }
+  QDate DiaSeguido() const override;
   // The open single-sector screen of the sector, or null.
   setores::ITelaSetor* TelaSetor(int32_t codigoSetor) const;
   // The page's mark of a screen update (AlterarStatusTela), cleared before each sector opened at

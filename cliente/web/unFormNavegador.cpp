@@ -20,6 +20,7 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "plataforma/base/excecoes_logicas.h"
 #include "plataforma/config/ini.h"
 
 namespace cliente {
@@ -46,7 +47,7 @@ constexpr int kMaximoLinhaLog = 1000;
 const TPaginaNavegador& Pagina(const char* classe) {
   for (const auto& p : kPaginasNavegador)
     if (std::string_view(p.Classe) == classe) return p;
-  throw std::logic_error(std::string("página desconhecida: ") + classe);
+  throw EAssertionFailed(std::string("página desconhecida: ") + classe);
 }
 
 // A finite number given as a number (a text is not one).

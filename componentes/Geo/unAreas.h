@@ -9,6 +9,7 @@
 
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 
 struct GLatLng {
   double Lat = 0;
@@ -125,7 +126,7 @@ GArrayLatLng::GArrayLatLng(Consulta& consulta, TNorvaleLogger* logger) {
     const int lat = consulta.IndiceCampo("LATITUDE");
     const int lng = consulta.IndiceCampo("LONGITUDE");
     const int data = consulta.IndiceCampo("DATAHORA");
-    if (lat < 0 || lng < 0) throw std::runtime_error("GArrayLatLng: LATITUDE e LONGITUDE são obrigatórios");
+    if (lat < 0 || lng < 0) throw Exception("GArrayLatLng: LATITUDE e LONGITUDE são obrigatórios");
     while (consulta.Proximo()) {
       GLatLng p;
       p.Lat = consulta.Campo(static_cast<unsigned>(lat)).AsInteger() / 1000000.0;

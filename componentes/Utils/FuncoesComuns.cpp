@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plataforma/base/excecoes.h"
+#include "plataforma/base/mensagens_pendentes.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/config/pasta_programa.h"
 
@@ -15,31 +16,11 @@ using namespace plataforma;
 
 namespace {
 
-std::mutex& TravaTratador() {
-  static std::mutex m;
-  return m;
-}
-std::function<void()>& Tratador() {
-  static std::function<void()> t;
-  return t;
-}
-
 void TratarMensagensPendentes() {
-  if (!EhThreadPrincipal()) return;
-  std::function<void()> t;
-  {
-    std::lock_guard g(TravaTratador());
-    t = Tratador();
-  }
-  if (t) t();
+  if (EhThreadPrincipal()) ServirMensagensPendentes();
 }
 
 }  // namespace
-
-void DefinirTratadorMensagensPendentes(std::function<void()> tratador) {
-  std::lock_guard g(TravaTratador());
-  Tratador() = std::move(tratador);
-}
 
 void Aguarde(uint16_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "componentes/Utils/uProcessarSolicitacoes.h"
+#include "componentes/Utils/uConclusaoMensagem.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/stomp/cliente_stomp.h"

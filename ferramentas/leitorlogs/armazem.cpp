@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes_logicas.h"
 #include "servidores/avl/ControleTrajeto.h"
 
 using namespace DBDispositivos_Intf;
@@ -19,7 +20,7 @@ std::string HexParaBytesEstrito(const std::string& hex) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    throw std::invalid_argument(fmt::format("'{}' não é um dígito hexadecimal", c));
+    throw EArgumentException(fmt::format("'{}' não é um dígito hexadecimal", c));
   };
   std::string r;
   r.reserve(hex.size() / 2);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes_logicas.h"
 
 namespace leitorlogs {
 
@@ -23,7 +24,7 @@ std::string Desde(std::string_view s, size_t de) {
 
 // A hexadecimal number; a text that is not one raises (the file's reading ends there).
 int Hexa(std::string_view s) {
-  if (s.empty()) throw std::invalid_argument("número hexadecimal vazio");
+  if (s.empty()) throw EArgumentException("número hexadecimal vazio");
   int v = 0;
   for (char c : s) {
     int d;
@@ -34,7 +35,7 @@ int Hexa(std::string_view s) {
     else if (c >= 'a' && c <= 'f')
       d = c - 'a' + 10;
     else
-      throw std::invalid_argument(fmt::format("'{}' não é hexadecimal", s));
+      throw EArgumentException(fmt::format("'{}' não é hexadecimal", s));
     v = v * 16 + d;
   }
   return v;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes_logicas.h"
 
 namespace bd = plataforma::bd;
 
@@ -27,7 +28,7 @@ std::string Hexa(const std::string& b) {
 struct Leitor {
   const std::string& b;
   int u(size_t i) const {
-    if (i < 1 || i > b.size()) throw std::out_of_range(fmt::format("byte {} de {}", i, b.size()));
+    if (i < 1 || i > b.size()) throw EListError(fmt::format("byte {} de {}", i, b.size()));
     return static_cast<uint8_t>(b[i - 1]);
   }
   int64_t n(size_t i, int k) const {
@@ -347,12 +348,12 @@ std::optional<std::filesystem::path> TReconstrucaoMacros::Processar(
           } else if (tipo == "INTEGER") {
             size_t fim = 0;
             const long long n = std::stoll(f.ValorCampo, &fim);
-            if (fim != f.ValorCampo.size()) throw std::invalid_argument("'" + f.ValorCampo + "' não é inteiro");
+            if (fim != f.ValorCampo.size()) throw EArgumentException("'" + f.ValorCampo + "' não é inteiro");
             d.Set("VALOR_INTEIRO", int64_t{n});
           } else if (tipo == "DECIMAL") {
             size_t fim = 0;
             const double x = std::stod(f.ValorCampo, &fim);
-            if (fim != f.ValorCampo.size()) throw std::invalid_argument("'" + f.ValorCampo + "' não é número");
+            if (fim != f.ValorCampo.size()) throw EArgumentException("'" + f.ValorCampo + "' não é número");
             d.Set("VALOR_FLOAT", x);
           }
         }

@@ -9,6 +9,8 @@
 
 #include "plataforma/base/cp1252.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
+#include "plataforma/base/excecoes_logicas.h"
 
 namespace leitorlogs {
 
@@ -79,7 +81,7 @@ void TComandoSQL::Set(const std::string& nome, TValorSQL v) {
       valor = std::move(v);
       return;
     }
-  throw std::invalid_argument("parâmetro desconhecido: " + nome);
+  throw EArgumentException("parâmetro desconhecido: " + nome);
 }
 
 void TComandoSQL::Limpar() {
@@ -125,10 +127,10 @@ std::optional<std::filesystem::path> GravarArquivoComandos(const TListaComandos&
   if (lista.Vazia()) return std::nullopt;
   const auto arquivo = NomeArquivoComandos(pasta, nome, serial, agora);
   std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-  if (!f) throw std::runtime_error("não foi possível criar " + arquivo.string());
+  if (!f) throw Exception("não foi possível criar " + arquivo.string());
   for (auto& e : lista.Entradas()) f << plataforma::Utf8ParaCp1252(e.Texto) << "\r\n";
   f.close();
-  if (!f) throw std::runtime_error("falha ao gravar " + arquivo.string());
+  if (!f) throw Exception("falha ao gravar " + arquivo.string());
   return arquivo;
 }
 

@@ -1,4 +1,6 @@
 #include "ferramentas/simulador/simulador.h"
+#include "plataforma/base/excecoes.h"
+#include "plataforma/base/excecoes_logicas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,8 +126,8 @@ std::map<std::string, TEstadoUnidade> LerEstado(std::istream& in) {
     TEstadoUnidade e;
     if (!(l >> e.PacoteHistorico >> e.PacoteMacro) || (l >> resto) || e.PacoteHistorico < 1 ||
         e.PacoteHistorico > 127 || e.PacoteMacro < 1 || e.PacoteMacro > 255)
-      throw std::runtime_error("state, line " + std::to_string(n) +
-                               ": not \"<serial> <history packet 1..127> <macro packet 1..255>\"");
+      throw Exception("state, line " + std::to_string(n) +
+                      ": not \"<serial> <history packet 1..127> <macro packet 1..255>\"");
     estado[serial] = e;
   }
   return estado;
@@ -242,11 +244,11 @@ std::map<std::string, TRotaUnidade> LerRotas(std::istream& in) {
       size_t usados = 0;
       double lat = 0, lon = 0;
       try {
-        if (virgula == std::string::npos) throw std::invalid_argument(par);
+        if (virgula == std::string::npos) throw EArgumentException(par);
         lat = std::stod(par.substr(0, virgula), &usados);
-        if (usados != virgula) throw std::invalid_argument(par);
+        if (usados != virgula) throw EArgumentException(par);
         lon = std::stod(par.substr(virgula + 1), &usados);
-        if (usados != par.size() - virgula - 1) throw std::invalid_argument(par);
+        if (usados != par.size() - virgula - 1) throw EArgumentException(par);
       } catch (const std::logic_error&) {
         throw erro("\"" + par + "\" is not latitude,longitude");
       }
@@ -270,7 +272,7 @@ double Metros(std::pair<double, double> a, std::pair<double, double> b) {
 }  // namespace
 
 TPercurso::TPercurso(std::vector<std::pair<double, double>> pontos) : fPontos(std::move(pontos)) {
-  if (fPontos.empty()) throw std::invalid_argument("a route without points");
+  if (fPontos.empty()) throw EArgumentException("a route without points");
   fAtual = fPontos.front();
 }
 

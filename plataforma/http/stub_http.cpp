@@ -1,3 +1,4 @@
+#include "plataforma/base/excecoes.h"
 #include "plataforma/http/stub_http.h"
 
 #include <arpa/inet.h>
@@ -112,7 +113,7 @@ StubHttp::StubHttp(bool https, uint16_t porta) : fHttps(https) {
   if (::bind(fOuvinte, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fOuvinte, 16) != 0) {
     ::close(fOuvinte);
     if (fCtx) SSL_CTX_free(static_cast<SSL_CTX*>(fCtx));
-    throw std::runtime_error(fmt::format("stub: cannot listen on 127.0.0.1:{}", porta));
+    throw Exception(fmt::format("stub: cannot listen on 127.0.0.1:{}", porta));
   }
   socklen_t n = sizeof a;
   ::getsockname(fOuvinte, reinterpret_cast<sockaddr*>(&a), &n);

@@ -15,8 +15,7 @@
 #include <cctype>
 #include <memory>
 
-#include "componentes/Utils/FuncoesComuns.h"
-#include "componentes/norvale/NorvaleLogger.h"
+#include "plataforma/base/mensagens_pendentes.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/servico/servico.h"
 
@@ -71,20 +70,19 @@ void DefinirAoCriarJanela(std::function<void(QWidget*)> gancho) { Gancho() = std
 // ---------------------------------------------------------------------------------------------
 // Log page
 
-TPaginaLog::TPaginaLog(TNorvaleLogger* logger, QWidget* pai, int maxLinhas) : QPlainTextEdit(pai), logger_(logger) {
+TPaginaLog::TPaginaLog(Espelho espelho, QWidget* pai, int maxLinhas)
+    : QPlainTextEdit(pai), espelho_(std::move(espelho)) {
   setReadOnly(true);
   setMaximumBlockCount(maxLinhas);
   setLineWrapMode(QPlainTextEdit::NoWrap);
-  if (logger_) {
-    logger_->SetStringsTela(&linhas_);
-  }
+  if (espelho_) espelho_(&linhas_);
   timer_.setInterval(100);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { Descarregar(); });
   timer_.start();
 }
 
 TPaginaLog::~TPaginaLog() {
-  if (logger_) logger_->SetStringsTela(nullptr);
+  if (espelho_) espelho_(nullptr);
 }
 
 void TPaginaLog::Descarregar() {
@@ -208,24 +206,14 @@ void LigarAlteracoes(QWidget* raiz, std::function<void()> aoAlterar) {
     if (w->isCheckable()) QObject::connect(w, &QAbstractButton::clicked, w, chamar);
 }
 
-namespace {
-class TelaQt : public ITelaPosicionavel {
-public:
-  explicit TelaQt(QWidget& w) : w_(w) {}
-  void DefinirTopo(int topo) override { w_.move(w_.x(), topo); }
-  void DefinirEsquerda(int esquerda) override { w_.move(esquerda, w_.y()); }
-
-private:
-  QWidget& w_;
-};
-}  // namespace
-
 void PosicionarJanela(QWidget& janela, const std::filesystem::path& arquivoDat) {
   config::ArquivoIni ini(arquivoDat);
   const int topo = static_cast<int>(ini.LerInteiro("POSICIONAMENTO", "TOP", -1));
   const int esquerda = static_cast<int>(ini.LerInteiro("POSICIONAMENTO", "LEFT", -1));
-  TelaQt t(janela);
-  PosicionarTela(t, topo, esquerda);
+  // -1 both: left where it is; at or below 0: 0 (the rule of the programs' other windows).
+  if (topo == -1 && esquerda == -1) return;
+  janela.move(esquerda > 0 ? esquerda : 0, topo > 0 ? topo : 0);
+  ServirMensagensPendentes();
 }
 
 void GravarPosicao(const QWidget& janela, const std::filesystem::path& arquivoDat) {

@@ -17,8 +17,6 @@
 
 #include <QMessageBox>
 
-class TNorvaleLogger;
-
 namespace plataforma::janela {
 
 // Registers Qt as the toolkit of window mode (QApplication made on the main thread when --janela
@@ -31,15 +29,23 @@ void JanelaCriada(QWidget* janela);
 void DefinirAoCriarJanela(std::function<void(QWidget*)> gancho);
 
 // Log page: the logger's screen echo (the lines the program's main thread logs), at most
-// `maxLinhas` lines; detaches from the logger when destroyed.
+// `maxLinhas` lines; detaches from the logger when destroyed. Any logger that mirrors its lines
+// into a list the page owns (SetStringsTela, as the programs' logger does) will do: the window
+// layer lies below the programs' components and names none of them.
 class TPaginaLog : public QPlainTextEdit {
+  using Espelho = std::function<void(std::vector<std::string>*)>;
+
 public:
-  TPaginaLog(TNorvaleLogger* logger, QWidget* pai = nullptr, int maxLinhas = 1000);
+  template <class Registro>
+  TPaginaLog(Registro* logger, QWidget* pai = nullptr, int maxLinhas = 1000)
+      : TPaginaLog(logger ? Espelho([logger](std::vector<std::string>* l) { logger->SetStringsTela(l); }) : Espelho(),
+                   pai, maxLinhas) {}
   ~TPaginaLog() override;
 
 private:
+  TPaginaLog(Espelho espelho, QWidget* pai, int maxLinhas);
   void Descarregar();
-  TNorvaleLogger* logger_;
+  Espelho espelho_;
   std::vector<std::string> linhas_;
   QTimer timer_;
 };

@@ -1,3 +1,4 @@
+#include "plataforma/base/excecoes.h"
 #include "plataforma/janela/roteiro.h"
 
 #include <QAbstractButton>
@@ -81,7 +82,7 @@ QString Executar(const QString& linha) {
   const QString arg = resto.section(' ', 1);
   auto widget = [&]() -> QWidget* {
     QWidget* w = Achar(nome);
-    if (!w) throw std::runtime_error("sem widget " + nome.toStdString());
+    if (!w) throw Exception("sem widget " + nome.toStdString());
     return w;
   };
   if (cmd == "texto") return Texto(widget());
@@ -94,15 +95,15 @@ QString Executar(const QString& linha) {
   }
   if (cmd == "clicar") {
     auto* b = qobject_cast<QAbstractButton*>(widget());
-    if (!b) throw std::runtime_error("não é botão");
-    if (!b->isEnabled()) throw std::runtime_error("botão desabilitado");
+    if (!b) throw Exception("não é botão");
+    if (!b->isEnabled()) throw Exception("botão desabilitado");
     b->click();
     return {};
   }
   if (cmd == "marcar") {
     auto* b = qobject_cast<QAbstractButton*>(widget());
-    if (!b) throw std::runtime_error("não é botão");
-    if (!b->isEnabled()) throw std::runtime_error("desabilitado");
+    if (!b) throw Exception("não é botão");
+    if (!b->isEnabled()) throw Exception("desabilitado");
     if (b->isChecked() != (arg == "1")) b->click();
     return b->isChecked() ? "1" : "0";
   }
@@ -111,7 +112,7 @@ QString Executar(const QString& linha) {
     QLineEdit* e = qobject_cast<QLineEdit*>(w);
     if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) e = s->findChild<QLineEdit*>();
     if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable()) e = c->lineEdit();
-    if (!e) throw std::runtime_error("não é campo de texto");
+    if (!e) throw Exception("não é campo de texto");
     e->selectAll();
     e->del();
     QTest::keyClicks(e, arg);
@@ -122,18 +123,18 @@ QString Executar(const QString& linha) {
     QWidget* w = widget();
     if (auto* c = qobject_cast<QComboBox*>(w)) {
       const int i = c->findText(arg);
-      if (i < 0) throw std::runtime_error("sem item");
+      if (i < 0) throw Exception("sem item");
       c->setCurrentIndex(i);
       emit c->activated(i);
       return c->currentText();
     }
-    throw std::runtime_error("não é lista");
+    throw Exception("não é lista");
   }
   if (cmd == "marcar_linha") {
     auto* t = qobject_cast<QTreeWidget*>(widget());
-    if (!t) throw std::runtime_error("não é grade");
+    if (!t) throw Exception("não é grade");
     const int i = arg.section(' ', 0, 0).toInt();
-    if (i < 0 || i >= t->topLevelItemCount()) throw std::runtime_error("sem linha");
+    if (i < 0 || i >= t->topLevelItemCount()) throw Exception("sem linha");
     t->topLevelItem(i)->setCheckState(0, arg.section(' ', 1, 1) == "1" ? Qt::Checked : Qt::Unchecked);
     return {};
   }
@@ -141,12 +142,12 @@ QString Executar(const QString& linha) {
     QWidget* w = widget();
     auto* pilha = qobject_cast<QStackedWidget*>(w->parentWidget());
     auto* abas = pilha ? qobject_cast<QTabWidget*>(pilha->parentWidget()) : nullptr;
-    if (!abas) throw std::runtime_error("não é aba");
+    if (!abas) throw Exception("não é aba");
     abas->setCurrentWidget(w);
     return {};
   }
   if (cmd == "tecla" || cmd == "pressionar" || cmd == "soltar") {
-    if (!gJanela) throw std::runtime_error("sem janela");
+    if (!gJanela) throw Exception("sem janela");
     // Keys go to the window as an operator's would: it is the active one (shortcuts need it).
     if (!DialogoAberto() && QApplication::activeWindow() != gJanela) {
       gJanela->activateWindow();
@@ -155,7 +156,7 @@ QString Executar(const QString& linha) {
     QWidget* alvo = QApplication::focusWidget();
     if (!alvo || alvo->window() != gJanela) alvo = gJanela;
     const QKeySequence k = Sequencia(resto);
-    if (k.isEmpty()) throw std::runtime_error("tecla inválida");
+    if (k.isEmpty()) throw Exception("tecla inválida");
     const auto c = k[0];
     if (cmd == "tecla")
       QTest::keyClick(alvo, c.key(), c.keyboardModifiers());
@@ -174,20 +175,20 @@ QString Executar(const QString& linha) {
   }
   if (cmd == "responder") {
     auto* m = qobject_cast<QMessageBox*>(DialogoAberto());
-    if (!m) throw std::runtime_error("nenhuma caixa de mensagem");
+    if (!m) throw Exception("nenhuma caixa de mensagem");
     QMessageBox::StandardButton b = QMessageBox::NoButton;
     if (resto == "Yes") b = QMessageBox::Yes;
     if (resto == "No") b = QMessageBox::No;
     if (resto == "Cancel") b = QMessageBox::Cancel;
     if (resto == "Ok") b = QMessageBox::Ok;
     auto* botao = m->button(b);
-    if (!botao) throw std::runtime_error("sem botão");
+    if (!botao) throw Exception("sem botão");
     botao->click();
     return {};
   }
   if (cmd == "responder_texto" || cmd == "cancelar_texto") {
     auto* i = qobject_cast<QInputDialog*>(DialogoAberto());
-    if (!i) throw std::runtime_error("nenhum diálogo de texto");
+    if (!i) throw Exception("nenhum diálogo de texto");
     if (cmd == "cancelar_texto") {
       i->reject();
     } else {
@@ -197,11 +198,11 @@ QString Executar(const QString& linha) {
     return {};
   }
   if (cmd == "png") {
-    if (!gJanela) throw std::runtime_error("sem janela");
-    if (!gJanela->grab().save(resto, "PNG")) throw std::runtime_error("não gravou");
+    if (!gJanela) throw Exception("sem janela");
+    if (!gJanela->grab().save(resto, "PNG")) throw Exception("não gravou");
     return {};
   }
-  throw std::runtime_error("comando desconhecido");
+  throw Exception("comando desconhecido");
 }
 
 }  // namespace

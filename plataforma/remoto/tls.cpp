@@ -1,3 +1,4 @@
+#include "plataforma/base/excecoes.h"
 #include "plataforma/remoto/tls.h"
 
 #include <cctype>
@@ -75,9 +76,9 @@ std::string NormalizarImpressao(std::string_view texto) {
 
 std::string ImpressaoCertificado(const std::string& arquivo) {
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(arquivo.c_str(), "rb"), std::fclose);
-  if (!f) throw std::runtime_error(fmt::format("TLS: cannot open the certificate {}", arquivo));
+  if (!f) throw Exception(fmt::format("TLS: cannot open the certificate {}", arquivo));
   std::unique_ptr<X509, void (*)(X509*)> cert(PEM_read_X509(f.get(), nullptr, nullptr, nullptr), X509_free);
-  if (!cert) throw std::runtime_error(fmt::format("TLS: {} holds no PEM certificate: {}", arquivo, MotivoOpenSsl()));
+  if (!cert) throw Exception(fmt::format("TLS: {} holds no PEM certificate: {}", arquivo, MotivoOpenSsl()));
   return Impressao(cert.get());
 }
 
@@ -85,7 +86,7 @@ namespace tls {
 
 std::unique_ptr<asio::ssl::context> ContextoServidor(const TlsServidor& t) {
   if (t.Certificado.empty() || t.ChavePrivada.empty())
-    throw std::runtime_error("TLS: no certificate or private key file named for the server");
+    throw Exception("TLS: no certificate or private key file named for the server");
   auto c = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
   Minimo12(*c);
   // A key under a passphrase is refused with the reason; OpenSSL would otherwise ask a terminal
@@ -93,12 +94,12 @@ std::unique_ptr<asio::ssl::context> ContextoServidor(const TlsServidor& t) {
   c->set_password_callback([](size_t, asio::ssl::context::password_purpose) { return std::string(); });
   ERR_clear_error();
   if (SSL_CTX_use_certificate_chain_file(c->native_handle(), t.Certificado.c_str()) != 1)
-    throw std::runtime_error(fmt::format("TLS: cannot use the certificate {}: {}", t.Certificado, MotivoOpenSsl()));
+    throw Exception(fmt::format("TLS: cannot use the certificate {}: {}", t.Certificado, MotivoOpenSsl()));
   if (SSL_CTX_use_PrivateKey_file(c->native_handle(), t.ChavePrivada.c_str(), SSL_FILETYPE_PEM) != 1)
-    throw std::runtime_error(fmt::format("TLS: cannot use the private key {}: {}", t.ChavePrivada, MotivoOpenSsl()));
+    throw Exception(fmt::format("TLS: cannot use the private key {}: {}", t.ChavePrivada, MotivoOpenSsl()));
   if (SSL_CTX_check_private_key(c->native_handle()) != 1)
-    throw std::runtime_error(fmt::format("TLS: the private key {} is not the certificate {}'s: {}", t.ChavePrivada,
-                                         t.Certificado, MotivoOpenSsl()));
+    throw Exception(fmt::format("TLS: the private key {} is not the certificate {}'s: {}", t.ChavePrivada,
+                                t.Certificado, MotivoOpenSsl()));
   return c;
 }
 
@@ -111,7 +112,7 @@ std::unique_ptr<asio::ssl::context> ContextoCliente(const TlsCliente& t) {
   } else if (NormalizarImpressao(t.CertificadoServidor).empty()) {
     ERR_clear_error();
     if (SSL_CTX_load_verify_locations(c->native_handle(), t.CertificadoServidor.c_str(), nullptr) != 1)
-      throw std::runtime_error(fmt::format(
+      throw Exception(fmt::format(
           "TLS: the trusted certificate \"{}\" is neither a SHA-256 fingerprint nor a readable PEM file: {}",
           t.CertificadoServidor, MotivoOpenSsl()));
   }

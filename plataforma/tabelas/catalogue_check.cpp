@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
 #include "plataforma/tabelas/servidor_catalogo.h"
 #include "plataforma/tabelas/servidor_direitos.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
   try {
     ChecarDireitos(direitos.empty() ? MapaDireitos::Embutido() : MapaDireitos::LerArquivo(direitos));
     std::ifstream f(argv[1]);
-    if (!f) throw std::runtime_error(fmt::format("cannot read {}", argv[1]));
+    if (!f) throw Exception(fmt::format("cannot read {}", argv[1]));
     std::stringstream s;
     s << f.rdbuf();
     const std::string arg = argc == 3 ? argv[2] : "";

@@ -1,3 +1,4 @@
+#include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/servidor_direitos.h"
 
 #include <cctype>
@@ -37,13 +38,13 @@ Direito LerDireito(const Json& v, const std::string& onde) {
     else if (t == "administrador-operadora")
       d.Tipo = TipoDireito::AdministradorOperadora;
     else
-      throw std::runtime_error(fmt::format("{}: unknown right \"{}\"", onde, t));
+      throw Exception(fmt::format("{}: unknown right \"{}\"", onde, t));
     return d;
   }
-  if (!v.is_array()) throw std::runtime_error(fmt::format("{}: a right is a text or a list of codes", onde));
+  if (!v.is_array()) throw Exception(fmt::format("{}: a right is a text or a list of codes", onde));
   for (const auto& c : v) {
     if (!c.is_string() || !CodigoFuncionalidade::Ler(c.get<std::string>()))
-      throw std::runtime_error(fmt::format("{}: {} is not a functionality code (\"138\" or \"4.2\")", onde, c.dump()));
+      throw Exception(fmt::format("{}: {} is not a functionality code (\"138\" or \"4.2\")", onde, c.dump()));
     d.Codigos.push_back(c.get<std::string>());
   }
   return d;
@@ -87,14 +88,14 @@ MapaDireitos MapaDireitos::Ler(std::string_view json) {
   try {
     raiz = Json::parse(json);
   } catch (const std::exception& e) {
-    throw std::runtime_error(fmt::format("rights map: {}", e.what()));
+    throw Exception(fmt::format("rights map: {}", e.what()));
   }
   MapaDireitos m;
   auto ler = [&m](const Json& o) {
     if (!o.is_object() || !o.contains("servicos") || !o["servicos"].is_object())
-      throw std::runtime_error("rights map: an object with \"servicos\" expected");
+      throw Exception("rights map: an object with \"servicos\" expected");
     for (const auto& [servico, ops] : o["servicos"].items()) {
-      if (!ops.is_object()) throw std::runtime_error(fmt::format("rights map: {} is not an object", servico));
+      if (!ops.is_object()) throw Exception(fmt::format("rights map: {} is not an object", servico));
       auto& s = m.servicos_[servico];
       for (const auto& [op, v] : ops.items()) {
         const std::string onde = servico + "." + op;
@@ -113,7 +114,7 @@ MapaDireitos MapaDireitos::Ler(std::string_view json) {
 
 MapaDireitos MapaDireitos::LerArquivo(const std::filesystem::path& arquivo) {
   std::ifstream f(arquivo);
-  if (!f) throw std::runtime_error(fmt::format("cannot read {}", arquivo.string()));
+  if (!f) throw Exception(fmt::format("cannot read {}", arquivo.string()));
   std::stringstream s;
   s << f.rdbuf();
   return Ler(s.str());

@@ -24,6 +24,7 @@
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "contrato/TunelZoro_Intf.h"
 #include "servidores/avl/uHorarioGMTArea.h"
+#include "servidores/avl/uRegistroComandos.h"
 #include "servidores/avl/uThreadListaAVL.h"
 #include "servidores/avl/uThreadProcessador.h"
 
@@ -33,7 +34,7 @@ struct TOpcoesDM {
   std::string TituloAplicacao = "PortaAVL";
 };
 
-class TDMControleDispositivo {
+class TDMControleDispositivo : public IRegistroComandos {
 public:
   explicit TDMControleDispositivo(TOpcoesDM opcoes);
   virtual ~TDMControleDispositivo();
@@ -66,11 +67,11 @@ public:
   void InformarOffSet(int64_t, const std::string&, const std::string&) {}
 
   // Replica rule.
-  bool VerificarReplicado(const std::string& numeroSerie);
+  bool VerificarReplicado(const std::string& numeroSerie) override;
   void ReceberListaIgnorados(const DBDispositivos_Intf::ListaVeiculoCRC& lista);
 
   // Connected devices.
-  std::string getTunelDispositivo(const std::string& numeroSerie);
+  std::string getTunelDispositivo(const std::string& numeroSerie) override;
   void AdicionarAVL(const std::string& tunel, const std::string& numeroSerie);
   void RemoverAVL(const std::string& tunel, const std::string& numeroSerie);
   TThreadListaAVL* ListaAVL() { return listaAVL.get(); }
@@ -83,7 +84,7 @@ public:
   // Command registry.
   void ProcessarComandoACT_MQ(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo& lista, bool iniciar);
   void ProcessarComando(const DBDispositivos_Intf::ListaNovasPendenciasDispositivos& lista, bool iniciar);
-  void RemoverThread(TThreadProcessador* t);
+  void RemoverThread(TThreadProcessador* t) override;
   bool AcordarThread(int64_t codigoComando, uint8_t valor);
   bool ReiniciarTimeOutComando(int64_t codigoComando, int32_t codigoDispositivo);
   std::shared_ptr<TThreadProcessador> ExisteComando(int64_t codigoComando, const std::string& numeroSerie);
@@ -113,7 +114,7 @@ public:
   bool AcumularBaixaMacros(TThreadProcessador& t, const std::string& numeroSerie, int32_t sq, int32_t pcAt,
                            int32_t pcTt, const std::string& dados);
   // The thread's packet slots as they are now (taken under the registry's lock).
-  std::vector<TPacoteAcumulado> CopiarPacotes(const TThreadProcessador& t);
+  std::vector<TPacoteAcumulado> CopiarPacotes(const TThreadProcessador& t) override;
   void ProcessarSolicitar(int64_t codigoComando, const std::string& numeroSerie, bool wnr, int timeOut, int resultado,
                           const std::string& tunel);
   void ProcessarEscrever(int64_t codigoComando, const std::string& numeroSerie, int resultado);
@@ -121,12 +122,14 @@ public:
   void VerificarTimeOut();  // the 5 s sweep
   size_t ThreadsRegistradas();
   // Tunnels known to hold units (from their connected-unit lists).
-  size_t TuneisConhecidos();
+  size_t TuneisConhecidos() override;
   int64_t ProximoCodigoLocal() { return ++ultimoCodigoLocal; }
 
   // Broker.
   TGerenteComunicacao& Gerente() { return *fGerente; }
-  TCanalComunicacao& Canal() { return fGerente->Canal(); }
+  TCanalComunicacao& Canal() override { return fGerente->Canal(); }
+  TNorvaleLogger* LoggerRegistro() const override { return Logger.get(); }
+  bool SoUnidadesDoTrecho() const override { return soUnidadesDoTrecho; }
   // A copy: the general-settings change rewrites the broker host and port from a handler thread.
   TConfigServidoresStomp ConfiguracaoMQ() const {
     std::lock_guard g(fTravaConfiguracaoMQ);

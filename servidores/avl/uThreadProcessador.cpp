@@ -10,7 +10,6 @@
 #include "plataforma/base/datahora.h"
 #include "servidores/avl/GPSUtils.h"
 #include "servidores/avl/uComandoDispositivo.h"
-#include "servidores/avl/uDMControleDispositivo.h"
 #include "servidores/avl/uFuncoesDBD.h"
 
 using plataforma::Agora;
@@ -28,8 +27,8 @@ TDMDispositivo::TDMDispositivo(TLogLevel nivel) {
 }
 
 // ---------------------------------------------------------------------------------------------
-TThreadProcessador::TThreadProcessador(TDMControleDispositivo& dm)
-    : fDM(dm), fPacotes(std::make_shared<TConclusaoMensagem>(TConclusaoMensagem::TConjunto{})) {
+TThreadProcessador::TThreadProcessador(TDMControleDispositivo& dm, IRegistroComandos& registro)
+    : fDM(dm), fRegistro(registro), fPacotes(std::make_shared<TConclusaoMensagem>(TConclusaoMensagem::TConjunto{})) {
   UltimoPacote = Agora() + 90 * kSegundo;
 }
 
@@ -45,11 +44,11 @@ TDMDispositivo& TThreadProcessador::DM() {
 }
 
 std::unique_ptr<TDMDispositivo> TThreadProcessador::CriarDMDispositivo() {
-  return std::make_unique<TDMDispositivo>(fDM.Logger->LogLevel());
+  return std::make_unique<TDMDispositivo>(fRegistro.LoggerRegistro()->LogLevel());
 }
 
 void TThreadProcessador::Log(const std::string& texto, TLogLevel nivel) const {
-  if (fDM.Logger) fDM.Logger->Adicionar(texto, false, {}, nivel);
+  if (auto* l = fRegistro.LoggerRegistro()) l->Adicionar(texto, false, {}, nivel);
 }
 
 void TThreadProcessador::Dormir(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -87,7 +86,7 @@ std::string TThreadProcessador::CopiarBuffer() const {
 
 bool TThreadProcessador::JuntarPacotes(std::string& dados) const {
   dados.clear();
-  const auto slots = fDM.CopiarPacotes(*this);
+  const auto slots = fRegistro.CopiarPacotes(*this);
   bool completo = false;
   for (size_t i = 0; i < slots.size(); ++i) {
     const auto& p = slots[i];
@@ -102,7 +101,7 @@ bool TThreadProcessador::JuntarPacotes(std::string& dados) const {
 
 bool TThreadProcessador::ProcessarPacoteBaixaMacros(std::string& dados) const {
   dados.clear();
-  auto slots = fDM.CopiarPacotes(*this);
+  auto slots = fRegistro.CopiarPacotes(*this);
   std::erase_if(slots, [](const auto& p) { return p.Buffer.empty() && p.PacoteTotal == 0; });
   std::stable_sort(slots.begin(), slots.end(),
                    [](const auto& a, const auto& b) { return a.Sequencial < b.Sequencial; });
@@ -143,7 +142,7 @@ void TThreadProcessador::Iniciar(bool suspenso) {
       fPacotes.reset();  // a packet that comes now is let go at once
     }
     fFinalizada = true;
-    fDM.RemoverThread(this);
+    fRegistro.RemoverThread(this);
   });
 }
 
@@ -174,7 +173,7 @@ void TThreadProcessador::Execute() {
   const std::string cab = fmt::format("ThreadProcessador.Execute[{}, {}]", NumeroSerie, CodigoComando);
   bool pular = false, execucaoAdiada = false;
   try {
-    if (fDM.VerificarReplicado(NumeroSerie) && CodigoUsuario == 0) {
+    if (fRegistro.VerificarReplicado(NumeroSerie) && CodigoUsuario == 0) {
       bool completo;
       {
         // Looked at and suspended as one step: the last packet's Resume, which may come at any
@@ -186,8 +185,8 @@ void TThreadProcessador::Execute() {
       Log(fmt::format("ThreadProcessador.Execute [{}, {}] - Replicado [{}] AND CodigoUsuario [{}] = 0 --> {}",
                       NumeroSerie, CodigoComando, "True", CodigoUsuario, completo ? "Sleep" : "Suspend"));
       if (CodigoComando > 0)
-        uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, "E", IdentificadorServidor, 0, NumeroSerie,
-                                              IdentificadorDispositivo, "10");
+        uFuncoesDBD::AtualizarStatusPendencia(fRegistro.Canal(), CodigoComando, "E", IdentificadorServidor, 0,
+                                              NumeroSerie, IdentificadorDispositivo, "10");
       if (completo)
         Dormir(1000);
       else
@@ -204,11 +203,11 @@ void TThreadProcessador::Execute() {
         // application server must hear when to try again, not that it was done.
         TempoReconexao = LerTempoReconexao(Parametros);
         // A shard's server says the command runs only once one of its tunnels holds the unit.
-        if (fDM.soUnidadesDoTrecho)
+        if (fRegistro.SoUnidadesDoTrecho())
           execucaoAdiada = true;
         else
-          uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, "E", IdentificadorServidor, 0, NumeroSerie,
-                                                IdentificadorDispositivo, "10");
+          uFuncoesDBD::AtualizarStatusPendencia(fRegistro.Canal(), CodigoComando, "E", IdentificadorServidor, 0,
+                                                NumeroSerie, IdentificadorDispositivo, "10");
         Log(fmt::format("{} - Solicitar Tunel [{}]", cab, IdentificadorServidor));
       }
     }
@@ -219,33 +218,34 @@ void TThreadProcessador::Execute() {
   }
   if (!pular) {
     try {
-      if (fDM.VerificarReplicado(NumeroSerie)) {
+      if (fRegistro.VerificarReplicado(NumeroSerie)) {
         ProcessarComando();
         Log(fmt::format("{} - FORJANDO Escrever - ({})", cab, BytesParaHex(DadosComando)));
         Dormir(1234);
         Status = 0;
       } else {
         const std::string topico = TunelOrigem == "11" ? "TunelMobileQuorel" : "TunelQuorel";
-        TunelDestino = fDM.getTunelDispositivo(NumeroSerie);
+        TunelDestino = fRegistro.getTunelDispositivo(NumeroSerie);
         const int tipo = IdentificadorComando == "200" ? 0 : IdentificadorComando == "210" ? 1 : 2;
         do {
           if (EstadoSolicitar == 4) Dormir(300);
           EstadoSolicitar = 3;
           EstadoEscrever = 5;
           PerguntaATodos = TunelDestino.empty();
-          TuneisEsperados = PerguntaATodos ? fDM.TuneisConhecidos() : 0;
+          TuneisEsperados = PerguntaATodos ? fRegistro.TuneisConhecidos() : 0;
           {
             std::lock_guard g(TravaRecusas);
             TuneisQueRecusaram.clear();
           }
           PrazoRecusa = 0;
           ReiniciarTimeOut();
-          fDM.Canal().SolicitarInformacao(TunelDestino, topico, "Solicitar",
-                                          {"NumeroSerie", "CodigoComando", "TipoComando", "IdentificadorServidor"},
-                                          {NumeroSerie, CodigoComando, tipo, IdentificadorServidor});
+          fRegistro.Canal().SolicitarInformacao(
+              TunelDestino, topico, "Solicitar",
+              {"NumeroSerie", "CodigoComando", "TipoComando", "IdentificadorServidor"},
+              {NumeroSerie, CodigoComando, tipo, IdentificadorServidor});
           AguardarResposta();
         } while (EstadoSolicitar == 4 && !TimeOutExpirado);
-        if (fDM.soUnidadesDoTrecho && EstadoSolicitar == 1) {
+        if (fRegistro.SoUnidadesDoTrecho() && EstadoSolicitar == 1) {
           // No tunel of this shard holds the unit (or none answered): the unit belongs to another
           // shard, whose server reports the command's true status, or to none yet, and then the
           // application server sends it again later. A status from here ("X", waiting for the
@@ -254,8 +254,8 @@ void TThreadProcessador::Execute() {
           return;
         }
         if (execucaoAdiada)
-          uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, "E", IdentificadorServidor, 0, NumeroSerie,
-                                                IdentificadorDispositivo, "10");
+          uFuncoesDBD::AtualizarStatusPendencia(fRegistro.Canal(), CodigoComando, "E", IdentificadorServidor, 0,
+                                                NumeroSerie, IdentificadorDispositivo, "10");
         if (EstadoSolicitar == 1 || EstadoSolicitar == 4) {
           Log(cab + " - Solicitar Tunel - Recusado");
           Status = 4;
@@ -280,7 +280,7 @@ void TThreadProcessador::Execute() {
             EstadoEscrever = 5;
             Log(fmt::format("{} - {} - ({})", cab, regiao ? "EscreverRegiaoDispositivo" : "Escrever",
                             BytesParaHex(DadosComando)));
-            fDM.Canal().SolicitarInformacao(
+            fRegistro.Canal().SolicitarInformacao(
                 TunelDestino, topico, regiao ? "EscreverRegiaoDispositivo" : "Escrever",
                 {"Destinatario", "NumeroSerie", "Mensagem", "CodigoComando"},
                 {Destinatario, NumeroSerie, plataforma::Cp1252ParaUtf8(DadosComando), CodigoComando});
@@ -290,8 +290,8 @@ void TThreadProcessador::Execute() {
             else if (CodigoComando < 1)
               Status = 6;
             else {
-              fDM.Canal().SolicitarInformacao(TunelDestino, topico, "InformarTimeOutServidor",
-                                              {"NumeroSerie", "CodigoComando"}, {NumeroSerie, CodigoComando});
+              fRegistro.Canal().SolicitarInformacao(TunelDestino, topico, "InformarTimeOutServidor",
+                                                    {"NumeroSerie", "CodigoComando"}, {NumeroSerie, CodigoComando});
               // The unit never answered: reported as failed, with the time to try again.
               Status = 4;
             }
@@ -342,10 +342,10 @@ void TThreadProcessador::AtualizarStatus(int tipo) {
   }
   Log(fmt::format("AtualizarStatusPendencia[{}, {}] - Status: {}", NumeroSerie, CodigoComando,
                   tipo == 4 ? "Aguardando Reconexao" : st));
-  uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, st, IdentificadorServidor, to, NumeroSerie,
+  uFuncoesDBD::AtualizarStatusPendencia(fRegistro.Canal(), CodigoComando, st, IdentificadorServidor, to, NumeroSerie,
                                         IdentificadorDispositivo, "10");
   if (st == "X" && IdentificadorComando == "220")
-    uFuncoesDBD::NotificarFinalizacaoBHR(fDM.Canal(), NumeroSerie, CodigoComando);
+    uFuncoesDBD::NotificarFinalizacaoBHR(fRegistro.Canal(), NumeroSerie, CodigoComando);
 }
 
 void TThreadProcessador::ProcessarComando() {

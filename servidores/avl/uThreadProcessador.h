@@ -11,6 +11,7 @@
 
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/DBDispositivos_Intf.h"
+#include "servidores/avl/uRegistroComandos.h"
 
 class TDMControleDispositivo;
 class TConclusaoMensagem;
@@ -32,7 +33,10 @@ public:
 // One pending device command carried to the unit and followed to its end.
 class TThreadProcessador {
 public:
-  explicit TThreadProcessador(TDMControleDispositivo& dm);
+  // Made by its registry (a device server's derives TDMControleDispositivo), which the base reaches
+  // through IRegistroComandos alone; the derived threads keep the whole registry in fDM.
+  template <class Registro>
+  explicit TThreadProcessador(Registro& dm) : TThreadProcessador(dm, static_cast<IRegistroComandos&>(dm)) {}
   virtual ~TThreadProcessador();
 
   // Fields filled by the registry (see TDMControleDispositivo::CriarThread).
@@ -113,6 +117,8 @@ protected:
   bool fConversaoFalhou = false;
 
 private:
+  TThreadProcessador(TDMControleDispositivo& dm, IRegistroComandos& registro);
+  IRegistroComandos& fRegistro;
   void Execute();
   void AguardarSuspensao();
   void AguardarResposta();

@@ -39,6 +39,7 @@
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
@@ -1345,7 +1346,7 @@ int64_t TfrmVeiculoEdita::EnviarComandoServidor(int CodigoDispositivo, int Codig
   if (!dm) return 0;
   try {
     const QTime limite = QTime::fromString(TimeOutReconexao.left(5), "hh:mm");
-    if (!limite.isValid()) throw std::runtime_error("tempo limite inválido: " + TimeOutReconexao.toStdString());
+    if (!limite.isValid()) throw Exception("tempo limite inválido: " + TimeOutReconexao.toStdString());
     TipoGeoReferenciamento_Intf::TComandoDispositivo k;
     k.CodigoAVL = CodigoDispositivo;
     k.CodigoDispositivo = CodigoDispositivo;
@@ -1366,7 +1367,7 @@ int64_t TfrmVeiculoEdita::EnviarComandoServidor(int CodigoDispositivo, int Codig
     servidor->Invoke_EnviarComandoDispositivo(&k);
     // The window keeps answering while the server is asked, up to the request time-out.
     if (!AguardarResposta(*servidor, std::chrono::milliseconds(100), EsperaMensagens::Com))
-      throw std::runtime_error("sem resposta do servidor no tempo limite");
+      throw Exception("sem resposta do servidor no tempo limite");
     const int64_t codigo = servidor->Retrieve_EnviarComandoDispositivo();
     // The server answers -1 for a command it refused, 0 when its queue is full.
     ultimaPendencia_ = codigo > 0 ? codigo : 0;

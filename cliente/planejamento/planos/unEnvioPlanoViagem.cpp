@@ -14,6 +14,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/planos/unMonitorEnvioPlanoViagem.h"
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
+#include "plataforma/base/excecoes.h"
 
 namespace cliente {
 
@@ -628,7 +629,7 @@ void TfrmPlanoViagemEdita::actEnviarExecute() {
     Aguarde->SetMensagem("Iniciando envio de plano de viagem");
     Aguarde->Incrementar();
     pedido = dm->ServidorPlanoViagem().IniciarEnvioPV(true, CodigoDispositivo, codigoPlano, tecnologia, serie);
-    if (pedido == 0) throw std::runtime_error("O servidor recusou o envio do plano de viagem para este veículo.");
+    if (pedido == 0) throw Exception("O servidor recusou o envio do plano de viagem para este veículo.");
   } catch (const TErroSecao& e) {
     Aguarde->Esconder();
     Logar(e.what(), stError);

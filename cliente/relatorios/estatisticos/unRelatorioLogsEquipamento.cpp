@@ -23,6 +23,7 @@
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/uRelatorio.h"
 #include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/base/excecoes_logicas.h"
 #include "plataforma/base/formatos.h"
 
 namespace cliente {
@@ -46,7 +47,7 @@ QLineEdit* Data(QWidget* dono, const char* nome) {
 size_t BytesDaMensagem(const std::string& hex) {
   for (char c : hex)
     if (!std::isxdigit(static_cast<unsigned char>(c)))
-      throw std::invalid_argument(fmt::format("'{}' is not hexadecimal text", hex));
+      throw EArgumentException(fmt::format("'{}' is not hexadecimal text", hex));
   return hex.size() / 2;
 }
 

@@ -35,6 +35,7 @@
 #include "cliente/relatorios/operacionais/uMontagemRelatorioAlarmes.h"
 #include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/filtro.h"
 
@@ -1273,7 +1274,7 @@ void TfrmRelatorioAlarmes::MontarRelatorio() {
                                          : Txt(edtDataInicial) + " " + Txt(edtHoraInicial));
     const auto fim = ra::LerDataHora(dia ? Txt(edtDataVisita) + " " + Txt(edtHoraTerminoVisita)
                                          : Txt(edtDataFinal) + " " + Txt(edtHoraFinal));
-    if (!ini || !fim) throw std::runtime_error("período ilegível");
+    if (!ini || !fim) throw Exception("período ilegível");
     for (int32_t i = 0; i < FListaVeiculos->GetCount(); ++i) {
       auto* e = FListaVeiculos->GetItems(i);
       e->CodigoPeriodoVisita = dia ? PeriodoVisitaEscolhido() : -1;

@@ -33,6 +33,7 @@
 #include "cliente/relatorios/operacionais/unRelatorioPreview.h"
 #include "componentes/Geo/DistanciaGPS.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/filtro.h"
 
@@ -525,7 +526,7 @@ void TfrmRelatorioVisitasVeiculos::AtualizarPeriodoVisita() {
   if (!e || e->CodigoVeiculo != VeiculoDaLinha(LinhaAtual())) return;
   const auto dia = LerData(Texto(edtDataVisita));
   const auto hi = LerHora(Texto(edtHoraInicioVisita)), hf = LerHora(Texto(edtHoraTerminoVisita));
-  if (!dia || !hi || !hf) throw std::runtime_error("Hora ou data inválida");
+  if (!dia || !hi || !hf) throw Exception("Hora ou data inválida");
   const vv::TPeriodoVisita p = vv::PeriodoVisitaDia(*dia, *hi, *hf);
   e->DataHoraInicial = p.Inicio;
   e->DataHoraFinal = p.Fim;
@@ -540,7 +541,7 @@ void TfrmRelatorioVisitasVeiculos::AtualizarPeriodoVeiculo() {
   const bool dia = crbPeriodoVisita->isChecked();
   const auto data = [](const QLineEdit* d) {
     const auto v = LerData(Texto(d));
-    if (!v) throw std::runtime_error("Data inválida");
+    if (!v) throw Exception("Data inválida");
     return *v;
   };
   const auto hora = [](const QLineEdit* h) { return LerHora(Texto(h)).value_or(0); };

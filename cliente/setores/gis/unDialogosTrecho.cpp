@@ -1,4 +1,5 @@
 #include "cliente/setores/gis/unDialogosTrecho.h"
+#include "plataforma/base/excecoes_logicas.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -319,7 +320,7 @@ void TfrmAreaRotaTrechoEdita::SetDistancia(int metros) { edtDistancia->setText(Q
 int TfrmAreaRotaTrechoEdita::GetDistancia() const {
   bool ok = false;
   const int v = edtDistancia->text().trimmed().toInt(&ok);
-  if (!ok) throw std::invalid_argument("'" + edtDistancia->text().toStdString() + "' is not a valid integer value");
+  if (!ok) throw EArgumentException("'" + edtDistancia->text().toStdString() + "' is not a valid integer value");
   return v;
 }
 

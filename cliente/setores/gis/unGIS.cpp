@@ -36,6 +36,7 @@
 #include "cliente/web/uPaginasWeb.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes_logicas.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 
 namespace cliente {
@@ -67,7 +68,7 @@ std::vector<std::pair<double, double>> LerPontos(const QString& texto) {
     const QStringList partes = item.split(',');
     bool a = false, b = false;
     const double lat = partes.value(0).toDouble(&a), lng = partes.value(1).toDouble(&b);
-    if (partes.size() != 2 || !a || !b) throw std::invalid_argument("ponto inválido na edição: " + S(item));
+    if (partes.size() != 2 || !a || !b) throw EArgumentException("ponto inválido na edição: " + S(item));
     r.emplace_back(lat, lng);
   }
   return r;
@@ -124,7 +125,7 @@ double LerHora(const QString& texto) {
   bool a = false, b = false;
   const int h = p.value(0).trimmed().toInt(&a), m = p.value(1).trimmed().toInt(&b);
   if (p.size() != 2 || !a || !b || h < 0 || h > 23 || m < 0 || m > 59)
-    throw std::invalid_argument("'" + S(texto) + "' is not a valid time");
+    throw EArgumentException("'" + S(texto) + "' is not a valid time");
   return (h * 60 + m) / 1440.0;
 }
 
@@ -133,7 +134,7 @@ int LerDistancia(const QString& texto) {
   t.remove('%');
   bool ok = false;
   const int v = t.trimmed().toInt(&ok);
-  if (!ok) throw std::invalid_argument("'" + S(t.trimmed()) + "' is not a valid integer value");
+  if (!ok) throw EArgumentException("'" + S(t.trimmed()) + "' is not a valid integer value");
   return v;
 }
 

@@ -18,6 +18,7 @@
 
 #include "cliente/base/uNomesCores.h"
 #include "cliente/base/FuncoesAuxiliares.h"
+#include "plataforma/base/excecoes_logicas.h"
 
 namespace cliente {
 
@@ -32,7 +33,7 @@ QString CorParaTexto(TColor cor) { return QString::fromStdString(TextoDoValorCor
 
 TColor TextoParaCor(const QString& texto) {
   const auto v = ValorDoTextoCor(texto.toStdString());
-  if (!v) throw std::invalid_argument("'" + texto.toStdString() + "' is not a valid colour");
+  if (!v) throw EArgumentException("'" + texto.toStdString() + "' is not a valid colour");
   return static_cast<TColor>(*v);
 }
 

@@ -9,6 +9,7 @@
 #include "cliente/web/modelo/unGoogle.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/base/excecoes_logicas.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace cliente::web {
@@ -38,7 +39,7 @@ bool GSetor::ContemPonto(double latitude, double longitude) const {
 }
 
 double GSetor::MenorDistancia(const GLatLng& p) const {
-  if (Areas.Itens.empty()) throw std::out_of_range("List index out of bounds (0)");
+  if (Areas.Itens.empty()) throw EListError("List index out of bounds (0)");
   double menor = Areas.Itens.front()->Pontos.DistanciaPonto(p);
   for (const auto& a : Areas.Itens) menor = std::min(menor, a->Pontos.DistanciaPonto(p));
   return menor;
@@ -318,7 +319,7 @@ void TListaVeiculosGoogle::Delete(int32_t codigo) {
 }
 
 TVeiculoGoogle* TListaVeiculosGoogle::GetItem(int i) const {
-  if (i < 0 || i >= fCount) throw std::out_of_range(fmt::format("List index out of bounds ({})", i));
+  if (i < 0 || i >= fCount) throw EListError(fmt::format("List index out of bounds ({})", i));
   return fItens[static_cast<size_t>(i)].get();
 }
 
@@ -378,7 +379,7 @@ int TListaTipoVeiculosGoogle::Add(std::unique_ptr<TTipoVeiculoGoogle> t) {
 }
 
 TTipoVeiculoGoogle* TListaTipoVeiculosGoogle::GetItem(int i) const {
-  if (i < 0 || i >= fCount) throw std::out_of_range(fmt::format("List index out of bounds ({})", i));
+  if (i < 0 || i >= fCount) throw EListError(fmt::format("List index out of bounds ({})", i));
   return fItens[static_cast<size_t>(i)].get();
 }
 

@@ -24,7 +24,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/nucleo/uLocalizacao.h"
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"

@@ -1,4 +1,4 @@
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 
 #include <QApplication>
 
