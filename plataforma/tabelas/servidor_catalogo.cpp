@@ -261,6 +261,16 @@ const Catalogo& Catalogo::EmbutidoPlanoViagem() {
   return c;
 }
 
+const Catalogo& Catalogo::EmbutidoTecnologias() {
+  static const Catalogo c = Ler(TextoCatalogoTecnologiasEmbutido());
+  return c;
+}
+
+const Catalogo& Catalogo::EmbutidoRoterizador() {
+  static const Catalogo c = Ler(TextoCatalogoRoterizadorEmbutido());
+  return c;
+}
+
 namespace {
 std::string Minusculas(std::string_view s) {
   std::string r(s);

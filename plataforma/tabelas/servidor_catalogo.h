@@ -105,6 +105,10 @@ public:
   static const Catalogo& EmbutidoAlarme();
   // The travel-plan service's catalogue (catalogo/planoviagem/), a catalogue of its own.
   static const Catalogo& EmbutidoPlanoViagem();
+  // The technology service's tables (catalogo/tecnologias/) and the stay-time service's
+  // (catalogo/roterizador/), each a catalogue of its own.
+  static const Catalogo& EmbutidoTecnologias();
+  static const Catalogo& EmbutidoRoterizador();
 
   const DefDataset* Dataset(std::string_view nome) const;
   const DefComando* Comando(std::string_view nome) const;
@@ -138,6 +142,9 @@ std::string_view TextoCatalogoRelatorioEmbutido();
 std::string_view TextoCatalogoAlarmeEmbutido();
 // The text of the travel-plan service's built-in catalogue.
 std::string_view TextoCatalogoPlanoViagemEmbutido();
+// The texts of the technology and stay-time services' built-in catalogues.
+std::string_view TextoCatalogoTecnologiasEmbutido();
+std::string_view TextoCatalogoRoterizadorEmbutido();
 
 // TipoCampo of a catalogue type name ("integer", "autoinc", "largeint", "string", "memo",
 // "datetime", "float", "decimal", "boolean", "blob"); EDatabaseError for any other.
