@@ -196,6 +196,9 @@ void LeitorCatalogo::Acrescentar(Catalogo& c, const Json& raiz) {
       continue;
     }
     c.indiceDatasets_.emplace(ds.Nome, c.datasets_.size());
+    // Another spelling a caller still asks for answers with the same definition (and its name).
+    for (const auto& outro : Lista(d, "outrosNomes"))
+      if (!c.indiceDatasets_.emplace(outro, c.datasets_.size()).second) c.duplicados_.push_back(outro);
     c.datasets_.push_back(std::move(ds));
   }
   for (const auto& d : Array(raiz, "comandos")) {
