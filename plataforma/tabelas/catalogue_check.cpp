@@ -169,6 +169,9 @@ int main(int argc, char** argv) {
     bd::TTransacao t(banco, {.SomenteLeitura = true});
 
     for (const auto& d : cat.Duplicados()) std::cout << d << ": defined again; the first definition answers\n";
+    for (const auto& [nome, dataset] : cat.Apelidos())
+      if (cat.Dataset(nome) && cat.Dataset(nome)->Nome == dataset)
+        std::cout << nome << ": answers with " << dataset << "\n";
     for (const auto& ds : cat.Datasets()) {
       if (ds.Sql.empty()) {
         std::cout << ds.Nome << ": no statement; opening it answers an error\n";

@@ -154,6 +154,7 @@ const DefParametroCatalogo* DefComando::Parametro(std::string_view nome) const {
 
 struct LeitorCatalogo {
   static void Acrescentar(Catalogo& c, const Json& raiz);
+  static void ResolverApelidos(Catalogo& c);
 };
 
 Catalogo Catalogo::Ler(std::string_view texto) {
@@ -170,7 +171,19 @@ Catalogo Catalogo::Ler(std::string_view texto) {
   } else {
     LeitorCatalogo::Acrescentar(c, raiz);
   }
+  LeitorCatalogo::ResolverApelidos(c);
   return c;
+}
+
+// An alias (a name of the schema whose table is another name's, read in whichever file) answers
+// with that dataset; it comes after every part is read, so the files' order does not matter.
+void LeitorCatalogo::ResolverApelidos(Catalogo& c) {
+  for (const auto& [nome, dataset] : c.apelidos_) {
+    const auto alvo = c.indiceDatasets_.find(dataset);
+    if (alvo == c.indiceDatasets_.end())
+      throw EDatabaseError(fmt::format("catalogue, alias \"{}\": names no dataset (\"{}\")", nome, dataset));
+    if (!c.indiceDatasets_.emplace(nome, alvo->second).second) c.duplicados_.push_back(nome);
+  }
 }
 
 void LeitorCatalogo::Acrescentar(Catalogo& c, const Json& raiz) {
@@ -230,6 +243,11 @@ void LeitorCatalogo::Acrescentar(Catalogo& c, const Json& raiz) {
     c.relacoes_.push_back(std::move(rel));
   }
   for (const auto& r : Array(raiz, "regrasAtualizacao")) c.regras_.push_back({Texto(r, "nome"), Texto(r, "dataset")});
+  for (const auto& a : Array(raiz, "apelidos")) {
+    const std::string nome = Texto(a, "nome"), dataset = Texto(a, "dataset");
+    if (nome.empty() || dataset.empty()) throw EDatabaseError("catalogue: an alias needs \"nome\" and \"dataset\"");
+    c.apelidos_.emplace_back(nome, dataset);
+  }
 }
 
 Catalogo Catalogo::LerArquivo(const std::filesystem::path& arquivo) {

@@ -120,6 +120,8 @@ public:
   const std::vector<DefComando>& Comandos() const { return comandos_; }
   const std::vector<DefRelacao>& Relacoes() const { return relacoes_; }
   const std::vector<DefRegraAtualizacao>& Regras() const { return regras_; }
+  // Names that answer with another name's dataset ("apelidos": name, dataset), in reading order.
+  const std::vector<std::pair<std::string, std::string>>& Apelidos() const { return apelidos_; }
   // Names defined more than once (the later definitions are never used).
   const std::vector<std::string>& Duplicados() const { return duplicados_; }
 
@@ -132,6 +134,7 @@ private:
   std::map<std::string, size_t, std::less<>> indiceDatasets_, indiceComandos_;
   std::map<std::string, size_t, std::less<>> semCaixaDatasets_, semCaixaComandos_;  // lower-case names
   std::vector<std::string> duplicados_;
+  std::vector<std::pair<std::string, std::string>> apelidos_;  // name, dataset it answers with
 };
 
 // The text of the built-in catalogue (generated from the repository's file at build time).

@@ -108,6 +108,28 @@ TEST(CatalogoServidor, OutrosNomesDaMesmaDefinicao) {
   }
 }
 
+// A name of the schema whose table is another name's answers with that dataset, whichever part
+// holds the alias; an alias of nothing makes the catalogue unreadable.
+TEST(CatalogoServidor, ApelidosRespondemComOutroDataset) {
+  const auto c = Catalogo::Ler(R"([{"apelidos": [{"nome": "G.Estados", "dataset": "E.Estados"},
+                                                  {"nome": "E.Outro", "dataset": "E.Estados"}]},
+      {"datasets": [
+        {"nome": "E.Estados", "sql": "SELECT 1 AS X FROM RDB$DATABASE", "campos": [{"nome": "X", "tipo": "integer"}]},
+        {"nome": "E.Outro", "sql": "SELECT 2 AS Y FROM RDB$DATABASE", "campos": [{"nome": "Y", "tipo": "integer"}]}]}])");
+  ASSERT_NE(c.Dataset("G.Estados"), nullptr);
+  EXPECT_EQ(c.Dataset("G.Estados"), c.Dataset("E.Estados"));
+  EXPECT_EQ(c.Dataset("E.Outro")->Campos[0].Campo.Nome, "Y");
+  EXPECT_EQ(c.Duplicados(), (std::vector<std::string>{"E.Outro"}));
+  EXPECT_THROW(Catalogo::Ler(R"({"apelidos": [{"nome": "G.X", "dataset": "Nada"}]})"), EDatabaseError);
+  EXPECT_THROW(Catalogo::Ler(R"({"apelidos": [{"nome": "G.X"}]})"), EDatabaseError);
+  // The built-in ones.
+  for (const auto& [nome, dataset] : Catalogo::Embutido().Apelidos()) {
+    ASSERT_NE(Catalogo::Embutido().Dataset(nome), nullptr) << nome;
+    EXPECT_EQ(Catalogo::Embutido().Dataset(nome)->Nome, dataset) << nome;
+  }
+  EXPECT_EQ(Catalogo::Embutido().Dataset("Roteirizador.Estados")->Nome, "RoteirizadorParadaEdita.Estados");
+}
+
 TEST(CatalogoServidor, NomesSemCaixaSoOndeAceitos) {
   auto c = Catalogo::Ler(R"({"datasets": [
       {"nome": "Rel.PontosDeParada", "sql": "SELECT 1 AS X FROM RDB$DATABASE", "campos": [{"nome": "X", "tipo": "integer"}]},
