@@ -7,7 +7,7 @@
 // of a table or command is a known word or functionality code. Then it runs every read with the
 // session's values and neutral parameters, reading its rows, in a transaction rolled back.
 //   catalogue-check <connection file (.con)> [catalogue.json | --relatorio | --alarme | --planoviagem |
-//                   --tecnologias | --roterizador] [--direitos map.json]
+//                   --tecnologias | --roterizador] [--direitos map.json] [--esquema names.txt]
 // Without a catalogue file it checks the one built into the programs (--relatorio: the report
 // service's built-in catalogue, --alarme: the alarm service's, and so on). A name kept without a statement is listed, not prepared. Exit 0: every statement
 // is sound; 1: the problems are listed on standard error; 2: bad use or no database.
@@ -136,19 +136,68 @@ size_t ExecutarLeituras(const Catalogo& cat, bd::TBancoDados& banco) {
   return n;
 }
 
+// The schema's names (a list of the project: "dataset|command <name> [servidor|pendente: <why>]"):
+// each must be served by the catalogue or listed as run by the server alone or not served yet,
+// with why; a mark that no longer holds is a problem too, so the list stays true.
+void ChecarEsquema(const Catalogo& cat, const std::string& arquivo) {
+  std::ifstream f(arquivo);
+  if (!f) throw std::runtime_error(fmt::format("cannot read {}", arquivo));
+  size_t nomes = 0, servidos = 0, doServidor = 0, pendentes = 0;
+  std::string linha;
+  for (int n = 1; std::getline(f, linha); ++n) {
+    if (linha.empty() || linha[0] == '#') continue;
+    std::istringstream in(linha);
+    std::string tipo, nome, marca;
+    in >> tipo >> nome >> marca;
+    std::string porque;
+    std::getline(in, porque);
+    porque.erase(0, porque.find_first_not_of(' '));
+    if ((tipo != "dataset" && tipo != "command") || nome.empty()) {
+      Problema(fmt::format("{}:{}", arquivo, n),
+               "a line must be \"dataset|command <name> [servidor|pendente: <why>]\"");
+      continue;
+    }
+    ++nomes;
+    const bool servido = tipo == "dataset" ? cat.Dataset(nome) != nullptr : cat.Comando(nome) != nullptr;
+    if (marca.empty()) {
+      if (servido)
+        ++servidos;
+      else
+        Problema(nome, fmt::format("a {} of the schema the catalogue does not serve: serve it, or list it as "
+                                   "\"servidor:\" or \"pendente:\" with why",
+                                   tipo));
+    } else if (marca != "servidor:" && marca != "pendente:") {
+      Problema(nome, fmt::format("unknown mark \"{}\" (\"servidor:\" or \"pendente:\")", marca));
+    } else if (porque.empty()) {
+      Problema(nome, fmt::format("listed as \"{}\" without why", marca));
+    } else if (servido) {
+      Problema(nome, fmt::format("the catalogue serves it: the mark \"{}\" no longer holds", marca));
+    } else {
+      ++(marca == "servidor:" ? doServidor : pendentes);
+    }
+  }
+  std::cout << fmt::format("schema: {} names, {} served, {} run by the server alone, {} not served yet\n", nomes,
+                           servidos, doServidor, pendentes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string direitos;
-  if (argc >= 4 && std::string_view(argv[argc - 2]) == "--direitos") {
-    direitos = argv[argc - 1];
-    argc -= 2;
+  std::string direitos, esquema;
+  for (bool achou = true; achou;) {
+    achou = false;
+    for (const char* opcao : {"--direitos", "--esquema"})
+      if (argc >= 4 && std::string_view(argv[argc - 2]) == opcao) {
+        (std::string_view(opcao) == "--direitos" ? direitos : esquema) = argv[argc - 1];
+        argc -= 2;
+        achou = true;
+      }
   }
   if (argc < 2 || argc > 3) {
     std::cerr
         << "use: catalogue-check <connection file (.con)> [catalogue.json | --relatorio | --alarme | --planoviagem | "
            "--tecnologias | --roterizador] "
-           "[--direitos map.json]\n";
+           "[--direitos map.json] [--esquema names.txt]\n";
     return 2;
   }
   try {
@@ -217,6 +266,7 @@ int main(int argc, char** argv) {
       ChecarFuncionalidades(ds.Nome, ds.FuncionalidadesEscrita);
     }
     for (const auto& cm : cat.Comandos()) ChecarFuncionalidades(cm.Nome, cm.Funcionalidades);
+    if (!esquema.empty()) ChecarEsquema(cat, esquema);
     for (const auto& r : cat.Relacoes()) {
       const DefDataset* m = cat.Dataset(r.Mestre);
       const DefDataset* d = cat.Dataset(r.Detalhe);

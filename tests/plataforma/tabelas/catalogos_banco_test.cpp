@@ -115,4 +115,31 @@ TEST_F(CatalogosNoBanco, EntradaQuebradaNomeadaComAMensagemDoBanco) {
   }
 }
 
+// Every name of the database service's schema is served, or listed as the server's own or not
+// served yet, with why; an unlisted name the catalogue lacks and a mark that no longer holds fail.
+TEST_F(CatalogosNoBanco, NomesDoEsquemaServidosOuListados) {
+  const std::string arquivo = NOMES_ESQUEMA;
+  const auto s = RodarCheck(*pasta_, "--esquema '" + arquivo + "'");
+  EXPECT_EQ(s.Codigo, 0) << s.Texto;
+  EXPECT_NE(s.Texto.find("schema: "), std::string::npos) << s.Texto;
+  std::ifstream f(arquivo);
+  std::stringstream lista;
+  lista << f.rdbuf();
+  struct Caso {
+    std::string Acrescentar, Nome, Mensagem;
+  } casos[] = {
+      {"dataset Nome.QueNinguemServe", "Nome.QueNinguemServe", "does not serve"},
+      {"dataset Clientes.Browse pendente: not yet", "Clientes.Browse", "no longer holds"},
+      {"command Comando.QueNinguemServe servidor:", "Comando.QueNinguemServe", "without why"},
+  };
+  for (const auto& c : casos) {
+    const auto copia = *pasta_ / "nomes.txt";
+    std::ofstream(copia) << lista.str() << c.Acrescentar << "\n";
+    const auto r = RodarCheck(*pasta_, "--esquema '" + copia.string() + "'");
+    EXPECT_EQ(r.Codigo, 1) << c.Acrescentar << "\n" << r.Texto;
+    EXPECT_NE(r.Texto.find(c.Nome + ": "), std::string::npos) << r.Texto;
+    EXPECT_NE(r.Texto.find(c.Mensagem), std::string::npos) << r.Texto;
+  }
+}
+
 }  // namespace
