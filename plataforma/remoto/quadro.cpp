@@ -145,7 +145,7 @@ std::string CodificarCabecalho(const Quadro& q, size_t tamanhoValores) {
     case TipoQuadro::Vincular: Nome(s, q.ClientId); break;
   }
   const uint64_t n = uint64_t(s.size() - kTamanhoPrefixo) + tamanhoValores;
-  if (n > UINT32_MAX) throw EROException("Message too large for a frame");
+  if (n > UINT32_MAX) throw EROMessageWriteException("Message too large for a frame");
   for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
   return s;
 }
@@ -190,7 +190,7 @@ void EscritorValores::Binario(std::optional<std::string>&& v) {
 }
 
 void EscritorValores::Guardar(std::string&& v) {
-  if (v.size() > static_cast<size_t>(INT32_MAX)) throw EROException("Text too large for a message");
+  if (v.size() > static_cast<size_t>(INT32_MAX)) throw EROMessageWriteException("Text too large for a message");
   fEscritor.EscreverInteiro({}, static_cast<int32_t>(v.size()), -1);  // the text's length, as a text carries it
   fGuardados.push_back({fDados.size(), std::make_shared<const std::string>(std::move(v))});
 }

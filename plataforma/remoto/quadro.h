@@ -18,6 +18,9 @@ NORVALE_EXCECAO(ERONetworkError, EROException);
 NORVALE_EXCECAO(EROSessionNotFound, EROException);
 // A frame that does not follow the format; the connection that sent it is closed.
 NORVALE_EXCECAO(EQuadroInvalido, EROException);
+// A message that cannot be written (a value or the whole past what a frame carries): the server
+// answers the call with it and tells its owner (ConfigServidor::AoErroEscritaMensagem).
+NORVALE_EXCECAO(EROMessageWriteException, EROException);
 
 // An error the server carried back whose class this program does not know: keeps the class name.
 class EROServerException : public EROException {

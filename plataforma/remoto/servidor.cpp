@@ -629,6 +629,17 @@ Saida Servidor::Impl::Executar(const std::shared_ptr<ConexaoTcp>& c, const Quadr
     }
     return Saida{std::make_shared<const std::string>(CodificarCabecalho(r, tamanhoValores)),
                  chamada.EscritorResposta().Fatias()};
+  } catch (const EROMessageWriteException& e) {
+    // The caller gets the error as its answer; the owner learns that a message failed.
+    Saida s = erro(NomeClasseExcecao(e), e.what());
+    if (cfg.AoErroEscritaMensagem) {
+      try {
+        cfg.AoErroEscritaMensagem("ROMessage", e);
+      } catch (const std::exception& x) {
+        Log(fmt::format("Remote channel: the message write error handler failed: {}", x.what()));
+      }
+    }
+    return s;
   } catch (const std::exception& e) {
     return erro(NomeClasseExcecao(e), e.what());
   }

@@ -105,6 +105,10 @@ struct ConfigServidor {
   // Operations that the contract marks as session-less run only when this is on.
   bool PermitirSemSessao = false;
   std::function<void(std::string_view)> Log;  // log lines; none: standard error
+  // An answer that could not be written as a message (EROMessageWriteException, from the
+  // operation's writer or the frame): called on the worker with the message component's name
+  // ("ROMessage") after the call has been answered with the error.
+  std::function<void(std::string_view componente, const std::exception& erro)> AoErroEscritaMensagem;
   // The key and certificate the server speaks TLS with; none: plain TCP. Read at Iniciar, which
   // raises when they cannot be used.
   std::optional<TlsServidor> Tls;

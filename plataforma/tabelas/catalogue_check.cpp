@@ -4,18 +4,24 @@
 // the session's access level is an integer parameter, and no table or client command takes a
 // NIVELACESSO the client sends; and the rights map of the remote operations: every operation of
 // the services' contract has one entry, every entry names an operation of it, and every right
-// of a table or command is a known word or functionality code.
-//   catalogue-check <connection file (.con)> [catalogue.json | --relatorio | --alarme] [--direitos map.json]
+// of a table or command is a known word or functionality code. Then it runs every read with the
+// session's values and neutral parameters, reading its rows, in a transaction rolled back.
+//   catalogue-check <connection file (.con)> [catalogue.json | --relatorio | --alarme | --planoviagem |
+//                   --tecnologias | --roterizador] [--direitos map.json] [--esquema names.txt]
 // Without a catalogue file it checks the one built into the programs (--relatorio: the report
-// service's built-in catalogue, --alarme: the alarm service's). A name kept without a statement is listed, not prepared. Exit 0: every statement
+// service's built-in catalogue, --alarme: the alarm service's, and so on). A name kept without a statement is listed, not prepared. Exit 0: every statement
 // is sound; 1: the problems are listed on standard error; 2: bad use or no database.
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include <fmt/format.h>
 
+#include "plataforma/base/datahora.h"
 #include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
 #include "plataforma/tabelas/servidor_catalogo.h"
@@ -28,9 +34,11 @@ using namespace tabelas;
 namespace {
 
 int problemas = 0;
+std::set<std::string> comProblema;  // entries already found wrong (a statement that does not prepare is not run)
 
 void Problema(const std::string& nome, const std::string& texto) {
   ++problemas;
+  comProblema.insert(nome);
   std::cerr << nome << ": " << texto << "\n";
 }
 
@@ -86,18 +94,111 @@ void ChecarFuncionalidades(const std::string& nome, const std::vector<std::strin
                                  f));
 }
 
+// A parameter's value when the catalogue gives it none: zero, an empty text, false, today.
+Valor ValorNeutro(TipoCampo tipo) {
+  switch (tipo) {
+    case TipoCampo::Inteiro: return Valor(0);
+    case TipoCampo::Decimal: return Valor(0.0);
+    case TipoCampo::Booleano: return Valor(false);
+    case TipoCampo::DataHora: return Valor(std::floor(plataforma::Agora()));
+    default: return Valor(std::string());
+  }
+}
+
+// Runs every read of the catalogue as the server opens it (session parameters from a session of
+// company 1 and user 1 at the most privileged level, the others at the catalogue's defaults or
+// neutral values, the always-true condition) and reads its rows, in one transaction that is rolled
+// back: what only the running statement finds (a wrong column type for a field, a procedure that
+// fails, a conversion) is named with the entry. Answers how many ran.
+size_t ExecutarLeituras(const Catalogo& cat, bd::TBancoDados& banco) {
+  bd::TTransacao t(banco);
+  ContextoServidor ctx;
+  ctx.CodigoEmpresa = 1;
+  ctx.CodigoUsuario = 1;
+  ctx.NivelAcesso = 0;
+  ctx.AdministradorOperadora = true;
+  ctx.Sessao = "catalogue-check";
+  MotorServidor m(cat, t, ctx);
+  size_t n = 0;
+  for (const auto& ds : cat.Datasets()) {
+    if (ds.Sql.empty() || ds.Conexao != kConexaoPrincipal || cat.Dataset(ds.Nome) != &ds) continue;
+    ++n;
+    if (comProblema.count(ds.Nome)) continue;
+    PedidoAbertura p{.Tabela = ds.Nome};
+    for (const auto& par : ds.Parametros)
+      if (par.Padrao.Nulo()) p.Parametros.push_back({par.Nome, ValorNeutro(par.Tipo)});
+    try {
+      m.Abrir(p);
+    } catch (const std::exception& e) {
+      Problema(ds.Nome, fmt::format("running it: {}", e.what()));
+    }
+  }
+  t.Rollback();
+  return n;
+}
+
+// The schema's names (a list of the project: "dataset|command <name> [servidor|pendente: <why>]"):
+// each must be served by the catalogue or listed as run by the server alone or not served yet,
+// with why; a mark that no longer holds is a problem too, so the list stays true.
+void ChecarEsquema(const Catalogo& cat, const std::string& arquivo) {
+  std::ifstream f(arquivo);
+  if (!f) throw std::runtime_error(fmt::format("cannot read {}", arquivo));
+  size_t nomes = 0, servidos = 0, doServidor = 0, pendentes = 0;
+  std::string linha;
+  for (int n = 1; std::getline(f, linha); ++n) {
+    if (linha.empty() || linha[0] == '#') continue;
+    std::istringstream in(linha);
+    std::string tipo, nome, marca;
+    in >> tipo >> nome >> marca;
+    std::string porque;
+    std::getline(in, porque);
+    porque.erase(0, porque.find_first_not_of(' '));
+    if ((tipo != "dataset" && tipo != "command") || nome.empty()) {
+      Problema(fmt::format("{}:{}", arquivo, n),
+               "a line must be \"dataset|command <name> [servidor|pendente: <why>]\"");
+      continue;
+    }
+    ++nomes;
+    const bool servido = tipo == "dataset" ? cat.Dataset(nome) != nullptr : cat.Comando(nome) != nullptr;
+    if (marca.empty()) {
+      if (servido)
+        ++servidos;
+      else
+        Problema(nome, fmt::format("a {} of the schema the catalogue does not serve: serve it, or list it as "
+                                   "\"servidor:\" or \"pendente:\" with why",
+                                   tipo));
+    } else if (marca != "servidor:" && marca != "pendente:") {
+      Problema(nome, fmt::format("unknown mark \"{}\" (\"servidor:\" or \"pendente:\")", marca));
+    } else if (porque.empty()) {
+      Problema(nome, fmt::format("listed as \"{}\" without why", marca));
+    } else if (servido) {
+      Problema(nome, fmt::format("the catalogue serves it: the mark \"{}\" no longer holds", marca));
+    } else {
+      ++(marca == "servidor:" ? doServidor : pendentes);
+    }
+  }
+  std::cout << fmt::format("schema: {} names, {} served, {} run by the server alone, {} not served yet\n", nomes,
+                           servidos, doServidor, pendentes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string direitos;
-  if (argc >= 4 && std::string_view(argv[argc - 2]) == "--direitos") {
-    direitos = argv[argc - 1];
-    argc -= 2;
+  std::string direitos, esquema;
+  for (bool achou = true; achou;) {
+    achou = false;
+    for (const char* opcao : {"--direitos", "--esquema"})
+      if (argc >= 4 && std::string_view(argv[argc - 2]) == opcao) {
+        (std::string_view(opcao) == "--direitos" ? direitos : esquema) = argv[argc - 1];
+        argc -= 2;
+        achou = true;
+      }
   }
   if (argc < 2 || argc > 3) {
     std::cerr
-        << "use: catalogue-check <connection file (.con)> [catalogue.json | --relatorio | --alarme | --planoviagem] "
-           "[--direitos map.json]\n";
+        << "use: catalogue-check <connection file (.con)> [catalogue.json | --relatorio | --alarme | --planoviagem | "
+           "--tecnologias | --roterizador] "
+           "[--direitos map.json] [--esquema names.txt]\n";
     return 2;
   }
   try {
@@ -110,12 +211,17 @@ int main(int argc, char** argv) {
     const Catalogo cat = arg == "--relatorio"     ? Catalogo::Ler(TextoCatalogoRelatorioEmbutido())
                          : arg == "--alarme"      ? Catalogo::Ler(TextoCatalogoAlarmeEmbutido())
                          : arg == "--planoviagem" ? Catalogo::Ler(TextoCatalogoPlanoViagemEmbutido())
+                         : arg == "--tecnologias" ? Catalogo::Ler(TextoCatalogoTecnologiasEmbutido())
+                         : arg == "--roterizador" ? Catalogo::Ler(TextoCatalogoRoterizadorEmbutido())
                          : argc == 3              ? Catalogo::LerArquivo(argv[2])
                                                   : Catalogo::Ler(TextoCatalogoEmbutido());
-    bd::TBancoDados banco(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(s.str()), ""));
+    bd::TBancoDados banco(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(s.str())));
     bd::TTransacao t(banco, {.SomenteLeitura = true});
 
     for (const auto& d : cat.Duplicados()) std::cout << d << ": defined again; the first definition answers\n";
+    for (const auto& [nome, dataset] : cat.Apelidos())
+      if (cat.Dataset(nome) && cat.Dataset(nome)->Nome == dataset)
+        std::cout << nome << ": answers with " << dataset << "\n";
     for (const auto& ds : cat.Datasets()) {
       if (ds.Sql.empty()) {
         std::cout << ds.Nome << ": no statement; opening it answers an error\n";
@@ -161,6 +267,7 @@ int main(int argc, char** argv) {
       ChecarFuncionalidades(ds.Nome, ds.FuncionalidadesEscrita);
     }
     for (const auto& cm : cat.Comandos()) ChecarFuncionalidades(cm.Nome, cm.Funcionalidades);
+    if (!esquema.empty()) ChecarEsquema(cat, esquema);
     for (const auto& r : cat.Relacoes()) {
       const DefDataset* m = cat.Dataset(r.Mestre);
       const DefDataset* d = cat.Dataset(r.Detalhe);
@@ -173,8 +280,12 @@ int main(int argc, char** argv) {
       for (const auto& c : r.CamposDetalhe)
         if (!d->Campo(c)) Problema(r.Nome, fmt::format("detail field {} is not a field of {}", c, d->Nome));
     }
-    std::cout << fmt::format("{} datasets, {} commands, {} relationships checked; {} problems\n", cat.Datasets().size(),
-                             cat.Comandos().size(), cat.Relacoes().size(), problemas);
+    const auto inicio = std::chrono::steady_clock::now();
+    const size_t lidas = ExecutarLeituras(cat, banco);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    std::cout << fmt::format("{} datasets, {} commands, {} relationships checked; {} reads run in {} ms; {} problems\n",
+                             cat.Datasets().size(), cat.Comandos().size(), cat.Relacoes().size(), lidas, ms, problemas);
     return problemas ? 1 : 0;
   } catch (const std::exception& e) {
     std::cerr << "catalogue-check: " << e.what() << "\n";

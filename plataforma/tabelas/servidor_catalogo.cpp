@@ -154,6 +154,7 @@ const DefParametroCatalogo* DefComando::Parametro(std::string_view nome) const {
 
 struct LeitorCatalogo {
   static void Acrescentar(Catalogo& c, const Json& raiz);
+  static void ResolverApelidos(Catalogo& c);
 };
 
 Catalogo Catalogo::Ler(std::string_view texto) {
@@ -170,7 +171,19 @@ Catalogo Catalogo::Ler(std::string_view texto) {
   } else {
     LeitorCatalogo::Acrescentar(c, raiz);
   }
+  LeitorCatalogo::ResolverApelidos(c);
   return c;
+}
+
+// An alias (a name of the schema whose table is another name's, read in whichever file) answers
+// with that dataset; it comes after every part is read, so the files' order does not matter.
+void LeitorCatalogo::ResolverApelidos(Catalogo& c) {
+  for (const auto& [nome, dataset] : c.apelidos_) {
+    const auto alvo = c.indiceDatasets_.find(dataset);
+    if (alvo == c.indiceDatasets_.end())
+      throw EDatabaseError(fmt::format("catalogue, alias \"{}\": names no dataset (\"{}\")", nome, dataset));
+    if (!c.indiceDatasets_.emplace(nome, alvo->second).second) c.duplicados_.push_back(nome);
+  }
 }
 
 void LeitorCatalogo::Acrescentar(Catalogo& c, const Json& raiz) {
@@ -196,6 +209,9 @@ void LeitorCatalogo::Acrescentar(Catalogo& c, const Json& raiz) {
       continue;
     }
     c.indiceDatasets_.emplace(ds.Nome, c.datasets_.size());
+    // Another spelling a caller still asks for answers with the same definition (and its name).
+    for (const auto& outro : Lista(d, "outrosNomes"))
+      if (!c.indiceDatasets_.emplace(outro, c.datasets_.size()).second) c.duplicados_.push_back(outro);
     c.datasets_.push_back(std::move(ds));
   }
   for (const auto& d : Array(raiz, "comandos")) {
@@ -227,6 +243,11 @@ void LeitorCatalogo::Acrescentar(Catalogo& c, const Json& raiz) {
     c.relacoes_.push_back(std::move(rel));
   }
   for (const auto& r : Array(raiz, "regrasAtualizacao")) c.regras_.push_back({Texto(r, "nome"), Texto(r, "dataset")});
+  for (const auto& a : Array(raiz, "apelidos")) {
+    const std::string nome = Texto(a, "nome"), dataset = Texto(a, "dataset");
+    if (nome.empty() || dataset.empty()) throw EDatabaseError("catalogue: an alias needs \"nome\" and \"dataset\"");
+    c.apelidos_.emplace_back(nome, dataset);
+  }
 }
 
 Catalogo Catalogo::LerArquivo(const std::filesystem::path& arquivo) {
@@ -258,6 +279,16 @@ const Catalogo& Catalogo::EmbutidoAlarme() {
 
 const Catalogo& Catalogo::EmbutidoPlanoViagem() {
   static const Catalogo c = Ler(TextoCatalogoPlanoViagemEmbutido());
+  return c;
+}
+
+const Catalogo& Catalogo::EmbutidoTecnologias() {
+  static const Catalogo c = Ler(TextoCatalogoTecnologiasEmbutido());
+  return c;
+}
+
+const Catalogo& Catalogo::EmbutidoRoterizador() {
+  static const Catalogo c = Ler(TextoCatalogoRoterizadorEmbutido());
   return c;
 }
 

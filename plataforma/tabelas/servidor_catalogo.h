@@ -105,6 +105,10 @@ public:
   static const Catalogo& EmbutidoAlarme();
   // The travel-plan service's catalogue (catalogo/planoviagem/), a catalogue of its own.
   static const Catalogo& EmbutidoPlanoViagem();
+  // The technology service's tables (catalogo/tecnologias/) and the stay-time service's
+  // (catalogo/roterizador/), each a catalogue of its own.
+  static const Catalogo& EmbutidoTecnologias();
+  static const Catalogo& EmbutidoRoterizador();
 
   const DefDataset* Dataset(std::string_view nome) const;
   const DefComando* Comando(std::string_view nome) const;
@@ -116,6 +120,8 @@ public:
   const std::vector<DefComando>& Comandos() const { return comandos_; }
   const std::vector<DefRelacao>& Relacoes() const { return relacoes_; }
   const std::vector<DefRegraAtualizacao>& Regras() const { return regras_; }
+  // Names that answer with another name's dataset ("apelidos": name, dataset), in reading order.
+  const std::vector<std::pair<std::string, std::string>>& Apelidos() const { return apelidos_; }
   // Names defined more than once (the later definitions are never used).
   const std::vector<std::string>& Duplicados() const { return duplicados_; }
 
@@ -128,6 +134,7 @@ private:
   std::map<std::string, size_t, std::less<>> indiceDatasets_, indiceComandos_;
   std::map<std::string, size_t, std::less<>> semCaixaDatasets_, semCaixaComandos_;  // lower-case names
   std::vector<std::string> duplicados_;
+  std::vector<std::pair<std::string, std::string>> apelidos_;  // name, dataset it answers with
 };
 
 // The text of the built-in catalogue (generated from the repository's file at build time).
@@ -138,6 +145,9 @@ std::string_view TextoCatalogoRelatorioEmbutido();
 std::string_view TextoCatalogoAlarmeEmbutido();
 // The text of the travel-plan service's built-in catalogue.
 std::string_view TextoCatalogoPlanoViagemEmbutido();
+// The texts of the technology and stay-time services' built-in catalogues.
+std::string_view TextoCatalogoTecnologiasEmbutido();
+std::string_view TextoCatalogoRoterizadorEmbutido();
 
 // TipoCampo of a catalogue type name ("integer", "autoinc", "largeint", "string", "memo",
 // "datetime", "float", "decimal", "boolean", "blob"); EDatabaseError for any other.

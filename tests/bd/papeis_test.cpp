@@ -269,6 +269,8 @@ std::vector<Comando> ComandosDosCatalogos() {
   ler(tabelas::Catalogo::EmbutidoRelatorio(), "plataforma/tabelas/catalogo/relatorio", false, processadoresDB);
   ler(tabelas::Catalogo::EmbutidoAlarme(), "plataforma/tabelas/catalogo/alarme", false, processadoresDB);
   ler(tabelas::Catalogo::EmbutidoPlanoViagem(), "plataforma/tabelas/catalogo/planoviagem", true, processadoresPlanos);
+  ler(tabelas::Catalogo::EmbutidoTecnologias(), "plataforma/tabelas/catalogo/tecnologias", false, processadoresDB);
+  ler(tabelas::Catalogo::EmbutidoRoterizador(), "plataforma/tabelas/catalogo/roterizador", false, processadoresDB);
   return r;
 }
 

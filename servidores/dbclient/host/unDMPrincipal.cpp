@@ -135,6 +135,8 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
       opcoes_(std::move(opcoes)),
       tmrEventosClient(io),
       tmrAtivarServidores(io),
+      tmrTestConexao(io),
+      tmrReiniciarServicos(io),
       gerente_(std::make_unique<TGerenteComunicacao>(opcoes_.OpcoesGerente)) {
   const std::string pasta = "Logs/DBClient/";
   Log_ = NovoLog(pasta, "log_", stError, 60);
@@ -287,6 +289,9 @@ void TdmPrincipal::CriarServidor() {
                          stDebug);
   };
   cs.Log = [log = Log_.get()](std::string_view linha) { log->Adicionar(std::string(linha), false, {}, stError); };
+  cs.AoErroEscritaMensagem = [this](std::string_view componente, const std::exception& e) {
+    ErroEscritaMensagem(componente, e);
+  };
   if (config_.SemTLS) {
     // At the level the default writes: whoever reads the log must see it.
     Log_->Adicionar("AVISO: servidor remoto sem TLS ([Servidor] SemTLS=T): senhas e sessões cruzam a rede em claro",
@@ -310,6 +315,59 @@ void TdmPrincipal::CriarServidor() {
   else
     ServidorDataBase_Intf::TServiceLogin_Invoker::Registrar(*servidor_,
                                                             [] { return std::make_shared<TServiceLoginPendente>(); });
+}
+
+void TdmPrincipal::TestarConexao() {
+  asio::post(io_, [this, vivo = vivo_] {
+    if (!*vivo) return;
+    tmrTestConexao.expires_after(std::chrono::milliseconds(1000));
+    tmrTestConexao.async_wait([this, vivo](const std::error_code& ec) {
+      if (ec || !*vivo) return;
+      Log_->Adicionar(
+          fmt::format("Conexão vinda de DBD às {} - Ok", plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", Agora())),
+          false, {}, stError);
+    });
+  });
+}
+
+void TdmPrincipal::ErroEscritaMensagem(std::string_view componente, const std::exception& erro) {
+  const bool pendente = reiniciandoServicos_.exchange(true);
+  Log_->AdicionarErroCritico(
+      &erro,
+      fmt::format("ROMessageWriteException.{} | ReiniciarServicos = {}", componente, pendente ? "true" : "false"),
+      false);
+  if (pendente) return;
+  Log_->Adicionar("Reiniciando Serviços", false, {}, stError);
+  if (!fServidoresAtivos) {
+    // Nothing runs that would clean up: the next request finds the pool as it is.
+    reiniciandoServicos_ = false;
+    return;
+  }
+  asio::post(io_, [this, vivo = vivo_] {
+    if (!*vivo) return;
+    tmrReiniciarServicos.expires_after(std::chrono::milliseconds(1000));
+    tmrReiniciarServicos.async_wait([this, vivo](const std::error_code& ec) {
+      if (!*vivo) return;
+      if (ec) {
+        reiniciandoServicos_ = false;
+        return;
+      }
+      tmrReiniciarServicosTimer();
+    });
+  });
+}
+
+void TdmPrincipal::tmrReiniciarServicosTimer() {
+  try {
+    Log_->Adicionar(fmt::format("Total de Conexões do Pool ANTES LIMPEZA: {}", pool_ ? pool_->Total() : 0), false, {},
+                    stError);
+    if (pool_) pool_->Limpar();
+    Log_->Adicionar(fmt::format("Total de Conexões do Pool APÓS LIMPEZA: {}", pool_ ? pool_->Total() : 0), false, {},
+                    stError);
+  } catch (const std::exception& e) {
+    Log_->AdicionarErroCritico(&e, "tmrReiniciarServicosTimer.ReiniciarServiços após falha", false);
+  }
+  reiniciandoServicos_ = false;
 }
 
 void TdmPrincipal::Agendar(std::chrono::milliseconds atraso) {
@@ -429,6 +487,8 @@ void TdmPrincipal::Parar() {
     fServidoresAtivos = false;
     tmrAtivarServidores.cancel();
     tmrEventosClient.cancel();
+    tmrTestConexao.cancel();
+    tmrReiniciarServicos.cancel();
     etapa = "Finalizar Threads";
     PararTrabalhadores();
     etapa = "ServiceStop";

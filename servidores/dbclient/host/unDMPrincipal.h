@@ -294,6 +294,15 @@ public:
   void AtualizarVeiculoDBD();
   void AtualizarTecnologia();
   void TestarConexaoDBC();
+  // A store's connection test reached this server: the connection-test timer logs it at its
+  // next tick ("Conexão vinda de DBD às <date and time> - Ok").
+  void TestarConexao();
+  // A message that could not be written (component "ROMessage", "BinClientIntegrador"): logged;
+  // the first one while no clean-up is pending asks for one ("Reiniciando Serviços"), which a
+  // second later closes every idle pooled connection (those in use close when their call gives
+  // them back, so the calls in flight finish and are answered) with its two count lines.
+  void ErroEscritaMensagem(std::string_view componente, const std::exception& erro);
+  bool LimpezaPoolPendente() const { return reiniciandoServicos_; }
   void PingDBClient();
   bool RecarregarConfigAlarmesOperacao(int32_t codigoOperacao);
   void RecarregarCercasOperacao(int32_t codigoOperacao);
@@ -404,6 +413,9 @@ private:
   bool brokerIniciado_ = false;
   int estadoBrokerLogado_ = -1;
   asio::steady_timer tmrAtivarServidores;
+  asio::steady_timer tmrTestConexao, tmrReiniciarServicos;
+  std::atomic<bool> reiniciandoServicos_{false};
+  void tmrReiniciarServicosTimer();
   mutable std::shared_mutex mTrabalhadores_;
   std::vector<TSlotTrabalhador> trabalhadores_;
   std::atomic<bool> ativacaoPedida_{false};

@@ -1,11 +1,16 @@
 // TServiceTecnologias.
 #include "servidores/dbclient/servicos/ServiceTecnologias_Impl.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "plataforma/bd/banco.h"
 #include "plataforma/tabelas/pacote.h"
+#include "plataforma/tabelas/servidor_catalogo.h"
 #include "plataforma/tabelas/servidor_motor.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/uComandosClientes.h"
@@ -22,14 +27,22 @@ constexpr TipoCampo I = TipoCampo::Inteiro, T = TipoCampo::Texto, D = TipoCampo:
 
 struct DefTabela {
   const char* Nome;
-  const char* Sql;
+  std::string Sql;
   std::vector<std::pair<const char*, TipoCampo>> Campos;
 };
 
-// The tables in the order the packet carries them.
+// A table of the service's own catalogue, its statement as it runs without a where expression.
+std::string DoCatalogo(std::string_view nome) {
+  const tabelas::DefDataset* ds = tabelas::Catalogo::EmbutidoTecnologias().Dataset(nome);
+  if (!ds) throw EDatabaseError(fmt::format("Unknown dataset \"{}\"", nome));
+  return tabelas::InserirWhere(ds->Sql, tabelas::kWhereSempreVerdadeiro);
+}
+
+// The tables in the order the packet carries them; those the service's schema holds come from its
+// catalogue (the others are the device registry's, as the database service's tables read them).
 const std::vector<DefTabela>& TabelasTecnologia() {
   static const std::vector<DefTabela> t = {
-      {"TipoDispositivoConfiguracoesGerais", sqc::TipoDispositivoConfiguracoesGerais,
+      {"TipoDispositivoConfiguracoesGerais", DoCatalogo("TipoDispositivoConfiguracoesGerais"),
        {{"CODIGO", I}, {"CODIGOTIPO_DISPOSITIVO", I}, {"DESCRICAO", T}, {"IDENTIFICAO", T}, {"VALORFIXO", T},
         {"MASCARA", T}, {"POSICAO", I}, {"INVISIVEL_PLANOVIAGEM", T}, {"ESCALA", T}, {"ARREDONDAMENTO", T},
         {"TAMANHOBYTES", I}, {"INTERVALOMINIMO", D}, {"INTERVALOMAXIMO", I}, {"TIPO_CAMPO", T}}},
@@ -54,10 +67,10 @@ const std::vector<DefTabela>& TabelasTecnologia() {
         {"TIPOEVENTO", T}, {"ENDERECO", T}, {"DISPARAR_ALARME", T}, {"MOSTRARVELOCIDADE_ALARME", T}, {"POSICAO", I},
         {"INATIVO", T}, {"APAGADO", T}, {"INSTANCIAEXECUCAO", T}, {"VISIVEL_PLANOVIAGEM_EVENTOS", T},
         {"VISIVEL_PLANOVIAGEM_PC", T}, {"VISIVEL_PLANOVIAGEM_RTS", T}, {"VISIVEL_PLANOVIAGEM_CES", T}}},
-      {"Tecnologia_TiposDispositivos", sqc::Tecnologia_TiposDispositivos,
+      {"Tecnologia_TiposDispositivos", DoCatalogo("Tecnologia_TiposDispositivos"),
        {{"CODIGO", I}, {"CODIGOTECNOLOGIA", I}, {"DESCRICAO", T}, {"APELIDO", T}, {"RASTREADOR", T}, {"APAGADO", T},
         {"POSICAO", I}, {"INATIVO", T}, {"IDENTIFICADOR", T}}},
-      {"Tecnologias", sqc::Tecnologias,
+      {"Tecnologias", DoCatalogo("Tecnologias"),
        {{"CODIGO", I}, {"DESCRICAO", T}, {"ENVIAR_PLANOVIAGEM", T}, {"TEMPOREAL_INTELIGENTE", T}, {"APAGADO", T},
         {"IDENTIFICADOR", T}}},
   };

@@ -230,7 +230,7 @@ void TServidorDB::EnviarMacroVeiculosOperacao(int32_t CodigoOperacaoPrimaria, in
 
 void TServidorDB::TestarConexaoDB() {
   ExigirSessao();
-  fDM.Log().Adicionar("TestarConexaoDB: teste de conexão recebido", false, {}, stDebug);
+  fDM.TestarConexao();
 }
 
 void TServidorDB::AtualizarEmails() {

@@ -98,7 +98,9 @@ void TServidorQuorel::ProcessarSetores(const sdb::TListaSetores* Setores) {
   log.TerminoProcedimento(false, stDebug);
 }
 
-void TServidorQuorel::TestarConexaoDB() { fDM.TestarConexaoDBC(); }
+// A store's connection test: logged here by the connection-test timer (the test this server sends
+// the stores is the window's and the command thread's, TestarConexaoDBC).
+void TServidorQuorel::TestarConexaoDB() { fDM.TestarConexao(); }
 
 // ---- Registration ----
 

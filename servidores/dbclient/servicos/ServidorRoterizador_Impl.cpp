@@ -1,22 +1,38 @@
 // TServidorRoterizador.
 #include "servidores/dbclient/servicos/ServidorRoterizador_Impl.h"
 
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
 #include "plataforma/bd/banco.h"
+#include "plataforma/tabelas/servidor_catalogo.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
-#include "servidores/dbclient/servicos/uComandosClientes.h"
 
 namespace dbclient {
 
 using plataforma::bd::TComando;
-namespace sqc = sql::clientes;
+
+namespace {
+
+// The service's statements, from its own catalogue.
+const std::string& Sql(std::string_view nome) {
+  const auto& cat = tabelas::Catalogo::EmbutidoRoterizador();
+  if (const auto* ds = cat.Dataset(nome)) return ds->Sql;
+  if (const auto* cm = cat.Comando(nome)) return cm->Sql;
+  throw EDatabaseError(fmt::format("Unknown dataset or command \"{}\"", nome));
+}
+
+}  // namespace
 
 void TServidorRoterizador::InformarTempoPermanencia(const ServidorDataBase_Intf::ListaDadosPermanencia* Dados) {
   TConexaoServico c(fDM);
   try {
     auto& t = c.Transacao();
     if (Dados) {
-      TComando vc(t, sqc::VerificarDadosClientes), vr(t, sqc::VerificarDadosReferencias);
-      TComando ic(t, sqc::InserirDadosCliente), ir(t, sqc::InserirDadosReferencia);
+      TComando vc(t, Sql("VerificarDadosClientes")), vr(t, Sql("VerificarDadosReferencias"));
+      TComando ic(t, Sql("InserirDadosCliente")), ir(t, Sql("InserirDadosReferencia"));
       for (int32_t i = 0; i < Dados->GetCount(); ++i) {
         const auto* d = Dados->GetItems(i);
         if (!d) continue;

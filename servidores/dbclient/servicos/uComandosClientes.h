@@ -4,18 +4,8 @@
 // the services know them by. Every outside value is a bound parameter.
 namespace dbclient::sql::clientes {
 
-// ---- ServiceTecnologias: the eight tables of a technology's packet ----
+// ---- ServiceTecnologias: the five tables of a technology's packet its catalogue does not hold ----
 
-inline constexpr const char* Tecnologias =
-    "SELECT CODIGO, DESCRICAO, ENVIAR_PLANOVIAGEM, TEMPOREAL_INTELIGENTE, APAGADO, IDENTIFICADOR FROM TECNOLOGIAS "
-    "WHERE CODIGO = :CODIGO";
-inline constexpr const char* Tecnologia_TiposDispositivos =
-    "SELECT CODIGO, CODIGOTECNOLOGIA, DESCRICAO, APELIDO, RASTREADOR, APAGADO, POSICAO, INATIVO, IDENTIFICADOR "
-    "FROM TIPOS_DISPOSITIVOS ORDER BY CODIGO";
-inline constexpr const char* TipoDispositivoConfiguracoesGerais =
-    "SELECT CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, IDENTIFICAO, VALORFIXO, MASCARA, POSICAO, "
-    "INVISIVEL_PLANOVIAGEM, ESCALA, ARREDONDAMENTO, TAMANHOBYTES, INTERVALOMINIMO, INTERVALOMAXIMO, TIPO_CAMPO "
-    "FROM TIPOS_DISPOSITIVOS_CG ORDER BY CODIGO";
 inline constexpr const char* TiposDispositivosEventos =
     "SELECT CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, EVENTO_CONCATENADO, TIPOEVENTO, ENDERECO, "
     "DISPARAR_ALARME, MOSTRARVELOCIDADE_ALARME, POSICAO, INATIVO, APAGADO, INSTANCIAEXECUCAO, "
@@ -36,21 +26,6 @@ inline constexpr const char* TiposDispositivosComandosParam =
     "FROM DISPOSITIVOS_COMANDOS_PARAM ORDER BY CODIGO";
 inline constexpr const char* TiposDispositivosTiposComandos =
     "SELECT CODIGO, DESCRICAO FROM DISPOSITIVOS_TIPOS_COMANDOS ORDER BY CODIGO";
-
-// ---- ServidorRoterizador ----
-
-inline constexpr const char* VerificarDadosClientes =
-    "SELECT FIRST 1 CODIGOCLIENTE AS CODIGO FROM CLIENTES_PERMANENCIAS "
-    "WHERE DATAHORA_VISITA = :DATAHORA AND CODIGOCLIENTE = :CODIGO";
-inline constexpr const char* VerificarDadosReferencias =
-    "SELECT FIRST 1 CODIGOREFERENCIA AS CODIGO FROM REFERENCIAS_PERMANENCIAS "
-    "WHERE DATAHORA_VISITA = :DATAHORA AND CODIGOREFERENCIA = :CODIGO";
-inline constexpr const char* InserirDadosCliente =
-    "INSERT INTO CLIENTES_PERMANENCIAS (CODIGOCLIENTE, TEMPO_PERMANENCIA, DATAHORA_VISITA) "
-    "VALUES (:CODIGO, :PERMANENCIA, :DATAHORA)";
-inline constexpr const char* InserirDadosReferencia =
-    "INSERT INTO REFERENCIAS_PERMANENCIAS (CODIGOREFERENCIA, TEMPO_PERMANENCIA, DATAHORA_VISITA) "
-    "VALUES (:CODIGO, :PERMANENCIA, :DATAHORA)";
 
 // ---- Stay times ----
 

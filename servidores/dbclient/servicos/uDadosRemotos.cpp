@@ -106,13 +106,19 @@ public:
     // The travel-plan service serves the tables of its own catalogue (the wizard's, read only,
     // and the plan editor's, written through the plan processors).
     const bool planoViagem = c_.Interface() == "ServidorPlanoViagem";
-    if (c_.Interface() != "ServidorDB" && !relatorio && !alarme_ && !planoViagem)
+    // The technology service's and the stay-time service's tables, read only (each service's
+    // own operation writes the stays); a logged session like every other table.
+    const bool tecnologias = c_.Interface() == "ServiceTecnologias";
+    const bool roterizador = c_.Interface() == "ServidorRoterizador";
+    if (c_.Interface() != "ServidorDB" && !relatorio && !alarme_ && !planoViagem && !tecnologias && !roterizador)
       throw EROException(fmt::format("{}.{} is not offered", c_.Interface(), c_.Operacao()));
     if (relatorio) cat_ = &Catalogo::EmbutidoRelatorio();
     if (alarme_) cat_ = &Catalogo::EmbutidoAlarme();
     if (planoViagem) cat_ = &Catalogo::EmbutidoPlanoViagem();
+    if (tecnologias) cat_ = &Catalogo::EmbutidoTecnologias();
+    if (roterizador) cat_ = &Catalogo::EmbutidoRoterizador();
     const std::string& op = c_.Operacao();
-    if ((relatorio || alarme_) && op == "UpdateData")
+    if ((relatorio || alarme_ || tecnologias || roterizador) && op == "UpdateData")
       throw EDatabaseError(fmt::format("UpdateData: the tables of {} are read only", c_.Interface()));
     sessao_ = c_.SessaoAtual();
     if (op == "SQLGetData" || op == "SQLExecuteCommand")

@@ -56,6 +56,9 @@ void AdicionarProcessadoresGis(std::map<std::string, tabelas::Processador, std::
                                        .ComandoExclusao = "bp.CercasEletronicas.Areas.Edit.Delete"};
   p["GruposSetores.Browse"] = {.Nome = "bp_GruposSetores", .ComandoExclusao = "bp.GruposSetores.Delete"};
   p["GruposSetores.Edita"] = {.Nome = "bp_GruposSetores", .ComandoExclusao = "bp.GruposSetores.Delete"};
+  // The sector-group list of the older screens: no table of the catalogue bears its name, so it
+  // stays inert until one does (an update of an unknown table is refused before it is reached).
+  p["Grupos_Setores.Browse"] = {.Nome = "bp_Grupos_Setores", .ComandoExclusao = "bp.Grupos_Setores.Delete"};
   p["GruposSetores.SetoresSelecionados"] = {.Nome = "bp_GruposSetoresSetores",
                                             .ComandoExclusao = "bp.GruposSetores.Setores.Delete"};
   p["TipoSetor.Browse"] = {.Nome = "bp_TipoSetor", .Insere = false, .ComandoExclusao = "bp.TipoSetor.Delete"};

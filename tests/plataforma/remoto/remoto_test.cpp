@@ -462,6 +462,41 @@ TEST(ServidorRemoto, ServicoPorPartesRespondeNaoImplementado) {
   EXPECT_EQ(sv.impl->lentos, 0);
 }
 
+// An answer that cannot be written as a message: the call gets the error as its answer, the
+// server's owner is told once with the component's name, and the session carries on; any other
+// failure of an operation is no message write error.
+TEST(ServidorRemoto, ErroDeEscritaDaMensagemRespondeEAvisaODono) {
+  struct Escrita : Teste_Intf::TServicoTeste_Base {
+    bool Entrar() override { return true; }
+    std::string Eco(const std::string& t) override {
+      if (t == "escrita") throw EROMessageWriteException("Text too large for a message");
+      if (t == "outro") throw EROException("outra falha");
+      return t;
+    }
+  };
+  std::mutex m;
+  std::vector<std::string> avisos;
+  Servidor sv(
+      false, 0,
+      [&](remoto::ConfigServidor& c) {
+        c.AoErroEscritaMensagem = [&](std::string_view componente, const std::exception& e) {
+          std::lock_guard g(m);
+          avisos.push_back(std::string(componente) + ": " + e.what());
+        };
+      },
+      [](remoto::Servidor& s) {
+        Teste_Intf::TServicoTeste_Invoker::Registrar(s, [](remoto::Chamada&) { return std::make_shared<Escrita>(); });
+      });
+  auto canal = sv.Canal();
+  Teste_Intf::TServicoTeste_Proxy p(*canal);
+  ASSERT_TRUE(p.Entrar());
+  EXPECT_EQ(Erro([&] { p.Eco("escrita"); }), "Text too large for a message");
+  EXPECT_EQ(Erro([&] { p.Eco("outro"); }), "outra falha");
+  EXPECT_EQ(p.Eco("segue"), "segue");
+  std::lock_guard g(m);
+  EXPECT_EQ(avisos, std::vector<std::string>{"ROMessage: Text too large for a message"});
+}
+
 // Two calls of one operation through one asynchronous proxy, from two threads at once, each
 // collect their own answer; so do two collected in the opposite order on one thread.
 TEST(ServidorRemoto, ProxyAssincronoGuardaCadaChamada) {

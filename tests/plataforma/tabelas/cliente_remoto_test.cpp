@@ -296,6 +296,54 @@ protected:
   std::vector<std::unique_ptr<Cliente>> clientes;
 };
 
+// Names of the schema the catalogue answers under another spelling or with another name's table,
+// and the technology service's own table, from a session on the demonstration.
+TEST_F(ClienteRemotoDemo, NomesDoEsquemaRespondemNaSessao) {
+  auto db = Entrar("ADMIN%PC1");
+  struct Caso {
+    std::shared_ptr<AdaptadorRemoto> Fonte;
+    const char* Tabela;
+    std::vector<Parametro> Parametros;
+    const char* Campo;
+    std::string Esperado;  // the first row's value; empty: any row
+  } casos[] = {
+      {db, "Roteirizador.Estados", {}, "UF", ""},
+      {db, "Roteirizador.Cidades", {}, "DESCRICAO", ""},
+      {db,
+       "Empresas.VerificaApelidoEmpresa",
+       {{"APELIDO", Valor("DEMO")}, {"CODIGO", Valor(0)}},
+       "COUNT_OF_CODIGO",
+       "1"},
+      {db,
+       "Empresas.verificaApelidoEmpresa",
+       {{"APELIDO", Valor("DEMO")}, {"CODIGO", Valor(0)}},
+       "COUNT_OF_CODIGO",
+       "1"},
+      {std::make_shared<AdaptadorRemoto>(clientes.back()->canal, "ServiceTecnologias"),
+       "GUI_Tecnologias",
+       {},
+       "DESCRICAO",
+       ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Tabela);
+    Tabela t(c.Tabela, c.Fonte);
+    for (const auto& p : c.Parametros) t.DefinirParametro(p.Nome, p.Conteudo);
+    ASSERT_NO_THROW(t.Abrir());
+    ASSERT_GT(t.QuantidadeRegistros(), 0);
+    t.Primeiro();
+    if (!c.Esperado.empty())
+      EXPECT_EQ(t.ValorCampo(c.Campo).ComoTexto(), c.Esperado);
+    else
+      EXPECT_FALSE(t.ValorCampo(c.Campo).ComoTexto().empty());
+  }
+  // Every technology of the demonstration.
+  Tabela tecnologias("GUI_Tecnologias",
+                     std::make_shared<AdaptadorRemoto>(clientes.back()->canal, "ServiceTecnologias"));
+  tecnologias.Abrir();
+  EXPECT_EQ(std::to_string(tecnologias.QuantidadeRegistros()), Texto("SELECT COUNT(*) FROM TECNOLOGIAS"));
+}
+
 TEST_F(ClienteRemotoDemo, NovasLinhasComChavesDoServidorVistasPorOutroCliente) {
   auto db = Entrar("ADMIN%PC1");
   auto db2 = Entrar("ADMIN2%PC2");

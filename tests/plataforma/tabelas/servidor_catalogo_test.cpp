@@ -82,6 +82,54 @@ TEST(CatalogoServidor, LeituraPrimeiraDefinicaoVenceEErrosClaros) {
   EXPECT_GT(Catalogo::Embutido().Datasets().size(), 3u);
 }
 
+// A dataset answers under its name and under the other spellings its callers still use, always
+// as the one definition of its name; another spelling that is already a name stays that name's.
+TEST(CatalogoServidor, OutrosNomesDaMesmaDefinicao) {
+  const auto c = Catalogo::Ler(R"({"datasets": [
+      {"nome": "B.C", "sql": "SELECT 3 AS Z FROM RDB$DATABASE", "campos": [{"nome": "Z", "tipo": "integer"}]},
+      {"nome": "A.Nome", "outrosNomes": ["a.Nome", "B.C"], "sql": "SELECT 1 AS X FROM RDB$DATABASE",
+       "campos": [{"nome": "X", "tipo": "integer"}]}]})");
+  ASSERT_NE(c.Dataset("A.Nome"), nullptr);
+  EXPECT_EQ(c.Dataset("a.Nome"), c.Dataset("A.Nome"));
+  EXPECT_EQ(c.Dataset("a.Nome")->Nome, "A.Nome");
+  EXPECT_EQ(c.Dataset("B.C")->Campos[0].Campo.Nome, "Z");
+  EXPECT_EQ(c.Datasets().size(), 2u);
+  EXPECT_EQ(c.Duplicados(), (std::vector<std::string>{"B.C"}));
+  // The names the application server's schema spells so, beside the spelling the client asks for.
+  for (const auto& [nome, outro] : std::vector<std::pair<std::string, std::string>>{
+           {"Empresas.VerificaApelidoEmpresa", "Empresas.verificaApelidoEmpresa"},
+           {"Importador.MacroSetores", "Importador.Macrosetores"},
+           {"Macros2.TabelasVerticais", "macros2.TabelasVerticais"},
+           {"Macros2.TabelasVerticaisCampos", "macros2.TabelasVerticaisCampos"}}) {
+    const DefDataset* ds = Catalogo::Embutido().Dataset(nome);
+    ASSERT_NE(ds, nullptr) << nome;
+    EXPECT_EQ(ds->Nome, nome);
+    EXPECT_EQ(Catalogo::Embutido().Dataset(outro), ds) << outro;
+  }
+}
+
+// A name of the schema whose table is another name's answers with that dataset, whichever part
+// holds the alias; an alias of nothing makes the catalogue unreadable.
+TEST(CatalogoServidor, ApelidosRespondemComOutroDataset) {
+  const auto c = Catalogo::Ler(R"([{"apelidos": [{"nome": "G.Estados", "dataset": "E.Estados"},
+                                                  {"nome": "E.Outro", "dataset": "E.Estados"}]},
+      {"datasets": [
+        {"nome": "E.Estados", "sql": "SELECT 1 AS X FROM RDB$DATABASE", "campos": [{"nome": "X", "tipo": "integer"}]},
+        {"nome": "E.Outro", "sql": "SELECT 2 AS Y FROM RDB$DATABASE", "campos": [{"nome": "Y", "tipo": "integer"}]}]}])");
+  ASSERT_NE(c.Dataset("G.Estados"), nullptr);
+  EXPECT_EQ(c.Dataset("G.Estados"), c.Dataset("E.Estados"));
+  EXPECT_EQ(c.Dataset("E.Outro")->Campos[0].Campo.Nome, "Y");
+  EXPECT_EQ(c.Duplicados(), (std::vector<std::string>{"E.Outro"}));
+  EXPECT_THROW(Catalogo::Ler(R"({"apelidos": [{"nome": "G.X", "dataset": "Nada"}]})"), EDatabaseError);
+  EXPECT_THROW(Catalogo::Ler(R"({"apelidos": [{"nome": "G.X"}]})"), EDatabaseError);
+  // The built-in ones.
+  for (const auto& [nome, dataset] : Catalogo::Embutido().Apelidos()) {
+    ASSERT_NE(Catalogo::Embutido().Dataset(nome), nullptr) << nome;
+    EXPECT_EQ(Catalogo::Embutido().Dataset(nome)->Nome, dataset) << nome;
+  }
+  EXPECT_EQ(Catalogo::Embutido().Dataset("Roteirizador.Estados")->Nome, "RoteirizadorParadaEdita.Estados");
+}
+
 TEST(CatalogoServidor, NomesSemCaixaSoOndeAceitos) {
   auto c = Catalogo::Ler(R"({"datasets": [
       {"nome": "Rel.PontosDeParada", "sql": "SELECT 1 AS X FROM RDB$DATABASE", "campos": [{"nome": "X", "tipo": "integer"}]},

@@ -2,7 +2,10 @@
 // PonteCliente on a database of the local Firebird server, clients over loopback TCP.
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
+#include <regex>
+
 #include "plataforma/base/cp1252.h"
+#include "plataforma/remoto/quadro.h"
 
 namespace {
 
@@ -59,6 +62,12 @@ protected:
       }
     return r;
   }
+  // The same for a text with accents (the logs are written in CP1252), the lines back in UTF-8.
+  std::vector<std::string> LinhasUtf8(const std::string& trecho) {
+    std::vector<std::string> r;
+    for (const auto& l : Linhas(plataforma::Utf8ParaCp1252(trecho))) r.push_back(plataforma::Cp1252ParaUtf8(l));
+    return r;
+  }
 };
 
 TEST_F(Quorel, NovidadesDeContaDeServidorChegamAosTrabalhadores) {
@@ -95,6 +104,69 @@ TEST_F(Quorel, NovidadesDeContaDeServidorChegamAosTrabalhadores) {
   quorel.InformaCumprimentoSetorLista(&cumprimentos);
   ASSERT_TRUE(teste::Esperar([&] { return Linhas("Enviando porcentagem").size() == 2; }));
   EXPECT_NE(Linhas("Enviando porcentagem")[1].find("(TERCEIRO)"), std::string::npos);
+}
+
+// A store's connection test, through the session-less service and through the database
+// service: the connection-test timer logs each one.
+TEST_F(Quorel, TesteDeConexaoLigaOTemporizadorQueRegistra) {
+  const std::string linha = "Conexão vinda de DBD às ";
+  Cliente& srv = NovoCliente();
+  ASSERT_TRUE(srv.Entrar("ADMIN1%SRV", "EMPRESA1"));
+  sdb::TServidorQuorel_Proxy(srv.canal).TestarConexaoDB();
+  ASSERT_TRUE(teste::Esperar([&] { return LinhasUtf8(linha).size() == 1; })) << Logs();
+  // "dd/mm/yyyy hh:nn:ss - Ok"
+  EXPECT_TRUE(std::regex_match(LinhasUtf8(linha)[0], std::regex(linha + R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d - Ok)")))
+      << LinhasUtf8(linha)[0];
+  Cliente& op = NovoCliente();
+  ASSERT_TRUE(op.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  op.db.TestarConexaoDB();
+  ASSERT_TRUE(teste::Esperar([&] { return LinhasUtf8(linha).size() == 2; })) << Logs();
+}
+
+// A message write error asks for one clean-up of the pool however many follow before it runs;
+// a call in flight keeps its connection to the end (it is closed when given back), and the
+// server goes on serving.
+TEST_F(Quorel, ErroDeEscritaDeMensagemLimpaOPoolUmaVez) {
+  Cliente& op = NovoCliente();
+  ASSERT_TRUE(op.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(op.db.GetOperacoes(0));
+  auto emVoo = dm->Pool()->Obter();  // a call in flight holding its connection
+  const EROMessageWriteException erro("Text too large for a message");
+  dm->ErroEscritaMensagem("ROMessage", erro);
+  dm->ErroEscritaMensagem("ROMessage", erro);
+  ASSERT_TRUE(teste::Esperar([&] { return LinhasUtf8("Total de Conexões do Pool APÓS LIMPEZA: ").size() == 1; }))
+      << Logs();
+  // Each error logged with the flag as it found it, then the error itself.
+  const auto erros = LinhasUtf8("ROMessageWriteException.ROMessage | ReiniciarServicos = ");
+  ASSERT_EQ(erros.size(), 2u);
+  EXPECT_EQ(erros[0].rfind("ROMessageWriteException.ROMessage | ReiniciarServicos = false", 0), 0u) << erros[0];
+  EXPECT_EQ(erros[1].rfind("ROMessageWriteException.ROMessage | ReiniciarServicos = true", 0), 0u) << erros[1];
+  EXPECT_NE(erros[0].find("Text too large for a message"), std::string::npos) << erros[0];
+  EXPECT_EQ(LinhasUtf8("Reiniciando Serviços").size(), 1u);
+  // The idle connections closed; those in use (ours among them) stay until given back.
+  const auto numero = [](const std::string& l) { return std::stoul(l.substr(l.rfind(':') + 1)); };
+  ASSERT_EQ(LinhasUtf8("Total de Conexões do Pool ANTES LIMPEZA: ").size(), 1u);
+  const auto antes = numero(LinhasUtf8("Total de Conexões do Pool ANTES LIMPEZA: ")[0]);
+  const auto depois = numero(LinhasUtf8("Total de Conexões do Pool APÓS LIMPEZA: ")[0]);
+  EXPECT_GE(depois, 1u);
+  EXPECT_LE(depois, antes);
+  EXPECT_FALSE(dm->LimpezaPoolPendente());
+  const size_t total = dm->Pool()->Total();
+  {
+    // The call in flight finishes on its connection.
+    plataforma::bd::TComando q(emVoo.Transacao(), "SELECT COUNT(*) FROM EMPRESAS");
+    q.Executar();
+    ASSERT_TRUE(q.Proximo());
+    EXPECT_GT(q.Campo(0u).AsInteger(), 0);
+  }
+  emVoo.Devolver();
+  EXPECT_LE(dm->Pool()->Total(), total - 1) << "given back after the clean-up, it is closed";
+  // The server serves on, and a later error asks for a clean-up again.
+  ASSERT_TRUE(op.db.GetOperacoes(0));
+  dm->ErroEscritaMensagem("BinClientIntegrador", erro);
+  ASSERT_TRUE(teste::Esperar([&] { return LinhasUtf8("Total de Conexões do Pool APÓS LIMPEZA: ").size() == 2; }))
+      << Logs();
+  EXPECT_EQ(LinhasUtf8("Reiniciando Serviços").size(), 2u);
 }
 
 TEST_F(Quorel, ComandosDeServidorSemSessaoDeCliente) {

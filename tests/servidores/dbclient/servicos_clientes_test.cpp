@@ -59,6 +59,67 @@ TEST_F(ServicoClientes, TecnologiaEmUmPacoteDeOitoTabelas) {
   }
 }
 
+// The two services' own tables through the generic table operations, for a logged session only,
+// read only.
+TEST_F(ServicoClientes, TabelasDosServicosDeTecnologiaEPermanencia) {
+  Executar("INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (2, 'SEGUNDA', '20', 'F')");
+  Executar(
+      "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, INTERVALOMINIMO) "
+      "VALUES (5, 1, 'INTERVALO', 2.5)");
+  Executar(
+      "INSERT INTO CLIENTES_PERMANENCIAS (CODIGOCLIENTE, TEMPO_PERMANENCIA, DATAHORA_VISITA) "
+      "VALUES (7, 0.5, '2026-03-01 10:00:00')");
+  const auto abrir = [](Cliente& c, const char* servico, tabelas::PedidoAbertura p) {
+    remoto::EscritorValores w;
+    w.Binario(tabelas::CodificarPedido(p));
+    auto r = c.canal.Chamar(sdb::kBiblioteca, servico, "GetData", w);
+    return tabelas::DecodificarPacotes(r.Leitor().Binario().value_or("")).at(0);
+  };
+  const tabelas::Valor dia = plataforma::CodificarDataHora(2026, 3, 1, 10, 0);
+  struct Caso {
+    const char* Servico;
+    tabelas::PedidoAbertura Pedido;
+    size_t Linhas;
+    const char* Campo;
+    std::string Primeiro;
+  } casos[] = {
+      {"ServiceTecnologias", {.Tabela = "GUI_Tecnologias"}, 2, "DESCRICAO", "TEC"},
+      {"ServiceTecnologias", {.Tabela = "Tecnologias", .Parametros = {{"CODIGO", 2}}}, 1, "DESCRICAO", "SEGUNDA"},
+      {"ServiceTecnologias", {.Tabela = "Tecnologias", .Parametros = {{"CODIGO", 99}}}, 0, "DESCRICAO", ""},
+      {"ServiceTecnologias", {.Tabela = "Tecnologia_TiposDispositivos"}, 2, "CODIGOTECNOLOGIA", "1"},
+      {"ServiceTecnologias", {.Tabela = "TipoDispositivoConfiguracoesGerais"}, 1, "DESCRICAO", "INTERVALO"},
+      {"ServidorRoterizador",
+       {.Tabela = "VerificarDadosClientes", .Parametros = {{"CODIGO", 7}, {"DATAHORA", dia}}},
+       1,
+       "CODIGO",
+       "7"},
+      {"ServidorRoterizador",
+       {.Tabela = "VerificarDadosReferencias", .Parametros = {{"CODIGO", 7}, {"DATAHORA", dia}}},
+       0,
+       "CODIGO",
+       ""},
+  };
+  auto& c = Operador();
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Pedido.Tabela);
+    const auto p = abrir(c, caso.Servico, caso.Pedido);
+    ASSERT_EQ(p.Linhas.size(), caso.Linhas);
+    if (!caso.Linhas) continue;
+    const int i = tabelas::IndiceCampo(p.Campos, caso.Campo);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(p.Linhas[0][i].ComoTexto(), caso.Primeiro);
+  }
+  // Without a login nothing is read; the tables are never written through these services.
+  auto& anonimo = NovoCliente();
+  EXPECT_ANY_THROW(abrir(anonimo, "ServiceTecnologias", {.Tabela = "GUI_Tecnologias"}));
+  EXPECT_ANY_THROW(abrir(anonimo, "ServidorRoterizador", {.Tabela = "VerificarDadosClientes"}));
+  for (const char* servico : {"ServiceTecnologias", "ServidorRoterizador"}) {
+    remoto::EscritorValores w;
+    w.Binario(tabelas::CodificarDeltas({}));
+    EXPECT_ANY_THROW(c.canal.Chamar(sdb::kBiblioteca, servico, "UpdateData", w)) << servico;
+  }
+}
+
 TEST_F(ServicoClientes, SemSessaoTecnologiasEPermanenciasSaoRecusadas) {
   auto& c = NovoCliente();  // never logged in
   sdb::TServiceTecnologias_Proxy tec(c.canal);
