@@ -43,6 +43,12 @@ STOMP_PORT=${AMQ_STOMP_PORT:-61613}
 LIMITE_TOPICO=${AMQ_LIMITE_TOPICO:-128 mb}
 [[ $LIMITE_TOPICO =~ ^[0-9]+\ ?(kb|mb|gb)$ ]] || { echo "AMQ_LIMITE_TOPICO: '$LIMITE_TOPICO' is not like '128 mb'" >&2; exit 2; }
 OPENWIRE_PORT=${AMQ_OPENWIRE_PORT:-61616}
+# How long a topic without consumers or durable subscriptions is kept (ms), and how often the
+# broker looks for such topics (ms); see the topics' policy below.
+TOPICO_INATIVO=${AMQ_TOPICO_INATIVO:-10000}
+PURGA_DESTINOS=${AMQ_PURGA_DESTINOS:-2000}
+[[ $TOPICO_INATIVO =~ ^[1-9][0-9]*$ && $PURGA_DESTINOS =~ ^[1-9][0-9]*$ ]] ||
+  { echo "AMQ_TOPICO_INATIVO / AMQ_PURGA_DESTINOS: milliseconds, above 0" >&2; exit 2; }
 PIDFILE=$AMQ_DIR/activemq.pid
 CRED=${AMQ_CREDENCIAIS:-$AMQ_DIR/credenciais}
 NOME=${AMQ_NOME:-norvale}
@@ -231,7 +237,7 @@ write_config() {
                            http://activemq.apache.org/schema/core http://activemq.apache.org/schema/core/activemq-core.xsd">
   <bean class="org.springframework.beans.factory.config.PropertyPlaceholderConfigurer"/>
   <broker xmlns="http://activemq.apache.org/schema/core" brokerName="$NOME"
-          useJmx="false" persistent="true" dataDirectory="\${activemq.data}"
+          useJmx="false" persistent="true" dataDirectory="\${activemq.data}" schedulePeriodForDestinationPurge="$PURGA_DESTINOS"
           populateJMSXUserID="true" useAuthenticatedPrincipalForJMSXUserID="true">
     <plugins>
       <simpleAuthenticationPlugin anonymousAccessAllowed="false">
@@ -254,8 +260,17 @@ $autorizacao
          not finish what they had received, so nothing was acknowledged and nothing freed memory:
          the road stopped for good. Durable subscribers keep what waits for them in the store (the
          messages are persistent), paging it in as they catch up. -->
+    <!-- A topic with no consumer and no durable subscription is removed once it has been so for
+         TOPICO_INATIVO ms (it holds nothing: a topic keeps messages only for subscribers). What
+         this is for is the wildcard topic ActiveMQ 5.17 makes for a wildcard consumer (an
+         administrator watching "norvale.>") and keeps, in its store too, after that consumer has
+         gone: every later consumer of a matching topic is also subscribed to it and checked for
+         read there, which no program user may, so every program of the road was refused its
+         subscriptions until the broker's data was deleted. Removed, it is never met again; one
+         kept by an earlier broker is removed this way a few seconds after the start. -->
     <destinationPolicy><policyMap><policyEntries>
-      <policyEntry topic=">" producerFlowControl="true" memoryLimit="$LIMITE_TOPICO">
+      <policyEntry topic=">" producerFlowControl="true" memoryLimit="$LIMITE_TOPICO"
+                   gcInactiveDestinations="true" inactiveTimoutBeforeGC="$TOPICO_INATIVO">
         <pendingDurableSubscriberPolicy><storeDurableSubscriberCursor/></pendingDurableSubscriberPolicy>
       </policyEntry>
       <policyEntry queue=">" producerFlowControl="true" memoryLimit="64 mb"/>

@@ -66,6 +66,22 @@ TEscopoEnvio::~TEscopoEnvio() { tEscopoAtual = fAnterior; }
 
 const TEscopoEnvio* TEscopoEnvio::Atual() { return tEscopoAtual; }
 
+namespace {
+thread_local const TEscopoIdentificador* tIdentificadorAtual = nullptr;
+}
+
+TEscopoIdentificador::TEscopoIdentificador(std::string identificador)
+    : fIdentificador(std::move(identificador)), fAnterior(tIdentificadorAtual) {
+  tIdentificadorAtual = this;
+}
+
+TEscopoIdentificador::~TEscopoIdentificador() { tIdentificadorAtual = fAnterior; }
+
+const std::string& TEscopoIdentificador::Atual() {
+  static const std::string kNenhum;
+  return tIdentificadorAtual ? tIdentificadorAtual->fIdentificador : kNenhum;
+}
+
 std::string TipoEnvio(bool envioQueue, std::string_view nome) {
   const bool fila = envioQueue && nome.find("Bridge.") != std::string_view::npos;
   return std::string(fila ? "/queue/norvale." : "/topic/norvale.") + std::string(nome);
@@ -367,9 +383,10 @@ void EnfileirarMensagem(TFilaStomp& fila, TNorvaleLogger* log, const std::string
   std::string passo = "Criar Item";
   const TEscopoEnvio* escopo = TEscopoEnvio::Atual();
   try {
-    auto item = std::make_shared<const TItemStomp>(
-        destinatario, topicoEscrita, topicoResposta, nomeFuncao, mensagemEnviada, envioQueue,
-        escopo && escopo->Persistente() && fila.EnvioPersistente(), escopo ? escopo->Conclusao() : nullptr);
+    auto item =
+        std::make_shared<const TItemStomp>(destinatario, topicoEscrita, topicoResposta, nomeFuncao, mensagemEnviada,
+                                           envioQueue, escopo && escopo->Persistente() && fila.EnvioPersistente(),
+                                           escopo ? escopo->Conclusao() : nullptr, TEscopoIdentificador::Atual());
     passo = "Acessar Lista";
     const bool duravel = escopo && escopo->Conclusao();
     const size_t posicao = fila.Adicionar(std::move(item), duravel ? fila.EsperaDuravel() : 0ms);
@@ -475,13 +492,14 @@ void TConexaoStomp::AplicarAtualizacao() {
 void TConexaoStomp::EnviarItem(const TItemStomp& item, const std::string& recibo, size_t tamanhoFila,
                                const std::string& sender, const std::string& dataHora) {
   Cabecalhos cab;
-  cab.reserve(6);
+  cab.reserve(7);
   if (item.Persistente) cab.emplace_back("persistent", "true");
   cab.emplace_back("Sender", sender);
   cab.emplace_back("Funcao", item.NomeFuncao);
   if (!item.Destinatario.empty()) cab.emplace_back("Receiver", item.Destinatario);
   if (!item.TopicoResposta.empty()) cab.emplace_back("TopicoResposta", item.TopicoResposta);
   cab.emplace_back("DataHoraEnvio", dataHora);
+  if (!item.IdentificadorEnvio.empty()) cab.emplace_back(kCabecalhoIdentificadorEnvio, item.IdentificadorEnvio);
   fStompPublicar->Enviar(item.Destino, cab, item.MensagemEnviada, recibo);
   if (NivelRegistrado(fLog, stWarning))
     fLog->AdicionarFmt("Msg (1ª de %d) para [%s].%s Destinatário [%s] - %s", true, stWarning, tamanhoFila,

@@ -64,7 +64,7 @@ std::string TipoEnvio(bool envioQueue, std::string_view nome);
 struct TItemStomp {
   TItemStomp(std::string destinatario, std::string topicoEscrita, std::string topicoResposta, std::string nomeFuncao,
              std::string mensagemEnviada, bool envioQueue, bool persistente = false,
-             std::shared_ptr<TConclusaoMensagem> conclusao = {})
+             std::shared_ptr<TConclusaoMensagem> conclusao = {}, std::string identificadorEnvio = {})
       : Destinatario(std::move(destinatario)),
         TopicoEscrita(std::move(topicoEscrita)),
         TopicoResposta(std::move(topicoResposta)),
@@ -73,6 +73,7 @@ struct TItemStomp {
         EnvioQueue(envioQueue),
         Persistente(persistente),
         Conclusao(std::move(conclusao)),
+        IdentificadorEnvio(std::move(identificadorEnvio)),
         Destino(TipoEnvio(EnvioQueue, TopicoEscrita)) {}
   std::string Destinatario;
   std::string TopicoEscrita;
@@ -86,6 +87,9 @@ struct TItemStomp {
   // The received message this one was made from: held until the broker confirms this one, so
   // the received message is acknowledged only after what it produced is safe on the broker.
   std::shared_ptr<TConclusaoMensagem> Conclusao;
+  // The sender's lasting name of the message (the "IdentificadorEnvio" header; empty: none). It
+  // rides beside the body, never in it, so the body keeps exactly the members its readers expect.
+  std::string IdentificadorEnvio;
   // The broker destination it is sent to (TipoEnvio).
   std::string Destino;
 };
@@ -118,6 +122,31 @@ private:
   bool fPersistente;
   const TEscopoEnvio* fAnterior;
 };
+
+// The lasting name the messages queued on this thread carry while the scope lives, in their
+// "IdentificadorEnvio" header (scopes nest; the inner one wins; an empty name sends none). A
+// sender that may post one message again as a new broker message (the tunnel's replay of its
+// journal after a crash) names it so, and a store tells the copy from a new send:
+//
+//   TEscopoIdentificador nome(envio.IdentificadorEnvio);
+//   publicador.Publicar(...);
+class TEscopoIdentificador {
+public:
+  explicit TEscopoIdentificador(std::string identificador);
+  ~TEscopoIdentificador();
+  TEscopoIdentificador(const TEscopoIdentificador&) = delete;
+  TEscopoIdentificador& operator=(const TEscopoIdentificador&) = delete;
+
+  // The innermost scope's name (empty: none).
+  static const std::string& Atual();
+
+private:
+  std::string fIdentificador;
+  const TEscopoIdentificador* fAnterior;
+};
+
+// The header that carries it.
+inline constexpr const char* kCabecalhoIdentificadorEnvio = "IdentificadorEnvio";
 
 // Enviar refused: a closed queue (no writer was ever made, or the manager stopped), a stopping
 // writer called directly, or a full queue.

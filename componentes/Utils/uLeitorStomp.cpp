@@ -352,7 +352,7 @@ bool TLeitorStomp::ReconectarSePreso() {
 
 void TLeitorStomp::Despachar(std::string sender, std::string identificador, std::string topicoResposta,
                              std::string funcao, std::string corpo, std::string usuario, std::string idBroker,
-                             std::shared_ptr<TConclusaoMensagem> conclusao) {
+                             std::string identificadorEnvio, std::shared_ptr<TConclusaoMensagem> conclusao) {
   TParametrosProcessarSolicitacoes p;
   p.Sender = std::move(sender);
   p.Identificador = std::move(identificador);
@@ -361,6 +361,7 @@ void TLeitorStomp::Despachar(std::string sender, std::string identificador, std:
   p.Mensagem = std::move(corpo);
   p.UsuarioBroker = std::move(usuario);
   p.IdBroker = std::move(idBroker);
+  p.IdentificadorEnvio = std::move(identificadorEnvio);
   p.Log = fLog;
   p.Registro = fAmbiente.Registro->Operacoes();
   p.UsuariosConfiguracao = fAmbiente.UsuariosConfiguracao;
@@ -484,7 +485,7 @@ void TLeitorStomp::Execute(std::stop_token parar) {
           passo = "Criar Processamento";
           Despachar(std::move(sender), idMensagem, std::move(topicoResposta), std::move(funcao),
                     std::move(quadro->Corpo), std::move(usuario), quadro->Cabecalho("message-id"),
-                    std::move(conclusao));
+                    quadro->Cabecalho(kCabecalhoIdentificadorEnvio), std::move(conclusao));
           contadorId = contadorId >= 9999 ? 0 : contadorId + 1;
         }
       }

@@ -127,7 +127,7 @@ private:
   void AplicarAtualizacao();
   void VerificarThreadsPresas();
   void Despachar(std::string sender, std::string identificador, std::string topicoResposta, std::string funcao,
-                 std::string corpo, std::string usuario, std::string idBroker,
+                 std::string corpo, std::string usuario, std::string idBroker, std::string identificadorEnvio,
                  std::shared_ptr<TConclusaoMensagem> conclusao);
   // Sends the ACK the done messages allow (at most one per IntervaloConfirmacao unless forced).
   void Confirmar(bool forcar);

@@ -78,6 +78,7 @@ TProcessarSolicitacoes::TProcessarSolicitacoes(const TParametrosProcessarSolicit
       fFuncao(p.Funcao),
       fUsuarioBroker(p.UsuarioBroker),
       fIdBroker(p.IdBroker),
+      fIdentificadorEnvio(p.IdentificadorEnvio),
       fDataHoraCriacao(plataforma::Agora()),
       fCriacao(std::chrono::steady_clock::now()),
       fLog(p.Log),

@@ -53,6 +53,8 @@ struct TParametrosProcessarSolicitacoes {
   std::string UsuarioBroker;   // JMSXUserID: the broker user that sent the frame, set by the broker
   // The broker's message-id: the same on every delivery of the message, a redelivery included.
   std::string IdBroker;
+  // The sender's lasting name of the message (the IdentificadorEnvio header; empty: none).
+  std::string IdentificadorEnvio;
   TNorvaleLogger* Log = nullptr;  // the reader's logger (owned by the host, which outlives the manager)
   TOperacoesRegistro Registro;
   std::vector<std::string> UsuariosConfiguracao;
@@ -83,6 +85,7 @@ public:
   const std::string& Mensagem() const { return fMensagem; }
   const std::string& UsuarioBroker() const { return fUsuarioBroker; }
   const std::string& IdBroker() const { return fIdBroker; }
+  const std::string& IdentificadorEnvio() const { return fIdentificadorEnvio; }
   TNorvaleLogger* Log() const { return fLog; }
   bool Finalizado() const { return fTerminado.load(); }
   bool Interrompido() const { return fParar.stop_requested(); }
@@ -127,6 +130,7 @@ private:
   std::string fFuncao;
   std::string fUsuarioBroker;
   std::string fIdBroker;
+  std::string fIdentificadorEnvio;
   std::atomic<bool> fTerminado{false};
   mutable std::mutex fTravaLog;
   std::string fUltimoLog;

@@ -84,14 +84,57 @@ void ChecarDireitos(const MapaDireitos& mapa) {
   }
 }
 
-// A table's or command's rights: "*", "administrador", "administrador-operadora" or functionality
-// codes.
+// The only tables open to every logged session ("*"), whatever screens its user type holds, and
+// why each session needs them. Any other table or command carries the functionalities of the
+// screens that use it.
+struct TTabelaDeTodos {
+  const char* Nome;
+  const char* Motivo;
+};
+constexpr TTabelaDeTodos kTabelasDeTodos[] = {
+    {"PermissaoTipoUsuario", "the user's own permissions, which build the menu at login"},
+    {"OpcoesEventosUsuario", "the user's own event options, read at login"},
+    {"Norvale.LogoEmpresas", "the company logos the main window shows"},
+    {"Norvale.IconesClientes", "the customer icons every map screen draws"},
+    {"Norvale.IconesReferencias", "the reference icons every map screen draws"},
+    {"Empresa.Preferencias", "the company's preferences, read at login and by every map screen"},
+    {"Empresas.Sensores", "the company's sensor names, read at login"},
+    {"Usuarios.ChatVeiculoGrupoControle", "the user's own chat lists, read at login"},
+    {"Usuarios.ChatVeiculoGrupoSetor", "the user's own chat lists, read at login"},
+    {"Principal.Informativos", "the notices every session is shown"},
+    {"TrocarSenha.Usuarios", "the user's own password change (only the caller's row)"},
+    {"TrocarSenha.UsuarioDatasul", "the user's own password change (only the caller's row)"},
+    {"RastreamentoSetores.StatusSetores2", "the sector statuses the main data module keeps for every screen"},
+    {"RastreamentoSetores.SetoresPermitidos", "the user's own sectors, kept by the main data module"},
+    {"Norvale.Usuarios_Formularios", "the user's own grid layouts, which every list screen reads"},
+    {"Desverticalizacao.Vinculacoes", "the shared lookup of linked records every registry screen opens"},
+    {"Desverticalizacao.TabelaVertical", "the shared lookup of linked records every registry screen opens"},
+    {"Desverticalizacao.TabelaVerticalCampos", "the shared lookup of linked records every registry screen opens"},
+    {"Desverticalizacao.RetornaCampoTipoTamanho", "the shared lookup of linked records every registry screen opens"},
+    {"Desverticalizacao.VinculosAgrupamentos", "the shared lookup of linked records every registry screen opens"},
+    {"Desverticalizacao.VinculacoesRegistros", "the shared lookup of linked records every registry screen opens"},
+    {"Desverticalizacao.CodigosGrupo", "the shared lookup of linked records every registry screen opens"},
+    {"Desverticalizacao.DadosTab_Vert_Rep", "the shared lookup of linked records every registry screen opens"},
+    {"Desverticalizacao.VinculacoesRegistrosAgrup", "the shared lookup of linked records every registry screen opens"},
+};
+
+bool DeTodos(const std::string& nome) {
+  return std::any_of(std::begin(kTabelasDeTodos), std::end(kTabelasDeTodos),
+                     [&](const TTabelaDeTodos& t) { return nome == t.Nome; });
+}
+
+// A table's or command's rights: "*" (only for the tables above), "administrador",
+// "administrador-operadora" or functionality codes.
 void ChecarFuncionalidades(const std::string& nome, const std::vector<std::string>& fs) {
-  for (const auto& f : fs)
+  for (const auto& f : fs) {
+    if (f == "*" && !DeTodos(nome))
+      Problema(nome, "is open to every session (\"*\") but is not among the tables every session needs; give it the "
+                     "functionalities of the screens that use it");
     if (f != "*" && f != "administrador" && f != "administrador-operadora" && !CodigoFuncionalidade::Ler(f))
       Problema(nome, fmt::format("right \"{}\" is neither \"*\", \"administrador\", \"administrador-operadora\" nor "
                                  "a functionality code",
                                  f));
+  }
 }
 
 // A parameter's value when the catalogue gives it none: zero, an empty text, false, today.

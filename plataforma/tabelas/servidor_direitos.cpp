@@ -29,7 +29,9 @@ Direito LerDireito(const Json& v, const std::string& onde) {
   Direito d;
   if (v.is_string()) {
     const std::string t = v.get<std::string>();
-    if (t == "sessao")
+    if (t == "livre")
+      d.Tipo = TipoDireito::Livre;
+    else if (t == "sessao")
       d.Tipo = TipoDireito::Sessao;
     else if (t == "servidor")
       d.Tipo = TipoDireito::Servidor;

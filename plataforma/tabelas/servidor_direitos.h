@@ -19,6 +19,7 @@ namespace tabelas {
 
 // Who may call an operation.
 enum class TipoDireito {
+  Livre,                   // "livre": any caller, logged in or not (the calls that open a session)
   Sessao,                  // "sessao": any logged user of the company
   Servidor,                // "servidor": only the server accounts ([ChamadaRemota] ContasServidor)
   Funcionalidades,         // a list of functionality codes: the user's type holds one of them
@@ -60,7 +61,7 @@ struct Direito {
 
 class MapaDireitos {
 public:
-  // Reads the map: {"servicos": {"<Service>": {"<Operation>": "sessao" | "servidor" |
+  // Reads the map: {"servicos": {"<Service>": {"<Operation>": "livre" | "sessao" | "servidor" |
   // "administrador" | "administrador-operadora" | ["138", "4.2", ...]}}}, or an array of such
   // objects (the embedded form). A malformed entry or code throws std::runtime_error.
   static MapaDireitos Ler(std::string_view json);

@@ -563,8 +563,11 @@ void TProcessarSolicitacoesDBD::AdicionarMensagemHistorico(TdmPrincipal&) {
   const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"), origem = LerTexto(o, "Origem"),
                     mensagem = LerTexto(o, "Mensagem"), resultado = LerTexto(o, "ResultadoComando");
   // What makes a copy of this send one row: the keypad server names the frame that brought the
-  // text; without that, this message's own id, the same when the broker delivers it again.
-  std::string envio = LerTexto(o, "IdentificadorEnvio");
+  // text (the IdentificadorEnvio header; a body member where a keypad server of an earlier
+  // release sent it, so its messages still on the broker at an upgrade keep their name);
+  // without that, this message's own id, the same when the broker delivers it again.
+  std::string envio = IdentificadorEnvio();
+  if (envio.empty()) envio = LerTexto(o, "IdentificadorEnvio");
   if (envio.empty()) envio = IdBroker();
   Entregar<TProcessarMensagens>([=](TProcessarMensagens& w, std::shared_ptr<void> c) {
     w.AdicionarMensagemHistorico(ns, tec, origem, mensagem, resultado, usuario, std::move(c), envio);

@@ -69,10 +69,10 @@ void TProcessarSolicitacoesTeclado::ProcessarRespostaComando() {
 
 void TProcessarSolicitacoesTeclado::Processar(const Json& c) {
   auto* dm = static_cast<TDMPrincipal*>(DMControleDispositivo());
-  // The tunnel names each frame it journals, and a replay after its crash carries that name in a
-  // new broker message; a frame without one is named by its broker message, the same on every
-  // redelivery.
-  std::string envio = LerTx(c, "IdentificadorEnvio");
+  // The tunnel names each frame it journals (the message's IdentificadorEnvio header), and a
+  // replay after its crash carries that name in a new broker message; a frame without one is
+  // named by its broker message, the same on every redelivery.
+  std::string envio = IdentificadorEnvio();
   if (envio.empty()) envio = IdBroker();
   dm->ProcessarQuadro(Sender(), LerIDThread(c), LerTx(c, "NumeroSerieAVL"),
                       plataforma::Utf8ParaCp1252(LerTx(c, "Mensagem")), LerTx(c, "TunelOrigem"), envio);

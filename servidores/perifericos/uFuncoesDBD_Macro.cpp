@@ -9,14 +9,11 @@ using plataforma::Cp1252ParaUtf8;
 void AdicionarMensagemHistorico(TCanal& c, const std::string& ns, const std::string& tec, int32_t usuario,
                                 const std::string& origem, const std::string& mensagem, const std::string& resultado,
                                 const std::string& identificadorEnvio) {
-  std::vector<std::string> nomes{"NumeroSerie", "Tecnologia", "CodigoUsuario",
-                                 "Origem",      "Mensagem",   "ResultadoComando"};
-  std::vector<Variant> valores{ns, tec, usuario, origem, Cp1252ParaUtf8(mensagem), resultado};
-  if (!identificadorEnvio.empty()) {
-    nomes.emplace_back("IdentificadorEnvio");
-    valores.emplace_back(identificadorEnvio);
-  }
-  c.SolicitarInformacao("", kDBDispositivos, "AdicionarMensagemHistorico", nomes, valores);
+  // The frame's name rides in the message's header, as it came from the tunnel.
+  TEscopoIdentificador nome(identificadorEnvio);
+  c.SolicitarInformacao("", kDBDispositivos, "AdicionarMensagemHistorico",
+                        {"NumeroSerie", "Tecnologia", "CodigoUsuario", "Origem", "Mensagem", "ResultadoComando"},
+                        {ns, tec, usuario, origem, Cp1252ParaUtf8(mensagem), resultado});
 }
 
 void BuscaVeiculoMacro(TCanal& c, const std::string& guid, const std::string& ns) {

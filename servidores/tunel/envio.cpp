@@ -53,10 +53,6 @@ std::string CorpoProcessar(const TEnviaServidores& e) {
   Comum(w, e, false);
   w.Nome("TunelOrigem");
   w.Texto("00");
-  if (!e.IdentificadorEnvio.empty()) {
-    w.Nome("IdentificadorEnvio");
-    w.Texto(e.IdentificadorEnvio);
-  }
   w.FecharObjeto();
   return s;
 }
@@ -251,6 +247,9 @@ std::string CorpoArquivo(const TEnviaServidores& e, int tipoArquivo) {
 }  // namespace
 
 void TAVLThreadEnvio::Publicar(const TEnviaServidores& e, int tipoArquivo) {
+  // The journal's name goes in a header of the broker message: the body keeps the members the
+  // device servers read, and nothing else.
+  TEscopoIdentificador nome(e.IdentificadorEnvio);
   if (!fOpcoes.Diario || e.Diario == 0) {
     fPublicador.Publicar(TopicoServidor(e.Rem), FuncaoArquivo(tipoArquivo), CorpoArquivo(e, tipoArquivo));
     return;
@@ -268,6 +267,7 @@ void TAVLThreadEnvio::Publicar(const TEnviaServidores& e, int tipoArquivo) {
 }
 
 bool TAVLThreadEnvio::PublicarConfirmado(const TEnviaServidores& e, int tipoArquivo) {
+  TEscopoIdentificador nome(e.IdentificadorEnvio);
   return fPublicador.PublicarConfirmado(TopicoServidor(e.Rem), FuncaoArquivo(tipoArquivo), CorpoArquivo(e, tipoArquivo),
                                         kEsperaConfirmacao);
 }

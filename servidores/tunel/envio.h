@@ -60,8 +60,9 @@ struct TEnviaServidores {
   // The journal segment that keeps it until it is settled (0: not in the journal).
   uint64_t Diario = 0;
   // The journal's lasting name of the message, given when it is first journalled and kept in its
-  // record: a replay after a crash is a new broker message but carries the same name, so a
-  // downstream store tells the copy from a new send (empty: never journalled).
+  // record: a replay after a crash is a new broker message but carries the same name (in its
+  // "IdentificadorEnvio" header, never in the body), so a downstream store tells the copy from a
+  // new send (empty: never journalled).
   std::string IdentificadorEnvio;
 };
 

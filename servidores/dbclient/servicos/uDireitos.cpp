@@ -84,6 +84,7 @@ void TDireitos::Verificar(remoto::Sessao& sessao, const remoto::Chamada& chamada
   bool ok = false;
   if (d) {
     switch (d->Tipo) {
+      case TipoDireito::Livre:
       case TipoDireito::Sessao: ok = true; break;
       case TipoDireito::Servidor: ok = ContaServidor(&sessao); break;
       case TipoDireito::Administrador: ok = fDM.LerSessaoInteiro(&sessao, "NIVELACESSO", -1) == 0; break;
@@ -99,6 +100,11 @@ void TDireitos::Verificar(remoto::Sessao& sessao, const remoto::Chamada& chamada
     throw EROException(kSemPermissao);
   }
   if (MudaPermissoes(chamada.Operacao())) Invalidar();
+}
+
+bool TDireitos::SemSessao(const remoto::Chamada& chamada) const {
+  const tabelas::Direito* d = fMapa.Procurar(chamada.Interface(), chamada.Operacao());
+  return d && d->Tipo == TipoDireito::Livre;
 }
 
 bool TDireitos::Permitido(const remoto::Sessao* sessao, const std::vector<std::string>& funcionalidades) {

@@ -46,6 +46,8 @@ public:
   // The map's entry for the call: refused (EROException kSemPermissao, with a log line) when the
   // session's user may not call it or the operation has no entry. The session is logged in.
   void Verificar(remoto::Sessao& sessao, const remoto::Chamada& chamada);
+  // The map lets the call through without a logged session ("livre": the calls that open one).
+  bool SemSessao(const remoto::Chamada& chamada) const;
   // A table's or command's rights ("*", "administrador-operadora" or functionality codes): one
   // of them is the session user's.
   bool Permitido(const remoto::Sessao* sessao, const std::vector<std::string>& funcionalidades);

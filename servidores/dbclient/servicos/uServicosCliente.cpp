@@ -301,15 +301,15 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
   RegistrarDadosRemotos(servidor, dm);
   // A user the administrator disconnected stays out: both ways of disconnecting pass here.
   dm.AoDesconectarUsuario = [estado](int usuario) { estado->RevogarRetomadasUsuario(usuario); };
-  // The database and alarm services serve logged sessions only: a call of any other session is
-  // refused before the service takes a connection. The login service answers such sessions
-  // itself (Login opens them).
-  // Then the rights map decides, before the operation runs or takes a connection.
+  // A call of a session not logged in is refused here, before its operation runs or takes a
+  // connection, unless the rights map lets it through without one ("livre": Login and the other
+  // calls that open, re-create or close a session answer such sessions themselves).
+  // For a logged session the rights map decides, before the operation runs or takes a connection.
   auto direitos = std::make_shared<TDireitos>(dm, LerOpcoesDireitos(dm));
   TDireitos::Registrar(servidor, direitos);
   servidor.DefinirVerificacaoSessao([&dm, direitos](remoto::Sessao& s, const remoto::Chamada& c) {
     if (dm.ValidarSessao(&s)) return direitos->Verificar(s, c);
-    if (c.Interface() == "ServiceLogin") return;  // answers a session not logged in itself
+    if (direitos->SemSessao(c)) return;
     dm.Log().Adicionar(
         fmt::format("T{}.DataAbstractServiceBeforeAcquireConnection -> {}", c.Interface(), kSessaoReiniciada), false,
         {}, stError);

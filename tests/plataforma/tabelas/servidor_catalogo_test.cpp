@@ -2,6 +2,8 @@
 // catalogue and its check tool, where expressions, search words, opening and applying.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -41,6 +43,15 @@ TEST(CatalogoServidor, CheckPreparaTodosOsComandosNumBancoNovoEApontaUmCampoQueF
   // catalogue unreadable.
   std::string texto(TextoCatalogoEmbutido());
   const std::string nivel = R"({"nome": "NIVELACESSO", "tipo": "integer", "origem": "sessao.nivel"})";
+  // A table of some screen's functionalities opened to every session ("*") is reported: only the
+  // tables every session needs, listed with the reason, may say so.
+  const std::string direitos = R"("funcionalidades": [")";
+  size_t p0 = texto.find(direitos);
+  while (p0 != std::string::npos && !std::isdigit(static_cast<unsigned char>(texto[p0 + direitos.size()])))
+    p0 = texto.find(direitos, p0 + 1);
+  ASSERT_NE(p0, std::string::npos);
+  const std::string deUmaTela = texto.substr(p0, direitos.size() + 1);
+  const std::string paraTodos = direitos + R"(*", ")" + deUmaTela.back();
   struct Caso {
     std::string de, para;
     int saida;
@@ -53,6 +64,7 @@ TEST(CatalogoServidor, CheckPreparaTodosOsComandosNumBancoNovoEApontaUmCampoQueF
       {nivel, R"({"nome": "NIVELACESSO", "tipo": "string", "origem": "sessao.nivel"})", 1},
       {nivel, R"({"nome": "NIVELACESSO", "tipo": "integer"})", 1},
       {nivel, R"({"nome": "NIVELACESSO", "tipo": "integer", "origem": "sessao.nivl"})", 2},
+      {deUmaTela, paraTodos, 1},
   };
   for (const auto& c : casos) {
     std::string t = texto;

@@ -14,6 +14,7 @@
 #include <asio/post.hpp>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -172,6 +173,18 @@ protected:
     return r;
   }
 
+  // Lines holding `trecho` in the server's log files whose names start with `prefixo`.
+  static size_t LinhasDoLog(const std::string& prefixo, const std::string& trecho) {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto& e : std::filesystem::recursive_directory_iterator(*pasta / "Logs", ec))
+      if (e.path().filename().string().rfind(prefixo, 0) == 0) {
+        std::ifstream f(e.path(), std::ios::binary);
+        for (std::string linha; std::getline(f, linha);) n += linha.find(trecho) != std::string::npos;
+      }
+    return n;
+  }
+
   static inline std::filesystem::path* pasta = nullptr;
   static inline std::string* texto = nullptr;
   static inline teste::LacoPrincipal* laco = nullptr;
@@ -188,6 +201,7 @@ TEST_F(Direitos, CadaOperacaoDoMapaRecusaQuemNaoTemODireitoSemTocarOBancoEDeixaP
   u["ADMIN2"] = &Entrar("ADMIN2", "EMP2");
   // Who lacks and who holds each kind of right (none: nobody lacks it, or nobody holds it).
   const std::map<TipoDireito, std::pair<const char*, const char*>> quem = {
+      {TipoDireito::Livre, {nullptr, "OPERADOR"}},
       {TipoDireito::Sessao, {nullptr, "OPERADOR"}},
       {TipoDireito::Servidor, {"ADMIN", "SERVIDOR1"}},
       {TipoDireito::Administrador, {"OPERADOR", "ADMIN2"}},
@@ -228,6 +242,64 @@ TEST_F(Direitos, CadaOperacaoDoMapaRecusaQuemNaoTemODireitoSemTocarOBancoEDeixaP
   }
   EXPECT_GT(recusadas, 0u);
   EXPECT_GT(aceitas, 0u);
+}
+
+// Before login the frame refuses every call the map does not mark "livre", with the text that sends
+// the client to log in again, and nothing of the operation runs: the four login-service calls
+// that used to be let through and refused only by their own code leave none of their own lines
+// in the login log (which logs each of them when it runs for a session not logged in).
+TEST_F(Direitos, AntesDoLoginSoOQueOMapaDeixaLivrePassa) {
+  using tabelas::TipoDireito;
+  // A session re-created for a user this client never logged in as is refused, and the client is
+  // left a session that is not logged in.
+  Cliente anonimo((*dm)->PortaServidor());
+  sdb::TUsuarioLogado alheio;
+  alheio.CodigoUsuario = 1;
+  alheio.CodigoEmpresa = 1;
+  alheio.NomeUsuario = "ADMIN";
+  ASSERT_FALSE(anonimo.login.ReCriaSessao(&alheio));
+  size_t livres = 0;
+  for (const auto& [servico, ops] : tabelas::MapaDireitos::Embutido().Servicos()) {
+    const std::string interface = servico == "DataAbstractService" ? "ServidorDB" : servico;
+    for (const auto& [op, d] : ops) {
+      if (d.Tipo == TipoDireito::Livre) {
+        ++livres;
+        continue;
+      }
+      EXPECT_EQ(Chamar(anonimo, interface, op), dbclient::kSessaoReiniciada) << servico << "." << op;
+    }
+  }
+  EXPECT_EQ(livres, 5u);  // Login, ReCriaSessao, Logout, TimeOutSessao, Ping
+
+  struct TCaso {
+    const char* Nome;
+    std::function<void()> Chamada;
+    const char* LinhaPropria;  // what the operation logs when it runs without a logged session
+  };
+  const TCaso casos[] = {
+      {"IncluirPermissao", [&] { anonimo.login.IncluirPermissao(1, 1); }, "Permissao.Insert: Sessão não validada"},
+      {"ExcluirPermissao", [&] { anonimo.login.ExcluirPermissao(1, 1); }, "Permissao.Delete: Sessão não validada"},
+      {"GravarIP", [&] { anonimo.login.GravarIP("127.0.0.1"); }, "GravarIP: Sessão não validada"},
+      {"EventoRastreamento", [&] { anonimo.login.EventoRastreamento(true); },
+       "EventoRastreamento: Sessão não reconheceu Usuário"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    std::string erro;
+    try {
+      c.Chamada();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_EQ(erro, dbclient::kSessaoReiniciada);
+    // The frame's own refusal is logged as it is written; the operation's line would be too.
+    EXPECT_TRUE(teste::Esperar([&] { return LinhasDoLog("log_", "TServiceLogin.DataAbstractServiceBeforeAcquireConnection") > 0; },
+                               5s));
+    EXPECT_EQ(LinhasDoLog("logLogin_", c.LinhaPropria), 0u);
+  }
+  // Logged in, the same client's call reaches the operation's code.
+  ASSERT_TRUE(anonimo.Entrar("OPERADOR%127.0.0.1 - teste", "DEMO"));
+  EXPECT_TRUE(anonimo.login.GravarIP("127.0.0.1 - teste"));
 }
 
 // A client that keeps the codes of the new alarms pushed to it.

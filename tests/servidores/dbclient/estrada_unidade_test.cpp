@@ -182,6 +182,35 @@ TEST_F(EstradaUnidade, BrokerReiniciadoAsPosicoesVoltamEm15sDaPortaAberta) {
       << "the application server did not reconnect within 15 s of the port opening";
 }
 
+// The broker's administration account watches every destination of the system for a while, as
+// a monitoring tool does, and leaves: the wildcard topic the broker made for it must not keep the
+// road's programs, each on its own user, from subscribing again. The tunnel, the AVL server and
+// the store are started again, and the unit's positions reach the database.
+TEST_F(EstradaUnidade, AssinanteCuringaNaoParaAEstrada) {
+  const auto inicio = std::chrono::system_clock::now();
+  IniciarUnidade();
+  ASSERT_TRUE(teste::Esperar([&] { return Posicoes(inicio) > 0; }, 90s, 100ms)) << "no position reached the database";
+
+  {
+    const auto cred = Broker().Credenciais("norvale");
+    plataforma::stomp::ClienteStomp vigia;
+    vigia.Conectar("127.0.0.1", Broker().Porta(), cred.login, cred.senha);
+    vigia.Inscrever("/topic/norvale.>", 5s);
+    vigia.Inscrever("/queue/norvale.>", 5s);
+    // It saw the road's traffic: its subscription was in place.
+    ASSERT_TRUE(teste::Esperar([&] { return vigia.Receber(200ms).has_value(); }, 30s)) << "the watch saw nothing";
+    vigia.Desconectar();
+  }
+  for (auto* p : {&tunel, &avl, &gravador}) p->Parar(SIGTERM);
+  const auto desde = std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now());
+  gravador.Iniciar(GRAVADOR_EXE, pasta / "GravadorDispositivos");
+  avl.Iniciar(PORTAAVL_EXE, pasta / "PortaAVL");
+  tunel.Iniciar(ENLACETUNEL_EXE, pasta / "EnlaceTunel");
+  EXPECT_TRUE(teste::Esperar([&] { return Posicoes(desde) > 0; }, 120s, 200ms))
+      << "no position made after the restart reached the database; the broker refused: "
+      << fmt::format("{}", fmt::join(Broker().Recusas(), " / "));
+}
+
 TEST_F(EstradaUnidade, PlanoCanceladoComChavesAlemDe2a31NenhumComandoChegaAUnidade) {
   // The road works (the unit's positions reach the database); then the unit goes away.
   const auto inicio = std::chrono::system_clock::now();

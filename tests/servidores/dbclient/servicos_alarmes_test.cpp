@@ -10,19 +10,42 @@
 #include <future>
 
 #include "plataforma/tabelas/cliente_adaptador.h"
+#include "plataforma/tabelas/servidor_catalogo.h"
 
 namespace teste_srv {
 namespace {
 
 class ServicoAlarmes : public Servicos {
 protected:
-  // Every user type holds the vehicle tracking screen (menu 25), whose alarm tables these are.
+  // Every user type holds the vehicle tracking screen (menu 25) and the alarm monitor (menu 206),
+  // whose alarm tables these are.
   void PrepararBanco() override {
     Executar(
         "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (9025, 0, 'Rastreamento', "
         "25, 'T', 'F')");
+    Executar(
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (9206, 9025, 'Rastreamento "
+        "Alarmes', 206, 'T', 'F')");
     for (int tipo : {1, 2, 3})
-      Executar(fmt::format("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES ({}, 9025)", tipo));
+      for (int perfil : {9025, 9206})
+        Executar(
+            fmt::format("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES ({}, {})", tipo, perfil));
+    // A dispatcher type of company 1 holding the other screens of the road but none of the alarm
+    // screens' functionalities (alarm monitor, vehicle and sector tracking, forecast, operations).
+    Executar("INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES (904, "
+             "'SEM ALARMES', 2, 1, 'F')");
+    Executar(fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                         "VALUES (904, 'SEMALARMES', '{}', 1, 904, 'F')",
+                         kHash));
+    Executar(
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (9024, 0, 'Rastreamento', "
+        "24, 'T', 'F')");
+    for (int tag : {149, 148, 182, 258, 15, 16, 2})
+      Executar(fmt::format("INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES ({}, "
+                           "9024, 'Tela {}', {}, 'T', 'F')",
+                           9300 + tag, tag, tag));
+    Executar("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 904, CODIGO FROM PERFIL WHERE CODIGO = "
+             "9024 OR CODIGO > 9300");
   }
   // An alarm of company 1 (unless told), with a position.
   void Alarme(int64_t codigo, int veiculo, int avl, int evento, const std::string& status,
@@ -538,6 +561,43 @@ TEST_F(ServicoAlarmes, TabelasDoServicoComEmpresaUsuarioENivelDaSessao) {
   auto& anonimo = NovoCliente();
   tabelas::RemoteAdapterAlarmes semLogin(anonimo.canal);
   EXPECT_ANY_THROW(semLogin.Abrir({.Tabela = "RetornaListaDeAlarmesPendentes"}));
+}
+
+// The alarm service's tables and commands answer only the alarm screens' users: a type without
+// any of their functionalities is refused every table and both commands, before anything runs;
+// the operator, who holds the alarm monitor, gets past the right.
+TEST_F(ServicoAlarmes, TabelasEComandosSoParaQuemTemAsTelasDeAlarmes) {
+  auto& operador = Operador();
+  auto& sem = NovoCliente();
+  ASSERT_TRUE(sem.Entrar("SEMALARMES%PC4", "EMPRESA1"));
+  tabelas::RemoteAdapterAlarmes deOperador(operador.canal), semAlarmes(sem.canal);
+  auto erro = [](const std::function<void()>& f) -> std::string {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  };
+  const auto catalogo = tabelas::Catalogo::Ler(tabelas::TextoCatalogoAlarmeEmbutido());
+  ASSERT_FALSE(catalogo.Datasets().empty());
+  for (const auto& ds : catalogo.Datasets()) {
+    tabelas::PedidoAbertura pedido;
+    pedido.Tabela = ds.Nome;
+    EXPECT_EQ(erro([&] { semAlarmes.Abrir(pedido); }), ds.Nome + ": the user has no right to use it");
+    const bool doMonitor = std::find(ds.Funcionalidades.begin(), ds.Funcionalidades.end(), "206") !=
+                           ds.Funcionalidades.end();
+    if (doMonitor)
+      EXPECT_EQ(erro([&] { deOperador.Abrir(pedido); }).find("no right"), std::string::npos) << ds.Nome;
+  }
+  using tabelas::Valor;
+  for (const char* comando : {"TratarAlarmesSelecionados", "CancelarAlarme"}) {
+    EXPECT_EQ(erro([&] { semAlarmes.ExecutarComando(comando, {{"CODIGO", Valor(1)}, {"CODIGOVEICULO", Valor(10)}}); }),
+              std::string(comando) + ": the user has no right to use it");
+  }
+  Alarme(401, 10, 100, 7, "P");
+  EXPECT_EQ(erro([&] { deOperador.ExecutarComando("TratarAlarmesSelecionados", {{"CODIGO", Valor(401)}}); }), "");
+  EXPECT_EQ(Status("401"), "T");
 }
 
 // The named commands: a selected alarm taken for the session's user at the session's level, when

@@ -4,6 +4,7 @@
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
 #include "servidores/dbclient/servicos/ServiceLogin_Impl.h"
+#include "servidores/dbclient/servicos/uServicosCliente.h"
 
 #include <asio.hpp>
 
@@ -218,6 +219,16 @@ TEST_F(ServicoLoginProvaVencida, ReCriaSessaoRecusadaDepoisDaValidade) {
   EXPECT_FALSE(c.login.ReCriaSessao(u.get()));
 }
 
+// The error text a call raises ("" when it returns).
+std::string ErroDe(const std::function<void()>& chamada) {
+  try {
+    chamada();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
 TEST_F(ServicoLogin, EventoRastreamentoTimeOutEPing) {
   auto& c = NovoCliente();
   c.login.TimeOutSessao();  // opens a session that never logged in
@@ -229,8 +240,9 @@ TEST_F(ServicoLogin, EventoRastreamentoTimeOutEPing) {
   SessaoDe(c)->DefinirValor("TimeOut", contrato::Variant::DeDataHora(1.0));
   c.login.TimeOutSessao();  // not renewed
   EXPECT_EQ(timeOut(), 1.0);
-  c.login.EventoRastreamento(true);  // nor registered: only logged
-  EXPECT_EQ(Contar("EventoRastreamento: Sess"), 1u);
+  // Nor registered: the frame refuses it before the operation runs (no line of its own).
+  EXPECT_EQ(ErroDe([&] { c.login.EventoRastreamento(true); }), dbclient::kSessaoReiniciada);
+  EXPECT_EQ(Contar("EventoRastreamento: Sess"), 0u);
   EXPECT_EQ(Contar("O Validada ["), 2u);  // "NÃO Validada"
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   c.login.EventoRastreamento(true);
@@ -246,7 +258,9 @@ TEST_F(ServicoLogin, EventoRastreamentoTimeOutEPing) {
 TEST_F(ServicoLogin, GravarIPUmaLinhaSemControles) {
   auto& c = NovoCliente();
   c.login.TimeOutSessao();
-  EXPECT_FALSE(c.login.GravarIP("Empresa : X - IP : 1.2.3.4"));  // no logged session
+  // No logged session: refused by the frame, nothing written.
+  EXPECT_EQ(ErroDe([&] { c.login.GravarIP("Empresa : X - IP : 1.2.3.4"); }), dbclient::kSessaoReiniciada);
+  EXPECT_EQ(Contar("GravarIP: Sess"), 0u);
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   EXPECT_TRUE(c.login.GravarIP("Empresa : EMPRESA1 - IP : 127.0.0.1\r\nLOGIN[FALSO].SenhaOK"));
   const std::string l = Logs();
@@ -258,7 +272,8 @@ TEST_F(ServicoLogin, PermissoesSoPorAdministradorEDaPropriaEmpresa) {
   Executar("INSERT INTO PERFIL (CODIGO, DESCRICAO, APAGADO) VALUES (900, 'MENU', 'F')");
   auto& operador = NovoCliente();
   operador.login.TimeOutSessao();
-  operador.login.IncluirPermissao(900, 2);  // not logged in: nothing
+  // Not logged in: refused by the frame before the operation runs.
+  EXPECT_EQ(ErroDe([&] { operador.login.IncluirPermissao(900, 2); }), dbclient::kSessaoReiniciada);
   ASSERT_TRUE(operador.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   // A plain user: refused by the rights map before the operation runs.
   try {
@@ -269,7 +284,7 @@ TEST_F(ServicoLogin, PermissoesSoPorAdministradorEDaPropriaEmpresa) {
   }
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM PERMISSOES WHERE CODIGOPERFIL = 900"), "0");
   EXPECT_EQ(Contar("IncluirPermissao: usu"), 1u);  // the rights map's refusal, logged once
-  EXPECT_EQ(Contar("Permissao.Insert: Sess"), 1u);
+  EXPECT_EQ(Contar("Permissao.Insert: Sess"), 0u);
 
   auto& admin = NovoCliente();
   ASSERT_TRUE(admin.Entrar("ADMIN1%PC2", "EMPRESA1"));

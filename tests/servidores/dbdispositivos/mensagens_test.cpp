@@ -44,13 +44,17 @@ protected:
     IniciarRemetente("TecladoQuorel");
   }
   void Enviar(const std::string& serial, const std::string& tecnologia, int usuario, const std::string& mensagem,
-              const std::string& resultado, const std::string& envio = {}) {
+              const std::string& resultado, const std::string& envio = {}, bool envioNoCorpo = false) {
+    // The send's name rides in the IdentificadorEnvio header; a keypad server of an earlier
+    // release put it in the body.
+    TEscopoIdentificador nome(envioNoCorpo ? std::string() : envio);
     gerenteRemetente.EnviarMensagemServidores(
         "", kAplicacao, "AdicionarMensagemHistorico",
-        fmt::format(R"({{"CodigoUsuario":{},"NumeroSerie":"{}","Tecnologia":"{}","Origem":"M",)"
-                    R"("Mensagem":"{}","ResultadoComando":"{}"{}}})",
-                    usuario, serial, tecnologia, mensagem, resultado,
-                    envio.empty() ? std::string() : fmt::format(R"(,"IdentificadorEnvio":"{}")", envio)));
+        fmt::format(
+            R"({{"CodigoUsuario":{},"NumeroSerie":"{}","Tecnologia":"{}","Origem":"M",)"
+            R"("Mensagem":"{}","ResultadoComando":"{}"{}}})",
+            usuario, serial, tecnologia, mensagem, resultado,
+            envio.empty() || !envioNoCorpo ? std::string() : fmt::format(R"(,"IdentificadorEnvio":"{}")", envio)));
   }
   // The MENSAGENS row of a message text: its columns as text ("<null>" for null).
   std::map<std::string, std::string> Linha(const std::string& mensagem) {
@@ -139,10 +143,14 @@ TEST_F(Mensagens, MensagemGravadaComPlanoMotoristaEOperadorEChegaAoDBClient) {
 // they come in the same second or say the same thing. Without an identifier each broker message
 // is its own send.
 TEST_F(Mensagens, UmaLinhaPorEnvioMesmoEntregueDuasVezes) {
+  struct TEnvio {
+    std::string Texto, Identificador;
+    bool NoCorpo = false;  // the identifier in the body, as an earlier keypad server sent it
+  };
   struct TCaso {
     const char* Nome;
-    std::vector<std::pair<std::string, std::string>> Envios;  // text, identifier
-    std::map<std::string, int> Linhas;                        // text -> rows
+    std::vector<TEnvio> Envios;
+    std::map<std::string, int> Linhas;  // text -> rows
   };
   const std::vector<TCaso> casos = {
       {"o mesmo envio duas vezes", {{"repetida", "ID:teclado-1"}, {"repetida", "ID:teclado-1"}}, {{"repetida", 1}}},
@@ -151,25 +159,28 @@ TEST_F(Mensagens, UmaLinhaPorEnvioMesmoEntregueDuasVezes) {
        {{"primeiro texto", 1}, {"segundo texto", 1}}},
       {"o mesmo texto em dois envios", {{"OK", "ID:teclado-4"}, {"OK", "ID:teclado-5"}}, {{"OK", 2}}},
       {"sem identificador", {{"sem envio", ""}, {"sem envio", ""}}, {{"sem envio", 2}}},
+      {"o mesmo envio duas vezes, no corpo",
+       {{"versão anterior", "ID:teclado-6", true}, {"versão anterior", "ID:teclado-6", true}},
+       {{"versão anterior", 1}}},
   };
   auto dbclient = Par("DBClient");
   auto w = Registro().Mensagens();
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
     const uint64_t antes = w->MensagensGravadas() + w->MensagensRepetidas();
-    for (const auto& [texto, envio] : c.Envios) Enviar("N0000001", "10", 0, texto, "S", envio);
+    for (const auto& e : c.Envios) Enviar("N0000001", "10", 0, e.Texto, "S", e.Identificador, e.NoCorpo);
     ASSERT_TRUE(
         Aguardar([&] { return w->MensagensGravadas() + w->MensagensRepetidas() == antes + c.Envios.size(); }, 15s));
     for (const auto& [texto, linhas] : c.Linhas)
       EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MENSAGENS WHERE MENSAGEM = '" + texto + "'"), linhas) << texto;
   }
-  EXPECT_EQ(w->MensagensRepetidas(), 1u);
+  EXPECT_EQ(w->MensagensRepetidas(), 2u);
 
   // The application server got each stored row once: the copy set aside is not announced.
   std::map<std::string, int> anunciadas;
   int total = 0;
   const auto fim = std::chrono::steady_clock::now() + 15s;
-  while (total < 7 && std::chrono::steady_clock::now() < fim)
+  while (total < 8 && std::chrono::steady_clock::now() < fim)
     if (auto q = dbclient->Receber(200ms); q && q->Cabecalho("Funcao") == "InformarNovasMensagens") {
       const auto corpo = nlohmann::json::parse(q->Corpo);
       for (const auto& m : corpo.at("Lista")) {
@@ -177,9 +188,12 @@ TEST_F(Mensagens, UmaLinhaPorEnvioMesmoEntregueDuasVezes) {
         ++total;
       }
     }
-  EXPECT_EQ(anunciadas,
-            (std::map<std::string, int>{
-                {"repetida", 1}, {"primeiro texto", 1}, {"segundo texto", 1}, {"OK", 2}, {"sem envio", 2}}));
+  EXPECT_EQ(anunciadas, (std::map<std::string, int>{{"repetida", 1},
+                                                    {"primeiro texto", 1},
+                                                    {"segundo texto", 1},
+                                                    {"OK", 2},
+                                                    {"sem envio", 2},
+                                                    {"versão anterior", 1}}));
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ std::string H(std::string_view hex) {
 struct Enviada {
   std::string destino, funcao;
   Json corpo;
+  std::string identificadorEnvio;  // the IdentificadorEnvio header
 };
 
 class Teclado : public ::testing::Test {
@@ -75,7 +76,8 @@ protected:
     std::vector<Enviada> r;
     for (auto& i : lote)
       r.push_back({i->TopicoEscrita, i->NomeFuncao,
-                   i->MensagemEnviada.empty() ? Json::object() : Json::parse(i->MensagemEnviada)});
+                   i->MensagemEnviada.empty() ? Json::object() : Json::parse(i->MensagemEnviada),
+                   i->IdentificadorEnvio});
     std::lock_guard g(trava);
     recebidas.insert(recebidas.end(), r.begin(), r.end());
     return r;
@@ -109,13 +111,14 @@ protected:
   }
   // A handler of the program run by hand, as the broker reader runs it.
   void Tratar(const std::string& funcao, const Json& corpo, const std::string& usuario,
-              const std::string& idBroker = {}) {
+              const std::string& idBroker = {}, const std::string& identificadorEnvio = {}) {
     TParametrosProcessarSolicitacoes p;
     p.Sender = "DBClient";
     p.Funcao = funcao;
     p.Mensagem = corpo.dump();
     p.UsuarioBroker = usuario;
     p.IdBroker = idBroker;
+    p.IdentificadorEnvio = identificadorEnvio;
     p.Registro = dm->Gerente().OperacoesRegistro();
     p.Canal = dm->Gerente().CanalCompartilhado();
     teclado::TProcessarSolicitacoesTeclado h(p);
@@ -161,13 +164,15 @@ std::string Cabecalho(int codigo) {
 
 // A driver's text carries nothing of the unit's that tells a copy from a new send: the store's
 // call names the send by the tunnel's lasting name of the frame (which a replay of its journal
-// after a crash carries in a new broker message) or, for a frame without one, by the broker
-// message of the frame, which is the same when that message comes again (the server stopped
-// before acknowledging it) and differs for the next frame.
+// after a crash carries in a new broker message, in its IdentificadorEnvio header) or, for a
+// frame without one, by the broker message of the frame, which is the same when that message
+// comes again (the server stopped before acknowledging it) and differs for the next frame. The
+// name goes on in the store call's header; both bodies keep only their own members.
 TEST_F(Teclado, TextoDoMotoristaLevaOEnvioDoQuadro) {
   struct Caso {
     const char* nome;
     std::string nomeNoTunel, idBroker, esperado;
+    std::string nomeNoCorpo = {};  // a body member of that name is not the frame's name
   };
   const std::string kDiario = "diario:{0F3C2A6E-1D4B-4C8A-9E7F-0123456789AB}:17";
   const Caso casos[] = {
@@ -176,6 +181,7 @@ TEST_F(Teclado, TextoDoMotoristaLevaOEnvioDoQuadro) {
       {"sem nome, o quadro seguinte", "", "ID:tunel-1-1:1:1:1:42", "ID:tunel-1-1:1:1:1:42"},
       {"com nome, antes da queda do túnel", kDiario, "ID:tunel-1-1:1:1:1:43", kDiario},
       {"com nome, repetido pelo diário", kDiario, "ID:tunel-2-1:1:1:1:1", kDiario},
+      {"nome só no corpo", "", "ID:tunel-2-1:1:1:1:2", "ID:tunel-2-1:1:1:1:2", kDiario},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -183,11 +189,12 @@ TEST_F(Teclado, TextoDoMotoristaLevaOEnvioDoQuadro) {
                {"NumeroSerieAVL", "K0000001"},
                {"Mensagem", plataforma::Cp1252ParaUtf8("[" + H("5C 01") + "OK")},
                {"TunelOrigem", "00"}};
-    if (!c.nomeNoTunel.empty()) corpo["IdentificadorEnvio"] = c.nomeNoTunel;
-    Tratar("Processar", corpo, "norvale", c.idBroker);
+    if (!c.nomeNoCorpo.empty()) corpo["IdentificadorEnvio"] = c.nomeNoCorpo;
+    Tratar("Processar", corpo, "norvale", c.idBroker, c.nomeNoTunel);
     const auto v = Novas();
     ASSERT_EQ(Funcoes(v), std::vector<std::string>{"AdicionarMensagemHistorico"});
-    EXPECT_EQ(v[0].corpo.value("IdentificadorEnvio", Json()), c.esperado);
+    EXPECT_EQ(v[0].identificadorEnvio, c.esperado);
+    EXPECT_FALSE(v[0].corpo.contains("IdentificadorEnvio")) << v[0].corpo.dump();
   }
 }
 
@@ -205,6 +212,7 @@ TEST_F(Teclado, QuadrosParaChamadasDaLoja) {
   EXPECT_EQ(v[0].corpo["ResultadoComando"], "S");
 
   EXPECT_FALSE(v[0].corpo.contains("IdentificadorEnvio"));
+  EXPECT_EQ(v[0].identificadorEnvio, "");
 
   v = Quadro("[" + H("88") + "V1.0    " + "RF000009");
   ASSERT_EQ(Funcoes(v), std::vector<std::string>{"RFIDAtualizarVersaoFirmware"});

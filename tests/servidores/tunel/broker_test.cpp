@@ -159,10 +159,11 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
   auto j = nlohmann::ordered_json::parse(can->Corpo);
   std::vector<std::string> membros;
   for (auto& [k, v] : j.items()) membros.push_back(k);
-  // The journal's name of the frame goes last, for the stores to tell its replay after a crash.
+  // The journal's name of the frame rides in a header, for the stores to tell its replay after a
+  // crash; the body has the device servers' members alone.
   EXPECT_EQ(membros, (std::vector<std::string>{"IDThread", "NumeroSerieAVL", "NumeroSerieMobile", "Periferico",
-                                               "Mensagem", "CodigoComando", "TunelOrigem", "IdentificadorEnvio"}));
-  EXPECT_EQ(j.value("IdentificadorEnvio", std::string()).rfind("diario:", 0), 0u) << can->Corpo;
+                                               "Mensagem", "CodigoComando", "TunelOrigem"}));
+  EXPECT_EQ(can->Cabecalho("IdentificadorEnvio").rfind("diario:", 0), 0u) << can->Cabecalho("IdentificadorEnvio");
   EXPECT_EQ(j["NumeroSerieAVL"], "N0000002");
   EXPECT_EQ(j["Periferico"], 12);
   EXPECT_EQ(j["TunelOrigem"], "00");
@@ -232,6 +233,103 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
   EXPECT_TRUE(teste::Esperar([&] { return linhas(".proc") == kN; }, 15s)) << linhas(".proc");
   EXPECT_EQ(linhas(".buf"), 0);
   sim.Parar();
+}
+
+// What a unit's session puts on the device servers' topics, watched on the broker: the login
+// notices, data frames, a one-part and a three-part long payload and the disconnect notices. Each
+// body has its function's members, in their order, and nothing else; each message carries the
+// journal's name of it in the IdentificadorEnvio header, a name of its own.
+TEST_F(TunelNoBroker, MensagensAosServidoresComOsMembrosDeCadaFuncao) {
+  const std::vector<std::string> topicos{"AvlQuorel",  "TecladoQuorel", "CanQuorel",
+                                         "RfidQuorel", "MifareQuorel",  "APCQuorel"};
+  ClienteStomp vigia;
+  vigia.Conectar("127.0.0.1", broker->Porta(), login, senha);
+  for (const auto& t : topicos) vigia.Inscrever("/topic/norvale." + t, 5s);
+  IniciarTunel();
+  asio::io_context io;
+  asio::ip::tcp::socket u(io);
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        std::error_code ec;
+        u.close(ec);
+        u.connect({asio::ip::make_address("127.0.0.1"), portaUnidades}, ec);
+        return !ec;
+      },
+      60s, 100ms));
+  asio::write(u, asio::buffer(simulador::Quadro(0, 1, simulador::RegistroLogin("N0000031", 0))));
+  char resp[19];
+  asio::read(u, asio::buffer(resp, 19));
+  asio::write(u, asio::buffer(simulador::Quadro(0, 1, "[[")));  // the login's answer taken: the notices go
+  asio::write(u, asio::buffer(simulador::Quadro(12, 1, "[a0031")));
+  asio::write(u, asio::buffer(simulador::Quadro(0, 1, "[a0032")));
+  asio::write(u, asio::buffer(simulador::Quadro(0, 1, "[b" + std::string(400, 'u'))));   // one part
+  asio::write(u, asio::buffer(simulador::Quadro(0, 1, "[b" + std::string(1498, 't'))));  // three parts
+  // Wait until the tunnel has posted the last part before the unit leaves.
+  struct TVista {
+    std::string funcao, destino, nome;
+    std::vector<std::string> membros;
+    nlohmann::ordered_json corpo;
+  };
+  std::vector<TVista> vistas;
+  auto ler = [&](std::chrono::milliseconds t) {
+    const auto fim = std::chrono::steady_clock::now() + t;
+    while (std::chrono::steady_clock::now() < fim) {
+      auto q = vigia.Receber(100ms);
+      if (!q) continue;
+      auto j = nlohmann::ordered_json::parse(q->Corpo);
+      if (j.value("NumeroSerieAVL", j.value("NumeroSerie", std::string())) != "N0000031") continue;
+      TVista v{q->Cabecalho("Funcao"), q->Cabecalho("destination"), q->Cabecalho("IdentificadorEnvio"), {}, j};
+      for (auto& [k, x] : j.items()) v.membros.push_back(k);
+      vistas.push_back(std::move(v));
+      return true;
+    }
+    return false;
+  };
+  auto listar = [&] {
+    std::string r;
+    for (const auto& v : vistas)
+      r += v.funcao + " " + v.destino + " " + v.corpo.value("Mensagem", std::string()).substr(0, 6) + "\n";
+    return r;
+  };
+  auto contar = [&](const std::string& funcao, const std::string& trecho) {
+    return std::count_if(vistas.begin(), vistas.end(), [&](const TVista& v) {
+      return v.funcao == funcao && v.corpo.value("Mensagem", std::string()).rfind(trecho, 0) == 0;
+    });
+  };
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        ler(1s);
+        return contar("Acumular", "") == 3;
+      },
+      60s, 1ms))
+      << listar();
+  u.close();
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        ler(1s);
+        return contar("Processar", "[c") == 5;
+      },
+      60s, 1ms))
+      << listar();
+  vigia.Desconectar();
+
+  const std::vector<std::string> kProcessar{"IDThread", "NumeroSerieAVL", "NumeroSerieMobile", "Periferico",
+                                            "Mensagem", "CodigoComando",  "TunelOrigem"};
+  const std::vector<std::string> kAcumular{"IDThread", "NumeroSerie",   "NumeroSerieMobile", "Periferico",
+                                           "Mensagem", "CodigoComando", "Informacao",        "TunelOrigem"};
+  std::set<std::string> nomes;
+  for (const auto& v : vistas) {
+    SCOPED_TRACE(v.funcao + " " + v.destino + " " + v.corpo.dump().substr(0, 120));
+    EXPECT_EQ(v.membros, v.funcao == "Acumular" ? kAcumular : kProcessar);
+    EXPECT_EQ(v.nome.rfind("diario:", 0), 0u) << v.nome;
+    nomes.insert(v.nome);
+  }
+  EXPECT_EQ(nomes.size(), vistas.size()) << "each message its own name";
+  // Login on five topics, two data frames, the one-part payload, three parts, five notices.
+  EXPECT_EQ(vistas.size(), 5u + 2u + 1u + 3u + 5u) << listar();
+  EXPECT_EQ(contar("Processar", "[b"), 1);
+  EXPECT_EQ(contar("Processar", "[c"), 5);
+  EXPECT_EQ(contar("Processar", "[a"), 2);
 }
 
 // Unit commands from a broker user the tunnel does not entitle ("supervisao" here, whatever Sender

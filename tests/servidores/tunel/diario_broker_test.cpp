@@ -114,7 +114,7 @@ protected:
         const auto chave = m.substr(0, m.find('|'));
         std::lock_guard g(trava);
         ++recebidas[chave];
-        nomes[chave].insert(corpo.value("IdentificadorEnvio", std::string()));
+        nomes[chave].insert(q->Cabecalho("IdentificadorEnvio"));
       }
     });
   }

@@ -256,11 +256,12 @@ TEST(Corpos, MembrosNaOrdemDosServidores) {
             R"({"IDThread":"42","NumeroSerie":"NV000001","NumeroSerieMobile":"","Periferico":12,)"
             "\"Mensagem\":\"[a\xc3\xa9\",\"CodigoComando\":5,\"Informacao\":\"1 de 3\",\"TunelOrigem\":\"00\"}");
   EXPECT_EQ(CorpoPacotesEnviados(e), "{\"CodigoComando\":5,\"Pacotes\":\"[a\xc3\xa9\",\"TunelOrigem\":\"00\"}");
-  // A journalled frame carries the journal's name of it last, for the stores to tell a replay.
+  // A journalled frame's name travels in a header of the broker message: the bodies stay as the
+  // device servers read them.
+  const auto semNome = CorpoProcessar(e);
   e.IdentificadorEnvio = "diario:{5B1E}:7";
-  EXPECT_EQ(CorpoProcessar(e), R"({"IDThread":"42","NumeroSerieAVL":"NV000001","NumeroSerieMobile":"","Periferico":12,)"
-                               "\"Mensagem\":\"[a\xc3\xa9\",\"CodigoComando\":5,\"TunelOrigem\":\"00\","
-                               "\"IdentificadorEnvio\":\"diario:{5B1E}:7\"}");
+  EXPECT_EQ(CorpoProcessar(e), semNome);
+  EXPECT_EQ(CorpoAcumular(e).find("diario:"), std::string::npos);
 }
 
 TEST(ContratoTunel, ListaCresceEAtribuiComoOsServidoresEsperam) {
