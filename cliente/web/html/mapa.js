@@ -542,6 +542,10 @@
     mapa.on('movestart', () => {
       if (!movendoAPedido) centroPedido = null;
     });
+    // A map that only followed its objects follows them into its new size (a window maximized).
+    mapa.on('resize', () => {
+      if (!vistaEscolhida && haObjetos()) agendarAjuste();
+    });
     // The user's own drag or zoom is the view from then on.
     mapa.on('dragstart', () => {
       vistaEscolhida = true;

@@ -339,6 +339,10 @@ TEST(PaginaMapa, AbreNosSeusObjetos) {
   EXPECT_LE(l[2].toDouble(), -23.592);
   EXPECT_LE(l[3].toDouble(), -46.680);
   EXPECT_LE(e.Zoom, 16);
+  // A bigger window (maximized): the same objects, closer.
+  const int antes = e.Zoom;
+  p.pagina.resize(1700, 1300);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return e.Zoom > antes; })) << e.Zoom;
 
   // The screen centres on something of its own: a later object does not move the map.
   ASSERT_TRUE(p.Chamar("setCenter", "[-10, -50]").Ok);
