@@ -100,7 +100,7 @@ PY
 read -r xmin ymin xmax ymax largura altura < "$trabalho/extensao.txt"
 
 # Casing and fill: the lines widened in metres (streets about 9 m, their edge 3 m more).
-for parte in borda:7.5 leito:5; do
+for parte in borda:8 leito:5; do
   nome=${parte%%:*}; largo=${parte#*:}
   ogr2ogr -f GeoJSON "$trabalho/$nome.geojson" "$trabalho/ruas.geojson" -dialect sqlite \
     -sql "SELECT ST_Union(ST_Buffer(geometry, $largo)) AS geometry FROM ruas"
@@ -109,7 +109,7 @@ done
 mkdir -p "$(dirname "$saida")"
 rm -f "$saida.novo"
 gdal_rasterize -q -of MBTILES -ot Byte -init 238 -init 234 -init 226 -te "$xmin" "$ymin" "$xmax" "$ymax" \
-  -ts "$largura" "$altura" -a_srs EPSG:3857 -burn 190 -burn 184 -burn 172 -co TILE_FORMAT=PNG8 -co NAME="Norvale demo" \
+  -ts "$largura" "$altura" -a_srs EPSG:3857 -burn 160 -burn 153 -burn 140 -co TILE_FORMAT=PNG8 -co NAME="Norvale demo" \
   -co ZOOM_LEVEL_STRATEGY=LOWER "$trabalho/borda.geojson" "$saida.novo"
 gdal_rasterize -q -burn 255 -burn 255 -burn 255 -b 1 -b 2 -b 3 "$trabalho/leito.geojson" "$saida.novo"
 gdaladdo -q -r average "$saida.novo" 2 4 8 16 32 64
