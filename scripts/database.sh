@@ -254,9 +254,13 @@ demo)
 estatisticas)
   [ -n "${2:-}" ] || { echo "usage: $0 estatisticas <path | 127.0.0.1:/abs/path>" >&2; exit 2; }
   estatisticas_db "$2" ;;
+consulta)
+  # SQL on standard input, its rows on standard output without headings (for the run's tools).
+  [ -n "${2:-}" ] || { echo "usage: $0 consulta <path | 127.0.0.1:/abs/path> < query.sql" >&2; exit 2; }
+  { printf "SET HEADING OFF;\n"; cat; } | isql_on "$2" ;;
 usuarios)
   [ -n "${2:-}" ] || { echo "usage: $0 usuarios 127.0.0.1:/abs/path" >&2; exit 2; }
   running || { echo "firebird is not running; start it first" >&2; exit 1; }
   usuarios_db "$2" ;;
-*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema|migrate <target>|seed <target>|demo <target> [days]|usuarios <target>|estatisticas <target>" >&2; exit 2 ;;
+*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema|migrate <target>|seed <target>|demo <target> [days]|usuarios <target>|estatisticas <target>|consulta <target>" >&2; exit 2 ;;
 esac

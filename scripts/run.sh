@@ -21,7 +21,9 @@
 #   scripts/run.sh status          state of each program
 #   scripts/run.sh parar           stop only the programs (broker and database stay up)
 #   scripts/run.sh cliente         open the desktop client (CentralFrota) on this run's application
-#                                  server; "cliente --captura <file.png>" logs in offscreen as the
+#                                  server, its base map the demo city's streets (drawn once by the
+#                                  main run into <run>/Mapa/ruas-demo.mbtiles, scripts/ruas_demo.sh);
+#                                  "cliente --captura <file.png>" logs in offscreen as the
 #                                  user its settings remember and saves a picture of the main window
 # The database also gets the screens' demonstration (scripts/database.sh demo): today's sector runs,
 # alarms, itineraries, customers ... and DIAS_HISTORICO days (30) of the fleet's positions.
@@ -79,6 +81,8 @@ definir_se_vazio() {
 # its [Servidor] PortaServer), and a new folder opens the login with the demonstration company
 # and user. Written once; the client adds its other settings itself.
 CLIENTE=$RUN/CentralFrota
+# The demo city's streets (scripts/ruas_demo.sh), the client's base map unless it names another.
+RUAS_DEMO=$RUN/Mapa/ruas-demo.mbtiles
 preparar_cliente() {
   local dat=$CLIENTE/CentralFrota.dat
   porta_ponte=$(sed -n 's/^PortaServer=\([0-9]*\).*/\1/p' "$RUN/PonteCliente/PonteCliente.dat" 2>/dev/null | head -1)
@@ -90,6 +94,7 @@ preparar_cliente() {
   impressao=$(openssl x509 -noout -fingerprint -sha256 -in "$ROOT/var/tls/PonteCliente.crt" | sed 's/^[^=]*=//')
   definir_se_vazio "$dat" ServidorDB CertificadoServidor "$impressao"
   grep -qs '^\[Login\]' "$dat" || printf '[Login]\nEmpresa=DEMO\nUsuario=ADMIN\n' >> "$dat"
+  if [ -s "$RUAS_DEMO" ]; then definir_se_vazio "$dat" Mapa TilesVetorial "$RUAS_DEMO"; fi
 }
 
 case "${1:-}" in
@@ -98,6 +103,9 @@ parar) parar_programas; exit 0 ;;
 cliente)
   "${EXE[PonteCliente]}" --config-dir "$RUN/PonteCliente" --status >/dev/null 2>&1 ||
     { echo "PonteCliente is not running: start the main run first (${RUN_DIR:+RUN_DIR=$RUN }scripts/run.sh)" >&2; exit 1; }
+  # The client's own set-up first (its map pages' scripts): a build folder configured before them
+  # picks them up on this build.
+  scripts/setup.sh
   scripts/build.sh --target CentralFrota
   umask 077
   preparar_cliente
@@ -144,6 +152,8 @@ scripts/database.sh demo "127.0.0.1:$BANCO" "${DIAS_HISTORICO:-30}"
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
 # Index selectivity as the tables are now (Firebird keeps the figure of each index's creation).
 scripts/database.sh estatisticas "127.0.0.1:$BANCO" >/dev/null
+# The demo city's street map for the client's maps, drawn once from the demo's own geometry.
+[ -s "$RUAS_DEMO" ] || scripts/ruas_demo.sh "127.0.0.1:$BANCO" "$RUAS_DEMO"
 scripts/build.sh --target GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare PortaTeclado EnlaceTunel SimuladorUnidades
 
 # login_broker <file> <user> <password>: the [ActiveMQ] Login and Senha of a settings file (the

@@ -1108,9 +1108,16 @@ std::string TdmPrincipal::GetUrlPaginasWeb() {
   auto aparado = host;
   aparado.erase(0, aparado.find_first_not_of(' '));
   if (aparado.find_last_not_of(' ') != std::string::npos) aparado.erase(aparado.find_last_not_of(' ') + 1);
-  if (aparado.empty())
-    r = (fOpcoes.PastaPrograma / fPastaPaginas).string() + "/";
-  else
+  if (aparado.empty()) {
+    // Beside the executable first: a settings folder elsewhere (--config-dir) holds no pages.
+    std::error_code erro;
+    const auto junto = fOpcoes.PastaExecutavel / fPastaPaginas;
+    r = (!fOpcoes.PastaExecutavel.empty() && std::filesystem::is_directory(junto, erro)
+             ? junto
+             : fOpcoes.PastaPrograma / fPastaPaginas)
+            .string() +
+        "/";
+  } else
     r = host;
   if (utiliza.empty()) {
     ini->GravarTexto("WebGoogle", "Utiliza", "S");

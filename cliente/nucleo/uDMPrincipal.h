@@ -125,6 +125,9 @@ struct TOpcoesDM {
   std::filesystem::path ArquivoConfiguracao;
   // Folder of Logs/Cliente/, imagens/ and locale/.
   std::filesystem::path PastaPrograma;
+  // The executable's own folder, where the build and an installation put the map pages ("html");
+  // empty, or without them there: the pages are looked for in PastaPrograma.
+  std::filesystem::path PastaExecutavel;
   std::string NomeExecutavel = "CentralFrota";
   // The reconnection wait: steps of the gauge and the time of one step (100 x 200 ms).
   int PassosReconexao = 100;

@@ -236,11 +236,25 @@ void TfrmPricipalCentralFrota::Executar(const TItemMenu& item) {
     close();
     return;
   }
-  if (ComandoE(item, "actAjuda")) return;  // no help file is part of the system
+  if (ComandoE(item, "actAjuda")) {
+    // No help file comes with the system: the user is told so rather than left with a dead key.
+    Mensagem("Não há arquivo de ajuda instalado nesta estação.", this);
+    return;
+  }
   if (ComandoE(item, "D1Click") || ComandoE(item, "DashBoard1Click")) {
     // Only a web address, and never through a shell.
-    const QUrl url(QString::fromStdString(Configuracao("Webservice", "DashBoard")), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty()) return;
+    const QString ajuste = QString::fromStdString(Configuracao("Webservice", "DashBoard")).trimmed();
+    const QUrl url(ajuste, QUrl::StrictMode);
+    if (ajuste.isEmpty()) {
+      Mensagem("Nenhum endereço de DashBoard está configurado nesta estação ([Webservice] DashBoard).", this);
+      return;
+    }
+    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty()) {
+      Mensagem("O endereço de DashBoard configurado não é um endereço web (http ou https): " + ajuste +
+                   " ([Webservice] DashBoard).",
+               this);
+      return;
+    }
     if (AbrirEndereco)
       AbrirEndereco(url.toString());
     else

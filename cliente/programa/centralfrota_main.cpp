@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
     }
   }
   std::error_code ec;
-  if (pasta.empty()) pasta = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  const fs::path pastaExecutavel = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  if (pasta.empty()) pasta = pastaExecutavel;
   pasta = fs::absolute(pasta);
   fs::create_directories(pasta, ec);
   plataforma::config::DefinirPastaPrograma(pasta);
@@ -199,6 +200,14 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   }
 
+  // The web engine's sandbox refuses to start as root and takes the whole program with it: as
+  // root the map screens run without it (said on standard error and in the log).
+  const bool semSandbox = geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
+  if (semSandbox) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    std::fprintf(stderr, "CentralFrota: running as root: the map pages' browser runs without its sandbox\n");
+  }
+
   TAplicacao app(argc, argv);
   QApplication::setApplicationName("Zenthar");
   QApplication::setApplicationDisplayName("Zenthar");
@@ -212,12 +221,15 @@ int main(int argc, char** argv) {
   cliente::ArquivoPreferenciasImpressao() = dat;  // the printer and paper last chosen, kept with the settings
 #endif
   opcoes.PastaPrograma = pasta;
+  opcoes.PastaExecutavel = pastaExecutavel;
 #ifdef NORVALE_CLIENTE_RASTREAMENTO
   opcoes.CriarBomba = &cliente::rastreamento::TProcessarEventosVeiculos::Criar;
 #endif
   cliente::TProgramaCentralFrota programa;
   const bool logado = programa.Iniciar(opcoes, [&](cliente::TdmPrincipal& dm) {
     app.Dm = &dm;
+    if (semSandbox)
+      dm.Log().Adicionar("Executando como root: navegador das páginas de mapa sem sandbox", false, {}, stWarning);
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
     cliente::RegistrarTelaRastreamentoGeral(dm);
     cliente::RegistrarTelaRastreamentoVeiculo(dm);

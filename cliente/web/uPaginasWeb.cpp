@@ -1,6 +1,9 @@
 #include "cliente/web/uPaginasWeb.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
@@ -8,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -15,10 +19,16 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <chrono>
 #include <map>
 
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
 
 namespace cliente::web {
 
@@ -96,7 +106,8 @@ void RegistrarEsquemaPaginas() {
 }
 
 TFontesTiles LerFontesTiles(plataforma::config::ArquivoIni& ini) {
-  return {Aparado(ini.LerTexto("Mapa", "TilesVetorial", "")), Aparado(ini.LerTexto("Mapa", "TilesSatelite", ""))};
+  return {Aparado(ini.LerTexto("Mapa", "TilesVetorial", "")), Aparado(ini.LerTexto("Mapa", "TilesSatelite", "")),
+          plataforma::config::PastaPrograma() / "Cache" / "Tiles"};
 }
 
 std::optional<std::filesystem::path> PastaPaginas(const std::string& base, TNorvaleLogger* log) {
@@ -185,7 +196,114 @@ void TServidorPaginas::ServirPagina(QWebEngineUrlRequestJob* job, const QString&
   Responder(job, tipo, f.readAll());
 }
 
-void TServidorPaginas::ServirTileVazio(QWebEngineUrlRequestJob* job) { Responder(job, "image/png", tileVazio_); }
+namespace {
+
+// The layer's index and letter.
+int Indice(char camada) { return camada == 'S' ? 1 : 0; }
+
+bool EhMBTiles(const std::string& modelo) {
+  if (modelo.size() < 8) return false;
+  std::string fim = modelo.substr(modelo.size() - 8);
+  for (auto& c : fim) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return fim == ".mbtiles";
+}
+
+QByteArray TipoImagem(const QByteArray& dados) {
+  if (dados.startsWith("\x89PNG")) return "image/png";
+  if (dados.startsWith("\xFF\xD8")) return "image/jpeg";
+  if (dados.startsWith("RIFF") && dados.mid(8, 4) == "WEBP") return "image/webp";
+  return "image/png";
+}
+
+// How long a tile fetched over the network is served from the disk before it is asked again.
+constexpr auto kValidadeCache = std::chrono::hours(24 * 7);
+
+std::filesystem::path ArquivoCache(const TFontesTiles& fontes, const std::string& modelo, const int zxy[3]) {
+  if (fontes.Cache.empty()) return {};
+  // One folder per address template: two sources never share a tile.
+  const QByteArray chave =
+      QCryptographicHash::hash(QByteArray::fromStdString(modelo), QCryptographicHash::Sha1).toHex().left(16);
+  return fontes.Cache / chave.toStdString() / std::to_string(zxy[0]) / std::to_string(zxy[1]) / std::to_string(zxy[2]);
+}
+
+std::optional<QByteArray> LerCache(const std::filesystem::path& arquivo) {
+  if (arquivo.empty()) return std::nullopt;
+  std::error_code erro;
+  const auto quando = std::filesystem::last_write_time(arquivo, erro);
+  if (erro || std::filesystem::file_time_type::clock::now() - quando > kValidadeCache) return std::nullopt;
+  QFile f(QString::fromStdString(arquivo.string()));
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray dados = f.readAll();
+  if (dados.isEmpty()) return std::nullopt;
+  return dados;
+}
+
+void GravarCache(const std::filesystem::path& arquivo, const QByteArray& dados) {
+  if (arquivo.empty()) return;
+  std::error_code erro;
+  std::filesystem::create_directories(arquivo.parent_path(), erro);
+  // Written aside and renamed: a reader never sees half a tile.
+  QSaveFile f(QString::fromStdString(arquivo.string()));
+  if (erro || !f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size()) return;
+  f.commit();
+}
+
+}  // namespace
+
+QByteArray AgenteTiles() {
+  return "NorvaleFrota-CentralFrota/" + QCoreApplication::applicationVersion().toUtf8() + " (+tiles; Qt " +
+         QByteArray(qVersion()) + ")";
+}
+
+struct TServidorPaginas::TMBTiles {
+  sqlite3* bd = nullptr;
+  sqlite3_stmt* consulta = nullptr;
+  TMBTiles() = default;
+  TMBTiles(const TMBTiles&) = delete;
+  TMBTiles& operator=(const TMBTiles&) = delete;
+  ~TMBTiles() {
+    sqlite3_finalize(consulta);
+    sqlite3_close(bd);
+  }
+};
+
+TServidorPaginas::~TServidorPaginas() = default;
+
+TServidorPaginas::TMBTiles* TServidorPaginas::MBTiles(char camada, const std::string& arquivo) {
+  auto& m = mbtiles_[Indice(camada)];
+  if (m) return m->consulta ? m.get() : nullptr;
+  m = std::make_unique<TMBTiles>();
+  std::string caminho = arquivo;
+  if (ComecaCom(caminho, "file://")) caminho = QUrl(QString::fromStdString(caminho)).toLocalFile().toStdString();
+  // Read only, never made: a wrong path must not leave an empty database behind.
+  if (sqlite3_open_v2(caminho.c_str(), &m->bd, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(m->bd,
+                         "SELECT tile_data FROM tiles WHERE zoom_level = ?1 AND tile_column = ?2 AND tile_row = ?3", -1,
+                         &m->consulta, nullptr) != SQLITE_OK) {
+    Registrar(log_, "Mapa de fundo: arquivo MBTiles não abre (" + caminho +
+                        "): " + (m->bd ? sqlite3_errmsg(m->bd) : "sem memória"));
+    sqlite3_finalize(m->consulta);
+    m->consulta = nullptr;
+    return nullptr;
+  }
+  return m.get();
+}
+
+void TServidorPaginas::ServirTileVazio(QWebEngineUrlRequestJob* job, char camada, const int zxy[3],
+                                       const std::string& motivo) {
+  auto& f = falhas_[Indice(camada)];
+  const long long agora = QDateTime::currentMSecsSinceEpoch();
+  ++f.desdeLog;
+  if (f.ultimoLog == 0 || agora - f.ultimoLog >= 60000) {
+    Registrar(log_,
+              fmt::format("Mapa de fundo: tile {} {}/{}/{} em branco ({}){}", camada, zxy[0], zxy[1], zxy[2], motivo,
+                          f.desdeLog > 1 ? fmt::format("; {} tiles em branco desde a última linha", f.desdeLog)
+                                         : std::string()));
+    f.ultimoLog = agora;
+    f.desdeLog = 0;
+  }
+  Responder(job, "image/png", tileVazio_);
+}
 
 void TServidorPaginas::ServirTile(QWebEngineUrlRequestJob* job, const QStringList& partes) {
   // tiles/<V|S>/<z>/<x>/<y>: only numbers reach the template, so no path or address can be made.
@@ -201,12 +319,41 @@ void TServidorPaginas::ServirTile(QWebEngineUrlRequestJob* job, const QStringLis
     job->fail(QWebEngineUrlRequestJob::UrlInvalid);
     return;
   }
-  std::string modelo = partes[0] == "V" ? tiles_.Vetorial : tiles_.Satelite;
+  const char camada = partes[0] == "V" ? 'V' : 'S';
+  std::string modelo = camada == 'V' ? tiles_.Vetorial : tiles_.Satelite;
   if (modelo.empty()) {
-    ServirTileVazio(job);
+    // No source: the page says so itself ("sem mapa de fundo"); nothing to log per tile.
+    Responder(job, "image/png", tileVazio_);
     return;
   }
   const bool rede = ComecaCom(modelo, "http://") || ComecaCom(modelo, "https://");
+  if (!rede && EhMBTiles(modelo)) {
+    // Rows count from the south: a tile outside the zoom's grid has none.
+    if (zxy[0] > 30 || zxy[2] >= (1 << zxy[0])) {
+      ServirTileVazio(job, camada, zxy, "fora da grade do zoom");
+      return;
+    }
+    TMBTiles* m = MBTiles(camada, modelo);
+    if (!m) {
+      ServirTileVazio(job, camada, zxy, "arquivo MBTiles indisponível");
+      return;
+    }
+    sqlite3_reset(m->consulta);
+    sqlite3_bind_int(m->consulta, 1, zxy[0]);
+    sqlite3_bind_int(m->consulta, 2, zxy[1]);
+    sqlite3_bind_int(m->consulta, 3, (1 << zxy[0]) - 1 - zxy[2]);
+    QByteArray dados;
+    if (sqlite3_step(m->consulta) == SQLITE_ROW)
+      dados = QByteArray(static_cast<const char*>(sqlite3_column_blob(m->consulta, 0)),
+                         sqlite3_column_bytes(m->consulta, 0));
+    sqlite3_reset(m->consulta);
+    if (dados.isEmpty()) {
+      ServirTileVazio(job, camada, zxy, "fora do arquivo MBTiles");
+      return;
+    }
+    Responder(job, TipoImagem(dados), std::move(dados));
+    return;
+  }
   if (!rede && modelo.find("{z}") == std::string::npos) modelo += "/{z}/{x}/{y}.png";
   QString endereco = QString::fromStdString(modelo);
   endereco.replace("{z}", QString::number(zxy[0]))
@@ -216,29 +363,40 @@ void TServidorPaginas::ServirTile(QWebEngineUrlRequestJob* job, const QStringLis
     if (ComecaCom(modelo, "file://")) endereco = QUrl(endereco).toLocalFile();
     QFile f(endereco);
     if (!f.open(QIODevice::ReadOnly)) {
-      ServirTileVazio(job);
+      ServirTileVazio(job, camada, zxy, "sem arquivo na pasta de tiles");
       return;
     }
     Responder(job, "image/png", f.readAll());
     return;
   }
+  const auto cache = ArquivoCache(tiles_, modelo, zxy);
+  if (auto guardado = LerCache(cache)) {
+    Responder(job, TipoImagem(*guardado), std::move(*guardado));
+    return;
+  }
   if (!rede_) rede_ = new QNetworkAccessManager(this);
   QNetworkRequest pedido{QUrl(endereco)};
   pedido.setTransferTimeout(10000);
+  pedido.setHeader(QNetworkRequest::UserAgentHeader, AgenteTiles());
   QNetworkReply* resposta = rede_->get(pedido);
   QPointer<QWebEngineUrlRequestJob> trabalho(job);
   // A page that went away destroys its jobs: the reply then has nobody to answer.
   connect(job, &QObject::destroyed, resposta, &QNetworkReply::abort);
-  connect(resposta, &QNetworkReply::finished, this, [this, trabalho, resposta] {
+  const std::array<int, 3> z{zxy[0], zxy[1], zxy[2]};
+  connect(resposta, &QNetworkReply::finished, this, [this, trabalho, resposta, cache, camada, z] {
     resposta->deleteLater();
+    const bool certo = resposta->error() == QNetworkReply::NoError;
+    const QByteArray dados = certo ? resposta->readAll() : QByteArray();
+    QByteArray tipo = resposta->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    // Only images are kept: an error page served with 200 must not stick for a week.
+    if (!dados.isEmpty() && (tipo.isEmpty() || tipo.startsWith("image/"))) GravarCache(cache, dados);
     if (!trabalho) return;
-    const QByteArray dados = resposta->error() == QNetworkReply::NoError ? resposta->readAll() : QByteArray();
     if (dados.isEmpty()) {
-      ServirTileVazio(trabalho);
+      ServirTileVazio(trabalho, camada, z.data(),
+                      certo ? std::string("resposta vazia") : resposta->errorString().toStdString());
       return;
     }
-    QByteArray tipo = resposta->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    Responder(trabalho, tipo.isEmpty() ? QByteArray("image/png") : tipo, dados);
+    Responder(trabalho, tipo.isEmpty() ? TipoImagem(dados) : tipo, dados);
   });
 }
 
@@ -246,7 +404,8 @@ QWebEngineProfile* PerfilPaginas(const std::filesystem::path& pasta, const TFont
   static std::mutex trava;
   static std::map<std::string, QWebEngineProfile*> perfis;
   std::lock_guard<std::mutex> g(trava);
-  const std::string chave = pasta.string() + '\n' + tiles.Vetorial + '\n' + tiles.Satelite;
+  const std::string chave =
+      pasta.string() + '\n' + tiles.Vetorial + '\n' + tiles.Satelite + '\n' + tiles.Cache.string();
   if (auto it = perfis.find(chave); it != perfis.end()) return it->second;
   // No parent: the engine wants its profiles alive until every page of theirs is gone.
   auto* perfil = new QWebEngineProfile();

@@ -8,8 +8,9 @@
 //   norvale://paginas/<file>        a file of the pages folder (nothing outside it)
 //   norvale://paginas/qwebchannel.js  Qt's channel script
 //   norvale://tiles/<V|S>/<z>/<x>/<y>  a base-map tile from [Mapa] TilesVetorial / TilesSatelite
-//                                   (a URL template, http(s) or a local folder); a tile that cannot
-//                                   be had is served blank, so the map below it shows through
+//                                   (an http(s) URL template, fetched here with a disk cache, an
+//                                   MBTiles file or a local folder); a tile that cannot be had is
+//                                   served blank (and logged), so the map below it shows through
 // Only pages of the pages folder are given the page bridge (PaginaMapa refuses to go anywhere
 // else); pages from elsewhere (news, support) open in a plain view without it (CriarVisaoExterna).
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QWebEngineUrlSchemeHandler>
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -42,12 +44,18 @@ inline constexpr char kHostTiles[] = "tiles";
 // once at program start, before QApplication.
 void RegistrarEsquemaPaginas();
 
-// The base-map tile sources of [Mapa]: URL templates with {z}, {x} and {y} ("http(s)://...",
-// or a local folder, to which "/{z}/{x}/{y}.png" is added when it names none). Empty: no tiles.
+// The base-map tile sources of [Mapa]: an http(s) URL template with {z}, {x} and {y}, an MBTiles
+// file (a path ending in ".mbtiles", SQLite; its rows are TMS, counted from the south), or a local
+// folder (to which "/{z}/{x}/{y}.png" is added when it names none). Empty: no tiles. Cache: the
+// folder where tiles fetched over the network are kept (empty: none kept).
 struct TFontesTiles {
   std::string Vetorial;
   std::string Satelite;
+  std::filesystem::path Cache;
 };
+
+// The user agent of the client's tile requests (tile servers ask every client to name itself).
+QByteArray AgenteTiles();
 TFontesTiles LerFontesTiles(plataforma::config::ArquivoIni& ini);
 
 // The pages folder from the base GetUrlPaginasWeb gives: a local folder (a "file://" prefix
@@ -70,16 +78,28 @@ public:
   const std::filesystem::path& Pasta() const { return pasta_; }
   const TFontesTiles& Tiles() const { return tiles_; }
 
+  ~TServidorPaginas() override;
+
 private:
+  struct TMBTiles;
   void ServirPagina(QWebEngineUrlRequestJob* job, const QString& caminho);
   void ServirTile(QWebEngineUrlRequestJob* job, const QStringList& partes);
-  void ServirTileVazio(QWebEngineUrlRequestJob* job);
+  void ServirTileVazio(QWebEngineUrlRequestJob* job, char camada, const int zxy[3], const std::string& motivo);
+  // The MBTiles file of a layer, opened on its first tile (null when it cannot be).
+  TMBTiles* MBTiles(char camada, const std::string& arquivo);
 
   std::filesystem::path pasta_;
   TFontesTiles tiles_;
   TNorvaleLogger* log_;
   QNetworkAccessManager* rede_ = nullptr;
   QByteArray tileVazio_;
+  std::unique_ptr<TMBTiles> mbtiles_[2];
+  // Blank tiles are logged, the first of a layer at once and then at most a line a minute with
+  // how many came since (a map panned beyond its source asks for hundreds).
+  struct TFalhas {
+    long long ultimoLog = 0;
+    int desdeLog = 0;
+  } falhas_[2];
 };
 
 // The browser profile of the map pages of one pages folder and tile sources: off the record, the

@@ -13,6 +13,7 @@
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
@@ -120,10 +121,15 @@ public:
     canal_->registerObject(QStringLiteral("externo"), externo);
     pagina->setWebChannel(canal_);
     setPage(pagina);
-    // A load that fails is the page's "Erro".
+    // The browser's own error page (in English, about the browser) is not for this screen's user.
+    pagina->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     QPointer<TExternoNavegador> alvo(externo);
     connect(this, &QWebEngineView::loadFinished, this, [alvo](bool ok) {
-      if (!ok && alvo) alvo->AtivarBrowser(QStringLiteral("Erro"));
+      if (ok || !alvo) return;
+      if (alvo->AoFalharCarga)
+        alvo->AoFalharCarga();
+      else
+        alvo->AtivarBrowser(QStringLiteral("Erro"));
     });
   }
   ~TVisaoNavegador() override {
@@ -202,6 +208,7 @@ QString ComandoNavegadorExterno(plataforma::config::ArquivoIni& ini) {
 TfrmNavegador::TfrmNavegador(QWidget* dono, TdmPrincipal& dm, const TPaginaNavegador& pagina, bool editorRotas)
     : TfrmFormSkin(dono, pagina.Classe),
       dm_(dm),
+      fChave(pagina.Chave),
       fSomenteNavegadorInterno(pagina.SomenteNavegadorInterno),
       qryPreferencias("Empresa.Preferencias", dm.RemoteAdapterDB()),
       qryUsuarioGUID("Usuarios.URL", dm.RemoteAdapterDB()) {
@@ -210,6 +217,7 @@ TfrmNavegador::TfrmNavegador(QWidget* dono, TdmPrincipal& dm, const TPaginaNaveg
   v->setContentsMargins(0, 0, 0, 0);
   Externo = new TExternoNavegador(editorRotas, this);
   Externo->AoAtivar = [this](const QString& t) { AtivarBrowser(t); };
+  Externo->AoFalharCarga = [this] { SemResposta(); };
   wbNavegador = CriarVisaoNavegador(this, Externo);
   wbNavegador->setObjectName("wbNavegador");
   v->addWidget(wbNavegador);
@@ -310,6 +318,27 @@ void TfrmNavegador::AtivarBrowser(const QString& texto) {
   }
   fTipoPlugin = texto;
   fPaginaAtiva = true;
+}
+
+void TfrmNavegador::SemResposta() {
+  if (fFechando) return;
+  fFechando = true;
+  wbNavegador->setVisible(false);
+  // The page's own address (the start page's carries the session's token, never shown).
+  const std::string endereco = dm_.UrlPagina(fChave);
+  Registrar("Navegador: a aplicação externa não respondeu: " + fUrlPagina.toStdString(), true);
+  const bool entrada = fChave != "EditorRota";
+  const QString texto =
+      QString::fromUtf8(
+          "A aplicação externa não respondeu.\rEndereço: %1\r"
+          "Verifique o endereço em [Webservice] %2%3 no arquivo de configuração.\r"
+          "Esta tela será fechada.")
+          .arg(QString::fromStdString(endereco), QString::fromStdString(fChave),
+               entrada ? QStringLiteral(" (e a página de entrada em [Webservice] StartUp)") : QString());
+  QTimer::singleShot(0, this, [this, texto] {
+    Mensagem(texto, this);
+    close();
+  });
 }
 
 void TfrmNavegador::FormActivate() {

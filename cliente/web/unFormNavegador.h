@@ -50,6 +50,8 @@ public:
   Q_INVOKABLE void AddLog(const QVariant& texto);
 
   std::function<void(const QString&)> AoAtivar;
+  // A load that failed (nobody answered at the address); without it the failure is "Erro".
+  std::function<void()> AoFalharCarga;
   std::function<void(int, int)> AoAjustarJanela;
   std::function<void(const QString&)> AoRegistrar;
   // The offsets' range, each in [-Limite, Limite] (the screen's size by default).
@@ -60,7 +62,8 @@ private:
 };
 
 // A plain browser view for the outside pages: its own off-the-record profile, the narrow object
-// as `window.external`, only http(s) navigations. A load that fails reports "Erro".
+// as `window.external`, only http(s) navigations. A load that fails reports to AoFalharCarga
+// (or "Erro"), and the browser's own error page is never shown.
 QWebEngineView* CriarVisaoNavegador(QWidget* parent, TExternoNavegador* externo);
 
 // The address with every occurrence of the token masked, for the log.
@@ -92,6 +95,9 @@ public:
   QString MontarUrl(const QString& endereco);
   void Navegar(const QString& url);
   void AtivarBrowser(const QString& texto);
+  // The outside application did not answer: the user is told its address and the setting that
+  // names it, and the screen closes.
+  void SemResposta();
   void FormActivate();
 
   const QString& UrlPagina() const { return fUrlPagina; }
@@ -116,6 +122,8 @@ protected:
 
   TdmPrincipal& dm_;
   QString fUrlPagina, fTipoPlugin;
+  // The page's [Webservice] key.
+  std::string fChave;
   bool fPaginaAtiva = false;
   bool fSomenteNavegadorInterno;
   bool fFechando = false;

@@ -28,6 +28,52 @@
     }
   }
 
+  // A map opens on its objects: while neither the user nor the screen has chosen a view with
+  // objects on the map, each batch of objects brings all of them into view (a screen's opening
+  // view, set before it has anything to show, is only where to start).
+  let vistaEscolhida = false;
+  let ajusteAgendado = false;
+  let ajustando = false;
+  function haObjetos() {
+    for (const nome of Object.keys(camadas)) if (camadas[nome].grupo.getLayers().length > 0) return true;
+    return false;
+  }
+  function escolherVista() {
+    if (haObjetos()) vistaEscolhida = true;
+  }
+  function agendarAjuste() {
+    if (vistaEscolhida || ajusteAgendado) return;
+    ajusteAgendado = true;
+    setTimeout(() => {
+      ajusteAgendado = false;
+      if (!vistaEscolhida) ajustarAosObjetos();
+    }, 0);
+  }
+  function ajustarAosObjetos() {
+    const caixa = L.latLngBounds([]);
+    const juntar = (l) => {
+      if (l.getBounds) {
+        const b = l.getBounds();
+        if (b.isValid()) caixa.extend(b);
+      } else if (l.getLatLng) {
+        caixa.extend(l.getLatLng());
+      } else if (l.eachLayer) {
+        l.eachLayer(juntar);
+      }
+    };
+    for (const nome of Object.keys(camadas)) camadas[nome].grupo.eachLayer(juntar);
+    if (!caixa.isValid()) return;
+    ajustando = true;
+    try {
+      centroPedido = null;
+      // A single vehicle is not shown at the street's doorstep.
+      mapa.fitBounds(caixa, { animate: false, padding: [24, 24], maxZoom: 16 });
+    } finally {
+      ajustando = false;
+    }
+    empurrarEstado();
+  }
+
   const antesDoMenu = [];
   const NorvaleMapa = {
     external: null,
@@ -258,24 +304,29 @@
     const desligar = estado.tipo === 'S' ? baseV : baseS;
     if (mapa.hasLayer(desligar)) mapa.removeLayer(desligar);
     if (!mapa.hasLayer(ligar)) mapa.addLayer(ligar);
+    if (avisoSemFundo) avisoSemFundo.style.display = fontes[estado.tipo] ? 'none' : '';
   }
 
   // ------------------------------------------------------------------ the base function table
 
   const base = {
     setCenter(lat, lng) {
+      escolherVista();
       centroPedido = L.latLng(numero(lat, 'lat'), numero(lng, 'lng'));
       moverPara(centroPedido, mapa.getZoom());
       empurrarEstado();
       return true;
     },
     setZoom(z) {
+      escolherVista();
       moverPara(centroPedido || mapa.getCenter(), numero(z, 'zoom'));
       empurrarEstado();
       return mapa.getZoom();
     },
     zoomBounds(caixa) {
       if (!caixa || typeof caixa !== 'object') throw new Error('zoomBounds: caixa esperada');
+      // A box the screen computed is its view, objects or not.
+      vistaEscolhida = true;
       centroPedido = null;
       mapa.fitBounds(L.latLngBounds(posicao(caixa.sw, 'sw'), posicao(caixa.ne, 'ne')), { animate: false });
       empurrarEstado();
@@ -298,6 +349,7 @@
     adicionarMarcadores(nome, marcadores) {
       const c = camada(nome);
       lista(marcadores, 'marcadores').forEach((m) => adicionarMarcador(c, m));
+      agendarAjuste();
       return c.marcadores.size;
     },
     // One batch of positions: [[id, lat, lng], ...] or [{id, lat, lng}, ...].
@@ -318,17 +370,20 @@
     adicionarPolylines(nome, polylines) {
       const c = camada(nome);
       lista(polylines, 'polylines').forEach((p) => adicionarCaminho(c, p, L.polyline, c.polylines));
+      agendarAjuste();
       return c.polylines.length;
     },
     adicionarPoligonos(nome, poligonos) {
       const c = camada(nome);
       lista(poligonos, 'poligonos').forEach((p) => adicionarCaminho(c, p, L.polygon, c.poligonos));
+      agendarAjuste();
       return c.poligonos.length;
     },
     adicionarSetor(nome, setor) {
       const c = camada(nome);
       if (!setor || typeof setor !== 'object') throw new Error('adicionarSetor: setor esperado');
       lista(setor.areas, 'areas').forEach((p) => adicionarCaminho(c, p, L.polygon, c.poligonos));
+      agendarAjuste();
       return c.poligonos.length;
     },
     // Pacman points: a circle of the point's colour and radius (metres).
@@ -338,6 +393,7 @@
         const cor = texto(p.cor) || 'red';
         adicionarCirculo(c, posicao(p.posicao, 'posicao'), p.raio, { color: cor, fillColor: cor, fillOpacity: 0.5 }, p);
       });
+      agendarAjuste();
       return c.circulos.length;
     },
     adicionarCirculos(nome, circulos) {
@@ -345,6 +401,7 @@
       lista(circulos, 'circulos').forEach((p) => {
         adicionarCirculo(c, posicao(p.centro || p.posicao, 'centro'), p.raio, opcoesLeaflet(p.opcoes), p);
       });
+      agendarAjuste();
       return c.circulos.length;
     },
     limparCamada(nome) {
@@ -466,6 +523,9 @@
 
   // ------------------------------------------------------------------ start
 
+  let fontes = { V: false, S: false };
+  let avisoSemFundo = null;
+
   function criarMapa() {
     const parametros = new URLSearchParams(location.search);
     mapa = L.map('mapa', { preferCanvas: true, attributionControl: false, center: [-15.8, -47.9], zoom: 4 });
@@ -481,6 +541,17 @@
     estado.tipo = parametros.get('type') === 'S' ? 'S' : 'V';
     mapa.on('movestart', () => {
       if (!movendoAPedido) centroPedido = null;
+    });
+    // A map that only followed its objects follows them into its new size (a window maximized).
+    mapa.on('resize', () => {
+      if (!vistaEscolhida && haObjetos()) agendarAjuste();
+    });
+    // The user's own drag or zoom is the view from then on.
+    mapa.on('dragstart', () => {
+      vistaEscolhida = true;
+    });
+    mapa.on('zoomstart', () => {
+      if (!movendoAPedido && !ajustando) escolherVista();
     });
     mapa.on('moveend zoomend', empurrarEstado);
     // A right click marks the point too: the screens' context menu works on it.
@@ -507,7 +578,17 @@
   }
 
   function montarBases(vetorial, satelite) {
-    // Without a tile source the base stays empty: the outlines and the ground show.
+    // Without a tile source the base stays empty: the outlines and the ground show, and a quiet
+    // word in a corner says why no streets are there.
+    fontes = { V: !!vetorial, S: !!satelite };
+    const Aviso = L.Control.extend({
+      onAdd() {
+        avisoSemFundo = L.DomUtil.create('div', 'norvale-sem-fundo');
+        avisoSemFundo.textContent = 'sem mapa de fundo';
+        return avisoSemFundo;
+      },
+    });
+    new Aviso({ position: 'bottomleft' }).addTo(mapa);
     baseV = vetorial ? L.tileLayer('norvale://tiles/V/{z}/{x}/{y}', { maxZoom: 19 }) : L.layerGroup();
     baseS = satelite ? L.tileLayer('norvale://tiles/S/{z}/{x}/{y}', { maxZoom: 19 }) : L.layerGroup();
     L.control.layers({ Mapa: baseV, 'Satélite': baseS }, null, { position: 'topright' }).addTo(mapa);

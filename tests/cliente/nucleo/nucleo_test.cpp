@@ -103,6 +103,41 @@ TEST(ConfiguracaoCliente, PastaNovaRecebeOsPadroes) {
   EXPECT_EQ(dm->PortaServidor(), 10103);
 }
 
+// A settings folder elsewhere (--config-dir) holds no pages: those beside the executable serve,
+// the settings folder's own only where the executable has none, and [WebGoogle] Host names an
+// installation's own place over both.
+TEST(ConfiguracaoCliente, PaginasDaPastaDoExecutavel) {
+  const auto programa = teste::PastaTemporaria("cli_config_paginas_exe");
+  const auto semPaginas = teste::PastaTemporaria("cli_config_paginas_exe_vazia");
+  std::filesystem::create_directories(programa / "html");
+  struct Caso {
+    std::filesystem::path executavel;
+    const char* host;
+    std::string esperado;
+  };
+  const auto config = teste::PastaTemporaria("cli_config_paginas_cfg");
+  const Caso casos[] = {
+      {programa, "", (programa / "html").string() + "/"},
+      {semPaginas, "", (config / "html").string() + "/"},
+      {{}, "", (config / "html").string() + "/"},
+      {programa, "/opt/frota/paginas/", "/opt/frota/paginas/"},
+  };
+  for (const auto& c : casos) {
+    {
+      plataforma::config::ArquivoIni ini(config / "CentralFrota.dat");
+      ini.GravarTexto("WebGoogle", "Host", c.host);
+      ini.Salvar();
+    }
+    cliente::TOpcoesDM o;
+    o.ArquivoConfiguracao = config / "CentralFrota.dat";
+    o.PastaPrograma = config;
+    o.PastaExecutavel = c.executavel;
+    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
+    dm->Iniciar();
+    EXPECT_EQ(dm->GetUrlPaginasWeb(), c.esperado) << c.executavel << " host=" << c.host;
+  }
+}
+
 TEST(ConfiguracaoCliente, PaginasLocaisDesligadasDaoTextoVazio) {
   const auto pasta = teste::PastaTemporaria("cli_config_paginas");
   {

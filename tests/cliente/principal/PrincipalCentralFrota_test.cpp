@@ -217,21 +217,44 @@ TEST_F(PrincipalTest, SenhaDeEnvioDeComandos) {
 TEST_F(PrincipalTest, DashBoardSoAbreEnderecoWeb) {
   QStringList abertos;
   janela->AbrirEndereco = [&](const QString& url) { abertos << url; };
+  TRespondedor respostas;
+  // What is not opened is said: no address, or one that is not of the web.
+  const QString semEndereco = "Nenhum endereço de DashBoard está configurado nesta estação ([Webservice] DashBoard).";
+  const QString naoWeb = "O endereço de DashBoard configurado não é um endereço web (http ou https): ";
   const struct {
     std::string ajuste;
     bool abre;
-  } casos[] = {{"https://painel.exemplo/frota", true},
-               {"http://127.0.0.1:8092/dash", true},
-               {"", false},
-               {"file:///etc/passwd", false},
-               {"calc.exe", false},
-               {"cmd /c del *", false}};
-  for (const auto& c : casos) {
-    abertos.clear();
-    config["Webservice.DashBoard"] = c.ajuste;
-    janela->Item("D1")->trigger();
-    EXPECT_EQ(abertos.size(), c.abre ? 1 : 0) << c.ajuste;
+    QString mensagem;
+  } casos[] = {{"https://painel.exemplo/frota", true, ""},
+               {"http://127.0.0.1:8092/dash", true, ""},
+               {"", false, semEndereco},
+               {"  ", false, semEndereco},
+               {"file:///etc/passwd", false, naoWeb + "file:///etc/passwd ([Webservice] DashBoard)."},
+               {"calc.exe", false, naoWeb + "calc.exe ([Webservice] DashBoard)."},
+               {"cmd /c del *", false, naoWeb + "cmd /c del * ([Webservice] DashBoard)."}};
+  for (const char* item : {"D1", "DashBoard1"}) {
+    for (const auto& c : casos) {
+      abertos.clear();
+      const auto mostradas = respostas.Textos().size();
+      config["Webservice.DashBoard"] = c.ajuste;
+      janela->Item(item)->trigger();
+      EXPECT_EQ(abertos.size(), c.abre ? 1 : 0) << item << " " << c.ajuste;
+      if (c.abre) {
+        EXPECT_EQ(respostas.Textos().size(), mostradas) << c.ajuste;
+      } else {
+        ASSERT_EQ(respostas.Textos().size(), mostradas + 1) << item << " " << c.ajuste;
+        EXPECT_EQ(respostas.Textos().back(), c.mensagem);
+      }
+    }
   }
+}
+
+// Help (F1 and "Sistema › Help"): no help file comes with the system, and the user is told so.
+TEST_F(PrincipalTest, AjudaSemArquivoDizQueNaoHa) {
+  TRespondedor respostas;
+  janela->Item("Help1")->trigger();
+  ASSERT_EQ(respostas.Textos().size(), 1);
+  EXPECT_EQ(respostas.Textos().back(), "Não há arquivo de ajuda instalado nesta estação.");
 }
 
 TEST_F(PrincipalTest, VersaoNaLegenda) {

@@ -172,13 +172,20 @@ TEST_F(Navegador, NavegadorExternoSoParaAsPaginasQueOPodem) {
 // Every way a page fails shows the two lines and closes its window.
 TEST_F(Navegador, ErroFechaATela) {
   const std::string fechada = "127.0.0.1:" + std::to_string(teste::PortaLivre()) + "/Client/StartupTestPage.aspx";
+  const std::string linhas = "http://127.0.0.1:" + std::to_string(stub_->Porta()) + "/Client/CadastroLinhas.aspx";
   struct Caso {
     const char* nome;
-    std::string pagina;  // what the stub answers
-    std::string inicio;  // the start page ("" the stub's)
+    std::string pagina;    // what the stub answers
+    std::string inicio;    // the start page ("" the stub's)
+    std::string mensagem;  // what the user is told
   } casos[] = {
-      {"a página diz Erro", "<html><script>window.external.AtivarBrowser('Erro')</script></html>", ""},
-      {"nada escuta", kPaginaBoa, fechada},
+      {"a página diz Erro", "<html><script>window.external.AtivarBrowser('Erro')</script></html>", "",
+       "Erro ao carregar a página.\rEsta tela será fechada."},
+      // Nobody answering is said so in our words, with the page's address and its setting.
+      {"nada escuta", kPaginaBoa, fechada,
+       "A aplicação externa não respondeu.\rEndereço: " + linhas +
+           "\rVerifique o endereço em [Webservice] Linhas (e a página de entrada em [Webservice] StartUp) no arquivo "
+           "de configuração.\rEsta tela será fechada."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -193,9 +200,56 @@ TEST_F(Navegador, ErroFechaATela) {
     const auto n = caixas_.Textos().size();
     QPointer<TfrmNavegador> tela = Abrir<TfrmCadastroLinhas>();
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas_.Textos().size() > n; }, 60s));
-    EXPECT_EQ(caixas_.Textos().back().toStdString(), "Erro ao carregar a página.\rEsta tela será fechada.");
+    EXPECT_EQ(caixas_.Textos().back().toStdString(), c.mensagem);
     EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tela || tela->Encerrado(); }));
     EXPECT_EQ(caixas_.Textos().size(), n + 1);
+  }
+}
+
+// Each of the eleven outside-page items with nothing at its address: our message naming the
+// page's address and its setting, never the browser's own error page.
+TEST_F(Navegador, SemAplicacaoExternaNossaMensagem) {
+  const std::string fechada = "127.0.0.1:" + std::to_string(teste::PortaLivre());
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    ConfigurarCliente(dat);
+    dat.GravarTexto("Webservice", "StartUp", fechada + "/Client/StartupTestPage.aspx");
+    dat.GravarTexto("Webservice", "EditorRota", fechada + "/editorrotas/newEditorRotasTestPage.aspx");
+    // No outside browser to offer: the screens stay on their own view.
+    dat.GravarTexto("Navegador", "Comando", "");
+    dat.Salvar();
+  }
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  cliente::RegistrarTelasNavegador(*dm);
+  std::vector<std::pair<std::string, std::string>> telas;  // class, [Webservice] key
+  for (const auto& p : cliente::kPaginasNavegador) telas.emplace_back(p.Classe, p.Chave);
+  telas.emplace_back("TfrmEditorRotas", "EditorRota");
+  ASSERT_EQ(telas.size(), 11u);
+  for (const auto& [classe, chave] : telas) {
+    SCOPED_TRACE(classe);
+    const auto n = caixas_.Textos().size();
+    QPointer<TfrmNavegador> tela =
+        qobject_cast<TfrmNavegador*>(cliente::TfrmFormSkinMDI::Criar(QString::fromStdString(classe), nullptr));
+    ASSERT_TRUE(tela);
+    telas_.emplace_back(tela);
+    tela->show();
+    std::string texto;
+    ASSERT_TRUE(teste_cliente::Aguardar(
+        [&] {
+          for (auto i = n; i < caixas_.Textos().size(); ++i)
+            if (caixas_.Textos()[i].startsWith("A aplicação externa")) texto = caixas_.Textos()[i].toStdString();
+          return !texto.empty();
+        },
+        60s));
+    EXPECT_EQ(texto.rfind("A aplicação externa não respondeu.\rEndereço: " + dm->UrlPagina(chave) + "\r", 0), 0u)
+        << texto;
+    EXPECT_NE(texto.find("[Webservice] " + chave), std::string::npos) << texto;
+    EXPECT_EQ(texto.find(dm->TokenWeb.Texto.empty() ? "\x01" : dm->TokenWeb.Texto), std::string::npos) << texto;
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tela || tela->Encerrado(); }));
+    // The browser's error page never showed: the view went away with the failure.
+    if (tela) {
+      EXPECT_FALSE(tela->wbNavegador->isVisible());
+    }
   }
 }
 

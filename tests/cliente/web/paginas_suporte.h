@@ -61,9 +61,9 @@ public:
 // A map page of the tests' folder with its bridge, loaded and ready.
 struct TPaginaCarregada {
   explicit TPaginaCarregada(cliente::web::IDonoPagina* dono = nullptr, const std::string& nome = "Teste",
-                            cliente::web::TFontesTiles tiles = {}, remoto::Canal* canal = nullptr)
-      : container(dono, nullptr, canal, nullptr),
-        pagina(PastaDeTeste(), std::move(tiles), nullptr, container.External()) {
+                            cliente::web::TFontesTiles tiles = {}, remoto::Canal* canal = nullptr,
+                            TNorvaleLogger* log = nullptr)
+      : container(dono, nullptr, canal, nullptr), pagina(PastaDeTeste(), std::move(tiles), log, container.External()) {
     pagina.resize(800, 600);
     pagina.show();
     pagina.Carregar(nome);

@@ -7,6 +7,10 @@
 #include <QBuffer>
 #include <QSet>
 
+#include <sqlite3.h>
+
+#include <fstream>
+
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/http/stub_http.h"
 
@@ -276,7 +280,7 @@ TEST(PaginaMapa, TilesDaFonteLocalOuEmBranco) {
   QImage tile(256, 256, QImage::Format_RGB32);
   tile.fill(Qt::darkGreen);
   ASSERT_TRUE(tile.save(QString::fromStdString((tiles / "3" / "2" / "1.png").string())));
-  TPaginaCarregada p(nullptr, "Teste", {tiles.string(), ""});
+  TPaginaCarregada p(nullptr, "Teste", {tiles.string(), "", {}});
   ASSERT_TRUE(p.Pronta());
   EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/3/2/1"])").Texto, "[256,256]");
   // A missing tile and a source not set come blank, never as an error.
@@ -284,6 +288,10 @@ TEST(PaginaMapa, TilesDaFonteLocalOuEmBranco) {
   EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/S/3/2/1"])").Texto, "[256,256]");
   // Only numbers make a tile's path.
   EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/3/2/..%2f1"])").Texto, "\"falhou\"");
+  // The map layer has its source; the satellite one has none, and the page says so quietly.
+  EXPECT_EQ(p.Chamar("avisoSemFundo", "[]").Texto, "\"sem mapa de fundo:false\"");
+  ASSERT_TRUE(p.Chamar("setMapType", R"(["S"])").Ok);
+  EXPECT_EQ(p.Chamar("avisoSemFundo", "[]").Texto, "\"sem mapa de fundo:true\"");
 }
 
 // A tile source on the network is fetched by the client (never by the page), the tile's path
@@ -297,7 +305,7 @@ TEST(PaginaMapa, TilesDeFonteHttpBuscadosPeloCliente) {
   b.open(QIODevice::WriteOnly);
   ASSERT_TRUE(tile.save(&b, "PNG"));
   servidor.Responder(200, png.toStdString(), "image/png");
-  TPaginaCarregada p(nullptr, "Teste", {"", servidor.Url("/sat/{z}/{x}/{y}.png")});
+  TPaginaCarregada p(nullptr, "Teste", {"", servidor.Url("/sat/{z}/{x}/{y}.png"), {}});
   ASSERT_TRUE(p.Pronta());
   EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/S/5/10/20"])").Texto, "[64,64]");
   ASSERT_FALSE(servidor.Requisicoes().empty());
@@ -308,6 +316,158 @@ TEST(PaginaMapa, TilesDeFonteHttpBuscadosPeloCliente) {
   const size_t pedidos = servidor.Contagem();
   EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/5/10/20"])").Texto, "[256,256]");
   EXPECT_EQ(servidor.Contagem(), pedidos);
+}
+
+// A map opens on its objects: the screen's opening view (set before it has anything) gives way to
+// the objects' box; once the screen or the user chooses a view with objects on the map, later
+// objects leave it alone.
+TEST(PaginaMapa, AbreNosSeusObjetos) {
+  TPaginaCarregada p;
+  ASSERT_TRUE(p.Pronta());
+  ASSERT_TRUE(p.Chamar("setCenter", "[-15.8, -47.9]").Ok);
+  ASSERT_TRUE(p.Chamar("setZoom", "[4]").Ok);
+  const auto r = p.Chamar("adicionarMarcadores",
+                          R"(["veiculos", [{"id": 1, "latlng": {"lat": -23.560, "lng": -46.680}, "title": "N0000001"},
+                                           {"id": 2, "latlng": {"lat": -23.592, "lng": -46.640}, "title": "N0000002"}]])");
+  ASSERT_TRUE(r.Ok) << r.Texto.toStdString();
+  const auto& e = p.pagina.Estado();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return e.Zoom >= 12; })) << e.Zoom;
+  const QStringList l = e.Limites.split(';');  // N;E;S;W
+  ASSERT_EQ(l.size(), 4);
+  EXPECT_GE(l[0].toDouble(), -23.560);
+  EXPECT_GE(l[1].toDouble(), -46.640);
+  EXPECT_LE(l[2].toDouble(), -23.592);
+  EXPECT_LE(l[3].toDouble(), -46.680);
+  EXPECT_LE(e.Zoom, 16);
+  // A bigger window (maximized): the same objects, closer.
+  const int antes = e.Zoom;
+  p.pagina.resize(1700, 1300);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return e.Zoom > antes; })) << e.Zoom;
+
+  // The screen centres on something of its own: a later object does not move the map.
+  ASSERT_TRUE(p.Chamar("setCenter", "[-10, -50]").Ok);
+  ASSERT_TRUE(p.Chamar("adicionarMarcadores", R"(["veiculos", [{"id": 3, "latlng": {"lat": -30, "lng": -60}}]])").Ok);
+  ASSERT_TRUE(p.Chamar("contagem", "[]").Ok);  // the page's queue went past the adding
+  ASSERT_TRUE(p.Chamar("setZoom", QString("[%1]").arg(e.Zoom)).Ok);
+  EXPECT_DOUBLE_EQ(e.Latitude, -10);
+  EXPECT_DOUBLE_EQ(e.Longitude, -50);
+}
+
+// A logger writing into a folder of its own, and what it wrote.
+struct TLogDeTeste {
+  explicit TLogDeTeste(const std::string& nome) {
+    pasta = PastaDeTeste().parent_path() / ("logs-" + nome);
+    fs::remove_all(pasta);
+    fs::create_directories(pasta);
+    log.SetDiretorio(pasta.string() + "/");
+    log.SetLogLevel(stDebug);
+  }
+  std::string Texto() {
+    std::ifstream f(log.CalcularNomeArquivo());
+    return {std::istreambuf_iterator<char>(f), {}};
+  }
+  fs::path pasta;
+  TNorvaleLogger log;
+};
+
+QByteArray Png(int lado, Qt::GlobalColor cor) {
+  QImage tile(lado, lado, QImage::Format_RGB32);
+  tile.fill(cor);
+  QByteArray png;
+  QBuffer b(&png);
+  b.open(QIODevice::WriteOnly);
+  tile.save(&b, "PNG");
+  return png;
+}
+
+// An MBTiles file as GDAL and other tools write it: tiles(zoom_level, tile_column, tile_row,
+// tile_data), rows counted from the south.
+void GravarMBTiles(const fs::path& arquivo, int z, int x, int linhaTms, const QByteArray& dados) {
+  fs::remove(arquivo);
+  sqlite3* bd = nullptr;
+  ASSERT_EQ(sqlite3_open(arquivo.c_str(), &bd), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(bd,
+                   "CREATE TABLE metadata (name TEXT, value TEXT);"
+                   "INSERT INTO metadata VALUES ('format', 'png');"
+                   "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB);",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(bd, "INSERT INTO tiles VALUES (?, ?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
+  sqlite3_bind_int(st, 1, z);
+  sqlite3_bind_int(st, 2, x);
+  sqlite3_bind_int(st, 3, linhaTms);
+  sqlite3_bind_blob(st, 4, dados.constData(), static_cast<int>(dados.size()), SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  sqlite3_close(bd);
+}
+
+// An MBTiles base map: the tile of the page's z/x/y is the file's row counted from the south; a
+// tile the file lacks, or a file that is not there, comes blank with a line in the log (and a
+// missing file is not made).
+TEST(PaginaMapa, TilesDeArquivoMBTiles) {
+  const fs::path arquivo = PastaDeTeste().parent_path() / "ruas.mbtiles";
+  // z 3: y 1 from the north is row 8 - 1 - 1 = 6 from the south.
+  GravarMBTiles(arquivo, 3, 2, 6, Png(64, Qt::darkGreen));
+  TLogDeTeste registro("mbtiles");
+  TPaginaCarregada p(nullptr, "Teste", {arquivo.string(), (arquivo.parent_path() / "falta.mbtiles").string(), {}},
+                     nullptr, &registro.log);
+  ASSERT_TRUE(p.Pronta());
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/3/2/1"])").Texto, "[64,64]");
+  // Row 1 from the south holds nothing: blank, never the tile of the other counting.
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/3/2/6"])").Texto, "[256,256]");
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/S/3/2/1"])").Texto, "[256,256]");
+  EXPECT_FALSE(fs::exists(arquivo.parent_path() / "falta.mbtiles"));
+  // Beyond the zoom's grid: blank as well.
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/3/8/1"])").Texto, "[256,256]");
+  // (The map's own layer asks for the tiles of its view too: the first blank tile of a layer is
+  // whichever came first, the later ones of the minute are only counted.)
+  const std::string texto = registro.Texto();
+  EXPECT_NE(texto.find("Mapa de fundo: tile V "), std::string::npos) << texto;
+  EXPECT_NE(texto.find("em branco (fora do arquivo MBTiles)"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("Mapa de fundo: arquivo MBTiles n"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("falta.mbtiles"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("Mapa de fundo: tile S 3/2/1 em branco (arquivo MBTiles indispon"), std::string::npos) << texto;
+}
+
+// A tile address on the network: fetched by the client with its own user agent, kept on disk
+// (the same tile asked again does not reach the server, even from another page), and a server
+// that does not answer gives a blank tile and a log line.
+TEST(PaginaMapa, TilesDeEnderecoXyzComCacheEmDisco) {
+  plataforma::http::StubHttp servidor;
+  servidor.Responder(200, Png(32, Qt::darkRed).toStdString(), "image/png");
+  const fs::path cache = PastaDeTeste().parent_path() / "cache-xyz";
+  fs::remove_all(cache);
+  TLogDeTeste registro("xyz");
+  TPaginaCarregada p(nullptr, "Teste", {servidor.Url("/ruas/{z}/{x}/{y}.png"), "", cache}, nullptr, &registro.log);
+  ASSERT_TRUE(p.Pronta());
+  // (The map's own layer asks for the tiles of its view as well.)
+  auto pedidosDoTile = [&] {
+    std::vector<plataforma::http::StubHttp::Requisicao> r;
+    for (const auto& q : servidor.Requisicoes())
+      if (q.Caminho == "/ruas/12/1517/2323.png") r.push_back(q);
+    return r;
+  };
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/12/1517/2323"])").Texto, "[32,32]");
+  ASSERT_EQ(pedidosDoTile().size(), 1u);
+  const auto pedido = pedidosDoTile().back();
+  ASSERT_TRUE(pedido.Cabecalhos.count("user-agent"));
+  EXPECT_EQ(pedido.Cabecalhos.at("user-agent"), cliente::web::AgenteTiles().toStdString());
+  EXPECT_NE(pedido.Cabecalhos.at("user-agent").find("NorvaleFrota"), std::string::npos);
+  // Another address for the browser, the same tile for the client: served from the disk.
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/12/1517/2323?de=novo"])").Texto, "[32,32]");
+  EXPECT_EQ(pedidosDoTile().size(), 1u);
+
+  // A source with nobody listening (a closed loopback port): blank and logged.
+  TPaginaCarregada semServidor(nullptr, "Teste", {"http://127.0.0.1:9/{z}/{x}/{y}.png", "", cache}, nullptr,
+                               &registro.log);
+  ASSERT_TRUE(semServidor.Pronta());
+  EXPECT_EQ(semServidor.Chamar("imagem", R"(["norvale://tiles/V/12/1517/2323"])").Texto, "[256,256]");
+  const std::string texto = registro.Texto();
+  EXPECT_NE(texto.find("Mapa de fundo: tile V "), std::string::npos) << texto;
+  EXPECT_NE(texto.find(" em branco ("), std::string::npos) << texto;
 }
 
 }  // namespace

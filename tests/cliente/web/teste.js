@@ -30,3 +30,8 @@ NorvaleMapa.registrar('simularMouse', (evento, lat, lng) => {
   NorvaleMapa.mapa().fire(evento, { latlng: L.latLng(lat, lng) });
   return true;
 });
+// Whether the page's "no base map" word shows (null: the page has none).
+NorvaleMapa.registrar('avisoSemFundo', () => {
+  const aviso = document.querySelector('.norvale-sem-fundo');
+  return aviso ? aviso.textContent + ':' + (getComputedStyle(aviso).display !== 'none') : null;
+});
