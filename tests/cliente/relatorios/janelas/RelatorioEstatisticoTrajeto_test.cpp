@@ -241,6 +241,9 @@ TEST_F(RelatorioTrajeto, DiaDaDemonstracaoTempoEVelocidadeCoerentes) {
   const double media = QString::fromStdString(t.ValorCampo("VELOCIDADEMEDIA").ComoTexto()).split(' ')[0].toDouble();
   EXPECT_GT(media, 0);
   EXPECT_NEAR(media, km * 3600 / mov, 1.0) << texto;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    std::filesystem::copy_file(pasta / "trajeto_demo.pdf", std::filesystem::path(capturas) / "trajeto_demo.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

@@ -198,6 +198,9 @@ TEST_F(RelatorioPeriodico, DiaDaDemonstracaoListaAsPosicoes) {
   for (size_t p = texto.find(dia); p != std::string::npos; p = texto.find(dia, p + 1)) ++linhas;
   EXPECT_GT(linhas, 100u) << texto.substr(0, 2000);
   EXPECT_GT(j->Periodicos().QuantidadeRegistros(), 100);
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    std::filesystem::copy_file(pasta / "periodicos_demo.pdf", std::filesystem::path(capturas) / "periodicos_demo.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 // The same suite's rows through a relay of the test's own.

@@ -178,6 +178,10 @@ TEST_F(VerificacaoSetores, CadaExecucaoDoDiaUmaVez) {
     EXPECT_TRUE(data.match(QString::fromStdString(c)).hasMatch()) << c;
   for (const auto& c : Coluna(*j, "DATAHORA_FIM"))
     EXPECT_TRUE(c.empty() || data.match(QString::fromStdString(c)).hasMatch()) << c;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
+    j->resize(1400, 500);
+    j->grab().save(QString(capturas) + "/janela_verificacao_demo.png");
+  }
 }
 
 }  // namespace
