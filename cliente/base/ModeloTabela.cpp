@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/formatos.h"
 
 namespace cliente {
 
@@ -54,7 +55,9 @@ QString TextoExibicao(const Valor& valor, const DefCampo& campo) {
   if (valor.Nulo()) return {};
   switch (campo.Tipo) {
     case TipoCampo::DataHora:
-      if (!campo.Formato.empty() && valor.PD()) return Q(plataforma::FormatarDataHora(campo.Formato, valor.D()));
+      // The catalogue writes its date formats by the reports' rules: letters in either case, an m right
+      // after an h is minutes, quoted text stands for itself.
+      if (!campo.Formato.empty() && valor.PD()) return Q(plataforma::FormatDateTime(campo.Formato, valor.D()));
       break;
     case TipoCampo::Decimal:
       if (!campo.Formato.empty() && valor.PD()) return Q(FormatarDecimal(valor.D(), campo.Formato));

@@ -166,6 +166,17 @@ TEST_F(Demonstracao, AlarmesEConfiguracoes) {
   EXPECT_GE(std::stoi(v[3]), 1) << "treated today";
 }
 
+// The alarm configurations carry the levels the client knows (10, 20, 30): the panic button and
+// the speeding are high, leaving the collection area medium, a point left behind low; the alarm
+// monitor's level column reads them so.
+TEST_F(Demonstracao, NiveisDosAlarmes) {
+  std::vector<std::string> consultas;
+  for (int codigo = 20001; codigo <= 20004; ++codigo)
+    consultas.push_back("SELECT ALARME FROM ALARMES_EVENTOS WHERE CODIGO = " + std::to_string(codigo));
+  EXPECT_EQ(Valores(consultas), (std::vector<std::string>{"20", "30", "10", "30"}))
+      << "leaving the area, speeding, a point left behind, panic";
+}
+
 // Today's itineraries with their stops (customers), the operation's own itineraries, and the
 // customers of the operation's types, each in a sector.
 TEST_F(Demonstracao, ItinerariosEClientes) {
@@ -286,6 +297,23 @@ TEST_F(Demonstracao, HistoricoDePosicoesComViagens) {
   // (none burnt yet when loaded before the day's work began)
   EXPECT_TRUE(v[5].ends_with(":0")) << "burnt points without the position that burnt them: " << v[5];
   EXPECT_EQ(v[6], "10");
+}
+
+// Yesterday's moving positions carry the time they moved since the one before (a day fraction,
+// as units report it) and their gap: the route statistics and the stops read them.
+TEST_F(Demonstracao, PosicoesEmMovimentoTemTempoDeMovimento) {
+  const std::string dia = std::string("CAST(H.DATAHORA AS DATE) = DATEADD(-1 DAY TO ") + kHoje + ")";
+  const auto v = Valores({
+      "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO H WHERE " + dia + " AND H.PARADO = 'F' AND H.VELOCIDADE > 0",
+      "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO H WHERE " + dia +
+          " AND H.PARADO = 'F' AND H.VELOCIDADE > 0 AND NOT (H.TEMPOMOVIMENTO * 86400 BETWEEN 0.5 AND 30.5 AND "
+          "ABS(H.INTERVALO - H.TEMPOMOVIMENTO) * 86400 < 0.5)",
+      "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO H WHERE " + dia +
+          " AND H.PARADO = 'T' AND H.INTERVALO * 86400 > 0.5 AND ABS(H.INTERVALO * 86400 - 300) > 0.5",
+  });
+  EXPECT_GT(std::stoi(v[0]), 100);
+  EXPECT_EQ(v[1], "0") << "moving positions without their moving time";
+  EXPECT_EQ(v[2], "0") << "stopped positions 5 minutes apart";
 }
 
 // Loading again changes nothing; asking for more days adds only those days; the generators of the

@@ -256,7 +256,7 @@ BEGIN
           IIF(:FECHADAS >= 1, 'T', 'F'), IIF(:FECHADAS >= 2, 'T', 'F'), IIF(:FECHADAS >= 3, 'T', 'F'),
           IIF(:FECHADAS >= 4, 'T', 'F'), :T1, 5224, IIF(:ESTADO = 'E', :T1 * 0.98, (:AGORA - :INICIO_COLETA)),
           IIF(:ESTADO = 'E', 5224, 1306 * :QUEIMADOS / 12), :AGORA,
-          DATEDIFF(SECOND FROM TIMESTAMP '1899-12-30 00:00:00' TO IIF(:ESTADO = 'E', :FIM_COLETA, :AGORA)) / 86400.0,
+          DATEDIFF(SECOND FROM TIMESTAMP '1899-12-30 00:00:00' TO IIF(:ESTADO = 'E', :FIM_COLETA, :AGORA)) / 86400e0,
           IIF(:FECHADAS >= 1, :T1 / 4.2 - :T1 / 4, NULL), IIF(:FECHADAS >= 2, :T1 / 2.1 - :T1 / 2, NULL),
           IIF(:FECHADAS >= 3, :T1 * 0.8 - :T1 * 3 / 4, NULL), IIF(:FECHADAS >= 4, :T1 * 0.98 - :T1, NULL));
     END

@@ -46,7 +46,10 @@ std::vector<TRastreamentoHistorico> MontarHistorico(const sdb::ListaEstatisticoT
       r.Distancia = DistanciaPontosGPS(ant.Longitude / 1000000.0, ant.Latitude / 1000000.0, pos.Longitude / 1000000.0,
                                        pos.Latitude / 1000000.0);
     }
-    if (r.Parado == "T") r.TempoParado = CalcularTempoParado(p, k);
+    // A unit reports a long stop as a run of stopped positions; measuring the stop from each of
+    // them would count its time over and over, past the route's own duration.
+    r.ContinuaParada = r.Parado == "T" && k > 0 && p.GetItems(k - 1)->Parado == "T" && pos.TempoMovimento == 0;
+    if (r.Parado == "T" && !r.ContinuaParada) r.TempoParado = CalcularTempoParado(p, k);
     h.push_back(std::move(r));
   }
   return h;
@@ -60,7 +63,7 @@ std::optional<TRastreamentoEstatistica> CalcularEstatistica(const std::vector<TR
   for (const TRastreamentoHistorico& r : h) {
     if (!(r.DataHora - anterior > ligacao)) e.Distancia += r.Distancia;
     const double s = static_cast<double>(SegundosInteiros(r.TempoParado));
-    if (r.Parado == "T") {
+    if (r.Parado == "T" && !r.ContinuaParada) {
       const bool conta = operador == 0 ? r.TempoParado >= parada : r.TempoParado <= parada;
       if (conta) {
         ++e.Paradas;

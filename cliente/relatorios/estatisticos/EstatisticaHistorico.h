@@ -23,6 +23,9 @@ struct TRastreamentoHistorico {
   TDateTime TempoParado = 0;  // for a stopped position, the stop's duration (days)
   TDateTime TempoMovimento = 0;
   std::string Parado;
+  // A stopped position that did not move since the stopped one before it: the same stop, already
+  // measured from its first position, so neither a stop of its own nor any more stop time.
+  bool ContinuaParada = false;
 };
 
 struct TRastreamentoEstatistica {
@@ -39,6 +42,7 @@ struct TRastreamentoEstatistica {
 // The stop that starts at position i: the gaps up to the first later position that moved, less
 // the part of that last gap it spent moving; 0 for the last position.
 TDateTime CalcularTempoParado(const ServidorDataBase_Intf::ListaEstatisticoTrajeto& posicoes, int i);
+// Each stop measured once, from its first stopped position (see ContinuaParada).
 std::vector<TRastreamentoHistorico> MontarHistorico(const ServidorDataBase_Intf::ListaEstatisticoTrajeto& posicoes);
 // operador 0: a stop counts when it lasts at least `tempoParada`; 1: when it lasts at most that.
 // A gap between positions longer than `tempoLigacao` leaves the later position's distance out.

@@ -269,6 +269,12 @@ void TfrmRelatorioPeriodico::btnImprimirClick() {
   } semFiltro{cdsPeriodicosTodosVeiculos_};
   cdsPeriodicosTodosVeiculos_.DefinirFiltro("HODOMETRO <> 0 AND HORIMETRO <> '0'");
   cdsPeriodicosTodosVeiculos_.DefinirFiltrado(true);
+  // Every record zeroed: a page with only its title says nothing; say so instead.
+  if (cdsPeriodicosTodosVeiculos_.Vazia()) {
+    relatorios::SemDadosParaImpressao(this);
+    return;
+  }
+  cdsPeriodicosTodosVeiculos_.Primeiro();
   relatorios::ApresentacaoRelatorio()(*rel, this);
 }
 

@@ -371,7 +371,7 @@ TEST_F(MonitorAlarmes, PararTratamentoDevolveOsAlarmes) {
   ASSERT_TRUE(tela->FTratando);
   EXPECT_EQ(Status("72021,72022"), "T,T");
   // The selected alarm on the map, once it rests: its marker and a circle in the user's colour of
-  // its level (low: aqua by default).
+  // its level.
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva() && tela->FUltimoAlarmePlotado != 0; }, 30s));
   const auto contagem = [&] {
     auto f = tela->Pagina()->Chamar("contagem", "[]");
@@ -379,7 +379,13 @@ TEST_F(MonitorAlarmes, PararTratamentoDevolveOsAlarmes) {
     return QJsonDocument::fromJson(f.result().toUtf8()).object()["alarmes"].toObject();
   };
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return contagem()["marcadores"].toInt() == 1; }, 10s));
-  EXPECT_EQ(contagem()["cores"].toObject()["#00ffff"].toInt(), 1);
+  {
+    // Red, yellow and aqua by default for high, medium and low.
+    const std::string nivel = tela->TabelaLista().ValorCampo("NIVEL").ComoTexto();
+    const char* cor = nivel == "ALTO" ? "#ff0000" : nivel == "MÉDIO" ? "#ffff00" : "#00ffff";
+    EXPECT_EQ(contagem()["cores"].toObject()[cor].toInt(), 1)
+        << nivel << " " << QJsonDocument(contagem()["cores"].toObject()).toJson().toStdString();
+  }
   if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
     teste_cliente::Aguardar([] { return false; }, 1500ms);
     tela->grab().save(destino + "/monitor_alarmes_tratamento.png");

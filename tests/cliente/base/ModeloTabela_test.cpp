@@ -107,6 +107,29 @@ TEST(ModeloTabela, MetadadosDeExibicaoNaGrade) {
   EXPECT_TRUE(m.flags(m.index(0, m.Coluna("ATIVO"))) & Qt::ItemIsUserCheckable);
 }
 
+TEST(ModeloTabela, FormatosDeDataDoCatalogo) {
+  // The catalogue's date formats: month letters in either case, an m after an h is minutes,
+  // a single h has no leading zero, quoted text stands for itself.
+  const struct {
+    const char* formato;
+    const char* texto;
+  } casos[] = {{"dd/MM/yyyy hh:nn", "01/03/2024 08:05"},
+               {"dd/MM/yyyy hh:nn:ss", "01/03/2024 08:05:09"},
+               {"dd/mm/yyyy h:nn", "01/03/2024 8:05"},
+               {"dd/mm/yy hh'h'nn", "01/03/24 08h05"},
+               {"hh:mm", "08:05"},
+               {"(hh:nn:ss)", "(08:05:09)"}};
+  for (const auto& c : casos) {
+    Tabela t("Datas");
+    t.CriarLocal({Campo("QUANDO", TipoCampo::DataHora, "Quando", 100, c.formato)});
+    t.Acrescentar();
+    t.DefinirValor("QUANDO", plataforma::CodificarDataHora(2024, 3, 1, 8, 5, 9));
+    t.Gravar();
+    ModeloTabela m(t);
+    EXPECT_EQ(Celula(m, 0, "QUANDO"), c.texto) << c.formato;
+  }
+}
+
 TEST(ModeloTabela, OrdemFiltroECursorDaTabela) {
   auto t = Veiculos();
   ModeloTabela m(*t);

@@ -81,6 +81,34 @@ TEST(EstatisticaHistorico, ParadaContadaPeloTempoEPeloOperador) {
   EXPECT_EQ(cliente::CalcularTempoParado(*fim, 2), 0);
 }
 
+TEST(EstatisticaHistorico, ParadaLongaEmVariasPosicoesContaUmaVez) {
+  // Moving for 10 minutes, then stopped 30 minutes with a stopped position every 5 (as units
+  // report a long stop), then 10 minutes moving again: one stop of 30 minutes, 20 in motion.
+  const auto l = Posicoes({{0, -23000000, "F", 0, 0},
+                           {10, -23010000, "F", 10, 40},
+                           {15, -23010000, "T", 5, 0},
+                           {20, -23010000, "T", 0, 0},
+                           {25, -23010000, "T", 0, 0},
+                           {30, -23010000, "T", 0, 0},
+                           {35, -23010000, "T", 0, 0},
+                           {40, -23010000, "T", 0, 0},
+                           {50, -23020000, "F", 10, 40}});
+  const auto h = MontarHistorico(*l);
+  EXPECT_NEAR(h[2].TempoParado, 25 * kMinuto, 1e-9);
+  for (size_t i = 3; i < 8; ++i) {
+    EXPECT_TRUE(h[i].ContinuaParada) << i;
+    EXPECT_EQ(h[i].TempoParado, 0) << i;
+  }
+  for (int operador : {0, 1}) {
+    const auto e = CalcularEstatistica(h, operador, 1.0 / 24, 20 * kMinuto);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Paradas, operador == 0 ? 1 : 0);
+    EXPECT_EQ(e->TempoParado + e->TempoNaoConsiderado, 25 * 60);
+    EXPECT_EQ(e->TempoMovimento, 25 * 60);
+    EXPECT_LE(e->TempoParado + e->TempoNaoConsiderado, 50 * 60) << "no stop longer than the route";
+  }
+}
+
 TEST(EstatisticaHistorico, DistanciaForaDoTempoDeLigacao) {
   const auto l = Posicoes({{0, -23000000, "F", 0, 30}, {4, -23001000, "F", 4, 30}, {14, -23002000, "F", 10, 30}});
   const auto h = MontarHistorico(*l);

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -180,6 +182,68 @@ TEST_F(RelatorioTrajeto, PeriodoChecagensEUmaLinhaPorVeiculoComPosicoes) {
   j->Moldura->grdVeiculosCellClick(l0, 0);
   EXPECT_TRUE(ImprimirPdf(*j->btnImprimir, pasta / "trajeto_vazio.pdf").empty());
   EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+}
+
+// Seconds of a "01h02m05s" text (days, hours, minutes and seconds, each part optional).
+double SegundosDoTexto(const std::string& t) {
+  double total = 0;
+  const QRegularExpression parte(R"((\d+)([dhms]))");
+  for (auto it = parte.globalMatch(QString::fromStdString(t)); it.hasNext();) {
+    const auto m = it.next();
+    const double v = m.captured(1).toDouble();
+    const QChar u = m.captured(2).at(0);
+    total += v * (u == 'd' ? 86400 : u == 'h' ? 3600 : u == 'm' ? 60 : 1);
+  }
+  return total;
+}
+
+// Vehicle 001's working day of yesterday in the demonstration: its long stops (a stopped
+// position every 5 minutes) counted once, so the time in motion is the route's duration less its
+// stops, and the average speed is the distance over that time.
+TEST_F(RelatorioTrajeto, DiaDaDemonstracaoTempoEVelocidadeCoerentes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  const int l = Linha(*j, 1);
+  ASSERT_GE(l, 0);
+  j->Moldura->grdVeiculosCellClick(l, 0);
+  const QDate ontem = teste_cliente::DiaDemonstracao().addDays(-1);
+  Periodo(*j, ontem.toString("dd/MM/yyyy").toUtf8().constData(), "00:00",
+          ontem.addDays(1).toString("dd/MM/yyyy").toUtf8().constData(), "00:00");
+  TRespondedor respondedor;
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "trajeto_demo.pdf");
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  auto& t = j->Estatistico();
+  ASSERT_EQ(t.QuantidadeRegistros(), 1);
+  t.Primeiro();
+  const std::string movimento = t.ValorCampo("TEMPOMOVIMENTO").ComoTexto();
+  EXPECT_EQ(movimento.find('-'), std::string::npos) << movimento;
+  const double mov = SegundosDoTexto(movimento);
+  const double paradas = SegundosDoTexto(t.ValorCampo("TEMPOPARADA").ComoTexto());
+  const double nao = SegundosDoTexto(t.ValorCampo("TEMPONAOCONSIDERADO").ComoTexto());
+  const double trajeto = std::round(
+      (t.ValorCampo("DATAHORA_FIM_MOV").ComoDecimal() - t.ValorCampo("DATAHORA_INI_MOV").ComoDecimal()) * 86400);
+  EXPECT_GT(mov, 0);
+  EXPECT_GT(paradas + nao, 0) << "the day has stops";
+  EXPECT_NEAR(mov + paradas + nao, trajeto, 2) << texto;
+  // The time in motion is what the positions say they moved (the first one's own part aside).
+  const std::string periodo = "TIMESTAMP '" + ontem.toString("yyyy-MM-dd").toStdString() + " 00:00:00' AND TIMESTAMP '" +
+                              ontem.addDays(1).toString("yyyy-MM-dd").toStdString() + " 00:00:00'";
+  const double moveu = std::stod(Texto("SELECT CAST(COALESCE(SUM(TEMPOMOVIMENTO), 0) * 86400 AS INTEGER) FROM "
+                                       "RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 1 AND LATITUDE <> 0 AND "
+                                       "LONGITUDE <> 0 AND DATAHORA BETWEEN " +
+                                       periodo));
+  EXPECT_NEAR(mov, moveu, 120) << texto;
+  // "16,27 km" and "24 km/h": the average is the distance over the time in motion.
+  const std::string distancia = t.ValorCampo("DISTANCIA").ComoTexto();
+  ASSERT_NE(distancia.find(" km"), std::string::npos) << distancia;
+  const double km = QString::fromStdString(distancia.substr(0, distancia.find(' '))).replace(',', '.').toDouble();
+  const double media = QString::fromStdString(t.ValorCampo("VELOCIDADEMEDIA").ComoTexto()).split(' ')[0].toDouble();
+  EXPECT_GT(media, 0);
+  EXPECT_NEAR(media, km * 3600 / mov, 1.0) << texto;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    std::filesystem::copy_file(pasta / "trajeto_demo.pdf", std::filesystem::path(capturas) / "trajeto_demo.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ protected:
           periodico(9302, 17, "2009-03-10 09:00:00", 0, 252000000, ""),
           periodico(9303, 17, "2009-03-10 10:00:00", 6000, 0, "SP"),
           periodico(9304, 17, "2009-03-11 00:00:00", 7000, 7200, "SP"),
-          periodico(9305, 18, "2009-03-10 11:00:00", 100, 360000, "SP")})
+          periodico(9305, 18, "2009-03-10 11:00:00", 100, 360000, "SP"),
+          // 12/03/2009: vehicle 17's only record has its hour meter at 0.
+          periodico(9306, 17, "2009-03-12 08:00:00", 5000, 0, "SP")})
       Executar(sql);
   }
   TfrmRelatorioPeriodico* Abrir() {
@@ -149,6 +151,56 @@ TEST_F(RelatorioPeriodico, DiaAte24HodometroHorimetroZeradosEUmaPaginaPorVeiculo
     std::filesystem::copy_file(pasta / "periodicos.pdf", std::filesystem::path(capturas) / "periodicos.pdf",
                                std::filesystem::copy_options::overwrite_existing);
   }
+}
+
+// A day whose every record is zeroed prints no page with only its title: it says there is no data.
+TEST_F(RelatorioPeriodico, SoRegistrosZeradosNaoImprimemPaginaVazia) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  j->edtDiaDataIni->setText("12/03/2009");
+  j->edtDiaDataIniChange();
+  j->spnDiaHoraIni->setValue(0);
+  auto& m = j->Moldura->ModeloVeiculos();
+  for (int i = 0; i < m.rowCount(); ++i)
+    if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 17) j->Moldura->grdVeiculosCellClick(i, 0);
+  ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
+  TRespondedor respondedor;
+  EXPECT_TRUE(ImprimirPdf(*j->btnImprimir, pasta / "periodicos_so_zerados.pdf").empty());
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+  EXPECT_FALSE(j->Periodicos().Filtrado());
+  // Asked for, the zeroed record prints.
+  j->chkTrazerZerados->setChecked(true);
+  const std::string zerados = ImprimirPdf(*j->btnImprimir, pasta / "periodicos_so_zerados2.pdf");
+  EXPECT_NE(zerados.find("12/03/2009 08:00"), std::string::npos) << zerados;
+}
+
+// Vehicle 001 of the demonstration has a day of positions yesterday: the report lists them.
+TEST_F(RelatorioPeriodico, DiaDaDemonstracaoListaAsPosicoes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  const QDate ontem = teste_cliente::DiaDemonstracao().addDays(-1);
+  j->edtDiaDataIni->setText(ontem.toString("dd/MM/yyyy"));
+  j->edtDiaDataIniChange();
+  j->spnDiaHoraIni->setValue(0);
+  EXPECT_EQ(j->spnDiaHoraFim->value(), 24);
+  auto& m = j->Moldura->ModeloVeiculos();
+  for (int i = 0; i < m.rowCount(); ++i)
+    if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 1) j->Moldura->grdVeiculosCellClick(i, 0);
+  ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
+  TRespondedor respondedor;
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "periodicos_demo.pdf");
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  // A working day of positions (one every 30 s while moving, every 5 minutes stopped).
+  const std::string dia = ontem.toString("dd/MM/yyyy").toStdString();
+  size_t linhas = 0;
+  for (size_t p = texto.find(dia); p != std::string::npos; p = texto.find(dia, p + 1)) ++linhas;
+  EXPECT_GT(linhas, 100u) << texto.substr(0, 2000);
+  EXPECT_GT(j->Periodicos().QuantidadeRegistros(), 100);
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    std::filesystem::copy_file(pasta / "periodicos_demo.pdf", std::filesystem::path(capturas) / "periodicos_demo.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 // The same suite's rows through a relay of the test's own.

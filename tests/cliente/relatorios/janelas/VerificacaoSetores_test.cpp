@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 
 #include <set>
@@ -101,6 +102,9 @@ TEST_F(VerificacaoSetores, LeiturasMarcasEImpressao) {
   ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() == 2; }));
   using V = std::vector<std::string>;
   EXPECT_EQ(Coluna(*j, "SETOR"), (V{"VERIF DOIS *Apagado", "VERIF UM"}));
+  // The grid's dates read as dates ("dd/MM/yyyy hh:nn"), an open run without an end.
+  EXPECT_EQ(Coluna(*j, "DATAHORA_INICIO"), (V{"10/03/2009 09:00", "10/03/2009 08:00"}));
+  EXPECT_EQ(Coluna(*j, "DATAHORA_FIM"), (V{"10/03/2009 12:00", ""}));
   EXPECT_EQ(Coluna(*j, "HODOMETRO_CALC_INI"), (V{"", "1.100,000"}));  // 98 has no factor
   EXPECT_EQ(Coluna(*j, "HODOMETRO_CALC_FIM"), (V{"", "Não Finalizado"}));
   EXPECT_EQ(Coluna(*j, "HORIMETRO_CALC_INI"), (V{"00:00", "01:02"}));
@@ -154,6 +158,30 @@ TEST_F(VerificacaoSetores, LeiturasMarcasEImpressao) {
   if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
     std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "verificacao.pdf",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// The demonstration's own runs of today: their start is kept both as a macro record and as a
+// repository record, and each run is listed once, with its dates as dates.
+TEST_F(VerificacaoSetores, CadaExecucaoDoDiaUmaVez) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  j->edtData->setDate(teste_cliente::DiaDemonstracao());
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() > 0; }));
+  // One row per run and operation it lies in.
+  const auto codigos = Coluna(*j, "CODIGO"), operacoes = Coluna(*j, "CODIGOOPERACAO");
+  std::set<std::pair<std::string, std::string>> unicos;
+  for (size_t i = 0; i < codigos.size(); ++i) unicos.insert({codigos[i], operacoes[i]});
+  EXPECT_EQ(unicos.size(), codigos.size());
+  const QRegularExpression data(R"(^\d\d/\d\d/\d{4} \d\d:\d\d$)");
+  for (const auto& c : Coluna(*j, "DATAHORA_INICIO"))
+    EXPECT_TRUE(data.match(QString::fromStdString(c)).hasMatch()) << c;
+  for (const auto& c : Coluna(*j, "DATAHORA_FIM"))
+    EXPECT_TRUE(c.empty() || data.match(QString::fromStdString(c)).hasMatch()) << c;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
+    j->resize(1400, 500);
+    j->grab().save(QString(capturas) + "/janela_verificacao_demo.png");
+  }
 }
 
 }  // namespace
