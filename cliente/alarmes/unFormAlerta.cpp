@@ -41,7 +41,8 @@ TfrmAlertaAlarme::TfrmAlertaAlarme(QWidget* dono, TdmPrincipal& dm) : TfrmFormSk
 
 void TfrmAlertaAlarme::AdicionarAlarme(int CodigoVeiculo, const QString& Texto1, const QString& Texto2,
                                        const QString& Titulo) {
-  Adicionar(CodigoVeiculo, Texto1, 9, 9, Texto2, Titulo);
+  // The second line starts at the 11th character here too: the 10th shows in neither line.
+  Adicionar(CodigoVeiculo, Texto1, 9, 10, Texto2, Titulo);
 }
 
 void TfrmAlertaAlarme::AdicionarAlarmeGeral(QWidget*, int CodigoVeiculo, const QString& Texto1, const QString& Texto2,

@@ -446,7 +446,8 @@ void TfrmRastreamentoAlarmes::AoFechar() {
     FTratando = false;
     if (dm_.TelasRastreamento.Alarmes == this) dm_.TelasRastreamento.Alarmes = nullptr;
     dm_.TelaRastreamentoAlarmesAberta = false;
-    if (!dm_.TelaRastreamentoGeralAberta && !dm_.TelaRastreamentoSetoresAberta) dm_.DesRegistrarEventoRastreamento();
+    // The session's tracking events stay while another screen that takes them is open.
+    dm_.LiberarEventoRastreamento();
   }
   TfrmRastreamentoWeb::AoFechar();
 }
@@ -543,6 +544,22 @@ void TfrmRastreamentoAlarmes::AjustarColunas() {
   grdAlarmes->verticalHeader()->setDefaultSectionSize(grdAlarmes->fontMetrics().height() + 6);
 }
 
+void TfrmRastreamentoAlarmes::AjustarAgrupamentos() {
+  // A grouping column shows only when the selected alarm names its grouping, under that name.
+  auto* m = dynamic_cast<ModeloTabela*>(grdAlarmes->model());
+  if (!m) return;
+  tabelas::Tabela& t = m->Tabela();
+  for (const char* n : {"1", "2"}) {
+    const QString campo = QStringLiteral("AGRUPAMENTO_") + n;
+    const std::string tipo = std::string("TIPO_AGRUPAMENTO_") + n;
+    const int c = m->Coluna(campo);
+    if (c < 0 || t.IndiceCampo(tipo) < 0) continue;
+    const QString nome = t.Vazia() || t.ValorCampo(tipo).Nulo() ? QString() : Q(t.ValorCampo(tipo).ComoTexto());
+    grdAlarmes->setColumnHidden(c, nome.trimmed().isEmpty());
+    if (!nome.trimmed().isEmpty()) m->DefinirTitulo(campo, nome);
+  }
+}
+
 void TfrmRastreamentoAlarmes::SeguirSelecao() {
   auto* m = dynamic_cast<ModeloTabela*>(grdAlarmes->model());
   if (!m) return;
@@ -581,7 +598,8 @@ void TfrmRastreamentoAlarmes::AtualizarTitulo() {
   const QString c = veiculos == 0   ? QString()
                     : veiculos == 1 ? QStringLiteral(" » 1 Veículo")
                                     : QStringLiteral(" » %1 Veículos").arg(veiculos);
-  grbGrid->setTitle(a + " " + b + c);
+  // Three parts joined by blanks, the vehicle count bringing its own separator after them.
+  grbGrid->setTitle(a + " " + b + " " + c);
 }
 
 void TfrmRastreamentoAlarmes::edtFiltroDataChange() {
@@ -878,6 +896,7 @@ void TfrmRastreamentoAlarmes::miTratarAlarmesVeiculoClick() {
                                                          SomaResumo(veiculo, dispositivo, operacao));
   TabelaLista().Primeiro();
   ApontarLista(TabelaLista());
+  AjustarAgrupamentos();
   AtualizarTitulo();
   tmrPlotarAlarme->start();
   Chamar("atualizarBounds", Json::array());

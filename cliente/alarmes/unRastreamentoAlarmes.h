@@ -279,6 +279,8 @@ private:
   void AjustarColunas();
   // The row selected in the list (its table's current row follows the grid).
   void SeguirSelecao();
+  // The grouping columns of the list by the selected alarm's grouping names.
+  void AjustarAgrupamentos();
   // Rows, groups and counters after a finish the server confirmed.
   void BaixarGrupo(int evento, int veiculo, int quantidade);
   void BaixarVeiculo(int veiculo, int quantidade);

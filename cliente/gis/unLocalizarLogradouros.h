@@ -73,6 +73,9 @@ public:
 
 class TfrmLocalizarLogradouros : public TfrmFormSkin {
   Q_OBJECT
+  // The chosen address's position, for the screens that open it by class name.
+  Q_PROPERTY(double LatitudeSelecionada READ LatitudeSelecionada)
+  Q_PROPERTY(double LongitudeSelecionada READ LongitudeSelecionada)
 
 public:
   // ponto: X longitude, Y latitude (degrees).

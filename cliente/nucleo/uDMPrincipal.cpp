@@ -904,6 +904,16 @@ std::shared_ptr<IBombaEventosVeiculos> TdmPrincipal::Bomba() const {
   return fBomba;
 }
 
+bool TdmPrincipal::TelaRastreamentoAberta() const {
+  return TelaRastreamentoGeralAberta || TelaRastreamentoSetoresAberta || TelaRastreamentoAlarmesAberta ||
+         TelaPrevisaoAberta || TelaPainelFrotasAberta || TelaLiberacaoFrotaAberta || TelaGaragemAberta ||
+         TelaItinerariosAberta || !TelasRastreamento.Veiculos.empty() || !fVeiculosEmRastreamento.empty();
+}
+
+void TdmPrincipal::LiberarEventoRastreamento() {
+  if (!TelaRastreamentoAberta()) DesRegistrarEventoRastreamento();
+}
+
 bool TdmPrincipal::VeiculoEmRastreamento(int CodigoVeiculo) const {
   for (const auto& v : fVeiculosEmRastreamento)
     if (std::atoi(v.c_str()) == CodigoVeiculo) return true;

@@ -234,6 +234,12 @@ public:
   bool ReconexaoAgendada() const { return fTmAtualizacao.isActive(); }
   void RegistrarEventoRastreamento();
   void DesRegistrarEventoRastreamento();
+  // Whether a screen that takes the session's tracking events is open (a closing screen clears its
+  // own flag first): the fleet, sector, alarm, forecast, fleet panel, release, garage and
+  // itinerary screens and any single-vehicle screen.
+  bool TelaRastreamentoAberta() const;
+  // What a closing tracking screen calls: the events stop only once no screen takes them.
+  void LiberarEventoRastreamento();
   void SetAcessoDatasul(bool Valor);
   // The company's notices ("Principal.Informativos"), in table order.
   std::vector<std::string> Informativos();

@@ -33,6 +33,14 @@ void ConectarPrincipal(TfrmPricipalCentralFrota& principal, TdmPrincipal& dm) {
     return dm.AbrirArquivoConfiguracao()->LerTexto(secao, chave);
   };
   principal.UsuarioDatasul = [&dm] { return dm.UsuarioLogado() ? dm.UsuarioLogado()->UsuarioDatasul : std::string(); };
+  // The checks the tracking commands run first. The control-group check also hands the session
+  // its vehicles on the server, which the calls on a vehicle need.
+  principal.VerificarUsuarioGrupoControle = [&dm] { return dm.VerificarUsuarioGrupoControle(); };
+  principal.VerificaStatusSetoresUsuariosSetores = [&dm] {
+    std::string mensagem;
+    dm.VerificaStatusSetoresUsuariosSetores(mensagem);
+    return QString::fromStdString(mensagem);
+  };
   principal.LogErro = [&dm](const std::string& onde, const std::exception& e) {
     dm.Log().AdicionarErroCritico(&e, onde, false);
   };

@@ -253,9 +253,18 @@ constexpr TItemMenu kItens[] = {
     {"miAjuda", "miSobre", "&Sobre", 216, true, false, "miSobreClick", "TfrmNovidades", T, g0},
 };
 
+// The manual opening goes through the control-group check first: the application server opens a
+// sector only for a vehicle the session holds, and the check is what gives the session its vehicles
+// (without it the opening was dropped with no word to the user).
+constexpr TItemMenu kAcoes[] = {
+    {"", "actAberturaSetorManual", "actAberturaSetorManual", 0, false, false, "actAberturaSetorManual",
+     "TfrmAberturaSetor", M, gGrupo, "Ctrl+Alt+A"},
+};
+
 }  // namespace
 
 std::span<const TItemMenu> ItensMenuPrincipal() { return kItens; }
+std::span<const TItemMenu> AcoesSemMenu() { return kAcoes; }
 
 int CodigoEntregue(const TItemMenu& item, bool empresaOperadora) {
   if (std::strcmp(item.Nome, "EstatsticopGestodeFrota1") == 0) return -1;

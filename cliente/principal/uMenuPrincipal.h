@@ -36,9 +36,15 @@ struct TItemMenu {
   const char* Classe;   // the screen it opens ("" none)
   TManeira Maneira;
   TGuarda Guarda;
+  const char* Atalho = "";  // its key, in Qt's portable text ("Ctrl+Alt+A"; "" none)
 };
 
 std::span<const TItemMenu> ItensMenuPrincipal();
+
+// The main window's actions that no menu item shows: they run from their keys, since the action
+// list is the main window's. Help (F1) and "&Sair" come with the frame; the correction-area
+// screen's action (Ctrl+Shift+Alt+F7) comes with the correction session, which owns its lock.
+std::span<const TItemMenu> AcoesSemMenu();
 
 // The permission code a command hands to the screen it opens: actions carry the item's code
 // once the permissions are applied, but the operating company keeps the design tags (1 for six

@@ -4,11 +4,14 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QUrl>
 
 #include <cstring>
@@ -67,6 +70,32 @@ TfrmPricipalCentralFrota::TfrmPricipalCentralFrota(QWidget* pai) : TfrmFormSkinM
   ConstruirMenu();
   // No menu until the user's permissions are applied.
   menuBar()->setVisible(false);
+  if (auto* abas = AreaMDI()->findChild<QTabBar*>()) abas->installEventFilter(this);
+}
+
+bool TfrmPricipalCentralFrota::eventFilter(QObject* objeto, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonPress)
+    if (auto* abas = qobject_cast<QTabBar*>(objeto); abas && abas->parent() == AreaMDI()) {
+      const QPoint ponto = static_cast<QMouseEvent*>(e)->position().toPoint();
+      bsSkinMDITabsBar1TabMouseDown(abas->tabAt(ponto));
+    }
+  return TfrmFormSkinMDI::eventFilter(objeto, e);
+}
+
+void TfrmPricipalCentralFrota::bsSkinMDITabsBar1TabMouseDown(int aba) {
+  // The tabs follow the windows' creation order (a moved tab moves its window in that list too).
+  const QList<QMdiSubWindow*> janelas = AreaMDI()->subWindowList(QMdiArea::CreationOrder);
+  if (aba < 0 || aba >= janelas.size()) return;
+  const auto veiculo = [](QMdiSubWindow* s) {
+    return s->widget() && s->widget()->inherits("cliente::TfrmRastreamentoVeiculoWeb");
+  };
+  QMdiSubWindow* clicada = janelas[aba];
+  if (!veiculo(clicada)) return;
+  // Every vehicle screen comes forward in the frame's order, the clicked one last: closing it
+  // then goes to another vehicle's screen, not to whatever screen was used before.
+  for (QMdiSubWindow* s : janelas)
+    if (s != clicada && veiculo(s)) AreaMDI()->setActiveSubWindow(s);
+  AreaMDI()->setActiveSubWindow(clicada);
 }
 
 TfrmPricipalCentralFrota::~TfrmPricipalCentralFrota() = default;
@@ -105,17 +134,35 @@ void TfrmPricipalCentralFrota::ConstruirMenu() {
     acao->setVisible(!item.Oculto);
     itens_.insert(item.Nome, acao);
   }
+  for (const auto& item : AcoesSemMenu()) {
+    auto* acao = new QAction(item.Legenda, this);
+    acao->setObjectName(item.Nome);
+    acao->setShortcut(QKeySequence(QString::fromLatin1(item.Atalho), QKeySequence::PortableText));
+    // The key works wherever the focus is inside the frame, a screen's tab included.
+    acao->setShortcutContext(Qt::WindowShortcut);
+    addAction(acao);
+    const TItemMenu* p = &item;
+    connect(acao, &QAction::triggered, this, [this, p] {
+      try {
+        Executar(*p);
+      } catch (const std::exception& e) {
+        if (LogErro) LogErro(std::string("Menu ") + p->Nome, e);
+      }
+    });
+    itens_.insert(item.Nome, acao);
+  }
   AtualizarItensDisponiveis();
 }
 
 void TfrmPricipalCentralFrota::AtualizarItensDisponiveis() {
-  for (const auto& item : ItensMenuPrincipal()) {
-    QAction* acao = itens_.value(item.Nome);
-    if (!acao) continue;
-    // An item whose screen nothing makes yet stays disabled; its permission rule still applies.
-    const bool disponivel = !*item.Classe || ClasseRegistrada(item.Classe);
-    acao->setEnabled(!item.Desabilitado && disponivel);
-  }
+  for (const auto& tabela : {ItensMenuPrincipal(), AcoesSemMenu()})
+    for (const auto& item : tabela) {
+      QAction* acao = itens_.value(item.Nome);
+      if (!acao) continue;
+      // An item whose screen nothing makes yet stays disabled; its permission rule still applies.
+      const bool disponivel = !*item.Classe || ClasseRegistrada(item.Classe);
+      acao->setEnabled(!item.Desabilitado && disponivel);
+    }
 }
 
 QAction* TfrmPricipalCentralFrota::Item(const QString& nome) const { return itens_.value(nome); }

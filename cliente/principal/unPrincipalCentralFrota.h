@@ -94,6 +94,9 @@ public:
 
   void tmrPingTimer();
   void tmrMensagemTimer();
+  // A press on the tab of a single-vehicle screen keeps every vehicle screen together on top of
+  // the others, the pressed one active.
+  void bsSkinMDITabsBar1TabMouseDown(int aba);
   void TimerFinalizarClientTimer();
 
   // "<title> - Versão [edition] 4.2.7" (".build" only when not 0).
@@ -105,6 +108,7 @@ public:
 protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* objeto, QEvent* e) override;
 
 private:
   void ConstruirMenu();

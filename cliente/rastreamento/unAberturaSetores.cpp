@@ -1006,8 +1006,7 @@ void TfrmAberturaSetores::Finalizar() {
     if (dm_.TelasRastreamento.LiberacaoFrota == this) dm_.TelasRastreamento.LiberacaoFrota = nullptr;
     qryTiposSetores.Fechar();
     qryVeiculosUsuario.Fechar();
-    if (!dm_.TelaPainelFrotasAberta && !dm_.TelaRastreamentoGeralAberta && !dm_.TelaRastreamentoSetoresAberta)
-      dm_.DesRegistrarEventoRastreamento();
+    dm_.LiberarEventoRastreamento();
     if (auto ini = dm_.AbrirArquivoConfiguracao()) {
       const auto tamanhos = spcSplitter->sizes();
       if (tamanhos.size() == 2 && tamanhos[1] > 0) ini->GravarInteiro("PainelAbertura", "Height", tamanhos[1]);

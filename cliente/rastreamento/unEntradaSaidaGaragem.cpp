@@ -345,7 +345,8 @@ void TFrmEntradaSaidaGaragem::Finalizar() {
   finalizado_ = true;
   if (parar_) *parar_ = true;
   dm_.TelaGaragemAberta = false;
-  dm_.DesRegistrarEventoRastreamento();
+  // The session's tracking events stay while another screen that takes them is open.
+  dm_.LiberarEventoRastreamento();
 }
 
 // ---------------------------------------------------------------- lookups and refresh

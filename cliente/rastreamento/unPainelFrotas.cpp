@@ -273,8 +273,8 @@ void TfrmPainelFrotas::Finalizar() {
   finalizado_ = true;
   dm_.TelaPainelFrotasAberta = false;
   if (dm_.TelasRastreamento.PainelFrotas == this) dm_.TelasRastreamento.PainelFrotas = nullptr;
-  if (!dm_.TelaRastreamentoSetoresAberta && !dm_.TelaRastreamentoGeralAberta && !dm_.TelaLiberacaoFrotaAberta)
-    dm_.DesRegistrarEventoRastreamento();
+  // The session's tracking events stay while another screen that takes them is open.
+  dm_.LiberarEventoRastreamento();
   qrySetores.Fechar();
   qrySetoresPermitidos.Fechar();
 }

@@ -391,11 +391,26 @@ void TfrmRastreamentoGeralWeb::AoFechar() {
     if (dm_.TelasRastreamento.Frota == this) dm_.TelasRastreamento.Frota = nullptr;
     dm_.TelaRastreamentoGeralAberta = false;
     // The session's tracking events stay while another screen that takes them is open.
-    if (eventosRegistrados_ && !dm_.TelaRastreamentoSetoresAberta && !dm_.TelaRastreamentoAlarmesAberta)
-      dm_.DesRegistrarEventoRastreamento();
+    if (eventosRegistrados_) dm_.LiberarEventoRastreamento();
     eventosRegistrados_ = false;
   }
   TfrmRastreamentoWeb::AoFechar();
+}
+
+bool TfrmRastreamentoGeralWeb::PodeFechar() {
+  if (!TfrmRastreamentoWeb::PodeFechar()) return false;
+  std::vector<QPointer<TfrmRastreamentoVeiculoWeb>> veiculos;
+  for (IRecebedorVeiculo* r : dm_.TelasRastreamento.Veiculos)
+    if (auto* t = dynamic_cast<TfrmRastreamentoVeiculoWeb*>(r)) veiculos.emplace_back(t);
+  if (veiculos.empty()) return true;
+  // The first vehicle screen decides: one still being made holds the close without a word.
+  if (!veiculos.front()->Liberado) return false;
+  if (!FecharSemPerguntar &&
+      !PerguntarSimNao(QStringLiteral("Realmente deseja encerrar todas as janelas de rastreamento ?"), this))
+    return false;
+  for (auto it = veiculos.rbegin(); it != veiculos.rend(); ++it)
+    if (*it) (*it)->close();
+  return true;
 }
 
 bool TfrmRastreamentoGeralWeb::CarregarOperacoesEGrupos() {
@@ -446,6 +461,7 @@ void TfrmRastreamentoGeralWeb::CarregarVeiculos() {
       l.CodigoGrupo = static_cast<int>(inteiro("CODIGOGRUPOCONTROLE"));
       l.CodigoOperacao = static_cast<int>(inteiro("CODIGOOPERACAO"));
       l.CodigoTipo = static_cast<int>(inteiro("CODIGOTIPO"));
+      l.MaxRegistrosDistancias = static_cast<int>(inteiro("MAXREGISTROSDISTANCIAS"));
       l.Identificador = texto("IDENTIFICADOR");
       l.Placa = texto("PLACA");
       l.Descricao = texto("DESCRICAO");
@@ -922,6 +938,46 @@ void TfrmRastreamentoGeralWeb::cmbFiltrarPorChange() {
   CarregarOperacao();
 }
 
+void TfrmRastreamentoGeralWeb::RecarregarOperacoes() {
+  // Changed operation data: the operations again from the server with their sounds, and the
+  // filter's list rebuilt from them ("TODOS" ticked, so every vehicle shows). The list keeps the
+  // filter's mode: operation codes read as control groups would filter the wrong vehicles.
+  Log("RecarregarOperacoes");
+  if (!CarregarOperacoesEGrupos()) return;
+  CarregarOperacoesSom();
+  const bool grupos = ModoFiltro() == rastreamento::TModoFiltro::GruposControle;
+  {
+    QSignalBlocker bloqueio(itensOperacoes_);
+    itensOperacoes_->clear();
+    const auto item = [this](const QString& texto, int codigo) {
+      auto* i = new QStandardItem(texto);
+      i->setCheckable(true);
+      i->setData(codigo);
+      i->setCheckState(Qt::Unchecked);
+      itensOperacoes_->appendRow(i);
+    };
+    item(QStringLiteral("TODOS"), 0);
+    const auto adicionar = [&](int codigo, const std::string& descricao) {
+      if (std::any_of(linhas_.begin(), linhas_.end(),
+                      [&](const TLinhaVeiculo& l) { return (grupos ? l.CodigoGrupo : l.CodigoOperacao) == codigo; }))
+        item(QString::fromStdString(descricao), codigo);
+    };
+    if (grupos && GruposControle)
+      for (int i = 0; i < GruposControle->GetCount(); ++i)
+        adicionar(GruposControle->GetItems(i)->Codigo, GruposControle->GetItems(i)->Descricao);
+    if (!grupos && Operacoes)
+      for (int i = 0; i < Operacoes->GetCount(); ++i)
+        adicionar(Operacoes->GetItems(i)->Codigo, Operacoes->GetItems(i)->Descricao);
+    TodosMarcados = false;
+    itensOperacoes_->item(0)->setCheckState(Qt::Checked);
+  }
+  cmbOperacoesClick();
+  CodigosSelecionados.clear();
+  cmbOperacoes->setCurrentIndex(0);
+  PlotarVtbVeiculos();
+  AplicarFiltroMarcadores();
+}
+
 void TfrmRastreamentoGeralWeb::cmbOperacoesClick() {
   std::vector<bool> marcados;
   for (int i = 0; i < itensOperacoes_->rowCount(); ++i)
@@ -1348,6 +1404,7 @@ void TfrmRastreamentoGeralWeb::CriarTelaRastreamentoVeiculo(int32_t CodigoVeicul
     return;
   }
   setProperty("CodigoVeiculoAbrir", CodigoVeiculo);
+  setProperty("CodigoOperacaoAbrir", CodigoOperacao);
   if (TfrmFormSkin* f = TfrmFormSkinMDI::Criar("TfrmRastreamentoVeiculoWeb", this)) {
     f->setObjectName(QStringLiteral("frmRastreamentoVeiculoWeb_%1").arg(CodigoVeiculo));
     f->setProperty("CodigoVeiculo", CodigoVeiculo);
@@ -1557,7 +1614,11 @@ void TfrmRastreamentoGeralWeb::AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& 
     for (int k = 0; k < a->ListaDeAlarmesNovos->GetCount(); ++k) {
       const sdb::TAlarme* n = a->ListaDeAlarmesNovos->GetItems(k);
       if (!n || !n->NotificarRastGeral) continue;
-      if (n->Alerta) {
+      // No alert for a sector-compliance alarm, nor while the vehicle's own screen is open: that
+      // screen shows it already.
+      const bool alertar = n->Alerta && n->CodigoSetorCumprimento < 1 &&
+                           !dm_.TelasRastreamento.TelaRastreamentoVeiculo(n->CodigoVeiculo, n->CodigoAVL);
+      if (alertar) {
         auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
         alerta->FCodigoOperacao = n->CodigoOperacao;
         // The alarm's description and driver in its lines, the vehicle as its caption.

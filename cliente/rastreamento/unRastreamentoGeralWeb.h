@@ -60,6 +60,7 @@ public:
   // One row of the grid: a vehicle and its tracking unit.
   struct TLinhaVeiculo {
     int Codigo = 0, CodigoAVL = 0, CodigoTeclado = 0, CodigoGrupo = 0, CodigoOperacao = 0, CodigoTipo = 0;
+    int MaxRegistrosDistancias = 0;  // the operation's, for the vehicle screen's distance list
     std::string Identificador, Placa, Descricao, Observacao, NumeroSerie, StatusIgnicao, Conectado, Grupo, Operacao,
         Logradouro, Manutencao;
     double DataHora = 0;  // TDateTime; 0: none
@@ -209,7 +210,7 @@ public:
   void AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& Alarmes) override;
   void AdicionarStatus(const sdb::ListaStatusVeiculo& Status) override;
   // The server changed operations: their sounds are read again.
-  void RecarregarOperacoes() override { CarregarOperacoesSom(); }
+  void RecarregarOperacoes() override;
   void AtualizarPlanosViagem() override;
   void CriarTelaRastreamentoVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) override;
   // The counts of one vehicle (the sector, forecast, alarm and vehicle screens call it too).
@@ -240,6 +241,10 @@ public:
   void PlotarVtbVeiculos();
   void OrdenarPor(const QString& campo);
   void grdVeiculosClickTitulo(int coluna);
+  // Closing the fleet screen closes the single-vehicle screens with it: the user is asked first
+  // unless this is set (newest first; a vehicle screen not ready yet refuses the close).
+  bool FecharSemPerguntar = false;
+  bool PodeFechar() override;
 
 protected:
   void changeEvent(QEvent* e) override;

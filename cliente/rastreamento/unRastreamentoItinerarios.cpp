@@ -253,9 +253,7 @@ void TfrmRastreamentoItinerarios::AoFechar() {
     tmrAtualizaTela->stop();
     dm_.TelaItinerariosAberta = false;
     CodigoResumo = 0;
-    if (!dm_.TelaRastreamentoSetoresAberta && !dm_.TelaRastreamentoGeralAberta && !dm_.TelaLiberacaoFrotaAberta &&
-        !dm_.TelaPainelFrotasAberta)
-      dm_.DesRegistrarEventoRastreamento();
+    dm_.LiberarEventoRastreamento();
   }
   TfrmRastreamentoWeb::AoFechar();
 }

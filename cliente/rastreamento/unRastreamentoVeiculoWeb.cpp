@@ -159,6 +159,7 @@ void TfrmRastreamentoVeiculoWeb::AoFechar() {
         dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.FormClose", false);
       }
       ModoTratamentoAlarmes = false;
+      AvisarTratamentoOutrasTelas(false);
     }
     dm_.TelasRastreamento.RemoverVeiculo(this);
     dm_.RemoverVeiculoEmRastreamento(CodigoVeiculo_);
@@ -200,7 +201,7 @@ void TfrmRastreamentoVeiculoWeb::EntregarStatus(TdmPrincipal& dm, const Servidor
 TfrmRastreamentoGeralWeb* TfrmRastreamentoVeiculoWeb::Frota() const { return TfrmRastreamentoGeralWeb::Instancia(); }
 
 TfrmRastreamentoVeiculoWeb* TfrmRastreamentoVeiculoWeb::Abrir(TdmPrincipal& dm, TfrmRastreamentoGeralWeb& frota,
-                                                              int CodigoVeiculo) {
+                                                              int CodigoVeiculo, int CodigoOperacao) {
   if (TfrmRastreamentoVeiculoWeb* aberta = Tela(CodigoVeiculo)) {
     if (QMdiSubWindow* sub = aberta->SubJanela(); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
     aberta->raise();
@@ -224,7 +225,8 @@ TfrmRastreamentoVeiculoWeb* TfrmRastreamentoVeiculoWeb::Abrir(TdmPrincipal& dm, 
   }
   const QString titulo = QString::fromStdString(l->Identificador + " - " + l->Placa);
   auto* t = new TfrmRastreamentoVeiculoWeb(&frota, dm, titulo, l->Codigo, l->CodigoAVL, l->CodigoTeclado,
-                                           dm.CodigoEmpresa(), l->CodigoOperacao, 0, QString::fromStdString(l->Placa),
+                                           dm.CodigoEmpresa(), CodigoOperacao ? CodigoOperacao : l->CodigoOperacao,
+                                           l->MaxRegistrosDistancias, QString::fromStdString(l->Placa),
                                            QString::fromStdString(l->NumeroSerie), ultimo.get());
   t->AtualizarStatusConexao(QString::fromStdString(l->Conectado), QString::fromStdString(l->StatusIgnicao));
   t->Inicializar();
@@ -239,7 +241,8 @@ void RegistrarTelaRastreamentoVeiculo(TdmPrincipal& dm) {
     // The fleet screen names the vehicle it opens in its property before asking.
     auto* frota = qobject_cast<TfrmRastreamentoGeralWeb*>(dono);
     if (!frota) return nullptr;
-    return TfrmRastreamentoVeiculoWeb::Abrir(*modulo, *frota, frota->property("CodigoVeiculoAbrir").toInt());
+    return TfrmRastreamentoVeiculoWeb::Abrir(*modulo, *frota, frota->property("CodigoVeiculoAbrir").toInt(),
+                                             frota->property("CodigoOperacaoAbrir").toInt());
   });
 }
 
@@ -490,6 +493,7 @@ void TfrmRastreamentoVeiculoWeb::actTratarAlarmesExecute() {
       dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.actTratarAlarmesExecute", false);
     }
     SairModoAlarmes();
+    AvisarTratamentoOutrasTelas(false);
     actTratarAlarmes->setEnabled(true);
     return;
   }
@@ -531,7 +535,27 @@ void TfrmRastreamentoVeiculoWeb::actTratarAlarmesExecute() {
   actTratarAlarmes->setText(QStringLiteral("Sair Modo Alarmes"));
   SetPopupMenuMapas(pmAlarmes);
   ModoTratamentoAlarmes = true;
+  AvisarTratamentoOutrasTelas(true);
   actTratarAlarmes->setEnabled(true);
+}
+
+void TfrmRastreamentoVeiculoWeb::AvisarTratamentoOutrasTelas(bool emTratamento) {
+  // The sector screen's row of the vehicle shows whether its alarms are held in treatment.
+  if (dm_.TelaRastreamentoSetoresAberta && dm_.TelasRastreamento.Setores)
+    dm_.TelasRastreamento.Setores->AtualizarAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao, emTratamento);
+}
+
+void TfrmRastreamentoVeiculoWeb::AvisarFinalizacaoOutrasTelas() {
+  // The sector screen counts the vehicle's alarms again and the alarm monitor lists the
+  // finalised ones no more, without being opened again.
+  try {
+    if (dm_.TelaRastreamentoSetoresAberta && dm_.TelasRastreamento.Setores)
+      dm_.TelasRastreamento.Setores->RecarregarAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao);
+    if (dm_.TelaRastreamentoAlarmesAberta && dm_.TelasRastreamento.Alarmes)
+      dm_.TelasRastreamento.Alarmes->ReabrirAlarmes();
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.AvisarFinalizacaoOutrasTelas", false);
+  }
 }
 
 void TfrmRastreamentoVeiculoWeb::AbrirAlarmes() {
@@ -715,6 +739,7 @@ void TfrmRastreamentoVeiculoWeb::actTratarAlarmeExecute() {
     // The alarms left are all held in treatment: none pending.
     if (TfrmRastreamentoGeralWeb* frota = Frota())
       frota->AtualizarAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao, 0, TotalAlarmes);
+    AvisarFinalizacaoOutrasTelas();
     if (qryAlarmes && qryAlarmes->Ativa()) {
       if (qryAlarmes->Vazia()) EsconderAbaAlarmes();
       CodigoAlarmeSelecionado = qryAlarmes->Vazia() ? 0 : Inteiro(*qryAlarmes, "CODIGO");
@@ -785,6 +810,7 @@ void TfrmRastreamentoVeiculoWeb::actTratarTodosAlarmesExecute() {
     grdAlarmesPendentes->setRowCount(0);
     EsconderAbaAlarmes();
     if (TfrmRastreamentoGeralWeb* frota = Frota()) frota->AtualizarAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao, 0, 0);
+    AvisarFinalizacaoOutrasTelas();
   } catch (const std::exception& e) {
     actTratarTodosAlarmes->setEnabled(true);
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.actFinalizarTodosAlarmesExecute", false);

@@ -69,7 +69,9 @@ public:
   // The open screen of the vehicle (nullptr: none).
   static TfrmRastreamentoVeiculoWeb* Tela(int CodigoVeiculo);
   // Opens the vehicle of the fleet screen's row, or brings its open screen forward.
-  static TfrmRastreamentoVeiculoWeb* Abrir(TdmPrincipal& dm, TfrmRastreamentoGeralWeb& frota, int CodigoVeiculo);
+  // The operation is the caller's when not 0, otherwise the fleet row's.
+  static TfrmRastreamentoVeiculoWeb* Abrir(TdmPrincipal& dm, TfrmRastreamentoGeralWeb& frota, int CodigoVeiculo,
+                                           int CodigoOperacao = 0);
 
   // The fleet screen's pushed positions, to the open screens of their vehicles.
   static void EntregarPeriodicos(TdmPrincipal& dm, const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& Periodicos);
@@ -557,6 +559,9 @@ private:
   void EsconderAbaAlarmes();
   bool PedirJustificativa(const QString& descricao, const QString& observacao, QString& d, QString& o);
   TfrmRastreamentoGeralWeb* Frota() const;
+  // Entering or leaving treatment, and a finalisation, told to the sector screen and the monitor.
+  void AvisarTratamentoOutrasTelas(bool emTratamento);
+  void AvisarFinalizacaoOutrasTelas();
 
   bool ativado_ = false;
   bool registrado_ = false;

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -96,7 +97,15 @@ TfrmRastreamentoPrevisao::TfrmRastreamentoPrevisao(QWidget* dono, TdmPrincipal& 
   cbSituacao->addItems({QStringLiteral("TODOS"), QStringLiteral("ATIVO"), QStringLiteral("FECHADO")});
   btFiltro = new QPushButton(QStringLiteral("Filtrar"), filtro);
   btFiltro->setObjectName("btFiltro");
+  const auto rotulo = [filtro](const char* nome, const QString& texto, QWidget* dono) {
+    auto* l = new QLabel(texto, filtro);
+    l->setObjectName(nome);
+    l->setBuddy(dono);
+    return l;
+  };
+  lf->addWidget(rotulo("lblEstado", QStringLiteral("Estado do Setor"), cbEstado));
   lf->addWidget(cbEstado);
+  lf->addWidget(rotulo("lbSituacao", QStringLiteral("Situação"), cbSituacao));
   lf->addWidget(cbSituacao);
   lf->addWidget(btFiltro);
   BarraStatus->addWidget(filtro);

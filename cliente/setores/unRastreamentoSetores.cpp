@@ -253,6 +253,13 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   connect(tmrAtualizarTela, &QTimer::timeout, this, [this] { tmrAtualizarTelaTimer(); });
   tmrAplicarFiltro = Temporizador(this);
   connect(tmrAplicarFiltro, &QTimer::timeout, this, [this] { tmrAplicarFiltroTimer(); });
+  tmrSelecionarSetor = new QTimer(this);
+  tmrSelecionarSetor->setInterval(500);
+  tmrSelecionarSetor->setSingleShot(true);
+  connect(tmrSelecionarSetor, &QTimer::timeout, this, [this] {
+    if (SetorSelecionado > 0 && PaginaAtiva() && !marcadoFechar_)
+      ExecJS("selecionarSetor", nlohmann::ordered_json::array({SetorSelecionado}));
+  });
   const auto habilitarFiltrar = [this] {
     if (!cdsSetores.Ativa() || !edtData->isEnabled()) return;
     btnFiltrar->setEnabled(true);
@@ -389,8 +396,7 @@ TfrmRastreamentoSetores::~TfrmRastreamentoSetores() {
     if (dm_.TelasRastreamento.Setores == this) dm_.TelasRastreamento.Setores = nullptr;
     dm_.TelaRastreamentoSetoresAberta = false;
     // The session's tracking events stay while another screen that takes them is open.
-    if (mapaPronto_ && !dm_.TelaRastreamentoGeralAberta && !dm_.TelaPainelFrotasAberta && !dm_.TelaLiberacaoFrotaAberta)
-      dm_.DesRegistrarEventoRastreamento();
+    if (mapaPronto_) dm_.LiberarEventoRastreamento();
   }
   if (gInstancia == this) gInstancia = nullptr;
 }
@@ -517,7 +523,10 @@ void TfrmRastreamentoSetores::FormCreate() {
               if (!atual.isValid() || atual.row() >= cdsSetores.QuantidadeRegistros()) return;
               cdsSetores.IrParaRegistro(atual.row() + 1);
               SetorSelecionado = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro());
+              // The filter's own passes move the grid too: only the user's choice is shown.
+              if (!tmrAplicarFiltro->isActive()) tmrSelecionarSetor->start();
             });
+    connect(grdSetores, &QTableView::doubleClicked, this, [this] { grdSetoresDblClick(); });
     // The menu's items by the user's rights: an item whose tag the user lacks is hidden and off.
     std::function<void(QMenu*)> permissoes = [&](QMenu* menu) {
       for (QAction* a : menu->actions()) {
@@ -989,7 +998,66 @@ void TfrmRastreamentoSetores::EnviarSetorMapa(setores::TSetorMapa& s, bool passa
 
 QFuture<QString> TfrmRastreamentoSetores::GetInfoSetor(int codigo) {
   const setores::TSetorMapa* s = Setores.Buscar(codigo);
-  return QtFuture::makeReadyFuture(s ? QString::fromStdString(s->Objeto.Info) : QString());
+  if (!s || marcadoFechar_) return QtFuture::makeReadyFuture(QString());
+  std::string texto = s->Objeto.Info;
+  // The sector's rows (every vehicle that runs it), whatever the grid's filter shows.
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  const bool filtrado = cdsSetores.Filtrado();
+  std::vector<tabelas::Marcador> linhas;
+  try {
+    cdsSetores.DefinirFiltrado(false);
+    for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo())
+      if (cdsSetores.ValorCampo("CodigoSetor").ComoInteiro() == codigo) linhas.push_back(cdsSetores.MarcadorAtual());
+    const auto campo = [&](const char* c) {
+      return cdsSetores.ValorCampo(c).Nulo() ? std::string() : cdsSetores.ValorCampo(c).ComoTexto();
+    };
+    if (!linhas.empty()) {
+      cdsSetores.IrParaMarcador(linhas.front());
+      const std::string situacao = campo("Situacao");
+      texto += "<br/><br/>Situação: <b>" + web::EscaparHTML(situacao) + "</b><br/>";
+      if (situacao == "ATIVO") {
+        texto += "Sendo Executado Por:<br/><br/>";
+        const bool status = ColunaPermitida("Status"), desde = status && ColunaPermitida("Última Atividade");
+        for (const tabelas::Marcador& m : linhas) {
+          cdsSetores.IrParaMarcador(m);
+          texto += "&nbsp;&nbsp;&nbsp;Veículo: <b>" + web::EscaparHTML(campo("Placa")) + "</b><br/>";
+          if (!status) continue;
+          texto += "&nbsp;&nbsp;&nbsp;Atividade: <b>" + web::EscaparHTML(campo("Status")) + "</b><br/>";
+          if (!desde) continue;
+          const TDateTime ultimo =
+              cdsSetores.ValorCampo("UltimoEvento").Nulo() ? 0 : cdsSetores.ValorCampo("UltimoEvento").ComoDecimal();
+          texto += "&nbsp;&nbsp;&nbsp;Desde: <b>" +
+                   (ultimo > 0 ? plataforma::FormatarDataHora("dd/mm hh:nn", ultimo) : std::string()) +
+                   "</b><br/><br/>";
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.GetInfoSetor -> ") + e.what()));
+  }
+  cdsSetores.DefinirFiltrado(filtrado);
+  cdsSetores.IrParaMarcador(atual);
+  return QtFuture::makeReadyFuture(QString::fromStdString(texto));
+}
+
+void TfrmRastreamentoSetores::AreaSelecionada(int codigo) {
+  if (marcadoFechar_ || !modelo_) return;
+  SetorSelecionado = codigo;
+  // The sector's first row among those the grid shows; none: the grid stays where it was.
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo())
+    if (cdsSetores.ValorCampo("CodigoSetor").ComoInteiro() == codigo) {
+      grdSetores->selectRow(modelo_->LinhaAtual());
+      return;
+    }
+  cdsSetores.IrParaMarcador(atual);
+}
+
+void TfrmRastreamentoSetores::grdSetoresDblClick() {
+  if (cdsSetores.Vazia() || marcadoFechar_ || !PaginaAtiva()) return;
+  const setores::TSetorMapa* s = Setores.Buscar(SetorSelecionado);
+  if (!s) return;
+  if (const auto caixa = s->Objeto.GetBounds()) ExecJS("zoomBounds", nlohmann::ordered_json::array({caixa->ToJSON()}));
 }
 
 QFuture<QString> TfrmRastreamentoSetores::GetInfoVeiculo(int codigo) {
@@ -1326,6 +1394,45 @@ void TfrmRastreamentoSetores::AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int
     }
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarAlarmesVeiculo -> ") + e.what()));
+  }
+  cdsSetores.DefinirFiltrado(filtrado);
+  cdsSetores.IrParaMarcador(atual);
+  grdSetores->viewport()->update();
+}
+
+void TfrmRastreamentoSetores::RecarregarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) {
+  if (!cdsSetores.Ativa()) return;
+  const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+  const bool filtrado = cdsSetores.Filtrado();
+  try {
+    // The vehicle's count as the server now has it, over every unit of the vehicle.
+    int64_t nrAlarmes = 0;
+    {
+      Tabela t("TotalAlarmes.Resumo", dm_.RemoteAdapterDB());
+      t.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+      t.DefinirParametro("CODIGOVEICULO", CodigoVeiculo);
+      t.DefinirParametro("CODIGOAVL", 0);
+      t.DefinirParametro("CODIGOOPERACAO", CodigoOperacao);
+      t.Abrir();
+      for (t.Primeiro(); !t.Eof(); t.Proximo())
+        if (!t.ValorCampo("TOTAL_RAST_SETORES").Nulo()) nrAlarmes += t.ValorCampo("TOTAL_RAST_SETORES").ComoInteiro();
+    }
+    cdsSetores.DefinirFiltrado(false);
+    for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo()) {
+      if (cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro() != CodigoVeiculo ||
+          cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro() != CodigoOperacao)
+        continue;
+      const bool tratando = nrAlarmes > 0 && cdsSetores.ValorCampo("TratandoAlarme").ComoTexto() == "T";
+      cdsSetores.Editar();
+      cdsSetores.DefinirValor("NrAlarmes", nrAlarmes);
+      cdsSetores.DefinirValor("TratandoAlarme", tratando ? "T" : "F");
+      cdsSetores.DefinirValor("Alarmes", setores::TextoAlarmesLinha(nrAlarmes, tratando));
+      cdsSetores.Gravar();
+      if (setores::ITelaSetor* t = TelaSetor(static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro())))
+        t->AtualizarAlarmesVeiculo(CodigoVeiculo, nrAlarmes, cdsSetores.ValorCampo("Alarmes").ComoTexto());
+    }
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.RecarregarAlarmesVeiculo -> ") + e.what()));
   }
   cdsSetores.DefinirFiltrado(filtrado);
   cdsSetores.IrParaMarcador(atual);

@@ -102,6 +102,8 @@ public:
   QGroupBox* grbGrid;
   QTableView* grdSetores;
   QTimer* tmrMaximize;
+  // The grid's sector highlighted on the map once the grid rests on it for half a second.
+  QTimer* tmrSelecionarSetor;
   // The paced passes, one sector per tick: after a reload, after the page loaded, and over the
   // visible area after the page moved.
   QTimer *tmrAddSetor, *tmrAtivarBrowser, *tmrAtualizarTela;
@@ -197,6 +199,7 @@ public:
   // Another screen took the vehicle's alarms into treatment (true) or gave them back: every row of
   // the vehicle and operation, hidden by the filter or not, takes the mark and its count's text.
   void AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao, bool EmTratamento) override;
+  void RecarregarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) override;
   // The alert window's request: the single-sector screen of the sector the vehicle runs (its first
   // row, hidden by the filter or not); nothing without a row. The grid keeps its row and filter.
   void LocalizarVeiculo(int32_t CodigoVeiculo) override;
@@ -230,6 +233,10 @@ public:
   // The sector's info window: the lines its object holds (values escaped); "" for a sector the
   // screen does not hold.
   QFuture<QString> GetInfoSetor(int codigo) override;
+  // A sector polygon clicked on the page: the grid moves to the sector's first row.
+  void AreaSelecionada(int codigo) override;
+  // The grid double-clicked: the page zooms to the selected sector.
+  void grdSetoresDblClick();
   // The vehicle's info window (values escaped; "" without its marker or row): its street is asked
   // once per position time and kept; the answer waits for it at most the request time-out, and
   // the street also goes to the page ("atualizarLogradouro"). One request at a time: while one is

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -19,6 +20,7 @@
 #include <unordered_map>
 
 #include "cliente/base/uTextosCoordenadas.h"
+#include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/planos/unCercaEletronicaEdita.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
@@ -212,8 +214,8 @@ void TPlanoViagemMapa::Montar() {
   actEditarPontosRTs->setCheckable(true);
   actEditarRota = acao("actEditarRota", "Editar Rota");
   actApagarRotaSelecionada = acao("actApagarRotaSelecionada", "Apagar Rota(s) Selecionada(s)");
-  // Not built yet: the address finder.
-  actLocalizar->setEnabled(false);
+  // The address finder is another family's screen, made by the factory when the program has it.
+  actLocalizar->setEnabled(TfrmFormSkinMDI::ClasseRegistrada("TfrmLocalizarLogradouros"));
   pmPonto->addActions({miCriarPC, miApagarPonto, miEditar});
   pmPonto->addSeparator();
   pmPonto->addActions({actInserirReferencias, actInserirClientes, actApagarCercaSelecionada, actLocalizar});
@@ -228,6 +230,7 @@ void TPlanoViagemMapa::Montar() {
   for (QAction* a : {actInserirReferencias, actInserirClientes})
     connect(a, &QAction::triggered, this, [this, a] { actInserirReferenciasExecute(a); });
   connect(miEditar, &QAction::triggered, this, [this] { miEditarClick(); });
+  connect(actLocalizar, &QAction::triggered, this, [this] { actLocalizarLocalidadesExecute(); });
   connect(miApagarPonto, &QAction::triggered, this, [this] { miApagarPontoClick(); });
   connect(actCriarCercaEletronica, &QAction::toggled, this, [this](bool v) { IniciarDesenho(true, v); });
   connect(actCriarRota, &QAction::toggled, this, [this](bool v) { IniciarDesenho(false, v); });
@@ -650,6 +653,32 @@ void TPlanoViagemMapa::miCriarPCClick() {
   editor_.MontarArvores();
   Chamar("addPosto", {JsonPosto(novo)});
   PreencherCombos();
+}
+
+void TPlanoViagemMapa::actLocalizarLocalidadesExecute() {
+  if (Visualizacao() || !wbMapa) return;
+  TfrmFormSkin* f = TfrmFormSkinMDI::Criar("TfrmLocalizarLogradouros", &editor_);
+  if (!f) return;
+  // It opens near the point under the menu and answers the address chosen.
+  std::optional<std::pair<double, double>> ponto = PontoAtual;
+  if (!ponto) ponto = wbMapa->Estado().PosicaoMouse;
+  if (ponto) {
+    f->setProperty("Latitude", ponto->first);
+    f->setProperty("Longitude", ponto->second);
+  }
+  QPointer<TfrmFormSkin> localizador(f);
+  connect(f, &QDialog::accepted, this, [this, localizador] {
+    if (!localizador) return;
+    const double lat = localizador->property("LatitudeSelecionada").toDouble();
+    const double lng = localizador->property("LongitudeSelecionada").toDouble();
+    if (lat == 0 && lng == 0) return;
+    // The chosen address becomes the new control post's place, as F7 at that point would.
+    const auto antes = PontoAtual;
+    PontoAtual = std::make_pair(lat, lng);
+    miCriarPCClick();
+    PontoAtual = antes;
+  });
+  f->show();
 }
 
 void TPlanoViagemMapa::miEditarClick() {

@@ -96,6 +96,9 @@ public:
 
   // Posts: F7 at PontoAtual, and the post under it edited or deleted.
   void miCriarPCClick();
+  // "Localizar Rua/Avenida/Cidade/Trajeto": the address finder, not modal; its chosen address
+  // places a new control post.
+  void actLocalizarLocalidadesExecute();
   void miEditarClick();
   void miApagarPontoClick();
   void cbPontosChange();

@@ -8,7 +8,8 @@
   const f = (nome) => M.funcao(nome);
   const setores = new Map();  // code -> {textos, grupo: L.featureGroup, poligonos, nivel, visivel}
 
-  const { numero, pontos, exibir, marcadorVeiculo } = M.setoresMapa;
+  const { numero, pontos, exibir, marcadorVeiculo, balaoVeiculo } = M.setoresMapa;
+  let selecionado = 0;  // the grid's sector, drawn with a stronger outline
   function mapa() {
     return M.mapa();
   }
@@ -23,10 +24,11 @@
     const z = mapa().getZoom();
     return z >= 16 ? 0 : z >= 14 ? 1 : z >= 12 ? 2 : 3;
   }
-  function opcoes(area) {
+  function opcoes(area, codigo) {
     const o = area && area.opcoes && typeof area.opcoes === 'object' ? area.opcoes : {};
     const cor = typeof o.fillColor === 'string' ? o.fillColor : '#808080';
-    return { color: '#606060', weight: 1, fillColor: cor, fillOpacity: 0.45, interactive: true };
+    return { color: '#606060', weight: codigo === selecionado ? 3 : 1, fillColor: cor, fillOpacity: 0.45,
+      interactive: true };
   }
   function desenhar(s, nivel) {
     const texto = s.textos[nivel];
@@ -36,7 +38,7 @@
     } else {
       s.grupo.clearLayers();
       s.poligonos = areas.map((a, i) => {
-        const p = L.polygon(pontos(a, 'areas[' + i + ']'), opcoes(a));
+        const p = L.polygon(pontos(a, 'areas[' + i + ']'), opcoes(a, s.codigo));
         s.grupo.addLayer(p);
         return p;
       });
@@ -68,6 +70,13 @@
     return setores.size;
   });
   M.setoresMapa.registrarComuns(setores, 'mostrarVeiculo', 'esconderVeiculo');
+  // The grid's sector drawn with a stronger outline.
+  M.registrar('selecionarSetor', (codigo) => {
+    selecionado = numero(codigo, 'codigo');
+    for (const s of setores.values())
+      for (const p of s.poligonos) p.setStyle({ weight: s.codigo === selecionado ? 3 : 1 });
+    return setores.has(selecionado);
+  });
   // Another day: every sector leaves the page.
   M.registrar('removerSetores', () => {
     setores.clear();
@@ -91,6 +100,7 @@
     const antigo = c.marcadores.get(chave);
     if (antigo) c.grupo.removeLayer(antigo);
     const m = marcadorVeiculo(v);
+    balaoVeiculo(m, Number(chave), (id) => { veiculoInfo = id; });
     c.marcadores.set(chave, m);
     if (mostrar) c.grupo.addLayer(m);
   }
@@ -152,7 +162,7 @@
   // What the page shows (the screen's tests read it): each sector with its visibility, level and
   // colour, each vehicle with its visibility and icon.
   M.registrar('estadoSetores', () => {
-    const r = { setores: [], veiculos: [] };
+    const r = { setores: [], veiculos: [], selecionado };
     for (const s of setores.values()) {
       const p = s.poligonos[0];
       r.setores.push({ codigo: s.codigo, visivel: s.visivel, nivel: s.nivel, poligonos: s.poligonos.length,

@@ -7,7 +7,7 @@
   const setores = new Map();  // code -> {grupo: L.featureGroup, poligonos, visivel, cor, opacidade}
   let selecionado = 0;
 
-  const { numero, pontos, exibir, marcadorVeiculo } = M.setoresMapa;
+  const { numero, pontos, exibir, marcadorVeiculo, balaoVeiculo } = M.setoresMapa;
   function camadaVeiculos() {
     return M.camada('veiculos');
   }
@@ -83,6 +83,7 @@
     const antigo = c.marcadores.get(chave);
     if (antigo) c.grupo.removeLayer(antigo);
     const m = marcadorVeiculo(v);
+    balaoVeiculo(m, Number(chave));
     c.marcadores.set(chave, m);
     if (mostrar) c.grupo.addLayer(m);
     return c.marcadores.size;

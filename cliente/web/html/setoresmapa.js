@@ -77,5 +77,18 @@
     });
   }
 
-  M.setoresMapa = { numero, pontos, exibir, marcadorVeiculo, registrarComuns };
+  // A vehicle marker's balloon: the screen's HTML for the vehicle (its values escaped there), asked
+  // when the marker is clicked; aoPedir hears which vehicle was asked.
+  function balaoVeiculo(m, id, aoPedir) {
+    m.bindPopup('');
+    m.on('click', () => {
+      if (aoPedir) aoPedir(id);
+      if (M.external && M.external.GetInfoVeiculo) {
+        M.external.GetInfoVeiculo(id).then(
+          (h) => m.setPopupContent(typeof h === 'string' ? h : ''),
+          (e) => console.error('GetInfoVeiculo: ' + e.message));
+      }
+    });
+  }
+  M.setoresMapa = { numero, pontos, exibir, marcadorVeiculo, registrarComuns, balaoVeiculo };
 })();

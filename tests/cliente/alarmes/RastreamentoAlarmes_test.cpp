@@ -235,7 +235,7 @@ TEST_F(MonitorAlarmes, TituloGruposEAlarmesEmpurrados) {
   Alarme(72002, 7, 20002, 9);
   Alarme(72003, 8, 20001, 10);
   ASSERT_NO_FATAL_FAILURE(Abrir());
-  EXPECT_EQ(Titulo(), "3 Alarmes Pendentes no dia " + Dia() + " » 2 Veículos");
+  EXPECT_EQ(Titulo(), "3 Alarmes Pendentes no dia " + Dia() + "  » 2 Veículos");
   EXPECT_EQ(Grupos(), (std::vector<std::string>{"8/20001=1", "7/20002=2"}));
   // A title click on another column sorts it descending first, then ascending; on "Última
   // Ocorrência" it turns the time's order, and a second click returns it.
@@ -268,7 +268,7 @@ TEST_F(MonitorAlarmes, TituloGruposEAlarmesEmpurrados) {
   tela->AdicionarAlarmesNovos(*Rodada({{72001, 7, 20002, Hoje(8)}}));  // read with the day already
   EXPECT_EQ(Grupos(), (std::vector<std::string>{"7/20002=3", "8/20001=1"}));
   EXPECT_EQ(TotalVeiculo(7), 3);
-  EXPECT_EQ(Titulo(), "4 Alarmes Pendentes no dia " + Dia() + " » 2 Veículos");
+  EXPECT_EQ(Titulo(), "4 Alarmes Pendentes no dia " + Dia() + "  » 2 Veículos");
   auto& g = tela->qryRastreamentoAlarmesAgrupado;
   ASSERT_TRUE(g.Localizar("CODIGOVEICULO", {7}));
   EXPECT_DOUBLE_EQ(g.ValorCampo("DATAHORA").ComoDecimal(), Hoje(11));
@@ -277,7 +277,7 @@ TEST_F(MonitorAlarmes, TituloGruposEAlarmesEmpurrados) {
   // listed changes nothing.
   tela->AdicionarAlarmesNovos(*Rodada({}, {{72003, 8, 20001}, {99999, 8, 20001}}));
   EXPECT_EQ(Grupos(), (std::vector<std::string>{"7/20002=3"}));
-  EXPECT_EQ(Titulo(), "3 Alarmes Pendentes no dia " + Dia() + " » 1 Veículo");
+  EXPECT_EQ(Titulo(), "3 Alarmes Pendentes no dia " + Dia() + "  » 1 Veículo");
 }
 
 TEST_F(MonitorAlarmes, TratamentoValidarTipoERecusaDoServidor) {
@@ -410,7 +410,7 @@ TEST_F(MonitorAlarmes, PararTratamentoDevolveOsAlarmes) {
   tela->miPararTratamentoVeiculoClick();
   EXPECT_FALSE(tela->FTratando);
   EXPECT_EQ(Status("72021,72022"), "P,P");
-  EXPECT_EQ(Titulo(), "2 Alarmes Pendentes no dia " + Dia() + " » 1 Veículo");
+  EXPECT_EQ(Titulo(), "2 Alarmes Pendentes no dia " + Dia() + "  » 1 Veículo");
 }
 
 // A fence-rule alarm (origin 1) of kind 7 (every fence of its operation: the seed's two of

@@ -68,8 +68,8 @@ TEST_F(Alerta, LinhasELarguraConformeAEntrada) {
     int largura;
   };
   const Caso casos[] = {
-      {false, "ABCDEFGHIJKLMN", "Joao", 50, "ABCDEFGHI / Joao\nJKLMN", 266},
-      {false, "ABCDEFGHIJKLMN", "", 51, "ABCDEFGHI\nJKLMN", 366},
+      {false, "ABCDEFGHIJKLMN", "Joao", 50, "ABCDEFGHI / Joao\nKLMN", 266},
+      {false, "ABCDEFGHIJKLMN", "", 51, "ABCDEFGHI\nKLMN", 366},
       {true, "ABCDEFGHIJKLMN", "Joao", 100, "ABCDEFGHIJ / Joao\nKLMN", 366},
       {true, "NVD0007", "", 101, "NVD0007\n", 466},
   };

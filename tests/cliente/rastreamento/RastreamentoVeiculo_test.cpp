@@ -263,6 +263,46 @@ TEST_F(TelaRastreamentoVeiculo, AbertaDaFrotaCentradaNaUltimaPosicao) {
   EXPECT_TRUE(dm->TelasRastreamento.Veiculos.empty());
 }
 
+// Closing the fleet screen with two vehicle screens open asks first: "Não" keeps all three, and a
+// pushed position still moves a vehicle screen's marker; "Sim" closes the vehicle screens with it.
+TEST_F(TelaRastreamentoVeiculo, FecharAFrotaPerguntaEFechaAsTelasDosVeiculos) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const int codigo = l->Codigo, unidade = l->CodigoAVL;
+  int outro = 0;
+  for (const auto& o : geral->Linhas())
+    if (o.Codigo != codigo) outro = o.Codigo;
+  ASSERT_NE(outro, 0);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(codigo);
+  TfrmRastreamentoVeiculoWeb* t2 = AbrirVeiculo(outro);
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t2, nullptr);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return t->Liberado && t2->Liberado; }, 60s));
+  const QString pergunta = "Realmente deseja encerrar todas as janelas de rastreamento ?";
+  {
+    teste_cliente::TRespondedor respondedor({"&Não"});
+    geral->close();
+    EXPECT_EQ(respondedor.Textos(), QStringList{pergunta});
+  }
+  EXPECT_TRUE(geral->isVisible());
+  EXPECT_TRUE(t->isVisible());
+  EXPECT_TRUE(t2->isVisible());
+  EXPECT_EQ(dm->TelasRastreamento.Veiculos.size(), 2u);
+  Posicao(codigo, unidade, -25.61, -49.11, l->DataHora + 1);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosVeiculo")["lat"].toDouble() == -25.61; }));
+  {
+    teste_cliente::TRespondedor respondedor({"&Sim"});
+    geral->close();
+    EXPECT_EQ(respondedor.Textos(), QStringList{pergunta});
+  }
+  EXPECT_FALSE(geral->isVisible());
+  EXPECT_FALSE(t->isVisible());
+  EXPECT_FALSE(t2->isVisible());
+  EXPECT_TRUE(dm->TelasRastreamento.Veiculos.empty());
+  EXPECT_FALSE(dm->TelaRastreamentoVeiculoAberta);
+}
+
 TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
   const auto* l = Linha7();

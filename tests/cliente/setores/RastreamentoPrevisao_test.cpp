@@ -179,6 +179,26 @@ TEST_F(TelaRastreamentoPrevisao, CorridasDoDiaNaGradeENaPaginaUmaPorTique) {
   EXPECT_TRUE(veiculo.contains("Executando o Setor: <b>PREVISAO A DE NOME B</b>")) << veiculo.toStdString();
   EXPECT_TRUE(veiculo.contains("Parcial 1: <b> Finalizada Adiantada (-06:00) </b>")) << veiculo.toStdString();
   EXPECT_TRUE(tela->GetInfoSetor(kD).result().isEmpty());
+  // The vehicle's marker clicked on the page: its balloon is the screen's answer.
+  const auto script = [&](const char* codigo) {
+    QString r;
+    bool pronto = false;
+    tela->Pagina()->page()->runJavaScript(codigo, [&](const QVariant& v) {
+      r = v.toString();
+      pronto = true;
+    });
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return pronto; }, 30s)) << codigo;
+    return r;
+  };
+  script("NorvaleMapa.camada('veiculos').marcadores.get('7').fire('click'); 'ok'");
+  QString balao;
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        balao = script("String(NorvaleMapa.camada('veiculos').marcadores.get('7').getPopup().getContent())");
+        return balao.contains("Executando o Setor: <b>PREVISAO A DE NOME B</b>");
+      },
+      30s))
+      << balao.toStdString();
   // Asked for (NORVALE_CAPTURA names a folder): a picture of the screen on the fixture's sectors.
   if (const char* destino = std::getenv("NORVALE_CAPTURA")) {
     ASSERT_TRUE(Linha(kA));

@@ -773,6 +773,98 @@ namespace {
 // Vehicle 7's info window: its street asked once for its position time and shown as text (a
 // street with markup); asked again at the same time, the kept street without a request; the street
 // also reaches the page once; a vehicle without a marker has no window.
+// The page's script result as text (the page's own objects, as a dispatcher's click reaches them).
+QString Script(cliente::web::PaginaMapa& pagina, const QString& codigo) {
+  QString r;
+  bool pronto = false;
+  pagina.page()->runJavaScript(codigo, [&](const QVariant& v) {
+    r = v.toString();
+    pronto = true;
+  });
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return pronto; }, 30s)) << codigo.toStdString();
+  return r;
+}
+
+// The links between the grid and the page: a polygon click moves the grid to the sector, a grid
+// row that rests is highlighted on the page, a double-click zooms to it, the sector's balloon tells
+// its situation and who runs it, and a vehicle marker's click brings the vehicle's balloon.
+TEST_F(TelaRastreamentoSetores, GradeEPaginaSeguemUmaAOutraEOsBaloesContamQuemExecuta) {
+  SeguirVeiculosDemonstracao();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  auto& t = tela->cdsSetores;
+  // A running sector of the day and another sector of the grid.
+  int32_t ativo = 0, outro = 0;
+  std::string placa;
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+    const auto codigo = static_cast<int32_t>(t.ValorCampo("CodigoSetor").ComoInteiro());
+    if (!tela->Setores.Buscar(codigo)) continue;
+    if (!ativo && t.ValorCampo("Situacao").ComoTexto() == "ATIVO") {
+      ativo = codigo;
+      placa = t.ValorCampo("Placa").ComoTexto();
+    }
+  }
+  // A grid row of another sector, where the grid stands before the click.
+  int linhaOutra = -1;
+  for (t.Primeiro(); !t.Eof(); t.Proximo())
+    if (t.ValorCampo("CodigoSetor").ComoInteiro() != ativo) {
+      linhaOutra = t.NumeroRegistro() - 1;
+      outro = static_cast<int32_t>(t.ValorCampo("CodigoSetor").ComoInteiro());
+    }
+  ASSERT_NE(ativo, 0) << "no running sector in the grid";
+  ASSERT_GE(linhaOutra, 0) << "the grid holds one sector only";
+  ASSERT_FALSE(placa.empty());
+
+  const QString balao = tela->GetInfoSetor(ativo).result();
+  EXPECT_TRUE(balao.contains("Situação: <b>ATIVO</b><br/>")) << balao.toStdString();
+  EXPECT_TRUE(balao.contains("Sendo Executado Por:<br/><br/>")) << balao.toStdString();
+  EXPECT_TRUE(balao.contains(QString::fromStdString("&nbsp;&nbsp;&nbsp;Veículo: <b>" + placa + "</b><br/>")))
+      << balao.toStdString();
+  EXPECT_TRUE(balao.contains("&nbsp;&nbsp;&nbsp;Atividade: <b>")) << balao.toStdString();
+
+  // The polygon clicked on the page: the grid's current row is the sector's.
+  ASSERT_EQ(Script(*tela->Pagina(), QStringLiteral("(function () { const s = NorvaleMapa.funcao('estadoSetores')(); "
+                                                   "return String(s.setores.some((x) => x.codigo === %1)); })()")
+                                        .arg(ativo)),
+            "true");
+  tela->grdSetores->selectRow(linhaOutra);
+  ASSERT_EQ(tela->SetorSelecionado, outro);
+  // What the polygon's click handler calls through the page's bridge.
+  Script(*tela->Pagina(), QStringLiteral("NorvaleMapa.external.AreaSelecionada(%1); 'ok'").arg(ativo));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->SetorSelecionado == ativo; }, 30s));
+  const int linha = tela->grdSetores->currentIndex().row();
+  ASSERT_GE(linha, 0);
+  t.IrParaRegistro(linha + 1);
+  EXPECT_EQ(t.ValorCampo("CodigoSetor").ComoInteiro(), ativo);
+  // The grid's row rests: the page draws that sector highlighted.
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        return Script(*tela->Pagina(), "String(NorvaleMapa.funcao('estadoSetores')().selecionado)") ==
+               QString::number(ativo);
+      },
+      30s));
+  // A double-click zooms the page to it.
+  chamadas.clear();
+  emit tela->grdSetores->doubleClicked(tela->grdSetores->currentIndex());
+  EXPECT_EQ(Quantas("zoomBounds"), 1);
+
+  // A vehicle marker clicked on the page brings the vehicle's balloon.
+  auto& gateway = teste_rastreamento::Gateway();
+  gateway.Mudo = false;
+  gateway.Responder("e:Rua do Teste,n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
+  ASSERT_NE(tela->Veiculos.Buscar(7), nullptr);
+  Script(*tela->Pagina(), "NorvaleMapa.camada('veiculos').marcadores.get('7').fire('click'); 'ok'");
+  QString conteudo;
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        conteudo = Script(*tela->Pagina(),
+                          "String(NorvaleMapa.camada('veiculos').marcadores.get('7').getPopup().getContent())");
+        return conteudo.startsWith("Veículo: <b>");
+      },
+      30s))
+      << conteudo.toStdString();
+}
+
 TEST_F(TelaRastreamentoSetores, InfoDoVeiculoUmPedidoPorHoraComARuaEscapada) {
   SeguirVeiculosDemonstracao();
   ASSERT_TRUE(EntrarComo("ADMIN"));

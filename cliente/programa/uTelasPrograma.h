@@ -1,0 +1,11 @@
+#pragma once
+// The screens of the families built with the program that need the session's module, registered in
+// the factory by class name before the login (the program start and the tests that drive the
+// program's own menu both call it), with the links between families that only the program knows.
+#include "cliente/nucleo/uDMPrincipal.h"
+
+namespace cliente {
+
+void RegistrarTelasSessao(TdmPrincipal& dm);
+
+}  // namespace cliente
