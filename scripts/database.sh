@@ -215,7 +215,7 @@ escala_db() {
     "SELECT 'alarms: ' || COUNT(*) || ' (' || SUM(IIF(STATUS = 'P', 1, 0)) || ' pending)' FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 30000001 AND 30020000;" \
     "SELECT 'positions: ' || COUNT(*) FROM RASTREAMENTO_HISTORICO;" \
     "SELECT 'vehicles with positions today: ' || COUNT(*) FROM DISPOSITIVOS_INFO_HISTORICOS WHERE DATAHORA_ULTIMO_HISTORICO >= DATEADD(3 HOUR TO CAST(CAST(DATEADD(-3 HOUR TO CURRENT_TIMESTAMP) AS DATE) AS TIMESTAMP));" |
-    isql_on "$target" | sed '/^ *$/d; s/^ *//'
+    isql_on "$target" | sed '/^ *$/d; s/^ *//; s/ *$//'
   local arquivo=${target#*:}
   [ -f "$arquivo" ] && echo "size on disk: $(du -h "$arquivo" | cut -f1) ($arquivo)"
   echo "reference installation loaded: $target in $((SECONDS - inicio)) s"
