@@ -55,6 +55,7 @@
 #include "cliente/base/unFormSkin.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/nucleo/uTelasPrograma.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/uMenuPrincipal.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -365,6 +366,9 @@ int main(int argc, char** argv) {
   const auto pasta = teste::PastaTemporaria("bench_escala");
   std::filesystem::create_directories(pasta / "servidor");
   std::filesystem::create_directories(pasta / "cliente" / "imagens");
+  // The map pages where the program keeps them, beside its executable.
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(NORVALE_PASTA_PAGINAS, pasta / "cliente" / "html", ec);
   const int porta = teste::PortaLivre();
   {
     std::ofstream(pasta / "servidor" / "PonteCliente.con")
@@ -405,6 +409,8 @@ int main(int argc, char** argv) {
   fmt::print("PonteCliente up on {} in {:.1f} s\n", banco, Ms(Relogio::now() - tServidor) / 1000);
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
   QApplication app(argc, argv);
   int codigo = 0;
   try {
@@ -417,8 +423,10 @@ int main(int argc, char** argv) {
     cliente::TOpcoesDM o;
     o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
     o.PastaPrograma = pasta / "cliente";
+    cliente::PrepararOpcoesPrograma(o);
     const auto tLogin = Relogio::now();
     const bool logado = programa.Iniciar(o, [&](cliente::TdmPrincipal& d) {
+      cliente::RegistrarTelasPrograma(d);
       d.PedirLogin = [&, vez = 0](const cliente::TDadosLogin&) mutable -> std::optional<cliente::TDadosLogin> {
         if (vez++ > 0) return std::nullopt;
         return cliente::TDadosLogin{"DEMO", "ADMIN", senha};
@@ -446,7 +454,13 @@ int main(int argc, char** argv) {
           item.Guarda == cliente::TGuarda::SenhaEnvioComandos || item.Guarda == cliente::TGuarda::LoginDatasul)
         continue;
       QAction* a = programa.Principal->Item(item.Nome);
-      if (!a || !a->isEnabled() || !a->isVisible()) continue;
+      if (!a || !a->isEnabled() || !a->isVisible()) {
+        fmt::print("{:<44} skipped: {}\n", std::string(item.Classe) + " (" + item.Nome + ")",
+                   !a                ? "no item"
+                   : !a->isVisible() ? "hidden"
+                                     : "disabled");
+        continue;
+      }
       const auto antes = b.Visiveis();
       const size_t caixasAntes = caixas.size();
       Linha l = b.Abrir(item);
