@@ -193,6 +193,8 @@ public:
   QWidget* principal = nullptr;
   Relogio::time_point ultimaPintura{};
   Relogio::time_point ultimaEspera{};
+  Relogio::time_point marco{};            // primeiraPintura: the first screen paint after it
+  Relogio::time_point primeiraPintura{};
   bool DeTela(QWidget* w) const {
     if (w->window() != principal) return true;
     for (QWidget* p = w; p; p = p->parentWidget())
@@ -203,7 +205,10 @@ public:
     switch (e->type()) {
       case QEvent::Paint:
       case QEvent::UpdateRequest:
-        if (auto* w = qobject_cast<QWidget*>(o); w && DeTela(w)) ultimaPintura = Relogio::now();
+        if (auto* w = qobject_cast<QWidget*>(o); w && DeTela(w)) {
+          ultimaPintura = Relogio::now();
+          if (primeiraPintura < marco) primeiraPintura = ultimaPintura;
+        }
         break;
       case QEvent::Show:
       case QEvent::Hide:
@@ -237,6 +242,8 @@ public:
   std::optional<Relogio::time_point> Aguardar(Relogio::time_point t0, const std::function<bool()>& pronto) {
     auto ultima = t0;
     uint64_t respondidas = remoto::MedidaDoProcesso().Chamadas;
+    auto proximaVerificacao = t0;
+    bool ocupado = true;
     for (;;) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       const auto agora = Relogio::now();
@@ -247,7 +254,13 @@ public:
         ultima = agora;
       }
       ultima = std::max({ultima, atividade.ultimaPintura, atividade.ultimaEspera});
-      if (m.Pendentes > 0 || EsperaVisivel() || !pronto()) {
+      // The window list is walked every 50 ms only: walking it at every turn would be most of
+      // what the client does while it waits.
+      if (agora >= proximaVerificacao) {
+        ocupado = EsperaVisivel() || !pronto();
+        proximaVerificacao = agora + 50ms;
+      }
+      if (m.Pendentes > 0 || ocupado) {
         ultima = std::max(ultima, agora);
         continue;
       }
@@ -474,19 +487,23 @@ int main(int argc, char** argv) {
         for (uint32_t s = 1; s <= 3; ++s) {
           const auto m0 = remoto::MedidaDoProcesso();
           const auto t0 = Relogio::now();
+          atividade.marco = t0;
           servidor.Empurrar(static_cast<uint32_t>(lote), s);
-          // The batch arrives as an event: its handling paints the map, which the quiet spell ends.
-          atividade.ultimaPintura = t0;
-          const auto fim = b.Aguardar(t0, [&] { return atividade.ultimaPintura > t0; });
+          // The batch arrives as an event and waits for the event pump's next cycle; its delivery
+          // paints the grid and the map, and the quiet spell ends it.
+          const auto fim = b.Aguardar(t0, [&] { return atividade.primeiraPintura > t0; });
           const auto m1 = remoto::MedidaDoProcesso();
           Linha e{"TfrmRastreamentoGeralWeb", fmt::format("batch of {} positions #{}", lote, s), "marker move"};
           e.ms = fim ? Ms(*fim - t0) : Ms(Relogio::now() - t0);
+          // From the delivery (the screen's first paint after the push) to the last drawing.
+          const double entrega = fim ? Ms(*fim - atividade.primeiraPintura) : 0;
+          e.legenda = fmt::format("delivery to drawn {:.1f} ms", entrega);
           e.situacao = fim ? "ok" : "not ready";
           e.msDados = std::chrono::duration<double, std::milli>(m1.Tempo - m0.Tempo).count();
           e.chamadas = m1.Chamadas - m0.Chamadas;
           e.rss = RssMiB();
-          fmt::print("  {:<42} {:>9.1f} ms  data {:>9.1f} ms in {:>4} calls  {:>5.0f} MiB  {}\n", e.item, e.ms,
-                     e.msDados, e.chamadas, e.rss, e.situacao);
+          fmt::print("  {:<42} {:>9.1f} ms  data {:>9.1f} ms in {:>4} calls  {:>5.0f} MiB  {}, {}\n", e.item, e.ms,
+                     e.msDados, e.chamadas, e.rss, e.situacao, e.legenda);
           linhas.push_back(e);
         }
       }
