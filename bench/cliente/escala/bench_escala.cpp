@@ -195,6 +195,7 @@ public:
   Relogio::time_point ultimaEspera{};
   Relogio::time_point marco{};            // primeiraPintura: the first screen paint after it
   Relogio::time_point primeiraPintura{};
+  const char* ultimoPintado = "";
   bool DeTela(QWidget* w) const {
     if (w->window() != principal) return true;
     for (QWidget* p = w; p; p = p->parentWidget())
@@ -207,6 +208,7 @@ public:
       case QEvent::UpdateRequest:
         if (auto* w = qobject_cast<QWidget*>(o); w && DeTela(w)) {
           ultimaPintura = Relogio::now();
+          ultimoPintado = w->metaObject()->className();
           if (primeiraPintura < marco) primeiraPintura = ultimaPintura;
         }
         break;
@@ -328,7 +330,9 @@ public:
     vigia.stop();
     const auto m1 = remoto::MedidaDoProcesso();
     if (!fim) {
-      l.situacao = "not ready";
+      // What kept it from settling.
+      l.situacao = fmt::format("not ready (last painted {}, {} calls waiting, wait dialog {})", atividade.ultimoPintado,
+                               remoto::MedidaDoProcesso().Pendentes, EsperaVisivel() ? "up" : "down");
       fim = Relogio::now();
     } else if (mdi->subWindowList().size() == static_cast<qsizetype>(subAntes) && Visiveis().size() <= antes.size() &&
                !modalPronto) {
