@@ -12,6 +12,14 @@
 #                                 alarms, customers, itineraries ...) and the last <days> days of the
 #                                 demonstration fleet's positions (default 1); loads over a seeded
 #                                 database, safe to repeat (a later day adds that day)
+#   database.sh escala <target> [days]
+#                                 a reference installation at a real fleet's size over the demonstration
+#                                 (seed and demo first, bd/seed/escala/): 2,000 vehicles of DEMO in 10
+#                                 operations and a second company of 200, 600 sectors with today's runs,
+#                                 20,000 customers, 5,000 references, 300 itineraries, 100 travel plans,
+#                                 20,000 alarms (500 pending), <days> days (default 30) of positions of
+#                                 vehicles 101-300 and today's of every vehicle; safe to repeat (a later
+#                                 day adds that day); prints its counts, time and size on disk
 #   database.sh usuarios <target> the programs' database users on the running server, each holding
 #                                 only its program's role (NORVALE_GRAVADOR: NMTSSJ, NORVALE_HISTORICO:
 #                                 HISTORICO, NORVALE_STATUS_COLETA: STATUS_COLETA, NORVALE_PROCESSOS:
@@ -167,6 +175,52 @@ demo_db() {
   echo "demonstration loaded: $target ($dias day(s) of positions)"
 }
 
+# The reference installation: the demonstration first, then bd/seed/escala/ in name order, the
+# position history (040_historico.sql) a day and a slice of vehicles per statement, told which
+# through session variables, so no statement runs long; last the index statistics and the counts.
+escala_db() {
+  local target=$1 dias=${2:-30} f d v inicio=$SECONDS
+  check_target "$target" || return $?
+  case "$dias" in ''|*[!0-9]*) echo "escala: days must be a number" >&2; return 2 ;; esac
+  seed_db "$target"
+  demo_db "$target"
+  for f in "$ROOT"/bd/seed/escala/[0-9]*.sql; do
+    [ -e "$f" ] || continue
+    case "$f" in */040_historico.sql) continue ;; esac
+    isql_on "$target" < "$f" >/dev/null
+  done
+  historico() {  # <days back> <first vehicle> <last vehicle>
+    { printf "SELECT RDB\$SET_CONTEXT('USER_SESSION', 'ESCALA_DIAS_ATRAS', %d), RDB\$SET_CONTEXT('USER_SESSION', 'ESCALA_VEICULO_DE', %d), RDB\$SET_CONTEXT('USER_SESSION', 'ESCALA_VEICULO_ATE', %d) FROM RDB\$DATABASE;\n" "$1" "$2" "$3"
+      cat "$ROOT/bd/seed/escala/040_historico.sql"; } | isql_on "$target" >/dev/null
+  }
+  for ((d = dias; d >= 1; d--)); do
+    for v in 101 201; do historico "$d" "$v" $((v + 99)); done
+    echo "positions: day -$d of vehicles 101-300"
+  done
+  for ((v = 1; v <= 2200; v += 200)); do historico 0 "$v" $((v + 199)); done
+  echo "positions: today of vehicles 1-2200"
+  estatisticas_db "$target"
+  # The programs' own users hold their roles here too, so PonteCliente runs on it as installed.
+  if [[ $target == *:/* ]]; then usuarios_db "$target" >/dev/null; fi
+  printf '%s\n' "SET HEADING OFF;" \
+    "SELECT 'vehicles of DEMO: ' || COUNT(*) FROM VEICULOS WHERE CODIGOEMPRESA = 1 AND APAGADO = 'F';" \
+    "SELECT 'vehicles of the second company: ' || COUNT(*) FROM VEICULOS WHERE CODIGOEMPRESA = 2 AND APAGADO = 'F';" \
+    "SELECT 'operations of DEMO: ' || COUNT(*) FROM OPERACOES WHERE CODIGOEMPRESA = 1;" \
+    "SELECT 'collection sectors: ' || COUNT(*) || ' (' || (SELECT COUNT(*) FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA BETWEEN 30001 AND 30600) || ' pacman points)' FROM SETORES WHERE CODIGO BETWEEN 30001 AND 30600;" \
+    "SELECT 'today''s runs: ' || COUNT(*) || ' (' || SUM(IIF(DATAHORA_FIM IS NOT NULL, 1, 0)) || ' executed, ' || (SELECT COUNT(*) FROM SETORES_COLETA C JOIN SETORES_REALIZADOS R ON R.CODIGO = C.CODIGOSETORREALIZADO WHERE R.CODIGO BETWEEN 30001 AND 30600 AND C.DATAHORA_FIM IS NULL) || ' collecting)' FROM SETORES_REALIZADOS WHERE CODIGO BETWEEN 30001 AND 30600 AND DATA_EXECUCAO = CAST(DATEADD(-3 HOUR TO CURRENT_TIMESTAMP) AS DATE);" \
+    "SELECT 'customers: ' || COUNT(*) FROM CLIENTES WHERE CODIGO BETWEEN 100001 AND 120000;" \
+    "SELECT 'references: ' || COUNT(*) FROM REFERENCIAS WHERE CODIGO BETWEEN 30001 AND 35000;" \
+    "SELECT 'itineraries: ' || COUNT(*) FROM ITINERARIOS WHERE CODIGO BETWEEN 30001 AND 30300;" \
+    "SELECT 'travel plans: ' || COUNT(*) FROM PLANOS WHERE CODIGO BETWEEN 30001 AND 30100;" \
+    "SELECT 'alarms: ' || COUNT(*) || ' (' || SUM(IIF(STATUS = 'P', 1, 0)) || ' pending)' FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 30000001 AND 30020000;" \
+    "SELECT 'positions: ' || COUNT(*) FROM RASTREAMENTO_HISTORICO;" \
+    "SELECT 'vehicles with positions today: ' || COUNT(*) FROM DISPOSITIVOS_INFO_HISTORICOS WHERE DATAHORA_ULTIMO_HISTORICO >= DATEADD(3 HOUR TO CAST(CAST(DATEADD(-3 HOUR TO CURRENT_TIMESTAMP) AS DATE) AS TIMESTAMP));" |
+    isql_on "$target" | sed '/^ *$/d; s/^ *//; s/ *$//'
+  local arquivo=${target#*:}
+  [ -f "$arquivo" ] && echo "size on disk: $(du -h "$arquivo" | cut -f1) ($arquivo)"
+  echo "reference installation loaded: $target in $((SECONDS - inicio)) s"
+}
+
 # The programs' own database users: one per program, so a program runs with its role's rights only.
 # The user is made (or its password set again) in the server's security database; the role is
 # granted in the target database, and any other role the user held (an earlier release gave the
@@ -251,6 +305,9 @@ seed)
 demo)
   [ -n "${2:-}" ] || { echo "usage: $0 demo <path | 127.0.0.1:/abs/path> [days]" >&2; exit 2; }
   demo_db "$2" "${3:-1}" ;;
+escala)
+  [ -n "${2:-}" ] || { echo "usage: $0 escala <path | 127.0.0.1:/abs/path> [days]" >&2; exit 2; }
+  escala_db "$2" "${3:-30}" ;;
 estatisticas)
   [ -n "${2:-}" ] || { echo "usage: $0 estatisticas <path | 127.0.0.1:/abs/path>" >&2; exit 2; }
   estatisticas_db "$2" ;;
@@ -262,5 +319,5 @@ usuarios)
   [ -n "${2:-}" ] || { echo "usage: $0 usuarios 127.0.0.1:/abs/path" >&2; exit 2; }
   running || { echo "firebird is not running; start it first" >&2; exit 1; }
   usuarios_db "$2" ;;
-*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema|migrate <target>|seed <target>|demo <target> [days]|usuarios <target>|estatisticas <target>|consulta <target>" >&2; exit 2 ;;
+*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema|migrate <target>|seed <target>|demo <target> [days]|escala <target> [days]|usuarios <target>|estatisticas <target>|consulta <target>" >&2; exit 2 ;;
 esac

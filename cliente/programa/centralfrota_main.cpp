@@ -32,9 +32,6 @@
 #ifdef NORVALE_CLIENTE_RELATORIOS
 #include "cliente/relatorios/uRelatorio.h"
 #endif
-#ifdef NORVALE_CLIENTE_RASTREAMENTO
-#include "cliente/rastreamento/uProcessarEventosVeiculos.h"
-#endif
 #include "cliente/programa/uTelasPrograma.h"
 
 namespace {
@@ -150,9 +147,7 @@ int main(int argc, char** argv) {
 #endif
   opcoes.PastaPrograma = pasta;
   opcoes.PastaExecutavel = pastaExecutavel;
-#ifdef NORVALE_CLIENTE_RASTREAMENTO
-  opcoes.CriarBomba = &cliente::rastreamento::TProcessarEventosVeiculos::Criar;
-#endif
+  cliente::PrepararOpcoesPrograma(opcoes);
   cliente::TProgramaCentralFrota programa;
   const bool logado = programa.Iniciar(opcoes, [&](cliente::TdmPrincipal& dm) {
     app.Dm = &dm;

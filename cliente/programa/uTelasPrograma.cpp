@@ -1,5 +1,9 @@
 #include "cliente/programa/uTelasPrograma.h"
 
+#ifdef NORVALE_CLIENTE_RASTREAMENTO
+#include "cliente/rastreamento/uProcessarEventosVeiculos.h"
+#endif
+
 #ifdef NORVALE_CLIENTE_SETORES_TELA
 #include "cliente/setores/unRastreamentoSetores.h"
 #endif
@@ -127,6 +131,14 @@ void RegistrarSeletoresAlarmes(TdmPrincipal& dm) {
 #endif
 
 }  // namespace
+
+void PrepararOpcoesPrograma(TOpcoesDM& opcoes) {
+#ifdef NORVALE_CLIENTE_RASTREAMENTO
+  opcoes.CriarBomba = &rastreamento::TProcessarEventosVeiculos::Criar;
+#else
+  (void)opcoes;
+#endif
+}
 
 void RegistrarTelasSessao(TdmPrincipal& dm) {
 #ifdef NORVALE_CLIENTE_ALARMES_CONFIG

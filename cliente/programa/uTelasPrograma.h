@@ -8,4 +8,8 @@ namespace cliente {
 
 void RegistrarTelasSessao(TdmPrincipal& dm);
 
+// The options the program starts its module with that only the program knows (the tracking
+// events' pump); the program start and the benchmarks that drive the program call it.
+void PrepararOpcoesPrograma(TOpcoesDM& opcoes);
+
 }  // namespace cliente

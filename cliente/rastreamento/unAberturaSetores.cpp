@@ -395,7 +395,9 @@ void TfrmAberturaSetores::Iniciar() {
   } catch (const std::exception& e) {
     Log(std::string("Erro em TfrmAberturaSetores.Iniciar -> ") + e.what());
   }
-  if (aguarde_) aguarde_->Esconder();
+  // The start's steps each show the wait and leave hiding it to the start's end (Iniciando), so
+  // it is closed whole here: one Esconder left it up for good, counting the steps still open.
+  if (aguarde_) aguarde_->Fechar();
   Iniciando = false;
 }
 

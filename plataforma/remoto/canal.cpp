@@ -1,4 +1,5 @@
 #include "plataforma/remoto/canal.h"
+#include "plataforma/remoto/medida.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -7,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <shared_mutex>
 #include <thread>
 #include <unordered_map>
@@ -35,6 +37,13 @@ std::string NovoClientId() {
       "{{{:02X}{:02X}{:02X}{:02X}-{:02X}{:02X}-{:02X}{:02X}-{:02X}{:02X}-{:02X}{:02X}{:02X}{:02X}{:02X}{:02X}}}", b[0],
       b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
 }
+
+// The process's account of its answered calls (MedidaDoProcesso) and its live channels, whose
+// waiting calls it counts.
+std::atomic<uint64_t> gChamadasRespondidas{0};
+std::atomic<int64_t> gNsRespondidas{0};
+std::mutex gMCanais;
+std::set<Canal::Impl*> gCanais;
 }  // namespace
 
 void RegistrarExcecao(const std::string& classe, LancadorExcecao lancar) { contrato::RegistrarExcecao(classe, lancar); }
@@ -116,6 +125,7 @@ struct Canal::Impl {
   struct Pendente {
     std::promise<Resposta> promessa;
     std::string esperado;  // name of the answer
+    std::chrono::steady_clock::time_point enviada;
   };
   std::mutex mPendentes;
   std::map<uint32_t, Pendente> pendentes;
@@ -370,6 +380,9 @@ struct Canal::Impl {
       p.emplace(std::move(it->second));
       pendentes.erase(it);
     }
+    gNsRespondidas +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - p->enviada).count();
+    ++gChamadasRespondidas;
     if (q.Tipo == TipoQuadro::Resposta) {
       if (q.Nome != p->esperado) {
         p->promessa.set_exception(std::make_exception_ptr(
@@ -430,6 +443,7 @@ struct Canal::Impl {
       std::lock_guard l(mPendentes);
       auto& p = pendentes[q.Id];
       p.esperado = std::move(esperado);
+      p.enviada = std::chrono::steady_clock::now();
       fut = p.promessa.get_future();
     }
     const uint32_t id = q.Id;
@@ -449,6 +463,10 @@ struct Canal::Impl {
 
 Canal::Canal(ConfigCanal config) : fImpl(std::make_shared<Impl>(std::move(config))) {
   auto* i = fImpl.get();
+  {
+    std::lock_guard l(gMCanais);
+    gCanais.insert(i);
+  }
   i->thread = std::thread([i] {
     auto guarda = asio::make_work_guard(i->io);
     i->io.run();
@@ -458,6 +476,10 @@ Canal::Canal(ConfigCanal config) : fImpl(std::make_shared<Impl>(std::move(config
 
 Canal::~Canal() {
   auto* i = fImpl.get();
+  {
+    std::lock_guard l(gMCanais);
+    gCanais.erase(i);
+  }
   std::promise<void> feito;
   asio::post(i->io, [i, &feito] {
     i->encerrando = true;
@@ -485,6 +507,16 @@ const std::string& Canal::ClientId() const { return fImpl->clientId; }
 void Canal::DefinirClientId(std::string id) { fImpl->clientId = std::move(id); }
 const ConfigCanal& Canal::Config() const { return fImpl->cfg; }
 bool Canal::Conectado() const { return fImpl->conectado; }
+
+MedidaChamadas MedidaDoProcesso() {
+  MedidaChamadas m{gChamadasRespondidas.load(), std::chrono::nanoseconds(gNsRespondidas.load())};
+  std::lock_guard l(gMCanais);
+  for (auto* i : gCanais) {
+    std::lock_guard p(i->mPendentes);
+    m.Pendentes += i->pendentes.size();
+  }
+  return m;
+}
 
 std::future<Resposta> Canal::ChamarAssincrono(const std::string& biblioteca, const std::string& interface,
                                               const std::string& operacao, EscritorValores& valores) {

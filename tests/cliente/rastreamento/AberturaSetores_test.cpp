@@ -159,6 +159,8 @@ TEST_F(AberturaSetores, SemExportacaoAguardaComACopiaDaAgenda) {
   Integrador::Do().falso->Definir({});
   ASSERT_NO_FATAL_FAILURE(Abrir());
   EXPECT_FALSE(tela->ModoExportacao);
+  // The start's wait is gone once the panel is up.
+  for (auto* espera : tela->findChildren<cliente::TfrmAguarde*>()) EXPECT_FALSE(espera->isVisible());
   const int agenda = tela->qryAgendaPendente.QuantidadeRegistros();
   ASSERT_GT(agenda, 0);
   EXPECT_EQ(tela->qryExportadoPendente.QuantidadeRegistros(), agenda);

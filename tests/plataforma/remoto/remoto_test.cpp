@@ -19,6 +19,7 @@
 #include "contrato/Teste_Invk.h"
 #include "contrato/ServidorDataBase_Invk.h"
 #include "contrato/Unidades.h"
+#include "plataforma/remoto/medida.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/tls.h"
 
@@ -541,6 +542,32 @@ TEST(ServidorRemoto, TempoLimitePorChamada) {
   EXPECT_NE(Erro([&] { a.Retrieve_Lento(curta); }).find("within its time-out"), std::string::npos);
   sv.impl->Liberar();
   EXPECT_EQ(Teste_Intf::TServicoTeste_Proxy(*canal).Eco("ok"), "ok");
+}
+
+// The process's account of its answered calls: each counted once, its time running from the
+// queueing to the answer, so it covers at least what the server held the call for; a call given
+// up before its answer came is not counted when the answer does come.
+TEST(ServidorRemoto, MedidaSomaAsChamadasRespondidas) {
+  Servidor sv;
+  auto canal = sv.Canal();
+  Teste_Intf::TServicoTeste_Proxy p(*canal);
+  ASSERT_TRUE(p.Entrar());
+  const auto antes = remoto::MedidaDoProcesso();
+  EXPECT_EQ(antes.Pendentes, 0u);
+  EXPECT_EQ(p.Lento(150), 150);  // the server holds it 150 ms (nothing releases it)
+  EXPECT_EQ(p.Eco("x"), "x");
+  const auto depois = remoto::MedidaDoProcesso();
+  EXPECT_EQ(depois.Chamadas, antes.Chamadas + 2);
+  EXPECT_GE(depois.Tempo - antes.Tempo, 150ms);
+  Teste_Intf::TServicoTeste_AsyncProxy a(*canal);
+  auto curta = a.Invoke_Lento(60000, 100ms);
+  EXPECT_EQ(remoto::MedidaDoProcesso().Pendentes, 1u);
+  EXPECT_NE(Erro([&] { a.Retrieve_Lento(curta); }).find("time-out"), std::string::npos);
+  sv.impl->Liberar();
+  EXPECT_EQ(p.Eco("y"), "y");
+  const auto fim = remoto::MedidaDoProcesso();
+  EXPECT_EQ(fim.Chamadas, depois.Chamadas + 1);
+  EXPECT_EQ(fim.Pendentes, 0u);
 }
 
 // What the session-removal hook saw.

@@ -1,0 +1,589 @@
+// Every screen of the menu at a real fleet's size: the client program (Qt offscreen, its real main
+// window and menu) logged in as DEMO's ADMIN against a PonteCliente of its own (a child process,
+// no broker, private ports on loopback) on the reference installation ("scripts/database.sh
+// escala"). For every enabled menu item that opens a screen: the choice made, the time until the
+// screen is ready for work, the time its remote calls took in that span (the sum of the calls'
+// own times as the channel measures them), the ratio of the two, and the client's resident
+// memory; then the screen is closed. The fleet screen also times the move of its markers for one
+// pushed batch of positions of every vehicle. Prints one table sorted by the ratio and writes it
+// as CSV.
+//
+//   bench_escala [--banco 127.0.0.1:/abs/path.fdb] [--tela <class>] [--csv <file>] [--lote <positions>]
+//                [--memoria <minutes>]
+//
+// --banco: the reference installation (default var/firebird/data/escala.fdb of the checkout).
+// --memoria: after the table, the fleet screen, the sector screen and the alarm monitor left open,
+// the resident memory at rest, then positions pushed for that many minutes at one per vehicle
+// every 30 s, the memory read every 30 s.
+//
+// Ready for work: the screen is shown, no wait dialog is up, no remote call is waiting for its
+// answer, and for a quiet spell nothing more happens in it (no call answered, nothing painted in
+// its windows, a map page's drawing included); the time is taken at the last of those events, so
+// the quiet spell itself is not counted.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "bench/comum/ponte_cliente.h"
+#include "cliente/base/unFormSkin.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uTelasPrograma.h"
+#include "cliente/principal/uDMDataTables.h"
+#include "cliente/principal/uMenuPrincipal.h"
+#include "cliente/principal/unPrincipalCentralFrota.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "plataforma/base/excecoes.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/remoto/medida.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+#include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
+
+using namespace std::chrono_literals;
+using Relogio = std::chrono::steady_clock;
+namespace sdb = ServidorDataBase_Intf;
+namespace tgr = TipoGeoReferenciamento_Intf;
+
+namespace {
+
+constexpr auto kQuieto = 400ms;  // the quiet spell that closes a screen's opening
+constexpr auto kLimite = 120s;   // a screen not ready by then is reported as such
+constexpr int kVeiculoBase = 1;  // vehicles 1..N of DEMO get the pushed positions
+
+double Ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double RssMiB() {
+  std::ifstream f("/proc/self/statm");
+  long paginas = 0, residentes = 0;
+  f >> paginas >> residentes;
+  return residentes * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// ---- the server: a child process, told over a pipe what to push ----
+
+// Commands: 'S' <4-byte length> <session id> names the client's session; 'P' <4-byte count>
+// <4-byte sequence> pushes one list of positions of vehicles kVeiculoBase.. (count of them) to it.
+[[noreturn]] void RodarServidor(const std::filesystem::path& pasta, int pronto, int comandos) {
+  try {
+    teste::LacoPrincipal laco;
+    auto ponte = bancada::IniciarPonteCliente(laco, pasta);
+    const char ok = 'R';
+    if (::write(pronto, &ok, 1) != 1) ::_exit(3);
+    std::string sessao;
+    auto ler = [&](void* p, size_t n) {
+      auto* b = static_cast<char*>(p);
+      while (n > 0) {
+        const ssize_t r = ::read(comandos, b, n);
+        if (r <= 0) return false;
+        b += r;
+        n -= static_cast<size_t>(r);
+      }
+      return true;
+    };
+    for (char c; ler(&c, 1);) {
+      uint32_t a = 0, b = 0;
+      if (c == 'S') {
+        if (!ler(&a, 4)) break;
+        sessao.assign(a, '\0');
+        if (!ler(sessao.data(), a)) break;
+      } else if (c == 'P') {
+        if (!ler(&a, 4) || !ler(&b, 4)) break;
+        tgr::ListaPontoPeriodico lista;
+        // Now, as the units' clock gives it: GMT and the company's time three hours behind.
+        const double gmt =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() / 86400.0 +
+            25569.0;
+        for (uint32_t i = 0; i < a; ++i) {
+          auto& p = lista.Add();
+          const int v = kVeiculoBase + static_cast<int>(i);
+          p.CodigoVeiculo = v;
+          p.CodigoAVL = v;
+          // A small step each batch, so every marker moves.
+          p.Latitude = -23400000 - (v % 20) * 8000 - static_cast<int>(b % 50) * 60;
+          p.Longitude = -46900000 + (v % 30) * 8000 + static_cast<int>(b % 50) * 60;
+          p.Velocidade = 30;
+          p.DataHoraGMT = gmt;
+          p.DataHora = gmt - 3.0 / 24;
+          p.Logradouro = "RUA DA ESCALA";
+        }
+        sdb::TEventosRastreamento_Writer w(ponte->ServidorRemoto()->Eventos());
+        w.SessionList = {sessao};
+        w.AoReceberListaPeriodicos("", &lista);
+      }
+    }
+    laco.Executar([&] { ponte->Parar(); });
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_escala (server): %s\n", e.what());
+    ::_exit(2);
+  }
+  ::_exit(0);
+}
+
+struct Servidor {
+  pid_t pid = -1;
+  int comandos = -1;
+  void Enviar(const std::string& bytes) const {
+    if (::write(comandos, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      throw Exception("the server's pipe is closed");
+  }
+  void Sessao(const std::string& id) const {
+    std::string b = "S";
+    const uint32_t n = static_cast<uint32_t>(id.size());
+    b.append(reinterpret_cast<const char*>(&n), 4);
+    Enviar(b + id);
+  }
+  void Empurrar(uint32_t quantos, uint32_t sequencia) const {
+    std::string b = "P";
+    b.append(reinterpret_cast<const char*>(&quantos), 4);
+    b.append(reinterpret_cast<const char*>(&sequencia), 4);
+    Enviar(b);
+  }
+  ~Servidor() {
+    if (comandos >= 0) ::close(comandos);
+    if (pid > 0) {
+      for (auto fim = Relogio::now() + 30s; ::waitpid(pid, nullptr, WNOHANG) != pid;) {
+        if (Relogio::now() > fim) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, nullptr, 0);
+          break;
+        }
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+  }
+};
+
+// ---- what happens in the client while a screen opens ----
+
+// Notes the last paint of a screen's widgets and every wait dialog shown or hidden. The main
+// window's own widgets (its notices ticker runs all the time) do not count; its MDI screens do.
+class Atividade : public QObject {
+public:
+  QWidget* principal = nullptr;
+  Relogio::time_point ultimaPintura{};
+  Relogio::time_point ultimaEspera{};
+  Relogio::time_point marco{};            // primeiraPintura: the first screen paint after it
+  Relogio::time_point primeiraPintura{};
+  const char* ultimoPintado = "";
+  bool DeTela(QWidget* w) const {
+    if (w->window() != principal) return true;
+    for (QWidget* p = w; p; p = p->parentWidget())
+      if (qobject_cast<QMdiSubWindow*>(p)) return true;
+    return false;
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Paint:
+      case QEvent::UpdateRequest:
+        if (auto* w = qobject_cast<QWidget*>(o); w && DeTela(w)) {
+          ultimaPintura = Relogio::now();
+          ultimoPintado = w->metaObject()->className();
+          if (primeiraPintura < marco) primeiraPintura = ultimaPintura;
+        }
+        break;
+      case QEvent::Show:
+      case QEvent::Hide:
+        if (qobject_cast<cliente::TfrmAguarde*>(o)) ultimaEspera = Relogio::now();
+        break;
+      default: break;
+    }
+    return false;
+  }
+};
+
+bool EsperaVisivel() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<cliente::TfrmAguarde*>(w) && w->isVisible()) return true;
+  return false;
+}
+
+struct Linha {
+  std::string classe, item, legenda, situacao = "ok";
+  double ms = 0, msDados = 0, rss = 0;
+  uint64_t chamadas = 0;
+  double Razao() const { return msDados > 0 ? ms / msDados : 0; }
+};
+
+class Bancada {
+public:
+  Bancada(cliente::TProgramaCentralFrota& p, Atividade& a) : programa(p), atividade(a) {}
+
+  // Waits, from `t0`, until the client is quiet (see the file's head); `pronto` says whether the
+  // screen itself is up. Returns the moment of the last activity, or nothing past kLimite.
+  std::optional<Relogio::time_point> Aguardar(Relogio::time_point t0, const std::function<bool()>& pronto) {
+    auto ultima = t0;
+    uint64_t respondidas = remoto::MedidaDoProcesso().Chamadas;
+    auto proximaVerificacao = t0;
+    bool ocupado = true;
+    for (;;) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      const auto agora = Relogio::now();
+      if (agora - t0 > kLimite) return std::nullopt;
+      const auto m = remoto::MedidaDoProcesso();
+      if (m.Chamadas != respondidas) {
+        respondidas = m.Chamadas;
+        ultima = agora;
+      }
+      ultima = std::max({ultima, atividade.ultimaPintura, atividade.ultimaEspera});
+      // The window list is walked every 50 ms only: walking it at every turn would be most of
+      // what the client does while it waits.
+      if (agora >= proximaVerificacao) {
+        ocupado = EsperaVisivel() || !pronto();
+        proximaVerificacao = agora + 50ms;
+      }
+      if (m.Pendentes > 0 || ocupado) {
+        ultima = std::max(ultima, agora);
+        continue;
+      }
+      if (agora - ultima >= kQuieto) return ultima;
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+
+  // Closes every screen the main window keeps and every other window that came up.
+  void FecharTudo(const std::set<QWidget*>& antes) {
+    auto* mdi = programa.Principal->AreaMDI();
+    for (auto* s : mdi->subWindowList()) s->close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && !antes.count(w) && w != programa.Principal.get()) w->close();
+    Aguardar(Relogio::now(), [] { return true; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  std::set<QWidget*> Visiveis() const {
+    std::set<QWidget*> r;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) r.insert(w);
+    return r;
+  }
+
+  Linha Abrir(const cliente::TItemMenu& item) {
+    Linha l{item.Classe, item.Nome, item.Legenda};
+    auto* mdi = programa.Principal->AreaMDI();
+    const auto antes = Visiveis();
+    const auto subAntes = mdi->subWindowList().size();
+    const auto m0 = remoto::MedidaDoProcesso();
+    QPointer<QWidget> modal;
+    bool modalPronto = false;
+    std::optional<Relogio::time_point> fimModal;
+    // A modal screen runs its own loop inside the choice: it is watched and closed from a timer.
+    QTimer vigia;
+    vigia.setInterval(10);
+    auto t0 = Relogio::now();
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || modalPronto) return;
+      if (qobject_cast<cliente::TfrmAguarde*>(w)) return;
+      modal = w;
+      vigia.stop();
+      fimModal = Aguardar(t0, [&] { return modal && modal->isVisible(); });
+      modalPronto = true;
+      if (modal) modal->close();
+      if (auto* d = qobject_cast<QDialog*>(modal.data())) d->reject();
+    });
+    vigia.start();
+    QAction* a = programa.Principal->Item(item.Nome);
+    t0 = Relogio::now();
+    a->trigger();
+    std::optional<Relogio::time_point> fim;
+    if (modalPronto) {
+      fim = fimModal;
+      l.situacao = "modal";
+    } else {
+      fim = Aguardar(t0, [&] {
+        return static_cast<size_t>(mdi->subWindowList().size()) > static_cast<size_t>(subAntes) ||
+               Visiveis().size() > antes.size() || modalPronto;
+      });
+      if (modalPronto) fim = fimModal;
+    }
+    vigia.stop();
+    const auto m1 = remoto::MedidaDoProcesso();
+    if (!fim) {
+      // What kept it from settling.
+      l.situacao = fmt::format("not ready (last painted {}, {} calls waiting, wait dialog {})", atividade.ultimoPintado,
+                               remoto::MedidaDoProcesso().Pendentes, EsperaVisivel() ? "up" : "down");
+      fim = Relogio::now();
+    } else if (mdi->subWindowList().size() == static_cast<qsizetype>(subAntes) && Visiveis().size() <= antes.size() &&
+               !modalPronto) {
+      l.situacao = "no window";
+    }
+    l.ms = Ms(*fim - t0);
+    l.msDados = std::chrono::duration<double, std::milli>(m1.Tempo - m0.Tempo).count();
+    l.chamadas = m1.Chamadas - m0.Chamadas;
+    l.rss = RssMiB();
+    return l;
+  }
+
+  cliente::TProgramaCentralFrota& programa;
+  Atividade& atividade;
+};
+
+std::string Csv(std::string s) {
+  if (s.find_first_of(",\"\n") == std::string::npos) return s;
+  std::string r = "\"";
+  for (char c : s) r += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return r + "\"";
+}
+
+std::string Argumento(int argc, char** argv, const char* nome, const std::string& padrao) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], nome) == 0) return argv[i + 1];
+  return padrao;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string banco = Argumento(
+      argc, argv, "--banco", "127.0.0.1:" + (teste::DiretorioVar() / "firebird" / "data" / "escala.fdb").string());
+  const std::string soTela = Argumento(argc, argv, "--tela", "");
+  const std::string csv = Argumento(argc, argv, "--csv", "escala.csv");
+  const int lote = std::atoi(Argumento(argc, argv, "--lote", "2000").c_str());
+  const double minutos = std::atof(Argumento(argc, argv, "--memoria", "0").c_str());
+  const std::string caminho = banco.substr(banco.find(':') + 1);
+  std::string senha;
+  std::getline(std::ifstream(teste::DiretorioVar() / "firebird" / "demo.password"), senha);
+  if (senha.empty()) {
+    fmt::print(stderr, "bench_escala: no demonstration password (scripts/database.sh seed)\n");
+    return 1;
+  }
+
+  // The folders and the server's settings, before any thread starts: the server forks from here.
+  const auto pasta = teste::PastaTemporaria("bench_escala");
+  std::filesystem::create_directories(pasta / "servidor");
+  std::filesystem::create_directories(pasta / "cliente" / "imagens");
+  // The map pages where the program keeps them, beside its executable.
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(NORVALE_PASTA_PAGINAS, pasta / "cliente" / "html", ec);
+  const int porta = teste::PortaLivre();
+  {
+    std::ofstream(pasta / "servidor" / "PonteCliente.con")
+        << teste::TextoConexaoDoPrograma(teste::TextoConexaoTcp(caminho), "PonteCliente");
+    plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
+    dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+    teste::GravarTlsServidor(dat);
+    dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+    dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
+    dat.Salvar();
+    plataforma::config::ArquivoIni cli(pasta / "cliente" / "CentralFrota.dat");
+    cli.GravarTexto("ServidorDB", "Host", "127.0.0.1");
+    cli.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+    cli.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
+    cli.Salvar();
+  }
+  int pPronto[2], pComandos[2];
+  if (::pipe(pPronto) != 0 || ::pipe(pComandos) != 0) return 1;
+  Servidor servidor;
+  servidor.pid = ::fork();
+  if (servidor.pid == 0) {
+    ::close(pPronto[0]);
+    ::close(pComandos[1]);
+    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
+    ServidorDataBase_Intf::Registrar();
+    RodarServidor(pasta / "servidor", pPronto[1], pComandos[0]);
+  }
+  ::close(pPronto[1]);
+  ::close(pComandos[0]);
+  servidor.comandos = pComandos[1];
+  char ok = 0;
+  const auto tServidor = Relogio::now();
+  if (::read(pPronto[0], &ok, 1) != 1 || ok != 'R') {
+    fmt::print(stderr, "bench_escala: the server did not start\n");
+    return 1;
+  }
+  ::close(pPronto[0]);
+  fmt::print("PonteCliente up on {} in {:.1f} s\n", banco, Ms(Relogio::now() - tServidor) / 1000);
+
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+  QApplication app(argc, argv);
+  int codigo = 0;
+  try {
+    ServidorDataBase_Intf::Registrar();
+    plataforma::config::DefinirPastaPrograma(pasta / "cliente");
+    Atividade atividade;
+    app.installEventFilter(&atividade);
+    cliente::TProgramaCentralFrota programa;
+    std::vector<std::string> caixas;
+    cliente::TOpcoesDM o;
+    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
+    o.PastaPrograma = pasta / "cliente";
+    cliente::PrepararOpcoesPrograma(o);
+    const auto tLogin = Relogio::now();
+    const bool logado = programa.Iniciar(o, [&](cliente::TdmPrincipal& d) {
+      cliente::RegistrarTelasSessao(d);
+      d.PedirLogin = [&, vez = 0](const cliente::TDadosLogin&) mutable -> std::optional<cliente::TDadosLogin> {
+        if (vez++ > 0) return std::nullopt;
+        return cliente::TDadosLogin{"DEMO", "ADMIN", senha};
+      };
+      d.Caixa = [&](cliente::TTipoCaixa, const QString& t) {
+        caixas.push_back(t.toStdString());
+        return 1;
+      };
+    });
+    if (!logado) throw Exception("the login failed");
+    atividade.principal = programa.Principal.get();
+    programa.Principal->resize(1600, 1000);
+    programa.Principal->show();
+    Bancada b(programa, atividade);
+    b.Aguardar(Relogio::now(), [] { return true; });
+    fmt::print("logged in as ADMIN of DEMO in {:.1f} s, client {:.0f} MiB\n", Ms(Relogio::now() - tLogin) / 1000,
+               RssMiB());
+    servidor.Sessao(programa.DM->CanalTCP_DB().ClientId());
+
+    std::vector<Linha> linhas;
+    for (const auto& item : cliente::ItensMenuPrincipal()) {
+      if (!*item.Classe || (!soTela.empty() && soTela != item.Classe)) continue;
+      // The locks ask for a password, and the ERP's login for another system.
+      if (item.Guarda == cliente::TGuarda::SenhaTecnologias || item.Guarda == cliente::TGuarda::SenhaConsultaSQL ||
+          item.Guarda == cliente::TGuarda::SenhaEnvioComandos || item.Guarda == cliente::TGuarda::LoginDatasul)
+        continue;
+      QAction* a = programa.Principal->Item(item.Nome);
+      if (!a || !a->isEnabled() || !a->isVisible()) {
+        fmt::print("{:<44} skipped: {}\n", std::string(item.Classe) + " (" + item.Nome + ")",
+                   !a                ? "no item"
+                   : !a->isVisible() ? "hidden"
+                                     : "disabled");
+        continue;
+      }
+      const auto antes = b.Visiveis();
+      const size_t caixasAntes = caixas.size();
+      Linha l = b.Abrir(item);
+      if (caixas.size() > caixasAntes) l.situacao += " (message: " + caixas.back().substr(0, 60) + ")";
+      fmt::print("{:<44} {:>9.1f} ms  data {:>9.1f} ms in {:>4} calls  {:>6.2f}x  {:>5.0f} MiB  {}\n",
+                 std::string(item.Classe) + " (" + item.Nome + ")", l.ms, l.msDados, l.chamadas, l.Razao(), l.rss,
+                 l.situacao);
+      std::fflush(stdout);
+      // The fleet screen: one pushed batch of every vehicle's position, until its markers moved.
+      if (std::string(item.Classe) == "TfrmRastreamentoGeralWeb" && l.situacao == "ok" && lote > 0) {
+        for (uint32_t s = 1; s <= 3; ++s) {
+          const auto m0 = remoto::MedidaDoProcesso();
+          const auto t0 = Relogio::now();
+          atividade.marco = t0;
+          servidor.Empurrar(static_cast<uint32_t>(lote), s);
+          // The batch arrives as an event and waits for the event pump's next cycle; its delivery
+          // paints the grid and the map, and the quiet spell ends it.
+          const auto fim = b.Aguardar(t0, [&] { return atividade.primeiraPintura > t0; });
+          const auto m1 = remoto::MedidaDoProcesso();
+          Linha e{"TfrmRastreamentoGeralWeb", fmt::format("batch of {} positions #{}", lote, s), "marker move"};
+          e.ms = fim ? Ms(*fim - t0) : Ms(Relogio::now() - t0);
+          // From the delivery (the screen's first paint after the push) to the last drawing.
+          const double entrega = fim ? Ms(*fim - atividade.primeiraPintura) : 0;
+          e.legenda = fmt::format("delivery to drawn {:.1f} ms", entrega);
+          e.situacao = fim ? "ok" : "not ready";
+          e.msDados = std::chrono::duration<double, std::milli>(m1.Tempo - m0.Tempo).count();
+          e.chamadas = m1.Chamadas - m0.Chamadas;
+          e.rss = RssMiB();
+          fmt::print("  {:<42} {:>9.1f} ms  data {:>9.1f} ms in {:>4} calls  {:>5.0f} MiB  {}, {}\n", e.item, e.ms,
+                     e.msDados, e.chamadas, e.rss, e.situacao, e.legenda);
+          linhas.push_back(e);
+        }
+      }
+      b.FecharTudo(antes);
+      linhas.push_back(l);
+    }
+
+    std::vector<const Linha*> ordem;
+    for (const auto& l : linhas) ordem.push_back(&l);
+    std::stable_sort(ordem.begin(), ordem.end(), [](const Linha* a, const Linha* b) {
+      const double ra = a->msDados > 0 ? a->Razao() : 1e9 + a->ms;
+      const double rb = b->msDados > 0 ? b->Razao() : 1e9 + b->ms;
+      return ra > rb;
+    });
+    fmt::print("\n{:<44} {:>10} {:>10} {:>6} {:>8} {:>10} {:>7}  {}\n", "screen (menu item)", "screen ms", "data ms",
+               "calls", "ratio", "own ms", "MiB", "state");
+    std::ofstream f(csv);
+    f << "class,item,caption,screen_ms,data_ms,calls,ratio,own_ms,rss_mib,state\n";
+    for (const Linha* l : ordem) {
+      const std::string razao = l->msDados > 0 ? fmt::format("{:.2f}x", l->Razao()) : "-";
+      fmt::print("{:<44} {:>10.1f} {:>10.1f} {:>6} {:>8} {:>10.1f} {:>7.0f}  {}\n", l->classe + " (" + l->item + ")",
+                 l->ms, l->msDados, l->chamadas, razao, l->ms - l->msDados, l->rss, l->situacao);
+      f << Csv(l->classe) << ',' << Csv(l->item) << ',' << Csv(l->legenda) << ',' << fmt::format("{:.1f}", l->ms) << ','
+        << fmt::format("{:.1f}", l->msDados) << ',' << l->chamadas << ','
+        << (l->msDados > 0 ? fmt::format("{:.3f}", l->Razao()) : "") << ',' << fmt::format("{:.1f}", l->ms - l->msDados)
+        << ',' << fmt::format("{:.1f}", l->rss) << ',' << Csv(l->situacao) << '\n';
+    }
+    fmt::print("table written to {}\n", csv);
+
+    if (minutos > 0) {
+      // The three screens a dispatcher keeps open, at rest, then under the push of the fleet.
+      for (const char* classe : {"TfrmRastreamentoGeralWeb", "TfrmRastreamentoSetores", "TfrmRastreamentoAlarmes"})
+        for (const auto& item : cliente::ItensMenuPrincipal())
+          if (std::string(item.Classe) == classe) {
+            QAction* a = programa.Principal->Item(item.Nome);
+            if (a && a->isEnabled()) b.Abrir(item);
+            break;
+          }
+      b.Aguardar(Relogio::now(), [] { return true; });
+      const double repouso = RssMiB();
+      fmt::print("\nfleet, sector and alarm screens open: client at rest {:.0f} MiB\n", repouso);
+      // One position per vehicle every 30 s: a batch of 1/30 of the fleet every second.
+      const int porSegundo = std::max(1, lote / 30);
+      const auto t0 = Relogio::now();
+      const auto fim = t0 + std::chrono::duration_cast<Relogio::duration>(std::chrono::duration<double>(minutos * 60));
+      std::vector<double> amostras{repouso};
+      uint32_t seq = 0;
+      auto proximo = t0;
+      auto proximaAmostra = t0 + 30s;
+      while (Relogio::now() < fim) {
+        if (Relogio::now() >= proximo) {
+          servidor.Empurrar(static_cast<uint32_t>(porSegundo), ++seq);
+          proximo += 1s;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (Relogio::now() >= proximaAmostra) {
+          amostras.push_back(RssMiB());
+          fmt::print("  {:>5.1f} min: {:.0f} MiB\n", Ms(Relogio::now() - t0) / 60000, amostras.back());
+          std::fflush(stdout);
+          proximaAmostra += 30s;
+        }
+        std::this_thread::sleep_for(2ms);
+      }
+      const double maximo = *std::max_element(amostras.begin(), amostras.end());
+      fmt::print(
+          "push run of {:.1f} min ({} batches of {} positions): at rest {:.0f} MiB, end {:.0f} MiB ({:+.1f}%), "
+          "peak {:.0f} MiB (goal: flat within 5%)\n",
+          minutos, seq, porSegundo, repouso, amostras.back(), (amostras.back() / repouso - 1) * 100, maximo);
+    }
+    b.FecharTudo({});
+    programa.DataTables.reset();
+    programa.Principal.reset();
+    programa.DM.reset();
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "bench_escala: {}\n", e.what());
+    codigo = 1;
+  }
+  return codigo;
+}
