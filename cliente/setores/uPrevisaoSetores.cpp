@@ -36,7 +36,7 @@ DefCampo Campo(std::string nome, TipoCampo tipo, const char* rotulo = nullptr, c
 }
 
 // "08h05m": the date-time format reads a lone "h" and "m" as themselves.
-const char* const kTempo = "hhhnnm";
+const char* const kTempo = "hh\"h\"nn\"m\"";
 
 // The first n characters of a UTF-8 text.
 std::string Cortar(const std::string& s, int n) {

@@ -55,7 +55,7 @@ constexpr const char* kColunasResumo[] = {"Identificador", "Placa",       "Ignic
                                           "TempoExec",     "DistTotal",   "DistPerc", "UltimaAtualizacao",
                                           "Atraso",        "ParcialAtual"};
 constexpr const char* kLargurasResumo = "90 90 90 130 130 130 130 130 130 130";
-const char* const kTempo = "hhhnnm";
+const char* const kTempo = "hh\"h\"nn\"m\"";
 
 DefCampo Campo(std::string nome, TipoCampo tipo, const char* rotulo = nullptr, const char* formato = "",
                int tamanho = 0) {
@@ -83,7 +83,7 @@ std::vector<DefCampo> CamposParciais() {
 }
 
 std::vector<DefCampo> CamposAlarmes() {
-  return {Campo("DataHoraAlarme", TipoCampo::DataHora, "Data Hora", "dd/mm hhhnnm"),
+  return {Campo("DataHoraAlarme", TipoCampo::DataHora, "Data Hora", "dd/mm hh\"h\"nn\"m\""),
           Campo("Descricao", TipoCampo::Texto, "Descrição", "", 3072),
           Campo("Codigo", TipoCampo::Inteiro),
           Campo("Nivel_Alarme", TipoCampo::Inteiro),
