@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "bench/cliente/bench_paginas.h"
+#include "plataforma/base/excecoes.h"
 #include "cliente/web/UMyExternal.h"
 #include "cliente/web/uPaginaMapa.h"
 
@@ -48,7 +49,7 @@ void Exec(sqlite3* bd, const char* sql) {
   if (sqlite3_exec(bd, sql, nullptr, nullptr, &erro) != SQLITE_OK) {
     const std::string texto = erro ? erro : "?";
     sqlite3_free(erro);
-    throw std::runtime_error(texto);
+    throw Exception(texto);
   }
 }
 
@@ -56,7 +57,7 @@ void Exec(sqlite3* bd, const char* sql) {
 void GerarArquivo(const fs::path& arquivo) {
   fs::remove(arquivo);
   sqlite3* bd = nullptr;
-  if (sqlite3_open(arquivo.c_str(), &bd) != SQLITE_OK) throw std::runtime_error("cannot make " + arquivo.string());
+  if (sqlite3_open(arquivo.c_str(), &bd) != SQLITE_OK) throw Exception("cannot make " + arquivo.string());
   Exec(bd,
        "CREATE TABLE metadata (name TEXT, value TEXT); INSERT INTO metadata VALUES ('format', 'png');"
        "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, tile_data BLOB);"
@@ -89,7 +90,7 @@ void GerarArquivo(const fs::path& arquivo) {
 std::vector<TTile> Tiles(const fs::path& arquivo) {
   sqlite3* bd = nullptr;
   if (sqlite3_open_v2(arquivo.c_str(), &bd, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    throw std::runtime_error("cannot open " + arquivo.string());
+    throw Exception("cannot open " + arquivo.string());
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(bd,
                      "SELECT zoom_level, tile_column, tile_row FROM tiles WHERE zoom_level >= "
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
   try {
     if (argc <= 2) GerarArquivo(arquivo);
     const auto tiles = Tiles(arquivo);
-    if (tiles.empty()) throw std::runtime_error("no tiles in " + arquivo.string());
+    if (tiles.empty()) throw Exception("no tiles in " + arquivo.string());
     const fs::path pastaTiles = pasta.Html().parent_path() / "tiles";
     GravarPasta(arquivo, pastaTiles, tiles);
     cliente::web::TExternalContainer container(nullptr, nullptr, nullptr, nullptr);
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
     pagina.resize(1024, 768);
     pagina.show();
     pagina.Carregar("bench_tiles_pagina");
-    if (!Esperar([&] { return pagina.Pronta(); })) throw std::runtime_error("page not ready");
+    if (!Esperar([&] { return pagina.Pronta(); })) throw Exception("page not ready");
     auto buscar = [&](char camada, int e) {
       QJsonArray enderecos;
       for (const auto& t : tiles)
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
               .array()
               .at(0)
               .toArray();
-      if (r.at(1).toInt() != static_cast<int>(tiles.size())) throw std::runtime_error("tiles missing in the page");
+      if (r.at(1).toInt() != static_cast<int>(tiles.size())) throw Exception("tiles missing in the page");
       return r.at(0).toDouble();
     };
 

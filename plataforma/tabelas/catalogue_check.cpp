@@ -185,7 +185,7 @@ size_t ExecutarLeituras(const Catalogo& cat, bd::TBancoDados& banco) {
 // with why; a mark that no longer holds is a problem too, so the list stays true.
 void ChecarEsquema(const Catalogo& cat, const std::string& arquivo) {
   std::ifstream f(arquivo);
-  if (!f) throw std::runtime_error(fmt::format("cannot read {}", arquivo));
+  if (!f) throw Exception(fmt::format("cannot read {}", arquivo));
   size_t nomes = 0, servidos = 0, doServidor = 0, pendentes = 0;
   std::string linha;
   for (int n = 1; std::getline(f, linha); ++n) {
