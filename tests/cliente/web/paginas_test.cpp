@@ -345,7 +345,8 @@ TEST(PaginaMapa, AbreNosSeusObjetos) {
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return e.Zoom > antes; })) << e.Zoom;
 
   // A box the screen fitted the map to is fitted again in a new size, until the map is moved.
-  ASSERT_TRUE(p.Chamar("zoomBounds", R"([{"sw": {"lat": -23.7, "lng": -46.8}, "ne": {"lat": -23.5, "lng": -46.5}}])").Ok);
+  ASSERT_TRUE(
+      p.Chamar("zoomBounds", R"([{"sw": {"lat": -23.7, "lng": -46.8}, "ne": {"lat": -23.5, "lng": -46.5}}])").Ok);
   const int daCaixa = e.Zoom;
   p.pagina.resize(400, 300);
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return e.Zoom < daCaixa; })) << e.Zoom;
