@@ -16,7 +16,7 @@ PKGS=(
   libsodium-dev libzip-dev
   libxlsxwriter-dev
   fonts-liberation2 poppler-utils
-  libgdal-dev gdal-bin qt6-multimedia-dev
+  libgdal-dev gdal-bin qt6-multimedia-dev libsqlite3-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
 )
 # Debian's npm, unless an npm is already there (a Node.js install of its own carries one).

@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <string_view>
 #include <system_error>
 
 #include "cliente/base/unFormSkinMDI.h"
@@ -163,17 +162,6 @@ TfrmFormSkin::TfrmFormSkin(QWidget* dono, const QString& nomeClasse) : QDialog(d
 QMdiSubWindow* TfrmFormSkin::SubJanela() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
 void TfrmFormSkin::TratarErroConexao(const std::exception& e) {
-  // The server refused the user's call ("Usuário sem permissão ..."): said once per screen (a
-  // screen's timer would repeat it), not left in the log while the screen stands empty; the
-  // screen stays with what it may show.
-  static constexpr std::string_view kSemPermissao = "Usuário sem permissão";
-  if (std::string_view(e.what()).substr(0, kSemPermissao.size()) == kSemPermissao) {
-    if (!property("norvaleSemPermissaoAvisada").toBool()) {
-      setProperty("norvaleSemPermissaoAvisada", true);
-      Mensagem(QString::fromUtf8(e.what()), this);
-    }
-    return;
-  }
   if (!dynamic_cast<const ERONetworkError*>(&e)) return;
   Mensagem("Não foi possível estabelecer uma conexão com o servidor! Tente novamente!", this);
   auto& g = GanchosSessao();

@@ -34,11 +34,15 @@
   let vistaEscolhida = false;
   let ajusteAgendado = false;
   let ajustando = false;
+  // The box the screen last fitted the map to, while nobody moved the map since: a new size of
+  // the map (a window maximized) fits it again.
+  let caixaDaVista = null;
   function haObjetos() {
     for (const nome of Object.keys(camadas)) if (camadas[nome].grupo.getLayers().length > 0) return true;
     return false;
   }
   function escolherVista() {
+    caixaDaVista = null;
     if (haObjetos()) vistaEscolhida = true;
   }
   function agendarAjuste() {
@@ -328,7 +332,13 @@
       // A box the screen computed is its view, objects or not.
       vistaEscolhida = true;
       centroPedido = null;
-      mapa.fitBounds(L.latLngBounds(posicao(caixa.sw, 'sw'), posicao(caixa.ne, 'ne')), { animate: false });
+      caixaDaVista = L.latLngBounds(posicao(caixa.sw, 'sw'), posicao(caixa.ne, 'ne'));
+      ajustando = true;
+      try {
+        mapa.fitBounds(caixaDaVista, { animate: false });
+      } finally {
+        ajustando = false;
+      }
       empurrarEstado();
       return true;
     },
@@ -544,11 +554,22 @@
     });
     // A map that only followed its objects follows them into its new size (a window maximized).
     mapa.on('resize', () => {
-      if (!vistaEscolhida && haObjetos()) agendarAjuste();
+      if (caixaDaVista) {
+        ajustando = true;
+        try {
+          mapa.fitBounds(caixaDaVista, { animate: false });
+        } finally {
+          ajustando = false;
+        }
+        empurrarEstado();
+      } else if (!vistaEscolhida && haObjetos()) {
+        agendarAjuste();
+      }
     });
     // The user's own drag or zoom is the view from then on.
     mapa.on('dragstart', () => {
       vistaEscolhida = true;
+      caixaDaVista = null;
     });
     mapa.on('zoomstart', () => {
       if (!movendoAPedido && !ajustando) escolherVista();

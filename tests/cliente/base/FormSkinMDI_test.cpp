@@ -161,25 +161,6 @@ TEST_F(FormSkinMDITest, ServidorPerdidoFechaATelaEReconecta) {
   GanchosSessao() = {};
 }
 
-// The server's refusal of a screen's call is told to the user, once per screen, and the screen
-// stays (what it may show, it shows).
-TEST_F(FormSkinMDITest, RecusaDoServidorDitaUmaVezPorTela) {
-  QPointer<TfrmFormSkin> a;
-  ASSERT_TRUE(frame->AbrirFormulario(0, "TfrmA", a));
-  TRespondedor respostas;
-  const std::runtime_error recusa("Usuário sem permissão para esta operação.");
-  a->TratarErroConexao(recusa);
-  ASSERT_TRUE(Aguardar([&] { return respostas.Textos().size() == 1; }));
-  EXPECT_EQ(respostas.Textos().front(), "Usuário sem permissão para esta operação.");
-  a->TratarErroConexao(recusa);
-  EXPECT_EQ(respostas.Textos().size(), 1);
-  EXPECT_TRUE(a && !a->Encerrado());
-  QPointer<TfrmFormSkin> b;
-  ASSERT_TRUE(frame->AbrirFormulario(0, "TfrmB", b));
-  b->TratarErroConexao(recusa);
-  EXPECT_EQ(respostas.Textos().size(), 2);
-}
-
 TEST_F(FormSkinMDITest, TelaModalNuncaEntraNoRegistro) {
   QPointer<TfrmFormSkin> frm;
   bool registradaDuranteExibicao = true;

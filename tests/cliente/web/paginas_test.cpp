@@ -344,6 +344,20 @@ TEST(PaginaMapa, AbreNosSeusObjetos) {
   p.pagina.resize(1700, 1300);
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return e.Zoom > antes; })) << e.Zoom;
 
+  // A box the screen fitted the map to is fitted again in a new size, until the map is moved.
+  ASSERT_TRUE(
+      p.Chamar("zoomBounds", R"([{"sw": {"lat": -23.7, "lng": -46.8}, "ne": {"lat": -23.5, "lng": -46.5}}])").Ok);
+  const int daCaixa = e.Zoom;
+  p.pagina.resize(400, 300);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return e.Zoom < daCaixa; })) << e.Zoom;
+  ASSERT_TRUE(p.Chamar("setZoom", QString("[%1]").arg(daCaixa)).Ok);  // the screen's own choice
+  const QString tamanhoAntes = p.Chamar("tamanho", "[]").Texto;
+  p.pagina.resize(500, 350);
+  // (Once the page has its new size, a fit would have come with it.)
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return p.Chamar("tamanho", "[]").Texto != tamanhoAntes; }));
+  ASSERT_TRUE(p.Chamar("contagem", "[]").Ok);
+  EXPECT_EQ(e.Zoom, daCaixa);
+
   // The screen centres on something of its own: a later object does not move the map.
   ASSERT_TRUE(p.Chamar("setCenter", "[-10, -50]").Ok);
   ASSERT_TRUE(p.Chamar("adicionarMarcadores", R"(["veiculos", [{"id": 3, "latlng": {"lat": -30, "lng": -60}}]])").Ok);

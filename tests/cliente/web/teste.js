@@ -35,3 +35,8 @@ NorvaleMapa.registrar('avisoSemFundo', () => {
   const aviso = document.querySelector('.norvale-sem-fundo');
   return aviso ? aviso.textContent + ':' + (getComputedStyle(aviso).display !== 'none') : null;
 });
+// The map's size in pixels, as the page sees it.
+NorvaleMapa.registrar('tamanho', () => {
+  const t = NorvaleMapa.mapa().getSize();
+  return [t.x, t.y];
+});
