@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
   TServidorTunel servidor(os, envio, &log);
   servidor.Iniciar();
   const uint16_t porta = servidor.PortaLocal();
-  fmt::print("tunel na porta {}, broker {}:{}, {} unidades a cada {} s\n", porta, host, portaStomp, unidades, intervalo);
+  fmt::print("tunel na porta {}, broker {}:{}, {} unidades a cada {} s\n", porta, host, portaStomp, unidades,
+             intervalo);
 
   plataforma::stomp::ClienteStomp sub;
   sub.Conectar(host, portaStomp, cfg.Login, cfg.Senha, 10s, "BenchTunelCabecalho");
