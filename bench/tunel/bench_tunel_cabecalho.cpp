@@ -7,10 +7,11 @@
 // ratio (header / body) are printed last.
 //   bench_tunel_cabecalho --porta-stomp 61793 --credenciais <norvale.ini> [--unidades 10000]
 //                         [--intervalo 0.25] [--segundos 10] [--rodadas 3] [--porta-tunel 7394]
-//                         [--primeiro cabecalho|corpo]
+//                         [--primeiro cabecalho|corpo] [--aquecimento 1]
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
   int portaTunel = 7394, portaStomp = 61793, unidades = 10000, rodadas = 3, segundos = 10;
   double intervalo = 0.25;
   bool corpoPrimeiro = false;  // --primeiro corpo: the earlier form takes the odd rounds
+  int aquecimento = 1;         // rounds run first and not counted (the broker's and the JIT's warm-up)
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
     if (a == "--porta-stomp")
@@ -108,6 +110,8 @@ int main(int argc, char** argv) {
       intervalo = std::stod(v);
     else if (a == "--primeiro")
       corpoPrimeiro = v == "corpo";
+    else if (a == "--aquecimento")
+      aquecimento = std::stoi(v);
   }
   plataforma::config::ArquivoIni cred(credenciais);
   TConfigServidoresStomp cfg;
@@ -166,10 +170,11 @@ int main(int argc, char** argv) {
   });
 
   std::vector<double> taxasCabecalho, taxasCorpo;
-  for (int r = 0; r < 2 * rodadas; ++r) {
+  for (int k = -aquecimento; k < 2 * rodadas; ++k) {
+    const int r = std::max(k, 0);
     const bool noCorpo = (r % 2 == 1) != corpoPrimeiro;
     forma.NoCorpo = noCorpo;
-    const char* nome = noCorpo ? "corpo" : "cabecalho";
+    const char* nome = k < 0 ? "aquecimento" : noCorpo ? "corpo" : "cabecalho";
     pid_t sim = Simulador({"--porta", std::to_string(porta), "--quantidade", std::to_string(unidades), "--intervalo",
                            fmt::format("{}", intervalo), "--ping", "60", "--duracao", std::to_string(segundos + 10),
                            "--threads", "2", "--inicio", "1"});
@@ -181,9 +186,9 @@ int main(int argc, char** argv) {
     const double dt = std::chrono::duration<double>(Relogio::now() - t0).count();
     const uint64_t n = recebidos - r0;
     const double taxa = n / dt;
-    fmt::print("rodada {} ({}): {:.0f} quadros/s ao broker ({} no cabecalho, {} no corpo)\n", r + 1, nome, taxa,
+    fmt::print("rodada {} ({}): {:.0f} quadros/s ao broker ({} no cabecalho, {} no corpo)\n", k + 1, nome, taxa,
                comCabecalho - h0, comMembro - m0);
-    (noCorpo ? taxasCorpo : taxasCabecalho).push_back(taxa);
+    if (k >= 0) (noCorpo ? taxasCorpo : taxasCabecalho).push_back(taxa);
     kill(sim, SIGTERM);
     int st = 0;
     waitpid(sim, &st, 0);
