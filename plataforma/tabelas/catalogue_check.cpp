@@ -128,8 +128,9 @@ bool DeTodos(const std::string& nome) {
 void ChecarFuncionalidades(const std::string& nome, const std::vector<std::string>& fs) {
   for (const auto& f : fs) {
     if (f == "*" && !DeTodos(nome))
-      Problema(nome, "is open to every session (\"*\") but is not among the tables every session needs; give it the "
-                     "functionalities of the screens that use it");
+      Problema(nome,
+               "is open to every session (\"*\") but is not among the tables every session needs; give it the "
+               "functionalities of the screens that use it");
     if (f != "*" && f != "administrador" && f != "administrador-operadora" && !CodigoFuncionalidade::Ler(f))
       Problema(nome, fmt::format("right \"{}\" is neither \"*\", \"administrador\", \"administrador-operadora\" nor "
                                  "a functionality code",

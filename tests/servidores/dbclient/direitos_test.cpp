@@ -293,8 +293,8 @@ TEST_F(Direitos, AntesDoLoginSoOQueOMapaDeixaLivrePassa) {
     }
     EXPECT_EQ(erro, dbclient::kSessaoReiniciada);
     // The frame's own refusal is logged as it is written; the operation's line would be too.
-    EXPECT_TRUE(teste::Esperar([&] { return LinhasDoLog("log_", "TServiceLogin.DataAbstractServiceBeforeAcquireConnection") > 0; },
-                               5s));
+    EXPECT_TRUE(teste::Esperar(
+        [&] { return LinhasDoLog("log_", "TServiceLogin.DataAbstractServiceBeforeAcquireConnection") > 0; }, 5s));
     EXPECT_EQ(LinhasDoLog("logLogin_", c.LinhaPropria), 0u);
   }
   // Logged in, the same client's call reaches the operation's code.

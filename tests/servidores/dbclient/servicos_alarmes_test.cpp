@@ -28,24 +28,27 @@ protected:
         "Alarmes', 206, 'T', 'F')");
     for (int tipo : {1, 2, 3})
       for (int perfil : {9025, 9206})
-        Executar(
-            fmt::format("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES ({}, {})", tipo, perfil));
+        Executar(fmt::format("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES ({}, {})", tipo, perfil));
     // A dispatcher type of company 1 holding the other screens of the road but none of the alarm
     // screens' functionalities (alarm monitor, vehicle and sector tracking, forecast, operations).
-    Executar("INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES (904, "
-             "'SEM ALARMES', 2, 1, 'F')");
-    Executar(fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
-                         "VALUES (904, 'SEMALARMES', '{}', 1, 904, 'F')",
-                         kHash));
+    Executar(
+        "INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES (904, "
+        "'SEM ALARMES', 2, 1, 'F')");
+    Executar(
+        fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                    "VALUES (904, 'SEMALARMES', '{}', 1, 904, 'F')",
+                    kHash));
     Executar(
         "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (9024, 0, 'Rastreamento', "
         "24, 'T', 'F')");
     for (int tag : {149, 148, 182, 258, 15, 16, 2})
-      Executar(fmt::format("INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES ({}, "
-                           "9024, 'Tela {}', {}, 'T', 'F')",
-                           9300 + tag, tag, tag));
-    Executar("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 904, CODIGO FROM PERFIL WHERE CODIGO = "
-             "9024 OR CODIGO > 9300");
+      Executar(
+          fmt::format("INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES ({}, "
+                      "9024, 'Tela {}', {}, 'T', 'F')",
+                      9300 + tag, tag, tag));
+    Executar(
+        "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 904, CODIGO FROM PERFIL WHERE CODIGO = "
+        "9024 OR CODIGO > 9300");
   }
   // An alarm of company 1 (unless told), with a position.
   void Alarme(int64_t codigo, int veiculo, int avl, int evento, const std::string& status,
@@ -585,14 +588,15 @@ TEST_F(ServicoAlarmes, TabelasEComandosSoParaQuemTemAsTelasDeAlarmes) {
     tabelas::PedidoAbertura pedido;
     pedido.Tabela = ds.Nome;
     EXPECT_EQ(erro([&] { semAlarmes.Abrir(pedido); }), ds.Nome + ": the user has no right to use it");
-    const bool doMonitor = std::find(ds.Funcionalidades.begin(), ds.Funcionalidades.end(), "206") !=
-                           ds.Funcionalidades.end();
-    if (doMonitor)
-      EXPECT_EQ(erro([&] { deOperador.Abrir(pedido); }).find("no right"), std::string::npos) << ds.Nome;
+    const bool doMonitor =
+        std::find(ds.Funcionalidades.begin(), ds.Funcionalidades.end(), "206") != ds.Funcionalidades.end();
+    if (doMonitor) EXPECT_EQ(erro([&] { deOperador.Abrir(pedido); }).find("no right"), std::string::npos) << ds.Nome;
   }
   using tabelas::Valor;
   for (const char* comando : {"TratarAlarmesSelecionados", "CancelarAlarme"}) {
-    EXPECT_EQ(erro([&] { semAlarmes.ExecutarComando(comando, {{"CODIGO", Valor(1)}, {"CODIGOVEICULO", Valor(10)}}); }),
+    EXPECT_EQ(erro([&] {
+                semAlarmes.ExecutarComando(comando, {{"CODIGO", Valor(1)}, {"CODIGOVEICULO", Valor(10)}});
+              }),
               std::string(comando) + ": the user has no right to use it");
   }
   Alarme(401, 10, 100, 7, "P");
