@@ -231,7 +231,7 @@ public:
   QWidget* principal = nullptr;
   Relogio::time_point ultimaPintura{};
   Relogio::time_point ultimaEspera{};
-  Relogio::time_point marco{};            // primeiraPintura: the first screen paint after it
+  Relogio::time_point marco{};  // primeiraPintura: the first screen paint after it
   Relogio::time_point primeiraPintura{};
   const char* ultimoPintado = "";
   bool DeTela(QWidget* w) const {
@@ -378,10 +378,13 @@ public:
     }
     if (!pastaCapturas.empty() && !modalPronto) {
       // The screen as it stands when ready: the main window with the new MDI screen, or the new window.
-      QWidget* alvo = mdi->subWindowList().size() > static_cast<qsizetype>(subAntes) ? programa.Principal.get() : nullptr;
+      QWidget* alvo =
+          mdi->subWindowList().size() > static_cast<qsizetype>(subAntes) ? programa.Principal.get() : nullptr;
       for (QWidget* w : QApplication::topLevelWidgets())
         if (!alvo && w->isVisible() && !antes.count(w)) alvo = w;
-      if (alvo) alvo->grab().save(QString::fromStdString((std::filesystem::path(pastaCapturas) / (l.classe + ".png")).string()));
+      if (alvo)
+        alvo->grab().save(
+            QString::fromStdString((std::filesystem::path(pastaCapturas) / (l.classe + ".png")).string()));
     }
     l.ms = Ms(*fim - t0);
     l.msDados = std::chrono::duration<double, std::milli>(m1.Tempo - m0.Tempo).count();
@@ -602,8 +605,9 @@ int main(int argc, char** argv) {
       b.Aguardar(Relogio::now(), [] { return true; });
       const double repouso = RssMiB();
       const double repousoArvore = RssArvoreMiB(servidor.pid);
-      fmt::print("\nfleet, sector and alarm screens open: client at rest {:.0f} MiB ({:.0f} MiB with its page renderers)\n",
-                 repouso, repousoArvore);
+      fmt::print(
+          "\nfleet, sector and alarm screens open: client at rest {:.0f} MiB ({:.0f} MiB with its page renderers)\n",
+          repouso, repousoArvore);
       std::vector<double> arvore{repousoArvore};
       // One position per vehicle every 30 s: a batch of 1/30 of the fleet every second.
       const int porSegundo = std::max(1, lote / 30);
@@ -622,8 +626,8 @@ int main(int argc, char** argv) {
         if (Relogio::now() >= proximaAmostra) {
           amostras.push_back(RssMiB());
           arvore.push_back(RssArvoreMiB(servidor.pid));
-          fmt::print("  {:>5.1f} min: {:.0f} MiB ({:.0f} MiB with its page renderers)\n", Ms(Relogio::now() - t0) / 60000,
-                     amostras.back(), arvore.back());
+          fmt::print("  {:>5.1f} min: {:.0f} MiB ({:.0f} MiB with its page renderers)\n",
+                     Ms(Relogio::now() - t0) / 60000, amostras.back(), arvore.back());
           std::fflush(stdout);
           proximaAmostra += 30s;
         }
@@ -634,8 +638,9 @@ int main(int argc, char** argv) {
           "push run of {:.1f} min ({} batches of {} positions): at rest {:.0f} MiB, end {:.0f} MiB ({:+.1f}%), "
           "peak {:.0f} MiB (goal: flat within 5%)\n",
           minutos, seq, porSegundo, repouso, amostras.back(), (amostras.back() / repouso - 1) * 100, maximo);
-      fmt::print("with its page renderers: at rest {:.0f} MiB, end {:.0f} MiB ({:+.1f}%), peak {:.0f} MiB\n", repousoArvore,
-                 arvore.back(), (arvore.back() / repousoArvore - 1) * 100, *std::max_element(arvore.begin(), arvore.end()));
+      fmt::print("with its page renderers: at rest {:.0f} MiB, end {:.0f} MiB ({:+.1f}%), peak {:.0f} MiB\n",
+                 repousoArvore, arvore.back(), (arvore.back() / repousoArvore - 1) * 100,
+                 *std::max_element(arvore.begin(), arvore.end()));
     }
     b.FecharTudo({});
     programa.DataTables.reset();
