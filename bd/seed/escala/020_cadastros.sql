@@ -134,6 +134,12 @@ BEGIN
   END
 END^
 
+/* The sectors join the demonstration's house-collection group, which both DEMO users follow. */
+MERGE INTO SETORES_GRUPOS_SETORES G
+  USING (SELECT CODIGO FROM OPERACOES_SETORES WHERE CODIGO BETWEEN 30001 AND 30600) S ON G.CODIGO = S.CODIGO
+  WHEN MATCHED THEN UPDATE SET G.CODIGOGRUPO = 20001, G.CODIGOSETOROPERACAO = S.CODIGO
+  WHEN NOT MATCHED THEN INSERT (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (S.CODIGO, 20001, S.CODIGO)^
+
 /* References: the region's two garages and its landfill first (30001-30003), then support points,
    filling stations and other garages spread over the city, in the 10 operations. */
 EXECUTE BLOCK AS

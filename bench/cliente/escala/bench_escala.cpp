@@ -9,7 +9,7 @@
 // as CSV.
 //
 //   bench_escala [--banco 127.0.0.1:/abs/path.fdb] [--tela <class>] [--csv <file>] [--lote <positions>]
-//                [--memoria <minutes>]
+//                [--memoria <minutes>] [--captura <folder>]
 //
 // --banco: the reference installation (default var/firebird/data/escala.fdb of the checkout).
 // --memoria: after the table, the fleet screen, the sector screen and the alarm monitor left open,
@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +90,42 @@ double RssMiB() {
   long paginas = 0, residentes = 0;
   f >> paginas >> residentes;
   return residentes * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The client's resident memory with its map pages' renderer processes (its descendants, the
+// server's process tree left out), in MiB.
+double RssArvoreMiB(pid_t servidor) {
+  std::map<pid_t, pid_t> pai;
+  std::map<pid_t, long> residentes;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string nome = e.path().filename().string();
+    if (nome.empty() || nome.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream st(e.path() / "stat");
+    std::string linha;
+    std::getline(st, linha);
+    const auto fim = linha.rfind(')');
+    if (fim == std::string::npos || fim + 2 > linha.size()) continue;
+    std::istringstream resto(linha.substr(fim + 2));
+    char estado;
+    pid_t ppid = 0;
+    resto >> estado >> ppid;
+    long paginas = 0, res = 0;
+    std::ifstream(e.path() / "statm") >> paginas >> res;
+    const pid_t pid = static_cast<pid_t>(std::stol(nome));
+    pai[pid] = ppid;
+    residentes[pid] = res;
+  }
+  long total = 0;
+  for (const auto& [pid, res] : residentes) {
+    for (pid_t p = pid; p > 1; p = pai.count(p) ? pai[p] : 0) {
+      if (p == servidor) break;
+      if (p == ::getpid()) {
+        total += res;
+        break;
+      }
+    }
+  }
+  return total * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // ---- the server: a child process, told over a pipe what to push ----
@@ -193,7 +231,7 @@ public:
   QWidget* principal = nullptr;
   Relogio::time_point ultimaPintura{};
   Relogio::time_point ultimaEspera{};
-  Relogio::time_point marco{};            // primeiraPintura: the first screen paint after it
+  Relogio::time_point marco{};  // primeiraPintura: the first screen paint after it
   Relogio::time_point primeiraPintura{};
   const char* ultimoPintado = "";
   bool DeTela(QWidget* w) const {
@@ -338,6 +376,16 @@ public:
                !modalPronto) {
       l.situacao = "no window";
     }
+    if (!pastaCapturas.empty() && !modalPronto) {
+      // The screen as it stands when ready: the main window with the new MDI screen, or the new window.
+      QWidget* alvo =
+          mdi->subWindowList().size() > static_cast<qsizetype>(subAntes) ? programa.Principal.get() : nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (!alvo && w->isVisible() && !antes.count(w)) alvo = w;
+      if (alvo)
+        alvo->grab().save(
+            QString::fromStdString((std::filesystem::path(pastaCapturas) / (l.classe + ".png")).string()));
+    }
     l.ms = Ms(*fim - t0);
     l.msDados = std::chrono::duration<double, std::milli>(m1.Tempo - m0.Tempo).count();
     l.chamadas = m1.Chamadas - m0.Chamadas;
@@ -347,6 +395,7 @@ public:
 
   cliente::TProgramaCentralFrota& programa;
   Atividade& atividade;
+  std::string pastaCapturas;  // --captura: each screen saved there as <class>.png once ready
 };
 
 std::string Csv(std::string s) {
@@ -365,12 +414,17 @@ std::string Argumento(int argc, char** argv, const char* nome, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The client runs on the company's clock (DEMO: three hours behind GMT, as the reference
+  // installation's day is made), so its "today" is the installation's.
+  ::setenv("TZ", "<-03>3", 0);
+  ::tzset();
   const std::string banco = Argumento(
       argc, argv, "--banco", "127.0.0.1:" + (teste::DiretorioVar() / "firebird" / "data" / "escala.fdb").string());
   const std::string soTela = Argumento(argc, argv, "--tela", "");
   const std::string csv = Argumento(argc, argv, "--csv", "escala.csv");
   const int lote = std::atoi(Argumento(argc, argv, "--lote", "2000").c_str());
   const double minutos = std::atof(Argumento(argc, argv, "--memoria", "0").c_str());
+  const std::string capturas = Argumento(argc, argv, "--captura", "");
   const std::string caminho = banco.substr(banco.find(':') + 1);
   std::string senha;
   std::getline(std::ifstream(teste::DiretorioVar() / "firebird" / "demo.password"), senha);
@@ -458,6 +512,8 @@ int main(int argc, char** argv) {
     programa.Principal->resize(1600, 1000);
     programa.Principal->show();
     Bancada b(programa, atividade);
+    b.pastaCapturas = capturas;
+    if (!capturas.empty()) std::filesystem::create_directories(capturas);
     b.Aguardar(Relogio::now(), [] { return true; });
     fmt::print("logged in as ADMIN of DEMO in {:.1f} s, client {:.0f} MiB\n", Ms(Relogio::now() - tLogin) / 1000,
                RssMiB());
@@ -548,7 +604,11 @@ int main(int argc, char** argv) {
           }
       b.Aguardar(Relogio::now(), [] { return true; });
       const double repouso = RssMiB();
-      fmt::print("\nfleet, sector and alarm screens open: client at rest {:.0f} MiB\n", repouso);
+      const double repousoArvore = RssArvoreMiB(servidor.pid);
+      fmt::print(
+          "\nfleet, sector and alarm screens open: client at rest {:.0f} MiB ({:.0f} MiB with its page renderers)\n",
+          repouso, repousoArvore);
+      std::vector<double> arvore{repousoArvore};
       // One position per vehicle every 30 s: a batch of 1/30 of the fleet every second.
       const int porSegundo = std::max(1, lote / 30);
       const auto t0 = Relogio::now();
@@ -565,7 +625,9 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (Relogio::now() >= proximaAmostra) {
           amostras.push_back(RssMiB());
-          fmt::print("  {:>5.1f} min: {:.0f} MiB\n", Ms(Relogio::now() - t0) / 60000, amostras.back());
+          arvore.push_back(RssArvoreMiB(servidor.pid));
+          fmt::print("  {:>5.1f} min: {:.0f} MiB ({:.0f} MiB with its page renderers)\n",
+                     Ms(Relogio::now() - t0) / 60000, amostras.back(), arvore.back());
           std::fflush(stdout);
           proximaAmostra += 30s;
         }
@@ -576,6 +638,9 @@ int main(int argc, char** argv) {
           "push run of {:.1f} min ({} batches of {} positions): at rest {:.0f} MiB, end {:.0f} MiB ({:+.1f}%), "
           "peak {:.0f} MiB (goal: flat within 5%)\n",
           minutos, seq, porSegundo, repouso, amostras.back(), (amostras.back() / repouso - 1) * 100, maximo);
+      fmt::print("with its page renderers: at rest {:.0f} MiB, end {:.0f} MiB ({:+.1f}%), peak {:.0f} MiB\n",
+                 repousoArvore, arvore.back(), (arvore.back() / repousoArvore - 1) * 100,
+                 *std::max_element(arvore.begin(), arvore.end()));
     }
     b.FecharTudo({});
     programa.DataTables.reset();
