@@ -863,6 +863,14 @@ TEST_F(TelaRastreamentoSetores, GradeEPaginaSeguemUmaAOutraEOsBaloesContamQuemEx
       },
       30s))
       << conteudo.toStdString();
+  // Asked for (NORVALE_CAPTURAS names a folder): the screen with the sector's balloon open.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    Script(*tela->Pagina(), QStringLiteral("(function () { const g = NorvaleMapa.camada('setores').grupo.getLayers()"
+                                           ".find((l) => l.getPopup && l.getPopup()); if (g) g.fire('click'); "
+                                           "return 'ok'; })()"));
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    tela->grab().save(destino + "/setores_baloes.png");
+  }
 }
 
 TEST_F(TelaRastreamentoSetores, InfoDoVeiculoUmPedidoPorHoraComARuaEscapada) {
