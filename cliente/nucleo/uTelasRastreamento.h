@@ -52,8 +52,9 @@ public:
   virtual void LocalizarVeiculo(int32_t CodigoVeiculo) = 0;
   // A vehicle's alarms taken into treatment by another screen (true) or given back or finished.
   virtual void AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao, bool EmTratamento) {}
-  // A vehicle's alarms finalised by another screen: the rows read the vehicle's count again.
-  virtual void RecarregarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) {}
+  // A vehicle's alarms finalised by another screen: the rows take the count that screen has left
+  // (the server finishes them after the call, so its own count would still hold them).
+  virtual void AtualizarTotalAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao, int64_t Restantes) {}
 };
 
 // The alarm monitoring screen.

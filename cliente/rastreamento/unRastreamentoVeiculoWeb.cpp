@@ -545,12 +545,12 @@ void TfrmRastreamentoVeiculoWeb::AvisarTratamentoOutrasTelas(bool emTratamento) 
     dm_.TelasRastreamento.Setores->AtualizarAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao, emTratamento);
 }
 
-void TfrmRastreamentoVeiculoWeb::AvisarFinalizacaoOutrasTelas() {
-  // The sector screen counts the vehicle's alarms again and the alarm monitor lists the
-  // finalised ones no more, without being opened again.
+void TfrmRastreamentoVeiculoWeb::AvisarFinalizacaoOutrasTelas(int64_t restantes) {
+  // The sector screen's row takes the count left here and the alarm monitor lists the finalised
+  // ones no more, without either being opened again.
   try {
     if (dm_.TelaRastreamentoSetoresAberta && dm_.TelasRastreamento.Setores)
-      dm_.TelasRastreamento.Setores->RecarregarAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao);
+      dm_.TelasRastreamento.Setores->AtualizarTotalAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao, restantes);
     if (dm_.TelaRastreamentoAlarmesAberta && dm_.TelasRastreamento.Alarmes)
       dm_.TelasRastreamento.Alarmes->ReabrirAlarmes();
   } catch (const std::exception& e) {
@@ -739,7 +739,7 @@ void TfrmRastreamentoVeiculoWeb::actTratarAlarmeExecute() {
     // The alarms left are all held in treatment: none pending.
     if (TfrmRastreamentoGeralWeb* frota = Frota())
       frota->AtualizarAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao, 0, TotalAlarmes);
-    AvisarFinalizacaoOutrasTelas();
+    AvisarFinalizacaoOutrasTelas(TotalAlarmes);
     if (qryAlarmes && qryAlarmes->Ativa()) {
       if (qryAlarmes->Vazia()) EsconderAbaAlarmes();
       CodigoAlarmeSelecionado = qryAlarmes->Vazia() ? 0 : Inteiro(*qryAlarmes, "CODIGO");
@@ -810,7 +810,7 @@ void TfrmRastreamentoVeiculoWeb::actTratarTodosAlarmesExecute() {
     grdAlarmesPendentes->setRowCount(0);
     EsconderAbaAlarmes();
     if (TfrmRastreamentoGeralWeb* frota = Frota()) frota->AtualizarAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao, 0, 0);
-    AvisarFinalizacaoOutrasTelas();
+    AvisarFinalizacaoOutrasTelas(0);
   } catch (const std::exception& e) {
     actTratarTodosAlarmes->setEnabled(true);
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.actFinalizarTodosAlarmesExecute", false);

@@ -1400,39 +1400,30 @@ void TfrmRastreamentoSetores::AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int
   grdSetores->viewport()->update();
 }
 
-void TfrmRastreamentoSetores::RecarregarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) {
+void TfrmRastreamentoSetores::AtualizarTotalAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao,
+                                                           int64_t Restantes) {
   if (!cdsSetores.Ativa()) return;
   const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
   const bool filtrado = cdsSetores.Filtrado();
   try {
-    // The vehicle's count as the server now has it, over every unit of the vehicle.
-    int64_t nrAlarmes = 0;
-    {
-      Tabela t("TotalAlarmes.Resumo", dm_.RemoteAdapterDB());
-      t.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
-      t.DefinirParametro("CODIGOVEICULO", CodigoVeiculo);
-      t.DefinirParametro("CODIGOAVL", 0);
-      t.DefinirParametro("CODIGOOPERACAO", CodigoOperacao);
-      t.Abrir();
-      for (t.Primeiro(); !t.Eof(); t.Proximo())
-        if (!t.ValorCampo("TOTAL_RAST_SETORES").Nulo()) nrAlarmes += t.ValorCampo("TOTAL_RAST_SETORES").ComoInteiro();
-    }
     cdsSetores.DefinirFiltrado(false);
     for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo()) {
       if (cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro() != CodigoVeiculo ||
           cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro() != CodigoOperacao)
         continue;
-      const bool tratando = nrAlarmes > 0 && cdsSetores.ValorCampo("TratandoAlarme").ComoTexto() == "T";
+      const int64_t n = std::max<int64_t>(Restantes, 0);
+      const bool tratando = n > 0 && cdsSetores.ValorCampo("TratandoAlarme").ComoTexto() == "T";
       cdsSetores.Editar();
-      cdsSetores.DefinirValor("NrAlarmes", nrAlarmes);
+      cdsSetores.DefinirValor("NrAlarmes", n);
       cdsSetores.DefinirValor("TratandoAlarme", tratando ? "T" : "F");
-      cdsSetores.DefinirValor("Alarmes", setores::TextoAlarmesLinha(nrAlarmes, tratando));
+      cdsSetores.DefinirValor("Alarmes", setores::TextoAlarmesLinha(n, tratando));
       cdsSetores.Gravar();
       if (setores::ITelaSetor* t = TelaSetor(static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro())))
-        t->AtualizarAlarmesVeiculo(CodigoVeiculo, nrAlarmes, cdsSetores.ValorCampo("Alarmes").ComoTexto());
+        t->AtualizarAlarmesVeiculo(CodigoVeiculo, n, cdsSetores.ValorCampo("Alarmes").ComoTexto());
     }
   } catch (const std::exception& e) {
-    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.RecarregarAlarmesVeiculo -> ") + e.what()));
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.AtualizarTotalAlarmesVeiculo -> ") +
+                               e.what()));
   }
   cdsSetores.DefinirFiltrado(filtrado);
   cdsSetores.IrParaMarcador(atual);

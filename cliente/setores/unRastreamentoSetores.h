@@ -199,7 +199,7 @@ public:
   // Another screen took the vehicle's alarms into treatment (true) or gave them back: every row of
   // the vehicle and operation, hidden by the filter or not, takes the mark and its count's text.
   void AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao, bool EmTratamento) override;
-  void RecarregarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) override;
+  void AtualizarTotalAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao, int64_t Restantes) override;
   // The alert window's request: the single-sector screen of the sector the vehicle runs (its first
   // row, hidden by the filter or not); nothing without a row. The grid keeps its row and filter.
   void LocalizarVeiculo(int32_t CodigoVeiculo) override;

@@ -44,6 +44,8 @@
 #include "servidores/dbclient/host/uTrabalhadores.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unChat.h"
+#include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+#include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -863,6 +865,90 @@ TEST_F(TelaRastreamentoSetores, GradeEPaginaSeguemUmaAOutraEOsBaloesContamQuemEx
       },
       30s))
       << conteudo.toStdString();
+  // Asked for (NORVALE_CAPTURAS names a folder): the screen with the sector's balloon open.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    Script(*tela->Pagina(), QStringLiteral("(function () { const g = NorvaleMapa.camada('setores').grupo.getLayers()"
+                                           ".find((l) => l.getPopup && l.getPopup()); if (g) g.fire('click'); "
+                                           "return 'ok'; })()"));
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    tela->grab().save(destino + "/setores_baloes.png");
+  }
+}
+
+// The vehicle screen of a running sector's vehicle treats its alarms: the sector screen's row shows
+// them in treatment and pending again when the treatment ends, and finalising them all clears the
+// row's count, without the sector screen being opened again.
+TEST_F(TelaRastreamentoSetores, TratamentoNaTelaDoVeiculoChegaALinhaDoSetor) {
+  SeguirVeiculosDemonstracao();
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  auto& t = tela->cdsSetores;
+  ASSERT_TRUE(t.Localizar("CodigoVeiculo", {Valor(7)}));
+  const int32_t operacao = static_cast<int32_t>(t.ValorCampo("CodigoOperacao").ComoInteiro());
+  const int32_t unidade = static_cast<int32_t>(t.ValorCampo("CodigoDispositivo").ComoInteiro());
+  const auto linha = [&](const char* campo) {
+    return t.Localizar("CodigoVeiculo", {Valor(7)}) ? t.ValorCampo(campo).ComoTexto() : std::string("<none>");
+  };
+  // Two pending alarms of vehicle 7 that notify both screens.
+  const std::string evento = Texto(
+      "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
+      "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES LEFT JOIN TIPOS_USUARIOS TU ON TU.CODIGO = "
+      "AE.CODIGOTIPOUSUARIO WHERE AE.NOTIFICAR_RAST_GERAL = 'T' AND AE.NOTIFICAR_RAST_SETORES = 'T' AND "
+      "OT.CODIGOOPERACOES = " +
+      std::to_string(operacao) + " AND COALESCE(TU.NIVEL_ACESSO, 0) >= 1 ORDER BY AE.CODIGO");
+  ASSERT_FALSE(evento.empty());
+  std::string codigos;
+  for (int i = 0; i < 2; ++i) {
+    const std::string codigo = Texto("SELECT NEXT VALUE FOR GEN_VEICULOS_ALARMES FROM RDB$DATABASE");
+    Executar(fmt::format(
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, CODIGOALARMEEVENTO, STATUS, "
+        "DATAHORA_ALARME, LATITUDE, LONGITUDE) VALUES ({}, 7, {}, 1, {}, 'P', CURRENT_TIMESTAMP, -25430000, "
+        "-49270000)",
+        codigo, unidade, evento));
+    codigos += (codigos.empty() ? "" : ",") + codigo;
+  }
+  desfazer.push_back("DELETE FROM VEICULOS_ALARMES WHERE CODIGO IN (" + codigos + ")");
+  // The row counts them.
+  tela->AtualizarTotalAlarmesVeiculo(7, operacao, 2);
+  EXPECT_EQ(linha("Alarmes"), "2 Pendentes");
+
+  cliente::RegistrarTelaRastreamentoVeiculo(*dm);
+  auto geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+  geral->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva(); }, 60s));
+  geral->CriarTelaRastreamentoVeiculo(7, 0);
+  QPointer<cliente::TfrmRastreamentoVeiculoWeb> v = cliente::TfrmRastreamentoVeiculoWeb::Tela(7);
+  ASSERT_TRUE(v);
+  v->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return v->PaginaAtiva(); }, 60s));
+  struct Fechar {
+    QPointer<cliente::TfrmRastreamentoVeiculoWeb>& v;
+    ~Fechar() { delete v.data(); }
+  } fechar{v};
+
+  v->actTratarAlarmes->trigger();
+  ASSERT_TRUE(v->ModoTratamentoAlarmes);
+  EXPECT_EQ(linha("TratandoAlarme"), "T");
+  EXPECT_EQ(linha("Alarmes"), "2 Em Tratamento");
+  v->actTratarAlarmes->trigger();
+  ASSERT_FALSE(v->ModoTratamentoAlarmes);
+  EXPECT_EQ(linha("TratandoAlarme"), "F");
+  EXPECT_EQ(linha("Alarmes"), "2 Pendentes");
+
+  v->actTratarAlarmes->trigger();
+  ASSERT_TRUE(v->ModoTratamentoAlarmes);
+  v->Justificar = [](const QString& d, const QString& o, QString& nd, QString& no) {
+    nd = d + " finalizado";
+    no = o;
+    return true;
+  };
+  {
+    teste_cliente::TRespondedor respondedor({"&Sim"});
+    v->actTratarTodosAlarmes->trigger();
+  }
+  EXPECT_EQ(v->grdAlarmesPendentes->rowCount(), 0);
+  EXPECT_EQ(linha("Alarmes"), "Normal");
+  EXPECT_EQ(linha("NrAlarmes"), "0");
 }
 
 TEST_F(TelaRastreamentoSetores, InfoDoVeiculoUmPedidoPorHoraComARuaEscapada) {
