@@ -14,11 +14,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "cliente/relatorios/uRelatorio.h"
@@ -173,9 +178,42 @@ QImage Pagina(IRelatorio& relatorio, int pagina, double dpi) {
   return folha;
 }
 
+// The page's own colours when it has at most 256 (black, the greys of smoothed text, a few more),
+// each pixel its colour's index; a null image when it has more.
+QImage CoresExatas(const QImage& imagem) {
+  QImage indexada(imagem.size(), QImage::Format_Indexed8);
+  QList<QRgb> tabela;
+  std::unordered_map<QRgb, uchar> indices;
+  for (int y = 0; y < imagem.height(); ++y) {
+    const auto* origem = reinterpret_cast<const QRgb*>(imagem.constScanLine(y));
+    uchar* destino = indexada.scanLine(y);
+    QRgb anterior = 0;
+    uchar indice = 0;
+    bool temAnterior = false;
+    for (int x = 0; x < imagem.width(); ++x) {
+      const QRgb c = origem[x] | 0xFF000000u;
+      if (!temAnterior || c != anterior) {
+        auto it = indices.find(c);
+        if (it == indices.end()) {
+          if (tabela.size() == 256) return {};
+          it = indices.emplace(c, static_cast<uchar>(tabela.size())).first;
+          tabela.push_back(c);
+        }
+        anterior = c;
+        indice = it->second;
+        temAnterior = true;
+      }
+      destino[x] = indice;
+    }
+  }
+  indexada.setColorTable(tabela);
+  return indexada;
+}
+
 void GravarGif(const QImage& imagem, const std::filesystem::path& arquivo) {
   // A page is black, greys and a few colours: its own palette of at most 256, dithered beyond.
-  const QImage indexada = imagem.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+  QImage indexada = CoresExatas(imagem);
+  if (indexada.isNull()) indexada = imagem.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
   std::vector<GifColorType> cores(256, GifColorType{255, 255, 255});
   const auto tabela = indexada.colorTable();
   for (int i = 0; i < tabela.size() && i < 256; ++i)
@@ -203,12 +241,30 @@ void GravarGif(const QImage& imagem, const std::filesystem::path& arquivo) {
 std::vector<std::filesystem::path> ExportarGIF(IRelatorio& relatorio, const std::filesystem::path& arquivo) {
   std::vector<std::filesystem::path> escritos;
   const int paginas = relatorio.Paginas();
+  // The report draws its pages one after the other; the pages already drawn are encoded and
+  // written meanwhile, a few at a time (each a file of its own, so nothing is shared).
+  const size_t emVoo = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  std::deque<std::future<void>> gravando;
   for (int i = 1; i <= paginas; ++i) {
     const auto destino = ArquivoDaPagina(arquivo, i);
-    const QImage folha = Pagina(relatorio, i, 96);
-    GravarSubstituindo(destino, [&](const std::filesystem::path& temporario) { GravarGif(folha, temporario); });
+    QImage folha = Pagina(relatorio, i, 96);
+    if (gravando.size() >= emVoo) {
+      gravando.front().get();
+      gravando.pop_front();
+    }
+    gravando.push_back(std::async(std::launch::async, [destino, folha = std::move(folha)] {
+      GravarSubstituindo(destino, [&](const std::filesystem::path& temporario) { GravarGif(folha, temporario); });
+    }));
     escritos.push_back(destino);
   }
+  // Every page finished before the first failure is reported.
+  std::exception_ptr falha;
+  for (auto& g : gravando) try {
+      g.get();
+    } catch (...) {
+      if (!falha) falha = std::current_exception();
+    }
+  if (falha) std::rethrow_exception(falha);
   return escritos;
 }
 
