@@ -1484,6 +1484,9 @@ TEST_F(OperacoesEditaTela, ItinerariosDaOperacaoListadosGravadosRelidosEApagados
                                                      ? "T"
                                                      : "F"));
             h.Gravar();
+            // A picture of the itinerary editor for a person to look at, when asked for.
+            if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+              p->grab().save(destino + "/itinerario_editor.png");
             p->actGravarExecute();
             resultado = p->result();
             mensagens << outras.Textos();
@@ -1509,6 +1512,8 @@ TEST_F(OperacoesEditaTela, ItinerariosDaOperacaoListadosGravadosRelidosEApagados
                   codigo),
             std::to_string(escolhidos[0]) + ":FTFTFTF");
   EXPECT_EQ(descricoes(), (QStringList{"COMERCIO DO CENTRO", "GRANDES GERADORES", "ITINERARIO 73"}));
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    e->grab().save(destino + "/itinerarios_aba.png");
 
   // Reopened: its customers and the visit times read back; neither customer offered again.
   ASSERT_TRUE(lista->tblLista().Localizar("CODIGO", {tabelas::Valor(std::stoll(codigo))}));
