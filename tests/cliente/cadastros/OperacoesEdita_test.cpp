@@ -1406,7 +1406,7 @@ TEST_F(OperacoesEditaTela, ItinerariosDaOperacaoListadosGravadosRelidosEApagados
               "DESCRICAO = 'ITINERARIO 73')",
               "DELETE FROM ITINERARIOS_CLIENTES WHERE CODIGOITINERARIO IN (SELECT CODIGO FROM ITINERARIOS WHERE "
               "DESCRICAO = 'ITINERARIO 73')",
-              "DELETE FROM ITINERARIOS WHERE DESCRICAO = 'ITINERARIO 73'"});
+              "DELETE FROM ITINERARIOS WHERE DESCRICAO = 'ITINERARIO 73' OR CODIGOOPERACOES = 7353"});
   {
     // The operators' type holds no right of the operations' tables: the server refuses the list.
     ASSERT_TRUE(Iniciar("OPERADOR"));
@@ -1539,6 +1539,21 @@ TEST_F(OperacoesEditaTela, ItinerariosDaOperacaoListadosGravadosRelidosEApagados
   EXPECT_EQ(selecionados, 2);
   EXPECT_EQ(horarios, 1);
   EXPECT_FALSE(ofereceEscolhido);
+
+  // An itinerary naming another company's operation is refused by the server, nothing written.
+  {
+    tabelas::Tabela t("OperacoesItinerarios.Edita", cliente::FonteCadastros());
+    t.DefinirParametro("CODIGO", tabelas::Valor(0LL));
+    t.Abrir();
+    t.Acrescentar();
+    t.DefinirValor("CODIGO", tabelas::Valor(static_cast<long long>(t.ProximaChaveTemporaria())));
+    t.DefinirValor("DESCRICAO", tabelas::Valor("ITINERARIO 73"));
+    t.DefinirValor("CODIGOOPERACOES", tabelas::Valor(static_cast<long long>(7353)));
+    t.DefinirValor("APAGADO", tabelas::Valor("F"));
+    t.Gravar();
+    EXPECT_THROW(t.AplicarAtualizacoes(), std::exception);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM ITINERARIOS WHERE CODIGOOPERACOES = 7353"), 0);
+  }
 
   // Removed from the list: marked deleted, gone from the tab.
   ASSERT_TRUE(lista->tblLista().Localizar("CODIGO", {tabelas::Valor(std::stoll(codigo))}));
