@@ -18,6 +18,7 @@ PKGS=(
   fonts-liberation2 poppler-utils
   libgdal-dev gdal-bin qt6-multimedia-dev libsqlite3-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
+  libgif-dev libreoffice-writer-nogui libreoffice-draw-nogui
 )
 # Debian's npm, unless an npm is already there (a Node.js install of its own carries one).
 command -v npm >/dev/null || PKGS+=(npm)

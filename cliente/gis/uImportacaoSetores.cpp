@@ -270,6 +270,26 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
     r.Interrupcao = "Para inserir novos setores é necessário escolher o campo que identifica o \"MACRO SETOR\".";
     return r;
   }
+  // Sectors that will reach no operation: asked before anything is written.
+  const auto perguntar = [&](const char* texto, const char* recusa) {
+    if (!o.Perguntar || o.Perguntar(std::string(texto) + "\rDeseja continuar assim mesmo?")) return true;
+    r.Recusa = recusa;
+    return false;
+  };
+  if (o.CodigoOperacao && o.CampoFrequencia.empty()) {
+    if (!perguntar("O campo que identifica a FREQUÊNCIA do setor não foi escolhido, os setores não serão incluídos na "
+                   "OPERAÇÃO escolhida!",
+                   "FREQUENCIA"))
+      return r;
+  } else if (!o.CodigoOperacao) {
+    if (!perguntar("A OPERAÇÃO não foi escolhida, os setores não serão incluídos automaticamente em nenhuma OPERAÇÃO!",
+                   "OPERACAO"))
+      return r;
+  }
+  if (o.CodigoOperacao && !o.CampoFrequencia.empty() && o.Agendas.empty() &&
+      !perguntar("Não há nenhum padrão de agenda associado, os setores não serão incluídos na OPERAÇÃO escolhida!",
+                 "AGENDA"))
+    return r;
   const auto inicio = std::chrono::steady_clock::now();
   const bool naOperacao = o.CodigoOperacao && !o.CampoFrequencia.empty() && !o.Agendas.empty();
   if (naOperacao) {

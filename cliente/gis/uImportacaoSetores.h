@@ -40,12 +40,17 @@ struct TOpcoesSetores {
   uint32_t CorTempoMin = 0x00FFFF, CorTempoMax = 0x0000FF, CorDistMin = 0x00FFFF, CorDistMax = 0x0000FF;
   double ToleranciaTempoMin = 0, ToleranciaTempoMax = 0;
   int64_t ToleranciaDistMin = 0, ToleranciaDistMax = 0;
+  // A Yes/No question before sectors are written that will reach no operation (true: go on);
+  // without it the run goes on.
+  std::function<bool(const std::string&)> Perguntar;
 };
 
 struct TResultadoSetores {
   int Inseridos = 0, Alterados = 0;
   std::string Erros;        // each line after a carriage return
   std::string Interrupcao;  // a check that stopped the kind before anything was written
+  // The question answered "Não" ("FREQUENCIA", "OPERACAO" or "AGENDA"): nothing was written.
+  std::string Recusa;
   std::string Mensagem;     // the closing box's lines
 };
 

@@ -906,10 +906,22 @@ void TfrmImportadorShape::ProcessarSetores() {
       o.Agendas.push_back(
           {cdsAgenda.ValorCampo("Frequencia").ComoTexto(), cdsAgenda.ValorCampo("CodigoAgenda").ComoInteiro()});
   PreencherAlarmes(o);
+  o.Perguntar = [this](const std::string& texto) { return PerguntarSimNao(Q(texto), this); };
   g::TImportadorSetores importador(
       dm_.RemoteAdapterDB(), [this](int64_t c) { dm_.SolicitarRecarregarSetor(static_cast<int32_t>(c)); },
       [this](const std::string& t) { RegistrarLog(Q(t)); });
-  Concluir(importador.Processar(*fShape, IndicesFiltrados(), o, fCaminho.toStdString()));
+  const auto r = importador.Processar(*fShape, IndicesFiltrados(), o, fCaminho.toStdString());
+  // "Não" to a question: the combo it names takes the focus and nothing is said.
+  if (r.Recusa == "FREQUENCIA") {
+    cbxSetorFrequencia->setFocus();
+  } else if (r.Recusa == "OPERACAO") {
+    cbxSetorOperacao->setFocus();
+  }
+  if (!r.Recusa.empty()) {
+    RegistrarLog(QString("Interrompido: ") + Q(r.Recusa));
+    return;
+  }
+  Concluir(r);
 }
 
 void TfrmImportadorShape::ProcessarAreas() {

@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -101,6 +102,21 @@ std::vector<std::filesystem::path> ExportarImagens(IRelatorio& relatorio, const 
 // An HTML page per report page, one after the other: the texts at their positions (escaped) and
 // the pictures inline; no script, nothing loaded from outside.
 void ExportarHTML(IRelatorio& relatorio, const std::filesystem::path& arquivo);
+// Rich text a word processor opens: each page's texts line by line (a line of several texts a
+// table row, a cell per text), pages separated by page breaks.
+void ExportarRTF(IRelatorio& relatorio, const std::filesystem::path& arquivo);
+// One GIF picture per page (the page's own palette), and one Windows metafile per page (EMF or
+// WMF, the page's lines, boxes, pictures and texts as drawing records), named as ExportarImagens
+// names its files. Answer the files written.
+std::vector<std::filesystem::path> ExportarGIF(IRelatorio& relatorio, const std::filesystem::path& arquivo);
+std::vector<std::filesystem::path> ExportarEMF(IRelatorio& relatorio, const std::filesystem::path& arquivo);
+std::vector<std::filesystem::path> ExportarWMF(IRelatorio& relatorio, const std::filesystem::path& arquivo);
+// The finished report in the client's own archive file, and read back as a report the preview
+// shows page for page (std::runtime_error for a file that is not one).
+void GravarArquivoRelatorio(IRelatorio& relatorio, const std::filesystem::path& arquivo);
+std::unique_ptr<IRelatorio> AbrirArquivoRelatorio(const std::filesystem::path& arquivo);
+// The archive's extension.
+inline constexpr const char* kExtensaoArquivoRelatorio = "nvr";
 // The spreadsheet written to a name the program gives, with no dialog and no preview, then opened.
 void ExportarPlanilhaDireta(IRelatorio& relatorio, const std::filesystem::path& arquivo);
 
@@ -109,9 +125,13 @@ void ExportarPlanilhaDireta(IRelatorio& relatorio, const std::filesystem::path& 
 TGradeExportacao GradePosicional(IRelatorio& relatorio);
 
 // The preview: the pages at 100 %, maximised, with page navigation ("N de M"), zoom, a text search
-// highlighting every match, printing, the PDF and the XLSX, CSV, PNG, JPEG, BMP and HTML exports
-// (the PDF, spreadsheet, CSV and HTML files opened after they are written).
+// highlighting every match, printing, the PDF and the XLSX, CSV, HTML, RTF, PNG, JPEG, BMP, GIF,
+// EMF and WMF exports (each file, or a picture export's first page, opened after it is written),
+// the archive ("Arquivar") and an archived report opened in a preview of its own ("Abrir").
 void VisualizarRelatorio(IRelatorio& relatorio, QWidget* pai);
+// Where an archived report is read from ("Abrir"): the open dialog by default ("" : cancelled);
+// tests replace it.
+std::function<QString(QWidget* pai, const QString& titulo, const QString& filtro)>& EscolhaArquivoAbertura();
 // Where an export goes: the save dialog by default ("" : cancelled); tests replace it.
 std::function<QString(QWidget* pai, const QString& titulo, const QString& sugestao, const QString& filtro)>&
 EscolhaArquivoExportacao();

@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <type_traits>
 
 #include "cliente/base/unFormSkin.h"
 #include "cliente/relatorios/uRelatorio.h"
@@ -27,6 +29,14 @@ std::function<QString(QWidget*, const QString&, const QString&, const QString&)>
       [](QWidget* pai, const QString& titulo, const QString& sugestao, const QString& filtro) {
         return QFileDialog::getSaveFileName(pai, titulo, sugestao, filtro);
       };
+  return f;
+}
+
+std::function<QString(QWidget*, const QString&, const QString&)>& EscolhaArquivoAbertura() {
+  static std::function<QString(QWidget*, const QString&, const QString&)> f = [](QWidget* pai, const QString& titulo,
+                                                                                 const QString& filtro) {
+    return QFileDialog::getOpenFileName(pai, titulo, QString(), filtro);
+  };
   return f;
 }
 
@@ -88,12 +98,22 @@ public:
     Exportacao(botao("btnCSV", "CSV"), "CSV", "csv", true,
                [this](const auto& a) { ExportarCSV(relatorio_.GradeExportacao(), a); });
     Exportacao(botao("btnHTML", "HTML"), "HTML", "html", true, [this](const auto& a) { ExportarHTML(relatorio_, a); });
-    Exportacao(botao("btnPNG", "PNG"), "PNG", "png", false,
-               [this](const auto& a) { ExportarImagens(relatorio_, a, "PNG"); });
-    Exportacao(botao("btnJPEG", "JPEG"), "JPEG", "jpg", false,
-               [this](const auto& a) { ExportarImagens(relatorio_, a, "JPEG"); });
-    Exportacao(botao("btnBMP", "BMP"), "BMP", "bmp", false,
-               [this](const auto& a) { ExportarImagens(relatorio_, a, "BMP"); });
+    Exportacao(botao("btnRTF", "RTF"), "RTF", "rtf", true, [this](const auto& a) { ExportarRTF(relatorio_, a); });
+    Exportacao(botao("btnPNG", "PNG"), "PNG", "png", true,
+               [this](const auto& a) { return ExportarImagens(relatorio_, a, "PNG"); });
+    Exportacao(botao("btnJPEG", "JPEG"), "JPEG", "jpg", true,
+               [this](const auto& a) { return ExportarImagens(relatorio_, a, "JPEG"); });
+    Exportacao(botao("btnBMP", "BMP"), "BMP", "bmp", true,
+               [this](const auto& a) { return ExportarImagens(relatorio_, a, "BMP"); });
+    Exportacao(botao("btnGIF", "GIF"), "GIF", "gif", true,
+               [this](const auto& a) { return ExportarGIF(relatorio_, a); });
+    Exportacao(botao("btnEMF", "EMF"), "EMF", "emf", true,
+               [this](const auto& a) { return ExportarEMF(relatorio_, a); });
+    Exportacao(botao("btnWMF", "WMF"), "WMF", "wmf", true,
+               [this](const auto& a) { return ExportarWMF(relatorio_, a); });
+    Exportacao(botao("btnArquivar", "Arquivar"), "Arquivar", kExtensaoArquivoRelatorio, false,
+               [this](const auto& a) { GravarArquivoRelatorio(relatorio_, a); });
+    QObject::connect(botao("btnAbrirArquivo", "Abrir"), &QPushButton::clicked, &dlg_, [this] { AbrirArquivado(); });
     barra->addStretch();
 
     rolagem_ = new QScrollArea(&dlg_);
@@ -126,24 +146,45 @@ private:
   template <class F>
   void Exportacao(QPushButton* b, const QString& legenda, const QString& extensao, bool abrir, F gravar) {
     QObject::connect(b, &QPushButton::clicked, &dlg_, [this, legenda, extensao, abrir, gravar] {
-      const QString destino =
-          EscolhaArquivoExportacao()(&dlg_, legenda, relatorio_.NomeDocumento() + "." + extensao, "*." + extensao);
+      // The default name: the document's, in the user's documents folder.
+      const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+      const QString sugestao =
+          (pasta.isEmpty() ? QString() : pasta + "/") + relatorio_.NomeDocumento() + "." + extensao;
+      const QString destino = EscolhaArquivoExportacao()(&dlg_, legenda, sugestao, "*." + extensao);
       if (destino.isEmpty()) return;
       try {
         const std::filesystem::path arquivo(destino.toStdString());
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        // What is opened afterwards: the file, or a per-page export's first file.
+        std::filesystem::path aberto = arquivo;
         try {
-          gravar(arquivo);
+          if constexpr (std::is_void_v<decltype(gravar(arquivo))>) {
+            gravar(arquivo);
+          } else {
+            const auto escritos = gravar(arquivo);
+            if (!escritos.empty()) aberto = escritos.front();
+          }
         } catch (...) {
           QApplication::restoreOverrideCursor();
           throw;
         }
         QApplication::restoreOverrideCursor();
-        if (auto& abridor = AbridorArquivos(); abrir && abridor) abridor(arquivo);
+        if (auto& abridor = AbridorArquivos(); abrir && abridor) abridor(aberto);
       } catch (const std::exception& e) {
         Alerta(QString::fromUtf8(e.what()), &dlg_);
       }
     });
+  }
+
+  void AbrirArquivado() {
+    const QString origem = EscolhaArquivoAbertura()(&dlg_, "Abrir", QString("*.") + kExtensaoArquivoRelatorio);
+    if (origem.isEmpty()) return;
+    try {
+      auto arquivado = AbrirArquivoRelatorio(origem.toStdString());
+      VisualizarRelatorio(*arquivado, &dlg_);
+    } catch (const std::exception& e) {
+      Alerta(QString::fromUtf8(e.what()), &dlg_);
+    }
   }
 
   double Dpi() const { return 96.0 * zoom_ / 100.0; }

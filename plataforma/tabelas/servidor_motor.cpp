@@ -525,8 +525,11 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(
           if (i < 0 || !alt.Novos[i].EInteiro() || alt.Novos[i].I() >= 0) continue;
           auto m = chavesNovas.find(d.Mestre + "\n" + Maiusculas(d.CamposMestre[k]));
           if (m == chavesNovas.end()) continue;
-          if (auto n = m->second.find(alt.Novos[i].I()); n != m->second.end())
+          if (auto n = m->second.find(alt.Novos[i].I()); n != m->second.end()) {
+            // A detail of this row linked by the same field (a master's master key) finds it too.
+            chavesNovas[d.Nome + "\n" + Maiusculas(d.CamposDetalhe[k])][alt.Novos[i].I()] = n->second;
             alt.Novos[i] = Valor(static_cast<long long>(n->second));
+          }
         }
       }
       if (proc.Antes) proc.Antes(*this, alt);

@@ -2,6 +2,7 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/unAreaBrowse.h"
+#include "cliente/cadastros/operacao/unItinerarioOperacaoBrowse.h"
 #include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
 #include "cliente/cadastros/operacao/unOperacoesBrowse.h"
 #include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
@@ -20,6 +21,7 @@ void RegistrarOperacaoCadastros() {
   RegistrarPeriodosConjuntos();
   RegistrarPeriodosConjuntosBrowse();
   RegistrarListasOperacao();
+  RegistrarItinerariosOperacao();
   RegistrarOperacoes();
   RegistrarPeriodos();
   RegistrarCalibradores();
@@ -33,7 +35,8 @@ void RemoverOperacaoCadastros() {
        {"TfrmTurnoCliente", "TfrmVisitaEdita", "TfrmProgramacaoEntregaEdita", "TfrmVisitasBrowse",
         "TfrmProgramacaoEntregaBrowse", "TfrmAreaBrowse", "TfrmRoteirosBrowse", "TfrmTurnosBrowse", "TfrmAreaEdita",
         "TfrmRoteirosEdita", "TfrmOperacoesBrowse", "TfrmPeriodoBrowse", "TfrmPeriodoEdita",
-        "TfrmOperacaoCalibradoresBrowse", "TfrmOperacaoCalibradoresEdit", "TfrmOperacoesEdit", "TfrmStatusSetores"})
+        "TfrmOperacaoCalibradoresBrowse", "TfrmOperacaoCalibradoresEdit", "TfrmOperacoesEdit", "TfrmStatusSetores",
+        "TfrmItinerariosOperacaoBrowse", "TfrmItinerariosOperacaoEdit"})
     TfrmFormSkinMDI::RemoverClasse(c);
 }
 

@@ -17,6 +17,9 @@ TfrmOperacaoListaBrowse::TfrmOperacaoListaBrowse(QWidget* dono, const QString& c
 }
 
 void TfrmOperacaoListaBrowse::showEvent(QShowEvent* e) {
+  // Embedded in the operation editor's tab, the list lists the editor's operation.
+  if (CodigoOperacao == 0)
+    if (auto* dona = OperacaoDona(this)) CodigoOperacao = dona->CodigoOperacao();
   // The operation for the table and, beside the search words, as the server's extra pair.
   tblLista().DefinirParametro(parametro_, tabelas::Valor(static_cast<long long>(CodigoOperacao)));
   DefinirAdicionalConsultas(std::to_string(CodigoOperacao), "CODIGOOPERACOES");
@@ -41,14 +44,15 @@ TfrmAreaBrowse::TfrmAreaBrowse(QWidget* dono)
     : TfrmOperacaoListaBrowse(dono, "TfrmAreaBrowse", "Areas.Browse", "CODIGOOPERACAO") {
   setWindowTitle("Listagem de Áreas");
   TituloRelatorio = windowTitle();
-  SetFormEdicao([](QWidget* d) -> TfrmFormSkinEdit* { return new TfrmAreaEdita(d); });
+  // The editor belongs to the list, so that it finds the operation editor the list is in.
+  SetFormEdicao([this](QWidget*) -> TfrmFormSkinEdit* { return new TfrmAreaEdita(this); });
 }
 
 TfrmRoteirosBrowse::TfrmRoteirosBrowse(QWidget* dono)
     : TfrmOperacaoListaBrowse(dono, "TfrmRoteirosBrowse", "Roteiros.Browse", "CODIGOOPERACAO") {
   setWindowTitle("Listagem de Clientes por Rota");
   TituloRelatorio = windowTitle();
-  SetFormEdicao([](QWidget* d) -> TfrmFormSkinEdit* { return new TfrmRoteirosEdita(d); });
+  SetFormEdicao([this](QWidget*) -> TfrmFormSkinEdit* { return new TfrmRoteirosEdita(this); });
 }
 
 TfrmTurnosBrowse::TfrmTurnosBrowse(QWidget* dono)

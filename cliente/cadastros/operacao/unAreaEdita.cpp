@@ -41,12 +41,23 @@ tabelas::DefCampo CampoVisualizacao() {
 
 TfrmClientesGrupoEdita::TfrmClientesGrupoEdita(QWidget* dono, const QString& classe, const char* entidade,
                                                const char* ligacao, bool rota)
-    : TfrmFormSkinEditDualList(dono, classe), entidade_(entidade), ligacao_(ligacao), rota_(rota) {
+    : TfrmClientesGrupoEdita(dono, classe, [&] {
+        TDefinicao d{entidade, ligacao};
+        d.Rota = rota;
+        return d;
+      }()) {}
+
+TfrmClientesGrupoEdita::TfrmClientesGrupoEdita(QWidget* dono, const QString& classe, const TDefinicao& definicao)
+    : TfrmFormSkinEditDualList(dono, classe),
+      entidade_(definicao.Entidade),
+      ligacao_(definicao.Ligacao),
+      definicao_(definicao),
+      rota_(definicao.Rota) {
   resize(820, 560);
   auto fonte = FonteCadastros();
   registro_ = std::make_unique<tabelas::Tabela>(entidade_ + ".Edita", fonte);
   selecionados_ = std::make_unique<tabelas::Tabela>(entidade_ + ".Clientes", fonte);
-  disponiveis_ = std::make_unique<tabelas::Tabela>(entidade_ + ".ClientesDisponiveis", fonte);
+  disponiveis_ = std::make_unique<tabelas::Tabela>(entidade_ + "." + definicao_.Disponiveis, fonte);
   tipos_ = std::make_unique<tabelas::Tabela>(entidade_ + ".ClientesTipos", fonte);
   selecionados_->DefinirMestre(*registro_, "CODIGO", ligacao_);
   // The line each customer shows, by the operation's display mode.
@@ -124,7 +135,7 @@ void TfrmClientesGrupoEdita::CarregarDados() {
   }
   // 3. The available customers and the types.
   disponiveis_->Fechar();
-  disponiveis_->DefinirParametro("CODIGOOPERACAO", Inteiro(CodigoOperacao));
+  disponiveis_->DefinirParametro(definicao_.ParametroOperacao, Inteiro(CodigoOperacao));
   if (rota_) disponiveis_->DefinirParametro("CODIGOROTEIRO", Inteiro(Codigo));
   disponiveis_->Abrir();
   tipos_->Abrir();
@@ -189,7 +200,7 @@ void TfrmClientesGrupoEdita::MoverCliente(bool paraSelecionados) {
 void TfrmClientesGrupoEdita::Selecionar() {
   if (disponiveis_->Vazia()) return;
   if (operacao::DescricaoVazia(edtDescricao->text().toStdString())) {
-    Mensagem("Você deve preencher o campo \"Nome\", antes de inserir um cliente!", this);
+    Mensagem(definicao_.SemNome, this);
     edtDescricao->setFocus();
     return;
   }
@@ -211,7 +222,8 @@ void TfrmClientesGrupoEdita::Customizar(bool aoSelecionar) {
   auto& l = *selecionados_;
   TfrmTurnoCliente t(this);
   t.CodigoTurno = t.CodigoPeriodoVisita = t.CodigoPeriodoEntrega = -1;
-  t.setWindowTitle(t.windowTitle() + " » " + QString::fromStdString(l.ValorCampo("DESCRICAO").ComoTexto()));
+  if (definicao_.TituloComCliente)
+    t.setWindowTitle(t.windowTitle() + " » " + QString::fromStdString(l.ValorCampo("DESCRICAO").ComoTexto()));
   auto codigo = [&l](const char* campo) {
     const Valor& v = l.ValorCampo(campo);
     return v.Nulo() ? 0 : static_cast<int>(v.ComoInteiro());
@@ -235,7 +247,7 @@ void TfrmClientesGrupoEdita::Customizar(bool aoSelecionar) {
 
 void TfrmClientesGrupoEdita::actGravarExecute() {
   if (!carregado_) return;
-  if (operacao::DescricaoVazia(edtDescricao->text().toStdString())) {
+  if (definicao_.GravarExigeNome && operacao::DescricaoVazia(edtDescricao->text().toStdString())) {
     Mensagem("O campo \"Nome\" deve ser preenchido", this);
     edtDescricao->setFocus();
     return;

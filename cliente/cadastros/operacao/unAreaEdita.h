@@ -20,6 +20,19 @@ class TfrmClientesGrupoEdita : public TfrmFormSkinEditDualList {
   Q_OBJECT
 
 public:
+  // What an editor of this family names differently: its tables, the available list's table and
+  // operation parameter, the text that asks for the name before "<", and whether the wizard's
+  // title carries the customer and a save needs the name.
+  struct TDefinicao {
+    const char* Entidade;
+    const char* Ligacao;
+    const char* Disponiveis = "ClientesDisponiveis";
+    const char* ParametroOperacao = "CODIGOOPERACAO";
+    const char* SemNome = "Você deve preencher o campo \"Nome\", antes de inserir um cliente!";
+    bool Rota = false;
+    bool TituloComCliente = true;
+    bool GravarExigeNome = true;
+  };
   // The operation's customer display mode ("R": names only).
   QString ModoVisualizacao;
   int CodigoOperacao = 0;
@@ -45,12 +58,14 @@ public:
 
 protected:
   TfrmClientesGrupoEdita(QWidget* dono, const QString& classe, const char* entidade, const char* ligacao, bool rota);
+  TfrmClientesGrupoEdita(QWidget* dono, const QString& classe, const TDefinicao& definicao);
   void showEvent(QShowEvent* e) override;
 
 private:
   void MoverCliente(bool paraSelecionados);
   void Recarregar();
   std::string entidade_, ligacao_;
+  TDefinicao definicao_;
   bool rota_;
   std::unique_ptr<tabelas::Tabela> registro_, selecionados_, disponiveis_, tipos_;
   bool carregado_ = false;

@@ -42,6 +42,9 @@ TfrmOperacaoCalibradoresBrowse::TfrmOperacaoCalibradoresBrowse(QWidget* dono)
 }
 
 void TfrmOperacaoCalibradoresBrowse::showEvent(QShowEvent* e) {
+  // Embedded in the operation editor's tab, the list lists the editor's operation.
+  if (CodigoOperacao == 0)
+    if (auto* dona = OperacaoDona(this)) CodigoOperacao = dona->CodigoOperacao();
   tblLista().DefinirParametro("CODIGOOPERACAO", Valor(static_cast<long long>(CodigoOperacao)));
   DefinirAdicionalConsultas(std::to_string(CodigoOperacao), "CODIGOOPERACAO");
   TfrmFormSkinBrowse::showEvent(e);

@@ -31,6 +31,7 @@ constexpr const char* kCliente = "SELECT CODIGOEMPRESA FROM CLIENTES WHERE CODIG
 constexpr const char* kTurno = "SELECT CODIGOEMPRESA FROM TURNO WHERE CODIGO = :CODIGO";
 constexpr const char* kArea = "SELECT CODIGOEMPRESA FROM AREAS WHERE CODIGO = :CODIGO";
 constexpr const char* kRoteiro = "SELECT CODIGOEMPRESA FROM ROTEIROS WHERE CODIGO = :CODIGO";
+constexpr const char* kItinerario = "SELECT CODIGOEMPRESA FROM ITINERARIOS WHERE CODIGO = :CODIGO";
 constexpr const char* kVeiculo = "SELECT CODIGOEMPRESA FROM VEICULOS WHERE CODIGO = :CODIGO";
 constexpr const char* kEscalaVeiculo = "SELECT CODIGOEMPRESA FROM ESCALAS_VEICULOS WHERE CODIGO = :CODIGO";
 constexpr const char* kEscala =
@@ -137,6 +138,22 @@ void AdicionarProcessadoresOperacao(std::map<std::string, tabelas::Processador, 
   roteiroClientes.push_back({"CODIGOROTEIRO", kRoteiro});
   p["Roteiros.Clientes"] =
       Conferido("bp_RoteirosClientes", "ROTEIROS_CLIENTES", roteiroClientes, "bp.Roteiros.Clientes.Delete");
+  // An operation's itineraries with their customers and each customer's visit times.
+  p["OperacoesItinerarios.Browse"] = Conferido("bp_OperacaoItinerarios", "ITINERARIOS",
+                                               {{"CODIGOOPERACOES", kOperacao}}, "bp.OperacoesItinerarios.Delete");
+  p["OperacoesItinerarios.Edita"] = Conferido("bp_OperacaoItinerarios", "ITINERARIOS", {{"CODIGOOPERACOES", kOperacao}},
+                                              "bp.OperacoesItinerarios.Delete");
+  auto itinerarioClientes = ligacao;
+  itinerarioClientes.push_back({"CODIGOITINERARIO", kItinerario});
+  p["OperacoesItinerarios.Clientes"] = Conferido("bp_OperacaoItinerariosClientes", "ITINERARIOS_CLIENTES",
+                                                 itinerarioClientes, "bp.OperacoesItinerarios.Clientes.Delete");
+  p["OperacoesItinerarios.ProgramacaoHorario"] =
+      Conferido("bp_OperacaoItinerariosProgramacao", "CLIENTES_PROGRAMACAOHORARIO",
+                {{"CODIGOCLIENTES", kCliente},
+                 {"CODIGOITINERARIO", kItinerario},
+                 {"CODIGOAREA", kArea},
+                 {"CODIGOROTEIRO", kRoteiro}},
+                "bp.OperacoesItinerarios.ProgramacaoHorario.Delete");
   // Rosters. The roster list ("Listagem de Escalas") deletes the vehicle roster it lists: its
   // delete belongs to the list's own table, the one the screen opens.
   p["EscalasMotoristas.Browse"] = SoExclui("bp_EscalasVeiculos", "bp.EscalasVeiculos.Delete");

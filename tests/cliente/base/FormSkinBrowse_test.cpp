@@ -3,6 +3,7 @@
 // code, its count texts, the server-side search and its clearing at closing, the buttons the
 // user type allows, the column layout stored per user and form, the editor opened and the list
 // refreshed in its order and row, and the delete.
+#include <QFileInfo>
 #include <QAction>
 #include <QBuffer>
 #include <QApplication>
@@ -560,7 +561,7 @@ TEST_F(ListaBase, VisualizacaoA100PorCentoComLogoEExportacaoAberta) {
   } restaurar;
   cliente::AbridorArquivos() = [&](const std::filesystem::path& a) { abertos.push_back(a); };
   cliente::EscolhaArquivoExportacao() = [this](QWidget*, const QString&, const QString& sugestao, const QString&) {
-    return QString::fromStdString((pasta / sugestao.toStdString()).string());
+    return QString::fromStdString((pasta / QFileInfo(sugestao).fileName().toStdString()).string());
   };
   auto* lista = Abrir();
   ASSERT_TRUE(lista);

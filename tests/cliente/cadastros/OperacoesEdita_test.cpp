@@ -25,10 +25,14 @@
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/unDialogosOperacao.h"
+#include "cliente/cadastros/operacao/unItinerarioOperacaoBrowse.h"
+#include "cliente/cadastros/operacao/unItinerarioOperacaoEdit.h"
 #include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
 #include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
+#include "cliente/cadastros/operacao/unTurnoCliente.h"
+#include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/cadastros/operacao/unVisitasBrowse.h"
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
@@ -446,7 +450,7 @@ TEST_F(OperacoesEditaTela, PrimeiraTecnologiaSalvaAOperacaoAntesSoComSim) {
   EXPECT_EQ(e->qryAlarmes().QuantidadeRegistros(), 0);
 }
 
-TEST_F(OperacoesEditaTela, AbasSeguemOTipoDeUsuarioEListasSemClasseDeixamAAbaVazia) {
+TEST_F(OperacoesEditaTela, AbasSeguemOTipoDeUsuarioEListasEmbutidasNasAbas) {
   {
     // The operators' type holds only "Tecnologias" (and not the operations' tables).
     ASSERT_TRUE(Iniciar("OPERADOR"));
@@ -483,7 +487,7 @@ TEST_F(OperacoesEditaTela, AbasSeguemOTipoDeUsuarioEListasSemClasseDeixamAAbaVaz
                {"tbRoteirosAreas", "tbRoteirosAreas.Rotas", "TfrmRoteirosBrowse", true},
                {"tbRoteirosAreas", "tbRoteirosAreas.Areas", "TfrmAreaBrowse", true},
                {"tbMacros2", "tbMacros2", "TfrmOperacoesMacros2", true},
-               {"tbItinerarios", "tbItinerarios", "TfrmItinerariosOperacaoBrowse", false}};
+               {"tbItinerarios", "tbItinerarios", "TfrmItinerariosOperacaoBrowse", true}};
   for (const auto& c : casos) {
     ASSERT_EQ(cliente::TfrmFormSkinMDI::ClasseRegistrada(c.classe), c.embutida) << c.classe;
     e->pgcCentral->setCurrentWidget(e->Aba(c.aba));
@@ -1391,6 +1395,174 @@ TEST_F(OperacoesEditaTela, CoresTemposZoomEMotoristaDasConfiguracoesGravados) {
   EXPECT_FALSE(e->cbxCodigoPorAVLChaveEstrangeira->isEnabled());
   e->actGravarExecute();
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM OPERACOES WHERE CODIGO = 7351 AND TIPO_TELEMETRIA_MOTORISTA = 1"), 1);
+}
+
+// The itineraries of the demonstration's operation 1 in its tab; a new one with two customers and
+// the weekly visit times of one saved, read back and removed; the operators' type is refused by
+// the server.
+TEST_F(OperacoesEditaTela, ItinerariosDaOperacaoListadosGravadosRelidosEApagados) {
+  teste_cli::ExecutarLote(
+      texto, {"DELETE FROM CLIENTES_PROGRAMACAOHORARIO WHERE CODIGOITINERARIO IN (SELECT CODIGO FROM ITINERARIOS WHERE "
+              "DESCRICAO = 'ITINERARIO 73')",
+              "DELETE FROM ITINERARIOS_CLIENTES WHERE CODIGOITINERARIO IN (SELECT CODIGO FROM ITINERARIOS WHERE "
+              "DESCRICAO = 'ITINERARIO 73')",
+              "DELETE FROM ITINERARIOS WHERE DESCRICAO = 'ITINERARIO 73' OR CODIGOOPERACOES = 7353"});
+  {
+    // The operators' type holds no right of the operations' tables: the server refuses the list.
+    ASSERT_TRUE(Iniciar("OPERADOR"));
+    tabelas::Tabela t("OperacoesItinerarios.Browse", cliente::FonteCadastros());
+    t.DefinirParametro("CODIGOOPERACOES", tabelas::Valor(1LL));
+    std::string erro;
+    try {
+      t.Abrir();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_NE(erro.find("no right"), std::string::npos) << erro;
+    EXPECT_FALSE(t.Ativa());
+  }
+  programa.DataTables.reset();
+  programa.Principal.reset();
+  programa.DM.reset();
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(1, 1);
+  ASSERT_TRUE(e);
+  e->pgcCentral->setCurrentWidget(e->Aba("tbItinerarios"));
+  auto* lista = qobject_cast<cliente::TfrmItinerariosOperacaoBrowse*>(e->ListaDaAba("tbItinerarios"));
+  ASSERT_TRUE(lista);
+  ASSERT_TRUE(Aguardar([&] { return lista->tblLista().Ativa(); }));
+  EXPECT_EQ(lista->windowTitle(), "Listagem de Itinerários");
+  auto descricoes = [&] {
+    QStringList d;
+    auto& t = lista->tblLista();
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) d << QString::fromStdString(t.ValorCampo("DESCRICAO").ComoTexto());
+    return d;
+  };
+  EXPECT_EQ(descricoes(), (QStringList{"COMERCIO DO CENTRO", "GRANDES GERADORES"}));
+
+  // A new itinerary: the name asked before "<", two customers confirmed in the programming dialog,
+  // the first with visits on Mondays, Wednesdays and Fridays.
+  const long long daDemonstracao = std::stoll(Texto(
+      "SELECT FIRST 1 L.CODIGOCLIENTE FROM ITINERARIOS_CLIENTES L WHERE L.CODIGOITINERARIO = 20001 AND L.APAGADO = 'F'"));
+  std::vector<long long> escolhidos;
+  QStringList mensagens;
+  int resultado = -1;
+  {
+    teste_cadastros::NoEditor<cliente::TfrmItinerariosOperacaoEdit> editor(
+        [&](cliente::TfrmItinerariosOperacaoEdit& it) {
+          QTimer::singleShot(0, &it, [&, p = &it] {
+            auto& disp = p->qryDisponiveis();
+            if (!Aguardar([&] { return disp.Ativa(); })) return;
+            // A customer of the demonstration's itineraries is never offered.
+            EXPECT_FALSE(disp.Localizar("CODIGO", {tabelas::Valor(daDemonstracao)}));
+            {
+              TRespondedor respondedor;
+              disp.Primeiro();
+              p->Selecionar();
+              mensagens = respondedor.Textos();
+            }
+            QTest::keyClicks(p->edtDescricao, "itinerario 73");
+            TRespondedor outras;
+            teste_cadastros::NoEditor<cliente::TfrmTurnoCliente> turno(
+                [](cliente::TfrmTurnoCliente& t) { t.btnConfirmar->click(); });
+            for (int i = 0; i < 2 && !disp.Vazia(); ++i) {
+              disp.Primeiro();
+              escolhidos.push_back(disp.ValorCampo("CODIGO").ComoInteiro());
+              p->Selecionar();
+            }
+            auto& sel = p->qrySelecionados();
+            if (!sel.Localizar("CODIGOCLIENTE", {tabelas::Valor(escolhidos.front())})) return;
+            auto& h = p->qryProgramacaoHorario();
+            h.Acrescentar();
+            h.DefinirValor("CODIGO", tabelas::Valor(static_cast<long long>(h.ProximaChaveTemporaria())));
+            h.DefinirValor("CODIGOCLIENTES", sel.ValorCampo("CODIGOCLIENTE"));
+            h.DefinirValor("CODIGOITINERARIO", sel.ValorCampo("CODIGOITINERARIO"));
+            h.DefinirValor("PERMANENCIA", tabelas::Valor(0.0104));
+            for (const char* dia : {"DOMINGO", "SEGUNDA", "TERCA", "QUARTA", "QUINTA", "SEXTA", "SABADO"})
+              h.DefinirValor(dia, tabelas::Valor(std::string(dia) == "SEGUNDA" || std::string(dia) == "QUARTA" ||
+                                                         std::string(dia) == "SEXTA"
+                                                     ? "T"
+                                                     : "F"));
+            h.Gravar();
+            // A picture of the itinerary editor for a person to look at, when asked for.
+            if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+              p->grab().save(destino + "/itinerario_editor.png");
+            p->actGravarExecute();
+            resultado = p->result();
+            mensagens << outras.Textos();
+            if (p->isVisible()) p->actCancelarExecute();
+          });
+        });
+    lista->Novo();
+    ASSERT_EQ(editor.vezes, 1) << ::testing::PrintToString(caixas);
+  }
+  EXPECT_EQ(mensagens, QStringList{"Você deve preencher o campo \"Nome\", antes de inserir um veículo!"});
+  ASSERT_EQ(escolhidos.size(), 2u);
+  EXPECT_EQ(resultado, QDialog::Accepted);
+  const std::string codigo = Texto(
+      "SELECT CODIGO FROM ITINERARIOS WHERE DESCRICAO = 'ITINERARIO 73' AND CODIGOOPERACOES = 1 AND CODIGOEMPRESA = 1 "
+      "AND APAGADO = 'F'");
+  ASSERT_FALSE(codigo.empty());
+  EXPECT_EQ(
+      Contar("SELECT COUNT(*) FROM ITINERARIOS_CLIENTES WHERE APAGADO = 'F' AND CODIGOITINERARIO = " + codigo +
+             " AND CODIGOCLIENTE IN (" + std::to_string(escolhidos[0]) + ", " + std::to_string(escolhidos[1]) + ")"),
+      2);
+  EXPECT_EQ(Texto("SELECT CODIGOCLIENTES || ':' || DOMINGO || SEGUNDA || TERCA || QUARTA || QUINTA || SEXTA || SABADO "
+                  "FROM CLIENTES_PROGRAMACAOHORARIO WHERE CODIGOITINERARIO = " +
+                  codigo),
+            std::to_string(escolhidos[0]) + ":FTFTFTF");
+  EXPECT_EQ(descricoes(), (QStringList{"COMERCIO DO CENTRO", "GRANDES GERADORES", "ITINERARIO 73"}));
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    e->grab().save(destino + "/itinerarios_aba.png");
+
+  // Reopened: its customers and the visit times read back; neither customer offered again.
+  ASSERT_TRUE(lista->tblLista().Localizar("CODIGO", {tabelas::Valor(std::stoll(codigo))}));
+  int selecionados = -1, horarios = -1;
+  bool ofereceEscolhido = true;
+  {
+    teste_cadastros::NoEditor<cliente::TfrmItinerariosOperacaoEdit> editor(
+        [&](cliente::TfrmItinerariosOperacaoEdit& it) {
+          QTimer::singleShot(0, &it, [&, p = &it] {
+            if (Aguardar([&] { return p->qryDisponiveis().Ativa(); })) {
+              selecionados = p->qrySelecionados().QuantidadeRegistros();
+              ofereceEscolhido = p->qryDisponiveis().Localizar("CODIGO", {tabelas::Valor(escolhidos[1])});
+              if (p->qrySelecionados().Localizar("CODIGOCLIENTE", {tabelas::Valor(escolhidos[0])}))
+                horarios = p->qryProgramacaoHorario().QuantidadeRegistros();
+            }
+            TRespondedor sair({"&Sim"});
+            p->actCancelarExecute();
+          });
+        });
+    lista->actEdita->trigger();
+    ASSERT_EQ(editor.vezes, 1);
+  }
+  EXPECT_EQ(selecionados, 2);
+  EXPECT_EQ(horarios, 1);
+  EXPECT_FALSE(ofereceEscolhido);
+
+  // An itinerary naming another company's operation is refused by the server, nothing written.
+  {
+    tabelas::Tabela t("OperacoesItinerarios.Edita", cliente::FonteCadastros());
+    t.DefinirParametro("CODIGO", tabelas::Valor(0LL));
+    t.Abrir();
+    t.Acrescentar();
+    t.DefinirValor("CODIGO", tabelas::Valor(static_cast<long long>(t.ProximaChaveTemporaria())));
+    t.DefinirValor("DESCRICAO", tabelas::Valor("ITINERARIO 73"));
+    t.DefinirValor("CODIGOOPERACOES", tabelas::Valor(static_cast<long long>(7353)));
+    t.DefinirValor("APAGADO", tabelas::Valor("F"));
+    t.Gravar();
+    EXPECT_THROW(t.AplicarAtualizacoes(), std::exception);
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM ITINERARIOS WHERE CODIGOOPERACOES = 7353"), 0);
+  }
+
+  // Removed from the list: marked deleted, gone from the tab.
+  ASSERT_TRUE(lista->tblLista().Localizar("CODIGO", {tabelas::Valor(std::stoll(codigo))}));
+  {
+    TRespondedor respondedor;
+    lista->actApagar->trigger();
+  }
+  EXPECT_EQ(Texto("SELECT APAGADO FROM ITINERARIOS WHERE CODIGO = " + codigo), "T");
+  EXPECT_EQ(descricoes(), (QStringList{"COMERCIO DO CENTRO", "GRANDES GERADORES"}));
 }
 
 }  // namespace

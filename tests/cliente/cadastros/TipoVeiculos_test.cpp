@@ -3,6 +3,7 @@
 // list with the buttons the user type holds, the editor adds a type with its category and icon,
 // refuses a duplicate description and the empty fields, keeps SVG icons out of the icon files,
 // and the list refuses to delete a type that vehicles use.
+#include <QFileInfo>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -322,7 +323,7 @@ TEST_F(TiposVeiculos, VisualizacaoDaListaProcuraEExportaImagemEHtml) {
   teste_relatorios::TRestaurarSaidas restaurar;
   cliente::AbridorArquivos() = [&](const fs::path& a) { abertos.push_back(a); };
   cliente::EscolhaArquivoExportacao() = [this](QWidget*, const QString&, const QString& sugestao, const QString&) {
-    return QString::fromStdString((pasta / sugestao.toStdString()).string());
+    return QString::fromStdString((pasta / QFileInfo(sugestao).fileName().toStdString()).string());
   };
   QString busca, pagina, titulo;
   teste_relatorios::NaVisualizacao([&] { lista->actImprimir->trigger(); },
@@ -339,8 +340,10 @@ TEST_F(TiposVeiculos, VisualizacaoDaListaProcuraEExportaImagemEHtml) {
   EXPECT_EQ(busca, "1 de 1");
   EXPECT_EQ(pagina, "1 de 1");
   EXPECT_TRUE(fs::exists(pasta / (titulo.toStdString() + "_1.png")));
-  ASSERT_EQ(abertos, (std::vector<fs::path>{pasta / (titulo.toStdString() + ".html")}));
-  std::ifstream f(abertos.front(), std::ios::binary);
+  // Each export opens what it wrote: the picture's first page, then the page.
+  ASSERT_EQ(abertos, (std::vector<fs::path>{pasta / (titulo.toStdString() + "_1.png"),
+                                            pasta / (titulo.toStdString() + ".html")}));
+  std::ifstream f(abertos.back(), std::ios::binary);
   const std::string html((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_NE(html.find(">BASCULANTE<"), std::string::npos);
   EXPECT_NE(html.find(">Pág. : 01<"), std::string::npos);

@@ -232,11 +232,14 @@ TEST_F(ImportadorShape, SetoresGravadosPelaTela) {
   Escolher(tela->cbxSetorTipo, "URBANO");
   ASSERT_GT(tela->cbxSetorOperacao->count(), 0);
   tela->cbxSetorOperacao->setCurrentIndex(0);
-  TRespondedor caixas;
+  // An operation without the frequency field: asked, and "Sim" goes on without the operation.
+  TRespondedor caixas({"&Sim"});
   tela->btnProcessarClick();
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
-  EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
-  EXPECT_TRUE(caixas.Textos().front().contains("1 setores inseridos.")) << caixas.Textos().front().toStdString();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas.Textos().size() >= 2; }));
+  EXPECT_TRUE(caixas.Textos().front().startsWith("O campo que identifica a FREQUÊNCIA do setor não foi escolhido"))
+      << caixas.Textos().front().toStdString();
+  EXPECT_TRUE(caixas.Textos().back().startsWith("Finalizado em ")) << caixas.Textos().back().toStdString();
+  EXPECT_TRUE(caixas.Textos().back().contains("1 setores inseridos.")) << caixas.Textos().back().toStdString();
   EXPECT_EQ(tela->btnProcessar->text(), "Processar");
   EXPECT_TRUE(tela->btnProcessar->isEnabled());
   EXPECT_TRUE(tela->pnlConfig->isEnabled());
@@ -246,6 +249,56 @@ TEST_F(ImportadorShape, SetoresGravadosPelaTela) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_AREAS A JOIN SETORES S ON S.CODIGO = A.CODIGOSETOR WHERE "
                   "S.DESCRICAO = 'CENTRO' AND S.CODIGOMACROSETOR = 76001"),
             "3");
+}
+
+// Before sectors are written that will reach no operation, a question each; "Não" writes nothing.
+TEST_F(ImportadorShape, SetoresSemOperacaoPerguntamENaoNadaImporta) {
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  ASSERT_GT(tela->QtdeShapes(), 0);
+  tela->pgcTipo->setCurrentWidget(tela->pgSetores);
+  Escolher(tela->cbxSetorDescricao, "NOME");
+  Escolher(tela->cbxSetorMacro, "MACRO");
+  Escolher(tela->cbxSetorTipo, "URBANO");
+  ASSERT_GT(tela->cbxSetorOperacao->count(), 0);
+  const struct {
+    bool operacao;
+    const char* frequencia;  // the mapped field; null: none
+    const char* pergunta;
+  } casos[] = {
+      {false, nullptr,
+       "A OPERAÇÃO não foi escolhida, os setores não serão incluídos automaticamente em nenhuma OPERAÇÃO!\r"
+       "Deseja continuar assim mesmo?"},
+      {true, nullptr,
+       "O campo que identifica a FREQUÊNCIA do setor não foi escolhido, os setores não serão incluídos na OPERAÇÃO "
+       "escolhida!\rDeseja continuar assim mesmo?"},
+      {true, "FREQ",
+       "Não há nenhum padrão de agenda associado, os setores não serão incluídos na OPERAÇÃO escolhida!\r"
+       "Deseja continuar assim mesmo?"},
+  };
+  const std::string antes = Texto("SELECT COUNT(*) FROM SETORES") + ":" + Texto("SELECT COUNT(*) FROM SETORES_AREAS") +
+                            ":" + Texto("SELECT COUNT(*) FROM OPERACOES_SETORES");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.pergunta);
+    tela->cbxSetorOperacao->setCurrentIndex(c.operacao ? 0 : -1);
+    if (c.frequencia)
+      Escolher(tela->cbxSetorFrequencia, c.frequencia);
+    else
+      tela->cbxSetorFrequencia->setCurrentIndex(-1);
+    // The agenda patterns' texts left empty: no pattern is associated.
+    for (tela->cdsAgenda.Primeiro(); !tela->cdsAgenda.Eof(); tela->cdsAgenda.Proximo()) {
+      tela->cdsAgenda.Editar();
+      tela->cdsAgenda.DefinirValor("Frequencia", tabelas::Valor());
+      tela->cdsAgenda.Gravar();
+    }
+    TRespondedor caixas({"&Não"});
+    tela->btnProcessarClick();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+    EXPECT_EQ(caixas.Textos(), QStringList{QString::fromUtf8(c.pergunta)});
+    EXPECT_TRUE(tela->btnProcessar->isEnabled());
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES") + ":" + Texto("SELECT COUNT(*) FROM SETORES_AREAS") + ":" +
+                  Texto("SELECT COUNT(*) FROM OPERACOES_SETORES"),
+              antes);
+  }
 }
 
 // The Shape page into sectors: the shapes become sectors of the "SHAPE" type under "MACRO SHAPE",

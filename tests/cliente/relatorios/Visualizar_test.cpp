@@ -4,15 +4,21 @@
 // the developer to look at.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <filesystem>
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "cliente/relatorios/uListagem.h"
 #include "tests/cliente/relatorios/suporte_relatorios.h"
@@ -36,8 +42,10 @@ TEST(VisualizarRelatorio, NavegacaoBuscaZoomEExportacoes) {
   teste_relatorios::TRestaurarSaidas restaurar;
   std::vector<fs::path> abertos;
   cliente::AbridorArquivos() = [&](const fs::path& a) { abertos.push_back(a); };
+  QStringList sugestoes;
   cliente::EscolhaArquivoExportacao() = [&](QWidget*, const QString&, const QString& sugestao, const QString&) {
-    return QString::fromStdString((pasta / sugestao.toStdString()).string());
+    sugestoes << sugestao;
+    return QString::fromStdString((pasta / QFileInfo(sugestao).fileName().toStdString()).string());
   };
   cliente::TListagem l(Dados(120));  // three pages: rows 1-54, 55-108, 109-120
   l.DefinirNomeDocumento("Listagem - Grupos");
@@ -105,9 +113,112 @@ TEST(VisualizarRelatorio, NavegacaoBuscaZoomEExportacoes) {
   for (int i = 1; i <= 3; ++i)
     EXPECT_TRUE(fs::exists(pasta / ("Listagem - Grupos_" + std::to_string(i) + ".png"))) << i;
   EXPECT_FALSE(fs::exists(pasta / "Listagem - Grupos_4.png"));
-  // The HTML and CSV open after writing; the page images do not.
-  EXPECT_EQ(abertos, (std::vector<fs::path>{pasta / "Listagem - Grupos.html", pasta / "Listagem - Grupos.csv"}));
+  // Each export opens its file afterwards (a picture export its first page).
+  EXPECT_EQ(abertos, (std::vector<fs::path>{pasta / "Listagem - Grupos_1.png", pasta / "Listagem - Grupos.html",
+                                            pasta / "Listagem - Grupos.csv"}));
   EXPECT_TRUE(fs::exists(pasta / "visualizacao.png"));
+  // The default name is the document's in the user's documents folder.
+  ASSERT_FALSE(sugestoes.isEmpty());
+  EXPECT_EQ(sugestoes.front(),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Listagem - Grupos.png");
+}
+
+// A file converted by LibreOffice, as a reader that is not this program, to PDF and then to text.
+std::string LidoPeloLibreOffice(const fs::path& arquivo, const fs::path& pasta) {
+  const fs::path saida = pasta / ("lo_" + arquivo.filename().string());
+  fs::create_directories(saida);
+  QProcess lo;
+  lo.start("soffice",
+           {"--headless", "-env:UserInstallation=file://" + QString::fromStdString((pasta / "perfil_lo").string()),
+            "--convert-to", "pdf", "--outdir", QString::fromStdString(saida.string()),
+            QString::fromStdString(arquivo.string())});
+  if (!lo.waitForFinished(180000) || lo.exitCode() != 0) return "soffice: " + lo.readAllStandardError().toStdString();
+  const fs::path pdf = saida / (arquivo.stem().string() + ".pdf");
+  QProcess texto;
+  texto.start("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"});
+  if (!texto.waitForFinished(60000)) return "pdftotext";
+  return texto.readAllStandardOutput().toStdString();
+}
+
+TEST(VisualizarRelatorio, RtfGifMetafilesEArquivoLidosDeVolta) {
+  const auto pasta = teste::PastaTemporaria("visualizar_documentos");
+  teste_relatorios::TRestaurarSaidas restaurar;
+  std::vector<fs::path> abertos;
+  cliente::AbridorArquivos() = [&](const fs::path& a) { abertos.push_back(a); };
+  cliente::EscolhaArquivoExportacao() = [&](QWidget*, const QString&, const QString& sugestao, const QString&) {
+    return QString::fromStdString((pasta / QFileInfo(sugestao).fileName().toStdString()).string());
+  };
+  cliente::TListagem l(Dados(120));
+  l.DefinirNomeDocumento("Listagem - Grupos");
+  teste_relatorios::NaVisualizacao([&] { cliente::VisualizarRelatorio(l, nullptr); },
+                                   [&](QWidget& dlg) {
+                                     for (const char* b : {"btnRTF", "btnGIF", "btnEMF", "btnWMF", "btnArquivar"})
+                                       Filho<QPushButton>(dlg, b)->click();
+                                   });
+  const fs::path base = pasta / "Listagem - Grupos";
+  EXPECT_EQ(abertos, (std::vector<fs::path>{base.string() + ".rtf", base.string() + "_1.gif", base.string() + "_1.emf",
+                                            base.string() + "_1.wmf"}));
+  for (const char* extensao : {".gif", ".emf", ".wmf"}) {
+    EXPECT_TRUE(fs::exists(base.string() + "_3" + extensao)) << extensao;
+    EXPECT_FALSE(fs::exists(base.string() + "_4" + extensao)) << extensao;
+  }
+  // The GIF is a picture of the page's size (A4 at 96 dpi).
+  const QImage gif(QString::fromStdString(base.string() + "_1.gif"));
+  EXPECT_EQ(gif.size(), QSize(794, 1123));
+  // The rich text and the metafiles read by another program show the title and the rows.
+  const std::string rtf = LidoPeloLibreOffice(base.string() + ".rtf", pasta);
+  EXPECT_NE(rtf.find("Grupos de Controle"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("GRUPO 120"), std::string::npos) << rtf;
+  for (const char* extensao : {"_1.emf", "_3.wmf"}) {
+    const std::string t = LidoPeloLibreOffice(base.string() + extensao, pasta);
+    EXPECT_NE(t.find("Grupos de Controle"), std::string::npos) << extensao << ": " << t;
+    EXPECT_NE(t.find(std::string(extensao) == "_1.emf" ? "GRUPO 1" : "GRUPO 120"), std::string::npos)
+        << extensao << ": " << t;
+  }
+
+  // The archive opens as the same report, page for page.
+  auto arquivado = cliente::AbrirArquivoRelatorio(base.string() + ".nvr");
+  ASSERT_EQ(arquivado->Paginas(), 3);
+  EXPECT_EQ(arquivado->NomeDocumento(), "Listagem - Grupos");
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto textos = l.Textos(i), relidos = arquivado->Textos(i);
+    ASSERT_EQ(textos.size(), relidos.size());
+    for (size_t k = 0; k < textos.size(); ++k) EXPECT_EQ(textos[k].Texto, relidos[k].Texto);
+    QImage original(794, 1123, QImage::Format_RGB32), relido(794, 1123, QImage::Format_RGB32);
+    for (auto* img : {&original, &relido}) {
+      img->setDotsPerMeterX(3780);
+      img->setDotsPerMeterY(3780);
+      img->fill(Qt::white);
+    }
+    {
+      QPainter p(&original);
+      l.DesenharPagina(p, i);
+    }
+    {
+      QPainter p(&relido);
+      arquivado->DesenharPagina(p, i);
+    }
+    // The ink of each 16-pixel block: the same places inked, whatever the anti-aliasing does.
+    const auto tinta = [](const QImage& img) {
+      std::vector<double> blocos(static_cast<size_t>((img.width() / 16 + 1) * (img.height() / 16 + 1)));
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+          blocos[static_cast<size_t>((y / 16) * (img.width() / 16 + 1) + x / 16)] += 255 - qGray(img.pixel(x, y));
+      return blocos;
+    };
+    const auto a = tinta(original), b = tinta(relido);
+    double total = 0, diferenca = 0;
+    for (size_t k = 0; k < a.size(); ++k) {
+      total += a[k];
+      diferenca += std::abs(a[k] - b[k]);
+    }
+    EXPECT_GT(total, 0);
+    EXPECT_LT(diferenca, total * 0.1) << "the archived page draws as the original";
+  }
+  EXPECT_EQ(arquivado->GradeExportacao().Linhas.size(), l.GradeExportacao().Linhas.size());
+  // A file that is not an archive is refused.
+  EXPECT_THROW(cliente::AbrirArquivoRelatorio(base.string() + ".rtf"), std::runtime_error);
 }
 
 }  // namespace
