@@ -23,7 +23,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/unInformarDescricao.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/macros/grupos/unGruposMacrosDialogos.h"
