@@ -27,7 +27,7 @@
 #include "cliente/alarmes/regras/unAlarmeConfig.h"
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/excecoes.h"

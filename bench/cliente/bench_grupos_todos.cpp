@@ -29,7 +29,7 @@
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/cadastros/grupos/unGruposControleAlarmesEdita.h"
 #include "cliente/cadastros/grupos/unGruposControleEdita.h"
 #include "cliente/cadastros/uCadastrosComum.h"

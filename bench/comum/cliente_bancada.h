@@ -14,7 +14,7 @@
 #include <string>
 
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/excecoes.h"
 #include "plataforma/base/senha.h"

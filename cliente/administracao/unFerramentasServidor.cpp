@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "cliente/administracao/unConsultaSQL.h"
-#include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/unInformarDescricao.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"

@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 
-#include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/unInformarDescricao.h"
 #include "cliente/base/unFormSkinEdit.h"
 
 namespace cliente {

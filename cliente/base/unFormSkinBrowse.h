@@ -15,8 +15,8 @@
 //
 // What the lists need of the session (the remote adapter, permissions, the search word, the
 // layout's storage, the logo, the log) comes through ServicosListas(), which ConectarListas
-// (unFormSkinBrowse_Sessao.h) fills from the main data module. The permission code is the main
-// window's Tag when the screen is created (AbrirFormulario sets it).
+// (cliente/nucleo/unFormSkinBrowse_Sessao.h) fills from the main data module. The permission
+// code is the main window's Tag when the screen is created (AbrirFormulario sets it).
 #include <QHash>
 #include <QPointer>
 #include <QString>

@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "cliente/base/uSeguranca.h"
-#include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/config/pasta_programa.h"
 

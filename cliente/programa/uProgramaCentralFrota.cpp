@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #ifdef NORVALE_CLIENTE_CADASTROS
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/cadastros/unTipoVeiculosBrowse.h"
 #endif
 #ifdef NORVALE_CLIENTE_CONFIGURACOES

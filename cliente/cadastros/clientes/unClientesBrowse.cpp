@@ -7,7 +7,7 @@
 #include "cliente/cadastros/clientes/unClientesGeoreferenciar.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"
-#include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "cliente/relatorios/uListagem.h"
 
 namespace cliente {

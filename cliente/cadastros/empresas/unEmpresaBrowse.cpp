@@ -8,7 +8,7 @@
 
 #include "cliente/base/uSeguranca.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "plataforma/config/ini.h"
 
 namespace cliente {

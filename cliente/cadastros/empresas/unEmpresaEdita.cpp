@@ -28,7 +28,7 @@
 
 #include <cmath>
 
-#include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/unInformarDescricao.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uNomesCores.h"
 #include "cliente/base/unFormSkinBrowse.h"

@@ -13,7 +13,7 @@
 #include "cliente/cadastros/lotes/unLotesEdita.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "plataforma/config/ini.h"
 
 namespace cliente {

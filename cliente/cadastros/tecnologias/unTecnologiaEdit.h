@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/unInformarDescricao.h"
 #include "cliente/base/unFormSkinEdit.h"
 #include "plataforma/tabelas/tabela.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/unInformarDescricao.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkin.h"
 #include "plataforma/tabelas/tabela.h"

@@ -11,7 +11,7 @@
 
 #include "cliente/administracao/unInformativos.h"
 #include "cliente/administracao/unJustificativas.h"
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"

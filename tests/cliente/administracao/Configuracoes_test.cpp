@@ -19,7 +19,7 @@
 #include "cliente/administracao/unAberturaSetoresManual.h"
 #include "cliente/administracao/unConfiguracoesBrowse.h"
 #include "cliente/administracao/unEnvioComandos.h"
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "plataforma/base/excecoes.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"

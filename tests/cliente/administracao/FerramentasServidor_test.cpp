@@ -15,7 +15,7 @@
 
 #include "cliente/administracao/unFerramentasServidor.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/suporte/tls.h"

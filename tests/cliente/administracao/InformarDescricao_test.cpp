@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/unInformarDescricao.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/base/qt_suporte.h"
 

@@ -10,7 +10,7 @@
 #include "cliente/administracao/unTipoUsuarioEdita.h"
 #include "cliente/administracao/unUsuariosBrowse.h"
 #include "cliente/administracao/unUsuariosEdita.h"
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "plataforma/base/senha.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"

@@ -32,7 +32,7 @@
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
 #include "cliente/cadastros/referencias/unReferenciasEdit.h"
 #include "cliente/base/ModeloTabela.h"
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"

@@ -20,7 +20,7 @@
 
 #include "cliente/base/unColunasSelecao.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/relatorios/uListagem.h"

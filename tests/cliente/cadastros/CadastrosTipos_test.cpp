@@ -27,7 +27,7 @@
 #include "cliente/cadastros/unLocalizacaoEdita.h"
 #include "cliente/cadastros/unTiposParceiroEdit.h"
 #include "cliente/cadastros/unTiposReferenciaEdit.h"
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/base/qt_suporte.h"

@@ -25,7 +25,7 @@
 #include <deque>
 #include <optional>
 
-#include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/unInformarDescricao.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uNomesCores.h"
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"

@@ -15,7 +15,7 @@
 
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/cadastros/unFlags.h"
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/base/qt_suporte.h"

@@ -20,7 +20,7 @@
 #include "cliente/cadastros/tecnologias/unTecnologiaEdit.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/cadastros/unFlags.h"
-#include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 

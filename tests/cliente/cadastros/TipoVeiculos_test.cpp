@@ -23,7 +23,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/unTipoVeiculosBrowse.h"
 #include "cliente/cadastros/unTipoVeiculosEdit.h"
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/relatorios/uListagem.h"

@@ -13,7 +13,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/veiculos/unVeiculoBrowse.h"
 #include "cliente/cadastros/veiculos/unVeiculoEdita.h"
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"

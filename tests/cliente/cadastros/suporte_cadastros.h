@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"

@@ -25,7 +25,7 @@
 
 #include <fstream>
 
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/gis/uVisorMapa.h"
 #include "cliente/gis/unCercaEletronica.h"
 #include "cliente/gis/unImportadorShape.h"

@@ -23,9 +23,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/unInformarDescricao.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/macros/grupos/unGruposMacrosDialogos.h"
 #include "cliente/macros/grupos/unGruposMacrosEdita.h"
 #include "cliente/macros/grupos/unMacrosBrowse.h"

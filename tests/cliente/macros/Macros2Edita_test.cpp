@@ -19,14 +19,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/unInformarDescricao.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/arvore/unMacros2NosEdita.h"
 #include "cliente/macros/arvore/unMacros2Regras.h"
 #include "cliente/macros/arvore/unMacros2VisibilidadeEdita.h"
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
-#include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "plataforma/config/ini.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/macros/direitos_macros2.h"

@@ -29,7 +29,7 @@
 
 #include <fmt/format.h>
 
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/uOperacaoDona.h"
 #include "cliente/cadastros/unFlags.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/principal/unTrocarSenha.h"

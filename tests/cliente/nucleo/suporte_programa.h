@@ -3,7 +3,7 @@
 // logged in to its PonteCliente: Iniciar(user) answers the login with company DEMO and the known
 // password, and keeps the module's message boxes in `caixas`. ProgramaSobre<B> puts the program
 // block over another fixture of the client's core (the whole road's, for one).
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"

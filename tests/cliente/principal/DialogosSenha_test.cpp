@@ -11,7 +11,7 @@
 
 #include "cliente/base/uTextosCoordenadas.h"
 #include "cliente/principal/uDMDataTables.h"
-#include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "cliente/principal/unTrocarSenha.h"
 #include "plataforma/remoto/quadro.h"
 #include "tests/cliente/base/qt_suporte.h"

@@ -2,7 +2,7 @@
 // follows the operating company the server's setting names, whatever the companies are called.
 #include <QApplication>
 
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"

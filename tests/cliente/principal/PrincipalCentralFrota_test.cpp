@@ -19,7 +19,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/nucleo/unConfiguracao.h"
 #include "cliente/principal/uConexaoPrincipal.h"
-#include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "plataforma/config/ini.h"
 #include "tests/cliente/base/qt_suporte.h"

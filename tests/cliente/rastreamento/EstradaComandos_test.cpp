@@ -26,7 +26,7 @@
 #include <mutex>
 #include <vector>
 
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/cadastros/veiculos/unVeiculoEdita.h"
 #include "cliente/rastreamento/unChat.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"

@@ -38,7 +38,7 @@
 
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/ModeloTabela.h"
-#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"

@@ -4,7 +4,7 @@
 #include <QAction>
 #include <QApplication>
 
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/web/correcao/unRelacionarAreaCorrecao.h"

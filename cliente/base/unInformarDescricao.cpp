@@ -1,4 +1,4 @@
-#include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/unInformarDescricao.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "cliente/base/unConfirmarSenhaTecnologia.h"
 
 #include <QDate>
 #include <QFormLayout>
