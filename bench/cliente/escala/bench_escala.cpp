@@ -56,7 +56,7 @@
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/base/unFormSkin.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/programa/uTelasPrograma.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/uMenuPrincipal.h"

@@ -15,7 +15,7 @@
 #include "cliente/alarmes/regras/unAlarmeConfig.h"
 #include "cliente/macros/arvore/unMacros2Edita.h"
 #include "cliente/macros/grupos/unGruposMacrosEdita.h"
-#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/programa/uTelasPrograma.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
