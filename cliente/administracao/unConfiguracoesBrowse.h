@@ -5,7 +5,7 @@
 // TfrmClonagemGrupoCG, the server doing the copying.
 #include <QString>
 
-#include "cliente/administracao/unAutenticarCG.h"
+#include "cliente/base/unAutenticarCG.h"
 #include "cliente/base/unFormSkinBrowse.h"
 
 class QComboBox;

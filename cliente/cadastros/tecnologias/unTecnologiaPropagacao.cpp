@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "cliente/administracao/uRegrasConfiguracoesCG.h"
+#include "cliente/base/uRegrasConfiguracoesCG.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/tecnologias/unTecnologiaEdit.h"
 #include "cliente/cadastros/uCadastrosComum.h"

@@ -25,7 +25,7 @@
 
 #include <cmath>
 
-#include "cliente/administracao/unAutenticarCG.h"
+#include "cliente/base/unAutenticarCG.h"
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/ModeloTabela.h"

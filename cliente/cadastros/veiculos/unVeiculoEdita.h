@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "cliente/administracao/uRegrasConfiguracoesCG.h"
+#include "cliente/base/uRegrasConfiguracoesCG.h"
 #include "cliente/base/unFormSkinEdit.h"
 #include "plataforma/tabelas/tabela.h"
 

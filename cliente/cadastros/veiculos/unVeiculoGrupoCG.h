@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cliente/administracao/uRegrasConfiguracoesCG.h"
+#include "cliente/base/uRegrasConfiguracoesCG.h"
 #include "cliente/base/unFormSkinEdit.h"
 #include "cliente/cadastros/uPainelCG.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"

@@ -15,7 +15,7 @@
 
 #include "cliente/administracao/uLotesUnidadesBrowse.h"
 #include "cliente/administracao/uLotesUnidadesEdit.h"
-#include "cliente/administracao/uRegrasConfiguracoesCG.h"
+#include "cliente/base/uRegrasConfiguracoesCG.h"
 #include "cliente/administracao/unAberturaSetoresManual.h"
 #include "cliente/administracao/unConfiguracoesBrowse.h"
 #include "cliente/administracao/unEnvioComandos.h"

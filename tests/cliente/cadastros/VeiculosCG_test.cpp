@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "cliente/administracao/unAutenticarCG.h"
+#include "cliente/base/unAutenticarCG.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/cadastros/veiculos/unVeiculoEdita.h"
 #include "cliente/cadastros/veiculos/unVeiculoGrupoCG.h"

@@ -1,4 +1,4 @@
-#include "cliente/administracao/unAutenticarCG.h"
+#include "cliente/base/unAutenticarCG.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "cliente/administracao/uRegrasConfiguracoesCG.h"
+#include "cliente/base/uRegrasConfiguracoesCG.h"
 
 #include <QRegularExpression>
 
