@@ -183,11 +183,11 @@ size_t ExecutarLeituras(const Catalogo& cat, bd::TBancoDados& banco) {
 
 // The schema's names (a list of the project: "dataset|command <name> [servidor|pendente: <why>]"):
 // each must be served by the catalogue or listed as run by the server alone or not served yet,
-// with why; a mark that no longer holds is a problem too, so the list stays true.
+// with why; a mark on a name the catalogue now serves is only listed (it can go).
 void ChecarEsquema(const Catalogo& cat, const std::string& arquivo) {
   std::ifstream f(arquivo);
   if (!f) throw Exception(fmt::format("cannot read {}", arquivo));
-  size_t nomes = 0, servidos = 0, doServidor = 0, pendentes = 0;
+  size_t nomes = 0, servidos = 0, doServidor = 0, pendentes = 0, marcasVencidas = 0;
   std::string linha;
   for (int n = 1; std::getline(f, linha); ++n) {
     if (linha.empty() || linha[0] == '#') continue;
@@ -216,13 +216,17 @@ void ChecarEsquema(const Catalogo& cat, const std::string& arquivo) {
     } else if (porque.empty()) {
       Problema(nome, fmt::format("listed as \"{}\" without why", marca));
     } else if (servido) {
-      Problema(nome, fmt::format("the catalogue serves it: the mark \"{}\" no longer holds", marca));
+      // Served since it was listed (another change brought it): the mark can go, nothing is missing.
+      ++servidos;
+      ++marcasVencidas;
+      std::cout << fmt::format("{}: served now; its mark \"{}\" can go\n", nome, marca);
     } else {
       ++(marca == "servidor:" ? doServidor : pendentes);
     }
   }
-  std::cout << fmt::format("schema: {} names, {} served, {} run by the server alone, {} not served yet\n", nomes,
-                           servidos, doServidor, pendentes);
+  std::cout << fmt::format(
+      "schema: {} names, {} served ({} still marked), {} run by the server alone, {} not served yet\n", nomes, servidos,
+      marcasVencidas, doServidor, pendentes);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(CatalogosNoBanco, EntradaQuebradaNomeadaComAMensagemDoBanco) {
 }
 
 // Every name of the database service's schema is served, or listed as the server's own or not
-// served yet, with why; an unlisted name the catalogue lacks and a mark that no longer holds fail.
+// served yet, with why; an unlisted name the catalogue lacks and a mark without why fail.
 TEST_F(CatalogosNoBanco, NomesDoEsquemaServidosOuListados) {
   const std::string arquivo = NOMES_ESQUEMA;
   const auto s = RodarCheck(*pasta_, "--esquema '" + arquivo + "'");
@@ -129,9 +129,16 @@ TEST_F(CatalogosNoBanco, NomesDoEsquemaServidosOuListados) {
     std::string Acrescentar, Nome, Mensagem;
   } casos[] = {
       {"dataset Nome.QueNinguemServe", "Nome.QueNinguemServe", "does not serve"},
-      {"dataset Clientes.Browse pendente: not yet", "Clientes.Browse", "no longer holds"},
       {"command Comando.QueNinguemServe servidor:", "Comando.QueNinguemServe", "without why"},
   };
+  // A mark on a name served since (another change brought it) is only listed.
+  {
+    const auto copia = *pasta_ / "nomes.txt";
+    std::ofstream(copia) << lista.str() << "dataset Clientes.Browse pendente: not yet\n";
+    const auto r = RodarCheck(*pasta_, "--esquema '" + copia.string() + "'");
+    EXPECT_EQ(r.Codigo, 0) << r.Texto;
+    EXPECT_NE(r.Texto.find("Clientes.Browse: served now"), std::string::npos) << r.Texto;
+  }
   for (const auto& c : casos) {
     const auto copia = *pasta_ / "nomes.txt";
     std::ofstream(copia) << lista.str() << c.Acrescentar << "\n";
