@@ -199,6 +199,11 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   }
 
+  // Before the application object and its threads: the windows' "now" is the operation's.
+  std::string avisoFuso;
+  cliente::AplicarFusoHorario(dat, &avisoFuso);
+  if (!avisoFuso.empty()) std::fprintf(stderr, "CentralFrota: %s\n", avisoFuso.c_str());
+
   TAplicacao app(argc, argv);
   QApplication::setApplicationName("Zenthar");
   QApplication::setApplicationDisplayName("Zenthar");
