@@ -151,6 +151,25 @@ TEST_F(Aceitacao, OutroLoginDoMesmoUsuarioFinalizaAJanela) {
             "Você foi desconectado porque foi identificada outra conexão para este usuário!");
 }
 
+// The client's log in its own folder's Logs/Cliente; closing the main window ends the link as
+// the program's own doing: logged as such, never as an error of the server.
+TEST_F(Aceitacao, FecharAJanelaEncerraALigacaoSemErroNoLog) {
+  ASSERT_TRUE(Iniciar("OPERADOR"));
+  const auto pastaLog = pasta / "cliente" / "Logs" / "Cliente";
+  EXPECT_EQ(std::filesystem::path(programa.DM->Log().Caminho()).lexically_normal(), pastaLog / "");
+  programa.DM->Log().SetLogLevel(stDebug);
+  programa.DM->Log().Adicionar("marca do teste", false, {}, stError);
+  programa.Principal->close();
+  auto logs = [&] {
+    return std::filesystem::is_directory(pastaLog) ? teste_dbc::TodosOsLogs(pasta / "cliente") : std::string();
+  };
+  ASSERT_TRUE(EsperarQt([&] { return logs().find("Desconectado do servidor: 127.0.0.1") != std::string::npos; }))
+      << logs();
+  EXPECT_NE(logs().find("marca do teste"), std::string::npos);
+  EXPECT_EQ(logs().find("Erro ao conectar ao servidor"), std::string::npos) << logs();
+  EXPECT_TRUE(caixas.empty()) << caixas.front();
+}
+
 #ifdef CENTRAL_FROTA
 // The program itself, run as the settings' user with the password on its standard input only: the
 // right password leaves a picture of the main window, a wrong one ends the program with the
