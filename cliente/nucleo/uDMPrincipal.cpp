@@ -467,8 +467,10 @@ bool TdmPrincipal::VerificarUsuario(int Tentativa) {
     return false;
   }
   if (!usuario) {
-    MostrarCaixa(TTipoCaixa::Erro, tr("Empresa, Usuário ou Senha incorreta"));
+    // The wait ends before the box: left open it would stand behind the box, and after the last
+    // try behind nothing at all.
     EsconderAguarde();
+    MostrarCaixa(TTipoCaixa::Erro, tr("Empresa, Usuário ou Senha incorreta"));
     if (Tentativa > 2) return false;
     return VerificarUsuario(Tentativa + 1);
   }

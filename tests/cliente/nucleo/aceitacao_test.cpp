@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressDialog>
 
 #include <sys/wait.h>
 
@@ -63,6 +64,8 @@ protected:
       };
       d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
         caixas.push_back(t.toStdString());
+        for (auto* w : QApplication::topLevelWidgets())
+          if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) ++esperasAtrasDeCaixas;
         return 1;
       };
       // The must-change dialog, driven: first a wrong current password, then the right one.
@@ -89,6 +92,7 @@ protected:
   }
   cliente::TProgramaCentralFrota programa;
   teste_cliente::TRespondedor* respostas_ = nullptr;
+  int esperasAtrasDeCaixas = 0;  // wait dialogs still shown when a box came up
 };
 TESTE_CLI_COMPARTILHADA(Aceitacao);
 
@@ -137,6 +141,7 @@ TEST_F(Aceitacao, TresSenhasErradasEncerram) {
   for (int i = 0; i < 3; ++i) respostas.push_back({"DEMO", "OPERADOR", "errada"});
   EXPECT_FALSE(Iniciar(""));
   EXPECT_EQ(caixas, std::vector<std::string>(3, "Empresa, Usuário ou Senha incorreta"));
+  EXPECT_EQ(esperasAtrasDeCaixas, 0);
   EXPECT_EQ(programa.Principal, nullptr);
 }
 
