@@ -103,6 +103,7 @@ TEST_F(Aceitacao, OperadorVeSeuMenuESeusPaineis) {
   EXPECT_EQ(f.pnlEmpresa->text().toStdString(), "Empresa: NORVALE DEMONSTRACAO");
   EXPECT_EQ(f.pnpServidor->text().toStdString(), "Servidor: 127.0.0.1");
   EXPECT_TRUE(f.menuBar()->isVisible());
+  EXPECT_TRUE(f.isMaximized());
   ASSERT_NE(f.Item("Empresas"), nullptr);
   EXPECT_TRUE(f.Item("Empresas")->isVisible());
   ASSERT_NE(f.Item("miSistema"), nullptr);
