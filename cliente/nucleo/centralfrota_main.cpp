@@ -96,6 +96,7 @@
 #include "cliente/macros/grupos/unMacrosBrowse.h"
 #endif
 #ifdef NORVALE_CLIENTE_NAVEGADOR
+#include "cliente/web/uPaginasWeb.h"
 #include "cliente/web/unFormNavegador.h"
 #include "cliente/web/unSistemaDatasul.h"
 #endif
@@ -204,6 +205,10 @@ int main(int argc, char** argv) {
   cliente::AplicarFusoHorario(dat, &avisoFuso);
   if (!avisoFuso.empty()) std::fprintf(stderr, "CentralFrota: %s\n", avisoFuso.c_str());
 
+#ifdef NORVALE_CLIENTE_NAVEGADOR
+  // The map pages' own scheme must be known before the application object exists.
+  cliente::web::RegistrarEsquemaPaginas();
+#endif
   TAplicacao app(argc, argv);
   QApplication::setApplicationName("Zenthar");
   QApplication::setApplicationDisplayName("Zenthar");
