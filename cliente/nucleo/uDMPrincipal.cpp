@@ -30,6 +30,7 @@
 #include "cliente/base/uAtualizacao.h"
 #endif
 #include "cliente/nucleo/unLoginSistema.h"
+#include "plataforma/config/pasta_programa.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
@@ -98,7 +99,11 @@ TdmPrincipal::TdmPrincipal(TOpcoesDM opcoes, QObject* parent) : QObject(parent),
   sdb::Registrar();
   ServidorNomes_Intf::Registrar();
   if (fOpcoes.PastaPrograma.empty()) fOpcoes.PastaPrograma = fOpcoes.ArquivoConfiguracao.parent_path();
-  fLog.SetDiretorio((fOpcoes.PastaPrograma / "Logs" / "Cliente").string() + "/");
+  // The logger places its folder below the process's program folder; the module's own may be
+  // another (a test's), so it is named from there.
+  const auto pastaLog = std::filesystem::absolute(fOpcoes.PastaPrograma / "Logs" / "Cliente");
+  const auto base = std::filesystem::absolute(plataforma::config::PastaPrograma());
+  fLog.SetDiretorio(pastaLog.lexically_relative(base).string() + "/");
   fLog.SetPrefixo("log_");
   fLog.SetMaximoDias(60);
   fLog.SetMaximoLinhasTela(1000);
@@ -462,8 +467,10 @@ bool TdmPrincipal::VerificarUsuario(int Tentativa) {
     return false;
   }
   if (!usuario) {
-    MostrarCaixa(TTipoCaixa::Erro, tr("Empresa, Usuário ou Senha incorreta"));
+    // The wait ends before the box: left open it would stand behind the box, and after the last
+    // try behind nothing at all.
     EsconderAguarde();
+    MostrarCaixa(TTipoCaixa::Erro, tr("Empresa, Usuário ou Senha incorreta"));
     if (Tentativa > 2) return false;
     return VerificarUsuario(Tentativa + 1);
   }
@@ -703,6 +710,10 @@ void TdmPrincipal::CanalTCP_DBConnected() {
 
 void TdmPrincipal::CanalTCP_DBDisconnected() {
   const std::string host = HostServidor();
+  if (fConexaoEncerrada) {
+    fLog.Adicionar("Desconectado do servidor: " + host, false, {}, stDebug);
+    return;
+  }
   fLog.Adicionar("Erro ao conectar ao servidor: " + host, false, {}, stError);
   fTextoServidor = QString::fromStdString(fmt::format("Servidor: Erro ao conectar no servidor: {}", host));
   emit ServidorAlterado(fTextoServidor);
@@ -710,6 +721,13 @@ void TdmPrincipal::CanalTCP_DBDisconnected() {
     fReconexaoPendente = true;
     fTmAtualizacao.start();
   }
+}
+
+void TdmPrincipal::EncerrarConexao() {
+  fReconexaoHabilitada = false;
+  fConexaoEncerrada = true;
+  fTmAtualizacao.stop();
+  if (fCanalDB) fCanalDB->Desconectar();
 }
 
 void TdmPrincipal::IniciarReconexao() {

@@ -231,6 +231,9 @@ public:
 
   // ---- session
   void IniciarReconexao();
+  // The program's own end of the link (the main window closing): neither an error nor a
+  // reconnection follows it.
+  void EncerrarConexao();
   bool ReconexaoAgendada() const { return fTmAtualizacao.isActive(); }
   void RegistrarEventoRastreamento();
   void DesRegistrarEventoRastreamento();
@@ -500,7 +503,7 @@ private:
   std::unique_ptr<ServidorNomes_Intf::ArrayServidor> fServidoresDisponiveis;
 
   std::atomic<bool> fReconexaoPendente{false}, fVerificacaoTimeOutPendente{false}, fReconexaoHabilitada{false},
-      fEncerrando{false}, fReconectando{false}, fEncerrar{false};
+      fEncerrando{false}, fReconectando{false}, fEncerrar{false}, fConexaoEncerrada{false};
   bool fEventosSetores = false, fEventosChat = false, fEventosVeiculos = false;
   std::string fPaisEmpresa;
   std::string fSensores[3][3];

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plataforma/base/fuso.h"
 #include "plataforma/config/ini.h"
 
 namespace cliente {
@@ -65,6 +66,27 @@ std::unique_ptr<TTradutorGettext> IniciarLocalizacao(const std::filesystem::path
   if (!tradutor->Carregado()) return nullptr;
   QCoreApplication::installTranslator(tradutor.get());
   return tradutor;
+}
+
+std::string FusoHorarioConfigurado(const std::filesystem::path& arquivoConfiguracao) {
+  const std::string padrao(plataforma::kFusoHorarioPadrao);
+  if (!std::filesystem::exists(arquivoConfiguracao)) return padrao;
+  plataforma::config::ArquivoIni ini(arquivoConfiguracao);
+  const std::string nome = ini.LerTexto("Configuracoes", "FusoHorario", padrao);
+  return nome.empty() ? padrao : nome;
+}
+
+std::string AplicarFusoHorario(const std::filesystem::path& arquivoConfiguracao, std::string* aviso) {
+  std::string nome = std::string(plataforma::kFusoHorarioPadrao);
+  try {
+    nome = FusoHorarioConfigurado(arquivoConfiguracao);
+    plataforma::DefinirFusoHorario(nome);
+  } catch (const std::exception& e) {
+    if (aviso) *aviso = e.what();
+    nome = std::string(plataforma::kFusoHorarioPadrao);
+    plataforma::DefinirFusoHorario(nome);
+  }
+  return nome;
 }
 
 }  // namespace cliente

@@ -38,4 +38,13 @@ private:
 std::unique_ptr<TTradutorGettext> IniciarLocalizacao(const std::filesystem::path& arquivoConfiguracao,
                                                      const std::filesystem::path& pastaLocale);
 
+// The zone of the client's local time, as the servers keep theirs: [Configuracoes] FusoHorario
+// (an IANA name; absent: "America/Sao_Paulo"). The dates and hours the windows propose and the
+// reports print are the operation's, never the clock of the machine the client runs on.
+std::string FusoHorarioConfigurado(const std::filesystem::path& arquivoConfiguracao);
+// Makes that zone the process's local zone and answers its name. Call it at start, before the
+// application object and before any other thread runs (the zone lives in the environment).
+// A name the installed tzdata does not know leaves the default in force; `aviso` then says why.
+std::string AplicarFusoHorario(const std::filesystem::path& arquivoConfiguracao, std::string* aviso = nullptr);
+
 }  // namespace cliente

@@ -28,7 +28,7 @@ void ConectarPrincipal(TfrmPricipalCentralFrota& principal, TdmPrincipal& dm) {
   principal.Ping = [&dm] { dm.ServiceLogin().Ping(); };
   principal.CanalAtivo = [&dm] { return dm.CanalTCP_DB().Conectado(); };
   principal.Logout = [&dm] { dm.ServiceLogin().Logout(); };
-  principal.DesativarCanal = [&dm] { dm.CanalTCP_DB().Desconectar(); };
+  principal.DesativarCanal = [&dm] { dm.EncerrarConexao(); };
   principal.LerConfiguracao = [&dm](const std::string& secao, const std::string& chave) {
     return dm.AbrirArquivoConfiguracao()->LerTexto(secao, chave);
   };

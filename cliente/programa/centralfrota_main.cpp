@@ -33,6 +33,9 @@
 #include "cliente/relatorios/uRelatorio.h"
 #endif
 #include "cliente/programa/uTelasPrograma.h"
+#ifdef NORVALE_CLIENTE_NAVEGADOR
+#include "cliente/web/uPaginasWeb.h"
+#endif
 
 namespace {
 
@@ -133,6 +136,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "CentralFrota: running as root: the map pages' browser runs without its sandbox\n");
   }
 
+  // Before the application object and its threads: the windows' "now" is the operation's.
+  std::string avisoFuso;
+  cliente::AplicarFusoHorario(dat, &avisoFuso);
+  if (!avisoFuso.empty()) std::fprintf(stderr, "CentralFrota: %s\n", avisoFuso.c_str());
+
+#ifdef NORVALE_CLIENTE_NAVEGADOR
+  // The map pages' own scheme must be known before the application object exists.
+  cliente::web::RegistrarEsquemaPaginas();
+#endif
   TAplicacao app(argc, argv);
   QApplication::setApplicationName("Zenthar");
   QApplication::setApplicationDisplayName("Zenthar");

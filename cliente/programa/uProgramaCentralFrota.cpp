@@ -82,7 +82,8 @@ TProgramaCentralFrota::~TProgramaCentralFrota() {
 
 bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function<void(TdmPrincipal&)>& antesDoLogin) {
   Principal = std::make_unique<TfrmPricipalCentralFrota>();
-  Principal->show();
+  // The main window starts maximised, whatever size the desktop gave it last.
+  Principal->showMaximized();
   QApplication::processEvents();
   DM = std::make_unique<TdmPrincipal>(opcoes);
   // The session's correction areas: made by the module at login, shown by the window's action.

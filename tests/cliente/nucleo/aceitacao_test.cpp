@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressDialog>
 
 #include <sys/wait.h>
 
@@ -63,6 +64,8 @@ protected:
       };
       d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
         caixas.push_back(t.toStdString());
+        for (auto* w : QApplication::topLevelWidgets())
+          if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) ++esperasAtrasDeCaixas;
         return 1;
       };
       // The must-change dialog, driven: first a wrong current password, then the right one.
@@ -89,6 +92,7 @@ protected:
   }
   cliente::TProgramaCentralFrota programa;
   teste_cliente::TRespondedor* respostas_ = nullptr;
+  int esperasAtrasDeCaixas = 0;  // wait dialogs still shown when a box came up
 };
 TESTE_CLI_COMPARTILHADA(Aceitacao);
 
@@ -99,6 +103,7 @@ TEST_F(Aceitacao, OperadorVeSeuMenuESeusPaineis) {
   EXPECT_EQ(f.pnlEmpresa->text().toStdString(), "Empresa: NORVALE DEMONSTRACAO");
   EXPECT_EQ(f.pnpServidor->text().toStdString(), "Servidor: 127.0.0.1");
   EXPECT_TRUE(f.menuBar()->isVisible());
+  EXPECT_TRUE(f.isMaximized());
   ASSERT_NE(f.Item("Empresas"), nullptr);
   EXPECT_TRUE(f.Item("Empresas")->isVisible());
   ASSERT_NE(f.Item("miSistema"), nullptr);
@@ -137,6 +142,7 @@ TEST_F(Aceitacao, TresSenhasErradasEncerram) {
   for (int i = 0; i < 3; ++i) respostas.push_back({"DEMO", "OPERADOR", "errada"});
   EXPECT_FALSE(Iniciar(""));
   EXPECT_EQ(caixas, std::vector<std::string>(3, "Empresa, Usuário ou Senha incorreta"));
+  EXPECT_EQ(esperasAtrasDeCaixas, 0);
   EXPECT_EQ(programa.Principal, nullptr);
 }
 
@@ -149,6 +155,25 @@ TEST_F(Aceitacao, OutroLoginDoMesmoUsuarioFinalizaAJanela) {
   ASSERT_TRUE(EsperarQt([&] { return f.Finalizar; }));
   EXPECT_EQ(f.MensagemFinalizacao.toStdString(),
             "Você foi desconectado porque foi identificada outra conexão para este usuário!");
+}
+
+// The client's log in its own folder's Logs/Cliente; closing the main window ends the link as
+// the program's own doing: logged as such, never as an error of the server.
+TEST_F(Aceitacao, FecharAJanelaEncerraALigacaoSemErroNoLog) {
+  ASSERT_TRUE(Iniciar("OPERADOR"));
+  const auto pastaLog = pasta / "cliente" / "Logs" / "Cliente";
+  EXPECT_EQ(std::filesystem::path(programa.DM->Log().Caminho()).lexically_normal(), pastaLog / "");
+  programa.DM->Log().SetLogLevel(stDebug);
+  programa.DM->Log().Adicionar("marca do teste", false, {}, stError);
+  programa.Principal->close();
+  auto logs = [&] {
+    return std::filesystem::is_directory(pastaLog) ? teste_dbc::TodosOsLogs(pasta / "cliente") : std::string();
+  };
+  ASSERT_TRUE(EsperarQt([&] { return logs().find("Desconectado do servidor: 127.0.0.1") != std::string::npos; }))
+      << logs();
+  EXPECT_NE(logs().find("marca do teste"), std::string::npos);
+  EXPECT_EQ(logs().find("Erro ao conectar ao servidor"), std::string::npos) << logs();
+  EXPECT_TRUE(caixas.empty()) << caixas.front();
 }
 
 #ifdef CENTRAL_FROTA
