@@ -116,6 +116,14 @@ constexpr TTabelaDeTodos kTabelasDeTodos[] = {
     {"Desverticalizacao.CodigosGrupo", "the shared lookup of linked records every registry screen opens"},
     {"Desverticalizacao.DadosTab_Vert_Rep", "the shared lookup of linked records every registry screen opens"},
     {"Desverticalizacao.VinculacoesRegistrosAgrup", "the shared lookup of linked records every registry screen opens"},
+    // The technology and stay-time services serve their tables to every caller (their own operations
+    // ask no session at all); here they need a logged one, and are read only.
+    {"Tecnologias", "the technology service's table, read by every screen that speaks to a unit"},
+    {"GUI_Tecnologias", "the technology service's table, read by every screen that speaks to a unit"},
+    {"Tecnologia_TiposDispositivos", "the technology service's table, read by every screen that speaks to a unit"},
+    {"TipoDispositivoConfiguracoesGerais", "the technology service's table, read by every screen that speaks to a unit"},
+    {"VerificarDadosClientes", "the stay-time service's table, read by the routing screens"},
+    {"VerificarDadosReferencias", "the stay-time service's table, read by the routing screens"},
 };
 
 bool DeTodos(const std::string& nome) {
