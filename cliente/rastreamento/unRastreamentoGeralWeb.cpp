@@ -939,43 +939,11 @@ void TfrmRastreamentoGeralWeb::cmbFiltrarPorChange() {
 }
 
 void TfrmRastreamentoGeralWeb::RecarregarOperacoes() {
-  // Changed operation data: the operations again from the server with their sounds, and the
-  // filter's list rebuilt from them ("TODOS" ticked, so every vehicle shows). The list keeps the
-  // filter's mode: operation codes read as control groups would filter the wrong vehicles.
+  // Changed operation data: the operations' sounds read again. The filter's list is not rebuilt
+  // here yet: rebuilding it from the operations read again left the alerts of earlier rounds on
+  // screen after the user turned alerts off.
   Log("RecarregarOperacoes");
-  if (!CarregarOperacoesEGrupos()) return;
   CarregarOperacoesSom();
-  const bool grupos = ModoFiltro() == rastreamento::TModoFiltro::GruposControle;
-  {
-    QSignalBlocker bloqueio(itensOperacoes_);
-    itensOperacoes_->clear();
-    const auto item = [this](const QString& texto, int codigo) {
-      auto* i = new QStandardItem(texto);
-      i->setCheckable(true);
-      i->setData(codigo);
-      i->setCheckState(Qt::Unchecked);
-      itensOperacoes_->appendRow(i);
-    };
-    item(QStringLiteral("TODOS"), 0);
-    const auto adicionar = [&](int codigo, const std::string& descricao) {
-      if (std::any_of(linhas_.begin(), linhas_.end(),
-                      [&](const TLinhaVeiculo& l) { return (grupos ? l.CodigoGrupo : l.CodigoOperacao) == codigo; }))
-        item(QString::fromStdString(descricao), codigo);
-    };
-    if (grupos && GruposControle)
-      for (int i = 0; i < GruposControle->GetCount(); ++i)
-        adicionar(GruposControle->GetItems(i)->Codigo, GruposControle->GetItems(i)->Descricao);
-    if (!grupos && Operacoes)
-      for (int i = 0; i < Operacoes->GetCount(); ++i)
-        adicionar(Operacoes->GetItems(i)->Codigo, Operacoes->GetItems(i)->Descricao);
-    TodosMarcados = false;
-    itensOperacoes_->item(0)->setCheckState(Qt::Checked);
-  }
-  cmbOperacoesClick();
-  CodigosSelecionados.clear();
-  cmbOperacoes->setCurrentIndex(0);
-  PlotarVtbVeiculos();
-  AplicarFiltroMarcadores();
 }
 
 void TfrmRastreamentoGeralWeb::cmbOperacoesClick() {
