@@ -212,9 +212,16 @@ TEST(ServicoGravador, TabelaDeServicosESeuPrograma) {
   // Not in the table (or no table): counted as running.
   EXPECT_TRUE(ServicoGravadorEmExecucao(pasta / "nao_existe.dat"));
   // Listed, its program not running, then running.
+  // A program of a name of the test's own (a copy of sleep), which no other process of the machine
+  // runs, so that "not running" is certain once it is gone.
+  const fs::path programa = pasta / "dormeservteste";
+  fs::copy_file("/usr/bin/sleep", programa, fs::copy_options::overwrite_existing);
+  fs::permissions(programa, fs::perms::owner_all);
   const fs::path tabela = pasta / "Servicos.dat";
-  std::ofstream(tabela) << "[PalvoxDBDispositivos]\nExecutavel=/usr/bin/sleep\nPastaConfig=" << pasta.string() << "\n";
-  std::vector<std::string> a = {"/usr/bin/sleep", "30"};
+  std::ofstream(tabela) << "[PalvoxDBDispositivos]\nExecutavel=" << programa.string() << "\nPastaConfig=" << pasta.string()
+                        << "\n";
+  EXPECT_FALSE(ServicoGravadorEmExecucao(tabela));
+  std::vector<std::string> a = {programa.string(), "30"};
   std::vector<char*> argv;
   for (auto& s : a) argv.push_back(s.data());
   argv.push_back(nullptr);
@@ -224,8 +231,6 @@ TEST(ServicoGravador, TabelaDeServicosESeuPrograma) {
   kill(pid, SIGKILL);
   int st;
   waitpid(pid, &st, 0);
-  // Another test of the machine may run a sleep of its own: only the listed-and-running case is
-  // certain; when none ran before, the answer was "not running".
-  if (!ProcessoEmExecucao("sleep")) EXPECT_FALSE(ServicoGravadorEmExecucao(tabela));
+  EXPECT_FALSE(ServicoGravadorEmExecucao(tabela));
 }
 }  // namespace
