@@ -34,8 +34,8 @@ std::unique_ptr<tabelas::Tabela> Perfis() {
   };
   auto t = std::make_unique<tabelas::Tabela>("Menu.Perfil.Browse");
   t->CriarLocal({campo("CODIGO", TipoCampo::Inteiro), campo("CODIGOPAI", TipoCampo::Inteiro),
-                 campo("DESCRICAO", TipoCampo::Texto), campo("TAG", TipoCampo::Inteiro), campo("POSICAO", TipoCampo::Inteiro),
-                 campo("TIPOMENU", TipoCampo::Texto)});
+                 campo("DESCRICAO", TipoCampo::Texto), campo("TAG", TipoCampo::Inteiro),
+                 campo("POSICAO", TipoCampo::Inteiro), campo("TIPOMENU", TipoCampo::Texto)});
   int codigo = 0;
   auto linha = [&](int pai, int posicao) {
     t->Acrescentar();
@@ -105,7 +105,8 @@ double MedirPadrao(tabelas::Tabela& t, const std::vector<int>& destinos) {
   std::vector<QStandardItem*> porLinha;
   const int n = t.QuantidadeRegistros();
   porLinha.reserve(n);
-  const int iCodigo = t.IndiceCampo("CODIGO"), iPai = t.IndiceCampo("CODIGOPAI"), iDescricao = t.IndiceCampo("DESCRICAO");
+  const int iCodigo = t.IndiceCampo("CODIGO"), iPai = t.IndiceCampo("CODIGOPAI"),
+            iDescricao = t.IndiceCampo("DESCRICAO");
   for (int linha = 1; linha <= n; ++linha) {
     auto* item = new QStandardItem(QString::fromStdString(t.ValorNaLinha(linha, iDescricao).ComoTexto()));
     const tabelas::Valor& pai = t.ValorNaLinha(linha, iPai);
@@ -147,9 +148,10 @@ int main(int argc, char** argv) {
     msPadrao.push_back(p);
     razoes.push_back(a / p);
   }
-  fmt::print("Data-aware tree ({} profile rows, shown, then {} cursor moves): median {:.1f} ms, QTreeView over "
-             "QStandardItemModel {:.1f} ms; median ratio {:.2f}x (goal <= 2x)\n",
-             tabela->QuantidadeRegistros(), kMovimentos, bench::Mediana(msArvore), bench::Mediana(msPadrao),
-             bench::Mediana(razoes));
+  fmt::print(
+      "Data-aware tree ({} profile rows, shown, then {} cursor moves): median {:.1f} ms, QTreeView over "
+      "QStandardItemModel {:.1f} ms; median ratio {:.2f}x (goal <= 2x)\n",
+      tabela->QuantidadeRegistros(), kMovimentos, bench::Mediana(msArvore), bench::Mediana(msPadrao),
+      bench::Mediana(razoes));
   return 0;
 }

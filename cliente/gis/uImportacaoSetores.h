@@ -51,7 +51,7 @@ struct TResultadoSetores {
   std::string Interrupcao;  // a check that stopped the kind before anything was written
   // The question answered "Não" ("FREQUENCIA", "OPERACAO" or "AGENDA"): nothing was written.
   std::string Recusa;
-  std::string Mensagem;     // the closing box's lines
+  std::string Mensagem;  // the closing box's lines
 };
 
 struct TOpcoesMacroSetores {

@@ -151,8 +151,7 @@ std::unique_ptr<IRelatorio> AbrirArquivoRelatorio(const std::filesystem::path& a
     TPaginaArquivo pg;
     s >> pg.dpi >> pg.desenho;
     Conferir(s, arquivo);
-    if (pg.dpi <= 0)
-      throw Exception("O arquivo " + arquivo.string() + " não é um relatório arquivado válido.");
+    if (pg.dpi <= 0) throw Exception("O arquivo " + arquivo.string() + " não é um relatório arquivado válido.");
     for (qint32 k = 0, n = Quantidade(s, arquivo); k < n; ++k) {
       TTextoRelatorio t;
       qint32 alinhamento = 0, rotacao = 0;

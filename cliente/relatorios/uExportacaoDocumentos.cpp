@@ -233,8 +233,7 @@ void GravarGif(const QImage& imagem, const std::filesystem::path& arquivo) {
   if (mapa) GifFreeMapObject(mapa);
   const bool fechou = EGifCloseFile(gif, &erro) == GIF_OK;
   if (!ok || !fechou)
-    throw Exception("Não foi possível gravar " + arquivo.string() + ": " +
-                             GifErrorString(ok ? erro : erroGif));
+    throw Exception("Não foi possível gravar " + arquivo.string() + ": " + GifErrorString(ok ? erro : erroGif));
 }
 
 }  // namespace

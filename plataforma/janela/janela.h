@@ -104,10 +104,11 @@ bool AbaVisivel(QTabWidget* abas, QWidget* pagina);
 // Dialogs that do not block the main loop (the program's timers go on while they are open); the
 // answer arrives in the callback.
 void Perguntar(QWidget* pai, const QString& titulo, const QString& texto, QMessageBox::StandardButtons botoes,
-               std::function<void(QMessageBox::StandardButton)> resposta, QMessageBox::Icon icone = QMessageBox::Question);
-void Informar(QWidget* pai, const QString& titulo, const QString& texto, QMessageBox::Icon icone = QMessageBox::Warning);
+               std::function<void(QMessageBox::StandardButton)> resposta,
+               QMessageBox::Icon icone = QMessageBox::Question);
+void Informar(QWidget* pai, const QString& titulo, const QString& texto,
+              QMessageBox::Icon icone = QMessageBox::Warning);
 void PedirTexto(QWidget* pai, const QString& titulo, const QString& rotulo, const QString& inicial, bool senha,
                 std::function<void(bool ok, const QString& texto)> resposta);
-
 
 }  // namespace plataforma::janela

@@ -121,7 +121,8 @@ constexpr TTabelaDeTodos kTabelasDeTodos[] = {
     {"Tecnologias", "the technology service's table, read by every screen that speaks to a unit"},
     {"GUI_Tecnologias", "the technology service's table, read by every screen that speaks to a unit"},
     {"Tecnologia_TiposDispositivos", "the technology service's table, read by every screen that speaks to a unit"},
-    {"TipoDispositivoConfiguracoesGerais", "the technology service's table, read by every screen that speaks to a unit"},
+    {"TipoDispositivoConfiguracoesGerais",
+     "the technology service's table, read by every screen that speaks to a unit"},
     {"VerificarDadosClientes", "the stay-time service's table, read by the routing screens"},
     {"VerificarDadosReferencias", "the stay-time service's table, read by the routing screens"},
 };

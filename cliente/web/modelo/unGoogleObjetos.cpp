@@ -207,7 +207,9 @@ std::unique_ptr<GPolyline> GHistorico::CorrigirPolyline() const {
 }
 
 int GArrayHistorico::AdicionarOrdenado(std::unique_ptr<GHistorico> historico, bool ordenado) {
-  const auto inicio = [](const GHistorico& h) { return h.Pontos.Items.empty() ? 0.0 : h.Pontos.Items.front().DataHora; };
+  const auto inicio = [](const GHistorico& h) {
+    return h.Pontos.Items.empty() ? 0.0 : h.Pontos.Items.front().DataHora;
+  };
   if (ordenado && !Itens.empty()) {
     const double novo = inicio(*historico);
     for (size_t i = 0; i < Itens.size(); ++i) {
@@ -275,8 +277,8 @@ std::string InfoVeiculoHTML(const TVeiculoGoogle& v) {
                   "</b><br />" + "Placa" + ": <b>" + EscaparHTML(v.Placa) + "</b><br />" + "Data e Hora" + ": <b>" +
                   plataforma::FormatarDataHora("dd/mm hh:nn", v.DataHora) + "</b><br />" + "Velocidade" + ": <b>" +
                   std::to_string(v.Velocidade) + " Km/h</b><br />";
-  const auto naoBranco = std::any_of(v.Observacao.begin(), v.Observacao.end(),
-                                     [](unsigned char c) { return !std::isspace(c); });
+  const auto naoBranco =
+      std::any_of(v.Observacao.begin(), v.Observacao.end(), [](unsigned char c) { return !std::isspace(c); });
   if (naoBranco) s += std::string("Observação") + ": <b>" + EscaparHTML(v.Observacao) + "</b><br />";
   for (size_t p; (p = s.find("\r\n")) != std::string::npos;) s.replace(p, 2, " ");
   return s;

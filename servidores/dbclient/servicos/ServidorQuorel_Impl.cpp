@@ -113,9 +113,9 @@ void RegistrarServicosQuorel(remoto::Servidor& servidor, TdmPrincipal& dm, std::
       throw EROException("ServidorQuorel não atende chamadas remotas");
     }
     if (!op->ContaServidor(dm, c.SessaoAtual())) {
-      dm.Log().Adicionar(fmt::format("ServidorQuorel.{}: chamada remota recusada (sessão sem conta de servidor)",
-                                     c.Operacao()),
-                         false, {}, stError);
+      dm.Log().Adicionar(
+          fmt::format("ServidorQuorel.{}: chamada remota recusada (sessão sem conta de servidor)", c.Operacao()), false,
+          {}, stError);
       throw sdb::ExceptionSession(kSessaoReiniciada);
     }
     return std::make_shared<TServidorQuorel>(dm);

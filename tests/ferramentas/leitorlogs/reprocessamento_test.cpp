@@ -218,8 +218,8 @@ TEST(ServicoGravador, TabelaDeServicosESeuPrograma) {
   fs::copy_file("/usr/bin/sleep", programa, fs::copy_options::overwrite_existing);
   fs::permissions(programa, fs::perms::owner_all);
   const fs::path tabela = pasta / "Servicos.dat";
-  std::ofstream(tabela) << "[PalvoxDBDispositivos]\nExecutavel=" << programa.string() << "\nPastaConfig=" << pasta.string()
-                        << "\n";
+  std::ofstream(tabela) << "[PalvoxDBDispositivos]\nExecutavel=" << programa.string()
+                        << "\nPastaConfig=" << pasta.string() << "\n";
   EXPECT_FALSE(ServicoGravadorEmExecucao(tabela));
   std::vector<std::string> a = {programa.string(), "30"};
   std::vector<char*> argv;

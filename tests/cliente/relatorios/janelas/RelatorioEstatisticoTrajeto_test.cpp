@@ -227,12 +227,14 @@ TEST_F(RelatorioTrajeto, DiaDaDemonstracaoTempoEVelocidadeCoerentes) {
   EXPECT_GT(paradas + nao, 0) << "the day has stops";
   EXPECT_NEAR(mov + paradas + nao, trajeto, 2) << texto;
   // The time in motion is what the positions say they moved (the first one's own part aside).
-  const std::string periodo = "TIMESTAMP '" + ontem.toString("yyyy-MM-dd").toStdString() + " 00:00:00' AND TIMESTAMP '" +
-                              ontem.addDays(1).toString("yyyy-MM-dd").toStdString() + " 00:00:00'";
-  const double moveu = std::stod(Texto("SELECT CAST(COALESCE(SUM(TEMPOMOVIMENTO), 0) * 86400 AS INTEGER) FROM "
-                                       "RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 1 AND LATITUDE <> 0 AND "
-                                       "LONGITUDE <> 0 AND DATAHORA BETWEEN " +
-                                       periodo));
+  const std::string periodo = "TIMESTAMP '" + ontem.toString("yyyy-MM-dd").toStdString() +
+                              " 00:00:00' AND TIMESTAMP '" + ontem.addDays(1).toString("yyyy-MM-dd").toStdString() +
+                              " 00:00:00'";
+  const double moveu =
+      std::stod(Texto("SELECT CAST(COALESCE(SUM(TEMPOMOVIMENTO), 0) * 86400 AS INTEGER) FROM "
+                      "RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 1 AND LATITUDE <> 0 AND "
+                      "LONGITUDE <> 0 AND DATAHORA BETWEEN " +
+                      periodo));
   EXPECT_NEAR(mov, moveu, 120) << texto;
   // "16,27 km" and "24 km/h": the average is the distance over the time in motion.
   const std::string distancia = t.ValorCampo("DISTANCIA").ComoTexto();
