@@ -169,10 +169,12 @@ int main(int argc, char** argv) {
     }
   });
 
-  std::vector<double> taxasCabecalho, taxasCorpo;
+  std::vector<double> taxasCabecalho, taxasCorpo, razoesPares;
   for (int k = -aquecimento; k < 2 * rodadas; ++k) {
     const int r = std::max(k, 0);
-    const bool noCorpo = (r % 2 == 1) != corpoPrimeiro;
+    // Pairs in the order A B, B A, A B ...: a broker that slows as its store grows (it does, round
+    // after round) weighs on both forms alike instead of on whichever always goes second.
+    const bool noCorpo = ((r % 2 == 1) != corpoPrimeiro) != ((r / 2) % 2 == 1);
     forma.NoCorpo = noCorpo;
     const char* nome = k < 0 ? "aquecimento" : noCorpo ? "corpo" : "cabecalho";
     pid_t sim = Simulador({"--porta", std::to_string(porta), "--quantidade", std::to_string(unidades), "--intervalo",
@@ -189,6 +191,7 @@ int main(int argc, char** argv) {
     fmt::print("rodada {} ({}): {:.0f} quadros/s ao broker ({} no cabecalho, {} no corpo)\n", k + 1, nome, taxa,
                comCabecalho - h0, comMembro - m0);
     if (k >= 0) (noCorpo ? taxasCorpo : taxasCabecalho).push_back(taxa);
+    if (k >= 0 && r % 2 == 1) razoesPares.push_back(taxasCorpo.back() > 0 ? taxasCabecalho.back() / taxasCorpo.back() : 0.0);
     kill(sim, SIGTERM);
     int st = 0;
     waitpid(sim, &st, 0);
@@ -203,6 +206,7 @@ int main(int argc, char** argv) {
   const double c = Mediana(taxasCabecalho), b = Mediana(taxasCorpo);
   fmt::print("MEDIANAS: cabecalho {:.0f} quadros/s, corpo {:.0f} quadros/s, cabecalho / corpo = {:.3f}\n", c, b,
              b > 0 ? c / b : 0.0);
+  fmt::print("RAZAO POR PAR (mediana de {} pares): cabecalho / corpo = {:.3f}\n", razoesPares.size(), Mediana(razoesPares));
   fim = true;
   leitor.join();
   servidor.Parar();
