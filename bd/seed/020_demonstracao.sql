@@ -1,8 +1,9 @@
-/* A small demonstration fleet: one company, one operation, two users, 100 vehicles each with
-   one tracker, all in one control group of the operation. Tracker serial numbers are N0000001 ..
+/* A small demonstration fleet: one customer company, one operation, two users, 100 vehicles each
+   with one tracker, all in one control group of the operation. Tracker serial numbers are N0000001 ..
    N0000100, a letter and seven digits as real units have (vehicle n has tracker n, plate NVD0001 ..
    NVD0100). The company takes its time zone from its map zones and its default (-3, GMT_DEFAULT),
-   so the device servers get a time-zone table for the fleet. User passwords are filled in by
+   so the device servers get a time-zone table for the fleet. Beside it, the operating company with
+   its administrator. User passwords are filled in by
    "database.sh seed" as salted hashes. Safe to run again: rows are matched by their code, and a
    unit's history bookkeeping row, once there, keeps what the store wrote in it. */
 UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, RAZAOSOCIAL, APELIDO, ATIVA, VISIBILIDADE, CODIGOPAIS,
@@ -26,6 +27,20 @@ UPDATE OR INSERT INTO USUARIOS (CODIGO, NOME, CODIGOEMPRESA, CODIGOTIPOUSUARIO, 
 UPDATE OR INSERT INTO USUARIOS (CODIGO, NOME, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO,
     VISUALIZA_MSG_SETORES, VISUALIZA_MSG_CHAT, VISUALIZA_ALARMES_VEICULOS)
   VALUES (2, 'OPERADOR', 1, 2, 'F', 'T', 'T', 'T') MATCHING (CODIGO);
+/* The operating company of a run (scripts/run.sh names it in PonteCliente's [ConsultaSQL]
+   EmpresaOperadora): the company that runs the installation, with its own administrator ADMNORVALE,
+   so the "Sistema" menu is theirs and not the demonstration customer's. Its codes (4000) are far
+   from the small ones the test suites give companies, types and users of their own. It runs no
+   fleet: on its operations' time (it has none), it stays out of the device servers' time-zone
+   table. */
+UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, RAZAOSOCIAL, APELIDO, ATIVA, VISIBILIDADE, CODIGOPAIS,
+    GMT_DEFAULT, USAR_GMT_OPERACAO, APAGADO)
+  VALUES (4000, 'NORVALE OPERADORA', 'Norvale Frota Operadora', 'NORVALE', 'T', 'T', 1, -3, 'T', 'F') MATCHING (CODIGO);
+UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO)
+  VALUES (4000, 'ADMINISTRADOR', 0, 4000, 'F') MATCHING (CODIGO);
+UPDATE OR INSERT INTO USUARIOS (CODIGO, NOME, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO,
+    VISUALIZA_MSG_SETORES, VISUALIZA_MSG_CHAT, VISUALIZA_ALARMES_VEICULOS)
+  VALUES (4000, 'ADMNORVALE', 4000, 4000, 'F', 'T', 'T', 'T') MATCHING (CODIGO);
 UPDATE OR INSERT INTO TIPOS_VEICULOS (CODIGO, DESCRICAO, APAGADO) VALUES (1, 'CAMINHAO', 'F') MATCHING (CODIGO);
 UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO)
   VALUES (1, 'FROTA DEMONSTRACAO', 1, 'F', 'F') MATCHING (CODIGO);
