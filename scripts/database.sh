@@ -153,12 +153,12 @@ seed_db() {
   fi
   # Only users without a password get one: running seed again changes nothing.
   local codigo hash
-  for codigo in 1 2; do  # each user its own salt
+  for codigo in 1 2 4000; do  # each user its own salt
     hash=$(head -1 "$pwfile" | hash_senha)
     printf "UPDATE USUARIOS SET SENHA = '%s' WHERE CODIGO = %d AND SENHA IS NULL;\nCOMMIT;\n" "$hash" "$codigo" |
       isql_on "$target" >/dev/null
   done
-  echo "seeded: $target (demonstration users ADMIN and OPERADOR, company DEMO, password in $pwfile)"
+  echo "seeded: $target (demonstration users ADMIN and OPERADOR of company DEMO, ADMNORVALE of the operating company NORVALE, password in $pwfile)"
 }
 
 # The screens' demonstration over a seeded database: its files in name order, the position history

@@ -77,6 +77,17 @@ definir_se_vazio() {
     { print }
     END { if (!feito) { if (!dentro) print s; print k "=" v } }' "$arq" > "$arq.novo" && mv "$arq.novo" "$arq"
 }
+# Same, whatever value the key holds.
+definir() {
+  local arq=$1 secao=$2 chave=$3 valor=$4
+  awk -v s="[$secao]" -v k="$chave" -v v="$valor" '
+    { l = $0; sub(/\r$/, "", l) }
+    l == s { print; dentro = 1; next }
+    l ~ /^\[/ { if (dentro && !feito) { print k "=" v; feito = 1 } dentro = 0 }
+    dentro && !feito && index(l, k "=") == 1 { print k "=" v; feito = 1; next }
+    { print }
+    END { if (!feito) { if (!dentro) print s; print k "=" v } }' "$arq" > "$arq.novo" && mv "$arq.novo" "$arq"
+}
 # The desktop client's settings folder: its server is the PonteCliente of this run (127.0.0.1 and
 # its [Servidor] PortaServer), and a new folder opens the login with the demonstration company
 # and user. Written once; the client adds its other settings itself.
@@ -238,6 +249,10 @@ C=$RUN/PonteCliente
 grep -qs 'USERID=NORVALE_CLIENTE;' "$C/PonteCliente.con" ||
   printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_CLIENTE;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
     "$BANCO" "$(head -1 var/firebird/norvale_cliente.password)" > "$C/PonteCliente.con"
+# The operating company, whose administrators have the "Sistema" menu: the seed's NORVALE (4000), so
+# the demonstration customer DEMO sees only its own menus; EMPRESA_OPERADORA=<code> names another.
+# Written at every start, since the server writes its default (1) into the file when it is missing.
+definir "$C/PonteCliente.dat" ConsultaSQL EmpresaOperadora "${EMPRESA_OPERADORA:-4000}"
 
 # The installed-services table the watchdog (supervisao/VigiaServicos) reads from its folder: one
 # section per service, its program and the folder it runs from.
@@ -332,4 +347,5 @@ echo "servers keep running; stop everything with: scripts/run.sh stop"
 preparar_cliente
 echo "desktop client: ${RUN_DIR:+RUN_DIR=$RUN }scripts/run.sh cliente"
 echo "  settings folder $CLIENTE (server 127.0.0.1:$porta_ponte)"
-echo "  log in with company DEMO, user ADMIN or OPERADOR; the password is in var/firebird/demo.password"
+echo "  log in with company DEMO, user ADMIN or OPERADOR (or company NORVALE, user ADMNORVALE, for the"
+echo "  \"Sistema\" menu); the password is in var/firebird/demo.password"

@@ -1,8 +1,9 @@
-/* A small demonstration fleet: one company, one operation, two users, 100 vehicles each with
-   one tracker, all in one control group of the operation. Tracker serial numbers are N0000001 ..
+/* A small demonstration fleet: one customer company, one operation, two users, 100 vehicles each
+   with one tracker, all in one control group of the operation. Tracker serial numbers are N0000001 ..
    N0000100, a letter and seven digits as real units have (vehicle n has tracker n, plate NVD0001 ..
    NVD0100). The company takes its time zone from its map zones and its default (-3, GMT_DEFAULT),
-   so the device servers get a time-zone table for the fleet. User passwords are filled in by
+   so the device servers get a time-zone table for the fleet. Beside it, the operating company with
+   its administrator. User passwords are filled in by
    "database.sh seed" as salted hashes. Safe to run again: rows are matched by their code, and a
    unit's history bookkeeping row, once there, keeps what the store wrote in it. */
 UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, RAZAOSOCIAL, APELIDO, ATIVA, VISIBILIDADE, CODIGOPAIS,
@@ -26,7 +27,24 @@ UPDATE OR INSERT INTO USUARIOS (CODIGO, NOME, CODIGOEMPRESA, CODIGOTIPOUSUARIO, 
 UPDATE OR INSERT INTO USUARIOS (CODIGO, NOME, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO,
     VISUALIZA_MSG_SETORES, VISUALIZA_MSG_CHAT, VISUALIZA_ALARMES_VEICULOS)
   VALUES (2, 'OPERADOR', 1, 2, 'F', 'T', 'T', 'T') MATCHING (CODIGO);
+/* The operating company of a run (scripts/run.sh names it in PonteCliente's [ConsultaSQL]
+   EmpresaOperadora): the company that runs the installation, with its own administrator ADMNORVALE,
+   so the "Sistema" menu is theirs and not the demonstration customer's. Its codes (4000) are far
+   from the small ones the test suites give companies, types and users of their own. It runs no
+   fleet: on its operations' time (it has none), it stays out of the device servers' time-zone
+   table. */
+UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, RAZAOSOCIAL, APELIDO, ATIVA, VISIBILIDADE, CODIGOPAIS,
+    GMT_DEFAULT, USAR_GMT_OPERACAO, APAGADO)
+  VALUES (4000, 'NORVALE OPERADORA', 'Norvale Frota Operadora', 'NORVALE', 'T', 'T', 1, -3, 'T', 'F') MATCHING (CODIGO);
+UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO)
+  VALUES (4000, 'ADMINISTRADOR', 0, 4000, 'F') MATCHING (CODIGO);
+UPDATE OR INSERT INTO USUARIOS (CODIGO, NOME, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO,
+    VISUALIZA_MSG_SETORES, VISUALIZA_MSG_CHAT, VISUALIZA_ALARMES_VEICULOS)
+  VALUES (4000, 'ADMNORVALE', 4000, 4000, 'F', 'T', 'T', 'T') MATCHING (CODIGO);
 UPDATE OR INSERT INTO TIPOS_VEICULOS (CODIGO, DESCRICAO, APAGADO) VALUES (1, 'CAMINHAO', 'F') MATCHING (CODIGO);
+/* The type's map icon (a 24x24 PNG of a collection truck), kept when an installation changed it. */
+UPDATE TIPOS_VEICULOS SET ICONE = x'89504E470D0A1A0A0000000D4948445200000018000000180806000000E0773DF8000000734944415478DA63601805A3802A40C446EE3F3998680B141A1CFE938387BE05445B4EA961AB2E7D40C1A316D03F0E069F05222222241B88AE077B510154848109151978F460964940C969D3A6C131884FB01C23560FCC7674C5F82C21590F4D7D80EC22644C8C05A4EA61204A1115F45005000035EC058980C822DD0000000049454E44AE426082'
+ WHERE CODIGO = 1 AND ICONE IS NULL;
 UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO)
   VALUES (1, 'FROTA DEMONSTRACAO', 1, 'F', 'F') MATCHING (CODIGO);
 UPDATE OR INSERT INTO LOTES (CODIGO, DESCRICAO, NUMEROLOTE, CODIGOTECNOLOGIA, CODIGOEMPRESA, APAGADO)
@@ -41,10 +59,17 @@ BEGIN
     UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO,
         STATUS_EQUIPAMENTO, APAGADO)
       VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F') MATCHING (CODIGO);
+    /* A collection truck's average consumption (km/l) and speed (km/h), which the route planner needs. */
     UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, MARCA, MODELO,
-        IDENTIFICADOR, MACRO2, APAGADO)
+        IDENTIFICADOR, MACRO2, CONSUMOMEDIO, VELOCIDADEMEDIA, APAGADO)
       VALUES (:I, 'DEMONSTRACAO ' || :I, 'NVD' || LPAD(:I, 4, '0'), 1, 1, 'NORVALE', 'DEMO',
-        LPAD(:I, 3, '0'), 'T', 'F') MATCHING (CODIGO);
+        LPAD(:I, 3, '0'), 'T', 2.5, 25, 'F') MATCHING (CODIGO);
+    /* The odometer's calibration factor from before the first position, which the fleet statistics
+       need: the demonstration units count metres, 1,000 to the kilometre. A vehicle that already
+       has one keeps it. */
+    IF (NOT EXISTS (SELECT 1 FROM VEICULOS_FATORCALIBRAGEM WHERE CODIGOVEICULO = :I)) THEN
+      INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA)
+        VALUES ((SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM VEICULOS_FATORCALIBRAGEM), :I, 1000, TIMESTAMP '2024-01-01 00:00:00');
     UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO,
         DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS)
       VALUES (:I, :I, :I, 'RASTREADOR', TIMESTAMP '2024-01-01 00:00:00', 'F', 0) MATCHING (CODIGO);
@@ -79,6 +104,7 @@ BEGIN
         UNION ALL SELECT 'GEN_DISPOSITIVOS', 'DISPOSITIVOS' FROM RDB$DATABASE
         UNION ALL SELECT 'GEN_VEICULOS', 'VEICULOS' FROM RDB$DATABASE
         UNION ALL SELECT 'GEN_VEICULOS_DISPOSITIVOS', 'VEICULOS_DISPOSITIVOS' FROM RDB$DATABASE
+        UNION ALL SELECT 'GEN_VEICULOS_FATORCALIBRAGEM', 'VEICULOS_FATORCALIBRAGEM' FROM RDB$DATABASE
         UNION ALL SELECT 'GEN_PAISES', 'PAISES' FROM RDB$DATABASE
         UNION ALL SELECT 'GEN_GRUPOSCONTROLE', 'GRUPOSCONTROLE' FROM RDB$DATABASE
         UNION ALL SELECT 'GEN_GRUPOSCONTROLE_VEICULOS', 'GRUPOSCONTROLE_VEICULOS' FROM RDB$DATABASE

@@ -216,6 +216,32 @@ TEST_F(Demonstracao, TipoPessoaPorUmaLetra) {
   EXPECT_EQ(v[3], "0");
 }
 
+// Every demonstration vehicle has what the screens ask of it: a calibration factor from before its
+// first position (fleet statistics), average consumption and speed (route planner), and a type
+// with a PNG map icon (fleet map). The operating company is not the demonstration customer and
+// has an administrator of its own with a password.
+TEST_F(Demonstracao, FrotaComOQueAsTelasPedem) {
+  const auto v = Valores({
+      "SELECT COUNT(*) FROM VEICULOS V WHERE V.CODIGOEMPRESA = 1 AND V.PLACA STARTING WITH 'NVD' AND NOT EXISTS "
+      "(SELECT 1 FROM VEICULOS_FATORCALIBRAGEM F WHERE F.CODIGOVEICULO = V.CODIGO AND F.FATORCALIBRAGEM > 0 AND "
+      "F.DATAHORA <= TIMESTAMP '2024-01-01 00:00:00')",
+      "SELECT COUNT(*) FROM VEICULOS V WHERE V.CODIGOEMPRESA = 1 AND V.PLACA STARTING WITH 'NVD' AND "
+      "(COALESCE(V.CONSUMOMEDIO, 0) <= 0 OR COALESCE(V.VELOCIDADEMEDIA, 0) <= 0)",
+      "SELECT COUNT(*) FROM VEICULOS V LEFT JOIN TIPOS_VEICULOS T ON T.CODIGO = V.CODIGOTIPO WHERE V.CODIGOEMPRESA = "
+      "1 AND V.PLACA STARTING WITH 'NVD' AND (T.ICONE IS NULL OR CAST(SUBSTRING(T.ICONE FROM 1 FOR 8) AS "
+      "VARCHAR(8) CHARACTER SET OCTETS) <> x'89504E470D0A1A0A')",
+      "SELECT COUNT(*) FROM VEICULOS WHERE CODIGOEMPRESA = 1 AND PLACA STARTING WITH 'NVD'",
+      "SELECT E.CODIGO FROM USUARIOS U JOIN EMPRESAS E ON E.CODIGO = U.CODIGOEMPRESA JOIN TIPOS_USUARIOS T ON "
+      "T.CODIGO = U.CODIGOTIPOUSUARIO WHERE E.APELIDO = 'NORVALE' AND U.NOME = 'ADMNORVALE' AND T.NIVEL_ACESSO = 0 AND "
+      "U.SENHA IS NOT NULL",
+  });
+  EXPECT_EQ(v[0], "0") << "vehicles without a calibration factor";
+  EXPECT_EQ(v[1], "0") << "vehicles without average consumption or speed";
+  EXPECT_EQ(v[2], "0") << "vehicles whose type has no PNG icon";
+  EXPECT_EQ(v[3], "100");
+  EXPECT_EQ(v[4], "4000") << "the operating company's administrator";
+}
+
 // The datasets the screens open on the demonstration answer rows for the company and its users.
 TEST_F(Demonstracao, DatasetsDasTelasTemLinhas) {
   const auto& cat = tabelas::Catalogo::Embutido();

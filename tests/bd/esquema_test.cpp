@@ -746,7 +746,7 @@ TEST(SementeBd, FrotaDeDemonstracaoRepetivelESenhasComSal) {
   ASSERT_GE(linhas.size(), 4u);
   EXPECT_EQ(linhas[0], "TIPOS 00,10,11,12,13,14,28,31,70");
   EXPECT_EQ(linhas[1], "FROTA 100");
-  EXPECT_EQ(linhas[2], "SENHAS 2");  // each user its own salt
+  EXPECT_EQ(linhas[2], "SENHAS 3");  // each user its own salt, the operating company's administrator too
   EXPECT_EQ(linhas[3], "GERADOR 100");
   ASSERT_GE(linhas.size(), 10u);
   EXPECT_EQ(linhas[4], "EMPRESAS_FUSO 1");

@@ -11,8 +11,8 @@ namespace {
 
 using namespace teste_cli;
 
-// Beside the demonstration company (1, "NORVALE DEMONSTRACAO"), a second company called "PALVOX"
-// with its own administrator.
+// Beside the demonstration company (1, "NORVALE DEMONSTRACAO") and the seed's operating company (4000,
+// "NORVALE"), a third company called "PALVOX" with its own administrator.
 class EmpresaOperadora : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_empresa_operadora"; }
@@ -72,6 +72,10 @@ TEST_F(EmpresaOperadora, SistemaPeloAjusteDoServidorNuncaPeloNome) {
       {0, "PALVOX", "ADMPALVOX", false},  // a company named "PALVOX" is not the operating one
       {9601, "PALVOX", "ADMPALVOX", true},
       {9601, "DEMO", "ADMIN", false},
+      // The seed's operating company, as a run names it: its administrator has "Sistema", the
+      // demonstration customer's does not.
+      {4000, "NORVALE", "ADMNORVALE", true},
+      {4000, "DEMO", "ADMIN", false},
   };
   for (const auto& c : casos) {
     if (c.operadora) NomearEmpresaOperadora(c.operadora);

@@ -158,6 +158,8 @@ TEST_F(SetoresDiaServidor, AtividadesDaCorridaPelaGeracaoDeMacrosDoVeiculo) {
     SCOPED_TRACE(macro2 ? "second generation" : "first generation");
     const std::string controle = macro2 ? "78" : "77";
     Executar(std::string("UPDATE VEICULOS SET MACRO2 = ") + (macro2 ? "'T'" : "'F'") + " WHERE CODIGO = 9");
+    // Without a calibration factor of its own (the demonstration's removed) the screen divides by 100.
+    Executar("DELETE FROM VEICULOS_FATORCALIBRAGEM WHERE CODIGOVEICULO = 9");
     Executar("DELETE FROM SETORES_REALIZADOS WHERE CODIGO = 71009");
     Executar(
         "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, DATA_EXECUCAO, "

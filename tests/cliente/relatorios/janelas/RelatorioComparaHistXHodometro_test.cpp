@@ -109,7 +109,8 @@ protected:
           "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 94) "
           "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
           // Vehicle 19: 10 pulses a kilometre; on 10/03/2009 125 pulses and one position, on 11/03
-          // 1,000 pulses and two positions 0.01 degree apart.
+          // 1,000 pulses and two positions 0.01 degree apart (the demonstration's own factor gives way).
+          "DELETE FROM VEICULOS_FATORCALIBRAGEM WHERE CODIGOVEICULO = 19 AND CODIGO <> 9401",
           "UPDATE OR INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES "
           "(9401, 19, 10, TIMESTAMP '2009-01-01 00:00:00') MATCHING (CODIGO)",
           "UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "

@@ -123,7 +123,8 @@ protected:
         "MATCHING (CODIGO)",
         // Vehicle 63: 10 pulses a kilometre, 1,000 km at pulse 0. Vehicle 64: 20 pulses a
         // kilometre, its only odometer row after the period (not computable); vehicle 65 without
-        // a factor.
+        // a factor. The demonstration's own factors of these vehicles give way to these.
+        "DELETE FROM VEICULOS_FATORCALIBRAGEM WHERE CODIGOVEICULO IN (63, 64) AND CODIGO NOT IN (9701, 9702)",
         "UPDATE OR INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES "
         "(9701, 63, 10, TIMESTAMP '2009-01-01 00:00:00') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES "

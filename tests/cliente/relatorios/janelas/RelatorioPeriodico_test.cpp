@@ -64,7 +64,9 @@ protected:
          {// ADMINISTRADOR keeps "Periódicos" (entry 97, code 177).
           std::string("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 97) "
                       "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)"),
-          // Vehicle 17: 10 pulses a kilometre, 1,000 km at pulse 0; vehicle 18 without calibration.
+          // Vehicle 17: 10 pulses a kilometre, 1,000 km at pulse 0; vehicle 18 without calibration
+          // (the demonstration's own factors of both give way).
+          std::string("DELETE FROM VEICULOS_FATORCALIBRAGEM WHERE CODIGOVEICULO IN (17, 18) AND CODIGO <> 9301"),
           std::string("UPDATE OR INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, "
                       "DATAHORA) VALUES (9301, 17, 10, TIMESTAMP '2009-01-01 00:00:00') MATCHING (CODIGO)"),
           std::string("UPDATE OR INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
