@@ -17,7 +17,7 @@
 
 #include "bench/cliente/bench_corredor_dados.h"
 #include "bench/comum/medidas.h"
-#include "cliente/setores/uQueimaCorredor.h"
+#include "cliente/rastreio/uQueimaCorredor.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 

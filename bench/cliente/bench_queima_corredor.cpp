@@ -1,4 +1,4 @@
-// The sector checks' corridor burn (cliente/setores/uQueimaCorredor.h): a track of 20,000 points
+// The sector checks' corridor burn (cliente/rastreio/uQueimaCorredor.h): a track of 20,000 points
 // over 5 routes of 2,000 pacman rows each, every route a table of its own as the checks read it,
 // beside the bare corridor tests of the same segment-candidate pairs in a plain loop (the pairs
 // found once before the clock starts), in the same run (see README.md). Prints both times and the
@@ -11,7 +11,7 @@
 
 #include "bench/cliente/bench_corredor_dados.h"
 #include "bench/comum/medidas.h"
-#include "cliente/setores/uQueimaCorredor.h"
+#include "cliente/rastreio/uQueimaCorredor.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 

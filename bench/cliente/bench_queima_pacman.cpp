@@ -11,7 +11,7 @@
 
 #include "bench/comum/medidas.h"
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
-#include "cliente/setores/uQueimaCorredor.h"
+#include "cliente/rastreio/uQueimaCorredor.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 

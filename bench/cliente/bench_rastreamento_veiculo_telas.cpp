@@ -32,7 +32,7 @@
 #include "bench/cliente/bench_paginas.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
-#include "cliente/setores/unPendenciasStatus.h"
+#include "cliente/rastreio/unPendenciasStatus.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "cliente/web/uPaginasWeb.h"

@@ -44,8 +44,8 @@
 #include "cliente/cadastros/clientes/uCadastroCliRefPonto.h"
 #endif
 #include "cliente/web/uPaginasWeb.h"
-#include "cliente/setores/unCalculoViagens.h"
-#include "cliente/setores/unSelecaoRastreamento.h"
+#include "cliente/rastreio/unCalculoViagens.h"
+#include "cliente/rastreio/unSelecaoRastreamento.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "componentes/norvale/NorvaleLogger.h"

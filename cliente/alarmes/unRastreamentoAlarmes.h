@@ -29,7 +29,7 @@
 
 #include "cliente/nucleo/uTelasRastreamento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
-#include "cliente/setores/unLocalizarVeiculos.h"
+#include "cliente/rastreio/unLocalizarVeiculos.h"
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "plataforma/tabelas/tabela.h"
 

@@ -23,7 +23,7 @@
 #include <fmt/format.h>
 
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/setores/unParametrosRastreamento.h"
+#include "cliente/rastreio/unParametrosRastreamento.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/excecoes.h"

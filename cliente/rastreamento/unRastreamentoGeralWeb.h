@@ -24,7 +24,7 @@
 #include "cliente/rastreamento/uFiltroRastreamento.h"
 #include "cliente/rastreamento/uSomAlarmeEvento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
-#include "cliente/setores/unLocalizarVeiculos.h"
+#include "cliente/rastreio/unLocalizarVeiculos.h"
 #include "cliente/web/modelo/unGoogle.h"
 
 class QComboBox;

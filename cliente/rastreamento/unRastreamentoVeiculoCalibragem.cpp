@@ -10,7 +10,7 @@
 #include "cliente/base/uSeguranca.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
-#include "cliente/setores/unCalculoViagens.h"
+#include "cliente/rastreio/unCalculoViagens.h"
 #include "cliente/web/correcao/unNomeCoordenadas.h"
 #include "cliente/web/correcao/unRelacionarAreaCorrecao.h"
 #include "cliente/web/uPaginaMapa.h"

@@ -15,9 +15,9 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
-#include "cliente/setores/unFiltrarHistorico.h"
-#include "cliente/setores/unParametrosRastreamento.h"
-#include "cliente/setores/uSessaoRastreamento.h"
+#include "cliente/rastreio/unFiltrarHistorico.h"
+#include "cliente/rastreio/unParametrosRastreamento.h"
+#include "cliente/rastreio/uSessaoRastreamento.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/ServidorDataBase_Intf.h"

@@ -27,7 +27,7 @@
 #include "cliente/rastreamento/unLocalizarPC.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
-#include "cliente/setores/unSelecaoRastreamento.h"
+#include "cliente/rastreio/unSelecaoRastreamento.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 
 class QColorDialog;

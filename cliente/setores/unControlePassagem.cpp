@@ -29,7 +29,7 @@
 #include "cliente/setores/gis/unGisVisualizarRotas.h"
 #include "cliente/setores/gis/unSelecionarSetores.h"
 #include "cliente/setores/unControlePassagemPeriodo.h"
-#include "cliente/setores/unSelecaoRastreamento.h"
+#include "cliente/rastreio/unSelecaoRastreamento.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uCorrecaoPagina.h"
 #include "cliente/web/uImpressaoPagina.h"

@@ -46,7 +46,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unChat.h"
 #include "cliente/setores/uIconeVeiculo.h"
-#include "cliente/setores/unColunasSelecaoRastreamento.h"
+#include "cliente/rastreio/unColunasSelecaoRastreamento.h"
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/unPesquisarSetor.h"
 #include "cliente/som/uSom.h"

@@ -35,7 +35,7 @@
 #include "cliente/cadastros/veiculos/unPeriodoNaoTelemetriaEdita.h"
 #include "cliente/cadastros/veiculos/unVeiculoGrupoCG.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/setores/unParametrosRastreamento.h"
+#include "cliente/rastreio/unParametrosRastreamento.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/base/datahora.h"

@@ -31,7 +31,7 @@
 #include "cliente/relatorios/operacionais/unRelatorioPreview.h"
 #include "cliente/relatorios/operacionais/uTurnosJanela.h"
 #include "cliente/relatorios/uRelatorio.h"
-#include "cliente/setores/unCalculoViagens.h"
+#include "cliente/rastreio/unCalculoViagens.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"

@@ -18,7 +18,7 @@
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/setores/unSelecaoRastreamento.h"
+#include "cliente/rastreio/unSelecaoRastreamento.h"
 #include "componentes/norvale/NorvaleLogger.h"
 
 namespace cliente {

@@ -29,7 +29,7 @@
 #include "cliente/setores/gis/unGisVisualizarRotas.h"
 #include "cliente/setores/gis/unInfoMacroSetor.h"
 #include "cliente/setores/gis/unSelecionarSetores.h"
-#include "cliente/setores/unCalculoViagens.h"
+#include "cliente/rastreio/unCalculoViagens.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uCorrecaoPagina.h"
 #include "cliente/web/uPaginaMapa.h"

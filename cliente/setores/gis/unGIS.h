@@ -23,7 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cliente/base/unFormSkin.h"
-#include "cliente/setores/uQueimaCorredor.h"
+#include "cliente/rastreio/uQueimaCorredor.h"
 #include "cliente/web/UMyExternal.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"

@@ -11,7 +11,7 @@
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/setores/unSelecaoRastreamento.h"
+#include "cliente/rastreio/unSelecaoRastreamento.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 
 namespace cliente {

@@ -23,8 +23,8 @@
 #include "cliente/som/uSom.h"
 #include "tests/cliente/rastreamento/suporte_som.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
-#include "cliente/setores/unColunasSelecaoRastreamento.h"
-#include "cliente/setores/unSelecaoRastreamento.h"
+#include "cliente/rastreio/unColunasSelecaoRastreamento.h"
+#include "cliente/rastreio/unSelecaoRastreamento.h"
 #include <QLineEdit>
 #include <QListWidget>
 #include "plataforma/tabelas/tabela.h"

@@ -3,7 +3,7 @@
 // of the operation's stop settings, and the contract entry points.
 #include <gtest/gtest.h>
 
-#include "cliente/setores/unCalculoViagens.h"
+#include "cliente/rastreio/unCalculoViagens.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "cliente/base/ModeloTabela.h"
-#include "cliente/setores/unColunasSelecaoRastreamento.h"
+#include "cliente/rastreio/unColunasSelecaoRastreamento.h"
 
 namespace {
 

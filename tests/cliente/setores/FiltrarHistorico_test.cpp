@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "cliente/setores/unFiltrarHistorico.h"
+#include "cliente/rastreio/unFiltrarHistorico.h"
 #include "cliente/web/correcao/unNomeCoordenadas.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"

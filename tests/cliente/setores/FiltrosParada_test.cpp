@@ -7,7 +7,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
-#include "cliente/setores/unFiltrarHistorico.h"
+#include "cliente/rastreio/unFiltrarHistorico.h"
 #include "tests/cliente/base/qt_suporte.h"
 
 using namespace cliente::setores;

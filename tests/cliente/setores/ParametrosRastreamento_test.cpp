@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "cliente/base/uTiposParametrosComandoDispositivo.h"
-#include "cliente/setores/unParametrosRastreamento.h"
+#include "cliente/rastreio/unParametrosRastreamento.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/excecoes.h"
 #include "tests/cliente/base/qt_suporte.h"

@@ -14,9 +14,9 @@
 #include <fmt/format.h>
 
 #include "cliente/base/uVirtualTable.h"
-#include "cliente/setores/unLocalizarVeiculos.h"
-#include "cliente/setores/unPendenciasStatus.h"
-#include "cliente/setores/unVerificarCumprimentoSetor.h"
+#include "cliente/rastreio/unLocalizarVeiculos.h"
+#include "cliente/rastreio/unPendenciasStatus.h"
+#include "cliente/rastreio/unVerificarCumprimentoSetor.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/base/qt_suporte.h"

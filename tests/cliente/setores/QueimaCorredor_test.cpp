@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cliente/setores/uQueimaCorredor.h"
+#include "cliente/rastreio/uQueimaCorredor.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 

@@ -31,7 +31,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unChat.h"
 #include "cliente/setores/gis/unGisVisualizarRotas.h"
-#include "cliente/setores/unFiltrarHistorico.h"
+#include "cliente/rastreio/unFiltrarHistorico.h"
 #include "cliente/setores/unRastreamentoSetor.h"
 #include "cliente/setores/unRastreamentoSetores.h"
 #include "cliente/web/uPaginaMapa.h"

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "cliente/base/ModeloTabela.h"
-#include "cliente/setores/unSelecaoRastreamento.h"
+#include "cliente/rastreio/unSelecaoRastreamento.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
-#include "cliente/setores/uQueimaCorredor.h"
+#include "cliente/rastreio/uQueimaCorredor.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/formatos.h"

@@ -1,4 +1,4 @@
-#include "cliente/setores/unVerificarCumprimentoSetor.h"
+#include "cliente/rastreio/unVerificarCumprimentoSetor.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

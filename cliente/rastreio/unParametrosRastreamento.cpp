@@ -1,4 +1,4 @@
-#include "cliente/setores/unParametrosRastreamento.h"
+#include "cliente/rastreio/unParametrosRastreamento.h"
 
 #include <QComboBox>
 #include <QGroupBox>

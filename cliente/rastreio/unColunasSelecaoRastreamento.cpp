@@ -1,4 +1,4 @@
-#include "cliente/setores/unColunasSelecaoRastreamento.h"
+#include "cliente/rastreio/unColunasSelecaoRastreamento.h"
 
 #include "plataforma/tabelas/valor.h"
 

@@ -1,4 +1,4 @@
-#include "cliente/setores/unPendenciasStatus.h"
+#include "cliente/rastreio/unPendenciasStatus.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

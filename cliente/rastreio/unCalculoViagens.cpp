@@ -1,4 +1,4 @@
-#include "cliente/setores/unCalculoViagens.h"
+#include "cliente/rastreio/unCalculoViagens.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "cliente/setores/uQueimaCorredor.h"
+#include "cliente/rastreio/uQueimaCorredor.h"
 
 #include <algorithm>
 #include <cmath>

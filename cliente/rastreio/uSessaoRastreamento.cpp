@@ -1,4 +1,4 @@
-#include "cliente/setores/uSessaoRastreamento.h"
+#include "cliente/rastreio/uSessaoRastreamento.h"
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/config/ini.h"

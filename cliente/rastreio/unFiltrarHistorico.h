@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "cliente/base/unFormSkin.h"
-#include "cliente/setores/uSessaoRastreamento.h"
+#include "cliente/rastreio/uSessaoRastreamento.h"
 #include "plataforma/base/datahora.h"
 
 class QButtonGroup;

@@ -1,4 +1,4 @@
-#include "cliente/setores/unSelecaoRastreamento.h"
+#include "cliente/rastreio/unSelecaoRastreamento.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +23,7 @@
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uTiposParametrosComandoDispositivo.h"
-#include "cliente/setores/unFiltrarHistorico.h"
+#include "cliente/rastreio/unFiltrarHistorico.h"
 #include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/filtro.h"
 #include "plataforma/tabelas/tabela.h"

@@ -1,4 +1,4 @@
-#include "cliente/setores/unFiltrarHistorico.h"
+#include "cliente/rastreio/unFiltrarHistorico.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

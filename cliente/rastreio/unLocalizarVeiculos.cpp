@@ -1,4 +1,4 @@
-#include "cliente/setores/unLocalizarVeiculos.h"
+#include "cliente/rastreio/unLocalizarVeiculos.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
