@@ -549,7 +549,8 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
   // With the option off: no alert, no sound. The alerts of the rounds above are placed and go on
   // the event loop's turns (reading the operations again waits for the server with it turning):
   // once they went, the round leaves no alert window behind, placed or waiting to be.
-  EXPECT_TRUE(teste_cliente::Aguardar([&] { return geral->findChildren<cliente::alarmes::TfrmAlertaAlarme*>().empty(); }));
+  EXPECT_TRUE(
+      teste_cliente::Aguardar([&] { return geral->findChildren<cliente::alarmes::TfrmAlertaAlarme*>().empty(); }));
   dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
   alarme();
   EXPECT_EQ(tocados.size(), 5u);
@@ -589,11 +590,10 @@ TEST_F(TelaRastreamentoGeral, DadosDeOperacaoAlteradosRefazemOFiltro) {
   for (int i = 1; i < itens->rowCount(); ++i)
     itens->item(i)->setCheckState(itens->item(i)->data().toInt() == operacao ? Qt::Checked : Qt::Unchecked);
   geral->btnFiltrar->click();
-  const int linhasFiltradas = static_cast<int>(std::count_if(geral->Linhas().begin(), geral->Linhas().end(),
-                                                              [&](const auto& v) { return v.CodigoOperacao == operacao; }));
-  ASSERT_TRUE(teste_cliente::Aguardar([&] {
-    return geral->grbVeiculos->title() == QStringLiteral("Visualizando %1 Veículos").arg(linhasFiltradas);
-  }));
+  const int linhasFiltradas = static_cast<int>(std::count_if(
+      geral->Linhas().begin(), geral->Linhas().end(), [&](const auto& v) { return v.CodigoOperacao == operacao; }));
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] { return geral->grbVeiculos->title() == QStringLiteral("Visualizando %1 Veículos").arg(linhasFiltradas); }));
   ASSERT_EQ(geral->grdVeiculos->rowCount(), linhasFiltradas);
 
   // The server's operations read the rename once their loader took it; the push goes to this
