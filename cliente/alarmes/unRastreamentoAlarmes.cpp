@@ -739,10 +739,7 @@ void TfrmRastreamentoAlarmes::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos
         Log("Alarme deletado - qryRastreamentoAlarmes");
         BaixarGrupo(f->CodigoAlarmeEvento, f->CodigoVeiculo, 1);
         BaixarVeiculo(f->CodigoVeiculo, 1);
-        // A finished alarm of the mass-treatment list leaves it too.
-        if (qryAlarmesPendentesVeiculo.Ativa() &&
-            qryAlarmesPendentesVeiculo.Localizar("CODIGO", {Valor(static_cast<long long>(f->CodigoAlarmeVeiculo))}))
-          qryAlarmesPendentesVeiculo.Excluir();
+        RetirarDaListaDoVeiculo(f->CodigoAlarmeVeiculo);
       }
     }
   } catch (const std::exception& e) {
@@ -764,11 +761,39 @@ void TfrmRastreamentoAlarmes::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos
   aguarde->deleteLater();
 }
 
-void TfrmRastreamentoAlarmes::ReabrirAlarmes() {
+void TfrmRastreamentoAlarmes::ReabrirAlarmes(const std::vector<int64_t>& Finalizados) {
   for (tabelas::Tabela* t : {&qryAlarmesVeiculos, &qryRastreamentoAlarmes, &qryRastreamentoAlarmesAgrupado})
     t->Reabrir();
-  for (ModeloTabela* m : {mAgrupado_.get(), mAlarmes_.get()}) m->Recarregar();
+  for (const int64_t codigo : Finalizados) RetirarAlarme(codigo);
+  for (ModeloTabela* m : {mAgrupado_.get(), mAlarmes_.get(), mPendentesVeiculo_.get()}) m->Recarregar();
   AtualizarTitulo();
+}
+
+bool TfrmRastreamentoAlarmes::RetirarAlarme(int64_t codigo) {
+  if (!qryRastreamentoAlarmes.Ativa()) return false;
+  const std::string filtro = qryRastreamentoAlarmes.Filtro();
+  const bool filtrado = qryRastreamentoAlarmes.Filtrado();
+  qryRastreamentoAlarmes.DefinirFiltrado(false);
+  const bool listado = qryRastreamentoAlarmes.Localizar("CODIGO", {Valor(static_cast<long long>(codigo))});
+  if (listado) {
+    const int evento = static_cast<int>(Inteiro(qryRastreamentoAlarmes, "CODIGOALARMEEVENTO"));
+    const int veiculo = static_cast<int>(Inteiro(qryRastreamentoAlarmes, "CODIGOVEICULO"));
+    qryRastreamentoAlarmes.Excluir();
+    Log("Alarme deletado - qryRastreamentoAlarmes");
+    BaixarGrupo(evento, veiculo, 1);
+    BaixarVeiculo(veiculo, 1);
+    RetirarDaListaDoVeiculo(codigo);
+  }
+  qryRastreamentoAlarmes.DefinirFiltro(filtro);
+  qryRastreamentoAlarmes.DefinirFiltrado(filtrado);
+  return listado;
+}
+
+void TfrmRastreamentoAlarmes::RetirarDaListaDoVeiculo(int64_t codigo) {
+  // A finished alarm of the mass-treatment list leaves it too.
+  if (qryAlarmesPendentesVeiculo.Ativa() &&
+      qryAlarmesPendentesVeiculo.Localizar("CODIGO", {Valor(static_cast<long long>(codigo))}))
+    qryAlarmesPendentesVeiculo.Excluir();
 }
 
 void TfrmRastreamentoAlarmes::BaixarGrupo(int evento, int veiculo, int quantidade) {

@@ -135,8 +135,9 @@ public:
   // ---- the pump's alarm receiver
   void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override;
   // The vehicles', the single and the grouped lists read again, in that order, each with its
-  // parameters, order and filter (alarms finalised on another screen).
-  void ReabrirAlarmes() override;
+  // parameters, order and filter (alarms finalised on another screen); the finalised alarms
+  // named are then taken off them, as a pushed round's finalised alarms are.
+  void ReabrirAlarmes(const std::vector<int64_t>& Finalizados = {}) override;
 
   // ---- the list
   void AtualizarTitulo();
@@ -282,6 +283,10 @@ private:
   // The grouping columns of the list by the selected alarm's grouping names.
   void AjustarAgrupamentos();
   // Rows, groups and counters after a finish the server confirmed.
+  // A finalised alarm off the single list, its group's and its vehicle's counts and the
+  // mass-treatment list; the single list unfiltered. False when it is not listed.
+  bool RetirarAlarme(int64_t codigo);
+  void RetirarDaListaDoVeiculo(int64_t codigo);
   void BaixarGrupo(int evento, int veiculo, int quantidade);
   void BaixarVeiculo(int veiculo, int quantidade);
   // Sends a finishing call and waits for it; false (its message shown) when refused or silent.

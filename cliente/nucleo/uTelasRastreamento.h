@@ -62,8 +62,9 @@ class IRecebedorMonitorAlarmes {
 public:
   virtual ~IRecebedorMonitorAlarmes() = default;
   virtual void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) = 0;
-  // Alarms finalised on another screen: the monitor reads its lists again.
-  virtual void ReabrirAlarmes() {}
+  // Alarms finalised on another screen: the monitor reads its lists again and leaves out the ones
+  // named (the server finishes them after the call, so a read at once may still find them).
+  virtual void ReabrirAlarmes(const std::vector<int64_t>& Finalizados = {}) {}
 };
 
 // The forecast screens.

@@ -939,11 +939,48 @@ void TfrmRastreamentoGeralWeb::cmbFiltrarPorChange() {
 }
 
 void TfrmRastreamentoGeralWeb::RecarregarOperacoes() {
-  // Changed operation data: the operations' sounds read again. The filter's list is not rebuilt
-  // here yet: rebuilding it from the operations read again left the alerts of earlier rounds on
-  // screen after the user turned alerts off.
+  // Changed operation data: the operations and groups again from the server, their sounds, and
+  // the filter's list rebuilt from them with "TODOS" and every entry ticked. The list keeps the
+  // filter's mode: operation codes read as control groups would filter the wrong vehicles. What
+  // the grid and the map show stays as the last "Filtrar" left it, until the user filters again.
   Log("RecarregarOperacoes");
+  if (!CarregarOperacoesEGrupos()) return;
   CarregarOperacoesSom();
+  const bool grupos = ModoFiltro() == rastreamento::TModoFiltro::GruposControle;
+  {
+    QSignalBlocker bloqueio(itensOperacoes_);
+    cmbOperacoes->setEnabled(false);
+    itensOperacoes_->clear();
+    const auto item = [this](const QString& texto, int codigo, bool marcado) {
+      auto* i = new QStandardItem(texto);
+      i->setCheckable(true);
+      i->setData(codigo);
+      i->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+      itensOperacoes_->appendRow(i);
+    };
+    item(QStringLiteral("TODOS"), 0, true);
+    const auto adicionar = [&](int codigo, const std::string& descricao) {
+      if (std::any_of(linhas_.begin(), linhas_.end(),
+                      [&](const TLinhaVeiculo& l) { return (grupos ? l.CodigoGrupo : l.CodigoOperacao) == codigo; }))
+        item(QString::fromStdString(descricao), codigo, false);
+    };
+    if (grupos && GruposControle)
+      for (int i = 0; i < GruposControle->GetCount(); ++i)
+        adicionar(GruposControle->GetItems(i)->Codigo, GruposControle->GetItems(i)->Descricao);
+    if (!grupos && Operacoes)
+      for (int i = 0; i < Operacoes->GetCount(); ++i)
+        adicionar(Operacoes->GetItems(i)->Codigo, Operacoes->GetItems(i)->Descricao);
+    TodosMarcados = false;
+    cmbOperacoes->setCurrentIndex(0);
+  }
+  cmbOperacoesClick();
+  cmbOperacoes->setEnabled(true);
+  // The rows carry the operation's name as the grid shows it: a renamed operation shows there too.
+  if (Operacoes)
+    for (TLinhaVeiculo& l : linhas_)
+      for (int i = 0; i < Operacoes->GetCount(); ++i)
+        if (Operacoes->GetItems(i)->Codigo == l.CodigoOperacao) l.Operacao = Operacoes->GetItems(i)->Descricao;
+  PlotarVtbVeiculos();
 }
 
 void TfrmRastreamentoGeralWeb::cmbOperacoesClick() {

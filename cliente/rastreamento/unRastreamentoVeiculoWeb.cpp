@@ -545,14 +545,16 @@ void TfrmRastreamentoVeiculoWeb::AvisarTratamentoOutrasTelas(bool emTratamento) 
     dm_.TelasRastreamento.Setores->AtualizarAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao, emTratamento);
 }
 
-void TfrmRastreamentoVeiculoWeb::AvisarFinalizacaoOutrasTelas(int64_t restantes) {
+void TfrmRastreamentoVeiculoWeb::AvisarFinalizacaoOutrasTelas(int64_t restantes,
+                                                              const std::vector<int64_t>& finalizados) {
   // The sector screen's row takes the count left here and the alarm monitor lists the finalised
-  // ones no more, without either being opened again.
+  // ones no more, without either being opened again: both are told what was finalised, since the
+  // server finishes the alarms after the call and a read at once may still find them.
   try {
     if (dm_.TelaRastreamentoSetoresAberta && dm_.TelasRastreamento.Setores)
       dm_.TelasRastreamento.Setores->AtualizarTotalAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao, restantes);
     if (dm_.TelaRastreamentoAlarmesAberta && dm_.TelasRastreamento.Alarmes)
-      dm_.TelasRastreamento.Alarmes->ReabrirAlarmes();
+      dm_.TelasRastreamento.Alarmes->ReabrirAlarmes(finalizados);
   } catch (const std::exception& e) {
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.AvisarFinalizacaoOutrasTelas", false);
   }
@@ -739,7 +741,7 @@ void TfrmRastreamentoVeiculoWeb::actTratarAlarmeExecute() {
     // The alarms left are all held in treatment: none pending.
     if (TfrmRastreamentoGeralWeb* frota = Frota())
       frota->AtualizarAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao, 0, TotalAlarmes);
-    AvisarFinalizacaoOutrasTelas(TotalAlarmes);
+    AvisarFinalizacaoOutrasTelas(TotalAlarmes, {codigo});
     if (qryAlarmes && qryAlarmes->Ativa()) {
       if (qryAlarmes->Vazia()) EsconderAbaAlarmes();
       CodigoAlarmeSelecionado = qryAlarmes->Vazia() ? 0 : Inteiro(*qryAlarmes, "CODIGO");
@@ -773,6 +775,7 @@ void TfrmRastreamentoVeiculoWeb::actTratarTodosAlarmesExecute() {
     const int total = lista.QuantidadeRegistros();
     espera.Mostrar(total);
     int feitos = 0;
+    std::vector<int64_t> finalizados;
     sdb::ListaAvisoNovosAlarmes lote;
     for (lista.Primeiro(); !lista.Eof();) {
       auto& a = lote.Add();
@@ -794,6 +797,7 @@ void TfrmRastreamentoVeiculoWeb::actTratarTodosAlarmesExecute() {
         if (OnLoteAlarmes) OnLoteAlarmes(lote.GetCount(), mensagem);
         dm_.ServidorAlarme().FinalizarTodosAlarmes(d.toStdString(), o.toStdString(), &lote,
                                                    StatusTratamentoAlarme.toStdString());
+        for (int k = 0; k < lote.GetCount(); ++k) finalizados.push_back(lote.GetItems(k)->CodigoAlarmeVeiculo);
         AtualizarTotalAlarmes(total - feitos);
         lote.Clear();
       }
@@ -810,7 +814,7 @@ void TfrmRastreamentoVeiculoWeb::actTratarTodosAlarmesExecute() {
     grdAlarmesPendentes->setRowCount(0);
     EsconderAbaAlarmes();
     if (TfrmRastreamentoGeralWeb* frota = Frota()) frota->AtualizarAlarmesVeiculo(CodigoVeiculo_, CodigoOperacao, 0, 0);
-    AvisarFinalizacaoOutrasTelas(0);
+    AvisarFinalizacaoOutrasTelas(0, finalizados);
   } catch (const std::exception& e) {
     actTratarTodosAlarmes->setEnabled(true);
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.actFinalizarTodosAlarmesExecute", false);

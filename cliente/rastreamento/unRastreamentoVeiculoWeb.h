@@ -561,7 +561,7 @@ private:
   TfrmRastreamentoGeralWeb* Frota() const;
   // Entering or leaving treatment, and a finalisation, told to the sector screen and the monitor.
   void AvisarTratamentoOutrasTelas(bool emTratamento);
-  void AvisarFinalizacaoOutrasTelas(int64_t restantes);
+  void AvisarFinalizacaoOutrasTelas(int64_t restantes, const std::vector<int64_t>& finalizados);
 
   bool ativado_ = false;
   bool registrado_ = false;

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -78,6 +79,7 @@ protected:
       if (auto* t = qobject_cast<TfrmRastreamentoVeiculoWeb*>(w)) telas.emplace_back(t);
     for (auto& t : telas) delete t.data();
     geral.reset();
+    if (dm) dm->DefinirBombaEventos(nullptr);
     if (!alarmes.empty()) Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO IN (" + alarmes + ")");
     Nucleo::TearDown();
     principal.reset();
@@ -248,9 +250,11 @@ TEST_F(TelaRastreamentoVeiculo, AbertaDaFrotaCentradaNaUltimaPosicao) {
   Posicao(codigo, unidade, -25.5, -49.3, agora + 1.0 / 24);
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosVeiculo")["lat"].toDouble() == -25.5; }));
   // The open flag stays while another vehicle screen is open.
-  int outro = 0;
+  int outro = 0, unidadeOutro = 0;
+  double dataOutro = 0;
   for (const auto& o : geral->Linhas())
-    if (o.Codigo != codigo) outro = o.Codigo;
+    if (o.Codigo != codigo && o.Latitude != 0 && o.DataHora != 0)
+      outro = o.Codigo, unidadeOutro = o.CodigoAVL, dataOutro = o.DataHora;
   ASSERT_NE(outro, 0);
   TfrmRastreamentoVeiculoWeb* t2 = AbrirVeiculo(outro);
   ASSERT_NE(t2, nullptr);
@@ -270,9 +274,11 @@ TEST_F(TelaRastreamentoVeiculo, FecharAFrotaPerguntaEFechaAsTelasDosVeiculos) {
   const auto* l = Linha7();
   ASSERT_NE(l, nullptr);
   const int codigo = l->Codigo, unidade = l->CodigoAVL;
-  int outro = 0;
+  int outro = 0, unidadeOutro = 0;
+  double dataOutro = 0;
   for (const auto& o : geral->Linhas())
-    if (o.Codigo != codigo) outro = o.Codigo;
+    if (o.Codigo != codigo && o.Latitude != 0 && o.DataHora != 0)
+      outro = o.Codigo, unidadeOutro = o.CodigoAVL, dataOutro = o.DataHora;
   ASSERT_NE(outro, 0);
   TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(codigo);
   TfrmRastreamentoVeiculoWeb* t2 = AbrirVeiculo(outro);
@@ -291,6 +297,29 @@ TEST_F(TelaRastreamentoVeiculo, FecharAFrotaPerguntaEFechaAsTelasDosVeiculos) {
   EXPECT_EQ(dm->TelasRastreamento.Veiculos.size(), 2u);
   Posicao(codigo, unidade, -25.61, -49.11, l->DataHora + 1);
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosVeiculo")["lat"].toDouble() == -25.61; }));
+  // The session still takes the tracking events: positions the server pushes move both vehicle
+  // screens' markers.
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  {
+    TipoGeoReferenciamento_Intf::ListaPontoPeriodico lista;
+    for (const auto& [veiculo, avl, lat, quando] : {std::tuple{codigo, unidade, -25.62, l->DataHora + 2},
+                                                    std::tuple{outro, unidadeOutro, -25.63, dataOutro + 2}}) {
+      auto& p = lista.Add();
+      p.CodigoVeiculo = veiculo;
+      p.CodigoAVL = avl;
+      p.Latitude = static_cast<int32_t>(std::lround(lat * 1e6));
+      p.Longitude = static_cast<int32_t>(std::lround(-49.11 * 1e6));
+      p.DataHora = quando;
+    }
+    ponte->Dm().InformarNovosPeriodicos(lista);
+  }
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        return Pagina(t, "dadosVeiculo")["lat"].toDouble() == -25.62 &&
+               Pagina(t2, "dadosVeiculo")["lat"].toDouble() == -25.63;
+      },
+      60s))
+      << "client events delivered: " << dm->EventosEntregues();
   {
     teste_cliente::TRespondedor respondedor({"&Sim"});
     geral->close();

@@ -19,7 +19,9 @@
 
 #include "cliente/base/unFormSkin.h"
 #include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+#include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "cliente/som/uSom.h"
 #include "tests/cliente/rastreamento/suporte_som.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
@@ -277,6 +279,7 @@ protected:
   }
   void TearDown() override {
     geral.reset();
+    if (dm) dm->DefinirBombaEventos(nullptr);
     if (!alarmes.empty()) Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO IN (" + alarmes + ")");
     TelaRastreamentoWeb::TearDown();
   }
@@ -543,11 +546,16 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
   EXPECT_EQ(tocados[3], QByteArray("\x50\x60\x70\x80", 4));
   EXPECT_EQ(tocados[4], cliente::som::LerWav(cliente::som::SomAlarme())->Pcm);
 
-  // With the option off: no alert, no sound.
+  // With the option off: no alert, no sound. The alerts of the rounds above are placed and go on
+  // the event loop's turns (reading the operations again waits for the server with it turning):
+  // once they went, the round leaves no alert window behind, placed or waiting to be.
+  EXPECT_TRUE(
+      teste_cliente::Aguardar([&] { return geral->findChildren<cliente::alarmes::TfrmAlertaAlarme*>().empty(); }));
   dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
   alarme();
   EXPECT_EQ(tocados.size(), 5u);
   EXPECT_EQ(alerta(), nullptr);
+  EXPECT_TRUE(geral->findChildren<cliente::alarmes::TfrmAlertaAlarme*>().empty());
 
   for (const auto& [e, como] : {std::pair{evento, antes}, std::pair{outro, antesOutro}}) {
     const auto barra = como.find('|');
@@ -558,6 +566,66 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
              " WHERE CODIGO = " + e);
   }
   cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 15s;
+}
+
+TEST_F(TelaRastreamentoGeral, DadosDeOperacaoAlteradosRefazemOFiltro) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  auto* itens = qobject_cast<QStandardItemModel*>(geral->cmbOperacoes->model());
+  ASSERT_NE(itens, nullptr);
+  const auto l = ComMarcador();
+  const int operacao = l.CodigoOperacao;
+  ASSERT_NE(operacao, 0);
+  const auto textoDe = [&](int codigo) {
+    for (int i = 1; i < itens->rowCount(); ++i)
+      if (itens->item(i)->data().toInt() == codigo) return itens->item(i)->text();
+    return QString();
+  };
+  const std::string nome = Texto("SELECT DESCRICAO FROM OPERACOES WHERE CODIGO = " + std::to_string(operacao));
+  ASSERT_EQ(textoDe(operacao).toStdString(), nome);
+  auto sessao = ponte->Dm().ServidorRemoto()->Sessoes().Procurar(dm->CanalTCP_DB().ClientId(), false);
+  ASSERT_TRUE(sessao);
+  // The filter narrowed to the operation: after the change the list has every entry ticked, and
+  // the grid keeps what "Filtrar" left.
+  for (int i = 1; i < itens->rowCount(); ++i)
+    itens->item(i)->setCheckState(itens->item(i)->data().toInt() == operacao ? Qt::Checked : Qt::Unchecked);
+  geral->btnFiltrar->click();
+  const int linhasFiltradas = static_cast<int>(std::count_if(
+      geral->Linhas().begin(), geral->Linhas().end(), [&](const auto& v) { return v.CodigoOperacao == operacao; }));
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] { return geral->grbVeiculos->title() == QStringLiteral("Visualizando %1 Veículos").arg(linhasFiltradas); }));
+  ASSERT_EQ(geral->grdVeiculos->rowCount(), linhasFiltradas);
+
+  // The server's operations read the rename once their loader took it; the push goes to this
+  // session as the server's event writer sends it, again until the list shows the new name.
+  const auto renomear = [&](const std::string& para) {
+    Executar("UPDATE OPERACOES SET DESCRICAO = '" + para + "' WHERE CODIGO = " + std::to_string(operacao));
+    ponte->Dm().AlterouOperacao(operacao);
+    return teste::Esperar(
+        [&] {
+          ServidorDataBase_Intf::TEventosRastreamento_Writer w(ponte->Dm().ServidorRemoto()->Eventos());
+          w.SessionList = {sessao->Id()};
+          w.AoAlterarDadosOperacao("");
+          return teste_cliente::Aguardar([&] { return textoDe(operacao).toStdString() == para; }, 5s);
+        },
+        60s);
+  };
+  const bool renomeada = renomear("COLETA RENOMEADA");
+  EXPECT_TRUE(renomeada) << textoDe(operacao).toStdString();
+  if (renomeada) {
+    EXPECT_EQ(itens->item(0)->text(), "TODOS");
+    for (int i = 0; i < itens->rowCount(); ++i)
+      EXPECT_EQ(itens->item(i)->checkState(), Qt::Checked) << itens->item(i)->text().toStdString();
+    EXPECT_EQ(geral->grdVeiculos->rowCount(), linhasFiltradas);
+    EXPECT_EQ(Celula(l.Codigo, "Operação"), "COLETA RENOMEADA");
+    // The list's entries: the operations that have vehicles on the screen, each once.
+    std::set<int> naLista, comVeiculos;
+    for (int i = 1; i < itens->rowCount(); ++i) EXPECT_TRUE(naLista.insert(itens->item(i)->data().toInt()).second);
+    for (const auto& v : geral->Linhas()) comVeiculos.insert(v.CodigoOperacao);
+    comVeiculos.erase(0);
+    EXPECT_EQ(naLista, comVeiculos);
+  }
+  EXPECT_TRUE(renomear(nome)) << textoDe(operacao).toStdString();
 }
 
 TEST_F(TelaRastreamentoGeral, FiltroPorOperacaoGuardadoELidoComoInteiros) {

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/setores/uPrevisaoSetores.h"
@@ -33,6 +34,11 @@
 #include "tests/suporte/programa_servidor.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "plataforma/stomp/cliente_stomp.h"
+#include "servidores/dbclient/host/uProcessarSetores.h"
+#include "servidores/dbclient/host/uTrabalhadores.h"
+#ifdef NORVALE_TESTE_MONITOR_ALARMES
+#include "cliente/alarmes/unRastreamentoAlarmes.h"
+#endif
 
 namespace {
 
@@ -264,6 +270,44 @@ TEST_F(TelaRastreamentoPrevisao, ParciaisPosicaoEFimDaCorridaNaLinhaENaPagina) {
   EXPECT_EQ(Campo("CorAtual"), cliente::setores::CorFechadoPrevisao());
   EXPECT_EQ(Fixture(), QStringList{"alterarCorSetor:81001"});
 }
+
+#ifdef NORVALE_TESTE_MONITOR_ALARMES
+// The alarm monitor closed, the forecast screen is the only tracking screen left open: the session
+// keeps its tracking events, and the partials the server pushes for a running sector reach the row.
+TEST_F(TelaRastreamentoPrevisao, SoAPrevisaoAbertaRecebeOsSetoresEmpurrados) {
+  struct Desfazer {
+    std::function<void()> f;
+    ~Desfazer() { f(); }
+  } desfazer{[this] {
+    if (dm) dm->DefinirBombaEventos(nullptr);
+    Executar("DELETE FROM SETORES_ATIVOS WHERE CODIGO = 81001");
+  }};
+  // Run A's vehicle active on its sector: the server sends a sector's partials to the sessions of
+  // its active vehicles.
+  Executar(
+      "UPDATE OR INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, DATAHORA_ATIVACAO) "
+      "VALUES (81001, 1, " +
+      std::to_string(kA) + ", 7, " + teste_setores::Momento(kHoje + 0.25) + ") MATCHING (CODIGO)");
+  dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  auto monitor = std::make_unique<cliente::TfrmRastreamentoAlarmes>(nullptr, *dm);
+  monitor->resize(900, 700);
+  monitor->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return dm->TelaRastreamentoAlarmesAberta.load(); }, 60s));
+  monitor->close();
+  monitor.reset();
+  ASSERT_FALSE(dm->TelaRastreamentoAlarmesAberta.load());
+
+  auto setores = std::dynamic_pointer_cast<dbclient::TProcessarSetores>(
+      ponte->Dm().Trabalhador<dbclient::IThreadSetores>(dbclient::trabalhador::ThreadSetores));
+  ASSERT_TRUE(setores) << "the server's sector worker is not running";
+  setores->AtualizarParciaisSetores(*Parciais(kA, 2600));
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] { return Linha(kA) && std::abs(tela->cdsSetores.ValorCampo("DistPerc").ComoDecimal() - 2.6) < 1e-9; }, 60s))
+      << "client events delivered: " << dm->EventosEntregues();
+  EXPECT_EQ(Campo("ParcialAtual"), "3ª");
+}
+#endif
 
 TEST_F(TelaRastreamentoPrevisao, FiltroAtivoAtrasadoDeixaSoAsCorridasAbertasAtrasadas) {
   ASSERT_NO_FATAL_FAILURE(Abrir());

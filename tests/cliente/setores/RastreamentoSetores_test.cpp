@@ -46,6 +46,9 @@
 #include "cliente/rastreamento/unChat.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
+#ifdef NORVALE_TESTE_MONITOR_ALARMES
+#include "cliente/alarmes/unRastreamentoAlarmes.h"
+#endif
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -942,6 +945,20 @@ TEST_F(TelaRastreamentoSetores, TratamentoNaTelaDoVeiculoChegaALinhaDoSetor) {
     no = o;
     return true;
   };
+#ifdef NORVALE_TESTE_MONITOR_ALARMES
+  // The alarm monitor open beside them lists both; the finalisation takes them off its lists.
+  auto monitor = std::make_unique<cliente::TfrmRastreamentoAlarmes>(nullptr, *dm);
+  monitor->resize(900, 700);
+  monitor->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return dm->TelaRastreamentoAlarmesAberta.load(); }, 60s));
+  const auto noMonitor = [&] {
+    int n = 0;
+    for (const std::string& c : {codigos.substr(0, codigos.find(',')), codigos.substr(codigos.find(',') + 1)})
+      n += monitor->qryRastreamentoAlarmes.Localizar("CODIGO", {Valor(std::stoll(c))});
+    return n;
+  };
+  ASSERT_EQ(noMonitor(), 2);
+#endif
   {
     teste_cliente::TRespondedor respondedor({"&Sim"});
     v->actTratarTodosAlarmes->trigger();
@@ -949,6 +966,10 @@ TEST_F(TelaRastreamentoSetores, TratamentoNaTelaDoVeiculoChegaALinhaDoSetor) {
   EXPECT_EQ(v->grdAlarmesPendentes->rowCount(), 0);
   EXPECT_EQ(linha("Alarmes"), "Normal");
   EXPECT_EQ(linha("NrAlarmes"), "0");
+#ifdef NORVALE_TESTE_MONITOR_ALARMES
+  // Read again at the finalisation, not when the screen is opened again.
+  EXPECT_EQ(noMonitor(), 0);
+#endif
 }
 
 TEST_F(TelaRastreamentoSetores, InfoDoVeiculoUmPedidoPorHoraComARuaEscapada) {
