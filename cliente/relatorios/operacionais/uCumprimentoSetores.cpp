@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -20,6 +21,52 @@ TContagem ContarPontos(tabelas::Tabela& pacman) {
   c.NaoCumpridos = pacman.QuantidadeRegistros();
   pacman.Primeiro();
   return c;
+}
+
+TQueimaDoDia LerQueimaDoDia(tabelas::Tabela& queimados, int32_t setor, TDateTime dia, int32_t empresa) {
+  TQueimaDoDia r;
+  queimados.Fechar();
+  queimados.DefinirParametro("CODIGOSETOR", setor);
+  queimados.DefinirParametro("DATA_EXECUCAO", std::floor(dia));
+  queimados.DefinirParametro("CODIGOEMPRESA", empresa);
+  queimados.Abrir();
+  std::set<int32_t> vistos;
+  for (queimados.Primeiro(); !queimados.Eof(); queimados.Proximo()) {
+    r.Registrada = true;
+    if (queimados.ValorCampo("CUMPRIDO").ComoTexto() != "T") continue;
+    const auto codigo = static_cast<int32_t>(queimados.ValorCampo("CODIGOPACMAN").ComoInteiro());
+    // Two executions sharing a compliance list its points twice.
+    if (vistos.insert(codigo).second) r.Queimados.push_back(codigo);
+  }
+  queimados.Fechar();
+  return r;
+}
+
+void MarcarQueimados(tabelas::Tabela& pacman, tabelas::Tabela* visitados, const std::vector<int32_t>& queimados) {
+  const std::set<int32_t> conjunto(queimados.begin(), queimados.end());
+  std::set<int32_t> presentes;
+  pacman.DefinirFiltrado(false);
+  pacman.DefinirFiltro("");
+  for (pacman.Primeiro(); !pacman.Eof(); pacman.Proximo()) {
+    const auto codigo = static_cast<int32_t>(pacman.ValorCampo("CODIGO").ComoInteiro());
+    const bool queimado = conjunto.count(codigo) > 0;
+    if (queimado) presentes.insert(codigo);
+    if ((pacman.ValorCampo("QUEIMADO").ComoTexto() == "T") == queimado) continue;
+    pacman.Editar();
+    pacman.DefinirValor("QUEIMADO", queimado ? "T" : "F");
+    pacman.Gravar();
+  }
+  if (visitados) {
+    const int campo = visitados->IndiceCampo("Codigo");
+    const std::string nome = campo >= 0 ? std::string("Codigo") : visitados->Campos().at(0).Nome;
+    for (int32_t codigo : queimados) {
+      if (!presentes.count(codigo)) continue;
+      visitados->Acrescentar();
+      visitados->DefinirValor(nome, codigo);
+      visitados->Gravar();
+    }
+  }
+  pacman.Primeiro();
 }
 
 void DesmarcarDuplicados(std::vector<TExecucaoEscolhida>& execucoes) {

@@ -29,6 +29,23 @@ struct TContagem {
 // unburnt collection points, so the rows listed next are those.
 TContagem ContarPontos(tabelas::Tabela& pacman);
 
+// What the processing server burnt of a sector's points on a day, through its executions'
+// compliances: the points the live burn marked done (the forecast and the sector screens read the
+// same marks), in the order they burnt. `Registrada` is false when no execution of the day has a
+// compliance with points: then the trucks' tracks decide (the corridor burn).
+struct TQueimaDoDia {
+  bool Registrada = false;
+  std::vector<int32_t> Queimados;
+};
+
+// Opens `queimados` (the "Relatorios.Pacman.Queimados" set) for the sector, the day and the company
+// and reads it.
+TQueimaDoDia LerQueimaDoDia(tabelas::Tabela& queimados, int32_t setor, TDateTime dia, int32_t empresa);
+
+// QUEIMADO "T" on the rows of `pacman` whose CODIGO the day burnt (the others "F"); `visitados` (may
+// be null) gets the codes it holds, in burning order, as the corridor burn gives them.
+void MarcarQueimados(tabelas::Tabela& pacman, tabelas::Tabela* visitados, const std::vector<int32_t>& queimados);
+
 // One chosen execution as the duplicates rule reads it.
 struct TExecucaoEscolhida {
   int32_t CodigoSetor = 0;

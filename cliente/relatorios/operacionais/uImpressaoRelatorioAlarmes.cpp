@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <set>
+
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/base/texto.h"
@@ -60,7 +62,13 @@ TImpressaoAlarmes::TImpressaoAlarmes(const TRelatorioAlarmesMontado& m, TOpcoesI
   cdsReferencia_.CriarLocal(CamposReferencia());
   std::vector<TLinhaImpressao> linhas;
   for (const auto& d : m.Referencias) linhas.push_back(ParaImpressao(d));
+  // An entity without alarms (or without any the treated and marked filter keeps) gets no page;
+  // "Imprimir Selecionado" keeps the others' headers and totals.
+  std::set<int32_t> comLinhas;
+  for (const auto& d : m.Referencias)
+    if (LinhaImpressa(ParaImpressao(d), opcoes_.Filtro)) comLinhas.insert(d.CodigoVeiculo);
   for (const auto& v : m.Veiculos) {
+    if (!comLinhas.count(v.CodigoVeiculo)) continue;
     // The totals count exactly the rows the printout keeps of the entity.
     const TTotaisEntidade t = TotaisEntidade(linhas, v.CodigoVeiculo, opcoes_.Filtro);
     cdsVeiculo_.Acrescentar();

@@ -200,12 +200,15 @@ std::string DescreverLocalProximoTodos(const std::vector<TLocal>& locais, double
 // ---- address ---------------------------------------------------------------------------------
 
 std::string ComporEndereco(const TInfoEndereco& e, const std::string& proximo) {
+  // An arrow only between two parts: a city without district or street ends the text, never
+  // leaves an arrow pointing at nothing.
   std::string r;
-  if (!e.UF.empty()) r += e.UF + "->";
-  if (!e.Cidade.empty()) r += e.Cidade + "->";
-  if (!e.Bairro.empty()) r += e.Bairro + "->";
-  if (!e.Endereco.empty()) r += e.Endereco;
-  if (!proximo.empty()) r += " - [" + proximo + "]";
+  for (const std::string* parte : {&e.UF, &e.Cidade, &e.Bairro, &e.Endereco}) {
+    if (parte->empty()) continue;
+    if (!r.empty()) r += "->";
+    r += *parte;
+  }
+  if (!proximo.empty()) r += (r.empty() ? "[" : " - [") + proximo + "]";
   return r;
 }
 
@@ -233,12 +236,15 @@ TEnderecoAlarme EnderecoAlarme(const TInfoEndereco& e, const std::string& proxim
       r.Georreferenciado = true;
       r.Armazenar = EnderecoArmazenado(g);
     } else {
-      r.Endereco = std::string(kEnderecoNaoLocalizado) + composto;
+      r.Endereco = composto.empty() ? std::string(kEnderecoNaoLocalizado)
+                                    : std::string(kEnderecoNaoLocalizado) + " - " + composto;
     }
   } else if (!e.Endereco.empty() && e.Endereco != kEnderecoNaoLocalizado) {
     r.Georreferenciado = true;
   } else {
-    r.Endereco = std::string(kCliqueLogradouro) + composto;
+    // The row offers the street lookup (the preview's address cell); what is known of the place
+    // shows meanwhile, the invitation only when nothing is.
+    if (composto.empty()) r.Endereco = std::string(kCliqueLogradouro);
   }
   // ENDERECO holds 125 characters.
   r.Endereco = PrimeirosCaracteres(r.Endereco, 125);

@@ -108,7 +108,7 @@ struct TInfoEndereco {
   std::string UF, Cidade, Bairro, Endereco;
 };
 
-// UF->Cidade->Bairro->Endereco (the empty parts left out) and " - [" + proximo + "]".
+// UF->Cidade->Bairro->Endereco (the empty parts and their arrows left out) and " - [" + proximo + "]".
 std::string ComporEndereco(const TInfoEndereco& e, const std::string& proximo);
 
 inline constexpr std::string_view kEnderecoNaoLocalizado = "Endereço não localizado";

@@ -518,9 +518,14 @@ void TfrmRelatorioAlarmes::cbxTipoRelatorioChange() {
                                                    : "Pesquisar por Identificador e Descrição";
   edtBusca->setToolTip(dica);
   btnFiltrar->setToolTip(dica);
+  // The kind's list comes with the kind, as the vehicle reports' grids come filled: the button
+  // reloads it.
+  if (Tipo() && Operacao()) CarregarGrade(false);
 }
 
-void TfrmRelatorioAlarmes::btnAplicarFiltroTipoRelatorioClick() {
+void TfrmRelatorioAlarmes::btnAplicarFiltroTipoRelatorioClick() { CarregarGrade(true); }
+
+void TfrmRelatorioAlarmes::CarregarGrade(bool avisar) {
   cdsGrade.DefinirFiltrado(false);
   cdsGrade.DefinirIndice("");
   cdsGrade.Fechar();
@@ -531,7 +536,7 @@ void TfrmRelatorioAlarmes::btnAplicarFiltroTipoRelatorioClick() {
   const TTipoRelatorio* tipo = Tipo();
   const TOperacaoCombo* o = Operacao();
   if (!tipo || !o) {
-    Mensagem("Tipo do relatório não definido!", this);
+    if (avisar) Mensagem("Tipo do relatório não definido!", this);
     return;
   }
   const auto cursor = CursorEspera();
@@ -574,7 +579,7 @@ void TfrmRelatorioAlarmes::btnAplicarFiltroTipoRelatorioClick() {
   // The grouping records (drivers of kind "02", kinds "03" and "04") are kept nowhere: their
   // list is empty.
   if (cdsGrade.Vazia()) {
-    Mensagem("Nenhuma informação encontrada com o filtro definido!", this);
+    if (avisar) Mensagem("Nenhuma informação encontrada com o filtro definido!", this);
     return;
   }
   cdsGrade.DefinirIndice("idxIdentificadorAsc");

@@ -101,6 +101,8 @@ public:
   void cbxOperacoesChange();
   void cbxTipoRelatorioChange();
   void btnAplicarFiltroTipoRelatorioClick();
+  // The chosen kind's entities into the grid; `avisar`: a kind without any says so.
+  void CarregarGrade(bool avisar);
   void btnFiltrarClick();
   void grdListaGradeCellClick(int linha, int coluna);
   void grdListaGradeTitleClick(int coluna);

@@ -243,6 +243,16 @@ void TfrmRelatorioCumprimentoSetor::btnImprimirClick() {
     tabelas::Tabela qryPacman("Relatorios.CumprimentoSetores", dm_.RemoteAdapterRelatorios());
     qryPacman.DefinirRegistrarAlteracoes(false);
     tabelas::Tabela referencias("Referencias.Pesquisa", dm_.RemoteAdapterRelatorios());
+    tabelas::Tabela qryQueimados("Relatorios.Pacman.Queimados", dm_.RemoteAdapterRelatorios());
+    // The live burn decides what it has burnt (the forecast reads the same); a day without it, the
+    // tracks.
+    const auto queimar = [&](int32_t setor, const std::vector<const web::GArrayLatLng*>& trechos) {
+      const auto queima = cs::LerQueimaDoDia(qryQueimados, setor, dia, dm_.CodigoEmpresa());
+      if (queima.Registrada)
+        cs::MarcarQueimados(qryPacman, &cdsVisitados, queima.Queimados);
+      else
+        setores::QueimarCorredor(qryPacman, &cdsVisitados, trechos);
+    };
     int32_t setorAnterior = 0;
     for (size_t k = 0; k < execucoes.size(); ++k) {
       if (!execucoes[k].Escolhida) continue;
@@ -288,7 +298,7 @@ void TfrmRelatorioCumprimentoSetor::btnImprimirClick() {
           referencias.DefinirParametro(p, texto("MOTORISTA"));
         referencias.Abrir();
         if (!referencias.Vazia()) r.DefinirValor("NomeMotorista", referencias.ValorCampo("NOME_MOTORISTA").ComoTexto());
-        setores::QueimarCorredor(qryPacman, &cdsVisitados, trechos);
+        queimar(setor, trechos);
         const auto c = cs::ContarPontos(qryPacman);
         r.DefinirValor("NaoCumpridos", c.NaoCumpridos);
         r.DefinirValor("Cumpridos", c.Cumpridos());
@@ -314,7 +324,7 @@ void TfrmRelatorioCumprimentoSetor::btnImprimirClick() {
           r.Gravar();
         }
         if (setor != setorAnterior) {
-          setores::QueimarCorredor(qryPacman, &cdsVisitados, trechos);
+          queimar(setor, trechos);
           const auto c = cs::ContarPontos(qryPacman);
           auto& s = cdsRelatorioSetores;
           s.Acrescentar();

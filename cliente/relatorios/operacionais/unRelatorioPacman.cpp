@@ -318,6 +318,7 @@ void TfrmRelatorioPacman::Calcular(TfrmRelatorioPacmanVisualiza& visualiza) {
   auto fonteRel = dm_.RemoteAdapterRelatorios();
   tabelas::Tabela qryPacman("Relatorios.Pacman", fonteRel);
   qryPacman.DefinirRegistrarAlteracoes(false);
+  tabelas::Tabela qryQueimados("Relatorios.Pacman.Queimados", fonteRel);
   tabelas::Tabela qryAreas("Pacman.Setores.Areas", fonteRel),
       qryCoordenadas("Pacman.Setores.Areas.Coordenadas", fonteRel);
 
@@ -358,7 +359,13 @@ void TfrmRelatorioPacman::Calcular(TfrmRelatorioPacmanVisualiza& visualiza) {
     setores::TOpcoesQueima opcoes;
     opcoes.AoPasso = [&](int64_t) { aguarde.Incrementar(); };
     opcoes.Ceder = [] { QCoreApplication::processEvents(); };
-    setores::QueimarCorredor(qryPacman, &cdsVisitados, trechos, opcoes);
+    // The live burn decides what it has burnt (the forecast reads the same); a day without it, the
+    // tracks.
+    const auto queima = cumprimento::LerQueimaDoDia(qryQueimados, setor, dia, dm_.CodigoEmpresa());
+    if (queima.Registrada)
+      cumprimento::MarcarQueimados(qryPacman, &cdsVisitados, queima.Queimados);
+    else
+      setores::QueimarCorredor(qryPacman, &cdsVisitados, trechos, opcoes);
 
     auto pacman = std::make_unique<web::GArrayPacman>();
     pacman->ColorirQueimados = true;

@@ -42,10 +42,11 @@ int32_t Inteiro(const Valor& v) { return v.Nulo() ? 0 : static_cast<int32_t>(v.C
 double Decimal(const Valor& v) { return v.Nulo() ? 0.0 : v.ComoDecimal(); }
 bool Verdade(const Valor& v) { return !v.Nulo() && (v.EBooleano() ? v.B() : Texto(v) == "T"); }
 
-// The bracketed nearest place of an alarm's composed address: what follows its " - " (the
-// composed part's own "->" arrows are no separator), else what follows the first "-" and the
-// blank after it.
+// The bracketed nearest place of an alarm's composed address: the whole text when it is only
+// that, else what follows its " - " (the composed part's own "->" arrows are no separator), else
+// what follows the first "-" and the blank after it.
 std::string Sufixo(const std::string& endereco) {
+  if (!endereco.empty() && endereco.front() == '[') return endereco;  // the nearest place alone
   if (const size_t q = endereco.find(" - ["); q != std::string::npos) return endereco.substr(q + 3);
   const size_t p = endereco.find('-');
   return p == std::string::npos || p + 2 > endereco.size() ? std::string() : endereco.substr(p + 2);
@@ -92,6 +93,9 @@ TfrmRelatorioPreview::TfrmRelatorioPreview(QWidget* dono, TdmPrincipal& dm, std:
   lblSelecionarVeiculo->setObjectName("lblSelecionarVeiculo");
   cbxVeiculo = new QComboBox(pnlVeiculos);
   cbxVeiculo->setObjectName("cbxVeiculo");
+  // The chosen entity's whole name, whatever the window's width.
+  cbxVeiculo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  cbxVeiculo->setMinimumContentsLength(24);
   lblTotalDuracaoValor = new QLabel(pnlVeiculos);
   lblTotalDuracaoValor->setObjectName("lblTotalDuracaoValor");
   lp->addWidget(lblSelecionarVeiculo);
@@ -155,6 +159,9 @@ TfrmRelatorioPreview::TfrmRelatorioPreview(QWidget* dono, TdmPrincipal& dm, std:
   mapa_ = CriarMapaPreview(*this, tsMapas);
 #endif
   if (!mapa_) pgcControl->setTabVisible(pgcControl->indexOf(tsMapas), false);
+  connect(pgcControl, &QTabWidget::currentChanged, this, [this](int) {
+    if (mapa_ && pgcControl->currentWidget() == tsMapas) mapa_->MapaExibido();
+  });
   rastreamento_ = &qryHistoricoVeiculo;
 
   // The user's operations, collected when the window is shown.
@@ -166,6 +173,9 @@ TfrmRelatorioPreview::TfrmRelatorioPreview(QWidget* dono, TdmPrincipal& dm, std:
     dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioPreview.FormCreate", false);
   }
 
+  // A size of its own before any state: a maximised request the window system ignores (no
+  // window manager) and a later restore both come back to it, never to the layout's bare minimum.
+  resize(900, 600);
   // The window where the user left it.
   if (auto ini = dm_.AbrirArquivoConfiguracao()) {
     if (ini->LerBooleano(kSecao, "Maximized", true)) {

@@ -77,6 +77,8 @@ public:
   virtual void LocalizarEvento(int32_t codigo, const TInfoVeiculo& v, bool primeiro) = 0;
   // Ends a running visible-area update (the window's buttons).
   virtual void Parar() = 0;
+  // The map tab shown.
+  virtual void MapaExibido() {}
 };
 
 struct TInfoVeiculo {

@@ -230,6 +230,7 @@ void TMapaRelatorioPreview::VeiculoSelecionado(const TInfoVeiculo& v) {
   }
   FOperacaoAtual = v.CodigoOperacao;
   FVeiculoAtual = v.CodigoVeiculo;
+  FEnquadrarEventos = true;
   ExecJS("esconderHistoricos", Json::array());
   AplicarNivelZoom(v.CodigoOperacao);
   if (tabelas::Tabela* s = preview_.SetoresRealizados()) {
@@ -258,8 +259,38 @@ void TMapaRelatorioPreview::AplicarNivelZoom(int32_t operacao) {
 }
 
 void TMapaRelatorioPreview::LocalizarEvento(int32_t codigo, const TInfoVeiculo& v, bool primeiro) {
+  // The located event is the view: the tab shown next keeps it.
+  FEnquadrarEventos = false;
   if (primeiro) CarregarCliRef(v);
   MostrarEvento(codigo);
+}
+
+void TMapaRelatorioPreview::MapaExibido() {
+  if (!FMapaPronto || !FEnquadrarEventos) return;
+  // The map opens on the chosen vehicle's events, drawn and fitted, not on the page's default
+  // place.
+  web::GBounds caixa;
+  bool algum = false;
+  for (const auto& e : preview_.Eventos()) {
+    if (e.CodVeiculo != FVeiculoAtual || (e.Latitude == 0 && e.Longitude == 0)) continue;
+    if (std::find(FAlarmesDesenhados.begin(), FAlarmesDesenhados.end(), e.Codigo) == FAlarmesDesenhados.end()) {
+      Json c = ChamadaAlarme(e);
+      ExecJS("addAlarme", std::move(c[1]));
+      FAlarmesDesenhados.push_back(e.Codigo);
+    }
+    caixa.ExtendCoordenadas(e.Latitude, e.Longitude);
+    algum = true;
+  }
+  if (!algum) return;
+  // A lone event gets a street's surroundings, not a box of no size.
+  if (caixa.North() == caixa.South() && caixa.East() == caixa.West()) {
+    constexpr double kMargem = 0.002;
+    const double lat = caixa.North(), lng = caixa.East();
+    caixa.ExtendCoordenadas(lat + kMargem, lng + kMargem);
+    caixa.ExtendCoordenadas(lat - kMargem, lng - kMargem);
+  }
+  FEnquadrarEventos = false;
+  ExecJS("zoomBounds", Json::array({caixa.ToJSON()}));
 }
 
 Json TMapaRelatorioPreview::ChamadaAlarme(const TEventoMapa& e) const {

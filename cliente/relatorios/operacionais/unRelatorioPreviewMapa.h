@@ -62,6 +62,7 @@ public:
   void CarregarPagina() override;
   void VeiculoSelecionado(const TInfoVeiculo& v) override;
   void LocalizarEvento(int32_t codigo, const TInfoVeiculo& v, bool primeiro) override;
+  void MapaExibido() override;
   void Parar() override { FPararAtualizacao = true; }
 
   // ---- handlers
@@ -161,6 +162,8 @@ private:
   int32_t FOperacaoAtual = 0, FVeiculoAtual = 0;
   char FTipo = 'V';
   bool FMapaPronto = false;
+  // The next showing of the map fits it to the chosen vehicle's events (until one is located).
+  bool FEnquadrarEventos = true;
   bool FPaginaCarregada = false;
   bool FMostrarCliRef = false;
   bool FPararAtualizacao = false;

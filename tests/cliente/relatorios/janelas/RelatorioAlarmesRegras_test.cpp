@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <random>
+#include <tuple>
 
 #include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
 #include "componentes/Geo/DistanciaGPS.h"
@@ -174,7 +175,7 @@ TEST(RelatorioAlarmesRegras, EnderecoDoAlarme) {
   // Not found, or an error: the not-found text and the composed address; nothing stored.
   for (const char* resposta : {"Endereço não localizado", "Erro"}) {
     auto n = ra::EnderecoAlarme(e, "REF", true, [&](const std::string&) { return std::string(resposta); });
-    EXPECT_EQ(n.Endereco, "Endereço não localizadoSP->Centro->Rua Augusta, 100 - [REF]") << resposta;
+    EXPECT_EQ(n.Endereco, "Endereço não localizado - SP->Centro->Rua Augusta, 100 - [REF]") << resposta;
     EXPECT_FALSE(n.Georreferenciado);
     EXPECT_FALSE(n.Armazenar);
   }
@@ -183,9 +184,18 @@ TEST(RelatorioAlarmesRegras, EnderecoDoAlarme) {
   auto s = ra::EnderecoAlarme(e, "REF", false, nullptr);
   EXPECT_TRUE(s.Georreferenciado);
   EXPECT_EQ(s.Endereco, "SP->Centro->Rua Augusta, 100 - [REF]");
-  auto c = ra::EnderecoAlarme({"SP", "São Paulo", "", ""}, "", false, nullptr);
-  EXPECT_FALSE(c.Georreferenciado);
-  EXPECT_EQ(c.Endereco, "Clique aqui para ver o logradouro.SP->São Paulo->");
+  // Without a street: the known parts, never an arrow pointing at nothing nor the lookup's
+  // invitation glued to them; the invitation alone when nothing is known.
+  for (const auto& [info, proximo, esperado] :
+       {std::tuple{ra::TInfoEndereco{"SP", "São Paulo", "", ""}, "", "SP->São Paulo"},
+        std::tuple{ra::TInfoEndereco{"SP", "SAO PAULO", "", ""}, "A 80,68 m de GARAGEM",
+                   "SP->SAO PAULO - [A 80,68 m de GARAGEM]"},
+        std::tuple{ra::TInfoEndereco{"", "", "", ""}, "GARAGEM", "[GARAGEM]"},
+        std::tuple{ra::TInfoEndereco{"", "", "", ""}, "", "Clique aqui para ver o logradouro."}}) {
+    auto c = ra::EnderecoAlarme(info, proximo, false, nullptr);
+    EXPECT_FALSE(c.Georreferenciado) << esperado;
+    EXPECT_EQ(c.Endereco, esperado);
+  }
 
   EXPECT_EQ(ra::EnderecoArmazenado("sem colchete"), "");
 }

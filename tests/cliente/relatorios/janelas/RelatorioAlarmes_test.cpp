@@ -4,6 +4,7 @@
 // today's alarms; the links page with each child's own link dates; the messages of bad input.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "cliente/base/unFormSkinMDI.h"
@@ -221,6 +223,64 @@ TEST_F(RelatorioAlarmes, VeiculosDoDiaPedidosDeTresEmTres) {
   }
 }
 
+// Today's alarms as a dispatcher meets them: the vehicle grid filled with the operation's kind
+// (no button pressed), the preview's vehicle picker whole at its normal size, the address cells
+// without the lookup's invitation glued to the place nor an arrow pointing at nothing, and pages
+// only for the vehicles with alarms.
+TEST_F(RelatorioAlarmes, GradePreviewEnderecosEPaginasDoDia) {
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  EXPECT_GE(j->ModeloGrade().rowCount(), 100);
+  EXPECT_FALSE(respondedor.Textos().contains("Nenhuma informação encontrada com o filtro definido!"));
+  MarcarDemonstracao(*j, 7);
+  ASSERT_EQ(j->Entradas().GetCount(), 7);
+  MarcarTodosAlarmes(*j);
+  const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+
+  std::vector<std::string> enderecos;
+  cliente::TfrmRelatorioPreview::Modal() = [&](cliente::TfrmRelatorioPreview& p) {
+    p.show();
+    p.showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_GE(p.cbxVeiculo->width(), p.cbxVeiculo->sizeHint().width()) << p.width() << "x" << p.height();
+    EXPECT_GE(p.width(), 640) << p.width() << "x" << p.height();
+    auto& r = j->cdsReferencia();
+    r.DefinirFiltrado(false);
+    for (int i = 1; i <= r.QuantidadeRegistros(); ++i)
+      enderecos.push_back(r.ValorNaLinha(i, r.IndiceCampo("ENDERECO")).ComoTexto());
+    if (const char* guardar = std::getenv("NORVALE_GUARDAR_PNG"))
+      p.grab().save(QString(guardar) + "/relatorio_alarmes_preview_normal.png");
+    p.btnOk->click();
+    return p.result();
+  };
+  const auto pasta = teste::PastaTemporaria("relatorio_alarmes_dia");
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "dia.pdf");
+  ASSERT_FALSE(texto.empty());
+  ASSERT_FALSE(enderecos.empty());
+  for (const auto& e : enderecos) {
+    if (e != ra::kCliqueLogradouro) EXPECT_EQ(e.find(ra::kCliqueLogradouro), std::string::npos) << e;
+    EXPECT_EQ(e.find("-> "), std::string::npos) << e;
+    EXPECT_FALSE(e.size() >= 2 && e.compare(e.size() - 2, 2, "->") == 0) << e;
+  }
+  // A page per vehicle with alarms; none for those without.
+  std::set<int32_t> comAlarmes;
+  for (const auto& r : j->Montado().Referencias) comAlarmes.insert(r.CodigoVeiculo);
+  int sem = 0;
+  for (const auto& v : j->Montado().Veiculos) {
+    ASSERT_FALSE(v.Placa.empty());
+    if (comAlarmes.count(v.CodigoVeiculo)) {
+      EXPECT_NE(texto.find(v.Placa), std::string::npos) << v.Placa << "\n" << texto;
+    } else {
+      ++sem;
+      EXPECT_EQ(texto.find(v.Placa), std::string::npos) << v.Placa << "\n" << texto;
+    }
+  }
+  EXPECT_GT(sem, 0) << "every marked vehicle had alarms today";
+  EXPECT_FALSE(comAlarmes.empty());
+}
+
 // The preview of today's alarms: both print buttons, a vehicle's rows by its filter (treated
 // only when asked), its total duration; a title click leaves the report's alarm kinds alone; an
 // IMPRIMIR cell clicked twice is as before; one row marked and "Imprimir Selecionado" prints the
@@ -271,8 +331,10 @@ TEST_F(RelatorioAlarmes, PreviewMarcaEImprimeOSelecionado) {
     EXPECT_EQ(p.cdsAlarmesSelecionados().QuantidadeRegistros(), 0);
     EXPECT_EQ(j->cdsReferencia().ValorCampo("IMPRIMIR").ComoTexto(), "F");
     p.grdReferenciasCellClick(0, imprimir);
-    // "Imprimir Todos" would give the rows left without a street their nearest place only.
-    EXPECT_EQ(j->cdsReferencia().ValorCampo("ENDERECO").ComoTexto().rfind(std::string(ra::kCliqueLogradouro), 0), 0u);
+    // A row left without a street offers its lookup ("Imprimir Todos" would give it its nearest
+    // place only), showing what is known of the place meanwhile.
+    EXPECT_EQ(j->cdsReferencia().ValorCampo("GEOREFERENCIADO").ComoTexto(), "F");
+    EXPECT_FALSE(j->cdsReferencia().ValorCampo("ENDERECO").ComoTexto().empty());
     if (const char* guardar = std::getenv("NORVALE_GUARDAR_PNG")) {
       p.showNormal();
       p.resize(1100, 420);

@@ -493,6 +493,109 @@ TEST_F(RelatorioPacman, CumprimentoPorExecucao) {
   EXPECT_EQ(marcados(), 0);
 }
 
+// The demo's S03 is running with 12 of its 48 points burnt by the processing server (its forecast
+// at a quarter of the distance); its truck's track of the day passes every point. The Pacman
+// report, its map and Cumprimento de Setores report the server's 12, as the forecast does, never
+// the 48 the track alone would give.
+TEST_F(RelatorioPacman, SetorEmExecucaoComoAQueimaDoServidor) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  constexpr int kSetor = 20003;
+  ASSERT_EQ(Texto("SELECT COUNT(*) FROM SETORES_REALIZADOS WHERE CODIGO = 20003 AND DATAHORA_FIM IS NULL"), "1");
+  const int queimados = std::stoi(
+      Texto("SELECT COUNT(*) FROM SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOCUMPRIMENTO = 20003 AND CUMPRIDO = 'T'"));
+  const int total = std::stoi(Texto("SELECT COUNT(*) FROM SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOCUMPRIMENTO = 20003"));
+  ASSERT_GT(queimados, 0);
+  ASSERT_LT(queimados, total);
+  // The forecast's figure: the executed share of the forecast distance.
+  const double previsao =
+      std::stod(Texto("SELECT DIST_TOTAL_EXEC * 100.0 / DIST_TOTAL_PREV FROM SETORES_CUMPRIMENTO_PREVISAO WHERE "
+                      "CODIGO_SETOR_CUMPRIMENTO = 20003"));
+  const double porcentagem = queimados * 100.0 / total;
+  ASSERT_NEAR(previsao, porcentagem, 0.01);
+  const std::string textoPorcentagem = plataforma::FormatFloat("0.00", porcentagem) + " %";
+  // Vehicle 3 passes every point of the route a minute apart from its collection's start, once.
+  if (Texto("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGO BETWEEN 9300200001 AND 9300200100") == "0")
+    Executar(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE LAT INTEGER; DECLARE LON INTEGER; DECLARE INICIO TIMESTAMP; "
+        "BEGIN SELECT DATAHORA_INICIO FROM SETORES_COLETA WHERE CODIGO = 20003 INTO :INICIO; "
+        "FOR SELECT LATITUDE, LONGITUDE FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA = 20003 AND TIPO = 'DS' "
+        "ORDER BY SEQUENCIA INTO :LAT, :LON DO BEGIN I = I + 1; "
+        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, EM_COLETA, DATAHORA, "
+        "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, IGNICAO, PARADO) VALUES (9300200000 + :I, 3, 3, 'T', "
+        "DATEADD(:I MINUTE TO :INICIO), DATEADD(:I * 60 + 10800 SECOND TO :INICIO), :LAT, :LON, 4, 'T', 'F'); "
+        "END END");
+  const QDate hoje = teste_cliente::DiaDemonstracao();
+
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  j->edtData->setDate(hoje);
+  ASSERT_TRUE(Aguardar([&] { return Linha(j->ModeloSetores(), "CODIGO", kSetor) >= 0; }));
+  j->grdSetoresCellClick(Linha(j->ModeloSetores(), "CODIGO", kSetor), 0);
+  ASSERT_EQ(j->ListaPacmanSetores().GetCount(), 1);
+  j->btnImprimir->click();
+  TfrmRelatorioPacmanVisualiza* v = j->Visualizacao();
+  ASSERT_TRUE(v);
+  {
+    auto& t = j->cdsRelatorioSetores;
+    ASSERT_TRUE(t.Localizar("Codigo", {tabelas::Valor(kSetor)}));
+    EXPECT_EQ(t.ValorCampo("NrPacman").ComoInteiro(), total);
+    EXPECT_EQ(t.ValorCampo("Cumpridos").ComoInteiro(), queimados);
+    EXPECT_EQ(t.ValorCampo("NaoCumpridos").ComoInteiro(), total - queimados);
+  }
+  EXPECT_EQ(static_cast<int>(PontosDoSetor(*j, kSetor).size()), total - queimados);
+  // The map paints the burnt points apart from the others.
+  v->pgcControl->setCurrentWidget(v->tsMapas);
+  ASSERT_TRUE(Aguardar([&] { return v->MapaDesenhado(); }, 30s));
+  ASSERT_TRUE(Aguardar([&] { return Pagina(*v)["setor"].toInt() == kSetor; }));
+  EXPECT_EQ(Pagina(*v)["pontos"].toObject(), QJsonObject({{"yellow", queimados}, {"red", total - queimados}}));
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
+    v->resize(1000, 700);
+    QCoreApplication::processEvents();
+    v->grab().save(QString::fromStdString((fs::path(capturas) / "pacman_s03_mapa.png").string()));
+  }
+  const auto pdf = pasta / "pacman_s03.pdf";
+  std::string texto = teste_janelas::ImprimirPdf(*v->btnImprimirTodos, pdf);
+  ASSERT_FALSE(texto.empty());
+  EXPECT_NE(texto.find(textoPorcentagem), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("100,00 %"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("Todos Pontos Cumpridos"), std::string::npos) << texto;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    fs::copy_file(pdf, fs::path(capturas) / "pacman_s03.pdf", fs::copy_options::overwrite_existing);
+  v->btnCancelar->click();
+
+  // Cumprimento de Setores, the synthetic line and the analytic page of the same run.
+  QAction* item = programa.Principal->Item("miSinteticoSetores");
+  ASSERT_TRUE(item && item->isEnabled());
+  item->trigger();
+  TfrmRelatorioCumprimentoSetor* c = nullptr;
+  ASSERT_TRUE(Aguardar([&] {
+    c = qobject_cast<TfrmRelatorioCumprimentoSetor*>(programa.Principal->Formulario("frmRelatorioCumprimentoSetor"));
+    return c && c->isVisible();
+  }));
+  c->edtData->setDate(hoje);
+  const auto marcar = [&] {
+    int linha = -1;
+    EXPECT_TRUE(Aguardar([&] { return (linha = Linha(c->ModeloSetores(), "CODIGOSETOR", kSetor)) >= 0; }));
+    if (linha >= 0) c->grdSetoresCellClick(linha, 0);
+  };
+  marcar();
+  const auto pdfCumprimento = pasta / "cumprimento_s03.pdf";
+  texto = teste_janelas::ImprimirPdf(*c->btnImprimir, pdfCumprimento);
+  ASSERT_FALSE(texto.empty());
+  EXPECT_NE(texto.find("S03"), std::string::npos) << texto;
+  EXPECT_NE(texto.find(textoPorcentagem), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("100,00 %"), std::string::npos) << texto;
+  c->chkSintetico->setChecked(false);
+  marcar();
+  texto = teste_janelas::ImprimirPdf(*c->btnImprimir, pdfCumprimento);
+  ASSERT_FALSE(texto.empty());
+  EXPECT_NE(texto.find(textoPorcentagem), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("Todos Pontos Cumpridos"), std::string::npos) << texto;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    fs::copy_file(pdfCumprimento, fs::path(capturas) / "cumprimento_s03.pdf", fs::copy_options::overwrite_existing);
+  c->close();
+}
+
 // RD nonconformities: a row written to the database shows within a refresh; an open run cannot
 // be placed; an unknown control is refused; a sector's own control places the run, which leaves
 // the list; the reload waits while the dialog is open, so the run sent is the one chosen.

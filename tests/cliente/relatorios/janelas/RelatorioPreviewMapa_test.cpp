@@ -369,6 +369,58 @@ TEST_F(RelatorioPreviewMapa, ClientesEReferenciasSemRespostaNoTempoLimite) {
   p->Exibir();
 }
 
+// The map tab shown without a locate click: the chosen vehicle's events are drawn and the map is
+// fitted to them; another vehicle chosen, to its own; after a locate, the located event's view
+// stays.
+TEST_F(RelatorioPreviewMapa, AbaDoMapaEnquadraOsEventosDoVeiculo) {
+  auto a = PreviewAlarmes();
+  auto& p = a->p;
+  auto* mapa = a->mapa;
+  ASSERT_NE(mapa, nullptr);
+  // "N;E;S;W" of the page holds every point, in a box no wider than a neighbourhood.
+  const auto enquadra = [&](const std::vector<std::pair<double, double>>& pontos) {
+    const QStringList l = mapa->wbGoogle->Estado().Limites.split(';');
+    if (l.size() != 4) return false;
+    const double n = l[0].toDouble(), e = l[1].toDouble(), s = l[2].toDouble(), w = l[3].toDouble();
+    if (n - s > 0.05) return false;
+    for (const auto& [lat, lng] : pontos)
+      if (lat > n || lat < s || lng > e || lng < w) return false;
+    return true;
+  };
+  bool executou = false;
+  TfrmRelatorioPreview::Modal() = [&](TfrmRelatorioPreview& j) {
+    executou = true;
+    j.resize(1000, 700);
+    j.show();
+    EXPECT_TRUE(Aguardar([&] { return mapa->PaginaPronta(); }, 60s));
+    EXPECT_EQ(j.VeiculoAtual()->CodigoVeiculo, 7);
+    j.pgcControl->setCurrentWidget(j.tsMapas);
+    EXPECT_TRUE(Aguardar(
+        [&] {
+          return enquadra({{-23.550, -46.630}, {-23.552, -46.640}});
+        },
+        20s))
+        << mapa->wbGoogle->Estado().Limites.toStdString();
+    EXPECT_TRUE(Aguardar([&] { return Item(Pagina(*mapa, "dadosRelatorio"), "alarmes", 9101)["visivel"].toBool(); }));
+    EXPECT_FALSE(Item(Pagina(*mapa, "dadosRelatorio"), "alarmes", 9102).isEmpty());
+    Capturar(j, "preview_mapa_enquadrado.png");
+    j.pgcControl->setCurrentWidget(j.tsSelecao);
+    j.cbxVeiculo->setCurrentIndex(1);
+    EXPECT_EQ(j.VeiculoAtual()->CodigoVeiculo, 8);
+    j.pgcControl->setCurrentWidget(j.tsMapas);
+    EXPECT_TRUE(Aguardar(
+        [&] {
+          return enquadra({{-23.560, -46.650}});
+        },
+        20s))
+        << mapa->wbGoogle->Estado().Limites.toStdString();
+    j.btnCancelar->click();
+    return j.result();
+  };
+  p->Exibir();
+  EXPECT_TRUE(executou);
+}
+
 // "Inserir Cliente" and "Inserir Referencia" at the point of the page's menu: the editor opens
 // there with the point's address and the vehicle's operation, and what it saved is drawn at once;
 // a cancelled editor draws nothing.
