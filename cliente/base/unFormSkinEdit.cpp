@@ -35,6 +35,14 @@ bool EmEdicao(const tabelas::Tabela& t) {
   return t.Estado() == EstadoTabela::Edicao || t.Estado() == EstadoTabela::Insercao;
 }
 
+// A row in edit state whose buffer still holds the values as read: a control that wrote its own
+// value back, or a change typed and undone, leaves nothing to abandon.
+bool RegistroDifere(const tabelas::Tabela& t) {
+  for (const auto& campo : t.Campos())
+    if (!(t.ValorCampo(campo.Nome) == t.ValorOriginal(campo.Nome))) return true;
+  return false;
+}
+
 QDateTime ParaQDateTime(double dt) {
   const qint64 ms = static_cast<qint64>(std::llround((dt - 25569.0) * 86400000.0));
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
@@ -215,7 +223,8 @@ void TfrmFormSkinEdit::Gravar() {
 
 bool TfrmFormSkinEdit::PodeFechar() {
   if (!dsEdicao_ || !dsEdicao_->Ativa()) return true;
-  const bool alterado = EmEdicao(*dsEdicao_) || dsEdicao_->TemAlteracoesPendentes();
+  const bool alterado = dsEdicao_->Estado() == EstadoTabela::Insercao || dsEdicao_->TemAlteracoesPendentes() ||
+                        (dsEdicao_->Estado() == EstadoTabela::Edicao && RegistroDifere(*dsEdicao_));
   if (alterado) {
     if (!PerguntarSimNao("Tem certeza de que deseja abandonar as alterações?", this)) return false;
     dsEdicao_->Cancelar();
@@ -223,6 +232,7 @@ bool TfrmFormSkinEdit::PodeFechar() {
     return true;
   }
   try {
+    if (EmEdicao(*dsEdicao_)) dsEdicao_->Cancelar();
     if (dsEdicao_->TemAlteracoesPendentes()) dsEdicao_->CancelarAlteracoes();
   } catch (const std::exception&) {
     RegistrarErroCritico("Erro ao fechar a tela " + objectName().toStdString());

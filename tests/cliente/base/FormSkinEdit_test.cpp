@@ -195,6 +195,29 @@ TEST_F(FormSkinEditTest, ModoVisualizacaoSoDeixaSair) {
   EXPECT_TRUE(fonte->enviados.empty());
 }
 
+// Cancelar on a record opened for editing and left as read asks nothing, whether no control was
+// touched or a change was typed and undone (the row is in edit state with its values as read).
+TEST_F(FormSkinEditTest, CancelarSemAlteracaoNaoPergunta) {
+  for (const bool digitar : {false, true}) {
+    TfrmEmpresaTesteEdit frm(nullptr, fonte, 7, 1);
+    TRespondedor respostas;
+    const int resultado = Executar(frm, [&] {
+      if (digitar) {
+        frm.edtNome->setFocus();
+        QTest::keyClicks(frm.edtNome, "Z");
+        QTest::keyClick(frm.edtNome, Qt::Key_Backspace);
+        EXPECT_EQ(frm.edtNome->text(), "NORVALE");
+      }
+      frm.btnCancelar->click();
+    });
+    EXPECT_EQ(resultado, QDialog::Rejected) << digitar;
+    EXPECT_EQ(respostas.Textos(), QStringList{}) << digitar;
+    EXPECT_EQ(frm.tabela.ValorCampo("NOME"), Valor("NORVALE")) << digitar;
+    EXPECT_FALSE(frm.tabela.TemAlteracoesPendentes()) << digitar;
+  }
+  EXPECT_TRUE(fonte->enviados.empty());
+}
+
 TEST_F(FormSkinEditTest, AbandonarPerguntaAntes) {
   TfrmEmpresaTesteEdit frm(nullptr, fonte, 7, 1);
   TRespondedor respostas({"&Não", "&Sim"});
