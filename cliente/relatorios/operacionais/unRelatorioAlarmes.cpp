@@ -134,6 +134,8 @@ TfrmRelatorioAlarmes::TfrmRelatorioAlarmes(QWidget* dono, TdmPrincipal& dm)
       qryTipoRelatorioVeiculo("VisitasVeiculos.VeiculosOperacao", dm.RemoteAdapterRelatorios()),
       qryMotoristasLocal("Relatorios.Alarmes.MotoristasLocal", dm.RemoteAdapterRelatorios()),
       qryVinculacoes("Relatorios.Telemetria.Vinculacoes", dm.RemoteAdapterRelatorios()),
+      qryTiposRelatorios("Relatorios.Alarmes.TiposRelatorios", dm.RemoteAdapterRelatorios()),
+      qryDadosIntegracao("Relatorios.Alarmes.DadosIntegracao", dm.RemoteAdapterRelatorios()),
       cdsGrade("cdsGrade"),
       cdsAlarmesSelecionados("cdsAlarmesSelecionados"),
       cdsPai_("cdsPai"),
@@ -378,8 +380,6 @@ TfrmRelatorioAlarmes::TfrmRelatorioAlarmes(QWidget* dono, TdmPrincipal& dm)
     qryOperacao.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
     qryOperacao.Abrir();
     qryOperacao.OrdenarPor("DESCRICAO");
-    // The operation's grouping kinds are kept nowhere: a kind is listed when the screen has its
-    // entities (the vehicles always, the drivers when the company keeps them as references).
     for (qryOperacao.Primeiro(); !qryOperacao.Eof(); qryOperacao.Proximo()) {
       if (qryOperacao.ValorCampo("CODIGO").Nulo()) continue;
       TOperacaoCombo o;
@@ -394,8 +394,33 @@ TfrmRelatorioAlarmes::TfrmRelatorioAlarmes(QWidget* dono, TdmPrincipal& dm)
       o.ClientesVisualizarBaixa = Texto(qryOperacao.ValorCampo("CLIENTES_VISUALIZARBAIXA"));
       o.ReferenciasVisualizarBaixa = Texto(qryOperacao.ValorCampo("REFERENCIAS_VISUALIZARBAIXA"));
       o.ModoVisualizacaoClientes = Texto(qryOperacao.ValorCampo("MODO_VISUALIZACAO_CLIENTES"));
-      o.TemPorVeiculo = true;
-      o.TemPorMotorista = o.TipoTelemetriaMotorista == 0 && !qryMotoristasLocal.Vazia();
+      // The kinds the operation keeps: "01" by vehicle, "02" by driver, "03" and "04" its two
+      // groupings by their own names. An operation with none kept (made before the kinds had a
+      // table) still reports by vehicle, and by driver when the company keeps drivers as
+      // references, as it did.
+      qryTiposRelatorios.Fechar();
+      qryTiposRelatorios.DefinirParametro("CODIGO_OPERACAO", o.Codigo);
+      qryTiposRelatorios.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+      qryTiposRelatorios.Abrir();
+      if (qryTiposRelatorios.Vazia()) {
+        o.TemPorVeiculo = true;
+        o.TemPorMotorista = o.TipoTelemetriaMotorista == 0 && !qryMotoristasLocal.Vazia();
+      }
+      for (qryTiposRelatorios.Primeiro(); !qryTiposRelatorios.Eof(); qryTiposRelatorios.Proximo()) {
+        const std::string id = Texto(qryTiposRelatorios.ValorCampo("IDENTIFICADOR"));
+        const std::string descricao = Texto(qryTiposRelatorios.ValorCampo("DESCRICAO"));
+        if (id == "01") o.TemPorVeiculo = true;
+        if (id == "02") o.TemPorMotorista = true;
+        if (id == "03") {
+          o.TemAgrupamento1 = true;
+          o.DescricaoAgrupamento1 = descricao;
+        }
+        if (id == "04") {
+          o.TemAgrupamento2 = true;
+          o.DescricaoAgrupamento2 = descricao;
+        }
+      }
+      qryTiposRelatorios.Fechar();
       operacoes_.push_back(std::move(o));
     }
     CarregarPeriodosVisita();
@@ -426,6 +451,14 @@ TfrmRelatorioAlarmes::~TfrmRelatorioAlarmes() {
 const TOperacaoCombo* TfrmRelatorioAlarmes::Operacao() const {
   const int i = cbxOperacoes->currentIndex();
   return i >= 0 && static_cast<size_t>(i) < operacoes_.size() ? &operacoes_[static_cast<size_t>(i)] : nullptr;
+}
+
+// The grouping's name as the chosen operation keeps it: another operation's grouping of the same
+// kind may be named otherwise, and the report is titled by the one it lists.
+std::string TfrmRelatorioAlarmes::DescricaoAgrupamento(int tipo) const {
+  const TOperacaoCombo* o = Operacao();
+  if (!o) return {};
+  return tipo == 2 ? o->DescricaoAgrupamento1 : o->DescricaoAgrupamento2;
 }
 
 const TTipoRelatorio* TfrmRelatorioAlarmes::Tipo() const {
@@ -575,9 +608,20 @@ void TfrmRelatorioAlarmes::CarregarGrade(bool avisar) {
       cdsGrade.DefinirValor("RFID", Texto(q.ValorCampo("RFID")));
       cdsGrade.Gravar();
     }
+  } else if ((tipo->Tipo == 1 && o->TipoTelemetriaMotorista == 1) || tipo->Tipo == 2 || tipo->Tipo == 3) {
+    // The operation's grouping records of the kind: its drivers ("02") or one of its groupings.
+    auto& q = qryDadosIntegracao;
+    q.Fechar();
+    q.DefinirParametro("IDENTIFICADOR", std::string(tipo->Tipo == 1 ? "02" : tipo->Tipo == 2 ? "03" : "04"));
+    q.DefinirParametro("CODIGO_OPERACAO", o->Codigo);
+    q.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    q.Abrir();
+    for (q.Primeiro(); !q.Eof(); q.Proximo()) {
+      linha(Inteiro(q.ValorCampo("CODIGO")), Texto(q.ValorCampo("IDENTIFICADOR")), Texto(q.ValorCampo("DESCRICAO")));
+      cdsGrade.Gravar();
+    }
+    q.Fechar();
   }
-  // The grouping records (drivers of kind "02", kinds "03" and "04") are kept nowhere: their
-  // list is empty.
   if (cdsGrade.Vazia()) {
     if (avisar) Mensagem("Nenhuma informação encontrada com o filtro definido!", this);
     return;
@@ -1220,10 +1264,9 @@ bool TfrmRelatorioAlarmes::Preview(std::optional<int32_t>& entidade) {
   const bool porVinculo = pgcRelatorios->currentIndex() == 1;
   const TTipoRelatorio* tipo = Tipo();
   const int t = porVinculo ? 1 : tipo ? tipo->Tipo : 0;
-  p.lblSelecionarVeiculo->setText(
-      t == 0   ? QString("Selecione o Veículo")
-      : t == 1 ? QString("Selecione o Motorista")
-               : QString::fromStdString("Selecione o " + (t == 2 ? FDescricaoAgrupamento1 : FDescricaoAgrupamento2)));
+  p.lblSelecionarVeiculo->setText(t == 0   ? QString("Selecione o Veículo")
+                                  : t == 1 ? QString("Selecione o Motorista")
+                                           : QString::fromStdString("Selecione o " + DescricaoAgrupamento(t)));
   const TOperacaoCombo* op = Operacao();
   for (const auto& v : montado_.Veiculos) {
     const std::string descricao = !v.Veiculo.empty() ? v.Veiculo : v.Identificador;
@@ -1351,8 +1394,8 @@ void TfrmRelatorioAlarmes::MontarRelatorio() {
   const TTipoRelatorio* tipo = Tipo();
   o.Tipo = porVinculo ? ra::TTipoImpressao::Vinculacao
                       : static_cast<ra::TTipoImpressao>(tipo ? std::min<int>(tipo->Tipo, 3) : 0);
-  o.DescricaoAgrupamento1 = FDescricaoAgrupamento1;
-  o.DescricaoAgrupamento2 = FDescricaoAgrupamento2;
+  o.DescricaoAgrupamento1 = DescricaoAgrupamento(2);
+  o.DescricaoAgrupamento2 = DescricaoAgrupamento(3);
   if (const TVinculacaoCombo* v = Vinculacao()) {
     o.Pai = v->DescricaoTabelaPai;
     o.Filho = v->DescricaoTabelaFilho;

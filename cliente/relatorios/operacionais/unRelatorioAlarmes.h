@@ -169,6 +169,7 @@ private:
   void EsvaziarVinculos();
   const TOperacaoCombo* Operacao() const;
   const TTipoRelatorio* Tipo() const;
+  std::string DescricaoAgrupamento(int tipo) const;
   const TVinculacaoCombo* Vinculacao() const;
   int32_t PeriodoVisitaEscolhido() const;
   void Travar(bool travar);
@@ -180,7 +181,6 @@ private:
   std::unique_ptr<ServidorDataBase_Intf::ListaVeiculosPeriodo> FListaVeiculos;
   // Each link entry's own link dates (by the child record, its entry's code): its period is cut by them.
   std::map<int32_t, std::pair<TDateTime, TDateTime>> datasVinculo_;
-  std::string FDescricaoAgrupamento1, FDescricaoAgrupamento2;
   bool FTodosAlarmesMarcados = false;
   bool FTodosPaisMarcados = false, FTodosFilhosMarcados = false;
   bool FColunaMovida = false, FCarregandoVinculacao = false;
@@ -189,7 +189,7 @@ private:
   bool criado_ = false;
 
   tabelas::Tabela qryOperacao, qryPeriodoVisita, qryAlarmesSelecao, qryTipoRelatorioVeiculo, qryMotoristasLocal,
-      qryVinculacoes;
+      qryVinculacoes, qryTiposRelatorios, qryDadosIntegracao;
   tabelas::Tabela cdsGrade, cdsAlarmesSelecionados;
   tabelas::Tabela cdsPai_, cdsFilho_;
   std::unique_ptr<ModeloTabela> modeloGrade_, modeloAlarmes_, modeloPai_, modeloFilho_;

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QDate>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QImage>
 #include <QJsonArray>
@@ -399,6 +400,52 @@ TEST_F(TelaItinerarios, TrilhaDoLoginAoLogoutCortadaNoIntervalo) {
   tela->miVisualizarClick();
   ASSERT_TRUE(tela->ModoDetalhes);
   EXPECT_EQ(trilhas(), std::vector<size_t>({2, 2}));
+}
+
+// The demonstration's own collaborator (vehicle 8, COL0801): the morning itinerary logged in and
+// out, so executed, the later one waiting; each stop an order of the day's batch named by its
+// customer, the collaborator's micro area from the day summary.
+TEST_F(TelaItinerarios, ColaboradorDaDemonstracao) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  tela->edtFiltroData->setDate(teste_cliente::DiaDemonstracao());
+  tela->cbxSituacao->setCurrentIndex(3);
+  tela->cbxSituacaoChange();
+  ASSERT_TRUE(Linha(20001));
+  auto& q = tela->qryRastreamentoItinerarios;
+  EXPECT_EQ(q.ValorCampo("STATUS").ComoTexto(), "EXECUTADO");
+  EXPECT_EQ(q.ValorCampo("MATRICULA").ComoTexto(), "COL0801");
+  EXPECT_FALSE(q.ValorCampo("DATAHORA_LOGIN").Nulo());
+  ASSERT_FALSE(q.ValorCampo("DATAHORA_LOGOUT").Nulo());
+  EXPECT_GT(q.ValorCampo("DATAHORA_LOGOUT").ComoDecimal(), q.ValorCampo("DATAHORA_LOGIN").ComoDecimal());
+  EXPECT_FALSE(Linha(20002));
+  EXPECT_GT(tela->cbxMicroArea->findText("S01"), 0);
+
+  tela->miVisualizarClick();
+  ASSERT_TRUE(tela->ModoDetalhes);
+  auto& os = tela->qryRastreamentoItinerariosOS;
+  const int servicos = os.QuantidadeRegistros();
+  ASSERT_GT(servicos, 0);
+  for (os.Primeiro(); !os.Eof(); os.Proximo()) {
+    EXPECT_EQ(os.ValorCampo("CODIGO_OS").ComoTexto(), "OS-" + std::to_string(os.ValorCampo("CODIGO").ComoInteiro()));
+    EXPECT_FALSE(os.ValorCampo("DESCRICAO_CLIENTE").ComoTexto().empty());
+    EXPECT_EQ(os.ValorCampo("MICRO_AREA").ComoTexto(), "S01");
+  }
+  EXPECT_EQ(tela->grbGrid->title().toStdString(),
+            fmt::format("Itinerário » Colaborador COL0801 » EXECUTADO » {} Serviços", servicos));
+  EXPECT_EQ(Chamadas("addCliente").size(), static_cast<size_t>(servicos));
+  // The collaborator's home is the reference keyed by the registration.
+  const auto casa = Chamadas("addColaborador");
+  ASSERT_EQ(casa.size(), 1u);
+  EXPECT_NE(std::string(casa[0][0]["html"]).find("CARLOS TECNICO DE CAMPO"), std::string::npos);
+  tela->miVisualizarClick();
+
+  // The later itinerary waits for its log-in.
+  tela->cbxSituacao->setCurrentIndex(1);
+  tela->cbxSituacaoChange();
+  ASSERT_TRUE(Linha(20002));
+  EXPECT_EQ(tela->qryRastreamentoItinerarios.ValorCampo("STATUS").ComoTexto(), "AGUARDANDO");
+  EXPECT_EQ(tela->qryRastreamentoItinerarios.ValorCampo("MATRICULA").ComoTexto(), "COL0801");
+  if (const char* capturas = std::getenv("NORVALE_CAPTURAS")) Capturar(capturas, "rastreamento_itinerarios_demo.png");
 }
 
 TEST_F(TelaItinerarios, LocalizadorAbertoNaOrdemSemPosicao) {

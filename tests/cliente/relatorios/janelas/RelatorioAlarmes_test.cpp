@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <set>
 #include <fstream>
+#include <map>
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
@@ -454,6 +455,68 @@ TEST_F(RelatorioAlarmes, EntradasInvalidas) {
   j->btnVinculacao->click();
   EXPECT_TRUE(
       Aguardar([&] { return respondedor.Textos().contains("Não há Vinculações associadas a esta Operação!"); }));
+}
+
+// The operation's own kinds: the demonstration's operation 1 reports by vehicle, by driver and
+// "Por ROTA" (its grouping "03"), operation 2 by vehicle only; by route the list holds the
+// grouping's records, each route is one entity whose rows are the alarms that carry it, and the
+// printout is titled by the grouping with each route's rows under its name.
+TEST_F(RelatorioAlarmes, PorAgrupamentoDaOperacao) {
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  ASSERT_EQ(j->cbxTipoRelatorio->count(), 3);
+  EXPECT_EQ(j->cbxTipoRelatorio->itemText(0), "Por Veículos");
+  EXPECT_EQ(j->cbxTipoRelatorio->itemText(1), "Por Motoristas");
+  EXPECT_EQ(j->cbxTipoRelatorio->itemText(2), "Por ROTA");
+  Operacao(*j, "OPERACAO VARRICAO");
+  ASSERT_EQ(j->cbxTipoRelatorio->count(), 1);
+  EXPECT_EQ(j->cbxTipoRelatorio->itemText(0), "Por Veículos");
+  Operacao(*j, "OPERACAO DEMONSTRACAO");
+
+  j->cbxTipoRelatorio->setCurrentIndex(2);
+  j->btnAplicarFiltroTipoRelatorio->click();
+  auto& m = j->ModeloGrade();
+  ASSERT_EQ(m.rowCount(), 2);
+  const int id = m.Coluna("IDENTIFICADOR"), descricao = m.Coluna("DESCRICAO");
+  EXPECT_EQ(m.data(m.index(0, id)).toString(), "R1");
+  EXPECT_EQ(m.data(m.index(0, descricao)).toString(), "ROTA CENTRO");
+  EXPECT_EQ(m.data(m.index(1, id)).toString(), "R2");
+  j->grdListaGradeCellClick(0, 0);
+  j->grdListaGradeCellClick(1, 0);
+  ASSERT_EQ(j->Entradas().GetCount(), 2);
+  EXPECT_EQ(j->Entradas().GetItems(0)->TipoRelatorio, sdb::TipoRelatorioAlarmes_Grupo_1);
+  EXPECT_TRUE(j->Entradas().GetItems(0)->Placa.empty());
+
+  MarcarTodosAlarmes(*j);
+  const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+  QString rotulo;
+  cliente::TfrmRelatorioPreview::Modal() = [&](cliente::TfrmRelatorioPreview& p) {
+    rotulo = p.lblSelecionarVeiculo->text();
+    p.btnOk->click();
+    return p.result();
+  };
+  const auto pasta = teste::PastaTemporaria("relatorio_alarmes_agrupamento");
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "rotas.pdf");
+  EXPECT_EQ(rotulo, "Selecione o ROTA");
+  ASSERT_EQ(j->Montado().Veiculos.size(), 2u);
+  // Each route's rows are the day's alarms of its vehicles (1-4 ride R1), none of the other's.
+  std::map<int32_t, std::string> rota;
+  for (const auto& v : j->Montado().Veiculos) rota[v.CodigoVeiculo] = v.Identificador;
+  std::map<std::string, int> linhas;
+  for (const auto& r : j->Montado().Referencias) {
+    ASSERT_TRUE(rota.count(r.CodigoVeiculo)) << r.CodigoVeiculo;
+    EXPECT_EQ(r.Agrupamento1, rota[r.CodigoVeiculo]) << r.Referencia;
+    ++linhas[r.Agrupamento1];
+  }
+  EXPECT_GT(linhas["R1"], 0);
+  EXPECT_GT(linhas["R2"], 0);
+  EXPECT_NE(texto.find("ALARMES POR ROTA"), std::string::npos) << texto;
+  const size_t centro = texto.find("ROTA CENTRO"), norte = texto.find("ROTA NORTE");
+  EXPECT_NE(centro, std::string::npos) << texto;
+  EXPECT_NE(norte, std::string::npos) << texto;
+  EXPECT_LT(centro, norte);
 }
 
 // The links page: marking a parent adds its children as driver entries, a child's mark toggles

@@ -89,8 +89,21 @@ TEST_F(RelatoriosOSTecnico, OrdensDoDiaPorTecnicoEmOrdemDeExecucao) {
   auto* j = Abrir();
   ASSERT_TRUE(j);
   EXPECT_EQ(j->windowTitle(), "Ordem de Serviço por Técnico");
-  // Today has no orders; the fixture's day has the four of DEMO's technicians only.
-  EXPECT_EQ(j->ModeloOrdens().rowCount(), 0);
+  // The demonstration's day has its collaborator's orders (COL0801, home reference "CARLOS
+  // TECNICO DE CAMPO"), each named by its customer; the fixture's day has the four of DEMO's
+  // technicians only.
+  j->edtData->setText(teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy"));
+  {
+    auto& m = j->ModeloOrdens();
+    ASSERT_GT(m.rowCount(), 0);
+    const int tecnico = m.Coluna("TECNICO"), cliente = m.Coluna("DESCRICAO_OS");
+    ASSERT_GE(tecnico, 0);
+    ASSERT_GE(cliente, 0);
+    for (int r = 0; r < m.rowCount(); ++r) {
+      EXPECT_EQ(m.data(m.index(r, tecnico)).toString(), "CARLOS TECNICO DE CAMPO");
+      EXPECT_FALSE(m.data(m.index(r, cliente)).toString().isEmpty());
+    }
+  }
   j->edtData->setText("20/03/2009");
   ASSERT_EQ(j->ModeloOrdens().rowCount(), 4);
   const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "os_tecnico.pdf");
