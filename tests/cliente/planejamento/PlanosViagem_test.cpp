@@ -681,6 +681,79 @@ TEST_F(PlanosViagem, TabelasDoAssistenteNoServicoDePlanos) {
   EXPECT_ANY_THROW(t.Abrir());
 }
 
+// The service's schema names beside the wizard's: each copy answers its original's rows, and the
+// lists of a vehicle's or a plan's units and the older readers' tables answer for the session.
+TEST_F(PlanosViagem, NomesDoEsquemaDoServicoDePlanos) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  using Parametros = std::vector<std::pair<const char*, int>>;
+  const auto linhas = [&](const char* tabela, const Parametros& ps, const char* campo) {
+    tabelas::Tabela t(tabela, dm->RemoteAdapterPlanoViagem());
+    for (const auto& [nome, valor] : ps) t.DefinirParametro(nome, valor);
+    t.Abrir();
+    std::vector<std::string> v;
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) v.push_back(t.ValorCampo(campo).ComoTexto());
+    return v;
+  };
+  struct Copia {
+    const char *nome, *original;
+    Parametros ps;
+    const char* campo = "CODIGO";
+  } copias[] = {
+      {"PlanoViagem.EmpresaVeiculosDisponiveis", "GUI_EmpresaVeiculosDisponivies", {}},
+      {"PlanoViagem.VeiculosEmpresa", "GUI_VeiculosEmpresa", {{"CODIGOOPERACAO", 2}}},
+      {"old.GUI_SelecionarVeiculosEmpresa", "GUI_VeiculosEmpresa", {{"CODIGOOPERACAO", 2}}},
+      {"PlanoViagem.VeiculosAutorizados",
+       "GUI_VeiculosAutorizados",
+       {{"CODIGOEMPRESAORIGEM", 9061}, {"CODIGOOPERACAO", 1}}},
+      {"PlanoViagem.PlanosOperacoes", "GUI_PlanosOperacoes", {{"CODIGOOPERACOES", 1}, {"CODIGOTECNOLOGIA", 1}}},
+      {"PlanoViagem.PlanosModelos", "GUI_PlanosModelos", {{"CODIGOOPERACOES", 1}}},
+      {"old.GUI_DadosVeiculo", "PlanoViagem.DadosVeiculo", {{"CODIGOVEICULO", 9}, {"CODIGODISPOSITIVO", 9}}},
+      {"old.ComandosEspeciais", "PlanoViagem.ComandosEspeciais", {{"CODIGOVEICULO", 9}, {"CODIGODISPOSITIVO", 9}}},
+      {"old.GUI_PlanosAlarmesVeiculo",
+       "PlanoViagem.PlanosAlarmesVeiculos",
+       {{"CODIGOVEICULO", 9}, {"CODIGODISPOSITIVO", 9}},
+       "IDENTIFICADOR"},
+  };
+  for (const auto& c : copias) {
+    SCOPED_TRACE(c.nome);
+    std::vector<std::string> a, b;
+    ASSERT_NO_THROW(a = linhas(c.nome, c.ps, c.campo));
+    ASSERT_NO_THROW(b = linhas(c.original, c.ps, c.campo));
+    EXPECT_EQ(a, b);
+  }
+  EXPECT_FALSE(linhas("PlanoViagem.VeiculosEmpresa", {{"CODIGOOPERACAO", 2}}, "CODIGO").empty());
+  // Vehicle 9 carries device 9 (and its peripherals); plan 9061 is vehicle 11's, with its device 11.
+  const auto doVeiculo = linhas("PlanoViagem.RetornaDispositivosVeiculo", {{"CODIGOVEICULO", 9}}, "CODIGODISPOSITIVO");
+  EXPECT_NE(std::ranges::find(doVeiculo, "9"), doVeiculo.end());
+  const auto doPlano = linhas("PlanoViagem.RetornaDispositivosPlanoViagem", {{"CODIGOPLANO", 9061}}, "CODIGOVEICULO");
+  ASSERT_FALSE(doPlano.empty());
+  for (const auto& v : doPlano) EXPECT_EQ(v, "11");
+  EXPECT_EQ(linhas("old.GUI_IdentificarDispositivo",
+                   {{"CODIGOVEICULO", 9},
+                    {"CODIGOTIPODISPOSITIVO",
+                     std::stoi(Texto("SELECT CODIGOTIPODISPOSITIVO FROM DISPOSITIVOS WHERE CODIGO = 9"))}},
+                   "CODIGO"),
+            std::vector<std::string>{"9"});
+  EXPECT_EQ(linhas("old.RetornaDataHoraAtual", {}, "DATAHORA").size(), 1u);
+  const auto codigo = [&] { return std::stoll(linhas("old.GET_CodigoComandoDispositivo", {}, "CODIGO").at(0)); };
+  const long long primeiro = codigo();
+  EXPECT_GT(codigo(), primeiro);
+  // The rest open for a vehicle of the session (their rows depend on the fleet's set-up).
+  struct Aberta {
+    const char *nome, *campo;
+    Parametros ps;
+  } abertas[] = {
+      {"PlanoViagem.ComandoEstatistico", "CODIGOCOMANDO", {{"CODIGODISPOSITIVO", 9}}},
+      {"CG.ComandosConfiguracao", "CODIGO", {{"CODIGOVEICULO", 9}}},
+      {"old.ComandosEspeciaisParametros", "CODIGO", {{"CODIGOCOMANDO", 1}}},
+      {"old.GUI_ComandoConfiguracao", "CODIGOCOMANDO", {{"CODIGOTIPODISPOSITIVO", 1}}},
+      {"old.GUI_VerificarAlarmes", "CODIGOTIPODISPOSITIVO", {{"CODIGOVEICULO", 9}, {"CODIGODISPOSITIVO", 9}}},
+  };
+  for (const auto& a : abertas) EXPECT_NO_THROW(linhas(a.nome, a.ps, a.campo)) << a.nome;
+  // Another company's vehicle lists nothing.
+  EXPECT_TRUE(linhas("PlanoViagem.RetornaDispositivosVeiculo", {{"CODIGOVEICULO", 9062}}, "CODIGO").empty());
+}
+
 // The vehicle page: a vehicle with one tracker goes straight to the source plans; one with two
 // lists them, each as "serial » technology", and the chosen one is the device.
 TEST_F(PlanosViagem, AssistenteDispositivosDoVeiculo) {

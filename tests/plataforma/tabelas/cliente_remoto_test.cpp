@@ -223,9 +223,10 @@ protected:
     sdb::Registrar();
     pasta = teste::PastaTemporaria("tabelas_demo");
     plataforma::config::DefinirPastaPrograma(pasta);
-    const auto arquivo = teste::NovoBancoServidor("tabelas_demo");
+    const auto arquivo =
+        ComTelas() ? teste::NovoBancoServidorSemeado("tabelas_demo") : teste::NovoBancoServidor("tabelas_demo");
     texto = teste::TextoConexaoTcp(arquivo);
-    teste::Semear("127.0.0.1:" + arquivo.string());
+    if (!ComTelas()) teste::Semear("127.0.0.1:" + arquivo.string());
     if (HasFatalFailure()) return;
     std::ofstream(pasta / "PonteCliente.con") << texto;
     {
@@ -265,6 +266,8 @@ protected:
     dm.reset();
   }
 
+  // The screens' demonstration too (sectors, the day's itineraries), not the bare seed alone.
+  virtual bool ComTelas() const { return false; }
   std::shared_ptr<RemoteAdapterDB> Entrar(const char* usuario) {
     clientes.push_back(std::make_unique<Cliente>(dm->PortaServidor()));
     EXPECT_TRUE(clientes.back()->Entrar(usuario, "DEMO"));
@@ -342,6 +345,97 @@ TEST_F(ClienteRemotoDemo, NomesDoEsquemaRespondemNaSessao) {
                      std::make_shared<AdaptadorRemoto>(clientes.back()->canal, "ServiceTecnologias"));
   tecnologias.Abrir();
   EXPECT_EQ(std::to_string(tecnologias.QuantidadeRegistros()), Texto("SELECT COUNT(*) FROM TECNOLOGIAS"));
+}
+
+// The vehicle screen's map layers and the route planner's lists answer the demonstration's rows
+// from a session; the few whose tables the demonstration leaves empty answer an empty set.
+class ClienteRemotoDemoTelas : public ClienteRemotoDemo {
+protected:
+  bool ComTelas() const override { return true; }
+};
+
+TEST_F(ClienteRemotoDemoTelas, CamadasDoVeiculoEListasDoRoteirizadorComLinhasDaDemonstracao) {
+  auto db = Entrar("ADMIN%PC1");
+  // A sector with a route whose first stretch has points, an area with corners, a route with
+  // Pacman points; an itinerary with clients; a state with cities.
+  const std::string rota = Texto(
+      "SELECT FIRST 1 R.CODIGO FROM SETORES_ROTAS R WHERE EXISTS (SELECT 1 FROM SETORES_ROTAS_TRECHOS T JOIN "
+      "SETORES_ROTAS_TRECHOS_PONTOS P ON P.CODIGOTRECHO = T.CODIGO WHERE T.CODIGOROTA = R.CODIGO) AND EXISTS (SELECT 1 "
+      "FROM SETORES_ROTAS_PACMAN P WHERE P.CODIGOROTA = R.CODIGO) ORDER BY R.CODIGO");
+  ASSERT_FALSE(rota.empty());
+  const int r = std::stoi(rota);
+  const int s = std::stoi(Texto(fmt::format("SELECT CODIGOSETOR FROM SETORES_ROTAS WHERE CODIGO = {}", r)));
+  const int t = std::stoi(Texto(fmt::format(
+      "SELECT FIRST 1 T.CODIGO FROM SETORES_ROTAS_TRECHOS T WHERE T.CODIGOROTA = {} AND EXISTS (SELECT 1 FROM "
+      "SETORES_ROTAS_TRECHOS_PONTOS P WHERE P.CODIGOTRECHO = T.CODIGO) ORDER BY T.CODIGO",
+      r)));
+  const int a =
+      std::stoi(Texto("SELECT FIRST 1 A.CODIGO FROM SETORES_AREAS A WHERE EXISTS (SELECT 1 FROM "
+                      "SETORES_AREAS_COORDENADAS C WHERE C.CODIGOAREA = A.CODIGO) ORDER BY A.CODIGO"));
+  const int sa = std::stoi(Texto(fmt::format("SELECT CODIGOSETOR FROM SETORES_AREAS WHERE CODIGO = {}", a)));
+  const int vi =
+      std::stoi(Texto("SELECT FIRST 1 VI.CODIGO FROM VEICULOS_ITINERARIOS VI WHERE EXISTS (SELECT 1 FROM "
+                      "VEICULOS_ITINERARIOS_CLIENTES C WHERE C.CODIGOVEICULOITINERARIO = VI.CODIGO) ORDER BY "
+                      "VI.CODIGO"));
+  const int op = std::stoi(Texto(fmt::format("SELECT CODIGOOPERACAO FROM VEICULOS_ITINERARIOS WHERE CODIGO = {}", vi)));
+  const int uf = std::stoi(Texto("SELECT FIRST 1 CODIGOESTADO FROM CIDADES ORDER BY CODIGOESTADO"));
+  struct Caso {
+    const char* Tabela;
+    std::vector<Parametro> Parametros;
+    bool ComLinhas;
+  } casos[] = {
+      {"RastreamentoVeiculo.Setores", {}, true},
+      {"RastreamentoVeiculo.Setores.Rotas", {{"CODIGOSETOR", Valor(s)}}, true},
+      {"RastreamentoVeiculo.Setores.Rotas.Trechos", {{"CODIGOROTA", Valor(r)}}, true},
+      {"RastreamentoVeiculo.Setores.Rotas.Trechos.Pontos", {{"CODIGOTRECHO", Valor(t)}}, true},
+      {"RastreamentoVeiculo.Areas.Rotas", {{"CODIGOSETOR", Valor(s)}}, true},
+      {"RastreamentoVeiculo.Areas.Rotas.Trechos", {{"CODIGOROTA", Valor(r)}}, true},
+      {"RastreamentoVeiculo.Areas.Rotas.Trechos.Pontos", {{"CODIGOTRECHO", Valor(t)}}, true},
+      {"RastreamentoVeiculo.Areas.Rotas.Pacman", {{"CODIGOROTA", Valor(r)}}, true},
+      {"RastreamentoVeiculo.Areas.Pacman", {{"CODIGOSETOR", Valor(s)}}, true},
+      {"RastreamentoVeiculo.PacmanPontos", {{"CODIGOSETOR", Valor(s)}}, true},
+      {"RastreamentoVeiculo.PacmanAreas", {{"CODIGOSETOR", Valor(sa)}}, true},
+      {"RastreamentoVeiculo.Areas.PontosPoligono", {{"CODIGOAREA", Valor(a)}}, true},
+      {"RastreamentoVeiculo.PacmanCoordenadas", {{"CODIGOAREA", Valor(a)}}, true},
+      {"RastreamentoVeiculo.ListaVeiculosItinerarios", {}, true},
+      {"RastreamentoVeiculo.Areas.Clientes", {{"CODIGOAREAS", Valor(1)}}, false},
+      {"RastreamentoVeiculo.ListaClientesArea", {{"CODIGOAREAS", Valor(1)}}, false},
+      {"RastreamentoVeiculo.ListaVeiculosRotas", {}, false},
+      {"RastreamentoVeiculo.EventosVeiculo",
+       {{"CODIGOVEICULO", Valor(10)}, {"DATAHORAINICIAL", Valor(0.0)}, {"DATAHORAFINAL", Valor(1e6)}},
+       false},
+      {"RastreamentoVeiculo.DadosParceirosPlanoViagem", {{"CODIGOVEICULO", Valor(10)}}, false},
+      {"RastreamentoVeiculo.OperacoesPontosParada", {{"CODIGOOPERACAO", Valor(1)}}, false},
+      {"RastreamentoVeiculo.HistoricoTemperatura",
+       {{"CODIGOVEICULO", Valor(10)},
+        {"CODIGODISPOSITIVO", Valor(10)},
+        {"DATAHORAINICIAL", Valor(0.0)},
+        {"DATAHORAFINAL", Valor(1e6)}},
+       false},
+      {"Roteirizador.Itinerarios", {{"CODIGOOPERACAO", Valor(op)}}, true},
+      {"Roteirizador.ClientesItinerario", {{"CODIGOVEICULOITINERARIO", Valor(vi)}}, true},
+      {"Roteirizador.ClientesDisponiveis",
+       {{"CODIGOOPERACAO", Valor(op)}, {"CODIGOVEICULOITINERARIO", Valor(0)}},
+       true},
+      {"Roteirizador.CidadesPorEstado", {{"CODIGOESTADO", Valor(uf)}}, true},
+      {"Roteirizador.BuscaCidade", {{"DESCRICAO", Valor("A")}, {"UF", Valor("")}}, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Tabela);
+    Tabela tabela(c.Tabela, db);
+    for (const auto& p : c.Parametros) tabela.DefinirParametro(p.Nome, p.Conteudo);
+    ASSERT_NO_THROW(tabela.Abrir());
+    if (c.ComLinhas) EXPECT_GT(tabela.QuantidadeRegistros(), 0);
+  }
+  // Another company's sector answers nothing.
+  teste_dbc::Executar(
+      texto, fmt::format("UPDATE SETORES_TIPO SET CODIGOEMPRESA = 2 WHERE CODIGO = (SELECT CODIGOTIPO FROM SETORES "
+                         "WHERE CODIGO = {})",
+                         s));
+  Tabela depois("RastreamentoVeiculo.Setores.Rotas", db);
+  depois.DefinirParametro("CODIGOSETOR", Valor(s));
+  depois.Abrir();
+  EXPECT_EQ(depois.QuantidadeRegistros(), 0);
 }
 
 TEST_F(ClienteRemotoDemo, NovasLinhasComChavesDoServidorVistasPorOutroCliente) {

@@ -4,14 +4,18 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <tuple>
 #include <map>
+#include <set>
 #include <mutex>
 
 #include "plataforma/tabelas/pacote.h"
+#include "plataforma/tabelas/servidor_catalogo.h"
 #include "contrato/IntegradorVarrel_Intf_Remoto.h"
 #include "contrato/IntegradorVarrel_Invk.h"
 #include "tests/suporte/ambiente.h"
@@ -141,8 +145,7 @@ TEST_F(Relatorio, TabelaDoEsquemaDeRelatoriosUsaAEmpresaDaSessao) {
   for (const auto& l : t.Linhas) EXPECT_EQ(l[IndiceCampo(t.Campos, "PLACA")].ComoTexto(), "AAA0010");
   // A name the report schema does not hold, and one of the database service's schema: one clear
   // error each; the channel goes on.
-  // A name of the report schema whose statement is not built yet answers a clear error too.
-  for (const char* nome : {"Nada.Disso", "Clientes.Browse", "Chat.UltimoPeriodico"}) {
+  for (const char* nome : {"Nada.Disso", "Clientes.Browse"}) {
     try {
       Abrir(c, {.Tabela = nome});
       ADD_FAILURE() << nome;
@@ -155,6 +158,61 @@ TEST_F(Relatorio, TabelaDoEsquemaDeRelatoriosUsaAEmpresaDaSessao) {
   remoto::EscritorValores w;
   w.Binario(CodificarDeltas({}));
   EXPECT_THROW(c.canal.Chamar(sdb::kBiblioteca, "ServidorRelatorio", "UpdateData", w), std::exception);
+}
+
+// Every name of the report schema answers a client of a report screen: its rows or an empty set
+// with the whole field list, never an error for a statement not written.
+TEST_F(Relatorio, TodoNomeDoEsquemaRespondeLinhasOuVazio) {
+  const Catalogo& cat = Catalogo::EmbutidoRelatorio();
+  // The operator holds every screen right the schema names (the few lists of other screens too).
+  std::set<std::string> codigos;
+  for (const auto& ds : cat.Datasets())
+    for (const auto& f : ds.Funcionalidades)
+      if (!f.empty() && std::ranges::all_of(f, [](unsigned char ch) { return std::isdigit(ch); })) codigos.insert(f);
+  for (const auto& f : codigos) {
+    Executar(
+        fmt::format("INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) SELECT {0}, 9000, "
+                    "'Tela {1}', {1}, 'T', 'F' FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM PERFIL WHERE "
+                    "TAG = {1})",
+                    20000 + std::stoi(f), f));
+    for (int tipo : {2, 3})
+      Executar(
+          fmt::format("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT {0}, P.CODIGO FROM PERFIL "
+                      "P WHERE P.TAG = {1} AND NOT EXISTS (SELECT 1 FROM PERMISSOES X WHERE X.CODIGOTIPOUSUARIO = "
+                      "{0} AND X.CODIGOPERFIL = P.CODIGO)",
+                      tipo, f));
+  }
+  auto [c, r] = Entrar();
+  size_t nomes = 0;
+  for (const auto& ds : cat.Datasets()) {
+    if (cat.Dataset(ds.Nome) != &ds) continue;  // a name defined again answers with its first definition
+    ++nomes;
+    PedidoAbertura p{.Tabela = ds.Nome};
+    for (const auto& par : ds.Parametros) {
+      switch (par.Tipo) {
+        case TipoCampo::Inteiro: p.Parametros.push_back({par.Nome, Valor(0)}); break;
+        case TipoCampo::Decimal: p.Parametros.push_back({par.Nome, Valor(0.0)}); break;
+        case TipoCampo::DataHora: p.Parametros.push_back({par.Nome, Valor(Dia(1))}); break;
+        case TipoCampo::Booleano: p.Parametros.push_back({par.Nome, Valor(false)}); break;
+        default: p.Parametros.push_back({par.Nome, Valor(std::string())}); break;
+      }
+    }
+    // An administrators' table refuses the operator (its statement is the check's to run).
+    const bool soAdministrador =
+        std::ranges::all_of(ds.Funcionalidades, [](const std::string& f) { return f.starts_with("administrador"); });
+    try {
+      const Pacote t = Abrir(c, p);
+      EXPECT_FALSE(soAdministrador) << ds.Nome;
+      // The calculated fields are the client's own: the rows come without them.
+      for (const auto& campo : ds.Campos)
+        if (!campo.Campo.Calculado)
+          EXPECT_GE(IndiceCampo(t.Campos, campo.Campo.Nome), 0) << ds.Nome << ": " << campo.Campo.Nome;
+    } catch (const std::exception& e) {
+      if (!soAdministrador || std::string(e.what()).find("no right") == std::string::npos)
+        ADD_FAILURE() << ds.Nome << ": " << e.what();
+    }
+  }
+  EXPECT_GT(nomes, 350u);
 }
 
 TEST_F(Relatorio, ChatSoDosVeiculosDaEmpresa) {
