@@ -27,12 +27,14 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
@@ -453,6 +455,16 @@ public:
         w->close();
     });
     vigia.start();
+    // Hour edits a window leaves blank: the whole day.
+    for (auto* e : janela->findChildren<QLineEdit*>()) {
+      const QString nome = e->objectName().toLower();
+      if (e->inputMask().isEmpty() || !nome.contains("hora") || e->text().contains(QRegularExpression("[0-9]")))
+        continue;
+      if (nome.contains("ini"))
+        e->setText("00:00");
+      else if (nome.contains("termino") || nome.contains("fim") || nome.contains("final"))
+        e->setText("23:59");
+    }
     // The selection: the vehicle frame's first 50 vehicles it takes (a vehicle it refuses, say
     // one without a calibration factor, is passed over), or else the first 50 rows of the
     // window's longest list clicked as the user clicks them (its sectors, its alarm kinds...).
