@@ -5,12 +5,14 @@
 // screen is ready for work, the time its remote calls took in that span (the sum of the calls'
 // own times as the channel measures them), the ratio of the two, and the client's resident
 // memory; then the screen is closed. The fleet screen also times the move of its markers for one
-// pushed batch of positions of every vehicle. Prints one table sorted by the ratio and writes it
-// as CSV.
+// pushed batch of positions of every vehicle. Every report window then runs its standard request
+// (see Pedir): the time to the preview's first page, the remote calls' time in that span and the
+// preview's page count. Prints one table sorted by the ratio and writes it as CSV.
 //
 //   bench_escala [--banco 127.0.0.1:/abs/path.fdb] [--tela <class>] [--csv <file>] [--lote <positions>]
-//                [--memoria <minutes>] [--captura <folder>]
+//                [--memoria <minutes>] [--captura <folder>] [--relatorios]
 //
+// --relatorios: the report windows only.
 // --banco: the reference installation (default var/firebird/data/escala.fdb of the checkout).
 // --memoria: after the table, the fleet screen, the sector screen and the alarm monitor left open,
 // the resident memory at rest, then positions pushed for that many minutes at one per vehicle
@@ -24,8 +26,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
+#include <QImage>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
@@ -58,6 +68,8 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/programa/uTelasPrograma.h"
+#include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/relatorios/uRelatorio.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/uMenuPrincipal.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -270,6 +282,7 @@ struct Linha {
   std::string classe, item, legenda, situacao = "ok";
   double ms = 0, msDados = 0, rss = 0;
   uint64_t chamadas = 0;
+  int paginas = -1;  // a report's preview pages (-1: not a report run)
   double Razao() const { return msDados > 0 ? ms / msDados : 0; }
 };
 
@@ -393,6 +406,128 @@ public:
     return l;
   }
 
+  // The report a window hands to its preview, seen in place of the preview: its pages laid out
+  // and the first one drawn at screen resolution, as the preview does before the user sees it.
+  struct Apresentado {
+    bool visto = false;
+    int paginas = 0;
+    Relogio::time_point primeiraPagina{};
+    remoto::MedidaChamadas medida{};
+  };
+  Apresentado apresentado;
+  void InstalarApresentacao() {
+    cliente::relatorios::ApresentacaoRelatorio() = [this](cliente::IRelatorio& r, QWidget*) {
+      apresentado.paginas = r.Paginas();
+      const QRect pagina = r.Layout().fullRectPixels(96);
+      QImage imagem(pagina.size(), QImage::Format_RGB32);
+      imagem.fill(Qt::white);
+      {
+        QPainter p(&imagem);
+        r.DesenharPagina(p, 1);
+      }
+      apresentado.primeiraPagina = Relogio::now();
+      apresentado.medida = remoto::MedidaDoProcesso();
+      apresentado.visto = true;
+    };
+  }
+
+  // A report window's standard request, on the window as it opened (its defaults: the period is
+  // today, the installation's busiest day): in the windows with the shared vehicle frame, the
+  // first 50 vehicles of the list checked; then its print button. Timed from the click to the
+  // preview's first page; a window that answers with a message instead reports it.
+  Linha Pedir(const cliente::TItemMenu& item, QWidget* janela, const std::vector<std::string>& caixas) {
+    Linha l{item.Classe, std::string(item.Nome) + " request", item.Legenda};
+    l.paginas = 0;
+    // A box the window raises in its own loop (no data, a check refused) is read and closed.
+    std::string mensagem;
+    QTimer vigia;
+    vigia.setInterval(10);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || qobject_cast<cliente::TfrmAguarde*>(w)) return;
+      if (auto* caixa = qobject_cast<QMessageBox*>(w))
+        mensagem = caixa->text().toStdString();
+      else
+        mensagem = w->metaObject()->className();
+      if (auto* d = qobject_cast<QDialog*>(w))
+        d->done(QDialog::Rejected);
+      else
+        w->close();
+    });
+    vigia.start();
+    // Hour edits a window leaves blank: the whole day.
+    for (auto* e : janela->findChildren<QLineEdit*>()) {
+      const QString nome = e->objectName().toLower();
+      if (e->inputMask().isEmpty() || !nome.contains("hora") || e->text().contains(QRegularExpression("[0-9]")))
+        continue;
+      if (nome.contains("ini"))
+        e->setText("00:00");
+      else if (nome.contains("termino") || nome.contains("fim") || nome.contains("final"))
+        e->setText("23:59");
+    }
+    // The selection: the vehicle frame's first 50 vehicles it takes (a vehicle it refuses, say
+    // one without a calibration factor, is passed over), or else the first 50 rows of the
+    // window's longest list clicked as the user clicks them (its sectors, its alarm kinds...).
+    int marcados = 0;
+    if (auto* moldura = janela->findChild<cliente::relatorios::TMolduraRelatorio*>()) {
+      const int linhas = moldura->ModeloVeiculos().rowCount();
+      for (int i = 0; i < linhas && static_cast<int>(moldura->Selecao().Itens().size()) < 50; ++i)
+        moldura->grdVeiculosCellClick(i, 0);
+      marcados = static_cast<int>(moldura->Selecao().Itens().size());
+    } else {
+      QTableView* lista = nullptr;
+      for (auto* g : janela->findChildren<QTableView*>())
+        if (g->isVisible() && g->model() && g->model()->rowCount() > 0 &&
+            (!lista || g->model()->rowCount() > lista->model()->rowCount()))
+          lista = g;
+      for (int i = 0; lista && i < lista->model()->rowCount() && i < 50; ++i, ++marcados) {
+        const QModelIndex indice = lista->model()->index(i, 0);
+        lista->scrollTo(indice);
+        const QPointF c = lista->visualRect(indice).center();
+        const QPointF g = lista->viewport()->mapToGlobal(c);
+        QMouseEvent aperto(QEvent::MouseButtonPress, c, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(lista->viewport(), &aperto);
+        QMouseEvent solta(QEvent::MouseButtonRelease, c, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(lista->viewport(), &solta);
+      }
+    }
+    Aguardar(Relogio::now(), [] { return true; });
+    mensagem.clear();
+    QPushButton* botao = janela->findChild<QPushButton*>("btnImprimir");
+    if (!botao)
+      for (auto* b : janela->findChildren<QPushButton*>()) {
+        const QString t = b->text().remove('&');
+        if (b->isVisible() && (t == "Imprimir" || t == "Visualizar" || t == "Visualizar Relatório")) {
+          botao = b;
+          break;
+        }
+      }
+    if (!botao) {
+      l.situacao = "no print button";
+      return l;
+    }
+    apresentado = {};
+    const size_t caixasAntes = caixas.size();
+    const auto m0 = remoto::MedidaDoProcesso();
+    const auto t0 = Relogio::now();
+    botao->click();
+    const auto fim =
+        Aguardar(t0, [&] { return apresentado.visto || caixas.size() > caixasAntes || !mensagem.empty(); });
+    vigia.stop();
+    const auto m1 = apresentado.visto ? apresentado.medida : remoto::MedidaDoProcesso();
+    const auto t1 = apresentado.visto ? apresentado.primeiraPagina : fim.value_or(Relogio::now());
+    l.ms = Ms(t1 - t0);
+    l.msDados = std::chrono::duration<double, std::milli>(m1.Tempo - m0.Tempo).count();
+    l.chamadas = m1.Chamadas - m0.Chamadas;
+    l.rss = RssMiB();
+    l.paginas = apresentado.paginas;
+    l.situacao = !fim ? "not ready" : apresentado.visto ? "ok" : "no preview";
+    if (marcados > 0) l.legenda = fmt::format("{} rows checked, today", marcados);
+    if (caixas.size() > caixasAntes) mensagem = caixas.back();
+    if (!mensagem.empty()) l.situacao += " (message: " + mensagem.substr(0, 60) + ")";
+    return l;
+  }
+
   cliente::TProgramaCentralFrota& programa;
   Atividade& atividade;
   std::string pastaCapturas;  // --captura: each screen saved there as <class>.png once ready
@@ -425,6 +560,9 @@ int main(int argc, char** argv) {
   const int lote = std::atoi(Argumento(argc, argv, "--lote", "2000").c_str());
   const double minutos = std::atof(Argumento(argc, argv, "--memoria", "0").c_str());
   const std::string capturas = Argumento(argc, argv, "--captura", "");
+  const bool soRelatorios = std::find_if(argv + 1, argv + argc, [](const char* a) {
+                              return std::strcmp(a, "--relatorios") == 0;
+                            }) != argv + argc;
   const std::string caminho = banco.substr(banco.find(':') + 1);
   std::string senha;
   std::getline(std::ifstream(teste::DiretorioVar() / "firebird" / "demo.password"), senha);
@@ -513,6 +651,7 @@ int main(int argc, char** argv) {
     programa.Principal->show();
     Bancada b(programa, atividade);
     b.pastaCapturas = capturas;
+    b.InstalarApresentacao();
     if (!capturas.empty()) std::filesystem::create_directories(capturas);
     b.Aguardar(Relogio::now(), [] { return true; });
     fmt::print("logged in as ADMIN of DEMO in {:.1f} s, client {:.0f} MiB\n", Ms(Relogio::now() - tLogin) / 1000,
@@ -522,6 +661,7 @@ int main(int argc, char** argv) {
     std::vector<Linha> linhas;
     for (const auto& item : cliente::ItensMenuPrincipal()) {
       if (!*item.Classe || (!soTela.empty() && soTela != item.Classe)) continue;
+      if (soRelatorios && std::string(item.Pai) != "Relatrios1") continue;
       // The locks ask for a password, and the ERP's login for another system.
       if (item.Guarda == cliente::TGuarda::SenhaTecnologias || item.Guarda == cliente::TGuarda::SenhaConsultaSQL ||
           item.Guarda == cliente::TGuarda::SenhaEnvioComandos || item.Guarda == cliente::TGuarda::LoginDatasul)
@@ -567,6 +707,20 @@ int main(int argc, char** argv) {
           linhas.push_back(e);
         }
       }
+      // A report window: its standard request, while it is still open.
+      if (std::string(item.Pai) == "Relatrios1" && l.situacao.rfind("ok", 0) == 0) {
+        QWidget* janela = nullptr;
+        if (auto* sub = programa.Principal->AreaMDI()->activeSubWindow()) janela = sub->widget();
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (!janela && w->isVisible() && !antes.count(w) && w != programa.Principal.get()) janela = w;
+        if (janela) {
+          Linha r = b.Pedir(item, janela, caixas);
+          fmt::print("  {:<42} {:>9.1f} ms  data {:>9.1f} ms in {:>4} calls  {:>6.2f}x  {:>3} pages  {}\n", r.item,
+                     r.ms, r.msDados, r.chamadas, r.Razao(), r.paginas, r.situacao);
+          std::fflush(stdout);
+          linhas.push_back(r);
+        }
+      }
       b.FecharTudo(antes);
       linhas.push_back(l);
     }
@@ -578,18 +732,20 @@ int main(int argc, char** argv) {
       const double rb = b->msDados > 0 ? b->Razao() : 1e9 + b->ms;
       return ra > rb;
     });
-    fmt::print("\n{:<44} {:>10} {:>10} {:>6} {:>8} {:>10} {:>7}  {}\n", "screen (menu item)", "screen ms", "data ms",
-               "calls", "ratio", "own ms", "MiB", "state");
+    fmt::print("\n{:<44} {:>10} {:>10} {:>6} {:>8} {:>10} {:>7} {:>5}  {}\n", "screen (menu item)", "screen ms",
+               "data ms", "calls", "ratio", "own ms", "MiB", "pages", "state");
     std::ofstream f(csv);
-    f << "class,item,caption,screen_ms,data_ms,calls,ratio,own_ms,rss_mib,state\n";
+    f << "class,item,caption,screen_ms,data_ms,calls,ratio,own_ms,rss_mib,pages,state\n";
     for (const Linha* l : ordem) {
       const std::string razao = l->msDados > 0 ? fmt::format("{:.2f}x", l->Razao()) : "-";
-      fmt::print("{:<44} {:>10.1f} {:>10.1f} {:>6} {:>8} {:>10.1f} {:>7.0f}  {}\n", l->classe + " (" + l->item + ")",
-                 l->ms, l->msDados, l->chamadas, razao, l->ms - l->msDados, l->rss, l->situacao);
+      const std::string paginas = l->paginas >= 0 ? std::to_string(l->paginas) : "";
+      fmt::print("{:<44} {:>10.1f} {:>10.1f} {:>6} {:>8} {:>10.1f} {:>7.0f} {:>5}  {}\n",
+                 l->classe + " (" + l->item + ")", l->ms, l->msDados, l->chamadas, razao, l->ms - l->msDados, l->rss,
+                 paginas, l->situacao);
       f << Csv(l->classe) << ',' << Csv(l->item) << ',' << Csv(l->legenda) << ',' << fmt::format("{:.1f}", l->ms) << ','
         << fmt::format("{:.1f}", l->msDados) << ',' << l->chamadas << ','
         << (l->msDados > 0 ? fmt::format("{:.3f}", l->Razao()) : "") << ',' << fmt::format("{:.1f}", l->ms - l->msDados)
-        << ',' << fmt::format("{:.1f}", l->rss) << ',' << Csv(l->situacao) << '\n';
+        << ',' << fmt::format("{:.1f}", l->rss) << ',' << paginas << ',' << Csv(l->situacao) << '\n';
     }
     fmt::print("table written to {}\n", csv);
 

@@ -1,6 +1,9 @@
 // Fleet availability: per operation or control group of the caller's company, how many vehicles
 // it has and how many worked (engine time over a threshold) in a period, with live progress.
+#include "servidores/dbclient/relatorios/uRelatorioDisponibilidade.h"
+
 #include <map>
+#include <mutex>
 #include <set>
 
 #include <fmt/format.h>
@@ -11,6 +14,33 @@
 namespace dbclient {
 
 namespace sdb = ServidorDataBase_Intf;
+
+namespace {
+
+std::mutex& MutexEtapa() {
+  static std::mutex m;
+  return m;
+}
+TEtapaDisponibilidade& EtapaDisponibilidade() {
+  static TEtapaDisponibilidade e;
+  return e;
+}
+// Called outside the lock: the step may wait as long as it likes.
+void Etapa(int32_t item, int32_t total) {
+  TEtapaDisponibilidade e;
+  {
+    std::lock_guard g(MutexEtapa());
+    e = EtapaDisponibilidade();
+  }
+  if (e) e(item, total);
+}
+
+}  // namespace
+
+void DefinirEtapaDisponibilidade(TEtapaDisponibilidade etapa) {
+  std::lock_guard g(MutexEtapa());
+  EtapaDisponibilidade() = std::move(etapa);
+}
 
 TProgressoRelatorios& ProgressoRelatorios(int64_t empresa) {
   static std::mutex m;
@@ -41,6 +71,7 @@ std::unique_ptr<sdb::ListaRelDisponibilidade> TServidorRelatorio::MontarRelatori
           if (!item) continue;
           progresso.DefinirOperacaoDisponibilidade(item->Descricao);
           progresso.ProgressoDisponibilidade = i;
+          Etapa(i, n);
           auto& linha = r->Add();
           linha.CodigoOperacao = item->Codigo;
           linha.Operacao = item->Descricao;

@@ -12,11 +12,15 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "cliente/relatorios/operacionais/UnRelatorioDisponibilidade.h"
+#include "servidores/dbclient/relatorios/uRelatorioDisponibilidade.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
 #include "tests/cliente/relatorios/janelas/suporte_tabelas_relatorio.h"
@@ -24,6 +28,41 @@
 namespace {
 
 using cliente::TfrmRelatorioDisponibilidade;
+
+// Holds the server's availability runs at their first item, its progress published, until the
+// test lets them go: the client's progress polls then meet a run under way however fast the
+// database answers. Every run is let go when it goes.
+class RetencaoDisponibilidade {
+public:
+  RetencaoDisponibilidade() {
+    dbclient::DefinirEtapaDisponibilidade([this](int32_t item, int32_t) {
+      if (item != 0) return;
+      std::unique_lock g(fMutex);
+      fRetido = true;
+      // Never longer than a test could wait: a lost test leaves the server running.
+      fCond.wait_for(g, std::chrono::seconds(30), [&] { return fSolto; });
+      fRetido = false;
+    });
+  }
+  ~RetencaoDisponibilidade() {
+    dbclient::DefinirEtapaDisponibilidade({});
+    Soltar();
+  }
+  bool Retido() {
+    std::lock_guard g(fMutex);
+    return fRetido;
+  }
+  void Soltar() {
+    std::lock_guard g(fMutex);
+    fSolto = true;
+    fCond.notify_all();
+  }
+
+private:
+  std::mutex fMutex;
+  std::condition_variable fCond;
+  bool fRetido = false, fSolto = false;
+};
 
 class RelatorioDisponibilidade : public teste_janelas::TabelasRelatorio {
 protected:
@@ -167,10 +206,17 @@ TEST_F(RelatorioDisponibilidade, EsperaMostraOProgressoERecusaOutroPedido) {
   janela->EdtHoraFinal->setText("23:59");
   QStringList mensagens;
   int maximo = 0;
-  bool recusou = true;
+  bool recusou = true, retido = false;
+  RetencaoDisponibilidade retencao;
   janela->AposProgresso = [&] {
+    // The run goes on once a poll has seen it held at its first operation.
+    const bool agora = retencao.Retido();
     auto* a = janela->Aguarde();
     if (!a || !a->isVisible()) return;
+    if (agora) {
+      retido = true;
+      retencao.Soltar();
+    }
     mensagens << a->lblMensagem->text();
     maximo = a->Progresso->maximum();
     // A second "Visualizar" does nothing while the first waits, and the window stays open.
@@ -184,6 +230,7 @@ TEST_F(RelatorioDisponibilidade, EsperaMostraOProgressoERecusaOutroPedido) {
   janela->AposProgresso = nullptr;
   ASSERT_FALSE(texto.empty());
   ASSERT_FALSE(mensagens.isEmpty()) << "the run ended before a progress poll";
+  EXPECT_TRUE(retido) << "no poll while the run was under way";
   EXPECT_TRUE(mensagens.back().startsWith("Processando Veículos da Operação ociosa "))
       << mensagens.back().toStdString();
   EXPECT_EQ(maximo, 40);
@@ -199,10 +246,13 @@ TEST_F(RelatorioDisponibilidade, ServidorPerdidoNaEsperaDizOErroEFechaODialogo) 
     if (ops->itemText(i).startsWith("OCIOSA ")) janela->ClicarItem(ops, i);
   janela->crbPeriodoDatas->setChecked(true);
   bool cortou = false;
+  RetencaoDisponibilidade retencao;
+  // The server goes away while the run is under way, then the run carries on with nobody to answer.
   janela->AposProgresso = [&] {
-    if (cortou) return;
+    if (cortou || !retencao.Retido()) return;
     cortou = true;
     rele->Fechar();
+    retencao.Soltar();
   };
   const int n = caixas_.Textos().size();
   const auto texto = teste_cli::ImprimirPdf(*janela->BtnImprimir1, pasta / "perdido.pdf");
