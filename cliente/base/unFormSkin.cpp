@@ -30,10 +30,24 @@ QString& Folha() {
   return folha;
 }
 
+// The server's refusal of a user's call ("Usuário sem permissão ..."), told once per screen:
+// the screen that got it may show it itself beside the common handling of its errors, and a
+// screen's timer would repeat it. The screen is the nearest one the box's owner lies in.
+bool RecusaJaDita(QWidget* pai, const QString& texto) {
+  if (!texto.startsWith(QStringLiteral("Usuário sem permissão"))) return false;
+  QWidget* tela = pai;
+  while (tela && !qobject_cast<TfrmFormSkin*>(tela)) tela = tela->parentWidget();
+  if (!tela) return false;
+  if (tela->property("norvaleRecusaDita").toBool()) return true;
+  tela->setProperty("norvaleRecusaDita", true);
+  return false;
+}
+
 // One box of the common look: its title, its text and its buttons with the captions the
 // screens show, the first button being the default.
 int Caixa(QWidget* pai, QMessageBox::Icon icone, const QString& titulo, const QString& texto,
           const std::vector<std::pair<QString, int>>& botoes) {
+  if (RecusaJaDita(pai, texto)) return botoes.front().second;
   QMessageBox caixa(icone, titulo, texto, QMessageBox::NoButton, pai);
   caixa.setObjectName("bsMessage");
   if (!Folha().isEmpty()) caixa.setStyleSheet(Folha());
@@ -162,6 +176,13 @@ TfrmFormSkin::TfrmFormSkin(QWidget* dono, const QString& nomeClasse) : QDialog(d
 QMdiSubWindow* TfrmFormSkin::SubJanela() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
 void TfrmFormSkin::TratarErroConexao(const std::exception& e) {
+  // The server refused the call: the user is told (once for the screen, whoever shows it first),
+  // not left before an empty screen with the reason in the log; the screen stays with what it may
+  // show.
+  if (const QString texto = QString::fromUtf8(e.what()); texto.startsWith(QStringLiteral("Usuário sem permissão"))) {
+    Mensagem(texto, this);
+    return;
+  }
   if (!dynamic_cast<const ERONetworkError*>(&e)) return;
   Mensagem("Não foi possível estabelecer uma conexão com o servidor! Tente novamente!", this);
   auto& g = GanchosSessao();

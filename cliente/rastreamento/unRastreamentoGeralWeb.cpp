@@ -257,9 +257,11 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
     const int r = grdVeiculos->currentRow();
     if (r >= 0 && r < static_cast<int>(ordem_.size())) CriarTelaRastreamentoVeiculo(linhas_[ordem_[r]].Codigo, 0);
   });
-  // Functionalities below the screen's tag: 1 the chat, 2 the vehicle's own screen. The vehicle's
-  // screen comes from the factory: until it is registered "Abrir Veículo" stays off.
-  const std::vector<std::string> funcionalidades = dm.TagsFuncionalidades(90);
+  // Functionalities below the screen's entry in the menu tree, "Rastreamento Geral": 1 the chat, 2
+  // the vehicle's own screen. The vehicle's screen comes from the factory: until it is registered
+  // "Abrir Veículo" stays off.
+  const std::vector<std::string> funcionalidades =
+      dm.TagsFilhas(kTagRastreamentoGeral).value_or(std::vector<std::string>{});
   const auto tem = [&](const char* t) {
     return std::find(funcionalidades.begin(), funcionalidades.end(), t) != funcionalidades.end();
   };

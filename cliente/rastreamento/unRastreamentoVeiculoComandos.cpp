@@ -266,8 +266,9 @@ void TfrmRastreamentoVeiculoWeb::AplicarPermissoes() {
       a->setEnabled(permitido && a->isEnabled());
     });
   if (QAction* v = ItemMenu(67)) v->setVisible(false);
-  // Functionalities below the screen's tag: 1 the chat button, 2 the alarm treatment.
-  const std::vector<std::string> tags = dm_.TagsFuncionalidades(193);
+  // Functionalities below the screen's entry in the menu tree, "Abrir Veículo" (2) of "Rastreamento
+  // Geral": 1 the chat button, 2 the alarm treatment.
+  const std::vector<std::string> tags = dm_.TagsFilhasMenu(kTagRastreamentoGeral, 2);
   const auto tem = [&](const char* t) { return std::find(tags.begin(), tags.end(), t) != tags.end(); };
   btnAdicionarChat->setVisible(tem("1"));
   btnTratarAlarmes->setVisible(tem("2"));

@@ -46,6 +46,11 @@ namespace cliente {
 
 class TdmPrincipal;
 
+// The menu item "Rastreamento Geral" (its permission tag): the tracking screens' functionalities
+// lie below it in the menu tree, the fleet screen's and, below its "Abrir Veículo", the vehicle
+// screen's.
+inline constexpr int kTagRastreamentoGeral = 25;
+
 // A proxy as AguardarResposta waits on it, with a limit of the caller's instead of the request
 // time-out (the screens' waits that end sooner).
 struct TEsperaLimitada {

@@ -242,6 +242,49 @@ TEST_F(Demonstracao, FrotaComOQueAsTelasPedem) {
   EXPECT_EQ(v[4], "4000") << "the operating company's administrator";
 }
 
+// The types as an installation would hold them: the demonstration's OPERADOR is a dispatcher
+// (tracking, the vehicle's screen and its alarm treatment, the alarm monitor's treatment, reports;
+// no "Sistema", no user registry), its ADMIN holds all but "Sistema", and the operating company's
+// administrator holds "Sistema" too.
+TEST_F(Demonstracao, TiposComAsFuncionalidadesDoRastreamento) {
+  const std::string abrirVeiculo =
+      "F.TIPOMENU = 'F' AND F.TAG = 2 AND F.CODIGOPAI IN (SELECT CODIGO FROM PERFIL WHERE TIPOMENU = 'T' AND TAG = 25)";
+  const std::string tratarNoVeiculo =
+      "F.TIPOMENU = 'F' AND F.TAG = 2 AND F.CODIGOPAI IN (SELECT A.CODIGO FROM PERFIL A JOIN PERFIL Q ON Q.CODIGO = "
+      "A.CODIGOPAI WHERE A.TIPOMENU = 'F' AND A.TAG = 2 AND Q.TIPOMENU = 'T' AND Q.TAG = 25)";
+  const auto menu = [](int tag) { return "F.TIPOMENU = 'T' AND F.TAG = " + std::to_string(tag); };
+  struct Caso {
+    const char *empresa, *usuario;
+    std::string entrada;
+    const char* nome;
+    bool tem;
+  } casos[] = {
+      {"DEMO", "OPERADOR", abrirVeiculo, "Abrir Veículo", true},
+      {"DEMO", "OPERADOR", tratarNoVeiculo, "the vehicle screen's Tratar Alarmes", true},
+      {"DEMO", "OPERADOR", menu(242), "Tratar Alarmes deste Veículo", true},
+      {"DEMO", "OPERADOR", menu(35), "Relatórios", true},
+      {"DEMO", "OPERADOR", menu(48), "Sistema", false},
+      {"DEMO", "OPERADOR", menu(12), "Cadastro de Usuários", false},
+      {"DEMO", "ADMIN", tratarNoVeiculo, "the vehicle screen's Tratar Alarmes", true},
+      {"DEMO", "ADMIN", menu(242), "Tratar Alarmes deste Veículo", true},
+      {"DEMO", "ADMIN", menu(12), "Cadastro de Usuários", true},
+      {"DEMO", "ADMIN", menu(48), "Sistema", false},
+      {"NORVALE", "ADMNORVALE", menu(48), "Sistema", true},
+      {"NORVALE", "ADMNORVALE", abrirVeiculo, "Abrir Veículo", true},
+  };
+  std::vector<std::string> consultas;
+  for (const auto& c : casos)
+    consultas.push_back(
+        "SELECT COUNT(*) FROM PERMISSOES P JOIN USUARIOS U ON U.CODIGOTIPOUSUARIO = "
+        "P.CODIGOTIPOUSUARIO JOIN EMPRESAS E ON E.CODIGO = U.CODIGOEMPRESA JOIN PERFIL F ON F.CODIGO "
+        "= P.CODIGOPERFIL WHERE E.APELIDO = '" +
+        std::string(c.empresa) + "' AND U.NOME = '" + c.usuario + "' AND " + c.entrada);
+  const auto v = Valores(consultas);
+  for (size_t i = 0; i < std::size(casos); ++i)
+    EXPECT_EQ(v[i], casos[i].tem ? "1" : "0")
+        << casos[i].usuario << " of " << casos[i].empresa << ": " << casos[i].nome;
+}
+
 // The datasets the screens open on the demonstration answer rows for the company and its users.
 TEST_F(Demonstracao, DatasetsDasTelasTemLinhas) {
   const auto& cat = tabelas::Catalogo::Embutido();

@@ -753,9 +753,9 @@ TEST(SementeBd, FrotaDeDemonstracaoRepetivelESenhasComSal) {
   EXPECT_EQ(linhas[5], "VEICULOS_FUSO 100");
   EXPECT_EQ(linhas[6], "TEMPO_REAL 100");
   EXPECT_EQ(linhas[7], "COMANDOS AEV,BAL,CAL,CIM,COM,EMC,EST,OBM");
-  // every menu item but "Sistema" (110), the lists' 104 functionalities and the batch editor's entry
-  // with its 3 buttons
-  EXPECT_EQ(linhas[8], "MENUS_ADMIN 218");
+  // every menu item but "Sistema" (110), the lists' 104 functionalities, the batch editor's entry
+  // with its 3 buttons, and the tracking screens' 44 entries
+  EXPECT_EQ(linhas[8], "MENUS_ADMIN 262");
   EXPECT_EQ(linhas[9], "MENUS_OPERADOR 1");  // tracking yes, user registry no
   std::ifstream arquivo(var / "demo.password");
   std::string senha;

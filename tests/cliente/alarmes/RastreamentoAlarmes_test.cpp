@@ -280,6 +280,22 @@ TEST_F(MonitorAlarmes, TituloGruposEAlarmesEmpurrados) {
   EXPECT_EQ(Titulo(), "3 Alarmes Pendentes no dia " + Dia() + "  » 1 Veículo");
 }
 
+// The demonstration's OPERADOR holds the monitor's treatment in the menu tree: on a pending
+// alarm's row the grid's menu offers "Tratar Alarmes deste Veículo", and choosing it takes the
+// vehicle's alarms into treatment.
+TEST_F(MonitorAlarmes, OperadorTrataPeloItemDoMenu) {
+  Alarme(72021, 7, 20001, 9);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
+  ASSERT_TRUE(tela->qryRastreamentoAlarmesAgrupado.Localizar("CODIGOVEICULO", {7}));
+  tela->pmMenuPopupAlarmes(true);
+  ASSERT_TRUE(tela->miTratarAlarmesVeiculo->isVisible());
+  EXPECT_EQ(tela->miTratarAlarmesVeiculo->text(), "Tratar Alarmes deste Veículo");
+  tela->miTratarAlarmesVeiculo->trigger();
+  EXPECT_TRUE(tela->FTratando);
+  EXPECT_EQ(Status("72021"), "T");
+}
+
 TEST_F(MonitorAlarmes, TratamentoValidarTipoERecusaDoServidor) {
   Alarme(72011, 7, 20002, 8);
   Alarme(72012, 7, 20002, 9);

@@ -161,6 +161,35 @@ TEST_F(FormSkinMDITest, ServidorPerdidoFechaATelaEReconecta) {
   GanchosSessao() = {};
 }
 
+// The server's refusal of a screen's call is told to the user once per screen, whoever tells it
+// first: the common handling of the screen's errors or the screen itself (as the query console
+// does); the screen stays, with what it may show. Other messages are not held back.
+TEST_F(FormSkinMDITest, RecusaDoServidorDitaUmaVezPorTela) {
+  QPointer<TfrmFormSkin> a;
+  ASSERT_TRUE(frame->AbrirFormulario(0, "TfrmA", a));
+  TRespondedor respostas;
+  const std::runtime_error recusa("Usuário sem permissão para esta operação.");
+  a->TratarErroConexao(recusa);
+  ASSERT_TRUE(Aguardar([&] { return respostas.Textos().size() == 1; }));
+  EXPECT_EQ(respostas.Textos().front(), "Usuário sem permissão para esta operação.");
+  a->TratarErroConexao(recusa);
+  Mensagem(QString::fromUtf8(recusa.what()), a);
+  EXPECT_EQ(respostas.Textos().size(), 1);
+  EXPECT_TRUE(a && !a->Encerrado());
+  // The screen shows it first, then its errors' handling gets it.
+  QPointer<TfrmFormSkin> b;
+  ASSERT_TRUE(frame->AbrirFormulario(0, "TfrmB", b));
+  Mensagem(QString::fromUtf8(recusa.what()), b);
+  b->TratarErroConexao(recusa);
+  ASSERT_TRUE(Aguardar([&] { return respostas.Textos().size() == 2; }));
+  Mensagem(QStringLiteral("Registro gravado."), b);
+  Mensagem(QStringLiteral("Registro gravado."), b);
+  ASSERT_TRUE(Aguardar([&] { return respostas.Textos().size() == 4; }));
+  EXPECT_EQ(respostas.Textos(),
+            (QStringList{"Usuário sem permissão para esta operação.", "Usuário sem permissão para esta operação.",
+                         "Registro gravado.", "Registro gravado."}));
+}
+
 TEST_F(FormSkinMDITest, TelaModalNuncaEntraNoRegistro) {
   QPointer<TfrmFormSkin> frm;
   bool registradaDuranteExibicao = true;

@@ -76,6 +76,7 @@ TEST_F(EmpresaOperadora, SistemaPeloAjusteDoServidorNuncaPeloNome) {
       // demonstration customer's does not.
       {4000, "NORVALE", "ADMNORVALE", true},
       {4000, "DEMO", "ADMIN", false},
+      {4000, "DEMO", "OPERADOR", false},  // a dispatcher of the customer
   };
   for (const auto& c : casos) {
     if (c.operadora) NomearEmpresaOperadora(c.operadora);

@@ -211,6 +211,30 @@ protected:
 };
 TESTE_CLI_COMPARTILHADA(TelaRastreamentoVeiculo);
 
+// The demonstration's OPERADOR, a dispatcher, holds "Abrir Veículo" below "Rastreamento Geral" in
+// the menu tree and, below it, the vehicle screen's alarm treatment: F9 on the fleet's chosen row
+// opens the vehicle's screen, which offers the treatment.
+TEST_F(TelaRastreamentoVeiculo, OperadorAbreOVeiculoComF9) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("OPERADOR"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  ASSERT_TRUE(geral->actAbrirVeiculo->isVisible());
+  ASSERT_TRUE(geral->actAbrirVeiculo->isEnabled());
+  EXPECT_TRUE(geral->btnDetalhes->isVisibleTo(geral.get()));
+  const int linha = geral->LinhaGrade(l->Codigo);
+  ASSERT_GE(linha, 0);
+  geral->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(geral.get()));
+  geral->grdVeiculos->setFocus();
+  geral->grdVeiculos->setCurrentCell(linha, 1);
+  QTest::keyClick(geral->grdVeiculos, Qt::Key_F9);
+  TfrmRastreamentoVeiculoWeb* t = nullptr;
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return (t = TfrmRastreamentoVeiculoWeb::Tela(l->Codigo)) != nullptr; }));
+  t->show();
+  EXPECT_TRUE(t->btnTratarAlarmes->isVisibleTo(t));
+  EXPECT_TRUE(t->btnAdicionarChat->isVisibleTo(t));
+}
+
 TEST_F(TelaRastreamentoVeiculo, AbertaDaFrotaCentradaNaUltimaPosicao) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
   const auto* l = Linha7();

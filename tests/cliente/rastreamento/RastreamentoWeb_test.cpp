@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -266,17 +267,6 @@ TEST_F(TelaRastreamentoWeb, PontosDaRota) {
 
 class TelaRastreamentoGeral : public TelaRastreamentoWeb {
 protected:
-  // OPERADOR's type holds the chat's functionality (1) below the screen's entry, not the vehicle
-  // screen's (2).
-  void PrepararBanco() override {
-    TelaRastreamentoWeb::PrepararBanco();
-    Executar(
-        "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES (9100, "
-        "90, 'Chat', 1, 1, 'F', 'F') MATCHING (CODIGO)");
-    Executar(
-        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 9100) MATCHING "
-        "(CODIGOTIPOUSUARIO, CODIGOPERFIL)");
-  }
   void TearDown() override {
     geral.reset();
     if (dm) dm->DefinirBombaEventos(nullptr);
@@ -1146,12 +1136,32 @@ TEST_F(TelaRastreamentoGeral, AlturaDaCaixaDeVeiculosGuardada) {
 }
 
 TEST_F(TelaRastreamentoGeral, ChatDesligadoAteSuaTelaExistir) {
+  // OPERADOR's type holds the functionalities below "Rastreamento Geral" in the menu tree: the
+  // chat's shows its button, its screen is not there, so the button is off; "Abrir Veículo" shows
+  // its button and action.
   ASSERT_NO_FATAL_FAILURE(AbrirGeral());
-  // The chat's functionality shows its button; its screen is not there, so the button is off. The
-  // vehicle screen's functionality is not held: its button and action are hidden.
   EXPECT_EQ(geral->btnAdicionarChat->text(), "C H A T");
   EXPECT_TRUE(geral->btnAdicionarChat->isVisibleTo(geral.get()));
   EXPECT_FALSE(geral->btnAdicionarChat->isEnabled());
+  EXPECT_TRUE(geral->btnDetalhes->isVisibleTo(geral.get()));
+  EXPECT_TRUE(geral->actAbrirVeiculo->isVisible());
+  geral.reset();
+  // Without "Abrir Veículo" its button and action are hidden.
+  const std::string abrir =
+      "SELECT A.CODIGO FROM PERFIL A JOIN PERFIL Q ON Q.CODIGO = A.CODIGOPAI WHERE A.TIPOMENU = 'F' AND A.TAG = 2 "
+      "AND Q.TIPOMENU = 'T' AND Q.TAG = 25";
+  Executar("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 2 AND CODIGOPERFIL IN (" + abrir + ")");
+  // Given back at the end, whatever happens: the other tests' OPERADOR holds it.
+  const std::shared_ptr<void> devolver(nullptr, [this, abrir](void*) {
+    Executar(
+        "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 2, P.CODIGO FROM PERFIL P WHERE "
+        "P.CODIGO IN (" +
+        abrir +
+        ") AND NOT EXISTS (SELECT 1 FROM PERMISSOES X WHERE X.CODIGOTIPOUSUARIO = 2 AND X.CODIGOPERFIL = "
+        "P.CODIGO)");
+  });
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  EXPECT_TRUE(geral->btnAdicionarChat->isVisibleTo(geral.get()));
   EXPECT_FALSE(geral->btnDetalhes->isVisibleTo(geral.get()));
   EXPECT_FALSE(geral->actAbrirVeiculo->isVisible());
 }

@@ -74,6 +74,9 @@ protected:
   // The suite's server asks its streets of the process's fake map gateway (127.0.0.1).
   void PrepararBanco() override {
     teste_rastreamento::Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat", "4000");
+    // The ignition's colours are the markers of vehicles whose type has no icon of its own: the
+    // demonstration truck type's icon is set aside for this suite.
+    Executar("UPDATE TIPOS_VEICULOS SET ICONE = NULL WHERE CODIGO = 1");
   }
   void SetUp() override {
     Nucleo::SetUp();
@@ -1025,6 +1028,8 @@ TEST_F(TelaRastreamentoSetores, AtividadesDaCorridaNoMapaDaTela) {
         "LONGITUDE) VALUES (" +
         std::to_string(71001 + i) + ", 9, " + teste_setores::Momento(kHoje + 0.25 + (10 + 40 * i) * minuto) + ", " +
         (i ? "3520" : "1000") + ", 20002, '77', " + (i ? "NULL, NULL" : "-23495000, -46585000") + ")");
+  // Without a calibration factor of its own (the demonstration's removed) the screen divides by 100.
+  Executar("DELETE FROM VEICULOS_FATORCALIBRAGEM WHERE CODIGOVEICULO = 9");
   ASSERT_TRUE(EntrarComo("ADMIN"));
   cliente::RegistrarTelaRastreamentoSetores(*dm);
   ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
