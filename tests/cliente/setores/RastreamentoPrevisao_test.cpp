@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/setores/uPrevisaoSetores.h"
 #include "cliente/som/uSom.h"
 #include "cliente/setores/unRastreamentoPrevisao.h"
