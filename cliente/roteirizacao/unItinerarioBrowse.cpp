@@ -12,7 +12,7 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/comum/uSessaoParceiros.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "cliente/roteirizacao/uItinerarioBrowse.h"
 

@@ -23,7 +23,7 @@
 #include "cliente/base/uParametrosRoteirizacao.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/comum/uSessaoParceiros.h"
 #include "cliente/relatorios/uListagem.h"
 #include "plataforma/base/datahora.h"
 

@@ -21,8 +21,8 @@
 
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
-#include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
+#include "cliente/comum/uSessaoParceiros.h"
+#include "cliente/comum/unFiltroOperacoesPLV.h"
 #include "cliente/relatorios/uListagem.h"
 #include "cliente/relatorios/uRelatorio.h"
 #include "cliente/roteirizacao/unItinerarioBrowse.h"

@@ -19,7 +19,7 @@
 #include <fstream>
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
+#include "cliente/comum/unFiltroOperacoesPLV.h"
 #include "cliente/relatorios/uListagem.h"
 #include "cliente/roteirizacao/unItinerarioRoadShowBrowse.h"
 #include "cliente/roteirizacao/unItinerarioRoadShowEdit.h"
