@@ -13,7 +13,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/comum/uSessaoParceiros.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/roteirizacao/uItinerarioBrowse.h"
 
 namespace cliente {

@@ -24,7 +24,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/comum/uSessaoParceiros.h"
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente {

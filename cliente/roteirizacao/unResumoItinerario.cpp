@@ -14,8 +14,8 @@
 #include <fmt/format.h>
 
 #include "cliente/base/uCategoriasPedagio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 
 namespace cliente::roteirizacao {

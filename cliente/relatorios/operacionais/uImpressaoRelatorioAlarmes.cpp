@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/base/texto.h"
 

@@ -20,7 +20,7 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/comum/unFiltroOperacoesPLV.h"
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 #include "cliente/roteirizacao/unItinerarioRoadShowBrowse.h"
 #include "cliente/roteirizacao/unItinerarioRoadShowEdit.h"
 #include "tests/cliente/base/qt_suporte.h"
