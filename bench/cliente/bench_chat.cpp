@@ -24,7 +24,7 @@
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/rastreamento/unChat.h"
+#include "cliente/rastreio/unChat.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/excecoes.h"

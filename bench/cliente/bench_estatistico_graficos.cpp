@@ -17,8 +17,8 @@
 
 #include "bench/comum/medidas.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "contrato/ServidorDataBase_Intf.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/comum/medidas.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace {

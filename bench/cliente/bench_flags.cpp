@@ -17,7 +17,7 @@
 #include <fmt/format.h>
 
 #include "bench/comum/medidas.h"
-#include "cliente/cadastros/unFlags.h"
+#include "cliente/comum/unFlags.h"
 #include "plataforma/base/excecoes.h"
 
 namespace {

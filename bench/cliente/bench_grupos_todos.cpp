@@ -32,7 +32,7 @@
 #include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/cadastros/grupos/unGruposControleAlarmesEdita.h"
 #include "cliente/cadastros/grupos/unGruposControleEdita.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/excecoes.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/comum/medidas.h"
-#include "cliente/alarmes/unHistoricosMapa.h"
+#include "cliente/rastreio/unHistoricosMapa.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"

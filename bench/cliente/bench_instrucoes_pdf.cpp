@@ -20,8 +20,8 @@
 #include <fmt/format.h>
 
 #include "bench/comum/medidas.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "cliente/roteirizacao/unRelatorioInstrucoesItinerario.h"
 
 using namespace cliente::roteirizacao;

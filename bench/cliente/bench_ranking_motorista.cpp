@@ -25,7 +25,7 @@
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/estatisticos/unRelatorioRankingMotorista.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/excecoes.h"
 #include "tests/suporte/laco_principal.h"

@@ -24,7 +24,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/operacionais/unRelatorioLicitacao.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/tabela.h"

@@ -19,7 +19,7 @@
 
 #include "bench/comum/medidas.h"
 #include "cliente/relatorios/estatisticos/unRelatorioOlhoVivo.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "plataforma/base/datahora.h"
 
 namespace {

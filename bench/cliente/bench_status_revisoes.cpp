@@ -24,7 +24,7 @@
 #include "bench/comum/cliente_bancada.h"
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
-#include "cliente/cadastros/unFlags.h"
+#include "cliente/comum/unFlags.h"
 #include "cliente/macros/arvore/uFontesClonagemMacros2.h"
 #include "cliente/macros/arvore/unOperacoesStatusSetoresEdita.h"
 #include "cliente/nucleo/uDMPrincipal.h"

@@ -26,7 +26,7 @@
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/texto.h"
 

@@ -32,9 +32,9 @@
 
 #include <fmt/format.h>
 
-#include "cliente/alarmes/unHistoricosMapa.h"
+#include "cliente/rastreio/unHistoricosMapa.h"
 #include "cliente/alarmes/unInformarObservacao.h"
-#include "cliente/alarmes/unJustificativaAlarme.h"
+#include "cliente/rastreio/unJustificativaAlarme.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkin.h"

@@ -28,7 +28,7 @@
 #include <string>
 
 #include "cliente/nucleo/uTelasRastreamento.h"
-#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/rastreio/unRastreamentoWeb.h"
 #include "cliente/rastreio/unLocalizarVeiculos.h"
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "plataforma/tabelas/tabela.h"

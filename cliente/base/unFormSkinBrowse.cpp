@@ -17,7 +17,7 @@
 
 #include "cliente/base/unColunasSelecao.h"
 #ifdef NORVALE_CLIENTE_RELATORIOS
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 #endif
 #include "cliente/base/unFormSkinEdit.h"
 

@@ -1,6 +1,6 @@
 #include "cliente/cadastros/unCadastrosTiposBrowse.h"
 
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/cadastros/unClientesTiposEdit.h"
 #include "cliente/cadastros/unLocalizacaoEdita.h"
 #include "cliente/cadastros/unTiposParceiroEdit.h"

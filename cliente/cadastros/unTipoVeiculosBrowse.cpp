@@ -6,7 +6,7 @@
 #include "cliente/cadastros/tecnologias/unTecnologiaBrowse.h"
 #include "cliente/cadastros/grupos/unGruposControleBrowse.h"
 #include "cliente/cadastros/veiculos/unVeiculoBrowse.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/cadastros/unTipoVeiculosEdit.h"
 
 namespace cliente {

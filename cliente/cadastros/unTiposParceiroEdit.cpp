@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <QTabWidget>
 
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

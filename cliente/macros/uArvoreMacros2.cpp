@@ -346,12 +346,6 @@ TNumeracaoMacro2 NumeracaoRevisao(const std::shared_ptr<tabelas::FonteDados>& fo
   return n;
 }
 
-bool ErroVersaoRepetida(const std::exception& e) {
-  std::string texto = e.what();
-  std::transform(texto.begin(), texto.end(), texto.begin(), [](unsigned char c) { return std::toupper(c); });
-  return texto.find("UNQ_MACROS_VERSAO_CRC") != std::string::npos;
-}
-
 void GravarComNumeracao(const std::function<TNumeracaoMacro2()>& numerar,
                         const std::function<void(const TNumeracaoMacro2&)>& gravar) {
   try {

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cliente/nucleo/uVersaoMacroRepetida.h"
+
 namespace tabelas {
 class FonteDados;
 }
@@ -165,8 +167,6 @@ struct TNumeracaoMacro2 {
 TNumeracaoMacro2 NumeracaoNovaMacro(const std::shared_ptr<tabelas::FonteDados>& fonte);
 // A revision of versao: the same version, the next revision (code left 0: the clone's server key).
 TNumeracaoMacro2 NumeracaoRevisao(const std::shared_ptr<tabelas::FonteDados>& fonte, int64_t versao);
-// Whether an apply failed on the live (VERSAO, CRC) pair another client took first.
-bool ErroVersaoRepetida(const std::exception& e);
 // Runs gravar with fresh numbers, and once more with numbers read again when another client
 // stored the same pair in between; any other failure, or a second clash, is raised.
 void GravarComNumeracao(const std::function<TNumeracaoMacro2()>& numerar,

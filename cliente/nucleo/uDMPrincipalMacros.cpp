@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "cliente/macros/uArvoreMacros2.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/nucleo/uVersaoMacroRepetida.h"
 
 namespace cliente {
 

@@ -30,7 +30,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/base/senha.h"
 #ifdef NORVALE_CLIENTE_RELATORIOS
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #endif
 #include "cliente/programa/uTelasPrograma.h"
 #ifdef NORVALE_CLIENTE_NAVEGADOR

@@ -11,7 +11,7 @@
 #include "cliente/setores/unRastreamentoPrevisao.h"
 #endif
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
-#include "cliente/rastreamento/unChat.h"
+#include "cliente/rastreio/unChat.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #endif

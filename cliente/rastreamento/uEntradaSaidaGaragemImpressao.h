@@ -3,7 +3,7 @@
 // them, on A4 landscape, in the seven columns of the list (blank without rows).
 #include <QImage>
 
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace cliente::rastreamento {

@@ -16,7 +16,7 @@
 
 #include "cliente/base/unFormSkin.h"
 #include "cliente/nucleo/uTelasRastreamento.h"
-#include "cliente/rastreamento/unSelecionarSetor.h"
+#include "cliente/rastreio/unSelecionarSetor.h"
 #include "plataforma/tabelas/tabela.h"
 
 class QAction;

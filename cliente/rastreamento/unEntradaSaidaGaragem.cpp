@@ -28,7 +28,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/uEntradaSaidaGaragemImpressao.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/tabelas/filtro.h"

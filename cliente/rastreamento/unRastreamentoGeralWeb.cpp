@@ -1,7 +1,7 @@
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 
-#include "cliente/rastreamento/unChat.h"
-#include "cliente/rastreamento/uSomAlarmeEvento.h"
+#include "cliente/rastreio/unChat.h"
+#include "cliente/rastreio/uSomAlarmeEvento.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,8 +31,8 @@
 #include <fmt/format.h>
 
 #include "cliente/base/uNomesCores.h"
-#include "cliente/rastreamento/uSomAlarmeEvento.h"
-#include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreio/uSomAlarmeEvento.h"
+#include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinMDI.h"

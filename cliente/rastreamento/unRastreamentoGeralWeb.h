@@ -22,8 +22,8 @@
 
 #include "cliente/nucleo/uTelasRastreamento.h"
 #include "cliente/rastreamento/uFiltroRastreamento.h"
-#include "cliente/rastreamento/uSomAlarmeEvento.h"
-#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/rastreio/uSomAlarmeEvento.h"
+#include "cliente/rastreio/unRastreamentoWeb.h"
 #include "cliente/rastreio/unLocalizarVeiculos.h"
 #include "cliente/web/modelo/unGoogle.h"
 

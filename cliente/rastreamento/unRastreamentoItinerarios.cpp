@@ -21,7 +21,7 @@
 
 #include <fmt/format.h>
 
-#include "cliente/alarmes/unHistoricosMapa.h"
+#include "cliente/rastreio/unHistoricosMapa.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"

@@ -22,7 +22,7 @@
 #include <pugixml.hpp>
 
 #ifdef NORVALE_CLIENTE_GIS
-#include "cliente/alarmes/unHistoricosMapa.h"
+#include "cliente/rastreio/unHistoricosMapa.h"
 #include "cliente/gis/unExportarHistorico.h"
 #endif
 #include "cliente/nucleo/uDMPrincipal.h"

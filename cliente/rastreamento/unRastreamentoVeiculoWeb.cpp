@@ -22,11 +22,11 @@
 
 #include <fmt/format.h>
 
-#include "cliente/alarmes/unFormAlerta.h"
-#include "cliente/alarmes/unJustificativaAlarme.h"
+#include "cliente/rastreio/unFormAlerta.h"
+#include "cliente/rastreio/unJustificativaAlarme.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/rastreamento/unChat.h"
+#include "cliente/rastreio/unChat.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreio/unPendenciasStatus.h"
 #include "cliente/rastreio/unParametrosRastreamento.h"

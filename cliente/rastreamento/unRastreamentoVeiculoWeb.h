@@ -26,7 +26,7 @@
 #include "cliente/nucleo/uTelasRastreamento.h"
 #include "cliente/rastreamento/unLocalizarPC.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
-#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/rastreio/unRastreamentoWeb.h"
 #include "cliente/rastreio/unSelecaoRastreamento.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 

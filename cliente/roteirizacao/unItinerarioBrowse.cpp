@@ -12,8 +12,8 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/comum/uSessaoParceiros.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/roteirizacao/uItinerarioBrowse.h"
 
 namespace cliente {

@@ -4,7 +4,7 @@
 #include <QTableView>
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
+#include "cliente/comum/unFiltroOperacoesPLV.h"
 #include "cliente/roteirizacao/unItinerarioRoadShowEdit.h"
 
 namespace cliente {

@@ -23,8 +23,8 @@
 #include "cliente/base/uParametrosRoteirizacao.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/comum/uSessaoParceiros.h"
+#include "cliente/impressao/uListagem.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente {

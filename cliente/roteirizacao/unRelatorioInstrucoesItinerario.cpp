@@ -11,8 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
+#include "cliente/impressao/uRelatorio.h"
 
 namespace cliente::roteirizacao {
 

@@ -13,9 +13,9 @@
 
 #include <fmt/format.h>
 
-#include "cliente/cadastros/unTipoVeiculosEdit.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/base/uCategoriasPedagio.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 
 namespace cliente::roteirizacao {
@@ -159,10 +159,11 @@ void TfrmResumoItinerario::MostrarValores() {
 
 void TfrmResumoItinerario::FormShow() {
   const auto& f = Figuras;
-  const auto& categorias = cliente::TfrmTipoVeiculosEdit::Categorias();
   imgCategoria->setPixmap(ImagemCategoria(f.Categoria));
-  lblCategoriaDescricao->setText(f.Categoria >= 1 && f.Categoria <= categorias.size() ? categorias[f.Categoria - 1]
-                                                                                      : QString());
+  // The toll categories the vehicle types' editor offers, numbered from 1.
+  lblCategoriaDescricao->setText(f.Categoria >= 1 && f.Categoria <= static_cast<int>(kQuantidadeCategoriasPedagio)
+                                     ? QString::fromUtf8(kCategoriasPedagio[f.Categoria - 1])
+                                     : QString());
   imgCategoria->setToolTip(lblCategoriaDescricao->text());
   lblKmVeiculo->setText(QString("Velocidade Média: %1").arg(f.VelocidadeMedia));
   edtPrecoCombustivel->setText(Numero(f.PrecoCombustivel));

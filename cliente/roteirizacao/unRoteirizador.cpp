@@ -42,7 +42,7 @@
 #include "cliente/roteirizacao/unRoteirizadorConfiguracao.h"
 #include "cliente/roteirizacao/unRoteirizadorMapaTela.h"
 #include "cliente/roteirizacao/unRoteirizadorParadaEdita.h"
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/comum/uSessaoParceiros.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente {

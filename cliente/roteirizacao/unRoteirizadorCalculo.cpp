@@ -20,7 +20,7 @@
 #include "cliente/web/uPaginaMapa.h"
 #include "cliente/web/uPaginasWeb.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/comum/uSessaoParceiros.h"
 #include "componentes/norvale/NorvaleLogger.h"
 
 namespace cliente {

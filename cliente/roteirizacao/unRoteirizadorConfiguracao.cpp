@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "cliente/base/ModeloTabela.h"
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/comum/uSessaoParceiros.h"
 #include "cliente/roteirizacao/uRoteirizadorConfiguracao.h"
 
 namespace cliente {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/rastreio/unRastreamentoWeb.h"
 #include "cliente/roteirizacao/uRoteirizadorLote.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"

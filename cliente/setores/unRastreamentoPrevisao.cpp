@@ -23,13 +23,13 @@
 
 #include <fmt/format.h>
 
-#include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/som/uSom.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/rastreamento/uSomAlarmeEvento.h"
+#include "cliente/rastreio/uSomAlarmeEvento.h"
 #include "cliente/setores/uIconeVeiculo.h"
 #include "cliente/setores/uPrevisaoSetores.h"
 #include "cliente/setores/unRastreamentoPrevisaoSetor.h"

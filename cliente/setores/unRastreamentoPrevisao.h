@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "cliente/nucleo/uTelasRastreamento.h"
-#include "cliente/rastreamento/uSomAlarmeEvento.h"
-#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/rastreio/uSomAlarmeEvento.h"
+#include "cliente/rastreio/unRastreamentoWeb.h"
 #include "cliente/setores/unSetoresAtividades.h"
 #include "cliente/setores/uPrevisaoSetores.h"
 #include "cliente/web/modelo/unGoogle.h"

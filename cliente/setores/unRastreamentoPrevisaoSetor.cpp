@@ -20,8 +20,8 @@
 
 #include <fmt/format.h>
 
-#include "cliente/alarmes/unFormAlerta.h"
-#include "cliente/alarmes/unJustificativaAlarme.h"
+#include "cliente/rastreio/unFormAlerta.h"
+#include "cliente/rastreio/unJustificativaAlarme.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"

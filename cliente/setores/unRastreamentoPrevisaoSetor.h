@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/rastreio/unRastreamentoWeb.h"
 #include "cliente/setores/unSetoresAtividades.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"

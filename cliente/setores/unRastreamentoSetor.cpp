@@ -27,9 +27,9 @@
 
 #include <fmt/format.h>
 
-#include "cliente/rastreamento/unChat.h"
-#include "cliente/alarmes/unHistoricosMapa.h"
-#include "cliente/alarmes/unJustificativaAlarme.h"
+#include "cliente/rastreio/unChat.h"
+#include "cliente/rastreio/unHistoricosMapa.h"
+#include "cliente/rastreio/unJustificativaAlarme.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"

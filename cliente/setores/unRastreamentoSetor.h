@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/rastreio/unRastreamentoWeb.h"
 #include "cliente/setores/uListaSetores.h"
 #include "cliente/setores/uTelaSetor.h"
 #include "cliente/setores/unSetoresAtividades.h"

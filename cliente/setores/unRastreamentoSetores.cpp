@@ -38,13 +38,13 @@
 
 #include <fmt/format.h>
 
-#include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uNomesCores.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/rastreamento/unChat.h"
+#include "cliente/rastreio/unChat.h"
 #include "cliente/setores/uIconeVeiculo.h"
 #include "cliente/rastreio/unColunasSelecaoRastreamento.h"
 #include "cliente/setores/uSetoresDia.h"

@@ -22,8 +22,8 @@
 
 #include "cliente/nucleo/uTelasRastreamento.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
-#include "cliente/rastreamento/uSomAlarmeEvento.h"
-#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/rastreio/uSomAlarmeEvento.h"
+#include "cliente/rastreio/unRastreamentoWeb.h"
 #include "cliente/setores/uSetoresEventos.h"
 #include "cliente/setores/uListaSetores.h"
 #include "cliente/setores/uSetoresMapa.h"

@@ -21,7 +21,7 @@
 #include "cliente/alarmes/regras/uSimuladorPeso.h"
 #include "cliente/alarmes/regras/unAlarmeEntidadeEdit.h"
 #include "cliente/base/unFormSkin.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

@@ -21,7 +21,7 @@
 #include "cliente/alarmes/regras/unPaginaPesos.h"
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/alarmes/unInformarObservacao.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

@@ -10,7 +10,7 @@
 
 #include "cliente/alarmes/regras/uEntidadesComum.h"
 #include "cliente/alarmes/regras/unSelecionarReferenciaOperacao.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

@@ -24,7 +24,7 @@
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkin.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente {

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "cliente/alarmes/regras/uEntidadesComum.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

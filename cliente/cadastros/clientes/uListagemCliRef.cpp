@@ -4,7 +4,7 @@
 
 #include "cliente/base/unFormSkin.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 
 namespace cliente {
 

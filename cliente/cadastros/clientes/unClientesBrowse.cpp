@@ -8,7 +8,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "cliente/base/unConfirmarSenhaTecnologia.h"
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 
 namespace cliente {
 

@@ -12,7 +12,7 @@
 #include "cliente/base/uSeguranca.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/clientes/uGeoreferenciamento.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "contrato/ServidorDataBase_Intf.h"
 

@@ -21,7 +21,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/clientes/uImportacaoClientes.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {

@@ -35,7 +35,7 @@
 #include "cliente/cadastros/empresas/uTesteEmail.h"
 #include "cliente/cadastros/empresas/uValidarCNPJ.h"
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"
-#include "cliente/cadastros/unFlags.h"
+#include "cliente/comum/unFlags.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {

@@ -14,7 +14,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/escalas/uRegrasEscalas.h"
 #include "cliente/cadastros/escalas/unEscalaProgramacao.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

@@ -14,7 +14,7 @@
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente {

@@ -11,7 +11,7 @@
 
 #include "cliente/base/uSeguranca.h"
 #include "cliente/cadastros/lotes/unLotesEdita.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "plataforma/config/ini.h"

@@ -19,7 +19,7 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/lotes/unTrocaAVL.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

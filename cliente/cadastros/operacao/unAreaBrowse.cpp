@@ -3,7 +3,7 @@
 #include <QAction>
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/comum/uOperacaoDona.h"
 #include "cliente/cadastros/operacao/unAreaEdita.h"
 
 namespace cliente {

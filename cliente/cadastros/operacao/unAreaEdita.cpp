@@ -13,10 +13,10 @@
 
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/ModeloTabela.h"
-#include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/comum/uOperacaoDona.h"
 #include "cliente/cadastros/operacao/uRegrasOperacao.h"
 #include "cliente/cadastros/operacao/unTurnoCliente.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "cliente/base/ModeloTabela.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

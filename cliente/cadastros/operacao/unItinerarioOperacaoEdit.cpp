@@ -1,7 +1,7 @@
 #include "cliente/cadastros/operacao/unItinerarioOperacaoEdit.h"
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

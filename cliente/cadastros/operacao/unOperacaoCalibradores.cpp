@@ -14,9 +14,9 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uParametrosRoteirizacao.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/comum/uOperacaoDona.h"
 #include "cliente/cadastros/operacao/uRegrasOperacoes.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

@@ -15,7 +15,7 @@
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/unFormSkinEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "contrato/DataAbstract_Intf.h"
 #include "plataforma/tabelas/tabela.h"

@@ -13,7 +13,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/operacao/uGradesOperacao.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {

@@ -20,7 +20,7 @@
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/cadastros/operacao/uRegrasOperacoes.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente {

@@ -34,7 +34,7 @@
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unVisitasBrowse.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/som/uSom.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"

@@ -21,7 +21,7 @@
 
 #include "cliente/base/unFormSkinEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/comum/uOperacaoDona.h"
 
 class QCheckBox;
 class QComboBox;

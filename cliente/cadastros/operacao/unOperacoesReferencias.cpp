@@ -17,7 +17,7 @@
 #include "cliente/cadastros/operacao/uGradesOperacao.h"
 #include "cliente/cadastros/operacao/unDialogosOperacao.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

@@ -14,7 +14,7 @@
 
 #include "cliente/cadastros/operacao/uGradesOperacao.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/som/uSom.h"
 
 namespace cliente {

@@ -14,7 +14,7 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/cadastros/operacao/uGradesOperacao.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

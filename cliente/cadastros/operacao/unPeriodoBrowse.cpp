@@ -13,10 +13,10 @@
 
 #include "cliente/alarmes/unInformarObservacao.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/comum/uOperacaoDona.h"
 #include "cliente/cadastros/operacao/uRegrasOperacao.h"
 #include "cliente/cadastros/operacao/uRegrasOperacoes.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

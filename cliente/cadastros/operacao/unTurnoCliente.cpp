@@ -11,7 +11,7 @@
 
 #include "cliente/base/unFormSkinEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente {

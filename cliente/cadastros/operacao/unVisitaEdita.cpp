@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/comum/uOperacaoDona.h"
 #include "cliente/cadastros/operacao/unTurnoCliente.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

@@ -6,7 +6,7 @@
 #include "cliente/cadastros/clientes/uListagemCliRef.h"
 #include "cliente/cadastros/referencias/unReferenciasEdit.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 
 namespace cliente {
 

@@ -24,8 +24,8 @@
 #include <typeinfo>
 
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/cadastros/uCadastrosComum.h"
-#include "cliente/cadastros/unFlags.h"
+#include "cliente/comum/uCadastrosComum.h"
+#include "cliente/comum/unFlags.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {

@@ -19,7 +19,7 @@
 #include "cliente/base/uTiposParametrosComandoDispositivo.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/tecnologias/unTecnologiaEdit.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

@@ -10,7 +10,7 @@
 #include "cliente/base/uRegrasConfiguracoesCG.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/tecnologias/unTecnologiaEdit.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {

@@ -31,7 +31,7 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uSeguranca.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/cadastros/veiculos/unPeriodoNaoTelemetriaEdita.h"
 #include "cliente/cadastros/veiculos/unVeiculoGrupoCG.h"
 #include "cliente/nucleo/uDMPrincipal.h"

@@ -18,7 +18,7 @@
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/cadastros/uPainelCG.h"
 #include "cliente/cadastros/unParametrosRastreamentoGrupoCG.h"
 #include "cliente/nucleo/uDMPrincipal.h"

@@ -1,6 +1,6 @@
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
 
-#include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/comum/uOperacaoDona.h"
 
 #include <QAction>
 #include <QApplication>

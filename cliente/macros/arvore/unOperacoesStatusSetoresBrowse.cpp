@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "cliente/cadastros/uCadastrosComum.h"
-#include "cliente/cadastros/unFlags.h"
+#include "cliente/comum/uCadastrosComum.h"
+#include "cliente/comum/unFlags.h"
 #include "cliente/macros/arvore/unOperacoesStatusSetoresEdita.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 

@@ -14,9 +14,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/base/unFormSkin.h"
-#include "cliente/cadastros/unFlags.h"
+#include "cliente/comum/unFlags.h"
 #include "cliente/macros/arvore/uFontesClonagemMacros2.h"
 #include "cliente/macros/uRegrasStatusSetor.h"
 #include "cliente/macros/uRevisaoStatusMacros2.h"

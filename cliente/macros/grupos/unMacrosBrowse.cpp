@@ -16,7 +16,7 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/comum/uOperacaoDona.h"
 #include "cliente/macros/arvore/unOperacoesStatusSetoresBrowse.h"
 #include "cliente/macros/grupos/uGruposMacros.h"
 #include "cliente/macros/grupos/unGruposMacrosEdita.h"

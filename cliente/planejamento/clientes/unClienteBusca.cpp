@@ -7,7 +7,7 @@
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 
 namespace cliente {
 

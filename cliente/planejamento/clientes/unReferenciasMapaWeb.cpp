@@ -15,7 +15,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/clientes/uCliRefComum.h"
 #include "cliente/cadastros/referencias/unReferenciasEdit.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "cliente/planejamento/clientes/unLocalizacaoBuscar.h"

@@ -22,7 +22,7 @@
 #include <unordered_set>
 
 #include "cliente/planejamento/clientes/uMapaCliRef.h"
-#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/rastreio/unRastreamentoWeb.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "contrato/ServidorDataBase_Intf.h"
 

@@ -5,7 +5,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/comum/uSessaoParceiros.h"
 #include "cliente/planejamento/parceiros/unParceirosEdita.h"
 #include "plataforma/tabelas/filtro.h"
 

@@ -11,7 +11,7 @@
 
 #include "cliente/base/uDocumentos.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/comum/uSessaoParceiros.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {

@@ -1,7 +1,7 @@
 #include "cliente/planejamento/planos/uRegistroPlanos.h"
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
+#include "cliente/comum/unFiltroOperacoesPLV.h"
 #include "cliente/planejamento/planos/unPendenciasBrowse.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"

@@ -9,8 +9,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
-#include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
+#include "cliente/comum/uSessaoParceiros.h"
+#include "cliente/comum/unFiltroOperacoesPLV.h"
 #include "cliente/planejamento/planos/unPlanoOperacaoVeiculo.h"
 
 namespace cliente {

@@ -17,7 +17,7 @@
 #include <iterator>
 
 #include "cliente/base/uTextosCoordenadas.h"
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/comum/uSessaoParceiros.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {

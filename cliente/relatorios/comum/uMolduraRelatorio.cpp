@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 
 #include "cliente/base/unFormSkin.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente::relatorios {

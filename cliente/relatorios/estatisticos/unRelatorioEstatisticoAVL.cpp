@@ -27,7 +27,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/estatisticos/uPontuacaoEstatistica.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
 

@@ -30,7 +30,7 @@
 #include "cliente/relatorios/estatisticos/uPeriodoMotoristas.h"
 #include "cliente/relatorios/estatisticos/uMontagemEstatisticoAVL.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/remoto/quadro.h"

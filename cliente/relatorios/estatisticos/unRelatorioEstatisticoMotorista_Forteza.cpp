@@ -20,7 +20,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/estatisticos/uPeriodoMotoristas.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/filtro.h"

@@ -14,7 +14,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/estatisticos/uPeriodoMotoristas.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "plataforma/base/formatos.h"
 
 namespace cliente {

@@ -21,7 +21,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/excecoes_logicas.h"
 #include "plataforma/base/formatos.h"

@@ -15,7 +15,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/base/texto.h"
 

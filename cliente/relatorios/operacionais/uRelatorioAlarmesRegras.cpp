@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "cliente/alarmes/unHistoricosMapa.h"
+#include "cliente/rastreio/unHistoricosMapa.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "componentes/Geo/DistanciaGPS.h"
 

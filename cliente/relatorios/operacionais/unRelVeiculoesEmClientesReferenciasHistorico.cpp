@@ -23,7 +23,7 @@
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uChegadaCliRef.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/filtro.h"

@@ -31,7 +31,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uMontagemRelatorioAlarmes.h"
 #include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
 #include "plataforma/base/datahora.h"

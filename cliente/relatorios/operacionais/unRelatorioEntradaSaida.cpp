@@ -18,7 +18,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uEntradaSaidaSetor.h"
 #include "cliente/relatorios/operacionais/uJanelaSetoresDia.h"
 #include "cliente/web/modelo/unGoogle.h"

@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/filtro.h"
 

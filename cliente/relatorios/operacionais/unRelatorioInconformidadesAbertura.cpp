@@ -21,7 +21,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uJanelaSetoresDia.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"

@@ -15,7 +15,7 @@
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkin.h"
-#include "cliente/rastreamento/unSelecionarSetor.h"
+#include "cliente/rastreio/unSelecionarSetor.h"
 #include "plataforma/tabelas/tabela.h"
 
 class QAction;

@@ -17,7 +17,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uJanelaSetoresDia.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/tabelas/cliente_adaptador.h"

@@ -24,8 +24,8 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "plataforma/base/formatos.h"
 
 namespace cliente {

@@ -19,7 +19,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uRotasLicitacao.h"
 #include "cliente/relatorios/operacionais/uTextosVisitas.h"
 #include "plataforma/tabelas/filtro.h"

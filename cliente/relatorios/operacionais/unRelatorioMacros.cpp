@@ -61,7 +61,7 @@
 #include "cliente/relatorios/operacionais/unRelatorioEntradaSaida.h"
 #include "cliente/relatorios/operacionais/unRelatorioPacmanVeiculo.h"
 #include "cliente/relatorios/estatisticos/unRelAcessoUsuarios.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/filtro.h"

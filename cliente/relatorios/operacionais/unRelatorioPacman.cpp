@@ -20,7 +20,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
 #include "cliente/relatorios/operacionais/unRelatorioCumprimentoSetor.h"
 #include "cliente/relatorios/operacionais/unRelatorioInconformidadesRD.h"

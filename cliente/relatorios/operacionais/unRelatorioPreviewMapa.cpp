@@ -16,7 +16,7 @@
 
 #include <fmt/format.h>
 
-#include "cliente/alarmes/unHistoricosMapa.h"
+#include "cliente/rastreio/unHistoricosMapa.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"

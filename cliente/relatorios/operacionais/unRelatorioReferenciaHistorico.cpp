@@ -27,7 +27,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uHistoricoReferencias.h"
 #include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
 #include "cliente/relatorios/operacionais/uTextosVisitas.h"

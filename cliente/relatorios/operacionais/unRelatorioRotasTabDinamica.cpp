@@ -18,7 +18,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uRotasTabDinamica.h"
 #include "cliente/relatorios/operacionais/uTextosVisitas.h"
 #include "plataforma/base/datahora.h"

@@ -23,7 +23,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uTextosVisitas.h"
 #include "cliente/relatorios/operacionais/uVisitasClientes.h"
 #include "plataforma/base/datahora.h"

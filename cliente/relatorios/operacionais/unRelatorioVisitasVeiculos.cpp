@@ -26,7 +26,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uPeriodoVisitas.h"
 #include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
 #include "cliente/relatorios/operacionais/uTextosVisitas.h"

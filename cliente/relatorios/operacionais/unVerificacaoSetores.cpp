@@ -17,7 +17,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uCumprimentoSetores.h"
 #include "cliente/relatorios/operacionais/uJanelaSetoresDia.h"
 #include "plataforma/base/formatos.h"

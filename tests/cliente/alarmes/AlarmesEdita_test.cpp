@@ -33,7 +33,7 @@
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/alarmes/unInformarObservacao.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 

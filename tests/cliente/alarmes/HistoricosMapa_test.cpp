@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cliente/alarmes/unHistoricosMapa.h"
+#include "cliente/rastreio/unHistoricosMapa.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"

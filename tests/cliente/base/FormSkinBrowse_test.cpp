@@ -23,7 +23,7 @@
 #include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 #include "tests/suporte/ambiente.h"
 
 namespace {

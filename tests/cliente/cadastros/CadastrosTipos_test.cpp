@@ -21,7 +21,7 @@
 #include <fstream>
 
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/cadastros/unCadastrosTiposBrowse.h"
 #include "cliente/cadastros/unClientesTiposEdit.h"
 #include "cliente/cadastros/unLocalizacaoEdita.h"

@@ -11,7 +11,7 @@
 #include "cliente/planejamento/clientes/unClienteBusca.h"
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"

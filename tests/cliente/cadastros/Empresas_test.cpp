@@ -31,7 +31,7 @@
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"
 #include "cliente/cadastros/empresas/unEmpresaEdita.h"
 #include "cliente/cadastros/empresas/uTesteEmail.h"
-#include "cliente/cadastros/unFlags.h"
+#include "cliente/comum/unFlags.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"

@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "cliente/cadastros/uCadastrosComum.h"
-#include "cliente/cadastros/unFlags.h"
+#include "cliente/comum/uCadastrosComum.h"
+#include "cliente/comum/unFlags.h"
 #include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"

@@ -22,7 +22,7 @@
 #include "cliente/planejamento/clientes/unAreasCliRef.h"
 #include "cliente/planejamento/clientes/unClienteBusca.h"
 #include "cliente/planejamento/clientes/unLocalizacaoBuscar.h"
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/arquivo_clientes.h"

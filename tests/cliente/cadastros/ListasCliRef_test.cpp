@@ -13,7 +13,7 @@
 #include "cliente/cadastros/referencias/unReferenciasEdit.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"

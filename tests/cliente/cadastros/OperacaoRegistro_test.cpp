@@ -18,7 +18,7 @@
 
 #include "cliente/alarmes/unInformarObservacao.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/comum/uOperacaoDona.h"
 #include "cliente/cadastros/operacao/unAreaBrowse.h"
 #include "cliente/cadastros/operacao/unAreaEdita.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"

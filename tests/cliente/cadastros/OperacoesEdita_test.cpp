@@ -32,7 +32,7 @@
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unTurnoCliente.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/cadastros/operacao/unVisitasBrowse.h"
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"

@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/comum/uOperacaoDona.h"
 #include "cliente/cadastros/operacao/unDialogosOperacao.h"
 #include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
 #include "cliente/cadastros/operacao/unOperacoesBrowse.h"

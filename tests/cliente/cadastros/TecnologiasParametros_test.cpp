@@ -17,7 +17,7 @@
 #include <QTreeWidget>
 
 #include "cliente/cadastros/tecnologias/unTecnologiaEdit.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/suporte/broker_privado.h"

@@ -18,8 +18,8 @@
 
 #include "cliente/cadastros/tecnologias/unTecnologiaBrowse.h"
 #include "cliente/cadastros/tecnologias/unTecnologiaEdit.h"
-#include "cliente/cadastros/uCadastrosComum.h"
-#include "cliente/cadastros/unFlags.h"
+#include "cliente/comum/uCadastrosComum.h"
+#include "cliente/comum/unFlags.h"
 #include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"

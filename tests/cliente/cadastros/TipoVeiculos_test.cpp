@@ -26,7 +26,7 @@
 #include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 #include "tests/cliente/relatorios/suporte_relatorios.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"

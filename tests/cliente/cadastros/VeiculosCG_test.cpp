@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 
 #include "cliente/base/unAutenticarCG.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 #include "cliente/cadastros/veiculos/unVeiculoEdita.h"
 #include "cliente/cadastros/veiculos/unVeiculoGrupoCG.h"
 #include "tests/cliente/base/qt_suporte.h"

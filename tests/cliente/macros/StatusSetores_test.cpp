@@ -31,8 +31,8 @@
 
 #include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/operacao/uOperacaoDona.h"
-#include "cliente/cadastros/unFlags.h"
+#include "cliente/comum/uOperacaoDona.h"
+#include "cliente/comum/unFlags.h"
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
 #include "cliente/macros/arvore/unOperacoesStatusSetoresBrowse.h"
 #include "cliente/macros/arvore/unOperacoesStatusSetoresEdita.h"

@@ -23,7 +23,7 @@
 #include <functional>
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
+#include "cliente/comum/unFiltroOperacoesPLV.h"
 #include "cliente/planejamento/planos/unPendenciasBrowse.h"
 #include "cliente/planejamento/planos/unPlanoOperacaoVeiculo.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "tests/cliente/rastreamento/espera_qt.h"
 #include "tests/suporte/ambiente.h"

@@ -24,7 +24,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
-#include "cliente/rastreamento/unChat.h"
+#include "cliente/rastreio/unChat.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "cliente/rastreamento/uEntradaSaidaGaragemImpressao.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 
 namespace {
 

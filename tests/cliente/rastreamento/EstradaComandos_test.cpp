@@ -28,7 +28,7 @@
 
 #include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/cadastros/veiculos/unVeiculoEdita.h"
-#include "cliente/rastreamento/unChat.h"
+#include "cliente/rastreio/unChat.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"

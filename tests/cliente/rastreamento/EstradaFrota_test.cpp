@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "tests/cliente/rastreamento/suporte_som.h"

@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "cliente/alarmes/unJustificativaAlarme.h"
+#include "cliente/rastreio/unJustificativaAlarme.h"
 #include "tests/cliente/base/qt_suporte.h"
 
 namespace {

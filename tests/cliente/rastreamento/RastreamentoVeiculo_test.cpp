@@ -37,7 +37,7 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
-#include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"

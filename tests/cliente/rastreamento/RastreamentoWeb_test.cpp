@@ -19,13 +19,13 @@
 #include <set>
 
 #include "cliente/base/unFormSkin.h"
-#include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "cliente/som/uSom.h"
 #include "tests/cliente/rastreamento/suporte_som.h"
-#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/rastreio/unRastreamentoWeb.h"
 #include "cliente/rastreio/unColunasSelecaoRastreamento.h"
 #include "cliente/rastreio/unSelecaoRastreamento.h"
 #include <QLineEdit>

@@ -26,7 +26,7 @@
 #include <map>
 #include <sstream>
 
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/relatorios/suporte_relatorios.h"

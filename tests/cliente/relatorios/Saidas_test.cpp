@@ -16,7 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 #include "tests/cliente/relatorios/suporte_relatorios.h"
 #include "tests/suporte/ambiente.h"
 

@@ -20,7 +20,7 @@
 #include <functional>
 #include <vector>
 
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 #include "tests/cliente/relatorios/suporte_relatorios.h"
 #include "tests/suporte/ambiente.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <type_traits>
 
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 
 namespace teste_relatorios {
 

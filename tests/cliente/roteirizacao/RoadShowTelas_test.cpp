@@ -19,8 +19,8 @@
 #include <fstream>
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/comum/unFiltroOperacoesPLV.h"
+#include "cliente/impressao/uListagem.h"
 #include "cliente/roteirizacao/unItinerarioRoadShowBrowse.h"
 #include "cliente/roteirizacao/unItinerarioRoadShowEdit.h"
 #include "tests/cliente/base/qt_suporte.h"

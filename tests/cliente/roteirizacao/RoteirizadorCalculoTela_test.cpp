@@ -11,7 +11,7 @@
 #include <QWebEnginePage>
 
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/comum/uSessaoParceiros.h"
 #include "cliente/roteirizacao/unRoteirizadorCalculo.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "tests/cliente/base/qt_suporte.h"

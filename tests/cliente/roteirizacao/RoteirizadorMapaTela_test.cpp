@@ -33,7 +33,7 @@
 #include <fmt/format.h>
 
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "cliente/roteirizacao/unNovoClienteReferenciaRota.h"
 #include "cliente/roteirizacao/unRelatorioInstrucoesItinerario.h"
 #include "cliente/roteirizacao/unResumoItinerario.h"

@@ -26,7 +26,7 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/base/ModeloTabela.h"
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/comum/uSessaoParceiros.h"
 #include "cliente/roteirizacao/unItinerarioVeiculosBrowse.h"
 #include "cliente/roteirizacao/unRoteirizador.h"
 #include "cliente/roteirizacao/unRoteirizadorCalculo.h"

@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/setores/uPrevisaoSetores.h"
 #include "cliente/som/uSom.h"
 #include "cliente/setores/unRastreamentoPrevisao.h"

@@ -29,7 +29,7 @@
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/rastreamento/unChat.h"
+#include "cliente/rastreio/unChat.h"
 #include "cliente/setores/gis/unGisVisualizarRotas.h"
 #include "cliente/rastreio/unFiltrarHistorico.h"
 #include "cliente/setores/unRastreamentoSetor.h"

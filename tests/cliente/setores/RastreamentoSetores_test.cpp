@@ -30,7 +30,7 @@
 #include <functional>
 #include <map>
 
-#include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/setores/unRastreamentoSetores.h"
 #include "cliente/setores/unSetoresAtividades.h"
@@ -43,7 +43,7 @@
 #include "servidores/dbclient/host/uProcessarSetores.h"
 #include "servidores/dbclient/host/uTrabalhadores.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
-#include "cliente/rastreamento/unChat.h"
+#include "cliente/rastreio/unChat.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #ifdef NORVALE_TESTE_MONITOR_ALARMES

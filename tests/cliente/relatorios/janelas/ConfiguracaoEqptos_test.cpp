@@ -12,7 +12,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/estatisticos/unConfiguracaoEqptos.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
 

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uImpressaoRelatorioAlarmes.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "plataforma/base/datahora.h"
 #include "tests/suporte/ambiente.h"
 

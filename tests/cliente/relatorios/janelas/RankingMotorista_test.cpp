@@ -13,7 +13,7 @@
 
 #include "cliente/relatorios/estatisticos/uRankingMotorista.h"
 #include "cliente/relatorios/estatisticos/unRelatorioRankingMotorista.h"
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
 
 namespace {

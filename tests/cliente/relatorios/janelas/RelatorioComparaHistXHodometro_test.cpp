@@ -13,7 +13,7 @@
 
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioComparaHistXHodometro.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "plataforma/base/formatos.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"

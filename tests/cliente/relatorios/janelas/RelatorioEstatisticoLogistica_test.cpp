@@ -12,7 +12,7 @@
 
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoLogistica.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"

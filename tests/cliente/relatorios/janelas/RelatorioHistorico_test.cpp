@@ -11,7 +11,7 @@
 
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"

@@ -17,7 +17,7 @@
 
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioHodometro.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/base/qt_suporte.h"

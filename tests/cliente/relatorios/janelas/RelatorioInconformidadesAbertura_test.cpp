@@ -29,7 +29,7 @@
 #include <fmt/format.h>
 
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/rastreamento/unSelecionarSetor.h"
+#include "cliente/rastreio/unSelecionarSetor.h"
 #include "cliente/relatorios/operacionais/unRelatorioInconformidadesAbertura.h"
 #include "plataforma/config/ini.h"
 #include "tests/cliente/base/qt_suporte.h"

@@ -22,7 +22,7 @@
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioMacros.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"

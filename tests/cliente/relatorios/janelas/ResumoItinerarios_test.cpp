@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/operacionais/uItinerarios.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/tabela.h"
 

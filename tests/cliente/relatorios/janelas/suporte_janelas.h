@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 
 namespace teste_janelas {

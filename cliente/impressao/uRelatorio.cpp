@@ -1,4 +1,4 @@
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 
 #include <QBuffer>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "cliente/planejamento/planos/unFiltroOperacoesPLV.h"
+#include "cliente/comum/unFiltroOperacoesPLV.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
+#include "cliente/comum/uSessaoParceiros.h"
 
 namespace cliente {
 

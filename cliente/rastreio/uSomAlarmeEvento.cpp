@@ -1,4 +1,4 @@
-#include "cliente/rastreamento/uSomAlarmeEvento.h"
+#include "cliente/rastreio/uSomAlarmeEvento.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/rastreio/unRastreamentoWeb.h"
 
 #include <QAction>
 #include <QApplication>

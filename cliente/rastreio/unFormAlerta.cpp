@@ -1,4 +1,4 @@
-#include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreio/unFormAlerta.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "cliente/cadastros/operacao/uOperacaoDona.h"
+#include "cliente/comum/uOperacaoDona.h"
 
 namespace cliente {
 

@@ -1,4 +1,4 @@
-#include "cliente/rastreamento/unSelecionarSetor.h"
+#include "cliente/rastreio/unSelecionarSetor.h"
 
 #include <QComboBox>
 #include <QFormLayout>

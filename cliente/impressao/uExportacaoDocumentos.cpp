@@ -26,7 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "plataforma/base/excecoes.h"
 
 namespace cliente {

@@ -1,4 +1,4 @@
-#include "cliente/relatorios/uListagem.h"
+#include "cliente/impressao/uListagem.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

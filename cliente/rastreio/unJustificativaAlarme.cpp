@@ -1,4 +1,4 @@
-#include "cliente/alarmes/unJustificativaAlarme.h"
+#include "cliente/rastreio/unJustificativaAlarme.h"
 
 #include <QAction>
 #include <QKeyEvent>

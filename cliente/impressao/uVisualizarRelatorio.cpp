@@ -20,7 +20,7 @@
 #include <type_traits>
 
 #include "cliente/base/unFormSkin.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 
 namespace cliente {
 

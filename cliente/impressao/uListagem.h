@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 
 namespace cliente {
 

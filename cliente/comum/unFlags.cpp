@@ -1,4 +1,4 @@
-#include "cliente/cadastros/unFlags.h"
+#include "cliente/comum/unFlags.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,7 +17,7 @@
 #include <algorithm>
 
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {
 

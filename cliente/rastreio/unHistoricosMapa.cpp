@@ -1,4 +1,4 @@
-#include "cliente/alarmes/unHistoricosMapa.h"
+#include "cliente/rastreio/unHistoricosMapa.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 
 #include <QDateTime>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "cliente/rastreamento/unChat.h"
+#include "cliente/rastreio/unChat.h"
 
 #include <QAction>
 #include <QApplication>

@@ -15,7 +15,7 @@
 
 #include <stdexcept>
 
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "plataforma/base/excecoes.h"
 
 namespace cliente {

@@ -27,7 +27,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 
 namespace tabelas {
 class Tabela;

@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 
 namespace {
 
