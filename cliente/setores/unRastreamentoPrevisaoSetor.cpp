@@ -736,7 +736,7 @@ void TfrmRastreamentoPrevisaoSetor::miFinalizarAlarmeClick() {
       cdsAlarmes.Excluir();
       if (mAlarmes_) mAlarmes_->Recarregar();
       if (cdsAlarmes.Vazia()) cliente::Mensagem(QStringLiteral("Todos os alarmes foram finalizados!"), this);
-      AtualizarMonitorAlarmes();
+      AtualizarMonitorAlarmes({codigo});
     }
   } catch (const std::exception& e) {
     dm_.Log().AdicionarErroCritico(&e, "Erro em TfrmRastreamentoPrevisaoSetor.miFinalizarAlarme ->", false);
@@ -760,8 +760,10 @@ void TfrmRastreamentoPrevisaoSetor::miFinalizarTodosClick() {
     if (j) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
       const std::string descricao = j->Descricao == descricaoAlarme ? std::string() : j->Descricao.toStdString();
+      std::vector<int64_t> finalizados;
       while (!cdsAlarmes.Vazia()) {
         cdsAlarmes.Primeiro();
+        finalizados.push_back(cdsAlarmes.ValorCampo("Codigo").ComoInteiro());
         cdsAlarmes.Excluir();
       }
       if (mAlarmes_) mAlarmes_->Recarregar();
@@ -772,7 +774,7 @@ void TfrmRastreamentoPrevisaoSetor::miFinalizarTodosClick() {
           static_cast<int32_t>(cdsSetor.ValorCampo("CodigoDispositivo").ComoInteiro()),
           static_cast<int32_t>(cdsSetor.ValorCampo("CodigoOperacao").ComoInteiro()), descricao,
           j->Observacao.toStdString());
-      AtualizarMonitorAlarmes();
+      AtualizarMonitorAlarmes(finalizados);
       QApplication::restoreOverrideCursor();
     }
   } catch (const std::exception& e) {
@@ -782,10 +784,11 @@ void TfrmRastreamentoPrevisaoSetor::miFinalizarTodosClick() {
   dm_.Log().TerminoProcedimento(false);
 }
 
-void TfrmRastreamentoPrevisaoSetor::AtualizarMonitorAlarmes() {
-  // The alarm monitor, when open, lists the finalised alarms no more.
+void TfrmRastreamentoPrevisaoSetor::AtualizarMonitorAlarmes(const std::vector<int64_t>& finalizados) {
+  // The alarm monitor, when open, lists the finalised alarms no more: it is told which, since the
+  // server finishes them after the call.
   if (dm_.TelaRastreamentoAlarmesAberta && dm_.TelasRastreamento.Alarmes)
-    dm_.TelasRastreamento.Alarmes->ReabrirAlarmes();
+    dm_.TelasRastreamento.Alarmes->ReabrirAlarmes(finalizados);
 }
 
 // ------------------------------------------------------------------ route, track and pacman

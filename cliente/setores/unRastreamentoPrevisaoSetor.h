@@ -149,8 +149,9 @@ private:
   // The vehicle's track over the run's collection periods (the current row of `coletas` first).
   web::GArrayLatLng Trilha(tabelas::Tabela& coletas);
   bool Aguardar(const std::function<bool()>& pronto);
-  // The alarm monitor's tables read again when it is open.
-  void AtualizarMonitorAlarmes();
+  // The alarm monitor's tables read again when it is open, without the finalised alarms named
+  // (the server finishes them after the call).
+  void AtualizarMonitorAlarmes(const std::vector<int64_t>& finalizados);
 
   std::array<double, 4> atrasos_{};
   std::unique_ptr<ModeloTabela> mSetor_, mParciais_, mAlarmes_;

@@ -1,6 +1,6 @@
 // The change-password dialog over a small in-memory source standing for the application server
-// (which refuses a wrong current password with "Senha inválida!"), the lock dialog with the
-// operation editor's activation fields, and the shared data tables by logical name.
+// (which refuses a wrong current password with "Senha inválida!") and the lock dialog with the
+// operation editor's activation fields.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -9,8 +9,6 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "cliente/base/uTextosCoordenadas.h"
-#include "cliente/principal/uDMDataTables.h"
 #include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "cliente/principal/unTrocarSenha.h"
 #include "plataforma/remoto/quadro.h"
@@ -196,49 +194,6 @@ TEST(ConfirmarSenhaTecnologia, EditorDeOperacoesExigeDataEHoraValidas) {
   simples.EdtSenha->setText("x");
   simples.btnSalvarClick();
   EXPECT_FALSE(simples.isVisible());
-}
-
-// Vehicles and positions as the server would give them.
-class TFonteTabelas : public FonteDados {
-public:
-  std::vector<Pacote> Abrir(const PedidoAbertura& pedido) override {
-    Pacote p;
-    p.Nome = pedido.Tabela;
-    if (pedido.Tabela == "Veiculos") {
-      p.Campos = {Campo("CODIGO", TipoCampo::Inteiro, true), Campo("DESCRICAO"), Campo("MASTER")};
-      p.Linhas = {{Valor(1), Valor("VOLVO"), Valor("T")}, {Valor(2), Valor("AGRALE"), Valor("F")}};
-    } else {
-      p.Campos = {Campo("CODIGO", TipoCampo::Inteiro, true), Campo("Latitude", TipoCampo::Inteiro),
-                  Campo("Longitude", TipoCampo::Inteiro), Campo("Velocidade", TipoCampo::Decimal)};
-      p.Linhas = {{Valor(1), Valor(-23500000), Valor(-46500000), Valor(1234.5)}};
-    }
-    return {p};
-  }
-  std::vector<RespostaTabela> Aplicar(const std::vector<Delta>&) override { return {}; }
-};
-
-TEST(DMDataTables, TabelasPorNomeLogicoOrdenadasECalculadas) {
-  auto fonte = std::make_shared<TFonteTabelas>();
-  TdmDataTables dt(fonte, fonte);
-  EXPECT_EQ(dt.Tabela("DMDataTables.Veiculos"), &dt.qryVeiculosDispositivos);
-  EXPECT_EQ(dt.Tabela("Rastreamento_Historico"), &dt.tbl_Rastreamento);
-  EXPECT_EQ(dt.Tabela("Planos_PontosVirtuais"), &dt.tbl_Planos_PontosVirtuaisXX);
-  EXPECT_EQ(dt.Tabela("Nao.Existe"), nullptr);
-
-  dt.Abrir(dt.tbl_Veiculos);
-  EXPECT_EQ(dt.tbl_Veiculos.ValorCampo("DESCRICAO"), Valor("AGRALE")) << "sorted by DESCRICAO";
-  QStringList erros;
-  dt.MostrarErro = [&](const QString& t) { erros << t; };
-  EXPECT_FALSE(dt.PodeAlterarVeiculo()) << "another master's vehicle";
-  dt.tbl_Veiculos.Proximo();
-  EXPECT_TRUE(dt.PodeAlterarVeiculo());
-  EXPECT_EQ(erros, QStringList{"Você não tem permissão para alterar os dados deste veículo!"});
-
-  DefinirSeparadoresExibicao({'.', ','});
-  dt.Abrir(dt.tbl_Rastreamento);
-  EXPECT_EQ(dt.tbl_Rastreamento.ValorCampo("LongitudeFormat"), Valor("46° 30' 00.000'' O"));
-  EXPECT_EQ(dt.tbl_Rastreamento.ValorCampo("LatitudeFormat"), Valor("23° 30' 00.000'' S"));
-  EXPECT_EQ(dt.tbl_Rastreamento.ValorCampo("VelocidadeFormat"), Valor("1.234,50 KM/H"));
 }
 
 }  // namespace

@@ -344,6 +344,14 @@ TEST_F(TelaRastreamentoVeiculo, FecharAFrotaPerguntaEFechaAsTelasDosVeiculos) {
       },
       60s))
       << "client events delivered: " << dm->EventosEntregues();
+  // Pictures of the fleet screen and both vehicle screens kept open, when asked for.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    // The browser paints on its own time: the pictures are taken once it had a moment to.
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    geral->grab().save(destino + "/frota_nao_fechada.png");
+    t->grab().save(destino + "/veiculo_1_apos_nao.png");
+    t2->grab().save(destino + "/veiculo_2_apos_nao.png");
+  }
   {
     teste_cliente::TRespondedor respondedor({"&Sim"});
     geral->close();

@@ -388,13 +388,20 @@ TEST_F(TelaPrevisaoSetor, FinalizarAlarmesReleOMonitor) {
   novo(81211);
   ASSERT_FALSE(listado(81211));
   t->grdAlarmes->setCurrentIndex(t->grdAlarmes->model()->index(0, 0));
+  t->cdsAlarmes.IrParaRegistro(1);
+  const int64_t primeiro = t->cdsAlarmes.ValorCampo("Codigo").ComoInteiro();
+  const int64_t segundo = primeiro == 81201 ? 81202 : 81201;
   t->miFinalizarAlarmeClick();
   EXPECT_TRUE(listado(81211));
+  // The finalised one is off the monitor's list at once, though the server finishes it after the call.
+  EXPECT_FALSE(listado(primeiro));
+  EXPECT_TRUE(listado(segundo));
 
   novo(81212);
   respondedor.Acrescentar("&Sim");
   t->miFinalizarTodosClick();
   EXPECT_TRUE(listado(81212));
+  EXPECT_FALSE(listado(segundo));
   EXPECT_EQ(monitor.grdAlarmes->model()->rowCount(), monitor.TabelaLista().QuantidadeRegistros());
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return Status(81202) == "F"; }));
 }
