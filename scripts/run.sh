@@ -321,7 +321,9 @@ if [ "$SIMULACAO" -gt 0 ]; then
   if [ "${SIMULACAO_ROTAS:-0}" = 1 ]; then
     rotas > "$RUN/rotas.txt"
     echo "  $(wc -l < "$RUN/rotas.txt") trucks drive their sectors' routes ($RUN/rotas.txt)"
-    opcoes_rotas=(--rotas "$RUN/rotas.txt")
+    # Their keypads report a status every 10 s: the processing server burns a truck's points and
+    # sends the forecast's partials up to its latest status.
+    opcoes_rotas=(--rotas "$RUN/rotas.txt" --status-rotas 10)
   fi
   "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA_TUNEL" --quantidade 100 \
     --intervalo 5 --tempo-real 10 --ping 60 --duracao "$SIMULACAO" "${opcoes_rotas[@]}" &

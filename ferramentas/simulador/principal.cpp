@@ -16,6 +16,8 @@
 //                     [--rotas <file>] [--velocidade-rota <km/h>]
 //                                        (the units the file names drive their routes, 40 km/h by default;
 //                                         file: one unit a line, "<serial> <first history packet> <lat>,<lon> ...")
+//                     [--status-rotas <s>] (the keypad of each unit with a route logs in, then sends its
+//                                         status every s, without driver texts)
 // Serials: prefix + digits from --inicio, 8 characters in all (N0000001..N0000100 by default, the demo fleet).
 #include <csignal>
 #include <cstdio>
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
       o.IntervaloLeitores = ms(prox());
     else if (a == "--teclados")
       o.IntervaloTeclados = ms(prox());
+    else if (a == "--status-rotas")
+      o.IntervaloStatusRotas = ms(prox());
     else if (a == "--alarmes")
       o.IntervaloAlarmes = ms(prox());
     else if (a == "--macros")
@@ -128,7 +132,7 @@ int main(int argc, char** argv) {
           "uso: SimuladorUnidades [--host H] [--porta P] [--quantidade N] [--inicio I] [--prefixo N]\n"
           "       [--intervalo s] [--ping s] [--tempo-real s] [--duracao s] [--codigo 98] [--rem 0] [--threads 2]\n"
           "       [--espaco-ms ms] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao s] [--lote K]\n"
-          "       [--leitores s] [--teclados s] [--rotas arquivo] [--velocidade-rota km/h]\n"
+          "       [--leitores s] [--teclados s] [--rotas arquivo] [--velocidade-rota km/h] [--status-rotas s]\n"
           "       [--alarmes s] [--macros s] [--mensagens s] [--historico] [--marca texto] [--estado arquivo]\n");
       return 2;
     }

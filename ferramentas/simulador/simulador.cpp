@@ -330,7 +330,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::string serial;
   asio::strand<asio::io_context::executor_type> strand;
   asio::ip::tcp::socket sock;
-  asio::steady_timer tPos, tPing, tReconexao, tTempoReal, tLeitores, tTeclados, tAlarmes, tMacros, tMensagens;
+  asio::steady_timer tPos, tPing, tReconexao, tTempoReal, tLeitores, tTeclados, tStatusRota, tAlarmes, tMacros, tMensagens;
   std::array<char, 1024> buf{};
   std::string entrada;
   // What a queued frame is: the unit-data kinds are counted once the tunnel's socket took them.
@@ -370,6 +370,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         tTempoReal(strand),
         tLeitores(strand),
         tTeclados(strand),
+        tStatusRota(strand),
         tAlarmes(strand),
         tMacros(strand),
         tMensagens(strand),
@@ -424,6 +425,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tTempoReal.cancel();
     tLeitores.cancel();
     tTeclados.cancel();
+    tStatusRota.cancel();
     tAlarmes.cancel();
     tMacros.cancel();
     tMensagens.cancel();
@@ -514,11 +516,12 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         AgendarPing();
         AgendarTempoReal();
         AgendarLeitores();
-        if (sim.fOpcoes.IntervaloTeclados.count() > 0) {
+        if (sim.fOpcoes.IntervaloTeclados.count() > 0 || StatusRota().count() > 0) {
           Enviar(Quadro(10, 1, RegistroLoginTeclado("KB1.0.0", "K" + serial.substr(1))));
           ++sim.fCont.QuadrosTeclados;
         }
         AgendarTeclados();
+        AgendarStatusRota();
         AgendarAlarmes();
         AgendarMacros();
         AgendarMensagens();
@@ -757,6 +760,22 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     }));
   }
 
+  // A route unit's keypad statuses (IntervaloStatusRotas); none for a unit without a route.
+  std::chrono::milliseconds StatusRota() const {
+    return percurso ? sim.fOpcoes.IntervaloStatusRotas : std::chrono::milliseconds(0);
+  }
+
+  void AgendarStatusRota() {
+    if (StatusRota().count() <= 0) return;
+    tStatusRota.expires_after(StatusRota());
+    tStatusRota.async_wait(asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec) {
+      if (ec || g != self->geracao || !self->viva) return;
+      self->Enviar(Quadro(10, 1, RegistroStatusTeclado(std::chrono::system_clock::now(), 7, 0x1234)));
+      ++self->sim.fCont.QuadrosTeclados;
+      self->AgendarStatusRota();
+    }));
+  }
+
   void AgendarPing() {
     if (sim.fOpcoes.IntervaloPing.count() <= 0) return;
     tPing.expires_after(sim.fOpcoes.IntervaloPing);
@@ -776,6 +795,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tTempoReal.cancel();
     tLeitores.cancel();
     tTeclados.cancel();
+    tStatusRota.cancel();
     tAlarmes.cancel();
     tMacros.cancel();
     tMensagens.cancel();

@@ -56,6 +56,10 @@ struct TOpcoes {
   // link, then each tick reports its status (packet and configuration-group checksum 0x1234) and a
   // driver's text.
   std::chrono::milliseconds IntervaloTeclados{0};
+  // Between the keypad statuses of the units that drive a route (0: none): the keypad logs in once
+  // per link, then reports its status each tick, without the driver's text of IntervaloTeclados.
+  // A driving truck's status is what lets the processing server read its history up to now.
+  std::chrono::milliseconds IntervaloStatusRotas{0};
   // Between a unit's events (code 97, event EventoAlarme, at its current place; 0: none).
   std::chrono::milliseconds IntervaloAlarmes{0};
   uint8_t EventoAlarme = 30;

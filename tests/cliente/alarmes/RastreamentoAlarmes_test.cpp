@@ -296,6 +296,23 @@ TEST_F(MonitorAlarmes, OperadorTrataPeloItemDoMenu) {
   EXPECT_EQ(Status("72021"), "T");
 }
 
+// The demonstration's alarm kinds reach the list at their own levels: the driver's panic and
+// speeding high, leaving the area medium, a missed collection point low.
+TEST_F(MonitorAlarmes, NiveisDosAlarmesDaDemonstracao) {
+  const struct {
+    int codigo, evento;
+    const char* nivel;
+  } casos[] = {{72091, 20004, "ALTO"}, {72092, 20002, "ALTO"}, {72093, 20001, "MÉDIO"}, {72094, 20003, "BAIXO"}};
+  for (const auto& c : casos) Alarme(c.codigo, 7, c.evento, 9);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  // The vehicle's alarms listed one by one (taken into treatment).
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(7));
+  for (const auto& c : casos) {
+    ASSERT_NO_FATAL_FAILURE(Selecionar(c.codigo));
+    EXPECT_EQ(tela->TabelaLista().ValorCampo("NIVEL").ComoTexto(), c.nivel) << c.evento;
+  }
+}
+
 TEST_F(MonitorAlarmes, TratamentoValidarTipoERecusaDoServidor) {
   Alarme(72011, 7, 20002, 8);
   Alarme(72012, 7, 20002, 9);

@@ -309,6 +309,56 @@ TEST(SimuladorRotas, UnidadeComRotaAndaPelaRotaEMandaHistorico) {
   EXPECT_NEAR(ultimaLongitude, -46671190, 2);  // at the end of the route
 }
 
+// A driving truck's keypad on the main run: it logs in, then reports statuses (the processing
+// server reads the truck's history up to its latest status) and never a driver's text; a unit
+// without a route has no keypad frames at all.
+TEST(SimuladorRotas, TecladoDaUnidadeComRotaSoMandaStatus) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor aceitador(io, {asio::ip::make_address("127.0.0.1"), 0});
+  simulador::TOpcoes o = UmaUnidade(aceitador.local_endpoint().port());
+  o.Quantidade = 2;  // N0000001 without a route, N0000002 with one
+  o.IntervaloStatusRotas = std::chrono::milliseconds(20);
+  o.Rotas["N0000002"] = {{{-23.5605, -46.6712}, {-23.5605, -46.67119}}, 1};
+  simulador::TSimulador sim(o);
+  sim.Iniciar();
+
+  // A frame: its sender component and payload.
+  auto quadro = [&](asio::ip::tcp::socket& s) {
+    const std::string cab = LerDaUnidade(io, s, 5);
+    const size_t tam = (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]);
+    return std::make_pair(static_cast<uint8_t>(cab[1]), LerDaUnidade(io, s, tam));
+  };
+  std::vector<asio::ip::tcp::socket> conexoes;
+  asio::ip::tcp::socket* comRota = nullptr;
+  asio::ip::tcp::socket* semRota = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    conexoes.emplace_back(io);
+    aceitador.accept(conexoes.back());
+  }
+  for (auto& s : conexoes) {
+    (quadro(s).second.substr(2, 8) == "N0000002" ? comRota : semRota) = &s;
+    asio::write(s, asio::buffer(RespostaLogin()));
+  }
+  ASSERT_NE(comRota, nullptr);
+  ASSERT_NE(semRota, nullptr);
+  EXPECT_EQ(quadro(*comRota).second, "[[");
+  EXPECT_EQ(quadro(*semRota).second, "[[");
+  const auto login = quadro(*comRota);
+  EXPECT_EQ(login.first, 10);
+  ASSERT_GE(login.second.size(), 2u);
+  EXPECT_EQ(static_cast<uint8_t>(login.second[1]), 0x9A);
+  for (int i = 0; i < 4; ++i) {
+    const auto [rem, p] = quadro(*comRota);
+    EXPECT_EQ(rem, 10);
+    ASSERT_GE(p.size(), 10u);
+    EXPECT_EQ(static_cast<uint8_t>(p[1]), 0x0A) << "a status, frame " << i;
+    EXPECT_EQ((static_cast<uint8_t>(p[8]) << 8) | static_cast<uint8_t>(p[9]), 0x1234);  // the group's checksum
+  }
+  // Four ticks have passed: the unit without a route sent nothing in them.
+  EXPECT_EQ(semRota->available(), 0u);
+  sim.Parar();
+}
+
 // The drill's other kinds read back by the servers' own decoders: the event (code 97) by the AVL
 // server's position reader, the macro answer (0x21) by the keypad server's header and field
 // readers, with the packet, tree, place, time and the field's value the store keys on.

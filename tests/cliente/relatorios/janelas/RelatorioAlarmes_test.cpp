@@ -259,6 +259,9 @@ TEST_F(RelatorioAlarmes, GradePreviewEnderecosEPaginasDoDia) {
   const auto pasta = teste::PastaTemporaria("relatorio_alarmes_dia");
   const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "dia.pdf");
   ASSERT_FALSE(texto.empty());
+  if (const char* guardar = std::getenv("NORVALE_GUARDAR_PNG"))
+    std::filesystem::copy_file(pasta / "dia.pdf", std::filesystem::path(guardar) / "relatorio_alarmes_dia.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
   ASSERT_FALSE(enderecos.empty());
   for (const auto& e : enderecos) {
     if (e != ra::kCliqueLogradouro) EXPECT_EQ(e.find(ra::kCliqueLogradouro), std::string::npos) << e;
