@@ -10,12 +10,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextDocumentFragment>
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -81,6 +84,14 @@ class TextosTelas : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_textos_telas"; }
   bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    // The map pages where the program keeps them, so the screens that show one open.
+    const auto paginas = pasta / "cliente" / "html";
+    if (!std::filesystem::exists(paginas))
+      std::filesystem::copy(NORVALE_PASTA_PAGINAS, paginas, std::filesystem::copy_options::recursive);
+  }
   void TearDown() override {
     programa.DataTables.reset();
     programa.Principal.reset();
@@ -165,13 +176,16 @@ protected:
     return faltas;
   }
 
+  // Every registered screen opened, read and closed in turn; the faults of all of them at the end.
+  void Ler(const std::string& usuario);
+
   cliente::TProgramaCentralFrota programa;
 };
 
 TESTE_CLI_COMPARTILHADA(TextosTelas);
 
-TEST_F(TextosTelas, CadaTelaRegistradaMostraSuasPalavrasInteiras) {
-  ASSERT_TRUE(Iniciar("ADMIN"));
+void TextosTelas::Ler(const std::string& usuario) {
+  ASSERT_TRUE(Iniciar(usuario));
   auto& f = *programa.Principal;
   // The permission code each screen is opened with from the menu.
   std::map<QString, int> codigos;
@@ -238,6 +252,8 @@ TEST_F(TextosTelas, CadaTelaRegistradaMostraSuasPalavrasInteiras) {
         continue;
       }
       for (const auto& falta : Faltas(*tela, classe)) faltas << classe + ": " + falta;
+      if (const char* capturas = std::getenv("NORVALE_CAPTURAS"))
+        tela->grab().save(QString("%1/%2-%3.png").arg(capturas, classe, QString::fromStdString(usuario)));
       f.RemoverFormulario(tela);
       tela->close();
     } catch (const std::exception& e) {
@@ -250,5 +266,9 @@ TEST_F(TextosTelas, CadaTelaRegistradaMostraSuasPalavrasInteiras) {
   for (const auto& n : naoAbertas) std::fprintf(stderr, "not opened: %s\n", n.toStdString().c_str());
   EXPECT_EQ(faltas, QStringList{}) << faltas.join("\n").toStdString();
 }
+
+// As the administrator, who reaches every screen, and as an operator.
+TEST_F(TextosTelas, CadaTelaRegistradaMostraSuasPalavrasInteiras) { Ler("ADMIN"); }
+TEST_F(TextosTelas, CadaTelaDoOperadorMostraSuasPalavrasInteiras) { Ler("OPERADOR"); }
 
 }  // namespace
