@@ -150,7 +150,8 @@ TfrmUsuarios::TfrmUsuarios(QWidget* dono) : TfrmFormSkin(dono, "TfrmUsuarios") {
     c.Rotulo = rotulo;
     return c;
   };
-  cdsUsuarios_->CriarLocal({campo("SELECIONADO", tabelas::TipoCampo::Texto, 1, ""),
+  // The check column's title is blank: an empty label would show the field's name.
+  cdsUsuarios_->CriarLocal({campo("SELECIONADO", tabelas::TipoCampo::Texto, 1, " "),
                             campo("CODIGO", tabelas::TipoCampo::Inteiro, 0, "Código"),
                             campo("EMPRESA", tabelas::TipoCampo::Texto, 255, "Empresa"),
                             campo("USUARIO", tabelas::TipoCampo::Texto, 255, "Usuário"),
@@ -164,6 +165,7 @@ TfrmUsuarios::TfrmUsuarios(QWidget* dono) : TfrmFormSkin(dono, "TfrmUsuarios") {
   grdUsuarios->verticalHeader()->setVisible(false);
   mdlUsuarios_ = std::make_unique<ModeloTabela>(*cdsUsuarios_);
   grdUsuarios->setModel(mdlUsuarios_.get());
+  mdlUsuarios_->ConfigurarColunas(*grdUsuarios);
   grdUsuarios->setItemDelegateForColumn(0, new TDelegadoSelecao(this));
   grdUsuarios->setColumnWidth(0, 20);
   v->addWidget(grdUsuarios, 1);

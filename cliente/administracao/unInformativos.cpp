@@ -104,6 +104,8 @@ void TfrmInformativosBrowse::FormShow() {
     tblLista().Abrir();
     tblLista().Primeiro();
     Modelo().Recarregar();
+    // Its own show replaces the base's, which lays the columns out: the hidden fields stay hidden.
+    Modelo().ConfigurarColunas(*grdLista);
   } catch (const std::exception& e) {
     if (ServicosListas().Log) ServicosListas().Log("TfrmInformativosBrowse.FormShow", &e);
     TratarErroConexao(e);

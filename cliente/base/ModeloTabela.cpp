@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QStyle>
 #include <QSize>
 #include <QTableView>
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -226,11 +228,28 @@ int ModeloTabela::LinhaAtual() const { return tabela_.Ativa() ? tabela_.NumeroRe
 
 void ModeloTabela::IrParaLinha(int linha) { tabela_.IrParaRegistro(linha + 1); }
 
+namespace {
+
+// The width a title needs in that grid's header: as the grids always did, a column the catalogue
+// sizes is never narrower than its title.
+int LarguraTitulo(const QTableView& grade, const QString& titulo) {
+  const QHeaderView* h = grade.horizontalHeader();
+  const int margem = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+  return h->fontMetrics().horizontalAdvance(titulo) + 2 * margem + 2;
+}
+
+}  // namespace
+
 void ModeloTabela::ConfigurarColunas(QTableView& grade) const {
   for (int c = 0; c < columnCount(); ++c) {
     const DefCampo& campo = tabela_.Campos()[c];
     grade.setColumnHidden(c, campo.Largura == 0);
-    if (campo.Largura > 0) grade.horizontalHeader()->resizeSection(c, campo.Largura);
+    if (campo.Largura == 0) continue;
+    const int titulo = LarguraTitulo(grade, headerData(c, Qt::Horizontal).toString());
+    if (campo.Largura > 0)
+      grade.horizontalHeader()->resizeSection(c, std::max(campo.Largura, titulo));
+    else if (grade.horizontalHeader()->sectionSize(c) < titulo)
+      grade.horizontalHeader()->resizeSection(c, titulo);
   }
 }
 

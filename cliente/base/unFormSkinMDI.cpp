@@ -64,6 +64,12 @@ void TfrmFormSkinMDI::RemoverClasse(const QString& nomeClasse) { Fabricas().eras
 
 bool TfrmFormSkinMDI::ClasseRegistrada(const QString& nomeClasse) { return Fabricas().count(nomeClasse) > 0; }
 
+QStringList TfrmFormSkinMDI::ClassesRegistradas() {
+  QStringList nomes;
+  for (const auto& [nome, fabrica] : Fabricas()) nomes << nome;
+  return nomes;
+}
+
 TfrmFormSkin* TfrmFormSkinMDI::Criar(const QString& nomeClasse, QWidget* dono) {
   auto fabrica = Fabricas().find(nomeClasse);
   return fabrica == Fabricas().end() ? nullptr : fabrica->second(dono);

@@ -51,6 +51,8 @@ public:
   static void RegistrarClasse(const QString& nomeClasse, TFabricaFormulario fabrica);
   static void RemoverClasse(const QString& nomeClasse);
   static bool ClasseRegistrada(const QString& nomeClasse);
+  // Every class the factory makes, in name order.
+  static QStringList ClassesRegistradas();
   // A new screen of the class owned by `dono`, outside the registry (null: no factory).
   static TfrmFormSkin* Criar(const QString& nomeClasse, QWidget* dono);
 

@@ -158,6 +158,7 @@ void TfrmOperacaoCalibradoresEdit::CarregarDados() {
   edtTamanhoBuffer->setText(numero("TAMANHO_BUFFER"));
   modelo_ = std::make_unique<ModeloTabela>(*velocidades_);
   grdVelocidades->setModel(modelo_.get());
+  modelo_->ConfigurarColunas(*grdVelocidades);
   ExibirCampos();
   actAcoesUpdate();
 }

@@ -4,10 +4,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "cliente/base/unFormSkinEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
@@ -146,7 +149,12 @@ void TfrmTurnoCliente::MontarLado(TLado& lado, QWidget* pagina, const char* tipo
   for (const char* d : kTitulosDias) dias << d;
   lado.grdPeriodos->horizontalHeader()->setStretchLastSection(true);
   lado.grdDias = Grade(lado.pnlPrevia, ("grdDias" + sufixo).toUtf8().constData(), dias);
-  for (int c = 1; c <= 7; ++c) lado.grdDias->setColumnWidth(c, 30);
+  // The days' columns at 30 px, or their title's width where the font needs more.
+  for (int c = 1; c <= 7; ++c) {
+    const auto* cab = lado.grdDias->horizontalHeader();
+    const int margem = cab->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cab);
+    lado.grdDias->setColumnWidth(c, std::max(30, cab->fontMetrics().horizontalAdvance(dias[c]) + 2 * margem + 2));
+  }
   h->addWidget(lado.grdPeriodos, 1);
   h->addWidget(lado.grdDias);
   v->addWidget(lado.pnlPrevia, 1);

@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/comum/uOperacaoDona.h"
@@ -93,7 +96,12 @@ void TfrmPeriodoConjuntoEdita::Montar(const char* entidade) {
   for (const char* d : kTitulosDias) dias << d;
   grdDias = grade("grdDias", dias);
   grdDias->setColumnWidth(0, 21);
-  for (int c = 1; c <= 7; ++c) grdDias->setColumnWidth(c, 30);
+  // The days' columns at 30 px, or their title's width where the font needs more.
+  for (int c = 1; c <= 7; ++c) {
+    const auto* cab = grdDias->horizontalHeader();
+    const int margem = cab->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cab);
+    grdDias->setColumnWidth(c, std::max(30, cab->fontMetrics().horizontalAdvance(dias[c]) + 2 * margem + 2));
+  }
   grades->addWidget(grdPeriodos, 1);
   grades->addWidget(grdDias);
   v->addLayout(grades, 1);

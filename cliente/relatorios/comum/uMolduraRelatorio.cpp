@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "cliente/base/unFormSkin.h"
 #include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/impressao/uRelatorio.h"
@@ -184,6 +186,16 @@ void MostrarGradeMarcacao(QTableView& grade, ModeloTabela& modelo, const tabelas
   titulos->moveSection(titulos->visualIndex(c), 0);
   grade.setColumnWidth(c, 22);
   if (auto* d = dynamic_cast<TDelegadoMarcacao*>(grade.itemDelegate())) d->DefinirColuna(c);
+}
+
+void LargurasEmCaracteres(QTableView& grade, const tabelas::Tabela& tabela) {
+  const int caractere = grade.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  const auto& campos = tabela.Campos();
+  for (int c = 0; c < static_cast<int>(campos.size()); ++c) {
+    const auto& campo = campos[static_cast<size_t>(c)];
+    if (campo.Largura <= 0 || campo.Nome == "SELECIONADO" || grade.isColumnHidden(c)) continue;
+    grade.setColumnWidth(c, std::max(grade.columnWidth(c), campo.Largura * caractere + 4));
+  }
 }
 
 void EsvaziarLocal(tabelas::Tabela& tabela) {

@@ -140,6 +140,11 @@ QLineEdit* NovoCampoMascara(QWidget* dono, const char* nome, const QString& masc
 // table describes them, and the computed check column shown first and drawn with the checks.
 void MostrarGradeMarcacao(QTableView& grade, ModeloTabela& modelo, const tabelas::Tabela& tabela);
 
+// The grid's columns at the display widths their fields give in characters (as the report
+// windows' lists are designed), widened from whatever pixels they had; the check column and the
+// hidden ones are left as they are.
+void LargurasEmCaracteres(QTableView& grade, const tabelas::Tabela& tabela);
+
 // A window's local table emptied for the next report: no filter, no index, its fields kept.
 void EsvaziarLocal(tabelas::Tabela& tabela);
 

@@ -102,6 +102,7 @@ void TfrmRelatorioOSTecnico::edtDataDateChange() {
   modelo_ = std::make_unique<ModeloTabela>(*qryOrdemServico_);
   grdOS->setModel(modelo_.get());
   modelo_->ConfigurarColunas(*grdOS);
+  relatorios::LargurasEmCaracteres(*grdOS, *qryOrdemServico_);
   btnFiltrarOSClick();
 }
 

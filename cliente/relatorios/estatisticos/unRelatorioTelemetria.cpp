@@ -213,6 +213,7 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
   modeloGrade_ = std::make_unique<ModeloTabela>(cdsGrade_);
   grdItensTelemetria->setModel(modeloGrade_.get());
   modeloGrade_->ConfigurarColunas(*grdItensTelemetria);
+  relatorios::LargurasEmCaracteres(*grdItensTelemetria, cdsGrade_);
   lp->addWidget(grdItensTelemetria, 1);
 
   auto* tsFiltroVinculacao = new QWidget(pcRelatorio);
@@ -277,6 +278,7 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
   modeloEventos_ = std::make_unique<ModeloTabela>(cdsEventosVeiculos_);
   grdEventos->setModel(modeloEventos_.get());
   modeloEventos_->ConfigurarColunas(*grdEventos);
+  relatorios::LargurasEmCaracteres(*grdEventos, cdsEventosVeiculos_);
   le->addWidget(grdEventos);
   pcVeiculosSeleciona->addWidget(paginaEventos);
   pcVeiculosSeleciona->hide();

@@ -95,6 +95,8 @@ TfrmRelatorioEntradaSaida::TfrmRelatorioEntradaSaida(QWidget* dono, TdmPrincipal
   Abrir();
   modelo_ = std::make_unique<ModeloTabela>(*qryListaSetores_);
   grdSetores->setModel(modelo_.get());
+  modelo_->DefinirTitulo("DATAHORA_INICIO", "Data Hora Início");
+  modelo_->DefinirTitulo("DATAHORA_FIM", "Data Hora Fim");
   modelo_->ConfigurarColunas(*grdSetores);
   grdSetores->setColumnWidth(0, 22);
 

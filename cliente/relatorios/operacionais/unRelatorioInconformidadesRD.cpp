@@ -187,6 +187,7 @@ void TfrmRelatorioInconformidadesRD::cbxOperacoesChange() {
     modelo_ = std::make_unique<ModeloTabela>(*t);
     grdVeiculos->setModel(modelo_.get());
     modelo_->ConfigurarColunas(*grdVeiculos);
+    relatorios::LargurasEmCaracteres(*grdVeiculos, *t);
     if (const int c = modelo_->Coluna("DESCRICAO_OPERACAO"); c >= 0) grdVeiculos->setColumnHidden(c, operacao != 0);
   } else {
     modelo_->Recarregar();

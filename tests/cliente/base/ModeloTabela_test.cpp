@@ -68,6 +68,26 @@ QStringList Placas(const ModeloTabela& m) {
 
 }  // namespace
 
+// A width below the column's title (a display width given in characters, "Identificador" at 20)
+// widens to the title, as does a column without a width; wider ones keep theirs.
+TEST(ModeloTabela, ColunaNuncaMaisEstreitaQueSeuTitulo) {
+  Tabela t("Itens");
+  t.CriarLocal({Campo("IDENTIFICADOR", TipoCampo::Texto, "Identificador", 20),
+                Campo("ORDEMEXEC", TipoCampo::Inteiro, "Ordem Execução", 16),
+                Campo("DESCRICAO", TipoCampo::Texto, "Descrição", 300),
+                Campo("CONECTADO", TipoCampo::Texto, "Conectado Desde Sempre e Até Hoje")});
+  ModeloTabela m(t);
+  QTableView grade;
+  grade.setModel(&m);
+  m.ConfigurarColunas(grade);
+  const auto* h = grade.horizontalHeader();
+  for (int c : {0, 1, 3}) {
+    const QString titulo = m.headerData(c, Qt::Horizontal).toString();
+    EXPECT_GT(h->sectionSize(c), h->fontMetrics().horizontalAdvance(titulo)) << titulo.toStdString();
+  }
+  EXPECT_EQ(h->sectionSize(2), 300);
+}
+
 TEST(ModeloTabela, MetadadosDeExibicaoNaGrade) {
   auto t = Veiculos();
   ModeloTabela m(*t);

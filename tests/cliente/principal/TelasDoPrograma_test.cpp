@@ -19,6 +19,7 @@
 #include "cliente/programa/uTelasPrograma.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
+#include "cliente/web/uPaginasWeb.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
@@ -250,6 +251,9 @@ TEST_F(TelasDoPrograma, RegraDeAlarmeEscolheNosEditoresDeMacros) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The map pages' scheme before the application, as the program registers it.
+  cliente::web::RegistrarEsquemaPaginas();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

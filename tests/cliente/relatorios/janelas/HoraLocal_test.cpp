@@ -49,9 +49,18 @@ TEST_F(HoraLocal, JanelasPropoemDiaEHoraDoFusoConfigurado) {
   ASSERT_EQ(plataforma::FusoHorarioAtual(), kFusoConfigurado);
   ASSERT_TRUE(Iniciar("ADMIN"));
   const CampoProposto casos[] = {
-      {"TfrmRelatorioHistorico", "edtDiaDataIni", "dd/MM/yyyy"}, {"TfrmRelatorioHistorico", "spnDiaHoraFim", "H"},
-      {"TfrmRelatorioPeriodico", "edtDiaDataIni", "dd/MM/yyyy"}, {"TfrmRelatorioPeriodico", "spnDiaHoraFim", "H"},
-      {"TfrmRelatorioAlarmes", "edtDataFinal", "dd/MM/yyyy"},    {"TfrmRelatorioAlarmes", "edtHoraFinal", "hh:mm"},
+      {"TfrmRelatorioHistorico", "edtDiaDataIni", "dd/MM/yyyy"},
+      {"TfrmRelatorioHistorico", "spnDiaHoraFim", "H"},
+      {"TfrmRelatorioPeriodico", "edtDiaDataIni", "dd/MM/yyyy"},
+      {"TfrmRelatorioPeriodico", "spnDiaHoraFim", "H"},
+      {"TfrmRelatorioAlarmes", "edtDataFinal", "dd/MM/yyyy"},
+      {"TfrmRelatorioAlarmes", "edtHoraFinal", "hh:mm"},
+      {"TfrmRelatorioChat", "edtDataFinal", "dd/MM/yyyy"},
+      {"TfrmRelatorioChat", "edtHoraFinal", "hh:mm"},
+      {"TfrmRelatorioVeiculosEmClienteReferencia", "edtHoraFinal", "hh:mm"},
+      {"TfrmRelVeiculoesEmClientesReferenciasHistorico", "edtData", "dd/MM/yyyy"},
+      {"TfrmRelVeiculoesEmClientesReferenciasHistorico", "edtHora", "hh:mm"},
+      {"TfrmRelatorioOSTecnico", "edtData", "dd/MM/yyyy"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.classe) + "." + c.campo);
