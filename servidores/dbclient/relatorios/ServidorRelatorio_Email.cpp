@@ -160,9 +160,9 @@ void TServidorRelatorio::EnviarRelatorioEmail(const std::string& Destinatario, c
   const bool implicito = ssl && metodo != "starttls";
 
   const std::string fronteira = "=_norvale_relatorio_" + std::to_string(InicioOperacao.time_since_epoch().count());
-  std::string m = "From: <" + remetente + ">\r\nTo: <" + para + ">\r\nSubject: =?UTF-8?B?" +
-                  Base64(assunto, false) + "?=\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" +
-                  fronteira + "\"\r\n\r\n--" + fronteira +
+  std::string m = "From: <" + remetente + ">\r\nTo: <" + para + ">\r\nSubject: =?UTF-8?B?" + Base64(assunto, false) +
+                  "?=\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + fronteira + "\"\r\n\r\n--" +
+                  fronteira +
                   "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
                   Base64("Segue em anexo o relatório " + assunto + ".", true) + "--" + fronteira +
                   "\r\nContent-Type: application/pdf; name=\"" + NomeAnexo(assunto) +
@@ -200,8 +200,9 @@ void TServidorRelatorio::EnviarRelatorioEmail(const std::string& Destinatario, c
   curl_easy_cleanup(c);
   // curl's text names the step that failed (connection, TLS, authentication); it never holds the
   // password, and neither does any line written here.
-  const std::string linha = fmt::format("TServidorRelatorio.EnviarRelatorioEmail Destinatario({}) Tamanho({}) Servidor({})",
-                                        para, Arquivo->size(), servidor);
+  const std::string linha =
+      fmt::format("TServidorRelatorio.EnviarRelatorioEmail Destinatario({}) Tamanho({}) Servidor({})", para,
+                  Arquivo->size(), servidor);
   if (r != CURLE_OK) {
     fDM.Log().Adicionar(linha + " falhou: " + curl_easy_strerror(r), false, {}, stError);
     throw EEnvioEmail(fmt::format("Não foi possível enviar o e-mail ({}).", curl_easy_strerror(r)));

@@ -1381,16 +1381,17 @@ TEST_F(RelatorioEmail, PdfDoRelatorioChegaPeloServidorDaEmpresa) {
 TEST_F(RelatorioEmail, EnderecoUnicoPdfEServidorConfigurado) {
   auto [c, r] = Entrar();
   const std::string pdf = "%PDF-1.4\n%%EOF\n";
-  for (const char* endereco : {"", "sem-arroba", "a@b.local, c@d.local", "a@b.local;c@d.local",
-                               "a@b.local\r\nBcc: c@d.local", "a@b.local\nSubject: x", "<a@b.local>", "a@@b.local",
-                               "a@local", "a b@c.local"})
+  for (const char* endereco :
+       {"", "sem-arroba", "a@b.local, c@d.local", "a@b.local;c@d.local", "a@b.local\r\nBcc: c@d.local",
+        "a@b.local\nSubject: x", "<a@b.local>", "a@@b.local", "a@local", "a b@c.local"})
     EXPECT_THROW(r.EnviarRelatorioEmail(endereco, "Relatório", pdf), std::exception) << endereco;
   EXPECT_THROW(r.EnviarRelatorioEmail("a@b.local", "Relatório", std::string("<html>")), std::exception);
   EXPECT_THROW(r.EnviarRelatorioEmail("a@b.local", "Relatório", std::nullopt), std::exception);
   // A subject with a line break stays one header line.
   r.EnviarRelatorioEmail("a@b.local", "Relatório\r\nBcc: c@d.local", pdf);
   ASSERT_TRUE(teste::Esperar([&] { return smtp.Mensagens().find('\n') != std::string::npos; }, 30s));
-  EXPECT_EQ(smtp.Mensagens(), "a@b.local|RelatórioBcc: c@d.local|Segue em anexo o relatório RelatórioBcc: c@d.local.\n");
+  EXPECT_EQ(smtp.Mensagens(),
+            "a@b.local|RelatórioBcc: c@d.local|Segue em anexo o relatório RelatórioBcc: c@d.local.\n");
 
   auto [c2, r2] = Entrar(true);
   try {
