@@ -236,7 +236,8 @@ Elemento LerElemento(const json& j, const TRelatorioBandas::Modelo& m, const QSt
       for (const auto& l : j["legenda"]) {
         if (!l.is_object()) Falha(m.origem, e.nome + ": cada item da legenda tem texto e cor");
         const QColor cor(Q(l, "cor"));
-        if (Q(l, "texto").isEmpty() || !cor.isValid()) Falha(m.origem, e.nome + ": cada item da legenda tem texto e cor");
+        if (Q(l, "texto").isEmpty() || !cor.isValid())
+          Falha(m.origem, e.nome + ": cada item da legenda tem texto e cor");
         e.legenda.emplace_back(Q(l, "texto"), cor);
       }
     }

@@ -695,8 +695,10 @@ TEST(RelatorioBandas, LegendaDasBarras) {
   auto r = TRelatorioBandas::DeTexto(texto, "ppRelatorioGraficos");
   r->Registrar("chrtEficienciaMotoristaPrint", [](cliente::TEvento&) {});
   r->Registrar("chrtVelocidadePrint", [](cliente::TEvento& e) {
-    e.Pontos = {{"08:00", 40, QColor(0, 0, 0)}, {"08:00", 25, QColor(128, 128, 128)},
-                {"09:00", 55, QColor(0, 0, 0)}, {"09:00", 50, QColor(128, 128, 128)}};
+    e.Pontos = {{"08:00", 40, QColor(0, 0, 0)},
+                {"08:00", 25, QColor(128, 128, 128)},
+                {"09:00", 55, QColor(0, 0, 0)},
+                {"09:00", 50, QColor(128, 128, 128)}};
   });
   cliente::GerarPDF(*r, pasta / "legenda.pdf");
   const auto palavras = Palavras(pasta / "legenda.pdf");

@@ -484,10 +484,11 @@ TEST_F(RelatorioAlarmes, PorAgrupamentoDaOperacao) {
 TEST_F(RelatorioAlarmes, EmailDoPreviewLevaOPdfPeloServidor) {
   teste_smtp::TServidorSmtp smtp;
   ASSERT_TRUE(smtp.Iniciar(PastaSmtp(), "starttls", "envio@demo.local", "Senha-Do-Correio-7"));
-  Executar(fmt::format("UPDATE EMPRESAS SET SERVIDOR_EMAIL = '127.0.0.1', PORTA_EMAIL = {}, AUTENTICACAO_EMAIL = 'T', "
-                       "USUARIO_EMAIL = 'envio@demo.local', SENHA_EMAIL = 'Senha-Do-Correio-7', EMAIL = "
-                       "'relatorios@demo.local', SSL = 'F' WHERE CODIGO = 1",
-                       smtp.Porta));
+  Executar(
+      fmt::format("UPDATE EMPRESAS SET SERVIDOR_EMAIL = '127.0.0.1', PORTA_EMAIL = {}, AUTENTICACAO_EMAIL = 'T', "
+                  "USUARIO_EMAIL = 'envio@demo.local', SENHA_EMAIL = 'Senha-Do-Correio-7', EMAIL = "
+                  "'relatorios@demo.local', SSL = 'F' WHERE CODIGO = 1",
+                  smtp.Porta));
   auto j = AbrirNaDemonstracao();
   ASSERT_TRUE(j);
   TRespondedor respondedor;
