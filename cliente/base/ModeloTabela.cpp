@@ -62,7 +62,14 @@ QString TextoExibicao(const Valor& valor, const DefCampo& campo) {
       if (!campo.Formato.empty() && valor.PD()) return Q(plataforma::FormatDateTime(campo.Formato, valor.D()));
       break;
     case TipoCampo::Decimal:
-      if (!campo.Formato.empty() && valor.PD()) return Q(FormatarDecimal(valor.D(), campo.Formato));
+      if (!campo.Formato.empty() && valor.PD()) {
+        // A duration kept as a fraction of a day with a time format ("hh:nn") reads as the time
+        // it is, not as a number the format's letters cannot describe.
+        if (campo.Formato.find_first_of("0#") == std::string::npos &&
+            campo.Formato.find_first_of("hHnNdDyY") != std::string::npos)
+          return Q(plataforma::FormatDateTime(campo.Formato, valor.D()));
+        return Q(FormatarDecimal(valor.D(), campo.Formato));
+      }
       break;
     case TipoCampo::Blob: return {};  // bytes: a screen shows them its own way (an icon, a logo)
     default: break;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -17,9 +18,12 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <type_traits>
 
 #include "cliente/base/unFormSkin.h"
+#include "cliente/impressao/uEmailRelatorio.h"
 #include "cliente/impressao/uRelatorio.h"
 
 namespace cliente {
@@ -29,6 +33,18 @@ std::function<QString(QWidget*, const QString&, const QString&, const QString&)>
       [](QWidget* pai, const QString& titulo, const QString& sugestao, const QString& filtro) {
         return QFileDialog::getSaveFileName(pai, titulo, sugestao, filtro);
       };
+  return f;
+}
+
+std::function<void(const std::string&, const std::string&, const std::string&)>& EnvioEmailRelatorio() {
+  static std::function<void(const std::string&, const std::string&, const std::string&)> f;
+  return f;
+}
+
+std::function<QString(QWidget*)>& EscolhaDestinatarioEmail() {
+  static std::function<QString(QWidget*)> f = [](QWidget* pai) {
+    return QInputDialog::getText(pai, "E-mail", "Enviar o relatório para o e-mail:").trimmed();
+  };
   return f;
 }
 
@@ -114,6 +130,8 @@ public:
     Exportacao(botao("btnArquivar", "Arquivar"), "Arquivar", kExtensaoArquivoRelatorio, false,
                [this](const auto& a) { GravarArquivoRelatorio(relatorio_, a); });
     QObject::connect(botao("btnAbrirArquivo", "Abrir"), &QPushButton::clicked, &dlg_, [this] { AbrirArquivado(); });
+    if (EnvioEmailRelatorio())
+      QObject::connect(botao("btnEmail", "E-mail"), &QPushButton::clicked, &dlg_, [this] { EnviarEmail(); });
     barra->addStretch();
 
     rolagem_ = new QScrollArea(&dlg_);
@@ -174,6 +192,39 @@ private:
         Alerta(QString::fromUtf8(e.what()), &dlg_);
       }
     });
+  }
+
+  // The report as PDF to the address the user types, sent by the application server.
+  void EnviarEmail() {
+    const QString para = EscolhaDestinatarioEmail()(&dlg_);
+    if (para.isEmpty()) return;
+    try {
+      const QString pasta = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+      const std::filesystem::path pdf =
+          std::filesystem::path((pasta.isEmpty() ? QString("/tmp") : pasta).toStdString()) /
+          ("norvale-email-" + std::to_string(QApplication::applicationPid()) + ".pdf");
+      struct Apagar {
+        std::filesystem::path p;
+        ~Apagar() {
+          std::error_code e;
+          std::filesystem::remove(p, e);
+        }
+      } apagar{pdf};
+      std::string bytes;
+      {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restaurar {
+          ~Restaurar() { QApplication::restoreOverrideCursor(); }
+        } restaurar;
+        GerarPDF(relatorio_, pdf);
+        std::ifstream f(pdf, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        EnvioEmailRelatorio()(para.toStdString(), relatorio_.NomeDocumento().toStdString(), bytes);
+      }
+      Mensagem("E-mail enviado para " + para + ".", &dlg_);
+    } catch (const std::exception& e) {
+      Alerta(QString::fromUtf8(e.what()), &dlg_);
+    }
   }
 
   void AbrirArquivado() {

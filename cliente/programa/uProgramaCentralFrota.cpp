@@ -34,6 +34,7 @@
 #endif
 #ifdef NORVALE_CLIENTE_RELATORIOS
 #include "cliente/relatorios/operacionais/unRelatorioMacros.h"
+#include "cliente/impressao/uEmailRelatorio.h"
 #endif
 #ifdef NORVALE_CLIENTE_RELATORIO_PACMAN
 #include "cliente/relatorios/operacionais/unRelatorioPacman.h"
@@ -71,6 +72,9 @@ namespace cliente {
 TProgramaCentralFrota::TProgramaCentralFrota() = default;
 
 TProgramaCentralFrota::~TProgramaCentralFrota() {
+#ifdef NORVALE_CLIENTE_RELATORIOS
+  EnvioEmailRelatorio() = nullptr;
+#endif
 #ifdef NORVALE_CLIENTE_PLANOS
   TfrmPlanoViagemEdita::FontePerifericos() = nullptr;
 #endif
@@ -122,6 +126,11 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #endif
 #ifdef NORVALE_CLIENTE_RELATORIOS
   RegistrarRelatoriosOperacionais();
+  // A report mailed from its preview goes out from the application server, which keeps the
+  // company's mail settings and password; the client only hands over the PDF and the address.
+  EnvioEmailRelatorio() = [dm = DM.get()](const std::string& para, const std::string& assunto, const std::string& pdf) {
+    dm->ServidorRelatorio().EnviarRelatorioEmail(para, assunto, pdf);
+  };
 #endif
 #ifdef NORVALE_CLIENTE_RELATORIO_PACMAN
   RegistrarRelatorioPacman();

@@ -69,7 +69,7 @@
 #include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/programa/uTelasPrograma.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
-#include "cliente/relatorios/uRelatorio.h"
+#include "cliente/impressao/uRelatorio.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/uMenuPrincipal.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"

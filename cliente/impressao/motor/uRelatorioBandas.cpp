@@ -55,6 +55,7 @@ struct Elemento {
   double espessura = 0.2;
   QImage imagem;
   QString grafico;  // "pizza" | "barras"
+  std::vector<std::pair<QString, QColor>> legenda;  // a chart's series names and colours
   std::shared_ptr<SubRelatorio> sub;
   std::map<QString, QString> eventos;
 };
@@ -126,6 +127,7 @@ struct Item {
   QImage imagem;
   QString grafico;
   std::vector<TPontoGrafico> pontos;
+  std::vector<std::pair<QString, QColor>> legenda;
 };
 
 struct TRelatorioBandas::Pagina {
@@ -229,6 +231,16 @@ Elemento LerElemento(const json& j, const TRelatorioBandas::Modelo& m, const QSt
     e.grafico = Q(j, "grafico");
     if (e.grafico != "pizza" && e.grafico != "barras")
       Falha(m.origem, e.nome + ": gráfico \"" + e.grafico + "\" (pizza ou barras)");
+    if (j.contains("legenda")) {
+      if (!j["legenda"].is_array()) Falha(m.origem, e.nome + ": legenda deve ser uma lista");
+      for (const auto& l : j["legenda"]) {
+        if (!l.is_object()) Falha(m.origem, e.nome + ": cada item da legenda tem texto e cor");
+        const QColor cor(Q(l, "cor"));
+        if (Q(l, "texto").isEmpty() || !cor.isValid())
+          Falha(m.origem, e.nome + ": cada item da legenda tem texto e cor");
+        e.legenda.emplace_back(Q(l, "texto"), cor);
+      }
+    }
   }
   if (e.tipo == TipoElemento::SubRelatorio) {
     auto sub = std::make_shared<SubRelatorio>();
@@ -964,6 +976,7 @@ private:
           it.tipo = TipoItem::Grafico;
           it.grafico = e.grafico;
           it.pontos = std::move(ev.Pontos);
+          it.legenda = e.legenda;
           it.texto.clear();
           itens.push_back(it);
           break;
@@ -1029,7 +1042,7 @@ namespace {
 // times the page's text. Laid out at the screen's 96 pixels per inch and scaled into the
 // element's box. A pie starts at twelve o'clock, runs clockwise and shows each slice's
 // percentage outside it on a short arm; bars show their values above them and their labels
-// along the axis; no legend.
+// along the axis, under the series' legend when the template names one.
 constexpr double kPixelsGrafico = 96 / 25.4;
 const QColor kCinzaGrafico(0x60, 0x60, 0x60), kGradeGrafico(0xdc, 0xdc, 0xdc);
 
@@ -1087,8 +1100,32 @@ double PassoEixo(double maior) {
   return 10 * potencia;
 }
 
-void DesenharBarras(QPainter& p, const QFontMetricsF& fm, const QSizeF& tamanho,
-                    const std::vector<TPontoGrafico>& pontos) {
+// A legend across the chart's top: a square of each series' colour before its name, the entries
+// centred on one line. Answers the height it took.
+double DesenharLegenda(QPainter& p, const QFontMetricsF& fm, const QSizeF& tamanho,
+                       const std::vector<std::pair<QString, QColor>>& legenda) {
+  if (legenda.empty()) return 0;
+  const double lado = fm.height() * 0.7, folga = 6;
+  double largura = 0;
+  for (const auto& [texto, cor] : legenda) largura += lado + 3 + fm.horizontalAdvance(texto) + folga;
+  double x = std::max(0.0, (tamanho.width() - largura + folga) / 2);
+  const double meio = 2 + fm.height() / 2;
+  for (const auto& [texto, cor] : legenda) {
+    p.fillRect(QRectF(x, meio - lado / 2, lado, lado), cor);
+    p.setPen(QPen(kCinzaGrafico, 0.5));
+    p.drawRect(QRectF(x, meio - lado / 2, lado, lado));
+    p.setPen(Qt::black);
+    p.drawText(QPointF(x + lado + 3, meio + fm.ascent() / 2 - 1), texto);
+    x += lado + 3 + fm.horizontalAdvance(texto) + folga;
+  }
+  return fm.height() + 4;
+}
+
+void DesenharBarras(QPainter& p, const QFontMetricsF& fm, const QSizeF& tamanhoTotal,
+                    const std::vector<TPontoGrafico>& pontos, const std::vector<std::pair<QString, QColor>>& legenda) {
+  const double topoLegenda = DesenharLegenda(p, fm, tamanhoTotal, legenda);
+  p.translate(0, topoLegenda);
+  const QSizeF tamanho(tamanhoTotal.width(), tamanhoTotal.height() - topoLegenda);
   // One set of bars per colour, so that two measures of the same label stand side by side (the
   // compactor's ignition and engine hours); the labels along the axis once each, in the order met.
   std::vector<QString> rotulos;
@@ -1155,7 +1192,7 @@ void DesenharGrafico(QPainter& p, const QRectF& alvo, const Item& it) {
   if (it.grafico == "pizza")
     DesenharPizza(p, fm, tamanho, it.pontos);
   else
-    DesenharBarras(p, fm, tamanho, it.pontos);
+    DesenharBarras(p, fm, tamanho, it.pontos, it.legenda);
   p.restore();
 }
 

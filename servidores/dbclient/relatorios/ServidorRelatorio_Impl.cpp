@@ -481,6 +481,7 @@ void RegistrarServidorRelatorio(remoto::Servidor& servidor, TdmPrincipal& dm, st
   try {
     plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
     o.ConexaoLogs = ini.LerTexto("Relatorios", "ConexaoLogs", "", true);
+    o.AutoridadesEmail = ini.LerTexto("Relatorios", "AutoridadesEmail", "", true);
     const bool integrador = ini.LerBooleano("AcessoRemoto", "Integrador", true, true);
     const long long porta = ini.LerInteiro("AcessoRemoto", "PortaIntegrador", 10112, true);
     if (integrador && porta > 0 && porta < 65536)

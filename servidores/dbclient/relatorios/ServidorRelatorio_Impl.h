@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -48,6 +49,9 @@ struct TOpcoesRelatorio {
   // The equipment-log database ("CON_BDLOGS"): the name of a connection file (".con") beside
   // the program ([Relatorios] ConexaoLogs); empty: the main database, which holds the logs.
   std::string ConexaoLogs;
+  // The certificate authorities a report's mail server is checked against ([Relatorios]
+  // AutoridadesEmail, a PEM file); empty: the system's.
+  std::string AutoridadesEmail;
 };
 
 // The progress of the telemetry and availability reports: one set for the whole process, read
@@ -178,6 +182,10 @@ public:
       const ServidorDataBase_Intf::ListaVeiculosEstatistico* Motorista) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaMotoristasIntegracao> GetMotoristasIntegracao(
       TDateTime Data_Ini, TDateTime Data_Fim, std::string& IntegracaoErro) override;
+  // A report's PDF mailed to one address through the session company's mail server
+  // (ServidorRelatorio_Email.cpp): the mail password stays on this side.
+  void EnviarRelatorioEmail(const std::string& Destinatario, const std::string& Assunto,
+                            const std::optional<std::string>& Arquivo) override;
   // The telemetry report per vehicle, driver or grouping value (uRelatorioTelemetria.cpp).
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioTelemetria(
       const ServidorDataBase_Intf::TTelemetria* Telemetria) override;

@@ -2,8 +2,8 @@
 // Local SMTP servers for the mail tests (Debian's python3-aiosmtpd on 127.0.0.1, a free port
 // each): "starttls" requires STARTTLS before any login, "tls" is implicit TLS, "plano" offers no
 // STARTTLS at all. Each writes the messages it received and the logins it saw (inside TLS or in
-// the clear) into its folder. The certificate is a throw-away one for 127.0.0.1 that only the
-// test trusts.
+// the clear) into its folder, and each attachment of a message as "anexo-<its file name>". The
+// certificate is a throw-away one for 127.0.0.1 that only the test trusts.
 //
 //   teste_smtp::CriarCertificado(pasta);
 //   teste_smtp::TServidorSmtp s;
@@ -38,8 +38,16 @@ ctx.load_cert_chain(cert, chave)
 class Caixa:
     async def handle_DATA(self, server, session, envelope):
         m = email.message_from_bytes(envelope.original_content or envelope.content, policy=email.policy.default)
+        if m.is_multipart():
+            corpo = m.get_body(preferencelist=('plain', 'html'))
+            texto = corpo.get_content().strip() if corpo else ''
+            for a in m.iter_attachments():
+                with open(os.path.join(saida, 'anexo-' + os.path.basename(a.get_filename() or 'sem_nome')), 'wb') as g:
+                    g.write(a.get_content())
+        else:
+            texto = m.get_content().strip()
         with open(os.path.join(saida, 'mensagens'), 'a', encoding='utf-8') as f:
-            f.write(','.join(envelope.rcpt_tos) + '|' + str(m['subject']) + '|' + m.get_content().strip() + '\n')
+            f.write(','.join(envelope.rcpt_tos) + '|' + str(m['subject']) + '|' + texto + '\n')
         return '250 OK'
 def autenticar(server, session, envelope, mechanism, data):
     open(os.path.join(saida, 'auth'), 'a').write('%s\n' % ('tls' if session.ssl else 'claro'))

@@ -433,10 +433,19 @@ TEST_F(TelaItinerarios, ColaboradorDaDemonstracao) {
   EXPECT_EQ(tela->grbGrid->title().toStdString(),
             fmt::format("Itinerário » Colaborador COL0801 » EXECUTADO » {} Serviços", servicos));
   EXPECT_EQ(Chamadas("addCliente").size(), static_cast<size_t>(servicos));
+  // The grid shows each order's two-hour SLA as the time it is.
+  {
+    auto* modelo = static_cast<cliente::ModeloTabela*>(tela->grdItinerarios->model());
+    const int sla = modelo->Coluna("TEMPO_MAX_ATENDIMENTO");
+    ASSERT_GE(sla, 0);
+    EXPECT_EQ(modelo->data(modelo->index(0, sla)).toString(), "02:00");
+  }
   // The collaborator's home is the reference keyed by the registration.
   const auto casa = Chamadas("addColaborador");
   ASSERT_EQ(casa.size(), 1u);
   EXPECT_NE(std::string(casa[0][0]["html"]).find("CARLOS TECNICO DE CAMPO"), std::string::npos);
+  if (const char* capturas = std::getenv("NORVALE_CAPTURAS"))
+    Capturar(capturas, "rastreamento_itinerarios_demo_detalhes.png");
   tela->miVisualizarClick();
 
   // The later itinerary waits for its log-in.

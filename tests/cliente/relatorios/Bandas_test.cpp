@@ -683,6 +683,43 @@ TEST(RelatorioBandas, GraficosDePizzaEBarras) {
         fs::copy_file(e.path(), capturas.toStdString() + "/graficos.png", fs::copy_options::overwrite_existing);
 }
 
+// A bar chart's legend, as the compactor's hour meters name their two series: each name over the
+// plot, left of the other in the template's order, above every bar's value; a legend item
+// without its colour is refused by name.
+TEST(RelatorioBandas, LegendaDasBarras) {
+  const auto pasta = teste::PastaTemporaria("bandas-legenda");
+  QByteArray texto = Modelo("ppRelatorioGraficos.json");
+  texto.replace("\"nome\": \"chrtVelocidade\", \"grafico\": \"barras\",",
+                "\"nome\": \"chrtVelocidade\", \"grafico\": \"barras\", \"legenda\": [{\"texto\": \"Ignição\", "
+                "\"cor\": \"#000000\"}, {\"texto\": \"Motor\", \"cor\": \"#808080\"}],");
+  auto r = TRelatorioBandas::DeTexto(texto, "ppRelatorioGraficos");
+  r->Registrar("chrtEficienciaMotoristaPrint", [](cliente::TEvento&) {});
+  r->Registrar("chrtVelocidadePrint", [](cliente::TEvento& e) {
+    e.Pontos = {{"08:00", 40, QColor(0, 0, 0)},
+                {"08:00", 25, QColor(128, 128, 128)},
+                {"09:00", 55, QColor(0, 0, 0)},
+                {"09:00", 50, QColor(128, 128, 128)}};
+  });
+  cliente::GerarPDF(*r, pasta / "legenda.pdf");
+  const auto palavras = Palavras(pasta / "legenda.pdf");
+  const Palavra* ignicao = Achar(palavras, QString::fromUtf8("Ignição"));
+  const Palavra* motor = Achar(palavras, "Motor");
+  const Palavra* valor = Achar(palavras, "55");
+  ASSERT_TRUE(ignicao && motor && valor);
+  EXPECT_LT(ignicao->x1, motor->x0);
+  EXPECT_NEAR(ignicao->y0, motor->y0, 0.5);
+  EXPECT_LT(ignicao->y1, valor->y0);
+
+  QByteArray semCor = texto;
+  semCor.replace("\"cor\": \"#808080\"", "\"corx\": \"#808080\"");
+  try {
+    TRelatorioBandas::DeTexto(semCor, "ppRelatorioGraficos");
+    ADD_FAILURE() << "a legend item without its colour";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("chrtVelocidade"), std::string::npos) << e.what();
+  }
+}
+
 TEST(RelatorioBandas, PlanilhaECsvDaGrade) {
   const auto pasta = teste::PastaTemporaria("bandas-planilha");
   tabelas::Tabela t("cdsLinhas");

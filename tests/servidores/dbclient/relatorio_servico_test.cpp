@@ -18,6 +18,7 @@
 #include "plataforma/tabelas/servidor_catalogo.h"
 #include "contrato/IntegradorVarrel_Intf_Remoto.h"
 #include "contrato/IntegradorVarrel_Invk.h"
+#include "tests/cliente/cadastros/suporte_smtp.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/tls.h"
 #if NORVALE_RELATORIO_ALARMES_CLIENTE
@@ -50,6 +51,7 @@ protected:
       dat.GravarTexto("AcessoRemoto", "PortaIntegrador",
                       std::to_string(portaIntegrador ? portaIntegrador : teste::PortaLivre()));
       if (tamanhoMaximoResposta) dat.GravarInteiro("Servidor", "TamanhoMaximoResposta", tamanhoMaximoResposta);
+      if (!autoridadesEmail.empty()) dat.GravarTexto("Relatorios", "AutoridadesEmail", autoridadesEmail);
       dat.Salvar();
     }
     AbrirLote();
@@ -100,6 +102,28 @@ protected:
   std::string textoLogs;
   uint16_t portaIntegrador = 0;
   uint32_t tamanhoMaximoResposta = 0;  // [Servidor] TamanhoMaximoResposta; 0: the default
+  std::string autoridadesEmail;        // [Relatorios] AutoridadesEmail; empty: the system's
+};
+
+// A report mailed through company 1's mail server: a local SMTP server that requires STARTTLS
+// and a login, its throw-away certificate the only authority the application server trusts.
+class RelatorioEmail : public Relatorio {
+protected:
+  void SetUp() override {
+    pastaSmtp = teste::PastaTemporaria("dbc_relatorio_smtp");
+    ASSERT_TRUE(teste_smtp::CriarCertificado(pastaSmtp));
+    ASSERT_TRUE(smtp.Iniciar(pastaSmtp, "starttls", "envio@teste.local", kSenhaEmail));
+    autoridadesEmail = (pastaSmtp / "cert.pem").string();
+    Relatorio::SetUp();
+    Executar(fmt::format(
+        "UPDATE EMPRESAS SET SERVIDOR_EMAIL = '127.0.0.1', PORTA_EMAIL = {}, AUTENTICACAO_EMAIL = 'T', "
+        "USUARIO_EMAIL = 'envio@teste.local', SENHA_EMAIL = '{}', EMAIL = 'relatorios@teste.local', SSL = 'F', "
+        "METODO_SSL = NULL WHERE CODIGO = 1",
+        smtp.Porta, kSenhaEmail));
+  }
+  static constexpr const char* kSenhaEmail = "Senha-Do-Correio-7";
+  std::filesystem::path pastaSmtp;
+  teste_smtp::TServidorSmtp smtp;
 };
 
 TEST_F(Relatorio, EsquemaDeRelatoriosPreparaNumBancoNovo) {
@@ -1387,6 +1411,58 @@ TEST_F(RelatorioSetores, VerificacaoComAsLeiturasDaMacroDeInicio) {
   EXPECT_EQ(campo(c2, "CODIGO"), V{});
   Executar("DELETE FROM USUARIOS_GRUPOS_SETOR");
   EXPECT_EQ(campo(c, "CODIGO"), V{});
+}
+
+}  // namespace
+
+namespace {
+
+// The PDF and the typed address go to the server; the message that reaches the mail server
+// carries the PDF byte for byte, went over TLS with the company's login, and no log holds the
+// password.
+TEST_F(RelatorioEmail, PdfDoRelatorioChegaPeloServidorDaEmpresa) {
+  auto [c, r] = Entrar();
+  const std::string pdf = std::string("%PDF-1.4\n") + std::string(70000, 'x') + "\n\x01\x02\xff%%EOF\n";
+  r.EnviarRelatorioEmail("  destino@cliente.local ", "Relatório de Alarmes", pdf);
+  ASSERT_TRUE(teste::Esperar([&] { return smtp.Mensagens().find('\n') != std::string::npos; }, 30s));
+  const std::string m = smtp.Mensagens();
+  EXPECT_EQ(m.rfind("destino@cliente.local|Relatório de Alarmes|", 0), 0u) << m;
+  EXPECT_EQ(teste_smtp::Ler(smtp.Saida / "anexo-Relat__rio_de_Alarmes.pdf"), pdf);
+  EXPECT_EQ(smtp.Logins(), "tls\n");
+  EXPECT_EQ(Contar("EnviarRelatorioEmail Destinatario(destino@cliente.local)"), 1u);
+  EXPECT_EQ(Logs().find(kSenhaEmail), std::string::npos);
+}
+
+// One address only, nothing that adds a header or a recipient, a PDF only; each refused before
+// anything reaches the mail server. A session of company 2, whose company keeps no mail server,
+// is told so; a session without login is refused.
+TEST_F(RelatorioEmail, EnderecoUnicoPdfEServidorConfigurado) {
+  auto [c, r] = Entrar();
+  const std::string pdf = "%PDF-1.4\n%%EOF\n";
+  for (const char* endereco :
+       {"", "sem-arroba", "a@b.local, c@d.local", "a@b.local;c@d.local", "a@b.local\r\nBcc: c@d.local",
+        "a@b.local\nSubject: x", "<a@b.local>", "a@@b.local", "a@local", "a b@c.local"})
+    EXPECT_THROW(r.EnviarRelatorioEmail(endereco, "Relatório", pdf), std::exception) << endereco;
+  EXPECT_THROW(r.EnviarRelatorioEmail("a@b.local", "Relatório", std::string("<html>")), std::exception);
+  EXPECT_THROW(r.EnviarRelatorioEmail("a@b.local", "Relatório", std::nullopt), std::exception);
+  // A subject with a line break stays one header line.
+  r.EnviarRelatorioEmail("a@b.local", "Relatório\r\nBcc: c@d.local", pdf);
+  ASSERT_TRUE(teste::Esperar([&] { return smtp.Mensagens().find('\n') != std::string::npos; }, 30s));
+  EXPECT_EQ(smtp.Mensagens(),
+            "a@b.local|RelatórioBcc: c@d.local|Segue em anexo o relatório RelatórioBcc: c@d.local.\n");
+
+  auto [c2, r2] = Entrar(true);
+  try {
+    r2.EnviarRelatorioEmail("a@b.local", "Relatório", pdf);
+    ADD_FAILURE() << "company 2 keeps no mail server";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("não está configurado"), std::string::npos) << e.what();
+  }
+  Cliente& anonimo = NovoCliente();
+  sdb::TServidorRelatorio_Proxy semLogin(anonimo.canal);
+  EXPECT_THROW(semLogin.EnviarRelatorioEmail("a@b.local", "Relatório", pdf), std::exception);
+  const std::string todas = smtp.Mensagens();
+  EXPECT_EQ(std::count(todas.begin(), todas.end(), '\n'), 1);
 }
 
 }  // namespace

@@ -18,14 +18,21 @@
 #include <filesystem>
 #include <set>
 #include <fstream>
+#include <functional>
 #include <map>
+
+#include <fmt/format.h>
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
 #include "cliente/relatorios/operacionais/unRelatorioAlarmes.h"
+#include "cliente/impressao/uEmailRelatorio.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/config/ini.h"
 #include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/suporte_smtp.h"
+#include "tests/cliente/relatorios/suporte_relatorios.h"
 #include "tests/cliente/relatorios/janelas/suporte_janelas.h"
 #include "tests/servidores/dbclient/suporte_dbclient.h"
 #include "tests/suporte/gateway_mapas.h"
@@ -85,6 +92,15 @@ protected:
              "VALUES (99704, 1, 9971, 9982, 501)",
          })
       Executar(s);
+    // The mail test's throw-away certificate is the only authority the server trusts for mail.
+    ASSERT_TRUE(teste_smtp::CriarCertificado(PastaSmtp()));
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
+    dat.GravarTexto("Relatorios", "AutoridadesEmail", (PastaSmtp() / "cert.pem").string());
+    dat.Salvar();
+  }
+  static const std::filesystem::path& PastaSmtp() {
+    static const std::filesystem::path p = teste::PastaTemporaria("relatorio_alarmes_smtp");
+    return p;
   }
 
   // The preview answers "Imprimir Todos" unless a test acts on it.
@@ -520,6 +536,64 @@ TEST_F(RelatorioAlarmes, PorAgrupamentoDaOperacao) {
   EXPECT_NE(centro, std::string::npos) << texto;
   EXPECT_NE(norte, std::string::npos) << texto;
   EXPECT_LT(centro, norte);
+  if (const char* guardar = std::getenv("NORVALE_GUARDAR_PNG")) {
+    j->resize(900, 700);
+    j->grab().save(QString(guardar) + "/relatorio_alarmes_por_rota.png");
+    std::filesystem::copy_file(pasta / "rotas.pdf", std::filesystem::path(guardar) / "relatorio_alarmes_por_rota.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+// "E-mail" in the report's preview: the address typed, the report as PDF through the application
+// server to the company's mail server (STARTTLS and its login), which receives today's alarms.
+TEST_F(RelatorioAlarmes, EmailDoPreviewLevaOPdfPeloServidor) {
+  teste_smtp::TServidorSmtp smtp;
+  ASSERT_TRUE(smtp.Iniciar(PastaSmtp(), "starttls", "envio@demo.local", "Senha-Do-Correio-7"));
+  Executar(
+      fmt::format("UPDATE EMPRESAS SET SERVIDOR_EMAIL = '127.0.0.1', PORTA_EMAIL = {}, AUTENTICACAO_EMAIL = 'T', "
+                  "USUARIO_EMAIL = 'envio@demo.local', SENHA_EMAIL = 'Senha-Do-Correio-7', EMAIL = "
+                  "'relatorios@demo.local', SSL = 'F' WHERE CODIGO = 1",
+                  smtp.Porta));
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  j->btnAplicarFiltroTipoRelatorio->click();
+  MarcarDemonstracao(*j, 7);
+  MarcarTodosAlarmes(*j);
+  const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+  struct Restaurar {
+    std::function<void(cliente::IRelatorio&, QWidget*)> apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+    std::function<QString(QWidget*)> destinatario = cliente::EscolhaDestinatarioEmail();
+    ~Restaurar() {
+      cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
+      cliente::EscolhaDestinatarioEmail() = destinatario;
+    }
+  } restaurar;
+  bool comBotao = false;
+  cliente::EscolhaDestinatarioEmail() = [](QWidget*) { return QString("destino@cliente.local"); };
+  cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& r, QWidget* pai) {
+    teste_relatorios::NaVisualizacao([&] { cliente::VisualizarRelatorio(r, pai); },
+                                     [&](QWidget& dlg) {
+                                       auto* b = dlg.findChild<QPushButton*>("btnEmail");
+                                       comBotao = b != nullptr;
+                                       if (b) b->click();
+                                     });
+  };
+  j->btnImprimir->click();
+  EXPECT_TRUE(comBotao);
+  ASSERT_TRUE(Aguardar([&] { return smtp.Mensagens().find('\n') != std::string::npos; }, std::chrono::seconds(60)));
+  EXPECT_EQ(smtp.Mensagens().rfind("destino@cliente.local|", 0), 0u) << smtp.Mensagens();
+  EXPECT_EQ(smtp.Logins(), "tls\n");
+  std::filesystem::path anexo;
+  for (const auto& e : std::filesystem::directory_iterator(smtp.Saida))
+    if (e.path().filename().string().rfind("anexo-", 0) == 0) anexo = e.path();
+  ASSERT_FALSE(anexo.empty());
+  EXPECT_EQ(anexo.extension(), ".pdf");
+  const std::string texto = teste_janelas::TextoPdf(anexo);
+  EXPECT_NE(texto.find("ALARMES POR VEÍCULO"), std::string::npos) << texto;
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("E-mail enviado para destino@cliente.local."); }));
+  EXPECT_EQ(teste_dbc::TodosOsLogs(pastaServidor).find("Senha-Do-Correio-7"), std::string::npos);
 }
 
 // The links page: marking a parent adds its children as driver entries, a child's mark toggles
