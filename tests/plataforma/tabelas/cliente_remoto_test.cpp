@@ -379,6 +379,9 @@ TEST_F(ClienteRemotoDemoTelas, CamadasDoVeiculoEListasDoRoteirizadorComLinhasDaD
                       "VI.CODIGO"));
   const int op = std::stoi(Texto(fmt::format("SELECT CODIGOOPERACAO FROM VEICULOS_ITINERARIOS WHERE CODIGO = {}", vi)));
   const int uf = std::stoi(Texto("SELECT FIRST 1 CODIGOESTADO FROM CIDADES ORDER BY CODIGOESTADO"));
+  const int tipo = std::stoi(Texto("SELECT FIRST 1 T.CODIGO FROM TIPOS_USUARIOS T JOIN EMPRESAS E ON E.CODIGO = "
+                                   "T.CODIGOEMPRESA AND E.APELIDO = 'DEMO' WHERE EXISTS (SELECT 1 FROM PERMISSOES P "
+                                   "WHERE P.CODIGOTIPOUSUARIO = T.CODIGO) ORDER BY T.CODIGO"));
   struct Caso {
     const char* Tabela;
     std::vector<Parametro> Parametros;
@@ -419,6 +422,14 @@ TEST_F(ClienteRemotoDemoTelas, CamadasDoVeiculoEListasDoRoteirizadorComLinhasDaD
        true},
       {"Roteirizador.CidadesPorEstado", {{"CODIGOESTADO", Valor(uf)}}, true},
       {"Roteirizador.BuscaCidade", {{"DESCRICAO", Valor("A")}, {"UF", Valor("")}}, true},
+      // The user types' rights lists of the company's administrator, and the macro answers' tables.
+      {"UsuariosEmpresaTipos.Menu", {}, true},
+      {"UsuariosEmpresaTipos.Funcionalidades", {}, true},
+      {"UsuariosEmpresaTipos.TiposUsuarios_Funcionalidade", {{"CODIGOTIPOUSUARIO", Valor(tipo)}}, true},
+      {"Macros.Teste.Setores", {}, false},
+      {"Macros.Teste.Motorista", {}, false},
+      {"Macros.Teste.Inicio", {}, false},
+      {"Macros.Teste.Atividades", {}, false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Tabela);
