@@ -379,6 +379,7 @@ TEST_F(ClienteRemotoDemoTelas, CamadasDoVeiculoEListasDoRoteirizadorComLinhasDaD
                       "VI.CODIGO"));
   const int op = std::stoi(Texto(fmt::format("SELECT CODIGOOPERACAO FROM VEICULOS_ITINERARIOS WHERE CODIGO = {}", vi)));
   const int uf = std::stoi(Texto("SELECT FIRST 1 CODIGOESTADO FROM CIDADES ORDER BY CODIGOESTADO"));
+  const int opSetor = std::stoi(Texto("SELECT FIRST 1 CODIGOOPERACAO FROM OPERACOES_SETORES ORDER BY CODIGO"));
   const int tipo = std::stoi(Texto("SELECT FIRST 1 T.CODIGO FROM TIPOS_USUARIOS T JOIN EMPRESAS E ON E.CODIGO = "
                                    "T.CODIGOEMPRESA AND E.APELIDO = 'DEMO' WHERE EXISTS (SELECT 1 FROM PERMISSOES P "
                                    "WHERE P.CODIGOTIPOUSUARIO = T.CODIGO) ORDER BY T.CODIGO"));
@@ -426,6 +427,23 @@ TEST_F(ClienteRemotoDemoTelas, CamadasDoVeiculoEListasDoRoteirizadorComLinhasDaD
       {"UsuariosEmpresaTipos.Menu", {}, true},
       {"UsuariosEmpresaTipos.Funcionalidades", {}, true},
       {"UsuariosEmpresaTipos.TiposUsuarios_Funcionalidade", {{"CODIGOTIPOUSUARIO", Valor(tipo)}}, true},
+      // The sector, itinerary and alarm panels' lists.
+      {"RastreamentoSetores.Operacoes", {}, true},
+      {"RastreamentoSetores.PesquisarSetor", {{"BUSCA", Valor("")}}, true},
+      {"RastreamentoItinerarios.SetorCoordenadas", {{"CODIGOSETOR", Valor(sa)}}, true},
+      {"RastreamentoItinerarios.Operacoes_Setores", {{"CODIGOOPERACAO", Valor(opSetor)}}, true},
+      {"RastreamentoAlarmes.Grupos_Setores", {}, false},
+      {"RastreamentoItinerarios.Grupos_Setores", {}, false},
+      {"RastreamentoItinerarios.Matriculas", {}, false},
+      {"RastreamentoSetores.PosicaoVeiculo", {{"CODIGOVEICULO", Valor(10)}}, false},
+      {"RastreamentoAlarmes.StatusVeiculo", {{"CODIGOVEICULO", Valor(10)}}, false},
+      {"RastreamentoAlarmes.HistoricoVeiculo.Pontos",
+       {{"CODIGOVEICULO", Valor(10)}, {"DATAHORAINICIAL", Valor(0.0)}, {"DATAHORAFINAL", Valor(1e6)}},
+       false},
+      {"RastreamentoAlarmes.ConfigZoomOp", {{"CODIGOOPERACAO", Valor(1)}}, true},
+      {"RastreamentoSetores.ColetasRealizadas", {{"CODIGOSETORREALIZADO", Valor(1)}}, false},
+      {"RastreamentoSetores.Status", {{"CODIGOOPERACAO", Valor(1)}}, false},
+      {"RastreamentoSetores.StatusSetores", {{"DATA_EXECUCAO", Valor(0.0)}}, false},
       {"Macros.Teste.Setores", {}, false},
       {"Macros.Teste.Motorista", {}, false},
       {"Macros.Teste.Inicio", {}, false},
