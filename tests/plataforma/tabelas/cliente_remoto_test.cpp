@@ -477,6 +477,8 @@ TEST_F(ClienteRemotoDemoTelas, CamadasDoVeiculoEListasDoRoteirizadorComLinhasDaD
       {"Macros2.ObterUltimoCRC", {{"CODIGO", Valor(1)}}, false},
       {"Macros2.TabelasVerticaisCamposTipo", {}, false},
       {"Empresas.AliasTabelasValida", {{"TABELA", Valor("X")}, {"CODIGO", Valor(0)}}, true},
+      {"Areas.ProgramacaoHorario", {{"CODIGOAREAS", Valor(1)}, {"CODIGOCLIENTES", Valor(1)}}, false},
+      {"Roteiros.ProgramacaoHorario", {{"CODIGOROTEIRO", Valor(1)}, {"CODIGOCLIENTES", Valor(1)}}, false},
       {"Macros.Teste.Setores", {}, false},
       {"Macros.Teste.Motorista", {}, false},
       {"Macros.Teste.Inicio", {}, false},
