@@ -379,6 +379,10 @@ TEST_F(ClienteRemotoDemoTelas, CamadasDoVeiculoEListasDoRoteirizadorComLinhasDaD
                       "VI.CODIGO"));
   const int op = std::stoi(Texto(fmt::format("SELECT CODIGOOPERACAO FROM VEICULOS_ITINERARIOS WHERE CODIGO = {}", vi)));
   const int uf = std::stoi(Texto("SELECT FIRST 1 CODIGOESTADO FROM CIDADES ORDER BY CODIGOESTADO"));
+  const int opSetor = std::stoi(Texto("SELECT FIRST 1 CODIGOOPERACAO FROM OPERACOES_SETORES ORDER BY CODIGO"));
+  const int tipo = std::stoi(Texto("SELECT FIRST 1 T.CODIGO FROM TIPOS_USUARIOS T JOIN EMPRESAS E ON E.CODIGO = "
+                                   "T.CODIGOEMPRESA AND E.APELIDO = 'DEMO' WHERE EXISTS (SELECT 1 FROM PERMISSOES P "
+                                   "WHERE P.CODIGOTIPOUSUARIO = T.CODIGO) ORDER BY T.CODIGO"));
   struct Caso {
     const char* Tabela;
     std::vector<Parametro> Parametros;
@@ -419,6 +423,69 @@ TEST_F(ClienteRemotoDemoTelas, CamadasDoVeiculoEListasDoRoteirizadorComLinhasDaD
        true},
       {"Roteirizador.CidadesPorEstado", {{"CODIGOESTADO", Valor(uf)}}, true},
       {"Roteirizador.BuscaCidade", {{"DESCRICAO", Valor("A")}, {"UF", Valor("")}}, true},
+      // The user types' rights lists of the company's administrator, and the macro answers' tables.
+      {"UsuariosEmpresaTipos.Menu", {}, true},
+      {"UsuariosEmpresaTipos.Funcionalidades", {}, true},
+      {"UsuariosEmpresaTipos.TiposUsuarios_Funcionalidade", {{"CODIGOTIPOUSUARIO", Valor(tipo)}}, true},
+      // The sector, itinerary and alarm panels' lists.
+      {"RastreamentoSetores.Operacoes", {}, true},
+      {"RastreamentoSetores.PesquisarSetor", {{"BUSCA", Valor("")}}, true},
+      {"RastreamentoItinerarios.SetorCoordenadas", {{"CODIGOSETOR", Valor(sa)}}, true},
+      {"RastreamentoItinerarios.Operacoes_Setores", {{"CODIGOOPERACAO", Valor(opSetor)}}, true},
+      {"RastreamentoAlarmes.Grupos_Setores", {}, false},
+      {"RastreamentoItinerarios.Grupos_Setores", {}, false},
+      {"RastreamentoItinerarios.Matriculas", {}, false},
+      {"RastreamentoSetores.PosicaoVeiculo", {{"CODIGOVEICULO", Valor(10)}}, false},
+      {"RastreamentoAlarmes.StatusVeiculo", {{"CODIGOVEICULO", Valor(10)}}, false},
+      {"RastreamentoAlarmes.HistoricoVeiculo.Pontos",
+       {{"CODIGOVEICULO", Valor(10)}, {"DATAHORAINICIAL", Valor(0.0)}, {"DATAHORAFINAL", Valor(1e6)}},
+       false},
+      {"RastreamentoAlarmes.ConfigZoomOp", {{"CODIGOOPERACAO", Valor(1)}}, true},
+      {"RastreamentoSetores.ColetasRealizadas", {{"CODIGOSETORREALIZADO", Valor(1)}}, false},
+      {"RastreamentoSetores.Status", {{"CODIGOOPERACAO", Valor(1)}}, false},
+      {"RastreamentoSetores.StatusSetores", {{"DATA_EXECUCAO", Valor(0.0)}}, false},
+      // Registry screens' lists and checks.
+      {"Gis.Setores.Rotas.Browse", {{"CODIGOSETOR", Valor(s)}}, true},
+      {"MacroSetoresEdita.Setores.Rotas.Pacman", {{"CODIGOROTA", Valor(r)}}, true},
+      {"RastreamentoSetor.Veiculos", {}, true},
+      {"Itinerarios.Empresas", {}, true},
+      {"Veiculos.VerificaDispositivosAssociados", {{"CODIGOVEICULO", Valor(10)}}, true},
+      {"Veiculos.VerificaDispositivoVeiculo", {{"CODIGODISPOSITIVO", Valor(10)}, {"CODIGOVEICULO", Valor(10)}}, true},
+      {"OperacoesTecnologias.EmpresasTecnologias", {}, false},
+      {"GruposControle.EmpresasAutorizadasEmUso", {}, false},
+      {"Lotes.VerificarLotesDispositivos", {{"CODIGOLOTE", Valor(1)}}, true},
+      {"VeiculosItinerarios.VerificaDuplicidade",
+       {{"CODIGOVEICULO", Valor(10)}, {"DESCRICAO", Valor("X")}, {"CODIGO", Valor(0)}},
+       true},
+      {"Tecnologias.CG_Parametros", {{"CODIGOTIPODISPOSITIVO", Valor(1)}}, false},
+      {"Usuario.AlarmesEvento", {{"CODIGOOPERACAO", Valor(1)}}, false},
+      {"PainelFrotas.SetorAtivo", {{"CODIGOVEICULO", Valor(10)}, {"DATAHORA", Valor(0.0)}}, false},
+      {"VisitasVeiculos.ClientesOperacoes", {{"CODIGOOPERACOES", Valor(op)}}, false},
+      {"VisitasVeiculos.ReferenciasOperacoes", {{"CODIGOOPERACOES", Valor(op)}}, false},
+      {"RelPontosDeParada.GruposControle", {}, true},
+      {"RelPontosDeParadas.Veiculos.Dispositivos", {{"CODIGOVEICULO", Valor(10)}}, true},
+      {"RoteirizadorLote.TiposServicos", {}, false},
+      {"ProcessarSetores.SetoresAtivos", {{"DATA_EXECUCAO", Valor(0.0)}}, false},
+      {"EntradaSaidaGaragem.VeiculosAtivos", {{"DATA_EXECUCAO", Valor(0.0)}}, false},
+      {"EntradaSaidaGaragem.VeiculosPeriodo", {{"DATAHORAINICIAL", Valor(0.0)}, {"DATAHORAFINAL", Valor(1e6)}}, true},
+      {"OperacoesAlarmes.AlarmesEventos", {{"CODIGOALARME", Valor(1)}}, false},
+      {"OperacoesCG.Tecnologias", {{"CODIGOOPERACAO", Valor(1)}}, true},
+      {"VisualizarAreas.Browse", {}, false},
+      {"VisualizarRotasAreas.Browse", {}, false},
+      {"Veiculos.NaoTelemetria.Alarmes", {{"CODIGOVEICULO", Valor(10)}}, false},
+      {"Veiculos.NaoTelemetria.Eventos", {{"CODIGOIGNORATELE", Valor(1)}}, false},
+      {"Macros2.ObterUltimoCRC", {{"CODIGO", Valor(1)}}, false},
+      {"Macros2.TabelasVerticaisCamposTipo", {}, false},
+      {"Empresas.AliasTabelasValida", {{"TABELA", Valor("X")}, {"CODIGO", Valor(0)}}, true},
+      {"Areas.ProgramacaoHorario", {{"CODIGOAREAS", Valor(1)}, {"CODIGOCLIENTES", Valor(1)}}, false},
+      {"Roteiros.ProgramacaoHorario", {{"CODIGOROTEIRO", Valor(1)}, {"CODIGOCLIENTES", Valor(1)}}, false},
+      {"RastreamentoItinerarios.OS", {{"CODIGOLOTE", Valor(1)}}, false},
+      {"RastreamentoItinerarios.MotoristaLogado.OS", {{"MATRICULA", Valor("1")}, {"DATA_EXECUCAO", Valor(0.0)}}, false},
+      {"RastreamentoAlarmes.MotoristaLogado.OS", {{"MATRICULA", Valor("1")}, {"DATA_EXECUCAO", Valor(0.0)}}, false},
+      {"Macros.Teste.Setores", {}, false},
+      {"Macros.Teste.Motorista", {}, false},
+      {"Macros.Teste.Inicio", {}, false},
+      {"Macros.Teste.Atividades", {}, false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Tabela);

@@ -221,7 +221,8 @@ TEST_F(Relatorio, TodoNomeDoEsquemaRespondeLinhasOuVazio) {
         default: p.Parametros.push_back({par.Nome, Valor(std::string())}); break;
       }
     }
-    // An administrators' table refuses the operator (its statement is the check's to run).
+    // An administrators' table refuses the operator, and one no screen opens refuses everybody (their
+    // statements are the check's to run).
     const bool soAdministrador =
         std::ranges::all_of(ds.Funcionalidades, [](const std::string& f) { return f.starts_with("administrador"); });
     try {
