@@ -10,9 +10,9 @@
 // preview's page count. Prints one table sorted by the ratio and writes it as CSV.
 //
 //   bench_escala [--banco 127.0.0.1:/abs/path.fdb] [--tela <class>] [--csv <file>] [--lote <positions>]
-//                [--memoria <minutes>] [--captura <folder>] [--relatorios]
+//                [--memoria <minutes>] [--captura <folder>] [--relatorios] [--sem-pedidos]
 //
-// --relatorios: the report windows only.
+// --relatorios: the report windows only; --sem-pedidos: the windows opened, no standard request run.
 // --banco: the reference installation (default var/firebird/data/escala.fdb of the checkout).
 // --memoria: after the table, the fleet screen, the sector screen and the alarm monitor left open,
 // the resident memory at rest, then positions pushed for that many minutes at one per vehicle
@@ -560,9 +560,10 @@ int main(int argc, char** argv) {
   const int lote = std::atoi(Argumento(argc, argv, "--lote", "2000").c_str());
   const double minutos = std::atof(Argumento(argc, argv, "--memoria", "0").c_str());
   const std::string capturas = Argumento(argc, argv, "--captura", "");
-  const bool soRelatorios = std::find_if(argv + 1, argv + argc, [](const char* a) {
-                              return std::strcmp(a, "--relatorios") == 0;
-                            }) != argv + argc;
+  const auto chave = [&](const char* nome) {
+    return std::find_if(argv + 1, argv + argc, [&](const char* a) { return std::strcmp(a, nome) == 0; }) != argv + argc;
+  };
+  const bool soRelatorios = chave("--relatorios"), semPedidos = chave("--sem-pedidos");
   const std::string caminho = banco.substr(banco.find(':') + 1);
   std::string senha;
   std::getline(std::ifstream(teste::DiretorioVar() / "firebird" / "demo.password"), senha);
@@ -708,7 +709,7 @@ int main(int argc, char** argv) {
         }
       }
       // A report window: its standard request, while it is still open.
-      if (std::string(item.Pai) == "Relatrios1" && l.situacao.rfind("ok", 0) == 0) {
+      if (!semPedidos && std::string(item.Pai) == "Relatrios1" && l.situacao.rfind("ok", 0) == 0) {
         QWidget* janela = nullptr;
         if (auto* sub = programa.Principal->AreaMDI()->activeSubWindow()) janela = sub->widget();
         for (QWidget* w : QApplication::topLevelWidgets())
