@@ -10,10 +10,10 @@
 // preview's page count. Prints one table sorted by the ratio and writes it as CSV.
 //
 //   bench_escala [--banco 127.0.0.1:/abs/path.fdb] [--tela <class>] [--csv <file>] [--lote <positions>]
-//                [--memoria <minutes>] [--captura <folder>] [--relatorios] [--sem-pedidos] [--pular <class>]
+//                [--memoria <minutes>] [--captura <folder>] [--relatorios] [--sem-pedidos] [--pular <class,...>]
 //
 // --relatorios: the report windows only; --sem-pedidos: the windows opened, no standard request run;
-// --pular: one screen left out.
+// --pular: screens left out (classes separated by commas).
 // --banco: the reference installation (default var/firebird/data/escala.fdb of the checkout).
 // --memoria: after the table, the fleet screen, the sector screen and the alarm monitor left open,
 // the resident memory at rest, then positions pushed for that many minutes at one per vehicle
@@ -665,7 +665,7 @@ int main(int argc, char** argv) {
     for (const auto& item : cliente::ItensMenuPrincipal()) {
       if (!*item.Classe || (!soTela.empty() && soTela != item.Classe)) continue;
       if (soRelatorios && std::string(item.Pai) != "Relatrios1") continue;
-      if (pular == item.Classe) continue;
+      if (("," + pular + ",").find("," + std::string(item.Classe) + ",") != std::string::npos) continue;
       // The locks ask for a password, and the ERP's login for another system.
       if (item.Guarda == cliente::TGuarda::SenhaTecnologias || item.Guarda == cliente::TGuarda::SenhaConsultaSQL ||
           item.Guarda == cliente::TGuarda::SenhaEnvioComandos || item.Guarda == cliente::TGuarda::LoginDatasul)
