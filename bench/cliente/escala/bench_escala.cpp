@@ -522,7 +522,8 @@ public:
     l.chamadas = m1.Chamadas - m0.Chamadas;
     l.rss = RssMiB();
     l.paginas = apresentado.paginas;
-    l.situacao = !fim ? "not ready" : apresentado.visto ? "ok" : "no preview";
+    // A request longer than the wait's limit that still reached its preview is a finished run.
+    l.situacao = apresentado.visto ? "ok" : !fim ? "not ready" : "no preview";
     if (marcados > 0) l.legenda = fmt::format("{} rows checked, today", marcados);
     if (caixas.size() > caixasAntes) mensagem = caixas.back();
     if (!mensagem.empty()) l.situacao += " (message: " + mensagem.substr(0, 60) + ")";
