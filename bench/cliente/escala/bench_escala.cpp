@@ -10,9 +10,10 @@
 // preview's page count. Prints one table sorted by the ratio and writes it as CSV.
 //
 //   bench_escala [--banco 127.0.0.1:/abs/path.fdb] [--tela <class>] [--csv <file>] [--lote <positions>]
-//                [--memoria <minutes>] [--captura <folder>] [--relatorios]
+//                [--memoria <minutes>] [--captura <folder>] [--relatorios] [--sem-pedidos] [--pular <class,...>]
 //
-// --relatorios: the report windows only.
+// --relatorios: the report windows only; --sem-pedidos: the windows opened, no standard request run;
+// --pular: screens left out (classes separated by commas).
 // --banco: the reference installation (default var/firebird/data/escala.fdb of the checkout).
 // --memoria: after the table, the fleet screen, the sector screen and the alarm monitor left open,
 // the resident memory at rest, then positions pushed for that many minutes at one per vehicle
@@ -521,7 +522,8 @@ public:
     l.chamadas = m1.Chamadas - m0.Chamadas;
     l.rss = RssMiB();
     l.paginas = apresentado.paginas;
-    l.situacao = !fim ? "not ready" : apresentado.visto ? "ok" : "no preview";
+    // A request longer than the wait's limit that still reached its preview is a finished run.
+    l.situacao = apresentado.visto ? "ok" : !fim ? "not ready" : "no preview";
     if (marcados > 0) l.legenda = fmt::format("{} rows checked, today", marcados);
     if (caixas.size() > caixasAntes) mensagem = caixas.back();
     if (!mensagem.empty()) l.situacao += " (message: " + mensagem.substr(0, 60) + ")";
@@ -556,13 +558,15 @@ int main(int argc, char** argv) {
   const std::string banco = Argumento(
       argc, argv, "--banco", "127.0.0.1:" + (teste::DiretorioVar() / "firebird" / "data" / "escala.fdb").string());
   const std::string soTela = Argumento(argc, argv, "--tela", "");
+  const std::string pular = Argumento(argc, argv, "--pular", "");
   const std::string csv = Argumento(argc, argv, "--csv", "escala.csv");
   const int lote = std::atoi(Argumento(argc, argv, "--lote", "2000").c_str());
   const double minutos = std::atof(Argumento(argc, argv, "--memoria", "0").c_str());
   const std::string capturas = Argumento(argc, argv, "--captura", "");
-  const bool soRelatorios = std::find_if(argv + 1, argv + argc, [](const char* a) {
-                              return std::strcmp(a, "--relatorios") == 0;
-                            }) != argv + argc;
+  const auto chave = [&](const char* nome) {
+    return std::find_if(argv + 1, argv + argc, [&](const char* a) { return std::strcmp(a, nome) == 0; }) != argv + argc;
+  };
+  const bool soRelatorios = chave("--relatorios"), semPedidos = chave("--sem-pedidos");
   const std::string caminho = banco.substr(banco.find(':') + 1);
   std::string senha;
   std::getline(std::ifstream(teste::DiretorioVar() / "firebird" / "demo.password"), senha);
@@ -662,6 +666,7 @@ int main(int argc, char** argv) {
     for (const auto& item : cliente::ItensMenuPrincipal()) {
       if (!*item.Classe || (!soTela.empty() && soTela != item.Classe)) continue;
       if (soRelatorios && std::string(item.Pai) != "Relatrios1") continue;
+      if (("," + pular + ",").find("," + std::string(item.Classe) + ",") != std::string::npos) continue;
       // The locks ask for a password, and the ERP's login for another system.
       if (item.Guarda == cliente::TGuarda::SenhaTecnologias || item.Guarda == cliente::TGuarda::SenhaConsultaSQL ||
           item.Guarda == cliente::TGuarda::SenhaEnvioComandos || item.Guarda == cliente::TGuarda::LoginDatasul)
@@ -708,7 +713,7 @@ int main(int argc, char** argv) {
         }
       }
       // A report window: its standard request, while it is still open.
-      if (std::string(item.Pai) == "Relatrios1" && l.situacao.rfind("ok", 0) == 0) {
+      if (!semPedidos && std::string(item.Pai) == "Relatrios1" && l.situacao.rfind("ok", 0) == 0) {
         QWidget* janela = nullptr;
         if (auto* sub = programa.Principal->AreaMDI()->activeSubWindow()) janela = sub->widget();
         for (QWidget* w : QApplication::topLevelWidgets())
