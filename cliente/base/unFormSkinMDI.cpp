@@ -103,7 +103,11 @@ void TfrmFormSkinMDI::MostrarNaArea(TfrmFormSkin* formulario) {
     sub->setWindowTitle(formulario->windowTitle());
   }
   formulario->show();
-  sub->show();
+  // A tab fills the area: shown plainly, a new sub-window kept its own small size inside its tab.
+  if (area_->viewMode() == QMdiArea::TabbedView)
+    sub->showMaximized();
+  else
+    sub->show();
   area_->setActiveSubWindow(sub);
 }
 

@@ -66,6 +66,23 @@ TEST_F(FormSkinMDITest, AlternarAbreFechaEAbreDeNovo) {
   EXPECT_EQ(Abertas(), 1);
 }
 
+// Each screen is a tab of the area and fills it: the first one, the next, and the first again
+// when its tab is chosen.
+TEST_F(FormSkinMDITest, TelaAbertaOcupaTodaAArea) {
+  frame->resize(1200, 800);
+  const auto ocupa = [&](TfrmFormSkin* f) {
+    return f && f->SubJanela() && f->SubJanela()->isMaximized() &&
+           f->SubJanela()->size() == frame->AreaMDI()->viewport()->size();
+  };
+  QPointer<TfrmFormSkin> a, b;
+  ASSERT_TRUE(frame->AbrirFormulario(2, "TfrmA", a));
+  EXPECT_TRUE(Aguardar([&] { return ocupa(a); })) << a->SubJanela()->width() << "x" << a->SubJanela()->height();
+  ASSERT_TRUE(frame->AbrirFormulario(3, "TfrmB", b));
+  EXPECT_TRUE(Aguardar([&] { return ocupa(b); })) << b->SubJanela()->width() << "x" << b->SubJanela()->height();
+  frame->AreaMDI()->setActiveSubWindow(a->SubJanela());
+  EXPECT_TRUE(Aguardar([&] { return ocupa(a); }));
+}
+
 TEST_F(FormSkinMDITest, TelaCobertaVemParaFrenteSemCriarOutra) {
   QPointer<TfrmFormSkin> a, b;
   QAction acao("A");

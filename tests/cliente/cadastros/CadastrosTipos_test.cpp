@@ -214,8 +214,8 @@ TEST_F(CadastrosTipos, TipoDeClienteIconeDuplicidadeEntradasRuinsEExclusao) {
     EXPECT_EQ(editor.vezes, 1);
   }
   EXPECT_FALSE(fs::exists(fs::current_path() / ("tipo_cliente_" + codigo + ".png")));
-  // The editor holds the row in editing from its showing, so closing it asks.
-  EXPECT_EQ(respondedor.Textos().value(4), "Tem certeza de que deseja abandonar as alterações?");
+  // Closed with nothing changed, the editor asks nothing.
+  EXPECT_EQ(respondedor.Textos().size(), 4);
 
   // A type a demonstration customer uses stays; the unused one is marked deleted.
   const std::string usado = Texto(
@@ -224,12 +224,12 @@ TEST_F(CadastrosTipos, TipoDeClienteIconeDuplicidadeEntradasRuinsEExclusao) {
   ASSERT_FALSE(usado.empty());
   ASSERT_TRUE(lista->tblLista().Localizar("CODIGO", {tabelas::Valor(std::stoll(usado))}));
   lista->actApagar->trigger();
-  EXPECT_EQ(respondedor.Textos().value(5).toStdString(),
+  EXPECT_EQ(respondedor.Textos().value(4).toStdString(),
             "Não é possível efetuar a exclusão!\rExistem clientes associados a este \"Tipo de Cliente\"!");
   EXPECT_EQ(Texto("SELECT APAGADO FROM CLIENTES_TIPOS WHERE CODIGO = " + usado), "F");
   ASSERT_TRUE(lista->tblLista().Localizar("DESCRICAO", {tabelas::Valor("COLETA SELETIVA")}));
   lista->actApagar->trigger();
-  EXPECT_EQ(respondedor.Textos().value(6), "Deseja apagar o registro selecionado?");
+  EXPECT_EQ(respondedor.Textos().value(5), "Deseja apagar o registro selecionado?");
   EXPECT_EQ(Texto("SELECT APAGADO FROM CLIENTES_TIPOS WHERE CODIGO = " + codigo), "T");
   EXPECT_FALSE(lista->tblLista().Localizar("DESCRICAO", {tabelas::Valor("COLETA SELETIVA")}));
 }
