@@ -84,6 +84,11 @@ std::vector<std::string> Cadastro() {
       "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 907, P.CODIGO FROM PERFIL P WHERE P.TAG = 256 "
       "AND P.TIPOMENU = 'T'",
       usuario(907, "TELEMETRIA", 1, 907),
+      // Another company's user holding the control-group and batch screens.
+      tipo(908, "TELAS2", 1, 2),
+      "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 908, P.CODIGO FROM PERFIL P WHERE P.TAG IN "
+      "(16, 209) AND P.TIPOMENU = 'T'",
+      usuario(908, "TELAS2", 2, 908),
       // ADMIN follows the demonstration fleet's control group.
       "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20001, 1, 1) "
       "MATCHING (CODIGO)",
@@ -369,6 +374,89 @@ TEST_F(Direitos, DeletarMacrosSoParaAdministradorDaOperadora) {
     EXPECT_EQ(std::string(e.what()), dbclient::kSemPermissao);
   }
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_INICIO"), antes);
+}
+
+// The macro test answers, a technology's CG types, a summary's work orders and a vehicle's
+// primary-operation history are read through the server's own user under its role: the session's
+// company sees its rows; another company's session none, or has no right to the table.
+TEST_F(Direitos, LeiturasDoPapelDaAplicacaoPelaEmpresaDaSessao) {
+  const int veiculo = std::stoi(
+      Texto("SELECT FIRST 1 GV.CODIGOVEICULO FROM GRUPOSCONTROLE_VEICULOS GV JOIN GRUPOSCONTROLE G ON G.CODIGO = "
+            "GV.CODIGOGRUPOCONTROLE JOIN VEICULOS V ON V.CODIGO = GV.CODIGOVEICULO AND V.CODIGOEMPRESA = 1 WHERE "
+            "G.CODIGOEMPRESA = 1 ORDER BY GV.CODIGOVEICULO"));
+  {
+    plataforma::bd::TBancoDados banco(
+        plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(*texto)));
+    plataforma::bd::TTransacao t(banco);
+    for (const std::string& s : {
+             fmt::format("INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, DATAHORA) VALUES (7700001, {}, "
+                         "'2026-01-02 10:00:00')",
+                         veiculo),
+             std::string("INSERT INTO MCR_TROCAPNEUS (CODIGOFUNCAO) VALUES (7700001)"),
+             std::string("INSERT INTO MCR_ABASTECIMENTO (CODIGOFUNCAO) VALUES (7700001)"),
+             std::string("INSERT INTO MCR_OBSERVACAO (CODIGOFUNCAO) VALUES (7700001)"),
+             std::string("INSERT INTO CG_TIPOS (CODIGO, CODIGO_TECNOLOGIA, DESCRICAO, BLOCO, QTDE_BYTES) VALUES "
+                         "(7701, 1, 'BLOCO A', 2, 8)"),
+             std::string("INSERT INTO ROTEIRIZADOR_LOTES (CODIGO, RETRANCA, CODIGOEMPRESA) VALUES (7702, 'L', 1)"),
+             std::string("INSERT INTO TAB_REP_RESUMO (CODIGO, MATRICULA, CODIGO_LOTE) VALUES (7703, '1', 7702)"),
+             std::string("INSERT INTO TAB_REP_OS (CODIGO, CODIGO_TAB_REP_RESUMO, CODIGO_OS) VALUES (7704, 7703, "
+                         "'OS-7704')"),
+             fmt::format("INSERT INTO GRUPOSCONTROLE_VEICULOS_HIST_OP (CODIGO, CODIGOVEICULO, CODIGOOPERACAO, "
+                         "DATAHORA_INI, DATAHORA_FIM) VALUES (7705, {}, 3, '2026-01-01 08:00:00', "
+                         "'2026-01-01 18:00:00')",
+                         veiculo),
+         })
+      plataforma::bd::TComando(t, s).Executar();
+    t.Commit();
+  }
+  // The first column of the answer's rows; the error when the table is refused.
+  auto coluna = [](Cliente& c, const std::string& tabela, std::vector<tabelas::Parametro> parametros) {
+    tabelas::PedidoAbertura p;
+    p.Tabela = tabela;
+    p.Parametros = std::move(parametros);
+    remoto::EscritorValores v;
+    v.Binario(tabelas::CodificarPedido(p));
+    try {
+      auto r = c.canal.Chamar("ServidorDataBase", "ServidorDB", "GetData", v);
+      const auto pacotes = tabelas::DecodificarPacotes(r.Leitor().Binario().value_or(""));
+      std::string s;
+      for (const auto& l : pacotes.at(0).Linhas) s += (s.empty() ? "" : ",") + l.at(0).ComoTexto();
+      return s;
+    } catch (const std::exception& e) {
+      return std::string("erro: ") + e.what();
+    }
+  };
+  auto& admin = Entrar("ADMIN");
+  auto& admin2 = Entrar("ADMIN2", "EMP2");
+  auto& telas2 = Entrar("TELAS2", "EMP2");
+  using tabelas::Valor;
+  const std::string semDireito = "has no right to use it";
+  struct Caso {
+    const char* tabela;
+    std::vector<tabelas::Parametro> parametros;
+    const char* daEmpresa;
+    Cliente* outraEmpresa;
+    bool outraRecusada;  // false: answered with no rows
+  } casos[] = {
+      {"Macros.Teste.TrocaPneus", {}, "7700001", &admin2, false},
+      {"Macros.Teste.Abastecimento", {}, "7700001", &admin2, false},
+      {"Macros.Teste.Obs", {}, "7700001", &admin2, false},
+      {"Tecnologias.CG_Tipos", {{"CODIGO_TECNOLOGIA", Valor(1)}}, "7701", &admin2, true},
+      {"RoteirizadorLote.Resumo.OS", {{"CODIGO_TAB_REP_RESUMO", Valor(7703)}}, "7704", &telas2, false},
+      {"GruposControle.VeiculoEmGruposdeControleHistorico",
+       {{"CODIGOVEICULO", Valor(veiculo)}},
+       "7705",
+       &telas2,
+       false},
+  };
+  for (const auto& k : casos) {
+    EXPECT_EQ(coluna(admin, k.tabela, k.parametros), k.daEmpresa) << k.tabela;
+    const std::string outra = coluna(*k.outraEmpresa, k.tabela, k.parametros);
+    if (k.outraRecusada)
+      EXPECT_NE(outra.find(semDireito), std::string::npos) << k.tabela << ": " << outra;
+    else
+      EXPECT_EQ(outra, "") << k.tabela;
+  }
 }
 
 // Tables: the customer screen's table answers a type holding its menu item, not OPERADOR, whose
