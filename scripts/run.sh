@@ -150,6 +150,11 @@ fi
 # did to it), with the positions of the days still missing.
 scripts/database.sh demo "127.0.0.1:$BANCO" "${DIAS_HISTORICO:-30}"
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
+# Trucks driving their routes: the macro store lists their keypads, whose statuses they send.
+if [ "${SIMULACAO_ROTAS:-0}" = 1 ]; then
+  ISC_USER=SYSDBA ISC_PASSWORD="$(head -1 var/firebird/sysdba.password)" isql-fb -q -bail "127.0.0.1:$BANCO" \
+    -i scripts/rotas_teclados.sql
+fi
 # Index selectivity as the tables are now (Firebird keeps the figure of each index's creation).
 scripts/database.sh estatisticas "127.0.0.1:$BANCO" >/dev/null
 # The demo city's street map for the client's maps, drawn once from the demo's own geometry.
