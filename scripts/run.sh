@@ -16,7 +16,8 @@
 #   SIMULACAO_ROTAS=1 scripts/run.sh
 #                                  the trucks of today's open sector runs drive their sectors' routes
 #                                  (from the first point not yet burnt), their positions carrying
-#                                  history, so the processing server burns the sectors live
+#                                  history, and their keypads reporting a status every 10 s, so the
+#                                  processing server burns the sectors and sends the forecast live
 #   scripts/run.sh stop            stop the programs, the broker and the database
 #   scripts/run.sh status          state of each program
 #   scripts/run.sh parar           stop only the programs (broker and database stay up)
