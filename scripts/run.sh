@@ -16,7 +16,8 @@
 #   SIMULACAO_ROTAS=1 scripts/run.sh
 #                                  the trucks of today's open sector runs drive their sectors' routes
 #                                  (from the first point not yet burnt), their positions carrying
-#                                  history, so the processing server burns the sectors live
+#                                  history, and their keypads reporting a status every 10 s, so the
+#                                  processing server burns the sectors and sends the forecast live
 #   scripts/run.sh stop            stop the programs, the broker and the database
 #   scripts/run.sh status          state of each program
 #   scripts/run.sh parar           stop only the programs (broker and database stay up)
@@ -161,6 +162,11 @@ fi
 # did to it), with the positions of the days still missing.
 scripts/database.sh demo "127.0.0.1:$BANCO" "${DIAS_HISTORICO:-30}"
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
+# Trucks driving their routes: the macro store lists their keypads, whose statuses they send.
+if [ "${SIMULACAO_ROTAS:-0}" = 1 ]; then
+  ISC_USER=SYSDBA ISC_PASSWORD="$(head -1 var/firebird/sysdba.password)" isql-fb -q -bail "127.0.0.1:$BANCO" \
+    -i scripts/rotas_teclados.sql
+fi
 # Index selectivity as the tables are now (Firebird keeps the figure of each index's creation).
 scripts/database.sh estatisticas "127.0.0.1:$BANCO" >/dev/null
 # The demo city's street map for the client's maps, drawn once from the demo's own geometry.

@@ -778,3 +778,51 @@ TEST_F(MacrosRespostas, RespostaDeTerminalMovelSegueOContadorDoTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main run's trucks driving their routes: with scripts/run.sh's keypad setup for them, the
+// store lists the demonstration fleet's keypad vehicles and stores the status a driving truck's
+// keypad reports, the time the processing server reads the truck's history up to.
+class MacrosCaminhoesDaDemonstracao : public GravadorComBroker<MacrosCaminhoesDaDemonstracao> {
+protected:
+  void SetUp() override {
+    PrepararBanco("dbd_macros_caminhoes", true);
+    const auto fontes = teste::DiretorioFontes();
+    const std::string cmd = "ISC_USER=SYSDBA ISC_PASSWORD=\"$(head -1 '" +
+                            (fontes / "var" / "firebird" / "sysdba.password").string() +
+                            "')\" isql-fb -q -bail '127.0.0.1:" + arquivo.string() + "' -i '" +
+                            (fontes / "scripts" / "rotas_teclados.sql").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    // The macro row the demonstration's day gives a run's tracker.
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_TR, DATAHORA_ULTIMO_PACOTE_TR) "
+             "VALUES (3, 0, TIMESTAMP '2026-12-16 10:00:00')");
+    Habilitar("Teclado");
+    IniciarGravador();
+    ASSERT_TRUE(Aguardar([&] {
+      auto w = Registro().MacrosInformarDados();
+      return w && w->Conectado() && w->QuantidadeVeiculos() == 1;
+    })) << "the truck with its macro row is listed";
+    remetente_ = Par("TecladoQuorel");
+  }
+  std::unique_ptr<plataforma::stomp::ClienteStomp> remetente_;
+};
+
+TEST_F(MacrosCaminhoesDaDemonstracao, StatusDoTecladoDoCaminhaoGuardado) {
+  const double t = plataforma::CodificarDataHora(2026, 12, 16, 11, 0, 0);
+  Pedir(*remetente_, "TecladoQuorel", "MacrosVerificarCRCCG",
+        json{{"NumeroSerie", "N0000003"},
+             {"IdentificadorDispositivo", "10"},
+             {"DataHoraGMT", t},
+             {"CodigoCRC", 4660},
+             {"Tecnologia", "10"}}
+            .dump());
+  ASSERT_TRUE(Aguardar([&] {
+    return Contar(*banco,
+                  "SELECT COUNT(*) FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 3 AND "
+                  "DATAHORA_STATUSTECLADO = TIMESTAMP '2026-12-16 11:00:00'") == 1;
+  }));
+}
+
+}  // namespace

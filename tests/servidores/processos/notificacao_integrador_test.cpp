@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -345,6 +346,69 @@ TEST_F(NotificacaoIntegrador, StatusAntecipadosIguaisAosLidosUmAUm) {
   notificacao->LimparHistoricos();
   notificacao->InicializarVeiculo(antecipados[1], true);
   EXPECT_EQ(notificacao->LeiturasStatusIndividuais(), static_cast<uint64_t>(kVeiculos + 4));
+}
+
+// The demonstration's running trucks as the processing server reads their status: each active run's
+// vehicle has its latest status event of the day found through its tracker's macro row, and a
+// keypad status stored after it (as the macro store stores a driving truck's) moves the status read
+// to the keypad's time, in local time: the point up to which the truck's history is burnt.
+TEST(NotificacaoIntegradorDemonstracao, StatusDosCaminhoesAndandoLidoAteOTeclado) {
+  ServidorTramix_Intf::Registrar();
+  const auto pasta = teste::PastaTemporaria("proc_notificacao_demo");
+  plataforma::config::DefinirPastaPrograma(pasta);
+  const auto arquivo = teste::NovoBancoServidorSemeado("proc_notificacao_demo");
+  plataforma::bd::TBancoDados banco(ParametrosConexaoProcessos(TConfigBanco{teste::TextoConexaoTcp(arquivo)}));
+  TNorvaleLogger log;
+  TContextoProcessar contexto;
+  contexto.Banco.TextoConexao = teste::TextoConexaoDoPrograma(teste::TextoConexaoTcp(arquivo), "MotorProcessos");
+  contexto.LogPrincipal = &teste::LogNaPasta(log, pasta / "LogsDoTeste");
+  TOpcoesNotificacao o;
+  o.Agora = [] { return plataforma::Agora(); };
+  auto notificacao = std::make_unique<TNotificacaoIntegrador>(log, contexto, o);
+
+  // The active runs (no end), with their vehicle's latest status event of the day (local and GMT).
+  struct TRun {
+    int32_t Veiculo;
+    TDateTime Local, Gmt;
+  };
+  std::vector<TRun> runs;
+  {
+    plataforma::bd::TTransacao t(banco);
+    plataforma::bd::TComando q(
+        t,
+        "SELECT SR.CODIGOVEICULO, (SELECT FIRST 1 R.DATAHORA FROM TABELAS_REPOSITORIO R WHERE R.CODIGOVEICULO = "
+        "SR.CODIGOVEICULO ORDER BY R.DATAHORA_GMT DESC), (SELECT MAX(R.DATAHORA_GMT) FROM TABELAS_REPOSITORIO R "
+        "WHERE R.CODIGOVEICULO = SR.CODIGOVEICULO) FROM SETORES_REALIZADOS SR JOIN SETORES_ATIVOS SA ON "
+        "SA.CODIGOSETOR_REALIZADO = SR.CODIGO WHERE SR.DATAHORA_FIM IS NULL AND SA.DATAHORA_INICIO_COLETA IS NOT NULL "
+        "ORDER BY SR.CODIGOVEICULO");
+    q.Executar();
+    while (q.Proximo()) runs.push_back({q.Campo(0u).AsInteger(), q.Campo(1u).AsDateTime(), q.Campo(2u).AsDateTime()});
+    t.Commit();
+  }
+  ASSERT_GE(runs.size(), 3u) << "the demonstration's day has trucks collecting";
+
+  for (const auto& r : runs) {
+    TSetorRealizado sr;
+    sr.CodigoVeiculo = r.Veiculo;
+    sr.CodigoDispositivo = r.Veiculo;  // the demonstration's trackers share their vehicle's code
+    sr.DataExecucao = std::floor(r.Local);
+    sr.DataHoraSetorInicio = r.Local - 1.0 / 24;
+    sr.DataHoraUltimoHistoricoConhecido = sr.DataHoraSetorInicio;
+    sr.DataHoraUltimoStatusValido = sr.DataHoraSetorInicio;
+    notificacao->InicializarVeiculo(sr, true);
+    EXPECT_NEAR(sr.DataHoraUltimoStatusValido, r.Local, 1e-6) << "veículo " << r.Veiculo;
+
+    // The keypad's status ten minutes after that event.
+    const TDateTime status = r.Gmt + 600 * kSeg;
+    teste::Executar(banco, fmt::format("UPDATE DISPOSITIVOS_INFO_MACROS SET DATAHORA_STATUSTECLADO = '{}' WHERE "
+                                       "CODIGODISPOSITIVO = {}",
+                                       plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", status), r.Veiculo));
+    notificacao->LimparHistoricos();
+    notificacao->InicializarVeiculo(sr, true);
+    EXPECT_NEAR(sr.DataHoraUltimoStatusValido, r.Local + 600 * kSeg, 1e-6) << "veículo " << r.Veiculo;
+  }
+  notificacao.reset();
+  plataforma::config::DefinirPastaPrograma({});
 }
 
 }  // namespace
