@@ -23,7 +23,6 @@
 #include <chrono>
 #include <utility>
 
-#include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
@@ -34,6 +33,7 @@
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unVisitasBrowse.h"
+#include "cliente/comum/uEditorAlarmes.h"
 #include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/som/uSom.h"
@@ -923,9 +923,9 @@ void TfrmOperacoesEdit::AbrirEditorTecnologia(const QString& classe, int modo, i
   bool tecnologias = false, regras = false;
   sdb::ListaAlarmesEventosAlterados alterados;
   if (auto* e = dynamic_cast<TfrmTecnologiasEmpresaEdita*>(editor)) tecnologias = e->Alterado;
-  if (auto* e = dynamic_cast<TfrmAlarmeEdita*>(editor)) {
-    regras = e->AlteracoesAlarmes;
-    alterados.Assign(e->AlarmesAlteradosConfirmados);
+  if (auto* e = dynamic_cast<IEditorAlarmes*>(editor)) {
+    regras = e->RegrasAlarmesAlteradas();
+    alterados.Assign(e->AlarmesConfirmados());
   }
   f.reset();
   try {
