@@ -21,7 +21,7 @@
 #include <fmt/format.h>
 
 #include "bench/comum/medidas.h"
-#include "cliente/gis/uEscritorShape.h"
+#include "cliente/mapa/uEscritorShape.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "bench/comum/medidas.h"
-#include "cliente/gis/uMapaVetorial.h"
+#include "cliente/mapa/uMapaVetorial.h"
 
 namespace {
 

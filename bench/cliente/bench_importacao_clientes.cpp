@@ -14,7 +14,7 @@
 
 #include "bench/comum/medidas.h"
 #include "cliente/cadastros/clientes/uImportacaoClientes.h"
-#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/comum/uRegrasClientes.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <fmt/format.h>
 
 #include "bench/comum/medidas.h"
-#include "cliente/gis/unLocalizarLogradouros.h"
+#include "cliente/mapa/unLocalizarLogradouros.h"
 #include "componentes/Geo/DistanciaGPS.h"
 
 namespace {

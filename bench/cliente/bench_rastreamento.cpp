@@ -32,9 +32,9 @@
 
 #include "bench/comum/medidas.h"
 #include "cliente/base/uVirtualTable.h"
-#include "cliente/gis/uEscritorShape.h"
-#include "cliente/gis/uVisorMapa.h"
-#include "cliente/gis/unExportarHistorico.h"
+#include "cliente/mapa/uEscritorShape.h"
+#include "cliente/mapa/uVisorMapa.h"
+#include "cliente/mapa/unExportarHistorico.h"
 #include "cliente/rastreio/unCalculoViagens.h"
 #include "cliente/rastreio/unLocalizarVeiculos.h"
 #include "plataforma/base/excecoes.h"

@@ -19,7 +19,7 @@
 #include "cliente/administracao/uListasConsulta.h"
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/ModeloTabela.h"
-#include "cliente/cadastros/uPainelCG.h"
+#include "cliente/comum/uPainelCG.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/excecoes.h"
 

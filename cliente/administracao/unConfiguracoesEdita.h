@@ -15,7 +15,7 @@
 
 #include "cliente/base/uRegrasConfiguracoesCG.h"
 #include "cliente/base/unFormSkinEdit.h"
-#include "cliente/cadastros/uPainelCG.h"
+#include "cliente/comum/uPainelCG.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/tabelas/tabela.h"
 

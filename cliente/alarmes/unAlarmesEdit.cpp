@@ -22,7 +22,7 @@
 
 #include "cliente/alarmes/regras/uEntidadesComum.h"
 #include "cliente/alarmes/regras/unAlarmeConfig.h"
-#include "cliente/alarmes/unInformarObservacao.h"
+#include "cliente/comum/unInformarObservacao.h"
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cliente/base/unFormSkinEdit.h"
+#include "cliente/comum/uEditorAlarmes.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -98,7 +99,7 @@ private:
   TfrmInformarObservacao* dialogo_ = nullptr;
 };
 
-class TfrmAlarmeEdita : public TfrmFormSkinEdit {
+class TfrmAlarmeEdita : public TfrmFormSkinEdit, public IEditorAlarmes {
   Q_OBJECT
 
 public:
@@ -114,6 +115,10 @@ public:
   std::vector<TEventos*> Eventos;
   ServidorDataBase_Intf::ListaAlarmesEventosAlterados AlarmesAlterados, AlarmesAlteradosConfirmados;
   bool AlteracoesAlarmes = false;
+  bool RegrasAlarmesAlteradas() const override { return AlteracoesAlarmes; }
+  const ServidorDataBase_Intf::ListaAlarmesEventosAlterados& AlarmesConfirmados() const override {
+    return AlarmesAlteradosConfirmados;
+  }
   bool ExpandirTudo = false;
   bool ModoSelecao = false;
   // The opener's device-type list (mode 1): the identifiers of the device types whose alarm

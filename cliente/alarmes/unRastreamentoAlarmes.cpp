@@ -33,7 +33,7 @@
 #include <fmt/format.h>
 
 #include "cliente/rastreio/unHistoricosMapa.h"
-#include "cliente/alarmes/unInformarObservacao.h"
+#include "cliente/comum/unInformarObservacao.h"
 #include "cliente/rastreio/unJustificativaAlarme.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "cliente/gis/uValoresTabela.h"
-#include "cliente/gis/uEscritorShape.h"
+#include "cliente/mapa/uEscritorShape.h"
 #include "cliente/gis/uRegrasGis.h"
-#include "cliente/gis/uVisorMapa.h"
+#include "cliente/mapa/uVisorMapa.h"
 #include "componentes/Geo/DistanciaGPS.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/tabelas/tabela.h"

@@ -15,7 +15,7 @@
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/gis/uEscritorShape.h"
+#include "cliente/mapa/uEscritorShape.h"
 #include "cliente/gis/uFonteTelas.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/excecoes.h"

@@ -36,7 +36,7 @@
 #include "cliente/gis/uImportacaoPontos.h"
 #include "cliente/gis/uImportacaoRotas.h"
 #include "cliente/gis/uRegrasGis.h"
-#include "cliente/gis/uVisorMapa.h"
+#include "cliente/mapa/uVisorMapa.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/config/ini.h"

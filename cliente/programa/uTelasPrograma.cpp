@@ -42,7 +42,7 @@
 #include "cliente/setores/unControlePassagem.h"
 #endif
 #ifdef NORVALE_CLIENTE_LOCALIZADOR
-#include "cliente/gis/unLocalizarLogradouros.h"
+#include "cliente/mapa/unLocalizarLogradouros.h"
 #endif
 #ifdef NORVALE_CLIENTE_CLONAGEM_ROTAS
 #include "cliente/roteirizacao/unClonagemRotas.h"

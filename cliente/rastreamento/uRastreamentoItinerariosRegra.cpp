@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/comum/uRegrasClientes.h"
 
 namespace cliente::rastreamento {
 

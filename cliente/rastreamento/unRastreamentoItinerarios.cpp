@@ -38,7 +38,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "cliente/gis/unLocalizarLogradouros.h"
+#include "cliente/mapa/unLocalizarLogradouros.h"
 #endif
 
 namespace cliente {

@@ -23,7 +23,7 @@
 
 #ifdef NORVALE_CLIENTE_GIS
 #include "cliente/rastreio/unHistoricosMapa.h"
-#include "cliente/gis/unExportarHistorico.h"
+#include "cliente/mapa/unExportarHistorico.h"
 #endif
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"

@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cliente/base/unFormSkin.h"
-#include "cliente/gis/unLocalizarLogradouros.h"
+#include "cliente/mapa/unLocalizarLogradouros.h"
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/web/UMyExternal.h"
 #include "cliente/web/modelo/unGoogle.h"

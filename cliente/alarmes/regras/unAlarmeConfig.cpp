@@ -20,7 +20,7 @@
 
 #include "cliente/alarmes/regras/unPaginaPesos.h"
 #include "cliente/alarmes/unAlarmesEdit.h"
-#include "cliente/alarmes/unInformarObservacao.h"
+#include "cliente/comum/unInformarObservacao.h"
 #include "cliente/comum/uCadastrosComum.h"
 
 namespace cliente {

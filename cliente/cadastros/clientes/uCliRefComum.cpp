@@ -1,6 +1,6 @@
 #include "cliente/cadastros/clientes/uCliRefComum.h"
 
-#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/comum/uRegrasClientes.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/planejamento/clientes/uMapaCliRef.h"
 

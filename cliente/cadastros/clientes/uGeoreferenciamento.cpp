@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/comum/uRegrasClientes.h"
 
 namespace cliente {
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/comum/uRegrasClientes.h"
 
 namespace cliente {
 

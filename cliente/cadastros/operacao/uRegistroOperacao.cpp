@@ -5,7 +5,7 @@
 #include "cliente/cadastros/operacao/unItinerarioOperacaoBrowse.h"
 #include "cliente/cadastros/operacao/unOperacaoCalibradores.h"
 #include "cliente/cadastros/operacao/unOperacoesBrowse.h"
-#include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
+#include "cliente/comum/unMacrosStatusSetores.h"
 #include "cliente/cadastros/operacao/unOperacoesEdita.h"
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"

@@ -23,7 +23,6 @@
 #include <chrono>
 #include <utility>
 
-#include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
@@ -34,10 +33,11 @@
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unVisitasBrowse.h"
+#include "cliente/comum/uEditorAlarmes.h"
+#include "cliente/comum/uFabricaPlanosModelo.h"
 #include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/som/uSom.h"
-#include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "contrato/ServidorDataBase_Intf.h"
 
@@ -698,9 +698,10 @@ void TfrmOperacoesEdit::pgcCentralChange(int indice) {
     }
     // The model plans of the operation and its current technology, at the top of the tab.
     const int tecnologia = static_cast<int>(Inteiro(*qryTecnologiasOperacoes_, "CODIGOTECNOLOGIA"));
+    if (!FabricaPlanosModelo()) return;
     EmbutirLista(
         nome, "TfrmPlanoViagemBrowse", 105, {}, nullptr,
-        [codigo, tecnologia](QWidget* dono) { return new TfrmPlanoViagemBrowse(dono, codigo, tecnologia, true); }, 0);
+        [codigo, tecnologia](QWidget* dono) { return FabricaPlanosModelo()(dono, codigo, tecnologia); }, 0);
   } else if (nome == "tbMacros") {
     EmbutirLista(nome, "TfrmMacrosBrowse", 0);
   } else if (nome == "tbMacros2") {
@@ -923,9 +924,9 @@ void TfrmOperacoesEdit::AbrirEditorTecnologia(const QString& classe, int modo, i
   bool tecnologias = false, regras = false;
   sdb::ListaAlarmesEventosAlterados alterados;
   if (auto* e = dynamic_cast<TfrmTecnologiasEmpresaEdita*>(editor)) tecnologias = e->Alterado;
-  if (auto* e = dynamic_cast<TfrmAlarmeEdita*>(editor)) {
-    regras = e->AlteracoesAlarmes;
-    alterados.Assign(e->AlarmesAlteradosConfirmados);
+  if (auto* e = dynamic_cast<IEditorAlarmes*>(editor)) {
+    regras = e->RegrasAlarmesAlteradas();
+    alterados.Assign(e->AlarmesConfirmados());
   }
   f.reset();
   try {

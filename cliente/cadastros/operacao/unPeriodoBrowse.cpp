@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "cliente/alarmes/unInformarObservacao.h"
+#include "cliente/comum/unInformarObservacao.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/comum/uOperacaoDona.h"
 #include "cliente/cadastros/operacao/uRegrasOperacao.h"

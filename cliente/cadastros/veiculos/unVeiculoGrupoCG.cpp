@@ -19,8 +19,8 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/comum/uCadastrosComum.h"
-#include "cliente/cadastros/uPainelCG.h"
-#include "cliente/cadastros/unParametrosRastreamentoGrupoCG.h"
+#include "cliente/comum/uPainelCG.h"
+#include "cliente/comum/unParametrosRastreamentoGrupoCG.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/excecoes.h"
 

@@ -16,7 +16,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
+#include "cliente/comum/unMacrosStatusSetores.h"
 #include "cliente/macros/grupos/uGruposMacros.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 

@@ -17,7 +17,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/clientes/uCliRefComum.h"
-#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/comum/uRegrasClientes.h"
 #include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/clientes/unAreasCliRef.h"

@@ -13,7 +13,7 @@
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/comum/uRegrasClientes.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/comum/uRegrasClientes.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace cliente {

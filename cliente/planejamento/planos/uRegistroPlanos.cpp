@@ -1,6 +1,7 @@
 #include "cliente/planejamento/planos/uRegistroPlanos.h"
 
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/comum/uFabricaPlanosModelo.h"
 #include "cliente/comum/unFiltroOperacoesPLV.h"
 #include "cliente/planejamento/planos/unPendenciasBrowse.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
@@ -20,6 +21,10 @@ void RegistrarPlanosViagem() {
                                  int modo) -> TfrmFormSkinEdit* {
     return new TfrmPlanoViagemEdita(dono, codigo, valores, modo);
   };
+  // The operation editor's travel-plan tab: the model plans of its operation and technology.
+  FabricaPlanosModelo() = [](QWidget* dono, int operacao, int tecnologia) -> TfrmFormSkin* {
+    return new TfrmPlanoViagemBrowse(dono, operacao, tecnologia, true);
+  };
 }
 
 void RemoverPlanosViagem() {
@@ -27,6 +32,7 @@ void RemoverPlanosViagem() {
   TfrmFormSkinMDI::RemoverClasse("TfrmPlanoViagemBrowse");
   TfrmFormSkinMDI::RemoverClasse("TfrmPendenciasBrowse");
   FabricaPlanoViagemEdita() = nullptr;
+  FabricaPlanosModelo() = nullptr;
 }
 
 }  // namespace cliente

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "cliente/base/unFormSkin.h"
-#include "cliente/gis/uMapaVetorial.h"
-#include "cliente/gis/uVisorMapa.h"
+#include "cliente/mapa/uMapaVetorial.h"
+#include "cliente/mapa/uVisorMapa.h"
 #include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
 #include "contrato/ServidorDataBase_Intf.h"
 

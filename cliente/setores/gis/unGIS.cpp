@@ -23,7 +23,7 @@
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/unFormSkinMDI.h"
 #ifdef NORVALE_CLIENTE_GIS
-#include "cliente/gis/unExportarHistorico.h"
+#include "cliente/mapa/unExportarHistorico.h"
 #endif
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/gis/unGisVisualizarRotas.h"

@@ -12,7 +12,7 @@
 #include <optional>
 
 #ifdef NORVALE_CLIENTE_GIS
-#include "cliente/gis/unExportarHistorico.h"
+#include "cliente/mapa/unExportarHistorico.h"
 #endif
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/gis/uRotasGIS.h"

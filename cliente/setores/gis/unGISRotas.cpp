@@ -23,7 +23,7 @@
 
 #include "cliente/base/FuncoesAuxiliares.h"
 #ifdef NORVALE_CLIENTE_GIS
-#include "cliente/gis/uEscritorShape.h"
+#include "cliente/mapa/uEscritorShape.h"
 #endif
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/gis/uPacmanRota.h"

@@ -31,7 +31,7 @@
 #include "cliente/alarmes/regras/unSelecionarReferenciaOperacao.h"
 #include "cliente/alarmes/regras/unPaginaPesos.h"
 #include "cliente/alarmes/unAlarmesEdit.h"
-#include "cliente/alarmes/unInformarObservacao.h"
+#include "cliente/comum/unInformarObservacao.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/comum/uCadastrosComum.h"
 #include "tests/cliente/base/qt_suporte.h"

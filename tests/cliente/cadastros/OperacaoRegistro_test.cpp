@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "cliente/alarmes/unInformarObservacao.h"
+#include "cliente/comum/unInformarObservacao.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/comum/uOperacaoDona.h"
 #include "cliente/cadastros/operacao/unAreaBrowse.h"

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "cliente/cadastros/clientes/uGeoreferenciamento.h"
-#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/comum/uRegrasClientes.h"
 
 using namespace cliente;
 

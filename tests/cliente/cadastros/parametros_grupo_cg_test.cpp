@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "cliente/cadastros/unParametrosRastreamentoGrupoCG.h"
+#include "cliente/comum/unParametrosRastreamentoGrupoCG.h"
 #include "tests/cliente/base/qt_suporte.h"
 
 using namespace cliente;

@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "cliente/base/uTextosCoordenadas.h"
-#include "cliente/gis/uEscritorShape.h"
-#include "cliente/gis/uMapaVetorial.h"
+#include "cliente/mapa/uEscritorShape.h"
+#include "cliente/mapa/uMapaVetorial.h"
 #include "tests/suporte/ambiente.h"
 
 using namespace cliente::gis;

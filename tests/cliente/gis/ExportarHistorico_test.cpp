@@ -17,8 +17,8 @@
 #include <regex>
 #include <sstream>
 
-#include "cliente/gis/uEscritorShape.h"
-#include "cliente/gis/unExportarHistorico.h"
+#include "cliente/mapa/uEscritorShape.h"
+#include "cliente/mapa/unExportarHistorico.h"
 #include "componentes/Geo/DistanciaGPS.h"
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"

@@ -26,7 +26,7 @@
 #include <fstream>
 
 #include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
-#include "cliente/gis/uVisorMapa.h"
+#include "cliente/mapa/uVisorMapa.h"
 #include "cliente/gis/unCercaEletronica.h"
 #include "cliente/gis/unImportadorShape.h"
 #include "tests/cliente/base/qt_suporte.h"

@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cliente/gis/uVisorMapa.h"
-#include "cliente/gis/unLocalizarLogradouros.h"
+#include "cliente/mapa/uVisorMapa.h"
+#include "cliente/mapa/unLocalizarLogradouros.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/suporte/gateway_mapas.h"

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "cliente/gis/uMapaVetorial.h"
+#include "cliente/mapa/uMapaVetorial.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/config/ini.h"
 #include "tests/suporte/ambiente.h"

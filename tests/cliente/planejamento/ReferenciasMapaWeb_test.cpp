@@ -20,7 +20,7 @@
 #include <optional>
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/comum/uRegrasClientes.h"
 #include "cliente/cadastros/referencias/unReferenciasEdit.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"

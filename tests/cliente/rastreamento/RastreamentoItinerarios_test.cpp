@@ -26,7 +26,7 @@
 #include <fmt/format.h>
 
 #include "cliente/base/ModeloTabela.h"
-#include "cliente/gis/unLocalizarLogradouros.h"
+#include "cliente/mapa/unLocalizarLogradouros.h"
 #include "cliente/rastreamento/unRastreamentoItinerarios.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "plataforma/base/datahora.h"

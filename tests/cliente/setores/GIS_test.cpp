@@ -27,7 +27,7 @@
 #include <string>
 
 #ifdef NORVALE_CLIENTE_GIS
-#include "cliente/gis/unExportarHistorico.h"
+#include "cliente/mapa/unExportarHistorico.h"
 #endif
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/setores/gis/unInfoMacroSetor.h"

@@ -5,7 +5,7 @@
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
 #include "cliente/cadastros/clientes/uImportacaoClientes.h"
-#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/comum/uRegrasClientes.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/cadastros/arquivo_clientes.h"

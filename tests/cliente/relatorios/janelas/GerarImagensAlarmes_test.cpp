@@ -12,7 +12,7 @@
 
 #include <fstream>
 
-#include "cliente/gis/uVisorMapa.h"
+#include "cliente/mapa/uVisorMapa.h"
 #include "cliente/relatorios/operacionais/uRelatorioAlarmesRegras.h"
 #include "cliente/relatorios/operacionais/unGerarImagensAlarmes.h"
 #include "contrato/ServidorDataBase_Intf.h"

@@ -1,4 +1,4 @@
-#include "cliente/gis/unLocalizarLogradouros.h"
+#include "cliente/mapa/unLocalizarLogradouros.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,7 +20,7 @@
 
 #include "cliente/base/uMaiusculasAoDigitar.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/gis/uVisorMapa.h"
+#include "cliente/mapa/uVisorMapa.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "componentes/Geo/DistanciaGPS.h"

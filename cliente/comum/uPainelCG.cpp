@@ -1,4 +1,4 @@
-#include "cliente/cadastros/uPainelCG.h"
+#include "cliente/comum/uPainelCG.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/cadastros/unParametrosRastreamentoGrupoCG.h"
+#include "cliente/comum/unParametrosRastreamentoGrupoCG.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {

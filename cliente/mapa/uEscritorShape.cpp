@@ -1,4 +1,4 @@
-#include "cliente/gis/uEscritorShape.h"
+#include "cliente/mapa/uEscritorShape.h"
 
 #include <gdal.h>
 #include <ogr_api.h>

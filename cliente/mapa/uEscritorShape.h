@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cliente/gis/uVisorMapa.h"
+#include "cliente/mapa/uVisorMapa.h"
 
 namespace cliente::gis {
 

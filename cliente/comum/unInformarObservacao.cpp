@@ -1,4 +1,4 @@
-#include "cliente/alarmes/unInformarObservacao.h"
+#include "cliente/comum/unInformarObservacao.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

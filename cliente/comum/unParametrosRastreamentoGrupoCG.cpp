@@ -1,4 +1,4 @@
-#include "cliente/cadastros/unParametrosRastreamentoGrupoCG.h"
+#include "cliente/comum/unParametrosRastreamentoGrupoCG.h"
 
 #include "cliente/base/uTiposParametrosComandoDispositivo.h"
 #include "plataforma/base/datahora.h"

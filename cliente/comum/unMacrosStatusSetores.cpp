@@ -1,4 +1,4 @@
-#include "cliente/cadastros/operacao/unMacrosStatusSetores.h"
+#include "cliente/comum/unMacrosStatusSetores.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "cliente/gis/uVisorMapa.h"
+#include "cliente/mapa/uVisorMapa.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -14,7 +14,7 @@
 #include <mutex>
 #include <optional>
 
-#include "cliente/gis/uCamadaEmbaralhada.h"
+#include "cliente/mapa/uCamadaEmbaralhada.h"
 #include "plataforma/config/ini.h"
 
 namespace cliente::gis {

@@ -1,4 +1,4 @@
-#include "cliente/gis/unExportarHistorico.h"
+#include "cliente/mapa/unExportarHistorico.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include "cliente/base/ModeloTabela.h"
-#include "cliente/gis/uEscritorShape.h"
-#include "cliente/gis/uVisorMapa.h"
+#include "cliente/mapa/uEscritorShape.h"
+#include "cliente/mapa/uVisorMapa.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente::gis {

@@ -1,5 +1,5 @@
 // TdmPrincipal::CarregarMapa: the module's map folder ([Mapa] Caminho) into a vector map view.
-#include "cliente/gis/uMapaVetorial.h"
+#include "cliente/mapa/uMapaVetorial.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/config/ini.h"
 

@@ -1,4 +1,4 @@
-#include "cliente/gis/uMapaVetorial.h"
+#include "cliente/mapa/uMapaVetorial.h"
 
 #include <QDir>
 #include <QPalette>

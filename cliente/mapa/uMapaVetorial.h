@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cliente/gis/uVisorMapa.h"
+#include "cliente/mapa/uVisorMapa.h"
 
 namespace cliente::gis {
 

@@ -1,4 +1,4 @@
-#include "cliente/gis/uCamadaEmbaralhada.h"
+#include "cliente/mapa/uCamadaEmbaralhada.h"
 
 #include <QCryptographicHash>
 
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "cliente/base/uTextosCoordenadas.h"
-#include "cliente/gis/uVisorMapa.h"
+#include "cliente/mapa/uVisorMapa.h"
 #include "plataforma/config/ini.h"
 
 namespace cliente::gis {

@@ -1,4 +1,4 @@
-#include "cliente/cadastros/clientes/uRegrasClientes.h"
+#include "cliente/comum/uRegrasClientes.h"
 
 #include <charconv>
 #include <cmath>

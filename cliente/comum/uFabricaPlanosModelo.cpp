@@ -1,0 +1,10 @@
+#include "cliente/comum/uFabricaPlanosModelo.h"
+
+namespace cliente {
+
+TFabricaPlanosModelo& FabricaPlanosModelo() {
+  static TFabricaPlanosModelo fabrica;
+  return fabrica;
+}
+
+}  // namespace cliente
