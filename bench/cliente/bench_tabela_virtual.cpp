@@ -48,7 +48,8 @@ std::unique_ptr<tabelas::Tabela> Frota() {
   campo("LATITUDE", TipoCampo::Decimal, 0);
   campo("LONGITUDE", TipoCampo::Decimal, 0);
   campo("LOGRADOURO", TipoCampo::Texto, 60);
-  for (int k = static_cast<int>(campos.size()); k < kColunas; ++k) campo(fmt::format("COLUNA{}", k), TipoCampo::Texto, 12);
+  for (int k = static_cast<int>(campos.size()); k < kColunas; ++k)
+    campo(fmt::format("COLUNA{}", k), TipoCampo::Texto, 12);
   auto t = std::make_unique<tabelas::Tabela>("qryFrota");
   t->CriarLocal(campos);
   for (int i = 0; i < kUnidades; ++i) {
@@ -151,7 +152,8 @@ int main(int argc, char** argv) {
       grade.verticalHeader()->setMinimumSectionSize(16);
       for (int r = 0; r < kUnidades; ++r) {
         for (int k = 0; k < kColunas; ++k)
-          grade.setItem(r, k, new QTableWidgetItem(QString::fromStdString(cliente::TextoExibicao(tabela.Row(r).fFields[k]))));
+          grade.setItem(r, k,
+                        new QTableWidgetItem(QString::fromStdString(cliente::TextoExibicao(tabela.Row(r).fFields[k]))));
         grade.setRowHeight(r, 16);
       }
       grade.setUpdatesEnabled(true);
@@ -160,12 +162,13 @@ int main(int argc, char** argv) {
     }
     razoesPlot.push_back(msDireto.back() / msPlot.back());
   }
-  fmt::print("AtualizarPosicao ({} units, {} columns): median {:.0f} updates/s through the table, {:.0f} plain hash map; "
-             "median ratio {:.0f}% (goal >= 50%)\n",
-             kUnidades, kColunas, bench::Mediana(taxasTabela), bench::Mediana(taxasMapa),
-             100 * bench::Mediana(razoesPosicao));
-  fmt::print("StringGridPlot ({} x {}): median {:.1f} ms, direct QTableWidget fill {:.1f} ms; median ratio {:.0f}% "
-             "(goal >= 70%)\n",
-             kUnidades, kColunas, bench::Mediana(msPlot), bench::Mediana(msDireto), 100 * bench::Mediana(razoesPlot));
+  fmt::print(
+      "AtualizarPosicao ({} units, {} columns): median {:.0f} updates/s through the table, {:.0f} plain hash map; "
+      "median ratio {:.0f}% (goal >= 50%)\n",
+      kUnidades, kColunas, bench::Mediana(taxasTabela), bench::Mediana(taxasMapa), 100 * bench::Mediana(razoesPosicao));
+  fmt::print(
+      "StringGridPlot ({} x {}): median {:.1f} ms, direct QTableWidget fill {:.1f} ms; median ratio {:.0f}% "
+      "(goal >= 70%)\n",
+      kUnidades, kColunas, bench::Mediana(msPlot), bench::Mediana(msDireto), 100 * bench::Mediana(razoesPlot));
   return alteradas > 0 ? 0 : 1;
 }

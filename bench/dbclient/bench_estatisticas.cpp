@@ -35,7 +35,8 @@ TDateTime Inicio() { return bancada::InicioEstatisticos(); }
 size_t Listagens(bd::TBancoDados& banco) {
   const auto& cat = tabelas::Catalogo::EmbutidoRelatorio();
   bd::TTransacao t(banco);
-  bd::TComando q(t, tabelas::InserirWhere(cat.Dataset("Estatisticos_ZORO.Listagem")->Sql, tabelas::kWhereSempreVerdadeiro));
+  bd::TComando q(
+      t, tabelas::InserirWhere(cat.Dataset("Estatisticos_ZORO.Listagem")->Sql, tabelas::kWhereSempreVerdadeiro));
   size_t linhas = 0;
   for (int v = 1; v <= kVeiculos; ++v) {
     q.SetInteger("CODIGOVEICULO", v);
@@ -55,10 +56,11 @@ size_t Listagens(bd::TBancoDados& banco) {
 void TodasAsConsultas(bd::TBancoDados& banco) {
   const auto& cat = tabelas::Catalogo::EmbutidoRelatorio();
   bd::TTransacao t(banco);
-  for (const char* nome : {"Estatisticos_ZORO.Listagem", "Estatisticos_ZORO.Eventos.Janela", "Estatisticos_ZORO.FaixaGiro.Janela",
-                           "Estatisticos_ZORO.FaixaVelocidade.Janela", "Estatisticos_ZORO.EventosNomes",
-                           "Estatisticos_ZORO.DescricaoFaixaHorarios", "Estatisticos_ZORO_CG.DescricaoFaixaHorarios",
-                           "Estatisticos_ZORO.DescricaoFaixaGiro", "Estatisticos_ZORO_CG.DescricaoFaixaGiro"}) {
+  for (const char* nome :
+       {"Estatisticos_ZORO.Listagem", "Estatisticos_ZORO.Eventos.Janela", "Estatisticos_ZORO.FaixaGiro.Janela",
+        "Estatisticos_ZORO.FaixaVelocidade.Janela", "Estatisticos_ZORO.EventosNomes",
+        "Estatisticos_ZORO.DescricaoFaixaHorarios", "Estatisticos_ZORO_CG.DescricaoFaixaHorarios",
+        "Estatisticos_ZORO.DescricaoFaixaGiro", "Estatisticos_ZORO_CG.DescricaoFaixaGiro"}) {
     const long long t0 = bench::AgoraNs();
     bd::TComando q(t, tabelas::InserirWhere(cat.Dataset(nome)->Sql, tabelas::kWhereSempreVerdadeiro));
     const long long t1 = bench::AgoraNs();
@@ -132,7 +134,8 @@ int main(int argc, char** argv) {
       consultas.push_back(raw);
       razoes.push_back(raw / ms);
     }
-    if (registros != static_cast<size_t>(kVeiculos) * kHoras) throw Exception(fmt::format("raw select read {} rows", registros));
+    if (registros != static_cast<size_t>(kVeiculos) * kHoras)
+      throw Exception(fmt::format("raw select read {} rows", registros));
     // The statements of the last run, from its debug line.
     std::string consultasCall = "not in the log";
     {
@@ -141,13 +144,15 @@ int main(int argc, char** argv) {
       for (std::sregex_iterator it(logs.begin(), logs.end(), re), fim; it != fim; ++it) consultasCall = (*it)[1];
     }
     const double linhas = static_cast<double>(registros);
-    std::printf("MontarRelatorioEstatisticoSintetico: %d vehicles x %d days of hourly records (%zu records), first km %.1f\n",
-                kVeiculos, kDias, registros, km);
-    std::printf("  call over TCP   median %.1f ms (%.0f records/s)\n  raw select      median %.1f ms (%.0f records/s)\n"
-                "  call rate / raw rate median %.0f%% (goal >= 30%%), %d runs\n  statements of one call: %s (%d vehicles)\n",
-                bench::Mediana(chamada), linhas / bench::Mediana(chamada) * 1000, bench::Mediana(consultas),
-                linhas / bench::Mediana(consultas) * 1000, bench::Mediana(razoes) * 100, rodadas, consultasCall.c_str(),
-                kVeiculos);
+    std::printf(
+        "MontarRelatorioEstatisticoSintetico: %d vehicles x %d days of hourly records (%zu records), first km %.1f\n",
+        kVeiculos, kDias, registros, km);
+    std::printf(
+        "  call over TCP   median %.1f ms (%.0f records/s)\n  raw select      median %.1f ms (%.0f records/s)\n"
+        "  call rate / raw rate median %.0f%% (goal >= 30%%), %d runs\n  statements of one call: %s (%d vehicles)\n",
+        bench::Mediana(chamada), linhas / bench::Mediana(chamada) * 1000, bench::Mediana(consultas),
+        linhas / bench::Mediana(consultas) * 1000, bench::Mediana(razoes) * 100, rodadas, consultasCall.c_str(),
+        kVeiculos);
     std::printf("  the call's statements, run raw once:\n");
     TodasAsConsultas(*banco);
     laco.Executar([&] { dm->Parar(); });

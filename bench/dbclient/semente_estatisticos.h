@@ -24,12 +24,14 @@ inline void SemearEstatisticos(plataforma::bd::TTransacao& t, int veiculos, int 
   exec("INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (11, 1, 1)");
   exec("INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (1, 'A', 1, 11, 'F')");
   for (auto [codigo, id, pos] : std::vector<std::tuple<int, const char*, int>>{{916, "16", 2}, {940, "40", 1}}) {
-    exec(fmt::format("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, "
-                     "APAGADO) VALUES ({}, 1, '{}', 'EVENTO {}', {}, 'F')",
-                     codigo, id, id, pos));
-    exec(fmt::format("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ATIVAR_TELEMETRIA) VALUES ({}, 1, "
-                     "{}, 'T')",
-                     codigo, codigo));
+    exec(fmt::format(
+        "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, "
+        "APAGADO) VALUES ({}, 1, '{}', 'EVENTO {}', {}, 'F')",
+        codigo, id, id, pos));
+    exec(fmt::format(
+        "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ATIVAR_TELEMETRIA) VALUES ({}, 1, "
+        "{}, 'T')",
+        codigo, codigo));
   }
   // The records are made inside the server: one statement instead of 300,000 round trips. The
   // partial odometer and the telemetry flag are read by the telemetry report only.

@@ -279,9 +279,10 @@ void Medir(const TOpcoes& op) {
       op.Alvo, op.Unidades, op.Envios, op.PacotesPorEnvio, Mediana(loja), Lista(loja), Mediana(crua), Lista(crua),
       Mediana(loja) / Mediana(crua), Mediana(envio));
   if (!cruaGravador.empty())
-    fmt::print("  raw with the counters row per upload and a commit per 500 packets {:.0f} packets/s [{}], store/that "
-               "{:.2f}\n",
-               Mediana(cruaGravador), Lista(cruaGravador), Mediana(loja) / Mediana(cruaGravador));
+    fmt::print(
+        "  raw with the counters row per upload and a commit per 500 packets {:.0f} packets/s [{}], store/that "
+        "{:.2f}\n",
+        Mediana(cruaGravador), Lista(cruaGravador), Mediana(loja) / Mediana(cruaGravador));
 }
 
 }  // namespace

@@ -46,12 +46,12 @@ namespace {
 using namespace bench_dbd;
 
 struct TTipo {
-  const char* Nome;       // switch of [HABILITADO]
-  const char* Funcao;     // broker function
-  int TipoDispositivo;    // seeded device type of the peripheral
-  const char* Info;       // packet counter table and column
+  const char* Nome;     // switch of [HABILITADO]
+  const char* Funcao;   // broker function
+  int TipoDispositivo;  // seeded device type of the peripheral
+  const char* Info;     // packet counter table and column
   const char* ColunaInfo;
-  int Base;               // first device code of the peripherals
+  int Base;  // first device code of the peripherals
 };
 
 const TTipo kTipos[] = {
@@ -66,19 +66,22 @@ void PrepararUnidades(TBancoDados& banco, int n) {
   Executar(banco, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'CG', 1, 'F')");
   Executar(banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1");
   Executar(banco, "UPDATE DISPOSITIVOS SET HODOMETROCALIBRADO = 1");
-  Executar(banco, "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, IDENTIFICAO) VALUES "
-                  "(51, 1, 'FATOR K', '$51')");
+  Executar(banco,
+           "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, IDENTIFICAO) VALUES "
+           "(51, 1, 'FATOR K', '$51')");
   for (const auto& t : kTipos) {
-    Executar(banco, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
-                                "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES "
-                                "({} + :I, 'P' || ({} + :I), {}, 'F'); "
-                                "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
-                                "CODIGOAVLS) VALUES ({} + :I, :I, {} + :I, 'F', :I); "
-                                "INSERT INTO {} (CODIGODISPOSITIVO, {}) VALUES (:I, 0); I = I + 1; END END",
-                                n, t.Base, t.Base, t.TipoDispositivo, t.Base, t.Base, t.Info, t.ColunaInfo));
+    Executar(banco,
+             fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
+                         "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES "
+                         "({} + :I, 'P' || ({} + :I), {}, 'F'); "
+                         "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
+                         "CODIGOAVLS) VALUES ({} + :I, :I, {} + :I, 'F', :I); "
+                         "INSERT INTO {} (CODIGODISPOSITIVO, {}) VALUES (:I, 0); I = I + 1; END END",
+                         n, t.Base, t.Base, t.TipoDispositivo, t.Base, t.Base, t.Info, t.ColunaInfo));
   }
-  Executar(banco, "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) SELECT CODIGO, "
-                  "CODIGO, '28', 1 FROM VEICULOS");
+  Executar(banco,
+           "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) SELECT CODIGO, "
+           "CODIGO, '28', 1 FROM VEICULOS");
 }
 
 double Gmt(int rodada, int e) { return 46100.0 + rodada + e / 86400.0; }
@@ -118,7 +121,8 @@ double InsercaoCrua(TBancoDados& banco, const TTipo& t, int unidades, int evento
   TComando inf(tr, apc ? "INSERT INTO APC_EVENTOS_INF_DIN (CODIGO_APC_EVENTOS, PORTA, QTDEENTRADA, QTDESAIDA) VALUES "
                          "(:C, 1, 1, 0)"
                        : "INSERT INTO RFID_EVENTOS_INF_DIN (CODIGO_RFID_EVENTOS, INFORMACAO) VALUES (:C, :I)");
-  TComando pac(tr, fmt::format("UPDATE {} SET {} = {} WHERE CODIGODISPOSITIVO = :D", t.Info, t.ColunaInfo, t.ColunaInfo));
+  TComando pac(tr,
+               fmt::format("UPDATE {} SET {} = {} WHERE CODIGODISPOSITIVO = :D", t.Info, t.ColunaInfo, t.ColunaInfo));
   const auto inicio = Relogio::now();
   for (int u = 1; u <= unidades; ++u) {
     for (int e = 0; e < eventos; ++e, ++chave) {
@@ -201,8 +205,8 @@ int main(int argc, char** argv) {
   teste::BrokerPrivado broker("bench_perifericos");
   const auto pasta = teste::PastaTemporaria("bench_perifericos");
   const auto arquivo = teste::NovoBancoServidor("bench_perifericos");
-  if (std::system(("'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' seed '127.0.0.1:" +
-                   arquivo.string() + "' >/dev/null 2>&1")
+  if (std::system(("'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
+                   "' seed '127.0.0.1:" + arquivo.string() + "' >/dev/null 2>&1")
                       .c_str()) != 0) {
     std::fprintf(stderr, "seeding %s failed\n", arquivo.c_str());
     return 1;
@@ -222,9 +226,9 @@ int main(int argc, char** argv) {
   teste::LacoPrincipal laco;
   auto& reg = dbd::Perifericos();
   auto carregados = [&] {
-    for (std::shared_ptr<dbd::TProcessarPeriferico> w :
-         {std::shared_ptr<dbd::TProcessarPeriferico>(reg.RFID()), std::shared_ptr<dbd::TProcessarPeriferico>(reg.Mifare()),
-          std::shared_ptr<dbd::TProcessarPeriferico>(reg.APC())})
+    for (std::shared_ptr<dbd::TProcessarPeriferico> w : {std::shared_ptr<dbd::TProcessarPeriferico>(reg.RFID()),
+                                                         std::shared_ptr<dbd::TProcessarPeriferico>(reg.Mifare()),
+                                                         std::shared_ptr<dbd::TProcessarPeriferico>(reg.APC())})
       if (!w || w->VeiculosEmCache() != static_cast<size_t>(unidades)) return false;
     return true;
   };
@@ -327,7 +331,8 @@ int main(int argc, char** argv) {
           n));
       w->Iniciar();
       const auto prazo = Relogio::now() + 120s;
-      while (w->VeiculosEmCache() != static_cast<size_t>(n) && Relogio::now() < prazo) std::this_thread::sleep_for(20ms);
+      while (w->VeiculosEmCache() != static_cast<size_t>(n) && Relogio::now() < prazo)
+        std::this_thread::sleep_for(20ms);
       for (int r = 0; r < 5; ++r) (n == 100 ? poucos : muitos).push_back(Buscas(*w, n));
       for (int r = 0; r < 5; ++r) (n == 100 ? frioPoucos : frioMuitos).push_back(BuscaPorLote(*w, n));
       w->EncerrarThread();
@@ -335,16 +340,18 @@ int main(int argc, char** argv) {
     std::printf("lookups/s: 100 units median %.0f [%s]  10,000 units median %.0f [%s]  10,000/100 %.2f\n",
                 Mediana(poucos), Lista(poucos).c_str(), Mediana(muitos), Lista(muitos).c_str(),
                 Mediana(muitos) / Mediana(poucos));
-    std::printf("one lookup per batch (caches cold), ns: 100 units median %.0f [%s]  10,000 units median %.0f [%s]  "
-                "10,000/100 %.2f\n",
-                Mediana(frioPoucos), Lista(frioPoucos).c_str(), Mediana(frioMuitos), Lista(frioMuitos).c_str(),
-                Mediana(frioMuitos) / Mediana(frioPoucos));
+    std::printf(
+        "one lookup per batch (caches cold), ns: 100 units median %.0f [%s]  10,000 units median %.0f [%s]  "
+        "10,000/100 %.2f\n",
+        Mediana(frioPoucos), Lista(frioPoucos).c_str(), Mediana(frioMuitos), Lista(frioMuitos).c_str(),
+        Mediana(frioMuitos) / Mediana(frioPoucos));
   }
 
   // Driver lists: one company's batch of `motoristas` drivers and an "ELR" for it.
   {
-    Executar(*banco, "UPDATE EMPRESAS SET CODIGO_TABVERTICAL_MOT_RFID = 501, CODIGO_TABVERTICAL_MOT_STATUS = 502, "
-                     "CODIGO_TABVERTICAL_MOT_APAGADO = 503, LOTE_RFID = 0 WHERE CODIGO = 1");
+    Executar(*banco,
+             "UPDATE EMPRESAS SET CODIGO_TABVERTICAL_MOT_RFID = 501, CODIGO_TABVERTICAL_MOT_STATUS = 502, "
+             "CODIGO_TABVERTICAL_MOT_APAGADO = 503, LOTE_RFID = 0 WHERE CODIGO = 1");
     Executar(*banco, "UPDATE EMPRESAS SET CODIGO_TABVERTICAL_MOT_RFID = NULL WHERE CODIGO <> 1");
     Executar(*banco, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
                                  "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_CAMPO, VALOR_STRING) "
@@ -363,17 +370,19 @@ int main(int argc, char** argv) {
     const auto q0 = Relogio::now();
     {
       TTransacao t(*banco);
-      TComando q(t, "SELECT R.CODIGO, S.CODIGO, S.VALOR_STRING FROM EMPRESAS E JOIN TAB_VERT_REPOSITORIO S ON "
-                    "S.CODIGO_CAMPO = E.CODIGO_TABVERTICAL_MOT_STATUS AND S.VALOR_STRING <> 'T' JOIN "
-                    "TAB_VERT_REPOSITORIO R ON R.CODIGO_GRUPO = S.CODIGO_GRUPO AND R.CODIGO_CAMPO = "
-                    "E.CODIGO_TABVERTICAL_MOT_RFID WHERE E.CODIGO = 1 ORDER BY S.CODIGO");
+      TComando q(t,
+                 "SELECT R.CODIGO, S.CODIGO, S.VALOR_STRING FROM EMPRESAS E JOIN TAB_VERT_REPOSITORIO S ON "
+                 "S.CODIGO_CAMPO = E.CODIGO_TABVERTICAL_MOT_STATUS AND S.VALOR_STRING <> 'T' JOIN "
+                 "TAB_VERT_REPOSITORIO R ON R.CODIGO_GRUPO = S.CODIGO_GRUPO AND R.CODIGO_CAMPO = "
+                 "E.CODIGO_TABVERTICAL_MOT_RFID WHERE E.CODIGO = 1 ORDER BY S.CODIGO");
       q.Executar();
       while (q.Proximo()) {
       }
-      TComando l(t, "SELECT R.VALOR_STRING, E.LOTE_RFID FROM EMPRESAS E JOIN TAB_VERT_REPOSITORIO R ON R.CODIGO_CAMPO "
-                    "= E.CODIGO_TABVERTICAL_MOT_RFID JOIN TAB_VERT_REPOSITORIO A ON A.CODIGO_GRUPO = R.CODIGO_GRUPO "
-                    "AND A.CODIGO_CAMPO = E.CODIGO_TABVERTICAL_MOT_APAGADO AND A.VALOR_STRING = 'F' WHERE E.CODIGO = "
-                    "1 AND R.VALOR_STRING IS NOT NULL AND R.VALOR_STRING <> '' ORDER BY 1");
+      TComando l(t,
+                 "SELECT R.VALOR_STRING, E.LOTE_RFID FROM EMPRESAS E JOIN TAB_VERT_REPOSITORIO R ON R.CODIGO_CAMPO "
+                 "= E.CODIGO_TABVERTICAL_MOT_RFID JOIN TAB_VERT_REPOSITORIO A ON A.CODIGO_GRUPO = R.CODIGO_GRUPO "
+                 "AND A.CODIGO_CAMPO = E.CODIGO_TABVERTICAL_MOT_APAGADO AND A.VALOR_STRING = 'F' WHERE E.CODIGO = "
+                 "1 AND R.VALOR_STRING IS NOT NULL AND R.VALOR_STRING <> '' ORDER BY 1");
       l.Executar();
       while (l.Proximo()) {
       }
@@ -401,9 +410,10 @@ int main(int argc, char** argv) {
     while (w->Validacoes() < 1) std::this_thread::sleep_for(1ms);
     const double elr = std::chrono::duration<double>(Relogio::now() - i2).count();
     w->EncerrarThread();
-    std::printf("driver lists, %d drivers: batch built in %.2f s, ELR (%zu bytes of badges) in %.2f s; the two "
-                "queries alone %.2f s\n",
-                motoristas, lote, tamanho, elr, consultas);
+    std::printf(
+        "driver lists, %d drivers: batch built in %.2f s, ELR (%zu bytes of badges) in %.2f s; the two "
+        "queries alone %.2f s\n",
+        motoristas, lote, tamanho, elr, consultas);
   }
   plataforma::config::DefinirPastaPrograma({});
   return 0;

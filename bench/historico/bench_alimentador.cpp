@@ -135,9 +135,11 @@ int main(int argc, char** argv) {
     {
       auto t3 = steady_clock::now();
       for (int k = 0; k < 200; ++k) auto r = alim::LerReceberHistoricos(corpo);
-      std::printf("leitor do alimentador: %.1f us\n", duration<double, std::micro>(steady_clock::now() - t3).count() / 200);
+      std::printf("leitor do alimentador: %.1f us\n",
+                  duration<double, std::micro>(steady_clock::now() - t3).count() / 200);
     }
-    std::printf("ler: %.1f us/mensagem (%zu bytes)\n", duration<double, std::micro>(steady_clock::now() - t).count() / 200, corpo.size());
+    std::printf("ler: %.1f us/mensagem (%zu bytes)\n",
+                duration<double, std::micro>(steady_clock::now() - t).count() / 200, corpo.size());
     t = steady_clock::now();
     for (int k = 0; k < 200; ++k) {
       ServidorTramix_Intf::ArrayOfHistoricoTramix_dbDisp c;
@@ -147,7 +149,8 @@ int main(int argc, char** argv) {
     t = steady_clock::now();
     size_t tam = 0;
     for (int k = 0; k < 200; ++k) tam = ArraysToString({}, {}, {"Mensagem"}, {l.get()}, true).size();
-    std::printf("escrever (datas texto): %.1f us (%zu bytes)\n", duration<double, std::micro>(steady_clock::now() - t).count() / 200, tam);
+    std::printf("escrever (datas texto): %.1f us (%zu bytes)\n",
+                duration<double, std::micro>(steady_clock::now() - t).count() / 200, tam);
     return 0;
   }
   const auto pasta = std::filesystem::temp_directory_path() / "bench_alimentador";
@@ -167,14 +170,15 @@ int main(int argc, char** argv) {
   {
     auto banco = dbd::CriarDatabase(cb, nullptr);
     // The fleet grown to 1,000 vehicles, each with a keypad sector open since before the points.
-    teste::Executar(*banco,
-                    "EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= 1000) DO BEGIN "
-                    "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
-                    "STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F'); "
-                    "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) VALUES "
-                    "(:I, 'BENCH ' || :I, 'NVB' || LPAD(:I, 4, '0'), 1, 1, 'F'); "
-                    "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
-                    "VALUES (:I, :I, :I, 'F', 0); I = I + 1; END END");
+    teste::Executar(
+        *banco,
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= 1000) DO BEGIN "
+        "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+        "STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F'); "
+        "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) VALUES "
+        "(:I, 'BENCH ' || :I, 'NVB' || LPAD(:I, 4, '0'), 1, 1, 'F'); "
+        "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
+        "VALUES (:I, :I, :I, 'F', 0); I = I + 1; END END");
     teste::Executar(*banco, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
                                         "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOVEICULO, "
                                         "CODIGODISPOSITIVOAPONTAMENTO, CONTROLE, DATAHORA_INICIO) VALUES (90000 + :I, "
@@ -199,7 +203,8 @@ int main(int argc, char** argv) {
       o.AddHistorico(*ms[static_cast<size_t>(r)]->GetItems(0));
       o.Processar(0);
     }
-    std::printf("objeto: %.1f us por mensagem de 100 pontos\n", duration<double, std::micro>(steady_clock::now() - t).count() / 200);
+    std::printf("objeto: %.1f us por mensagem de 100 pontos\n",
+                duration<double, std::micro>(steady_clock::now() - t).count() / 200);
     return 0;
   }
   // The feeder, in this process, on its own loop.
@@ -239,8 +244,7 @@ int main(int argc, char** argv) {
   ponte.Inscrever("/topic/norvale.Bridge.HistoricosRastreamentoSetoresColeta", milliseconds(5000));
   bruto.Conectar("127.0.0.1", broker.Porta(), c.login, c.senha);
   bruto.Inscrever("/topic/norvale.BenchBruto", milliseconds(5000));
-  if (!teste::Esperar([&] { return dm->Distribuidor() && dm->Distribuidor()->Workers() == 10; }, seconds(60)))
-    return 1;
+  if (!teste::Esperar([&] { return dm->Distribuidor() && dm->Distribuidor()->Workers() == 10; }, seconds(60))) return 1;
 
   const std::string marca = "\"SequencialControleVeiculo\"";
   const size_t pontos = static_cast<size_t>(kVeiculos) * kPontos;
@@ -273,7 +277,8 @@ int main(int argc, char** argv) {
     std::printf("rodada %d: alimentador %.0f pontos/s, broker bruto %.0f pontos/s\n", r, a, b);
   }
   const double ma = Mediana(ali), mb = Mediana(bru);
-  std::printf("mediana: alimentador %.0f pontos/s, broker bruto %.0f pontos/s, razao %.0f%%\n", ma, mb, 100.0 * ma / mb);
+  std::printf("mediana: alimentador %.0f pontos/s, broker bruto %.0f pontos/s, razao %.0f%%\n", ma, mb,
+              100.0 * ma / mb);
   gerente.Encerrar();
   laco.Executar([&] { dm->Parar(); });
   dm.reset();

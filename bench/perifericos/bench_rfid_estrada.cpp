@@ -64,18 +64,18 @@ void Encerrar(pid_t pid) {
 // RFID readers B0000001.. on vehicles 1..n behind trackers 1..n (the demonstration fleet's own
 // readers on vehicles 1..10 are kept), every tracker's reader bookkeeping at packet 0.
 void AcrescentarLeitores(plataforma::bd::TBancoDados& banco, int n) {
-  Executar(banco,
-           fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 11; BEGIN WHILE (I <= {}) DO BEGIN "
-                       "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
-                       "STATUS_EQUIPAMENTO, APAGADO) VALUES (30000 + :I, 'B' || LPAD(:I, 7, '0'), 5, 1, 'F', 'D', 'F'); "
-                       "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
-                       "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (30000 + :I, :I, 30000 + :I, 'LEITOR RFID', "
-                       "TIMESTAMP '2024-01-01 00:00:00', 'F', :I); "
-                       "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) "
-                       "VALUES (30000 + :I, :I, '13', 4660); "
-                       "INSERT INTO DISPOSITIVOS_INFO_RFID (CODIGODISPOSITIVO, ULTIMO_PACOTE_RFID, LOTE) "
-                       "VALUES (:I, 0, 0); I = I + 1; END END",
-                       n));
+  Executar(banco, fmt::format(
+                      "EXECUTE BLOCK AS DECLARE I INTEGER = 11; BEGIN WHILE (I <= {}) DO BEGIN "
+                      "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+                      "STATUS_EQUIPAMENTO, APAGADO) VALUES (30000 + :I, 'B' || LPAD(:I, 7, '0'), 5, 1, 'F', 'D', 'F'); "
+                      "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
+                      "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (30000 + :I, :I, 30000 + :I, 'LEITOR RFID', "
+                      "TIMESTAMP '2024-01-01 00:00:00', 'F', :I); "
+                      "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) "
+                      "VALUES (30000 + :I, :I, '13', 4660); "
+                      "INSERT INTO DISPOSITIVOS_INFO_RFID (CODIGODISPOSITIVO, ULTIMO_PACOTE_RFID, LOTE) "
+                      "VALUES (:I, 0, 0); I = I + 1; END END",
+                      n));
 }
 
 void Zerar(plataforma::bd::TBancoDados& banco) {
@@ -265,15 +265,17 @@ int main(int argc, char** argv) {
     int64_t linhas2 = 0;
     const auto t3 = UltimaLinha(*banco, linhas2, linhas, 10000ms);
     loja.push_back(linhas2 / duration<double>(t3 - t2).count());
-    std::printf("  run %d: %d readers, %llu card events sent, road %lld rows %.0f events/s; store alone %zu calls "
-                "%lld rows %.0f events/s\n",
-                r + 1, leitores, static_cast<unsigned long long>(enviados), static_cast<long long>(linhas),
-                estrada.back(), lote.size(), static_cast<long long>(linhas2), loja.back());
+    std::printf(
+        "  run %d: %d readers, %llu card events sent, road %lld rows %.0f events/s; store alone %zu calls "
+        "%lld rows %.0f events/s\n",
+        r + 1, leitores, static_cast<unsigned long long>(enviados), static_cast<long long>(linhas), estrada.back(),
+        lote.size(), static_cast<long long>(linhas2), loja.back());
     std::fflush(stdout);
   }
-  std::printf("RFID road at %d readers (%d s of card events every %d ms per reader): road median %.0f events/s; "
-              "store alone median %.0f events/s; ratio %.2f (goal >= 0.70)\n",
-              leitores, segundos, intervalo, Mediana(estrada), Mediana(loja), Mediana(estrada) / Mediana(loja));
+  std::printf(
+      "RFID road at %d readers (%d s of card events every %d ms per reader): road median %.0f events/s; "
+      "store alone median %.0f events/s; ratio %.2f (goal >= 0.70)\n",
+      leitores, segundos, intervalo, Mediana(estrada), Mediana(loja), Mediana(estrada) / Mediana(loja));
   fim = true;
   tEspiao.join();
   for (auto it = pids.rbegin(); it != pids.rend(); ++it) Encerrar(*it);

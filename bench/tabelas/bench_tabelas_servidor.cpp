@@ -76,7 +76,8 @@ int main() {
       while (q.Proximo()) {
         for (unsigned c = 0; c < q.QuantidadeCampos(); ++c) {
           auto f = q.Campo(c);
-          if (!f.IsNull()) soma += (c == 0 || c == 3 || c == 8 || c == 12) ? static_cast<size_t>(f.AsInt64()) : f.AsString().size();
+          if (!f.IsNull())
+            soma += (c == 0 || c == 3 || c == 8 || c == 12) ? static_cast<size_t>(f.AsInt64()) : f.AsString().size();
         }
         ++n;
       }
@@ -91,11 +92,11 @@ int main() {
 
   // Apply.
   std::map<std::string, Processador, std::less<>> procs;
-  procs["Clientes.Browse"] = {.Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete",
-                              .Antes = [](MotorServidor& m, Alteracao& a) {
-                                if (a.Tipo != TipoAlteracao::Exclusao)
-                                  a.DefinirNovo("CODIGOEMPRESA", Valor(static_cast<long long>(m.Contexto().CodigoEmpresa)));
-                              }};
+  procs["Clientes.Browse"] = {
+      .Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete", .Antes = [](MotorServidor& m, Alteracao& a) {
+        if (a.Tipo != TipoAlteracao::Exclusao)
+          a.DefinirNovo("CODIGOEMPRESA", Valor(static_cast<long long>(m.Contexto().CodigoEmpresa)));
+      }};
   std::vector<Pacote> lidos;
   {
     bd::TTransacao t(banco, {.SomenteLeitura = true});

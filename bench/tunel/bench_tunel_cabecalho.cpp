@@ -191,7 +191,8 @@ int main(int argc, char** argv) {
     fmt::print("rodada {} ({}): {:.0f} quadros/s ao broker ({} no cabecalho, {} no corpo)\n", k + 1, nome, taxa,
                comCabecalho - h0, comMembro - m0);
     if (k >= 0) (noCorpo ? taxasCorpo : taxasCabecalho).push_back(taxa);
-    if (k >= 0 && r % 2 == 1) razoesPares.push_back(taxasCorpo.back() > 0 ? taxasCabecalho.back() / taxasCorpo.back() : 0.0);
+    if (k >= 0 && r % 2 == 1)
+      razoesPares.push_back(taxasCorpo.back() > 0 ? taxasCabecalho.back() / taxasCorpo.back() : 0.0);
     kill(sim, SIGTERM);
     int st = 0;
     waitpid(sim, &st, 0);
@@ -206,7 +207,8 @@ int main(int argc, char** argv) {
   const double c = Mediana(taxasCabecalho), b = Mediana(taxasCorpo);
   fmt::print("MEDIANAS: cabecalho {:.0f} quadros/s, corpo {:.0f} quadros/s, cabecalho / corpo = {:.3f}\n", c, b,
              b > 0 ? c / b : 0.0);
-  fmt::print("RAZAO POR PAR (mediana de {} pares): cabecalho / corpo = {:.3f}\n", razoesPares.size(), Mediana(razoesPares));
+  fmt::print("RAZAO POR PAR (mediana de {} pares): cabecalho / corpo = {:.3f}\n", razoesPares.size(),
+             Mediana(razoesPares));
   fim = true;
   leitor.join();
   servidor.Parar();

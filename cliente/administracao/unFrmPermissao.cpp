@@ -120,8 +120,8 @@ void TFrmPermissao::actGravarExecute() {
         const bool depois = ServidorMantem(a.Codigo);
         if (antes == depois || depois != a.Inclusao) continue;
       } catch (const std::exception& e) {
-        dm_.Log().AdicionarErroCritico(&e, a.Inclusao ? "TFrmPermissao.IncluirPermissao" : "TFrmPermissao.ExcluirPermissao",
-                                       false);
+        dm_.Log().AdicionarErroCritico(
+            &e, a.Inclusao ? "TFrmPermissao.IncluirPermissao" : "TFrmPermissao.ExcluirPermissao", false);
         continue;
       }
       aceitas_.push_back(a);

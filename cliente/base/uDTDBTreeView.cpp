@@ -88,7 +88,6 @@ static bool PaiCasa(std::string_view paiDoRegistro, std::string_view procurado) 
   return true;
 }
 
-
 // ---- data source
 
 TDTDataSource::TDTDataSource(Tabela* dataSet, QObject* pai) : QObject(pai), dataSet_(dataSet) {
@@ -115,7 +114,8 @@ void TDTDataSource::Fotografar() {
   marcador_ = ativo_ ? dataSet_->MarcadorAtual() : 0;
   valores_.clear();
   if (ativo_ && marcador_ != 0)
-    for (size_t i = 0; i < dataSet_->Campos().size(); ++i) valores_.push_back(dataSet_->ValorCampo(static_cast<int>(i)));
+    for (size_t i = 0; i < dataSet_->Campos().size(); ++i)
+      valores_.push_back(dataSet_->ValorCampo(static_cast<int>(i)));
 }
 
 void TDTDataSource::Verificar() {
@@ -198,7 +198,9 @@ public:
     if (pai.isValid() && pai.column() != 0) return 0;
     return static_cast<int>(NoOuRaiz(pai)->Filhos.size());
   }
-  int columnCount(const QModelIndex& = {}) const override { return std::max<int>(1, static_cast<int>(a_.colunas_.size())); }
+  int columnCount(const QModelIndex& = {}) const override {
+    return std::max<int>(1, static_cast<int>(a_.colunas_.size()));
+  }
   bool hasChildren(const QModelIndex& pai) const override {
     const TDTNode* no = NoOuRaiz(pai);
     if (pai.isValid() && pai.column() != 0) return false;
@@ -231,8 +233,7 @@ public:
         a_.OnPaintText(a_, no, i.column(), f);
         return f;
       }
-      default:
-        return {};
+      default: return {};
     }
   }
   QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
@@ -243,7 +244,8 @@ public:
   Qt::ItemFlags flags(const QModelIndex& i) const override {
     if (!i.isValid()) return Qt::ItemIsDropEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    if (a_.colunas_.empty() || a_.colunas_[i.column()].FieldName.compare(a_.campos_.ListFieldName, Qt::CaseInsensitive) == 0)
+    if (a_.colunas_.empty() ||
+        a_.colunas_[i.column()].FieldName.compare(a_.campos_.ListFieldName, Qt::CaseInsensitive) == 0)
       f |= Qt::ItemIsEditable;
     return f;
   }
@@ -349,7 +351,8 @@ void TDTDBTreeView::SetDataSource(TDTDataSource* fonte) {
     ligacoes_.push_back(connect(fonte_, &TDTDataSource::DadosAlterados, this, [this] {
       if (!Atualizando()) SourceChanged();
     }));
-    ligacoes_.push_back(connect(fonte_, &TDTDataSource::CampoAlterado, this, [this](const QString& c) { CampoMudou(c); }));
+    ligacoes_.push_back(
+        connect(fonte_, &TDTDataSource::CampoAlterado, this, [this](const QString& c) { CampoMudou(c); }));
     ligacoes_.push_back(connect(fonte_, &QObject::destroyed, this, [this] {
       fonte_ = nullptr;
       ligacoes_.clear();
@@ -394,8 +397,10 @@ void TDTDBTreeView::ResolverCampos() {
   for (const auto& p : Dividir(campos_.KeyFieldName.toStdString(), ';')) idxChave_.push_back(t.IndiceCampo(p));
   for (const auto& p : Dividir(campos_.ParentFieldName.toStdString(), ';')) idxPai_.push_back(t.IndiceCampo(p));
   idxLista_ = t.IndiceCampo(campos_.ListFieldName.toStdString());
-  if (!campos_.HasChildrenFieldName.isEmpty()) idxTemFilhos_ = t.IndiceCampo(campos_.HasChildrenFieldName.toStdString());
-  for (const auto& c : colunas_) idxColunas_.push_back(c.FieldName.isEmpty() ? -1 : t.IndiceCampo(c.FieldName.toStdString()));
+  if (!campos_.HasChildrenFieldName.isEmpty())
+    idxTemFilhos_ = t.IndiceCampo(campos_.HasChildrenFieldName.toStdString());
+  for (const auto& c : colunas_)
+    idxColunas_.push_back(c.FieldName.isEmpty() ? -1 : t.IndiceCampo(c.FieldName.toStdString()));
 }
 
 void TDTDBTreeView::LinkAtivo() {
@@ -541,7 +546,8 @@ TDTNode* TDTDBTreeView::AddNode(TDTNode* pai) {
   item->Chave = ChaveDoRegistro(*copia_);
   item->Texto = QString::fromStdString(copia_->ValorCampo(idxLista_).ComoTexto());
   for (int idx : idxColunas_)
-    item->Valores.push_back(idx >= 0 ? QVariant(QString::fromStdString(copia_->ValorCampo(idx).ComoTexto())) : QVariant());
+    item->Valores.push_back(idx >= 0 ? QVariant(QString::fromStdString(copia_->ValorCampo(idx).ComoTexto()))
+                                     : QVariant());
   TDTNodeItem* bruto = item.get();
   lista_.Inserir(std::move(item));  // a duplicate key fails before the node exists
   auto no = std::make_unique<TDTNode>();
@@ -561,7 +567,8 @@ void TDTDBTreeView::AdicionarFilhosDe(TDTNode* pai, std::string_view chavePai) {
   const Tabela* origem = fonte_ ? fonte_->DataSet() : nullptr;
   const bool origemFiltrada = origem && origem->Filtrado() && !origem->Filtro().empty();
   const auto partes = Dividir(chavePai, ';');
-  const bool curinga = partes.empty() || std::any_of(partes.begin(), partes.end(), [](const std::string& p) { return p.empty(); });
+  const bool curinga =
+      partes.empty() || std::any_of(partes.begin(), partes.end(), [](const std::string& p) { return p.empty(); });
   if (useFilter_ && (origemFiltrada || curinga)) {
     // The screen's own filter, or a key part that takes any value: the copy filtered as asked.
     SetWorkFilter(chavePai);
@@ -651,7 +658,7 @@ TDTNode* TDTDBTreeView::NoParaSelecionar(std::string_view chave, int profundidad
   FiltrarCopia(false);
   if (!LocateKey(chave)) {
     Informacao(QString::fromStdString(fmt::format("Can not find parent ({}={}). Wrong database.",
-                                                   campos_.KeyFieldName.toStdString(), std::string(chave))));
+                                                  campos_.KeyFieldName.toStdString(), std::string(chave))));
     return nullptr;
   }
   // Records that name each other as parents never reach the top.
@@ -694,7 +701,8 @@ void TDTDBTreeView::FocoMudou(const QModelIndex& atual) {
   try {
     Tabela& t = *fonte_->DataSet();
     if (t.Estado() != tabelas::EstadoTabela::Navegacao) return;
-    if (ChaveDoRegistro(t) != no->Item->Chave) t.Localizar(campos_.KeyFieldName.toStdString(), ValoresDaChave(no->Item->Chave));
+    if (ChaveDoRegistro(t) != no->Item->Chave)
+      t.Localizar(campos_.KeyFieldName.toStdString(), ValoresDaChave(no->Item->Chave));
   } catch (const std::exception&) {
   }
 }

@@ -86,10 +86,10 @@ private:
 };
 
 struct TDTDBTreeFields {
-  QString KeyFieldName;        // "A;B" for a composite key
-  QString ParentFieldName;     // in the key fields' order
-  QString ListFieldName;       // the text a node shows and edits
-  QString ParentOfRootValue;   // parent key text of the top-level records
+  QString KeyFieldName;          // "A;B" for a composite key
+  QString ParentFieldName;       // in the key fields' order
+  QString ListFieldName;         // the text a node shows and edits
+  QString ParentOfRootValue;     // parent key text of the top-level records
   QString HasChildrenFieldName;  // optional Boolean field
 };
 

@@ -208,11 +208,10 @@ void TdmPrincipal::PedirCliRef(TPedidoCliRef tipo, int32_t codigo) {
 std::unique_ptr<sdb::TCliRefLista> TdmPrincipal::ReceberCliRef(TPedidoCliRef tipo, int32_t codigo) {
   if (!fProxyCliRef || fPedidoCliRef != std::make_pair(tipo, codigo)) PedirCliRef(tipo, codigo);
   fPedidoCliRef.reset();
-  auto r = AguardarERecuperar(*fProxyCliRef, std::chrono::milliseconds(10), EsperaMensagens::Sem,
-                              [tipo](sa::IServidorDB_Async& p) {
-                                return tipo == TPedidoCliRef::Operacao ? p.Retrieve_GetCliRefPorOperacao()
-                                                                       : p.Retrieve_GetCliRefPorEmpresa();
-                              });
+  auto r = AguardarERecuperar(
+      *fProxyCliRef, std::chrono::milliseconds(10), EsperaMensagens::Sem, [tipo](sa::IServidorDB_Async& p) {
+        return tipo == TPedidoCliRef::Operacao ? p.Retrieve_GetCliRefPorOperacao() : p.Retrieve_GetCliRefPorEmpresa();
+      });
   if (!r) r = std::make_unique<sdb::TCliRefLista>();
   return r;
 }

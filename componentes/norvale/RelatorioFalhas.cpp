@@ -132,5 +132,3 @@ void ConfigurarRelatorioFalhas(plataforma::config::ArquivoIni& ini, const std::f
     if (log) log->Adicionar(std::string("Relatório de falhas não configurado: ") + e.what(), false, {}, stError);
   }
 }
-
-

@@ -330,7 +330,8 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::string serial;
   asio::strand<asio::io_context::executor_type> strand;
   asio::ip::tcp::socket sock;
-  asio::steady_timer tPos, tPing, tReconexao, tTempoReal, tLeitores, tTeclados, tStatusRota, tAlarmes, tMacros, tMensagens;
+  asio::steady_timer tPos, tPing, tReconexao, tTempoReal, tLeitores, tTeclados, tStatusRota, tAlarmes, tMacros,
+      tMensagens;
   std::array<char, 1024> buf{};
   std::string entrada;
   // What a queued frame is: the unit-data kinds are counted once the tunnel's socket took them.

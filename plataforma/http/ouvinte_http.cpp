@@ -70,7 +70,9 @@ public:
   // The listener outlives its connections' handlers: it stops and joins its threads before it goes,
   // and the handlers left in its loop go with the loop.
   Conexao(OuvinteHttp::Impl* dono, asio::ip::tcp::socket s)
-      : fDono(dono), fSocket(std::move(s)), fRelogio(fSocket.get_executor()),
+      : fDono(dono),
+        fSocket(std::move(s)),
+        fRelogio(fSocket.get_executor()),
         fBuffer(fDono->config.TamanhoMaximoCabecalho) {}
 
   void Iniciar() {
@@ -94,8 +96,10 @@ private:
   void Cabecalho(const asio::error_code& ec, size_t n) {
     if (ec) {
       // A head beyond the limit (the buffer is full) gets its answer; other errors just end.
-      if (ec == asio::error::not_found) Responder(Simples(431));
-      else Encerrar();
+      if (ec == asio::error::not_found)
+        Responder(Simples(431));
+      else
+        Encerrar();
       return;
     }
     std::string cab(asio::buffers_begin(fBuffer.data()), asio::buffers_begin(fBuffer.data()) + static_cast<long>(n));
@@ -114,7 +118,8 @@ private:
       if (l.empty()) break;
       const size_t dp = l.find(':');
       if (dp == std::string::npos) return Responder(Simples(400));
-      fReq.Cabecalhos[Minusculas(Aparar(std::string_view(l).substr(0, dp)))] = Aparar(std::string_view(l).substr(dp + 1));
+      fReq.Cabecalhos[Minusculas(Aparar(std::string_view(l).substr(0, dp)))] =
+          Aparar(std::string_view(l).substr(dp + 1));
     }
     if (fReq.Cabecalhos.count("transfer-encoding")) return Responder(Simples(411));
     size_t tamanho = 0;

@@ -20,7 +20,7 @@
 namespace plataforma::http {
 
 struct RequisicaoHttp {
-  std::string Metodo, Caminho;  // the path without the query
+  std::string Metodo, Caminho;                    // the path without the query
   std::map<std::string, std::string> Cabecalhos;  // names in lower case
   std::string Corpo;
   std::string EnderecoPar;  // the caller's IP address ("127.0.0.1")

@@ -29,7 +29,7 @@ std::string RegistroServicosSoap::Valor(std::string_view biblioteca, std::string
 }
 
 std::vector<std::pair<std::string, std::string>> RegistroServicosSoap::Entradas(std::string_view biblioteca,
-                                                                               std::string_view servico) const {
+                                                                                std::string_view servico) const {
   std::lock_guard g(fTrava);
   std::vector<std::pair<std::string, std::string>> r;
   auto s = fEntradas.find(Chave(biblioteca, servico));

@@ -21,7 +21,8 @@ public:
   // Empty when there is none.
   std::string Valor(std::string_view biblioteca, std::string_view servico, std::string_view nome) const;
   // The entries of a service (or of the library), by name.
-  std::vector<std::pair<std::string, std::string>> Entradas(std::string_view biblioteca, std::string_view servico) const;
+  std::vector<std::pair<std::string, std::string>> Entradas(std::string_view biblioteca,
+                                                            std::string_view servico) const;
   void Limpar();
 
 private:

@@ -134,8 +134,8 @@ void TProcessarAPC::GravarEventos(TLotePeriferico& lote, const TVeiculoPeriferic
     for (const auto& p : e.Portas) {
       porta.LimparParametros();
       porta.SetInt64("C", codigo);
-      if (int32_t n32 = 0; !p.Porta.empty() && std::all_of(p.Porta.begin(), p.Porta.end(), ::isdigit) &&
-                           p.Porta.size() < 10) {
+      if (int32_t n32 = 0;
+          !p.Porta.empty() && std::all_of(p.Porta.begin(), p.Porta.end(), ::isdigit) && p.Porta.size() < 10) {
         n32 = std::stoi(p.Porta);
         porta.SetInteger("PORTA", n32);
       } else {

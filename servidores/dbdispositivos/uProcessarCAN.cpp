@@ -31,8 +31,6 @@ TProcessarCAN::TProcessarCAN(TContextoProcessar contexto, uint32_t tempoEspera)
 
 TProcessarCAN::~TProcessarCAN() { EncerrarThread(); }
 
-void TProcessarCAN::LerVeiculo(plataforma::bd::TComando& q, TVeiculoPeriferico& v) {
-  LerColunasPeriferico(q, v);
-}
+void TProcessarCAN::LerVeiculo(plataforma::bd::TComando& q, TVeiculoPeriferico& v) { LerColunasPeriferico(q, v); }
 
 }  // namespace dbd

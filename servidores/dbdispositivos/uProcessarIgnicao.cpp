@@ -433,7 +433,8 @@ void TProcessarIgnicao::LoginUBT(const TInfoLoginTeclado& l,
     if (!ubtLidos) {
       TComando q(Transacao(), "SELECT NUMERO_SERIE, VERSAO, SERIAL FROM DISPOSITIVOS_UBT");
       q.Executar();
-      while (q.Proximo()) ubt.emplace(minusculas(Texto(q.Campo(0u))), std::make_pair(Texto(q.Campo(1u)), Texto(q.Campo(2u))));
+      while (q.Proximo())
+        ubt.emplace(minusculas(Texto(q.Campo(0u))), std::make_pair(Texto(q.Campo(1u)), Texto(q.Campo(2u))));
       ubtLidos = true;
     }
     const std::string chave = minusculas(l.NumeroSerie);

@@ -379,9 +379,9 @@ void TProcessarPeriferico::ExecutarAtualizacaoVersaoFirmware() {
         // in this pass updates the row the first inserted.
         const bool inserir = existentes.insert(chave).second;
         auto& c = inserir ? ins : upd;
-        LogProcessador().AdicionarFmt(inserir ? "Inserindo informação de firmware %s[%s] - %s"
-                                              : "Atualizando informação de firmware %s[%s] - %s",
-                                      false, stDebug, desc_.Nome, f.NumeroSerie, f.Versao);
+        LogProcessador().AdicionarFmt(
+            inserir ? "Inserindo informação de firmware %s[%s] - %s" : "Atualizando informação de firmware %s[%s] - %s",
+            false, stDebug, desc_.Nome, f.NumeroSerie, f.Versao);
         c.LimparParametros();
         c.SetString("NUMERO_SERIE", f.NumeroSerie);
         c.SetString("VERSAO", f.Versao);
@@ -581,18 +581,17 @@ void TProcessarPeriferico::ExecutarEventos() {
         AbrirTransacao();
         log.AdicionarFmt("Qtde Eventos = %d", false, stDebug, static_cast<int>(lote.Quantidade()));
         GravarEventos(lote, v, ultimoSerial, ultimaData);
-        auto& upd = Comando("pacote", desc_.Nome == "RFID"
-                                          ? "UPDATE DISPOSITIVOS_INFO_RFID SET ULTIMO_PACOTE_RFID = :P, "
-                                            "DATAHORA_ULTIMO_PACOTE_RFID = COALESCE(:MAIOR_DATA, "
-                                            "DATAHORA_ULTIMO_PACOTE_RFID), DATAHORA_ATUALIZACAO = CURRENT_TIMESTAMP "
-                                            "WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO"
-                                      : desc_.Nome == "APC"
-                                          ? "UPDATE DISPOSITIVOS_INFO_APC SET ULTIMO_PACOTE_APC = :P, "
-                                            "DATAHORA_ULTIMO_PACOTE_APC = :MAIOR_DATA, DATAHORA_ATUALIZACAO = "
-                                            "CURRENT_TIMESTAMP WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO"
-                                          : "UPDATE DISPOSITIVOS_INFO_MIFARE SET ULTIMO_PACOTE_MIFARE = :P, "
-                                            "DATAHORA_ULTIMO_PACOTE_MIFARE = :MAIOR_DATA, DATAHORA_ATUALIZACAO = "
-                                            "CURRENT_TIMESTAMP WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
+        auto& upd = Comando(
+            "pacote", desc_.Nome == "RFID"  ? "UPDATE DISPOSITIVOS_INFO_RFID SET ULTIMO_PACOTE_RFID = :P, "
+                                              "DATAHORA_ULTIMO_PACOTE_RFID = COALESCE(:MAIOR_DATA, "
+                                              "DATAHORA_ULTIMO_PACOTE_RFID), DATAHORA_ATUALIZACAO = CURRENT_TIMESTAMP "
+                                              "WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO"
+                      : desc_.Nome == "APC" ? "UPDATE DISPOSITIVOS_INFO_APC SET ULTIMO_PACOTE_APC = :P, "
+                                              "DATAHORA_ULTIMO_PACOTE_APC = :MAIOR_DATA, DATAHORA_ATUALIZACAO = "
+                                              "CURRENT_TIMESTAMP WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO"
+                                            : "UPDATE DISPOSITIVOS_INFO_MIFARE SET ULTIMO_PACOTE_MIFARE = :P, "
+                                              "DATAHORA_ULTIMO_PACOTE_MIFARE = :MAIOR_DATA, DATAHORA_ATUALIZACAO = "
+                                              "CURRENT_TIMESTAMP WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
         log.AdicionarFmt("CommandIDPacote: %d", false, stDebug, ultimoSerial);
         upd.LimparParametros();
         upd.SetInteger("P", ultimoSerial);

@@ -31,8 +31,6 @@ TProcessarSerial::TProcessarSerial(TContextoProcessar contexto, uint32_t tempoEs
 
 TProcessarSerial::~TProcessarSerial() { EncerrarThread(); }
 
-void TProcessarSerial::LerVeiculo(plataforma::bd::TComando& q, TVeiculoPeriferico& v) {
-  LerColunasPeriferico(q, v);
-}
+void TProcessarSerial::LerVeiculo(plataforma::bd::TComando& q, TVeiculoPeriferico& v) { LerColunasPeriferico(q, v); }
 
 }  // namespace dbd

@@ -87,7 +87,8 @@ using TEnviarHistoricos =
 class TSetorRealizadoHistoricos {
 public:
   TSetorRealizadoHistoricos(int32_t codigoVeiculo, plataforma::bd::TBancoDados* banco, int32_t timeoutMacroSegundos,
-                            std::string numeroSerie, TEnviarHistoricos enviar, const dbd::TConfigBanco* config = nullptr,
+                            std::string numeroSerie, TEnviarHistoricos enviar,
+                            const dbd::TConfigBanco* config = nullptr,
                             plataforma::bd::TTransacao* transacaoWorker = nullptr);
   ~TSetorRealizadoHistoricos();
 

@@ -33,7 +33,10 @@ bool InteiroOuHex(std::string_view t, long long& v) {
   v = 0;
   for (size_t i = 1; i < s.size(); ++i) {
     const char c = s[i];
-    const int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    const int d = (c >= '0' && c <= '9')   ? c - '0'
+                  : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                  : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                           : -1;
     if (d < 0) return false;
     v = v * 16 + d;
   }
@@ -62,7 +65,10 @@ char ByteDoValor(const std::string& valor) {
   if (v.size() > 1 && v[0] == '$') {
     long long x = 0;
     for (char c : v.substr(1)) {
-      const int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      const int d = (c >= '0' && c <= '9')   ? c - '0'
+                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                             : -1;
       if (d < 0 || x > 0xFFFFFFF) throw EConvertError("'" + v + "' is not a valid integer value");
       x = x * 16 + d;
     }
@@ -239,7 +245,7 @@ std::unique_ptr<Lista_AlarmesV2> ProcessarEventoCartao(const TContextoDecodifica
         a.DataHoraGMT = gmt;
         try {
           const int fuso = ctx.RetornaFusoServidor ? ctx.RetornaFusoServidor(serie, a.Latitude, a.Longitude, gmt,
-                                                                              rotina[15] == 'M' ? tiMifare : tiRFID)
+                                                                             rotina[15] == 'M' ? tiMifare : tiRFID)
                                                    : 0;
           a.DataHora = gmt + fuso / 24.0;
         } catch (const std::exception& e) {
@@ -322,8 +328,7 @@ std::string EnviarCGCan(const std::string& base, const std::string& info) {
     const long long k = e.Posicao;
     const long long espaco = 200 - k;
     if (e.Tipo == "N") {
-      if (!e.Valor.empty())
-        Escrever(cg, k, TextoParaBCD(e.Valor, static_cast<int>(std::min(e.Tamanho, espaco))));
+      if (!e.Valor.empty()) Escrever(cg, k, TextoParaBCD(e.Valor, static_cast<int>(std::min(e.Tamanho, espaco))));
     } else if (e.Tipo == "S") {
       std::string s = plataforma::Utf8ParaCp1252(e.Valor);
       if (static_cast<long long>(s.size()) > e.Tamanho) s.resize(static_cast<size_t>(e.Tamanho));

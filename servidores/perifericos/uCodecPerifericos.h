@@ -55,8 +55,9 @@ std::string PacoteEventos(std::string_view dadosPacote);
 // label ("ProcessarEventoRFID" or "ProcessarEventoMifare"). A record that does not decode ends the
 // walk (logged with the packet in hex); the records before it are returned, the broken one not.
 std::unique_ptr<DBDispositivos_Intf::Lista_AlarmesV2> ProcessarEventoCartao(const TContextoDecodificacao& ctx,
-                                                                           const std::string& numeroSerie,
-                                                                           std::string_view pacote, const char* rotina);
+                                                                            const std::string& numeroSerie,
+                                                                            std::string_view pacote,
+                                                                            const char* rotina);
 inline std::unique_ptr<DBDispositivos_Intf::Lista_AlarmesV2> ProcessarEventoRFID(const TContextoDecodificacao& ctx,
                                                                                  const std::string& numeroSerie,
                                                                                  std::string_view pacote) {

@@ -54,9 +54,9 @@ void TProcessarSetores::QuantidadesPacman(TSetorRealizado& sr) {
       if (l.CUMP_REAL && l.PROCESSADO && l.ATIVO) sr.ProximaSequencia = l.SEQUENCIA + 1;
     Registrar(stDebug, fmt::sprintf("ProximaSequencia(%d)", sr.ProximaSequencia));
     Conexao().CommitRetaining();
-    Registrar(stDebug, fmt::sprintf("Setor(%s) TotalCumpridos(%d) / TotalPacman(%d) = Perc(%3.2f) -> UltimaSeq(%d)",
-                                    sr.Descricao, sr.TotalCumprido, sr.TotalPacman, sr.PorcentagemCumprido,
-                                    sr.UltimaSequencia));
+    Registrar(stDebug,
+              fmt::sprintf("Setor(%s) TotalCumpridos(%d) / TotalPacman(%d) = Perc(%3.2f) -> UltimaSeq(%d)",
+                           sr.Descricao, sr.TotalCumprido, sr.TotalPacman, sr.PorcentagemCumprido, sr.UltimaSequencia));
   } catch (const std::exception& e) {
     if (ErroDeConexao(e)) throw;
     ErroCritico(e, "TProcessarSetores.QuantidadesPacman(" + Erro + ")");
@@ -109,8 +109,8 @@ void TProcessarSetores::VerificarInconformidades(TSetorRealizado& sr, std::vecto
                                       seqFim, intervalo, cumpridos));
       const int p = sr.ProximaSequencia;
       if (p != seqRealIni) {
-        Registrar(stDebug, fmt::sprintf("[FALHA SEQ] Inconformidade Sequencia Esperada (%d) Sequencia Realizada (%d)", p,
-                                        seqRealIni));
+        Registrar(stDebug, fmt::sprintf("[FALHA SEQ] Inconformidade Sequencia Esperada (%d) Sequencia Realizada (%d)",
+                                        p, seqRealIni));
         std::vector<int32_t> lista;
         if (cumpridos == intervalo) {
           Registrar(stDebug, fmt::sprintf("[FALHA SEQ - Cumpridos(%d) = Intervalo(%d)] ->  ProximaSequencia(%d) "
@@ -126,18 +126,20 @@ void TProcessarSetores::VerificarInconformidades(TSetorRealizado& sr, std::vecto
           lista.insert(lista.end(), sequencias.begin(), sequencias.end());
           Erro = fmt::format("Filtrar Seq. => {}, {}", p - 1, listaTexto);
         }
-        setErro(fmt::sprintf("GerarInconformidade FALHA SEQ - [SetorRealizado.ProximaSequencia [%d] <> "
-                             "SequenciaRealIni [%d]]",
-                             p, seqRealIni));
+        setErro(
+            fmt::sprintf("GerarInconformidade FALHA SEQ - [SetorRealizado.ProximaSequencia [%d] <> "
+                         "SequenciaRealIni [%d]]",
+                         p, seqRealIni));
         GerarInconformidade(sr, pacman, lista, seqInicio, seqFim, seqRealIni, cumpridos, intervalo, inicio, fim);
       } else if (cumpridos != intervalo) {
         Registrar(stDebug, fmt::sprintf("[SEQ OK - Cumpridos(%d) <> Intervalo(%d)] Não cumpriu pacman no trecho ->  "
                                         "ProximaSequencia(%d) ListaSequencias(%s)",
                                         cumpridos, intervalo, p - 1, listaTexto));
         Erro = "Filtrar Seq. Cump<>Inter => " + listaTexto;
-        setErro(fmt::sprintf("GerarInconformidade SEQ OK - [SetorRealizado.ProximaSequencia [%d] <> SequenciaRealIni "
-                             "[%d]]",
-                             p, seqRealIni));
+        setErro(
+            fmt::sprintf("GerarInconformidade SEQ OK - [SetorRealizado.ProximaSequencia [%d] <> SequenciaRealIni "
+                         "[%d]]",
+                         p, seqRealIni));
         GerarInconformidade(sr, pacman, sequencias, seqInicio, seqFim, seqRealIni, cumpridos, intervalo, inicio, fim);
       }
       Erro = "Setar próxima sequencia";
@@ -264,7 +266,8 @@ void TProcessarSetores::GerarInconformidade(TSetorRealizado& sr, std::vector<TLi
     const auto* a = ponto(seqInicio);
     Erro = "Filtrar SequenciaFim - SetarPacmanReal";
     const auto* b = ponto(seqFim);
-    periodico.Observacao = fmt::format("Entre os pacmans {} - ({}) e {} - ({}).", seqRota(a), rua(a), seqRota(b), rua(b));
+    periodico.Observacao =
+        fmt::format("Entre os pacmans {} - ({}) e {} - ({}).", seqRota(a), rua(a), seqRota(b), rua(b));
     setErro(fmt::format("Periodico.Observacao - Total não cumpridos: {}", intervalo - cumpridos));
     setErro(fmt::sprintf("Não cumpriu (%d) pacman entre (%d) e (%d) - Sequência real", intervalo - cumpridos,
                          seqRota(a), seqRota(b)));
@@ -272,8 +275,9 @@ void TProcessarSetores::GerarInconformidade(TSetorRealizado& sr, std::vector<TLi
     setErro("Intervalo = Cumpridos");
     const auto* a = ponto(p);
     const auto* b = ponto(seqRealIni);
-    periodico.Observacao = fmt::format("Esperava o pacman {} - ({}) e cumpriu o {} - ({}), houve inversão de sequência.",
-                                       seqRota(a), rua(a), seqRota(b), rua(b));
+    periodico.Observacao =
+        fmt::format("Esperava o pacman {} - ({}) e cumpriu o {} - ({}), houve inversão de sequência.", seqRota(a),
+                    rua(a), seqRota(b), rua(b));
     Registrar(stDebug, fmt::sprintf("Esperava o pacman (%d) e cumpriu o (%d), houve inversão de sequência.", seqRota(a),
                                     seqRota(b)));
   }

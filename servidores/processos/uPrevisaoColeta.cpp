@@ -73,7 +73,8 @@ void TProcessarSetores::IniciaPrevisao(TSetorRealizado& sr) {
     q.Executar();
     sr.CodigoPrevisao = q.Proximo() ? q.Campo("CODIGO").AsInteger() : 0;
     q.Fechar();
-    if (sr.CodigoPrevisao > 0) Registrar(stDebug, fmt::sprintf("IniciaPrevisao - CodigoPrevisao = %d", sr.CodigoPrevisao));
+    if (sr.CodigoPrevisao > 0)
+      Registrar(stDebug, fmt::sprintf("IniciaPrevisao - CodigoPrevisao = %d", sr.CodigoPrevisao));
   };
   try {
     Registrar(stDebug, "IniciaPrevisao - Criar novo");
@@ -137,7 +138,9 @@ void TProcessarSetores::IniciaPrevisao(TSetorRealizado& sr) {
       Erro = "Verificando histórico de tempo";
       const double mediaTempo = MediaSemExtremos(
           lista, k, [](const THistorico& h) { return h.FimColeta - h.InicioColeta; },
-          [&](double v) { Registrar(stDebug, "Histórico Deletado Tempo(" + plataforma::FormatarDataHora("hh:nn:ss", v) + ")"); });
+          [&](double v) {
+            Registrar(stDebug, "Histórico Deletado Tempo(" + plataforma::FormatarDataHora("hh:nn:ss", v) + ")");
+          });
       Registrar(stDebug, "Média de Tempo (" + plataforma::FormatarDataHora("hh:nn:ss", mediaTempo) + ")");
       Erro = "Adicionar Parciais Previstas";
       const double quarto = mediaTempo / 4.0;
@@ -177,7 +180,8 @@ void TProcessarSetores::IniciaPrevisao(TSetorRealizado& sr) {
       for (auto& v : m) v = std::max(v, 500.0);
       const double s = m[0] + m[1] + m[2] + m[3];
       if (s < total) {
-        Registrar(stDebug, fmt::sprintf("Compensando Rota Prevista Calc(%f) Planejado(%f) Dif(%f)", s, total, total - s));
+        Registrar(stDebug,
+                  fmt::sprintf("Compensando Rota Prevista Calc(%f) Planejado(%f) Dif(%f)", s, total, total - s));
         for (auto& v : m) v += v / s * (total - s);
       }
       sr.DistanciaTotalPrevista = 0;
@@ -416,8 +420,8 @@ void TProcessarSetores::VerificarPrevisao(TSetorRealizado& sr) {
   }
 }
 
-bool TProcessarSetores::VerificarAtraso(TSetorRealizado& sr, int n, TDateTime inicio, TDateTime fim,
-                                        TDateTime duracao, double distanciaPrevista, double distanciaExecutada) {
+bool TProcessarSetores::VerificarAtraso(TSetorRealizado& sr, int n, TDateTime inicio, TDateTime fim, TDateTime duracao,
+                                        double distanciaPrevista, double distanciaExecutada) {
   bool atrasada = false;
   std::string passo;
   TProcessar::Log().InicioProcedimento(fmt::sprintf("Verificar Atraso Setor(%s) Parcial(%d)", sr.Descricao, n), false,

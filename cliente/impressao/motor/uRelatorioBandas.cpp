@@ -54,7 +54,7 @@ struct Elemento {
   QColor cor = Qt::black, fundo;
   double espessura = 0.2;
   QImage imagem;
-  QString grafico;  // "pizza" | "barras"
+  QString grafico;                                  // "pizza" | "barras"
   std::vector<std::pair<QString, QColor>> legenda;  // a chart's series names and colours
   std::shared_ptr<SubRelatorio> sub;
   std::map<QString, QString> eventos;

@@ -162,8 +162,8 @@ void TFrmRelacionarAreaCorrecao::Informar(const std::string& texto) { Mensagem(Q
 
 void TFrmRelacionarAreaCorrecao::Filtrar() {
   const std::string filtro = "TIPO_MAPA = " + tabelas::Citar(TipoMapa());
-  for (auto* t : {&qryAreas, &qryAreasDisponiveis, &qryCorrecoes, &qryCorrecoesDisponiveis,
-                  &qryRelacionarCorrecao_Area}) {
+  for (auto* t :
+       {&qryAreas, &qryAreasDisponiveis, &qryCorrecoes, &qryCorrecoesDisponiveis, &qryRelacionarCorrecao_Area}) {
     t->DefinirFiltro(filtro);
     t->DefinirFiltrado(true);
   }
@@ -240,8 +240,9 @@ void TFrmRelacionarAreaCorrecao::btnExcluirAreaClick() {
       case TExclusao::Excluida: Mensagem("Área Excluída Com Sucesso!", this); break;
       case TExclusao::Falhou: Mensagem("Problemas ao Excluir Área. Verifique!", this); break;
       case TExclusao::Relacionada:
-        Mensagem(QString("Não é possível efetuar a exclusão!") + "\r" + "A área selecionada está relacionada! Verifique!",
-                 this);
+        Mensagem(
+            QString("Não é possível efetuar a exclusão!") + "\r" + "A área selecionada está relacionada! Verifique!",
+            this);
         break;
     }
   });

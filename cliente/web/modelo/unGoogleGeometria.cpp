@@ -94,7 +94,8 @@ int Azimute(const GLatLng& de, const GLatLng& para) {
   const long double rad = kPi / 180;
   const long double fP = de.Latitude * rad, fQ = para.Latitude * rad;
   const long double dl = (para.Longitude - de.Longitude) * rad;
-  long double t = std::atan2(std::sin(dl) * std::cos(fQ), std::cos(fP) * std::sin(fQ) - std::sin(fP) * std::cos(fQ) * std::cos(dl));
+  long double t =
+      std::atan2(std::sin(dl) * std::cos(fQ), std::cos(fP) * std::sin(fQ) - std::sin(fP) * std::cos(fQ) * std::cos(dl));
   if (t < 0) t += 2 * kPi;
   return static_cast<int>(std::nearbyint(t * 180 / kPi));
 }
@@ -243,12 +244,14 @@ long double M(const GLatLng& p) { return std::cos(p.Latitude * kPi / 10800) * p.
 void GCalibrador::Calcular(const GArrayLatLng& pontos) {
   const GLatLng &A = pontos.Items.at(0), &D = pontos.Items.at(1), &B = pontos.Items.at(2), &E = pontos.Items.at(3),
                 &C = pontos.Items.at(4), &F = pontos.Items.at(5);
-  const TVetor s{static_cast<long double>(A.Longitude) - B.Longitude, static_cast<long double>(B.Latitude) - A.Latitude};
+  const TVetor s{static_cast<long double>(A.Longitude) - B.Longitude,
+                 static_cast<long double>(B.Latitude) - A.Latitude};
   const long double t1 = Angulo(s);
   COS_BA = std::cos(t1);
   SEN_BA = std::sin(t1);
   const TVetor s1 = Girar(t1, s);
-  const TVetor t = {static_cast<long double>(C.Longitude) - B.Longitude, static_cast<long double>(B.Latitude) - C.Latitude};
+  const TVetor t = {static_cast<long double>(C.Longitude) - B.Longitude,
+                    static_cast<long double>(B.Latitude) - C.Latitude};
   const TVetor t1v = Girar(t1, t);
   const long double mD = M(D), mE = M(E), mF = M(F);
   const TVetor g{mD - mE, static_cast<long double>(E.Latitude) - D.Latitude};

@@ -216,8 +216,7 @@ private:
     });
   }
 
-  QPushButton* BotaoComando(QWidget* pai, QLayout* l, const char* texto, const char* nome,
-                            std::function<void()> acao) {
+  QPushButton* BotaoComando(QWidget* pai, QLayout* l, const char* texto, const char* nome, std::function<void()> acao) {
     auto* b = Nomear(new QPushButton(texto, pai), nome);
     l->addWidget(b);
     QObject::connect(b, &QPushButton::clicked, this, [this, acao] {
@@ -261,9 +260,8 @@ private:
       }
       Pendencia("", "k" + bytes);
     });
-    BotaoComando(pgComandos_, grade, "Receber Regiao", "btnReceberRegiao", [this] {
-      Pendencia("TRG", "TRG\n" + S(edtRegiao_->text()) + "\r" + S(edtOffset_->text()));
-    });
+    BotaoComando(pgComandos_, grade, "Receber Regiao", "btnReceberRegiao",
+                 [this] { Pendencia("TRG", "TRG\n" + S(edtRegiao_->text()) + "\r" + S(edtOffset_->text())); });
     BotaoComando(pgComandos_, grade, "Escrever Hexa", "btnEscreverHexa", [this] {
       bool ok = false;
       const int regiao = edtRegiao_->text().trimmed().toInt(&ok);
@@ -415,11 +413,12 @@ private:
     if (v.tipo == TValidacao::Erro) {
       pj::Informar(this, "Atenção", Q(v.texto), QMessageBox::Critical);
     } else if (v.tipo == TValidacao::Aviso) {
-      pj::Perguntar(this, "Atenção", Q(v.texto), QMessageBox::Yes | QMessageBox::No,
-                    [seguir](QMessageBox::StandardButton b) {
-                      if (b == QMessageBox::Yes) seguir();
-                    },
-                    QMessageBox::Warning);
+      pj::Perguntar(
+          this, "Atenção", Q(v.texto), QMessageBox::Yes | QMessageBox::No,
+          [seguir](QMessageBox::StandardButton b) {
+            if (b == QMessageBox::Yes) seguir();
+          },
+          QMessageBox::Warning);
     } else {
       seguir();
     }
@@ -493,7 +492,8 @@ private:
     std::vector<std::string> lista = l ? l->Todos() : std::vector<std::string>{};
     std::sort(lista.begin(), lista.end());
     const size_t n = lista.size();
-    pnlDispositivos_->setText(Q(fmt::format("{:03d} dispositivo{} conectado{}", n, n > 1 ? "s" : "", n > 1 ? "s" : "")));
+    pnlDispositivos_->setText(
+        Q(fmt::format("{:03d} dispositivo{} conectado{}", n, n > 1 ? "s" : "", n > 1 ? "s" : "")));
     pnlThreads_->setText(Q(fmt::format("{:02d} Thr. Ativas", l ? l->getTotalThreadsAtivas() : 0)));
     // The chosen serial stays chosen (typed ones too).
     if (lista != serials_) {

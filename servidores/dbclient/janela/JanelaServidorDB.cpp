@@ -52,7 +52,8 @@ std::string TextoSessao(const remoto::Sessao& s, const char* nome) {
   const auto v = s.Valor(nome);
   if (v.SemValor()) return {};
   double n = 0;
-  if (v.ComoNumero(n) && n == static_cast<double>(static_cast<long long>(n))) return std::to_string(static_cast<long long>(n));
+  if (v.ComoNumero(n) && n == static_cast<double>(static_cast<long long>(n)))
+    return std::to_string(static_cast<long long>(n));
   return v.Texto();
 }
 
@@ -270,19 +271,20 @@ private:
       }
     });
     QObject::connect(recriar, &QPushButton::clicked, this, [this] {
-      pj::Perguntar(this, "Atenção",
-                    "Está ação irá descartar a thread de Comandos e criar uma nova\rDeseja realmente criar nova thread de "
-                    "envio para o DBD?",
-                    QMessageBox::Yes | QMessageBox::No,
-                    [this](QMessageBox::StandardButton b) {
-                      if (b != QMessageBox::Yes) return;
-                      try {
-                        dm_.RecriarThreadComandos();
-                      } catch (const std::exception&) {
-                        dm_.Log().Adicionar("ERRO AO RECRIAR SERVIÇO", true, {}, stError);
-                      }
-                    },
-                    QMessageBox::Warning);
+      pj::Perguntar(
+          this, "Atenção",
+          "Está ação irá descartar a thread de Comandos e criar uma nova\rDeseja realmente criar nova thread de "
+          "envio para o DBD?",
+          QMessageBox::Yes | QMessageBox::No,
+          [this](QMessageBox::StandardButton b) {
+            if (b != QMessageBox::Yes) return;
+            try {
+              dm_.RecriarThreadComandos();
+            } catch (const std::exception&) {
+              dm_.Log().Adicionar("ERRO AO RECRIAR SERVIÇO", true, {}, stError);
+            }
+          },
+          QMessageBox::Warning);
     });
     // The other test buttons of the original act on fixed test records; only the development
     // setting would show them, and they take no part here.
@@ -342,8 +344,7 @@ private:
     grdComandos_->clear();
     for (auto& e : entradas) {
       auto* it = new QTreeWidgetItem(
-          grdComandos_, {Q(e.Codigo), Q(e.Descricao), Q(e.NumeroSerie),
-                         Q(DiaHora(e.TimeOut)), Q(e.Status)});
+          grdComandos_, {Q(e.Codigo), Q(e.Descricao), Q(e.NumeroSerie), Q(DiaHora(e.TimeOut)), Q(e.Status)});
       it->setCheckState(0, Qt::Unchecked);
     }
     pnl3_->setText(Q(fmt::format("{} Comandos na Lista", entradas.size())));
@@ -432,9 +433,9 @@ private:
       plataforma::config::ArquivoIni ini(ctx_.ArquivoDat());
       const TLogLevel nivel = rgLog_[0]->isChecked() ? stError : rgLog_[1]->isChecked() ? stDebug : stWarning;
       ini.GravarTexto("Log", "Level", NomeLogLevel(nivel));
-      for (TNorvaleLogger* l : {&dm_.Log(), &dm_.LogLogin(), &dm_.LogComandos(), &dm_.LogSetores(), &dm_.LogAlarmes(),
-                                &dm_.LogStatus(), &dm_.LogPeriodico(), &dm_.logRoterizacao(), &dm_.logEnvioMacro(),
-                                &dm_.logMapLink()})
+      for (TNorvaleLogger* l :
+           {&dm_.Log(), &dm_.LogLogin(), &dm_.LogComandos(), &dm_.LogSetores(), &dm_.LogAlarmes(), &dm_.LogStatus(),
+            &dm_.LogPeriodico(), &dm_.logRoterizacao(), &dm_.logEnvioMacro(), &dm_.logMapLink()})
         l->SetLogLevel(nivel);
       ini.GravarInteiro("Sessao", "Duracao", spSessao_->value());
       ini.GravarTexto("DeltaTimeOutComando", "TimeOut", S(edtTimeOutComando_->text()));

@@ -252,11 +252,12 @@ std::string TServidorRelatorio::AtualizarRD(TDateTime DataIni, const std::string
     auto& t = Transacao();
     // Only the table and column of a live report-field parameter of the company, present in the database.
     {
-      bd::TComando q(t,
-                     "SELECT COUNT(*) FROM OPERACOESMACROS_PARAMETROS P JOIN EMPRESAS_ALIASTABELAS A ON A.CODIGO = P.TABELA "
-                     "JOIN RDB$RELATION_FIELDS RF ON TRIM(RF.RDB$RELATION_NAME) = UPPER(A.TABELA) AND TRIM(RF.RDB$FIELD_NAME) = "
-                     "UPPER(P.CAMPOTABELA) WHERE P.CAMPO_RD = 'T' AND COALESCE(P.APAGADO, 'F') = 'F' AND UPPER(A.TABELA) = :T "
-                     "AND UPPER(P.CAMPOTABELA) = :C AND A.CODIGO_EMPRESA = :E");
+      bd::TComando q(
+          t,
+          "SELECT COUNT(*) FROM OPERACOESMACROS_PARAMETROS P JOIN EMPRESAS_ALIASTABELAS A ON A.CODIGO = P.TABELA "
+          "JOIN RDB$RELATION_FIELDS RF ON TRIM(RF.RDB$RELATION_NAME) = UPPER(A.TABELA) AND TRIM(RF.RDB$FIELD_NAME) = "
+          "UPPER(P.CAMPOTABELA) WHERE P.CAMPO_RD = 'T' AND COALESCE(P.APAGADO, 'F') = 'F' AND UPPER(A.TABELA) = :T "
+          "AND UPPER(P.CAMPOTABELA) = :C AND A.CODIGO_EMPRESA = :E");
       q.SetString("T", tabela);
       q.SetString("C", campo);
       q.SetInt64("E", Empresa());
@@ -294,13 +295,16 @@ std::string TServidorRelatorio::AtualizarRD(TDateTime DataIni, const std::string
 }
 
 std::vector<TServidorRelatorio::TValorParametro> TServidorRelatorio::ValoresParametro(
-    const std::string& tabelaConfigurada, const std::string& campoConfigurado, const std::string& tipo, int32_t codigoParametro,
-    const std::string& controle, int32_t veiculo, int32_t dispositivo, TDateTime momento, bool momentoExato) {
+    const std::string& tabelaConfigurada, const std::string& campoConfigurado, const std::string& tipo,
+    int32_t codigoParametro, const std::string& controle, int32_t veiculo, int32_t dispositivo, TDateTime momento,
+    bool momentoExato) {
   const std::string tabela = Maiusculas(tabelaConfigurada), campo = Maiusculas(campoConfigurado);
   if (!IdentificadorSimples(tabela) || !TabelaDoBanco(tabela))
-    throw EDatabaseError(fmt::format("table \"{}\" of parameter {} is not a table of the database", tabelaConfigurada, codigoParametro));
+    throw EDatabaseError(
+        fmt::format("table \"{}\" of parameter {} is not a table of the database", tabelaConfigurada, codigoParametro));
   if (!IdentificadorSimples(campo))
-    throw EDatabaseError(fmt::format("column \"{}\" of parameter {} is not a plain name", campoConfigurado, codigoParametro));
+    throw EDatabaseError(
+        fmt::format("column \"{}\" of parameter {} is not a plain name", campoConfigurado, codigoParametro));
   const std::string sql = fmt::format(
       "SELECT MF.\"{}\" AS VALOR_CAMPO, MFU.DATAHORA AS MFU_DATAHORA FROM \"{}\" MF JOIN MCR_FUNCOES MFU ON MF.CODIGOFUNCAO = "
       "MFU.CODIGO JOIN VEICULOS V ON V.CODIGO = MFU.CODIGOVEICULO WHERE MFU.CHAVE_ESTRANGEIRA = :CONTROLE AND "

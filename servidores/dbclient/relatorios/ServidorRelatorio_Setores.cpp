@@ -38,7 +38,8 @@ TDateTime TServidorRelatorio::UltimaPosicao(int32_t veiculo) {
   return r;
 }
 
-void TServidorRelatorio::LerRastreamento(int32_t veiculo, TDateTime inicio, TDateTime fim, sdb::RastreamentoPontosObjeto& pontos) {
+void TServidorRelatorio::LerRastreamento(int32_t veiculo, TDateTime inicio, TDateTime fim,
+                                         sdb::RastreamentoPontosObjeto& pontos) {
   auto q = Dataset("Pacman.Rastreamento");
   q.Param("CODIGOVEICULO", veiculo).Param("DATAHORA_INI", inicio).Param("DATAHORA_FIM", fim);
   q.Abrir();
@@ -59,13 +60,14 @@ void TServidorRelatorio::LerRastreamento(int32_t veiculo, TDateTime inicio, TDat
   }
 }
 
-std::unique_ptr<sdb::ListaRastreamentoVeiculo> TServidorRelatorio::GetRastreamentoEmColeta(int32_t CodigoSetor, TDateTime Data) {
+std::unique_ptr<sdb::ListaRastreamentoVeiculo> TServidorRelatorio::GetRastreamentoEmColeta(int32_t CodigoSetor,
+                                                                                           TDateTime Data) {
   InicioOperacao = std::chrono::steady_clock::now();
   ExigirSessao();
   auto& log = fDM.Log();
   ProcedimentoLog proc(log, "GetRastreamentoEmColeta");
-  log.Adicionar(fmt::format("Setor({}) Data({})", CodigoSetor, plataforma::FormatarDataHora("dd/mm/yyyy", Data)), true, {},
-                stDebug);
+  log.Adicionar(fmt::format("Setor({}) Data({})", CodigoSetor, plataforma::FormatarDataHora("dd/mm/yyyy", Data)), true,
+                {}, stDebug);
   std::unique_ptr<sdb::ListaRastreamentoVeiculo> r;
   try {
     auto coleta = Dataset("Setores.VerificarColeta");
@@ -103,7 +105,8 @@ std::unique_ptr<sdb::ListaRastreamentoVeiculo> TServidorRelatorio::GetRastreamen
     }
     log.Adicionar(fmt::format("Este setor foi executado em {} viagens", linhas.size()), true, {}, stDebug);
     fConexao.Commit();
-    LogTempo(fmt::format("TServidorRelatorio.GetRastreamentoEmColeta CodigoSetor({}) Data({})", CodigoSetor, TextoDataHoraLog(Data)));
+    LogTempo(fmt::format("TServidorRelatorio.GetRastreamentoEmColeta CodigoSetor({}) Data({})", CodigoSetor,
+                         TextoDataHoraLog(Data)));
   } catch (const std::exception& e) {
     log.AdicionarErroCritico(&e, "VerificarCumprimentoSetor -> ", false);
     fConexao.Falhou(e);
@@ -111,13 +114,14 @@ std::unique_ptr<sdb::ListaRastreamentoVeiculo> TServidorRelatorio::GetRastreamen
   return r;
 }
 
-std::unique_ptr<sdb::ListaRastreamentoCompleto> TServidorRelatorio::GetRastreamentoCompleto(int32_t CodigoSetor, TDateTime Data) {
+std::unique_ptr<sdb::ListaRastreamentoCompleto> TServidorRelatorio::GetRastreamentoCompleto(int32_t CodigoSetor,
+                                                                                            TDateTime Data) {
   InicioOperacao = std::chrono::steady_clock::now();
   ExigirSessao();
   auto& log = fDM.Log();
   ProcedimentoLog proc(log, "GetRastreamentoCompleto");
-  log.Adicionar(fmt::format("Setor -> {} Data -> {}", CodigoSetor, plataforma::FormatarDataHora("dd/mm/yyyy", Data)), true, {},
-                stDebug);
+  log.Adicionar(fmt::format("Setor -> {} Data -> {}", CodigoSetor, plataforma::FormatarDataHora("dd/mm/yyyy", Data)),
+                true, {}, stDebug);
   std::string passo = "Abrindo qryVerificaRealizado";
   std::unique_ptr<sdb::ListaRastreamentoCompleto> r;
   try {
@@ -169,7 +173,8 @@ std::unique_ptr<sdb::ListaRastreamentoCompleto> TServidorRelatorio::GetRastreame
       }
     }
     log.Adicionar(fmt::format("Este setor foi executado em {} viagens", linhas.size()), true, {}, stDebug);
-    LogTempo(fmt::format("TServidorRelatorio.GetRastreamentoCompleto CodigoSetor({}) Data({})", CodigoSetor, TextoDataHoraLog(Data)));
+    LogTempo(fmt::format("TServidorRelatorio.GetRastreamentoCompleto CodigoSetor({}) Data({})", CodigoSetor,
+                         TextoDataHoraLog(Data)));
     fConexao.Desfazer();
   } catch (const std::exception& e) {
     log.AdicionarErroCritico(&e, "GetRastreamentoCompleto -> " + passo, false);

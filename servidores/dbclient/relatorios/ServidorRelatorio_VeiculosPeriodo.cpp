@@ -159,7 +159,11 @@ public:
                   const std::vector<TLugar>& referencias, sdb::ListaRelReferencias& refs,
                   std::function<TDatasetRelatorio&(std::string_view)> dataset,
                   std::map<std::string, std::vector<TRegiao>>& regioesLidas)
-      : fV(v), fClientes(clientes), fReferencias(referencias), fRefs(refs), fDataset(std::move(dataset)),
+      : fV(v),
+        fClientes(clientes),
+        fReferencias(referencias),
+        fRefs(refs),
+        fDataset(std::move(dataset)),
         fRegioesLidas(regioesLidas) {
     fOperacao = v.TVeiculosPeriodo::CodigoOperacao;
     fItinerario = v.TipoCliente == "I" && v.GetRegioes().GetCount() > 0;
@@ -243,7 +247,8 @@ public:
         r.Referencia = q.Campo("DESCRICAO").AsString();
         r.Posicao = q.Campo("POSICAO").AsInteger();
         r.Tipo = q.Campo("TIPO").AsString();
-        r.Regiao = q.Campo("APELIDOREGIAO").IsNull() ? q.Campo("REGIAO").AsString() : q.Campo("APELIDOREGIAO").AsString();
+        r.Regiao =
+            q.Campo("APELIDOREGIAO").IsNull() ? q.Campo("REGIAO").AsString() : q.Campo("APELIDOREGIAO").AsString();
         auto& i = r.GetInfoReferencia();
         i.Endereco = q.Campo("ENDERECO").AsString();
         i.Numero = q.Campo("NUMERO").AsInteger();
@@ -313,7 +318,8 @@ private:
   // The stops of a point in the operation's itineraries of the vehicle's first day.
   std::vector<TRegiao> Paradas(int32_t codigo, const std::string& tipo) {
     const bool cliente = tipo == "C";
-    const char* nome = cliente ? "VisitasVeiculos.IdentificarItinerarioCliente" : "VisitasVeiculos.IdentificarItinerarioReferencia";
+    const char* nome =
+        cliente ? "VisitasVeiculos.IdentificarItinerarioCliente" : "VisitasVeiculos.IdentificarItinerarioReferencia";
     const double dia = std::floor(fV.DataHoraInicial);
     const std::string chave = fmt::format("{}|{}|{}|{}", nome, fOperacao, codigo, dia);
     if (auto it = fRegioesLidas.find(chave); it != fRegioesLidas.end()) return it->second;
@@ -381,8 +387,8 @@ private:
     if (fItinerario) {
       if (atual >= 0 && static_cast<size_t>(atual) < paradas.size()) g = &paradas[static_cast<size_t>(atual)];
     } else if (tipo == "C" && (fV.TipoCliente == "A" || fV.TipoCliente == "R")) {
-      const char* nome =
-          fV.TipoCliente == "A" ? "VisitasVeiculos.IdentificarAreaCliente" : "VisitasVeiculos.IdentificarRoteiroCliente";
+      const char* nome = fV.TipoCliente == "A" ? "VisitasVeiculos.IdentificarAreaCliente"
+                                               : "VisitasVeiculos.IdentificarRoteiroCliente";
       const std::string chave = fmt::format("{}|{}|{}", nome, fOperacao, l.Codigo);
       if (auto it = fRegioesLidas.find(chave); it != fRegioesLidas.end()) {
         regioes = it->second;
@@ -442,14 +448,16 @@ std::unique_ptr<sdb::ListaRelatorioReferencias> TServidorRelatorio::MontarRelato
       while (q.Proximo()) {
         std::array<std::string, 9> p;
         p[0] = q.Campo("CODIGOPERIODO").IsNull() ? "" : std::to_string(q.Campo("CODIGOPERIODO").AsInteger());
-        p[1] = q.Campo("CODIGOPERIODOVISITA").IsNull() ? "" : std::to_string(q.Campo("CODIGOPERIODOVISITA").AsInteger());
+        p[1] =
+            q.Campo("CODIGOPERIODOVISITA").IsNull() ? "" : std::to_string(q.Campo("CODIGOPERIODOVISITA").AsInteger());
         for (int d = 0; d < 7; ++d) p[static_cast<size_t>(d + 2)] = q.Campo(kDias[d]).AsString();
         periodos.push_back(std::move(p));
       }
     }
     // The operation's places stay from one vehicle to the next while the operation is the same.
     std::map<std::string, std::vector<TRegiao>> regioesLidas;
-    plataforma::bd::TComando dono(Transacao(), "SELECT COUNT(*) FROM VEICULOS WHERE CODIGO = :V AND CODIGOEMPRESA = :E");
+    plataforma::bd::TComando dono(Transacao(),
+                                  "SELECT COUNT(*) FROM VEICULOS WHERE CODIGO = :V AND CODIGOEMPRESA = :E");
     bool carregado = false;
     int32_t operacaoAnterior = 0;
     std::vector<TLugar> clientes, referencias;
@@ -466,15 +474,18 @@ std::unique_ptr<sdb::ListaRelatorioReferencias> TServidorRelatorio::MontarRelato
       dono.SetInt64("E", Empresa());
       dono.Executar();
       if (!(dono.Proximo() && dono.Campo(0u).AsInt64() > 0)) {
-        fDM.Log().Adicionar(fmt::format("TServidorRelatorio.MontarRelatorioVeiculosPeriodo CodigoVeiculo({}) fora da empresa {}",
-                                        v->CodigoVeiculo, Empresa()),
-                            false, {}, stError);
+        fDM.Log().Adicionar(
+            fmt::format("TServidorRelatorio.MontarRelatorioVeiculosPeriodo CodigoVeiculo({}) fora da empresa {}",
+                        v->CodigoVeiculo, Empresa()),
+            false, {}, stError);
         continue;
       }
       const int32_t operacao = v->TVeiculosPeriodo::CodigoOperacao;
       {
         auto& q = dataset("VisitasVeiculos.EscalasVeiculoPeriodo");
-        q.Param("CODIGOVEICULO", v->CodigoVeiculo).Param("DATAHORA_INI", v->DataHoraInicial).Param("DATAHORA_FIM", v->DataHoraFinal);
+        q.Param("CODIGOVEICULO", v->CodigoVeiculo)
+            .Param("DATAHORA_INI", v->DataHoraInicial)
+            .Param("DATAHORA_FIM", v->DataHoraFinal);
         q.Abrir();
         auto& escalas = rel.GetListaEscalas();
         while (q.Proximo()) {

@@ -11,7 +11,8 @@ namespace dbclient {
 
 namespace sdb = ServidorDataBase_Intf;
 
-void TServidorRelatorio::MontarEscalas(int32_t veiculo, TDateTime inicio, TDateTime fim, sdb::ListaRelEscalas& escalas) {
+void TServidorRelatorio::MontarEscalas(int32_t veiculo, TDateTime inicio, TDateTime fim,
+                                       sdb::ListaRelEscalas& escalas) {
   auto q = Dataset("VisitasVeiculos.EscalasVeiculoPeriodo");
   q.Param("CODIGOVEICULO", veiculo).Param("DATAHORA_INI", inicio).Param("DATAHORA_FIM", fim);
   q.Abrir();

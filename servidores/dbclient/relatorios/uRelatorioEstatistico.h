@@ -40,8 +40,7 @@ struct TFaixaDef {
 };
 // The k-th definition takes the vehicle's k-th row, else the group's k-th row, else the default;
 // a list shorter than k reads its last row again.
-std::vector<TFaixaDef> MontarDefinicoes(const std::vector<TFaixaDef>& veiculo,
-                                        const std::vector<TFaixaDef>& grupo,
+std::vector<TFaixaDef> MontarDefinicoes(const std::vector<TFaixaDef>& veiculo, const std::vector<TFaixaDef>& grupo,
                                         const std::vector<TFaixaDef>& padroes);
 const std::vector<TFaixaDef>& PadraoHorarios();
 const std::vector<TFaixaDef>& PadraoGiro();
@@ -71,7 +70,7 @@ public:
   explicit TMotorEstatistico(TServidorRelatorio& servico);
   ~TMotorEstatistico();
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> Executar(const std::vector<TEntradaEstatistico>& entradas,
-                                                                      bool estatisticoParcial);
+                                                                     bool estatisticoParcial);
   // The partial engine: each entry with its driver-stint code.
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> ExecutarParcial(
       const std::vector<std::pair<TEntradaEstatistico, int32_t>>& entradas);
@@ -86,11 +85,13 @@ private:
       const std::function<void(size_t, ServidorDataBase_Intf::TEstatistico&)>& processar);
   void ProcessarEntrada(const TEntradaEstatistico& e, ServidorDataBase_Intf::TEstatistico& item);
   // The stint of a driver: its kept records, each less the one before it.
-  void ProcessarParcial(const TEntradaEstatistico& e, int32_t estatisticoMotorista, ServidorDataBase_Intf::TEstatistico& item);
+  void ProcessarParcial(const TEntradaEstatistico& e, int32_t estatisticoMotorista,
+                        ServidorDataBase_Intf::TEstatistico& item);
   // The detail from the entry's records, events and band sums.
   void MontarDetalhe(const TEntradaEstatistico& e, ServidorDataBase_Intf::TEstatistico& item,
                      const std::vector<TRegistroEstatistico>& regs, double distancia, double hodometro,
-                     const std::vector<TLinhaEventoEstatistico>& eventos, const std::vector<std::optional<int64_t>>& giro,
+                     const std::vector<TLinhaEventoEstatistico>& eventos,
+                     const std::vector<std::optional<int64_t>>& giro,
                      const std::vector<std::optional<int64_t>>& velocidade);
   std::vector<estatistico::TFaixaDef> LerDefinicoes(const char* nome, int32_t veiculo);
   // Each statement is prepared once for the call and opened again for every entry.

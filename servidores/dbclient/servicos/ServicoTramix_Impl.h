@@ -34,8 +34,8 @@ struct TOpcoesChamadaServidor {
 TOpcoesChamadaServidor LerOpcoesChamadaServidor(TdmPrincipal& dm, const char* secao);
 
 struct TOpcoesSoapTramix {
-  std::string Endereco = "127.0.0.1";  // [ServidorTramix] Endereco: the address bound
-  uint16_t Porta = 11199;              // [ServidorTramix] Porta
+  std::string Endereco = "127.0.0.1";             // [ServidorTramix] Endereco: the address bound
+  uint16_t Porta = 11199;                         // [ServidorTramix] Porta
   std::vector<std::string> Origens{"127.0.0.1"};  // [ServidorTramix] Origens (commas): peers served
   // [ServidorTramix] Usuario and SenhaHash (pbkdf2_sha256$...): HTTP Basic credentials, required
   // when Usuario is set.
@@ -54,7 +54,8 @@ public:
 
   // The queued form of a bus command: Parametros from ParametrosList (each entry followed by a
   // carriage return), only the time of day of DataHoraTimeOut.
-  static std::unique_ptr<TipoGeoReferenciamento_Intf::TComandoDispositivo> Converter(const ServidorDataBase_Intf::TComandoDispositivoBus& b);
+  static std::unique_ptr<TipoGeoReferenciamento_Intf::TComandoDispositivo> Converter(
+      const ServidorDataBase_Intf::TComandoDispositivoBus& b);
 
 private:
   // A code that names a command row of another device, or one that is no longer pending, would let

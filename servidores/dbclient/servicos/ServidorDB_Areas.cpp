@@ -43,7 +43,8 @@ std::unique_ptr<sdb::ListaGoogle> TServidorDB::GetGoogle() {
   return r;
 }
 
-int32_t TServidorDB::InserirArea(const sdb::TGoogle_Areas* Area, const sdb::Google_ListaAreas_Coordenadas* Coordenadas) {
+int32_t TServidorDB::InserirArea(const sdb::TGoogle_Areas* Area,
+                                 const sdb::Google_ListaAreas_Coordenadas* Coordenadas) {
   int32_t chave = 0;
   EscreverAreas("InserirArea", [&](plataforma::bd::TTransacao& t) {
     const auto k = t.Banco().ProximoValorGerador(t, "GEN_GOOGLE_AREAS");
@@ -140,8 +141,7 @@ TDateTime TServidorDB::TempoMedioPermanencia(int32_t Codigo, const std::string& 
   ExigirSessao();
   TConexaoServico c(fDM);
   try {
-    TComando q(c.Transacao(),
-               Tipo == "C" ? sqc::TempoPermanenciaMedioCliente : sqc::TempoPermanenciaMedioReferencia);
+    TComando q(c.Transacao(), Tipo == "C" ? sqc::TempoPermanenciaMedioCliente : sqc::TempoPermanenciaMedioReferencia);
     q.SetInteger("CODIGO", Codigo);
     q.Executar();
     // The mean of every stored stay (not the first one divided by their count).

@@ -85,7 +85,7 @@ std::unique_ptr<sdb::EntidadesPlano> TServidorDB::ListaEntidadesOperacao(int32_t
 }
 
 std::unique_ptr<sdb::ListaPlanoViagemPCOperacao> TServidorDB::PontosOperacao(const char* nome, const char* sql,
-                                                                            bool clientes, int32_t CodigoOperacao) {
+                                                                             bool clientes, int32_t CodigoOperacao) {
   ExigirSessao();
   auto r = std::make_unique<sdb::ListaPlanoViagemPCOperacao>();
   TConexaoServico c(fDM);

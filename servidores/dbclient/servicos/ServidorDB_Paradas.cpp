@@ -70,16 +70,20 @@ TResultadoParadas ClassificarParadas(const std::vector<TParada>& paradas, const 
   TResultadoParadas r;
   if (semPlanos) {
     for (const auto& s : paradas) {
-      if (s.Tipo == "D") Adicionar(r.Desconhecidas, Desconhecida(s));
-      else Adicionar(r.VisitadosNaoOk, DaParada(s, kCorVisitadoNaoOk, s.Descricao));
+      if (s.Tipo == "D")
+        Adicionar(r.Desconhecidas, Desconhecida(s));
+      else
+        Adicionar(r.VisitadosNaoOk, DaParada(s, kCorVisitadoNaoOk, s.Descricao));
     }
     return r;
   }
   // Unknown stops out first, in time order.
   std::vector<TParada> restantes;
   for (const auto& s : paradas) {
-    if (s.Tipo == "D") Adicionar(r.Desconhecidas, Desconhecida(s));
-    else restantes.push_back(s);
+    if (s.Tipo == "D")
+      Adicionar(r.Desconhecidas, Desconhecida(s));
+    else
+      restantes.push_back(s);
   }
   // One stop per point: the last one the procedure gave.
   {
@@ -276,7 +280,7 @@ std::unique_ptr<sdb::RastreamentoParadas> TServidorDB::VerificarParadasRastreame
 }
 
 std::unique_ptr<sdb::TCliRefLista> TServidorDB::GetCliRefRastreamento(int32_t CodigoOperacao, int32_t CodigoVeiculo,
-                                                                     TDateTime DataIni, TDateTime DataFim) {
+                                                                      TDateTime DataIni, TDateTime DataFim) {
   ExigirSessao();
   std::unique_ptr<sdb::TCliRefLista> r;
   TConexaoServico c(fDM);

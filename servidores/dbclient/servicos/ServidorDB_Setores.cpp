@@ -143,8 +143,8 @@ void SetoresNoPonto(plataforma::bd::TTransacao& t, const std::vector<int32_t>& s
 
 }  // namespace
 
-std::unique_ptr<sdb::ListaSetores> TServidorDB::LocalizarSetor(int32_t /*CodigoEmpresa*/, int32_t CodigoTipo, double Lat,
-                                                               double Lng) {
+std::unique_ptr<sdb::ListaSetores> TServidorDB::LocalizarSetor(int32_t /*CodigoEmpresa*/, int32_t CodigoTipo,
+                                                               double Lat, double Lng) {
   ExigirSessao();
   auto lista = std::make_unique<sdb::ListaSetores>();
   std::string passo = "Abrindo Query -> Gis.Setores.Browse";

@@ -62,10 +62,10 @@ std::string TServidorMapLink::Requisitar(const char* operacao, const char* codig
   const std::string empresa = ValorSessao("NomeEmpresa", nulo);
   TClienteGateway g(fOpcoes->Gateway);
   g.Conectar();
-  fDM.logMapLink().Adicionar(fmt::format("TServidorMapLink.{}[{}.{}.{}] => \"{}\"", operacao,
-                                         TClienteGateway::Campo16(empresa), TClienteGateway::Campo16(usuario),
-                                         TelaParaLog(tela), Maiusculas(codigo)),
-                             false, {}, stDebug);
+  fDM.logMapLink().Adicionar(
+      fmt::format("TServidorMapLink.{}[{}.{}.{}] => \"{}\"", operacao, TClienteGateway::Campo16(empresa),
+                  TClienteGateway::Campo16(usuario), TelaParaLog(tela), Maiusculas(codigo)),
+      false, {}, stDebug);
   g.Enviar(codigo, usuario, empresa, payload);
   std::string r = g.LerResposta(digitos);
   g.Fechar();
@@ -73,8 +73,7 @@ std::string TServidorMapLink::Requisitar(const char* operacao, const char* codig
 }
 
 std::string TServidorMapLink::RequisitarTexto(const char* operacao, const char* codigo, int digitos,
-                                              const std::string& payload, const std::string& tela,
-                                              const char* nulo) {
+                                              const std::string& payload, const std::string& tela, const char* nulo) {
   try {
     return Requisitar(operacao, codigo, digitos, payload, tela, nulo);
   } catch (const std::exception& e) {
@@ -102,10 +101,10 @@ std::unique_ptr<sdb::TEndereco> TServidorMapLink::BuscarEnderecoObjeto(double La
     g.Conectar();
     etapa = "Montar MSG";
     const std::string payload = TClienteGateway::Numero(Lat) + "," + TClienteGateway::Numero(Lon);
-    fDM.logMapLink().Adicionar(fmt::format("TServidorMapLink.BuscarEnderecoObjeto[{}.{}.{}] => \"END\"",
-                                           TClienteGateway::Campo16(empresa), TClienteGateway::Campo16(usuario),
-                                           TelaParaLog(TelaOrigem)),
-                               false, {}, stDebug);
+    fDM.logMapLink().Adicionar(
+        fmt::format("TServidorMapLink.BuscarEnderecoObjeto[{}.{}.{}] => \"END\"", TClienteGateway::Campo16(empresa),
+                    TClienteGateway::Campo16(usuario), TelaParaLog(TelaOrigem)),
+        false, {}, stDebug);
     etapa = "Enviar-MSG";
     g.Enviar("End", usuario, empresa, payload);
     etapa = "Aguardar-MSG";
@@ -137,10 +136,10 @@ std::unique_ptr<sdb::TEndereco> TServidorMapLink::BuscarEnderecoObjetoGoogle(dou
   auto e = std::make_unique<sdb::TEndereco>();
   if (Desligado("BuscarEnderecoObjetoGoogle")) return e;
   try {
-    const std::string r = Requisitar(
-        "BuscarEnderecoObjetoGoogle", "Goo", 3,
-        TClienteGateway::Numero(lat) + "," + TClienteGateway::Numero(lng) + (rua ? ",T" : ",F"), TelaOrigem,
-        kNullSession);
+    const std::string r =
+        Requisitar("BuscarEnderecoObjetoGoogle", "Goo", 3,
+                   TClienteGateway::Numero(lat) + "," + TClienteGateway::Numero(lng) + (rua ? ",T" : ",F"), TelaOrigem,
+                   kNullSession);
     TClienteGateway::LerEndereco(r, *e, TFormatoEndereco::Google);
   } catch (const std::exception&) {
     // The address read so far (none) goes back; the client shows an empty address.
@@ -244,7 +243,7 @@ std::string TServidorMapLink::Autenticar(const std::string& Usuario, const std::
 }
 
 std::unique_ptr<sdb::ListaPontosRoterizado> TServidorMapLink::Roterizar(const sdb::ListaPontos* ListaReferencias,
-                                                                       const std::string& TelaOrigem) {
+                                                                        const std::string& TelaOrigem) {
   auto lista = std::make_unique<sdb::ListaPontosRoterizado>();
   auto& log = fDM.logMapLink();
   log.InicioProcedimento(fmt::format("TServidorMapLink.Roterizar[{}.{}.{}] => \"XXX\"", ValorSessao("NomeEmpresa", ""),

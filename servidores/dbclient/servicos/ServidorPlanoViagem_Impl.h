@@ -29,13 +29,11 @@ public:
   int32_t ClonarPlanoModelo(int32_t CodigoPlanoModelo) override;
   int32_t ClonarPlanoViagem(int32_t PlanoAtual, int32_t CodigoNovoVeiculo, int32_t CodigoNovoDispositivo) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> ListaPerifericoTecnologia(int32_t CodigoOperacao,
-                                                                                    int32_t CodigoTecnologia,
-                                                                                    int32_t CodigoEmpresa) override;
-  std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> ListaPerifericoVeiculo(int32_t CodigoTecnologia,
-                                                                                 int32_t CodigoVeiculo,
-                                                                                 int32_t CodigoEmpresa,
-                                                                                 int32_t CodigoOperacao,
-                                                                                 const std::string& NumeroSerieAVL) override;
+                                                                                     int32_t CodigoTecnologia,
+                                                                                     int32_t CodigoEmpresa) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> ListaPerifericoVeiculo(
+      int32_t CodigoTecnologia, int32_t CodigoVeiculo, int32_t CodigoEmpresa, int32_t CodigoOperacao,
+      const std::string& NumeroSerieAVL) override;
 
 private:
   void ExigirSessao() const;
@@ -51,8 +49,9 @@ private:
   // The peripherals of `sqlPerifericos` (bound by `parametros`) with the events and commands the
   // caller's company may use in the operation.
   template <class F>
-  std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> ListaPerifericos(const char* nome, const char* sqlPerifericos,
-                                                                             int32_t operacao, F&& parametros);
+  std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> ListaPerifericos(const char* nome,
+                                                                            const char* sqlPerifericos,
+                                                                            int32_t operacao, F&& parametros);
 };
 
 }  // namespace dbclient

@@ -47,11 +47,13 @@ uint64_t TCopiaLinhas::Copiar(const std::string& tabela, const std::string& onde
     lista += (lista.empty() ? "" : ", ") + col;
     origem += (origem.empty() ? "" : ", ") + expr;
   }
-  TComando cmd(fT, "INSERT INTO " + tabela + " (" + lista + ") SELECT " + origem + " FROM " + tabela + " O WHERE " +
-                       onde);
+  TComando cmd(fT,
+               "INSERT INTO " + tabela + " (" + lista + ") SELECT " + origem + " FROM " + tabela + " O WHERE " + onde);
   for (const auto& [par, v] : vinculos) {
-    if (const auto* i = std::get_if<int64_t>(v)) cmd.SetInt64(par, *i);
-    else cmd.SetString(par, std::get<std::string>(*v));
+    if (const auto* i = std::get_if<int64_t>(v))
+      cmd.SetInt64(par, *i);
+    else
+      cmd.SetString(par, std::get<std::string>(*v));
   }
   for (const auto& [par, v] : filtro) cmd.SetInt64(par, v);
   cmd.Executar();

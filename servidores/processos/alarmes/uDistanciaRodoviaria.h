@@ -20,9 +20,9 @@
 namespace processos::regras {
 
 struct TOpcoesDistanciaRodoviaria {
-  std::string Url;                                 // the service's address; empty: never asked
-  std::chrono::milliseconds TempoLimite{2000};     // the whole request, connection included
-  std::string Autoridades;                         // PEM file of trusted authorities; empty: the system's
+  std::string Url;                              // the service's address; empty: never asked
+  std::chrono::milliseconds TempoLimite{2000};  // the whole request, connection included
+  std::string Autoridades;                      // PEM file of trusted authorities; empty: the system's
 };
 
 class TDistanciaRodoviaria {

@@ -507,21 +507,19 @@ private:
     pnlAtividade_->setText("Verificando portas zeradas");
     for (auto& r : replicas_)
       if (r.R.Porta == 0) lista += Q(fmt::format("\r{}:{}", r.R.Host, r.R.Porta));
-    if (!lista.isEmpty())
-      {
-        parar("Verificando portas zeradas", "Seguintes servidores estão com as portas zeradas: \r" + lista);
-        return Fim();
-      }
+    if (!lista.isEmpty()) {
+      parar("Verificando portas zeradas", "Seguintes servidores estão com as portas zeradas: \r" + lista);
+      return Fim();
+    }
     pnlAtividade_->setText("Verificando configurações duplicadas");
     std::set<std::string> chaves{fmt::format("{}_{:05d}", n_.Cfg->IP, n_.Cfg->Porta)};
     for (auto& r : replicas_)
       if (!chaves.insert(fmt::format("{}_{:05d}", r.R.Host, r.R.Porta)).second)
         lista += Q(fmt::format("\r{}:{}", r.R.Host, r.R.Porta));
-    if (!lista.isEmpty())
-      {
-        parar("Verificando configurações duplicadas", "Seguintes servidores estão dupplicados: \r" + lista);
-        return Fim();
-      }
+    if (!lista.isEmpty()) {
+      parar("Verificando configurações duplicadas", "Seguintes servidores estão dupplicados: \r" + lista);
+      return Fim();
+    }
     pnlAtividade_->setText("Conectar servidores Replicação");
     for (auto& r : replicas_) {
       if (r.Ativo) continue;
@@ -533,11 +531,10 @@ private:
         lista += Q(fmt::format("\r{}:{}", r.R.Host, r.R.Porta));
       }
     }
-    if (!lista.isEmpty())
-      {
-        parar("Conectar servidores Replicação", "Seguintes servidores não conectaram: \r" + lista);
-        return Fim();
-      }
+    if (!lista.isEmpty()) {
+      parar("Conectar servidores Replicação", "Seguintes servidores não conectaram: \r" + lista);
+      return Fim();
+    }
     pnlAtividade_->setText("Verificando Cancelamento");
     for (auto& r : excluidas_)
       if (r.Ativo) n_.Publicador->RemoverReplicacao(r.R.Host, r.R.Porta);

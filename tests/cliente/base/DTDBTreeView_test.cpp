@@ -34,8 +34,8 @@ struct Linha {
 //                  │  └ 100 Tipos
 //                  ├ 11 Motoristas
 //                  └ 12 Clientes
-const Linha kMenu[] = {{1, 0, "Cadastros"},  {2, 0, "Relatórios"}, {10, 1, "Veículos"}, {11, 1, "Motoristas"},
-                       {12, 1, "Clientes"},  {20, 2, "Frota"},      {100, 10, "Tipos"}};
+const Linha kMenu[] = {{1, 0, "Cadastros"}, {2, 0, "Relatórios"}, {10, 1, "Veículos"}, {11, 1, "Motoristas"},
+                       {12, 1, "Clientes"}, {20, 2, "Frota"},     {100, 10, "Tipos"}};
 
 std::unique_ptr<Tabela> Menu(std::initializer_list<Linha> linhas = {}) {
   auto t = std::make_unique<Tabela>("Menu.Perfil.Browse");
@@ -96,14 +96,15 @@ TEST(DTDBTreeViewUtils, DividirChavesEValores) {
   const struct {
     const char* texto;
     std::vector<std::string> partes;
-  } divisoes[] = {{"", {}}, {"a", {"a"}}, {"a;b", {"a", "b"}}, {"a;;b", {"a", "", "b"}}, {"a;b;", {"a", "b"}}, {";a", {"", "a"}}};
+  } divisoes[] = {{"", {}},         {"a", {"a"}}, {"a;b", {"a", "b"}}, {"a;;b", {"a", "", "b"}}, {"a;b;", {"a", "b"}},
+                  {";a", {"", "a"}}};
   for (const auto& c : divisoes) EXPECT_EQ(Dividir(c.texto, ';'), c.partes) << c.texto;
 
   const struct {
     const char *a, *b;
     bool iguais;
-  } chaves[] = {{"3;17", "3;17", true}, {"3;17", "3;18", false}, {"3;17", ";17", true},  {"3;17", "3", false},
-                {"5", "5", true},       {"5", "", true},         {"5", "6", false},      {"NULL", "", true}};
+  } chaves[] = {{"3;17", "3;17", true}, {"3;17", "3;18", false}, {"3;17", ";17", true}, {"3;17", "3", false},
+                {"5", "5", true},       {"5", "", true},         {"5", "6", false},     {"NULL", "", true}};
   for (const auto& c : chaves) EXPECT_EQ(ChavesIguais(c.a, c.b), c.iguais) << c.a << " / " << c.b;
 
   // A single key part searches as one value, a composite one as one value per part.

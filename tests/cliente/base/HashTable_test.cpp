@@ -25,9 +25,12 @@ TEST(HashTable, HashGiraDoisBitsECombinaCadaByte) {
   const struct {
     const char* chave;
     uint32_t hash;
-  } casos[] = {{"", 0}, {"a", 97}, {"abc", 2043}, {"N0000001", 1081329},
-                 // Long enough for the rotation to carry the high bits around.
-                 {"ABCDEFGHIJKLMNOPQRSTU", 2388337988u}};
+  } casos[] = {{"", 0},
+               {"a", 97},
+               {"abc", 2043},
+               {"N0000001", 1081329},
+               // Long enough for the rotation to carry the high bits around.
+               {"ABCDEFGHIJKLMNOPQRSTU", 2388337988u}};
   for (const auto& c : casos) EXPECT_EQ(t.Hash(c.chave), c.hash) << c.chave;
   EXPECT_EQ(t.Hash("abc") % 256, 251u);
 }

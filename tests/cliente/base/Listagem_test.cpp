@@ -62,9 +62,7 @@ size_t Contar(const std::string& texto, const std::string& parte) {
 }
 
 TEST(Listagem, PaginasETextos) {
-  const struct {
-    int linhas, paginas;
-  } casos[] = {{0, 1}, {1, 1}, {54, 1}, {55, 2}, {120, 3}};
+  const struct { int linhas, paginas; } casos[] = {{0, 1}, {1, 1}, {54, 1}, {55, 2}, {120, 3}};
   for (const auto& c : casos) {
     TListagem l(Dados(c.linhas));
     EXPECT_EQ(l.Paginas(), c.paginas) << c.linhas;
@@ -95,7 +93,7 @@ TEST(Listagem, PaginasETextos) {
 
 TEST(Listagem, LogoCentradoNoPapel) {
   auto d = Dados(1);
-  EXPECT_EQ(TListagem(d).EsquerdaLogo(), 105);  // no logo: width 0
+  EXPECT_EQ(TListagem(d).EsquerdaLogo(), 105);      // no logo: width 0
   d.Logo = QImage(300, 100, QImage::Format_RGB32);  // 30 mm wide at the footer's 10 mm height
   EXPECT_EQ(TListagem(d).EsquerdaLogo(), 90);
   d.Logo = QImage(250, 100, QImage::Format_RGB32);  // 25 mm: Trunc(105 - 12.5)
@@ -127,7 +125,11 @@ TEST(Listagem, PdfXlsxECsv) {
 
   cliente::ExportarCSV(d, pasta / "lista.csv");
   const std::string csv = Ler(pasta / "lista.csv");
-  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF" "Código;Descrição\r\n1;GRUPO 1\r\n", 0), 0u) << csv.substr(0, 60);
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
+                      "Código;Descrição\r\n1;GRUPO 1\r\n",
+                      0),
+            0u)
+      << csv.substr(0, 60);
   EXPECT_NE(csv.find("\r\n1,234.50;\"DIZ \"\"OI\"\"; TCHAU\"\r\n"), std::string::npos);
 
   // A folder that does not exist: the failure is reported, nothing claims success.

@@ -140,8 +140,11 @@ TEST_F(ProxiesAssincronos, AjudanteDeEsperaLeARespostaComOuSemMensagens) {
 TEST(ProxiesAssincronosSemServidor, SemConexaoENemResposta) {
   // Nothing listens: after the connection wait, "No connection available"; the proxy unchanged.
   {
-    remoto::Canal canal({.Host = "127.0.0.1", .Porta = static_cast<uint16_t>(teste::PortaLivre()), .TempoLimite = std::chrono::seconds(20),
-                         .TempoConexao = std::chrono::milliseconds(200), .ReconexaoAutomatica = false});
+    remoto::Canal canal({.Host = "127.0.0.1",
+                         .Porta = static_cast<uint16_t>(teste::PortaLivre()),
+                         .TempoLimite = std::chrono::seconds(20),
+                         .TempoConexao = std::chrono::milliseconds(200),
+                         .ReconexaoAutomatica = false});
     auto p = sda::CoServidorDB_Async::Create(canal);
     EXPECT_EQ(TextoDoErro([&] { p->Invoke_GetOperacoes(1); }), "EROException: No connection available");
     EXPECT_EQ(p->MessageID(), "");
@@ -151,8 +154,8 @@ TEST(ProxiesAssincronosSemServidor, SemConexaoENemResposta) {
   // then the request is forgotten while the pending operation stays.
   asio::io_context io;
   asio::ip::tcp::acceptor mudo(io, {asio::ip::make_address("127.0.0.1"), 0});
-  remoto::Canal canal({.Host = "127.0.0.1", .Porta = mudo.local_endpoint().port(),
-                       .TempoLimite = std::chrono::milliseconds(300)});
+  remoto::Canal canal(
+      {.Host = "127.0.0.1", .Porta = mudo.local_endpoint().port(), .TempoLimite = std::chrono::milliseconds(300)});
   auto p = sda::CoServidorDB_Async::Create(canal);
   p->Invoke_GetOperacoes(1);
   EXPECT_FALSE(p->AnswerReceived());

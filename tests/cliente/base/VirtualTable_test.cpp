@@ -34,8 +34,8 @@ struct Linha {
 
 // Three vehicles, two of them on unit "A1"; CODIGOAVLS hidden; the plate field carries the
 // component's name in front of its own, as the designer named it.
-std::unique_ptr<Tabela> Veiculos(std::vector<Linha> linhas = {{1, "A1", "Rua Um"}, {2, "B2", "Av. Dois"},
-                                                               {3, "A1", "Rua Três"}}) {
+std::unique_ptr<Tabela> Veiculos(std::vector<Linha> linhas = {
+                                     {1, "A1", "Rua Um"}, {2, "B2", "Av. Dois"}, {3, "A1", "Rua Três"}}) {
   auto t = std::make_unique<Tabela>("qry");
   t->CriarLocal({Campo("CODIGO", TipoCampo::Inteiro, 0, "Código"), Campo("CODIGOAVLS", TipoCampo::Inteiro, 0, "", 0),
                  Campo("CODIGOOPERACAO", TipoCampo::Inteiro), Campo("NUMEROSERIE", TipoCampo::Texto, 8, "Série"),
@@ -97,10 +97,10 @@ TEST(VirtualTable, CriadaDaConsultaComTiposLargurasEIndices) {
     int largura;
     bool visivel;
   } casos[] = {
-      {0, "ftInteger", "1", 6 * 6 + 8, true},          // "Código" is wider than "1" + 8
-      {1, "ftInteger", "101", 10 * 6 + 8, false},      // hidden by its zero width
-      {3, "ftString", "A1", 8 * 6, true},              // declared size x 6, above the title
-      {4, "ftString", "ABC1001", 16 * 6 + 8, true},    // the title "Placa do veículo" is wider
+      {0, "ftInteger", "1", 6 * 6 + 8, true},        // "Código" is wider than "1" + 8
+      {1, "ftInteger", "101", 10 * 6 + 8, false},    // hidden by its zero width
+      {3, "ftString", "A1", 8 * 6, true},            // declared size x 6, above the title
+      {4, "ftString", "ABC1001", 16 * 6 + 8, true},  // the title "Placa do veículo" is wider
       {6, "ftDateTime", "01/03/2024 08:05:09", 27, true},
       {7, "ftFloat", "-23.5", 8 * 6 + 8, true},
       {16, "ftString", "", 20 * 6, true},
@@ -169,7 +169,10 @@ TEST(VirtualTable, TextosECoresDeAlarmes) {
   const struct {
     int pendentes, emTratamento;
     const char* texto;
-  } casos[] = {{2, 0, "2 Pendentes"}, {1, 0, "1 Pendente"}, {3, 1, "1 Em Tratamento"}, {0, 0, "Normal"},
+  } casos[] = {{2, 0, "2 Pendentes"},
+               {1, 0, "1 Pendente"},
+               {3, 1, "1 Em Tratamento"},
+               {0, 0, "Normal"},
                {0, 4, "4 Em Tratamento"}};
   for (const auto& c : casos) {
     Tabelas t;

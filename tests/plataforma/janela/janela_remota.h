@@ -116,7 +116,8 @@ public:
   }
   bool EsperarTexto(const std::string& nome, const std::string& esperado,
                     std::chrono::milliseconds limite = std::chrono::seconds(60)) {
-    return Esperar("texto " + nome, [&](const std::string& r) { return r == esperado; }, limite);
+    return Esperar(
+        "texto " + nome, [&](const std::string& r) { return r == esperado; }, limite);
   }
 
   // Sends `sinal` and waits for the end; the exit status (-1 when a signal ended it).

@@ -380,9 +380,10 @@ TEST_F(ClienteRemotoDemoTelas, CamadasDoVeiculoEListasDoRoteirizadorComLinhasDaD
   const int op = std::stoi(Texto(fmt::format("SELECT CODIGOOPERACAO FROM VEICULOS_ITINERARIOS WHERE CODIGO = {}", vi)));
   const int uf = std::stoi(Texto("SELECT FIRST 1 CODIGOESTADO FROM CIDADES ORDER BY CODIGOESTADO"));
   const int opSetor = std::stoi(Texto("SELECT FIRST 1 CODIGOOPERACAO FROM OPERACOES_SETORES ORDER BY CODIGO"));
-  const int tipo = std::stoi(Texto("SELECT FIRST 1 T.CODIGO FROM TIPOS_USUARIOS T JOIN EMPRESAS E ON E.CODIGO = "
-                                   "T.CODIGOEMPRESA AND E.APELIDO = 'DEMO' WHERE EXISTS (SELECT 1 FROM PERMISSOES P "
-                                   "WHERE P.CODIGOTIPOUSUARIO = T.CODIGO) ORDER BY T.CODIGO"));
+  const int tipo =
+      std::stoi(Texto("SELECT FIRST 1 T.CODIGO FROM TIPOS_USUARIOS T JOIN EMPRESAS E ON E.CODIGO = "
+                      "T.CODIGOEMPRESA AND E.APELIDO = 'DEMO' WHERE EXISTS (SELECT 1 FROM PERMISSOES P "
+                      "WHERE P.CODIGOTIPOUSUARIO = T.CODIGO) ORDER BY T.CODIGO"));
   struct Caso {
     const char* Tabela;
     std::vector<Parametro> Parametros;

@@ -93,7 +93,8 @@ TEST(AreaPontos, CaixaLimitaOsCandidatosPelaMargem) {
   EXPECT_FALSE(area.NaCaixa(250, 500));  // strict bounds
   EXPECT_FALSE(area.NaCaixa(0, 1250));
   EXPECT_FALSE(area.NaCaixa(-300, 500));
-  EXPECT_EQ(area.toFilter(), "LATITUDE < 250 AND LATITUDE > -250 AND LONGITUDE < 1250 AND LONGITUDE > -250 AND QUEIMADO = 'F'");
+  EXPECT_EQ(area.toFilter(),
+            "LATITUDE < 250 AND LATITUDE > -250 AND LONGITUDE < 1250 AND LONGITUDE > -250 AND QUEIMADO = 'F'");
 }
 
 }  // namespace

@@ -29,11 +29,13 @@ protected:
     PrepararBanco("dbd_ignicao");
     logPrincipal.SetLogLevel(stDebug);
     // A tracker without a vehicle.
-    Executar(*banco, "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO, CONECTADO) "
-                     "VALUES (2001, 'N0002001', 1, 'F', 'F')");
-    Executar(*banco, "INSERT INTO DISPOSITIVOS_STATUS_SENSORES (CODIGODISPOSITIVO, STATUS_SENSOR1, STATUS_SENSOR2, "
-                     "STATUS_SENSOR3, STATUS_SENSOR4, STATUS_SENSOR5, STATUS_SENSOR6) VALUES (1, 'L', 'D', 'L', 'D', "
-                     "'L', 'D')");
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO, CONECTADO) "
+             "VALUES (2001, 'N0002001', 1, 'F', 'F')");
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS_STATUS_SENSORES (CODIGODISPOSITIVO, STATUS_SENSOR1, STATUS_SENSOR2, "
+             "STATUS_SENSOR3, STATUS_SENSOR4, STATUS_SENSOR5, STATUS_SENSOR6) VALUES (1, 'L', 'D', 'L', 'D', "
+             "'L', 'D')");
   }
   void TearDown() override {
     if (w) w->EncerrarThread();
@@ -45,8 +47,9 @@ protected:
     w = std::make_shared<TProcessarIgnicao>(ctx, 50);
     w->DefinirSaidaStatus([this](const ServidorDataBase_Intf::TStatusVeiculo& s) {
       std::lock_guard g(m);
-      status.push_back({s.NumeroSerie, s.Ignicao, s.Conectado, s.StatusSensor1 + s.StatusSensor2 + s.StatusSensor3 +
-                                                                 s.StatusSensor4 + s.StatusSensor5 + s.StatusSensor6});
+      status.push_back(
+          {s.NumeroSerie, s.Ignicao, s.Conectado,
+           s.StatusSensor1 + s.StatusSensor2 + s.StatusSensor3 + s.StatusSensor4 + s.StatusSensor5 + s.StatusSensor6});
     });
     if (antes) antes();
     const auto n = Pendentes();
@@ -205,13 +208,16 @@ TEST_F(Ignicao, LoginUBT) {
 // A keypad login: its configuration replaces the keypad's non-conformities, its version goes to
 // keypad and unit, and a placeholder Bluetooth address keeps the stored one.
 TEST_F(Ignicao, LoginTecladoGuardaConfiguracao) {
-  Executar(*banco, "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (3001, "
-                   "'K3001', 2, 'F')");
-  Executar(*banco, "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
-                   "VALUES (3001, 7, 3001, 'F', 7)");
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (3001, "
+           "'K3001', 2, 'F')");
+  Executar(*banco,
+           "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
+           "VALUES (3001, 7, 3001, 'F', 7)");
   Executar(*banco, "UPDATE DISPOSITIVOS SET MACADDRESS_BT = 'AABBCCDDEEFF' WHERE CODIGO = 7");
-  Executar(*banco, "INSERT INTO DISPOSITIVOS_INCONFORMIDADES (CODIGODISPOSITIVO, SERIAL_EQUIPAMENTO) VALUES (3001, "
-                   "'VELHO')");
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS_INCONFORMIDADES (CODIGODISPOSITIVO, SERIAL_EQUIPAMENTO) VALUES (3001, "
+           "'VELHO')");
   Iniciar();
   TInfoLoginTeclado l;
   l.NumeroSerie = "N0000007";
@@ -230,10 +236,12 @@ TEST_F(Ignicao, LoginTecladoGuardaConfiguracao) {
 
 // Once after start, sensor history older than the setting's days goes.
 TEST_F(Ignicao, LimpezaDoHistoricoDeSensores) {
-  Executar(*banco, "INSERT INTO DISPOSITIVOS_STATUS_SENSOR_HIST (CODIGODISPOSITIVO, CODIGOVEICULO, DATAHORA_GMT) "
-                   "VALUES (1, 1, DATEADD(-100 DAY TO CURRENT_TIMESTAMP))");
-  Executar(*banco, "INSERT INTO DISPOSITIVOS_STATUS_SENSOR_HIST (CODIGODISPOSITIVO, CODIGOVEICULO, DATAHORA_GMT) "
-                   "VALUES (1, 1, DATEADD(-10 DAY TO CURRENT_TIMESTAMP))");
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS_STATUS_SENSOR_HIST (CODIGODISPOSITIVO, CODIGOVEICULO, DATAHORA_GMT) "
+           "VALUES (1, 1, DATEADD(-100 DAY TO CURRENT_TIMESTAMP))");
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS_STATUS_SENSOR_HIST (CODIGODISPOSITIVO, CODIGOVEICULO, DATAHORA_GMT) "
+           "VALUES (1, 1, DATEADD(-10 DAY TO CURRENT_TIMESTAMP))");
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return w->SensoresLimpos(); }));
   EXPECT_EQ(N("SELECT COUNT(*) FROM DISPOSITIVOS_STATUS_SENSOR_HIST"), 1);

@@ -22,8 +22,9 @@ protected:
   void SetUp() override {
     PrepararBanco("dbd_listas");
     logPrincipal.SetLogLevel(stDebug);
-    Executar(*banco, "UPDATE EMPRESAS SET CODIGO_TABVERTICAL_MOT_RFID = 501, CODIGO_TABVERTICAL_MOT_STATUS = 502, "
-                     "CODIGO_TABVERTICAL_MOT_APAGADO = 503, LOTE_RFID = 0 WHERE CODIGO = 1");
+    Executar(*banco,
+             "UPDATE EMPRESAS SET CODIGO_TABVERTICAL_MOT_RFID = 501, CODIGO_TABVERTICAL_MOT_STATUS = 502, "
+             "CODIGO_TABVERTICAL_MOT_APAGADO = 503, LOTE_RFID = 0 WHERE CODIGO = 1");
   }
   void TearDown() override {
     if (w) w->EncerrarThread();
@@ -119,9 +120,8 @@ TEST_F(ListasMotoristas, LoteQueFalhaNaoDeixaNada) {
   Motorista(2, "AA02", "TIPO-LONGO-DEMAIS");  // longer than RFID_MOTORISTAS.TIPO: refused
   Executar(*banco, "INSERT INTO RFID_HISTORICO_ALT (CODIGO_RFID) VALUES (11)");
   Iniciar(false);
-  ASSERT_TRUE(Aguardar([&] {
-    return LinhasDoLog(pasta, "TListaMotoristasDispositivos", "AtualizarLoteMotoristas") > 0;
-  }));
+  ASSERT_TRUE(
+      Aguardar([&] { return LinhasDoLog(pasta, "TListaMotoristasDispositivos", "AtualizarLoteMotoristas") > 0; }));
   EXPECT_EQ(N("SELECT LOTE_RFID FROM EMPRESAS WHERE CODIGO = 1"), 0);
   EXPECT_EQ(N("SELECT COUNT(*) FROM RFID_CONTROLE"), 0);
   EXPECT_EQ(N("SELECT COUNT(*) FROM RFID_MOTORISTAS"), 0);
@@ -167,10 +167,11 @@ TEST_F(ListasMotoristas, AlteracoesOuListaCompleta) {
 // command ('259').
 TEST_F(ListasMotoristas, ListaCompletaPeloConstrutorDeComandos) {
   for (const char* id : {"257", "259"})
-    Executar(*banco, fmt::format("INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, "
-                                 "DESCRICAO, RESPOSTACOMANDO, TIMEOUT_RECONEXAO, INATIVO, APAGADO) VALUES ({}, 5, '{}', "
-                                 "'LISTA', 'DIN', '00:05', 'F', 'F')",
-                                 9000 + std::stoi(id), id));
+    Executar(*banco,
+             fmt::format("INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, "
+                         "DESCRICAO, RESPOSTACOMANDO, TIMEOUT_RECONEXAO, INATIVO, APAGADO) VALUES ({}, 5, '{}', "
+                         "'LISTA', 'DIN', '00:05', 'F', 'F')",
+                         9000 + std::stoi(id), id));
   Motorista(1, "0A0B0C0D", "I");
   Motorista(2, "01020304", "I");
   auto envio = std::make_shared<TProcessarEnvioComandos>(ctx, 0);

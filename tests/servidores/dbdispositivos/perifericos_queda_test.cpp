@@ -25,10 +25,12 @@ TEST(PerifericosQueda, LotesDuranteAQuedaSaoGravadosUmaVezEmSequencia) {
   {
     TBancoDados admin(ParametrosServidor(arquivo));
     RemoverPerifericosDemonstracao(admin);
-    Executar(admin, "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (1001, "
-                    "'P1001', 5, 'F')");
-    Executar(admin, "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
-                    "CODIGOAVLS) VALUES (1001, 1, 1001, 'F', 1)");
+    Executar(admin,
+             "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (1001, "
+             "'P1001', 5, 'F')");
+    Executar(admin,
+             "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
+             "CODIGOAVLS) VALUES (1001, 1, 1001, 'F', 1)");
     Executar(admin, "INSERT INTO DISPOSITIVOS_INFO_RFID (CODIGODISPOSITIVO, ULTIMO_PACOTE_RFID) VALUES (1, 10)");
   }
   TNorvaleLogger logPrincipal;

@@ -51,30 +51,36 @@ protected:
     Executar(b, "INSERT INTO DISPOSITIVOS_INFO_RFID (CODIGODISPOSITIVO, ULTIMO_PACOTE_RFID, LOTE) VALUES (1, 10, 0)");
     periferico(1002, 8, 2);
     Executar(b, "INSERT INTO DISPOSITIVOS_INFO_MIFARE (CODIGODISPOSITIVO, ULTIMO_PACOTE_MIFARE) VALUES (2, 10)");
-    Executar(b, "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES "
-                "(2, 2, '31', 77)");
+    Executar(b,
+             "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES "
+             "(2, 2, '31', 77)");
     Executar(b, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'CG', 1, 'F')");
     Executar(b, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO IN (3, 4, 5)");
-    Executar(b, "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, IDENTIFICAO) VALUES "
-                "(900, 1, 'FATOR', '$51')");
+    Executar(b,
+             "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, IDENTIFICAO) VALUES "
+             "(900, 1, 'FATOR', '$51')");
     for (int u : {3, 4}) {
       periferico(1000 + u, 7, u);
       Executar(b, fmt::format("INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) "
                               "VALUES ({}, {}, '28', 5)",
                               u, u));
-      Executar(b, fmt::format("INSERT INTO DISPOSITIVOS_INFO_APC (CODIGODISPOSITIVO, ULTIMO_PACOTE_APC) VALUES ({}, 41)",
-                              u));
+      Executar(b, fmt::format(
+                      "INSERT INTO DISPOSITIVOS_INFO_APC (CODIGODISPOSITIVO, ULTIMO_PACOTE_APC) VALUES ({}, 41)", u));
     }
-    Executar(b, "INSERT INTO VEICULOS_CG (CODIGO, CODIGO_VEICULO, CODIGO_CG_DISPOSITIVO, VALOR, ATIVO) VALUES "
-                "(1, 3, 900, '640', 'T')");
-    Executar(b, "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, HODOMETRO, "
-                "PULSOS_ACUMULADOS) VALUES (1, 3, 3, TIMESTAMP '2024-01-01 00:00:00', 1000, 500)");
+    Executar(b,
+             "INSERT INTO VEICULOS_CG (CODIGO, CODIGO_VEICULO, CODIGO_CG_DISPOSITIVO, VALOR, ATIVO) VALUES "
+             "(1, 3, 900, '640', 'T')");
+    Executar(b,
+             "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, HODOMETRO, "
+             "PULSOS_ACUMULADOS) VALUES (1, 3, 3, TIMESTAMP '2024-01-01 00:00:00', 1000, 500)");
     periferico(1005, 6, 5);
     periferico(1006, 4, 5);
-    Executar(b, "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES "
-                "(51, 5, '14', 14)");
-    Executar(b, "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES "
-                "(52, 5, '12', 12)");
+    Executar(b,
+             "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES "
+             "(51, 5, '14', 14)");
+    Executar(b,
+             "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES "
+             "(52, 5, '12', 12)");
   }
   void TearDown() override {
     if (w) w->EncerrarThread();
@@ -189,14 +195,11 @@ TEST_F(PerifericosBD, FirmwareDeSerialNovoDuasVezesNumaPassagem) {
     std::function<std::shared_ptr<TProcessarPeriferico>(TContextoProcessar)> Criar;
     std::string Tabela;
   };
-  for (const Caso& caso : {Caso{[](TContextoProcessar c) { return std::make_shared<TProcessarRFID>(c, 0); },
-                                "DISPOSITIVOS_RFID"},
-                           Caso{[](TContextoProcessar c) { return std::make_shared<TProcessarAPC>(c, 0); },
-                                "DISPOSITIVOS_APC"},
-                           Caso{[](TContextoProcessar c) { return std::make_shared<TProcessarSerial>(c, 0); },
-                                "DISPOSITIVOS_SERIAL"},
-                           Caso{[](TContextoProcessar c) { return std::make_shared<TProcessarCAN>(c, 0); },
-                                "DISPOSITIVOS_CAN"}}) {
+  for (const Caso& caso :
+       {Caso{[](TContextoProcessar c) { return std::make_shared<TProcessarRFID>(c, 0); }, "DISPOSITIVOS_RFID"},
+        Caso{[](TContextoProcessar c) { return std::make_shared<TProcessarAPC>(c, 0); }, "DISPOSITIVOS_APC"},
+        Caso{[](TContextoProcessar c) { return std::make_shared<TProcessarSerial>(c, 0); }, "DISPOSITIVOS_SERIAL"},
+        Caso{[](TContextoProcessar c) { return std::make_shared<TProcessarCAN>(c, 0); }, "DISPOSITIVOS_CAN"}}) {
     SCOPED_TRACE(caso.Tabela);
     auto p = caso.Criar(ctx);
     // Both queued before the first cycle: one pass takes them.
@@ -329,8 +332,9 @@ TEST_F(PerifericosBD, MifareDepoisDeLoteFalhoSoDownloadForcado) {
 // A reader's batch report goes to the driver-list worker (made at the first report) with a copy of
 // the unit's record; the batch it decides on comes back into the RFID worker's record.
 TEST_F(PerifericosBD, LoteDoLeitorVoltaDaListaDeMotoristas) {
-  Executar(*banco, "UPDATE EMPRESAS SET CODIGO_TABVERTICAL_MOT_RFID = 501, CODIGO_TABVERTICAL_MOT_STATUS = 502, "
-                   "CODIGO_TABVERTICAL_MOT_APAGADO = 503, LOTE_RFID = 7 WHERE CODIGO = 1");
+  Executar(*banco,
+           "UPDATE EMPRESAS SET CODIGO_TABVERTICAL_MOT_RFID = 501, CODIGO_TABVERTICAL_MOT_STATUS = 502, "
+           "CODIGO_TABVERTICAL_MOT_APAGADO = 503, LOTE_RFID = 7 WHERE CODIGO = 1");
   Iniciar<TProcessarRFID>();
   EXPECT_EQ(w->Veiculo("N0000001")->Lote, 0);
   w->AdicionarVerificacaoCG({"N0000001", "10", 0, 3, true});
@@ -350,10 +354,12 @@ TEST_F(PerifericosBD, RecargaFalhaMantemListaETentaDeNovo) {
   EXPECT_GE(w->CargasFalhas(), 1u);
   EXPECT_EQ(N("SELECT COUNT(*) FROM RFID_EVENTOS"), 1);
   // A unit added meanwhile is found once a reload works, without another registry change.
-  Executar(*banco, "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES "
-                   "(1007, 'P1007', 5, 'F')");
-  Executar(*banco, "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
-                   "VALUES (1007, 7, 1007, 'F', 7)");
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES "
+           "(1007, 'P1007', 5, 'F')");
+  Executar(*banco,
+           "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
+           "VALUES (1007, 7, 1007, 'F', 7)");
   Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_RFID (CODIGODISPOSITIVO, ULTIMO_PACOTE_RFID) VALUES (7, 0)");
   w->DefinirSqlVeiculos("");
   ASSERT_TRUE(Aguardar([&] { return w->Veiculo("N0000007").has_value(); }));

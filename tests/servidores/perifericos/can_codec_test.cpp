@@ -123,12 +123,13 @@ TEST(CodecPerifericos, EventosDeCartao) {
   EXPECT_DOUBLE_EQ(l->GetItems(2)->DataHoraGMT, plataforma::CodificarDataHora(2020, 5, 10, 14, 30, 0) + 7168);
 
   // Header 102 has no event synchroniser: the date follows the serial.
-  auto l102 = ProcessarEventoMifare(ctx, "N0000010", H("5B660000") + std::string(1, '\0') + '\x0F' + H("0001") +
-                                                         H("0E1E000A0513") + H("0000000000000000") + '\x07');
+  auto l102 = ProcessarEventoMifare(
+      ctx, "N0000010",
+      H("5B660000") + std::string(1, '\0') + '\x0F' + H("0001") + H("0E1E000A0513") + H("0000000000000000") + '\x07');
   ASSERT_EQ(l102->GetCount(), 0);  // no driver length: refused
-  auto l102b = ProcessarEventoMifare(ctx, "N0000010", H("5B660000") + std::string(1, '\0') + '\x13' + H("0001") +
-                                                          H("0E1E000A0513") + H("0000000000000000") + '\x07' +
-                                                          '\x00' + '\x00');
+  auto l102b = ProcessarEventoMifare(ctx, "N0000010",
+                                     H("5B660000") + std::string(1, '\0') + '\x13' + H("0001") + H("0E1E000A0513") +
+                                         H("0000000000000000") + '\x07' + '\x00' + '\x00');
   ASSERT_EQ(l102b->GetCount(), 1);
   EXPECT_EQ(l102b->GetItems(0)->Evento, 7);
   EXPECT_EQ(l102b->GetItems(0)->Sincronizador_Evento, 0);
@@ -178,8 +179,8 @@ TEST(CodecPerifericos, GrupoDeConfiguracaoCan) {
   }
   // An entry outside the image writes nothing and its five other lines are not read as the next
   // entry's: the entry after it is still written where it says.
-  std::string t = Juntar({{"2"}, Entrada("250", "B", "1:1", "", "1", "7"), Entrada("4", "B", "1:1", "", "1", "9"),
-                          {"-1"}, {"1"}, {"0"}});
+  std::string t = Juntar(
+      {{"2"}, Entrada("250", "B", "1:1", "", "1", "7"), Entrada("4", "B", "1:1", "", "1", "9"), {"-1"}, {"1"}, {"0"}});
   std::string r = EnviarCGCan({}, t);
   ASSERT_EQ(r.size(), 202u);
   std::string cg = r.substr(2);
@@ -191,8 +192,10 @@ TEST(CodecPerifericos, GrupoDeConfiguracaoCan) {
 
 TEST(CodecPerifericos, TabelasDosLeitoresDeCartao) {
   // "257": 8 bytes per entry, no length prefix, no masks.
-  std::string lista = Juntar({{"3"}, Entrada("0", "N", "1:1", "", "4", "12345678"),
-                              Entrada("8", "S", "1:1", "", "8", "JOAO"), Entrada("16", "W", "1:1", "", "6", "65538")});
+  std::string lista = Juntar({{"3"},
+                              Entrada("0", "N", "1:1", "", "4", "12345678"),
+                              Entrada("8", "S", "1:1", "", "8", "JOAO"),
+                              Entrada("16", "W", "1:1", "", "6", "65538")});
   std::string r = EnviarCGCartao(H("0102"), lista, true);
   ASSERT_EQ(r.size(), 2 + 24u);
   EXPECT_EQ(BytesParaHex(r.substr(2, 4)), "12345678");
@@ -220,28 +223,46 @@ TEST(CodecPerifericos, TabelasDosLeitoresDeCartao) {
   // closing command with the cards' byte sum (0x1A + 0x2B + 0xFF = 324) and the batch.
   auto linha = [](std::string k, std::string v) { return k + "=" + v; };
   std::string loja;
-  for (auto l : {linha("Tamanho", "2"), linha("IDENTIFICACAO", "$00"), linha("TIPO_CAMPO", "W"), linha("ESCALA", "01:01"),
-                 linha("ARREDONDAMENTO", "T"), linha("TAMANHOBYTES", "8"), linha("VALORFIXO", "6699"),
-                 linha("IDENTIFICACAO", "$08"), linha("TIPO_CAMPO", "W"), linha("ESCALA", "01:01"),
-                 linha("ARREDONDAMENTO", "T"), linha("TAMANHOBYTES", "8"), linha("VALORFIXO", "255")})
+  for (auto l :
+       {linha("Tamanho", "2"), linha("IDENTIFICACAO", "$00"), linha("TIPO_CAMPO", "W"), linha("ESCALA", "01:01"),
+        linha("ARREDONDAMENTO", "T"), linha("TAMANHOBYTES", "8"), linha("VALORFIXO", "6699"),
+        linha("IDENTIFICACAO", "$08"), linha("TIPO_CAMPO", "W"), linha("ESCALA", "01:01"), linha("ARREDONDAMENTO", "T"),
+        linha("TAMANHOBYTES", "8"), linha("VALORFIXO", "255")})
     loja += l + "\r";
-  EXPECT_EQ(BytesParaHex(EnviarCGCartao(H("0102"), loja, true)), "0102" "0000000000001A2B" "00000000000000FF");
-  std::string fim = "Tamanho=2\rIDENTIFICACAO=$01\rTIPO_CAMPO=W\rESCALA=01:01\rARREDONDAMENTO=T\rTAMANHOBYTES=8\r"
-                    "VALORFIXO=324\rIDENTIFICACAO=$03\rTIPO_CAMPO=W\rESCALA=01:01\rARREDONDAMENTO=T\r"
-                    "TAMANHOBYTES=2\rVALORFIXO=1\r";
+  EXPECT_EQ(BytesParaHex(EnviarCGCartao(H("0102"), loja, true)),
+            "0102"
+            "0000000000001A2B"
+            "00000000000000FF");
+  std::string fim =
+      "Tamanho=2\rIDENTIFICACAO=$01\rTIPO_CAMPO=W\rESCALA=01:01\rARREDONDAMENTO=T\rTAMANHOBYTES=8\r"
+      "VALORFIXO=324\rIDENTIFICACAO=$03\rTIPO_CAMPO=W\rESCALA=01:01\rARREDONDAMENTO=T\r"
+      "TAMANHOBYTES=2\rVALORFIXO=1\r";
   EXPECT_EQ(BytesParaHex(FinalizacaoMotoristas(H("0102"), fim)), "010201440001");
 
   // "259": low 16 bits of each value.
-  EXPECT_EQ(FinalizacaoMotoristas(H("0102"), Juntar({{"2"}, Entrada("0", "W", "", "", "2", "70000"),
-                                                     Entrada("0", "W", "", "", "2", "5")})),
-            H("010211700005"));
+  EXPECT_EQ(
+      FinalizacaoMotoristas(
+          H("0102"), Juntar({{"2"}, Entrada("0", "W", "", "", "2", "70000"), Entrada("0", "W", "", "", "2", "5")})),
+      H("010211700005"));
 
   // "258": the header values, then two blocks of one 8-byte entry each.
-  std::string alt = Juntar({{"2"}, Entrada("0", "B", "1:1", "P", "1", "01:30"), Entrada("0", "W", "1:1", "P", "6", "7"),
-                            {"1"}, Entrada("0", "S", "1:1", "", "3", "ABCD"), {"1"}, Entrada("9", "B", "1:1", "", "1", "4"),
-                            {"1"}, Entrada("2", "B", "1:1", "", "1", "4")});
+  std::string alt = Juntar({{"2"},
+                            Entrada("0", "B", "1:1", "P", "1", "01:30"),
+                            Entrada("0", "W", "1:1", "P", "6", "7"),
+                            {"1"},
+                            Entrada("0", "S", "1:1", "", "3", "ABCD"),
+                            {"1"},
+                            Entrada("9", "B", "1:1", "", "1", "4"),
+                            {"1"},
+                            Entrada("2", "B", "1:1", "", "1", "4")});
   r = AlterarMotoristas(H("0102"), alt);
-  EXPECT_EQ(BytesParaHex(r), "0102" "5A" "000000000007" "414243FFFFFFFFFF" "FFFFFFFFFFFFFFFF" "FFFF04FFFFFFFFFF");
+  EXPECT_EQ(BytesParaHex(r),
+            "0102"
+            "5A"
+            "000000000007"
+            "414243FFFFFFFFFF"
+            "FFFFFFFFFFFFFFFF"
+            "FFFF04FFFFFFFFFF");
 }
 
 TEST(CodecPerifericos, TextosQuebradosNaoConvertem) {

@@ -232,8 +232,7 @@ TEST(RegrasAlarme, DistanciaRodoviariaDoServicoDeRotas) {
   ASSERT_EQ(stub.Contagem(), 1u);
   const auto r = stub.Requisicoes().front();
   EXPECT_EQ(r.Metodo, "GET");
-  EXPECT_EQ(r.Caminho,
-            "/rotas?f=d&hl=pt-BR&saddr=-23.550000%2C-46.630000&daddr=-23.500000%2C-46.600000&output=js");
+  EXPECT_EQ(r.Caminho, "/rotas?f=d&hl=pt-BR&saddr=-23.550000%2C-46.630000&daddr=-23.500000%2C-46.600000&output=js");
   struct Caso {
     int status;
     const char* corpo;
