@@ -249,6 +249,32 @@ TEST_F(RelatorioHodometro, PeriodoSemDados) {
   EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
 }
 
+// The demonstration's own start-of-shift macros: yesterday each vehicle's driver typed the
+// kilometres at the start of his shift (a kilometre or two off the unit's reading on some). The
+// demonstration's odometer readings carry no pulse count, so the unit's side is not computed.
+TEST_F(RelatorioHodometro, KmDigitadoNaDemonstracao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  const QDate ontem = teste_cliente::DiaDemonstracao().addDays(-1);
+  j->edtDiaDataIni->setText(ontem.toString("dd/MM/yyyy"));
+  j->edtDiaDataIniChange();
+  j->spnDiaHoraIni->setValue(0);
+  Escolher(*j, {1, 2});
+  ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 2u);
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "hodometro_demonstracao.pdf");
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  const qint64 dias = QDate(2024, 1, 1).daysTo(ontem);
+  for (int v : {1, 2}) {
+    const std::string km = std::to_string(40000 + v * 1000 + dias * 25 + v % 3);
+    EXPECT_NE(texto.find(km), std::string::npos) << km << "\n" << texto;
+  }
+  EXPECT_NE(texto.find("001"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("002"), std::string::npos) << texto;
+  EXPECT_EQ(j->Hodometros().QuantidadeRegistros(), 2);
+}
+
 // By hand, another company's vehicle gives no macros; the session's company's does.
 TEST_F(RelatorioHodometro, SoVeiculosDaEmpresaDaSessao) {
   ASSERT_TRUE(Iniciar("ADMIN"));

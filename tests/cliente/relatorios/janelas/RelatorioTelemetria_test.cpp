@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -857,6 +858,73 @@ TEST_F(RelatorioTelemetria, DescricoesAnaliticasPelasBuscas) {
     const auto descricoes = Descricoes(*j);
     EXPECT_TRUE(Contem(descricoes, c.descricao)) << Juntas(descricoes);
     EXPECT_NE(texto.find("Estatístico Telemetria (Analítico)"), std::string::npos);
+  }
+  j->close();
+}
+
+// The analytic descriptions on the demonstration's own data, as the printout shows them: its
+// operation knows its drivers from the integration list and its route grouping "ROTA" (vehicles
+// 1-4 ride R1), and yesterday's statistics carry both.
+TEST_F(RelatorioTelemetria, DescricoesAnaliticasNaDemonstracaoImpressas) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  const QString ontem = teste_cliente::DiaDemonstracao().addDays(-1).toString("dd/MM/yyyy");
+  namespace sdb = ServidorDataBase_Intf;
+  struct Caso {
+    int tipo;
+    const char* item;
+    int analitico;  // -1: drivers, no analytic type
+    std::vector<const char*> descricoes;
+  };
+  const Caso casos[] = {
+      {1, "MOT0001", -1, {"Motorista: MOT0001 - JOAO SILVA - Veículo: 001 - DEMONSTRACAO 1"}},
+      {2,
+       "R1",
+       sdb::TipoRelatorioAnalitico_Veiculo,
+       {"ROTA : R1 - ROTA CENTRO - Veículo: 001 - DEMONSTRACAO 1",
+        "ROTA : R1 - ROTA CENTRO - Veículo: 004 - DEMONSTRACAO 4"}},
+      {2,
+       "R1",
+       sdb::TipoRelatorioAnalitico_Motorista,
+       {"ROTA : R1 - ROTA CENTRO - Motorista : MOT0001 - JOAO SILVA",
+        "ROTA : R1 - ROTA CENTRO - Motorista : MOT0007 - CARLOS SANTOS"}},
+      {2,
+       "R1",
+       sdb::TipoRelatorioAnalitico_Motorista_Veiculo,
+       {"ROTA : R1 - ROTA CENTRO - Motorista : MOT0003 - JOSE SOUZA - Veículo: 002 - DEMONSTRACAO 2"}},
+  };
+  // The text tool breaks a long heading where it likes: compare with the blanks closed up.
+  const auto semBrancos = [](std::string t) {
+    t.erase(std::remove_if(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c); }), t.end());
+    return t;
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.descricoes.front());
+    Operacao(*j, 1);
+    j->crbNoDia->setChecked(true);
+    j->edtDiaDataIni->setText(ontem);
+    j->edtNoDiaHoraIni->setText("00:00");
+    j->edtNoDiaHoraFim->setText("23:59");
+    Tipo(*j, c.tipo);
+    const int linha = Linha(*j, c.item);
+    ASSERT_GE(linha, 0);
+    j->grdItensTelemetriaCellClick(linha, 0);
+    j->chkAnalitico->setChecked(true);
+    if (c.analitico >= 0) {
+      const int i = j->CbxTipoAnalitico->findData(c.analitico);
+      ASSERT_GE(i, 0);
+      j->CbxTipoAnalitico->setCurrentIndex(i);
+    }
+    const std::string texto =
+        teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / fmt::format("telemetria_demonstracao_{}.pdf", n++));
+    ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+    const std::string junto = semBrancos(texto);
+    EXPECT_NE(junto.find(semBrancos("Estatístico Telemetria (Analítico)")), std::string::npos) << texto;
+    EXPECT_NE(texto.find("OPERACAO DEMONSTRACAO"), std::string::npos) << texto;
+    for (const char* d : c.descricoes) EXPECT_NE(junto.find(semBrancos(d)), std::string::npos) << d << "\n" << texto;
   }
   j->close();
 }
