@@ -8,6 +8,10 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -594,6 +598,106 @@ TEST_F(RelatorioAlarmes, EmailDoPreviewLevaOPdfPeloServidor) {
   EXPECT_NE(texto.find("ALARMES POR VEÍCULO"), std::string::npos) << texto;
   EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("E-mail enviado para destino@cliente.local."); }));
   EXPECT_EQ(teste_dbc::TodosOsLogs(pastaServidor).find("Senha-Do-Correio-7"), std::string::npos);
+}
+
+namespace {
+
+// A file as a program that is not this one reads it: LibreOffice converts it to PDF, pdftotext
+// reads that; empty when the conversion fails.
+std::string LidoPorOutroPrograma(const std::filesystem::path& arquivo, const std::filesystem::path& pasta) {
+  const auto saida = pasta / ("lo_" + arquivo.filename().string());
+  std::filesystem::create_directories(saida);
+  QProcess lo;
+  lo.start("soffice",
+           {"--headless", "-env:UserInstallation=file://" + QString::fromStdString((pasta / "perfil_lo").string()),
+            "--convert-to", "pdf", "--outdir", QString::fromStdString(saida.string()),
+            QString::fromStdString(arquivo.string())});
+  if (!lo.waitForFinished(180000) || lo.exitCode() != 0) return {};
+  const auto pdf = saida / (arquivo.stem().string() + ".pdf");
+  return std::filesystem::exists(pdf) ? teste_janelas::TextoPdf(pdf) : std::string();
+}
+
+}  // namespace
+
+// Every export of the alarm report's preview writes its file where the user chose and opens it;
+// the rich text and the metafile read by another program show the title and a vehicle's plate,
+// the GIF is a picture of the page's size, and the archive opens again as the same pages.
+TEST_F(RelatorioAlarmes, ExportacoesDoPreviewLidasDeVolta) {
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  j->btnAplicarFiltroTipoRelatorio->click();
+  MarcarDemonstracao(*j, 7);
+  MarcarTodosAlarmes(*j);
+  const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+  const auto pasta = teste::PastaTemporaria("relatorio_alarmes_exportacoes");
+  teste_relatorios::TRestaurarSaidas saidas;
+  std::vector<std::filesystem::path> abertos;
+  cliente::AbridorArquivos() = [&](const std::filesystem::path& a) { abertos.push_back(a); };
+  cliente::EscolhaArquivoExportacao() = [&](QWidget*, const QString&, const QString& sugestao, const QString&) {
+    return QString::fromStdString((pasta / QFileInfo(sugestao).fileName().toStdString()).string());
+  };
+  struct Restaurar {
+    std::function<void(cliente::IRelatorio&, QWidget*)> apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+    ~Restaurar() { cliente::relatorios::ApresentacaoRelatorio() = apresentacao; }
+  } restaurar;
+  std::string nome;
+  int paginas = 0;
+  QPageLayout::Orientation orientacao = QPageLayout::Portrait;
+  std::vector<std::vector<QString>> textos;
+  cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& r, QWidget* pai) {
+    nome = r.NomeDocumento().toStdString();
+    paginas = r.Paginas();
+    orientacao = r.Layout().orientation();
+    for (int i = 1; i <= paginas; ++i) {
+      std::vector<QString> t;
+      for (const auto& x : r.Textos(i)) t.push_back(x.Texto);
+      textos.push_back(std::move(t));
+    }
+    teste_relatorios::NaVisualizacao([&] { cliente::VisualizarRelatorio(r, pai); },
+                                     [&](QWidget& dlg) {
+                                       for (const char* b : {"btnRTF", "btnGIF", "btnEMF", "btnWMF", "btnHTML",
+                                                             "btnPDF", "btnXLSX", "btnCSV", "btnArquivar"}) {
+                                         auto* botao = dlg.findChild<QPushButton*>(b);
+                                         ASSERT_TRUE(botao) << b;
+                                         botao->click();
+                                       }
+                                     });
+  };
+  j->btnImprimir->click();
+  ASSERT_GT(paginas, 0) << respondedor.Textos().join(" | ").toStdString();
+  const std::string base = (pasta / nome).string();
+  for (const std::string& arquivo : {base + ".rtf", base + "_1.gif", base + "_1.emf", base + "_1.wmf", base + ".html",
+                                     base + ".pdf", base + ".xlsx", base + ".csv", base + ".nvr"})
+    EXPECT_TRUE(std::filesystem::exists(arquivo)) << arquivo;
+  EXPECT_TRUE(std::filesystem::exists(base + "_" + std::to_string(paginas) + ".gif"));
+  // Each export but the archive opens what it wrote.
+  EXPECT_EQ(abertos.size(), 8u);
+  const QImage gif(QString::fromStdString(base + "_1.gif"));
+  // The report's A4 landscape page at 96 dpi.
+  EXPECT_EQ(orientacao, QPageLayout::Landscape);
+  EXPECT_EQ(gif.size(), QSize(1123, 794));
+  // The first vehicle with alarms: its plate is on the first page.
+  ASSERT_FALSE(j->Montado().Referencias.empty());
+  std::string placa;
+  for (const auto& v : j->Montado().Veiculos)
+    if (v.CodigoVeiculo == j->Montado().Referencias.front().CodigoVeiculo) placa = v.Placa;
+  ASSERT_FALSE(placa.empty());
+  for (const std::string& arquivo : {base + ".rtf", base + "_1.emf"}) {
+    const std::string lido = LidoPorOutroPrograma(arquivo, pasta);
+    EXPECT_NE(lido.find("ALARMES POR VEÍCULO"), std::string::npos) << arquivo << ": " << lido;
+    EXPECT_NE(lido.find(placa), std::string::npos) << arquivo << ": " << lido;
+  }
+  EXPECT_NE(teste_janelas::TextoPdf(base + ".pdf").find(placa), std::string::npos);
+  auto arquivado = cliente::AbrirArquivoRelatorio(base + ".nvr");
+  ASSERT_EQ(arquivado->Paginas(), paginas);
+  for (int i = 1; i <= paginas; ++i) {
+    SCOPED_TRACE(i);
+    const auto relidos = arquivado->Textos(i);
+    ASSERT_EQ(relidos.size(), textos[i - 1].size());
+    for (size_t k = 0; k < relidos.size(); ++k) EXPECT_EQ(relidos[k].Texto, textos[i - 1][k]);
+  }
 }
 
 // The links page: marking a parent adds its children as driver entries, a child's mark toggles
