@@ -255,13 +255,13 @@ BEGIN
                   HODOMETRO, HODOMETRO_SOBRA, HORIMETRO)
                 VALUES (GEN_ID(GEN_VEICULOS_HODOMETRO, 1), :V, :V, :T, :GLAT, :GLON, :HODOMETRO / 1000, 0, :HORIMETRO);
               /* The driver's start-of-shift macro two minutes after ignition, as the unit's macro
-                 download stores it: the unit's odometer (in metres) and hour meter, the kilometres the driver typed (a few off the
-                 odometer on some vehicles) and his code. */
+                 download stores it: the unit's odometer (metres) and hour meter (seconds), the
+                 kilometres the driver typed (a kilometre or two off on some vehicles) and his code. */
               MACRO = 20000000 + V * 10000 + DATEDIFF(DAY FROM DATE '2024-01-01' TO CAST(:DIA AS DATE));
               INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, DATAHORA, LATITUDE,
                   LONGITUDE, ODOMETRO, HORIMETRO, VERSAO_ARVORE)
                 VALUES (:MACRO, :V, :V, 0, DATEADD(120 SECOND TO :LIGOU), :GLAT, :GLON, :HODOMETRO_INICIO,
-                  :HORIMETRO_INICIO, 1);
+                  :HORIMETRO_INICIO * 60, 1);
               INSERT INTO MCR_INICIO (CODIGOFUNCAO, KM) VALUES (:MACRO, :HODOMETRO_INICIO / 1000 + MOD(:V, 3));
               INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (:MACRO, 2 * :V - 1);
             END

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <map>
 
+#include <fmt/format.h>
+
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioHodometro.h"
 #include "cliente/impressao/uRelatorio.h"
@@ -265,10 +267,18 @@ TEST_F(RelatorioHodometro, KmDigitadoNaDemonstracao) {
   ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 2u);
   const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "hodometro_demonstracao.pdf");
   ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    std::filesystem::copy_file(pasta / "hodometro_demonstracao.pdf",
+                               std::filesystem::path(capturas) / "hodometro_demonstracao.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
   const qint64 dias = QDate(2024, 1, 1).daysTo(ontem);
   for (int v : {1, 2}) {
     const std::string km = std::to_string(40000 + v * 1000 + dias * 25 + v % 3);
     EXPECT_NE(texto.find(km), std::string::npos) << km << "\n" << texto;
+    // The unit's hour meter at the macro, counted in minutes since its installation.
+    const qint64 minutos = 300000 + v * 10000 + dias * 480;
+    const std::string horimetro = fmt::format("{}:{:02}:00", minutos / 60, minutos % 60);
+    EXPECT_NE(texto.find(horimetro), std::string::npos) << horimetro << "\n" << texto;
   }
   EXPECT_NE(texto.find("001"), std::string::npos) << texto;
   EXPECT_NE(texto.find("002"), std::string::npos) << texto;

@@ -864,9 +864,12 @@ TEST_F(RelatorioTelemetria, DescricoesAnaliticasPelasBuscas) {
 
 // The analytic descriptions on the demonstration's own data, as the printout shows them: its
 // operation knows its drivers from the integration list and its route grouping "ROTA" (vehicles
-// 1-4 ride R1), and yesterday's statistics carry both.
-TEST_F(RelatorioTelemetria, DescricoesAnaliticasNaDemonstracaoImpressas) {
-  ASSERT_TRUE(Iniciar("ADMIN"));
+// 1-4 ride R1), and yesterday's statistics carry both. The operator, who holds the report too,
+// reads the same.
+class RelatorioTelemetriaDemonstracao : public RelatorioTelemetria, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RelatorioTelemetriaDemonstracao, DescricoesAnaliticasImpressas) {
+  ASSERT_TRUE(Iniciar(GetParam()));
   auto* j = Abrir();
   ASSERT_TRUE(j);
   TRespondedor respondedor;
@@ -918,8 +921,11 @@ TEST_F(RelatorioTelemetria, DescricoesAnaliticasNaDemonstracaoImpressas) {
       ASSERT_GE(i, 0);
       j->CbxTipoAnalitico->setCurrentIndex(i);
     }
-    const std::string texto =
-        teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / fmt::format("telemetria_demonstracao_{}.pdf", n++));
+    const auto pdf = pasta / fmt::format("telemetria_demonstracao_{}_{}.pdf", GetParam(), n++);
+    const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+    if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+      std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / pdf.filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
     ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
     const std::string junto = semBrancos(texto);
     EXPECT_NE(junto.find(semBrancos("Estatístico Telemetria (Analítico)")), std::string::npos) << texto;
@@ -928,6 +934,7 @@ TEST_F(RelatorioTelemetria, DescricoesAnaliticasNaDemonstracaoImpressas) {
   }
   j->close();
 }
+INSTANTIATE_TEST_SUITE_P(Usuarios, RelatorioTelemetriaDemonstracao, testing::Values("ADMIN", "OPERADOR"));
 
 namespace {
 
