@@ -257,7 +257,10 @@ BEGIN
               /* The driver's start-of-shift macro two minutes after ignition, as the unit's macro
                  download stores it: the unit's odometer (metres) and hour meter (seconds), the
                  kilometres the driver typed (a kilometre or two off on some vehicles) and his code. */
-              MACRO = 20000000 + V * 10000 + DATEDIFF(DAY FROM DATE '2024-01-01' TO CAST(:DIA AS DATE));
+              /* Keys past the codes the day's runs keep (020_dia.sql: 20001-20999). */
+              IF (GEN_ID(GEN_MCR_FUNCOES, 0) < 21000) THEN
+                MACRO = GEN_ID(GEN_MCR_FUNCOES, 21000 - GEN_ID(GEN_MCR_FUNCOES, 0));
+              MACRO = GEN_ID(GEN_MCR_FUNCOES, 1);
               INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, DATAHORA, LATITUDE,
                   LONGITUDE, ODOMETRO, HORIMETRO, VERSAO_ARVORE)
                 VALUES (:MACRO, :V, :V, 0, DATEADD(120 SECOND TO :LIGOU), :GLAT, :GLON, :HODOMETRO_INICIO,
