@@ -548,6 +548,40 @@ TEST_F(RelatorioAlarmes, PorAgrupamentoDaOperacao) {
   }
 }
 
+// "Por Motoristas" on the demonstration: its operation knows its drivers from the integration
+// list, each driver one entity whose rows are the day's alarms reported with his key (vehicle
+// 1's driver is MOT0001), the printout titled by driver.
+TEST_F(RelatorioAlarmes, PorMotoristaDaIntegracao) {
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  j->cbxTipoRelatorio->setCurrentIndex(1);
+  ASSERT_EQ(j->cbxTipoRelatorio->currentText(), "Por Motoristas");
+  j->btnAplicarFiltroTipoRelatorio->click();
+  auto& m = j->ModeloGrade();
+  ASSERT_EQ(m.rowCount(), 20) << respondedor.Textos().join(" | ").toStdString();
+  const int id = m.Coluna("IDENTIFICADOR"), descricao = m.Coluna("DESCRICAO");
+  EXPECT_EQ(m.data(m.index(0, id)).toString(), "MOT0001");
+  EXPECT_EQ(m.data(m.index(0, descricao)).toString(), "JOAO SILVA");
+  j->grdListaGradeCellClick(0, 0);
+  ASSERT_EQ(j->Entradas().GetCount(), 1);
+  EXPECT_EQ(j->Entradas().GetItems(0)->TipoRelatorio, sdb::TipoRelatorioAlarmes_Motorista);
+  MarcarTodosAlarmes(*j);
+  const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+  const auto pasta = teste::PastaTemporaria("relatorio_alarmes_motorista");
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "motorista.pdf");
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  EXPECT_NE(texto.find("ALARMES POR MOTORISTA"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("JOAO SILVA"), std::string::npos) << texto;
+  // One entity, the driver's row, holding his alarms and no other driver's.
+  ASSERT_EQ(j->Montado().Veiculos.size(), 1u);
+  const int32_t entidade = j->Montado().Veiculos.front().CodigoVeiculo;
+  ASSERT_FALSE(j->Montado().Referencias.empty());
+  for (const auto& r : j->Montado().Referencias) EXPECT_EQ(r.CodigoVeiculo, entidade) << r.Referencia;
+  EXPECT_EQ(texto.find("JOSE SOUZA"), std::string::npos) << texto;
+}
+
 // "E-mail" in the report's preview: the address typed, the report as PDF through the application
 // server to the company's mail server (STARTTLS and its login), which receives today's alarms.
 TEST_F(RelatorioAlarmes, EmailDoPreviewLevaOPdfPeloServidor) {
