@@ -227,8 +227,9 @@ T=$RUN/EnlaceTunel/EnlaceTunel.dat
 grep -q '^\[Configuracoes\]' "$T" || printf '[Configuracoes]\nPort=%s\n' "$PORTA_TUNEL" >> "$T"
 G=$RUN/GravadorDispositivos
 # The store's connection: its own user and its role (";ROLE": the role named by its setting RoleBD,
-# "nmtssj" by default). Written again when it names another user (older runs used SYSDBA).
-grep -qs 'USERID=NORVALE_GRAVADOR;' "$G/GravadorDispositivos.con" ||
+# "nmtssj" by default). Written again when it names another user (older runs used SYSDBA) or another
+# database (a run folder used before with another BANCO).
+grep -qsF "DATABASE=$BANCO;USERID=NORVALE_GRAVADOR;" "$G/GravadorDispositivos.con" ||
   printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_GRAVADOR;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
     "$BANCO" "$(head -1 var/firebird/norvale_gravador.password)" > "$G/GravadorDispositivos.con"
 [ -s "$G/ConfigNorvaleServers.dat" ] || printf '[HABILITADO]\nTeclado=T\n' > "$G/ConfigNorvaleServers.dat"
@@ -238,21 +239,23 @@ for k in CAN RFID Mifare; do
 done
 # The history store, the collection-status feeder and the processing server: each its own user and
 # role (their setting RoleBD: "historico", "status_coleta", "processos"); written again when the
-# ".con" names another user or the settings of an earlier run name the application server's role.
+# ".con" names another user or database, or the settings of an earlier run name the application
+# server's role.
 H=$RUN/GravadorHistorico
 A=$RUN/AlimentadorStatusColeta
 M=$RUN/MotorProcessos
 for par in "$H/GravadorHistorico NORVALE_HISTORICO historico" "$A/AlimentadorStatusColeta NORVALE_STATUS_COLETA status_coleta" \
            "$M/MotorProcessos NORVALE_PROCESSOS processos"; do
   read -r arq usuario papel <<< "$par"
-  grep -qs "USERID=$usuario;" "$arq.con" ||
+  grep -qsF "DATABASE=$BANCO;USERID=$usuario;" "$arq.con" ||
     printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=%s;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
       "$BANCO" "$usuario" "$(head -1 "var/firebird/$(echo "$usuario" | tr 'A-Z' 'a-z').password")" > "$arq.con"
   sed -i "s/^RoleBD=tervia\r\?$/RoleBD=$papel/" "$arq.dat"
 done
 C=$RUN/PonteCliente
-# The application server's connection: its own user, with the role of its setting RoleBD ("tervia").
-grep -qs 'USERID=NORVALE_CLIENTE;' "$C/PonteCliente.con" ||
+# The application server's connection: its own user, with the role of its setting RoleBD ("tervia"),
+# on this run's database.
+grep -qsF "DATABASE=$BANCO;USERID=NORVALE_CLIENTE;" "$C/PonteCliente.con" ||
   printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_CLIENTE;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
     "$BANCO" "$(head -1 var/firebird/norvale_cliente.password)" > "$C/PonteCliente.con"
 # The operating company, whose administrators have the "Sistema" menu: the seed's NORVALE (4000), so

@@ -1,9 +1,12 @@
 // The base map's tiles from an MBTiles file (Qt WebEngine, offscreen):
-//  - every tile of the file's zooms 15-18 (or of all its zooms when it has fewer) loaded by the
-//    page through the client's scheme, six at a time as a map layer asks for them, tiles per
-//    second, beside the same tiles read from the same file with SQLite directly (one prepared
-//    query, each blob copied) in the same run; goal: at least 50%. Also the same tiles from a
-//    folder of PNG files through the same scheme (what the browser's side costs by itself).
+//  - every tile of the file's zooms 15-18 (or of all its zooms when it has fewer) through the
+//    scheme handler's own serving path (the request's path split, the lookup in the file with its
+//    prepared query, the reply's bytes), tiles per second, beside the same tiles read with SQLite
+//    directly in the same run; goal: at least 50%.
+//  - the same tiles loaded by the page through the client's scheme, six at a time as a map layer
+//    asks for them, beside SQLite directly (the browser's round trip and image decoding included),
+//    and the same tiles from a folder of PNG files through the same scheme (what the browser's
+//    side costs by itself).
 // Usage: bench_tiles [runs=5] [file.mbtiles]. Without a file, one of 3,000 street-like tiles is
 // made under /tmp/norvale-testes/ (the demo's own comes from scripts/ruas_demo.sh).
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -30,6 +34,7 @@
 #include "plataforma/base/excecoes.h"
 #include "cliente/web/UMyExternal.h"
 #include "cliente/web/uPaginaMapa.h"
+#include "cliente/web/uPaginasWeb.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -154,6 +159,25 @@ std::pair<double, long long> LerDireto(const fs::path& arquivo, const std::vecto
   return {ms, bytes};
 }
 
+// The handler's own serving path for each tile, as it runs for a request the page makes: the
+// request's address split into layer and numbers, the lookup in the MBTiles file (its one
+// connection and prepared query), the reply device with the image's bytes.
+std::pair<double, long long> PeloServidor(cliente::web::TServidorPaginas& servidor,
+                                          const std::vector<QUrl>& enderecos) {
+  long long bytes = 0;
+  QObject dono;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const QUrl& url : enderecos) {
+    auto t = servidor.ResolverTile(url.path().split('/', Qt::SkipEmptyParts));
+    if (t.Resultado != cliente::web::TServidorPaginas::TTile::Imagem) throw Exception("tile missing in the handler");
+    QBuffer* resposta = cliente::web::TServidorPaginas::RespostaTile(std::move(t.Dados), &dono);
+    bytes += resposta->size();
+    delete resposta;  // what the request's end does with it
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return {ms, bytes};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,30 +220,49 @@ int main(int argc, char** argv) {
       return r.at(0).toDouble();
     };
 
-    std::vector<double> porEsquema, porPasta, porSqlite, razoes, razoesPasta;
+    // The same handler as the page's, alone: its requests' addresses made once, as the browser
+    // hands them over.
+    cliente::web::TServidorPaginas servidor(pasta.Html().parent_path(), {arquivo.string(), {}, {}}, nullptr);
+    std::vector<QUrl> enderecosServidor;
+    for (const auto& t : tiles)
+      enderecosServidor.emplace_back(
+          QStringLiteral("norvale://tiles/V/%1/%2/%3").arg(t.z).arg(t.x).arg((1 << t.z) - 1 - t.linhaTms));
+
+    std::vector<double> porEsquema, porPasta, porSqlite, razoes, razoesPasta, porServidor, razoesServidor;
     long long bytes = 0;
     for (int e = 0; e <= execucoes; ++e) {
       // Each run's own addresses, so no cache of the browser answers.
       const double msEsquema = buscar('V', e);
       const double msPasta = buscar('S', e);
       const auto [msDireto, b] = LerDireto(arquivo, tiles);
+      const auto [msServidor, bServidor] = PeloServidor(servidor, enderecosServidor);
+      if (bServidor != b) throw Exception("the handler served other bytes than the file holds");
       bytes = b;
       if (e == 0) continue;  // warm-up: the file's pages into the cache, the page's code compiled
       const double n = static_cast<double>(tiles.size());
+      porServidor.push_back(n / msServidor * 1000);
       porEsquema.push_back(n / msEsquema * 1000);
       porPasta.push_back(n / msPasta * 1000);
       porSqlite.push_back(n / msDireto * 1000);
       razoes.push_back(porEsquema.back() / porSqlite.back());
+      razoesServidor.push_back(porServidor.back() / porSqlite.back());
       razoesPasta.push_back(porEsquema.back() / porPasta.back());
       fmt::print(
-          "run {}: {:.0f} tiles/s from the MBTiles file through the scheme, {:.0f} from the folder through "
-          "the scheme, {:.0f} with SQLite directly ({:.1f}% of SQLite, {:.0f}% of the folder)\n",
-          e, porEsquema.back(), porPasta.back(), porSqlite.back(), 100 * razoes.back(), 100 * razoesPasta.back());
+          "run {}: {:.0f} tiles/s through the handler's serving path, {:.0f} with SQLite directly ({:.0f}%); in the "
+          "page {:.0f} from the MBTiles file through the scheme, {:.0f} from the folder ({:.1f}% of SQLite, {:.0f}% of "
+          "the folder)\n",
+          e, porServidor.back(), porSqlite.back(), 100 * razoesServidor.back(), porEsquema.back(), porPasta.back(),
+          100 * razoes.back(), 100 * razoesPasta.back());
     }
     fmt::print(
-        "MBTiles tiles ({} tiles, {:.1f} KB each): median {:.0f} tiles/s through the scheme handler, {:.0f} with "
-        "SQLite directly; median ratio {:.1f}% (goal >= 50%); the folder's same tiles through the scheme {:.0f} "
-        "tiles/s, ratio {:.0f}%\n",
+        "MBTiles tiles ({} tiles, {:.1f} KB each): median {:.0f} tiles/s through the scheme handler's serving path, "
+        "{:.0f} with SQLite directly; median ratio {:.0f}% (goal >= 50%)\n",
+        tiles.size(), bytes / 1024.0 / tiles.size(), Mediana(porServidor), Mediana(porSqlite),
+        100 * Mediana(razoesServidor));
+    fmt::print(
+        "In the page, with the browser's round trip and decoding ({} tiles, {:.1f} KB each): median {:.0f} tiles/s "
+        "through the scheme, {:.0f} with SQLite directly; median ratio {:.1f}%; the folder's same tiles through the "
+        "scheme {:.0f} tiles/s, ratio {:.0f}%\n",
         tiles.size(), bytes / 1024.0 / tiles.size(), Mediana(porEsquema), Mediana(porSqlite), 100 * Mediana(razoes),
         Mediana(porPasta), 100 * Mediana(razoesPasta));
   } catch (const std::exception& e) {

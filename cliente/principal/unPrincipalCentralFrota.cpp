@@ -370,7 +370,10 @@ void TfrmPricipalCentralFrota::Executar(const TItemMenu& item) {
     case TManeira::Focar: {
       const bool nova =
           AbrirFormulario(codigo, item.Classe, instancia, nullptr, false, item.Maneira == TManeira::Alternar);
-      if (nova && ComandoE(item, "actIniciarRastreamento") && instancia && instancia->SubJanela())
+      // The fleet screen opens in its normal state among free sub-windows; as a tab it fills the
+      // area like every other screen (a normal tab kept the screen's designed size inside it).
+      if (nova && ComandoE(item, "actIniciarRastreamento") && instancia && instancia->SubJanela() &&
+          AreaMDI()->viewMode() != QMdiArea::TabbedView)
         instancia->SubJanela()->showNormal();
       if (item.Guarda == TGuarda::ParceirosJuridicos && AbrirPorTipoPessoa) AbrirPorTipoPessoa(instancia, "J");
       if (item.Guarda == TGuarda::ParceirosFisicos && AbrirPorTipoPessoa) AbrirPorTipoPessoa(instancia, "F");

@@ -305,54 +305,51 @@ void TServidorPaginas::ServirTileVazio(QWebEngineUrlRequestJob* job, char camada
   Responder(job, "image/png", tileVazio_);
 }
 
-void TServidorPaginas::ServirTile(QWebEngineUrlRequestJob* job, const QStringList& partes) {
+TServidorPaginas::TTile TServidorPaginas::ResolverTile(const QStringList& partes) {
+  TTile r;
   // tiles/<V|S>/<z>/<x>/<y>: only numbers reach the template, so no path or address can be made.
   bool ok = partes.size() == 4 && (partes[0] == "V" || partes[0] == "S");
-  int zxy[3] = {};
   for (int i = 0; ok && i < 3; ++i) {
     QString p = partes[i + 1];
     if (i == 2 && p.endsWith(".png")) p.chop(4);
-    zxy[i] = p.toInt(&ok);
-    ok = ok && zxy[i] >= 0;
+    r.Zxy[i] = p.toInt(&ok);
+    ok = ok && r.Zxy[i] >= 0;
   }
   if (!ok) {
-    job->fail(QWebEngineUrlRequestJob::UrlInvalid);
-    return;
+    r.Resultado = TTile::Invalido;
+    return r;
   }
-  const char camada = partes[0] == "V" ? 'V' : 'S';
-  std::string modelo = camada == 'V' ? tiles_.Vetorial : tiles_.Satelite;
+  r.Camada = partes[0] == "V" ? 'V' : 'S';
+  const int* zxy = r.Zxy;
+  std::string modelo = r.Camada == 'V' ? tiles_.Vetorial : tiles_.Satelite;
   if (modelo.empty()) {
     // No source: the page says so itself ("sem mapa de fundo"); nothing to log per tile.
-    Responder(job, "image/png", tileVazio_);
-    return;
+    r.Resultado = TTile::SemFonte;
+    return r;
   }
   const bool rede = ComecaCom(modelo, "http://") || ComecaCom(modelo, "https://");
+  const auto vazio = [&r](const char* motivo) {
+    r.Resultado = TTile::Vazio;
+    r.Motivo = motivo;
+    return r;
+  };
   if (!rede && EhMBTiles(modelo)) {
     // Rows count from the south: a tile outside the zoom's grid has none.
-    if (zxy[0] > 30 || zxy[2] >= (1 << zxy[0])) {
-      ServirTileVazio(job, camada, zxy, "fora da grade do zoom");
-      return;
-    }
-    TMBTiles* m = MBTiles(camada, modelo);
-    if (!m) {
-      ServirTileVazio(job, camada, zxy, "arquivo MBTiles indisponível");
-      return;
-    }
+    if (zxy[0] > 30 || zxy[2] >= (1 << zxy[0])) return vazio("fora da grade do zoom");
+    TMBTiles* m = MBTiles(r.Camada, modelo);
+    if (!m) return vazio("arquivo MBTiles indisponível");
     sqlite3_reset(m->consulta);
     sqlite3_bind_int(m->consulta, 1, zxy[0]);
     sqlite3_bind_int(m->consulta, 2, zxy[1]);
     sqlite3_bind_int(m->consulta, 3, (1 << zxy[0]) - 1 - zxy[2]);
-    QByteArray dados;
     if (sqlite3_step(m->consulta) == SQLITE_ROW)
-      dados = QByteArray(static_cast<const char*>(sqlite3_column_blob(m->consulta, 0)),
-                         sqlite3_column_bytes(m->consulta, 0));
+      r.Dados = QByteArray(static_cast<const char*>(sqlite3_column_blob(m->consulta, 0)),
+                           sqlite3_column_bytes(m->consulta, 0));
     sqlite3_reset(m->consulta);
-    if (dados.isEmpty()) {
-      ServirTileVazio(job, camada, zxy, "fora do arquivo MBTiles");
-      return;
-    }
-    Responder(job, TipoImagem(dados), std::move(dados));
-    return;
+    if (r.Dados.isEmpty()) return vazio("fora do arquivo MBTiles");
+    r.Resultado = TTile::Imagem;
+    r.Tipo = TipoImagem(r.Dados);
+    return r;
   }
   if (!rede && modelo.find("{z}") == std::string::npos) modelo += "/{z}/{x}/{y}.png";
   QString endereco = QString::fromStdString(modelo);
@@ -362,13 +359,38 @@ void TServidorPaginas::ServirTile(QWebEngineUrlRequestJob* job, const QStringLis
   if (!rede) {
     if (ComecaCom(modelo, "file://")) endereco = QUrl(endereco).toLocalFile();
     QFile f(endereco);
-    if (!f.open(QIODevice::ReadOnly)) {
-      ServirTileVazio(job, camada, zxy, "sem arquivo na pasta de tiles");
-      return;
-    }
-    Responder(job, "image/png", f.readAll());
-    return;
+    if (!f.open(QIODevice::ReadOnly)) return vazio("sem arquivo na pasta de tiles");
+    r.Resultado = TTile::Imagem;
+    r.Tipo = "image/png";
+    r.Dados = f.readAll();
+    return r;
   }
+  r.Resultado = TTile::Rede;
+  r.Modelo = std::move(modelo);
+  r.Endereco = std::move(endereco);
+  return r;
+}
+
+QBuffer* TServidorPaginas::RespostaTile(QByteArray dados, QObject* dono) {
+  auto* buffer = new QBuffer(dono);
+  buffer->setData(std::move(dados));
+  buffer->open(QIODevice::ReadOnly);
+  return buffer;
+}
+
+void TServidorPaginas::ServirTile(QWebEngineUrlRequestJob* job, const QStringList& partes) {
+  TTile t = ResolverTile(partes);
+  switch (t.Resultado) {
+    case TTile::Invalido: job->fail(QWebEngineUrlRequestJob::UrlInvalid); return;
+    case TTile::SemFonte: job->reply("image/png", RespostaTile(tileVazio_, job)); return;
+    case TTile::Vazio: ServirTileVazio(job, t.Camada, t.Zxy, t.Motivo); return;
+    case TTile::Imagem: job->reply(t.Tipo, RespostaTile(std::move(t.Dados), job)); return;
+    case TTile::Rede: break;
+  }
+  const char camada = t.Camada;
+  const int* zxy = t.Zxy;
+  const std::string& modelo = t.Modelo;
+  const QString& endereco = t.Endereco;
   const auto cache = ArquivoCache(tiles_, modelo, zxy);
   if (auto guardado = LerCache(cache)) {
     Responder(job, TipoImagem(*guardado), std::move(*guardado));

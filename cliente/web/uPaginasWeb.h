@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 
+class QBuffer;
 class QNetworkAccessManager;
 class QWebEngineProfile;
 class QWebEngineUrlRequestJob;
@@ -77,6 +78,21 @@ public:
 
   const std::filesystem::path& Pasta() const { return pasta_; }
   const TFontesTiles& Tiles() const { return tiles_; }
+
+  // What a tile request's path (<V|S>/<z>/<x>/<y>) gets from the layer's source, all a request of
+  // a local source costs in here: the image and its type from the MBTiles file or the folder, the
+  // reason of a blank one; a network source is fetched afterwards (Modelo, Endereco).
+  struct TTile {
+    enum { Invalido, SemFonte, Vazio, Imagem, Rede } Resultado = Invalido;
+    char Camada = 'V';
+    int Zxy[3] = {};
+    QByteArray Tipo, Dados;
+    std::string Motivo, Modelo;
+    QString Endereco;
+  };
+  TTile ResolverTile(const QStringList& partes);
+  // The reply device a request is answered with.
+  static QBuffer* RespostaTile(QByteArray dados, QObject* dono);
 
   ~TServidorPaginas() override;
 

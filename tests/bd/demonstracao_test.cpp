@@ -253,6 +253,16 @@ TEST_F(Demonstracao, TiposComAsFuncionalidadesDoRastreamento) {
       "F.TIPOMENU = 'F' AND F.TAG = 2 AND F.CODIGOPAI IN (SELECT A.CODIGO FROM PERFIL A JOIN PERFIL Q ON Q.CODIGO = "
       "A.CODIGOPAI WHERE A.TIPOMENU = 'F' AND A.TAG = 2 AND Q.TIPOMENU = 'T' AND Q.TAG = 25)";
   const auto menu = [](int tag) { return "F.TIPOMENU = 'T' AND F.TAG = " + std::to_string(tag); };
+  const auto coluna = [](int tag) {
+    return "F.TIPOMENU = 'F' AND F.TAG = " + std::to_string(tag) +
+           " AND F.CODIGOPAI IN (SELECT C.CODIGO FROM PERFIL C JOIN PERFIL Q ON Q.CODIGO = C.CODIGOPAI WHERE "
+           "C.TIPOMENU = 'F' AND C.TAG = 0 AND Q.TIPOMENU = 'T' AND Q.TAG = 122)";
+  };
+  const auto funcao = [](int item, int tag) {
+    return "F.TIPOMENU = 'F' AND F.TAG = " + std::to_string(tag) +
+           " AND F.CODIGOPAI IN (SELECT CODIGO FROM PERFIL WHERE TIPOMENU = 'T' AND TAG = " + std::to_string(item) +
+           ")";
+  };
   struct Caso {
     const char *empresa, *usuario;
     std::string entrada;
@@ -271,6 +281,30 @@ TEST_F(Demonstracao, TiposComAsFuncionalidadesDoRastreamento) {
       {"DEMO", "ADMIN", menu(48), "Sistema", false},
       {"NORVALE", "ADMNORVALE", menu(48), "Sistema", true},
       {"NORVALE", "ADMNORVALE", abrirVeiculo, "Abrir Veículo", true},
+      // The vehicle screen's map menu: its commands, history and real time for the dispatcher, the
+      // customer registry's changes for the administrators only.
+      {"DEMO", "OPERADOR", menu(85), "the vehicle screen's Iniciar Tempo Real", true},
+      {"DEMO", "OPERADOR", menu(87), "the vehicle screen's Obter Localização Atual", true},
+      {"DEMO", "OPERADOR", menu(90), "the vehicle screen's Obter Histórico > Do Período", true},
+      {"DEMO", "OPERADOR", menu(50), "the vehicle screen's Novo Cliente", false},
+      {"DEMO", "ADMIN", menu(50), "the vehicle screen's Novo Cliente", true},
+      {"DEMO", "ADMIN", menu(172), "the vehicle screen's Exportar Histórico > para XML", true},
+      {"NORVALE", "ADMNORVALE", menu(85), "the vehicle screen's Iniciar Tempo Real", true},
+      // The sector screen's grid columns below its "Colunas", its items, and passage control's.
+      {"DEMO", "OPERADOR", coluna(9), "the sector grid's Placa column", true},
+      {"DEMO", "OPERADOR", coluna(15), "the sector grid's Turno e Motorista column", true},
+      {"DEMO", "ADMIN", coluna(17), "the sector grid's Manutenção column", true},
+      {"NORVALE", "ADMNORVALE", coluna(1), "the sector grid's Situação column", true},
+      {"DEMO", "OPERADOR", menu(126), "the sector screen's Visualizar Todos", true},
+      {"DEMO", "OPERADOR", menu(311), "passage control's Verificar Passagem", true},
+      {"DEMO", "OPERADOR", menu(310), "passage control's Remover Área", false},
+      // The dispatcher's registries: read, not changed.
+      {"DEMO", "OPERADOR", menu(4), "Cadastro de Cliente", true},
+      {"DEMO", "OPERADOR", menu(15), "Cadastro de Veículos", true},
+      {"DEMO", "OPERADOR", funcao(4, 4), "Cadastro de Cliente's Imprimir", true},
+      {"DEMO", "OPERADOR", funcao(4, 1), "Cadastro de Cliente's Novo", false},
+      {"DEMO", "OPERADOR", funcao(2, 2), "Empresas' Editar", false},
+      {"DEMO", "ADMIN", funcao(2, 2), "Empresas' Editar", true},
   };
   std::vector<std::string> consultas;
   for (const auto& c : casos)
@@ -283,6 +317,17 @@ TEST_F(Demonstracao, TiposComAsFuncionalidadesDoRastreamento) {
   for (size_t i = 0; i < std::size(casos); ++i)
     EXPECT_EQ(v[i], casos[i].tem ? "1" : "0")
         << casos[i].usuario << " of " << casos[i].empresa << ": " << casos[i].nome;
+}
+
+// Each entry of the menu tree once below its parent: a second copy of an entry is a second place a
+// type's right may sit or be missing, and a screen that looks its functionalities up below its
+// entry finds whichever copy comes first.
+TEST_F(Demonstracao, MenuSemEntradasRepetidas) {
+  EXPECT_EQ(Valores({"SELECT COALESCE(LIST(CODIGOPAI || '/' || TIPOMENU || TAG, ' '), '') FROM (SELECT CODIGOPAI, "
+                     "TIPOMENU, TAG FROM PERFIL WHERE COALESCE(APAGADO, 'F') = 'F' GROUP BY 1, 2, 3 HAVING "
+                     "COUNT(*) > 1)"})
+                .at(0),
+            "");
 }
 
 // The datasets the screens open on the demonstration answer rows for the company and its users.

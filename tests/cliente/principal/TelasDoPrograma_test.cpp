@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -77,6 +79,8 @@ protected:
     cliente::TOpcoesDM o;
     o.ArquivoConfiguracao = ArquivoCliente();
     o.PastaPrograma = pasta / "cliente";
+    // The map pages where the build put them, beside the program as an installation has them.
+    o.PastaExecutavel = std::filesystem::path(NORVALE_PASTA_PAGINAS).parent_path();
     return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
       cliente::RegistrarTelasSessao(d);
       d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
@@ -122,6 +126,39 @@ TEST_F(TelasDoPrograma, CadaItemEAcaoDoMenuTemSuaTelaNaFabrica) {
     ASSERT_NE(acao, nullptr) << nome;
     EXPECT_EQ(acao->shortcut(), QKeySequence(tecla)) << nome;
   }
+}
+
+// Each map screen chosen from the menu, as the user chooses it, is a tab that fills the window's
+// area: a screen the menu left in its normal state kept its designed size inside its tab.
+TEST_F(TelasDoPrograma, TelasDeMapaAbertasPeloMenuOcupamTodaAArea) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto& f = *programa.Principal;
+  TRespondedor respondedor;
+  for (const auto& [item, classe] : {std::pair{"IniciarRastreamento1", "TfrmRastreamentoGeralWeb"},
+                                     {"miRastreamentoSetores", "TfrmRastreamentoSetores"},
+                                     {"miRastreamentoAlarmes", "TfrmRastreamentoAlarmes"},
+                                     {"RastreamentoPrevisao1", "TfrmRastreamentoPrevisao"},
+                                     {"miControlePassagem", "TfrmControlePassagem"},
+                                     {"GIS1", "TfrmGIS"}}) {
+    QAction* acao = f.Item(item);
+    ASSERT_NE(acao, nullptr) << item;
+    ASSERT_TRUE(acao->isEnabled()) << item;
+    acao->trigger();
+    const QPointer<cliente::TfrmFormSkin>& tela = f.Instancia(classe);
+    const auto ocupa = [&] {
+      return tela && tela->SubJanela() && tela->SubJanela()->isMaximized() &&
+             tela->SubJanela()->size() == f.AreaMDI()->viewport()->size();
+    };
+    EXPECT_TRUE(Aguardar(ocupa)) << item << ": "
+                                 << (tela && tela->SubJanela() ? QString("%1x%2 in %3x%4")
+                                                                     .arg(tela->SubJanela()->width())
+                                                                     .arg(tela->SubJanela()->height())
+                                                                     .arg(f.AreaMDI()->viewport()->width())
+                                                                     .arg(f.AreaMDI()->viewport()->height())
+                                                                     .toStdString()
+                                                               : std::string("not open"));
+  }
+  EXPECT_EQ(respondedor.Textos(), QStringList{});
 }
 
 // Ctrl+Alt+A opens "Abertura Setor" modally; choosing S09 and NVD0009 opens today's run of the

@@ -233,6 +233,20 @@ TEST_F(TelaRastreamentoVeiculo, OperadorAbreOVeiculoComF9) {
   t->show();
   EXPECT_TRUE(t->btnTratarAlarmes->isVisibleTo(t));
   EXPECT_TRUE(t->btnAdicionarChat->isVisibleTo(t));
+  // Its map menu by the type's rights below "Abrir Veículo": the unit's commands, history and real
+  // time are the dispatcher's; the customer registry's changes are not.
+  for (const auto& [tag, nome, tem] : {std::tuple{85, "Iniciar Tempo Real", true},
+                                       {87, "Obter Localização Atual", true},
+                                       {89, "Obter Histórico", true},
+                                       {91, "Obter Histórico > Últimos 100 Pontos", true},
+                                       {174, "Obter Periódicos > Últimos 100 Pontos", true},
+                                       {49, "Ferramentas", true},
+                                       {154, "Cadastrar", false},
+                                       {52, "Editar Cliente", false}}) {
+    QAction* a = t->ItemMenu(tag);
+    ASSERT_NE(a, nullptr) << nome;
+    EXPECT_EQ(a->isVisible(), tem) << nome;
+  }
 }
 
 TEST_F(TelaRastreamentoVeiculo, AbertaDaFrotaCentradaNaUltimaPosicao) {

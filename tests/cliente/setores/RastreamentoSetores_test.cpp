@@ -1351,11 +1351,15 @@ TEST_F(TelaRastreamentoSetores, ColunasPelosDireitosEOrdemGuardada) {
       "SELECT P.CODIGO FROM PERFIL P JOIN PERFIL C ON C.CODIGO = P.CODIGOPAI AND C.TAG = 0 AND C.CODIGOPAI = 49 "
       "WHERE P.TAG = 15");
   ASSERT_FALSE(permissao15.empty());
+  // The dispatcher holds the grid's columns as the administrator does.
   const struct {
     const char* nome;
     bool sem15;
     std::string chaves;
-  } casos[] = {{"every permission", false, doze}, {"without 15", true, doze.substr(0, doze.size() - 14)}};
+    const char* usuario = "ADMIN";
+  } casos[] = {{"every permission", false, doze},
+               {"without 15", true, doze.substr(0, doze.size() - 14)},
+               {"the dispatcher", false, doze, "OPERADOR"}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     {
@@ -1366,7 +1370,7 @@ TEST_F(TelaRastreamentoSetores, ColunasPelosDireitosEOrdemGuardada) {
     desfazer = {"UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, " + permissao15 +
                 ") MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)"};
     if (c.sem15) Executar("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 1 AND CODIGOPERFIL = " + permissao15);
-    ASSERT_TRUE(EntrarComo("ADMIN"));
+    ASSERT_TRUE(EntrarComo(c.usuario));
     ASSERT_NO_FATAL_FAILURE(Abrir());
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->btnFiltrar->isEnabled(); }, 30s));
     plataforma::config::ArquivoIni dat(ArquivoCliente());
