@@ -29,7 +29,7 @@
 #include <sys/types.h>
 
 #include "componentes/norvale/NorvaleLogger.h"
-#include "supervisao/ServiceManager.h"
+#include "componentes/Utils/ServiceManager.h"
 
 namespace supervisao {
 

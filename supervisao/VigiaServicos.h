@@ -35,7 +35,7 @@
 #include "componentes/norvale/NorvaleSemaphore.h"
 #include "plataforma/remoto/tls.h"
 #include "supervisao/ControleServicos.h"
-#include "supervisao/ServiceManager.h"
+#include "componentes/Utils/ServiceManager.h"
 
 namespace supervisao {
 

@@ -41,7 +41,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #ifdef NORVALE_MONITOR_EDITORES
-#include "cliente/cadastros/clientes/uCadastroCliRefPonto.h"
+#include "cliente/comum/uCadastroCliRefPonto.h"
 #endif
 #include "cliente/web/uPaginasWeb.h"
 #include "cliente/rastreio/unCalculoViagens.h"

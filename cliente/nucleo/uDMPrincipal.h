@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "cliente/nucleo/uTelasRastreamento.h"
+#include "cliente/web/uSessaoWeb.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
@@ -147,7 +148,7 @@ struct TDadosLogin {
   std::string Empresa, Usuario, Senha;
 };
 
-class TdmPrincipal : public QObject, public sdb::IEventoLogin, public sdb::IEventosRastreamento {
+class TdmPrincipal : public QObject, public sdb::IEventoLogin, public sdb::IEventosRastreamento, public ISessaoWeb {
   Q_OBJECT
 
 public:
@@ -159,9 +160,9 @@ public:
   // logged (the login looks up again).
   void Iniciar();
   // A new settings object on the module's file; the caller saves it when it wrote.
-  std::unique_ptr<plataforma::config::ArquivoIni> AbrirArquivoConfiguracao() const;
+  std::unique_ptr<plataforma::config::ArquivoIni> AbrirArquivoConfiguracao() const override;
   const TOpcoesDM& Opcoes() const { return fOpcoes; }
-  TNorvaleLogger& Log() { return fLog; }
+  TNorvaleLogger& Log() override { return fLog; }
 
   // ---- login (three tries) and the session loads; false: cancelled, refused three times or no
   // connection (the program ends).
@@ -173,12 +174,12 @@ public:
   std::function<void(const std::string& senhaAtual)> TrocarSenhaObrigatoria;
 
   // ---- the logged user (nullptr before the login)
-  const sdb::TUsuarioLogado* UsuarioLogado() const { return fUsuarioLogado.get(); }
-  bool Logado() const { return fUsuarioLogado != nullptr; }
-  int CodigoUsuario() const;
+  const sdb::TUsuarioLogado* UsuarioLogado() const override { return fUsuarioLogado.get(); }
+  bool Logado() const override { return fUsuarioLogado != nullptr; }
+  int CodigoUsuario() const override;
   std::string NomeUsuario() const;  // the plain name, never the address suffix
   std::string NomeEmpresa() const;
-  int CodigoEmpresa() const;
+  int CodigoEmpresa() const override;
   int CodigoTipoUsuario() const;
   std::string TipoUsuario() const;
   int NivelAcesso() const;
@@ -200,14 +201,14 @@ public:
   // ---- channels, services and adapters
   remoto::Canal& CanalTCP_DB() { return *fCanalDB; }
   remoto::Canal& CanalTCP_Nomes() { return *fCanalNomes; }
-  sdb::TServidorDB_Proxy& ServidorDB() { return *fServidorDB; }
+  sdb::TServidorDB_Proxy& ServidorDB() override { return *fServidorDB; }
   sdb::TServiceLogin_Proxy& ServiceLogin() { return *fServiceLogin; }
   sdb::TServidorAlarme_Proxy& ServidorAlarme() { return *fServidorAlarme; }
   sdb::TServidorPlanoViagem_Proxy& ServidorPlanoViagem() { return *fServidorPlanoViagem; }
   sdb::TServidorRelatorio_Proxy& ServidorRelatorio() { return *fServidorRelatorio; }
   sdb::TServidorMapLink_Proxy& ServidorMapLink() { return *fServidorMapLink; }
   ServidorNomes_Intf::TServidorNomes_Proxy& ServidorNomes() { return *fServidorNomes; }
-  std::shared_ptr<tabelas::RemoteAdapterDB> RemoteAdapterDB() { return fAdapterDB; }
+  std::shared_ptr<tabelas::RemoteAdapterDB> RemoteAdapterDB() override { return fAdapterDB; }
   std::shared_ptr<tabelas::RemoteAdapterLogin> RemoteAdapterLogin() { return fAdapterLogin; }
   std::shared_ptr<tabelas::RemoteAdapterAlarmes> RemoteAdapterAlarmes() { return fAdapterAlarmes; }
   std::shared_ptr<tabelas::RemoteAdapterPlanoViagem> RemoteAdapterPlanoViagem() { return fAdapterPlanoViagem; }
@@ -293,18 +294,15 @@ public:
   std::string SensorInativo(int n) const;
 
   // ---- other services of the module
-  std::string GetUrlPaginasWeb();
-  std::string UrlPagina(const std::string& chave) const;  // "http://..." of a [Webservice] key
-  // The web pages' token of the session: the braced GUID the first page screen stored in
-  // "Usuarios.URL" for this user and company (empty until then; another login makes a new one).
-  struct TTokenWeb {
-    int Usuario = 0, Empresa = 0;
-    std::string Texto;
-  };
+  std::string GetUrlPaginasWeb() override;
+  std::string UrlPagina(const std::string& chave) const override;  // "http://..." of a [Webservice] key
+  // The web pages' token of the session (web/uSessaoWeb.h).
   TTokenWeb TokenWeb;
+  TTokenWeb& TokenSessaoWeb() override { return TokenWeb; }
+  QObject* ObjetoSessao() override { return this; }
   // Ends the program once the event loop runs (a failed login or session load asked for it).
   bool EncerramentoPedido() const { return fEncerrar; }
-  const sdb::ListaGoogle* ListaGoogle() const { return fListaGoogle.get(); }
+  const sdb::ListaGoogle* ListaGoogle() const override { return fListaGoogle.get(); }
   // The correction areas' object, made once at login from ListaGoogle by this factory (the
   // program sets it; unset: none) and kept for the session; its errors end the login.
   std::function<std::unique_ptr<QObject>(TdmPrincipal&)> CriarCorrecao;

@@ -6,13 +6,13 @@
 #include <QPushButton>
 
 #include "cliente/base/FuncoesAuxiliares.h"
-#include "cliente/cadastros/clientes/uCadastroCliRefPonto.h"
-#include "cliente/cadastros/referencias/unReferenciasEdit.h"
+#include "cliente/comum/uCadastroCliRefPonto.h"
+#include "cliente/comum/uEditorCliRef.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -88,25 +88,17 @@ void TfrmRastreamentoVeiculoWeb::EditarCliRef(bool ehCliente) {
   try {
     const int codigo = CodigoEdicao();
     const QVariantList valores{PontoClicado.Longitude, PontoClicado.Latitude, CodigoOperacao};
-    std::unique_ptr<TfrmFormSkinEdit> editor;
-    tabelas::Tabela* t = nullptr;
-    if (ehCliente) {
-      auto* c = new TfrmClientesEdita(this, codigo, valores, 1);
-      editor.reset(c);
-      c->CarregarTiposCliente();
-      t = &c->qryClientes();
-    } else {
-      auto* r = new TfrmReferenciasEdit(this, codigo, valores, 1);
-      editor.reset(r);
-      r->NovaReferencia();
-      t = &r->qryReferencias();
-    }
+    IEditorCliRef* cliref = nullptr;
+    std::unique_ptr<TfrmFormSkinEdit> editor = CriarEditorCliRef(ehCliente, this, codigo, valores, 1, cliref);
+    if (!editor) throw Exception(ehCliente ? "TfrmClientesEdita não registrado" : "TfrmReferenciasEdit não registrado");
+    cliref->PrepararNoPonto();
+    tabelas::Tabela* t = &cliref->RegistroCliRef();
     if (!t->Ativa()) t->Abrir();
     if (t->Vazia()) {
       cliente::Mensagem(QStringLiteral("Registro não pode ser editado."), this);
       return;
     }
-    if (ehCliente) static_cast<TfrmClientesEdita*>(editor.get())->btnPesquisar->setVisible(true);
+    cliref->OferecerPesquisa();
     if (!MostrarEditor(*editor)) return;
     const int tipo = static_cast<int>(Inteiro(*t, ehCliente ? "CODIGOCLIENTETIPOS" : "CODIGOTIPOREFERNCIA"));
     const int raio = static_cast<int>(Inteiro(*t, "RAIO"));

@@ -20,7 +20,6 @@
 #include <cmath>
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/excecoes_logicas.h"
 #include "plataforma/config/ini.h"
 
@@ -205,7 +204,7 @@ QString ComandoNavegadorExterno(plataforma::config::ArquivoIni& ini) {
   return {};
 }
 
-TfrmNavegador::TfrmNavegador(QWidget* dono, TdmPrincipal& dm, const TPaginaNavegador& pagina, bool editorRotas)
+TfrmNavegador::TfrmNavegador(QWidget* dono, ISessaoWeb& dm, const TPaginaNavegador& pagina, bool editorRotas)
     : TfrmFormSkin(dono, pagina.Classe),
       dm_(dm),
       fChave(pagina.Chave),
@@ -238,7 +237,7 @@ TfrmNavegador::TfrmNavegador(QWidget* dono, TdmPrincipal& dm, const TPaginaNaveg
 }
 
 void TfrmNavegador::Registrar(const std::string& texto, bool erro) {
-  dm_.Log().Adicionar(MascararToken(texto, dm_.TokenWeb.Texto), false, {}, erro ? stError : stDebug);
+  dm_.Log().Adicionar(MascararToken(texto, dm_.TokenSessaoWeb().Texto), false, {}, erro ? stError : stDebug);
 }
 
 void TfrmNavegador::Criar(const QString& endereco) {
@@ -264,7 +263,7 @@ void TfrmNavegador::Criar(const QString& endereco) {
 }
 
 QString TfrmNavegador::MontarUrl(const QString& endereco) {
-  auto& token = dm_.TokenWeb;
+  auto& token = dm_.TokenSessaoWeb();
   const int usuario = dm_.CodigoUsuario(), empresa = dm_.CodigoEmpresa();
   if (token.Texto.empty() || token.Usuario != usuario || token.Empresa != empresa) {
     const std::string guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toStdString();
@@ -366,14 +365,14 @@ void TfrmNavegador::tmrChromeTimer() {
   }
 }
 
-#define NORVALE_PAGINA_NAVEGADOR(classe)                                                       \
-  classe::classe(QWidget* dono, TdmPrincipal& dm) : TfrmNavegador(dono, dm, Pagina(#classe)) { \
-    Criar(QString::fromStdString(dm.UrlPagina(Pagina(#classe).Chave)));                        \
+#define NORVALE_PAGINA_NAVEGADOR(classe)                                                     \
+  classe::classe(QWidget* dono, ISessaoWeb& dm) : TfrmNavegador(dono, dm, Pagina(#classe)) { \
+    Criar(QString::fromStdString(dm.UrlPagina(Pagina(#classe).Chave)));                      \
   }
 NORVALE_PAGINAS_NAVEGADOR(NORVALE_PAGINA_NAVEGADOR)
 #undef NORVALE_PAGINA_NAVEGADOR
 
-TfrmEditorRotas::TfrmEditorRotas(QWidget* dono, TdmPrincipal& dm)
+TfrmEditorRotas::TfrmEditorRotas(QWidget* dono, ISessaoWeb& dm)
     : TfrmNavegador(dono, dm, {"TfrmEditorRotas", "Rotas", "EditorRota", true}, true) {
   Externo->AoAtivar = [this](const QString& t) {
     if (t == "Erro")
@@ -447,16 +446,16 @@ void TfrmEditorRotas::AoFechar() {
 
 namespace {
 template <class T>
-void RegistrarPagina(TdmPrincipal& dm, const char* classe) {
-  QPointer<TdmPrincipal> modulo(&dm);
-  TfrmFormSkinMDI::RegistrarClasse(classe, [modulo](QWidget* dono) -> TfrmFormSkin* {
-    if (!modulo || !modulo->Logado()) return nullptr;
-    return new T(dono, *modulo);
+void RegistrarPagina(ISessaoWeb& dm, const char* classe) {
+  QPointer<QObject> vida(dm.ObjetoSessao());
+  TfrmFormSkinMDI::RegistrarClasse(classe, [vida, sessao = &dm](QWidget* dono) -> TfrmFormSkin* {
+    if (!vida || !sessao->Logado()) return nullptr;
+    return new T(dono, *sessao);
   });
 }
 }  // namespace
 
-void RegistrarTelasNavegador(TdmPrincipal& dm) {
+void RegistrarTelasNavegador(ISessaoWeb& dm) {
 #define NORVALE_REGISTRAR_PAGINA(classe) RegistrarPagina<classe>(dm, #classe);
   NORVALE_PAGINAS_NAVEGADOR(NORVALE_REGISTRAR_PAGINA)
 #undef NORVALE_REGISTRAR_PAGINA

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "cliente/base/unFormSkin.h"
+#include "cliente/web/uSessaoWeb.h"
 #include "plataforma/tabelas/tabela.h"
 
 class QWebEngineView;
@@ -26,8 +27,6 @@ class ArquivoIni;
 }
 
 namespace cliente {
-
-class TdmPrincipal;
 
 // The object an outside page reaches as `window.external`.
 class TExternoNavegador : public QObject {
@@ -88,7 +87,7 @@ class TfrmNavegador : public TfrmFormSkin {
   Q_OBJECT
 
 public:
-  TfrmNavegador(QWidget* dono, TdmPrincipal& dm, const TPaginaNavegador& pagina, bool editorRotas = false);
+  TfrmNavegador(QWidget* dono, ISessaoWeb& dm, const TPaginaNavegador& pagina, bool editorRotas = false);
 
   // The start page's address for a page address, the session's web token made and stored first
   // when it has none.
@@ -120,7 +119,7 @@ protected:
   virtual void tmrChromeTimer();
   void Registrar(const std::string& texto, bool erro = false);
 
-  TdmPrincipal& dm_;
+  ISessaoWeb& dm_;
   QString fUrlPagina, fTipoPlugin;
   // The page's [Webservice] key.
   std::string fChave;
@@ -143,10 +142,10 @@ protected:
   X(TfrmCadastroJustificativas)      \
   X(TfrmConfiguracaoVinculacoes)     \
   X(TfrmCadastroVinculacoes)
-#define NORVALE_PAGINA_NAVEGADOR(classe)     \
-  class classe : public TfrmNavegador {      \
-  public:                                    \
-    classe(QWidget* dono, TdmPrincipal& dm); \
+#define NORVALE_PAGINA_NAVEGADOR(classe)   \
+  class classe : public TfrmNavegador {    \
+  public:                                  \
+    classe(QWidget* dono, ISessaoWeb& dm); \
   };
 NORVALE_PAGINAS_NAVEGADOR(NORVALE_PAGINA_NAVEGADOR)
 #undef NORVALE_PAGINA_NAVEGADOR
@@ -158,13 +157,13 @@ NORVALE_PAGINAS_NAVEGADOR(NORVALE_PAGINA_NAVEGADOR)
 // (found by its name, so this page needs nothing of the sector screens).
 class TfrmEditorRotas : public TfrmNavegador {
 public:
-  TfrmEditorRotas(QWidget* dono, TdmPrincipal& dm);
+  TfrmEditorRotas(QWidget* dono, ISessaoWeb& dm);
 
 protected:
   void tmrChromeTimer() override;
   void AoFechar() override;
 };
 
-void RegistrarTelasNavegador(TdmPrincipal& dm);
+void RegistrarTelasNavegador(ISessaoWeb& dm);
 
 }  // namespace cliente

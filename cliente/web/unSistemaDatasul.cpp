@@ -12,12 +12,11 @@
 #include <QWebEngineView>
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/web/uPaginasWeb.h"
 
 namespace cliente {
 
-TfrmSistemaDatasul::TfrmSistemaDatasul(QWidget* dono, TdmPrincipal& dm)
+TfrmSistemaDatasul::TfrmSistemaDatasul(QWidget* dono, ISessaoWeb& dm)
     : TfrmFormSkin(dono, "TfrmSistemaDatasul"), dm_(dm) {
   setWindowTitle("Manutenção Datasul");
   auto* v = new QVBoxLayout(this);
@@ -82,11 +81,11 @@ void TfrmSistemaDatasul::FormCreate() {
   wbDatasul->load(pedido);
 }
 
-void RegistrarTelaSistemaDatasul(TdmPrincipal& dm) {
-  QPointer<TdmPrincipal> modulo(&dm);
-  TfrmFormSkinMDI::RegistrarClasse("TfrmSistemaDatasul", [modulo](QWidget* dono) -> TfrmFormSkin* {
-    if (!modulo || !modulo->Logado()) return nullptr;
-    return new TfrmSistemaDatasul(dono, *modulo);
+void RegistrarTelaSistemaDatasul(ISessaoWeb& dm) {
+  QPointer<QObject> vida(dm.ObjetoSessao());
+  TfrmFormSkinMDI::RegistrarClasse("TfrmSistemaDatasul", [vida, sessao = &dm](QWidget* dono) -> TfrmFormSkin* {
+    if (!vida || !sessao->Logado()) return nullptr;
+    return new TfrmSistemaDatasul(dono, *sessao);
   });
 }
 

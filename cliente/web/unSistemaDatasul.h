@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "cliente/base/unFormSkin.h"
+#include "cliente/web/uSessaoWeb.h"
 
 class QPushButton;
 class QWebEngineCertificateError;
@@ -19,13 +20,11 @@ class QWebEngineView;
 
 namespace cliente {
 
-class TdmPrincipal;
-
 class TfrmSistemaDatasul : public TfrmFormSkin {
   Q_OBJECT
 
 public:
-  TfrmSistemaDatasul(QWidget* dono, TdmPrincipal& dm);
+  TfrmSistemaDatasul(QWidget* dono, ISessaoWeb& dm);
 
   // The form body of the login post: "un=<user>&pw=<password>", each URL-encoded.
   static QByteArray CorpoLogin(const std::string& usuario, const std::string& senha);
@@ -43,11 +42,11 @@ public:
 private:
   void FormCreate();
 
-  TdmPrincipal& dm_;
+  ISessaoWeb& dm_;
   QString fPagina;
   bool fPostado = false;
 };
 
-void RegistrarTelaSistemaDatasul(TdmPrincipal& dm);
+void RegistrarTelaSistemaDatasul(ISessaoWeb& dm);
 
 }  // namespace cliente

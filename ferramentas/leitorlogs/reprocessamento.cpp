@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/datahora.h"
-#include "servidores/dbdispositivos/uFatorCalibragem.h"
-#include "supervisao/ServiceManager.h"
+#include "componentes/Utils/uFatorCalibragem.h"
+#include "componentes/Utils/ServiceManager.h"
 
 namespace fs = std::filesystem;
 namespace bd = plataforma::bd;

@@ -12,7 +12,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
-#include "servidores/dbdispositivos/uFatorCalibragem.h"
+#include "componentes/Utils/uFatorCalibragem.h"
 #include "servidores/dbdispositivos/uNotificacoes.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 #include "servidores/dbdispositivos/uScriptsMacro.h"

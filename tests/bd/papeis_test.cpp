@@ -378,7 +378,10 @@ TEST_P(PapeisBd, CadaComandoDoProgramaPreparaComSeuPapel) {
 INSTANTIATE_TEST_SUITE_P(
     Programas, PapeisBd,
     ::testing::Values(
-        Programa{"GravadorDispositivos", "NORVALE_GRAVADOR", "NMTSSJ", {"servidores/dbdispositivos"}},
+        Programa{"GravadorDispositivos",
+                 "NORVALE_GRAVADOR",
+                 "NMTSSJ",
+                 {"servidores/dbdispositivos", "componentes/Utils/uFatorCalibragem"}},
         Programa{
             "GravadorHistorico", "NORVALE_HISTORICO", "HISTORICO",
             ComBase({"servidores/historico/GravadorHistorico", "servidores/historico/uProcessarHistorico",
@@ -399,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
         Programa{"LeitorLogs",
                  "NORVALE_FERRAMENTAS",
                  "FERRAMENTAS",
-                 {"ferramentas/leitorlogs", "servidores/dbdispositivos/uFatorCalibragem"}}),
+                 {"ferramentas/leitorlogs", "componentes/Utils/uFatorCalibragem"}}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 // A right as Firebird names it in a refusal and as the role's grant says it: the object

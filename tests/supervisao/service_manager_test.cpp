@@ -7,7 +7,7 @@
 
 #include "componentes/Utils/FuncoesComuns.h"
 #include "plataforma/config/pasta_programa.h"
-#include "supervisao/ServiceManager.h"
+#include "componentes/Utils/ServiceManager.h"
 #include "tests/suporte/mensageria.h"
 #include "tests/supervisao/instalacao.h"
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "plataforma/servico/arquivos.h"
-#include "supervisao/ServiceManager.h"
+#include "componentes/Utils/ServiceManager.h"
 #include <cmath>
 #include "plataforma/base/fuso.h"
 #include "tests/suporte/mensageria.h"

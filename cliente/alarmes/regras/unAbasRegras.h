@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "cliente/alarmes/regras/uRegraAlarme.h"
+#include "cliente/comum/uSeletorOrigem.h"
 #include "plataforma/tabelas/tabela.h"
 
 class QCheckBox;
@@ -30,18 +31,6 @@ namespace cliente {
 // The origins of a server event, by the index of "Origem do Evento" (-1: none chosen, or an
 // event raised by the vehicle).
 enum OrigemEvento { kSemOrigem = -1, kPeriodico = 0, kTerminalRemoto = 1, kMacro = 2, kMacro2 = 3, kEventos = 4 };
-
-// What a picker answers: the chosen leaf of a macro group or a Macro 2 tree, an item of a
-// terminal image, or (origin "Eventos") an alarm event of the same alarm.
-struct TEventoEscolhido {
-  // The leaf's or item's code; for "Eventos" the alarm event's CODIGO, -1 when it has no row.
-  int Codigo = 0;
-  // "M", "P", "VV" (macro group); "FN", "CP", "VV" (image item); "F", "C", "V" (Macro 2); empty for "Eventos".
-  QString Tipo;
-  // The valid value's own value, shown in brackets; may be empty.
-  QString Marca;
-  QString Descricao;
-};
 
 // The word of a macro group's leaf ("M", "P", "VV") or a Macro 2 tree's node ("F", "C", "V") by its
 // kind, and of a terminal image's item by its type.

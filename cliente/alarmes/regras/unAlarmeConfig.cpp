@@ -58,15 +58,7 @@ namespace {
 const char* const kOrigens[] = {"PER", "TER", "MAC", "MC2", "EVT"};
 const char* const kTextosOrigens[] = {"Periódico", "Terminal Remoto", "Macro", "Macro 2", "Eventos"};
 
-std::map<QString, SeletorOrigem>& Seletores() {
-  static std::map<QString, SeletorOrigem> s;
-  return s;
-}
-
-const SeletorOrigem* SeletorDe(const QString& origem) {
-  auto it = Seletores().find(origem);
-  return it == Seletores().end() || !it->second ? nullptr : &it->second;
-}
+const SeletorOrigem* SeletorDe(const QString& origem) { return SeletorOrigemRegistrado(origem); }
 
 int InteiroCampo(const tabelas::Tabela& t, const char* campo) {
   const Valor& v = t.ValorCampo(campo);
@@ -74,8 +66,6 @@ int InteiroCampo(const tabelas::Tabela& t, const char* campo) {
 }
 
 }  // namespace
-
-void RegistrarSeletorOrigem(const QString& origem, SeletorOrigem seletor) { Seletores()[origem] = std::move(seletor); }
 
 TfrmAlarmeConfig::TfrmAlarmeConfig(QWidget* dono) : TfrmFormSkin(dono, "TfrmAlarmeConfig") {
   setWindowTitle("Configuração do Alarme");

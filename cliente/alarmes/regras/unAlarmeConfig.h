@@ -12,6 +12,7 @@
 #include "cliente/alarmes/regras/uRegraAlarme.h"
 #include "cliente/alarmes/regras/unAbasRegras.h"
 #include "cliente/base/unFormSkin.h"
+#include "cliente/comum/uSeletorOrigem.h"
 #include "plataforma/tabelas/tabela.h"
 
 class QCheckBox;
@@ -27,12 +28,8 @@ namespace cliente {
 
 class TPaginaPesos;
 
-// A picker of the generating event or of a comparison event, by origin ("MAC" the macro group
-// editor, "TER" the terminal image editor, "MC2" the Macro 2 editor), registered by the screen
-// that offers it: the source (macro, image or tree code) and the operation in, the chosen leaf
-// out; false when cancelled. Until one is registered, its origin's pick buttons are disabled.
-using SeletorOrigem = std::function<bool(QWidget* dono, int fonte, int codigoOperacao, TEventoEscolhido& escolha)>;
-void RegistrarSeletorOrigem(const QString& origem, SeletorOrigem seletor);
+// The pickers of the generating and comparison events (RegistrarSeletorOrigem) are in
+// comum/uSeletorOrigem.h, where the screens that offer them register them.
 
 // The identification of the event: its own description (the editor's node caption), the
 // abbreviation and the outside key (`CHAVE_ESTRANGEIRA`, 10 characters).

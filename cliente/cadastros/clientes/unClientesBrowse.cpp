@@ -6,7 +6,8 @@
 #include "cliente/cadastros/clientes/uListagemCliRef.h"
 #include "cliente/cadastros/clientes/unClientesGeoreferenciar.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/planejamento/clientes/unClienteEdita.h"
+#include "cliente/comum/uEditorCliRef.h"
+#include "plataforma/base/excecoes.h"
 #include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "cliente/impressao/uListagem.h"
 
@@ -20,7 +21,9 @@ TfrmClientesBrowse::TfrmClientesBrowse(QWidget* dono)
   TituloRelatorio = "Clientes";
   // The full constructor: the editor loads its record and type list.
   SetFormEdicao([](QWidget* d, int codigo, const QVariantList& valores, int modo) -> TfrmFormSkinEdit* {
-    return new TfrmClientesEdita(d, codigo, valores, modo);
+    const auto& fabrica = FabricaEditorCliRef(true);
+    if (!fabrica) throw Exception("TfrmClientesEdita não registrado");
+    return fabrica(d, codigo, valores, modo);
   });
   AntesDeApagar = [this] {
     auto* dm = ServicosListas().Modulo;

@@ -15,13 +15,13 @@
 #include "cliente/base/uTextosCoordenadas.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/clientes/uCliRefComum.h"
+#include "cliente/comum/uCliRefComum.h"
 #include "cliente/comum/uRegrasClientes.h"
 #include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/planejamento/clientes/unAreasCliRef.h"
-#include "cliente/planejamento/clientes/uMapaCliRef.h"
-#include "cliente/planejamento/clientes/unReferenciasFlagTecnologias.h"
+#include "cliente/comum/unAreasCliRef.h"
+#include "cliente/comum/uMapaCliRef.h"
+#include "cliente/comum/unReferenciasFlagTecnologias.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
@@ -653,6 +653,10 @@ void TfrmReferenciasEdit::actGravarExecute() {
 void RegistrarReferenciasEdit() {
   TfrmFormSkinMDI::RegistrarClasse("TfrmReferenciasEdit",
                                    [](QWidget* dono) -> TfrmFormSkin* { return new TfrmReferenciasEdit(dono); });
+  FabricaEditorCliRef(false) = [](QWidget* dono, int codigo, const QVariantList& valores,
+                                  int modo) -> TfrmFormSkinEdit* {
+    return new TfrmReferenciasEdit(dono, codigo, valores, modo);
+  };
 }
 
 }  // namespace cliente

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cliente/base/unFormSkinEdit.h"
+#include "cliente/comum/uEditorCliRef.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -31,7 +32,7 @@ namespace cliente {
 class TfrmAguarde;
 class IMapaCliRef;
 
-class TfrmReferenciasEdit : public TfrmFormSkinEdit {
+class TfrmReferenciasEdit : public TfrmFormSkinEdit, public IEditorCliRef {
   Q_OBJECT
 
 public:
@@ -52,6 +53,10 @@ public:
   tabelas::Tabela& qryArea() { return *qryArea_; }
 
   void CarregarDados() override;
+  // ---- IEditorCliRef
+  bool EhCliente() const override { return false; }
+  tabelas::Tabela& RegistroCliRef() override { return *qryReferencias_; }
+  void PrepararNoPonto() override { NovaReferencia(); }
   // For an operation at a position (key values longitude, latitude, operation).
   Q_INVOKABLE void NovaReferencia();
   // A new reference at the point with the address the map service gives for it.
@@ -113,7 +118,8 @@ private:
   std::vector<std::pair<const char*, tabelas::Valor>> antesDoMapa_;
 };
 
-// The editor in the screen factory under "TfrmReferenciasEdit".
+// The editor in the screen factory under "TfrmReferenciasEdit", and as the reference editor other
+// families open (comum/uEditorCliRef.h).
 void RegistrarReferenciasEdit();
 
 }  // namespace cliente

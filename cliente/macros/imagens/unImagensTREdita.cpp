@@ -23,9 +23,7 @@
 #include "cliente/macros/imagens/unImagensTRParametrosEdita.h"
 #include "cliente/macros/imagens/unImagensTRValorValidoEdita.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#ifdef NORVALE_IMAGENSTR_ALARMES
-#include "cliente/alarmes/regras/unAlarmeConfig.h"
-#endif
+#include "cliente/comum/uSeletorOrigem.h"
 
 namespace cliente {
 

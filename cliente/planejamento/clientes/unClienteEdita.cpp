@@ -16,13 +16,13 @@
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/clientes/uCliRefComum.h"
+#include "cliente/comum/uCliRefComum.h"
 #include "cliente/comum/uRegrasClientes.h"
 #include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/planejamento/clientes/unAreasCliRef.h"
+#include "cliente/comum/unAreasCliRef.h"
 #include "cliente/planejamento/clientes/unClienteBusca.h"
-#include "cliente/planejamento/clientes/uMapaCliRef.h"
+#include "cliente/comum/uMapaCliRef.h"
 #include "plataforma/base/datahora.h"
 
 namespace cliente {
@@ -544,9 +544,15 @@ void TfrmClientesEdita::actGravarExecute() {
   }
 }
 
+void TfrmClientesEdita::OferecerPesquisa() { btnPesquisar->setVisible(true); }
+
 void RegistrarClientesEdita() {
   TfrmFormSkinMDI::RegistrarClasse("TfrmClientesEdita",
                                    [](QWidget* dono) -> TfrmFormSkin* { return new TfrmClientesEdita(dono); });
+  FabricaEditorCliRef(true) = [](QWidget* dono, int codigo, const QVariantList& valores,
+                                 int modo) -> TfrmFormSkinEdit* {
+    return new TfrmClientesEdita(dono, codigo, valores, modo);
+  };
 }
 
 }  // namespace cliente

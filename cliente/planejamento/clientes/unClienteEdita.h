@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "cliente/base/unFormSkinEdit.h"
+#include "cliente/comum/uEditorCliRef.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -30,7 +31,7 @@ class IMapaCliRef;
 
 namespace cliente {
 
-class TfrmClientesEdita : public TfrmFormSkinEdit {
+class TfrmClientesEdita : public TfrmFormSkinEdit, public IEditorCliRef {
   Q_OBJECT
 
 public:
@@ -53,6 +54,11 @@ public:
   tabelas::Tabela& qryClientesTipos() { return *tipos_; }
 
   void CarregarDados() override;
+  // ---- IEditorCliRef
+  bool EhCliente() const override { return true; }
+  tabelas::Tabela& RegistroCliRef() override { return *qryClientes_; }
+  void PrepararNoPonto() override { CarregarTiposCliente(); }
+  void OferecerPesquisa() override;
   Q_INVOKABLE void CarregarTiposCliente();
   // A new customer at the point: the address the map service gives for it, radius 50.
   Q_INVOKABLE void MapaInserirCliente(double latitude, double longitude);
@@ -101,7 +107,8 @@ private:
   int codigoSetor_ = 0, codigoMacroSetor_ = 0;
 };
 
-// The editor in the screen factory under "TfrmClientesEdita".
+// The editor in the screen factory under "TfrmClientesEdita", and as the customer editor other
+// families open (comum/uEditorCliRef.h).
 void RegistrarClientesEdita();
 
 }  // namespace cliente

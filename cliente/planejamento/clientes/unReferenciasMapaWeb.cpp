@@ -13,11 +13,10 @@
 #include <fmt/format.h>
 
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/cadastros/clientes/uCliRefComum.h"
-#include "cliente/cadastros/referencias/unReferenciasEdit.h"
+#include "cliente/comum/uCliRefComum.h"
 #include "cliente/comum/uCadastrosComum.h"
 #include "cliente/nucleo/uDMPrincipal.h"
-#include "cliente/planejamento/clientes/unClienteEdita.h"
+#include "cliente/comum/uEditorCliRef.h"
 #include "cliente/planejamento/clientes/unLocalizacaoBuscar.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "cliente/web/uPaginasWeb.h"
@@ -60,7 +59,9 @@ TfrmReferenciasMapaWeb::TfrmReferenciasMapaWeb(QWidget* dono, TdmPrincipal& dm)
     : TfrmRastreamentoWeb(dono, dm, "frmReferenciasMapaWeb", QStringLiteral("TfrmReferenciasMapaWeb")) {
   setWindowTitle(QStringLiteral("Localize o Cliente/Referência"));
   resize(900, 650);
-  cliente_ = qobject_cast<TfrmReferenciasEdit*>(dono) == nullptr;
+  // A reference editor places a reference; any other owner a customer.
+  const auto* donoCliRef = dynamic_cast<const IEditorCliRef*>(dono);
+  cliente_ = !donoCliRef || donoCliRef->EhCliente();
   P.Latitude = P.Longitude = 0;
   // The company's customers and references start loading now; the overlays take them later.
   try {
@@ -170,9 +171,8 @@ void TfrmReferenciasMapaWeb::btTrocaMapaClick() {
 }
 
 tabelas::Tabela* TfrmReferenciasMapaWeb::RegistroDono() const {
-  if (auto* c = qobject_cast<TfrmClientesEdita*>(parentWidget())) return &c->qryClientes();
-  if (auto* r = qobject_cast<TfrmReferenciasEdit*>(parentWidget())) return &r->qryReferencias();
-  return nullptr;
+  auto* editor = dynamic_cast<IEditorCliRef*>(parentWidget());
+  return editor ? &editor->RegistroCliRef() : nullptr;
 }
 
 // ------------------------------------------------------------------ drawing

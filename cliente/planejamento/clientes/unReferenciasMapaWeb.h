@@ -21,7 +21,7 @@
 #include <vector>
 #include <unordered_set>
 
-#include "cliente/planejamento/clientes/uMapaCliRef.h"
+#include "cliente/comum/uMapaCliRef.h"
 #include "cliente/rastreio/unRastreamentoWeb.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "contrato/ServidorDataBase_Intf.h"

@@ -35,7 +35,7 @@
 #include "plataforma/tabelas/filtro.h"
 #include "plataforma/tabelas/tabela.h"
 #ifdef NORVALE_PREVIEW_EDITORES
-#include "cliente/cadastros/clientes/uCadastroCliRefPonto.h"
+#include "cliente/comum/uCadastroCliRefPonto.h"
 #endif
 
 namespace cliente {

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "cliente/base/uSeguranca.h"
-#include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/web/correcao/unNomeCoordenadas.h"
 #include "cliente/web/correcao/unRelacionarAreaCorrecao.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -42,7 +41,7 @@ QAction* CriarAcaoAreasCorrecoes(QWidget& principal, std::function<TFrmRelaciona
   return acao;
 }
 
-std::unique_ptr<TFrmRelacionarAreaCorrecao> CriarCorrecaoSessao(QWidget& principal, TdmPrincipal& dm) {
+std::unique_ptr<TFrmRelacionarAreaCorrecao> CriarCorrecaoSessao(QWidget& principal, ISessaoWeb& dm) {
   static const ServidorDataBase_Intf::ListaGoogle kVazia;
   const auto* lista = dm.ListaGoogle();
   auto tela = std::make_unique<TFrmRelacionarAreaCorrecao>(nullptr, lista ? *lista : kVazia,
@@ -57,8 +56,8 @@ std::unique_ptr<TFrmRelacionarAreaCorrecao> CriarCorrecaoSessao(QWidget& princip
   return tela;
 }
 
-std::function<std::unique_ptr<QObject>(TdmPrincipal&)> FabricaCorrecao(QWidget& principal) {
-  return [&principal](TdmPrincipal& dm) -> std::unique_ptr<QObject> { return CriarCorrecaoSessao(principal, dm); };
+std::function<std::unique_ptr<QObject>(ISessaoWeb&)> FabricaCorrecao(QWidget& principal) {
+  return [&principal](ISessaoWeb& dm) -> std::unique_ptr<QObject> { return CriarCorrecaoSessao(principal, dm); };
 }
 
 }  // namespace cliente::web

@@ -8,13 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "cliente/web/uSessaoWeb.h"
+
 class QAction;
 class QObject;
 class QWidget;
-
-namespace cliente {
-class TdmPrincipal;
-}
 
 namespace cliente::web {
 
@@ -32,9 +30,9 @@ QAction* CriarAcaoAreasCorrecoes(QWidget& principal, std::function<TFrmRelaciona
 // At login: the correction object from the module's ListaGoogle (the contract's index error for
 // an empty list), on the module's ServidorDB, as the session's object, with the main window's
 // action. The caller keeps it for the session (it has no parent window).
-std::unique_ptr<TFrmRelacionarAreaCorrecao> CriarCorrecaoSessao(QWidget& principal, TdmPrincipal& dm);
+std::unique_ptr<TFrmRelacionarAreaCorrecao> CriarCorrecaoSessao(QWidget& principal, ISessaoWeb& dm);
 
-// The module's factory of its correction object (TdmPrincipal::CriarCorrecao) for that window.
-std::function<std::unique_ptr<QObject>(TdmPrincipal&)> FabricaCorrecao(QWidget& principal);
+// The module's factory of its correction object (the main data module's CriarCorrecao) for that window.
+std::function<std::unique_ptr<QObject>(ISessaoWeb&)> FabricaCorrecao(QWidget& principal);
 
 }  // namespace cliente::web

@@ -1150,6 +1150,9 @@ TEST_F(MonitorAlarmes, ClienteEReferenciaInseridosNoPontoClicado) {
   ASSERT_NO_FATAL_FAILURE(Abrir());
   // The editors read through the registry's data source, as the program connects it at start.
   cliente::ConectarListas(*dm);
+  // The editors come from their families' makers, registered as the program does at start.
+  cliente::RegistrarClientesEdita();
+  cliente::RegistrarReferenciasEdit();
   std::vector<std::pair<std::string, nlohmann::ordered_json>> chamadas;
   tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
     chamadas.emplace_back(f.toStdString(), a);

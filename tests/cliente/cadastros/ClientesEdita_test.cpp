@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QPushButton>
 
-#include "cliente/planejamento/clientes/unAreasCliRef.h"
+#include "cliente/comum/unAreasCliRef.h"
 #include "cliente/planejamento/clientes/unClienteBusca.h"
 
 #include "cliente/base/unFormSkinMDI.h"

@@ -19,7 +19,7 @@
 
 #include "cliente/cadastros/clientes/unClientesGeoreferenciar.h"
 #include "cliente/cadastros/clientes/unImportaClientesEdit.h"
-#include "cliente/planejamento/clientes/unAreasCliRef.h"
+#include "cliente/comum/unAreasCliRef.h"
 #include "cliente/planejamento/clientes/unClienteBusca.h"
 #include "cliente/planejamento/clientes/unLocalizacaoBuscar.h"
 #include "cliente/impressao/uListagem.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cliente/planejamento/clientes/unReferenciasFlagTecnologias.h"
+#include "cliente/comum/unReferenciasFlagTecnologias.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/base/qt_suporte.h"
 

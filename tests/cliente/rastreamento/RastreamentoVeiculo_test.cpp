@@ -41,6 +41,7 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/nucleo/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/referencias/unReferenciasEdit.h"
 #include "cliente/planejamento/clientes/unClienteEdita.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
@@ -1914,6 +1915,9 @@ TEST_F(TelaRastreamentoVeiculo, NovoClienteComEnderecoDoPontoEEsperaLimitada) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
   // The registry editors read through the session's lists, as the program connects them.
   cliente::ConectarListas(*dm);
+  // The editors come from their families' makers, registered as the program does at start.
+  cliente::RegistrarClientesEdita();
+  cliente::RegistrarReferenciasEdit();
   const auto* l = Linha7();
   ASSERT_NE(l, nullptr);
   TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);

@@ -1,8 +1,8 @@
-#include "cliente/cadastros/clientes/uCliRefComum.h"
+#include "cliente/comum/uCliRefComum.h"
 
 #include "cliente/comum/uRegrasClientes.h"
 #include "cliente/base/unFormSkinMDI.h"
-#include "cliente/planejamento/clientes/uMapaCliRef.h"
+#include "cliente/comum/uMapaCliRef.h"
 
 namespace cliente {
 

@@ -1,4 +1,4 @@
-#include "servidores/dbdispositivos/uFatorCalibragem.h"
+#include "componentes/Utils/uFatorCalibragem.h"
 
 #include <cmath>
 #include <cstdlib>

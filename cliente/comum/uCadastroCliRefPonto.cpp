@@ -1,4 +1,4 @@
-#include "cliente/cadastros/clientes/uCadastroCliRefPonto.h"
+#include "cliente/comum/uCadastroCliRefPonto.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -7,8 +7,8 @@
 
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/unFormSkin.h"
-#include "cliente/cadastros/referencias/unReferenciasEdit.h"
-#include "cliente/planejamento/clientes/unClienteEdita.h"
+#include "cliente/comum/uEditorCliRef.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace cliente {
@@ -61,19 +61,11 @@ void PreencherEndereco(tabelas::Tabela& t, const sdb::TEndereco* e, int empresa)
 
 std::unique_ptr<sdb::TCliRef> CadastrarCliRefPonto(QWidget* dono, const TCadastroCliRefPonto& p) {
   const QVariantList valores{p.Longitude, p.Latitude, p.CodigoOperacao};
-  std::unique_ptr<TfrmFormSkinEdit> editor;
-  tabelas::Tabela* t = nullptr;
-  if (p.Cliente) {
-    auto* c = new TfrmClientesEdita(dono, 0, valores, 0);
-    editor.reset(c);
-    c->CarregarTiposCliente();
-    t = &c->qryClientes();
-  } else {
-    auto* r = new TfrmReferenciasEdit(dono, 0, valores, 0);
-    editor.reset(r);
-    r->NovaReferencia();
-    t = &r->qryReferencias();
-  }
+  IEditorCliRef* cliref = nullptr;
+  std::unique_ptr<TfrmFormSkinEdit> editor = CriarEditorCliRef(p.Cliente, dono, 0, valores, 0, cliref);
+  if (!editor) throw Exception(p.Cliente ? "TfrmClientesEdita não registrado" : "TfrmReferenciasEdit não registrado");
+  cliref->PrepararNoPonto();
+  tabelas::Tabela* t = &cliref->RegistroCliRef();
   std::unique_ptr<sdb::TEndereco> endereco;
   if (p.BuscarEndereco) {
     TfrmAguarde espera(dono);
@@ -84,7 +76,7 @@ std::unique_ptr<sdb::TCliRef> CadastrarCliRefPonto(QWidget* dono, const TCadastr
   }
   PreencherEndereco(*t, endereco.get(), p.CodigoEmpresa);
   editor->ExibirCampos();
-  if (p.Cliente) static_cast<TfrmClientesEdita*>(editor.get())->btnPesquisar->setVisible(true);
+  cliref->OferecerPesquisa();
   const bool salvo = p.MostrarEditor ? p.MostrarEditor(*editor) : editor->exec() == QDialog::Accepted;
   if (!salvo) return nullptr;
   auto novo = std::make_unique<sdb::TCliRef>();

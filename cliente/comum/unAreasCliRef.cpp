@@ -1,4 +1,4 @@
-#include "cliente/planejamento/clientes/unAreasCliRef.h"
+#include "cliente/comum/unAreasCliRef.h"
 
 #include <QComboBox>
 #include <QGridLayout>

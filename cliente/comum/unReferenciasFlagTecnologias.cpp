@@ -1,4 +1,4 @@
-#include "cliente/planejamento/clientes/unReferenciasFlagTecnologias.h"
+#include "cliente/comum/unReferenciasFlagTecnologias.h"
 
 #include <QCheckBox>
 #include <QComboBox>

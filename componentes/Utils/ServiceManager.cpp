@@ -1,4 +1,4 @@
-#include "supervisao/ServiceManager.h"
+#include "componentes/Utils/ServiceManager.h"
 
 #include <cctype>
 #include <condition_variable>
