@@ -43,23 +43,43 @@ function(norvale_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# norvale_teste_processo_unico(<exe> [TIMEOUT s] [LABELS ...] [ENVIRONMENT ...]) : the tests of an
-# executable as one ctest entry, run in one process one after the other, so they share what the
-# process starts once (the application server of tests/cliente/nucleo/suporte_nucleo.h). Its
-# failures name the test inside gtest's output.
+# norvale_teste_processo_unico(<exe> [TIMEOUT s] [PARTES n] [COST c] [LABELS ...] [ENVIRONMENT ...]) : the
+# tests of an executable as one ctest entry, run in one process one after the other, so they share
+# what the process starts once (the application server of tests/cliente/nucleo/suporte_nucleo.h).
+# Its failures name the test inside gtest's output.
+# PARTES n: n entries instead ("<exe>/1" ... "<exe>/n"), each a process of its own running every
+# n-th test (gtest's own sharding, GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX) and starting what the
+# process shares once for its part, so that a long executable spreads over the cores.
+# COST c: about the seconds it takes (of each part), so that ctest starts the longest first also in
+# a clean checkout, where it has no times of its own.
 function(norvale_teste_processo_unico exe)
-  cmake_parse_arguments(A "" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;PARTES;COST" "LABELS;ENVIRONMENT" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 900)
   endif()
-  add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${exe} PROPERTIES TIMEOUT ${A_TIMEOUT})
-  if(A_LABELS)
-    set_tests_properties(${exe} PROPERTIES LABELS "${A_LABELS}")
+  if(NOT A_PARTES)
+    set(A_PARTES 1)
   endif()
-  if(A_ENVIRONMENT)
-    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}")
-  endif()
+  foreach(k RANGE 1 ${A_PARTES})
+    set(nome ${exe})
+    set(ambiente ${A_ENVIRONMENT})
+    if(A_PARTES GREATER 1)
+      set(nome ${exe}/${k})
+      math(EXPR indice "${k} - 1")
+      list(APPEND ambiente GTEST_TOTAL_SHARDS=${A_PARTES} GTEST_SHARD_INDEX=${indice})
+    endif()
+    add_test(NAME ${nome} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${nome} PROPERTIES TIMEOUT ${A_TIMEOUT})
+    if(A_LABELS)
+      set_tests_properties(${nome} PROPERTIES LABELS "${A_LABELS}")
+    endif()
+    if(ambiente)
+      set_tests_properties(${nome} PROPERTIES ENVIRONMENT "${ambiente}")
+    endif()
+    if(A_COST)
+      set_tests_properties(${nome} PROPERTIES COST ${A_COST})
+    endif()
+  endforeach()
 endfunction()
 
 # norvale_teste_por_suite(<exe> [SERIAL] [TIMEOUT s] [LABELS ...] [ENVIRONMENT ...]) : one ctest entry per

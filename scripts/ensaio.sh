@@ -9,7 +9,9 @@
 #
 #   scripts/ensaio.sh                      1,000 units, 60 s per fault, every fault
 #   scripts/ensaio.sh --curto              200 units, 15 s per fault, every fault but the history
-#                                          store's and the processing server's (the form CI runs)
+#                                          store's and the processing server's, and no fault-free
+#                                          run (the form CI runs, beside its fault-free run:
+#                                          --curto --fases limpo)
 #   scripts/ensaio.sh --unidades 19000 --duracao 60 --fases limpo
 #   scripts/ensaio.sh --fases "firebird activemq" --parada-firebird 60
 #   scripts/ensaio.sh --log stDebug        every program's log levels at stDebug (by default the
@@ -190,7 +192,9 @@ fi
 [[ $ESCOAMENTO =~ ^[1-9][0-9]*$ ]] || { echo "--escoamento takes seconds (1 or more)" >&2; exit 2; }
 [[ $BROKERS =~ ^[1-9][0-9]*$ ]] || { echo "--brokers takes a count of road brokers (1 or more)" >&2; exit 2; }
 if [ -z "$FASES" ]; then
-  FASES="limpo firebird activemq avl gravador"
+  # The short form leaves the fault-free run to its own (CI runs both side by side).
+  FASES="firebird activemq avl gravador"
+  [ -z "$CURTO" ] && FASES="limpo $FASES"
   # These two kills would add a minute to the short drill, which is on CI's critical path.
   [ -z "$CURTO" ] && { [ -n "$HISTORICO" ] && FASES+=" historico"; FASES+=" processos"; }
   # The tunnel's kill last: see the history and macro packets above.
