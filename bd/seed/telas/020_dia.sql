@@ -4,7 +4,9 @@
    and this month's driver roster. Times are relative to the moment of loading, so "today" always
    has work whatever the hour: the database server's clock is taken as GMT (the project's servers
    run in UTC) and the company's local time is three hours behind it (its GMT_DEFAULT). Before
-   08:00 the times are taken from 08:00, so the day's rows keep today's date.
+   08:00 the times are taken from 08:00, so the day's rows keep today's date; the session context
+   variable DEMO_INICIO ("agora" or HH:MM, scripts/database.sh demo) names the moment instead and
+   lays the day again even when it is already today's.
 
    Loaded once a day: when the runs are already today's nothing changes, so the programs' work on
    them (points burnt live, alarms treated) stays; on a later day the previous day's rows (keys
@@ -27,6 +29,7 @@ EXECUTE BLOCK AS
   END
   DECLARE AGORA TIMESTAMP;
   DECLARE HOJE TIMESTAMP;
+  DECLARE INICIO VARCHAR(10);
   DECLARE DIA_SEMANA INTEGER;
   DECLARE I INTEGER;
   DECLARE N INTEGER;
@@ -85,10 +88,18 @@ EXECUTE BLOCK AS
 BEGIN
   AGORA = DATEADD(-3 HOUR TO CURRENT_TIMESTAMP(0));
   HOJE = CAST(CAST(AGORA AS DATE) AS TIMESTAMP);
-  /* Loaded in the small hours, the day's work still falls on today's date (some of it ahead). */
-  AGORA = MAXVALUE(AGORA, DATEADD(8 HOUR TO HOJE));
-  IF (EXISTS (SELECT 1 FROM SETORES_REALIZADOS WHERE CODIGO = 20001 AND DATA_EXECUCAO = :HOJE)) THEN
-    EXIT;
+  INICIO = RDB$GET_CONTEXT('USER_SESSION', 'DEMO_INICIO');
+  /* Loaded in the small hours, the day's work still falls on today's date (some of it ahead),
+     unless the load names its moment ("agora", or an hour of today): then the day is laid again
+     around it, so trucks driving now burn the running sectors' points. */
+  IF (INICIO IS NULL) THEN
+  BEGIN
+    AGORA = MAXVALUE(AGORA, DATEADD(8 HOUR TO HOJE));
+    IF (EXISTS (SELECT 1 FROM SETORES_REALIZADOS WHERE CODIGO = 20001 AND DATA_EXECUCAO = :HOJE)) THEN
+      EXIT;
+  END
+  ELSE IF (INICIO <> 'agora') THEN
+    AGORA = DATEADD(DATEDIFF(SECOND FROM TIME '00:00:00' TO CAST(:INICIO || ':00' AS TIME)) SECOND TO HOJE);
   DIA_SEMANA = EXTRACT(WEEKDAY FROM HOJE) + 1;
 
   /* The previous day of the demonstration goes. */
