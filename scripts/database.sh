@@ -11,7 +11,9 @@
 #                                 the screens' demonstration (bd/seed/telas/: sectors, runs of today,
 #                                 alarms, customers, itineraries ...) and the last <days> days of the
 #                                 demonstration fleet's positions (default 1); loads over a seeded
-#                                 database, safe to repeat (a later day adds that day)
+#                                 database, safe to repeat (a later day adds that day);
+#                                 DEMO_INICIO=agora|HH:MM places the day's runs around that moment
+#                                 (local time) instead of 08:00 or later, and loads the day again
 #   database.sh escala <target> [days]
 #                                 a reference installation at a real fleet's size over the demonstration
 #                                 (seed and demo first, bd/seed/escala/): 2,000 vehicles of DEMO in 10
@@ -167,9 +169,23 @@ demo_db() {
   local target=$1 dias=${2:-1} f
   check_target "$target" || return $?
   case "$dias" in ''|*[!0-9]*) echo "demo: days must be a number" >&2; return 2 ;; esac
+  # The day's runs sit around a moment of the company's day: by default now, but not before 08:00,
+  # so a load in the small hours keeps today's work ahead. DEMO_INICIO=agora takes the present
+  # moment whatever the hour (the simulator's trucks then burn points as they drive), HH:MM a
+  # chosen time of today; either replaces a day already loaded.
+  local inicio=${DEMO_INICIO:-}
+  case "$inicio" in
+  ''|agora) ;;
+  [0-2][0-9]:[0-5][0-9]) [ "${inicio%%:*}" -le 23 ] || { echo "demo: DEMO_INICIO hour out of range: $inicio" >&2; return 2; } ;;
+  *) echo "demo: DEMO_INICIO must be agora or HH:MM, not: $inicio" >&2; return 2 ;;
+  esac
   for f in "$ROOT"/bd/seed/telas/[0-9]*.sql; do
     [ -e "$f" ] || continue
-    { printf "SELECT RDB\$SET_CONTEXT('USER_SESSION', 'DIAS_HISTORICO', %d) FROM RDB\$DATABASE;\n" "$dias"; cat "$f"; } |
+    { printf "SELECT RDB\$SET_CONTEXT('USER_SESSION', 'DIAS_HISTORICO', %d) FROM RDB\$DATABASE;\n" "$dias"
+      if [ -n "$inicio" ]; then
+        printf "SELECT RDB\$SET_CONTEXT('USER_SESSION', 'DEMO_INICIO', '%s') FROM RDB\$DATABASE;\n" "$inicio"
+      fi
+      cat "$f"; } |
       isql_on "$target" >/dev/null
   done
   echo "demonstration loaded: $target ($dias day(s) of positions)"

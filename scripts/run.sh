@@ -18,6 +18,10 @@
 #                                  (from the first point not yet burnt), their positions carrying
 #                                  history, and their keypads reporting a status every 10 s, so the
 #                                  processing server burns the sectors and sends the forecast live
+#   DEMO_INICIO=agora SIMULACAO_ROTAS=1 scripts/run.sh
+#                                  the demonstration's day laid again around now (or DEMO_INICIO=HH:MM,
+#                                  local time) instead of 08:00 at the earliest, so before 08:00 too
+#                                  the trucks burn the running sectors' points as they drive
 #   scripts/run.sh stop            stop the programs, the broker and the database
 #   scripts/run.sh status          state of each program
 #   scripts/run.sh parar           stop only the programs (broker and database stay up)
@@ -262,6 +266,13 @@ grep -qsF "DATABASE=$BANCO;USERID=NORVALE_CLIENTE;" "$C/PonteCliente.con" ||
 # the demonstration customer DEMO sees only its own menus; EMPRESA_OPERADORA=<code> names another.
 # Written at every start, since the server writes its default (1) into the file when it is missing.
 definir "$C/PonteCliente.dat" ConsultaSQL EmpresaOperadora "${EMPRESA_OPERADORA:-4000}"
+# Trucks driving their routes: the processing server's sector thread burns their points and moves
+# the forecast; the program writes it off ([HABILITADO] Setores=F) when its setting is missing.
+if [ "${SIMULACAO_ROTAS:-0}" = 1 ]; then
+  mkdir -p "$M"
+  touch "$M/ConfigNorvaleServers.dat"
+  definir "$M/ConfigNorvaleServers.dat" HABILITADO Setores T
+fi
 
 # The installed-services table the watchdog (supervisao/VigiaServicos) reads from its folder: one
 # section per service, its program and the folder it runs from.

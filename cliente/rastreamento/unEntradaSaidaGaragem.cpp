@@ -145,7 +145,8 @@ TfrmColunasSelecaoEntradaSaidaGaragem::TfrmColunasSelecaoEntradaSaidaGaragem(QWi
   for (const auto& c : grade.Campos()) {
     if (c.Largura <= 1) continue;
     nomes_.push_back(Maiusculas(c.Nome));
-    auto* item = new QListWidgetItem(Q(Maiusculas(c.Rotulo)), lstColunas);
+    // The labels are words with accents ("Saída"): in capitals whole, not byte by byte.
+    auto* item = new QListWidgetItem(Q(plataforma::MaiusculasPt(c.Rotulo)), lstColunas);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     const bool mostrado = std::find(visiveis.begin(), visiveis.end(), nomes_.back()) != visiveis.end();
     item->setCheckState(mostrado ? Qt::Checked : Qt::Unchecked);

@@ -1366,9 +1366,10 @@ void TfrmRastreamentoGeralWeb::tmrAtualizarLogradouroTimer() {
     return;
   }
   if (!e) return;
-  const std::string rua = e->Estado + " -> " + e->Cidade + " -> " + e->Endereco;
-  const std::string linha = "Logradouro: <b>" + web::EscaparHTML(e->Estado) + " -> " + web::EscaparHTML(e->Cidade) +
-                            " -> " + web::EscaparHTML(e->Endereco) + "</b>";
+  const std::string rua = web::TextoLogradouro(e->Estado, e->Cidade, e->Endereco, false);
+  // A lookup that found no street, city or state leaves the vehicle as it was.
+  if (rua.empty()) return;
+  const std::string linha = "Logradouro: <b>" + web::TextoLogradouro(e->Estado, e->Cidade, e->Endereco, true) + "</b>";
   web::TVeiculoGoogle* v = veiculos_.Buscar(logradouroVeiculo_);
   if (!GeocodeAutomatico) {
     // On request the street also goes into the vehicle's rows and its marker.

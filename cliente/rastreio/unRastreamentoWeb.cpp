@@ -388,8 +388,9 @@ std::unique_ptr<sdb::TEndereco> TfrmRastreamentoWeb::BuscarEndereco(double Lat, 
 QString TfrmRastreamentoWeb::GetEndereco(double Lat, double Lng) {
   const auto e = BuscarEndereco(Lat, Lng, "TfrmRastreamentoWeb.GetEndereco", std::nullopt);
   if (!e) return {};
-  return QString::fromStdString(std::string("Logradouro") + ": <b>" + web::EscaparHTML(e->Estado) + " -> " +
-                                web::EscaparHTML(e->Cidade) + " -> " + web::EscaparHTML(e->Endereco) + "</b>");
+  const std::string rua = web::TextoLogradouro(e->Estado, e->Cidade, e->Endereco, true);
+  if (rua.empty()) return {};
+  return QString::fromStdString("Logradouro: <b>" + rua + "</b>");
 }
 
 std::string TfrmRastreamentoWeb::BalaoEndereco(const std::string& titulo, const sdb::TEndereco& e) {

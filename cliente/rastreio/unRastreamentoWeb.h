@@ -126,8 +126,8 @@ public:
   void CoordenadasMouse(const QString& latitude, const QString& longitude) override;
 
   // ---- geography
-  // "Logradouro: <b>Estado -> Cidade -> Endereco</b>" (values escaped); "" when the service
-  // failed or did not answer in time.
+  // "Logradouro: <b>Estado -> Cidade -> Endereco</b>" (values escaped, blank parts left out); ""
+  // when the service failed, did not answer in time or found no state, city or street.
   QString GetEndereco(double Lat, double Lng);
   void LocalizarEndereco(const QString& Cidade, const QString& UF, const QString& Logradouro, const QString& Numero,
                          double Lat, double Lng);

@@ -1119,9 +1119,9 @@ QFuture<QString> TfrmRastreamentoSetores::GetInfoVeiculo(int codigo) {
       try {
         std::unique_ptr<sdb::TEndereco> e =
             brasil ? mapLink_->Retrieve_BuscarEnderecoObjeto() : mapLink_->Retrieve_BuscarEnderecoObjetoGoogle();
-        if (e) {
-          const std::string linha = "Logradouro: <b>" + web::EscaparHTML(e->Estado) + " -> " +
-                                    web::EscaparHTML(e->Cidade) + " -> " + web::EscaparHTML(e->Endereco) + "</b><br />";
+        const std::string rua = e ? web::TextoLogradouro(e->Estado, e->Cidade, e->Endereco, true) : std::string();
+        if (!rua.empty()) {
+          const std::string linha = "Logradouro: <b>" + rua + "</b><br />";
           auto& guardado = Logradouros[codigo];
           if (guardado.DataHora == dataHora) guardado.Logradouro = linha;
           resultado += linha;
@@ -1155,9 +1155,10 @@ void TfrmRastreamentoSetores::BuscarLogradouro() {
     }
     ExibirLogradouroGrid("Aguarde...", codigo);
     const TDateTime dataHora = m->DataHora;
-    const std::string linha = GetEndereco(m->Latitude, m->Longitude).toStdString() + "<br />";
-    Logradouros[codigo] = TLogradouroDataHora{linha, dataHora};
-    ExibirLogradouroGrid(linha, codigo);
+    const std::string endereco = GetEndereco(m->Latitude, m->Longitude).toStdString();
+    // Nothing found is not kept: the next click asks again.
+    if (!endereco.empty()) Logradouros[codigo] = TLogradouroDataHora{endereco + "<br />", dataHora};
+    ExibirLogradouroGrid(endereco, codigo);
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.BuscarLogradouro -> ") + e.what()));
   }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/excecoes.h"
+#include "plataforma/base/texto.h"
 #include "servidores/dbdispositivos/FuncoesComunsDB.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 
@@ -678,10 +679,11 @@ std::string FormatarMascara(const std::string& mascaraCompleta, const std::strin
         r += ' ';
         continue;
       }
-      if (n == 1 && caixa == 1)
-        r += static_cast<char>(std::toupper(static_cast<unsigned char>(ch[0])));
-      else if (n == 1 && caixa == -1)
-        r += static_cast<char>(std::tolower(static_cast<unsigned char>(ch[0])));
+      // An accented letter changes case whole ("í" -> "Í"), not left small inside a capital word.
+      if (caixa == 1)
+        r += plataforma::MaiusculasPt(ch);
+      else if (caixa == -1)
+        r += plataforma::MinusculasPt(ch);
       else
         r += ch;
       continue;

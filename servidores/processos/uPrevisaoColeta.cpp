@@ -238,6 +238,18 @@ void TProcessarSetores::IniciaPrevisao(TSetorRealizado& sr) {
   TProcessar::Log().TerminoProcedimento(false, stDebug);
 }
 
+void TProcessarSetores::CarregarPrevisao(TSetorRealizado& sr) {
+  if (sr.CodigoPrevisao == 0) {
+    IniciaPrevisao(sr);
+    // IniciaPrevisao only takes the code of a forecast the run already had (the server started
+    // again in the middle of a collection): its partials, left unread at zero, would all close
+    // at the next check and the forecast would read done with nothing of it executed.
+    const bool lida = sr.ParciaisPrevistas.Tempo[3] != 0 || sr.ParciaisPrevistas.Distancia[3] != 0;
+    if (sr.CodigoPrevisao == 0 || lida) return;
+  }
+  if (sr.InicioColetas != 0) AtualizarParciaisCalculadas(sr);
+}
+
 void TProcessarSetores::AtualizarParciaisCalculadas(TSetorRealizado& sr) {
   try {
     Registrar(stDebug, "Atualizar Parciais Calculadas do Setor (" + sr.Descricao + ")");

@@ -598,12 +598,7 @@ void TProcessarSetores::Inicializar() {
         Registrar(stWarning, fmt::sprintf("Posição %d de %d - %d processados", static_cast<int>(i),
                                           static_cast<int>(ListaSetores_.size()), static_cast<int>(i)));
         QuantidadesPacman(sr);
-        if (sr.Ativo) {
-          if (sr.CodigoPrevisao == 0)
-            IniciaPrevisao(sr);
-          else if (sr.InicioColetas != 0)
-            AtualizarParciaisCalculadas(sr);
-        }
+        if (sr.Ativo) CarregarPrevisao(sr);
         if (ProcessarSetor(i)) {
           EncerraSetorCumprimento(sr.CodigoSetorCumprimento, sr.CodigoSetorRealizado, true);
           sr.ListaColeta.clear();
@@ -678,10 +673,7 @@ void TProcessarSetores::LocalizarSetor(int32_t codigoSetor, int32_t codigoVeicul
       for (size_t i = inicio; i < ListaSetores_.size(); ++i) {
         auto& sr = *ListaSetores_[i];
         QuantidadesPacman(sr);
-        if (sr.CodigoPrevisao == 0)
-          IniciaPrevisao(sr);
-        else if (sr.InicioColetas != 0)
-          AtualizarParciaisCalculadas(sr);
+        CarregarPrevisao(sr);
       }
     }
     if (Conexao().Ativa()) Conexao().CommitRetaining();

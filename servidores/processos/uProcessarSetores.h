@@ -238,6 +238,9 @@ public:
   bool AtualizarSetor(size_t indice, const ServidorDataBase_Intf::TSetor& macro);
   void IniciaPrevisao(TSetorRealizado& sr);
   void AtualizarParciaisCalculadas(TSetorRealizado& sr);
+  // A loaded run's forecast: a new one made (IniciaPrevisao), or the one it already has read back
+  // whole, partials and executed figures, when its collection has started.
+  void CarregarPrevisao(TSetorRealizado& sr);
   void VerificarPrevisao(TSetorRealizado& sr);
   bool VerificarAtraso(TSetorRealizado& sr, int n, TDateTime inicio, TDateTime fim, TDateTime duracao,
                        double distanciaPrevista, double distanciaExecutada);

@@ -4,7 +4,9 @@
    and this month's driver roster. Times are relative to the moment of loading, so "today" always
    has work whatever the hour: the database server's clock is taken as GMT (the project's servers
    run in UTC) and the company's local time is three hours behind it (its GMT_DEFAULT). Before
-   08:00 the times are taken from 08:00, so the day's rows keep today's date.
+   08:00 the times are taken from 08:00, so the day's rows keep today's date; the session context
+   variable DEMO_INICIO ("agora" or HH:MM, scripts/database.sh demo) names the moment instead and
+   lays the day again even when it is already today's.
 
    Loaded once a day: when the runs are already today's nothing changes, so the programs' work on
    them (points burnt live, alarms treated) stays; on a later day the previous day's rows (keys
@@ -27,6 +29,9 @@ EXECUTE BLOCK AS
   END
   DECLARE AGORA TIMESTAMP;
   DECLARE HOJE TIMESTAMP;
+  DECLARE INICIO VARCHAR(10);
+  DECLARE QUARTO INTEGER;
+  DECLARE QUEIMADA INTEGER;
   DECLARE DIA_SEMANA INTEGER;
   DECLARE I INTEGER;
   DECLARE N INTEGER;
@@ -85,10 +90,18 @@ EXECUTE BLOCK AS
 BEGIN
   AGORA = DATEADD(-3 HOUR TO CURRENT_TIMESTAMP(0));
   HOJE = CAST(CAST(AGORA AS DATE) AS TIMESTAMP);
-  /* Loaded in the small hours, the day's work still falls on today's date (some of it ahead). */
-  AGORA = MAXVALUE(AGORA, DATEADD(8 HOUR TO HOJE));
-  IF (EXISTS (SELECT 1 FROM SETORES_REALIZADOS WHERE CODIGO = 20001 AND DATA_EXECUCAO = :HOJE)) THEN
-    EXIT;
+  INICIO = RDB$GET_CONTEXT('USER_SESSION', 'DEMO_INICIO');
+  /* Loaded in the small hours, the day's work still falls on today's date (some of it ahead),
+     unless the load names its moment ("agora", or an hour of today): then the day is laid again
+     around it, so trucks driving now burn the running sectors' points. */
+  IF (INICIO IS NULL) THEN
+  BEGIN
+    AGORA = MAXVALUE(AGORA, DATEADD(8 HOUR TO HOJE));
+    IF (EXISTS (SELECT 1 FROM SETORES_REALIZADOS WHERE CODIGO = 20001 AND DATA_EXECUCAO = :HOJE)) THEN
+      EXIT;
+  END
+  ELSE IF (INICIO <> 'agora') THEN
+    AGORA = DATEADD(DATEDIFF(SECOND FROM TIME '00:00:00' TO CAST(:INICIO || ':00' AS TIME)) SECOND TO HOJE);
   DIA_SEMANA = EXTRACT(WEEKDAY FROM HOJE) + 1;
 
   /* The previous day of the demonstration goes. */
@@ -241,6 +254,16 @@ BEGIN
     BEGIN
       T1 = TEMPO_ROTA * 1.05 / 86400.0;
       FECHADAS = IIF(ESTADO = 'E', 4, QUEIMADOS / 12);
+      /* Distances as the processing server measures a forecast: each pacman point of the route
+         counts its stretch's length, the executed ones those of the burnt points; so the forecast
+         the server goes on following reads the same share of the route as the burnt points. */
+      SELECT COALESCE(SUM(T.DISTANCIA), 0) / 4 FROM SETORES_ROTAS_PACMAN P
+          JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGO = P.CODIGOTRECHO AND T.TIPO = 'DS'
+        WHERE P.CODIGOROTA = :SETOR AND P.TIPO = 'DS' AND P.ATIVO = 'T' INTO :QUARTO;
+      SELECT COALESCE(SUM(T.DISTANCIA), 0) FROM SETORES_CUMPRIMENTO_PACMAN SCP
+          JOIN SETORES_ROTAS_PACMAN P ON P.CODIGO = SCP.CODIGOPACMAN
+          JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGO = P.CODIGOTRECHO AND T.TIPO = 'DS'
+        WHERE SCP.CODIGOCUMPRIMENTO = 20000 + :I AND SCP.CUMPRIDO = 'T' INTO :QUEIMADA;
       INSERT INTO SETORES_CUMPRIMENTO_PREVISAO (CODIGO, CODIGO_SETOR_CUMPRIMENTO, PARCIAL1_TPOPREV, PARCIAL2_TPOPREV,
           PARCIAL3_TPOPREV, PARCIAL4_TPOPREV, PARCIAL1_DISTPREV, PARCIAL2_DISTPREV, PARCIAL3_DISTPREV, PARCIAL4_DISTPREV,
           PARCIAL1_TPOEXEC, PARCIAL2_TPOEXEC, PARCIAL3_TPOEXEC, PARCIAL4_TPOEXEC, PARCIAL1_DISTEXEC, PARCIAL2_DISTEXEC,
@@ -248,14 +271,14 @@ BEGIN
           PARCIAL4_ATRASADA, PARCIAL1_FECHADA, PARCIAL2_FECHADA, PARCIAL3_FECHADA, PARCIAL4_FECHADA, TPO_TOTAL_CALC,
           DIST_TOTAL_PREV, TPO_TOTAL_EXEC, DIST_TOTAL_EXEC, ULTIMA_ATUALIZACAO, TEMPO_CALCULO, ATRASO_TEMPO1,
           ATRASO_TEMPO2, ATRASO_TEMPO3, ATRASO_TEMPO4)
-        VALUES (20000 + :I, 20000 + :I, :T1 / 4, :T1 / 2, :T1 * 3 / 4, :T1, 1306, 1306, 1306, 1306,
+        VALUES (20000 + :I, 20000 + :I, :T1 / 4, :T1 / 2, :T1 * 3 / 4, :T1, :QUARTO, :QUARTO, :QUARTO, :QUARTO,
           IIF(:FECHADAS >= 1, :T1 / 4.2, NULL), IIF(:FECHADAS >= 2, :T1 / 2.1, NULL),
           IIF(:FECHADAS >= 3, :T1 * 0.8, NULL), IIF(:FECHADAS >= 4, :T1 * 0.98, NULL),
-          IIF(:FECHADAS >= 1, 1306, NULL), IIF(:FECHADAS >= 2, 1306, NULL), IIF(:FECHADAS >= 3, 1306, NULL),
-          IIF(:FECHADAS >= 4, 1306, NULL), 'F', 'F', IIF(:FECHADAS >= 3, 'T', 'F'), 'F',
+          IIF(:FECHADAS >= 1, :QUARTO, NULL), IIF(:FECHADAS >= 2, :QUARTO, NULL), IIF(:FECHADAS >= 3, :QUARTO, NULL),
+          IIF(:FECHADAS >= 4, :QUARTO, NULL), 'F', 'F', IIF(:FECHADAS >= 3, 'T', 'F'), 'F',
           IIF(:FECHADAS >= 1, 'T', 'F'), IIF(:FECHADAS >= 2, 'T', 'F'), IIF(:FECHADAS >= 3, 'T', 'F'),
-          IIF(:FECHADAS >= 4, 'T', 'F'), :T1, 5224, IIF(:ESTADO = 'E', :T1 * 0.98, (:AGORA - :INICIO_COLETA)),
-          IIF(:ESTADO = 'E', 5224, 1306 * :QUEIMADOS / 12), :AGORA,
+          IIF(:FECHADAS >= 4, 'T', 'F'), :T1, 4 * :QUARTO, IIF(:ESTADO = 'E', :T1 * 0.98, (:AGORA - :INICIO_COLETA)),
+          IIF(:ESTADO = 'E', 4 * :QUARTO, :QUEIMADA), :AGORA,
           DATEDIFF(SECOND FROM TIMESTAMP '1899-12-30 00:00:00' TO IIF(:ESTADO = 'E', :FIM_COLETA, :AGORA)) / 86400e0,
           IIF(:FECHADAS >= 1, :T1 / 4.2 - :T1 / 4, NULL), IIF(:FECHADAS >= 2, :T1 / 2.1 - :T1 / 2, NULL),
           IIF(:FECHADAS >= 3, :T1 * 0.8 - :T1 * 3 / 4, NULL), IIF(:FECHADAS >= 4, :T1 * 0.98 - :T1, NULL));

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,7 @@
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
+#include "plataforma/base/texto.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
@@ -97,13 +99,12 @@ std::string TextoDuracao(double dias) {
 std::string TextoDuracaoTelemetria(double dias) { return TextoDuracao(dias); }
 
 std::string RotuloTabelaVinculo(const std::string& nome) {
-  std::string r = nome;
-  for (size_t i = 0; i < r.size(); ++i) {
-    const char c = r[i];
-    if (i == 0 && c >= 'a' && c <= 'z') r[i] = static_cast<char>(c - 'a' + 'A');
-    if (i > 0 && c >= 'A' && c <= 'Z') r[i] = static_cast<char>(c - 'A' + 'a');
-  }
-  return r;
+  const std::string r = plataforma::MinusculasPt(nome);
+  if (r.empty()) return r;
+  // The first letter whole, one to four bytes of UTF-8.
+  const auto b = static_cast<unsigned char>(r[0]);
+  const size_t n = std::min(r.size(), size_t{b < 0xC0 ? 1u : b < 0xE0 ? 2u : b < 0xF0 ? 3u : 4u});
+  return plataforma::MaiusculasPt(std::string_view(r).substr(0, n)) + r.substr(n);
 }
 
 std::vector<TItemVinculado> ItensVinculados(tabelas::Tabela& pai, tabelas::Tabela& filho, TDateTime inicio,
@@ -1258,12 +1259,7 @@ std::unique_ptr<sdb::ListaEstatisticos> TfrmRelatorioTelemetria::AguardarRelator
 
 // ---- descriptions -----------------------------------------------------------------------------
 
-std::string MaiusculasSimples(const std::string& nome) {
-  std::string texto = nome;
-  for (char& c : texto)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return texto;
-}
+std::string MaiusculasSimples(const std::string& nome) { return plataforma::MaiusculasPt(nome); }
 
 void TfrmRelatorioTelemetria::TBuscasDescricao::Limpar() {
   veiculos.reset();

@@ -53,12 +53,12 @@ struct TOperacaoTelemetria {
   bool UsaChaveEstrangeira = false;
 };
 
-// A table's name as a grid label: its first letter in capitals, the other letters a to z in
-// small letters (accented letters keep their case: "CAPTAÇÃO" -> "CaptaÇÃo").
+// A table's name as a grid label: its first letter in capitals, the others in small letters,
+// accented ones too ("CAPTAÇÃO" -> "Captação").
 std::string RotuloTabelaVinculo(const std::string& nome);
 
-// A text in capitals as the descriptions put it: only the letters a to z change ("Equipe de
-// coleta" -> "EQUIPE DE COLETA", "Captação" -> "CAPTAçãO").
+// A text in capitals as the descriptions put it, accented letters too ("Equipe de coleta" ->
+// "EQUIPE DE COLETA", "Captação" -> "CAPTAÇÃO").
 std::string MaiusculasSimples(const std::string& texto);
 
 // One ticked linked record as the request carries it.

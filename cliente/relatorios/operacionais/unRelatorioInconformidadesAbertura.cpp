@@ -35,10 +35,8 @@ constexpr const char* kDigitadaErrada = "RD digitada errada";
 constexpr const char* kNaoExportada = "RD não exportada";
 constexpr const char* kSetorNaoEncontrado = "Setor não encontrado";
 
-std::string Maiusculas(std::string t) {
-  for (auto& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return t;
-}
+// Sector types are compared in capitals, their accented letters too.
+std::string Maiusculas(const std::string& t) { return plataforma::MaiusculasPt(t); }
 
 // The first `n` characters of a text, never cutting a character in two.
 std::string Cortar(const std::string& t, int n) { return QString::fromStdString(t).left(n).toStdString(); }

@@ -224,6 +224,18 @@ std::string EscaparHTML(std::string_view texto) {
   return s;
 }
 
+std::string TextoLogradouro(std::string_view estado, std::string_view cidade, std::string_view endereco, bool html) {
+  std::string r;
+  for (std::string_view parte : {estado, cidade, endereco}) {
+    const auto ini = parte.find_first_not_of(" \t\r\n");
+    if (ini == std::string_view::npos) continue;
+    parte = parte.substr(ini, parte.find_last_not_of(" \t\r\n") - ini + 1);
+    if (!r.empty()) r += " -> ";
+    r += html ? EscaparHTML(parte) : std::string(parte);
+  }
+  return r;
+}
+
 std::string ExtrairCampo(const std::string& texto, int indice, std::string_view separador) {
   if (indice < 0 || separador.empty()) return indice == 0 ? texto : std::string();
   size_t inicio = 0;

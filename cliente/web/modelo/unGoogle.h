@@ -92,6 +92,10 @@ Json PosicaoJSON(const GLatLng& p);
 std::string FormatarCoordenada(double v);
 // HTML text of a data value: & < > " ' escaped.
 std::string EscaparHTML(std::string_view texto);
+// An address lookup's answer as the screens show it, "Estado -> Cidade -> Endereco" (the parts
+// escaped when html, the arrows as they are), its blank parts left out; "" when all are blank, so
+// a lookup that found nothing shows nothing rather than bare arrows.
+std::string TextoLogradouro(std::string_view estado, std::string_view cidade, std::string_view endereco, bool html);
 
 // ---------------------------------------------------------------- free routines
 

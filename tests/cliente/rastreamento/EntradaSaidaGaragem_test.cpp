@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -101,6 +102,18 @@ TEST_F(EntradaSaidaGaragem, CadaCorridaSuaSituacaoESuaCor) {
   tela->rggLocalizacao->button(2)->click();
   EXPECT_TRUE(cds.Localizar("CODIGO", {41}));
   EXPECT_FALSE(cds.Localizar("CODIGO", {44}));
+}
+
+// The column chooser lists the grid's labels in capitals with their accents whole ("DESCRIÇÃO",
+// "STATUS IGNIÇÃO"), never a lower-case accented letter inside a capital word.
+TEST_F(EntradaSaidaGaragem, ColunasEmMaiusculasComAcentos) {
+  std::vector<std::string> visiveis = tela->Colunas;
+  cliente::TfrmColunasSelecaoEntradaSaidaGaragem escolha(tela, tela->cdsVeiculos, visiveis);
+  QStringList textos;
+  for (int i = 0; i < escolha.lstColunas->count(); ++i) textos << escolha.lstColunas->item(i)->text();
+  EXPECT_TRUE(textos.contains("DESCRIÇÃO")) << textos.join('|').toStdString();
+  for (const QString& t : textos)
+    for (const QChar c : t) EXPECT_FALSE(c.isLower()) << t.toStdString();
 }
 
 TEST_F(EntradaSaidaGaragem, ConfiguracaoRuimNaoQuebraATela) {

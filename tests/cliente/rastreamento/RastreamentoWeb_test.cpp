@@ -218,6 +218,17 @@ TEST_F(TelaRastreamentoWeb, GeocodeEscapadoEServicoMudo) {
   Gateway().Mudo = false;
 }
 
+// An answer with only a postcode, or only a city and state: the street line shows what came,
+// never "Logradouro: -> ->".
+TEST_F(TelaRastreamentoWeb, LogradouroSemRuaNemCidade) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("", false));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  Gateway().Responder("e:,n:,c:80010-000,ci:,es:,b:");
+  EXPECT_EQ(tela->GetEndereco(-25.43, -49.27).toStdString(), "");
+  Gateway().Responder("e:,n:,c:,ci:Curitiba,es:PR,b:");
+  EXPECT_EQ(tela->GetEndereco(-25.43, -49.27).toStdString(), "Logradouro: <b>PR -> Curitiba</b>");
+}
+
 TEST_F(TelaRastreamentoWeb, PontosDaRota) {
   ASSERT_NO_FATAL_FAILURE(Entrar("", false));
   ASSERT_NO_FATAL_FAILURE(Abrir());

@@ -34,6 +34,27 @@ void CriarLocal(tabelas::Tabela& t, std::vector<std::pair<std::string, tabelas::
 
 }  // namespace
 
+// An address lookup's answer as the screens show it: blank parts left out, nothing at all when
+// the lookup found no state, city or street (never bare arrows).
+TEST(ModeloTextos, LogradouroSemPartesEmBranco) {
+  struct Caso {
+    const char *estado, *cidade, *endereco;
+    bool html;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"SP", "SAO PAULO", "RUA A", false, "SP -> SAO PAULO -> RUA A"},
+      {"", "", "", false, ""},
+      {"  ", " ", "", true, ""},
+      {"SP", "", "", false, "SP"},
+      {"", "Curitiba", " Rua B ", false, "Curitiba -> Rua B"},
+      {"PR", "Curitiba", "Rua <b>&", true, "PR -> Curitiba -> Rua &lt;b&gt;&amp;"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(TextoLogradouro(c.estado, c.cidade, c.endereco, c.html), c.esperado)
+        << c.estado << "|" << c.cidade << "|" << c.endereco;
+}
+
 TEST(ModeloPosicoes, PosicoesSaoNumerosComSeisDecimais) {
   struct Caso {
     double lat, lng;

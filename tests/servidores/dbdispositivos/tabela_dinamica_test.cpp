@@ -35,6 +35,10 @@ TEST(TabelaDinamica, MascaraDeEdicao) {
       {"000", "1", "1  "},    // places left empty show blanks
       {"000", "1a2", "1 2"},  // a letter where a digit goes: a blank
       {">cccccc", "maria", "MARIA "},
+      // Accented letters change case whole, never left small inside a capital word.
+      {">cccccccccccc", "finalização", "FINALIZAÇÃO "},
+      {">LLLLL", "Saída", "SAÍDA"},
+      {"<LLLLL", "SAÍDA", "saída"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.mascara);

@@ -569,6 +569,57 @@ TEST_F(Setores, ParciaisFechamAdiantadasOuAtrasadas) {
   EXPECT_NE(it->Mensagem.find("\"Parcial1_Fechada\":\"True\""), std::string::npos) << it->Mensagem;
 }
 
+// A run loaded in the middle of its collection with the forecast it already had (the processing
+// server started again): the forecast is read back and followed, partial 1 closed at its window
+// with the distance burnt in it, partial 2 still running; not all four closed with nothing done.
+TEST_F(Setores, PrevisaoExistenteLidaAoCarregarOSetor) {
+  CriarSetor(6, 30, 20, false, 100);
+  const TDateTime i = hoje + 8.0 / 24;
+  const int k = 6001;
+  Executar(*banco, fmt::format("INSERT INTO SETORES_CUMPRIMENTO (CODIGO, CODIGOSETOR, CODIGOROTA, DATA_CUMPRIMENTO, "
+                               "ATIVO, ENCERRADO) VALUES ({}, 6, 60, {}, 'T', 'F')",
+                               k, Ts(hoje)));
+  for (int p = 1; p <= 30; ++p)
+    Executar(*banco,
+             fmt::format("INSERT INTO SETORES_CUMPRIMENTO_PACMAN (CODIGOCUMPRIMENTO, CODIGOPACMAN, LATITUDE, "
+                         "LONGITUDE, ORDEM_ESPERADO, CUMPRIDO, PROCESSADO) VALUES ({}, {}, {}, {}, {}, 'F', 'F')",
+                         k, 6000 + p, kLat0, kLng0 + p * 1000, p));
+  Executar(*banco, fmt::format("INSERT INTO SETORES_CUMPRIMENTO_PREVISAO (CODIGO_SETOR_CUMPRIMENTO, PARCIAL1_TPOPREV, "
+                               "PARCIAL2_TPOPREV, PARCIAL3_TPOPREV, PARCIAL4_TPOPREV, PARCIAL1_DISTPREV, "
+                               "PARCIAL2_DISTPREV, PARCIAL3_DISTPREV, PARCIAL4_DISTPREV, PARCIAL1_FECHADA, "
+                               "PARCIAL2_FECHADA, PARCIAL3_FECHADA, PARCIAL4_FECHADA, TPO_TOTAL_CALC, "
+                               "DIST_TOTAL_PREV, TEMPO_CALCULO) VALUES ({}, {}, {}, {}, {}, 2000, 2000, 2000, 2000, "
+                               "'F', 'F', 'F', 'F', {}, 8000, {})",
+                               k, 30 * kMinuto, 60 * kMinuto, 90 * kMinuto, 120 * kMinuto, 120 * kMinuto, i));
+  CriarRealizado(600, 6, 6, i);
+  Executar(*banco, fmt::format("UPDATE SETORES_REALIZADOS SET CODIGO_SETORES_CUMPRIMENTO = {} WHERE CODIGO = 600", k));
+  // One point a minute, 50 m apart: route point 20 passed 40 minutes in, inside partial 2.
+  Historico(6, i + kMinuto, 20);
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return Queimados(600) == 20; }, 30s)) << Queimados(600);
+  const auto fechada = [&](int n) {
+    return Contar(*banco, fmt::format("SELECT COUNT(*) FROM SETORES_CUMPRIMENTO_PREVISAO WHERE "
+                                      "CODIGO_SETOR_CUMPRIMENTO = {} AND PARCIAL{}_FECHADA = 'T'",
+                                      k, n)) == 1;
+  };
+  ASSERT_TRUE(Aguardar([&] { return fechada(1); }, 30s));
+  EXPECT_FALSE(fechada(2));
+  EXPECT_FALSE(fechada(3));
+  EXPECT_FALSE(fechada(4));
+  plataforma::bd::TTransacao tr(*banco);
+  plataforma::bd::TComando q(tr, fmt::format("SELECT PARCIAL1_TPOEXEC, PARCIAL1_DISTEXEC, DIST_TOTAL_EXEC FROM "
+                                             "SETORES_CUMPRIMENTO_PREVISAO WHERE CODIGO_SETOR_CUMPRIMENTO = {}",
+                                             k));
+  q.Executar();
+  ASSERT_TRUE(q.Proximo());
+  EXPECT_NEAR(q.Campo("PARCIAL1_TPOEXEC").AsDouble() / kMinuto, 30, 1e-6);
+  // Point p is reached 2p minutes in: points 1 to 15 in partial 1's window, both ends included.
+  EXPECT_EQ(q.Campo("PARCIAL1_DISTEXEC").AsInteger(), 1500);
+  EXPECT_GE(q.Campo("DIST_TOTAL_EXEC").AsInteger(), 1500);
+  q.Fechar();
+  tr.Commit();
+}
+
 // A database error in one sector's burn: that sector is logged and tried again on a later pass,
 // the other sector is burnt, the thread keeps running.
 TEST_F(Setores, ErroNaQueimaDeUmSetorNaoParaOsOutros) {

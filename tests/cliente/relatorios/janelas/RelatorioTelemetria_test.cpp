@@ -264,13 +264,13 @@ TEST(DuracaoTelemetria, HorasInteirasDepoisDeUmDia) {
   for (const auto& [dias, texto] : casos) EXPECT_EQ(cliente::TextoDuracaoTelemetria(dias), texto) << dias;
 }
 
-TEST(RotuloVinculo, PrimeiraMaiusculaSoLetrasSimplesMudam) {
+TEST(RotuloVinculo, PrimeiraMaiusculaAcentosInteiros) {
   const std::pair<const char*, const char*> casos[] = {
-      {"EQUIPE DE COLETA", "Equipe de coleta"}, {"CAPTAÇÃO", "CaptaÇÃo"}, {"rota", "Rota"}, {"", ""}};
+      {"EQUIPE DE COLETA", "Equipe de coleta"}, {"CAPTAÇÃO", "Captação"}, {"ÁREA", "Área"}, {"rota", "Rota"}, {"", ""}};
   for (const auto& [nome, rotulo] : casos) EXPECT_EQ(cliente::RotuloTabelaVinculo(nome), rotulo) << nome;
-  // In capitals, as the descriptions put a label: accented letters stay as they are.
-  const std::pair<const char*, const char*> maiusculas[] = {{"Equipe de coleta", "EQUIPE DE COLETA"},
-                                                            {"Captação", "CAPTAçãO"}};
+  // In capitals, as the descriptions put a label: accented letters change too, whole.
+  const std::pair<const char*, const char*> maiusculas[] = {
+      {"Equipe de coleta", "EQUIPE DE COLETA"}, {"Captação", "CAPTAÇÃO"}, {"Saída", "SAÍDA"}};
   for (const auto& [texto, esperado] : maiusculas) EXPECT_EQ(cliente::MaiusculasSimples(texto), esperado) << texto;
 }
 
