@@ -3,6 +3,8 @@
      kilometre, as the demonstration's; a vehicle that already has one keeps it), and the
      odometer readings' pulse count where an installation built before left it empty, so the
      odometer a report computes from pulses is the reading's;
+   - three collection periods (morning, afternoon, night) in each of DEMO's operations, which the
+     pacman and compliance requests take their day's window from (codes 30011-30103);
    - the customers' routing coordinates (their own point), which the places' searches ask for;
    - the day's chat with every vehicle of DEMO: four messages a vehicle, two from the central and
      two answers (codes 30000001 on, replaced when the day changes).
@@ -11,6 +13,7 @@
 SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE V INTEGER;
+  DECLARE K INTEGER;
 BEGIN
   V = 101;
   WHILE (V <= 2200) DO
@@ -22,6 +25,20 @@ BEGIN
   END
   UPDATE VEICULOS_HODOMETRO SET PULSOS_ACUMULADOS = HODOMETRO * 1000
     WHERE CODIGOVEICULO > 100 AND PULSOS_ACUMULADOS IS NULL AND HODOMETRO IS NOT NULL;
+  V = 1;
+  WHILE (V <= 30) DO
+  BEGIN
+    /* Operation 1 + (V - 1) / 3, period 1 + MOD(V - 1, 3): from 06:00, 14:00 and 22:00, eight hours each. */
+    K = 1 + MOD(V - 1, 3);
+    UPDATE OR INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, DURACAO, CODIGOEMPRESA, CODIGOOPERACOES,
+        TIPOPERIODO, COR_PERIODO, APAGADO)
+      VALUES (30000 + 10 * (1 + (:V - 1) / 3) + :K, DECODE(:K, 1, 'COLETA MANHA', 2, 'COLETA TARDE', 'COLETA NOITE'),
+        DATEADD(-2 + 8 * :K HOUR TO TIMESTAMP '1899-12-30 00:00:00'),
+        CAST(DATEADD(6 + 8 * :K HOUR TO TIMESTAMP '1899-12-30 00:00:00') AS TIME), CAST(8 AS DOUBLE PRECISION) / 24, 1, 1 + (:V - 1) / 3, 'A',
+        DECODE(:K, 1, '65535', 2, '16776960', '8421504'), 'F')
+      MATCHING (CODIGO);
+    V = V + 1;
+  END
   UPDATE CLIENTES SET LATITUDE_ROTERIZACAO = LATITUDE, LONGITUDE_ROTERIZACAO = LONGITUDE
     WHERE CODIGO BETWEEN 100001 AND 120000 AND COALESCE(LATITUDE_ROTERIZACAO, 0) = 0;
 END^

@@ -129,19 +129,25 @@ const std::map<std::string, Script>& Scripts() {
          // The day's sectors, as a change of the day reads them.
          j->edtDataChange();
          const int marca = j->ModeloVeiculos().Coluna("SELECIONADO");
+         int comSetor = 0;
+         std::string periodo;
          for (int i = 0; i < j->ModeloVeiculos().rowCount(); ++i) {
            // The sector list follows the vehicle at once (a filter of the day's rows).
            j->grdVeiculosCellClick(i, marca);
            if (j->ModeloSetores().rowCount() == 0) continue;
+           ++comSetor;
            j->grdSetoresCellClick(0, 0);
-           if (j->cbxPeriodos->count() == 0 ||
-               j->cbxPeriodos->itemText(0) == cliente::TfrmRelatorioPacmanVeiculo::kSemPeriodos) {
+           periodo = j->cbxPeriodos->count() ? j->cbxPeriodos->itemText(0).toStdString() : "";
+           if (j->cbxPeriodos->count() == 0 || periodo == cliente::TfrmRelatorioPacmanVeiculo::kSemPeriodos) {
              j->grdSetoresCellClick(0, 0);
              continue;
            }
            return fmt::format("vehicle {}, sector {}, today", j->VeiculoSelecionado(), j->SetorSelecionado());
          }
-         return std::string("no vehicle with a sector today");
+         return fmt::format(
+             "no vehicle with a sector today in an operation with periods ({} of {} vehicles with one, "
+             "periods \"{}\")",
+             comSetor, j->ModeloVeiculos().rowCount(), periodo);
        }},
       // Vehicles in customers/references: the first list (customers), its first 50 rows.
       {"TfrmRelatorioVeiculosEmClienteReferencia",
