@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/relatorios/estatisticos/unConfiguracaoEqptos.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista.h"
 #include "cliente/relatorios/estatisticos/unRelatorioRankingMotorista.h"
@@ -190,6 +191,14 @@ const std::map<std::string, Script>& Scripts() {
          const int marca = m->Coluna("SELECIONADO");
          const int n = Marcar(m->rowCount(), [j, marca](int i) { j->grdClientesCellClick(i, marca); });
          return fmt::format("{} customers, today", n);
+       }},
+      // The equipment configuration: the trackers of every company (the keypads are another print).
+      {"TfrmConfiguracaoEqptos",
+       [](QWidget* w) {
+         auto* j = static_cast<cliente::TfrmConfiguracaoEqptos*>(w);
+         j->chkAvl->setChecked(true);
+         j->chkTeclado->setChecked(false);
+         return std::string("the trackers, every company");
        }},
       // Idleness: every control group, today.
       {"TfrmRelatorioDisponibilidade",
