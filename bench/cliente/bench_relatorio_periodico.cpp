@@ -1,9 +1,8 @@
 // The periodic positions report of one vehicle's day of 10,000 records, each with its odometer
-// asked of the report service ("Periódicos": the records read, one CalcularHodometroRelPeriodicos
-// a record, the print's table filled; the preview left out), against PonteCliente (in this
-// process, loopback TCP, a demo-seeded database of the local Firebird server, Qt offscreen),
-// beside 10,000 bare CalcularHodometroRelPeriodicos calls through the same proxy in the same run,
-// sides alternating.
+// ("Periódicos": the records read with their odometers in one set, the print's table filled; the
+// preview left out), against PonteCliente (in this process, loopback TCP, a demo-seeded database
+// of the local Firebird server, Qt offscreen), beside a bare read of the same records through the
+// same adapter in the same run, sides alternating.
 //
 //   bench_relatorio_periodico [runs=5]
 #include <QApplication>
@@ -25,6 +24,7 @@
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/excecoes.h"
+#include "plataforma/tabelas/tabela.h"
 #include "tests/suporte/laco_principal.h"
 
 using Relogio = std::chrono::steady_clock;
@@ -92,21 +92,24 @@ int main(int argc, char** argv) {
         } else {
           double soma = 0;
           const auto t0 = Relogio::now();
-          for (int i = 0; i < kRegistros; ++i)
-            soma += dm->ServidorRelatorio().CalcularHodometroRelPeriodicos(kVeiculo, kVeiculo, 5000 + i,
-                                                                           dia + i * 8.0 / 86400);
+          tabelas::Tabela q("Periodicos.VeiculosPeriodicos", dm->RemoteAdapterRelatorios());
+          q.DefinirParametro("CODIGO_VEICULO", kVeiculo);
+          q.DefinirParametro("DATA_INI", dia);
+          q.DefinirParametro("DATA_FIM", dia + 1);
+          q.Abrir();
+          for (q.Primeiro(); !q.Eof(); q.Proximo()) soma += q.ValorCampo("HODOMETRO_KM").ComoDecimal();
           msSozinho = bancada::Ms(t0, Relogio::now());
-          if (soma <= 0) throw Exception("the bare calls computed nothing");
+          if (soma <= 0) throw Exception("the bare read computed no odometer");
         }
       }
       tRelatorio.push_back(msRelatorio);
       tSozinho.push_back(msSozinho);
       razoes.push_back(msRelatorio / msSozinho);
-      fmt::print("run {}: report {:.0f} ms, {} bare odometer calls {:.0f} ms ({:.2f}x)\n", r + 1, msRelatorio,
+      fmt::print("run {}: report {:.0f} ms, bare read of {} records {:.0f} ms ({:.2f}x)\n", r + 1, msRelatorio,
                  kRegistros, msSozinho, msRelatorio / msSozinho);
     }
     fmt::print(
-        "Periodic report of {} records: median {:.0f} ms, the bare odometer calls {:.0f} ms; median ratio "
+        "Periodic report of {} records: median {:.0f} ms, the bare read {:.0f} ms; median ratio "
         "{:.2f}x (goal <= 1.2x)\n",
         kRegistros, bench::Mediana(tRelatorio), bench::Mediana(tSozinho), bench::Mediana(razoes));
     cliente::ServicosListas() = {};

@@ -64,6 +64,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/cliente/escala/pedidos.h"
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/base/unFormSkin.h"
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -441,11 +442,27 @@ public:
     l.paginas = 0;
     // A box the window raises in its own loop (no data, a check refused) is read and closed.
     std::string mensagem;
+    // A report with a preview of its own (its own preview window, its map window) is timed to
+    // that window ready for work, then the window is closed.
+    bool proprio = false;
+    std::optional<Relogio::time_point> fimProprio;
+    Relogio::time_point t0{};
     QTimer vigia;
     vigia.setInterval(10);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
       QWidget* w = QApplication::activeModalWidget();
       if (!w || qobject_cast<cliente::TfrmAguarde*>(w)) return;
+      if (t0 != Relogio::time_point{} && escala::PreviewProprio(w)) {
+        if (proprio) return;
+        proprio = true;
+        vigia.stop();
+        QPointer<QWidget> janelaPropria = w;
+        fimProprio = Aguardar(t0, [&] { return janelaPropria && janelaPropria->isVisible(); });
+        apresentado.medida = remoto::MedidaDoProcesso();
+        if (janelaPropria) janelaPropria->close();
+        if (auto* d = qobject_cast<QDialog*>(janelaPropria.data())) d->reject();
+        return;
+      }
       if (auto* caixa = qobject_cast<QMessageBox*>(w))
         mensagem = caixa->text().toStdString();
       else
@@ -470,7 +487,10 @@ public:
     // one without a calibration factor, is passed over), or else the first 50 rows of the
     // window's longest list clicked as the user clicks them (its sectors, its alarm kinds...).
     int marcados = 0;
-    if (auto* moldura = janela->findChild<cliente::relatorios::TMolduraRelatorio*>()) {
+    const auto script = escala::PrepararPedido(item.Classe, janela);
+    if (script) {
+      // The window's own standard request (bench/cliente/escala/pedidos.cpp).
+    } else if (auto* moldura = janela->findChild<cliente::relatorios::TMolduraRelatorio*>()) {
       const int linhas = moldura->ModeloVeiculos().rowCount();
       for (int i = 0; i < linhas && static_cast<int>(moldura->Selecao().Itens().size()) < 50; ++i)
         moldura->grdVeiculosCellClick(i, 0);
@@ -510,21 +530,30 @@ public:
     apresentado = {};
     const size_t caixasAntes = caixas.size();
     const auto m0 = remoto::MedidaDoProcesso();
-    const auto t0 = Relogio::now();
+    t0 = Relogio::now();
     botao->click();
-    const auto fim =
-        Aguardar(t0, [&] { return apresentado.visto || caixas.size() > caixasAntes || !mensagem.empty(); });
+    const auto fim = proprio ? fimProprio : Aguardar(t0, [&] {
+      return apresentado.visto || proprio || caixas.size() > caixasAntes || !mensagem.empty();
+    });
     vigia.stop();
-    const auto m1 = apresentado.visto ? apresentado.medida : remoto::MedidaDoProcesso();
-    const auto t1 = apresentado.visto ? apresentado.primeiraPagina : fim.value_or(Relogio::now());
+    const auto m1 = apresentado.visto || proprio ? apresentado.medida : remoto::MedidaDoProcesso();
+    const auto t1 = apresentado.visto ? apresentado.primeiraPagina
+                    : proprio         ? fimProprio.value_or(Relogio::now())
+                                      : fim.value_or(Relogio::now());
     l.ms = Ms(t1 - t0);
     l.msDados = std::chrono::duration<double, std::milli>(m1.Tempo - m0.Tempo).count();
     l.chamadas = m1.Chamadas - m0.Chamadas;
     l.rss = RssMiB();
     l.paginas = apresentado.paginas;
     // A request longer than the wait's limit that still reached its preview is a finished run.
-    l.situacao = apresentado.visto ? "ok" : !fim ? "not ready" : "no preview";
-    if (marcados > 0) l.legenda = fmt::format("{} rows checked, today", marcados);
+    l.situacao = apresentado.visto ? "ok"
+                 : proprio         ? (fimProprio ? "ok (its own preview window)" : "not ready (its own preview window)")
+                 : !fim            ? "not ready"
+                                   : "no preview";
+    if (script)
+      l.legenda = *script;
+    else if (marcados > 0)
+      l.legenda = fmt::format("{} rows checked, today", marcados);
     if (caixas.size() > caixasAntes) mensagem = caixas.back();
     if (!mensagem.empty()) l.situacao += " (message: " + mensagem.substr(0, 60) + ")";
     return l;

@@ -224,10 +224,9 @@ void TfrmRelatorioPeriodico::btnImprimirClick() {
         } else {
           cds.DefinirValor("ENDERECO", "Endereço não localizado");
         }
-        cds.DefinirValor("HODOMETRO",
-                         dm_.ServidorRelatorio().CalcularHodometroRelPeriodicos(
-                             v.CodigoVeiculo, static_cast<int32_t>(q.ValorCampo("CODIGODISPOSITIVO").ComoInteiro()),
-                             static_cast<int32_t>(q.ValorCampo("HODOMETRO").ComoInteiro()), quando));
+        // The server reads the odometer of every row with the rows themselves (-1: no pulses, no
+        // calibration or no reading before the row): a call per row took minutes for a fleet's day.
+        cds.DefinirValor("HODOMETRO", q.ValorCampo("HODOMETRO_KM").ComoDecimal());
         cds.DefinirValor("HORIMETRO", TextoHorimetro(q.ValorCampo("HORIMETRO").ComoInteiro()));
         cds.Gravar();
       }

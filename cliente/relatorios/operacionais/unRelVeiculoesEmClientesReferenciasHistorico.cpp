@@ -14,7 +14,10 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <tuple>
 #include <vector>
 
@@ -298,11 +301,28 @@ void TfrmRelVeiculoesEmClientesReferenciasHistorico::btnVisualizarClick() {
     parados.Abrir();
     tabelas::Tabela paradas("RelVeiculosEmClienteReferenciaHistorico.Paradas", fonte);
     aguarde.Mostrar(0);
+    // Each vehicle's last stop, read once; a place's candidates are the stops in a box of nine
+    // radii around it (joining every place to every vehicle in the statement read the places once
+    // per vehicle: minutes for a fleet).
+    const int paradosTotal = parados.QuantidadeRegistros();
+    std::vector<std::array<int64_t, 2>> pontos(static_cast<size_t>(paradosTotal));
+    for (int i = 0; i < paradosTotal; ++i)
+      for (int c = 0; c < 2; ++c) {
+        const auto& v = parados.ValorNaLinha(i + 1, parados.IndiceCampo(c == 0 ? "LATITUDE" : "LONGITUDE"));
+        pontos[static_cast<size_t>(i)][static_cast<size_t>(c)] = v.Nulo() ? INT64_MIN / 4 : v.ComoInteiro();
+      }
     for (size_t p = 0; p < lugares.size(); ++p) {
       const TLugarMarcado& lugar = lugares[p];
-      parados.DefinirFiltro("CODIGOCLIREF = " + std::to_string(lugar.Codigo));
-      parados.DefinirFiltrado(true);
-      const int candidatos = parados.QuantidadeRegistros();
+      std::vector<int> linhas;
+      // A place without coordinates has no stop in it.
+      if (lugar.Latitude == 0 || lugar.Longitude == 0) continue;
+      const int64_t caixa = 9 * static_cast<int64_t>(lugar.Raio);
+      for (int i = 0; i < paradosTotal; ++i) {
+        const auto& q = pontos[static_cast<size_t>(i)];
+        if (std::llabs(lugar.Latitude - q[0]) <= caixa && std::llabs(lugar.Longitude - q[1]) <= caixa)
+          linhas.push_back(i + 1);
+      }
+      const int candidatos = static_cast<int>(linhas.size());
       aguarde.Progresso->setValue(0);
       aguarde.Progresso->setMaximum(candidatos);
       const std::optional<GPolygon> area = BuscarAreaCliRef(lugar.Codigo, lugar.Tipo);
@@ -316,7 +336,8 @@ void TfrmRelVeiculoesEmClientesReferenciasHistorico::btnVisualizarClick() {
         return area ? area->Contem(ponto) : lugar.Raio > DistanciaLatLng(ponto, centro);
       };
       int n = 0;
-      for (parados.Primeiro(); !parados.Eof(); parados.Proximo()) {
+      for (const int linha : linhas) {
+        parados.IrParaRegistro(linha);
         ++n;
         aguarde.SetMensagem(QString::fromStdString(
             fmt::format("Verificando Veículo {} de {} e Referência {} de {}", n, candidatos, p + 1, lugares.size())));

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -202,19 +203,27 @@ TEST_F(RelVeiculosCliRefHistorico, ChegadasPelasParadasDentroDoEscopo) {
       Aguardar([&] { return respondedor.Textos().contains("Nenhuma informação encontrada com o filtro definido!"); }));
 }
 
-// The stopped vehicles of the session's company's places only, and their positions only of its
-// vehicles, whatever company the client names.
+// The last stops of the session's company's vehicles only (the places the window looks in are
+// its company's, as the search above shows), and positions only of its vehicles, whatever company
+// the client names.
 TEST_F(RelVeiculosCliRefHistorico, SoAEmpresaDaSessao) {
   ASSERT_TRUE(Iniciar("ADMIN"));
   auto fonte = programa.DM->RemoteAdapterRelatorios();
   tabelas::Tabela parados("RelVeiculosEmClienteReferenciaHistorico.VeiculosParados", fonte);
   parados.DefinirParametro("CODIGOEMPRESA", 9601);
   parados.Abrir();
-  std::vector<int> lugares;
-  for (parados.Primeiro(); !parados.Eof(); parados.Proximo())
-    if (parados.ValorCampo("CODIGOVEICULO").ComoInteiro() == 9401)
-      lugares.push_back(static_cast<int>(parados.ValorCampo("CODIGOCLIREF").ComoInteiro()));
-  EXPECT_EQ(lugares, std::vector<int>{9401});
+  // Each vehicle once, at its last stopped position.
+  std::vector<std::tuple<int, int, int>> ultimas;
+  for (parados.Primeiro(); !parados.Eof(); parados.Proximo()) {
+    const int v = static_cast<int>(parados.ValorCampo("CODIGOVEICULO").ComoInteiro());
+    if (v >= 9401 && v <= 9405)
+      ultimas.emplace_back(v, static_cast<int>(parados.ValorCampo("LATITUDE").ComoInteiro()),
+                           static_cast<int>(parados.ValorCampo("LONGITUDE").ComoInteiro()));
+  }
+  std::sort(ultimas.begin(), ultimas.end());
+  const std::vector<std::tuple<int, int, int>> esperadas{
+      {9401, kLatA, kLngA}, {9402, kLatA, kLngA}, {9403, kLatB + kCanto, kLngB + kCanto}, {9404, kLatA, kLngA}};
+  EXPECT_EQ(ultimas, esperadas);
   tabelas::Tabela paradas("RelVeiculosEmClienteReferenciaHistorico.Paradas", fonte);
   for (auto [veiculo, empresa, linhas] : {std::tuple{9401, 1, true}, {9401, 9601, true}, {9405, 9601, false}}) {
     paradas.Fechar();
