@@ -9,7 +9,7 @@
 // (see Pedir): the time to the preview's first page, the remote calls' time in that span and the
 // preview's page count. Prints one table sorted by the ratio and writes it as CSV.
 //
-//   bench_escala [--banco 127.0.0.1:/abs/path.fdb] [--tela <class>] [--csv <file>] [--lote <positions>]
+//   bench_escala [--banco 127.0.0.1:/abs/path.fdb] [--tela <class,...>] [--csv <file>] [--lote <positions>]
 //                [--memoria <minutes>] [--captura <folder>] [--relatorios] [--sem-pedidos] [--pular <class,...>]
 //
 // --relatorios: the report windows only; --sem-pedidos: the windows opened, no standard request run;
@@ -664,7 +664,10 @@ int main(int argc, char** argv) {
 
     std::vector<Linha> linhas;
     for (const auto& item : cliente::ItensMenuPrincipal()) {
-      if (!*item.Classe || (!soTela.empty() && soTela != item.Classe)) continue;
+      // --tela takes one class or several separated by commas.
+      if (!*item.Classe ||
+          (!soTela.empty() && ("," + soTela + ",").find("," + std::string(item.Classe) + ",") == std::string::npos))
+        continue;
       if (soRelatorios && std::string(item.Pai) != "Relatrios1") continue;
       if (("," + pular + ",").find("," + std::string(item.Classe) + ",") != std::string::npos) continue;
       // The locks ask for a password, and the ERP's login for another system.
