@@ -9,8 +9,9 @@
 // (see Pedir): the time to the preview's first page, the remote calls' time in that span and the
 // preview's page count. Prints one table sorted by the ratio and writes it as CSV.
 //
-//   bench_escala [--banco 127.0.0.1:/abs/path.fdb] [--tela <class>] [--csv <file>] [--lote <positions>]
+//   bench_escala [--banco 127.0.0.1:/abs/path.fdb] [--tela <class,...>] [--csv <file>] [--lote <positions>]
 //                [--memoria <minutes>] [--captura <folder>] [--relatorios] [--sem-pedidos] [--pular <class,...>]
+//                [--usuario <DEMO's user, ADMIN by default>]
 //
 // --relatorios: the report windows only; --sem-pedidos: the windows opened, no standard request run;
 // --pular: screens left out (classes separated by commas).
@@ -592,6 +593,8 @@ int main(int argc, char** argv) {
   const int lote = std::atoi(Argumento(argc, argv, "--lote", "2000").c_str());
   const double minutos = std::atof(Argumento(argc, argv, "--memoria", "0").c_str());
   const std::string capturas = Argumento(argc, argv, "--captura", "");
+  // Another of DEMO's users (OPERADOR): the menu that user's rights leave.
+  const std::string usuario = Argumento(argc, argv, "--usuario", "ADMIN");
   const auto chave = [&](const char* nome) {
     return std::find_if(argv + 1, argv + argc, [&](const char* a) { return std::strcmp(a, nome) == 0; }) != argv + argc;
   };
@@ -671,7 +674,7 @@ int main(int argc, char** argv) {
       cliente::RegistrarTelasSessao(d);
       d.PedirLogin = [&, vez = 0](const cliente::TDadosLogin&) mutable -> std::optional<cliente::TDadosLogin> {
         if (vez++ > 0) return std::nullopt;
-        return cliente::TDadosLogin{"DEMO", "ADMIN", senha};
+        return cliente::TDadosLogin{"DEMO", usuario, senha};
       };
       d.Caixa = [&](cliente::TTipoCaixa, const QString& t) {
         caixas.push_back(t.toStdString());
@@ -687,13 +690,16 @@ int main(int argc, char** argv) {
     b.InstalarApresentacao();
     if (!capturas.empty()) std::filesystem::create_directories(capturas);
     b.Aguardar(Relogio::now(), [] { return true; });
-    fmt::print("logged in as ADMIN of DEMO in {:.1f} s, client {:.0f} MiB\n", Ms(Relogio::now() - tLogin) / 1000,
+    fmt::print("logged in as {} of DEMO in {:.1f} s, client {:.0f} MiB\n", usuario, Ms(Relogio::now() - tLogin) / 1000,
                RssMiB());
     servidor.Sessao(programa.DM->CanalTCP_DB().ClientId());
 
     std::vector<Linha> linhas;
     for (const auto& item : cliente::ItensMenuPrincipal()) {
-      if (!*item.Classe || (!soTela.empty() && soTela != item.Classe)) continue;
+      // --tela takes one class or several separated by commas.
+      if (!*item.Classe ||
+          (!soTela.empty() && ("," + soTela + ",").find("," + std::string(item.Classe) + ",") == std::string::npos))
+        continue;
       if (soRelatorios && std::string(item.Pai) != "Relatrios1") continue;
       if (("," + pular + ",").find("," + std::string(item.Classe) + ",") != std::string::npos) continue;
       // The locks ask for a password, and the ERP's login for another system.
