@@ -8,8 +8,7 @@
 # what the units sent (the simulator's own totals), what was stored and what was lost.
 #
 #   scripts/ensaio.sh                      1,000 units, 60 s per fault, every fault
-#   scripts/ensaio.sh --curto              200 units, 15 s per fault, every fault but the history
-#                                          store's and the processing server's (the form CI runs)
+#   scripts/ensaio.sh --curto              200 units, 15 s per fault, every fault (the form CI runs)
 #   scripts/ensaio.sh --unidades 19000 --duracao 60 --fases limpo
 #   scripts/ensaio.sh --fases "firebird activemq" --parada-firebird 60
 #   scripts/ensaio.sh --log stDebug        every program's log levels at stDebug (by default the
@@ -200,8 +199,9 @@ fi
 [ -n "$CONTAR_BROKER" ] && (( BROKERS > 1 )) && { echo "--contar-broker counts one broker (no --brokers N)" >&2; exit 2; }
 if [ -z "$FASES" ]; then
   FASES="limpo firebird activemq avl gravador"
-  # These two kills would add a minute to the short drill, which is on CI's critical path.
-  [ -z "$CURTO" ] && { [ -n "$HISTORICO" ] && FASES+=" historico"; FASES+=" processos"; }
+  # The short drill too: every store and the processing server are killed under grouped sends.
+  [ -n "$HISTORICO" ] && FASES+=" historico"
+  FASES+=" processos"
   # The tunnel's kill last: see the history and macro packets above.
   FASES+=" sobrecarga tunel"
 fi
