@@ -10,10 +10,12 @@ programs are counted too: they cross the broker like the unit data.
   bench/cadeia/contar_broker.py --porta 61633 --credenciais var/ensaio/amq/credenciais \
       --saida contagem.txt [--intervalo 5]
 
-Every --intervalo s it writes (replacing) the output file: "total=<n>", "inicio=<t>" (the wall
-clock of the first message), "ultimo=<t>" (of the last one), "bytes=<n>" (the bodies' sizes) and a line per
-destination, function and persistence, "<destino> <Funcao>[ persistente]=<n>". It stops on SIGTERM or SIGINT after writing the file a last time. The password
-is read from <credenciais>/norvale.ini and never printed. Loopback only."""
+Every --intervalo s it writes (replacing) the output file: "total=<n>", "bytes=<n>" (the
+bodies' sizes), "inicio=<t>" (the wall clock of the first message), "ultimo=<t>" (of the last
+one) and a line per destination, function and persistence, "<destino> <Funcao>[ persistente]=<n>".
+It stops on SIGTERM or SIGINT, or when the process that started it is gone, after writing the
+file a last time. The password is read from <credenciais>/norvale.ini and never printed.
+Loopback only."""
 import argparse
 import os
 import signal
@@ -44,6 +46,9 @@ def main():
     a = ap.parse_args()
     login, senha = credenciais(a.credenciais)
     fim = []
+    # Started by the drill: a drill that ends without stopping it (killed outright) leaves it
+    # orphaned, and it then stops by itself.
+    pai = os.getppid()
     signal.signal(signal.SIGTERM, lambda *_: fim.append(1))
     signal.signal(signal.SIGINT, lambda *_: fim.append(1))
 
@@ -63,7 +68,7 @@ def main():
     s = None
     buf = bytearray()
     proxima = time.time() + a.intervalo
-    while not fim:
+    while not fim and os.getppid() == pai:
         if s is None:
             try:
                 s = socket.create_connection(("127.0.0.1", a.porta), timeout=5)
