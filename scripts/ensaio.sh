@@ -8,8 +8,7 @@
 # what the units sent (the simulator's own totals), what was stored and what was lost.
 #
 #   scripts/ensaio.sh                      1,000 units, 60 s per fault, every fault
-#   scripts/ensaio.sh --curto              200 units, 15 s per fault, every fault but the history
-#                                          store's and the processing server's, and no fault-free
+#   scripts/ensaio.sh --curto              200 units, 15 s per fault, every fault, and no fault-free
 #                                          run (the form CI runs, beside its fault-free run:
 #                                          --curto --fases limpo)
 #   scripts/ensaio.sh --unidades 19000 --duracao 60 --fases limpo
@@ -41,6 +40,11 @@
 #                                          and its alarms come (see "processamento" below); with
 #                                          --so-posicoes the fleet sends positions only, the test
 #                                          vehicle its history too
+#   scripts/ensaio.sh --contar-broker      each fault also counts the messages that cross the broker
+#                                          (bench/cadeia/contar_broker.py: a subscriber on every
+#                                          topic and queue, each message seen once) and prints them a
+#                                          second over the fault's time, beside what bench_stomp
+#                                          measures as the broker's ceiling; one broker only
 #   scripts/ensaio.sh --brokers 2          the road as 2 shards on a network of brokers
 #                                          (scripts/README.md, "Past one broker"): broker.sh's central broker
 #                                          (the processing server, the application server's
@@ -153,6 +157,7 @@ DURACAO_PROCESSAMENTO=600
 ATRASO_MAXIMO=5
 ESCOAMENTO=900   # s a fault's counts may keep rising after its units stop
 UNIDADES_DADAS=""
+CONTAR_BROKER=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --curto) CURTO=1; UNIDADES=200; DURACAO=15; LOTE_SOBRECARGA=20; DURACAO_SOBRECARGA=15; OUTROS=3; TEMPO_REAL=2 ;;
@@ -176,6 +181,7 @@ while [ $# -gt 0 ]; do
     --nao-persistente) PERSISTENTE=F ;;
     --lote-transacao) LOTE_TRANSACAO=$2; shift ;;
     --brokers) BROKERS=$2; shift ;;
+    --contar-broker) CONTAR_BROKER=1 ;;
     -h|--help) sed -n '2,/^set -euo pipefail$/{/^#/p}' "$0"; exit 0 ;;
     *) echo "unknown option $1 (--help)" >&2; exit 2 ;;
   esac
@@ -191,12 +197,15 @@ elif [[ " $FASES " == *" processamento "* ]]; then
 fi
 [[ $ESCOAMENTO =~ ^[1-9][0-9]*$ ]] || { echo "--escoamento takes seconds (1 or more)" >&2; exit 2; }
 [[ $BROKERS =~ ^[1-9][0-9]*$ ]] || { echo "--brokers takes a count of road brokers (1 or more)" >&2; exit 2; }
+# On a network a subscriber on every topic would draw every message across the brokers' links.
+[ -n "$CONTAR_BROKER" ] && (( BROKERS > 1 )) && { echo "--contar-broker counts one broker (no --brokers N)" >&2; exit 2; }
 if [ -z "$FASES" ]; then
   # The short form leaves the fault-free run to its own (CI runs both side by side).
   FASES="firebird activemq avl gravador"
   [ -z "$CURTO" ] && FASES="limpo $FASES"
-  # These two kills would add a minute to the short drill, which is on CI's critical path.
-  [ -z "$CURTO" ] && { [ -n "$HISTORICO" ] && FASES+=" historico"; FASES+=" processos"; }
+  # The short drill too: every store and the processing server are killed under grouped sends.
+  [ -n "$HISTORICO" ] && FASES+=" historico"
+  FASES+=" processos"
   # The tunnel's kill last: see the history and macro packets above.
   FASES+=" sobrecarga tunel"
 fi
@@ -673,6 +682,13 @@ fase() {
     amostrar "$E/amostras.txt" &
     amostrador=$!
   fi
+  local contagem=$E/broker_$nome.txt contador=""
+  if [ -n "$CONTAR_BROKER" ]; then
+    rm -f "$contagem"
+    python3 bench/cadeia/contar_broker.py --porta "$STOMP" --credenciais "$E/amq/credenciais" --saida "$contagem" \
+      --intervalo 2 >> "$E/contar_broker.log" 2>&1 &
+    contador=$!
+  fi
   simular "$saida" "$UNIDADES" "$duracao" "$lote" "ENSAIO-$nome" &
   sim=$!
   t0=$SECONDS
@@ -708,6 +724,16 @@ fase() {
     wait "$amostrador" || true
   fi
   local agora=($depois) segundos=$(( SECONDS - t0 ))
+  if [ -n "$contador" ]; then
+    kill -TERM "$contador" 2>/dev/null || true
+    wait "$contador" 2>/dev/null || true
+    local total persist
+    total=$(sed -n 's/^total=//p' "$contagem" 2>/dev/null)
+    persist=$(awk -F= '/ persistente=/ {n += $NF} END {print n + 0}' "$contagem" 2>/dev/null)
+    printf '| %-10s | broker: %s messages (%s persistent) in %d s: %d a second, %d persistent (per destination: %s)\n' \
+      "$nome" "${total:-0}" "${persist:-0}" "$segundos" "$(( ${total:-0} / (segundos > 0 ? segundos : 1) ))" \
+      "$(( ${persist:-0} / (segundos > 0 ? segundos : 1) ))" "$contagem"
+  fi
   for k in "${!TIPOS[@]}"; do
     (( enviados[k] == 0 )) && [ "${TIPOS[$k]}" != posicoes ] && continue
     local guardados=$(( agora[k] - antes[k] )) perdidos
