@@ -9,6 +9,7 @@
 //    side costs by itself).
 // Usage: bench_tiles [runs=5] [file.mbtiles]. Without a file, one of 3,000 street-like tiles is
 // made under /tmp/norvale-testes/ (the demo's own comes from scripts/ruas_demo.sh).
+#include <memory>
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -170,9 +171,9 @@ std::pair<double, long long> PeloServidor(cliente::web::TServidorPaginas& servid
   for (const QUrl& url : enderecos) {
     auto t = servidor.ResolverTile(url.path().split('/', Qt::SkipEmptyParts));
     if (t.Resultado != cliente::web::TServidorPaginas::TTile::Imagem) throw Exception("tile missing in the handler");
-    QBuffer* resposta = cliente::web::TServidorPaginas::RespostaTile(std::move(t.Dados), &dono);
+    // Freed at once, as the request's end frees it.
+    const std::unique_ptr<QBuffer> resposta(cliente::web::TServidorPaginas::RespostaTile(std::move(t.Dados), &dono));
     bytes += resposta->size();
-    delete resposta;  // what the request's end does with it
   }
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   return {ms, bytes};
