@@ -179,6 +179,18 @@ void ExportarXLSX(const TGradeExportacao& grade, const std::filesystem::path& ar
     lxw_worksheet* folha = workbook_add_worksheet(livro, nomeFolha.empty() ? nullptr : nomeFolha.c_str());
     lxw_format* negrito = workbook_add_format(livro);
     format_set_bold(negrito);
+    // One format per number format and weight, made on first use.
+    std::map<std::pair<QString, bool>, lxw_format*> formatos;
+    auto formatoNumero = [&](const TCelulaExportacao& c) -> lxw_format* {
+      if (c.Formato.isEmpty()) return c.Negrito ? negrito : nullptr;
+      lxw_format*& f = formatos[{c.Formato, c.Negrito}];
+      if (!f) {
+        f = workbook_add_format(livro);
+        format_set_num_format(f, c.Formato.toStdString().c_str());
+        if (c.Negrito) format_set_bold(f);
+      }
+      return f;
+    };
     lxw_error erro = folha ? LXW_NO_ERROR : LXW_ERROR_SHEETNAME_ALREADY_USED;
     for (size_t c = 0; c < grade.Larguras.size() && erro == LXW_NO_ERROR; ++c)
       erro =
@@ -190,7 +202,7 @@ void ExportarXLSX(const TGradeExportacao& grade, const std::filesystem::path& ar
         lxw_format* formato = celula.Negrito ? negrito : nullptr;
         if (celula.Numero)
           erro = worksheet_write_number(folha, static_cast<lxw_row_t>(l), static_cast<lxw_col_t>(c), celula.Valor,
-                                        formato);
+                                        formatoNumero(celula));
         else if (!celula.Texto.isEmpty())
           erro = worksheet_write_string(folha, static_cast<lxw_row_t>(l), static_cast<lxw_col_t>(c),
                                         celula.Texto.toStdString().c_str(), formato);
@@ -310,7 +322,29 @@ TGradeExportacao GradePosicional(IRelatorio& relatorio) {
     auto& celula = g.Linhas[static_cast<size_t>(linhas[it.linha])][static_cast<size_t>(colunas[it.coluna])];
     celula.Texto = celula.Texto.isEmpty() ? it.texto : celula.Texto + " " + it.texto;
   }
+  // Figures go to the spreadsheet as figures, so its user can add and sort them; the CSV keeps
+  // the printed text.
+  for (auto& linha : g.Linhas)
+    for (auto& celula : linha) celula.Numero = LerNumeroImpresso(celula.Texto, celula.Valor, celula.Formato);
   return g;
+}
+
+bool LerNumeroImpresso(const QString& texto, double& valor, QString& formato) {
+  static const QRegularExpression numero(
+      QStringLiteral("^(-?)(0|[1-9][0-9]{0,2}(?:\\.[0-9]{3})+|[1-9][0-9]*)(?:,([0-9]+))?( ?%)?$"));
+  const auto m = numero.match(texto.trimmed());
+  if (!m.hasMatch()) return false;
+  const QString inteiro = m.captured(2), decimais = m.captured(3);
+  const bool agrupado = inteiro.contains('.');
+  bool ok = false;
+  double v = (QString(inteiro).remove('.') + (decimais.isEmpty() ? QString() : "." + decimais)).toDouble(&ok);
+  if (!ok) return false;
+  if (!m.captured(1).isEmpty()) v = -v;
+  const bool porcento = !m.captured(4).isEmpty();
+  valor = porcento ? v / 100 : v;
+  formato = (agrupado ? QStringLiteral("#,##0") : QStringLiteral("0")) +
+            (decimais.isEmpty() ? QString() : "." + QString(decimais.size(), '0')) + (porcento ? "%" : "");
+  return true;
 }
 
 std::function<void(const std::filesystem::path&)>& AbridorArquivos() {

@@ -49,6 +49,7 @@ struct TCelulaExportacao {
   bool Numero = false;  // written as the number Valor
   double Valor = 0;
   bool Negrito = false;
+  QString Formato;  // a number's format in the spreadsheet ("0.00", "#,##0", "0.00%"); "": general
 };
 
 struct TGradeExportacao {
@@ -120,9 +121,14 @@ inline constexpr const char* kExtensaoArquivoRelatorio = "nvr";
 // The spreadsheet written to a name the program gives, with no dialog and no preview, then opened.
 void ExportarPlanilhaDireta(IRelatorio& relatorio, const std::filesystem::path& arquivo);
 
-// The texts of every page on one grid at their positions, each cell in general format (text),
-// as the banded reports export: a column per distinct left edge, a row per distinct top.
+// The texts of every page on one grid at their positions, as the banded reports export: a column
+// per distinct left edge, a row per distinct top. A cell that reads as a number as the reports
+// print one ("1.234,50", "48", "33,33 %") is a number with the format it was printed in (a
+// percentage as its fraction); anything else stays text (codes with leading zeros, dates, times).
 TGradeExportacao GradePosicional(IRelatorio& relatorio);
+// A printed number: "1.234,5" -> 1234.5 "#,##0.0"; "100,00 %" -> 1 "0.00%"; "-7" -> -7 "0".
+// False for any other text ("001", "12:30", "1,2,3", "R$ 5").
+bool LerNumeroImpresso(const QString& texto, double& valor, QString& formato);
 
 // The preview: the pages at 100 %, maximised, with page navigation ("N de M"), zoom, a text search
 // highlighting every match, printing, the PDF and the XLSX, CSV, HTML, RTF, PNG, JPEG, BMP, GIF,

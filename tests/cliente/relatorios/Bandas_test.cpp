@@ -737,8 +737,11 @@ TEST(RelatorioBandas, PlanilhaECsvDaGrade) {
   for (size_t c = coluna + 1; c < grade.Linhas[linha].size(); ++c)
     if (!grade.Linhas[linha][c].Texto.isEmpty()) colunaValor = c;
   EXPECT_EQ(grade.Linhas[linha][colunaValor].Texto, "1,50");
-  for (const auto& l : grade.Linhas)
-    for (const auto& c : l) EXPECT_FALSE(c.Numero) << "every cell in general format";
+  // The printed figure is a number in the format it was printed in; the label stays text.
+  EXPECT_TRUE(grade.Linhas[linha][colunaValor].Numero);
+  EXPECT_DOUBLE_EQ(grade.Linhas[linha][colunaValor].Valor, 1.5);
+  EXPECT_EQ(grade.Linhas[linha][colunaValor].Formato, "0.00");
+  EXPECT_FALSE(grade.Linhas[linha][coluna].Numero);
 
   cliente::ExportarXLSX(grade, pasta / "grupos.xlsx");
   int erro = 0;
@@ -755,9 +758,10 @@ TEST(RelatorioBandas, PlanilhaECsvDaGrade) {
     return r;
   };
   EXPECT_TRUE(membro("xl/worksheets/sheet2.xml").empty()) << "one sheet for all pages";
-  pugi::xml_document folha, textos;
+  pugi::xml_document folha, textos, estilos;
   ASSERT_TRUE(folha.load_string(membro("xl/worksheets/sheet1.xml").c_str()));
   ASSERT_TRUE(textos.load_string(membro("xl/sharedStrings.xml").c_str()));
+  ASSERT_TRUE(estilos.load_string(membro("xl/styles.xml").c_str()));
   zip_close(z);
   std::vector<std::string> compartilhados;
   for (auto si : textos.child("sst").children("si")) compartilhados.push_back(si.child("t").text().get());
@@ -767,11 +771,23 @@ TEST(RelatorioBandas, PlanilhaECsvDaGrade) {
     ref += std::to_string(l + 1);
     for (auto row : folha.child("worksheet").child("sheetData").children("row"))
       for (auto cel : row.children("c"))
-        if (ref == cel.attribute("r").value()) return compartilhados.at(cel.child("v").text().as_uint());
+        if (ref == cel.attribute("r").value()) {
+          if (std::string(cel.attribute("t").value()) == "s") return compartilhados.at(cel.child("v").text().as_uint());
+          // A number: its value and the format code of its style.
+          size_t s = cel.attribute("s").as_uint(), i = 0;
+          std::string codigo = "General";
+          for (auto x : estilos.child("styleSheet").child("cellXfs").children("xf"))
+            if (i++ == s)
+              if (auto f = estilos.child("styleSheet")
+                               .child("numFmts")
+                               .find_child_by_attribute("numFmt", "numFmtId", x.attribute("numFmtId").value()))
+                codigo = f.attribute("formatCode").value();
+          return std::string("n:") + cel.child("v").text().get() + " " + codigo;
+        }
     return std::string("<none at ") + ref + ">";
   };
   EXPECT_EQ(celula(linha, coluna), "Linha 0001");
-  EXPECT_EQ(celula(linha, colunaValor), "1,50");
+  EXPECT_EQ(celula(linha, colunaValor), "n:1.5 0.00");
 
   cliente::ExportarCSV(grade, pasta / "grupos.csv");
   std::ifstream csv(pasta / "grupos.csv", std::ios::binary);

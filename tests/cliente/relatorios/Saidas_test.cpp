@@ -137,6 +137,41 @@ TEST(SaidasRelatorio, SubstituiQuandoCompletoEPastaRuim) {
   EXPECT_FALSE(fs::exists(pasta / "nao"));
 }
 
+// What a printed text is in the spreadsheet: a figure as the reports print one becomes a number
+// with its format; codes, dates, times and mixed texts stay text.
+TEST(SaidasRelatorio, NumerosImpressosNaPlanilha) {
+  struct Caso {
+    const char* texto;
+    bool numero;
+    double valor;
+    const char* formato;
+  };
+  const Caso casos[] = {
+      {"48", true, 48, "0"},
+      {"100,00 %", true, 1, "0.00%"},
+      {"33,33 %", true, 0.3333, "0.00%"},
+      {"1.234,5", true, 1234.5, "#,##0.0"},
+      {"-7", true, -7, "0"},
+      {"0,25", true, 0.25, "0.00"},
+      {"4,29 Km", false, 0, ""},
+      {"001", false, 0, ""},
+      {"12:30", false, 0, ""},
+      {"30/12/2026", false, 0, ""},
+      {"1,2,3", false, 0, ""},
+      {"12.34", false, 0, ""},
+      {"", false, 0, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    double v = 0;
+    QString f;
+    ASSERT_EQ(cliente::LerNumeroImpresso(QString::fromUtf8(c.texto), v, f), c.numero);
+    if (!c.numero) continue;
+    EXPECT_NEAR(v, c.valor, 1e-12);
+    EXPECT_EQ(f.toStdString(), c.formato);
+  }
+}
+
 TEST(SaidasRelatorio, ImagensHtmlEPlanilhaDireta) {
   const auto pasta = teste::PastaTemporaria("saidas-formatos");
   auto d = Dados(60);

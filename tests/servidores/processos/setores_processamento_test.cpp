@@ -13,9 +13,11 @@
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/base/texto.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/json/leitor.h"
+#include "plataforma/tabelas/servidor_catalogo.h"
 #include "servidores/processos/uFuncoesServProcessos.h"
 #include "servidores/processos/uNotificacaoIntegrador.h"
 #include "servidores/processos/uProcessarSetores.h"
@@ -616,6 +618,76 @@ TEST_F(Setores, PrevisaoExistenteLidaAoCarregarOSetor) {
   // Point p is reached 2p minutes in: points 1 to 15 in partial 1's window, both ends included.
   EXPECT_EQ(q.Campo("PARCIAL1_DISTEXEC").AsInteger(), 1500);
   EXPECT_GE(q.Campo("DIST_TOTAL_EXEC").AsInteger(), 1500);
+  q.Fechar();
+  tr.Commit();
+}
+
+// The chain of the burn: a truck's positions through the sector thread burn 20 of the route's 30
+// points; the statement the Pacman report and Cumprimento de Setores read the day's done points
+// with ("Relatorios.Pacman.Queimados", as the report service runs it) gives those 20 and the 10
+// left, and the forecast counts only burnt distance, the run still open.
+TEST_F(Setores, QueimaLidaPeloRelatorioEPelaPrevisao) {
+  CriarSetor(7, 30, 20, false, 100);
+  Executar(*banco, "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (7, 1, 'COLETA')");
+  Executar(*banco, "UPDATE SETORES SET CODIGOTIPO = 7 WHERE CODIGO = 7");
+  const TDateTime i = hoje + 8.0 / 24;
+  const int k = 7001;
+  Executar(*banco, fmt::format("INSERT INTO SETORES_CUMPRIMENTO (CODIGO, CODIGOSETOR, CODIGOROTA, DATA_CUMPRIMENTO, "
+                               "ATIVO, ENCERRADO) VALUES ({}, 7, 70, {}, 'T', 'F')",
+                               k, Ts(hoje)));
+  for (int p = 1; p <= 30; ++p)
+    Executar(*banco,
+             fmt::format("INSERT INTO SETORES_CUMPRIMENTO_PACMAN (CODIGOCUMPRIMENTO, CODIGOPACMAN, LATITUDE, "
+                         "LONGITUDE, ORDEM_ESPERADO, CUMPRIDO, PROCESSADO) VALUES ({}, {}, {}, {}, {}, 'F', 'F')",
+                         k, 7000 + p, kLat0, kLng0 + p * 1000, p));
+  Executar(*banco, fmt::format("INSERT INTO SETORES_CUMPRIMENTO_PREVISAO (CODIGO_SETOR_CUMPRIMENTO, PARCIAL1_TPOPREV, "
+                               "PARCIAL2_TPOPREV, PARCIAL3_TPOPREV, PARCIAL4_TPOPREV, PARCIAL1_DISTPREV, "
+                               "PARCIAL2_DISTPREV, PARCIAL3_DISTPREV, PARCIAL4_DISTPREV, PARCIAL1_FECHADA, "
+                               "PARCIAL2_FECHADA, PARCIAL3_FECHADA, PARCIAL4_FECHADA, TPO_TOTAL_CALC, "
+                               "DIST_TOTAL_PREV, TEMPO_CALCULO) VALUES ({}, {}, {}, {}, {}, 750, 750, 750, 750, "
+                               "'F', 'F', 'F', 'F', {}, 3000, {})",
+                               k, 30 * kMinuto, 60 * kMinuto, 90 * kMinuto, 120 * kMinuto, 120 * kMinuto, i));
+  CriarRealizado(700, 7, 7, i);
+  Executar(*banco, fmt::format("UPDATE SETORES_REALIZADOS SET CODIGO_SETORES_CUMPRIMENTO = {} WHERE CODIGO = 700", k));
+  Historico(7, i + kMinuto, 20);
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return Queimados(700) == 20; }, 30s)) << Queimados(700);
+  ASSERT_TRUE(Aguardar(
+      [&] {
+        return Contar(*banco, fmt::format("SELECT COUNT(*) FROM SETORES_CUMPRIMENTO_PREVISAO WHERE "
+                                          "CODIGO_SETOR_CUMPRIMENTO = {} AND PARCIAL1_FECHADA = 'T'",
+                                          k)) == 1;
+      },
+      30s));
+
+  const auto* queimados = tabelas::Catalogo::EmbutidoRelatorio().Dataset("Relatorios.Pacman.Queimados");
+  ASSERT_TRUE(queimados);
+  std::string sql = plataforma::Substituir(queimados->Sql, "{Where}", "1 = 1");
+  sql = plataforma::Substituir(sql, ":CODIGOSETOR", "7");
+  sql = plataforma::Substituir(sql, ":DATA_EXECUCAO", Ts(std::floor(i)));
+  sql = plataforma::Substituir(sql, ":CODIGOEMPRESA", "1");
+  int feitos = 0, restantes = 0;
+  {
+    plataforma::bd::TTransacao tr(*banco);
+    plataforma::bd::TComando q(tr, sql);
+    q.Executar();
+    while (q.Proximo()) ++(q.Campo("CUMPRIDO").AsString() == "T" ? feitos : restantes);
+    q.Fechar();
+    tr.Commit();
+  }
+  EXPECT_EQ(feitos, 20);
+  EXPECT_EQ(restantes, 10);
+
+  plataforma::bd::TTransacao tr(*banco);
+  plataforma::bd::TComando q(tr, fmt::format("SELECT DIST_TOTAL_EXEC, PARCIAL4_FECHADA FROM "
+                                             "SETORES_CUMPRIMENTO_PREVISAO WHERE CODIGO_SETOR_CUMPRIMENTO = {}",
+                                             k));
+  q.Executar();
+  ASSERT_TRUE(q.Proximo());
+  // Burnt distance only (20 points of 100 m at most), as the partials take it; the run not done.
+  EXPECT_GT(q.Campo("DIST_TOTAL_EXEC").AsInteger(), 0);
+  EXPECT_LE(q.Campo("DIST_TOTAL_EXEC").AsInteger(), 20 * 100);
+  EXPECT_EQ(q.Campo("PARCIAL4_FECHADA").AsString(), "F");
   q.Fechar();
   tr.Commit();
 }
