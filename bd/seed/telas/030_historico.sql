@@ -255,9 +255,14 @@ BEGIN
               INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO,
                   NAOTELEMETRIA)
                 VALUES (:ESTATISTICO, '21', MOD(:V + EXTRACT(DAY FROM :DIA), 3), 0, 'F');
+              /* The day's odometer reading with the unit's count at its whole kilometre: the units
+                 count metres, 1,000 to the kilometre (the vehicles' calibration factor), so the
+                 kilometres at any later count are this reading's plus the pulses since, by
+                 the calibration factor. */
               INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, LONGITUDE,
-                  HODOMETRO, HODOMETRO_SOBRA, HORIMETRO)
-                VALUES (GEN_ID(GEN_VEICULOS_HODOMETRO, 1), :V, :V, :T, :GLAT, :GLON, :HODOMETRO / 1000, 0, :HORIMETRO);
+                  HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PULSOS_ACUMULADOS)
+                VALUES (GEN_ID(GEN_VEICULOS_HODOMETRO, 1), :V, :V, :T, :GLAT, :GLON, :HODOMETRO / 1000, 0, :HORIMETRO,
+                  :HODOMETRO / 1000 * 1000);
               /* The driver's start-of-shift macro two minutes after ignition, as the unit's macro
                  download stores it: the unit's odometer (metres) and hour meter (seconds), the
                  kilometres the driver typed (a kilometre or two off on some vehicles) and his code. */
@@ -315,6 +320,11 @@ BEGIN
      next); a count the history store already keeps stays. */
   UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 0
     WHERE CODIGODISPOSITIVO BETWEEN 1 AND 10 AND ULTIMO_PACOTE_PERIODICO IS NULL;
+  /* Readings of days loaded before they carried the unit's count get it; the stores' own readings
+     (their TIPO set, or a count) are not touched. */
+  UPDATE VEICULOS_HODOMETRO SET PULSOS_ACUMULADOS = HODOMETRO * 1000
+    WHERE CODIGOVEICULO BETWEEN 1 AND 10 AND CODIGODISPOSITIVO = CODIGOVEICULO AND TIPO IS NULL
+      AND PULSOS_ACUMULADOS IS NULL AND KM_ACUMULADO IS NULL AND HODOMETRO_SOBRA = 0;
 END^
 SET TERM ; ^
 COMMIT;

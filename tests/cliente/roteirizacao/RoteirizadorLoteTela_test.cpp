@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 
@@ -24,6 +25,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -53,6 +56,10 @@ protected:
   void PrepararBanco() override {
     Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat", "4000");
     std::vector<std::string> c = {
+        // The demonstration's team and waiting batch stand aside: these tests distribute their own
+        // (DistribuicaoDaDemonstracao puts them back for its run).
+        "UPDATE GRUPOSCOLABORADORES SET APAGADO = 'T' WHERE CODIGO = 20001",
+        "UPDATE ROTEIRIZADOR_LOTES SET APAGADO = 'T' WHERE CODIGO = 20002",
         "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, APAGADO) VALUES (8501, 1, "
         "'CIDADE LOTE', 'ML', 'F') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA, APAGADO) VALUES (8599, 'OUTRA LOTE', "
@@ -405,6 +412,88 @@ TEST_F(RoteirizadorLoteTela, PaginaDesenhaEArrastaServicos) {
     const Foto f = foto(i), a = i == 0 ? antes01 : antes02;
     EXPECT_EQ(f.TotalOk, a.TotalOk) << i;
     EXPECT_NEAR(f.Jornada, a.Jornada, 1e-9) << i;
+  }
+}
+
+// The demonstration as a dispatcher finds it (these tests' own team and batch set aside): tomorrow's
+// batch of the north zone's team, each collaborator on both sectors, and after "Processar" every
+// collaborator's itinerary starting at the beginning of his working day (COL0101 07:00, COL0102
+// 09:00), not at the 08:00 a collaborator without a day of his own gets.
+TEST_F(RoteirizadorLoteTela, DistribuicaoDaDemonstracao) {
+  const auto trocar = [&](const char* suite, const char* demonstracao) {
+    Executar(std::string("UPDATE GRUPOSCOLABORADORES SET APAGADO = '") + suite + "' WHERE CODIGO = 8511");
+    Executar(std::string("UPDATE ROTEIRIZADOR_LOTES SET APAGADO = '") + suite + "' WHERE CODIGO = 8561");
+    Executar(std::string("UPDATE GRUPOSCOLABORADORES SET APAGADO = '") + demonstracao + "' WHERE CODIGO = 20001");
+    Executar(std::string("UPDATE ROTEIRIZADOR_LOTES SET APAGADO = '") + demonstracao + "' WHERE CODIGO = 20002");
+  };
+  trocar("T", "F");
+  struct Volta {
+    std::function<void()> f;
+    ~Volta() { f(); }
+  } volta{[&] {
+    tela.reset();
+    trocar("F", "T");
+  }};
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  tela->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Balanceado || tela->Encerrada(); }, 60s));
+  ASSERT_FALSE(tela->Encerrada()) << caixas.Textos().join("|").toStdString();
+  const QString amanha = teste_cliente::DiaDemonstracao().addDays(1).toString("dd/MM/yyyy");
+  EXPECT_EQ(caixas.Textos(), QStringList{QStringLiteral("Encontrado lote de 6 serviços para o dia %1.").arg(amanha)});
+  EXPECT_EQ(tela->CodigoLote, 20002);
+  // The sector grid: both sectors with the team's two collaborators and their orders.
+  ASSERT_EQ(tela->grdTop->rowCount(), 2);
+  const struct {
+    const char* area;
+    const char* servicos;
+  } setores[] = {{"COLETA 01 - ZONA NORTE", "4"}, {"COLETA 02 - ZONA NORTE", "2"}};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(tela->grdTop->item(i, 0)->text(), QString::fromUtf8(setores[i].area)) << i;
+    EXPECT_EQ(tela->grdTop->item(i, 1)->text(), QStringLiteral("2")) << i;
+    EXPECT_EQ(tela->grdTop->item(i, 2)->text(), QString::fromUtf8(setores[i].servicos)) << i;
+  }
+  // Each collaborator's day as the seed gives it, less the two hours the distribution keeps.
+  const std::map<std::string, std::pair<int, int>> jornadas = {{"COL0101", {7, 15}}, {"COL0102", {9, 17}}};
+  ASSERT_EQ(tela->ColaboradoresSetor.size(), 4u);
+  for (const auto& c : tela->ColaboradoresSetor) {
+    ASSERT_TRUE(jornadas.count(c.Matricula)) << c.Matricula;
+    const auto [inicio, fim] = jornadas.at(c.Matricula);
+    EXPECT_NEAR(c.JornadaInicio, inicio / 24.0, 1e-6) << c.Matricula;
+    EXPECT_NEAR(c.JornadaTermino, fim / 24.0, 1e-6) << c.Matricula;
+  }
+
+  tela->btnProcessar->click();
+  ASSERT_TRUE(tela->Distribuido);
+  // Every itinerary listed, its first visit's forecast within the first hour of its collaborator's day.
+  int itinerarios = 0;
+  for (int s = 0; s < tela->grdTop->rowCount(); ++s) {
+    tela->grdTop->setCurrentCell(s, 0);
+    tela->MostrarSetor();
+    for (int m = 0; m < tela->grdMid->rowCount(); ++m) {
+      tela->grdMid->setCurrentCell(m, 0);
+      tela->MostrarServico();
+      const std::string matricula = tela->grdMid->item(m, 0)->text().toStdString();
+      ASSERT_TRUE(jornadas.count(matricula)) << matricula;
+      ASSERT_GT(tela->grdBottom->rowCount(), 0) << matricula;
+      EXPECT_EQ(tela->grdBottom->horizontalHeaderItem(3)->text(), QStringLiteral("Previsão"));
+      const QTime primeira = QTime::fromString(tela->grdBottom->item(0, 3)->text(), "hh:mm");
+      ASSERT_TRUE(primeira.isValid()) << matricula << " " << tela->grdBottom->item(0, 3)->text().toStdString();
+      const auto [inicio, fim] = jornadas.at(matricula);
+      EXPECT_GE(primeira, QTime(inicio, 0)) << matricula;
+      EXPECT_LT(primeira, QTime(inicio + 1, 0)) << matricula;
+      for (int l = 0; l < tela->grdBottom->rowCount(); ++l)
+        EXPECT_LE(QTime::fromString(tela->grdBottom->item(l, 3)->text(), "hh:mm"), QTime(fim, 0)) << matricula;
+      ++itinerarios;
+    }
+  }
+  EXPECT_GT(itinerarios, 0);
+  if (const char* pasta = std::getenv("NORVALE_CAPTURAS")) {
+    teste_cliente::Aguardar([&] { return tela->grdMid->isEnabled(); }, 30s);
+    tela->grdTop->setCurrentCell(0, 0);
+    tela->MostrarSetor();
+    tela->grab().save(QString(pasta) + "/distribuidor_demonstracao.png");
   }
 }
 

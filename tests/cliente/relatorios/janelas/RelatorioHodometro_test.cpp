@@ -253,7 +253,8 @@ TEST_F(RelatorioHodometro, PeriodoSemDados) {
 
 // The demonstration's own start-of-shift macros: yesterday each vehicle's driver typed the
 // kilometres at the start of his shift (a kilometre or two off the unit's reading on some). The
-// demonstration's odometer readings carry no pulse count, so the unit's side is not computed.
+// unit's side comes from the macro's pulse count and the day's odometer reading with its count,
+// by the vehicle's calibration factor: the start-of-shift kilometres to the metre.
 TEST_F(RelatorioHodometro, KmDigitadoNaDemonstracao) {
   ASSERT_TRUE(Iniciar("ADMIN"));
   auto* j = Abrir();
@@ -283,6 +284,20 @@ TEST_F(RelatorioHodometro, KmDigitadoNaDemonstracao) {
   EXPECT_NE(texto.find("001"), std::string::npos) << texto;
   EXPECT_NE(texto.find("002"), std::string::npos) << texto;
   EXPECT_EQ(j->Hodometros().QuantidadeRegistros(), 2);
+  // "Hodômetro AVL": the unit's kilometres at the macro; the difference is what the driver got wrong.
+  for (int v : {1, 2}) {
+    const qint64 unidade = 40000 + v * 1000 + dias * 25;
+    const std::string avl = fmt::format("{},000", unidade);
+    EXPECT_NE(texto.find(avl), std::string::npos) << avl << "\n" << texto;
+  }
+  auto& h = j->Hodometros();
+  int linhas = 0;
+  for (h.Primeiro(); !h.Eof(); h.Proximo(), ++linhas) {
+    const int v = std::stoi(h.ValorCampo("IDENTIFICADOR").ComoTexto());
+    EXPECT_DOUBLE_EQ(h.ValorCampo("HODOMETRO").ComoDecimal(), 40000 + v * 1000 + dias * 25.0) << v;
+    EXPECT_DOUBLE_EQ(h.ValorCampo("DIFERENCA").ComoDecimal(), v % 3) << v;
+  }
+  EXPECT_EQ(linhas, 2);
 }
 
 // By hand, another company's vehicle gives no macros; the session's company's does.
