@@ -22,6 +22,7 @@
 #include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+#include "cliente/web/uPaginasWeb.h"
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "cliente/som/uSom.h"
 #include "tests/cliente/rastreamento/suporte_som.h"
@@ -381,6 +382,11 @@ TEST_F(TelaRastreamentoGeral, VeiculosDoUsuarioNaGradeENoMapa) {
   EXPECT_EQ(datas, esperadas);
   EXPECT_EQ(geral->OrdemTexto, "DATAHORA;CONECTADO");
   EXPECT_TRUE(geral->OrdemDescendente);
+  // The demonstration's truck type, kept for every company (none of its own), gives the markers
+  // its icon: its image is put beside the pages for the map.
+  const auto paginas = cliente::web::PastaPaginas(dm->GetUrlPaginasWeb(), nullptr);
+  ASSERT_TRUE(paginas);
+  EXPECT_TRUE(std::filesystem::exists(*paginas / "imagens" / "tipo_veiculo_1.png"));
   // The screen is the pump's fleet receiver while open.
   EXPECT_EQ(dm->TelasRastreamento.Frota, geral.get());
   EXPECT_TRUE(dm->TelaRastreamentoGeralAberta);
