@@ -194,8 +194,21 @@ void TfrmFormSkin::AoFechar() {
   if (auto* principal = TfrmFormSkinMDI::Principal()) principal->RemoverFormulario(this);
 }
 
+namespace {
+const char* const kDialogoEmExecucao = "norvaleDialogoEmExecucao";
+}
+
+int ExecutarDialogo(QDialog& dialogo) {
+  dialogo.setProperty(kDialogoEmExecucao, true);
+  const int resultado = dialogo.exec();
+  dialogo.setProperty(kDialogoEmExecucao, false);
+  return resultado;
+}
+
 bool TfrmFormSkin::Encerrar() {
   if (encerrado_) return true;
+  for (const QDialog* d : findChildren<QDialog*>())
+    if (d->property(kDialogoEmExecucao).toBool()) return false;
   if (!PodeFechar()) return false;
   encerrado_ = true;
   AoFechar();

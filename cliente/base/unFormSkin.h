@@ -67,6 +67,11 @@ bool VerificarTamanhoArquivo(const std::filesystem::path& caminho, int64_t limit
 // The edit takes only the digits 0-9 (and backspace, and the editing keys).
 void edtKeyPressValoresInteiros(QLineEdit* edit);
 
+// Runs a dialog's own loop (a report's preview, say). While it runs, the screen that owns it
+// refuses to close: closing would free the dialog under its loop, and the screen's code that
+// waits on it would go on in a freed screen.
+int ExecutarDialogo(QDialog& dialogo);
+
 class TfrmFormSkin : public QDialog {
   Q_OBJECT
 

@@ -157,7 +157,7 @@ public:
 
   void Executar() {
     dlg_.showMaximized();
-    dlg_.exec();
+    ExecutarDialogo(dlg_);
   }
 
 private:

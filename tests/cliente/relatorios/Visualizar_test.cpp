@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+#include "cliente/base/unFormSkin.h"
 #include "cliente/impressao/uListagem.h"
 #include "tests/cliente/relatorios/suporte_relatorios.h"
 #include "tests/suporte/ambiente.h"
@@ -219,6 +221,28 @@ TEST(VisualizarRelatorio, RtfGifMetafilesEArquivoLidosDeVolta) {
   EXPECT_EQ(arquivado->GradeExportacao().Linhas.size(), l.GradeExportacao().Linhas.size());
   // A file that is not an archive is refused.
   EXPECT_THROW(cliente::AbrirArquivoRelatorio(base.string() + ".rtf"), std::runtime_error);
+}
+
+// A screen asked to close while its report's preview runs (a key that reaches it, a close of its
+// tab) stays until the preview ends: closing it then freed the preview under its own loop.
+TEST(VisualizarRelatorio, TelaNaoFechaComAVisualizacaoAberta) {
+  QPointer<cliente::TfrmFormSkin> tela = new cliente::TfrmFormSkin(nullptr, "TfrmRelatorioTeste");
+  tela->setAttribute(Qt::WA_DeleteOnClose);
+  tela->show();
+  cliente::TListagem l(Dados(10));
+  l.DefinirNomeDocumento("Listagem - Grupos");
+  teste_relatorios::NaVisualizacao([&] { cliente::VisualizarRelatorio(l, tela); },
+                                   [&](QWidget&) {
+                                     EXPECT_FALSE(tela->close());
+                                     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                                     ASSERT_TRUE(tela);
+                                   });
+  ASSERT_TRUE(tela);
+  EXPECT_TRUE(tela->isVisible());
+  // Once the preview is gone the screen closes as always.
+  EXPECT_TRUE(tela->close());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(tela);
 }
 
 }  // namespace
