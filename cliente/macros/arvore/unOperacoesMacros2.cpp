@@ -31,7 +31,7 @@
 #include "cliente/base/unConfirmarSenhaTecnologia.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/tabelas/filtro.h"
-#include "servidores/dbclient/host/uMontarMacros.h"
+#include "contrato/macros/uMontarMacros.h"
 
 namespace cliente {
 

@@ -20,7 +20,7 @@
 
 #include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
-#include "servidores/dbclient/host/uMontarMacros.h"
+#include "contrato/macros/uMontarMacros.h"
 #include "servidores/dbclient/host/Processar.h"
 #include "servidores/dbclient/host/uPoolConexoes.h"
 #include "servidores/dbclient/host/uTipoSolicitacaoEnvioMacro.h"

@@ -1,4 +1,4 @@
-#include "servidores/dbclient/host/uMontarMacros.h"
+#include "contrato/macros/uMontarMacros.h"
 
 #include <fmt/format.h>
 
