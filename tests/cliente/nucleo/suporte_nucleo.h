@@ -260,7 +260,7 @@ protected:
       porta = static_cast<uint16_t>(teste::PortaLivre());
       EscreverServidor(pastaServidor, texto, porta);
       PrepararBancoComum(texto);
-      PrepararBanco();
+      NaConexaoDePreparacao([this] { PrepararBanco(); });
       pontePropria = std::make_unique<Ponte>(pastaServidor, porta, PonteComBroker());
       ponte = pontePropria.get();
       ASSERT_NO_FATAL_FAILURE(ponte->Iniciar());
@@ -366,10 +366,31 @@ protected:
   // A company code no company has: the demonstration company is then a customer company.
   static constexpr int kOutraEmpresaOperadora = 9999;
 
-  void Executar(const std::string& sql) { teste_dbc::Executar(texto, sql); }
+  // Runs `f` (PrepararBanco) with Executar and Texto over one connection to the database: an
+  // attachment costs more than a statement on a busy server, and every fixture of a process that
+  // shares its server prepares there before that server starts.
+  template <class F>
+  void NaConexaoDePreparacao(F&& f) {
+    plataforma::bd::TBancoDados banco(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+    struct Fim {
+      plataforma::bd::TBancoDados*& p;
+      ~Fim() { p = nullptr; }
+    } fim{bancoPreparacao};
+    bancoPreparacao = &banco;
+    f();
+  }
+  // Each statement in a transaction of its own, committed.
+  void Executar(const std::string& sql) {
+    if (!bancoPreparacao) return teste_dbc::Executar(texto, sql);
+    plataforma::bd::TTransacao t(*bancoPreparacao);
+    plataforma::bd::TComando(t, sql).Executar();
+    t.Commit();
+  }
   std::string Texto(const std::string& sql) {
-    plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
-    plataforma::bd::TTransacao t(b);
+    std::optional<plataforma::bd::TBancoDados> proprio;
+    if (!bancoPreparacao)
+      proprio.emplace(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+    plataforma::bd::TTransacao t(bancoPreparacao ? *bancoPreparacao : *proprio);
     plataforma::bd::TComando q(t, sql);
     q.Executar();
     std::string r;
@@ -383,6 +404,7 @@ protected:
   std::filesystem::path pasta;
   std::filesystem::path pastaServidor;  // the server's folder (its settings and logs)
   std::string texto;
+  plataforma::bd::TBancoDados* bancoPreparacao = nullptr;  // during the shared server's preparation
   uint16_t porta = 0;
   Ponte* ponte = nullptr;  // the test's own server or the process's shared one
   std::unique_ptr<Ponte> pontePropria;
@@ -409,7 +431,7 @@ inline bool PonteCompartilhada::Garantir() {
     n->texto = fTexto;
     n->pasta = fPasta;
     n->pastaServidor = PastaServidor();
-    n->PrepararBanco();
+    n->NaConexaoDePreparacao([&n] { n->PrepararBanco(); });
   }
   auto p = std::make_unique<Ponte>(fPasta / "servidor", fPorta);
   p->Iniciar();
