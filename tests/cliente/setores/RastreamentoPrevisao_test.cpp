@@ -241,6 +241,11 @@ TEST_F(TelaRastreamentoPrevisao, DistanciaPrevistaDaDemonstracaoEOComprimentoDaR
         << "sector " << setor;
   }
   EXPECT_GT(vistos, 0);
+  if (const char* capturas = std::getenv("CAPTURAS_PREVISAO")) {
+    tela->resize(1500, 700);
+    QCoreApplication::processEvents();
+    tela->grab().save(QString::fromStdString((fs::path(capturas) / "previsao_demonstracao.png").string()));
+  }
 }
 
 TEST_F(TelaRastreamentoPrevisao, ParciaisPosicaoEFimDaCorridaNaLinhaENaPagina) {
