@@ -226,16 +226,30 @@ BEGIN
             4, 'DAS ESTRELICIAS', 5, 'DOS FLAMBOIAS', 6, 'DAS GARDENIAS', 7, 'DAS HORTENSIAS', 8, 'DOS IPES',
             9, 'DOS JASMINS', 10, 'DOS LIRIOS', 11, 'DAS MAGNOLIAS', 12, 'DOS NARCISOS', 13, 'DAS ORQUIDEAS',
             14, 'DAS PAINEIRAS', 'DAS QUARESMEIRAS');
-        /* Odd passes run west to east, even ones back. */
+        /* Odd passes run west to east, even ones back. A street's 653 m are six stretches, one to
+           each of its pacman points (a point counts its stretch's length when burnt, so the points
+           together count the route once): the first holds the street's drawn line and its
+           instruction, the other five only their share of the length. */
         UPDATE OR INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TRANSVERSAL_INICIO, TRANSVERSAL_FIM,
             TIPO, DISTANCIA, PT_INICIO, PT_FIM, PACMAN_ATIVO, INSTRUCAO)
-          VALUES (2000000 + 100 * :K + :P, :SETOR, 2 * :P - 1, :RUA,
+          VALUES (2000000 + 100 * :K + :P, :SETOR, 7 * :P - 6, :RUA,
             IIF(MOD(:P, 2) = 1, :TRANSV_OESTE, :TRANSV_LESTE), IIF(MOD(:P, 2) = 1, :TRANSV_LESTE, :TRANSV_OESTE),
-            'DS', 653, 6 * :P - 5, 6 * :P, 'T', 'Seguir pela ' || :RUA) MATCHING (CODIGO);
+            'DS', 108, 6 * :P - 5, 6 * :P, 'T', 'Seguir pela ' || :RUA) MATCHING (CODIGO);
+        J = 1;
+        WHILE (J < 6) DO
+        BEGIN
+          S = 6 * (P - 1) + J + 1;
+          UPDATE OR INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TRANSVERSAL_INICIO,
+              TRANSVERSAL_FIM, TIPO, DISTANCIA, PT_INICIO, PT_FIM, PACMAN_ATIVO)
+            VALUES (2100000 + 100 * :K + :S, :SETOR, 7 * :P - 6 + :J, :RUA,
+              IIF(MOD(:P, 2) = 1, :TRANSV_OESTE, :TRANSV_LESTE), IIF(MOD(:P, 2) = 1, :TRANSV_LESTE, :TRANSV_OESTE),
+              'DS', 109, :S, :S, 'T') MATCHING (CODIGO);
+          J = J + 1;
+        END
         IF (P < 8) THEN
           UPDATE OR INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TRANSVERSAL_INICIO,
               TRANSVERSAL_FIM, TIPO, DISTANCIA, PT_INICIO, PT_FIM, PACMAN_ATIVO, INSTRUCAO)
-            VALUES (2000050 + 100 * :K + :P, :SETOR, 2 * :P, IIF(MOD(:P, 2) = 1, :TRANSV_LESTE, :TRANSV_OESTE), :RUA, NULL,
+            VALUES (2000050 + 100 * :K + :P, :SETOR, 7 * :P, IIF(MOD(:P, 2) = 1, :TRANSV_LESTE, :TRANSV_OESTE), :RUA, NULL,
               'DN', 111, 6 * :P, 6 * :P + 1, 'F',
               'Virar na ' || IIF(MOD(:P, 2) = 1, :TRANSV_LESTE, :TRANSV_OESTE)) MATCHING (CODIGO);
         J = 0;
@@ -247,7 +261,7 @@ BEGIN
             VALUES (2000000 + 100 * :K + :S, 2000000 + 100 * :K + :P, :SETOR, :S, :LAT, :LON) MATCHING (CODIGO);
           UPDATE OR INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, CODIGOTRECHO, SEQUENCIA, RUA, TRANSVERSAL_INICIO,
               TRANSVERSAL_FIM, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO)
-            VALUES (2000000 + 100 * :K + :S, :SETOR, 2000000 + 100 * :K + :P, :S, :RUA,
+            VALUES (2000000 + 100 * :K + :S, :SETOR, IIF(:J = 0, 2000000 + 100 * :K + :P, 2100000 + 100 * :K + :S), :S, :RUA,
               IIF(MOD(:P, 2) = 1, :TRANSV_OESTE, :TRANSV_LESTE), IIF(MOD(:P, 2) = 1, :TRANSV_LESTE, :TRANSV_OESTE), 'DS',
               :LAT, :LON, 30, 'T') MATCHING (CODIGO);
           J = J + 1;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <fmt/format.h>
 
 #include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/setores/uPrevisaoSetores.h"
@@ -211,6 +212,39 @@ TEST_F(TelaRastreamentoPrevisao, CorridasDoDiaNaGradeENaPaginaUmaPorTique) {
     tela->ExecJS("zoomBounds", nlohmann::ordered_json::array({tela->Setores.GetBounds()->ToJSON()}));
     NaPagina("setores", "codigo", kA);  // the page has drawn what came before
     tela->grab().save(QString::fromUtf8(destino) + "/previsao.png");
+  }
+}
+
+// The demo's runs of the day: each forecast's distance is its route's length (the stretches the
+// truck collects along, each counted once), as the grid shows it; a route whose pacman points
+// share a stretch would count that stretch once a point.
+TEST_F(TelaRastreamentoPrevisao, DistanciaPrevistaDaDemonstracaoEOComprimentoDaRota) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  auto* modelo = tela->grdSetores->model();
+  int coluna = -1;
+  for (int c = 0; c < modelo->columnCount(); ++c)
+    if (modelo->headerData(c, Qt::Horizontal).toString() == "Dist. Prevista") coluna = c;
+  ASSERT_GE(coluna, 0);
+  int vistos = 0;
+  for (int setor = 20001; setor <= 20020; ++setor) {
+    // Runs waiting at their start have no forecast yet.
+    if (!Linha(setor) || tela->cdsSetores.ValorCampo("DistTotal").ComoDecimal() == 0) continue;
+    ++vistos;
+    const double rota =
+        std::stod(Texto("SELECT SUM(T.DISTANCIA) FROM SETORES_ROTAS R JOIN SETORES_ROTAS_TRECHOS T ON "
+                        "T.CODIGOROTA = R.CODIGO AND T.TIPO = 'DS' WHERE R.CODIGOSETOR = " +
+                        std::to_string(setor) + " AND R.ATIVO = 'T'"));
+    EXPECT_NEAR(tela->cdsSetores.ValorCampo("DistTotal").ComoDecimal() * 1000, rota, 1) << "sector " << setor;
+    const auto linha = tela->cdsSetores.NumeroRegistro() - 1;
+    EXPECT_EQ(modelo->data(modelo->index(linha, coluna)).toString().toStdString(),
+              fmt::format("{:.2f}", rota / 1000))
+        << "sector " << setor;
+  }
+  EXPECT_GT(vistos, 0);
+  if (const char* capturas = std::getenv("CAPTURAS_PREVISAO")) {
+    tela->resize(1500, 700);
+    QCoreApplication::processEvents();
+    tela->grab().save(QString::fromStdString((fs::path(capturas) / "previsao_demonstracao.png").string()));
   }
 }
 
