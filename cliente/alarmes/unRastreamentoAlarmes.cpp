@@ -489,6 +489,7 @@ void TfrmRastreamentoAlarmes::AbrirTabelasDia(double dia) {
   qryRastreamentoAlarmesAgrupado.OrdenarPor(std::vector<tabelas::CampoIndice>{{"DATAHORA", true}, {"IDENTIFICADOR"}});
   qryRastreamentoAlarmesAgrupado.Primeiro();
   for (ModeloTabela* m : {mAgrupado_.get(), mAlarmes_.get()}) m->Recarregar();
+  if (!FTratando) EnquadrarPendentes();
 }
 
 void TfrmRastreamentoAlarmes::tmrMaximizeTimer() {
@@ -1358,7 +1359,10 @@ bool TfrmRastreamentoAlarmes::eventFilter(QObject* objeto, QEvent* e) {
 void TfrmRastreamentoAlarmes::AtivarBrowser(const QString& tipo) {
   TfrmRastreamentoWeb::AtivarBrowser(tipo);
   Log(QStringLiteral("TfrmRastreamentoAlarmes.AtivarBrowser(%1)").arg(tipo));
-  if (FTratando) PlotarAlarme();
+  if (FTratando)
+    PlotarAlarme();
+  else
+    EnquadrarPendentes();
 }
 
 void TfrmRastreamentoAlarmes::FalhouBrowser(const QString& tipo) {
@@ -1674,6 +1678,40 @@ void TfrmRastreamentoAlarmes::EnquadrarAlarme(int64_t codigo, double lat, double
   FCercasAlarme.clear();
   FSetoresAlarme.clear();
   Chamar("showAlarme", Json::array({codigo}));
+}
+
+void TfrmRastreamentoAlarmes::EnquadrarPendentes() {
+  if (!PaginaAtiva() || !qryRastreamentoAlarmes.Ativa()) return;
+  web::GBounds b;
+  // A unit without a fix reports 0,0: that is no place of the fleet's.
+  const auto juntar = [&b](tabelas::Tabela& t) {
+    const int lat = t.IndiceCampo("LATITUDE"), lng = t.IndiceCampo("LONGITUDE");
+    for (int i = 1; i <= t.QuantidadeRegistros(); ++i) {
+      const int64_t la = t.ValorNaLinha(i, lat).ComoInteiro(), lo = t.ValorNaLinha(i, lng).ComoInteiro();
+      if (la != 0 && lo != 0) b.ExtendCoordenadas(la / 1e6, lo / 1e6);
+    }
+  };
+  juntar(qryRastreamentoAlarmes);
+  if (b.Vazio()) {
+    // No alarm to look at: the map looks at the fleet the user follows.
+    try {
+      tabelas::Tabela frota("RastreamentoAlarmes.PosicoesFrota", dm_.RemoteAdapterDB());
+      frota.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+      frota.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+      frota.Abrir();
+      juntar(frota);
+      frota.Fechar();
+    } catch (const std::exception& e) {
+      dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoAlarmes.EnquadrarPendentes", false);
+    }
+  }
+  if (b.Vazio()) return;
+  // One spot alone is a street's view, not the deepest zoom.
+  constexpr double margem = 0.004;
+  const double n = b.North(), s = b.South(), l = b.East(), o = b.West();
+  b.ExtendCoordenadas(s - margem, o - margem);
+  b.ExtendCoordenadas(n + margem, l + margem);
+  Chamar("zoomBounds", Json::array({b.ToJSON()}));
 }
 
 // ------------------------------------------------------------------ tracks

@@ -181,6 +181,8 @@ public:
   void PlotarRota();
   void AdicionarCercaEletronica(int codigo);
   void EnquadrarAlarme(int64_t codigo, double lat, double lng);
+  // Outside treatment the map looks at the day's pending alarms.
+  void EnquadrarPendentes();
   // The kind of an entity rule row (0 to 8): references of the operation (0), of a type (1), one
   // reference (2), the collaborator (3), his meeting points (4), the work order (5), the active
   // sector (6), every fence of the operation (7), one fence (8).

@@ -280,6 +280,59 @@ TEST_F(MonitorAlarmes, TituloGruposEAlarmesEmpurrados) {
   EXPECT_EQ(Titulo(), "3 Alarmes Pendentes no dia " + Dia() + "  » 1 Veículo");
 }
 
+// The monitor opens looking at what it lists: the day's pending alarms, or, on a day without
+// any, the fleet the user follows; and treatment brings the chosen alarm into the view.
+TEST_F(MonitorAlarmes, MapaAbreNosAlarmesOuNaFrota) {
+  const auto estado = [&] {
+    auto f = tela->Pagina()->Chamar("estado", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8()).object();
+  };
+  // Waits for the view to settle inside the box (south, west, north, east) at a street's zoom.
+  const auto olhaPara = [&](double s, double o, double n, double l) {
+    return teste_cliente::Aguardar(
+        [&] {
+          const QJsonObject e = estado();
+          const double lat = e["lat"].toDouble(), lng = e["lng"].toDouble();
+          return e["zoom"].toInt() >= 11 && lat >= s && lat <= n && lng >= o && lng <= l;
+        },
+        30s);
+  };
+
+  // No alarm today: the fleet of OPERADOR's control groups, from its units' last positions.
+  const std::string caixa = Texto(
+      "SELECT MIN(RP.LATITUDE) || ';' || MIN(RP.LONGITUDE) || ';' || MAX(RP.LATITUDE) || ';' || MAX(RP.LONGITUDE) "
+      "FROM VEICULOS V JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGOVEICULO = V.CODIGO AND VD.REMOVIDO = 'F' "
+      "JOIN VEICULOSDISPOSITIVOS_PERIODICO VDP ON VDP.CODIGO = VD.CODIGO JOIN RASTREAMENTO_PERIODICO RP ON RP.CODIGO "
+      "= VDP.CODIGOULTIMOPERIODICO JOIN USUARIOS U ON U.NOME = 'OPERADOR' AND U.CODIGOEMPRESA = V.CODIGOEMPRESA "
+      "WHERE RP.LATITUDE <> 0 AND EXISTS (SELECT 1 FROM USUARIOS_GRUPOSCONTROLE UG JOIN GRUPOSCONTROLE_VEICULOS GV "
+      "ON GV.CODIGOGRUPOCONTROLE = UG.CODIGOGRUPOCONTROLE WHERE UG.CODIGOUSUARIO = U.CODIGO AND GV.CODIGOVEICULO = "
+      "V.CODIGO)");
+  const QStringList c = QString::fromStdString(caixa).split(';');
+  ASSERT_EQ(c.size(), 4) << caixa;
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
+  EXPECT_TRUE(olhaPara(c[0].toDouble() / 1e6, c[1].toDouble() / 1e6, c[2].toDouble() / 1e6, c[3].toDouble() / 1e6))
+      << QJsonDocument(estado()).toJson().toStdString() << " " << caixa;
+  tela.reset();
+
+  // Two alarms a few streets apart: the view holds both, not one of the fleet's other places.
+  Alarme(72301, 7, 20002, 8);
+  Alarme(72302, 8, 20001, 9);
+  Executar("UPDATE VEICULOS_ALARMES SET LATITUDE = -23570000, LONGITUDE = -46650000 WHERE CODIGO = 72302");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
+  EXPECT_TRUE(olhaPara(-23.562, -46.642, -23.558, -46.638)) << QJsonDocument(estado()).toJson().toStdString();
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    tela->grab().save(destino + "/monitor_alarmes_abertura.png");
+  }
+
+  // Treating vehicle 8: its alarm is the chosen one, and the view moves to it.
+  ASSERT_NO_FATAL_FAILURE(TratarVeiculo(8));
+  EXPECT_TRUE(olhaPara(-23.575, -46.655, -23.565, -46.645)) << QJsonDocument(estado()).toJson().toStdString();
+}
+
 // The demonstration's OPERADOR holds the monitor's treatment in the menu tree: on a pending
 // alarm's row the grid's menu offers "Tratar Alarmes deste Veículo", and choosing it takes the
 // vehicle's alarms into treatment.
@@ -920,6 +973,8 @@ TEST_F(MonitorAlarmes, AlarmeDeSetorExecutadoTrilhasDosVeiculosEPacman) {
   Alarme(72081, 7, 20002, 22);
   Executar("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 7 WHERE CODIGO = 72081");
   ASSERT_NO_FATAL_FAILURE(Abrir());
+  // The opening's view of the day's alarms is not the plotting's framing counted below.
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
   std::vector<std::pair<std::string, nlohmann::ordered_json>> chamadas;
   tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
     chamadas.emplace_back(f.toStdString(), a);

@@ -387,6 +387,15 @@ TEST_F(TelaRastreamentoGeral, VeiculosDoUsuarioNaGradeENoMapa) {
   const auto paginas = cliente::web::PastaPaginas(dm->GetUrlPaginasWeb(), nullptr);
   ASSERT_TRUE(paginas);
   EXPECT_TRUE(std::filesystem::exists(*paginas / "imagens" / "tipo_veiculo_1.png"));
+  // Each marker carries its vehicle's identifier as its title, the text its pointer shows.
+  for (const auto& l : geral->Linhas()) {
+    if (!comPosicao.count(l.Codigo)) continue;
+    SCOPED_TRACE(l.Codigo);
+    auto titulo = geral->Pagina()->Chamar("abrirTitulo", QStringLiteral(R"(["veiculos", %1])").arg(l.Codigo));
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return titulo.isFinished(); }));
+    EXPECT_EQ(QJsonDocument::fromJson(("[" + titulo.result() + "]").toUtf8()).array().at(0).toString().toStdString(),
+              l.Identificador);
+  }
   // The screen is the pump's fleet receiver while open.
   EXPECT_EQ(dm->TelasRastreamento.Frota, geral.get());
   EXPECT_TRUE(dm->TelaRastreamentoGeralAberta);
