@@ -445,13 +445,19 @@ TEST_F(Demonstracao, CarregarDeNovoNaoMudaNadaEMaisDiasSoAcrescentam) {
       "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO",
       "SELECT COUNT(*) FROM ESTATISTICOS_ZORO",
       "SELECT GEN_ID(GEN_VEICULOS_ALARMES, 0) || ':' || GEN_ID(GEN_SETORES_REALIZADOS, 0) || ':' || "
-      "GEN_ID(GEN_SETORES_ATIVOS, 0) || ':' || GEN_ID(GEN_MCR_FUNCOES, 0) FROM RDB$DATABASE",
+      "GEN_ID(GEN_SETORES_ATIVOS, 0) FROM RDB$DATABASE",
   };
+  // Each past day gives every vehicle its start-of-shift macro, keyed by the generator.
+  const std::string macros =
+      "SELECT COUNT(*) || ':' || IIF(GEN_ID(GEN_MCR_FUNCOES, 0) >= MAX(CODIGO), 'T', 'F') FROM MCR_FUNCOES "
+      "WHERE CODIGO > 21000";
   const auto antes = Valores(estado);
   Script("demo", 1);
   EXPECT_EQ(Valores(estado), antes);
   // The generators of the day's tables stand past the demonstration's codes.
-  EXPECT_EQ(antes.back(), "20008:20009:20008:20093");
+  EXPECT_EQ(antes.back(), "20008:20009:20008");
+  const std::string macrosAntes = Valores({macros}).at(0);
+  EXPECT_EQ(macrosAntes.substr(macrosAntes.find(':')), ":T") << macrosAntes;
 
   // A day more: the day before yesterday, whole, for every vehicle with its statistics; the rest
   // as it was.
@@ -463,6 +469,8 @@ TEST_F(Demonstracao, CarregarDeNovoNaoMudaNadaEMaisDiasSoAcrescentam) {
   Script("demo", 2);
   EXPECT_EQ(Numero(dias), diasAntes + 1);
   EXPECT_EQ(Numero("SELECT COUNT(*) FROM ESTATISTICOS_ZORO"), estatisticosAntes + 10);
+  const std::string macrosDepois = Valores({macros}).at(0);
+  EXPECT_EQ(macrosDepois, std::to_string(std::stoi(macrosAntes) + 10) + ":T");
   const auto depois = Valores(estado);
   for (size_t i = 0; i < estado.size(); ++i) {
     if (i == 7 || i == 9) continue;  // the positions and statistics grew

@@ -734,7 +734,7 @@ TEST(SementeBd, FrotaDeDemonstracaoRepetivelESenhasComSal) {
       "  (SELECT COUNT(*) FROM PERMISSOES P JOIN PERFIL F ON F.CODIGO = P.CODIGOPERFIL JOIN USUARIOS U\n"
       "     ON U.CODIGOTIPOUSUARIO = P.CODIGOTIPOUSUARIO WHERE U.NOME = 'ADMIN') AS MENUS_ADMIN,\n"
       "  (SELECT COUNT(*) FROM PERMISSOES P JOIN PERFIL F ON F.CODIGO = P.CODIGOPERFIL JOIN USUARIOS U\n"
-      "     ON U.CODIGOTIPOUSUARIO = P.CODIGOTIPOUSUARIO WHERE U.NOME = 'OPERADOR' AND F.TAG IN (24, 12)) AS MENUS_OPERADOR\n"
+      "     ON U.CODIGOTIPOUSUARIO = P.CODIGOTIPOUSUARIO WHERE U.NOME = 'OPERADOR' AND F.TIPOMENU = 'T' AND F.TAG IN (24, 12)) AS MENUS_OPERADOR\n"
       "FROM RDB$DATABASE;\n"
       "SELECT NOME, SENHA FROM USUARIOS ORDER BY CODIGO;\n";
   ASSERT_EQ(Executar(cmd, "").rc, 0);
@@ -754,8 +754,9 @@ TEST(SementeBd, FrotaDeDemonstracaoRepetivelESenhasComSal) {
   EXPECT_EQ(linhas[6], "TEMPO_REAL 100");
   EXPECT_EQ(linhas[7], "COMANDOS AEV,BAL,CAL,CIM,COM,EMC,EST,OBM");
   // every menu item but "Sistema" (110), the lists' 104 functionalities, the batch editor's entry
-  // with its 3 buttons, and the tracking screens' 44 entries
-  EXPECT_EQ(linhas[8], "MENUS_ADMIN 262");
+  // with its 3 buttons, the tracking screens' 44 entries and the 95 of the vehicle screen's map
+  // menu, the sector screen's items and columns and passage control
+  EXPECT_EQ(linhas[8], "MENUS_ADMIN 357");
   EXPECT_EQ(linhas[9], "MENUS_OPERADOR 1");  // tracking yes, user registry no
   std::ifstream arquivo(var / "demo.password");
   std::string senha;

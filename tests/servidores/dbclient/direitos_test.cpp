@@ -492,7 +492,9 @@ TEST_F(Direitos, TabelasPelosItensDeMenuComoOClienteOsLe) {
     const char* tabela;
     Resposta resposta;
   } casos[] = {
-      {&operador, "ServidorDB", "Clientes.Browse", Recusada},
+      // The demonstration's dispatcher reads the customers, not the users.
+      {&operador, "ServidorDB", "Usuarios.Browse", Recusada},
+      {&operador, "ServidorDB", "Clientes.Browse", Aberta},
       {&clientes, "ServidorDB", "Clientes.Browse", Aberta},
       {&semDireitos, "ServidorRelatorio", "RelatorioMacros.Veiculos", Recusada},
       {&admin, "ServidorRelatorio", "RelatorioMacros.Veiculos", Aberta},
