@@ -66,8 +66,6 @@
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/web/correcao/uCorrecaoSessao.h"
-#include "cliente/web/uPaginaMapa.h"
-#include "cliente/web/uPaginasWeb.h"
 
 namespace cliente {
 
@@ -187,12 +185,6 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
   Principal->CarregarInformativos();
   Principal->DefinirUsuario(QString::fromStdString(DM->NomeEmpresa()), QString::fromStdString(DM->NomeUsuario()));
   DataTables = std::make_unique<TdmDataTables>(*DM);
-  // The map screens open on a browser page already started: one is kept ready from now on.
-  if (const std::string base = DM->GetUrlPaginasWeb(); !base.empty())
-    if (const auto pasta = web::PastaPaginas(base, &DM->Log())) {
-      auto ini = DM->AbrirArquivoConfiguracao();
-      web::AquecerPaginas(Principal.get(), *pasta, web::LerFontesTiles(*ini), &DM->Log());
-    }
 #ifdef NORVALE_CLIENTE_PLANOS
   // The plan editor's peripherals come through the client data module, which keeps the last list.
   TfrmPlanoViagemEdita::FontePerifericos() =

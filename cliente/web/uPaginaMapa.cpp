@@ -11,8 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <utility>
-
 #include "componentes/norvale/NorvaleLogger.h"
 
 namespace cliente::web {
@@ -58,16 +56,6 @@ QString LiteralTexto(const QString& texto) {
 
 }  // namespace
 
-TPaginaNavegador::TPaginaNavegador(QWebEngineProfile* perfil, TNorvaleLogger* log, QObject* parent)
-    : QWebEnginePage(perfil, parent), log_(log) {
-  auto* ajustes = settings();
-  // Pages are the client's own; nothing of theirs reaches files, the network or other windows.
-  ajustes->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-  ajustes->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-  ajustes->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-  ajustes->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-}
-
 bool TPaginaNavegador::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
   // Only pages of the pages folder hold the bridge: going anywhere else would hand it over.
   if (EhUrlDasPaginas(url)) return true;
@@ -88,13 +76,13 @@ PaginaMapa::PaginaMapa(std::filesystem::path pasta, TFontesTiles tiles, TNorvale
                        QWidget* parent)
     : QWebEngineView(parent), log_(log) {
   const bool vetorial = !tiles.Vetorial.empty(), satelite = !tiles.Satelite.empty();
-  QWebEngineProfile* perfil = PerfilPaginas(pasta, tiles, log);
-  navegador_ = TReservaPaginas::Tomar(perfil, this);
-  aquecida_ = navegador_ != nullptr;
-  if (navegador_)
-    navegador_->DefinirLog(log);
-  else
-    navegador_ = new TPaginaNavegador(perfil, log, this);
+  navegador_ = new TPaginaNavegador(PerfilPaginas(pasta, tiles, log), log, this);
+  auto* ajustes = navegador_->settings();
+  // Pages are the client's own; nothing of theirs reaches files, the network or other windows.
+  ajustes->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  ajustes->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  ajustes->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  ajustes->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   canal_ = new QWebChannel(this);
   nucleo_ = new TCanalPagina(vetorial, satelite, this);
   canal_->registerObject("nucleo", nucleo_);
@@ -241,61 +229,6 @@ void PaginaMapa::Terminar(int id, bool ok, const QString& texto) {
   else
     p.Promessa->setException(std::make_exception_ptr(EErroPagina(texto.toStdString())));
   p.Promessa->finish();
-}
-
-namespace {
-// The reserve of each profile (main thread only).
-std::map<QWebEngineProfile*, TReservaPaginas*>& Reservas() {
-  static std::map<QWebEngineProfile*, TReservaPaginas*> r;
-  return r;
-}
-}  // namespace
-
-TReservaPaginas::TReservaPaginas(const std::filesystem::path& pasta, const TFontesTiles& tiles, TNorvaleLogger* log,
-                                 QObject* dono)
-    : QObject(dono), log_(log), perfil_(PerfilPaginas(pasta, tiles, log)) {
-  // One reserve per profile: a second one (a new session's window) replaces the first.
-  Reservas()[perfil_] = this;
-}
-
-TReservaPaginas::~TReservaPaginas() {
-  if (auto it = Reservas().find(perfil_); it != Reservas().end() && it->second == this) Reservas().erase(it);
-}
-
-TPaginaNavegador* TReservaPaginas::Tomar(QWebEngineProfile* perfil, QObject* novoPai) {
-  auto it = Reservas().find(perfil);
-  if (it == Reservas().end()) return nullptr;
-  TReservaPaginas* r = it->second;
-  if (!r->pagina_) {
-    // Taken and not replaced yet (its taker never loaded a page): one for the view after this.
-    QTimer::singleShot(0, r, &TReservaPaginas::Repor);
-    return nullptr;
-  }
-  TPaginaNavegador* p = std::exchange(r->pagina_, nullptr);
-  r->carregada_ = false;
-  p->disconnect(r);
-  p->setParent(novoPai);
-  // The next page waits until this one has its screen's document, out of the screen's way.
-  connect(p, &QWebEnginePage::loadFinished, r, &TReservaPaginas::Repor, Qt::SingleShotConnection);
-  return p;
-}
-
-void TReservaPaginas::Repor() {
-  if (pagina_) return;
-  pagina_ = new TPaginaNavegador(perfil_, log_, this);
-  connect(pagina_, &QWebEnginePage::loadFinished, this, [this](bool ok) { carregada_ = ok; });
-  // The base page without a channel draws its empty map and waits: the renderer is up and the
-  // engine's scripts are compiled in it.
-  pagina_->load(UrlPagina("MapaBase", 'V'));
-}
-
-TReservaPaginas* AquecerPaginas(QObject* dono, const std::filesystem::path& pasta, const TFontesTiles& tiles,
-                                TNorvaleLogger* log) {
-  if (pasta.empty()) return nullptr;
-  auto* r = new TReservaPaginas(pasta, tiles, log, dono);
-  // After the login's own work: the page starts while the user looks at the menu.
-  QTimer::singleShot(0, r, &TReservaPaginas::Repor);
-  return r;
 }
 
 QString AguardarChamada(const QFuture<QString>& chamada, std::chrono::milliseconds limite) {

@@ -80,8 +80,8 @@ private:
 class TPaginaNavegador : public QWebEnginePage {
   Q_OBJECT
 public:
-  TPaginaNavegador(QWebEngineProfile* perfil, TNorvaleLogger* log, QObject* parent);
-  void DefinirLog(TNorvaleLogger* log) { log_ = log; }
+  TPaginaNavegador(QWebEngineProfile* perfil, TNorvaleLogger* log, QObject* parent)
+      : QWebEnginePage(perfil, parent), log_(log) {}
 
 signals:
   void navegacaoRecusada(QUrl url);
@@ -96,42 +96,6 @@ protected:
 private:
   TNorvaleLogger* log_;
 };
-
-// A browser page kept started for the next map view of one profile. Making a page starts its
-// renderer process and loads the engine's part of every page (Leaflet, the outlines, the page
-// runtime): a few hundred milliseconds a map screen would otherwise spend before its data can be
-// drawn. The reserve holds one page, made in the background with the base page loaded and no
-// channel (nothing of a screen reaches it); a PaginaMapa of the same pages folder and tile sources
-// takes it in its construction, gives it its own channel and loads its own page in it, a new
-// document (no layer of another screen can be there: a page is only ever handed over once). The
-// reserve makes the next one once the taken page has loaded its own document, so it does not
-// compete with the screen's opening. Main thread only; it lives as long as its owner.
-class TReservaPaginas : public QObject {
-  Q_OBJECT
-public:
-  TReservaPaginas(const std::filesystem::path& pasta, const TFontesTiles& tiles, TNorvaleLogger* log, QObject* dono);
-  ~TReservaPaginas() override;
-
-  // The page kept for this profile, now the caller's (parent it), or null when there is none;
-  // the reserve makes the next one later.
-  static TPaginaNavegador* Tomar(QWebEngineProfile* perfil, QObject* novoPai);
-  // The kept page has loaded its base page.
-  bool Pronta() const { return pagina_ && carregada_; }
-  const TPaginaNavegador* Pagina() const { return pagina_; }
-  // Makes the next page when none is kept.
-  void Repor();
-
-private:
-  TNorvaleLogger* log_;
-  QWebEngineProfile* perfil_;
-  TPaginaNavegador* pagina_ = nullptr;
-  bool carregada_ = false;
-};
-
-// The session's reserve of map pages (owned by `dono`, the main window), its first page made on
-// the next turn of the event loop. An empty pages folder makes none.
-TReservaPaginas* AquecerPaginas(QObject* dono, const std::filesystem::path& pasta, const TFontesTiles& tiles,
-                                TNorvaleLogger* log);
 
 // A page call's answer, waited for up to `limite` with the event loop running ("" when it did not
 // come in time or the call failed without an answer).
@@ -166,8 +130,6 @@ public:
 
   const TEstadoMapa& Estado() const { return estado_; }
   TPaginaNavegador* Navegador() const { return navegador_; }
-  // The view took a page the reserve had already started (see TReservaPaginas).
-  bool Aquecida() const { return aquecida_; }
   QWebChannel* Canal() const { return canal_; }
 
 signals:
@@ -199,7 +161,6 @@ private:
   QWebChannel* canal_;
   TCanalPagina* nucleo_;
   bool pronta_ = false;
-  bool aquecida_ = false;
   QStringList funcoes_;
   std::set<QString> tabela_;
   int proximoId_ = 1;

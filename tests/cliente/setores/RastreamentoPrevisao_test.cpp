@@ -236,8 +236,7 @@ TEST_F(TelaRastreamentoPrevisao, DistanciaPrevistaDaDemonstracaoEOComprimentoDaR
                         std::to_string(setor) + " AND R.ATIVO = 'T'"));
     EXPECT_NEAR(tela->cdsSetores.ValorCampo("DistTotal").ComoDecimal() * 1000, rota, 1) << "sector " << setor;
     const auto linha = tela->cdsSetores.NumeroRegistro() - 1;
-    EXPECT_EQ(modelo->data(modelo->index(linha, coluna)).toString().toStdString(),
-              fmt::format("{:.2f}", rota / 1000))
+    EXPECT_EQ(modelo->data(modelo->index(linha, coluna)).toString().toStdString(), fmt::format("{:.2f}", rota / 1000))
         << "sector " << setor;
   }
   EXPECT_GT(vistos, 0);

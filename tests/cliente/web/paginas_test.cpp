@@ -94,56 +94,6 @@ TEST(PaginaMapa, PaginaBaseOfflineInformaEstadoEDono) {
       << " colours";
 }
 
-// The session's reserve: the first map view takes the page started at login, with its own channel
-// and document; the next view gets a new page, never the one another screen drew on; a view of
-// another profile (other tile sources) and a view after the session's window is gone start cold.
-TEST(PaginaMapa, PaginaDaReservaServeUmaVistaSoUmaVez) {
-  auto dono = std::make_unique<QObject>();
-  auto* reserva = cliente::web::AquecerPaginas(dono.get(), PastaDeTeste(), {}, nullptr);
-  ASSERT_NE(reserva, nullptr);
-  EXPECT_EQ(cliente::web::AquecerPaginas(dono.get(), {}, {}, nullptr), nullptr);  // no pages folder, no page
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return reserva->Pronta(); }, 60s));
-  const auto* primeira = reserva->Pagina();
-
-  const QString marcadores = R"(["veiculos", [{"latlng": {"lat": -25.4, "lng": -49.2}, "id": 1, "title": "V1"}]])";
-  const auto contagem = [](TPaginaCarregada& p) {
-    return p.Chamar("contagem", "[]").Json().toObject()["veiculos"].toObject()["marcadores"].toInt();
-  };
-  TDonoTeste donoA;
-  auto a = std::make_unique<TPaginaCarregada>(&donoA);
-  EXPECT_TRUE(a->pagina.Aquecida());
-  EXPECT_EQ(a->pagina.Navegador(), primeira);
-  ASSERT_TRUE(a->Pronta());
-  // Its own page and bridge: the test page's functions, the owner called back.
-  EXPECT_TRUE(a->pagina.Funcoes().contains("externo"));
-  EXPECT_EQ(a->Externo("GetInfoVeiculo", "[7]").Json().toString(), "<b>Veículo 7</b>");
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !donoA.Ativacoes.isEmpty(); }));
-  EXPECT_EQ(a->Chamar("adicionarMarcadores", marcadores).Texto, "1");
-  EXPECT_EQ(contagem(*a), 1);
-
-  // Replaced once the taken page had its document.
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return reserva->Pronta(); }, 60s));
-  ASSERT_NE(reserva->Pagina(), primeira);
-  TDonoTeste donoB;
-  TPaginaCarregada b(&donoB);
-  EXPECT_TRUE(b.pagina.Aquecida());
-  EXPECT_NE(b.pagina.Navegador(), a->pagina.Navegador());
-  ASSERT_TRUE(b.Pronta());
-  EXPECT_EQ(contagem(b), 0);
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !donoB.Ativacoes.isEmpty(); }));
-  EXPECT_EQ(contagem(*a), 1);  // the first view keeps its own
-  a.reset();
-
-  TPaginaCarregada outra(nullptr, "Teste", {(PastaDeTeste().parent_path() / "tiles").string(), "", {}});
-  EXPECT_FALSE(outra.pagina.Aquecida());
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return reserva->Pronta(); }, 60s));
-  dono.reset();
-  TPaginaCarregada fria;
-  EXPECT_FALSE(fria.pagina.Aquecida());
-  ASSERT_TRUE(fria.Pronta());
-  EXPECT_EQ(contagem(fria), 0);
-}
-
 TEST(PaginaMapa, ChamadasEsperamAPaginaEErrosSaoClaros) {
   TPaginaCarregada p;
   // Made before the page is ready: they wait and go in order.
