@@ -24,6 +24,10 @@ saida=$ROOT/bench/ci/compilacao-cliente-$(date +%Y%m%d-%H%M%S).txt
 for commit in "$@"; do
   pasta=$(mktemp -d /tmp/compilacao-cliente.XXXXXX)
   git -C "$ROOT" archive "$commit" | tar -x -C "$pasta"
+  # The map page's script libraries are installed, not committed: the export takes this checkout's.
+  if [ -d "$ROOT/cliente/web/node_modules" ] && [ ! -e "$pasta/cliente/web/node_modules" ]; then
+    ln -s "$(readlink -f "$ROOT/cliente/web/node_modules")" "$pasta/cliente/web/node_modules"
+  fi
   cmake -S "$pasta" -B "$pasta/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALE_QT=ON \
     -DNORVALE_TESTS=OFF -DNORVALE_BENCH=OFF >/dev/null
   # The client's library targets, read from the commit's own CMake files (or those asked for).
