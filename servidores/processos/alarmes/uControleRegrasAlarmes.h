@@ -5,8 +5,9 @@
 // itself (periodic positions, non-conformities, sector delays) and keeps the limit timers.
 //
 // Everything runs on the alarm processor's thread and on its transaction, which the processor
-// lends with DefinirConexao; the one exception is the limit timers, which wait on a thread of
-// their own and only hand their alarm back through the host.
+// lends with DefinirConexao; the exceptions are the limit timers, which wait on a thread of their
+// own and only hand their alarm back through the host, and the writer of grouped alarm rows
+// (DefinirGravador), which writes them on that same transaction from a thread of its own.
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 
