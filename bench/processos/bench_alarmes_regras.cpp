@@ -8,12 +8,15 @@
 // embedded engine; --sem-blocos writes each alarm row with its own insert, for comparison.
 // --pid-servidor P also prints the processor time that process (the Firebird server) spent during
 // each round's rules, per alarm: on a server of its own, the server's share of an alarm's write.
+// The alarm blocks are written by a writer thread beside the rules, as the alarm worker has them;
+// --sem-gravador has the rules' thread write them itself, for comparison.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -151,6 +154,13 @@ double TempoProcessador(int pid) {
   return static_cast<double>(usuario + sistema) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Processor seconds of the calling thread so far.
+double TempoProcessadorFio() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,12 +168,14 @@ int main(int argc, char** argv) {
   bool servidor = false;  // through the local Firebird server on 127.0.0.1, as an installation runs
   bool blocos = true;     // false: each alarm row with its own insert, for comparison
   int pidServidor = 0;
+  bool gravador = true;  // the blocks written beside the rules, as the alarm worker writes them
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--posicoes") && i + 1 < argc) posicoes = std::atoi(argv[++i]);
     if (!std::strcmp(argv[i], "--rodadas") && i + 1 < argc) rodadas = std::atoi(argv[++i]);
     if (!std::strcmp(argv[i], "--servidor")) servidor = true;
     if (!std::strcmp(argv[i], "--sem-blocos")) blocos = false;
     if (!std::strcmp(argv[i], "--pid-servidor") && i + 1 < argc) pidServidor = std::atoi(argv[++i]);
+    if (!std::strcmp(argv[i], "--sem-gravador")) gravador = false;
   }
   ServidorDataBase_Intf::Registrar();
   TipoGeoReferenciamento_Intf::Registrar();
@@ -185,6 +197,8 @@ int main(int argc, char** argv) {
   auto conexao = CriarConexao("RegrasAlarmes", banco, 600);
   regras::TControleRegrasAlarmes motor(*log, *log, {}, 0);
   motor.DefinirConexao(conexao.get());
+  motor.DefinirGravador(blocos && gravador);
+  std::cout << (blocos && gravador ? "blocos gravados ao lado das regras\n" : "blocos gravados pelas regras\n");
   const long long c0 = AgoraNs();
   motor.Inicializar();
   std::cout << fmt::format("modelo: {} operações, {} regras, {} veículos carregados em {:.1f} s\n", operacoes,
@@ -199,7 +213,8 @@ int main(int argc, char** argv) {
     taxasMover.push_back(mover);
     ServidorDataBase_Intf::ListaAvisoNovosAlarmes lista;
     const uint64_t consultas0 = motor.ConsultasExecutadas();
-    long long tempoCommit = 0;
+    long long tempoCommit = 0, tempoConcluir = 0;
+    const double fio0 = TempoProcessadorFio();
     const double cpu0 = pidServidor ? TempoProcessador(pidServidor) : 0;
     const long long t0 = AgoraNs();
     for (int i = 0; i < posicoes; ++i) {
@@ -207,8 +222,10 @@ int main(int argc, char** argv) {
       if (i % 1000 == 0) {
         const long long c0 = AgoraNs();
         motor.ConcluirLote();
+        const long long c1 = AgoraNs();
         if (conexao->Ativa()) conexao->Commit();
-        tempoCommit += AgoraNs() - c0;
+        tempoConcluir += c1 - c0;
+        tempoCommit += AgoraNs() - c1;
         conexao->Iniciar();
         if (blocos) motor.IniciarLote();
       }
@@ -226,9 +243,12 @@ int main(int argc, char** argv) {
     {
       const long long c0 = AgoraNs();
       motor.ConcluirLote();
+      const long long c1 = AgoraNs();
       if (conexao->Ativa()) conexao->Commit();
-      tempoCommit += AgoraNs() - c0;
+      tempoConcluir += c1 - c0;
+      tempoCommit += AgoraNs() - c1;
     }
+    const double fioRegras = TempoProcessadorFio() - fio0;
     const double taxa = posicoes / ((AgoraNs() - t0) / 1e9);
     const double cpuServidor = pidServidor ? TempoProcessador(pidServidor) - cpu0 : 0;
     taxas.push_back(taxa);
@@ -238,6 +258,11 @@ int main(int argc, char** argv) {
         "{:.0f} posições/s; razão {:.2f}\n",
         r + 1, taxa, static_cast<double>(motor.ConsultasExecutadas() - consultas0) / posicoes, lista.GetCount(),
         tempoCommit / 1e9, mover, taxa / mover);
+    // Where the round went: the rules' thread's processor time (evaluation, and the rows'
+    // parameters when it writes them itself), the wait at the end of each batch for the rows still
+    // being written, the commits.
+    std::cout << fmt::format("  fio das regras: {:.2f} s de processador; fim dos lotes {:.2f} s; commits {:.2f} s\n",
+                             fioRegras, tempoConcluir / 1e9, tempoCommit / 1e9);
     if (pidServidor)
       std::cout << fmt::format("  servidor: {:.2f} s de processador nas regras, {:.1f} µs por alarme\n", cpuServidor,
                                cpuServidor * 1e6 / std::max(1, lista.GetCount()));

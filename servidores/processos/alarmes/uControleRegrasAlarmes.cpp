@@ -21,6 +21,7 @@
 namespace processos::regras {
 
 using plataforma::bd::TComando;
+using plataforma::bd::TTransacao;
 using ServidorDataBase_Intf::ListaAvisoNovosAlarmes;
 using ServidorDataBase_Intf::TAvisoNovosAlarmes;
 
@@ -130,13 +131,16 @@ TControleRegrasAlarmes::~TControleRegrasAlarmes() {
   fGuardaTimers.reset();
   fIoTimers.stop();
   if (fThreadTimers.joinable()) fThreadTimers.join();
+  PararGravador();
   fBlocos.clear();
   fComandos.clear();
 }
 
 void TControleRegrasAlarmes::DefinirConexao(TConexao* conexao) {
-  // Rows still waiting belonged to the old connection's transaction.
+  // Rows still waiting belonged to the old connection's transaction, and so did the writer's.
+  PararGravador();
   fAguardando.clear();
+  fOrdem.clear();
   fBlocos.clear();
   fComandos.clear();
   fConexao = conexao;
@@ -882,10 +886,11 @@ bool TControleRegrasAlarmes::ValidaCumprimentoSetor(TVeiculoRegra& v, GLatLng& r
   }
 }
 
-// Codes of VEICULOS_ALARMES are drawn a hundred at a time: one generator call per hundred alarms
-// (a generator is outside transactions, so a rolled-back alarm only leaves a gap).
+// Codes of VEICULOS_ALARMES are drawn a thousand at a time: one generator call per thousand
+// alarms (a generator is outside transactions, so a rolled-back alarm only leaves a gap). The call
+// shares the attachment with the writer, and waits for the block it is writing.
 int64_t TControleRegrasAlarmes::ProximoCodigoAlarme() {
-  constexpr int kReserva = 100;
+  constexpr int kReserva = 1000;
   if (fProximoCodigo > fUltimoCodigo) {
     fUltimoCodigo = fConexao->Banco().ProximoValorGerador(fConexao->Transacao(), "GEN_VEICULOS_ALARMES", kReserva);
     fProximoCodigo = fUltimoCodigo - kReserva + 1;
@@ -924,6 +929,17 @@ struct TControleRegrasAlarmes::TAlarmeAguardando {
   ListaAvisoNovosAlarmes* Lista = nullptr;
   bool EnviarOperador = false;
   int RegraOrigem = 0;
+  // Set by whoever wrote it (the writer's thread or the engine's), read by the engine's once the
+  // writer is idle.
+  enum class TEstado { Aguardando, Gravado, Recusado } Estado = TEstado::Aguardando;
+  std::exception_ptr Erro;  // why the database refused it
+};
+
+// The writer: a thread writing full blocks on the engine's own transaction while the rules go on,
+// with the block statements it prepared there.
+struct TControleRegrasAlarmes::TGravador {
+  TMapaBlocos Blocos;
+  std::jthread Fio;  // last: joined before the rest goes
 };
 
 namespace {
@@ -1157,33 +1173,33 @@ void Preencher(TComando& c, const plataforma::bd::TParametro* q, const auto& l, 
 // (about 30 KB) for every block would cost more than the round trips it saves. Up to
 // kFormasPorTamanho forms are prepared per block size; past that, a block goes in the prepared
 // form that serves it with the fewest parameters (the complete form serves every block).
-TControleRegrasAlarmes::TBlocoAlarmes& TControleRegrasAlarmes::BlocoAlarmes(int n, uint32_t forma) {
-  if (!fConexao) throw Exception("RegrasAlarmes sem conexão com o banco");
+TControleRegrasAlarmes::TBlocoAlarmes& TControleRegrasAlarmes::BlocoAlarmes(TMapaBlocos& blocos, TTransacao& tra, int n,
+                                                                            uint32_t forma) {
   if (n == 1) forma = kFormaCompleta;
-  if (!fBlocos.contains({n, forma})) {
+  if (!blocos.contains({n, forma})) {
     size_t formas = 0;
-    for (const auto& [chave, b] : fBlocos) formas += chave.first == n && chave.second != kFormaCompleta;
+    for (const auto& [chave, b] : blocos) formas += chave.first == n && chave.second != kFormaCompleta;
     if (formas >= kFormasPorTamanho) {
       uint32_t escolhida = kFormaCompleta;
-      for (const auto& [chave, b] : fBlocos)
+      for (const auto& [chave, b] : blocos)
         if (chave.first == n && Serve(chave.second, forma) &&
             ParametrosPorLinha(chave.second) < ParametrosPorLinha(escolhida))
           escolhida = chave.second;
       forma = escolhida;
     }
   }
-  auto existente = fBlocos.find({n, forma});
-  if (existente == fBlocos.end()) {
+  auto existente = blocos.find({n, forma});
+  if (existente == blocos.end()) {
     // Kept only once whole: a statement the server refused to prepare is tried again next time.
     TBlocoAlarmes novo;
     novo.Forma = forma;
-    novo.Comando = std::make_unique<TComando>(fConexao->Transacao(), n == 1 ? SqlAlarme() : SqlBlocoAlarmes(n, forma));
+    novo.Comando = std::make_unique<TComando>(tra, n == 1 ? SqlAlarme() : SqlBlocoAlarmes(n, forma));
     for (int r = 0; r < n; ++r)
       for (int k = 0; k < kCamposAlarme; ++k)
         novo.Parametros.push_back(!Declarado(r, k, forma) ? plataforma::bd::TParametro{}
                                   : n == 1 ? novo.Comando->Parametro(std::string(kParametrosAlarme[k][0]))
                                            : novo.Comando->Parametro(NomeBloco(r, k)));
-    existente = fBlocos.emplace(std::pair{n, forma}, std::move(novo)).first;
+    existente = blocos.emplace(std::pair{n, forma}, std::move(novo)).first;
   }
   auto& b = existente->second;
   b.Comando->Fechar();
@@ -1191,22 +1207,57 @@ TControleRegrasAlarmes::TBlocoAlarmes& TControleRegrasAlarmes::BlocoAlarmes(int 
   return b;
 }
 
-void TControleRegrasAlarmes::InserirLinhaAlarme(const TLinhaAlarme& l) {
-  auto& b = BlocoAlarmes(1, kFormaCompleta);
+void TControleRegrasAlarmes::InserirLinhaAlarme(TMapaBlocos& blocos, TTransacao& tra, const TLinhaAlarme& l) {
+  auto& b = BlocoAlarmes(blocos, tra, 1, kFormaCompleta);
   Preencher(*b.Comando, b.Parametros.data(), l, b.Forma, 0);
   b.Comando->Executar();
 }
 
-void TControleRegrasAlarmes::InserirBlocoAlarmes(const TAlarmeAguardando* linhas, int n) {
+void TControleRegrasAlarmes::InserirBlocoAlarmes(TMapaBlocos& blocos, TTransacao& tra, TAlarmeAguardando* const* linhas,
+                                                 int n) {
   uint32_t presentes = 0, iguais = ~0u;
   for (int r = 0; r < n; ++r) {
-    presentes |= Presentes(linhas[r].Linha);
-    iguais &= Iguais(linhas[0].Linha, linhas[r].Linha);
+    presentes |= Presentes(linhas[r]->Linha);
+    iguais &= Iguais(linhas[0]->Linha, linhas[r]->Linha);
   }
-  auto& b = BlocoAlarmes(n, presentes | iguais);
+  auto& b = BlocoAlarmes(blocos, tra, n, presentes | iguais);
   for (int r = 0; r < n; ++r)
-    Preencher(*b.Comando, &b.Parametros[static_cast<size_t>(r) * kCamposAlarme], linhas[r].Linha, b.Forma, r);
+    Preencher(*b.Comando, &b.Parametros[static_cast<size_t>(r) * kCamposAlarme], linhas[r]->Linha, b.Forma, r);
   b.Comando->Executar();
+}
+
+// Writes rows in blocks on `tra` and records what became of each; it logs nothing, as it also
+// runs on the writer's thread (the engine logs in the order of the events once they are done).
+void TControleRegrasAlarmes::GravarLinhas(TMapaBlocos& blocos, TTransacao& tra, TAlarmeAguardando* const* linhas,
+                                          size_t total) {
+  // A block is one statement: when the database refuses one of its rows, none of them stays,
+  // and they go again one by one.
+  for (size_t i = 0; i < total;) {
+    const int n = TamanhoBloco(total - i);
+    bool gravou = false;
+    if (n > 1) {
+      try {
+        InserirBlocoAlarmes(blocos, tra, &linhas[i], n);
+        gravou = true;
+      } catch (const std::exception&) {
+        // written again row by row below, each failure kept as its own
+      }
+    }
+    for (int k = 0; k < n; ++k) {
+      auto& a = *linhas[i + static_cast<size_t>(k)];
+      if (!gravou) {
+        try {
+          InserirLinhaAlarme(blocos, tra, a.Linha);
+        } catch (const std::exception&) {
+          a.Estado = TAlarmeAguardando::TEstado::Recusado;
+          a.Erro = std::current_exception();
+          continue;
+        }
+      }
+      a.Estado = TAlarmeAguardando::TEstado::Gravado;
+    }
+    i += static_cast<size_t>(n);
+  }
 }
 
 void TControleRegrasAlarmes::AlarmeGravado(TAlarmeAguardando& a) {
@@ -1217,50 +1268,126 @@ void TControleRegrasAlarmes::AlarmeGravado(TAlarmeAguardando& a) {
   a.Lista->Add(std::move(a.Aviso));
 }
 
+// What waits goes on the engine's own transaction, from the engine's thread.
 void TControleRegrasAlarmes::GravarAguardando() {
   auto aguardando = std::move(fAguardando);
   fAguardando.clear();
-  // A block is one statement: when the database refuses one of its rows, none of them stays,
-  // and they go again one by one.
-  std::vector<TAlarmeAguardando> linhas;
-  linhas.reserve(aguardando.size());
-  for (auto& a : aguardando) linhas.push_back(std::move(*a));
-  for (size_t i = 0; i < linhas.size();) {
-    const int n = TamanhoBloco(linhas.size() - i);
-    bool gravou = false;
-    if (n > 1) {
-      try {
-        InserirBlocoAlarmes(&linhas[i], n);
-        gravou = true;
-      } catch (const std::exception&) {
-        // written again row by row below, each failure logged as its own
-      }
-    }
-    for (int k = 0; k < n; ++k) {
-      auto& a = linhas[i + static_cast<size_t>(k)];
-      if (!gravou) {
-        try {
-          InserirLinhaAlarme(a.Linha);
-        } catch (const std::exception& e) {
-          fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.GerarAlarmesValido(CriarAlarmeValido)");
-          continue;
+  if (!fConexao) throw Exception("RegrasAlarmes sem conexão com o banco");
+  GravarLinhas(fBlocos, fConexao->Transacao(), aguardando.data(), aguardando.size());
+}
+
+// A full block goes to the writer, which writes it on the engine's transaction while the rules
+// evaluate the next positions; without the writer the engine writes each full block itself.
+void TControleRegrasAlarmes::Despachar() {
+  const auto bloco = static_cast<size_t>(kLinhasPorBloco);
+  if (fAguardando.size() < bloco) return;
+  if (!fGravador) {
+    GravarAguardando();
+    return;
+  }
+  {
+    std::lock_guard g(fmGravador);
+    fTarefas.push_back(std::move(fAguardando));
+  }
+  fAguardando.clear();
+  fcvTarefa.notify_one();
+}
+
+void TControleRegrasAlarmes::DefinirGravador(bool usar) {
+  PararGravador();
+  fUsarGravador = usar;
+}
+
+void TControleRegrasAlarmes::CriarGravador() {
+  if (fGravador || !fUsarGravador || !fConexao) return;
+  fPararGravador = false;
+  fGravador = std::make_unique<TGravador>();
+  fGravador->Fio = std::jthread([this] { ExecutarGravador(); });
+}
+
+// The writer's thread. The engine's thread meanwhile runs statements on the same attachment only
+// now and then (the alarm codes, status rows); the client library takes the calls one at a time.
+void TControleRegrasAlarmes::ExecutarGravador() {
+  std::unique_lock g(fmGravador);
+  for (;;) {
+    fcvTarefa.wait(g, [&] { return fPararGravador || !fTarefas.empty(); });
+    if (fPararGravador) return;
+    auto tarefa = std::move(fTarefas.front());
+    fTarefas.pop_front();
+    fGravando = true;
+    g.unlock();
+    try {
+      GravarLinhas(fGravador->Blocos, fConexao->Transacao(), tarefa.data(), tarefa.size());
+    } catch (const std::exception&) {
+      for (auto* a : tarefa)
+        if (a->Estado == TAlarmeAguardando::TEstado::Aguardando) {
+          a->Estado = TAlarmeAguardando::TEstado::Recusado;
+          a->Erro = std::current_exception();
         }
-      }
-      AlarmeGravado(a);
     }
-    i += static_cast<size_t>(n);
+    g.lock();
+    fGravando = false;
+    if (fTarefas.empty()) fcvOcioso.notify_all();
   }
 }
 
-void TControleRegrasAlarmes::IniciarLote() { fAgrupando = true; }
+// Returns once every block handed over is written (or refused): before the transaction's commit
+// or rollback, and before its rows are looked at.
+void TControleRegrasAlarmes::AguardarGravador() {
+  if (!fGravador) return;
+  std::unique_lock g(fmGravador);
+  fcvOcioso.wait(g, [&] { return !fGravando && fTarefas.empty(); });
+}
+
+void TControleRegrasAlarmes::PararGravador() noexcept {
+  if (!fGravador) return;
+  {
+    std::lock_guard g(fmGravador);
+    fTarefas.clear();
+  }
+  AguardarGravador();
+  {
+    std::lock_guard g(fmGravador);
+    fPararGravador = true;
+  }
+  fcvTarefa.notify_all();
+  fGravador.reset();  // joins the thread first
+}
+
+void TControleRegrasAlarmes::IniciarLote() {
+  fAgrupando = true;
+  CriarGravador();
+}
 
 void TControleRegrasAlarmes::ConcluirLote() {
   if (!fAguardando.empty()) GravarAguardando();
+  AguardarGravador();
+  // In the order of the events: the refused rows' errors, the operator alarms into their lists.
+  for (auto& a : fOrdem) {
+    if (a->Estado == TAlarmeAguardando::TEstado::Gravado) {
+      AlarmeGravado(*a);
+    } else if (a->Erro) {
+      try {
+        std::rethrow_exception(a->Erro);
+      } catch (const std::exception& e) {
+        fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.GerarAlarmesValido(CriarAlarmeValido)");
+      }
+    }
+  }
+  fOrdem.clear();
   fAgrupando = false;
 }
 
 void TControleRegrasAlarmes::DescartarLote() {
+  if (fGravador) {
+    {
+      std::lock_guard g(fmGravador);
+      fTarefas.clear();
+    }
+    AguardarGravador();
+  }
   fAguardando.clear();
+  fOrdem.clear();
   fAgrupando = false;
 }
 
@@ -1470,13 +1597,14 @@ void TControleRegrasAlarmes::GerarAlarmeValido(const TConfigAlarme& c, int regra
       const bool textos = a->Informacoes_Dinamicas && a->Informacoes_Dinamicas->GetCount() > 0;
       if (agrupar && !textos) {
         if (d.EnviarOperador) aguardando->Aviso = std::move(a);
-        fAguardando.push_back(std::move(aguardando));
-        if (fAguardando.size() >= static_cast<size_t>(kLinhasPorBloco)) GravarAguardando();
+        fAguardando.push_back(aguardando.get());
+        fOrdem.push_back(std::move(aguardando));
+        Despachar();
         tr.Concluir();
         return;
       }
       if (!fAguardando.empty()) GravarAguardando();
-      InserirLinhaAlarme(l);
+      InserirLinhaAlarme(fBlocos, fConexao->Transacao(), l);
       if (textos) {
         auto& inf =
             Comando("INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (:C, :I)");
@@ -1489,7 +1617,13 @@ void TControleRegrasAlarmes::GerarAlarmeValido(const TConfigAlarme& c, int regra
       }
       tr.Concluir();
       if (d.EnviarOperador) aguardando->Aviso = std::move(a);
-      AlarmeGravado(*aguardando);
+      if (agrupar) {
+        // Its place in the order of the events: it joins its list with the others.
+        aguardando->Estado = TAlarmeAguardando::TEstado::Gravado;
+        fOrdem.push_back(std::move(aguardando));
+      } else {
+        AlarmeGravado(*aguardando);
+      }
     } else {
       fLog->Adicionar("Não gerou alarmes");
       tr.Concluir();

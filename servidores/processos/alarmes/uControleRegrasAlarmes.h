@@ -5,13 +5,17 @@
 // itself (periodic positions, non-conformities, sector delays) and keeps the limit timers.
 //
 // Everything runs on the alarm processor's thread and on its transaction, which the processor
-// lends with DefinirConexao; the one exception is the limit timers, which wait on a thread of
-// their own and only hand their alarm back through the host.
+// lends with DefinirConexao; the exceptions are the limit timers, which wait on a thread of their
+// own and only hand their alarm back through the host, and the writer of grouped alarm rows
+// (DefinirGravador), which writes them on that same transaction from a thread of its own.
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -123,9 +127,14 @@ public:
   // written. ConcluirLote writes what waits and must run before the caller's commit; a group the
   // database refuses is written again row by row, so one bad alarm costs only itself (logged as
   // a single insert's failure is). DescartarLote drops what waits (the transaction is going away).
+  //
+  // With the writer (DefinirGravador), full blocks are written on a thread of their own while the
+  // rules go on, on the same transaction: the batch's rows still stand or fall together with it,
+  // and ConcluirLote returns once the last of them is written.
   void IniciarLote();
   void ConcluirLote();
   void DescartarLote();
+  void DefinirGravador(bool usar);
   size_t AlarmesAguardando() const { return fAguardando.size(); }
   static constexpr int kLinhasPorBloco = 32;
 
@@ -217,11 +226,21 @@ private:
   struct TLinhaAlarme;
   struct TAlarmeAguardando;
   struct TBlocoAlarmes;
-  TBlocoAlarmes& BlocoAlarmes(int linhas, uint32_t forma);
-  void InserirLinhaAlarme(const TLinhaAlarme& linha);
-  void InserirBlocoAlarmes(const TAlarmeAguardando* linhas, int n);
+  struct TGravador;
+  using TMapaBlocos = std::map<std::pair<int, uint32_t>, TBlocoAlarmes>;
+  static TBlocoAlarmes& BlocoAlarmes(TMapaBlocos& blocos, plataforma::bd::TTransacao& tra, int linhas, uint32_t forma);
+  static void InserirLinhaAlarme(TMapaBlocos& blocos, plataforma::bd::TTransacao& tra, const TLinhaAlarme& linha);
+  static void InserirBlocoAlarmes(TMapaBlocos& blocos, plataforma::bd::TTransacao& tra,
+                                  TAlarmeAguardando* const* linhas, int n);
+  static void GravarLinhas(TMapaBlocos& blocos, plataforma::bd::TTransacao& tra, TAlarmeAguardando* const* linhas,
+                           size_t n);
   void AlarmeGravado(TAlarmeAguardando& a);
   void GravarAguardando();
+  void Despachar();
+  void CriarGravador();
+  void ExecutarGravador();
+  void AguardarGravador();
+  void PararGravador() noexcept;
   std::unique_ptr<ServidorDataBase_Intf::TAvisoNovosAlarmes> NovoRegistro(const TOperacao& op, const TVeiculoRegra& v,
                                                                           const TConfigAlarme& c);
   int Produzir(const TConfigAlarme& c, int regraOrigem, const GLatLng& relacao,
@@ -247,15 +266,26 @@ private:
   uint64_t fConsultas = 0;
   int64_t fProximoCodigo = 1, fUltimoCodigo = 0;  // codes of VEICULOS_ALARMES drawn ahead
   bool fAgrupando = false;
-  std::vector<std::unique_ptr<TAlarmeAguardando>> fAguardando;
+  // The batch's rows in the order of the events (the operator list follows it), and those not yet
+  // handed to the writer.
+  std::vector<std::unique_ptr<TAlarmeAguardando>> fOrdem;
+  std::vector<TAlarmeAguardando*> fAguardando;
   struct TBlocoAlarmes {
     std::unique_ptr<plataforma::bd::TComando> Comando;
     std::vector<plataforma::bd::TParametro> Parametros;
     uint32_t Forma = 0;  // which parameters it names, and which it takes once for all its rows
   };
-  // The alarm inserts, by rows in the statement and form.
-  std::map<std::pair<int, uint32_t>, TBlocoAlarmes> fBlocos;
+  // The alarm inserts on the engine's transaction, by rows in the statement and form.
+  TMapaBlocos fBlocos;
   static constexpr size_t kFormasPorTamanho = 8;
+  // The writer and the blocks it waits for.
+  bool fUsarGravador = false;
+  std::unique_ptr<TGravador> fGravador;
+  std::mutex fmGravador;
+  std::condition_variable fcvTarefa, fcvOcioso;
+  std::deque<std::vector<TAlarmeAguardando*>> fTarefas;
+  bool fGravando = false;
+  bool fPararGravador = false;
 
   // Timers wait on their own thread; the list is changed only on the engine's thread.
   asio::io_context fIoTimers;

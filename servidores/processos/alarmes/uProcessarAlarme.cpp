@@ -95,6 +95,9 @@ TProcessarAlarme::TProcessarAlarme(TNorvaleLogger& log, TContextoProcessar conte
   hr.GerarAlarmeTimer = [this](const ServidorDataBase_Intf::TAlarmeTimer& a) { GerarAlarmeTimer(a); };
   fRegras =
       std::make_unique<regras::TControleRegrasAlarmes>(log, *fLogPeriodico, std::move(hr), fHost.DeltaReinicializacao);
+  // The rules' alarm blocks are written beside the evaluation (through the server each block is a
+  // round trip the rules would otherwise wait for).
+  fRegras->DefinirGravador(true);
   fSincronizados = std::make_unique<TEventosSincronizados>(
       log, [this](int32_t operacao, const std::string& evento) { return fRegras->TemEventoFim(operacao, evento); });
   fTempoMaximoExcedido = plataforma::Agora();

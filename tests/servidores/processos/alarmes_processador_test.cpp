@@ -750,6 +750,96 @@ TEST_F(ProcessadorAlarmes, AlarmeRecusadoPeloBancoNaoLevaOsOutrosDoLote) {
   EXPECT_NE(texto.find("CK_TESTE_RECUSA"), std::string::npos);
 }
 
+// Vehicles 1..5, each out of the fence at even seconds and in at odd ones, from second `de` up to
+// `ate` (excluded): an entry alarm (rule 108) per vehicle and odd second, in one round.
+void EntradasNaCerca(TProcessarAlarme& alarme, int de, int ate) {
+  TipoGeoReferenciamento_Intf::ListaPontoPeriodico l;
+  for (int segundo = de; segundo < ate; ++segundo)
+    for (int32_t veiculo = 1; veiculo <= 5; ++veiculo) {
+      auto& p = l.Add();
+      p.CodigoVeiculo = veiculo;
+      p.CodigoAVL = veiculo;
+      p.DataHora = plataforma::CodificarDataHora(2026, 12, 14, 10, segundo / 60, segundo % 60);
+      p.Latitude = segundo % 2 ? kDentroLat : kForaLat;
+      p.Longitude = kDentroLng;
+      p.Tipo = "P";
+    }
+  alarme.GerarAlarmesPeriodico(l);
+}
+
+// 200 alarms of one round: six full blocks go to the writer beside the rules and the last eight
+// rows are written by the rules' own thread. The database refuses one row in the writer's first
+// block, one in its fifth and one among the last eight: each is logged once and neither stored nor
+// sent; every other alarm is stored and sent, in the order of the events.
+TEST_F(ProcessadorAlarmes, AlarmesRecusadosNoGravadorENoFimDaRodadaNaoLevamOsOutros) {
+  RegraPeriodicaNaCerca();
+  // (vehicle, second): the 18th, 131st and 199th alarm of the round.
+  const std::pair<int, int> recusados[] = {{3, 7}, {1, 53}, {4, 79}};
+  std::string condicao;
+  for (const auto& [veiculo, segundo] : recusados)
+    condicao += fmt::format("{}(CODIGOVEICULO = {} AND DATAHORA_ALARME = TIMESTAMP '2026-12-14 10:{:02}:{:02}')",
+                            condicao.empty() ? "" : " OR ", veiculo, segundo / 60, segundo % 60);
+  Executar(*banco, "ALTER TABLE VEICULOS_ALARMES ADD CONSTRAINT CK_TESTE_RECUSA CHECK (NOT (" + condicao + "))");
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  EntradasNaCerca(*alarme, 0, 80);
+  ASSERT_TRUE(Aguardar([&] { return Enviados() >= 197; })) << Enviados();
+  const uint64_t r = alarme->Rodadas();
+  ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 3; }));
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 108"), 197);
+  EXPECT_EQ(Linhas(condicao), 0);
+  {
+    std::lock_guard g(m);
+    ASSERT_EQ(enviados.size(), 197u);
+    EXPECT_EQ(lotes.size(), 1u);
+    EXPECT_TRUE(std::is_sorted(enviados.begin(), enviados.end()));
+    std::string lista;
+    for (int32_t c : enviados) lista += (lista.empty() ? "" : ", ") + std::to_string(c);
+    EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 108 AND CODIGO IN (" + lista + ")"), 197);
+  }
+  std::ifstream arquivoLog(log->CalcularNomeArquivo());
+  const std::string texto((std::istreambuf_iterator<char>(arquivoLog)), std::istreambuf_iterator<char>());
+  const std::string erro = "TControleRegrasAlarmes.GerarAlarmesValido(CriarAlarmeValido)";
+  size_t vezes = 0;
+  for (size_t i = texto.find(erro); i != std::string::npos; i = texto.find(erro, i + 1)) ++vezes;
+  EXPECT_EQ(vezes, 3u);
+}
+
+// A round whose commit fails (a commit trigger turns down the transaction that holds vehicle 3's
+// entry at 10:00:07, an alarm of the block the writer wrote) leaves none of its 50 alarms stored
+// and sends none, neither the writer's nor those the rules' thread wrote. The database error ends
+// the worker; the one made after it, with the trigger gone, stores and sends a round of its own.
+TEST_F(ProcessadorAlarmes, RodadaQueFalhaNoCommitNaoDeixaMetadeDosAlarmes) {
+  RegraPeriodicaNaCerca();
+  Executar(*banco, "CREATE EXCEPTION E_TESTE_COMMIT 'rodada recusada no commit'");
+  Executar(*banco,
+           "CREATE TRIGGER T_TESTE_COMMIT ON TRANSACTION COMMIT AS BEGIN IF (EXISTS (SELECT 1 FROM VEICULOS_ALARMES "
+           "WHERE CODIGOVEICULO = 3 AND DATAHORA_ALARME = TIMESTAMP '2026-12-14 10:00:07')) THEN EXCEPTION "
+           "E_TESTE_COMMIT; END");
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  EntradasNaCerca(*alarme, 0, 20);
+  auto textoLog = [&] {
+    std::ifstream arquivoLog(log->CalcularNomeArquivo());
+    return std::string((std::istreambuf_iterator<char>(arquivoLog)), std::istreambuf_iterator<char>());
+  };
+  ASSERT_TRUE(Aguardar([&] { return textoLog().find("E_TESTE_COMMIT") != std::string::npos; }));
+  ASSERT_TRUE(Aguardar([&] { return alarme->Encerrado(); }));
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 108"), 0);
+  EXPECT_EQ(Enviados(), 0u);
+  Executar(*banco, "DROP TRIGGER T_TESTE_COMMIT");
+  alarme.reset();
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  EntradasNaCerca(*alarme, 20, 40);
+  ASSERT_TRUE(Aguardar([&] { return Enviados() >= 50; })) << Enviados();
+  const auto r = alarme->Rodadas();
+  ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 3; }));
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 108"), 50);
+  EXPECT_EQ(Linhas("DATAHORA_ALARME < TIMESTAMP '2026-12-14 10:00:20'"), 0);
+  EXPECT_EQ(Enviados(), 50u);
+}
+
 // Alarms of one batch that fill different columns share blocks: fence entries (origin 1) leave the
 // pacman columns empty, pacman alarms (rule 109, origin 6) carry their nonconformity and its note.
 // Every row keeps its own values and the others stay NULL, whichever kind comes first in a block.
