@@ -6,10 +6,11 @@
 // screen's calls (its channel up) and its first paint. Medians of the rounds, in ms from the
 // view's construction.
 //
-//   bench_paginas_partida [--marcas] [--pasta <pages folder>] [rounds=5] [page,...]
+//   bench_paginas_partida [--marcas] [--pasta <pages folder>] [--navegador] [rounds=5] [page,...]
 //
 // --marcas: the pages' copies with a mark after each script (when it has run, and when the
-// DOMContentLoaded handlers after it begin).
+// DOMContentLoaded handlers after it begin). --navegador: the outside application's view (the
+// registry screens' browser) from its construction to the end of a load nobody answers.
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
@@ -30,6 +31,7 @@
 
 #include "bench/cliente/bench_paginas.h"
 #include "cliente/web/uPaginaMapa.h"
+#include "cliente/web/unFormNavegador.h"
 
 using bench_paginas::Esperar;
 using bench_paginas::Mediana;
@@ -105,6 +107,28 @@ TRodada Abrir(const std::filesystem::path& pasta, const std::string& pagina) {
   return r;
 }
 
+// The outside application's view as its screens make it, loading an address nobody answers (the
+// screens' page when the application is down): from its construction to the load's end.
+double AbrirNavegador(const QString& endereco) {
+  QWidget janela;
+  janela.resize(1200, 800);
+  auto* layout = new QVBoxLayout(&janela);
+  janela.show();
+  const auto t0 = Relogio::now();
+  auto* externo = new cliente::TExternoNavegador(false, &janela);
+  bool fim = false;
+  externo->AoFalharCarga = [&] { fim = true; };
+  QWebEngineView* view = cliente::CriarVisaoNavegador(&janela, externo);
+  layout->addWidget(view);
+  QObject::connect(view, &QWebEngineView::loadFinished, [&](bool) { fim = true; });
+  view->setUrl(QUrl(endereco));
+  if (!Esperar([&] { return fim; })) throw std::runtime_error("the outside view never ended its load");
+  const double ms = Ms(Relogio::now() - t0);
+  delete view;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +143,8 @@ int main(int argc, char** argv) {
     outra = *(it + 1);
     args.erase(it, it + 2);
   }
+  // --navegador: the outside application's view instead (an address on a closed port of loopback).
+  const bool navegador = std::erase(args, "--navegador") > 0;
   const int rodadas = !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : 5;
   std::vector<std::string> paginas = {"frmGIS", "frmControlePassagem", "frmRastreamentoGeral", "frmRastreamentoAlarmes",
                                       "MapaBase"};
@@ -126,6 +152,13 @@ int main(int argc, char** argv) {
     paginas.clear();
     for (const QString& p : QString::fromStdString(args[1]).split(',', Qt::SkipEmptyParts))
       paginas.push_back(p.toStdString());
+  }
+  if (navegador) {
+    AbrirNavegador(QStringLiteral("http://127.0.0.1:9/"));
+    std::vector<double> ms;
+    for (int i = 0; i < rodadas; ++i) ms.push_back(AbrirNavegador(QStringLiteral("http://127.0.0.1:9/")));
+    fmt::print("outside view, construction to load's end: {:.1f} ms (median of {} rounds)\n", Mediana(ms), rodadas);
+    return 0;
   }
   bench_paginas::TPastaPaginas pasta("bench_paginas_partida", {"bench_paginas_marca.js"});
   if (!outra.empty()) {

@@ -11,10 +11,12 @@
 //
 //   bench_escala [--banco 127.0.0.1:/abs/path.fdb] [--tela <class,...>] [--csv <file>] [--lote <positions>]
 //                [--memoria <minutes>] [--captura <folder>] [--relatorios] [--sem-pedidos] [--pular <class,...>]
-//                [--usuario <DEMO's user, ADMIN by default>]
+//                [--usuario <DEMO's user, ADMIN by default>] [--perfil]
 //
 // --relatorios: the report windows only; --sem-pedidos: the windows opened, no standard request run;
 // --pular: screens left out (classes separated by commas).
+// --perfil: each screen's opening as it happened: the calls answered, each widget class's paints,
+// the map views' loads and their pages ready, in ms from the click.
 // --banco: the reference installation (default var/firebird/data/escala.fdb of the checkout).
 // --memoria: after the table, the fleet screen, the sector screen and the alarm monitor left open,
 // the resident memory at rest, then positions pushed for that many minutes at one per vehicle
@@ -39,6 +41,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -72,6 +75,7 @@
 #include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/programa/uTelasPrograma.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/web/uPaginaMapa.h"
 #include "cliente/impressao/uRelatorio.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/uMenuPrincipal.h"
@@ -249,6 +253,30 @@ public:
   Relogio::time_point marco{};  // primeiraPintura: the first screen paint after it
   Relogio::time_point primeiraPintura{};
   const char* ultimoPintado = "";
+  // --perfil: what happens while a screen opens, from `inicio`: each widget class's paints (first,
+  // last, count) and the map views' load start, end and page ready.
+  bool perfil = false;
+  Relogio::time_point inicio{};
+  struct TPinturas {
+    double primeira = 0, ultima = 0;
+    int vezes = 0;
+  };
+  std::map<std::string, TPinturas> pinturas;
+  std::vector<std::pair<double, std::string>> marcos;
+  std::set<QObject*> vistas;
+  double Agora() const { return Ms(Relogio::now() - inicio); }
+  void Marcar(std::string o) { marcos.emplace_back(Agora(), std::move(o)); }
+  void Seguir(QWebEngineView* v) {
+    if (!vistas.insert(v).second) return;
+    const std::string nome = v->objectName().isEmpty() ? "view" : v->objectName().toStdString();
+    QObject::connect(v, &QObject::destroyed, this, [this, v] { vistas.erase(v); });
+    QObject::connect(v, &QWebEngineView::loadStarted, this, [this, nome] { Marcar(nome + " load started"); });
+    QObject::connect(v, &QWebEngineView::loadFinished, this,
+                     [this, nome](bool ok) { Marcar(nome + (ok ? " load finished" : " load failed")); });
+    if (auto* m = qobject_cast<cliente::web::PaginaMapa*>(v))
+      QObject::connect(m, &cliente::web::PaginaMapa::paginaPronta, this,
+                       [this, nome] { Marcar(nome + " page ready"); });
+  }
   bool DeTela(QWidget* w) const {
     if (w->window() != principal) return true;
     for (QWidget* p = w; p; p = p->parentWidget())
@@ -263,7 +291,16 @@ public:
           ultimaPintura = Relogio::now();
           ultimoPintado = w->metaObject()->className();
           if (primeiraPintura < marco) primeiraPintura = ultimaPintura;
+          if (perfil && e->type() == QEvent::Paint) {
+            auto& p = pinturas[ultimoPintado];
+            if (p.vezes++ == 0) p.primeira = Agora();
+            p.ultima = Agora();
+          }
         }
+        break;
+      case QEvent::ChildPolished:
+        if (perfil)
+          if (auto* v = qobject_cast<QWebEngineView*>(static_cast<QChildEvent*>(e)->child())) Seguir(v);
         break;
       case QEvent::Show:
       case QEvent::Hide:
@@ -297,7 +334,8 @@ public:
   // screen itself is up. Returns the moment of the last activity, or nothing past kLimite.
   std::optional<Relogio::time_point> Aguardar(Relogio::time_point t0, const std::function<bool()>& pronto) {
     auto ultima = t0;
-    uint64_t respondidas = remoto::MedidaDoProcesso().Chamadas;
+    const auto medidaInicial = remoto::MedidaDoProcesso();
+    uint64_t respondidas = medidaInicial.Chamadas;
     auto proximaVerificacao = t0;
     bool ocupado = true;
     for (;;) {
@@ -306,6 +344,10 @@ public:
       if (agora - t0 > kLimite) return std::nullopt;
       const auto m = remoto::MedidaDoProcesso();
       if (m.Chamadas != respondidas) {
+        if (atividade.perfil)
+          atividade.Marcar(
+              fmt::format("{} call(s) answered, {:.1f} ms of data so far", m.Chamadas - respondidas,
+                          std::chrono::duration<double, std::milli>(m.Tempo - medidaInicial.Tempo).count()));
         respondidas = m.Chamadas;
         ultima = agora;
       }
@@ -369,7 +411,11 @@ public:
     vigia.start();
     QAction* a = programa.Principal->Item(item.Nome);
     t0 = Relogio::now();
+    atividade.inicio = t0;
+    atividade.pinturas.clear();
+    atividade.marcos.clear();
     a->trigger();
+    if (atividade.perfil) atividade.Marcar("the menu choice returned");
     std::optional<Relogio::time_point> fim;
     if (modalPronto) {
       fim = fimModal;
@@ -403,6 +449,15 @@ public:
             QString::fromStdString((std::filesystem::path(pastaCapturas) / (l.classe + ".png")).string()));
     }
     l.ms = Ms(*fim - t0);
+    if (atividade.perfil) {
+      auto marcos = atividade.marcos;
+      for (const auto& [classe, p] : atividade.pinturas)
+        marcos.emplace_back(
+            p.primeira, fmt::format("{} painted first ({} paints, the last at {:.1f} ms)", classe, p.vezes, p.ultima));
+      std::stable_sort(marcos.begin(), marcos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      fmt::print("{} opening, ms from the click (ready at {:.1f} ms):\n", l.classe, l.ms);
+      for (const auto& [ms, o] : marcos) fmt::print("  {:>9.1f}  {}\n", ms, o);
+    }
     l.msDados = std::chrono::duration<double, std::milli>(m1.Tempo - m0.Tempo).count();
     l.chamadas = m1.Chamadas - m0.Chamadas;
     l.rss = RssMiB();
@@ -663,6 +718,7 @@ int main(int argc, char** argv) {
     plataforma::config::DefinirPastaPrograma(pasta / "cliente");
     Atividade atividade;
     app.installEventFilter(&atividade);
+    atividade.perfil = chave("--perfil");
     cliente::TProgramaCentralFrota programa;
     std::vector<std::string> caixas;
     cliente::TOpcoesDM o;
