@@ -28,9 +28,13 @@
 // the quiet spell itself is not counted.
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QMdiArea>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -76,6 +80,7 @@
 #include "cliente/programa/uTelasPrograma.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/web/uPaginaMapa.h"
+#include "cliente/web/uPaginasWeb.h"
 #include "cliente/impressao/uRelatorio.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/uMenuPrincipal.h"
@@ -264,7 +269,37 @@ public:
   std::map<std::string, TPinturas> pinturas;
   std::vector<std::pair<double, std::string>> marcos;
   std::set<QObject*> vistas;
+  qint64 inicioEpoca = 0;  // the click on the wall clock, where the pages' own clocks start
   double Agora() const { return Ms(Relogio::now() - inicio); }
+  // Each followed map page's own account of its load (navigation and paint timings), on the
+  // click's clock.
+  void LerTemposPaginas() {
+    for (QObject* o : vistas) {
+      auto* v = qobject_cast<QWebEngineView*>(o);
+      if (!v || !v->page()) continue;
+      const std::string nome = v->objectName().isEmpty() ? "view" : v->objectName().toStdString();
+      QString texto;
+      bool lido = false;
+      v->page()->runJavaScript(
+          "JSON.stringify({o: performance.timeOrigin, n: (performance.getEntriesByType('navigation')[0] || {}),"
+          " p: performance.getEntriesByType('paint').map((e) => [e.name, e.startTime])})",
+          [&](const QVariant& r) {
+            texto = r.toString();
+            lido = true;
+          });
+      const auto limite = Relogio::now() + 5s;
+      while (!lido && Relogio::now() < limite) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      const QJsonObject j = QJsonDocument::fromJson(texto.toUtf8()).object();
+      const double origem = j.value("o").toDouble() - static_cast<double>(inicioEpoca);
+      const QJsonObject n = j.value("n").toObject();
+      marcos.emplace_back(origem, nome + " page: navigation start");
+      for (const char* k : {"responseEnd", "domInteractive", "domContentLoadedEventEnd", "loadEventEnd"})
+        if (n.contains(k)) marcos.emplace_back(origem + n.value(k).toDouble(), nome + " page: " + k);
+      for (const auto& e : j.value("p").toArray())
+        marcos.emplace_back(origem + e.toArray().at(1).toDouble(),
+                            nome + " page: " + e.toArray().at(0).toString().toStdString());
+    }
+  }
   void Marcar(std::string o) { marcos.emplace_back(Agora(), std::move(o)); }
   void Seguir(QWebEngineView* v) {
     if (!vistas.insert(v).second) return;
@@ -338,8 +373,13 @@ public:
     uint64_t respondidas = medidaInicial.Chamadas;
     auto proximaVerificacao = t0;
     bool ocupado = true;
+    // The loop sleeps in the event queue, woken by the next event (a page's request through the
+    // scheme, a channel message, an answer) or by this timer: a fixed sleep between turns would
+    // hold every one of a map page's requests and messages, which the program's own loop does not.
+    QTimer despertador;
+    despertador.start(2);
     for (;;) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
       const auto agora = Relogio::now();
       if (agora - t0 > kLimite) return std::nullopt;
       const auto m = remoto::MedidaDoProcesso();
@@ -363,7 +403,6 @@ public:
         continue;
       }
       if (agora - ultima >= kQuieto) return ultima;
-      std::this_thread::sleep_for(2ms);
     }
   }
 
@@ -412,6 +451,7 @@ public:
     QAction* a = programa.Principal->Item(item.Nome);
     t0 = Relogio::now();
     atividade.inicio = t0;
+    atividade.inicioEpoca = QDateTime::currentMSecsSinceEpoch();
     atividade.pinturas.clear();
     atividade.marcos.clear();
     a->trigger();
@@ -450,6 +490,7 @@ public:
     }
     l.ms = Ms(*fim - t0);
     if (atividade.perfil) {
+      atividade.LerTemposPaginas();
       auto marcos = atividade.marcos;
       for (const auto& [classe, p] : atividade.pinturas)
         marcos.emplace_back(
@@ -711,6 +752,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+  // As the program does: the map pages' scheme known before the application object (left out,
+  // the engine serves the pages as an unknown scheme's, not as the client's users get them).
+  cliente::web::RegistrarEsquemaPaginas();
   QApplication app(argc, argv);
   int codigo = 0;
   try {
