@@ -11,10 +11,12 @@
 //
 //   bench_escala [--banco 127.0.0.1:/abs/path.fdb] [--tela <class,...>] [--csv <file>] [--lote <positions>]
 //                [--memoria <minutes>] [--captura <folder>] [--relatorios] [--sem-pedidos] [--pular <class,...>]
-//                [--usuario <DEMO's user, ADMIN by default>]
+//                [--usuario <DEMO's user, ADMIN by default>] [--perfil]
 //
 // --relatorios: the report windows only; --sem-pedidos: the windows opened, no standard request run;
 // --pular: screens left out (classes separated by commas).
+// --perfil: each screen's opening as it happened: the calls answered, each widget class's paints,
+// the map views' loads and their pages ready, in ms from the click.
 // --banco: the reference installation (default var/firebird/data/escala.fdb of the checkout).
 // --memoria: after the table, the fleet screen, the sector screen and the alarm monitor left open,
 // the resident memory at rest, then positions pushed for that many minutes at one per vehicle
@@ -26,9 +28,13 @@
 // the quiet spell itself is not counted.
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QMdiArea>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -39,6 +45,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -72,6 +79,8 @@
 #include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/programa/uTelasPrograma.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "cliente/web/uPaginasWeb.h"
 #include "cliente/impressao/uRelatorio.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/uMenuPrincipal.h"
@@ -249,6 +258,60 @@ public:
   Relogio::time_point marco{};  // primeiraPintura: the first screen paint after it
   Relogio::time_point primeiraPintura{};
   const char* ultimoPintado = "";
+  // --perfil: what happens while a screen opens, from `inicio`: each widget class's paints (first,
+  // last, count) and the map views' load start, end and page ready.
+  bool perfil = false;
+  Relogio::time_point inicio{};
+  struct TPinturas {
+    double primeira = 0, ultima = 0;
+    int vezes = 0;
+  };
+  std::map<std::string, TPinturas> pinturas;
+  std::vector<std::pair<double, std::string>> marcos;
+  std::set<QObject*> vistas;
+  qint64 inicioEpoca = 0;  // the click on the wall clock, where the pages' own clocks start
+  double Agora() const { return Ms(Relogio::now() - inicio); }
+  // Each followed map page's own account of its load (navigation and paint timings), on the
+  // click's clock.
+  void LerTemposPaginas() {
+    for (QObject* o : vistas) {
+      auto* v = qobject_cast<QWebEngineView*>(o);
+      if (!v || !v->page()) continue;
+      const std::string nome = v->objectName().isEmpty() ? "view" : v->objectName().toStdString();
+      QString texto;
+      bool lido = false;
+      v->page()->runJavaScript(
+          "JSON.stringify({o: performance.timeOrigin, n: (performance.getEntriesByType('navigation')[0] || {}),"
+          " p: performance.getEntriesByType('paint').map((e) => [e.name, e.startTime])})",
+          [&](const QVariant& r) {
+            texto = r.toString();
+            lido = true;
+          });
+      const auto limite = Relogio::now() + 5s;
+      while (!lido && Relogio::now() < limite) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      const QJsonObject j = QJsonDocument::fromJson(texto.toUtf8()).object();
+      const double origem = j.value("o").toDouble() - static_cast<double>(inicioEpoca);
+      const QJsonObject n = j.value("n").toObject();
+      marcos.emplace_back(origem, nome + " page: navigation start");
+      for (const char* k : {"responseEnd", "domInteractive", "domContentLoadedEventEnd", "loadEventEnd"})
+        if (n.contains(k)) marcos.emplace_back(origem + n.value(k).toDouble(), nome + " page: " + k);
+      for (const auto& e : j.value("p").toArray())
+        marcos.emplace_back(origem + e.toArray().at(1).toDouble(),
+                            nome + " page: " + e.toArray().at(0).toString().toStdString());
+    }
+  }
+  void Marcar(std::string o) { marcos.emplace_back(Agora(), std::move(o)); }
+  void Seguir(QWebEngineView* v) {
+    if (!vistas.insert(v).second) return;
+    const std::string nome = v->objectName().isEmpty() ? "view" : v->objectName().toStdString();
+    QObject::connect(v, &QObject::destroyed, this, [this, v] { vistas.erase(v); });
+    QObject::connect(v, &QWebEngineView::loadStarted, this, [this, nome] { Marcar(nome + " load started"); });
+    QObject::connect(v, &QWebEngineView::loadFinished, this,
+                     [this, nome](bool ok) { Marcar(nome + (ok ? " load finished" : " load failed")); });
+    if (auto* m = qobject_cast<cliente::web::PaginaMapa*>(v))
+      QObject::connect(m, &cliente::web::PaginaMapa::paginaPronta, this,
+                       [this, nome] { Marcar(nome + " page ready"); });
+  }
   bool DeTela(QWidget* w) const {
     if (w->window() != principal) return true;
     for (QWidget* p = w; p; p = p->parentWidget())
@@ -263,7 +326,16 @@ public:
           ultimaPintura = Relogio::now();
           ultimoPintado = w->metaObject()->className();
           if (primeiraPintura < marco) primeiraPintura = ultimaPintura;
+          if (perfil && e->type() == QEvent::Paint) {
+            auto& p = pinturas[ultimoPintado];
+            if (p.vezes++ == 0) p.primeira = Agora();
+            p.ultima = Agora();
+          }
         }
+        break;
+      case QEvent::ChildPolished:
+        if (perfil)
+          if (auto* v = qobject_cast<QWebEngineView*>(static_cast<QChildEvent*>(e)->child())) Seguir(v);
         break;
       case QEvent::Show:
       case QEvent::Hide:
@@ -297,15 +369,25 @@ public:
   // screen itself is up. Returns the moment of the last activity, or nothing past kLimite.
   std::optional<Relogio::time_point> Aguardar(Relogio::time_point t0, const std::function<bool()>& pronto) {
     auto ultima = t0;
-    uint64_t respondidas = remoto::MedidaDoProcesso().Chamadas;
+    const auto medidaInicial = remoto::MedidaDoProcesso();
+    uint64_t respondidas = medidaInicial.Chamadas;
     auto proximaVerificacao = t0;
     bool ocupado = true;
+    // The loop sleeps in the event queue, woken by the next event (a page's request through the
+    // scheme, a channel message, an answer) or by this timer: a fixed sleep between turns would
+    // hold every one of a map page's requests and messages, which the program's own loop does not.
+    QTimer despertador;
+    despertador.start(2);
     for (;;) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
       const auto agora = Relogio::now();
       if (agora - t0 > kLimite) return std::nullopt;
       const auto m = remoto::MedidaDoProcesso();
       if (m.Chamadas != respondidas) {
+        if (atividade.perfil)
+          atividade.Marcar(
+              fmt::format("{} call(s) answered, {:.1f} ms of data so far", m.Chamadas - respondidas,
+                          std::chrono::duration<double, std::milli>(m.Tempo - medidaInicial.Tempo).count()));
         respondidas = m.Chamadas;
         ultima = agora;
       }
@@ -321,7 +403,6 @@ public:
         continue;
       }
       if (agora - ultima >= kQuieto) return ultima;
-      std::this_thread::sleep_for(2ms);
     }
   }
 
@@ -369,7 +450,12 @@ public:
     vigia.start();
     QAction* a = programa.Principal->Item(item.Nome);
     t0 = Relogio::now();
+    atividade.inicio = t0;
+    atividade.inicioEpoca = QDateTime::currentMSecsSinceEpoch();
+    atividade.pinturas.clear();
+    atividade.marcos.clear();
     a->trigger();
+    if (atividade.perfil) atividade.Marcar("the menu choice returned");
     std::optional<Relogio::time_point> fim;
     if (modalPronto) {
       fim = fimModal;
@@ -403,6 +489,16 @@ public:
             QString::fromStdString((std::filesystem::path(pastaCapturas) / (l.classe + ".png")).string()));
     }
     l.ms = Ms(*fim - t0);
+    if (atividade.perfil) {
+      atividade.LerTemposPaginas();
+      auto marcos = atividade.marcos;
+      for (const auto& [classe, p] : atividade.pinturas)
+        marcos.emplace_back(
+            p.primeira, fmt::format("{} painted first ({} paints, the last at {:.1f} ms)", classe, p.vezes, p.ultima));
+      std::stable_sort(marcos.begin(), marcos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      fmt::print("{} opening, ms from the click (ready at {:.1f} ms):\n", l.classe, l.ms);
+      for (const auto& [ms, o] : marcos) fmt::print("  {:>9.1f}  {}\n", ms, o);
+    }
     l.msDados = std::chrono::duration<double, std::milli>(m1.Tempo - m0.Tempo).count();
     l.chamadas = m1.Chamadas - m0.Chamadas;
     l.rss = RssMiB();
@@ -656,6 +752,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+  // As the program does: the map pages' scheme known before the application object (left out,
+  // the engine serves the pages as an unknown scheme's, not as the client's users get them).
+  cliente::web::RegistrarEsquemaPaginas();
   QApplication app(argc, argv);
   int codigo = 0;
   try {
@@ -663,6 +762,7 @@ int main(int argc, char** argv) {
     plataforma::config::DefinirPastaPrograma(pasta / "cliente");
     Atividade atividade;
     app.installEventFilter(&atividade);
+    atividade.perfil = chave("--perfil");
     cliente::TProgramaCentralFrota programa;
     std::vector<std::string> caixas;
     cliente::TOpcoesDM o;

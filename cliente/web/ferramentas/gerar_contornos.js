@@ -1,5 +1,5 @@
 // Turns the Natural Earth 1:110m country outlines (public domain, npm "world-atlas", TopoJSON)
-// into the GeoJSON script the map pages draw beneath the tiles, so a page offline still shows
+// into the script the map pages draw beneath the tiles, so a page offline still shows
 // where it is. Run once, after `npm install` in cliente/web, and commit the result:
 //   node ferramentas/gerar_contornos.js > html/contornos.js
 // Positions keep two decimals (about 1 km), plenty at the scale of these outlines.
@@ -34,18 +34,17 @@ function anel(indices) {
   return pontos;
 }
 
-const feicoes = [];
+// Polygons, each a list of rings, each ring flat: lng, lat, lng, lat... (the page puts them on the
+// map's unit square once and draws them itself).
+const poligonos = [];
 for (const g of topo.objects.countries.geometries) {
-  if (g.type === 'Polygon') {
-    feicoes.push({ type: 'Feature', properties: {}, geometry: { type: 'Polygon', coordinates: g.arcs.map(anel) } });
-  } else if (g.type === 'MultiPolygon') {
-    feicoes.push({
-      type: 'Feature',
-      properties: {},
-      geometry: { type: 'MultiPolygon', coordinates: g.arcs.map((p) => p.map(anel)) },
-    });
-  }
+  if (g.type === 'Polygon') poligonos.push(g.arcs.map((a) => anel(a).flat()));
+  else if (g.type === 'MultiPolygon') g.arcs.forEach((p) => poligonos.push(p.map((a) => anel(a).flat())));
 }
 
 process.stdout.write('// Natural Earth 1:110m country outlines (public domain), made by ferramentas/gerar_contornos.js.\n');
-process.stdout.write('window.NORVALE_CONTORNOS = ' + JSON.stringify({ type: 'FeatureCollection', features: feicoes }) + ';\n');
+process.stdout.write(
+  '// Polygons, each a list of rings, each ring its longitudes and latitudes in turn (lng, lat, lng, lat...).\n');
+process.stdout.write('// Read with JSON.parse: quicker than the script parser on a literal of this size.\n');
+// Only digits, signs, points, commas and brackets: safe inside the quotes.
+process.stdout.write("window.NORVALE_CONTORNOS = JSON.parse('" + JSON.stringify(poligonos) + "');\n");

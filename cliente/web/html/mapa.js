@@ -531,6 +531,102 @@
     return w;
   }
 
+  // ------------------------------------------------------------------ country outlines
+
+  // The outlines (some 10,000 points) are drawn by a canvas of their own, straight from their
+  // points put once on the map's unit square: a Leaflet polygon per country cost a page about
+  // 50-70 ms of its start (a point object, a projection and a clip per point in the engine's
+  // first, unoptimised run), more than all the screen's own objects. The canvas is the map's own
+  // renderer, so it is placed, scaled while zooming and redrawn after each move as a vector layer.
+  // At street zooms a country's far points lie millions of pixels off the canvas; it draws them
+  // as they are (only what falls on it shows), as the polygons did.
+  const LIMITE_MERCATOR = 85.0511287798;
+  let contornos = null;  // [{aneis: [Float64Array of x, y], caixa: [x0, y0, x1, y1]}], unit square
+  // A ring that crosses the 180th meridian (Fiji, the far east of Russia) lists its points on
+  // both sides of it: read as they are they would draw a band around the whole world. Its
+  // longitudes are made continuous instead, and the polygon is drawn once more a world-width
+  // away, so each side of the meridian shows its part. (Antarctica's edge along the bottom of
+  // the map, from 180 to -180, is a true edge and stays.)
+  function continuo(anel) {
+    let desvio = 0;
+    const r = anel.slice();
+    for (let i = 2; i + 1 < r.length; i += 2) {
+      const salto = anel[i] - anel[i - 2];
+      if (Math.abs(salto) > 180 && Math.abs(anel[i + 1]) < 80) desvio -= Math.sign(salto) * 360;
+      r[i] = anel[i] + desvio;
+    }
+    return r;
+  }
+  function noQuadrado(poligono, desvio) {
+    const caixa = [Infinity, Infinity, -Infinity, -Infinity];
+    const aneis = poligono.map((anel) => {
+      const pontos = new Float64Array(anel.length);
+      for (let i = 0; i + 1 < anel.length; i += 2) {
+        const lat = Math.max(-LIMITE_MERCATOR, Math.min(LIMITE_MERCATOR, anel[i + 1]));
+        const seno = Math.sin((lat * Math.PI) / 180);
+        const x = (anel[i] + desvio) / 360 + 0.5;
+        const y = 0.5 - Math.log((1 + seno) / (1 - seno)) / (4 * Math.PI);
+        pontos[i] = x;
+        pontos[i + 1] = y;
+        caixa[0] = Math.min(caixa[0], x);
+        caixa[1] = Math.min(caixa[1], y);
+        caixa[2] = Math.max(caixa[2], x);
+        caixa[3] = Math.max(caixa[3], y);
+      }
+      return pontos;
+    });
+    return { aneis, caixa };
+  }
+  function prepararContornos() {
+    if (contornos) return contornos;
+    contornos = [];
+    for (const original of window.NORVALE_CONTORNOS) {
+      const poligono = original.map(continuo);
+      const p = noQuadrado(poligono, 0);
+      contornos.push(p);
+      if (p.caixa[2] > 1) contornos.push(noQuadrado(poligono, -360));
+      else if (p.caixa[0] < 0) contornos.push(noQuadrado(poligono, 360));
+    }
+    return contornos;
+  }
+  // The renderer clears its canvas at every move and zoom and then draws its layers (_draw); it
+  // has none, and draws the outlines in their place.
+  const CamadaContornos = L.Canvas.extend({
+    _draw() {
+      const ctx = this._ctx;
+      const b = this._bounds;
+      if (!ctx || !b) return;
+      const escala = this._map.options.crs.scale(this._map.getZoom());
+      const origem = this._map.getPixelOrigin();
+      ctx.save();
+      ctx.lineJoin = 'round';
+      ctx.lineCap = 'round';
+      ctx.lineWidth = 1;
+      ctx.strokeStyle = '#8c8c84';
+      ctx.fillStyle = '#f6f3ea';
+      for (const c of prepararContornos()) {
+        const x0 = c.caixa[0] * escala - origem.x;
+        const y0 = c.caixa[1] * escala - origem.y;
+        const x1 = c.caixa[2] * escala - origem.x;
+        const y1 = c.caixa[3] * escala - origem.y;
+        if (x1 < b.min.x || x0 > b.max.x || y1 < b.min.y || y0 > b.max.y) continue;
+        ctx.beginPath();
+        for (const anel of c.aneis) {
+          for (let i = 0; i + 1 < anel.length; i += 2) {
+            const x = anel[i] * escala - origem.x;
+            const y = anel[i + 1] * escala - origem.y;
+            if (i === 0) ctx.moveTo(x, y);
+            else ctx.lineTo(x, y);
+          }
+          ctx.closePath();
+        }
+        ctx.fill('evenodd');
+        ctx.stroke();
+      }
+      ctx.restore();
+    },
+  });
+
   // ------------------------------------------------------------------ start
 
   let fontes = { V: false, S: false };
@@ -541,13 +637,7 @@
     mapa = L.map('mapa', { preferCanvas: true, attributionControl: false, center: [-15.8, -47.9], zoom: 4 });
     // Beneath the tiles: the country outlines over the plain ground of the page.
     mapa.createPane('contornos').style.zIndex = 150;
-    if (window.NORVALE_CONTORNOS) {
-      L.geoJSON(window.NORVALE_CONTORNOS, {
-        pane: 'contornos',
-        interactive: false,
-        style: { color: '#8c8c84', weight: 1, fill: true, fillColor: '#f6f3ea', fillOpacity: 1 },
-      }).addTo(mapa);
-    }
+    if (window.NORVALE_CONTORNOS) new CamadaContornos({ pane: 'contornos' }).addTo(mapa);
     estado.tipo = parametros.get('type') === 'S' ? 'S' : 'V';
     mapa.on('movestart', () => {
       if (!movendoAPedido) centroPedido = null;

@@ -94,6 +94,60 @@ TEST(PaginaMapa, PaginaBaseOfflineInformaEstadoEDono) {
       << " colours";
 }
 
+// The outlines offline: land in its colour with its border, sea the page's ground, at a country
+// view and at a street zoom deep inside a country (its points then lie far off the canvas), and
+// after the map is moved. The countries across the 180th meridian (Fiji, the far east of Russia)
+// draw no band around the world.
+TEST(PaginaMapa, ContornosPintamTerraEMarEmQualquerZoom) {
+  TPaginaCarregada p;
+  ASSERT_TRUE(p.Pronta());
+  const QColor terra(0xf6, 0xf3, 0xea), chao(0xe9, 0xe5, 0xdc);
+  const auto pixel = [&](double lat, double lng) {
+    const TResposta r = p.Chamar("pixelDe", QStringLiteral("[%1, %2]").arg(lat).arg(lng));
+    const QStringList xy = r.Texto.mid(1, r.Texto.size() - 2).split(',');
+    return QPoint(xy.value(0).toInt(), xy.value(1).toInt());
+  };
+  // Land: the colour under a point. Sea: nothing but the ground along the map's column from two
+  // degrees north of a point to two degrees south of it (no land, no border line).
+  const auto espera = [&](double lat, double lng, bool emTerra) {
+    QString visto;
+    const bool ok = teste_cliente::Aguardar([&] {
+      const QImage img = p.pagina.grab().toImage();
+      const qreal r = img.devicePixelRatio();
+      if (emTerra) {
+        const QColor c = img.pixelColor(pixel(lat, lng) * r);
+        visto = c.name();
+        return c == terra;
+      }
+      const QPoint norte = pixel(lat + 2, lng), sul = pixel(lat - 2, lng);
+      for (int y = norte.y(); y <= sul.y(); ++y) {
+        const QColor c = img.pixelColor(QPoint(norte.x(), y) * r);
+        if (c != chao) {
+          visto = c.name() + " at " + QString::number(y - norte.y()) + " px south of the column's top";
+          return false;
+        }
+      }
+      return true;
+    });
+    EXPECT_TRUE(ok) << lat << "," << lng << (emTerra ? " land" : " sea") << ": " << visto.toStdString();
+  };
+  const struct {
+    double lat, lng;
+    int zoom;
+    double terraLat, terraLng, marLat, marLng;
+  } casos[] = {
+      {-15, -47, 4, -10, -55, -16.3, -25},         // Brazil beside the Atlantic, at Fiji's latitude
+      {-25.43, -49.27, 19, -25.43, -49.27, 0, 0},  // a street of Curitiba, no sea in view
+      {48.85, 2.35, 5, 48.85, 2.35, 46, -10},      // France beside the Bay of Biscay
+  };
+  for (const auto& c : casos) {
+    ASSERT_TRUE(p.Chamar("setCenter", QStringLiteral("[%1, %2]").arg(c.lat).arg(c.lng)).Ok);
+    ASSERT_TRUE(p.Chamar("setZoom", QStringLiteral("[%1]").arg(c.zoom)).Ok);
+    espera(c.terraLat, c.terraLng, true);
+    if (c.marLat != 0 || c.marLng != 0) espera(c.marLat, c.marLng, false);
+  }
+}
+
 TEST(PaginaMapa, ChamadasEsperamAPaginaEErrosSaoClaros) {
   TPaginaCarregada p;
   // Made before the page is ready: they wait and go in order.

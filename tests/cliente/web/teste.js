@@ -40,3 +40,8 @@ NorvaleMapa.registrar('tamanho', () => {
   const t = NorvaleMapa.mapa().getSize();
   return [t.x, t.y];
 });
+// Where a position lies in the view, in whole pixels from its top left corner.
+NorvaleMapa.registrar('pixelDe', (lat, lng) => {
+  const p = NorvaleMapa.mapa().latLngToContainerPoint([lat, lng]);
+  return [Math.round(p.x), Math.round(p.y)];
+});
