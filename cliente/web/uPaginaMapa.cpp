@@ -76,7 +76,9 @@ PaginaMapa::PaginaMapa(std::filesystem::path pasta, TFontesTiles tiles, TNorvale
                        QWidget* parent)
     : QWebEngineView(parent), log_(log) {
   const bool vetorial = !tiles.Vetorial.empty(), satelite = !tiles.Satelite.empty();
-  navegador_ = new TPaginaNavegador(PerfilPaginas(pasta, tiles, log), log, this);
+  auto perfil = PerfilPaginas(pasta, tiles, log);
+  logPerfil_ = std::move(perfil.Log);
+  navegador_ = new TPaginaNavegador(perfil.Perfil, log, this);
   auto* ajustes = navegador_->settings();
   // Pages are the client's own; nothing of theirs reaches files, the network or other windows.
   ajustes->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);

@@ -157,6 +157,7 @@ private:
   void Terminar(int id, bool ok, const QString& texto);
 
   TNorvaleLogger* log_;
+  std::shared_ptr<void> logPerfil_;  // `log_` held in for the profile's lines while this page lives
   TPaginaNavegador* navegador_;
   QWebChannel* canal_;
   TCanalPagina* nucleo_;

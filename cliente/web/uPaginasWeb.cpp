@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <map>
@@ -61,17 +62,17 @@ std::string Aparado(std::string t) {
 // The interceptor of the pages' profile: only the scheme itself and inline data leave a page.
 class TBloqueioExterno : public QWebEngineUrlRequestInterceptor {
 public:
-  explicit TBloqueioExterno(TNorvaleLogger* log, QObject* parent)
-      : QWebEngineUrlRequestInterceptor(parent), log_(log) {}
+  explicit TBloqueioExterno(std::shared_ptr<TLogPaginas> log, QObject* parent)
+      : QWebEngineUrlRequestInterceptor(parent), log_(std::move(log)) {}
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
     const QString esquema = info.requestUrl().scheme();
     if (esquema == kEsquema || esquema == "data" || esquema == "blob") return;
-    Registrar(log_, "Página de mapa: pedido recusado a " + info.requestUrl().toString().toStdString());
+    log_->Registrar("Página de mapa: pedido recusado a " + info.requestUrl().toString().toStdString());
     info.block(true);
   }
 
 private:
-  TNorvaleLogger* log_;
+  std::shared_ptr<TLogPaginas> log_;
 };
 
 QByteArray PngVazio() {
@@ -138,12 +139,31 @@ QUrl UrlPagina(const std::string& pagina, char tipo) {
 
 bool EhUrlDasPaginas(const QUrl& url) { return url.scheme() == kEsquema && url.host() == kHostPaginas; }
 
-TServidorPaginas::TServidorPaginas(std::filesystem::path pasta, TFontesTiles tiles, TNorvaleLogger* log,
+std::shared_ptr<void> TLogPaginas::Reter(TNorvaleLogger* log) {
+  if (!log) return nullptr;
+  {
+    std::lock_guard g(m_);
+    logs_.push_back(log);
+  }
+  // Released under the lock: once the holder is gone no line of this profile reaches `log`.
+  return std::shared_ptr<void>(log, [dono = shared_from_this()](TNorvaleLogger* l) {
+    std::lock_guard g(dono->m_);
+    const auto it = std::find(dono->logs_.rbegin(), dono->logs_.rend(), l);
+    if (it != dono->logs_.rend()) dono->logs_.erase(std::next(it).base());
+  });
+}
+
+void TLogPaginas::Registrar(const std::string& texto) {
+  std::lock_guard g(m_);
+  if (!logs_.empty()) web::Registrar(logs_.back(), texto);
+}
+
+TServidorPaginas::TServidorPaginas(std::filesystem::path pasta, TFontesTiles tiles, std::shared_ptr<TLogPaginas> log,
                                    QObject* parent)
     : QWebEngineUrlSchemeHandler(parent),
       pasta_(std::move(pasta)),
       tiles_(std::move(tiles)),
-      log_(log),
+      log_(log ? std::move(log) : std::make_shared<TLogPaginas>()),
       tileVazio_(PngVazio()) {}
 
 void TServidorPaginas::requestStarted(QWebEngineUrlRequestJob* job) {
@@ -178,7 +198,7 @@ void TServidorPaginas::ServirPagina(QWebEngineUrlRequestJob* job, const QString&
   const auto [fimPasta, fimAlvo] = std::mismatch(pasta_.begin(), pasta_.end(), alvo.begin(), alvo.end());
   if (erro || fimPasta != pasta_.end() || !std::filesystem::is_regular_file(alvo)) {
     if (erro || fimPasta != pasta_.end())
-      Registrar(log_, "Página de mapa: caminho fora da pasta de páginas recusado: " + caminho.toStdString());
+      log_->Registrar("Página de mapa: caminho fora da pasta de páginas recusado: " + caminho.toStdString());
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
   }
@@ -280,8 +300,8 @@ TServidorPaginas::TMBTiles* TServidorPaginas::MBTiles(char camada, const std::st
       sqlite3_prepare_v2(m->bd,
                          "SELECT tile_data FROM tiles WHERE zoom_level = ?1 AND tile_column = ?2 AND tile_row = ?3", -1,
                          &m->consulta, nullptr) != SQLITE_OK) {
-    Registrar(log_, "Mapa de fundo: arquivo MBTiles não abre (" + caminho +
-                        "): " + (m->bd ? sqlite3_errmsg(m->bd) : "sem memória"));
+    log_->Registrar("Mapa de fundo: arquivo MBTiles não abre (" + caminho +
+                    "): " + (m->bd ? sqlite3_errmsg(m->bd) : "sem memória"));
     sqlite3_finalize(m->consulta);
     m->consulta = nullptr;
     return nullptr;
@@ -295,10 +315,9 @@ void TServidorPaginas::ServirTileVazio(QWebEngineUrlRequestJob* job, char camada
   const long long agora = QDateTime::currentMSecsSinceEpoch();
   ++f.desdeLog;
   if (f.ultimoLog == 0 || agora - f.ultimoLog >= 60000) {
-    Registrar(log_,
-              fmt::format("Mapa de fundo: tile {} {}/{}/{} em branco ({}){}", camada, zxy[0], zxy[1], zxy[2], motivo,
-                          f.desdeLog > 1 ? fmt::format("; {} tiles em branco desde a última linha", f.desdeLog)
-                                         : std::string()));
+    log_->Registrar(fmt::format(
+        "Mapa de fundo: tile {} {}/{}/{} em branco ({}){}", camada, zxy[0], zxy[1], zxy[2], motivo,
+        f.desdeLog > 1 ? fmt::format("; {} tiles em branco desde a última linha", f.desdeLog) : std::string()));
     f.ultimoLog = agora;
     f.desdeLog = 0;
   }
@@ -422,21 +441,28 @@ void TServidorPaginas::ServirTile(QWebEngineUrlRequestJob* job, const QStringLis
   });
 }
 
-QWebEngineProfile* PerfilPaginas(const std::filesystem::path& pasta, const TFontesTiles& tiles, TNorvaleLogger* log) {
+TUsoPerfil PerfilPaginas(const std::filesystem::path& pasta, const TFontesTiles& tiles, TNorvaleLogger* log) {
+  struct TPerfil {
+    QWebEngineProfile* Perfil;
+    std::shared_ptr<TLogPaginas> Log;
+  };
   static std::mutex trava;
-  static std::map<std::string, QWebEngineProfile*> perfis;
+  static std::map<std::string, TPerfil> perfis;
   std::lock_guard<std::mutex> g(trava);
   const std::string chave =
       pasta.string() + '\n' + tiles.Vetorial + '\n' + tiles.Satelite + '\n' + tiles.Cache.string();
-  if (auto it = perfis.find(chave); it != perfis.end()) return it->second;
-  // No parent: the engine wants its profiles alive until every page of theirs is gone.
-  auto* perfil = new QWebEngineProfile();
-  perfil->installUrlSchemeHandler(kEsquema, new TServidorPaginas(pasta, tiles, log, perfil));
-  perfil->setUrlRequestInterceptor(new TBloqueioExterno(log, perfil));
-  perfil->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-  perfil->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-  perfis.emplace(chave, perfil);
-  return perfil;
+  auto it = perfis.find(chave);
+  if (it == perfis.end()) {
+    // No parent: the engine wants its profiles alive until every page of theirs is gone.
+    auto* perfil = new QWebEngineProfile();
+    auto destino = std::make_shared<TLogPaginas>();
+    perfil->installUrlSchemeHandler(kEsquema, new TServidorPaginas(pasta, tiles, destino, perfil));
+    perfil->setUrlRequestInterceptor(new TBloqueioExterno(destino, perfil));
+    perfil->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    perfil->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    it = perfis.emplace(chave, TPerfil{perfil, std::move(destino)}).first;
+  }
+  return {it->second.Perfil, it->second.Log->Reter(log)};
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QBuffer;
 class QNetworkAccessManager;
@@ -69,11 +70,29 @@ QUrl UrlPagina(const std::string& pagina, char tipo);
 // True for an address of the pages folder.
 bool EhUrlDasPaginas(const QUrl& url);
 
+// Where the lines of a profile's scheme handler and request blocker go (a request refused, a
+// path outside the folder, a blank tile). The profile lives for the program; the loggers it is
+// given belong to the data modules of the pages' screens, and may go first: a request of a page
+// already closed can still be served after its module is gone. So each page holds its logger in
+// while it lives, and a line goes to the newest logger still held; with none held, nowhere.
+class TLogPaginas : public std::enable_shared_from_this<TLogPaginas> {
+public:
+  // Holds `log` in until the returned object goes (none: nothing held).
+  std::shared_ptr<void> Reter(TNorvaleLogger* log);
+  void Registrar(const std::string& texto);
+
+private:
+  std::mutex m_;
+  std::vector<TNorvaleLogger*> logs_;  // one entry per holder, the newest last
+};
+
 // Serves the scheme for one browser profile.
 class TServidorPaginas : public QWebEngineUrlSchemeHandler {
   Q_OBJECT
 public:
-  TServidorPaginas(std::filesystem::path pasta, TFontesTiles tiles, TNorvaleLogger* log, QObject* parent = nullptr);
+  // log: where its lines go (none: nowhere).
+  TServidorPaginas(std::filesystem::path pasta, TFontesTiles tiles, std::shared_ptr<TLogPaginas> log,
+                   QObject* parent = nullptr);
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
   const std::filesystem::path& Pasta() const { return pasta_; }
@@ -106,7 +125,7 @@ private:
 
   std::filesystem::path pasta_;
   TFontesTiles tiles_;
-  TNorvaleLogger* log_;
+  std::shared_ptr<TLogPaginas> log_;
   QNetworkAccessManager* rede_ = nullptr;
   QByteArray tileVazio_;
   std::unique_ptr<TMBTiles> mbtiles_[2];
@@ -121,8 +140,13 @@ private:
 // The browser profile of the map pages of one pages folder and tile sources: off the record, the
 // scheme installed, and every request that is not of the scheme (or data:/blob:) blocked, so a
 // page can reach neither the network nor the disk by itself. Made once per folder and kept for
-// the program's life (the browser engine needs its profiles to outlive their pages).
-QWebEngineProfile* PerfilPaginas(const std::filesystem::path& pasta, const TFontesTiles& tiles, TNorvaleLogger* log);
+// the program's life (the browser engine needs its profiles to outlive their pages). The page
+// keeps Log while it lives: the profile's lines go to `log` meanwhile (see TLogPaginas).
+struct TUsoPerfil {
+  QWebEngineProfile* Perfil = nullptr;
+  std::shared_ptr<void> Log;
+};
+TUsoPerfil PerfilPaginas(const std::filesystem::path& pasta, const TFontesTiles& tiles, TNorvaleLogger* log);
 
 // A plain browser for pages from outside the pages folder: its own profile, no bridge, no
 // channel, no access to the scheme.

@@ -188,7 +188,8 @@ def emitir_unidade(u, unidades):
                 if campo.tipo.kind in ("Struct", "Array"):
                     c.append(f'      {{"{campo.nome}", {td}, nullptr,\n'
                              f"       [](contrato::TROComplexType& o) -> contrato::TROComplexType& {{ return static_cast<C&>(o).Get{campo.nome}(); }},\n"
-                             f"       [](contrato::TROComplexType& o, std::unique_ptr<contrato::TROComplexType>& p) {{ contrato::TrocarAninhado(static_cast<C&>(o).{m}, p); }}}},\n")
+                             f"       [](contrato::TROComplexType& o, std::unique_ptr<contrato::TROComplexType>& p) {{ contrato::TrocarAninhado(static_cast<C&>(o).{m}, p); }},\n"
+                             f"       [](const contrato::TROComplexType& o) -> const contrato::TROComplexType* {{ return static_cast<const C&>(o).{m}.get(); }}}},\n")
                 else:
                     c.append(f'      {{"{campo.nome}", {td},\n'
                              f"       [](contrato::TROComplexType& o) -> void* {{ return &static_cast<C&>(o).{m}; }}}},\n")

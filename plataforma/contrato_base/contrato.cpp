@@ -106,7 +106,9 @@ void TROComplexType::Assign(const TROComplexType& origem) { VerificarAtribuicao(
 
 void CopiarCampos(TROComplexType& destino, const TROComplexType& origem, const ClasseInfo& nivel) {
   if (&destino == &origem) return;
-  auto& src = const_cast<TROComplexType&>(origem);  // getters create nested objects on both sides
+  // The source is only read: several threads copy from one cached object under a shared lock,
+  // and a nested object created there by its getter would be created by two of them at once.
+  auto& src = const_cast<TROComplexType&>(origem);
   for (const CampoInfo& f : nivel.Campos) {
     switch (f.Tipo.tipo) {
       case Tipo::Integer: *static_cast<int32_t*>(f.Endereco(destino)) = *static_cast<int32_t*>(f.Endereco(src)); break;
@@ -123,7 +125,18 @@ void CopiarCampos(TROComplexType& destino, const TROComplexType& origem, const C
       case Tipo::Enum: *static_cast<uint8_t*>(f.Endereco(destino)) = *static_cast<uint8_t*>(f.Endereco(src)); break;
       case Tipo::Variant: *static_cast<Variant*>(f.Endereco(destino)) = *static_cast<Variant*>(f.Endereco(src)); break;
       case Tipo::Struct:
-      case Tipo::Array: f.Obter(destino).Assign(f.Obter(src)); break;
+      case Tipo::Array: {
+        // The copy ends with its nested objects; where the source holds none, with what the
+        // source's getter would have made: an empty one.
+        if (const TROComplexType* o = f.Existente ? f.Existente(origem) : &f.Obter(src)) {
+          f.Obter(destino).Assign(*o);
+        } else {
+          const bool tinha = f.Existente(destino) != nullptr;
+          TROComplexType& alvo = f.Obter(destino);
+          if (tinha) alvo.Assign(*f.Tipo.Classe().Criar());
+        }
+        break;
+      }
     }
   }
 }

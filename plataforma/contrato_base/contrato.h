@@ -63,13 +63,16 @@ struct TipoDado {
 // One published field. Plain fields are reached through Endereco (the member's address, typed
 // by the kind: int32_t, int64_t, double, std::string, bool, uint8_t, Variant); nested ones
 // through Obter (the creating getter) and Trocar (swaps the held object with the given one,
-// either may be empty; fails with EInvalidCast for an object of another class).
+// either may be empty; fails with EInvalidCast for an object of another class). Existente gives
+// the held nested object, or none, without creating one: what only reads an object (a copy from
+// a cache that several threads read at once) must not write into it.
 struct CampoInfo {
   std::string_view Nome;
   TipoDado Tipo;
   void* (*Endereco)(TROComplexType&) = nullptr;
   TROComplexType& (*Obter)(TROComplexType&) = nullptr;
   void (*Trocar)(TROComplexType&, std::unique_ptr<TROComplexType>&) = nullptr;
+  const TROComplexType* (*Existente)(const TROComplexType&) = nullptr;
 };
 
 // Class of a struct or an array: its name, its ancestor, its own fields in declared order,

@@ -109,7 +109,7 @@ TEST_F(Contrato, CopiaIndependenteNosDoisSentidos) {
   EXPECT_EQ(b.Valor.Texto(), "x");
   ASSERT_EQ(b.GetEventos().GetCount(), 1);
   EXPECT_NE(b.GetEventos()[0], a.GetEventos()[0]);
-  EXPECT_NE(b.Numeros, nullptr);  // both sides end with their nested objects
+  EXPECT_NE(b.Numeros, nullptr);  // the copy ends with its nested objects
   b.GetEventos()[0]->Codigo = 8;
   b.GetPosicao().Latitude = 1;
   EXPECT_EQ(a.GetEventos()[0]->Codigo, 7);
@@ -118,6 +118,32 @@ TEST_F(Contrato, CopiaIndependenteNosDoisSentidos) {
   a.GetPosicao().Longitude = 9;
   EXPECT_EQ(b.GetEventos().GetCount(), 1);
   EXPECT_EQ(b.GetPosicao().Longitude, 0);
+}
+
+// Several threads copy one cached object at once under a shared lock: the copy only reads its
+// source, so no nested object is created there (two threads creating the same one free each
+// other's), and the copy still ends with every nested object, empty where the source had none.
+TEST_F(Contrato, CopiaSoLeAOrigem) {
+  TComListas a;
+  a.GetMobile().Placa = "P";
+  a.GetMobile().GetEventos().Add().Codigo = 7;
+  TComListas b;
+  b.GetTextos().Add("antes");
+  b.GetMobile().GetPosicao().Latitude = 5;
+  b.Assign(a);
+  EXPECT_EQ(a.Textos, nullptr);
+  EXPECT_EQ(a.Reais, nullptr);
+  EXPECT_EQ(a.Mobile->Posicao, nullptr);
+  EXPECT_EQ(a.Mobile->Numeros, nullptr);
+  ASSERT_NE(b.Textos, nullptr);
+  EXPECT_EQ(b.Textos->GetCount(), 0);
+  ASSERT_NE(b.Mobile, nullptr);
+  EXPECT_EQ(b.Mobile->Placa, "P");
+  ASSERT_NE(b.Mobile->Posicao, nullptr);
+  EXPECT_EQ(b.Mobile->Posicao->Latitude, 0);
+  ASSERT_NE(b.Mobile->Numeros, nullptr);
+  ASSERT_EQ(b.Mobile->GetEventos().GetCount(), 1);
+  EXPECT_EQ(b.Mobile->GetEventos()[0]->Codigo, 7);
 }
 
 TEST_F(Contrato, AssignEntreClasses) {

@@ -538,6 +538,28 @@ TEST(PaginaMapa, TilesDeEnderecoXyzComCacheEmDisco) {
   EXPECT_NE(texto.find(" em branco ("), std::string::npos) << texto;
 }
 
+// The profile of a pages folder outlives its pages and their loggers (a screen's data module may
+// go while a request of its closed page is still to be served): its lines go to the logger of a
+// page still open, and none to the logger of a page closed.
+TEST(PaginaMapa, LinhasDoPerfilVaoParaOLogDeUmaPaginaAberta) {
+  const fs::path vazia = PastaDeTeste().parent_path() / "tiles-vazios";
+  fs::create_directories(vazia);
+  const cliente::web::TFontesTiles fontes{vazia.string(), vazia.string(), {}};
+  TLogDeTeste primeiro("perfil-1"), segundo("perfil-2");
+  {
+    TPaginaCarregada p(nullptr, "Teste", fontes, nullptr, &primeiro.log);
+    ASSERT_TRUE(p.Pronta());
+    EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/3/2/1"])").Texto, "[256,256]");
+  }
+  const std::string antes = primeiro.Texto();
+  EXPECT_NE(antes.find("Mapa de fundo: tile V "), std::string::npos) << antes;
+  TPaginaCarregada p(nullptr, "Teste", fontes, nullptr, &segundo.log);
+  ASSERT_TRUE(p.Pronta());
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/S/3/2/1"])").Texto, "[256,256]");
+  EXPECT_NE(segundo.Texto().find("Mapa de fundo: tile S 3/2/1 em branco"), std::string::npos) << segundo.Texto();
+  EXPECT_EQ(primeiro.Texto(), antes);
+}
+
 }  // namespace
 }  // namespace teste_paginas
 

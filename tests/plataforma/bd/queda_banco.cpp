@@ -1,5 +1,7 @@
 #include "tests/plataforma/bd/queda_banco.h"
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,6 +23,10 @@ namespace {
 void Gfix(const std::vector<std::string>& argumentos) {
   std::vector<std::string> ambiente = {"ISC_USER=SYSDBA", "ISC_PASSWORD=" + teste::SenhaFirebird(),
                                        "PATH=/usr/bin:/bin"};
+  // A Firebird server of the run's own (its root's settings name its port) is the one gfix acts on,
+  // as it is the one this process reaches.
+  for (const char* nome : {"FIREBIRD", "FIREBIRD_LOCK"})
+    if (const char* v = std::getenv(nome); v && *v) ambiente.push_back(std::string(nome) + "=" + v);
   std::vector<char*> env, argv;
   for (auto& e : ambiente) env.push_back(e.data());
   env.push_back(nullptr);
