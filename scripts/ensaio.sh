@@ -29,6 +29,9 @@
 #   scripts/ensaio.sh --lote-transacao 0   every program's [ActiveMQ] LoteTransacao (0: each batch
 #                                          without a transaction; by default the programs' own
 #                                          default, grouped sends)
+#   scripts/ensaio.sh --threads-historico 4  each history store's workers ([Configuracoes]
+#                                          MaximoThreadsHistoricoSimultaneas, 2 to 20; by default the
+#                                          store's 10), one database attachment each
 #   scripts/ensaio.sh --fases sobrecarga --sobrecarga-lote 25 --duracao-sobrecarga 60
 #                                          the end-to-end benchmark (bench/cadeia/README.md)
 #   scripts/ensaio.sh --processamento      the processing server at the road's full rate (3,000 units at a
@@ -147,6 +150,7 @@ DURACAO_SOBRECARGA=30
 LOG=""
 PERSISTENTE=T
 LOTE_TRANSACAO=""
+THREADS_HISTORICO=""
 BROKERS=1      # road brokers (1: the whole drill on one broker)
 OUTROS=10      # s between one unit's alarms, macro answers and driver texts
 TEMPO_REAL=5   # s between one unit's real-time records
@@ -180,6 +184,7 @@ while [ $# -gt 0 ]; do
     --sem-historico) HISTORICO="" ;;
     --nao-persistente) PERSISTENTE=F ;;
     --lote-transacao) LOTE_TRANSACAO=$2; shift ;;
+    --threads-historico) THREADS_HISTORICO=$2; shift ;;
     --brokers) BROKERS=$2; shift ;;
     --contar-broker) CONTAR_BROKER=1 ;;
     -h|--help) sed -n '2,/^set -euo pipefail$/{/^#/p}' "$0"; exit 0 ;;
@@ -197,6 +202,8 @@ elif [[ " $FASES " == *" processamento "* ]]; then
 fi
 [[ $ESCOAMENTO =~ ^[1-9][0-9]*$ ]] || { echo "--escoamento takes seconds (1 or more)" >&2; exit 2; }
 [[ $BROKERS =~ ^[1-9][0-9]*$ ]] || { echo "--brokers takes a count of road brokers (1 or more)" >&2; exit 2; }
+[ -z "$THREADS_HISTORICO" ] || { [[ $THREADS_HISTORICO =~ ^[0-9]+$ ]] && (( THREADS_HISTORICO >= 2 && THREADS_HISTORICO <= 20 )); } ||
+  { echo "--threads-historico takes 2 to 20 workers" >&2; exit 2; }
 # On a network a subscriber on every topic would draw every message across the brokers' links.
 [ -n "$CONTAR_BROKER" ] && (( BROKERS > 1 )) && { echo "--contar-broker counts one broker (no --brokers N)" >&2; exit 2; }
 if [ -z "$FASES" ]; then
@@ -496,6 +503,9 @@ preparar() {
         printf '[Configuracao]\nSoUnidadesDoTrecho=T\n' >> "$dat"
       fi
       [ "$b" = GravadorDispositivos ] && printf '[HABILITADO]\nTeclado=T\nALARME_V1=T\n' > "$E/run/$p/ConfigNorvaleServers.dat"
+      # Each history store's workers, one database attachment each (2 to 20; the store's default 10).
+      [ "$b" = GravadorHistorico ] && [ -n "$THREADS_HISTORICO" ] &&
+        printf '[Configuracoes]\nMaximoThreadsHistoricoSimultaneas=%s\n' "$THREADS_HISTORICO" >> "$dat"
     done
     # The position rows no unit points at are cleared as late as the setting allows (40 min); the
     # buffer is read every 15 s rather than every minute, so its kill is likelier to hit a batch.

@@ -4,7 +4,7 @@
 // Default shape: 1,000 vehicles x one 100-point packet a round. The load drill's shape is
 // `--veiculos 19000 --pontos 1 --pacotes 5`: every vehicle sends several one-point packets in
 // sequence, as its unit does once a second. Every point carries one RFID tag and a collection state
-// (an RFID row and an info row beside each history row). Embedded database, 10 workers;
+// (an RFID row and an info row beside each history row). Embedded database, 10 workers (`--workers N`);
 // `--servidor`: the same database reached through the local Firebird server on 127.0.0.1 over TCP,
 // as the store of an installation (and of the load drill) reaches it, every statement a round trip.
 #include <algorithm>
@@ -29,10 +29,9 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr int kWorkers = 10;
-
 struct TForma {
   int Veiculos = 1000, Pontos = 100, Pacotes = 1, Rodadas = 3;
+  int Workers = 10;  // the store's default ("MaximoThreadsHistoricoSimultaneas"), one attachment each
   bool Servidor = false;
   int Espera = 333;  // ms between a worker's looks at its queue, the program's
   int64_t Linhas() const { return int64_t{Veiculos} * Pontos * Pacotes; }
@@ -97,7 +96,7 @@ double Sistema(dbd::TContextoProcessar& ctx, const std::vector<std::vector<std::
   s.VerificarReplicado = [](const std::string&) { return false; };
   s.InserirComandoHistorico = [] { return true; };
   s.ServidorTramixLigado = [] { return false; };
-  for (int i = 0; i < kWorkers; ++i)
+  for (int i = 0; i < forma.Workers; ++i)
     w.push_back(std::make_unique<hist::TProcessarHistorico>(i, ctx, s, static_cast<uint32_t>(forma.Espera)));
   for (auto& x : w) x->Iniciar();
   // The vehicle lists are loaded before the clock starts, as a running store has them.
@@ -111,8 +110,8 @@ double Sistema(dbd::TContextoProcessar& ctx, const std::vector<std::vector<std::
     leitores.emplace_back([&, k] {
       for (const auto& rodada : corpos)
         for (int i = 0; i < forma.Veiculos; ++i)
-          if (i % kWorkers % 2 == k)
-            w[static_cast<size_t>(i % kWorkers)]->ProcessarHistorico({Ler(rodada[static_cast<size_t>(i)]), nullptr});
+          if (i % forma.Workers % 2 == k)
+            w[static_cast<size_t>(i % forma.Workers)]->ProcessarHistorico({Ler(rodada[static_cast<size_t>(i)]), nullptr});
     });
   for (auto& l : leitores) l.join();
   const auto pacotes = static_cast<uint64_t>(forma.Veiculos) * static_cast<uint64_t>(forma.Pacotes);
@@ -123,10 +122,14 @@ double Sistema(dbd::TContextoProcessar& ctx, const std::vector<std::vector<std::
     std::this_thread::sleep_for(5ms);
   }
   const double seg = duration<double>(steady_clock::now() - t0).count();
-  uint64_t emUm = 0;
-  for (auto& x : w) emUm += x->PacotesEmUmComando();
-  std::printf("pacotes gravados num comando so: %llu de %llu\n", static_cast<unsigned long long>(emUm),
-              static_cast<unsigned long long>(pacotes));
+  uint64_t emUm = 0, agrupados = 0;
+  for (auto& x : w) {
+    emUm += x->PacotesEmUmComando();
+    agrupados += x->PacotesAgrupados();
+  }
+  std::printf("pacotes gravados num comando so: %llu de %llu (%llu com pacotes de outros veiculos)\n",
+              static_cast<unsigned long long>(emUm), static_cast<unsigned long long>(pacotes),
+              static_cast<unsigned long long>(agrupados));
   w.clear();
   return static_cast<double>(forma.Linhas()) / seg;
 }
@@ -134,7 +137,7 @@ double Sistema(dbd::TContextoProcessar& ctx, const std::vector<std::vector<std::
 double Bruto(dbd::TContextoProcessar& ctx, int rodada) {
   const auto t0 = steady_clock::now();
   std::vector<std::thread> th;
-  for (int k = 0; k < kWorkers; ++k)
+  for (int k = 0; k < forma.Workers; ++k)
     th.emplace_back([&, k] {
       auto banco = dbd::CriarDatabase(ctx.Banco, nullptr);
       auto tra = dbd::CriarConexao(*banco);
@@ -148,7 +151,7 @@ double Bruto(dbd::TContextoProcessar& ctx, int rodada) {
       int64_t ultima = 0;
       int restantes = 0, naTransacao = 0;
       for (int pc = 0; pc < forma.Pacotes; ++pc)
-        for (int v = k + 1; v <= forma.Veiculos; v += kWorkers) {
+        for (int v = k + 1; v <= forma.Veiculos; v += forma.Workers) {
           const TDateTime base =
               CodificarDataHora(2030, 1, 1) + rodada + static_cast<double>(pc) * forma.Pontos / 1440.0;
           for (int i = 0; i < forma.Pontos; ++i) {
@@ -185,7 +188,7 @@ double Mediana(std::vector<double> v) {
 
 }  // namespace
 
-// [rounds] [--veiculos N] [--pontos P] [--pacotes K] [--servidor] [--espera MS]
+// [rounds] [--veiculos N] [--pontos P] [--pacotes K] [--servidor] [--espera MS] [--workers N]
 bool LerOpcoes(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const auto valor = [&](int& destino) {
@@ -201,6 +204,8 @@ bool LerOpcoes(int argc, char** argv) {
       if (!valor(forma.Pacotes)) return false;
     } else if (std::strcmp(argv[i], "--espera") == 0) {
       if (!valor(forma.Espera)) return false;
+    } else if (std::strcmp(argv[i], "--workers") == 0) {
+      if (!valor(forma.Workers)) return false;
     } else if (std::strcmp(argv[i], "--servidor") == 0) {
       forma.Servidor = true;
     } else if (argv[i][0] != '-') {
@@ -217,7 +222,7 @@ int main(int argc, char** argv) {
   if (!LerOpcoes(argc, argv)) {
     std::fprintf(
         stderr,
-        "uso: bench_historico [rodadas] [--veiculos N] [--pontos P] [--pacotes K] [--servidor] [--espera MS]\n");
+        "uso: bench_historico [rodadas] [--veiculos N] [--pontos P] [--pacotes K] [--servidor] [--espera MS] [--workers N]\n");
     return 2;
   }
   const int rodadas = forma.Rodadas;

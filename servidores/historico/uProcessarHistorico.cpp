@@ -40,8 +40,16 @@ constexpr int kPontosEmUmComando = 8;
 // What one statement carries at most: the input message of a block stays far below the
 // database's 64 KB.
 constexpr size_t kBytesEmUmComando = 40000;
-// Block texts kept prepared per worker (the shapes of small packets are few).
-constexpr size_t kBlocosPreparados = 32;
+// Block texts kept prepared per worker (the shapes of small packets are few, and a group's text
+// is its shape's repeated once per packet).
+constexpr size_t kBlocosPreparados = 64;
+// Small packets of different vehicles written in one statement at most, and the most text such a
+// statement takes (the database refuses a statement past 64 KB of text).
+constexpr size_t kPacotesPorGrupo = 16;
+constexpr size_t kTextoEmUmComando = 56000;
+// Shapes kept in groups at once (a fleet's small packets come in few shapes: with or without an
+// event, a tag, a sensor).
+constexpr size_t kFormasAgrupadas = 4;
 
 struct TValor {
   enum TTipo : uint8_t { Nulo, Inteiro, Inteiro64, Real, Texto, Data } Tipo = Nulo;
@@ -288,6 +296,25 @@ struct TProcessarHistorico::TEstado {
     std::vector<TParametro> Parametros;
   };
   std::unordered_map<std::string, TBloco> blocos;
+  // The writes the next block carries, in order (EscreverBloco).
+  std::vector<TPendente*> lote;
+  // Small packets of other vehicles, processed and kept for one statement together, grouped by
+  // the shape of their writes (one prepared text per shape and count): the oldest group first.
+  struct TAgrupado {
+    std::vector<TPendente> Pendentes;
+    TVeiculoBaixaHistoricoLog* Veiculo = nullptr;
+    size_t Indice = 0;
+    bool Aceito = false;
+    TNotificacaoBaixaHistorico Notificacao;
+    std::string Passo;
+  };
+  struct TGrupo {
+    std::vector<const TDefEscrita*> Forma;
+    std::vector<TAgrupado> Pacotes;
+    size_t Bytes = 0, Texto = 0;  // what its values and its text take in a statement
+  };
+  std::vector<TGrupo> grupos;
+  void LimparGrupos() { grupos.clear(); }
   // Keys drawn and not used yet: proximaChave .. ultimaChave.
   int64_t proximaChave = 0, ultimaChave = -1;
 };
@@ -528,6 +555,7 @@ void TProcessarHistorico::Processar() {
           RecarregarVeiculos = true;
           listaEnvio_.resize(notificacoes);
           armazenados_.clear();
+          bd_->LimparGrupos();
           break;
         }
         // Asked to stop in the middle of it: left unacknowledged, delivered again (what was
@@ -537,6 +565,25 @@ void TProcessarHistorico::Processar() {
           break;
         }
       }
+      // The small packets still kept go before the commit.
+      if (!cicloDesfeito_) {
+        try {
+          EscreverGrupos();
+        } catch (const std::exception& e) {
+          if (!ErroDeConexao(e)) throw;
+          RecarregarVeiculos = true;
+          ReverterTransacao(&Transacao());
+          listaEnvio_.resize(notificacoes);
+          DevolverCiclo(interna);
+          throw;
+        }
+        if (cicloDesfeito_) {
+          RecarregarVeiculos = true;
+          listaEnvio_.resize(notificacoes);
+          armazenados_.clear();
+        }
+      }
+      bd_->LimparGrupos();
       bool concluido = false;
       try {
         ConcluirCiclo(interna);
@@ -589,6 +636,7 @@ void TProcessarHistorico::Processar() {
     // The packets taken in this cycle were not written: they are delivered again. What the cycle
     // wrote and did not commit goes, and the vehicles' state in memory with it.
     armazenados_.clear();
+    if (bd_) bd_->LimparGrupos();
     RecarregarVeiculos = true;
     ReverterTransacao(&Transacao());
     std::lock_guard g(SecaoCritica);
@@ -645,8 +693,18 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, size_t indice,
       armazenados_.push_back({indice, nullptr, false});
       return;
     }
-    auto& logV = LogVeiculo(*v);
     const int npontos = p.GetPontosLista().GetCount();
+    // The kept packets go first when this one is of a vehicle among them (its packets are judged
+    // and written in their order, one at a time) or writes as it goes.
+    if (NoGrupo(v) || npontos > kPontosEmUmComando) {
+      EscreverGrupos();
+      passo_ = &passo;
+      pacoteMarcado_ = false;
+      bd_->EsquecerPacote();
+      // The transaction went with a refusal in the group: this packet is taken again.
+      if (cicloDesfeito_) return;
+    }
+    auto& logV = LogVeiculo(*v);
     log.AdicionarFmt("[%.3d/%.3d] - Processando [%d] Histórico - %s", false, stDebug, k + 1, n, npontos, p.NumeroSerie);
     logV.InicioProcedimentoFmt("Processamento Histórico [Thr: %.2d]", false, stDebug, numeroThread_);
     passo = "Abrindo Transação";
@@ -724,28 +782,178 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, size_t indice,
                             &p.GetUltimaPosicaoConhecida(), p.Tecnologia);
       }
     }
+    const TNotificacaoBaixaHistorico notificacao{v->CodigoVeiculo, v->CodigoDispositivo, v->DataHoraBaixaHistorico};
+    // A whole packet (not one cut short by a stop) whose writes were all kept waits for those of
+    // other vehicles' packets.
+    if (AgruparPacote(indice, v, aceito, notificacao, passo)) return;
     EscreverPendentes();
-    if (aceito) {
-      log.Adicionar("Adicionando notificação de baixa de histórico", false, {}, stDebug);
-      listaEnvio_.push_back({v->CodigoVeiculo, v->CodigoDispositivo, v->DataHoraBaixaHistorico});
-    }
-    // Committed with the rest of the cycle, then sent on (ConcluirCiclo).
-    armazenados_.push_back({indice, v, aceito});
-    logV.TerminoProcedimento(false);
+    ConcluirPacote(indice, v, aceito, notificacao);
   } catch (const std::exception& e) {
     if (ErroDeConexao(e)) throw;
-    RecarregarVeiculos = true;
-    LogPrincipal().AdicionarErroCritico(&e, fmt::sprintf("Thr [%.2d] %s.%s", numeroThread_, NomeClasse(), passo),
-                                        false);
-    DesfazerPacote();
-    // Refused: acknowledged with the cycle, never taken again.
-    if (!cicloDesfeito_) armazenados_.push_back({indice, nullptr, false});
-    log.AdicionarErroCritico(&e, passo, false);
-    if (v) {
-      v->IDPacote = ConstanteBaixaHistorico;
-      if (v->Log) v->Log->AdicionarErroCritico(&e, passo, false);
+    RecusarPacote(e, passo, indice, v);
+  }
+}
+
+void TProcessarHistorico::ConcluirPacote(size_t indice, TVeiculoBaixaHistoricoLog* v, bool aceito,
+                                         const TNotificacaoBaixaHistorico& notificacao) {
+  if (aceito) {
+    LogProcessador().Adicionar("Adicionando notificação de baixa de histórico", false, {}, stDebug);
+    listaEnvio_.push_back(notificacao);
+  }
+  // Committed with the rest of the cycle, then sent on (ConcluirCiclo).
+  armazenados_.push_back({indice, v, aceito});
+  LogVeiculo(*v).TerminoProcedimento(false);
+}
+
+void TProcessarHistorico::RecusarPacote(const std::exception& e, const std::string& passo, size_t indice,
+                                        TVeiculoBaixaHistoricoLog* v) {
+  RecarregarVeiculos = true;
+  LogPrincipal().AdicionarErroCritico(&e, fmt::sprintf("Thr [%.2d] %s.%s", numeroThread_, NomeClasse(), passo),
+                                      false);
+  DesfazerPacote();
+  // Refused: acknowledged with the cycle, never taken again.
+  if (!cicloDesfeito_) armazenados_.push_back({indice, nullptr, false});
+  LogProcessador().AdicionarErroCritico(&e, passo, false);
+  if (v) {
+    v->IDPacote = ConstanteBaixaHistorico;
+    if (v->Log) v->Log->AdicionarErroCritico(&e, passo, false);
+  }
+}
+
+bool TProcessarHistorico::NoGrupo(const TVeiculoBaixaHistoricoLog* v) const {
+  for (const auto& g : bd_->grupos)
+    for (const auto& a : g.Pacotes)
+      if (a.Veiculo == v) return true;
+  return false;
+}
+
+namespace {
+// About the text a write adds to a block: its statement and its parameters' declarations.
+size_t TextoDaEscrita(const TDefEscrita& d) {
+  size_t n = std::strlen(d.Sql) + 8;
+  for (const auto& [nome, tipo] : d.Tipos) n += tipo.size() + 2 * 8 + 8;
+  return n;
+}
+}  // namespace
+
+bool TProcessarHistorico::AgruparPacote(size_t indice, TVeiculoBaixaHistoricoLog* v, bool aceito,
+                                        const TNotificacaoBaixaHistorico& notificacao, const std::string& passo) {
+  auto& e = *bd_;
+  if (!e.adiando || getTerminated()) return false;
+  std::vector<const TDefEscrita*> forma;
+  size_t bytes = 0, texto = 0;
+  for (const auto& p : e.pendentes)
+    if (p.Comando) {
+      forma.push_back(p.Valores.Def);
+      bytes += p.Valores.Def->Bytes;
+      texto += TextoDaEscrita(*p.Valores.Def);
+    }
+  if (forma.empty()) return false;
+  TEstado::TAgrupado a;
+  a.Pendentes = e.TomarPendentes();
+  a.Veiculo = v;
+  a.Indice = indice;
+  a.Aceito = aceito;
+  a.Notificacao = notificacao;
+  a.Passo = passo;
+  auto* atual = passo_;
+  size_t g = 0;
+  while (g < e.grupos.size() && e.grupos[g].Forma != forma) ++g;
+  // A group holds what one statement carries: past it, it is written and this packet starts the next.
+  if (g < e.grupos.size() && (e.grupos[g].Pacotes.size() >= kPacotesPorGrupo ||
+                              e.grupos[g].Bytes + bytes > kBytesEmUmComando ||
+                              e.grupos[g].Texto + texto > kTextoEmUmComando)) {
+    EscreverGrupo(g);
+    g = e.grupos.size();
+  } else if (g == e.grupos.size() && e.grupos.size() >= kFormasAgrupadas) {
+    EscreverGrupo(0);
+    g = e.grupos.size();
+  }
+  passo_ = atual;
+  // The transaction went with a refusal in a group: this packet is taken again.
+  if (cicloDesfeito_) {
+    e.LimparGrupos();
+    return true;
+  }
+  if (g == e.grupos.size()) {
+    e.grupos.emplace_back();
+    e.grupos.back().Forma = std::move(forma);
+  }
+  auto& grupo = e.grupos[g];
+  grupo.Bytes += bytes;
+  grupo.Texto += texto;
+  grupo.Pacotes.push_back(std::move(a));
+  return true;
+}
+
+void TProcessarHistorico::EscreverGrupos() {
+  auto& e = *bd_;
+  auto* atual = passo_;
+  while (!e.grupos.empty() && !cicloDesfeito_) EscreverGrupo(0);
+  // What a refusal that took the transaction left is taken again.
+  e.LimparGrupos();
+  passo_ = atual;
+}
+
+void TProcessarHistorico::EscreverGrupo(size_t indice) {
+  auto& e = *bd_;
+  auto grupo = std::move(e.grupos[indice].Pacotes);
+  e.grupos.erase(e.grupos.begin() + static_cast<long>(indice));
+  if (grupo.size() > 1) {
+    e.lote.clear();
+    for (auto& g : grupo)
+      for (auto& p : g.Pendentes)
+        if (p.Comando) e.lote.push_back(&p);
+    bool escrito;
+    try {
+      escrito = EscreverBloco();
+    } catch (const std::exception& ex) {
+      if (ErroDeConexao(ex)) throw;
+      // Written, its outputs not read: none of its packets can be undone alone.
+      LogPrincipal().AdicionarErroCritico(&ex, fmt::sprintf("Thr [%.2d] %s.EscreverGrupo", numeroThread_, NomeClasse()),
+                                          false);
+      e.blocoEscrito = false;
+      ReverterTransacao(&Transacao());
+      cicloDesfeito_ = true;
+      return;
+    }
+    e.blocoEscrito = false;
+    if (escrito) {
+      for (auto& g : grupo) {
+        for (auto& p : g.Pendentes)
+          if (!p.Comando) p.Depois();
+        ++emUmComando_;
+        ++agrupados_;
+        ConcluirPacote(g.Indice, g.Veiculo, g.Aceito, g.Notificacao);
+      }
+      return;
     }
   }
+  // Refused (or a group of one): each packet goes alone, in order, as a small packet always went,
+  // so that the one the database refuses is refused alone and the others are stored.
+  for (auto& g : grupo) {
+    if (cicloDesfeito_) break;  // the rest stay unacknowledged: taken again
+    pacoteMarcado_ = false;
+    e.EsquecerPacote();
+    e.pendentes = std::move(g.Pendentes);
+    e.adiando = true;
+    std::string passo = g.Passo;
+    passo_ = &passo;
+    try {
+      EscreverPendentes();
+      ConcluirPacote(g.Indice, g.Veiculo, g.Aceito, g.Notificacao);
+    } catch (const std::exception& ex) {
+      if (ErroDeConexao(ex)) {
+        passo_ = nullptr;
+        e.EsquecerPacote();
+        throw;
+      }
+      RecusarPacote(ex, passo, g.Indice, g.Veiculo);
+    }
+    passo_ = nullptr;
+    e.EsquecerPacote();
+  }
+  pacoteMarcado_ = false;
 }
 
 void TProcessarHistorico::MarcarPacote() {
@@ -834,16 +1042,31 @@ void TProcessarHistorico::EscreverPendentes() {
     if (escritas == 1) ++emUmComando_;
     return;
   }
+  e.lote.clear();
+  for (auto& p : e.pendentes)
+    if (p.Comando) e.lote.push_back(&p);
+  if (!EscreverBloco()) {
+    // The block left nothing: the writes go again one by one under the packet's savepoint, where
+    // the one that fails fails as it does alone (its step, its message) and is undone with the rest.
+    EscreverImediato();
+    return;
+  }
+  for (auto& p : e.TomarPendentes())
+    if (!p.Comando) p.Depois();
+  ++emUmComando_;
+}
+
+bool TProcessarHistorico::EscreverBloco() {
+  auto& e = *bd_;
   std::string texto = "EXECUTE BLOCK (", corpo, saidas;
   size_t j = 0;
-  for (const auto& p : e.pendentes) {
-    if (!p.Comando) continue;
-    const auto& d = *p.Valores.Def;
+  for (const auto* p : e.lote) {
+    const auto& d = *p->Valores.Def;
     for (size_t k = 0; k < d.Tipos.size(); ++k)
       texto += fmt::format("{}{} {} = :{}", texto.size() > 15 ? ", " : "", Variavel(j, k), d.Tipos[k].second,
                            Variavel(j, k));
     corpo += ComoVariaveis(d, j) + ";\n";
-    if (p.Linhas) {
+    if (p->Linhas) {
       saidas += fmt::format("{}L{} BIGINT", saidas.empty() ? "" : ", ", j);
       corpo += fmt::format("L{} = ROW_COUNT;\n", j);
     }
@@ -863,9 +1086,8 @@ void TProcessarHistorico::EscreverPendentes() {
       auto c = std::make_unique<TComando>(Transacao(), texto);
       std::vector<plataforma::bd::TParametro> parametros;
       j = 0;
-      for (const auto& p : e.pendentes) {
-        if (!p.Comando) continue;
-        for (size_t k = 0; k < p.Valores.Def->Tipos.size(); ++k) parametros.push_back(c->Parametro(Variavel(j, k)));
+      for (const auto* p : e.lote) {
+        for (size_t k = 0; k < p->Valores.Def->Tipos.size(); ++k) parametros.push_back(c->Parametro(Variavel(j, k)));
         ++j;
       }
       b.Parametros = std::move(parametros);
@@ -874,9 +1096,8 @@ void TProcessarHistorico::EscreverPendentes() {
     auto& c = *b.Comando;
     c.LimparParametros();
     size_t k = 0;
-    for (const auto& p : e.pendentes)
-      if (p.Comando)
-        for (const auto& v : p.Valores.Valores) Atribuir(c, b.Parametros[k++], v);
+    for (const auto* p : e.lote)
+      for (const auto& v : p->Valores.Valores) Atribuir(c, b.Parametros[k++], v);
     if (saidas.empty())
       c.Executar();
     else
@@ -884,25 +1105,20 @@ void TProcessarHistorico::EscreverPendentes() {
     bloco = &c;
   } catch (const std::exception& ex) {
     if (ErroDeConexao(ex)) throw;
-    // The block left nothing: the writes go again one by one under the packet's savepoint, where
-    // the one that fails fails as it does alone (its step, its message) and is undone with the rest.
-    EscreverImediato();
-    return;
+    return false;
   }
-  // Written: from here on the packet cannot be undone alone (it has no savepoint of its own).
+  // Written: from here on its packets cannot be undone alone (they have no savepoint of their own).
   e.blocoEscrito = true;
   if (!saidas.empty()) {
     if (!bloco->Proximo()) throw EBancoDados("EXECUTE BLOCK sem resultado");
     j = 0;
-    for (const auto& p : e.pendentes) {
-      if (!p.Comando) continue;
-      if (p.Linhas) *p.Linhas = static_cast<uint64_t>(bloco->Campo(fmt::format("L{}", j)).AsInt64());
+    for (auto* p : e.lote) {
+      if (p->Linhas) *p->Linhas = static_cast<uint64_t>(bloco->Campo(fmt::format("L{}", j)).AsInt64());
       ++j;
     }
   }
-  for (auto& p : e.TomarPendentes())
-    if (!p.Comando) p.Depois();
-  ++emUmComando_;
+  e.lote.clear();
+  return true;
 }
 
 int64_t TProcessarHistorico::ReservarChaves(int n) {

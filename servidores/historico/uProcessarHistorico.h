@@ -11,8 +11,9 @@
 // savepoint of its own: one commit (one disk flush) for up to 150 packets, where a commit per
 // packet bound a fleet sending one-point packets to the disk's flush rate. Over TCP every
 // statement is a round trip: a small packet's writes (history rows, side rows, device row, running
-// number) go as one statement, which needs no savepoint, and the keys of the history rows are drawn
-// once per cycle. While the database is
+// number) go as one statement, which needs no savepoint, the statements of up to 16 small packets
+// of different vehicles go together, and the keys of the history rows are drawn once per cycle.
+// While the database is
 // away the packets wait in the queue. Every commit, the intermediate ones of a long download
 // included, also writes the device's last stored time and the vehicle's running number, so that a
 // download delivered again after a crash finds the rows it already stored and stores none of them
@@ -153,6 +154,8 @@ public:
   uint64_t PacotesConcluidos() const { return concluidos_.load(); }
   // Packets whose writes went to the database as one statement.
   uint64_t PacotesEmUmComando() const { return emUmComando_.load(); }
+  // Of those, the packets whose statement carried other vehicles' packets too.
+  uint64_t PacotesAgrupados() const { return agrupados_.load(); }
 
   std::atomic<bool> RecarregarVeiculos{true};
   // Vehicle logs whose file the worker keeps open at most (set before Iniciar): the oldest used
@@ -181,6 +184,26 @@ private:
     bool Aceito;
   };
   void ProcessarPacote(TPacoteHistorico& item, size_t indice, int n, TDateTime& limite);
+  // A packet's end once its writes are done: its notice, its place among the cycle's stored
+  // packets, its log block; or its refusal (logged, undone alone, acknowledged with the cycle).
+  void ConcluirPacote(size_t indice, TVeiculoBaixaHistoricoLog* v, bool aceito,
+                      const TNotificacaoBaixaHistorico& notificacao);
+  void RecusarPacote(const std::exception& e, const std::string& passo, size_t indice, TVeiculoBaixaHistoricoLog* v);
+  // Small packets of different vehicles go to the database together, one statement for up to 16
+  // of them of the same shape: the database's work, not the round trips, then bounds the store. A
+  // packet whose writes were all kept joins its shape's group (false: it writes now); a group is
+  // written when full, every group before a packet of a vehicle in one of them or one that writes
+  // as it goes, and before the cycle's commit. A group the database refuses is written again packet by packet,
+  // as each went alone before, so that only the packet at fault is refused.
+  bool AgruparPacote(size_t indice, TVeiculoBaixaHistoricoLog* v, bool aceito,
+                     const TNotificacaoBaixaHistorico& notificacao, const std::string& passo);
+  bool NoGrupo(const TVeiculoBaixaHistoricoLog* v) const;
+  // Writes every group (oldest first), or group `indice` alone.
+  void EscreverGrupos();
+  void EscreverGrupo(size_t indice);
+  // The writes listed for the next block as one EXECUTE BLOCK; false when the database refused it
+  // (nothing of it is left).
+  bool EscreverBloco();
   // A packet's own work in the cycle's transaction: marked when it starts, undone alone when it
   // fails. When undoing it alone is not possible the whole transaction is rolled back and
   // cicloDesfeito_ says so.
@@ -254,7 +277,7 @@ private:
   std::string* passo_ = nullptr;      // the current packet's step, for the message of a failure
   int tentativasExcecao_ = 0;
   std::atomic<int> totalEspera_{0}, totalExecucao_{0};
-  std::atomic<uint64_t> concluidos_{0}, emUmComando_{0};
+  std::atomic<uint64_t> concluidos_{0}, emUmComando_{0}, agrupados_{0};
 };
 
 }  // namespace hist

@@ -1,5 +1,6 @@
 // The history worker on an embedded database: the packet sequence, the rows of a stored packet,
 // duplicates, download requests, and what a failure in the middle of a long download leaves.
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -359,6 +360,133 @@ TEST_F(ProcessarHistorico, PacotePequenoNumComandoSoComAsMesmasLinhas) {
     std::lock_guard g(m);
     ASSERT_EQ(trenas.size(), c + 1) << ns;
     EXPECT_EQ(trenas.back(), std::make_pair(static_cast<int32_t>(Veiculo(ns)), 7)) << ns;
+  }
+}
+
+// Small packets of different vehicles go to the database together: each packet's rows, device row,
+// running number, notice and log line are those it gets alone, each vehicle's packets are judged
+// and stored in their order (the second one continues the sequence the first left), and a message
+// is acknowledged only once its rows are committed.
+TEST_F(ProcessarHistorico, PacotesDeVeiculosDiferentesNumComandoComAsMesmasLinhas) {
+  constexpr int kVeiculos = 40, kPacotes = 2;
+  const TDateTime t0 = CodificarDataHora(2026, 12, 5, 8, 0, 0);
+  std::vector<std::string> series;
+  for (int i = 0; i < kVeiculos; ++i) series.push_back(fmt::format("N{:07d}", 50 + i));
+  for (const auto& ns : series)
+    Executar(fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 0 WHERE "
+                         "CODIGODISPOSITIVO = {}",
+                         Dispositivo(ns)));
+  std::atomic<int> confirmados{0}, antesDasLinhas{0};
+  // Queued before the worker starts: its first cycle takes them all, every vehicle's first packet
+  // before its second; every fourth vehicle's points carry an event (another shape of writes).
+  w = std::make_unique<TProcessarHistorico>(0, ctx, servicos, 50);
+  for (int k = 0; k < kPacotes; ++k)
+    for (int i = 0; i < kVeiculos; ++i) {
+      auto p = NovoPacote(series[i], k + 1, 1);
+      auto& pt = NovoPonto(*p, t0 + (k * 60 + i) / 86400.0, -23000000 - i * 10, -46000000);
+      pt.GetRFIDs().Add(fmt::format("TAG-{}-{}", i, k));
+      pt.EmColeta = DBDispositivos_Intf::TInfoStatusColeta_EmColeta;
+      if (i % 4 == 3) pt.GetEventos().Add(17);
+      const std::string sql =
+          fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", Dispositivo(series[i]));
+      // The message's acknowledgement: its row, after its vehicle's earlier ones, must be committed
+      // (seen from another attachment).
+      std::shared_ptr<void> conclusao(nullptr, [this, sql, k, &confirmados, &antesDasLinhas](void*) {
+        if (Contar(sql) < k + 1) ++antesDasLinhas;
+        ++confirmados;
+      });
+      w->ProcessarHistorico({std::move(p), std::move(conclusao)});
+    }
+  w->Iniciar();
+  ASSERT_TRUE(teste::Esperar([&] { return w->PacotesConcluidos() >= kVeiculos * kPacotes; }, 30s));
+  EXPECT_EQ(confirmados.load(), kVeiculos * kPacotes);
+  EXPECT_EQ(antesDasLinhas.load(), 0);
+  EXPECT_GE(w->PacotesAgrupados(), static_cast<uint64_t>(kVeiculos * kPacotes / 2));
+  for (int i = 0; i < kVeiculos; ++i) {
+    const auto& ns = series[i];
+    const auto disp = Dispositivo(ns);
+    const std::string rh = fmt::format(" FROM RASTREAMENTO_HISTORICO R WHERE R.CODIGODISPOSITIVO = {}", disp);
+    EXPECT_EQ(Contar("SELECT COUNT(*)" + rh), kPacotes) << ns;
+    // Running numbers in the points' order.
+    EXPECT_EQ(Contar("SELECT SEQUENCIAL_CONTROLE_VEICULO" + rh +
+                     " AND R.DATAHORA_GMT = (SELECT MAX(DATAHORA_GMT) FROM RASTREAMENTO_HISTORICO "
+                     "WHERE CODIGODISPOSITIVO = R.CODIGODISPOSITIVO)"),
+              kPacotes)
+        << ns;
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_RFID X WHERE EXISTS (SELECT 1" + rh +
+                     " AND R.CODIGO = X.CODIGO_RASTREAMENTO_HISTORICO)"),
+              kPacotes)
+        << ns;
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_INFO X WHERE X.IDENTIFICADOR = '48' AND EXISTS "
+                     "(SELECT 1" +
+                     rh + " AND R.CODIGO = X.CODIGOHISTORICO)"),
+              kPacotes)
+        << ns;
+    EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE NUMERO_SERIE = '{}'", ns)),
+              i % 4 == 3 ? kPacotes : 0)
+        << ns;
+    EXPECT_EQ(
+        Contar(fmt::format("SELECT SEQUENCIA FROM VEICULOS_CONTROLE_HISTORICO WHERE CODIGOVEICULO = {}", Veiculo(ns))),
+        kPacotes)
+        << ns;
+    EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM DISPOSITIVOS_INFO_HISTORICOS WHERE CODIGODISPOSITIVO = {} AND "
+                                 "ULTIMO_PACOTE_PERIODICO = {} AND EM_COLETA = 'T'",
+                                 disp, kPacotes) +
+                     " AND DATAHORA_ULTIMO_HISTORICO = (SELECT MAX(DATAHORA_GMT)" + rh + ")"),
+              1)
+        << ns;
+    const auto log = LogDoVeiculo(pasta, ns);
+    size_t linhas = 0;
+    for (auto at = log.find("TevePontos[T]).1 Registros Atualizados"); at != std::string::npos;
+         at = log.find("TevePontos[T]).1 Registros Atualizados", at + 1))
+      ++linhas;
+    EXPECT_EQ(linhas, static_cast<size_t>(kPacotes)) << ns << "\n" << log;
+  }
+  EXPECT_TRUE(Comandos() == 0);
+  std::lock_guard g(m);
+  EXPECT_EQ(avisos.size(), static_cast<size_t>(kVeiculos * kPacotes));
+}
+
+// A group the database refuses is written again packet by packet: the packet at fault is refused
+// alone (its failure told as its own statement's), the other vehicles' packets of its group are
+// stored, and that vehicle's next packet of the cycle meets the undetermined packet number and asks
+// for a download, as after any failed packet.
+TEST_F(ProcessarHistorico, GrupoRecusadoSoPerdeOPacoteComDefeito) {
+  constexpr int kVeiculos = 6, kRuim = 1;
+  const TDateTime t0 = CodificarDataHora(2026, 12, 6, 8, 0, 0);
+  std::vector<std::string> series;
+  for (int i = 0; i < kVeiculos; ++i) series.push_back(fmt::format("N{:07d}", 60 + i));
+  for (const auto& ns : series)
+    Executar(fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 0 WHERE "
+                         "CODIGODISPOSITIVO = {}",
+                         Dispositivo(ns)));
+  w = std::make_unique<TProcessarHistorico>(0, ctx, servicos, 50);
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < kVeiculos; ++i) {
+      auto p = NovoPacote(series[i], k + 1, 1);
+      auto& pt = NovoPonto(*p, t0 + (k * 60 + i) / 86400.0, -23000000, -46000000);
+      // A tag longer than its column: the database refuses the statement that carries it.
+      pt.GetRFIDs().Add(i == kRuim && k == 0 ? std::string(300, 'X') : fmt::format("TAG-{}", i));
+      w->ProcessarHistorico({std::move(p), nullptr});
+    }
+  w->Iniciar();
+  ASSERT_TRUE(teste::Esperar([&] { return w->PacotesConcluidos() >= 2 * kVeiculos; }, 30s));
+  for (int i = 0; i < kVeiculos; ++i) {
+    const auto disp = Dispositivo(series[i]);
+    EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp)),
+              i == kRuim ? 0 : 2)
+        << series[i];
+  }
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_RFID"), 2 * (kVeiculos - 1));
+  const auto log = LogDoVeiculo(pasta, series[kRuim]);
+  EXPECT_NE(log.find("Erro em (InserirPontos)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("EXECUTE BLOCK"), std::string::npos) << log;
+  {
+    std::lock_guard g(m);
+    ASSERT_EQ(comandos.size(), 1u);
+    EXPECT_EQ(comandos[0].ns, series[kRuim]);
+    EXPECT_EQ(comandos[0].descricao, "Baixa Histórico - Falta de Pacote Periódico");
+    EXPECT_EQ(avisos.size(), static_cast<size_t>(2 * (kVeiculos - 1)));
   }
 }
 
