@@ -72,7 +72,7 @@ TRodada Abrir(const std::filesystem::path& pasta, const std::string& pagina) {
   });
   view->Carregar(pagina, 'V');
   r.marcos["carregar chamado"] = Ms(Relogio::now() - t0);
-  if (!Esperar([&] { return pronta; })) throw std::runtime_error("page not ready: " + pagina);
+  if (!Esperar([&] { return pronta; })) throw Exception("page not ready: " + pagina);
   // The first paint is reported a frame after it happens.
   QString tempos;
   const auto limite = Relogio::now() + std::chrono::seconds(10);
@@ -102,7 +102,7 @@ TRodada Abrir(const std::filesystem::path& pasta, const std::string& pagina) {
     const QJsonObject e = v.toObject();
     r.marcos["pintura " + e.value("nome").toString().toStdString()] = origem + e.value("t").toDouble();
   }
-  delete view;
+  view->deleteLater();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return r;
 }
@@ -122,9 +122,9 @@ double AbrirNavegador(const QString& endereco) {
   layout->addWidget(view);
   QObject::connect(view, &QWebEngineView::loadFinished, [&](bool) { fim = true; });
   view->setUrl(QUrl(endereco));
-  if (!Esperar([&] { return fim; })) throw std::runtime_error("the outside view never ended its load");
+  if (!Esperar([&] { return fim; })) throw Exception("the outside view never ended its load");
   const double ms = Ms(Relogio::now() - t0);
-  delete view;
+  view->deleteLater();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return ms;
 }
@@ -170,13 +170,13 @@ int main(int argc, char** argv) {
   // Each page's copy with a mark after each of its scripts (<page>_marcas.html).
   for (const auto& pagina : paginas) {
     QFile f(QString::fromStdString((pasta.Html() / (pagina + ".html")).string()));
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("no page " + pagina);
+    if (!f.open(QIODevice::ReadOnly)) throw Exception("no page " + pagina);
     QString html = QString::fromUtf8(f.readAll());
     const QString marca = QStringLiteral("<script src=\"bench_paginas_marca.js\"></script>");
     html.replace(QStringLiteral("</script>"), QStringLiteral("</script>") + marca);
     html.replace(QStringLiteral("<head>"), QStringLiteral("<head>") + marca);
     QFile g(QString::fromStdString((pasta.Html() / (pagina + "_marcas.html")).string()));
-    if (!g.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the marked page");
+    if (!g.open(QIODevice::WriteOnly)) throw Exception("cannot write the marked page");
     g.write(html.toUtf8());
   }
   // A first page warms the engine itself (its start at the client's first map screen is not a

@@ -111,7 +111,8 @@ double Sistema(dbd::TContextoProcessar& ctx, const std::vector<std::vector<std::
       for (const auto& rodada : corpos)
         for (int i = 0; i < forma.Veiculos; ++i)
           if (i % forma.Workers % 2 == k)
-            w[static_cast<size_t>(i % forma.Workers)]->ProcessarHistorico({Ler(rodada[static_cast<size_t>(i)]), nullptr});
+            w[static_cast<size_t>(i % forma.Workers)]->ProcessarHistorico(
+                {Ler(rodada[static_cast<size_t>(i)]), nullptr});
     });
   for (auto& l : leitores) l.join();
   const auto pacotes = static_cast<uint64_t>(forma.Veiculos) * static_cast<uint64_t>(forma.Pacotes);

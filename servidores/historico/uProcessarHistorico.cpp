@@ -808,8 +808,7 @@ void TProcessarHistorico::ConcluirPacote(size_t indice, TVeiculoBaixaHistoricoLo
 void TProcessarHistorico::RecusarPacote(const std::exception& e, const std::string& passo, size_t indice,
                                         TVeiculoBaixaHistoricoLog* v) {
   RecarregarVeiculos = true;
-  LogPrincipal().AdicionarErroCritico(&e, fmt::sprintf("Thr [%.2d] %s.%s", numeroThread_, NomeClasse(), passo),
-                                      false);
+  LogPrincipal().AdicionarErroCritico(&e, fmt::sprintf("Thr [%.2d] %s.%s", numeroThread_, NomeClasse(), passo), false);
   DesfazerPacote();
   // Refused: acknowledged with the cycle, never taken again.
   if (!cicloDesfeito_) armazenados_.push_back({indice, nullptr, false});
@@ -860,9 +859,9 @@ bool TProcessarHistorico::AgruparPacote(size_t indice, TVeiculoBaixaHistoricoLog
   size_t g = 0;
   while (g < e.grupos.size() && e.grupos[g].Forma != forma) ++g;
   // A group holds what one statement carries: past it, it is written and this packet starts the next.
-  if (g < e.grupos.size() && (e.grupos[g].Pacotes.size() >= kPacotesPorGrupo ||
-                              e.grupos[g].Bytes + bytes > kBytesEmUmComando ||
-                              e.grupos[g].Texto + texto > kTextoEmUmComando)) {
+  if (g < e.grupos.size() &&
+      (e.grupos[g].Pacotes.size() >= kPacotesPorGrupo || e.grupos[g].Bytes + bytes > kBytesEmUmComando ||
+       e.grupos[g].Texto + texto > kTextoEmUmComando)) {
     EscreverGrupo(g);
     g = e.grupos.size();
   } else if (g == e.grupos.size() && e.grupos.size() >= kFormasAgrupadas) {

@@ -373,9 +373,10 @@ TEST_F(ProcessarHistorico, PacotesDeVeiculosDiferentesNumComandoComAsMesmasLinha
   std::vector<std::string> series;
   for (int i = 0; i < kVeiculos; ++i) series.push_back(fmt::format("N{:07d}", 50 + i));
   for (const auto& ns : series)
-    Executar(fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 0 WHERE "
-                         "CODIGODISPOSITIVO = {}",
-                         Dispositivo(ns)));
+    Executar(
+        fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 0 WHERE "
+                    "CODIGODISPOSITIVO = {}",
+                    Dispositivo(ns)));
   std::atomic<int> confirmados{0}, antesDasLinhas{0};
   // Queued before the worker starts: its first cycle takes them all, every vehicle's first packet
   // before its second; every fourth vehicle's points carry an event (another shape of writes).
@@ -387,8 +388,8 @@ TEST_F(ProcessarHistorico, PacotesDeVeiculosDiferentesNumComandoComAsMesmasLinha
       pt.GetRFIDs().Add(fmt::format("TAG-{}-{}", i, k));
       pt.EmColeta = DBDispositivos_Intf::TInfoStatusColeta_EmColeta;
       if (i % 4 == 3) pt.GetEventos().Add(17);
-      const std::string sql =
-          fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", Dispositivo(series[i]));
+      const std::string sql = fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}",
+                                          Dispositivo(series[i]));
       // The message's acknowledgement: its row, after its vehicle's earlier ones, must be committed
       // (seen from another attachment).
       std::shared_ptr<void> conclusao(nullptr, [this, sql, k, &confirmados, &antesDasLinhas](void*) {
@@ -457,9 +458,10 @@ TEST_F(ProcessarHistorico, GrupoRecusadoSoPerdeOPacoteComDefeito) {
   std::vector<std::string> series;
   for (int i = 0; i < kVeiculos; ++i) series.push_back(fmt::format("N{:07d}", 60 + i));
   for (const auto& ns : series)
-    Executar(fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 0 WHERE "
-                         "CODIGODISPOSITIVO = {}",
-                         Dispositivo(ns)));
+    Executar(
+        fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 0 WHERE "
+                    "CODIGODISPOSITIVO = {}",
+                    Dispositivo(ns)));
   w = std::make_unique<TProcessarHistorico>(0, ctx, servicos, 50);
   for (int k = 0; k < 2; ++k)
     for (int i = 0; i < kVeiculos; ++i) {
