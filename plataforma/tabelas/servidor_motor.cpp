@@ -532,6 +532,13 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(
           }
         }
       }
+      // Another company's row is refused before any handler runs: a handler's cascade or cache
+      // invalidation never happens for a row the caller may not touch.
+      if (linha.Tipo == TipoAlteracao::Alteracao && !proc.Altera)
+        throw EDatabaseError(fmt::format("{}: rows cannot be changed", d.Nome));
+      if (linha.Tipo == TipoAlteracao::Exclusao && proc.ComandoExclusao.empty())
+        throw EDatabaseError(fmt::format("{}: rows of this table cannot be deleted", d.Nome));
+      if (linha.Tipo != TipoAlteracao::Insercao) conferirEmpresa(alt.Antigos);
       if (proc.Antes) proc.Antes(*this, alt);
       if (linha.Tipo != TipoAlteracao::Exclusao && porEmpresa && empresa >= 0)
         alt.Novos[empresa] = Valor(static_cast<long long>(contexto_.CodigoEmpresa));
@@ -562,8 +569,6 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(
           break;
         }
         case TipoAlteracao::Alteracao: {
-          if (!proc.Altera) throw EDatabaseError(fmt::format("{}: rows cannot be changed", d.Nome));
-          if (porConsulta) conferirEmpresa(alt.Antigos);
           // A secret left empty keeps what is stored (the client never holds it).
           std::vector<size_t> escritos;
           for (size_t i : gravaveis)
@@ -587,9 +592,6 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(
           break;
         }
         case TipoAlteracao::Exclusao: {
-          if (proc.ComandoExclusao.empty())
-            throw EDatabaseError(fmt::format("{}: rows of this table cannot be deleted", d.Nome));
-          conferirEmpresa(alt.Antigos);
           const DefComando* cm = catalogo_.Comando(proc.ComandoExclusao);
           if (!cm) throw EDatabaseError(fmt::format("Unknown command \"{}\"", proc.ComandoExclusao));
           std::vector<Parametro> ps;

@@ -496,4 +496,48 @@ TEST_F(MotorServidorTeste, JustificativaApagadaSoFicaMarcada) {
   EXPECT_EQ(Coluna("SELECT CODIGO || APAGADO FROM SETORES_JUSTIFICATIVAS ORDER BY CODIGO"), "5T,6F");
 }
 
+// Another company's row is refused before the processor's handler sees it: a before-handler
+// (a cascade, a cache invalidation) never runs for a delete or a change the caller may not make.
+TEST_F(MotorServidorTeste, EmpresaConferidaAntesDoProcessador) {
+  std::vector<std::string> vistos;
+  std::map<std::string, Processador, std::less<>> procs;
+  procs["Clientes.Browse"] = {
+      .Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete", .Antes = [&](MotorServidor&, Alteracao& a) {
+        vistos.push_back(a.Antigo("CODIGO").ComoTexto());
+      }};
+  const auto campos = Catalogo::Embutido().Dataset("Clientes.Browse")->CamposPacote();
+  auto linha = [&](int codigo, const char* descricao) {
+    std::vector<Valor> l(campos.size());
+    l[IndiceCampo(campos, "CODIGO")] = Valor(codigo);
+    l[IndiceCampo(campos, "DESCRICAO")] = Valor(descricao);
+    return l;
+  };
+  struct Caso {
+    const char* Nome;
+    LinhaDelta Linha;
+  } casos[] = {
+      {"delete", {.Id = 1, .Tipo = TipoAlteracao::Exclusao, .Antigos = linha(3, "ABC DA 7")}},
+      {"change", {.Id = 2, .Tipo = TipoAlteracao::Alteracao, .Antigos = linha(3, "ABC DA 7"), .Novos = linha(3, "X")}},
+  };
+  for (const auto& c : casos) {
+    vistos.clear();
+    bd::TTransacao t(*banco);
+    MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
+    EXPECT_THROW(m.Aplicar({Delta{.Nome = "Clientes.Browse", .Campos = campos, .Linhas = {c.Linha}}}, procs),
+                 EDatabaseError)
+        << c.Nome;
+    EXPECT_TRUE(vistos.empty()) << c.Nome << ": the handler saw row " << (vistos.empty() ? "" : vistos[0]);
+    t.Rollback();
+  }
+  // The caller's own row still reaches the handler.
+  vistos.clear();
+  bd::TTransacao t(*banco);
+  MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
+  m.Aplicar({Delta{.Nome = "Clientes.Browse",
+                   .Campos = campos,
+                   .Linhas = {{.Id = 3, .Tipo = TipoAlteracao::Exclusao, .Antigos = linha(2, "XYZ SA")}}}},
+            procs);
+  EXPECT_EQ(vistos, std::vector<std::string>{"2"});
+}
+
 }  // namespace
