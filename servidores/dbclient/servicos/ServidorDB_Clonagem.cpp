@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -344,27 +345,30 @@ bool TServidorDB::ClonarOperacao(int32_t CodigoOperacaoOriginal, int32_t /*Codig
         for (int64_t rc :
              cp.Codigos("SELECT CODIGO FROM ROTEIROS_CLIENTES WHERE CODIGOROTEIRO = :R ORDER BY CODIGO", {{"R", r}}))
           cp.CopiarUm("ROTEIROS_CLIENTES", rc, "GEN_ROTEIROS_CLIENTES", {{"CODIGOROTEIRO", nr}});
-      // Each agenda row goes to the copies of its own visit period and period (0 when they
-      // were not copied).
+      // Each agenda row goes to the copies of its own visit period and period. An agenda row
+      // belongs to its visit period: without a copy of it (periods not cloned) the row would
+      // point at no visit period of the new operation, so none is written.
       passo = "CloneOperacao.TurnoCliente.AgendaPeriodosVisitas";
       for (int64_t pv : cp.Codigos("SELECT CODIGO FROM PERIODOS_VISITA WHERE CODIGOOPERACOES = :O ORDER BY CODIGO",
                                    {{"O", origem}})) {
-        TCopiaLinhas::Filtro f{{"V", pv}};
+        const auto v = visitas.find(pv);
+        if (v == visitas.end()) continue;
         plataforma::bd::TComando q(
             cp.Transacao(),
             "SELECT CODIGO, CODIGOPERIODO FROM PERIODOS_VISITA_AGENDA WHERE CODIGOPERIODOVISITA = "
             ":V ORDER BY CODIGO");
         q.SetInt64("V", pv);
         q.Executar();
-        std::vector<std::pair<int64_t, int64_t>> agenda;
+        std::vector<std::pair<int64_t, std::optional<int64_t>>> agenda;
         while (q.Proximo())
-          agenda.emplace_back(q.Campo(0u).AsInt64(), q.Campo(1u).IsNull() ? 0 : q.Campo(1u).AsInt64());
+          agenda.emplace_back(q.Campo(0u).AsInt64(),
+                              q.Campo(1u).IsNull() ? std::optional<int64_t>() : q.Campo(1u).AsInt64());
         for (const auto& [ag, periodo] : agenda) {
-          const auto p = periodos.find(periodo);
-          const auto v = visitas.find(pv);
+          // The periods were copied with the visit periods; a row without a period keeps none.
+          const auto p = periodo ? periodos.find(*periodo) : periodos.end();
           cp.CopiarUm("PERIODOS_VISITA_AGENDA", ag, "GEN_PERIODOS_VISITA_AGENDA",
-                      {{"CODIGOPERIODO", p == periodos.end() ? 0 : p->second},
-                       {"CODIGOPERIODOVISITA", v == visitas.end() ? 0 : v->second}});
+                      {{"CODIGOPERIODO", p == periodos.end() ? TCopiaLinhas::Valor(nullptr) : p->second},
+                       {"CODIGOPERIODOVISITA", v->second}});
         }
       }
     }

@@ -488,6 +488,44 @@ TEST_F(Clonagem, CalibragemCopiadaComOGeradorDoEditor) {
   EXPECT_GT(std::stoll(Texto("SELECT GEN_ID(OIC_GEN, 1) FROM RDB$DATABASE")), std::stoll(copia));
 }
 
+// An agenda row belongs to its visit period: cloned with the periods it points at the copies;
+// cloned without them (routes only) no agenda row is written, none pointing at code 0.
+TEST_F(Clonagem, AgendaSoComOPeriodoDeVisitaCopiado) {
+  for (
+      const char* s : {
+          "INSERT INTO PERIODOS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (7, 'MANHA', 1, 1, 'F')",
+          "INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) "
+          "VALUES (8, 'SEMANAL', 1, 1, 'F')",
+          "INSERT INTO PERIODOS_VISITA_AGENDA (CODIGO, CODIGOPERIODOVISITA, CODIGOPERIODO, SEGUNDA, APAGADO) "
+          "VALUES (1, 8, 7, 'T', 'F')",
+          "INSERT INTO PERIODOS_VISITA_AGENDA (CODIGO, CODIGOPERIODOVISITA, CODIGOPERIODO, TERCA, APAGADO) "
+          "VALUES (2, 8, NULL, 'T', 'F')",
+      })
+    Executar(s);
+  auto& adm = Administrador();
+  const auto agendas = Linhas("PERIODOS_VISITA_AGENDA");
+  DataAbstract_Intf::StringArray rotas;
+  rotas.Add("ROTAS");
+  ASSERT_TRUE(adm.db.ClonarOperacao(1, 1, "SO ROTAS", &rotas));
+  EXPECT_EQ(Linhas("PERIODOS_VISITA_AGENDA"), agendas);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PERIODOS_VISITA_AGENDA WHERE CODIGOPERIODOVISITA = 0 OR CODIGOPERIODO = 0"),
+            "0");
+
+  DataAbstract_Intf::StringArray comPeriodos;
+  comPeriodos.Add("ROTAS");
+  comPeriodos.Add("PERIODOS");
+  ASSERT_TRUE(adm.db.ClonarOperacao(1, 1, "COM PERIODOS", &comPeriodos));
+  EXPECT_EQ(
+      Texto("SELECT LIST(V.DESCRICAO || ':' || COALESCE(P.DESCRICAO, '-') || ':' || TRIM(COALESCE(A.SEGUNDA, '') || "
+            "COALESCE(A.TERCA, '')), ',') FROM (SELECT * FROM PERIODOS_VISITA_AGENDA ORDER BY CODIGOPERIODO "
+            "NULLS LAST) A JOIN PERIODOS_VISITA V ON V.CODIGO = A.CODIGOPERIODOVISITA "
+            "JOIN OPERACOES O ON O.CODIGO = V.CODIGOOPERACOES AND O.DESCRICAO = 'COM PERIODOS' "
+            "LEFT JOIN PERIODOS P ON P.CODIGO = A.CODIGOPERIODO AND P.CODIGOOPERACOES = O.CODIGO"),
+      "SEMANAL:MANHA:T,SEMANAL:-:T");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PERIODOS_VISITA_AGENDA WHERE CODIGOPERIODOVISITA = 0 OR CODIGOPERIODO = 0"),
+            "0");
+}
+
 TEST_F(Clonagem, SetorInteiroOuNada) {
   Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'M1', 'F')");
   Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'M2', 'F')");
