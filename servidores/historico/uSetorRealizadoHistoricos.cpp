@@ -479,9 +479,14 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
     // The next pass rereads from the last point sent: nothing lost, nothing sent twice.
     bufferCheio_ = true;
     buffer_.clear();
+    // A rollback that fails leaves the connection in doubt: said in the log, the original error goes on.
     try {
       conexao_->Rollback();
+    } catch (const std::exception& r) {
+      log_->AdicionarErroCritico(&r, "Processar -> Rollback", false);
     } catch (...) {
+      const Exception r("erro desconhecido ao desfazer a transação");
+      log_->AdicionarErroCritico(&r, "Processar -> Rollback", false);
     }
     throw;
   }
