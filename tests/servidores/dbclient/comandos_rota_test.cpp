@@ -823,17 +823,52 @@ TEST_F(RotaComandos, ListaDeServidoresPadraoEAte8Entradas) {
   EXPECT_EQ(ini.Valor("Servidores", "Total"), "8");
   EXPECT_EQ(ini.Valor("Servidores", "Nome_Fila_0"), "AvlQuorel");
   EXPECT_EQ(ini.Valor("Servidores", "Identificador_7"), "28");
-  ASSERT_EQ(Despacho().Servidores().size(), 8u);
-  rota.reset();
   {
-    plataforma::config::ArquivoIni dez(pasta / "PonteCliente.dat");
-    dez.GravarInteiro("Servidores", "Total", 10);
-    dez.GravarTexto("Servidores", "Nome_Fila_8", "Nono");
-    dez.Salvar();
+    const auto s = Despacho().Servidores();
+    ASSERT_EQ(s.size(), 8u);
+    EXPECT_EQ(s[7].NomeFila, "APCQuorel");
+    EXPECT_EQ(s[7].Identificador, "28");
   }
-  Iniciar();
-  ASSERT_EQ(Despacho().Servidores().size(), 8u);
-  EXPECT_EQ(Despacho().NomeFilaServidor(0), "AvlQuorel");
+  // The list always has eight places; what is in them is what the file says: at most the first
+  // eight of a longer list, a placeholder for a missing name, and empty places past a shorter one.
+  struct Caso {
+    const char* Nome;
+    int Total;
+    std::vector<std::pair<std::string, std::string>> Esperado;  // name, identifier of entries 0..7
+  } casos[] = {
+      {"ten entries",
+       10,
+       {{"AvlQuorel", "00"},
+        {"CanQuorel", "12"},
+        {"MifareQuorel", "31"},
+        {"MobileQuorel", "11"},
+        {"RfidQuorel", "13"},
+        {"SerialQuorel", "14"},
+        {"TecladoQuorel", "10"},
+        {"Oitavo", "28"}}},
+      {"two entries, the second without a name",
+       2,
+       {{"AvlQuorel", "00"}, {"ServidorNaoConfigurado", "12"}, {}, {}, {}, {}, {}, {}}},
+  };
+  for (const auto& c : casos) {
+    rota.reset();
+    {
+      plataforma::config::ArquivoIni arq(pasta / "PonteCliente.dat");
+      arq.GravarInteiro("Servidores", "Total", c.Total);
+      arq.GravarTexto("Servidores", "Nome_Fila_7", "Oitavo");
+      arq.GravarTexto("Servidores", "Nome_Fila_8", "Nono");
+      arq.GravarTexto("Servidores", "Identificador_8", "99");
+      if (c.Total == 2) arq.ApagarChave("Servidores", "Nome_Fila_1");
+      arq.Salvar();
+    }
+    Iniciar();
+    const auto s = Despacho().Servidores();
+    ASSERT_EQ(s.size(), 8u) << c.Nome;
+    for (size_t i = 0; i < 8; ++i) {
+      EXPECT_EQ(s[i].NomeFila, c.Esperado[i].first) << c.Nome << ", entry " << i;
+      EXPECT_EQ(s[i].Identificador, c.Esperado[i].second) << c.Nome << ", entry " << i;
+    }
+  }
 }
 
 // ---- the window's lists -------------------------------------------------------------------------

@@ -390,8 +390,17 @@ TEST_F(ServicoAlarmes, ContadoresDepoisDaTrocaDeTipoDoEvento) {
             "8/4/T,9/4/T");
   EXPECT_TRUE(teste::Esperar([&] { return c.Finalizados() >= 4; }));
 
+  // An empty list finalises nothing: a pending alarm of the same event and vehicle stays, and
+  // neither the counters nor the sessions hear of a change.
+  Alarme(605, 5, 50, 7, "P");
+  const auto finalizados = c.Finalizados();
   sdb::ListaAvisoNovosAlarmes vazia;
   EXPECT_TRUE(c.alarme.AtualizarAlarmesContadores(1, 1, 2, 1, &ev, &vazia));
+  EXPECT_EQ(Status("601,602,603,604,605"), "F,F,F,P,P");
+  EXPECT_EQ(Texto("SELECT TOTAL_RAST_GERAL || '/' || TOTAL_RAST_SETORES || '/' || STATUS FROM "
+                  "VEICULOS_ALARMES_RESUMO WHERE CODIGOVEICULO IN (5, 7) ORDER BY CODIGOVEICULO"),
+            "8/4/T,9/4/T");
+  EXPECT_EQ(c.Finalizados(), finalizados);
 }
 
 TEST_F(ServicoAlarmes, ContadoresComFalhaAnunciamSoOsVeiculosConfirmados) {
