@@ -1,5 +1,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -64,6 +66,43 @@ QStringList DividirTextoVirgulas(const QString& texto) {
       while (i < n && !separador(texto[i])) item += texto[i++];
     }
     r << item;
+  }
+  return r;
+}
+
+QString JuntarTextoVirgulas(const QStringList& itens) {
+  QString r;
+  for (const auto& item : itens) {
+    const bool aspas = item.isEmpty() || std::any_of(item.begin(), item.end(),
+                                                     [](QChar c) { return c == ',' || c == '"' || c.isSpace(); });
+    if (aspas)
+      r += '"' + QString(item).replace("\"", "\"\"") + '"';
+    else
+      r += item;
+    r += ' ';
+  }
+  return r;
+}
+
+TLargurasLayout LargurasDoLayout(const QStringList& larguras, size_t colunas, bool estrito) {
+  TLargurasLayout r;
+  if (larguras.isEmpty()) return r;
+  if (larguras.front() == "0") {
+    r.Larguras.assign(colunas, 80);
+    return r;
+  }
+  for (size_t i = 0; i < colunas; ++i) {
+    if (i >= static_cast<size_t>(larguras.size())) {
+      if (estrito) r.Erro = QString("List index out of bounds (%1)").arg(static_cast<qlonglong>(i)).toStdString();
+      break;
+    }
+    bool ok = false;
+    const int largura = larguras[static_cast<int>(i)].toInt(&ok);
+    if (!ok) {
+      r.Erro = QString("'%1' is not a valid integer value").arg(larguras[static_cast<int>(i)]).toStdString();
+      break;
+    }
+    r.Larguras.push_back(largura);
   }
   return r;
 }
@@ -607,26 +646,10 @@ std::vector<int> TfrmFormSkinBrowse::ColunasVisiveis() const {
 }
 
 void TfrmFormSkinBrowse::AplicarLarguras(bool estrito) {
-  if (LarguraColunas.isEmpty()) return;
   const auto colunas = ColunasVisiveis();
-  if (LarguraColunas.front() == "0") {
-    for (int c : colunas) grdLista->setColumnWidth(c, 80);
-    return;
-  }
-  for (size_t i = 0; i < colunas.size(); ++i) {
-    if (i >= static_cast<size_t>(LarguraColunas.size())) {
-      // Fewer widths than columns: the later columns keep their widths.
-      if (estrito)
-        throw EDatabaseError(QString("List index out of bounds (%1)").arg(static_cast<qlonglong>(i)).toStdString());
-      return;
-    }
-    bool ok = false;
-    const int largura = LarguraColunas[static_cast<int>(i)].toInt(&ok);
-    if (!ok)
-      throw EDatabaseError(
-          QString("'%1' is not a valid integer value").arg(LarguraColunas[static_cast<int>(i)]).toStdString());
-    grdLista->setColumnWidth(colunas[i], largura);
-  }
+  const auto r = LargurasDoLayout(LarguraColunas, colunas.size(), estrito);
+  for (size_t i = 0; i < r.Larguras.size(); ++i) grdLista->setColumnWidth(colunas[i], r.Larguras[i]);
+  if (!r.Erro.empty()) throw EDatabaseError(r.Erro);
 }
 
 void TfrmFormSkinBrowse::CarregarColunas() {
@@ -687,16 +710,15 @@ void TfrmFormSkinBrowse::AjustarColunas() {
 
 void TfrmFormSkinBrowse::SalvarColunas() {
   if (!tblLista_->Ativa()) return;
-  std::string campos, larguras;
+  QStringList campos, larguras;
   for (int c : ColunasVisiveis()) {
-    std::string nome = modelo_->Campo(c).toStdString();
-    if (nome.find(' ') != std::string::npos) nome = "\"" + nome + "\"";
-    campos += nome + " ";
-    larguras += std::to_string(grdLista->columnWidth(c)) + " ";
+    campos << modelo_->Campo(c);
+    larguras << QString::number(grdLista->columnWidth(c));
   }
   auto& s = ServicosListas();
   if (s.GravarUsuariosFormularios)
-    s.GravarUsuariosFormularios(s.CodigoUsuario ? s.CodigoUsuario() : 0, objectName().toStdString(), campos, larguras);
+    s.GravarUsuariosFormularios(s.CodigoUsuario ? s.CodigoUsuario() : 0, objectName().toStdString(),
+                                JuntarTextoVirgulas(campos).toStdString(), JuntarTextoVirgulas(larguras).toStdString());
 }
 
 void TfrmFormSkinBrowse::Selecionarcolunas1Click() {

@@ -94,6 +94,18 @@ private:
 // Comma text as the layout stores it: items split at blanks and commas, double quotes grouping
 // (a doubled quote inside stands for one).
 QStringList DividirTextoVirgulas(const QString& texto);
+// The other direction, as a layout is stored: each item followed by a blank, an item holding a
+// blank, a comma or a quote (or an empty one) in double quotes with inner quotes doubled.
+QString JuntarTextoVirgulas(const QStringList& itens);
+// The widths a stored layout gives the shown columns, in their order: 80 each when the first
+// width is "0"; otherwise one per column while the list lasts and its items are integers (later
+// columns keep theirs). `Erro` says why it stopped short: an item that is not an integer, or, when
+// `estrito`, a list shorter than the columns; the widths before it still apply.
+struct TLargurasLayout {
+  std::vector<int> Larguras;
+  std::string Erro;
+};
+TLargurasLayout LargurasDoLayout(const QStringList& larguras, size_t colunas, bool estrito);
 
 // Where a list's print goes once it is laid out; unset: the preview (tests and benchmarks set it).
 class TListagem;

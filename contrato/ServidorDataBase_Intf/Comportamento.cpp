@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -88,85 +87,6 @@ PosicaoMapa AplicarCorrecao(const TGoogle_Correcoes_Coordenadas& c, double latit
 PosicaoMapa AplicarCorrecaoInversa(const TGoogle_Correcoes_Coordenadas& c, double latitude, double longitude) {
   const PosicaoMapa d = AplicarCorrecao(c, latitude, longitude);
   return {latitude + (latitude - d.Latitude), longitude + (longitude - d.Longitude)};
-}
-
-// ---- Browse layouts ---------------------------------------------------------------------------
-
-namespace {
-bool PrecisaAspas(std::string_view s) {
-  if (s.empty()) return true;  // an empty item would vanish between two blanks
-  return std::any_of(s.begin(), s.end(), [](char ch) {
-    const auto u = static_cast<unsigned char>(ch);
-    return u <= ' ' || ch == '"';
-  });
-}
-bool Branco(char ch) { return ch != '\0' && static_cast<unsigned char>(ch) <= ' '; }
-}  // namespace
-
-std::string CodificarListaLayout(const std::vector<std::string>& itens) {
-  std::string r;
-  for (std::size_t i = 0; i < itens.size(); ++i) {
-    if (i) r += ' ';
-    const auto& s = itens[i];
-    if (!PrecisaAspas(s)) {
-      r += s;
-      continue;
-    }
-    r += '"';
-    for (char ch : s) {
-      if (ch == '"') r += '"';
-      r += ch;
-    }
-    r += '"';
-  }
-  return r;
-}
-
-std::vector<std::string> DecodificarListaLayout(std::string_view t) {
-  std::vector<std::string> r;
-  std::size_t i = 0;
-  auto pular = [&] {
-    while (i < t.size() && Branco(t[i])) ++i;
-  };
-  pular();
-  while (i < t.size()) {
-    std::string item;
-    if (t[i] == '"') {
-      ++i;
-      while (i < t.size()) {
-        if (t[i] == '"') {
-          if (i + 1 < t.size() && t[i + 1] == '"') {
-            item += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += t[i++];
-      }
-    } else {
-      const std::size_t ini = i;
-      while (i < t.size() && !Branco(t[i])) ++i;
-      item.assign(t.substr(ini, i - ini));
-    }
-    r.push_back(std::move(item));
-    pular();
-  }
-  return r;
-}
-
-std::vector<int> LargurasDoLayout(std::string_view tamanhos, std::size_t colunas) {
-  const auto itens = DecodificarListaLayout(tamanhos);
-  std::vector<int> r(colunas, kLarguraColunaPadrao);
-  if (!itens.empty() && itens.front() == "0") return r;
-  for (std::size_t i = 0; i < colunas && i < itens.size(); ++i) {
-    int v = 0;
-    const auto& s = itens[i];
-    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec == std::errc{} && p == s.data() + s.size() && v > 0) r[i] = v;
-  }
-  return r;
 }
 
 // ---- Sectors ----------------------------------------------------------------------------------

@@ -44,17 +44,6 @@ PosicaoMapa AplicarCorrecao(const TGoogle_Correcoes_Coordenadas& c, double latit
 // The other direction: the corrected position mirrored around the input.
 PosicaoMapa AplicarCorrecaoInversa(const TGoogle_Correcoes_Coordenadas& c, double latitude, double longitude);
 
-// ---- Browse-screen layouts ------------------------------------------------------------------
-
-// Items separated by one blank; an item holding a blank, a control character or a quotation
-// mark (or an empty item) is enclosed in quotation marks, inner marks doubled.
-std::string CodificarListaLayout(const std::vector<std::string>& itens);
-std::vector<std::string> DecodificarListaLayout(std::string_view texto);
-// Column widths from a stored width list: a list whose first item is "0" (or an item that is not
-// a number) gives the width 80.
-inline constexpr int kLarguraColunaPadrao = 80;
-std::vector<int> LargurasDoLayout(std::string_view tamanhos, std::size_t colunas);
-
 // ---- Sectors ----------------------------------------------------------------------------------
 
 // "DIURNO" from 04:00 to 17:00 inclusive (time of day, to the millisecond), else "NOTURNO".

@@ -621,4 +621,50 @@ TEST(ListaBaseTextos, TextoVirgulasDoLayout) {
   }
 }
 
+// The layout a list stores and reads back: what the close writes opens as it was.
+TEST(LayoutBrowse, CodificaEDecodifica) {
+  const struct {
+    QStringList itens;
+    const char* texto;
+  } casos[] = {
+      {{"Codigo", "Nome", "Placa"}, "Codigo Nome Placa "},
+      {{"Codigo", "Data de cadastro"}, "Codigo \"Data de cadastro\" "},
+      {{"Diz \"oi\""}, "\"Diz \"\"oi\"\"\" "},
+      {{"A,B"}, "\"A,B\" "},
+      {{"A", "", "B"}, "A \"\" B "},
+      {{}, ""},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(cliente::JuntarTextoVirgulas(c.itens), c.texto);
+    EXPECT_EQ(cliente::DividirTextoVirgulas(c.texto), c.itens) << c.texto;
+  }
+}
+
+TEST(LayoutBrowse, LeituraToleraBrancosRepetidos) {
+  EXPECT_EQ(cliente::DividirTextoVirgulas("  120   80 \"a b\"  "), (QStringList{"120", "80", "a b"}));
+}
+
+TEST(LayoutBrowse, Larguras) {
+  const struct {
+    QStringList larguras;
+    size_t colunas;
+    bool estrito;
+    std::vector<int> esperado;
+    bool erro;
+  } casos[] = {
+      {{"120", "45", "60"}, 3, true, {120, 45, 60}, false},
+      {{"0", "45", "60"}, 3, true, {80, 80, 80}, false},  // a first "0": every column 80
+      {{"120"}, 3, false, {120}, false},                  // the later columns keep theirs
+      {{"120"}, 3, true, {120}, true},                    // ... and opening says the list is short
+      {{"120", "x", "60"}, 3, false, {120}, true},        // a width that is no number stops there
+      {{"120", "45", "60", "9"}, 2, true, {120, 45}, false},
+      {{}, 3, true, {}, false},
+  };
+  for (const auto& c : casos) {
+    const auto r = cliente::LargurasDoLayout(c.larguras, c.colunas, c.estrito);
+    EXPECT_EQ(r.Larguras, c.esperado) << c.larguras.join(' ').toStdString();
+    EXPECT_EQ(!r.Erro.empty(), c.erro) << c.larguras.join(' ').toStdString() << ": " << r.Erro;
+  }
+}
+
 }  // namespace

@@ -124,36 +124,6 @@ TEST_F(CorrecaoMapa, DeslocamentoEInversoEspelhado) {
   EXPECT_DOUBLE_EQ(inv.Longitude, 20 - r.Longitude);
 }
 
-// ---- Browse layouts -----------------------------------------------------------------------------
-
-TEST(LayoutBrowse, CodificaEDecodifica) {
-  struct Caso {
-    std::vector<std::string> itens;
-    const char* texto;
-  };
-  const Caso casos[] = {
-      {{"Codigo", "Nome", "Placa"}, "Codigo Nome Placa"},
-      {{"Codigo", "Data de cadastro"}, "Codigo \"Data de cadastro\""},
-      {{"Diz \"oi\""}, "\"Diz \"\"oi\"\"\""},
-      {{"A", "", "B"}, "A \"\" B"},
-      {{}, ""},
-  };
-  for (const auto& c : casos) {
-    EXPECT_EQ(sdb::CodificarListaLayout(c.itens), c.texto);
-    EXPECT_EQ(sdb::DecodificarListaLayout(c.texto), c.itens) << c.texto;
-  }
-}
-
-TEST(LayoutBrowse, LeituraToleraBrancosRepetidos) {
-  EXPECT_EQ(sdb::DecodificarListaLayout("  120   80 \"a b\"  "), (std::vector<std::string>{"120", "80", "a b"}));
-}
-
-TEST(LayoutBrowse, Larguras) {
-  EXPECT_EQ(sdb::LargurasDoLayout("120 45 60", 3), (std::vector<int>{120, 45, 60}));
-  EXPECT_EQ(sdb::LargurasDoLayout("0 45 60", 3), (std::vector<int>{80, 80, 80}));
-  EXPECT_EQ(sdb::LargurasDoLayout("120 x", 3), (std::vector<int>{120, 80, 80}));
-}
-
 // ---- Sectors ------------------------------------------------------------------------------------
 
 TEST(TurnoSetor, LimitesDoTurno) {
