@@ -5,17 +5,28 @@
 // NIVELACESSO the client sends; and the rights map of the remote operations: every operation of
 // the services' contract has one entry, every entry names an operation of it, and every right
 // of a table or command is a known word or functionality code. Then it runs every read with the
-// session's values and neutral parameters, reading its rows, in a transaction rolled back.
+// session's values and neutral parameters, reading its rows, in a transaction rolled back; a read
+// that draws from a generator (GEN_ID with a step other than 0, NEXT VALUE FOR) is only prepared,
+// since a generator moves on whatever the transaction does.
 //   catalogue-check <connection file (.con)> [catalogue.json | --relatorio | --alarme | --planoviagem |
 //                   --tecnologias | --roterizador] [--direitos map.json] [--esquema names.txt]
+//                   [--fontes source tree] [--logs logs.con]
 // Without a catalogue file it checks the one built into the programs (--relatorio: the report
-// service's built-in catalogue, --alarme: the alarm service's, and so on). A name kept without a statement is listed, not prepared. Exit 0: every statement
+// service's built-in catalogue, --alarme: the alarm service's, and so on). A name kept without a statement is listed, not prepared.
+// Each statement is checked on its own connection's database: "GPS" on the connection file's,
+// the equipment logs ("CON_BDLOGS") on --logs (without it on the main one, where the report
+// service reads them when no log database is set). Exit 0: every statement
 // is sound; 1: the problems are listed on standard error; 2: bad use or no database.
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -116,6 +127,8 @@ constexpr TTabelaDeTodos kTabelasDeTodos[] = {
     {"Desverticalizacao.CodigosGrupo", "the shared lookup of linked records every registry screen opens"},
     {"Desverticalizacao.DadosTab_Vert_Rep", "the shared lookup of linked records every registry screen opens"},
     {"Desverticalizacao.VinculacoesRegistrosAgrup", "the shared lookup of linked records every registry screen opens"},
+    {"Desverticalizacao.Vinculacoes_Registros.DtsVinculacoes",
+     "the shared lookup of linked records every registry screen opens"},
     // The technology and stay-time services serve their tables to every caller (their own operations
     // ask no session at all); here they need a logged one, and are read only.
     {"Tecnologias", "the technology service's table, read by every screen that speaks to a unit"},
@@ -158,13 +171,34 @@ Valor ValorNeutro(TipoCampo tipo) {
   }
 }
 
+// The databases a catalogue's statements run on, one read-only transaction each for the
+// prepares; a connection with no database of its own here runs on the main one.
+struct Conexoes {
+  bd::TBancoDados& Principal;
+  std::unique_ptr<bd::TBancoDados> Logs;
+  bd::TBancoDados* Banco(const std::string& conexao) {
+    if (conexao == kConexaoPrincipal) return &Principal;
+    if (conexao == kConexaoLogs) return Logs ? Logs.get() : &Principal;
+    return nullptr;
+  }
+};
+
+// A statement that draws from a generator: running it moves the generator on for good.
+bool UsaGerador(const std::string& sql) {
+  static const std::regex gerador(R"(GEN_ID\s*\(\s*[^,()]+,\s*(?!0\s*\))|NEXT\s+VALUE\s+FOR)", std::regex::icase);
+  return std::regex_search(sql, gerador);
+}
+
 // Runs every read of the catalogue as the server opens it (session parameters from a session of
 // company 1 and user 1 at the most privileged level, the others at the catalogue's defaults or
-// neutral values, the always-true condition) and reads its rows, in one transaction that is rolled
-// back: what only the running statement finds (a wrong column type for a field, a procedure that
-// fails, a conversion) is named with the entry. Answers how many ran.
-size_t ExecutarLeituras(const Catalogo& cat, bd::TBancoDados& banco) {
-  bd::TTransacao t(banco);
+// neutral values, the always-true condition) and reads its rows, in one transaction per database
+// that is rolled back: what only the running statement finds (a wrong column type for a field, a
+// procedure that fails, a conversion) is named with the entry. A read that draws from a generator
+// is not run (it was prepared). Answers how many ran and how many were only prepared.
+std::pair<size_t, size_t> ExecutarLeituras(const Catalogo& cat, Conexoes& conexoes) {
+  bd::TTransacao t(conexoes.Principal);
+  std::unique_ptr<bd::TTransacao> tLogs;
+  if (conexoes.Logs) tLogs = std::make_unique<bd::TTransacao>(*conexoes.Logs);
   ContextoServidor ctx;
   ctx.CodigoEmpresa = 1;
   ctx.CodigoUsuario = 1;
@@ -172,27 +206,106 @@ size_t ExecutarLeituras(const Catalogo& cat, bd::TBancoDados& banco) {
   ctx.AdministradorOperadora = true;
   ctx.Sessao = "catalogue-check";
   MotorServidor m(cat, t, ctx);
-  size_t n = 0;
+  size_t n = 0, soPreparadas = 0;
   for (const auto& ds : cat.Datasets()) {
-    if (ds.Sql.empty() || ds.Conexao != kConexaoPrincipal || cat.Dataset(ds.Nome) != &ds) continue;
+    if (ds.Sql.empty() || cat.Dataset(ds.Nome) != &ds || !conexoes.Banco(ds.Conexao)) continue;
+    if (UsaGerador(ds.Sql)) {
+      ++soPreparadas;
+      continue;
+    }
     ++n;
     if (comProblema.count(ds.Nome)) continue;
-    PedidoAbertura p{.Tabela = ds.Nome};
-    for (const auto& par : ds.Parametros)
-      if (par.Padrao.Nulo()) p.Parametros.push_back({par.Nome, ValorNeutro(par.Tipo)});
     try {
-      m.Abrir(p);
+      if (ds.Conexao == kConexaoPrincipal) {
+        PedidoAbertura p{.Tabela = ds.Nome};
+        for (const auto& par : ds.Parametros)
+          if (par.Padrao.Nulo()) p.Parametros.push_back({par.Nome, ValorNeutro(par.Tipo)});
+        m.Abrir(p);
+      } else {
+        // Read by its service's own operation on that database, never through the engine.
+        bd::TComando q(tLogs ? *tLogs : t, InserirWhere(ds.Sql, kWhereSempreVerdadeiro));
+        for (const auto& par : ds.Parametros)
+          Vincular(q, par.Nome, par.Padrao.Nulo() ? ValorNeutro(par.Tipo) : par.Padrao, par.Tipo);
+        q.Executar();
+        while (q.Proximo()) {
+          for (const auto& c : ds.Campos)
+            if (!c.Campo.Calculado) (void)q.Campo(c.Campo.Nome).AsString();
+        }
+      }
     } catch (const std::exception& e) {
       Problema(ds.Nome, fmt::format("running it: {}", e.what()));
     }
   }
   t.Rollback();
-  return n;
+  if (tLogs) tLogs->Rollback();
+  return {n, soPreparadas};
+}
+
+// The sources' tree (--fontes; without it the first directory above the names file that holds
+// servidores/).
+std::string fontes;
+
+// The server's sources a "servidor" mark cites: a file of that name under servidores/ of the tree.
+std::filesystem::path ArquivoDoServidor(const std::string& listaNomes, const std::string& arquivo) {
+  std::filesystem::path raiz =
+      fontes.empty() ? std::filesystem::absolute(listaNomes).parent_path() : std::filesystem::path(fontes);
+  while (fontes.empty() && !std::filesystem::is_directory(raiz / "servidores") && raiz != raiz.root_path())
+    raiz = raiz.parent_path();
+  if (!std::filesystem::is_directory(raiz / "servidores")) return {};
+  for (const auto& e : std::filesystem::recursive_directory_iterator(raiz / "servidores"))
+    if (e.is_regular_file() && e.path().filename() == arquivo) return e.path();
+  return {};
+}
+
+// Whether a source holds a statement of that name: the name as a string ("Nome.Do.Comando") or
+// as the whole identifier the sources give it (dots as underscores: Nome_Do_Comando, not a
+// longer identifier that begins so, which is another statement).
+bool TemComando(const std::string& fonte, const std::string& nome) {
+  if (fonte.find('"' + nome + '"') != std::string::npos) return true;
+  std::string id = nome;
+  std::replace(id.begin(), id.end(), '.', '_');
+  auto letra = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t p = fonte.find(id); p != std::string::npos; p = fonte.find(id, p + 1))
+    if ((p == 0 || !letra(fonte[p - 1])) && (p + id.size() >= fonte.size() || !letra(fonte[p + id.size()])))
+      return true;
+  return false;
+}
+
+// A "servidor" mark cites where its statement is: "(file)" or "(file: Identifier, ...)" when the
+// sources hold it under other names (one statement the server keeps in two forms, a step its
+// operation builds as it copies rows). The file must hold each.
+void ConferirMarcaServidor(const std::string& listaNomes, const std::string& nome, const std::string& porque) {
+  static const std::regex citacao(R"(\(([A-Za-z0-9_]+\.(?:h|cpp))(?::\s*([^)]*))?\))");
+  std::smatch m;
+  if (!std::regex_search(porque, m, citacao)) {
+    Problema(nome, "its mark \"servidor:\" cites no source file: \"(file)\" or \"(file: Identifier, ...)\"");
+    return;
+  }
+  const auto caminho = ArquivoDoServidor(listaNomes, m[1]);
+  if (caminho.empty()) {
+    Problema(nome, fmt::format("its mark cites {}, which is no source file of the servers", m[1].str()));
+    return;
+  }
+  std::ifstream f(caminho);
+  std::stringstream s;
+  s << f.rdbuf();
+  std::vector<std::string> nomes;
+  std::stringstream ids(m[2].str());
+  for (std::string id; std::getline(ids, id, ',');) {
+    id.erase(0, id.find_first_not_of(' '));
+    id.erase(id.find_last_not_of(' ') + 1);
+    if (!id.empty()) nomes.push_back(id);
+  }
+  if (nomes.empty()) nomes.push_back(nome);
+  for (const auto& n : nomes)
+    if (!TemComando(s.str(), n))
+      Problema(nome, fmt::format("its mark \"servidor:\" cites {}, which holds no statement {}", m[1].str(), n));
 }
 
 // The schema's names (a list of the project: "dataset|command <name> [servidor|pendente: <why>]"):
-// each must be served by the catalogue or listed as run by the server alone or not served yet,
-// with why; a mark on a name the catalogue now serves is only listed (it can go).
+// each must be served by the catalogue or listed as run by the server alone (citing the source
+// that holds its statement) or not served yet, with why; a mark on a name the catalogue now
+// serves is only listed (it can go).
 void ChecarEsquema(const Catalogo& cat, const std::string& arquivo) {
   std::ifstream f(arquivo);
   if (!f) throw Exception(fmt::format("cannot read {}", arquivo));
@@ -230,6 +343,7 @@ void ChecarEsquema(const Catalogo& cat, const std::string& arquivo) {
       ++marcasVencidas;
       std::cout << fmt::format("{}: served now; its mark \"{}\" can go\n", nome, marca);
     } else {
+      if (marca == "servidor:") ConferirMarcaServidor(arquivo, nome, porque);
       ++(marca == "servidor:" ? doServidor : pendentes);
     }
   }
@@ -241,21 +355,24 @@ void ChecarEsquema(const Catalogo& cat, const std::string& arquivo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string direitos, esquema;
+  std::map<std::string, std::string, std::less<>> opcoes{
+      {"--direitos", ""}, {"--esquema", ""}, {"--logs", ""}, {"--fontes", ""}};
   for (bool achou = true; achou;) {
     achou = false;
-    for (const char* opcao : {"--direitos", "--esquema"})
-      if (argc >= 4 && std::string_view(argv[argc - 2]) == opcao) {
-        (std::string_view(opcao) == "--direitos" ? direitos : esquema) = argv[argc - 1];
+    if (argc >= 4)
+      if (auto o = opcoes.find(std::string_view(argv[argc - 2])); o != opcoes.end()) {
+        o->second = argv[argc - 1];
         argc -= 2;
         achou = true;
       }
   }
+  const std::string &direitos = opcoes["--direitos"], &esquema = opcoes["--esquema"], &logs = opcoes["--logs"];
+  fontes = opcoes["--fontes"];
   if (argc < 2 || argc > 3) {
     std::cerr
         << "use: catalogue-check <connection file (.con)> [catalogue.json | --relatorio | --alarme | --planoviagem | "
            "--tecnologias | --roterizador] "
-           "[--direitos map.json] [--esquema names.txt]\n";
+           "[--direitos map.json] [--esquema names.txt [--fontes source tree]] [--logs logs.con]\n";
     return 2;
   }
   try {
@@ -273,7 +390,27 @@ int main(int argc, char** argv) {
                          : argc == 3              ? Catalogo::LerArquivo(argv[2])
                                                   : Catalogo::Ler(TextoCatalogoEmbutido());
     bd::TBancoDados banco(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(s.str())));
+    Conexoes conexoes{banco, nullptr};
+    if (!logs.empty()) {
+      std::ifstream fl(logs);
+      if (!fl) throw Exception(fmt::format("cannot read {}", logs));
+      std::stringstream sl;
+      sl << fl.rdbuf();
+      conexoes.Logs = std::make_unique<bd::TBancoDados>(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(sl.str())));
+    }
     bd::TTransacao t(banco, {.SomenteLeitura = true});
+    std::unique_ptr<bd::TTransacao> tLogs;
+    if (conexoes.Logs)
+      tLogs = std::make_unique<bd::TTransacao>(*conexoes.Logs, bd::OpcoesTransacao{.SomenteLeitura = true});
+    // The read-only transaction a statement of that connection is prepared in.
+    auto transacao = [&](const std::string& nome, const std::string& conexao) -> bd::TTransacao* {
+      if (!conexoes.Banco(conexao)) {
+        Problema(nome, fmt::format("connection \"{}\" is not one this check knows (\"{}\", \"{}\")", conexao,
+                                   kConexaoPrincipal, kConexaoLogs));
+        return nullptr;
+      }
+      return conexao == kConexaoLogs && tLogs ? tLogs.get() : &t;
+    };
 
     for (const auto& d : cat.Duplicados()) std::cout << d << ": defined again; the first definition answers\n";
     for (const auto& [nome, dataset] : cat.Apelidos())
@@ -285,8 +422,10 @@ int main(int argc, char** argv) {
         continue;
       }
       ConferirNivelSessao(ds.Nome, ds.Parametros, true);
+      bd::TTransacao* td = transacao(ds.Nome, ds.Conexao);
+      if (!td) continue;
       try {
-        bd::TComando q(t, InserirWhere(ds.Sql, kWhereSempreVerdadeiro));
+        bd::TComando q(*td, InserirWhere(ds.Sql, kWhereSempreVerdadeiro));
         ConferirParametros(ds.Nome, q, ds.Parametros);
         for (const auto& c : ds.Campos)
           if (q.IndiceCampo(c.Campo.Nome) < 0 && !c.Campo.Calculado)
@@ -294,14 +433,14 @@ int main(int argc, char** argv) {
         std::string colunas;
         for (const auto& c : ds.Campos) {
           if (!c.Coluna.empty()) colunas += (colunas.empty() ? "" : ", ") + c.Coluna;
-          if (!c.Gerador.empty()) bd::TComando g(t, fmt::format("SELECT GEN_ID({}, 0) FROM RDB$DATABASE", c.Gerador));
+          if (!c.Gerador.empty()) bd::TComando g(*td, fmt::format("SELECT GEN_ID({}, 0) FROM RDB$DATABASE", c.Gerador));
           // A where expression names the field through its origin.
           if (!c.Campo.Calculado && !c.Origem.empty() && ds.Sql.find("{Where}") != std::string::npos)
-            bd::TComando w(t, InserirWhere(ds.Sql, fmt::format("({} IS NULL)", c.Origem)));
+            bd::TComando w(*td, InserirWhere(ds.Sql, fmt::format("({} IS NULL)", c.Origem)));
         }
-        if (!ds.SqlEmpresa.empty()) bd::TComando e(t, ds.SqlEmpresa);
+        if (!ds.SqlEmpresa.empty()) bd::TComando e(*td, ds.SqlEmpresa);
         if (!ds.TabelaDestino.empty() && !colunas.empty())
-          bd::TComando w(t, fmt::format("SELECT {} FROM {} WHERE 1 = 0", colunas, ds.TabelaDestino));
+          bd::TComando w(*td, fmt::format("SELECT {} FROM {} WHERE 1 = 0", colunas, ds.TabelaDestino));
       } catch (const std::exception& e) {
         Problema(ds.Nome, e.what());
       }
@@ -312,8 +451,10 @@ int main(int argc, char** argv) {
         continue;
       }
       ConferirNivelSessao(cm.Nome, cm.Parametros, cm.ClientePode);
+      bd::TTransacao* tc = transacao(cm.Nome, cm.Conexao);
+      if (!tc) continue;
       try {
-        bd::TComando q(t, cm.Sql);
+        bd::TComando q(*tc, cm.Sql);
         ConferirParametros(cm.Nome, q, cm.Parametros);
       } catch (const std::exception& e) {
         Problema(cm.Nome, e.what());
@@ -338,11 +479,13 @@ int main(int argc, char** argv) {
         if (!d->Campo(c)) Problema(r.Nome, fmt::format("detail field {} is not a field of {}", c, d->Nome));
     }
     const auto inicio = std::chrono::steady_clock::now();
-    const size_t lidas = ExecutarLeituras(cat, banco);
+    const auto [lidas, soPreparadas] = ExecutarLeituras(cat, conexoes);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
-    std::cout << fmt::format("{} datasets, {} commands, {} relationships checked; {} reads run in {} ms; {} problems\n",
-                             cat.Datasets().size(), cat.Comandos().size(), cat.Relacoes().size(), lidas, ms, problemas);
+    std::cout << fmt::format(
+        "{} datasets, {} commands, {} relationships checked; {} reads run in {} ms, {} drawing from a generator "
+        "prepared only; {} problems\n",
+        cat.Datasets().size(), cat.Comandos().size(), cat.Relacoes().size(), lidas, ms, soPreparadas, problemas);
     return problemas ? 1 : 0;
   } catch (const std::exception& e) {
     std::cerr << "catalogue-check: " << e.what() << "\n";

@@ -126,6 +126,8 @@ Valor LerCampo(const plataforma::bd::TCampo& c, TipoCampo tipo);
 
 // The connection of the system's Firebird database, the only one the engine serves.
 inline constexpr const char* kConexaoPrincipal = "GPS";
+// The equipment-log database, read only by the report service's own operation.
+inline constexpr const char* kConexaoLogs = "CON_BDLOGS";
 // The customer's driver-integration SQL Server: never reachable from this server.
 inline constexpr const char* kConexaoSqlServerCliente = "SQLSERVER_FORTEZA";
 inline constexpr const char* kWhereSempreVerdadeiro = "(1 = 1)";

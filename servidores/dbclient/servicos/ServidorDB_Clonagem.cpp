@@ -21,6 +21,12 @@ namespace {
 
 using Novos = TCopiaLinhas::Novos;
 
+// The source route of a route clone, only when it is the caller's company's (the first column
+// is its code).
+constexpr const char* Gis_Setores_Rotas_Edita =
+    "SELECT R.CODIGO, R.CODIGOSETOR, R.APELIDO, R.DESCRICAO FROM SETORES_ROTAS R JOIN SETORES S ON S.CODIGO = "
+    "R.CODIGOSETOR JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR WHERE R.CODIGO = :R AND M.CODIGOEMPRESA = :E";
+
 // A route's pacman points, segments and the segments' points, under the new route.
 void CopiarConteudoRota(TCopiaLinhas& cp, int64_t origem, int64_t nova, std::string& passo) {
   passo = "qryPacmanClone.ApplyUpdates";
@@ -119,10 +125,7 @@ bool TServidorDB::ClonarSetor(int32_t CodigoSetor, const std::string& Descricao,
 bool TServidorDB::ClonarRota(int32_t CodigoRota, const std::string& Descricao, const std::string& Apelido) {
   return Clonar("ClonarRota", [&](TCopiaLinhas& cp, std::string& passo) {
     passo = "Abrindo Query » Gis.Setores.Rotas";
-    if (cp.Codigos("SELECT R.CODIGO FROM SETORES_ROTAS R JOIN SETORES S ON S.CODIGO = R.CODIGOSETOR "
-                   "JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR WHERE R.CODIGO = :R AND M.CODIGOEMPRESA = :E",
-                   {{"R", CodigoRota}, {"E", LerSessaoInteiro("CODIGOEMPRESA", -1)}})
-            .empty())
+    if (cp.Codigos(Gis_Setores_Rotas_Edita, {{"R", CodigoRota}, {"E", LerSessaoInteiro("CODIGOEMPRESA", -1)}}).empty())
       throw Exception(fmt::format("Rota {} não encontrada na empresa", CodigoRota));
     passo = "qryRotasClone.ApplyUpdates";
     const int64_t rota = cp.CopiarUm("SETORES_ROTAS", CodigoRota, "GEN_SETORES_ROTAS",

@@ -117,10 +117,18 @@ inline constexpr const char* RastreamentoVeiculo_GetInfoCliente =
 // ---- Macro answers and device links ----
 
 // The seven macro-answer tables, emptied in this order.
+// The macro test tables, each emptied whole by its statement.
+inline constexpr const char* Macros_Teste_DeleteInicio = "DELETE FROM MCR_INICIO";
+inline constexpr const char* Macros_Teste_DeleteAtividades = "DELETE FROM MCR_ATIVIDADES";
+inline constexpr const char* Macros_Teste_DeleteMotorista = "DELETE FROM MCR_MOTORISTAS";
+inline constexpr const char* Macros_Teste_DeletePneus = "DELETE FROM MCR_TROCAPNEUS";
+inline constexpr const char* Macros_Teste_DeleteAbastecimento = "DELETE FROM MCR_ABASTECIMENTO";
+inline constexpr const char* Macros_Teste_DeleteSetores = "DELETE FROM MCR_SETORES";
+inline constexpr const char* Macros_Teste_DeleteOBS = "DELETE FROM MCR_OBSERVACAO";
 inline constexpr const char* Macros_Teste_Delete[] = {
-    "DELETE FROM MCR_INICIO",     "DELETE FROM MCR_ATIVIDADES",    "DELETE FROM MCR_MOTORISTAS",
-    "DELETE FROM MCR_TROCAPNEUS", "DELETE FROM MCR_ABASTECIMENTO", "DELETE FROM MCR_SETORES",
-    "DELETE FROM MCR_OBSERVACAO",
+    Macros_Teste_DeleteInicio, Macros_Teste_DeleteAtividades,    Macros_Teste_DeleteMotorista,
+    Macros_Teste_DeletePneus,  Macros_Teste_DeleteAbastecimento, Macros_Teste_DeleteSetores,
+    Macros_Teste_DeleteOBS,
 };
 inline constexpr const char* Lostes_VeiculosDispositivos_Delete =
     "UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'T' WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO";

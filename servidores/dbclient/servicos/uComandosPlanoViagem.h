@@ -122,7 +122,23 @@ inline constexpr const char* CloneGrupoCG_GrupoCGParametros_Insert =
     "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, DISPOSITIVO_IDENTIFICADOR, VALOR, ATIVO, "
     "CODIGO_CG_DISPOSITIVO) VALUES (NEXT VALUE FOR GEN_CG_GERAL_GRUPOS, :CODIGO, :DISPOSITIVO_IDENTIFICADOR, :VALOR, "
     ":ATIVO, :CODIGO_CG_DISPOSITIVO)";
-// The three kinds of range a group holds: table and generator.
+// The three kinds of range a group holds: the read of the source group's ranges and the insert
+// of each into the copy.
+inline constexpr const char* CG_Geral_Clone_FaixaGiroMotor =
+    "SELECT DESCRICAO, VALOR FROM CG_GERAL_FAIXAGIROMOTOR WHERE CODIGO_CG_GERAL = :CODIGO ORDER BY CODIGO";
+inline constexpr const char* CloneGrupoCG_FaixaGiroMotor_Insert =
+    "INSERT INTO CG_GERAL_FAIXAGIROMOTOR (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (NEXT VALUE FOR "
+    "GEN_CG_GERAL_FAIXAGIROMOTOR, :CODIGO, :DESCRICAO, :VALOR)";
+inline constexpr const char* CG_Geral_Clone_FaixaHorarioMov =
+    "SELECT DESCRICAO, VALOR FROM CG_GERAL_FAIXAHORARIOMOV WHERE CODIGO_CG_GERAL = :CODIGO ORDER BY CODIGO";
+inline constexpr const char* CloneGrupoCG_FaixaHorarioMov_Insert =
+    "INSERT INTO CG_GERAL_FAIXAHORARIOMOV (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (NEXT VALUE FOR "
+    "GEN_CG_GERAL_FAIXAHORARIOMOV, :CODIGO, :DESCRICAO, :VALOR)";
+inline constexpr const char* CG_Geral_Clone_FaixaVelocidade =
+    "SELECT DESCRICAO, VALOR FROM CG_GERAL_FAIXAVELOCIDADE WHERE CODIGO_CG_GERAL = :CODIGO ORDER BY CODIGO";
+inline constexpr const char* CloneGrupoCG_FaixaVelocidade_Insert =
+    "INSERT INTO CG_GERAL_FAIXAVELOCIDADE (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (NEXT VALUE FOR "
+    "GEN_CG_GERAL_FAIXAVELOCIDADE, :CODIGO, :DESCRICAO, :VALOR)";
 struct TFaixaCG {
   const char* passoLeitura;
   const char* passoInsercao;
@@ -130,18 +146,12 @@ struct TFaixaCG {
   const char* insercao;
 };
 inline constexpr TFaixaCG FaixasCG[] = {
-    {"Buscando dados do Faixa Giro Motor ", "Inserindo tabela CG_GERAL_FAIXAGIROMOTOR ",
-     "SELECT DESCRICAO, VALOR FROM CG_GERAL_FAIXAGIROMOTOR WHERE CODIGO_CG_GERAL = :CODIGO ORDER BY CODIGO",
-     "INSERT INTO CG_GERAL_FAIXAGIROMOTOR (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (NEXT VALUE FOR "
-     "GEN_CG_GERAL_FAIXAGIROMOTOR, :CODIGO, :DESCRICAO, :VALOR)"},
+    {"Buscando dados do Faixa Giro Motor ", "Inserindo tabela CG_GERAL_FAIXAGIROMOTOR ", CG_Geral_Clone_FaixaGiroMotor,
+     CloneGrupoCG_FaixaGiroMotor_Insert},
     {"Buscando dados do Faixa Horario Mov ", "Inserindo tabela CG_GERAL_FAIXAHORARIOMOV ",
-     "SELECT DESCRICAO, VALOR FROM CG_GERAL_FAIXAHORARIOMOV WHERE CODIGO_CG_GERAL = :CODIGO ORDER BY CODIGO",
-     "INSERT INTO CG_GERAL_FAIXAHORARIOMOV (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (NEXT VALUE FOR "
-     "GEN_CG_GERAL_FAIXAHORARIOMOV, :CODIGO, :DESCRICAO, :VALOR)"},
+     CG_Geral_Clone_FaixaHorarioMov, CloneGrupoCG_FaixaHorarioMov_Insert},
     {"Buscando dados do Faixa Velocidade ", "Inserindo tabela CG_GERAL_FAIXAVELOCIDADE ",
-     "SELECT DESCRICAO, VALOR FROM CG_GERAL_FAIXAVELOCIDADE WHERE CODIGO_CG_GERAL = :CODIGO ORDER BY CODIGO",
-     "INSERT INTO CG_GERAL_FAIXAVELOCIDADE (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (NEXT VALUE FOR "
-     "GEN_CG_GERAL_FAIXAVELOCIDADE, :CODIGO, :DESCRICAO, :VALOR)"},
+     CG_Geral_Clone_FaixaVelocidade, CloneGrupoCG_FaixaVelocidade_Insert},
 };
 // A vehicle's own settings, table by table (step text, command name, statement).
 struct TPassoCG {

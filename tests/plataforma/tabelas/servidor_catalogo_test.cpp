@@ -540,4 +540,55 @@ TEST_F(MotorServidorTeste, EmpresaConferidaAntesDoProcessador) {
   EXPECT_EQ(vistos, std::vector<std::string>{"2"});
 }
 
+// The reads that answer a stop check's plans and a work order's details give only the session's
+// company's rows, whatever company the request names.
+TEST_F(MotorServidorTeste, PlanosEDetalhesDaOrdemSoDaEmpresa) {
+  {
+    bd::TTransacao t(*banco);
+    for (
+        const char* s : {
+            "INSERT INTO AREAS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (1, 'A3', 3, 5, 'F')",
+            "INSERT INTO AREAS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (2, 'A7', 7, 5, 'F')",
+            "INSERT INTO AREAS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (3, 'AX', 3, 5, 'T')",
+            "INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (1, 'R3', 3, 5, 'F')",
+            "INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (2, 'R7', 7, 5, 'F')",
+            "INSERT INTO ROTEIRIZADOR_LOTES (CODIGO, CODIGOEMPRESA) VALUES (1, 3)",
+            "INSERT INTO ROTEIRIZADOR_LOTES (CODIGO, CODIGOEMPRESA) VALUES (2, 7)",
+            "INSERT INTO TAB_REP_RESUMO (CODIGO, CODIGO_LOTE) VALUES (1, 1)",
+            "INSERT INTO TAB_REP_RESUMO (CODIGO, CODIGO_LOTE) VALUES (2, 2)",
+            "INSERT INTO TAB_REP_OS (CODIGO, CODIGO_TAB_REP_RESUMO, CODIGO_OS) VALUES (10, 1, 'OS10')",
+            "INSERT INTO TAB_REP_OS (CODIGO, CODIGO_TAB_REP_RESUMO, CODIGO_OS) VALUES (20, 2, 'OS20')",
+            "INSERT INTO TAB_REP_OS_DEFEITO (CODIGO, CODIGO_TAB_REP_OS, DESCRICAO) VALUES (1, 10, 'SEM SINAL')",
+            "INSERT INTO TAB_REP_OS_DEFEITO (CODIGO, CODIGO_TAB_REP_OS, DESCRICAO) VALUES (2, 20, 'DA OUTRA')",
+            "INSERT INTO TAB_REP_OS_DADOS_TEC (CODIGO_TAB_REP_OS, CABO_DE) VALUES (20, 'CABO DA OUTRA')",
+        })
+      banco->ExecutarDireto(t, s);
+    t.Commit();
+  }
+  bd::TTransacao t(*banco);
+  MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3, .CodigoUsuario = 1});
+  const Parametro outra{"CODIGOEMPRESA", Valor(7)};
+  struct Caso {
+    const char* Tabela;
+    std::vector<Parametro> Parametros;
+    const char* Descricoes;
+  } casos[] = {
+      {"RastreamentoVeiculo.AreasOperacao", {{"CODIGOOPERACAO", Valor(5)}, outra}, "A3"},
+      {"RastreamentoVeiculo.Areas", {outra}, "A3"},
+      {"RastreamentoVeiculo.RotasOperacao", {{"CODIGOOPERACAO", Valor(5)}, outra}, "R3"},
+      {"RoteirizadorLote.Resumo.OS.TipoDefeito", {{"CODIGO_TAB_REP_OS", Valor(10)}, outra}, "SEM SINAL"},
+      {"RoteirizadorLote.Resumo.OS.TipoDefeito", {{"CODIGO_TAB_REP_OS", Valor(20)}, outra}, ""},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(Descricoes(m.Abrir({.Tabela = c.Tabela, .Parametros = c.Parametros}).at(0)), c.Descricoes) << c.Tabela;
+  EXPECT_TRUE(m.Abrir({.Tabela = "RoteirizadorLote.Resumo.OS.DadosTecnicos",
+                       .Parametros = {{"CODIGO_TAB_REP_OS", Valor(20)}, outra}})
+                  .at(0)
+                  .Linhas.empty());
+  // Each list's next key moves its own generator on.
+  const auto a = m.Abrir({.Tabela = "RoteirizadorLote.Resumo.OS.TipoDefeito.ProximoCodigo"}).at(0);
+  const auto b = m.Abrir({.Tabela = "RoteirizadorLote.Resumo.OS.TipoDefeito.ProximoCodigo"}).at(0);
+  EXPECT_GT(b.Linhas.at(0).at(0).ComoInteiro(), a.Linhas.at(0).at(0).ComoInteiro());
+}
+
 }  // namespace
