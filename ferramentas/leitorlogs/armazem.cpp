@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/base/excecoes_logicas.h"
 #include "servidores/avl/ControleTrajeto.h"
 
@@ -99,6 +100,31 @@ std::vector<std::unique_ptr<TEstatisticoZORO>> TArmazemPacotes::CreatePontoTelem
   return r;
 }
 
+std::unique_ptr<Lista_AlarmesV2> TArmazemPacotes::CreatePacoteEventoAlarme(const std::string& serial,
+                                                                           const std::string& b) {
+  TContextoDecodificacao ctx = fCtx;
+  ctx.Registrar = fLog;
+  ctx.RotinaAlarme = "CreatePacoteEventoAlarme";
+  return ProcessarAlarmeV2(ctx, serial, b);
+}
+
+std::unique_ptr<TEstatisticoZORO> TArmazemPacotes::CreatePontoTelemetria(const std::string& serial,
+                                                                         const std::string& b) {
+  std::string passo = "Verificar Tipo";
+  try {
+    if (b.size() < 3) throw EConvertError(fmt::format("byte 3 beyond the packet ({} bytes)", b.size()));
+    const int t = static_cast<uint8_t>(b[2]);
+    passo = fmt::format("Identificado: {}", t);
+    auto r = t == 2 ? ProcessarPontoEstatistico(fCtx, serial, std::string_view(b).substr(3))
+                    : ProcessarPontoEstatisticoParcial(fCtx, serial, std::string_view(b).substr(2), t);
+    passo = "Verificar Processado";
+    if (r && r->Processado) return r;
+  } catch (const std::exception& e) {
+    Log("CreatePontoTelemetria." + passo + ": " + e.what());
+  }
+  return nullptr;
+}
+
 void TArmazemPacotes::AdicionarPacoteEquipamento(const std::string& serial, const std::string& hex, bool modoParcial,
                                                  const TTipoPacote& tipo) {
   try {
@@ -132,7 +158,7 @@ void TArmazemPacotes::AdicionarPacoteEquipamento(const std::string& serial, cons
         u.Historico.emplace(k, std::move(copia));
       }
     } else if (c == "5B67") {
-      auto lista = ProcessarAlarmeV2(fCtx, serial, HexParaBytesEstrito(hex));
+      auto lista = CreatePacoteEventoAlarme(serial, HexParaBytesEstrito(hex));
       for (int i = 0; lista && i < lista->GetCount(); ++i) {
         const TAlarmesV2& a = *(*lista)[i];
         if (fNoPeriodo && !fNoPeriodo(a.DataHora)) {
@@ -150,11 +176,7 @@ void TArmazemPacotes::AdicionarPacoteEquipamento(const std::string& serial, cons
       const std::string b = HexParaBytesEstrito(hex);
       std::vector<std::unique_ptr<TEstatisticoZORO>> registros;
       if (c == "5B64") {
-        if (b.size() < 3) return;
-        const int t = static_cast<uint8_t>(b[2]);
-        auto r = t == 2 ? ProcessarPontoEstatistico(fCtx, serial, b.substr(3))
-                        : ProcessarPontoEstatisticoParcial(fCtx, serial, b.substr(2), t);
-        if (r && r->Processado) registros.push_back(std::move(r));
+        if (auto r = CreatePontoTelemetria(serial, b)) registros.push_back(std::move(r));
       } else {
         registros = CreatePontoTelemetriaBaixa(serial, b, modoParcial);
       }

@@ -56,6 +56,13 @@ public:
   // one), each chunk decoded as a partial record; what decoded before a bad chunk is kept.
   std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> CreatePontoTelemetriaBaixa(
       const std::string& serial, const std::string& bytes, bool modoParcial);
+  // The alarm events of a "5B67" packet, with this reprocessor's lines (year 0, the time
+  // fallbacks, a failure that empties the list).
+  std::unique_ptr<DBDispositivos_Intf::Lista_AlarmesV2> CreatePacoteEventoAlarme(const std::string& serial,
+                                                                                 const std::string& bytes);
+  // The statistics record of a "5B64" packet when it decoded; a failure is logged by its step.
+  std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO> CreatePontoTelemetria(const std::string& serial,
+                                                                               const std::string& bytes);
   std::unique_ptr<DBDispositivos_Intf::ListaPontosBaixaHistorico> DecodificarTrajeto(const std::string& serial,
                                                                                      const std::string& bytes);
 

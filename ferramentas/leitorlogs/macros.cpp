@@ -169,9 +169,19 @@ std::unique_ptr<TMobile> TDecodificadorMacros::CreatePacoteMacro(const std::stri
                         serial, textoData));
         m->DataHoraGMT = fCtx.AgoraServidor() + 3.0 / 24;
       }
-      const int fuso =
-          fCtx.RetornaFusoServidor ? fCtx.RetornaFusoServidor(serial, m->Latitude, m->Longitude, m->DataHoraGMT, 1) : 0;
-      m->DataHora = m->DataHoraGMT + fuso / 24.0;
+      // A zone that cannot be looked up costs the macro its local time, not the macro.
+      try {
+        const int fuso = fCtx.RetornaFusoServidor
+                             ? fCtx.RetornaFusoServidor(serial, m->Latitude, m->Longitude, m->DataHoraGMT, 1)
+                             : 0;
+        m->DataHora = m->DataHoraGMT + fuso / 24.0;
+      } catch (const std::exception&) {
+        Log(
+            fmt::format("TThreadLeitorLogs.CreatePacoteMacro.ProcessarCabecalhoMacros[{}].Erro conversão DataHora - "
+                        "usada data do servidor - {}",
+                        serial, textoData));
+        m->DataHora = fCtx.AgoraServidor();
+      }
     }
     return m;
   } catch (const std::exception& e) {

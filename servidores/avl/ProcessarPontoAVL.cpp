@@ -37,6 +37,12 @@ std::string TextoData(int ano, int mes, int dia, int hora, int minuto, int segun
 
 void Logar(const TContextoDecodificacao& ctx, const std::string& texto, TLogLevel nivel = stError) {
   if (ctx.Logger) ctx.Logger->Adicionar(texto, false, {}, nivel);
+  if (ctx.Registrar) ctx.Registrar(texto);
+}
+
+void LogarErro(const TContextoDecodificacao& ctx, const std::exception& x, const std::string& texto) {
+  if (ctx.Logger) ctx.Logger->AdicionarErroCritico(&x, texto, false);
+  if (ctx.Registrar) ctx.Registrar(texto + ": " + x.what());
 }
 
 // GMT time of the six bytes, or the server clock + 3 h with the decoder's date line.
@@ -411,13 +417,17 @@ std::unique_ptr<Lista_AlarmesV2> ProcessarAlarmeV2(const TContextoDecodificacao&
                                  TextoData(an, me, d, h, mi, s)));
       } else {
         passoLog("Alarme.DataHora := Now");
+        if (!ctx.RotinaAlarme.empty()) Logar(ctx, fmt::format("{} [{}].Ano <= 2000 (Now)", ctx.RotinaAlarme, serie));
         a.DataHora = ctx.AgoraServidor();
       }
       pos = pos + T + 2;
     }
   } catch (const std::exception& x) {
     lista->Clear();
-    if (ctx.Logger) ctx.Logger->AdicionarErroCritico(&x, fmt::format("{} [{}]", passo, BytesParaHex(payload)), false);
+    if (ctx.RotinaAlarme.empty())
+      LogarErro(ctx, x, fmt::format("{} [{}]", passo, BytesParaHex(payload)));
+    else
+      LogarErro(ctx, x, fmt::format("{} [{}][{}]", ctx.RotinaAlarme, serie, BytesParaHex(payload)));
   }
   return lista;
 }

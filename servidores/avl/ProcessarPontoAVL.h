@@ -18,6 +18,11 @@ struct TContextoDecodificacao {
   std::function<int(const std::string&, int32_t, int32_t, TDateTime, int)> RetornaFusoServidor;
   // The data module's Logger (date and time fallbacks, alarm steps); may be null.
   TNorvaleLogger* Logger = nullptr;
+  // Where the lines go besides the Logger (the log reprocessor's own log); may be empty.
+  std::function<void(const std::string&)> Registrar;
+  // The routine that names the alarm decoder's year-0 and failure lines ("CreatePacoteEventoAlarme"
+  // in the log reprocessor); empty: the device server's own lines.
+  std::string RotinaAlarme;
   // Server clock; tests fix it.
   std::function<TDateTime()> Agora;
   TDateTime AgoraServidor() const { return Agora ? Agora() : plataforma::Agora(); }

@@ -1,5 +1,7 @@
 #include "servidores/avl/uDMControleDispositivo.h"
 
+#include <asio/post.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -292,20 +294,43 @@ void TDMControleDispositivo::TickSincronizar() {
   }
 }
 
+void TDMControleDispositivo::LigarAtualizarInfo() {
+  // The timer belongs to the main loop: armed there, whichever thread asks, and only when idle.
+  if (!fOpcoes.Io || !tmrAtualizarInfo) return;
+  asio::post(*fOpcoes.Io, [this] {
+    if (finalizando || atualizarInfoAtivo) return;
+    atualizarInfoAtivo = true;
+    Agendar(*tmrAtualizarInfo, std::chrono::milliseconds(1000), [this] { TickAtualizarInfo(); });
+  });
+}
+
 void TDMControleDispositivo::AtualizarListaAVL() {
   {
     std::lock_guard g(csColeta);
-    if (coletaConectados) throw EExternalException("Já existe um processo de atualização em andamento");
+    if (coletaConectados) {
+      LigarAtualizarInfo();
+      throw EExternalException("Já existe um processo de atualização em andamento");
+    }
     prazoColeta = Agora() + 30 * kSegundo;
+    // Set before the request leaves, so that the quickest answer finds it pending.
+    prazoListaConectados = Agora() + timeOut;
   }
   Canal().SolicitarInformacao("", "TunelQuorel", "PedirListaAVLConectado", std::string());
-  prazoListaConectados = Agora() + timeOut;
-  Agendar(*tmrAtualizarInfo, std::chrono::milliseconds(1000), [this] { TickAtualizarInfo(); });
+  botaoAtualizar = false;
+  LigarAtualizarInfo();
 }
 
 void TDMControleDispositivo::ReceberListaAVLConectado(const TunelZoro_Intf::ListaAVLConectado& lista,
                                                       const std::string& tunel) {
   std::lock_guard g(csColeta);
+  // An answer once the request's deadline has passed (or to no request) joins nothing: taken, it
+  // would open a collection that no timer ends, and every later request would be refused.
+  if (prazoListaConectados == 0 || Agora() > prazoListaConectados) {
+    Logger->Adicionar(fmt::format("PedirListaAVLConectado[{}] - resposta fora do prazo, descartada ({} dispositivos)",
+                                  tunel, lista.GetCount()),
+                      false, {}, stError);
+    return;
+  }
   if (!coletaConectados) coletaConectados = std::make_unique<TunelZoro_Intf::ListaTunelZoroConectados>();
   for (int i = 0; i < coletaConectados->GetCount(); ++i)
     if (auto* e = coletaConectados->GetItems(i); e && e->Tunel == tunel) return;  // second answer: ignored
@@ -313,67 +338,125 @@ void TDMControleDispositivo::ReceberListaAVLConectado(const TunelZoro_Intf::List
   e.Tunel = tunel;
   e.GetZoroConectados().Assign(lista);
   prazoColeta = Agora() + 5 * kSegundo;
+  LigarAtualizarInfo();
 }
 
 void TDMControleDispositivo::ReceberListaAVLBD(const ListaAVLBD& lista) {
   std::lock_guard g(csColeta);
+  // Only while a synchronisation waits for it: a late one would stand for the store's list in
+  // the next synchronisation.
+  if (prazoListaBD == 0) {
+    Logger->Adicionar(
+        fmt::format("ListaNumeroSerieAVL - resposta fora do prazo, descartada ({} dispositivos)", lista.GetCount()),
+        false, {}, stError);
+    return;
+  }
   if (listaAVLBD) return;
   listaAVLBD = std::make_unique<ListaAVLBD>();
   listaAVLBD->Assign(lista);
 }
 
 void TDMControleDispositivo::TickAtualizarInfo() {
-  // Collecting the tunels' answers, then the store's list; nothing here blocks the loop.
+  // Collecting the tunnels' answers, then the store's list; nothing here blocks the loop.
   const double agora = Agora();
   bool coleta;
+  double prazo;
   {
     std::lock_guard g(csColeta);
     coleta = coletaConectados != nullptr;
+    prazo = prazoListaConectados;
   }
   if (coleta) {
-    if (agora < prazoColeta) {
-      Agendar(*tmrAtualizarInfo, std::chrono::milliseconds(100), [this] { TickAtualizarInfo(); });
-      return;
-    }
     ProcessarListaAVLConectado();
     return;
   }
-  if (prazoListaConectados == 0) return;
-  if (agora < prazoListaConectados) {
-    Agendar(*tmrAtualizarInfo, std::chrono::milliseconds(1000), [this] { TickAtualizarInfo(); });
+  if (prazo == 0) {
+    atualizarInfoAtivo = false;
     return;
   }
-  prazoListaConectados = 0;
+  if (agora >= prazo) {
+    // No tunnel answered in time: nothing changes, the window may ask again.
+    {
+      std::lock_guard g(csColeta);
+      prazoListaConectados = 0;
+    }
+    botaoAtualizar = true;
+  }
+  Agendar(*tmrAtualizarInfo, std::chrono::milliseconds(1000), [this] { TickAtualizarInfo(); });
+}
+
+void TDMControleDispositivo::LimparListaAVLConectados() {
+  try {
+    std::lock_guard g(semaforoListaAVL);
+    if (!listaAVL) listaAVL = std::make_unique<TThreadListaAVL>();
+    listaAVL->LimparListaConectados();
+  } catch (const std::exception& e) {
+    Logger->AdicionarErroCritico(&e, "DMPrincipal.LimparListaAVLConectados ", false);
+  }
 }
 
 void TDMControleDispositivo::ProcessarListaAVLConectado() {
+  try {
+    Reconciliar();
+  } catch (const std::exception& e) {
+    // The synchronisation ends here: its answers go, the list stays, the window may ask again.
+    {
+      std::lock_guard g(csColeta);
+      coletaConectados.reset();
+      listaAVLBD.reset();
+      prazoListaBD = prazoColeta = prazoListaConectados = 0;
+    }
+    botaoAtualizar = true;
+    atualizarInfoAtivo = false;
+    Logger->AdicionarErroCritico(
+        &e, std::string("TDMControleDispositivo.ProcessarListaAVLConectado.") + NomeClasseExcecao(e), false);
+  }
+}
+
+void TDMControleDispositivo::Reconciliar() {
   const bool avl = GetIdentificadorDispositivo() == "00";
   std::unique_ptr<TunelZoro_Intf::ListaTunelZoroConectados> coleta;
   std::unique_ptr<ListaAVLBD> bd;
   {
     std::lock_guard g(csColeta);
-    if (avl && !listaAVLBD) {
-      if (prazoListaBD == 0) {
-        Logger->Adicionar("Pedir Lista Dispositivos Conhecidos para DBDispositivos:", false);
-        prazoListaBD = Agora() + timeOutDB;
-        uFuncoesDBD::ListaNumeroSerieAVL(Canal(), "00");
-      }
-      if (Agora() < prazoListaBD) {
+    if (coletaConectados) {
+      // The collection ends 5 s after the last new tunnel answered.
+      if (Agora() < prazoColeta) {
         Agendar(*tmrAtualizarInfo, std::chrono::milliseconds(100), [this] { ProcessarListaAVLConectado(); });
         return;
+      }
+      if (avl && !listaAVLBD) {
+        if (prazoListaBD == 0) {
+          Logger->Adicionar("Pedir Lista Dispositivos Conhecidos para DBDispositivos:", false);
+          prazoListaBD = Agora() + timeOutDB;
+          uFuncoesDBD::ListaNumeroSerieAVL(Canal(), "00");
+        }
+        if (Agora() < prazoListaBD) {
+          Agendar(*tmrAtualizarInfo, std::chrono::milliseconds(100), [this] { ProcessarListaAVLConectado(); });
+          return;
+        }
       }
     }
     coleta = std::move(coletaConectados);
     bd = std::move(listaAVLBD);
     prazoListaBD = 0;
+    prazoColeta = 0;
     prazoListaConectados = 0;
   }
+  // Ended, whatever follows: the window may ask again and the timer rests.
+  botaoAtualizar = true;
+  atualizarInfoAtivo = false;
   if (!coleta) return;
   if (avl && !bd) {
-    Logger->Adicionar("TDMControleDispositivo.ProcessarListaAVLConectado - Timeout ao aguardar Lista de Dispositivos",
-                      false, {}, stError);
+    // The collected answers go; the list stays as it was.
+    Logger->Adicionar(
+        "TDMControleDispositivo.ProcessarListaAVLConectado.EExternalException.ListaNumeroSerieAVL - Timeout ao "
+        "aguardar Lista de Dispositivos",
+        false, {}, stError);
     return;
   }
+  // A new list arrived: it replaces the old one (the clear is applied before the serials below).
+  LimparListaAVLConectados();
   for (int i = 0; i < coleta->GetCount(); ++i) {
     auto* e = coleta->GetItems(i);
     auto& l = e->GetZoroConectados();

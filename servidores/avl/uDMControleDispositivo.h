@@ -79,6 +79,10 @@ public:
   void ReceberListaAVLConectado(const TunelZoro_Intf::ListaAVLConectado& lista, const std::string& tunel);
   void ReceberListaAVLBD(const DBDispositivos_Intf::ListaAVLBD& lista);
   void ProcessarListaAVLConectado();
+  // Queues a clear of the connected-device list (applied before anything queued after it).
+  void LimparListaAVLConectados();
+  // The window's "update the list" button: off while a synchronisation runs.
+  bool BotaoAtualizarHabilitado() const { return botaoAtualizar; }
   void TestarConexao();
 
   // Command registry.
@@ -173,6 +177,8 @@ private:
   void TickRegistrar();
   void TickSincronizar();
   void TickAtualizarInfo();
+  void LigarAtualizarInfo();
+  void Reconciliar();  // ProcessarListaAVLConectado's steps; raises on a failure
   void PreencherThread(TThreadProcessador& t, int64_t codigo, int32_t codigoZORO, int32_t codigoDispositivo,
                        int32_t codigoUsuario, const std::string& idCmd, const std::string& idDisp,
                        const std::string& info, const std::string& serie, const std::string& parametros,
@@ -192,7 +198,10 @@ private:
   std::mutex csColeta;
   std::unique_ptr<TunelZoro_Intf::ListaTunelZoroConectados> coletaConectados;
   std::unique_ptr<DBDispositivos_Intf::ListaAVLBD> listaAVLBD;
+  // Under csColeta: the deadlines of the running synchronisation (0: none).
   double prazoColeta = 0, prazoListaConectados = 0, prazoListaBD = 0;
+  std::atomic<bool> botaoAtualizar{true};
+  bool atualizarInfoAtivo = false;  // tmrAtualizarInfo armed (main loop only)
   std::recursive_mutex fTravaRegistro;
   std::vector<std::shared_ptr<TThreadProcessador>> threadsEmExecucao;
   std::atomic<size_t> fQtdeRegistradas{0};  // threadsEmExecucao.size(), read without the lock

@@ -229,23 +229,27 @@ TPacoteMacros LerPacoteMacros(const TLeitorQuadro& l) {
 }
 
 namespace {
-// A field at p into lista; the position of the next field of the same level.
+// A field at p into lista; the position of the next field of the same level. A field without
+// sub-fields takes L + 3 bytes; one with sub-fields ends where its last sub-field ends, each
+// sub-field stepped over by its whole size (its own sub-fields included). So every byte of the
+// frame belongs to one field at most, each field is read once, and a frame of n bytes holds
+// fewer than n / 2 fields: a read past the frame refuses it (EQuadroCurto).
 size_t LerCampoMacro(const TLeitorQuadro& l, size_t p, DBDispositivos_Intf::ListaCampos& lista, int profundidade) {
   if (profundidade > 32) throw EQuadroCurto("Quadro com subgrupos demais");
   const uint8_t n = l.Byte(p);
+  const uint8_t sub = l.Byte(p + n + 1);
   auto& campo = lista.Add();
   campo.Valor = Cp1252ParaUtf8(TrocarAsterisco(l.Texto(p + 1, n)));
-  const uint8_t sub = l.Byte(p + n + 1);
   if (sub == 0) return p + n + 3;
   size_t q = p + n + 2;
-  for (uint8_t i = 0; i < sub; ++i) {
-    const uint8_t ns = l.Byte(q);
-    LerCampoMacro(l, q, campo.GetLista_Campos(), profundidade + 1);
-    q += ns + 3;
-  }
+  for (uint8_t i = 0; i < sub; ++i) q = LerCampoMacro(l, q, campo.GetLista_Campos(), profundidade + 1);
   return q;
 }
 }  // namespace
+
+TLeitorQuadro LimitarRegistro(const TLeitorQuadro& l, size_t ultimo) {
+  return TLeitorQuadro(l.Dados().substr(0, std::min(ultimo, l.Tamanho())));
+}
 
 void LerFuncaoMacro(const TLeitorQuadro& l, size_t r, const TContextoTeclado& ctx, int tipoFuso,
                     DBDispositivos_Intf::TMacros_Funcoes& f, const std::string& rotulo) {
@@ -285,7 +289,8 @@ void LerMacros71(const TLeitorQuadro& l, const TContextoTeclado& ctx, DBDisposit
     // A record of length 0 would be read forever: the rest of the frame cannot be trusted.
     if (tamanho == 0) throw EQuadroCurto(fmt::format("Registro de macro de tamanho 0 no byte {}", pos));
     DBDispositivos_Intf::TMacros_Funcoes f;
-    LerFuncaoMacro(l, pos, ctx, 1, f, "TdmTunelMQ.ProcessarMacro");
+    // The record's fields lie within its length: records never share a byte.
+    LerFuncaoMacro(LimitarRegistro(l, pos + tamanho - 1), pos, ctx, 1, f, "TdmTunelMQ.ProcessarMacro");
     lista.Add().Assign(f);
     pos += tamanho;
     restante -= tamanho;

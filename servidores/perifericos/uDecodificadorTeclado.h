@@ -100,6 +100,9 @@ TPacoteMacros LerPacoteMacros(const TLeitorQuadro& l);
 // offset of information type `tipoFuso`. `rotulo` labels the date warning.
 void LerFuncaoMacro(const TLeitorQuadro& l, size_t inicio, const TContextoTeclado& ctx, int tipoFuso,
                     DBDispositivos_Intf::TMacros_Funcoes& f, const std::string& rotulo);
+// The reader cut after byte `ultimo` (positions unchanged): a record's fields read through it
+// cannot reach into the next record.
+TLeitorQuadro LimitarRegistro(const TLeitorQuadro& l, size_t ultimo);
 // 0x71: the records from byte 6.
 void LerMacros71(const TLeitorQuadro& l, const TContextoTeclado& ctx, DBDispositivos_Intf::ListaFuncoes& lista);
 

@@ -434,7 +434,8 @@ void LerBaixaMacros280(const std::string& dados, const TContextoTeclado& ctx, Li
   while (r <= dados.size()) {
     const uint32_t n = l.Sem(r + 1, 2);
     TMacros_Funcoes f;
-    LerFuncaoMacro(l, r + 1, ctx, 0, f, "TThreadKEYB.ProcessarMacros");
+    // The record is its type byte, the length word and n bytes: its fields stay within them.
+    LerFuncaoMacro(LimitarRegistro(l, r + n + 2), r + 1, ctx, 0, f, "TThreadKEYB.ProcessarMacros");
     lista.Add().Assign(f);
     r += n + 3;
   }

@@ -852,4 +852,38 @@ TEST(LotesRoteirizadorBd, MigracaoPreencheOsLotesExistentes) {
             std::vector<std::string>{"CODIGOEMPRESA 2"});
 }
 
+// A database that stored two layouts of one user and screen keeps the newest of each pair, and
+// takes no second one after the migration.
+TEST(LayoutsBd, MigracaoDeixaOLayoutMaisNovoEUmPorTela) {
+  const auto banco = teste::NovoBancoEmbarcado("layouts-migracao");
+  Sql(banco,
+      "ALTER TABLE USUARIOS_FORMULARIOS DROP CONSTRAINT UQ_USUARIOS_FORMULARIOS;\n"
+      "DELETE FROM VERSAO_BANCO WHERE VERSAO = 126;\nCOMMIT;\n"
+      "INSERT INTO USUARIOS_FORMULARIOS (CODIGO, CODIGO_USUARIO, NOME_FORMULARIO, TAMANHO_CAMPOS) VALUES (1, 1, 'frmA', "
+      "'velho');\n"
+      "INSERT INTO USUARIOS_FORMULARIOS (CODIGO, CODIGO_USUARIO, NOME_FORMULARIO, TAMANHO_CAMPOS) VALUES (5, 1, 'frmA', "
+      "'novo');\n"
+      "INSERT INTO USUARIOS_FORMULARIOS (CODIGO, CODIGO_USUARIO, NOME_FORMULARIO, TAMANHO_CAMPOS) VALUES (3, 1, 'frmA', "
+      "'meio');\n"
+      "INSERT INTO USUARIOS_FORMULARIOS (CODIGO, CODIGO_USUARIO, NOME_FORMULARIO, TAMANHO_CAMPOS) VALUES (2, 2, 'frmA', "
+      "'outro');\n"
+      "INSERT INTO USUARIOS_FORMULARIOS (CODIGO, CODIGO_USUARIO, NOME_FORMULARIO, TAMANHO_CAMPOS) VALUES (4, 1, 'frmB', "
+      "'b');\nCOMMIT;\n");
+  const auto r = Executar(ComandoScript("migrate " + Aspas(banco.string())), "");
+  ASSERT_EQ(r.rc, 0) << r.saida;
+  EXPECT_NE(r.saida.find("applied 0127_layout_unico_por_usuario.sql"), std::string::npos) << r.saida;
+  EXPECT_EQ(
+      Linhas(Sql(banco,
+                 "SET LIST ON;\nSELECT CODIGO, CAST(TAMANHO_CAMPOS AS VARCHAR(20)) AS T FROM USUARIOS_FORMULARIOS "
+                 "ORDER BY CODIGO;\n")),
+      (std::vector<std::string>{"CODIGO 2", "T outro", "CODIGO 4", "T b", "CODIGO 5", "T novo"}));
+  const auto dupla = Executar(
+      "ISC_USER=SYSDBA isql-fb -q -bail -ch UTF8 " + Aspas(banco.string()),
+      "INSERT INTO USUARIOS_FORMULARIOS (CODIGO, CODIGO_USUARIO, NOME_FORMULARIO) VALUES (6, 1, 'frmB');\nCOMMIT;\n");
+  EXPECT_NE(dupla.rc, 0);
+  EXPECT_NE(dupla.saida.find("UQ_USUARIOS_FORMULARIOS"), std::string::npos) << dupla.saida;
+  EXPECT_EQ(Linhas(Sql(banco, "SET LIST ON;\nSELECT COUNT(*) AS N FROM USUARIOS_FORMULARIOS;\n")),
+            std::vector<std::string>{"N 3"});
+}
+
 }  // namespace

@@ -291,9 +291,9 @@ private:
     BotaoComando(pgComandos_, grade2, "Reconectar", "btnReconectar", [] {});
     btnAtualizarLista_ = BotaoComando(pgComandos_, grade2, "Atualizar Lista de ZORO", "btnAtualizarLista", [this] {
       dm_.Logger->Adicionar("Botão \"Atualizar Lista de ZORO\" pressionado", true, {}, stError);
-      if (auto* l = dm_.ListaAVL()) l->LimparListaConectados();
-      cbxNumeroSerie_->clear();
+      // The list stays as it is until the tunnels' answers replace it.
       dm_.AtualizarListaAVL();
+      btnAtualizarLista_->setEnabled(false);
     });
     v->addLayout(grade2);
     auto* hr = new QHBoxLayout;
@@ -495,6 +495,7 @@ private:
     pnlDispositivos_->setText(
         Q(fmt::format("{:03d} dispositivo{} conectado{}", n, n > 1 ? "s" : "", n > 1 ? "s" : "")));
     pnlThreads_->setText(Q(fmt::format("{:02d} Thr. Ativas", l ? l->getTotalThreadsAtivas() : 0)));
+    btnAtualizarLista_->setEnabled(dm_.BotaoAtualizarHabilitado());
     // The chosen serial stays chosen (typed ones too).
     if (lista != serials_) {
       serials_ = lista;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "componentes/Utils/uGerenteComunicacao.h"
@@ -302,6 +303,18 @@ public:
   // second later closes every idle pooled connection (those in use close when their call gives
   // them back, so the calls in flight finish and are answered) with its two count lines.
   void ErroEscritaMensagem(std::string_view componente, const std::exception& erro);
+  // A call of the integration service's client: a request that could not be written as a
+  // message is reported as the client's ("BinClientIntegrador", as above) and raised on, so the
+  // caller still handles it as the failed call it is.
+  template <class F>
+  decltype(auto) ChamarIntegrador(F&& chamada) {
+    try {
+      return std::forward<F>(chamada)();
+    } catch (const EROMessageWriteException& e) {
+      ErroEscritaMensagem("BinClientIntegrador", e);
+      throw;
+    }
+  }
   bool LimpezaPoolPendente() const { return reiniciandoServicos_; }
   void PingDBClient();
   bool RecarregarConfigAlarmesOperacao(int32_t codigoOperacao);

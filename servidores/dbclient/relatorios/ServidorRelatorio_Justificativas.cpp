@@ -143,7 +143,7 @@ bool TServidorRelatorio::AlteraSetoresInconformidades(int64_t CodigoSetorRealiza
   auto* integrador = fOpcoes->Integrador.get();
   if (integrador && integrador->Conectado()) {
     try {
-      const std::string k = integrador->GetSetor(Controle, IdentificadorVeiculo);
+      const std::string k = fDM.ChamarIntegrador([&] { return integrador->GetSetor(Controle, IdentificadorVeiculo); });
       if (!k.empty())
         chave = k;
       else

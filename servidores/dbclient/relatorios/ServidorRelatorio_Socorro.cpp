@@ -53,7 +53,7 @@ std::unique_ptr<sdb::ListaPedidoSocorro> TServidorRelatorio::MontarRelatorioPedi
             if (conectado) {
               std::string m;
               try {
-                m = integrador->GetMotorista(it.Nr_RD, it.IdentificadorVeiculo);
+                m = fDM.ChamarIntegrador([&] { return integrador->GetMotorista(it.Nr_RD, it.IdentificadorVeiculo); });
               } catch (const std::exception& e) {
                 fDM.Log().Adicionar(
                     std::string("Falha na comunicação com o IntegradorVarrel GetMotorista -> ") + e.what(), true, {},

@@ -537,8 +537,10 @@ std::unique_ptr<sdb::TListaSetores> TServidorDB::GetSetoresExportadosPainel(int3
     std::unique_ptr<sdb::TListaSetores> lista;
     // The company is the caller's own, whatever the call names.
     if (auto canal = CanalIntegrador(fDM))
-      lista = IntegradorVarrel_Intf::TServicoIntegrador_Proxy(*canal).GetSetoresPainel(
-          LerSessaoInteiro("CODIGOEMPRESA", -1), Data);
+      lista = fDM.ChamarIntegrador([&] {
+        return IntegradorVarrel_Intf::TServicoIntegrador_Proxy(*canal).GetSetoresPainel(
+            LerSessaoInteiro("CODIGOEMPRESA", -1), Data);
+      });
     else
       lista = std::make_unique<sdb::TListaSetores>();
     if (!lista) return nullptr;
@@ -578,7 +580,8 @@ std::unique_ptr<sdb::TSetor> TServidorDB::GetSetorControle(const std::string& Co
     if (!canal) {
       log.Adicionar("IntegradorVarrel sem comunicação", true, {}, stDebug);
     } else {
-      setor = IntegradorVarrel_Intf::TServicoIntegrador_Proxy(*canal).GetDadosSetor(Controle, Data);
+      setor = fDM.ChamarIntegrador(
+          [&] { return IntegradorVarrel_Intf::TServicoIntegrador_Proxy(*canal).GetDadosSetor(Controle, Data); });
       if (!setor) log.Adicionar("Não encontrou a RD na tabela de integração", true, {}, stDebug);
     }
   } catch (const std::exception& e) {

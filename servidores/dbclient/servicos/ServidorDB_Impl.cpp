@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "plataforma/bd/banco.h"
@@ -145,46 +146,54 @@ std::unique_ptr<sdb::ListaGruposControle> TServidorDB::GetGruposControle(int32_t
   return lista;
 }
 
+namespace {
+// A row with the same primary or unique key is already stored (isc_unique_key_violation,
+// isc_no_dup).
+bool ViolacaoChaveUnica(const plataforma::bd::EBancoDados& e) {
+  for (long c : e.CodigosGds())
+    if (c == 335544665L || c == 335544349L) return true;
+  return false;
+}
+}  // namespace
+
 void TServidorDB::Usuarios_Formularios(const sdb::TUsuarios_Formularios* Param) {
   ExigirSessao();
   if (!Param) return;
   // A layout is the caller's own: the user comes from the session.
   const int32_t usuario = LerSessaoInteiro("CODIGOUSUARIO", -1);
-  std::string passo = "CriarConexão";
-  TConexaoServico c(fDM);
-  try {
-    auto& t = c.Transacao();
-    passo = "AbrirDataSet";
-    bool existe = false;
-    {
-      TComando q(t, sqs::Norvale_Usuarios_Formularios);
-      q.SetInteger("CODIGOUSUARIO", usuario);
-      q.SetString("FORMULARIO", Param->Nome_Formulario);
-      q.Executar();
-      existe = q.Proximo();
-      q.Fechar();
+  // Two first saves of one screen at once: the one that inserts second meets the other's row
+  // (its key, or its lock while uncommitted) and, asked again, finds and updates it.
+  constexpr int kTentativas = 3;
+  for (int tentativa = 1;; ++tentativa) {
+    std::string passo = "CriarConexão";
+    TConexaoServico c(fDM);
+    try {
+      auto& t = c.Transacao();
+      passo = "CriarComandoGravar";
+      TComando cmd(t, sqs::Norvale_Gravar_Usuarios_Formularios);
+      cmd.SetInteger("CODIGO_USUARIO", usuario);
+      cmd.SetString("NOME_FORMULARIO", Param->Nome_Formulario);
+      cmd.SetString("DESCRICAO_CAMPOS", Param->Descricao_Campos);
+      cmd.SetString("TAMANHO_CAMPOS", Param->Tamanho_Campos);
+      passo = "Execute.";
+      cmd.Executar();
+      passo = "Commit.";
+      c.Commit();
+      return;
+    } catch (const plataforma::bd::EBancoDados& e) {
+      if (tentativa < kTentativas && (ViolacaoChaveUnica(e) || e.ConflitoBloqueio())) {
+        c.Desfazer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 * tentativa));
+        continue;
+      }
+      fDM.Log().AdicionarErroCritico(&e, "Usuarios_Formularios" + passo, false);
+      c.Falhou(e);
+      return;
+    } catch (const std::exception& e) {
+      fDM.Log().AdicionarErroCritico(&e, "Usuarios_Formularios" + passo, false);
+      c.Falhou(e);
+      return;
     }
-    std::unique_ptr<TComando> cmd;
-    if (!existe) {
-      passo = "CriarComandoInserir";
-      cmd = std::make_unique<TComando>(t, sqs::Norvale_Inserir_Usuarios_Formularios);
-      cmd->SetInt64("CODIGO", t.Banco().ProximoValorGerador(t, "GEN_USUARIOS_FORMULARIOS"));
-    } else {
-      passo = "CriarComandoAlterar";
-      cmd = std::make_unique<TComando>(t, sqs::Norvale_Alterar_Usuarios_Formularios);
-    }
-    cmd->SetInteger("CODIGO_USUARIO", usuario);
-    cmd->SetString("NOME_FORMULARIO", Param->Nome_Formulario);
-    cmd->SetString("DESCRICAO_CAMPOS", Param->Descricao_Campos);
-    cmd->SetString("TAMANHO_CAMPOS", Param->Tamanho_Campos);
-    passo = "Execute.";
-    cmd->Executar();
-    cmd.reset();
-    passo = "Commit.";
-    c.Commit();
-  } catch (const std::exception& e) {
-    fDM.Log().AdicionarErroCritico(&e, "Usuarios_Formularios" + passo, false);
-    c.Falhou(e);
   }
 }
 

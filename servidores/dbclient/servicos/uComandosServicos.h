@@ -69,16 +69,15 @@ inline constexpr const char* RastreamentoGeral_GruposControle =
     "SELECT CODIGO, DESCRICAO FROM GRUPOSCONTROLE WHERE CODIGOEMPRESA = :CODIGOEMPRESA AND APAGADO = 'F' "
     "ORDER BY DESCRICAO";
 
-inline constexpr const char* Norvale_Usuarios_Formularios =
-    "SELECT CODIGO FROM USUARIOS_FORMULARIOS WHERE CODIGO_USUARIO = :CODIGOUSUARIO AND NOME_FORMULARIO = :FORMULARIO";
-
-inline constexpr const char* Norvale_Inserir_Usuarios_Formularios =
-    "INSERT INTO USUARIOS_FORMULARIOS (CODIGO, CODIGO_USUARIO, NOME_FORMULARIO, DESCRICAO_CAMPOS, TAMANHO_CAMPOS) "
-    "VALUES (:CODIGO, :CODIGO_USUARIO, :NOME_FORMULARIO, :DESCRICAO_CAMPOS, :TAMANHO_CAMPOS)";
-
-inline constexpr const char* Norvale_Alterar_Usuarios_Formularios =
-    "UPDATE USUARIOS_FORMULARIOS SET DESCRICAO_CAMPOS = :DESCRICAO_CAMPOS, TAMANHO_CAMPOS = :TAMANHO_CAMPOS "
-    "WHERE CODIGO_USUARIO = :CODIGO_USUARIO AND NOME_FORMULARIO = :NOME_FORMULARIO";
+// A browse layout of a user and screen: the row updated, or inserted when there is none, in one
+// statement matching the key on (user, screen).
+inline constexpr const char* Norvale_Gravar_Usuarios_Formularios =
+    "MERGE INTO USUARIOS_FORMULARIOS F USING RDB$DATABASE ON F.CODIGO_USUARIO = :CODIGO_USUARIO AND "
+    "F.NOME_FORMULARIO = :NOME_FORMULARIO "
+    "WHEN MATCHED THEN UPDATE SET DESCRICAO_CAMPOS = :DESCRICAO_CAMPOS, TAMANHO_CAMPOS = :TAMANHO_CAMPOS "
+    "WHEN NOT MATCHED THEN INSERT (CODIGO, CODIGO_USUARIO, NOME_FORMULARIO, DESCRICAO_CAMPOS, TAMANHO_CAMPOS) "
+    "VALUES (NEXT VALUE FOR GEN_USUARIOS_FORMULARIOS, :CODIGO_USUARIO, :NOME_FORMULARIO, :DESCRICAO_CAMPOS, "
+    ":TAMANHO_CAMPOS)";
 
 // Moves a travel plan to another vehicle; both must be the caller's company's.
 inline constexpr const char* AlteraVeiculoPlanoViagem =

@@ -334,6 +334,8 @@ void InserirLogsSistema(TdmPrincipal& dm, bd::TTransacao& t, const ContextoServi
     MotorServidor m(Catalogo::Embutido(), t, c);
     const Catalogo& cat = Catalogo::Embutido();
     for (const auto& d : deltas) {
+      // A table sent without changes changed nothing: no row.
+      if (d.Linhas.empty()) continue;
       const DefDataset* ds = cat.Dataset(d.Nome);
       auto p = processadores.find(d.Nome);
       std::string tipo = "N", nome = d.Nome, texto;
@@ -350,7 +352,8 @@ void InserirLogsSistema(TdmPrincipal& dm, bd::TTransacao& t, const ContextoServi
       for (const auto& l : d.Linhas) {
         if (p != processadores.end() && p->second.Antes) {
           tipo = "E";
-          nome = p->second.ComandoExclusao;
+          // The row names its table even when the processor deletes through no command.
+          nome = p->second.ComandoExclusao.empty() ? d.Nome : p->second.ComandoExclusao;
           for (size_t i = 0; i < d.Campos.size(); ++i) linha(i, l);
           continue;
         }

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <fstream>
 #include <regex>
+#include <stdexcept>
+
+#include <fmt/ranges.h>
 
 #include "ferramentas/leitorlogs/armazem.h"
 #include "ferramentas/leitorlogs/historico.h"
@@ -360,5 +363,62 @@ TEST(Decodificadores, BaixaDeTelemetriaRecusaVersaoUmEQuebraMaiorQueORestante) {
   EXPECT_EQ(logs[1],
             "CreatePontoTelemetriaBaixa[N1].Pacote descartado, falha na definição de tamanho de quebra. "
             "VersaoProtocolo >> 2");
+}
+}  // namespace
+
+namespace {
+// The reprocessor's own lines for alarm events and single telemetry packets, and a macro whose
+// zone cannot be looked up: kept, with the server's time, and the log says so.
+TEST(Decodificadores, LinhasDosAlarmesDaTelemetriaEMacroSemFuso) {
+  TContextoDecodificacao ctx;
+  const double agora = CodificarDataHora(2026, 12, 20, 10, 0, 0);
+  ctx.Agora = [agora] { return agora; };
+  ctx.RetornaFusoServidor = [](const std::string&, int32_t, int32_t, double, int) -> int {
+    throw std::runtime_error("sem fuso");
+  };
+  std::vector<std::string> logs;
+  TArmazemPacotes armazem(
+      ctx, [](double) { return true; }, [&](const std::string& s) { logs.push_back(s); });
+  auto tem = [&](const std::string& l) { return std::find(logs.begin(), logs.end(), l) != logs.end(); };
+
+  armazem.AdicionarPacoteEquipamento("N1", Hex(Macro(3, 10, 1000, 7, {{1, "X", 2, 0}})), false, {"5B21", "Macro"});
+  auto* u = armazem.Unidade("N1");
+  ASSERT_NE(u, nullptr);
+  ASSERT_EQ(u->Macros.size(), 1u);
+  EXPECT_DOUBLE_EQ(u->Macros.begin()->second->DataHora, agora);
+  EXPECT_DOUBLE_EQ(u->Macros.begin()->second->DataHoraGMT, CodificarDataHora(2026, 12, 17, 13, 10, 0));
+  EXPECT_TRUE(
+      tem("TThreadLeitorLogs.CreatePacoteMacro.ProcessarCabecalhoMacros[N1].Erro conversão DataHora - usada "
+          "data do servidor - EncodeDate(Ano[26], Mes[12], Dia[17]) + EncodeTime(Hora[13], Minuto[10], "
+          "Segundo[0], 0)"))
+      << fmt::format("{}", fmt::join(logs, "\n"));
+
+  // Alarms: a year 0 record, the zone fallback of a dated one, and a cut packet that empties the list.
+  std::string zero = RegistroAlarme(33, 13, 0, 0, 1, {});
+  zero[11] = 0;  // year
+  const std::string datado = RegistroAlarme(12, 13, 5, 0, 2, {});
+  const std::string pacote = std::string("[\x67", 2) + Be(zero.size() + datado.size(), 2) + zero + datado;
+  logs.clear();
+  auto lista = armazem.CreatePacoteEventoAlarme("N1", pacote);
+  ASSERT_TRUE(lista);
+  ASSERT_EQ(lista->GetCount(), 2);
+  EXPECT_DOUBLE_EQ((*lista)[0]->DataHora, agora);
+  EXPECT_TRUE(tem("CreatePacoteEventoAlarme [N1].Ano <= 2000 (Now)")) << fmt::format("{}", fmt::join(logs, "\n"));
+  EXPECT_TRUE(
+      tem("ProcessarAlarmeV2[N1].Erro conversão DataHora - usada data do servidor - EncodeDate(Ano[26], "
+          "Mes[12], Dia[17]) + EncodeTime(Hora[13], Minuto[5], Segundo[0], 0)"))
+      << fmt::format("{}", fmt::join(logs, "\n"));
+  logs.clear();
+  const std::string cortado = pacote.substr(0, pacote.size() - 3);
+  lista = armazem.CreatePacoteEventoAlarme("N1", cortado);
+  EXPECT_TRUE(!lista || lista->GetCount() == 0);
+  ASSERT_FALSE(logs.empty());
+  EXPECT_EQ(logs.back().rfind("CreatePacoteEventoAlarme [N1][" + Hex(cortado) + "]: ", 0), 0u) << logs.back();
+
+  // A "5B64" too short for its kind byte: logged by its step, nothing filed.
+  logs.clear();
+  EXPECT_FALSE(armazem.CreatePontoTelemetria("N1", std::string("[\x64", 2)));
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].rfind("CreatePontoTelemetria.Verificar Tipo: ", 0), 0u) << logs[0];
 }
 }  // namespace

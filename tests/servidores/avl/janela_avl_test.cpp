@@ -4,6 +4,10 @@
 
 #include <signal.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "plataforma/base/cp1252.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/avl/janela/JanelaAVL.h"
@@ -135,6 +139,95 @@ TEST(JanelaAVL, ConfiguracoesComandosEReabilitacaoDaSincronizacao) {
   EXPECT_EQ(dat.LerTexto("Configuracao", "UsarSincronizacaoHistoricoPeriodico"), "T");
   j.R("aba pgLog");
   j.R("png " + (pasta / "janela_avl_log.png").string());
+  EXPECT_EQ(j.Terminar(SIGTERM), 0) << j.ComoTerminou();
+}
+
+// The connected-device list with the tunnels on the broker: the start's synchronisation loads it;
+// a later one that no tunnel answers in time keeps it and frees the button again; the answer that
+// comes after the deadline is dropped with a log line (it opens no collection that would refuse
+// every later request); the next synchronisation replaces the list with its new answers.
+TEST(JanelaAVL, ListaDeConectadosRespostaAtrasadaENovaSincronizacao) {
+  const fs::path pasta = teste::PastaTemporaria("janela_avl_lista");
+  teste::BrokerPrivado broker("janela_avl_lista_amq");
+  const auto cred = broker.Credenciais();
+  {
+    plataforma::config::ArquivoIni dat(pasta / "PortaAVL.dat");
+    dat.GravarInteiro("ActiveMQ", "Porta", broker.Porta());
+    dat.GravarTexto("ActiveMQ", "Login", cred.login);
+    teste::ObedecerAdministracao(dat);
+    dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
+    dat.GravarTexto("ActiveMQ", "Identificador", "AvlLista");
+    dat.GravarTexto("Configuracao", "TimeOut", "00:00:03");
+    dat.GravarTexto("Configuracao", "TimeOutDB", "00:00:20");
+    dat.Salvar();
+  }
+  // The test plays the tunnels and the device-data store.
+  plataforma::stomp::ClienteStomp pares, escritor;
+  pares.Conectar("127.0.0.1", broker.Porta(), cred.login, cred.senha);
+  pares.Inscrever("/topic/norvale.TunelQuorel", 5s);
+  pares.Inscrever("/topic/norvale.DBDispositivos", 5s);
+  escritor.Conectar("127.0.0.1", broker.Porta(), cred.login, cred.senha);
+  auto esperarPedido = [&](const std::string& funcao) {
+    for (auto fim = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < fim;) {
+      auto q = pares.Receber(200ms);
+      if (q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == funcao) return true;
+    }
+    return false;
+  };
+  auto responder = [&](const std::string& funcao, const std::string& sender, const std::string& seriais) {
+    escritor.Enviar("/topic/norvale.AvlQuorel",
+                    {{"Sender", sender}, {"Funcao", funcao}, {"TopicoResposta", "TunelQuorel"}},
+                    "{\"Mensagem\":[" + seriais + "]}");
+  };
+  auto log = [&] {
+    std::string tudo;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(pasta, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (it->is_regular_file() && it->path().extension() == ".log") {
+        std::ifstream f(it->path(), std::ios::binary);
+        tudo.append(std::istreambuf_iterator<char>(f), {});
+      }
+    return plataforma::Cp1252ParaUtf8(tudo);
+  };
+
+  teste::JanelaRemota j;
+  j.Iniciar(PORTA_AVL_ROTEIRO, pasta);
+  ASSERT_TRUE(j.Esperar("texto pnlConectadoDesde", [](const std::string& t) { return !t.empty(); }));
+  j.R("tecla Ctrl+A");
+  j.R("aba pgComandos");
+
+  // The start's synchronisation: tunnel A holds two units, the store knows one of them.
+  ASSERT_TRUE(esperarPedido("PedirListaAVLConectado"));
+  responder("PedirListaAVLConectado", "TunelA", "\"A0000001\",\"A0000002\"");
+  ASSERT_TRUE(esperarPedido("ListaNumeroSerieAVL"));
+  responder("ListaNumeroSerieAVL", "DBDispositivos", "\"A0000001\"");
+  ASSERT_TRUE(j.Esperar("itens cbxNumeroSerie", [](const std::string& t) { return t == "A0000001\nA0000002"; }));
+  ASSERT_TRUE(j.Esperar("habilitado btnAtualizarLista", [](const std::string& t) { return t == "1"; }));
+
+  // No tunnel answers in time: the list stays, and the button comes back after the deadline.
+  j.R("clicar btnAtualizarLista");
+  EXPECT_EQ(j.R("dialogo"), "");
+  EXPECT_EQ(j.R("habilitado btnAtualizarLista"), "0");
+  ASSERT_TRUE(esperarPedido("PedirListaAVLConectado"));
+  ASSERT_TRUE(j.Esperar("habilitado btnAtualizarLista", [](const std::string& t) { return t == "1"; }));
+  EXPECT_EQ(j.R("itens cbxNumeroSerie"), "A0000001\nA0000002");
+  // The answer that comes after it is dropped.
+  responder("PedirListaAVLConectado", "TunelA", "\"A0000009\"");
+  ASSERT_TRUE(teste::Esperar([&] {
+    return log().find("PedirListaAVLConectado[TunelA] - resposta fora do prazo, descartada (1 dispositivos)") !=
+           std::string::npos;
+  })) << log();
+
+  // A new synchronisation is taken, and its answers replace the list.
+  j.R("clicar btnAtualizarLista");
+  EXPECT_EQ(j.R("dialogo"), "");
+  ASSERT_TRUE(esperarPedido("PedirListaAVLConectado"));
+  responder("PedirListaAVLConectado", "TunelB", "\"A0000003\"");
+  ASSERT_TRUE(esperarPedido("ListaNumeroSerieAVL"));
+  responder("ListaNumeroSerieAVL", "DBDispositivos", "\"A0000003\"");
+  EXPECT_TRUE(j.Esperar("itens cbxNumeroSerie", [](const std::string& t) { return t == "A0000003"; }));
+  EXPECT_EQ(log().find("Já existe um processo de atualização em andamento"), std::string::npos);
   EXPECT_EQ(j.Terminar(SIGTERM), 0) << j.ComoTerminou();
 }
 

@@ -209,7 +209,7 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   // other company's devices, the batch delete that failed after its first table, the other
   // user's password) left none.
   EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || ':' || LOGICALNAME || ':' || TIPO FROM LOGS_SISTEMA ORDER BY CODIGO"),
-            "3:bp.GruposControle.Delete:E,3:Lotes.Dispositivos:A,3:bp.Lotes.Delete:E,3::E");
+            "3:bp.GruposControle.Delete:E,3:Lotes.Dispositivos:A,3:bp.Lotes.Delete:E,3:TrocarSenha.Usuarios:E");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'Nova Senha'"), "0");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'Senha Ção'"), "0");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'SENHA ---  --- *****'"), "1");
@@ -240,6 +240,43 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA"), "4");
   // The logged-user cache was marked stale: the next login reads the new password.
   EXPECT_TRUE(NovoCliente().Entrar("OUTRO%PC9", "EMPRESA2", "Nova Senha 1"));
+}
+
+// The audit of a call: a table sent without changes writes no row; a failed audit is logged,
+// leaves no row of the call (not even those of its tables written before the failure) and never
+// stops the update.
+TEST_F(DadosRemotos, AuditoriaSemAlteracoesEFalhaDaAuditoria) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
+  const auto g = Campos("GruposControle.Browse");
+  const auto cl = Campos("Clientes.Browse");
+  auto cliente = [&](int codigo, const char* descricao, const char* nova) {
+    return tabelas::Delta{
+        .Nome = "Clientes.Browse",
+        .Campos = cl,
+        .Linhas = {{.Id = codigo,
+                    .Tipo = TipoAlteracao::Alteracao,
+                    .Antigos = Linha(cl, {{"CODIGO", codigo}, {"CODIGOEMPRESA", 2}, {"DESCRICAO", descricao}}),
+                    .Novos = Linha(cl, {{"CODIGO", codigo}, {"CODIGOEMPRESA", 2}, {"DESCRICAO", nova}})}}};
+  };
+  Aplicar(c, {{.Nome = "GruposControle.Browse", .Campos = g}, cliente(1, "ABC COMERCIO", "ABC NOVO")});
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM CLIENTES WHERE CODIGO = 1"), "ABC NOVO");
+  EXPECT_EQ(Texto("SELECT LOGICALNAME || ':' || TIPO FROM LOGS_SISTEMA ORDER BY CODIGO"), "bp.Clientes.Delete:E");
+
+  // The audit row of the call's second table fails: the update is applied all the same, the
+  // call's first row goes with it, and the log says why.
+  Executar("CREATE EXCEPTION E_AUDITORIA_TESTE 'auditoria recusada'");
+  Executar(
+      "CREATE TRIGGER BI_LOGS_SISTEMA_TESTE FOR LOGS_SISTEMA BEFORE INSERT AS BEGIN IF (NEW.ALTERACOES CONTAINING "
+      "'RECUSADA') THEN EXCEPTION E_AUDITORIA_TESTE; END");
+  Executar("GRANT USAGE ON EXCEPTION E_AUDITORIA_TESTE TO TRIGGER BI_LOGS_SISTEMA_TESTE");
+  Aplicar(c, {cliente(1, "ABC NOVO", "ABC OUTRO"), cliente(2, "OUTRO", "RECUSADA")});
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM CLIENTES WHERE CODIGO IN (1, 2) ORDER BY CODIGO"), "ABC OUTRO,RECUSADA");
+  EXPECT_EQ(Texto("SELECT LOGICALNAME || ':' || TIPO FROM LOGS_SISTEMA ORDER BY CODIGO"), "bp.Clientes.Delete:E");
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("auditoria recusada") >= 1; })) << Logs();
+  EXPECT_GE(Contar("InserirLogsSistema"), 1u);
+  Executar("DROP TRIGGER BI_LOGS_SISTEMA_TESTE");
+  Executar("DROP EXCEPTION E_AUDITORIA_TESTE");
 }
 
 // The main window's notices: not deleted, not past their end, broadcast or listed for the

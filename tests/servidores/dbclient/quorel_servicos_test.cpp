@@ -169,6 +169,24 @@ TEST_F(Quorel, ErroDeEscritaDeMensagemLimpaOPoolUmaVez) {
   EXPECT_EQ(LinhasUtf8("Reiniciando Serviços").size(), 2u);
 }
 
+// The integration service's calls: a request that cannot be written as a message is the
+// client's write error (logged as "BinClientIntegrador", a pool clean-up asked for) and still
+// fails the call; an integration service that does not answer is a failure of the call only.
+TEST_F(Quorel, ErroDeEscritaDoClienteDoIntegrador) {
+  const EROMessageWriteException erro("Text too large for a message");
+  EXPECT_THROW(dm->ChamarIntegrador([&]() -> int { throw erro; }), EROMessageWriteException);
+  ASSERT_TRUE(teste::Esperar([&] { return LinhasUtf8("Total de Conexões do Pool APÓS LIMPEZA: ").size() == 1; }))
+      << Logs();
+  const auto erros = LinhasUtf8("ROMessageWriteException.BinClientIntegrador | ReiniciarServicos = false");
+  ASSERT_EQ(erros.size(), 1u) << Logs();
+  EXPECT_NE(erros[0].find("Text too large for a message"), std::string::npos) << erros[0];
+  EXPECT_THROW(dm->ChamarIntegrador([]() -> int { throw ERONetworkError("Cannot connect to the server"); }),
+               ERONetworkError);
+  EXPECT_EQ(dm->ChamarIntegrador([] { return 7; }), 7);
+  EXPECT_EQ(LinhasUtf8("ROMessageWriteException.").size(), 1u);
+  EXPECT_EQ(LinhasUtf8("Reiniciando Serviços").size(), 1u);
+}
+
 TEST_F(Quorel, ComandosDeServidorSemSessaoDeCliente) {
   std::mutex m;
   std::vector<std::string> recebidos;

@@ -1092,6 +1092,42 @@ TEST_F(RelatorioPacman, RastreamentoDaColetaEDaExecucao) {
   EXPECT_TRUE(!outra || outra->GetCount() == 0);
 }
 
+// The driver of a collection period is the one of the driver macro sent at the execution's
+// start, under its control; an earlier driver macro of the same control is not that execution's.
+TEST_F(RelatorioPacman, MotoristaDaMacroDoInicioDaExecucao) {
+  Execucao("'2026-03-10 12:00:00'");
+  Executar("UPDATE SETORES_REALIZADOS SET CONTROLE = 4711 WHERE CODIGO = 1");
+  Executar("UPDATE VEICULOS SET MACRO2 = 'F' WHERE CODIGO = 10");  // the older macro model
+  Posicao(1, "08:10:00", -46600500);
+  Posicao(2, "13:00:00", -46591000);
+  const struct {
+    int codigo;
+    const char* hora;
+    const char* chave;
+    int motorista;
+  } macros[] = {{1, "06:00:00", "4711", 55}, {3, "08:00:00", "9999", 66}};
+  for (const auto& m : macros) {
+    Executar(
+        fmt::format("INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES ({}, "
+                    "10, '2026-03-10 {}', '{}')",
+                    m.codigo, m.hora, m.chave));
+    Executar(
+        fmt::format("INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES ({}, {})", m.codigo, m.motorista));
+  }
+  auto [c, r] = Entrar();
+  auto motorista = [&] {
+    auto l = r.GetRastreamentoEmColeta(5, Dia(10));
+    return l && l->GetCount() == 1 ? l->GetItems(0)->CodigoMotorista : std::string("?");
+  };
+  // Before the start, or at the start under another control: no driver of this execution.
+  EXPECT_EQ(motorista(), "0");
+  Executar(
+      "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (2, 10, "
+      "'2026-03-10 08:00:00', '4711')");
+  Executar("INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (2, 77)");
+  EXPECT_EQ(motorista(), "77");
+}
+
 TEST_F(RelatorioPacman, SemExecucaoTodosOsPontosESemLinha) {
   auto [c, r] = Entrar();
   auto l = r.MontarRelatorioPacman(Pedido().get(), &areas);

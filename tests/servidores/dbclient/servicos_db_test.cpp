@@ -1,5 +1,9 @@
 // The database service's batch, control-group, user-operation, layout and plan calls over
 // loopback TCP on a database of the local Firebird server.
+#include <atomic>
+#include <barrier>
+#include <thread>
+
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
 namespace teste_srv {
@@ -104,6 +108,53 @@ TEST_F(ServicoBanco, NovoCodigoLayoutsPlanoEModelo) {
   c.db.AlterarVeiculoPlanoViagem(1, 20);  // another company's vehicle
   EXPECT_EQ(Texto("SELECT CODIGOVEICULO FROM PLANOS ORDER BY CODIGO"), "11,20");
   EXPECT_EQ(c.db.TornarModeloPlanoViagem(1), 0);
+}
+
+// First saves of the same screens from several connections of one session at once: one layout
+// per screen, each row one save whole, and no save lost to another's insert.
+TEST_F(ServicoBanco, PrimeirasGravacoesDoMesmoLayoutAoMesmoTempo) {
+  constexpr int kSessoes = 6, kTelas = 10;
+  // One login; the other connections speak for the same session (a user's windows closing at once).
+  std::vector<Cliente*> clientes{&NovoCliente()};
+  ASSERT_TRUE(clientes[0]->Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  for (int i = 1; i < kSessoes; ++i) {
+    clientes.push_back(&NovoCliente());
+    clientes.back()->canal.DefinirClientId(clientes[0]->canal.ClientId());
+  }
+  std::barrier partida(kSessoes);
+  std::atomic<int> falhas{0};
+  std::vector<std::thread> ts;
+  for (int i = 0; i < kSessoes; ++i)
+    ts.emplace_back([&, i] {
+      for (int tela = 0; tela < kTelas; ++tela) {
+        sdb::TUsuarios_Formularios f;
+        f.Nome_Formulario = "frmCorrida" + std::to_string(tela);
+        f.Descricao_Campos = "PLACA" + std::to_string(i);
+        f.Tamanho_Campos = std::to_string(i);
+        partida.arrive_and_wait();
+        try {
+          clientes[i]->db.Usuarios_Formularios(&f);
+        } catch (const std::exception&) {
+          ++falhas;
+        }
+      }
+    });
+  for (auto& t : ts) t.join();
+  EXPECT_EQ(falhas, 0);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO STARTING WITH 'frmCorrida'"),
+            std::to_string(kTelas));
+  EXPECT_EQ(Texto("SELECT COUNT(DISTINCT NOME_FORMULARIO) FROM USUARIOS_FORMULARIOS WHERE CODIGO_USUARIO = 1 AND "
+                  "NOME_FORMULARIO STARTING WITH 'frmCorrida'"),
+            std::to_string(kTelas));
+  // Each row is one session's save, never a mix of two.
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO STARTING WITH 'frmCorrida' AND "
+                  "DESCRICAO_CAMPOS <> 'PLACA' || TAMANHO_CAMPOS"),
+            "0");
+  EXPECT_EQ(Contar("Usuarios_Formularios"), 0u) << Logs();
+  // The database itself refuses a second row of one user and screen.
+  EXPECT_ANY_THROW(
+      Executar("INSERT INTO USUARIOS_FORMULARIOS (CODIGO, CODIGO_USUARIO, NOME_FORMULARIO) VALUES (NEXT VALUE FOR "
+               "GEN_USUARIOS_FORMULARIOS, 1, 'frmCorrida0')"));
 }
 
 // The cities and states the server loaded at its start, each call a copy of its own.

@@ -2,11 +2,15 @@
 // frames, and what each command encoder appends.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <fmt/format.h>
 
 #include "servidores/avl/GPSUtils.h"
 #include "servidores/perifericos/uDecodificadorTeclado.h"
 #include "servidores/perifericos/uThreadKEYB.h"
+#include "tests/suporte/ambiente.h"
 
 using namespace teclado;
 
@@ -276,6 +280,86 @@ TEST(TecladoComandos, BaixaDeMacros) {
   EXPECT_EQ(f[1]->ID_Funcao, 7);
   EXPECT_EQ(f[1]->Latitude, -28800000);
   EXPECT_DOUBLE_EQ(f[1]->Data_Hora, plataforma::CodificarDataHora(2024, 5, 1, 8, 0, 0));
+}
+
+namespace {
+size_t ContarCampos(const DBDispositivos_Intf::ListaCampos& l) {
+  size_t n = 0;
+  for (int i = 0; i < l.GetCount(); ++i) n += 1 + ContarCampos(l[i]->GetLista_Campos());
+  return n;
+}
+size_t ContarCampos(const DBDispositivos_Intf::ListaFuncoes& f) {
+  size_t n = 0;
+  for (int i = 0; i < f.GetCount(); ++i) n += ContarCampos(f[i]->GetLista_Campos());
+  return n;
+}
+std::string Arvore(const DBDispositivos_Intf::ListaCampos& l) {
+  std::string r;
+  for (int i = 0; i < l.GetCount(); ++i) {
+    r += (i ? "," : "") + l[i]->Valor;
+    if (l[i]->GetLista_Campos().GetCount() > 0) r += "(" + Arvore(l[i]->GetLista_Campos()) + ")";
+  }
+  return r;
+}
+}  // namespace
+
+TEST(TecladoQuadros, SubgruposLidosUmaVezEDentroDoRegistro) {
+  // "a" holds "b" (which holds "c") and "d"; "e" follows "a". A field with sub-fields ends where
+  // its last sub-field ends, whatever that sub-field holds.
+  const std::string campos = H("01") + "a" + H("02") + H("01") + "b" + H("01") + H("01") + "c" + H("00 00") + H("01") +
+                             "d" + H("00 00") + H("01") + "e" + H("00 00");
+  const std::string reg =
+      H("05 01 05 18 0B 00 00 00000010 01 07 AC 00 01 07 AC 00 000002 0003") + "PK*456789" + H("0007 02") + campos;
+  const auto baixa = [](const std::string& r) { return H("A0") + IntParaBytes(static_cast<int64_t>(r.size()), 2) + r; };
+  DBDispositivos_Intf::ListaFuncoes f;
+  LerBaixaMacros280(baixa(reg) + baixa(reg), Ctx(), f);
+  ASSERT_EQ(f.GetCount(), 2);
+  EXPECT_EQ(Arvore(f[0]->GetLista_Campos()), "a(b(c),d),e");
+  EXPECT_EQ(Arvore(f[1]->GetLista_Campos()), "a(b(c),d),e");
+  // The same fields in a 0x71 frame.
+  const std::string r71 = IntParaBytes(static_cast<int64_t>(reg.size() + 2), 2) + reg;
+  DBDispositivos_Intf::ListaFuncoes g;
+  LerMacros71(TLeitorQuadro("[" + H("71 00 00 00") + r71 + H("00 00")), Ctx(), g);
+  ASSERT_EQ(g.GetCount(), 1);
+  EXPECT_EQ(Arvore(g[0]->GetLista_Campos()), "a(b(c),d),e");
+  // A record whose length leaves out its last field is refused: the field would be read from
+  // the next record's bytes.
+  DBDispositivos_Intf::ListaFuncoes h;
+  EXPECT_THROW(LerBaixaMacros280(baixa(reg.substr(0, reg.size() - 4)) + baixa(reg), Ctx(), h), EQuadroCurto);
+  EXPECT_EQ(h.GetCount(), 0);
+}
+
+TEST(TecladoQuadros, BaixaComSubgruposEncaixadosNaoSeMultiplica) {
+  // A download found by fuzzing: every field claims two sub-fields of two bytes, down to the
+  // nesting limit. Were a sub-field's subtree read where its own size says and not where the
+  // fields before it end, the fields overlap and double at each level (gigabytes). Read once
+  // each, they are fewer than half the frame's bytes, and the frame runs out: refused.
+  std::ifstream in(teste::DiretorioFontes() / "fuzz" / "corpus" / "fuzz_teclado_decodificadores" / "baixa280_subgrupos",
+                   std::ios::binary);
+  ASSERT_TRUE(in);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string dados = ss.str();
+  ASSERT_EQ(dados.size(), 191u);
+  DBDispositivos_Intf::ListaFuncoes f;
+  EXPECT_THROW(LerBaixaMacros280(dados, Ctx(), f), EQuadroCurto);
+  EXPECT_EQ(f.GetCount(), 0);
+  // The fields read before the frame ran out, for every prefix (shortest first, so that a
+  // decoder that multiplies them fails here before it grows): never more than half its bytes.
+  for (size_t n = 0; n <= dados.size(); ++n) {
+    DBDispositivos_Intf::TMacros_Funcoes g;
+    try {
+      LerFuncaoMacro(TLeitorQuadro(std::string_view(dados).substr(0, n)), 2, Ctx(), 0, g, "T");
+    } catch (const EQuadroCurto&) {
+    }
+    ASSERT_LE(ContarCampos(g.GetLista_Campos()), n / 2) << n;
+  }
+  DBDispositivos_Intf::ListaFuncoes m;
+  try {
+    LerMacros71(TLeitorQuadro("[" + H("71 00 00 00") + dados), Ctx(), m);
+  } catch (const EQuadroCurto&) {
+  }
+  EXPECT_LE(ContarCampos(m), dados.size() / 2);
 }
 
 #include "servidores/perifericos/ProcessarMacrosDataSet.h"
