@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#include <fmt/format.h>
+
+#include "plataforma/base/excecoes.h"
+
 #include "componentes/Utils/uConexaoStomp.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
 
@@ -50,8 +54,12 @@ void AtualizarParciais(const ServidorDataBase_Intf::TParciais& item) {
 }
 
 void EnviarComandosDispositivo(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo& lista) {
-  if (auto* c = gCanal.load())
-    c->SolicitarInformacaoObjetosRO("", kDBClient, "EnviarComandosDispositivo", {"Lista"}, {&lista});
+  // Driver alerts: without the broker link they cannot go, and the caller logs them as lost.
+  auto* c = gCanal.load();
+  if (!c)
+    throw Exception(
+        fmt::format("Sem canal com o ActiveMQ: {} comando(s) ao motorista não enviado(s)", lista.GetCount()));
+  c->SolicitarInformacaoObjetosRO("", kDBClient, "EnviarComandosDispositivo", {"Lista"}, {&lista});
 }
 
 void BuscarEnderecoObjetoDBC(double lat, double lon, const std::string& guid) {

@@ -29,6 +29,7 @@ bool InformarNovosPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriod
 void InformaCumprimentoSetor(double porcentagem, int32_t codigoSetor, TDateTime dataHora, const std::string& descricao);
 void InformarReprocessamentoAlarmes(const ServidorDataBase_Intf::ListaInteiro& lista);
 void AtualizarParciais(const ServidorDataBase_Intf::TParciais& item);
+// Raises when there is no broker channel: the commands cannot go.
 void EnviarComandosDispositivo(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo& lista);
 // "BuscarEnderecoObjeto" with "Lat", "Lon" (degrees) and "GUID": the application server echoes the
 // GUID in its answer, which is how the answer finds its request.

@@ -563,7 +563,9 @@ void TProcessarSetores::Inicializar() {
                         return s->CodigoSetorRealizado == l.CodigoRealizado && s->CodigoRota == l.CodigoRota;
                       }) ||
           !vistos.insert({l.CodigoRealizado, l.CodigoRota}).second;
-      if (emMemoria) continue;
+      // An excluded vehicle's run is never started: it does not count towards the batch, so a
+      // batch of them does not end the load before the runs behind them.
+      if (emMemoria || ListaIgnoraProcessamento->VeiculoIgnorado(l.NumeroSerie)) continue;
       // A batch ends only at a change of sector or date, so every route of one execution starts together.
       if (aIniciar > kLoteInicial && (l.CodigoSetor != ultimoSetor || l.DataExecucao != ultimaData)) break;
       ++aIniciar;
@@ -580,10 +582,8 @@ void TProcessarSetores::Inicializar() {
     for (auto& l : linhas) {
       if (Terminada()) break;
       ++TotalExecutando;
-      if (!ListaIgnoraProcessamento->VeiculoIgnorado(l.NumeroSerie)) {
-        IniciarSetor(l);
-        ++novos;
-      }
+      IniciarSetor(l);
+      ++novos;
       TotalEspera = std::max(0, TotalEspera - 1);
     }
     TotalEspera = 0;

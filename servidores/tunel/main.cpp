@@ -3,6 +3,7 @@
 //
 //   EnlaceTunel [--config-dir <dir>] [--daemon] [--status] [--stop]
 // Settings: <dir>/EnlaceTunel.dat (written back with the defaults at the first start).
+#include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "componentes/Utils/uConfiguracoesGerais.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "contrato/TunelZoro_Intf.h"
 #include "plataforma/config/ini.h"
@@ -91,6 +93,26 @@ void Ativacao() {
   });
 }
 
+// A changed general configuration received over the broker (the supervision keeps the shared
+// settings in step): the general level for the main and sending logs, the broker's level for its
+// logs, its host and port for the link, which is remade; the activation timer is stopped meanwhile
+// and started again after. Runs on the main loop, where the timer and the broker settings live.
+void AplicarConfiguracoesGerais() {
+  auto& p = *gP;
+  auto v = TomarConfiguracoesGerais({p.log.get()}, p.broker);
+  if (!v) return;
+  p.tmrAtivacao->cancel();
+  p.envio->DefinirNivelLog(v->LogGeral);
+  for (auto* l : {p.logLeitor.get(), p.logEscritor.get(), p.logReplica.get()}) l->SetLogLevel(v->LogAMQ);
+  p.cfg.IP = p.broker.Ip;
+  p.cfg.Porta = p.broker.Porta;
+  GerenteComunicacao().AplicarAlteracaoGerenteComunicacao(p.broker, v->LogAMQ);
+  p.log->Adicionar(fmt::format("Configurações gerais aplicadas: ActiveMQ [{}:{}] Log [{}] LogActiveMQ [{}]",
+                               p.broker.Ip, p.broker.Porta, NomeLogLevel(v->LogGeral), NomeLogLevel(v->LogAMQ)),
+                   false, {}, stError);
+  Ativacao();
+}
+
 void Iniciar(plataforma::servico::Contexto& c) {
   gP = std::make_unique<Programa>();
   auto& p = *gP;
@@ -149,6 +171,11 @@ void Iniciar(plataforma::servico::Contexto& c) {
   p.ctx.Publicador = p.publicador.get();
   p.ctx.Log = p.logComandos.get();
   p.ctx.UsuariosComandos = p.cfg.UsuariosComandos;
+  p.ctx.AplicarConfiguracoesGerais = [&io = c.Io()] {
+    asio::post(io, [] {
+      if (gP) AplicarConfiguracoesGerais();
+    });
+  };
   p.gerenciador = std::make_unique<TGerenciadorIntegracaoTunelStomp>(p.ctx);
   p.ctx.Gerenciador = p.gerenciador.get();
 

@@ -665,6 +665,7 @@ TEST(MigracaoBd, BancoAntigoComLinhasMigradoIgualAoNovo) {
       "INSERT INTO HODOMETROFALHAS (CODIGOVEICULO, ALARME) VALUES (2, 0);\n"
       "INSERT INTO LOCALIZACAO (CODIGO, CODIGOSISTEMA) VALUES (1, 123);\n"
       "INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO) VALUES (1, 'V');\n"
+      "INSERT INTO SETORES_REALIZADOS (CODIGO, CONTROLE_ESPERADO) VALUES (2147483100, 12);\n"
       "COMMIT;\n");
 
   const auto r = Executar(ComandoScript("migrate " + Aspas(banco.string())), "");
@@ -681,10 +682,12 @@ TEST(MigracaoBd, BancoAntigoComLinhasMigradoIgualAoNovo) {
                                  "SELECT CODIGOCOMANDODISPOSITIVO FROM COMANDOS_RESPOSTAS;\n"
                                  "SELECT ALARME FROM HODOMETROFALHAS ORDER BY CODIGOVEICULO;\n"
                                  "SELECT CODIGOSISTEMA FROM LOCALIZACAO;\n"
-                                 "SELECT APAGADO FROM VINCULACOES_TABELAS;\n"));
+                                 "SELECT APAGADO FROM VINCULACOES_TABELAS;\n"
+                                 "SELECT CONTROLE_ESPERADO FROM SETORES_REALIZADOS WHERE CODIGO = 2147483100;\n"));
   EXPECT_EQ(linhas, (std::vector<std::string>{"CODIGO 2147483000", "CODIGOULTIMOPERIODICO 2147483001",
                                               "CODIGOHISTORICO 2147483002", "RFID TAG€", "CODIGOCOMANDODISPOSITIVO 10",
-                                              "ALARME T", "ALARME F", "CODIGOSISTEMA 123", "APAGADO F"}));
+                                              "ALARME T", "ALARME F", "CODIGOSISTEMA 123", "APAGADO F",
+                                              "CONTROLE_ESPERADO 12"}));
   // The widened keys take values past 2^31 after the migration.
   Sql(banco,
       "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGO_PENDENCIA) VALUES (9000000000, 3000000000);\nCOMMIT;\n");

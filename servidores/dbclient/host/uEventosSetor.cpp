@@ -37,16 +37,11 @@ int32_t ControleNumero(const std::string& controle) {
   return static_cast<int32_t>(v);
 }
 
-bool ControleEsperadoNumero(const std::string& texto, int32_t& numero) {
-  std::string t = plataforma::Aparar(texto);
-  if (t.rfind("RD ", 0) == 0) t = plataforma::Aparar(t.substr(3));
-  if (t.empty() || t.find_first_not_of("0123456789-") != std::string::npos) return false;
-  try {
-    numero = ControleNumero(t);
-    return true;
-  } catch (const EConvertError&) {
-    return false;  // not a control number: the row keeps none
-  }
+void DefinirControleEsperado(plataforma::bd::TComando& c, const std::string& texto) {
+  if (texto.empty())
+    c.SetNull("CONTROLE_ESPERADO");
+  else
+    c.SetString("CONTROLE_ESPERADO", texto);
 }
 
 }  // namespace sqlsetor
@@ -538,10 +533,7 @@ void TProcessarSetores::RegistrarSetorRealizado(TEvento& ev, int32_t codigoSetor
     i.SetInteger("CODIGOSTATUS", s.GetStatus().Codigo);
     i.SetInteger("CONTROLE", sqlsetor::ControleNumero(s.Controle));
     if (s.ControleEsperado.empty() && s.StatusAbertura == 0) s.ControleEsperado = s.Controle;
-    if (int32_t n = 0; sqlsetor::ControleEsperadoNumero(s.ControleEsperado, n))
-      i.SetInteger("CONTROLE_ESPERADO", n);
-    else
-      i.SetNull("CONTROLE_ESPERADO");
+    sqlsetor::DefinirControleEsperado(i, s.ControleEsperado);
     i.SetDateTime("DATAHORA_INICIO", v.DataHora);
     i.SetString("STATUS_ABERTURA", std::to_string(s.StatusAbertura));
     i.SetInteger("LATITUDE", static_cast<int32_t>(std::llround(v.Latitude)));

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace plataforma::bd {
+class TComando;
+}
+
 namespace dbclient::sqlsetor {
 
 // ---- Sector buffer ----
@@ -287,8 +291,8 @@ inline constexpr const char* ProcessarSetores_RecomporSetorAtivo =
 
 // A control as the tables keep it (a whole number); raises EConvertError for any other text.
 int32_t ControleNumero(const std::string& controle);
-// The expected control as the realized row keeps it (a number): "RD 12" and "12" give 12; the texts
-// that name no control ("Veiculo X", "Turno Errado", "") give none.
-bool ControleEsperadoNumero(const std::string& texto, int32_t& numero);
+// The expected control as the realized row keeps it: the text itself ("RD 12", "Veiculo X",
+// "Turno Errado"), none when empty.
+void DefinirControleEsperado(plataforma::bd::TComando& c, const std::string& texto);
 
 }  // namespace dbclient::sqlsetor

@@ -373,10 +373,7 @@ void TProcessarSetores::RecomporSetores() {
         plataforma::bd::TComando u(Transacao(), sqlsetor::SetorRealizado_UpdateStatusInconformidade);
         u.SetString("STATUS_ABERTURA", std::to_string(*novo));
         u.SetInteger("CODIGOSTATUS", status);
-        if (int32_t n = 0; sqlsetor::ControleEsperadoNumero(esperado, n))
-          u.SetInteger("CONTROLE_ESPERADO", n);
-        else
-          u.SetNull("CONTROLE_ESPERADO");
+        sqlsetor::DefinirControleEsperado(u, esperado);
         u.SetInt64("CODIGO", l.Codigo);
         u.Executar();
       } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/ServidorDB_Impl.h"
@@ -16,19 +17,26 @@ namespace sqc = sql::clientes;
 namespace sdb = ServidorDataBase_Intf;
 
 // One map-area write: one transaction; whatever happens the server's areas are reloaded after
-// it, so the next GetGoogle of any client sees the change. Errors are only logged.
+// it, so the next GetGoogle of any client sees what is stored. A failure is logged, rolled back
+// and answered false: the inserts raise it to the client (their key would name a row that is not
+// there), the removal answers it as its Boolean.
 template <class F>
-void TServidorDB::EscreverAreas(const char* nome, F&& escrever) {
+bool TServidorDB::EscreverAreas(const char* nome, F&& escrever) {
   ExigirSessao();
-  TConexaoServico c(fDM);
-  try {
-    escrever(c.Transacao());
-    c.Commit();
-  } catch (const std::exception& e) {
-    fDM.Log().AdicionarErroCritico(&e, nome, false);
-    c.Falhou(e);
+  bool gravou = false;
+  {
+    TConexaoServico c(fDM);
+    try {
+      escrever(c.Transacao());
+      c.Commit();
+      gravou = true;
+    } catch (const std::exception& e) {
+      fDM.Log().AdicionarErroCritico(&e, nome, false);
+      c.Falhou(e);
+    }
   }
   fDM.RecarregarAreasGoogle();
+  return gravou;
 }
 
 // The correction areas, corrections and relations as the server keeps them (reloaded after
@@ -46,7 +54,7 @@ std::unique_ptr<sdb::ListaGoogle> TServidorDB::GetGoogle() {
 int32_t TServidorDB::InserirArea(const sdb::TGoogle_Areas* Area,
                                  const sdb::Google_ListaAreas_Coordenadas* Coordenadas) {
   int32_t chave = 0;
-  EscreverAreas("InserirArea", [&](plataforma::bd::TTransacao& t) {
+  const bool gravou = EscreverAreas("InserirArea", [&](plataforma::bd::TTransacao& t) {
     const auto k = t.Banco().ProximoValorGerador(t, "GEN_GOOGLE_AREAS");
     TComando ins(t, sqc::Google_InsertArea);
     ins.SetInt64("CODIGO", k);
@@ -67,13 +75,14 @@ int32_t TServidorDB::InserirArea(const sdb::TGoogle_Areas* Area,
       co.Executar();
     }
   });
+  if (!gravou) throw Exception("A gravação no mapa falhou e foi desfeita");
   return chave;
 }
 
 int32_t TServidorDB::InserirCorrecao(int32_t Codigo_Correcao, const sdb::TGoogle_Correcoes* Correcao,
                                      const sdb::Google_ListaCorrecoes_Coordenadas* Coordenadas) {
   int32_t chave = 0;
-  EscreverAreas("InserirCorreção", [&](plataforma::bd::TTransacao& t) {
+  const bool gravou = EscreverAreas("InserirCorreção", [&](plataforma::bd::TTransacao& t) {
     int64_t k = Codigo_Correcao;
     if (k == 0) {
       k = t.Banco().ProximoValorGerador(t, "GEN_GOOGLE_CORRECOES");
@@ -105,12 +114,13 @@ int32_t TServidorDB::InserirCorrecao(int32_t Codigo_Correcao, const sdb::TGoogle
       co.Executar();
     }
   });
+  if (!gravou) throw Exception("A gravação no mapa falhou e foi desfeita");
   return chave;
 }
 
 int32_t TServidorDB::InserirAreaCorrecao(int32_t Codigo_Area, int32_t Codigo_Correcao, const std::string& Tipo_Mapa) {
   int32_t chave = 0;
-  EscreverAreas("InserirAreaCorrecao", [&](plataforma::bd::TTransacao& t) {
+  const bool gravou = EscreverAreas("InserirAreaCorrecao", [&](plataforma::bd::TTransacao& t) {
     const auto k = t.Banco().ProximoValorGerador(t, "GEN_GOOGLE_CORRECAO_AREA");
     chave = static_cast<int32_t>(k);
     TComando ins(t, sqc::Google_InsertAreaCorrecao);
@@ -120,11 +130,12 @@ int32_t TServidorDB::InserirAreaCorrecao(int32_t Codigo_Area, int32_t Codigo_Cor
     ins.SetString("TIPO_MAPA", Tipo_Mapa);
     ins.Executar();
   });
+  if (!gravou) throw Exception("A gravação no mapa falhou e foi desfeita");
   return chave;
 }
 
 bool TServidorDB::RemoverAreaCorrecao(int32_t Codigo, const std::string& Remover) {
-  EscreverAreas("RemoverAreaCorreção", [&](plataforma::bd::TTransacao& t) {
+  return EscreverAreas("RemoverAreaCorreção", [&](plataforma::bd::TTransacao& t) {
     const char* sql = Remover == "A"    ? sqc::Google_DeleteArea
                       : Remover == "C"  ? sqc::Google_DeleteCorrecao
                       : Remover == "AC" ? sqc::Google_DeleteCorrecaoArea
@@ -134,7 +145,6 @@ bool TServidorDB::RemoverAreaCorrecao(int32_t Codigo, const std::string& Remover
     cmd.SetInteger("OLD_CODIGO", Codigo);
     cmd.Executar();
   });
-  return true;
 }
 
 TDateTime TServidorDB::TempoMedioPermanencia(int32_t Codigo, const std::string& Tipo) {

@@ -269,6 +269,7 @@ void TServidorDB::AlterarPrioridadePendencia(int64_t CodigoPendencia, int32_t Ni
     TComando cmd(c.Transacao(), scs::AlterarPrioridadePendencia);
     cmd.SetInt64("CODIGOPENDENCIA", CodigoPendencia);
     cmd.SetInteger("PRIORIDADE", NivelPrioridade);
+    cmd.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
     cmd.Executar();
     c.Commit();
   } catch (const std::exception& e) {
@@ -446,6 +447,7 @@ bool TServidorDB::UpdateInconformidadeSetor(int32_t CodigoSetor, const std::stri
       m.SetString("DESCRICAO", InformacaoAdicional);
       m.SetString("CHAVE_ESTRANGEIRA", Controle);
       m.SetInteger("CODIGOVEICULO", CodigoVeiculo);
+      m.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
       m.Executar();
     }
     if (Sinalizar && alterou) {

@@ -198,7 +198,7 @@ private:
 
   // Technologies, map areas, customers, stops, sector location, cloning, texts
   template <class F>
-  void EscreverAreas(const char* nome, F&& escrever);
+  bool EscreverAreas(const char* nome, F&& escrever);
   std::string InfoPonto(const char* nome, const char* sql, const char* titulo, int32_t Codigo);
   // The caller's user type is the company's administrator type (level 0).
   bool Administrador() const;

@@ -78,14 +78,17 @@ std::unique_ptr<sdb::ListaSetores> TServidorDB::VerificarPontoArea(int32_t Codig
       while (v.Proximo())
         a.Adicionar(v.Campo("LATITUDE").AsInteger() / 1000000.0, v.Campo("LONGITUDE").AsInteger() / 1000000.0);
       passo = "Verificando ponto";
-      if (a.Contem(Latitude, Longitude)) lista->Add(a.Codigo);
+      // A sector is listed once, however many of its areas hold the point.
+      bool listado = false;
+      for (int32_t i = 0; i < lista->GetCount() && !listado; ++i) listado = lista->GetItems(i) == a.Codigo;
+      if (!listado && a.Contem(Latitude, Longitude)) lista->Add(a.Codigo);
     }
     passo = "Fechando datasets";
     c.Commit();
   } catch (const std::exception& e) {
+    // What was found before the failure is answered.
     fDM.Log().AdicionarErroCritico(&e, "VerificarPontoArea » " + passo, false);
     c.Falhou(e);
-    return nullptr;
   }
   return lista;
 }
@@ -112,16 +115,16 @@ std::unique_ptr<sdb::ListaSetores> TServidorDB::LocalizarMacroSetor(int32_t /*Co
     }
     c.Commit();
   } catch (const std::exception& e) {
+    // What was found before the failure is answered.
     fDM.Log().AdicionarErroCritico(&e, "LocalizarMacroSetor » " + passo, false);
     c.Falhou(e);
-    return nullptr;
   }
   return lista;
 }
 
 namespace {
 
-// The sectors whose areas contain the point, once per containing area, in the order given.
+// The sectors one of whose areas contains the point, each once, in the order given.
 template <class Acrescentar>
 void SetoresNoPonto(plataforma::bd::TTransacao& t, const std::vector<int32_t>& setores, double lat, double lng,
                     std::string& passo, Acrescentar&& acrescentar) {
@@ -136,7 +139,10 @@ void SetoresNoPonto(plataforma::bd::TTransacao& t, const std::vector<int32_t>& s
     for (int32_t a : codigos) {
       passo = "Abrindo Query -> Gis.Setores.Areas.Coordenadas";
       vertices.SetInteger("CODIGOAREA", a);
-      if (PoligonoContem(vertices, lat, lng)) acrescentar(i);
+      if (PoligonoContem(vertices, lat, lng)) {
+        acrescentar(i);
+        break;
+      }
     }
   }
 }
@@ -162,9 +168,9 @@ std::unique_ptr<sdb::ListaSetores> TServidorDB::LocalizarSetor(int32_t /*CodigoE
     SetoresNoPonto(t, setores, Lat, Lng, passo, [&](size_t i) { lista->Add(setores[i]); });
     c.Commit();
   } catch (const std::exception& e) {
+    // What was found before the failure is answered.
     fDM.Log().AdicionarErroCritico(&e, "LocalizarSetor » " + passo, false);
     c.Falhou(e);
-    return nullptr;
   }
   return lista;
 }
@@ -201,9 +207,9 @@ std::unique_ptr<sdb::ListaSetoresOperacao> TServidorDB::LocalizarSetorPorUsuario
     });
     c.Commit();
   } catch (const std::exception& e) {
+    // What was found before the failure is answered.
     fDM.Log().AdicionarErroCritico(&e, "LocalizarSetorPorUsuario » " + passo, false);
     c.Falhou(e);
-    return nullptr;
   }
   return lista;
 }

@@ -231,12 +231,14 @@ void TServidorPlanoViagem::CancelarEnvioPV(int32_t CodigoPlanoViagem, int32_t Co
       {
         TComando q(t, scs::PlanoViagem_ComandosAbertos);
         q.SetInteger("CODIGOPLANO", CodigoPlanoViagem);
+        q.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
         q.Executar();
         while (q.Proximo()) retirar.Add(q.Campo("CODIGO").AsInt64());
         q.Fechar();
       }
       TComando u(t, scs::PlanoViagem_CancelarComandosPlanoViagem);
       u.SetInteger("CODIGOPLANO", CodigoPlanoViagem);
+      u.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
       u.Executar();
       c.Commit();
     } catch (const std::exception& e) {

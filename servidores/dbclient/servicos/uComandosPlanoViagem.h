@@ -30,9 +30,11 @@ bool ComandoAdmitido(TdmPrincipal& dm, const remoto::Sessao& sessao,
 
 namespace sql::comandos_servicos {
 
-// A pendency's priority.
+// A pendency's priority; only a pendency of a unit installed in a vehicle of the caller's company.
 inline constexpr const char* AlterarPrioridadePendencia =
-    "UPDATE COMANDOS_DISPOSITIVOS SET PRIORIDADE = :PRIORIDADE WHERE CODIGO = :CODIGOPENDENCIA";
+    "UPDATE COMANDOS_DISPOSITIVOS SET PRIORIDADE = :PRIORIDADE WHERE CODIGO = :CODIGOPENDENCIA "
+    "AND CODIGODISPOSITIVO IN (SELECT VD.CODIGODISPOSITIVO FROM VEICULOS_DISPOSITIVOS VD JOIN VEICULOS V "
+    "ON V.CODIGO = VD.CODIGOVEICULO WHERE VD.REMOVIDO = 'F' AND V.CODIGOEMPRESA = :CODIGOEMPRESA)";
 // The device is in a batch, a connected tracker of a registered technology (its current vehicle
 // link is not required).
 inline constexpr const char* VerificarTiposDispositivos =
@@ -59,10 +61,12 @@ inline constexpr const char* PainelAbertura_UpdateInconformidadeSetor =
     "UPDATE SETORES_REALIZADOS SET STATUS_ABERTURA = '0', CODIGOSETOR = :CODIGOSETOR WHERE CONTROLE = :CONTROLE "
     "AND CODIGOVEICULO = :CODIGOVEICULO AND CAST(DATA_EXECUCAO AS DATE) = :DATA "
     "AND CODIGOVEICULO IN (SELECT CODIGO FROM VEICULOS WHERE CODIGOEMPRESA = :CODIGOEMPRESA)";
-// The sector text of the driver's macro answer for the control number.
+// The sector text of the driver's macro answer for the control number; only a vehicle of the
+// caller's company.
 inline constexpr const char* PainelAbertura_UpdateMCRSetor =
     "UPDATE MCR_SETORES SET CD_SETOR = :DESCRICAO WHERE CODIGOFUNCAO IN (SELECT CODIGO FROM MCR_FUNCOES "
-    "WHERE CHAVE_ESTRANGEIRA = :CHAVE_ESTRANGEIRA AND CODIGOVEICULO = :CODIGOVEICULO)";
+    "WHERE CHAVE_ESTRANGEIRA = :CHAVE_ESTRANGEIRA AND CODIGOVEICULO = :CODIGOVEICULO "
+    "AND CODIGOVEICULO IN (SELECT CODIGO FROM VEICULOS WHERE CODIGOEMPRESA = :CODIGOEMPRESA))";
 // The open realized row of a vehicle, control number and date, with its macro-sector's company.
 inline constexpr const char* PainelAbertura_SetorRealizado =
     "SELECT FIRST 1 SR.CODIGO, SR.CODIGOSTATUS, MS.CODIGOEMPRESA FROM SETORES_REALIZADOS SR "
@@ -208,12 +212,15 @@ inline constexpr const char* PlanoViagem_IdentificadorTipoDispositivo =
 inline constexpr const char* PlanoViagem_RetornaDataHoraAtual =
     "SELECT CURRENT_TIMESTAMP AS DATAHORA FROM USUARIOS WHERE CODIGO = :CODIGO";
 // The plan's open travel-plan commands: withdrawn from the dispatch once finished here.
+// Only a plan of the caller's company: the unit being the session's does not make the plan so.
 inline constexpr const char* PlanoViagem_ComandosAbertos =
     "SELECT CODIGO FROM COMANDOS_DISPOSITIVOS WHERE CODIGOPLANO = :CODIGOPLANO AND RESPOSTACOMANDO = 'EPV' "
-    "AND STATUS IN ('P', 'C', 'E', 'A')";
+    "AND STATUS IN ('P', 'C', 'E', 'A') "
+    "AND CODIGOPLANO IN (SELECT CODIGO FROM PLANOS WHERE CODIGOEMPRESA = :CODIGOEMPRESA)";
 inline constexpr const char* PlanoViagem_CancelarComandosPlanoViagem =
     "UPDATE COMANDOS_DISPOSITIVOS SET STATUS = 'F', STATUS_CLIENTE = 'O', RESULTADO = 'C' "
-    "WHERE CODIGOPLANO = :CODIGOPLANO AND RESPOSTACOMANDO = 'EPV' AND STATUS IN ('P', 'C', 'E', 'A')";
+    "WHERE CODIGOPLANO = :CODIGOPLANO AND RESPOSTACOMANDO = 'EPV' AND STATUS IN ('P', 'C', 'E', 'A') "
+    "AND CODIGOPLANO IN (SELECT CODIGO FROM PLANOS WHERE CODIGOEMPRESA = :CODIGOEMPRESA)";
 inline constexpr const char* PlanoViagem_SetarTerminoPlanoViagemDispositivo =
     "UPDATE DISPOSITIVOS SET ENVIANDO_PLANOVIAGEM = 'F' WHERE CODIGO = :CODIGO";
 // A unit's alarm patterns: the events of the alarm sets linked to the vehicle and unit, of the

@@ -223,10 +223,10 @@ TEST_F(LocalizacaoSetor, SetoresNoPontoPelaRegraSemiAberta) {
     const char* area;     // VerificarPontoArea for operation 1 with user 3 sent (ignored)
   };
   for (const Caso x : {
-           Caso{0.25, 0.5, "1,1", "1,1"},                            // inside both areas of sector 1
-           Caso{0.75, 0.5, "1", "1"}, Caso{0.5, 0.5, "1,1", "1,1"},  // on the second area's upper edge: counted
-           Caso{0.0, 0.5, "", ""},                                   // on the lower vertex row: not crossed
-           Caso{0.5, 2.5, "2", "2"}, Caso{5.0, 5.0, "", ""},         // in no polygon: an empty list
+           Caso{0.25, 0.5, "1", "1"},                            // inside both areas of sector 1: listed once
+           Caso{0.75, 0.5, "1", "1"}, Caso{0.5, 0.5, "1", "1"},  // on the second area's upper edge: counted
+           Caso{0.0, 0.5, "", ""},                               // on the lower vertex row: not crossed
+           Caso{0.5, 2.5, "2", "2"}, Caso{5.0, 5.0, "", ""},     // in no polygon: an empty list
        }) {
     SCOPED_TRACE(fmt::format("{},{}", x.lat, x.lng));
     EXPECT_EQ(Lista(c.db.LocalizarSetor(2, 1, x.lat, x.lng)), x.setores);
@@ -237,7 +237,7 @@ TEST_F(LocalizacaoSetor, SetoresNoPontoPelaRegraSemiAberta) {
 
   auto l = c.db.LocalizarSetorPorUsuario(3, 1, 0.25, 0.5);  // the caller's groups, not user 3's
   ASSERT_TRUE(l);
-  ASSERT_EQ(l->GetCount(), 2);
+  ASSERT_EQ(l->GetCount(), 1);
   EXPECT_EQ(l->GetItems(0)->CodigoSetor, 1);
   EXPECT_EQ(l->GetItems(0)->CodigoOperacao, 1);
 
@@ -245,6 +245,28 @@ TEST_F(LocalizacaoSetor, SetoresNoPontoPelaRegraSemiAberta) {
   ASSERT_TRUE(outro.Entrar("OUTRO%PC2", "EMPRESA2"));
   EXPECT_EQ(Lista(outro.db.LocalizarSetor(1, 1, 0.25, 0.5)), "3");
   EXPECT_EQ(Lista(outro.db.VerificarPontoArea(1, 0.25, 0.5, 1)), "");  // no sector groups of his own
+}
+
+// A look-up that fails part way answers the sectors found before the failure, not nothing: here
+// sector 4's area has a key the service cannot read.
+TEST_F(LocalizacaoSetor, FalhaNoMeioRespondeOQueJaAchou) {
+  Executar("ALTER TABLE SETORES_AREAS DROP CONSTRAINT PK_SETORES_AREAS");
+  Executar("ALTER TABLE SETORES_AREAS ALTER COLUMN CODIGO TYPE BIGINT");
+  for (const char* s : {
+           "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (4, 1, 1, 'S4', 'F')",
+           "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (5000000000, 4, 'E')",
+           "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (3, 1, 4)",
+           "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (3, 1, 3)",
+       })
+    Executar(s);
+  auto& c = Operador();
+  EXPECT_EQ(Lista(c.db.LocalizarSetor(1, 1, 0.25, 0.5)), "1");
+  auto l = c.db.LocalizarSetorPorUsuario(1, 1, 0.25, 0.5);
+  ASSERT_TRUE(l);
+  ASSERT_EQ(l->GetCount(), 1);
+  EXPECT_EQ(l->GetItems(0)->CodigoSetor, 1);
+  // Its areas are all read before any is tried: nothing found yet, an empty list.
+  EXPECT_EQ(Lista(c.db.VerificarPontoArea(1, 0.25, 0.5, 1)), "");
 }
 
 TEST_F(ServicoClientes, AreasDoMapaECorrecoes) {
@@ -303,6 +325,55 @@ TEST_F(ServicoClientes, AreasDoMapaECorrecoes) {
   EXPECT_TRUE(c.db.RemoverAreaCorrecao(link, "AC"));
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM GOOGLE_CORRECAO_AREA"), "0");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM GOOGLE_AREAS_COORDENADAS"), "2");
+}
+
+// A map-area write the database refuses is undone and never answered as done: the inserts raise
+// the error (their key would name no row) and the removal answers false, so the client keeps its
+// own tables as they were.
+TEST_F(ServicoClientes, GravacoesDoMapaRecusadasNaoRespondemSucesso) {
+  auto& c = Operador();
+  sdb::TGoogle_Areas a;
+  a.DESCRICAO = std::string(300, 'X');  // longer than the column
+  sdb::Google_ListaAreas_Coordenadas coords;
+  coords.Add().LAT = 1;
+  EXPECT_ANY_THROW(c.db.InserirArea(&a, &coords));
+  sdb::TGoogle_Correcoes cor;
+  cor.TIPO_MAPA = std::string(40, 'S');
+  sdb::Google_ListaCorrecoes_Coordenadas coef;
+  coef.Add().B_LATITUDE = 1;
+  EXPECT_ANY_THROW(c.db.InserirCorrecao(0, &cor, &coef));
+  EXPECT_ANY_THROW(c.db.InserirAreaCorrecao(1, 1, std::string(40, 'S')));
+  EXPECT_EQ(Texto("SELECT (SELECT COUNT(*) FROM GOOGLE_AREAS) || '/' || (SELECT COUNT(*) FROM "
+                  "GOOGLE_AREAS_COORDENADAS) || '/' || (SELECT COUNT(*) FROM GOOGLE_CORRECOES) || '/' || (SELECT "
+                  "COUNT(*) FROM GOOGLE_CORRECOES_COORDENADAS) || '/' || (SELECT COUNT(*) FROM GOOGLE_CORRECAO_AREA) "
+                  "FROM RDB$DATABASE"),
+            "0/0/0/0/0");
+
+  a.DESCRICAO = "CENTRO";
+  const int32_t area = c.db.InserirArea(&a, &coords);
+  cor.TIPO_MAPA = "S";
+  const int32_t correcao = c.db.InserirCorrecao(0, &cor, &coef);
+  const int32_t link = c.db.InserirAreaCorrecao(area, correcao, "S");
+  Executar("CREATE EXCEPTION E_TESTE_MAPA 'mapa bloqueado'");
+  for (const char* tabela : {"GOOGLE_AREAS", "GOOGLE_CORRECOES"})
+    Executar(
+        fmt::format("CREATE TRIGGER T_TESTE_{0} FOR {0} BEFORE UPDATE AS BEGIN EXCEPTION E_TESTE_MAPA; END", tabela));
+  Executar(
+      "CREATE TRIGGER T_TESTE_LIGACAO FOR GOOGLE_CORRECAO_AREA BEFORE DELETE AS BEGIN EXCEPTION E_TESTE_MAPA; END");
+  // The triggers hold the exception they raise: the application server's role does not.
+  for (const char* gatilho : {"T_TESTE_GOOGLE_AREAS", "T_TESTE_GOOGLE_CORRECOES", "T_TESTE_LIGACAO"})
+    Executar(fmt::format("GRANT USAGE ON EXCEPTION E_TESTE_MAPA TO TRIGGER {}", gatilho));
+  struct Caso {
+    int32_t codigo;
+    const char* remover;
+  };
+  for (const Caso caso : {Caso{area, "A"}, Caso{correcao, "C"}, Caso{link, "AC"}}) {
+    SCOPED_TRACE(caso.remover);
+    EXPECT_FALSE(c.db.RemoverAreaCorrecao(caso.codigo, caso.remover));
+  }
+  EXPECT_EQ(Texto("SELECT (SELECT APAGADO FROM GOOGLE_AREAS) || '/' || (SELECT APAGADO FROM GOOGLE_CORRECOES) || "
+                  "'/' || (SELECT COUNT(*) FROM GOOGLE_CORRECAO_AREA) FROM RDB$DATABASE"),
+            "F/F/1");
 }
 
 TEST_F(ServicoClientes, TextosDeInformacaoEscapamOsValores) {

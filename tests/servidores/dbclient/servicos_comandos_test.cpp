@@ -308,6 +308,10 @@ TEST_F(ServicoComandos, PrioridadeETabelasDeConferenciaDosCadastros) {
   EXPECT_EQ(c.db.TotalTecnologias(), 7);  // the highest code, not a count
   c.db.AlterarPrioridadePendencia(3000000040, 3);
   EXPECT_EQ(Texto("SELECT PRIORIDADE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 3000000040"), "3");
+  // Another company's unit's pendency keeps its priority.
+  Executar("INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, STATUS) VALUES (3000000041, 200, 'P')");
+  c.db.AlterarPrioridadePendencia(3000000041, 3);
+  EXPECT_EQ(Texto("SELECT COALESCE(PRIORIDADE, 0) FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 3000000041"), "0");
 }
 
 // Sectors: vehicle 10 (company 1) opened control 123 on 2025-12-09 in sector 1 with
@@ -358,6 +362,15 @@ TEST_F(ServicoSetores, InconformidadeSemSinalizarOuComMacro2) {
   EXPECT_EQ(Estado(), "2;0|9|");  // the macro answer untouched, nothing opened
   EXPECT_FALSE(c.db.UpdateInconformidadeSetor(2, "18", 10, "999", kDia, true, false));  // no row of that control
   EXPECT_EQ(Estado(), "2;0|9|");
+}
+
+// Another company's vehicle: neither its run nor its driver's macro answer changes.
+TEST_F(ServicoSetores, InconformidadeDeVeiculoDeOutraEmpresaNaoMudaAResposta) {
+  Executar("UPDATE VEICULOS SET CODIGOEMPRESA = 2 WHERE CODIGO = 10");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  EXPECT_FALSE(c.db.UpdateInconformidadeSetor(2, "17", 10, "123", kDia, false, false));
+  EXPECT_EQ(Estado(), "1;3|9|");
 }
 
 TEST_F(ServicoSetores, InconformidadeSoParaQuemTemAJanelaDeAberturaOuOPainelDeLiberacao) {
@@ -602,6 +615,13 @@ TEST_F(ServicoComandoUnico, PlanoDeViagemEnviadoECanceladoSemNadaChegarDepoisAUn
 
   // The cancel finishes the plan's open commands and takes them out of the dispatch's list.
   Executar("UPDATE COMANDOS_DISPOSITIVOS SET STATUS = 'E' WHERE IDENTIFICADOR_COMANDO = 'IniEnvioPV'");
+  // Another company's plan is not cancelled through the session's unit.
+  Executar("INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (345, 'PLANO', 2, 'F')");
+  pv.CancelarEnvioPV(345, 100);
+  EXPECT_EQ(Texto("SELECT STATUS || COALESCE(STATUS_CLIENTE, '-') || COALESCE(RESULTADO, '-') FROM "
+                  "COMANDOS_DISPOSITIVOS ORDER BY CODIGO"),
+            "E--,P--,P--,P--,P--");
+  Executar("UPDATE PLANOS SET CODIGOEMPRESA = 1 WHERE CODIGO = 345");
   pv.CancelarEnvioPV(345, 100);
   EXPECT_EQ(Texto("SELECT STATUS || COALESCE(STATUS_CLIENTE, '-') || COALESCE(RESULTADO, '-') FROM "
                   "COMANDOS_DISPOSITIVOS ORDER BY CODIGO"),

@@ -120,14 +120,32 @@ struct IntegradorFalso : IntegradorVarrel_Intf::IServicoIntegrador {
     return s;
   }
   std::string GetMotorista(const std::string&, const std::string&) override { return {}; }
-  std::unique_ptr<ServidorDataBase_Intf::TVeiculo> GetVeiculo(const std::string&, TDateTime,
+  // vehicle identifier -> the number of the route sheet it should run
+  std::map<std::string, std::string> rdVeiculos;
+  // route-sheet number -> the vehicle that must run it and its shift (sector key "S30", type "T1")
+  std::map<std::string, std::pair<std::string, std::string>> rds;
+  std::unique_ptr<ServidorDataBase_Intf::TVeiculo> GetVeiculo(const std::string& Identificador, TDateTime,
                                                               const std::string&) override {
     ++chamadas;
-    return nullptr;
+    std::lock_guard g(m);
+    auto it = rdVeiculos.find(Identificador);
+    if (it == rdVeiculos.end()) return nullptr;
+    auto v = std::make_unique<ServidorDataBase_Intf::TVeiculo>();
+    v->Identificador = it->second;
+    return v;
   }
-  std::unique_ptr<TSetor> GetDadosSetor(const std::string&, TDateTime) override {
+  std::unique_ptr<TSetor> GetDadosSetor(const std::string& Controle, TDateTime) override {
     ++chamadas;
-    return nullptr;
+    std::lock_guard g(m);
+    auto it = rds.find(Controle);
+    if (it == rds.end()) return nullptr;
+    auto s = std::make_unique<TSetor>();
+    s->Descricao = "S30";
+    s->Tipo = "T1";
+    s->Controle = Controle;
+    s->Turno = it->second.second;
+    s->GetVeiculo().Identificador = it->second.first;
+    return s;
   }
   std::unique_ptr<TListaSetores> GetSetoresPainel(int32_t, TDateTime) override { return nullptr; }
   std::atomic<bool> novaExportacao{false};
@@ -655,6 +673,39 @@ TEST_F(Setores, RecomposicaoPelaIntegracaoQuandoHaNovaExportacao) {
       Valor("SELECT CODIGOVEICULO || ' ' || CODIGODISPOSITIVOAPONTAMENTO FROM SETORES_ATIVOS WHERE CONTROLE = 970"),
       "10 20");
   EXPECT_EQ(Contar("Falha na comunica"), 0u);
+}
+
+// A start the integration service finds no route sheet for keeps, on its realized row, the text
+// that says what was expected instead: the vehicle's own route sheet, the vehicle that should run
+// this control, or that the shift is wrong.
+TEST_F(Setores, ControleEsperadoGuardaOTextoDaIntegracao) {
+  Iniciar(true);
+  {
+    std::lock_guard g(falso->m);
+    falso->rdVeiculos["V10"] = "12";
+    falso->rds["12"] = {"V10", "DIURNO"};
+    falso->rds["981"] = {"V99", "DIURNO"};
+    falso->rds["982"] = {"V11", "NOTURNO"};
+  }
+  TBancoDados b(ParametrosDeTextoConexao(LerTextoConexao(texto)));
+  for (auto [controle, veiculo] : {std::pair{980, 10}, {981, 11}, {982, 11}}) {
+    TTransacao t(b);
+    TComando bf(t,
+                "INSERT INTO SETORES_BUFFER (CONTROLE, CODIGO_VEICULO, IDENTIFICADOR_VEICULO, "
+                "CODIGODISPOSITIVOAPONTAMENTO, NUMERO_SERIE, DATAHORA, CODIGO_STATUS, PROCESSADO) VALUES (:C, :V, :ID, "
+                "20, 'N0000001', :I, 2, 'F')");
+    bf.SetInteger("C", controle);
+    bf.SetInteger("V", veiculo);
+    bf.SetString("ID", "V" + std::to_string(veiculo));
+    bf.SetDateTime("I", kSegunda + 10 * kHora);
+    bf.Executar();
+    t.Commit();
+  }
+  ASSERT_TRUE(teste::Esperar([&] { return Processado(980) && Processado(981) && Processado(982); }));
+  EXPECT_EQ(Valor("SELECT LIST(X, ';') FROM (SELECT CONTROLE || '=' || STATUS_ABERTURA || '/' || "
+                  "COALESCE(CONTROLE_ESPERADO, '-') AS X FROM SETORES_REALIZADOS WHERE CONTROLE IN (980, 981, 982) "
+                  "ORDER BY CONTROLE)"),
+            "980=1/RD 12;981=1/Veiculo V99;982=1/Turno Errado");
 }
 
 TEST(SetoresNomes, NumeroDeSerieSeguro) {

@@ -146,13 +146,14 @@ protected:
   void Evento(const char* evento, int segundo, int32_t lat = kDentroLat, int32_t lng = kDentroLng,
               const char* serie = "N0000001", int sincronizador = 0) {
     const int64_t codigo = Contar(*banco, "SELECT NEXT VALUE FOR GEN_ALARMES_TEMPOREAL FROM RDB$DATABASE");
-    Executar(*banco,
-             fmt::format("INSERT INTO ALARMES_TEMPOREAL (CODIGO, IDENTIFICADOR_TECNOLOGIA, IDENTIFICADOR_EVENTO, "
-                         "IDENTIFICADOR_DISPOSITIVO, NUMERO_SERIE, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, "
-                         "VELOCIDADE, SINCRONIZADOR_EVENTO, HODOMETRO) VALUES ({}, '10', '{}', '00', '{}', "
-                         "TIMESTAMP '2026-12-14 10:00:{:02}', TIMESTAMP '2026-12-14 13:00:{:02}', {}, {}, 40, {}, "
-                         "{})",
-                         codigo, evento, serie, segundo, segundo, lat, lng, sincronizador, 1000 + segundo));
+    Executar(
+        *banco,
+        fmt::format("INSERT INTO ALARMES_TEMPOREAL (CODIGO, IDENTIFICADOR_TECNOLOGIA, IDENTIFICADOR_EVENTO, "
+                    "IDENTIFICADOR_DISPOSITIVO, NUMERO_SERIE, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, "
+                    "VELOCIDADE, SINCRONIZADOR_EVENTO, HODOMETRO, HODOMETRO_SOBRA) VALUES ({}, '10', '{}', '00', "
+                    "'{}', TIMESTAMP '2026-12-14 10:00:{:02}', TIMESTAMP '2026-12-14 13:00:{:02}', {}, {}, 40, "
+                    "{}, {}, {})",
+                    codigo, evento, serie, segundo, segundo, lat, lng, sincronizador, 1000 + segundo, 700 + segundo));
     Executar(*banco, fmt::format("INSERT INTO ALARMES_TEMPOREAL_INF_DIN VALUES ({}, 'tensao 12,5')", codigo));
     Executar(*banco, fmt::format("INSERT INTO ALARMES_TEMPOREAL_INF_DIN VALUES ({}, 'porta aberta')", codigo));
     if (alarme) alarme->AdicionarAlarmeLista();
@@ -194,6 +195,8 @@ TEST_F(ProcessadorAlarmes, EventoDentroDaCercaViraUmAlarmeComTextosERepetidoNao)
                    "CODIGODISPOSITIVO = 1 AND CODIGOAVL = 1 AND LATITUDE = -23550000 AND VELOCIDADE = 40 AND "
                    "DATAHORA_GMT = TIMESTAMP '2026-12-14 13:00:01'"),
             1);
+  // The odometer and what the unit counted past it travel from the event to the stored alarm.
+  EXPECT_EQ(Linhas("HODOMETRO = 1001 AND HODOMETRO_SOBRA = 701"), 1);
   EXPECT_EQ(Contar(*banco,
                    "SELECT COUNT(*) FROM VEICULOS_ALARMES_INF_DIN I JOIN VEICULOS_ALARMES A ON A.CODIGO = "
                    "I.CODIGO_VEICULOS_ALARMES WHERE I.INFORMACAO IN ('tensao 12,5', 'porta aberta')"),
@@ -242,14 +245,15 @@ TEST_F(ProcessadorAlarmes, SobrasDaTabelaTemporariaEmLotesDeMil) {
       *banco,
       "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1500) DO BEGIN "
       "INSERT INTO VEICULOS_ALARMES_TEMP (CODIGOALARMEEVENTO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGO_OPERACAO, "
-      "CODIGOEMPRESA, LATITUDE, LONGITUDE, DATAHORA_ALARME, DATAHORA_GMT, IDENTIFICADOR_DE, STATUS, ALARME_PANICO) "
-      "VALUES (101, MOD(:I, 5) + 1, MOD(:I, 5) + 1, 1, 1, -23550000, -46630000, "
+      "CODIGOEMPRESA, LATITUDE, LONGITUDE, DATAHORA_ALARME, DATAHORA_GMT, IDENTIFICADOR_DE, STATUS, ALARME_PANICO, "
+      "HODOMETRO_SOBRA) VALUES (101, MOD(:I, 5) + 1, MOD(:I, 5) + 1, 1, 1, -23550000, -46630000, "
       "DATEADD(:I SECOND TO TIMESTAMP '2026-12-14 10:00:00'), DATEADD(:I SECOND TO TIMESTAMP '2026-12-14 13:00:00'), "
-      "'E13', 'P', 'F'); I = I + 1; END END");
+      "'E13', 'P', 'F', 5); I = I + 1; END END");
   host.TempoMaximoEsperaAlarme = [] { return 60; };
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return Linhas() == 1500 && Enviados() == 1500; }, 60s));
   EXPECT_EQ(Temporarios(), 0);
+  EXPECT_EQ(Linhas("HODOMETRO_SOBRA = 5"), 1500);
   std::lock_guard g(m);
   ASSERT_GE(lotes.size(), 2u);
   EXPECT_EQ(lotes[0], 1000);

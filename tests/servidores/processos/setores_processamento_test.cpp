@@ -739,6 +739,27 @@ TEST_F(Setores, PosicaoDuranteCargaInicialNaoSePerde) {
   }));
 }
 
+// The start-up load goes past a batch's worth of runs of an excluded vehicle: they are not
+// started and do not fill the batch, so the run behind them is loaded.
+TEST_F(Setores, CargaInicialPassaPelosVeiculosIgnorados) {
+  {
+    plataforma::config::ArquivoIni ini(host.ArquivoConfiguracao);
+    ini.GravarInteiro("ListaIgnoradosVeiculos", "Total", 1);
+    ini.GravarTexto("ListaIgnoradosVeiculos", "NumeroSerie_0", "N0000001");  // vehicle 1's unit
+    ini.Salvar();
+  }
+  const TDateTime inicio = hoje + 8.0 / 24;
+  for (int k = 0; k < 60; ++k) {
+    CriarSetor(100 + k, 1);
+    CriarRealizado(5000 + k, 100 + k, 1, inicio);
+  }
+  CriarSetor(300, 1);
+  CriarRealizado(6000, 300, 2, inicio);
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return setores->Inicializado(); }, 60s));
+  EXPECT_EQ(setores->SetoresEmMemoria(), 1u);
+}
+
 // Status roles: the first entry of a code with a role decides; a code without any role is 2.
 TEST_F(Setores, PapeisDosStatus) {
   Executar(*banco,
@@ -774,6 +795,24 @@ TEST_F(Setores, AlertaAoMotoristaChegaAoServidorDeAplicacao) {
       std::find_if(itens.rbegin(), itens.rend(), [](auto& r) { return r.Funcao == "EnviarComandosDispositivo"; });
   ASSERT_NE(it, itens.rend());
   EXPECT_NE(it->Mensagem.find("ALERTA 77"), std::string::npos) << it->Mensagem;
+}
+
+// Without the broker channel the alert cannot go: it is logged as lost, not dropped in silence.
+TEST_F(Setores, AlertaAoMotoristaSemCanalFicaNoLog) {
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return setores->Inicializado(); }));
+  DefinirCanal(nullptr);
+  IProcessarSetores& s = *setores;
+  TipoGeoReferenciamento_Intf::TComandoDispositivo c;
+  c.CodigoVeiculo = 7;
+  c.NumeroSerie = "NV000007";
+  c.InformacaoAdicional = "ALERTA 78";
+  s.EnviarAlertaMotorista(c);
+  EXPECT_TRUE(Aguardar([&] {
+    const std::string l = Logs();
+    return l.find("EnviarMsgMotoristaDBC") != std::string::npos &&
+           l.find("Sem canal com o ActiveMQ") != std::string::npos;
+  }));
 }
 
 // The exclusion list: a missing section is written with Total = 0; two serial numbers listed are

@@ -336,6 +336,53 @@ TEST_F(TunelNoBroker, MensagensAosServidoresComOsMembrosDeCadaFuncao) {
 // it claims) are each refused with a line in the command log, and nothing of them reaches the
 // unit or comes back as an answer. An entitled command sent after them is the barrier: once the
 // unit has it, the refused ones had their turn.
+// The supervision's general settings over the broker reach the running program: its logs take
+// the levels and the broker link is remade on the host and port given, after which the tunnel
+// still answers over the broker.
+TEST_F(TunelNoBroker, ConfiguracoesGeraisDaSupervisaoAplicadas) {
+  {
+    plataforma::config::ArquivoIni dat(pasta / "EnlaceTunel.dat");
+    dat.GravarTexto("Log", "Level", "stError");
+    dat.Salvar();
+  }
+  IniciarTunel();
+  const auto logPrincipal = [&] {
+    std::string tudo;
+    std::error_code ec;
+    for (auto& d : fs::directory_iterator(pasta / "Logs", ec)) {
+      if (!d.is_regular_file() || d.path().filename().string().rfind("log_", 0) != 0) continue;
+      std::ifstream f(d.path(), std::ios::binary);
+      tudo.append(std::istreambuf_iterator<char>(f), {});
+    }
+    return plataforma::Cp1252ParaUtf8(tudo);
+  };
+  ASSERT_TRUE(teste::Esperar([&] { return logPrincipal().find("tcpsAVL ativo") != std::string::npos; }, 60s));
+  const std::string corpo =
+      fmt::format(R"({{"Log":2,"HostAMQ":"127.0.0.1","PortaAMQ":{},"LogAMQ":2,"Replicado":false}})", broker->Porta());
+  const std::string aplicado = fmt::format(
+      "Configurações gerais aplicadas: ActiveMQ [127.0.0.1:{}] Log [stDebug] LogActiveMQ [stDebug]", broker->Porta());
+  const auto supervisao = broker->Credenciais("supervisao");
+  ClienteStomp sup;
+  sup.Conectar("127.0.0.1", broker->Porta(), supervisao.login, supervisao.senha);
+  // The subscription may not be there yet when the first copy goes: sent until it is applied.
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        sup.Enviar(
+            "/topic/norvale.TunelQuorel",
+            {{"Sender", "Supervisao"}, {"Funcao", "InformarConfiguracoesGerais"}, {"TopicoResposta", "Supervisao"}},
+            corpo);
+        return logPrincipal().find(aplicado) != std::string::npos;
+      },
+      60s, 1s));
+  // The link remade, the tunnel still answers a device server.
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        Pedir("PedirListaAVLConectado", "{}");
+        return Esperar("TesteAVL", "PedirListaAVLConectado", "", 2s).has_value();
+      },
+      60s, 100ms));
+}
+
 TEST_F(TunelNoBroker, ComandosDeUsuarioSemDireitoNaoChegamAUnidade) {
   std::mutex m;
   std::vector<std::string> naUnidade;
