@@ -162,8 +162,9 @@ void TServidorDB::Usuarios_Formularios(const sdb::TUsuarios_Formularios* Param) 
   // A layout is the caller's own: the user comes from the session.
   const int32_t usuario = LerSessaoInteiro("CODIGOUSUARIO", -1);
   // Two first saves of one screen at once: the one that inserts second meets the other's row
-  // (its key, or its lock while uncommitted) and, asked again, finds and updates it.
-  constexpr int kTentativas = 3;
+  // (its key, or its lock while uncommitted) and, asked again, finds and updates it. Several
+  // sessions of one user saving at once can meet each other's locks a few times in a row.
+  constexpr int kTentativas = 10;
   for (int tentativa = 1;; ++tentativa) {
     std::string passo = "CriarConexão";
     TConexaoServico c(fDM);
