@@ -69,12 +69,21 @@ create_db() {
   echo "database created: $target"
 }
 
-# isql-fb on an existing database (plain path: embedded; host:/path: through the server), SQL on stdin.
+# The company's local moment (its zone FUSO_HORARIO, default America/Sao_Paulo, as the programs'
+# [Configuracoes] FusoHorario), "YYYY-MM-DD HH:MM:SS": the seeds' "today" and "now". The database
+# host's CURRENT_DATE is another day between 21:00 and midnight there, so no seed reads it.
+agora_empresa() { TZ=${FUSO_HORARIO:-America/Sao_Paulo} date '+%Y-%m-%d %H:%M:%S'; }
+
+# isql-fb on an existing database (plain path: embedded; host:/path: through the server), SQL on
+# stdin; the session's context variable AGORA_EMPRESA holds agora_empresa.
 isql_on() {
   local target=$1; shift
   local env=(ISC_USER=SYSDBA)
   if [[ $target == *:/* ]]; then env+=("ISC_PASSWORD=$(cat "$PWFILE")"); fi
-  { printf "CONNECT '%s';\n" "${target//\'/\'\'}"; cat; } | env "${env[@]}" timeout 300 isql-fb -q -bail -ch UTF8 "$@"
+  { printf "CONNECT '%s';\n" "${target//\'/\'\'}"
+    printf "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE X INTEGER; BEGIN X = RDB\$SET_CONTEXT('USER_SESSION', 'AGORA_EMPRESA', '%s'); END^\nSET TERM ; ^\n" \
+      "$(agora_empresa)"
+    cat; } | env "${env[@]}" timeout 300 isql-fb -q -bail -ch UTF8 "$@"
 }
 
 check_target() {
@@ -223,14 +232,14 @@ escala_db() {
     "SELECT 'vehicles of the second company: ' || COUNT(*) FROM VEICULOS WHERE CODIGOEMPRESA = 2 AND APAGADO = 'F';" \
     "SELECT 'operations of DEMO: ' || COUNT(*) FROM OPERACOES WHERE CODIGOEMPRESA = 1;" \
     "SELECT 'collection sectors: ' || COUNT(*) || ' (' || (SELECT COUNT(*) FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA BETWEEN 30001 AND 30600) || ' pacman points)' FROM SETORES WHERE CODIGO BETWEEN 30001 AND 30600;" \
-    "SELECT 'today''s runs: ' || COUNT(*) || ' (' || SUM(IIF(DATAHORA_FIM IS NOT NULL, 1, 0)) || ' executed, ' || (SELECT COUNT(*) FROM SETORES_COLETA C JOIN SETORES_REALIZADOS R ON R.CODIGO = C.CODIGOSETORREALIZADO WHERE R.CODIGO BETWEEN 30001 AND 30600 AND C.DATAHORA_FIM IS NULL) || ' collecting)' FROM SETORES_REALIZADOS WHERE CODIGO BETWEEN 30001 AND 30600 AND DATA_EXECUCAO = CAST(DATEADD(-3 HOUR TO CURRENT_TIMESTAMP) AS DATE);" \
+    "SELECT 'today''s runs: ' || COUNT(*) || ' (' || SUM(IIF(DATAHORA_FIM IS NOT NULL, 1, 0)) || ' executed, ' || (SELECT COUNT(*) FROM SETORES_COLETA C JOIN SETORES_REALIZADOS R ON R.CODIGO = C.CODIGOSETORREALIZADO WHERE R.CODIGO BETWEEN 30001 AND 30600 AND C.DATAHORA_FIM IS NULL) || ' collecting)' FROM SETORES_REALIZADOS WHERE CODIGO BETWEEN 30001 AND 30600 AND DATA_EXECUCAO = CAST(CAST(CAST(RDB\$GET_CONTEXT('USER_SESSION', 'AGORA_EMPRESA') AS TIMESTAMP) AS DATE) AS TIMESTAMP);" \
     "SELECT 'customers: ' || COUNT(*) FROM CLIENTES WHERE CODIGO BETWEEN 100001 AND 120000;" \
     "SELECT 'references: ' || COUNT(*) FROM REFERENCIAS WHERE CODIGO BETWEEN 30001 AND 35000;" \
     "SELECT 'itineraries: ' || COUNT(*) FROM ITINERARIOS WHERE CODIGO BETWEEN 30001 AND 30300;" \
     "SELECT 'travel plans: ' || COUNT(*) FROM PLANOS WHERE CODIGO BETWEEN 30001 AND 30100;" \
     "SELECT 'alarms: ' || COUNT(*) || ' (' || SUM(IIF(STATUS = 'P', 1, 0)) || ' pending)' FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 30000001 AND 30020000;" \
     "SELECT 'positions: ' || COUNT(*) FROM RASTREAMENTO_HISTORICO;" \
-    "SELECT 'vehicles with positions today: ' || COUNT(*) FROM DISPOSITIVOS_INFO_HISTORICOS WHERE DATAHORA_ULTIMO_HISTORICO >= DATEADD(3 HOUR TO CAST(CAST(DATEADD(-3 HOUR TO CURRENT_TIMESTAMP) AS DATE) AS TIMESTAMP));" |
+    "SELECT 'vehicles with positions today: ' || COUNT(*) FROM DISPOSITIVOS_INFO_HISTORICOS WHERE DATAHORA_ULTIMO_HISTORICO >= DATEADD(3 HOUR TO CAST(CAST(CAST(RDB\$GET_CONTEXT('USER_SESSION', 'AGORA_EMPRESA') AS TIMESTAMP) AS DATE) AS TIMESTAMP));" |
     isql_on "$target" | sed '/^ *$/d; s/^ *//; s/ *$//'
   local arquivo=${target#*:}
   [ -f "$arquivo" ] && echo "size on disk: $(du -h "$arquivo" | cut -f1) ($arquivo)"

@@ -7,12 +7,16 @@
 #   application server (PonteCliente, remote calls on port 10103), the AVL device server (PortaAVL),
 #   the CAN, RFID and Mifare reader servers (PortaCAN, PortaRFID, PortaMifare), the keypad server
 #   (PortaTeclado)
-#   and the device tunnel (EnlaceTunel) as daemons, and the unit
+#   and the device tunnel (EnlaceTunel) as daemons, the map gateway of the demo (GatewayMapas on
+#   127.0.0.1:11115, PORTA_GATEWAY another port: PonteCliente's addresses, geocodes and routes,
+#   answered from the demo city's streets), and the unit
 #   simulator: 100 trucks (N0000001 ...) that log in to the tunnel and report positions, which the
 #   store buffers and the processing server moves into the position table.
 #
 #   scripts/run.sh                 set up, start everything, simulate for 60 s, leave servers up
-#   SIMULACAO=300 scripts/run.sh   simulate longer (seconds); 0 = no simulation
+#   SIMULACAO=300 scripts/run.sh   simulate longer (seconds); 0 = no simulation; every truck's positions
+#                                  carry their points as history (its packet sequence kept beside the
+#                                  database, <database>.simulador)
 #   SIMULACAO_ROTAS=1 scripts/run.sh
 #                                  the trucks of today's open sector runs drive their sectors' routes
 #                                  (from the first point not yet burnt), their positions carrying
@@ -22,8 +26,10 @@
 #                                  the demonstration's day laid again around now (or DEMO_INICIO=HH:MM,
 #                                  local time) instead of 08:00 at the earliest, so before 08:00 too
 #                                  the trucks burn the running sectors' points as they drive
+#   INTEGRADOR=1 scripts/run.sh    the application server dials the customer's integration service
+#                                  (port 10112), which the demonstration does not have (off by default)
 #   scripts/run.sh stop            stop the programs, the broker and the database
-#   scripts/run.sh status          state of each program
+#   scripts/run.sh status          state of each program (the map gateway too)
 #   scripts/run.sh parar           stop only the programs (broker and database stay up)
 #   scripts/run.sh cliente         open the desktop client (CentralFrota) on this run's application
 #                                  server, its base map the demo city's streets (drawn once by the
@@ -61,6 +67,9 @@ declare -A EXE=(
   [EnlaceTunel]=$B/servidores/tunel/EnlaceTunel)
 BANCO=${BANCO:-$ROOT/var/firebird/data/norvale.fdb}
 PORTA_TUNEL=${PORTA_TUNEL:-739}
+# The map gateway the installation has outside the system, here the demo's own (ferramentas/gatewaymapas).
+GATEWAY=$B/ferramentas/gatewaymapas/GatewayMapas
+PORTA_GATEWAY=${PORTA_GATEWAY:-11115}
 
 parar_programas() {
   local i
@@ -68,6 +77,7 @@ parar_programas() {
     local p=${PROGRAMAS[$i]}
     [ -x "${EXE[$p]}" ] && [ -d "$RUN/$p" ] && "${EXE[$p]}" --config-dir "$RUN/$p" --stop >/dev/null 2>&1 || true
   done
+  [ -x "$GATEWAY" ] && [ -d "$RUN/GatewayMapas" ] && "$GATEWAY" --config-dir "$RUN/GatewayMapas" --stop >/dev/null 2>&1 || true
 }
 
 # Sets <key> of <section> in a settings file when it is missing or empty there (a program writes
@@ -99,6 +109,8 @@ definir() {
 CLIENTE=$RUN/CentralFrota
 # The demo city's streets (scripts/ruas_demo.sh), the client's base map unless it names another.
 RUAS_DEMO=$RUN/Mapa/ruas-demo.mbtiles
+# The same streets by name, for the map gateway (and the simulated trucks without a route).
+RUAS_TEXTO=$RUN/Mapa/ruas-demo.txt
 preparar_cliente() {
   local dat=$CLIENTE/CentralFrota.dat
   porta_ponte=$(sed -n 's/^PortaServer=\([0-9]*\).*/\1/p' "$RUN/PonteCliente/PonteCliente.dat" 2>/dev/null | head -1)
@@ -144,6 +156,7 @@ status)
   for p in "${PROGRAMAS[@]}"; do
     printf '%-22s ' "$p"; "${EXE[$p]}" --config-dir "$RUN/$p" --status 2>&1 || true
   done
+  printf '%-22s ' GatewayMapas; "$GATEWAY" --config-dir "$RUN/GatewayMapas" --status 2>&1 || true
   scripts/broker.sh status || true; scripts/database.sh status || true; exit 0 ;;
 "") ;;
 *) echo "usage: $0 [stop|status|parar|cliente [--captura <file.png>]]" >&2; exit 2 ;;
@@ -174,8 +187,9 @@ fi
 # Index selectivity as the tables are now (Firebird keeps the figure of each index's creation).
 scripts/database.sh estatisticas "127.0.0.1:$BANCO" >/dev/null
 # The demo city's street map for the client's maps, drawn once from the demo's own geometry.
-[ -s "$RUAS_DEMO" ] || scripts/ruas_demo.sh "127.0.0.1:$BANCO" "$RUAS_DEMO"
-scripts/build.sh --target GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare PortaTeclado EnlaceTunel SimuladorUnidades
+# A run of before the named streets draws both again (the tiles' style changed with them).
+[ -s "$RUAS_DEMO" ] && [ -s "$RUAS_TEXTO" ] || scripts/ruas_demo.sh "127.0.0.1:$BANCO" "$RUAS_DEMO" "$RUAS_TEXTO"
+scripts/build.sh --target GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare PortaTeclado EnlaceTunel SimuladorUnidades GatewayMapas
 
 # login_broker <file> <user> <password>: the [ActiveMQ] Login and Senha of a settings file (the
 # password never on a command line). The entitled-sender lists an older run wrote back with their
@@ -266,6 +280,18 @@ grep -qsF "DATABASE=$BANCO;USERID=NORVALE_CLIENTE;" "$C/PonteCliente.con" ||
 # the demonstration customer DEMO sees only its own menus; EMPRESA_OPERADORA=<code> names another.
 # Written at every start, since the server writes its default (1) into the file when it is missing.
 definir "$C/PonteCliente.dat" ConsultaSQL EmpresaOperadora "${EMPRESA_OPERADORA:-4000}"
+# The customer's integration service (route sheets on port 10112) is no part of the demonstration:
+# the application server does not dial it, so its log shows no refused connection at every pass.
+# INTEGRADOR=1 when one runs beside it. Written at every start, like the operating company.
+definir "$C/PonteCliente.dat" AcessoRemoto Integrador "$([ "${INTEGRADOR:-0}" = 1 ] && echo 1 || echo 0)"
+# The map gateway: the demo city's streets on 127.0.0.1, where PonteCliente asks for addresses
+# ([MapLink] Host and Port, written when missing; the server writes its defaults back).
+mkdir -p "$RUN/GatewayMapas"
+definir "$RUN/GatewayMapas/GatewayMapas.dat" Gateway Host 127.0.0.1
+definir "$RUN/GatewayMapas/GatewayMapas.dat" Gateway Porta "$PORTA_GATEWAY"
+definir "$RUN/GatewayMapas/GatewayMapas.dat" Gateway Ruas "$RUAS_TEXTO"
+definir_se_vazio "$C/PonteCliente.dat" MapLink Host 127.0.0.1
+definir_se_vazio "$C/PonteCliente.dat" MapLink Port "$PORTA_GATEWAY"
 # Trucks driving their routes: the processing server's sector thread burns their points and moves
 # the forecast; the program writes it off ([HABILITADO] Setores=F) when its setting is missing.
 if [ "${SIMULACAO_ROTAS:-0}" = 1 ]; then
@@ -287,6 +313,12 @@ for p in "${PROGRAMAS[@]}"; do
 done > "$RUN/VigiaServicos/Servicos.dat"
 
 iniciados=0
+if "$GATEWAY" --config-dir "$RUN/GatewayMapas" --status >/dev/null 2>&1; then
+  echo "GatewayMapas already running"
+else
+  "$GATEWAY" --config-dir "$RUN/GatewayMapas" --daemon
+  echo "GatewayMapas started (127.0.0.1:$PORTA_GATEWAY, streets $RUAS_TEXTO)"
+fi
 for p in "${PROGRAMAS[@]}"; do
   if "${EXE[$p]}" --config-dir "$RUN/$p" --status >/dev/null 2>&1; then
     echo "$p already running"
@@ -345,8 +377,14 @@ if [ "$SIMULACAO" -gt 0 ]; then
     # sends the forecast's partials up to its latest status.
     opcoes_rotas=(--rotas "$RUN/rotas.txt" --status-rotas 10)
   fi
+  # Every truck's positions carry their points as history, as a real unit's do: the position
+  # table keeps only each unit's last one, and the day's record (Periódicos, Histórico ...) is the
+  # history. The units' packet sequences are kept beside the database across runs, so the history
+  # store takes the next run's packets as the ones that follow. The trucks without a route drive or
+  # stand on the demo city's streets.
   "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA_TUNEL" --quantidade 100 \
-    --intervalo 5 --tempo-real 10 --ping 60 --duracao "$SIMULACAO" "${opcoes_rotas[@]}" &
+    --intervalo 5 --tempo-real 10 --ping 60 --duracao "$SIMULACAO" --historico --estado "${BANCO%.fdb}.simulador" \
+    --ruas "$RUAS_TEXTO" "${opcoes_rotas[@]}" &
   sim=$!
   while kill -0 $sim 2>/dev/null; do
     sleep 10

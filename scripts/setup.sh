@@ -11,8 +11,8 @@ PKGS=(
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   uuid-runtime tzdata libssl-dev openssl python3-aiosmtpd
   clang libclang-rt-14-dev clang-format lld
-  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev
-  p7zip-full
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-translations-l10n
+  p7zip-full faketime
   libsodium-dev libzip-dev
   libxlsxwriter-dev
   fonts-liberation2 poppler-utils

@@ -89,6 +89,8 @@ void TFrmHMenuEdit::actGravarExecute() {
 
 TFrmHierarquiaMenu::TFrmHierarquiaMenu(QWidget* dono, TdmPrincipal& dm) : TFrmMenu(dono, dm, "TFrmHierarquiaMenu") {
   setWindowTitle("Hierarquia de Menu");
+  // The whole menu's tree to read: not the layout's smallest size.
+  resize(720, 680);
   DefinirTabela(qryMenu_.get());
   // Siblings in their positions, so that a renumbering shows in the tree's order.
   qryMenu_->OrdenarPor({{"CODIGOPAI", false, false}, {"POSICAO", false, false}, {"CODIGO", false, false}});

@@ -32,6 +32,12 @@ TFrmPermissao::TFrmPermissao(QWidget* dono, TdmPrincipal& dm) : TFrmMenu(dono, d
   DTClientTree1->OnPaintText = [this](TDTDBTreeView&, TDTNode* no, int, QFont& fonte) {
     if (no && no->Item) fonte.setBold(Mantem(std::atoi(no->Item->Chave.c_str())));
   };
+  // Bold alone did not tell a reader which items the type holds: each item carries a mark too
+  // (shown only; "Incluir Permissão" and "Excluir Permissão" change it).
+  DTClientTree1->OnMarcado = [this](TDTDBTreeView&, TDTNode* no) -> std::optional<bool> {
+    if (!no || !no->Item) return std::nullopt;
+    return Mantem(std::atoi(no->Item->Chave.c_str()));
+  };
 }
 
 void TFrmPermissao::DefinirTipoUsuario(int codigo) {

@@ -117,6 +117,8 @@ bool TInterface::Apagar() {
 TfrmFuncionalidades::TfrmFuncionalidades(QWidget* dono, TdmPrincipal& dm)
     : TfrmFormSkinEdit(dono, "TfrmFuncionalidades"), dm_(dm) {
   setWindowTitle("Inclusão de Funcionalidades");
+  // A tree of three levels to read: not the layout's smallest size.
+  resize(720, 640);
   auto fonte = dm_.RemoteAdapterDB();
   qryMenu_ = std::make_unique<Tabela>("Funcionalidades.Edita", fonte);
   qryModulos_ = std::make_unique<Tabela>("Funcionalidades.Modulos", fonte);

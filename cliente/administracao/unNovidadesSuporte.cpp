@@ -57,6 +57,12 @@ TfrmNovidades::TfrmNovidades(QWidget* dono) : TfrmFormSkin(dono, "TfrmNovidades"
   v->setContentsMargins(0, 0, 0, 0);
   wbNovidades = web::CriarVisaoExterna(this);
   v->addWidget(wbNovidades);
+  lblSemPagina = new QLabel(this);
+  lblSemPagina->setObjectName("lblSemPagina");
+  lblSemPagina->setAlignment(Qt::AlignCenter);
+  lblSemPagina->setWordWrap(true);
+  lblSemPagina->hide();
+  v->addWidget(lblSemPagina);
 }
 
 void TfrmNovidades::showEvent(QShowEvent* e) {
@@ -70,7 +76,15 @@ void TfrmNovidades::FormShow() {
   const QString versao = TextoVersaoCliente(QCoreApplication::applicationVersion());
   setWindowTitle(QString("%1 %2").arg("Versão", versao));
   const QUrl url = EnderecoNovidades(Configuracao("SiteFabricante"), versao);
-  if (!url.isEmpty()) wbNovidades->load(url);
+  if (!url.isEmpty()) {
+    wbNovidades->load(url);
+    return;
+  }
+  // A blank tab told the user nothing.
+  wbNovidades->hide();
+  lblSemPagina->setText(TextoAplicacaoExterna("as notas desta versão no site do fabricante", "[Ajuda] SiteFabricante")
+                            .replace('\r', '\n'));
+  lblSemPagina->show();
 }
 
 TfrmSuporte::TfrmSuporte(QWidget* dono) : TfrmFormSkin(dono, "TfrmSuporte") {
@@ -79,10 +93,27 @@ TfrmSuporte::TfrmSuporte(QWidget* dono) : TfrmFormSkin(dono, "TfrmSuporte") {
   pilha->setStackingMode(QStackedLayout::StackAll);
   lblCarregando = new QLabel("Carregando...", this);
   lblCarregando->setAlignment(Qt::AlignCenter);
+  lblCarregando->setWordWrap(true);
   wbSuporte = web::CriarVisaoExterna(this);
   pilha->addWidget(lblCarregando);
   pilha->addWidget(wbSuporte);
-  connect(wbSuporte, &QWebEngineView::loadFinished, this, [this](bool) { wbSuporte->setVisible(true); });
+  tmrEspera = new QTimer(this);
+  tmrEspera->setSingleShot(true);
+  tmrEspera->setInterval(30000);
+  connect(wbSuporte, &QWebEngineView::loadFinished, this, [this](bool) {
+    if (!tmrEspera->isActive()) return;  // given up on already: the message stays
+    tmrEspera->stop();
+    wbSuporte->setVisible(true);
+  });
+  // A portal that never answers left "Carregando..." for ever.
+  connect(tmrEspera, &QTimer::timeout, this, [this] {
+    wbSuporte->stop();
+    lblCarregando->setText(QString("O portal de atendimento não respondeu em %1 segundos (%2).\n\nVerifique a conexão "
+                                   "desta estação com a internet; o endereço do portal está em [Ajuda] PortalSuporte "
+                                   "no arquivo de configuração.")
+                               .arg(tmrEspera->interval() / 1000)
+                               .arg(wbSuporte->url().toString(QUrl::RemoveQuery)));
+  });
   tmrMaximize = new QTimer(this);
   tmrMaximize->setInterval(100);
   connect(tmrMaximize, &QTimer::timeout, this, [this] {
@@ -99,9 +130,21 @@ void TfrmSuporte::showEvent(QShowEvent* e) {
 }
 
 void TfrmSuporte::FormShow() {
-  const QUrl url = EnderecoSuporte(Configuracao("PortalSuporte"), Configuracao("IdOrganizacao"));
+  Carregar(EnderecoSuporte(Configuracao("PortalSuporte"), Configuracao("IdOrganizacao")));
+}
+
+void TfrmSuporte::Carregar(const QUrl& url) {
   wbSuporte->setVisible(false);
-  if (!url.isEmpty()) wbSuporte->load(url);
+  if (url.isEmpty()) {
+    tmrEspera->stop();
+    lblCarregando->setText(TextoAplicacaoExterna("o portal de atendimento ao cliente do fabricante",
+                                                 "[Ajuda] PortalSuporte (e IdOrganizacao)")
+                               .replace('\r', '\n'));
+    return;
+  }
+  lblCarregando->setText("Carregando...");
+  tmrEspera->start();
+  wbSuporte->load(url);
 }
 
 void RegistrarAdministracaoAjuda() {

@@ -2,7 +2,7 @@
 // The version news and the support portal, each in a plain browser view (no bridge to the
 // client). The maker's site, the portal's address and the organisation identifier are settings
 // of section [Ajuda] (SiteFabricante, PortalSuporte, IdOrganizacao), empty by default: without
-// them nothing is loaded.
+// them nothing is loaded and the window says so in the user's words, the setting second.
 #include <QString>
 #include <QUrl>
 
@@ -27,6 +27,8 @@ class TfrmNovidades : public TfrmFormSkin {
 public:
   explicit TfrmNovidades(QWidget* dono);
   QWebEngineView* wbNovidades;
+  // Stands in for the page when this installation names no site.
+  QLabel* lblSemPagina;
   void FormShow();
 
 protected:
@@ -44,7 +46,11 @@ public:
   QLabel* lblCarregando;
   QWebEngineView* wbSuporte;
   QTimer* tmrMaximize;
+  // How long "Carregando..." may stand before the window says the portal did not answer.
+  QTimer* tmrEspera;
   void FormShow();
+  // Loads the portal's page; an empty address says this installation has none.
+  void Carregar(const QUrl& url);
 
 protected:
   void showEvent(QShowEvent* e) override;

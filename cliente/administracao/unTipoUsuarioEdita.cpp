@@ -33,6 +33,8 @@ TfrmTipoUsuarioEdita::TfrmTipoUsuarioEdita(QWidget* dono, TdmPrincipal& dm, int 
   qryTipoUsuario_ = std::make_unique<Tabela>(tabela, dm_.RemoteAdapterDB());
   DefinirTabela(qryTipoUsuario_.get());
   Montar();
+  // Its layout's own size (270x293) left the functionalities' tree a few lines high.
+  resize(640, 680);
 }
 
 TfrmTipoUsuarioEdita::~TfrmTipoUsuarioEdita() = default;

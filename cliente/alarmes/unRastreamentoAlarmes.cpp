@@ -536,13 +536,13 @@ void TfrmRastreamentoAlarmes::ApontarLista(tabelas::Tabela& t) {
 void TfrmRastreamentoAlarmes::AjustarColunas() {
   auto* m = dynamic_cast<ModeloTabela*>(grdAlarmes->model());
   if (!m) return;
-  m->ConfigurarColunas(*grdAlarmes);
-  // The catalogue's widths are in characters.
-  const int caractere = grdAlarmes->fontMetrics().averageCharWidth() + 1;
-  const auto& campos = m->Tabela().Campos();
-  for (int c = 0; c < static_cast<int>(campos.size()); ++c)
-    if (campos[c].Largura > 0) grdAlarmes->horizontalHeader()->resizeSection(c, campos[c].Largura * caractere);
+  // The catalogue's widths are in characters; a title wider than its column's characters keeps
+  // its whole width.
+  m->ConfigurarColunas(*grdAlarmes, grdAlarmes->fontMetrics().averageCharWidth() + 1);
   grdAlarmes->verticalHeader()->setDefaultSectionSize(grdAlarmes->fontMetrics().height() + 6);
+  // The catalogue shows the grouping columns under their field names: every new layout (each
+  // alarm treated reloads the list) takes the grouping's own names again, or hides them.
+  AjustarAgrupamentos();
 }
 
 void TfrmRastreamentoAlarmes::AjustarAgrupamentos() {

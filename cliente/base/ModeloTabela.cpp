@@ -247,17 +247,35 @@ int LarguraTitulo(const QTableView& grade, const QString& titulo) {
 
 }  // namespace
 
-void ModeloTabela::ConfigurarColunas(QTableView& grade) const {
+void ModeloTabela::ConfigurarColunas(QTableView& grade, int unidade) const {
   for (int c = 0; c < columnCount(); ++c) {
     const DefCampo& campo = tabela_.Campos()[c];
     grade.setColumnHidden(c, campo.Largura == 0);
     if (campo.Largura == 0) continue;
     const int titulo = LarguraTitulo(grade, headerData(c, Qt::Horizontal).toString());
     if (campo.Largura > 0)
-      grade.horizontalHeader()->resizeSection(c, std::max(campo.Largura, titulo));
+      grade.horizontalHeader()->resizeSection(c, std::max(campo.Largura * std::max(unidade, 1), titulo));
     else if (grade.horizontalHeader()->sectionSize(c) < titulo)
       grade.horizontalHeader()->resizeSection(c, titulo);
   }
+}
+
+ModeloMarcado::ModeloMarcado(tabelas::Tabela& tabela, QString campo, std::function<bool(int)> marcada, QObject* pai)
+    : ModeloTabela(tabela, pai), campo_(std::move(campo)), marcada_(std::move(marcada)) {}
+
+QVariant ModeloMarcado::data(const QModelIndex& indice, int papel) const {
+  if (indice.isValid() && Campo(indice.column()) == campo_) {
+    if (papel == Qt::CheckStateRole) return marcada_ && marcada_(indice.row()) ? Qt::Checked : Qt::Unchecked;
+    if (papel == Qt::DisplayRole || papel == Qt::EditRole) return {};
+  }
+  return ModeloTabela::data(indice, papel);
+}
+
+Qt::ItemFlags ModeloMarcado::flags(const QModelIndex& indice) const {
+  auto f = ModeloTabela::flags(indice);
+  // The mark follows the dialog's own selection: a click selects, nothing is typed or ticked here.
+  if (indice.isValid() && Campo(indice.column()) == campo_) f &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+  return f;
 }
 
 }  // namespace cliente

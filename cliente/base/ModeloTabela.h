@@ -13,6 +13,9 @@
 // The model lives in the GUI thread with its table. After changing the table through it
 // directly (open, apply, a filter), call Recarregar().
 #include <QAbstractTableModel>
+
+#include <functional>
+
 #include <QHash>
 #include <QString>
 
@@ -58,8 +61,9 @@ public:
   // A column's title other than the catalogue's (a list whose column changes meaning).
   void DefinirTitulo(const QString& campo, const QString& titulo);
 
-  // Hidden columns (width 0) and the widths the catalogue gives.
-  void ConfigurarColunas(QTableView& grade) const;
+  // Hidden columns (width 0) and the widths the catalogue gives, in pixels or, with `unidade`,
+  // in units of that many pixels (a character's width); never narrower than the title.
+  void ConfigurarColunas(QTableView& grade, int unidade = 1) const;
 
   // Why the last edit through setData was refused ("" when it went through).
   const QString& UltimoErro() const { return erro_; }
@@ -68,6 +72,19 @@ private:
   tabelas::Tabela& tabela_;
   QString erro_;
   QHash<QString, QString> titulos_;
+};
+
+// A list whose selection the dialog keeps itself (one customer, one area): the column of `campo`
+// shows a check mark on the rows `marcada` answers true for (grid rows), and no text.
+class ModeloMarcado : public ModeloTabela {
+public:
+  ModeloMarcado(tabelas::Tabela& tabela, QString campo, std::function<bool(int linha)> marcada, QObject* pai = nullptr);
+  QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& indice) const override;
+
+private:
+  QString campo_;
+  std::function<bool(int)> marcada_;
 };
 
 // A stored value as the grid shows it: date-times and decimals in the field's format

@@ -227,6 +227,12 @@ public:
         const int n = a_.IndiceImagem(no, sel);
         return n >= 0 && n < a_.listaImagens_.size() ? QVariant(a_.listaImagens_[n]) : QVariant();
       }
+      case Qt::CheckStateRole: {
+        if (i.column() != 0 || !a_.OnMarcado) return {};
+        const std::optional<bool> marcado = a_.OnMarcado(a_, no);
+        if (!marcado) return {};
+        return *marcado ? Qt::Checked : Qt::Unchecked;
+      }
       case Qt::FontRole: {
         if (!a_.OnPaintText) return {};
         QFont f = a_.font();

@@ -24,6 +24,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -164,6 +165,9 @@ public:
   std::function<void(tabelas::Tabela&, bool&)> OnGetHasChildren;
   // The font of a node's text (the screen's painting).
   std::function<void(TDTDBTreeView&, TDTNode*, int coluna, QFont&)> OnPaintText;
+  // A mark beside a node's text (first column), for display only: set means shown checked or
+  // unchecked, unset means no mark.
+  std::function<std::optional<bool>(TDTDBTreeView&, TDTNode*)> OnMarcado;
   // A node's image, when the screen chooses it (-1: none).
   std::function<int(TDTDBTreeView&, TDTNode*, bool selecionado)> OnGetImageIndex;
   // The text typed into a node; when set, the screen writes it.

@@ -144,6 +144,14 @@ QString Formatar(const QString& formato, const QStringList& argumentos) {
   return saida;
 }
 
+QString TextoAplicacaoExterna(const QString& aplicacao, const QString& ajuste, const QString& detalhe) {
+  QString t =
+      QString::fromUtf8("Esta tela mostra %1, uma aplicação externa que esta instalação não tem.").arg(aplicacao);
+  if (!detalhe.isEmpty()) t += "\r" + detalhe;
+  return t + QString::fromUtf8("\r\rPara usá-la, o administrador informa o endereço em %1 no arquivo de configuração.")
+                 .arg(ajuste);
+}
+
 void MensagemTamanhoArquivo(int64_t tamanho, int64_t limiteBytes, QWidget* pai) {
   // The size as the user reads it: two decimals in the screens' notation, six wide.
   auto kb = [](int64_t bytes) {

@@ -58,6 +58,11 @@ bool PerguntarSimNao(const QString& texto, QWidget* pai = nullptr);
 // The formatting of MensagemFmt.
 QString Formatar(const QString& formato, const QStringList& argumentos);
 
+// What a screen of an outside application says when this installation does not have it: the
+// user's words first (which application the screen shows and that it is not here, then the
+// detail), the setting that would name it second, e.g. "[Webservice] DashBoard".
+QString TextoAplicacaoExterna(const QString& aplicacao, const QString& ajuste, const QString& detalhe = {});
+
 // The size message of VerificarTamanhoArquivo, for a check of its own (to the byte, say).
 void MensagemTamanhoArquivo(int64_t tamanho, int64_t limiteBytes, QWidget* pai = nullptr);
 // A file the user chose may be used when its whole kilobytes do not exceed the limit's; a

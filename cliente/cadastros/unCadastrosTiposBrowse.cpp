@@ -1,5 +1,7 @@
 #include "cliente/cadastros/unCadastrosTiposBrowse.h"
 
+#include <QTableView>
+
 #include "cliente/comum/uCadastrosComum.h"
 #include "cliente/cadastros/unClientesTiposEdit.h"
 #include "cliente/cadastros/unLocalizacaoEdita.h"
@@ -28,6 +30,18 @@ TfrmTiposParceirosBrowse::TfrmTiposParceirosBrowse(QWidget* dono)
   setWindowTitle("Cadastro de Tipos de Parceiros");
   SetFormEdicao([](QWidget* d) { return new TfrmTiposParceiroEdit(d); });
   DefinirVerificacaoExclusao("ParceirosTipo.Apagar", "Existem parceiros associados a este \"Tipo de Parceiro\"!");
+  // The person kind is stored as a letter: the list shows it in words, as the editor offers it.
+  auto* pessoa = new TDelegadoTipoPessoa(grdLista);
+  connect(&Modelo(), &QAbstractItemModel::modelReset, this, [this, pessoa] {
+    if (const int c = Modelo().Coluna("TIPO_PESSOA"); c >= 0) grdLista->setItemDelegateForColumn(c, pessoa);
+  });
+}
+
+QString TDelegadoTipoPessoa::displayText(const QVariant& valor, const QLocale& local) const {
+  const QString t = valor.toString().trimmed();
+  if (t == "J") return "Pessoa Jurídica";
+  if (t == "F") return "Pessoa Física";
+  return QStyledItemDelegate::displayText(valor, local);
 }
 
 TfrmLocalizacaoBrowse::TfrmLocalizacaoBrowse(QWidget* dono)

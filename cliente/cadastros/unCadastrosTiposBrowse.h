@@ -2,6 +2,7 @@
 // The lists of customer types (menu 5), reference types (150), partner types (21) and stored
 // locations (22): the base list with its editor; the three type lists refuse to delete a type
 // that customers, references or partners still use.
+#include <QStyledItemDelegate>
 #include "cliente/base/unFormSkinBrowse.h"
 
 namespace cliente {
@@ -18,6 +19,13 @@ class TfrmTiposReferenciaBrowse : public TfrmFormSkinBrowse {
 
 public:
   explicit TfrmTiposReferenciaBrowse(QWidget* dono);
+};
+
+// "J" and "F" of a partner type's person kind, in words.
+class TDelegadoTipoPessoa : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QString displayText(const QVariant& valor, const QLocale& local) const override;
 };
 
 class TfrmTiposParceirosBrowse : public TfrmFormSkinBrowse {

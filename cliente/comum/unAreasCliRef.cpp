@@ -153,9 +153,7 @@ void TfrmClienteAreas::QryParaCdsInterface(tabelas::Tabela& origem) {
         cdsInterface_->Gravar();
       }
     cdsInterface_->ConfirmarAlteracoes();
-    modelo_ = std::make_unique<ModeloTabela>(*cdsInterface_);
-    grdAreas->setModel(modelo_.get());
-    modelo_->ConfigurarColunas(*grdAreas);
+    NovoModelo();
     const int descricao = cdsInterface_->IndiceCampo("DESCRICAO");
     grdAreas->setColumnWidth(descricao, setores ? 50 * 5 : 80 * 5);
     grdAreas->setColumnHidden(cdsInterface_->IndiceCampo("MACROSETOR"), !setores);
@@ -193,7 +191,8 @@ void TfrmClienteAreas::OrdenarPor(const QString& campo) {
   else
     return;
   cdsInterface_->Primeiro();
-  grdAreas->viewport()->update();
+  // The rows come in the new order.
+  if (modelo_) modelo_->Recarregar();
 }
 
 void TfrmClienteAreas::Filtrar() {
@@ -206,10 +205,22 @@ void TfrmClienteAreas::Filtrar() {
   }
   if (modelo_) {
     grdAreas->setModel(nullptr);
-    modelo_ = std::make_unique<ModeloTabela>(*cdsInterface_);
-    grdAreas->setModel(modelo_.get());
-    modelo_->ConfigurarColunas(*grdAreas);
+    NovoModelo();
   }
+}
+
+// The SELECIONADO column marks the row of the dialog's selection: a sector in the sectors view,
+// a macro-sector as a whole in the macro-sectors view.
+void TfrmClienteAreas::NovoModelo() {
+  modelo_ = std::make_unique<ModeloMarcado>(*cdsInterface_, "SELECIONADO", [this](int linha) {
+    if (selecao_ == TSelecaoArea{}) return false;
+    const int64_t setor = Inteiro(cdsInterface_->ValorNaLinha(linha + 1, cdsInterface_->IndiceCampo("CODIGO")));
+    const int64_t macro =
+        Inteiro(cdsInterface_->ValorNaLinha(linha + 1, cdsInterface_->IndiceCampo("CODIGOMACROSETOR")));
+    return TSelecaoArea{VisaoSetores() ? setor : 0, macro} == selecao_;
+  });
+  grdAreas->setModel(modelo_.get());
+  modelo_->ConfigurarColunas(*grdAreas);
 }
 
 void TfrmClienteAreas::btnSalvarClick() {

@@ -66,6 +66,7 @@ private:
   bool VisaoSetores() const;
   void Refazer();
   void TornarSelecaoAtual();
+  void NovoModelo();
   const char* CampoDono() const;
 
   std::unique_ptr<tabelas::Tabela> qrySetores_, qryMacroSetores_, cdsInterface_;

@@ -127,6 +127,7 @@ TResultadoSetores ProcessarPontos(const std::shared_ptr<tabelas::FonteDados>& db
     }
   } catch (const std::exception& e) {
     registrar(std::string("Exception -> ") + e.what());
+    r.Falhou = true;
     r.Mensagem = o.Clientes ? fmt::format(
                                   "Houve uma falha ao executar a importação!\rClientes inseridos em {} "
                                   "rotas\rClientes alterados em {} rotas",

@@ -53,8 +53,21 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
 
   const auto inicio = std::chrono::steady_clock::now();
   registrar("Processando Rotas " + caminho);
+  const auto iniciarProgresso = [&](size_t maximo) {
+    if (o.IniciarProgresso) o.IniciarProgresso(static_cast<int>(maximo));
+  };
+  const auto avancarProgresso = [&] {
+    if (o.AvancarProgresso) o.AvancarProgresso(1);
+  };
+  const auto textoProgresso = [&](const std::string& t) {
+    if (o.TextoProgresso) o.TextoProgresso(t);
+  };
+  const auto finalizarProgresso = [&] {
+    if (o.FinalizarProgresso) o.FinalizarProgresso();
+  };
   const auto falha = [&](const std::exception& e) {
     registrar(std::string("Exception -> ") + e.what());
+    r.Falhou = true;
     r.Mensagem = fmt::format(
         "Houve uma falha ao executar a importação!\r{} rotas inseridas.\r{} rotas alteradas.\rErros Encontrados: {}",
         r.Inseridos, r.Alterados, r.Erros);
@@ -65,8 +78,10 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
     todos.DefinirParametro("CODIGOTIPO", ValorCodigo(o.CodigoTipo));
     todos.Abrir();
     // Each route value once, with the sector of its first shape.
+    textoProgresso("Identificando Rotas");
     std::vector<RotaDoArquivo> rotas;
     for (size_t i : indices) {
+      avancarProgresso();
       const auto& f = shape.Formas.at(i);
       const std::string rota = ValorAtributo(shape, f, o.CampoRota);
       if (std::none_of(rotas.begin(), rotas.end(),
@@ -74,7 +89,11 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
         rotas.push_back({rota, ValorAtributo(shape, f, o.CampoSetor), ValorAtributo(shape, f, o.CampoApelido),
                          ValorAtributo(shape, f, o.CampoMacro)});
     }
+    finalizarProgresso();
+    iniciarProgresso(rotas.size());
     for (const auto& rota : rotas) {
+      avancarProgresso();
+      textoProgresso("Processando rota " + rota.Rota);
       const bool achouSetor =
           rota.Macro.empty()
               ? todos.Localizar("DESCRICAO", {Valor(rota.Setor)}, {.SemCaixa = true})
@@ -147,7 +166,12 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
         const std::string v = plataforma::Aparar(ValorAtributo(shape, f, campo));
         return v.empty() ? semDenominacao : v;
       };
+      // The route's own gauge while its shapes are written; the routes' gauge again after it.
+      finalizarProgresso();
+      textoProgresso("Criando estrutura da rota " + rota.Rota);
+      iniciarProgresso(indices.size());
       for (size_t i : indices) {
+        avancarProgresso();
         const auto& f = shape.Formas.at(i);
         if (ValorAtributo(shape, f, o.CampoRota) != rota.Rota) continue;
         std::string tipo = "DS";
@@ -258,6 +282,8 @@ TResultadoSetores ProcessarRotas(const std::shared_ptr<tabelas::FonteDados>& db,
     return falha(e);
   }
   registrar("Finalizado");
+  textoProgresso("Importação Concluída com Sucesso!");
+  finalizarProgresso();
   r.Mensagem = fmt::format("Finalizado em {}.\r{} rotas inseridas.\r{} rotas alteradas.", TempoDecorrido(inicio),
                            r.Inseridos, r.Alterados);
   if (!r.Erros.empty()) r.Mensagem += "\rErros Encontrados: " + r.Erros;

@@ -27,6 +27,11 @@ struct TOpcoesRotas {
   double Raio = 25;  // metres, held within 0..99
   // The stretch types the user may name ("DM", "DN", "DS"); anything else is "DS".
   std::vector<std::string> TiposTrecho = {"DM", "DN", "DS"};
+  // The window's progress gauge (each may be empty): started with a maximum, advanced, its text
+  // set, hidden.
+  std::function<void(int)> IniciarProgresso, AvancarProgresso;
+  std::function<void(const std::string&)> TextoProgresso;
+  std::function<void()> FinalizarProgresso;
 };
 
 // The application server's clearing of a route's pacman points and stretches; each raises when

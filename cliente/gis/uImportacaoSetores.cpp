@@ -112,6 +112,7 @@ TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDado
     }
   } catch (const std::exception& e) {
     registrar(std::string("Exception -> ") + e.what());
+    r.Falhou = true;
     r.Mensagem = fmt::format(
         "Houve uma falha ao executar a importação!\r{} macro setores inseridos.\r{} macro "
         "setores alterados.",
@@ -237,6 +238,7 @@ TResultadoSetores ProcessarFormas(const std::shared_ptr<tabelas::FonteDados>& db
     }
   } catch (const std::exception& e) {
     registrar(std::string("Exception -> ") + e.what());
+    r.Falhou = true;
     r.Mensagem = fmt::format("Houve uma falha ao executar a importação!\r{} setores inseridos.\r{} setores alterados.",
                              r.Inseridos, r.Alterados);
     if (!r.Erros.empty()) r.Mensagem += "\rErros Encontrados: " + r.Erros;
@@ -506,6 +508,7 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
     }
   } catch (const std::exception& e) {
     log(std::string("Exception -> ") + e.what());
+    r.Falhou = true;
     r.Mensagem = fmt::format("Houve uma falha ao executar a importação!\r{} setores inseridos.\r{} setores alterados.",
                              r.Inseridos, r.Alterados);
     if (!r.Erros.empty()) r.Mensagem += "\rErros Encontrados: " + r.Erros;

@@ -52,6 +52,7 @@ struct TResultadoSetores {
   // The question answered "Não" ("FREQUENCIA", "OPERACAO" or "AGENDA"): nothing was written.
   std::string Recusa;
   std::string Mensagem;  // the closing box's lines
+  bool Falhou = false;   // an error ended the run: the box is the error box, and it is not "Finalizado"
 };
 
 struct TOpcoesMacroSetores {

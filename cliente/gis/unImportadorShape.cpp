@@ -855,8 +855,13 @@ void TfrmImportadorShape::Concluir(const g::TResultadoSetores& r) {
     Mensagem(fUltimaMensagem, this);
     return;
   }
-  RegistrarLog("Finalizado");
   fUltimaMensagem = Q(r.Mensagem);
+  // A run an error ended was logged as such by its kind and is shown in the error box.
+  if (r.Falhou) {
+    Alerta(fUltimaMensagem, this);
+    return;
+  }
+  RegistrarLog("Finalizado");
   Mensagem(fUltimaMensagem, this);
 }
 
@@ -973,6 +978,10 @@ void TfrmImportadorShape::ProcessarRotas() {
   o.TiposTrecho.clear();
   for (cdsRotaTipoTrechos.Primeiro(); !cdsRotaTipoTrechos.Eof(); cdsRotaTipoTrechos.Proximo())
     o.TiposTrecho.push_back(cdsRotaTipoTrechos.ValorCampo("Valor").ComoTexto());
+  o.IniciarProgresso = [this](int maximo) { IniciarProgresso(maximo); };
+  o.AvancarProgresso = [this](int n) { AvancarProgresso(n); };
+  o.TextoProgresso = [this](const std::string& t) { TextoProgresso(Q(t)); };
+  o.FinalizarProgresso = [this] { FinalizarProgresso(); };
   const g::TLimpezaRota limpeza{
       [this](int64_t r) { dm_.ServidorDB().DeleteImportacaoPacman(static_cast<int32_t>(r)); },
       [this](int64_t r) { dm_.ServidorDB().DeleteImportacaoTrecho(static_cast<int32_t>(r)); }};

@@ -1,8 +1,10 @@
 #include "cliente/impressao/uRelatorio.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QFile>
+#include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -23,6 +25,7 @@
 #include <stdexcept>
 #include <cstring>
 
+#include "cliente/base/unFormSkin.h"
 #include "plataforma/base/excecoes.h"
 #include "plataforma/config/ini.h"
 
@@ -347,10 +350,30 @@ bool LerNumeroImpresso(const QString& texto, double& valor, QString& formato) {
   return true;
 }
 
+QString TextoArquivoNaoAberto(const QString& caminho) {
+  return QString(
+             "O arquivo foi gravado em:\r%1\r\rEsta estação não tem um programa que o abra; abra-o a partir "
+             "dessa pasta.")
+      .arg(caminho);
+}
+
+void AbrirArquivoGravado(const std::filesystem::path& arquivo) {
+  const QString caminho = QString::fromStdString(arquivo.string());
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(caminho))) return;
+  // A station with no program for the file opened nothing and said nothing: the user at least
+  // learns where the file went. The box does not hold the screen that exported (nor a run
+  // without a desktop).
+  auto* caixa = new QMessageBox(QMessageBox::Information, "Informação", TextoArquivoNaoAberto(caminho),
+                                QMessageBox::NoButton, QApplication::activeWindow());
+  caixa->setObjectName("bsMessage");
+  caixa->addButton("OK", QMessageBox::AcceptRole);
+  caixa->setAttribute(Qt::WA_DeleteOnClose);
+  caixa->setModal(false);
+  caixa->show();
+}
+
 std::function<void(const std::filesystem::path&)>& AbridorArquivos() {
-  static std::function<void(const std::filesystem::path&)> f = [](const std::filesystem::path& arquivo) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(arquivo.string())));
-  };
+  static std::function<void(const std::filesystem::path&)> f = AbrirArquivoGravado;
   return f;
 }
 

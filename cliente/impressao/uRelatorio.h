@@ -141,7 +141,11 @@ std::function<QString(QWidget* pai, const QString& titulo, const QString& filtro
 // Where an export goes: the save dialog by default ("" : cancelled); tests replace it.
 std::function<QString(QWidget* pai, const QString& titulo, const QString& sugestao, const QString& filtro)>&
 EscolhaArquivoExportacao();
-// Opens a written file with the desktop's program for it; tests replace it.
+// Opens a written file with the desktop's program for it (AbrirArquivoGravado); tests replace it.
 std::function<void(const std::filesystem::path&)>& AbridorArquivos();
+// The desktop's program for the file; without one, a message says where the file was written
+// (TextoArquivoNaoAberto).
+void AbrirArquivoGravado(const std::filesystem::path& arquivo);
+QString TextoArquivoNaoAberto(const QString& caminho);
 
 }  // namespace cliente

@@ -297,6 +297,38 @@ void TfrmLocalizarLogradouros::FormShow() {
     if (e >= 0) PaisInicial = cmbEstados->itemData(e, kPapelPais).toInt();
   }
   cmbEstados->setFocus();
+  // What the owner gave before showing wins over the nearest city: its default city (with its
+  // country), else its default country; then a state, city, street and number of its own.
+  const int cidadePadrao = property("CidadePadrao").toInt(), paisPadrao = property("PaisPadrao").toInt();
+  if (cidadePadrao != 0)
+    SelecionarCidade(cidadePadrao, paisPadrao);
+  else if (paisPadrao != 0)
+    SelecionarPais(paisPadrao);
+  PreencherEndereco(property("UF").toString(), property("Cidade").toString(), property("Logradouro").toString(),
+                    property("Numero").toString());
+}
+
+void TfrmLocalizarLogradouros::PreencherEndereco(const QString& uf, const QString& cidade, const QString& logradouro,
+                                                 const QString& numero) {
+  const QString estado = uf.trimmed().toUpper();
+  if (estado.isEmpty()) return;
+  int e = -1;
+  for (int i = 0; i < cmbEstados->count() && e < 0; ++i)
+    if (cmbEstados->itemData(i, kPapelUF).toString().toUpper() == estado) e = i;
+  // Only a state the finder knows takes the rest.
+  if (e < 0) return;
+  cmbEstados->setCurrentIndex(e);
+  cmbEstadosChange();
+  // The gazetteer keeps the accent-free name in its own letter case.
+  const QString semAcento = QString::fromStdString(RemoverAcentos(cidade.trimmed().toUpper().toStdString()));
+  for (int i = 0; i < cmbCidades->count(); ++i)
+    if (cmbCidades->itemData(i, kPapelSemAcento).toString().toUpper() == semAcento) {
+      cmbCidades->setCurrentIndex(i);
+      break;
+    }
+  EdtLoc->setText(logradouro);
+  edtNum->setValue(numero.trimmed().toInt());
+  EdtLoc->setFocus();
 }
 
 void TfrmLocalizarLogradouros::cmbEstadosChange() {

@@ -15,7 +15,10 @@
 //
 // Opened through the factory (TfrmFormSkinMDI::Criar("TfrmLocalizarLogradouros", dono)) the owner
 // is the page owner when it implements the interface, and the starting point is read from the
-// owner-set properties "Latitude" and "Longitude" when the window is shown.
+// owner-set properties "Latitude" and "Longitude" when the window is shown; the owner may also set
+// "CidadePadrao" and "PaisPadrao" (its default city and country codes) and "UF", "Cidade",
+// "Logradouro" and "Numero" (an address to start from: the city and the street are taken only
+// when the state is one the finder knows).
 #include <QPointF>
 #include <QString>
 
@@ -86,6 +89,9 @@ public:
   void SetarSomenteLocalizar(bool valor = true);
   void SelecionarCidade(int cidade, int pais);
   void SelecionarPais(int pais);
+  // The state by its UF (any letter case); when known, the city by its accent-free name, the street
+  // and the number.
+  void PreencherEndereco(const QString& uf, const QString& cidade, const QString& logradouro, const QString& numero);
   double LatitudeSelecionada() const;
   double LongitudeSelecionada() const;
 

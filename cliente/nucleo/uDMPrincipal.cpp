@@ -131,7 +131,9 @@ TdmPrincipal::~TdmPrincipal() {
   if (fCanalDB) {
     fCanalDB->AoMudarConexao(nullptr);
     // Destruction never fails: what the server does not hear now it learns from the lost link.
-    if (fCanalDB->Conectado()) {
+    // Only a session that logged in has events to give back: without one the call only made
+    // the server log an error for a session that never existed.
+    if (fCanalDB->Conectado() && fUsuarioLogado) {
       DesRegistrarEventoRastreamento();
       fCanalDB->Desconectar();
     }
@@ -470,7 +472,10 @@ bool TdmPrincipal::VerificarUsuario(int Tentativa) {
     // The wait ends before the box: left open it would stand behind the box, and after the last
     // try behind nothing at all.
     EsconderAguarde();
-    MostrarCaixa(TTipoCaixa::Erro, tr("Empresa, Usuário ou Senha incorreta"));
+    // After the last try the program ends: the box says so, rather than the window just vanishing.
+    QString texto = tr("Empresa, Usuário ou Senha incorreta");
+    if (Tentativa > 2) texto += "\r\r" + tr("Foram três tentativas sem sucesso: o programa será fechado.");
+    MostrarCaixa(TTipoCaixa::Erro, texto);
     if (Tentativa > 2) return false;
     return VerificarUsuario(Tentativa + 1);
   }

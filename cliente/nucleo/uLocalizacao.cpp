@@ -1,6 +1,8 @@
 #include "cliente/nucleo/uLocalizacao.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 
 #include <libintl.h>
 #include <clocale>
@@ -66,6 +68,19 @@ std::unique_ptr<TTradutorGettext> IniciarLocalizacao(const std::filesystem::path
   if (!tradutor->Carregado()) return nullptr;
   QCoreApplication::installTranslator(tradutor.get());
   return tradutor;
+}
+
+std::string IdiomaInterface(const std::filesystem::path& arquivoConfiguracao, bool catalogosCarregados) {
+  if (!catalogosCarregados) return "pt_BR";
+  return LerIdioma(arquivoConfiguracao);
+}
+
+std::unique_ptr<QTranslator> IniciarTraducoesQt(const std::string& idioma) {
+  auto t = std::make_unique<QTranslator>();
+  const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!t->load(QLocale(QString::fromStdString(idioma)), "qtbase", "_", pasta)) return nullptr;
+  QCoreApplication::installTranslator(t.get());
+  return t;
 }
 
 std::string FusoHorarioConfigurado(const std::filesystem::path& arquivoConfiguracao) {

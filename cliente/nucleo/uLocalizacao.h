@@ -38,6 +38,15 @@ private:
 std::unique_ptr<TTradutorGettext> IniciarLocalizacao(const std::filesystem::path& arquivoConfiguracao,
                                                      const std::filesystem::path& pastaLocale);
 
+// The language the interface shows: the settings' language when its catalogues are installed
+// (the translator above loaded), else the one the program is written in, "pt_BR".
+std::string IdiomaInterface(const std::filesystem::path& arquivoConfiguracao, bool catalogosCarregados);
+// Qt's own texts (the file dialogs, the standard buttons, the context menus of the edits) in that
+// language, from Qt's translations folder ("qtbase_<language>.qm", Debian's
+// qt6-translations-l10n); installed on the application and answered (null when Qt has none for
+// it: its texts then stay in English).
+std::unique_ptr<QTranslator> IniciarTraducoesQt(const std::string& idioma);
+
 // The zone of the client's local time, as the servers keep theirs: [Configuracoes] FusoHorario
 // (an IANA name; absent: "America/Sao_Paulo"). The dates and hours the windows propose and the
 // reports print are the operation's, never the clock of the machine the client runs on.

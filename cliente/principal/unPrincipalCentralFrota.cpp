@@ -278,27 +278,38 @@ bool TfrmPricipalCentralFrota::VerificarTiposParceiros(const QString& tipoPessoa
 }
 
 void TfrmPricipalCentralFrota::Executar(const TItemMenu& item) {
-  if (!*item.Comando) return;
+  if (!*item.Comando) {
+    // An item the user's type holds but no screen of the system stands behind: said, not silent.
+    Mensagem(QString::fromUtf8("\"%1\" não abre nenhuma tela: esta função não faz parte desta instalação do sistema.")
+                 .arg(QString::fromUtf8(item.Legenda).remove('&')),
+             this);
+    return;
+  }
   if (ComandoE(item, "actSair")) {
     close();
     return;
   }
   if (ComandoE(item, "actAjuda")) {
     // No help file comes with the system: the user is told so rather than left with a dead key.
-    Mensagem("Não há arquivo de ajuda instalado nesta estação.", this);
+    Mensagem(
+        "A ajuda do sistema é um arquivo à parte, que esta instalação não tem.\r\r"
+        "(O arquivo de ajuda seria CentralFrota.hlp, na pasta do programa.)",
+        this);
     return;
   }
   if (ComandoE(item, "D1Click") || ComandoE(item, "DashBoard1Click")) {
     // Only a web address, and never through a shell.
     const QString ajuste = QString::fromStdString(Configuracao("Webservice", "DashBoard")).trimmed();
     const QUrl url(ajuste, QUrl::StrictMode);
+    const QString painel = QString::fromUtf8("o painel de indicadores (DashBoard)");
     if (ajuste.isEmpty()) {
-      Mensagem("Nenhum endereço de DashBoard está configurado nesta estação ([Webservice] DashBoard).", this);
+      Mensagem(TextoAplicacaoExterna(painel, "[Webservice] DashBoard"), this);
       return;
     }
     if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty()) {
-      Mensagem("O endereço de DashBoard configurado não é um endereço web (http ou https): " + ajuste +
-                   " ([Webservice] DashBoard).",
+      Mensagem(TextoAplicacaoExterna(
+                   painel, "[Webservice] DashBoard",
+                   QString::fromUtf8("O endereço informado não é um endereço web (http ou https): ") + ajuste),
                this);
       return;
     }

@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
   // The screens that show the version read it here.
   QApplication::setApplicationVersion(cliente::TfrmPricipalCentralFrota::VersaoArquivo());
   auto tradutor = cliente::IniciarLocalizacao(dat, pasta / "locale");
+  // The file dialogs and standard buttons speak the interface's language, not Qt's English.
+  auto tradutorQt = cliente::IniciarTraducoesQt(cliente::IdiomaInterface(dat, tradutor != nullptr));
 
   cliente::TOpcoesDM opcoes;
   opcoes.ArquivoConfiguracao = dat;

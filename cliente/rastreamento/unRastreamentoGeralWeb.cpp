@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,9 @@ constexpr TColuna kColunas[] = {
 constexpr const char* kColunasPadrao =
     "LinhaAtual ALARMES IDENTIFICADOR PLACA DESCRICAO NUMEROSERIE OPERACAO TEXTO_CONECTADO TEXTO_IGNICAO DATAHORA "
     "VELOCIDADE LOGRADOURO OBSERVACAO";
+// What the balloon says in place of "Aguarde..." when no street came.
+constexpr const char* kLogradouroNaoLocalizado = "Endereço não localizado";
+constexpr const char* kLogradouroSemResposta = "o serviço de endereços não respondeu; tente de novo mais tarde";
 constexpr const char* kLargurasPadrao = "20 80 80 80 240 80 120 80 80 80 25 240 200";
 // A field's width when none is stored (or the stored one is no number).
 int LarguraPadraoColuna(std::string_view campo) {
@@ -659,8 +663,11 @@ void TfrmRastreamentoGeralWeb::PlotarVtbVeiculos() {
                         ? linhas_[ordem_[grdVeiculos->currentRow()]].Codigo
                         : 0;
   ordem_.clear();
+  // The table holds a row per vehicle and operation; a vehicle of two of the chosen operations is
+  // still one truck: one row (its first), and the caption's count is the fleet's.
+  std::set<int> vistos;
   for (size_t i = 0; i < linhas_.size(); ++i)
-    if (PassaFiltro(linhas_[i])) ordem_.push_back(static_cast<int>(i));
+    if (PassaFiltro(linhas_[i]) && vistos.insert(linhas_[i].Codigo).second) ordem_.push_back(static_cast<int>(i));
   Ordenar(linhas_, ordem_, OrdemTexto, OrdemDescendente);
   plotando_ = true;
   EscreverLinhas(*grdVeiculos, linhas_, ordem_, Contexto());
@@ -985,6 +992,19 @@ void TfrmRastreamentoGeralWeb::RecarregarOperacoes() {
   PlotarVtbVeiculos();
 }
 
+void TfrmRastreamentoGeralWeb::AtualizarTela() {
+  Log("Atualizando Tela");
+  TfrmRastreamentoWeb::AtualizarTela();
+  if (!CarregarOperacoesEGrupos()) return;
+  CarregarOperacoesSom();
+  CarregarOperacao();
+  if (eventosRegistrados_)
+    dm_.RegistrarEventoRastreamento();  // it drops the session's registration first
+  else
+    QTimer::singleShot(3000, this, [this] { AtualizarPlanosViagem(); });
+  grdVeiculos->setEnabled(true);
+}
+
 void TfrmRastreamentoGeralWeb::cmbOperacoesClick() {
   std::vector<bool> marcados;
   for (int i = 0; i < itensOperacoes_->rowCount(); ++i)
@@ -1175,6 +1195,12 @@ void TfrmRastreamentoGeralWeb::miVisualizarSetoresClick() {
 
 // ------------------------------------------------------------------ page
 
+std::string TfrmRastreamentoGeralWeb::IconeTipoVeiculo(int codigoVeiculo) const {
+  const TLinhaVeiculo* l = Linha(codigoVeiculo);
+  if (!l || std::find(tiposComIcone_.begin(), tiposComIcone_.end(), l->CodigoTipo) == tiposComIcone_.end()) return {};
+  return fmt::format("imagens/tipo_veiculo_{}.png", l->CodigoTipo);
+}
+
 void TfrmRastreamentoGeralWeb::CarregarIconesTipos() {
   // Icons go under the pages folder's imagens/, named from their integer codes, only when the
   // blob is a PNG image.
@@ -1353,6 +1379,7 @@ void TfrmRastreamentoGeralWeb::tmrAtualizarLogradouroTimer() {
       tmrAtualizarLogradouro->stop();
       dm_.Log().Adicionar("TfrmRastreamentoGeralWeb.GetEnderecoVeiculo: o servidor de mapas não respondeu a tempo",
                           false, {}, stError);
+      LogradouroNaoObtido(kLogradouroSemResposta);
     }
     return;
   }
@@ -1363,12 +1390,13 @@ void TfrmRastreamentoGeralWeb::tmrAtualizarLogradouroTimer() {
                                       : mapLinkVeiculos_->Retrieve_BuscarEnderecoObjetoGoogle();
   } catch (const std::exception& x) {
     dm_.Log().AdicionarErroCritico(&x, "TfrmRastreamentoGeralWeb.tmrAtualizarLogradouroTimer", false);
+    LogradouroNaoObtido(kLogradouroSemResposta);
     return;
   }
-  if (!e) return;
-  const std::string rua = web::TextoLogradouro(e->Estado, e->Cidade, e->Endereco, false);
-  // A lookup that found no street, city or state leaves the vehicle as it was.
-  if (rua.empty()) return;
+  const std::string rua = e ? web::TextoLogradouro(e->Estado, e->Cidade, e->Endereco, false) : std::string();
+  // A lookup that found no street, city or state leaves the vehicle as it was; the balloon says so
+  // instead of waiting.
+  if (rua.empty()) return LogradouroNaoObtido(kLogradouroNaoLocalizado);
   const std::string linha = "Logradouro: <b>" + web::TextoLogradouro(e->Estado, e->Cidade, e->Endereco, true) + "</b>";
   web::TVeiculoGoogle* v = veiculos_.Buscar(logradouroVeiculo_);
   if (!GeocodeAutomatico) {
@@ -1382,6 +1410,12 @@ void TfrmRastreamentoGeralWeb::tmrAtualizarLogradouroTimer() {
   }
   LogradourosVeiculos[logradouroVeiculo_] = TLogradouroDataHora{linha, v ? v->DataHora : 0};
   logradouroBalao_ += "<br/>" + linha;
+  ExecJSBrowser("atualizarLogradouro", Json::array({logradouroVeiculo_, logradouroBalao_}));
+}
+
+void TfrmRastreamentoGeralWeb::LogradouroNaoObtido(const char* motivo) {
+  // Not kept in the cache: the next opening of the balloon asks again.
+  logradouroBalao_ += std::string("<br/>Logradouro: <b>") + motivo + "</b>";
   ExecJSBrowser("atualizarLogradouro", Json::array({logradouroVeiculo_, logradouroBalao_}));
 }
 
@@ -1542,6 +1576,9 @@ void TfrmRastreamentoGeralWeb::AtualizarTelaVeiculos() {
   for (int i = 0; ok && i < 4; ++i) limite[i] = partes[i].toDouble(&ok);
   if (!ok) return;
   const double norte = limite[0], leste = limite[1], sul = limite[2], oeste = limite[3];
+  // Bounds of no extent are those of a map without its size (hidden behind the vehicle screens):
+  // they would hide every vehicle but the one in the centre.
+  if (norte <= sul || leste == oeste) return;
   plotandoVeiculos_ = true;
   tmrRefresh->stop();
   try {
@@ -1623,16 +1660,16 @@ void TfrmRastreamentoGeralWeb::AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& 
       const sdb::TAlarme* n = a->ListaDeAlarmesNovos->GetItems(k);
       if (!n || !n->NotificarRastGeral) continue;
       // No alert for a sector-compliance alarm, nor while the vehicle's own screen is open: that
-      // screen shows it already.
+      // screen shows it already, and rings it. The sound goes with the alert window: an alarm
+      // this screen does not raise it does not ring either.
       const bool alertar = n->Alerta && n->CodigoSetorCumprimento < 1 &&
                            !dm_.TelasRastreamento.TelaRastreamentoVeiculo(n->CodigoVeiculo, n->CodigoAVL);
-      if (alertar) {
-        auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
-        alerta->FCodigoOperacao = n->CodigoOperacao;
-        // The alarm's description and driver in its lines, the vehicle as its caption.
-        alerta->AdicionarAlarmeGeral(this, a->CodigoVeiculo, QString::fromStdString(n->Descricao),
-                                     QString::fromStdString(n->Motorista), QString::fromStdString(n->Veiculo));
-      }
+      if (!alertar) continue;
+      auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
+      alerta->FCodigoOperacao = n->CodigoOperacao;
+      // The alarm's description and driver in its lines, the vehicle as its caption.
+      alerta->AdicionarAlarmeGeral(this, a->CodigoVeiculo, QString::fromStdString(n->Descricao),
+                                   QString::fromStdString(n->Motorista), QString::fromStdString(n->Veiculo));
       if (n->Ringar && !tocou) {
         const TLinhaVeiculo* l = Linha(a->CodigoVeiculo);
         TocarSomAlarme(n->CodigoAlarmeEvento, n->CodigoOperacao ? n->CodigoOperacao : (l ? l->CodigoOperacao : 0),

@@ -114,6 +114,9 @@ public:
   const TLinhaVeiculo* Linha(int codigoVeiculo, int codigoAVL = 0) const;
   // The grid's row of that vehicle (-1: none).
   int LinhaGrade(int codigoVeiculo) const;
+  // The page file of the vehicle's type icon ("imagens/tipo_veiculo_<type>.png"), written by this
+  // screen under the pages folder; empty when its type has none.
+  std::string IconeTipoVeiculo(int codigoVeiculo) const;
   int Marcadores() const { return marcadores_; }
   // The grid's sort: field names separated by ";", descending or not.
   QString OrdemTexto = QStringLiteral("DATAHORA;CONECTADO");
@@ -184,6 +187,8 @@ public:
   // Asks the map service for the street of the vehicle's position; the answer completes the balloon.
   void GetEnderecoVeiculo(int codigo, const std::string& balao, double latitude, double longitude);
   void tmrAtualizarLogradouroTimer();
+  // The balloon's waiting line becomes `motivo` (no street found, or no answer).
+  void LogradouroNaoObtido(const char* motivo);
   void mniLocalizarLogradouroClick();
   QAction* mniLocalizarLogradouro;
 
@@ -211,6 +216,10 @@ public:
   void AdicionarStatus(const sdb::ListaStatusVeiculo& Status) override;
   // The server changed operations: their sounds are read again.
   void RecarregarOperacoes() override;
+  // The screen's refresh: the operations and groups with their sounds, the filter's list as the
+  // user stored it, and the session's tracking events taken again once the markers are drawn (else
+  // the vehicles are read again in 3 s).
+  void AtualizarTela() override;
   void AtualizarPlanosViagem() override;
   void CriarTelaRastreamentoVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) override;
   // The counts of one vehicle (the sector, forecast, alarm and vehicle screens call it too).

@@ -411,7 +411,9 @@ void TfrmRastreamentoVeiculoWeb::AtivarBrowser(const QString& tipo) {
   ativado_ = true;
   Liberado = false;
   JS("NivelZoomRef", Json::array({NivelRefGoogle, NivelCirculoGoogle}));
-  JS("setIconeVeiculo", Json::array({""}));
+  // The type's icon the fleet screen shows for the vehicle (the plain dot when its type has none).
+  const TfrmRastreamentoGeralWeb* frota = Frota();
+  JS("setIconeVeiculo", Json::array({frota ? frota->IconeTipoVeiculo(CodigoVeiculo_) : std::string()}));
   if (UltimoPeriodico) {
     JS("atualizarPeriodico", MovimentoPeriodico(*UltimoPeriodico, windowTitle()));
     // Centred on the newest position, close enough to read the streets.

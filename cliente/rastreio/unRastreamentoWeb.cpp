@@ -285,8 +285,12 @@ void TfrmRastreamentoWeb::LerPreferencias(bool operacao) {
     };
     CidadePadrao = inteiro("CIDADE_PADRAO");
     PaisPadrao = inteiro("CODIGOPAIS");
+    CentroCidadePadrao = {inteiro("LATITUDE_CIDADE") / 1e6, inteiro("LONGITUDE_CIDADE") / 1e6};
     if (operacao) {
-      if (inteiro("CIDADE_PADRAO_OPERACAO") > 0) CidadePadrao = inteiro("CIDADE_PADRAO_OPERACAO");
+      if (inteiro("CIDADE_PADRAO_OPERACAO") > 0) {
+        CidadePadrao = inteiro("CIDADE_PADRAO_OPERACAO");
+        CentroCidadePadrao = {inteiro("LATITUDE_CIDADE_OPERACAO") / 1e6, inteiro("LONGITUDE_CIDADE_OPERACAO") / 1e6};
+      }
       if (inteiro("CODIGOPAIS_OPERACAO") > 0) PaisPadrao = inteiro("CODIGOPAIS_OPERACAO");
     }
     if (t.IndiceCampo("MAPA_INICIAL") >= 0)
@@ -310,6 +314,12 @@ void TfrmRastreamentoWeb::AtivarBrowser(const QString& tipo) {
   if (ativa_ || falhou_) return;
   ativa_ = true;
   ExecJSBrowser("setMapType", Json::array({std::string(1, tipo_)}));
+  // The map starts on the company's city (its operation's, when the screen has one), not on the
+  // whole country; the screen's objects, once drawn, bring themselves into view from there.
+  if (CentroCidadePadrao.first != 0 && CentroCidadePadrao.second != 0) {
+    ExecJSBrowser("setCenter", Json::array({CentroCidadePadrao.first, CentroCidadePadrao.second}));
+    ExecJSBrowser("setZoom", Json::array({13}));
+  }
   if (sateliteDisponivel_ && !FalhaGoogle && !FalhaMaplink) {
     btTrocaMapa->setEnabled(true);
     btTrocaMapa->setToolTip(QStringLiteral("Alterna Base de Mapas"));
@@ -444,6 +454,12 @@ void TfrmRastreamentoWeb::Roteirizar() {
 
 void TfrmRastreamentoWeb::LocalizarEndereco(const QString& Cidade, const QString& UF, const QString& Logradouro,
                                             const QString& Numero, double Lat, double Lng) {
+  AbrirLocalizador(Cidade, UF, Logradouro, Numero, Lat, Lng, 0, 0);
+}
+
+void TfrmRastreamentoWeb::AbrirLocalizador(const QString& Cidade, const QString& UF, const QString& Logradouro,
+                                           const QString& Numero, double Lat, double Lng, int cidadePadrao,
+                                           int paisPadrao) {
   // The address finder is its own screen; without it there is nothing to open.
   if (!TfrmFormSkinMDI::ClasseRegistrada("TfrmLocalizarLogradouros")) {
     Log(NomeClasse() + ".LocalizarEndereco: localizador de endereços indisponível");
@@ -451,6 +467,8 @@ void TfrmRastreamentoWeb::LocalizarEndereco(const QString& Cidade, const QString
   }
   actLocalizarEndereco->setEnabled(false);
   if (TfrmFormSkin* f = TfrmFormSkinMDI::Criar("TfrmLocalizarLogradouros", this)) {
+    f->setProperty("CidadePadrao", cidadePadrao);
+    f->setProperty("PaisPadrao", paisPadrao);
     f->setProperty("Cidade", Cidade);
     f->setProperty("UF", UF);
     f->setProperty("Logradouro", Logradouro);
@@ -470,8 +488,9 @@ void TfrmRastreamentoWeb::LocalizarEndereco(const QString& Cidade, const QString
 
 void TfrmRastreamentoWeb::actLocalizarEnderecoExecute() {
   if (!TfrmFormSkinMDI::ClasseRegistrada("TfrmLocalizarLogradouros")) return;
+  // The operation's default city and country, else the company's, read again for this search.
   LerPreferencias(true);
-  LocalizarEndereco({}, {}, {}, {}, PontoClicado.Latitude, PontoClicado.Longitude);
+  AbrirLocalizador({}, {}, {}, {}, PontoClicado.Latitude, PontoClicado.Longitude, CidadePadrao, PaisPadrao);
 }
 
 void TfrmRastreamentoWeb::miLocalizarEnderecoClick() {

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -88,6 +89,8 @@ public:
   QString RotaTexto;
   bool MedindoDistancia = false;
   int CidadePadrao = 0;
+  // Latitude and longitude of the default city (0, 0: none known).
+  std::pair<double, double> CentroCidadePadrao{0, 0};
   int PaisPadrao = 0;
   int CodigoOperacao = 0;
   // The company's GEOCODE_AUTOMATICO (read at the first show): streets of marked vehicles are
@@ -189,6 +192,10 @@ protected:
                                                                    std::optional<std::chrono::milliseconds> limite);
 
 private:
+  // The finder for an address (or none) near (Lat, Lng), with a default city and country (0: none).
+  void AbrirLocalizador(const QString& Cidade, const QString& UF, const QString& Logradouro, const QString& Numero,
+                        double Lat, double Lng, int cidadePadrao, int paisPadrao);
+
   void MarcarPonto(web::GLatLng& ponto, const char* titulo, const char* funcao, const char* origem);
   void AtualizarBotaoTroca();
   void LerPreferencias(bool operacao);

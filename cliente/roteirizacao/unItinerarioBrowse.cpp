@@ -205,7 +205,14 @@ void TfrmItinerarioBrowse::actCustomizarExecute() {
   switch (regras::AberturaPorTipo(tipo.Nulo() ? "" : tipo.ComoTexto())) {
     case regras::TAbertura::Roteirizador: AbrirRoteirizador(codigo, false); break;
     case regras::TAbertura::RoteirizadorUrbano: AbrirRoteirizadorUrbano(codigo); break;
-    case regras::TAbertura::Nada: break;
+    case regras::TAbertura::Nada:
+      // A kind no planner writes: "Editar" said nothing at all.
+      Mensagem(QString("O itinerário \"%1\" não pode ser editado: o seu tipo (\"%2\") não é um dos que o "
+                       "Roteirizador edita (1 Dia, Semanal ou Rodoviário).")
+                   .arg(QString::fromStdString(t.ValorCampo("DESCRICAO").ComoTexto()),
+                        QString::fromStdString(tipo.Nulo() ? "" : tipo.ComoTexto())),
+               this);
+      break;
   }
 }
 
@@ -240,7 +247,14 @@ void TfrmItinerarioBrowse::btnApagaClick() {
   actAcoesUpdate();
 }
 
-void TfrmItinerarioBrowse::AbrirRoteirizadorUrbano(int codigo) { (void)codigo; }
+void TfrmItinerarioBrowse::AbrirRoteirizadorUrbano(int codigo) {
+  (void)codigo;
+  // The urban planner is not part of this system: the user learns why nothing opens.
+  Mensagem(
+      "Os itinerários urbanos e os importados do Road Show são editados no Roteirizador Urbano, que não faz "
+      "parte desta instalação do sistema.",
+      this);
+}
 
 void TfrmItinerarioBrowse::AplicarLogo(TRelatorioBandas& r, bool& carregado) {
   if (!carregado) {

@@ -1631,7 +1631,20 @@ double TfrmRoteirizador::ValorConfig(const char* campo, double padrao) const {
   return cfg.ValorCampo(campo).ComoDecimal();
 }
 
-bool TfrmRoteirizador::VerificarPartidaChegada() {
+QWidget* TfrmRoteirizador::FocoPonto(bool chegada, bool calcular) const {
+  QComboBox* tipo = chegada ? cbxTipoChegada : cbxTipoPartida;
+  if (tipo->currentIndex() == 1) return tipo;
+  QPushButton* botao = chegada ? btnLocalizarEnderecoChegada : btnLocalizarEnderecoPartida;
+  if (botao->isVisibleTo(const_cast<TfrmRoteirizador*>(this))) return botao;
+  QComboBox* estado = chegada ? cbxEstadoChegada : cbxEstadoPartida;
+  // "Calcular" reads "TODOS" (-1) as no state; a city list that takes no focus (none for "TODOS")
+  // leaves it on the state.
+  QComboBox* cidade = chegada ? cbxCidadeChegada : cbxCidadePartida;
+  const bool escolhido = estado->currentIndex() >= 0 && !(calcular && estado->currentData().toInt() == -1);
+  return escolhido && cidade->isEnabled() ? static_cast<QWidget*>(cidade) : estado;
+}
+
+bool TfrmRoteirizador::VerificarPartidaChegada(bool calcular) {
   auto& par = *qryVeiculosItinerariosClientes_;
   if (EmEdicao(par)) par.Gravar();
   const tabelas::Marcador m = par.MarcadorAtual();
@@ -1641,14 +1654,10 @@ bool TfrmRoteirizador::VerificarPartidaChegada() {
   par.Ultimo();
   const bool semChegada = !semPartida && vazio();
   par.IrParaMarcador(m);
-  if (semPartida) {
-    Mensagem("É necessário definir o ponto de partida.", this);
-    cbxTipoPartida->setFocus();
-    return false;
-  }
-  if (semChegada) {
-    Mensagem("É necessário definir o ponto de chegada.", this);
-    cbxTipoChegada->setFocus();
+  if (semPartida || semChegada) {
+    Mensagem(semPartida ? "É necessário definir o ponto de partida." : "É necessário definir o ponto de chegada.",
+             this);
+    FocoPonto(semChegada, calcular)->setFocus();
     return false;
   }
   return true;
@@ -1688,7 +1697,7 @@ void TfrmRoteirizador::btnCalcularClick() {
     Mensagem("É necessário definir pelo menos 2 destinos além do ponto de partida e de chegada", this);
     return;
   }
-  if (!VerificarPartidaChegada()) return;
+  if (!VerificarPartidaChegada(true)) return;
   const auto inicio = InicioVerificado();
   if (!inicio) return;
   if (!dm_) {
@@ -1730,10 +1739,23 @@ void TfrmRoteirizador::btnCalcularClick() {
   it.DefinirValor("CALCULADO", "F");
   par.Primeiro();
   QCoreApplication::processEvents();
-  if (mapaAberto)
+  if (mapaAberto) {
     frmRoteirizadorMapa->AtualizarRota();
-  else
-    btnRoterizarClick();
+    return;
+  }
+  // The map takes a while to draw the new order; "Mapa" frees the wait before it shows.
+  if (!Aguarde) Aguarde = new TfrmAguarde(this);
+  Aguarde->Mostrar(3);
+  Aguarde->SetMensagem("Atualizando mapa");
+  btnRoterizarClick();
+  LiberarAguarde();
+}
+
+void TfrmRoteirizador::LiberarAguarde() {
+  if (!Aguarde) return;
+  Aguarde->Fechar();
+  Aguarde->deleteLater();
+  Aguarde = nullptr;
 }
 
 bool TfrmRoteirizador::VerificarLimitePontos() {
@@ -1914,6 +1936,7 @@ void TfrmRoteirizador::btnRoterizarClick() {
   m.ItinerarioRodoviario = tipo == 2;
   // The map works on every stop row, those out of the route included.
   par.DefinirFiltrado(false);
+  LiberarAguarde();
   m.exec();
   par.DefinirFiltrado(true);
   RecalcularParadas();

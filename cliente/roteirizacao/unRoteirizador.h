@@ -197,8 +197,14 @@ private:
   void CarregarConfigOperacao();
   // The map screen, made once the tables are loaded.
   void CriarMapa();
-  // The start and arrival check of "Calcular" and "Mapa"; false after its message.
-  bool VerificarPartidaChegada();
+  // The start and arrival check of "Calcular" and "Mapa": the start and the arrival have their rows; a missing one is said and the focus goes where the
+  // user defines it: the kind when a customer or reference, "..." when shown, else the city when a
+  // state is chosen ("Calcular" reads "TODOS" as none) and it lists cities, else the state.
+  bool VerificarPartidaChegada(bool calcular = false);
+  QWidget* FocoPonto(bool chegada, bool calcular) const;
+  // "Atualizando mapa" while a calculation's order goes to the map; freed before the map shows.
+  TfrmAguarde* Aguarde = nullptr;
+  void LiberarAguarde();
   // S of the chosen kind; none after the message of a time that does not read or (road) lies
   // outside the driving hours.
   std::optional<double> InicioVerificado();

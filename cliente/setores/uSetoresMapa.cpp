@@ -47,6 +47,9 @@ web::GBounds TMapaSetores::LimitesPassando() const {
 }
 
 std::string OpcoesPoligono(const std::string& cor) {
+  // Without a colour the page fills with its own: an empty value would leave the options
+  // unreadable, and the sector out of the map.
+  if (cor.empty()) return "{clickable:1,add:0,zIndex: POLYGON_ZINDEX}";
   return "{fillColor:" + cor + ",clickable:1,add:0,zIndex: POLYGON_ZINDEX}";
 }
 
@@ -71,6 +74,38 @@ void LerAreas(web::GSetor& setor, Tabela& areas, Tabela& coordenadas, const std:
   setor.Bounds = *setor.GetBounds();
 }
 
+void TAreasSetores::Carregar(Tabela& pontos) {
+  setores_.clear();
+  std::vector<TArea>* areas = nullptr;
+  int32_t setorAtual = 0;
+  for (pontos.Primeiro(); !pontos.Eof(); pontos.Proximo()) {
+    const auto setor = static_cast<int32_t>(pontos.ValorCampo("CODIGOSETOR").ComoInteiro());
+    const auto area = static_cast<int32_t>(pontos.ValorCampo("CODIGOAREA").ComoInteiro());
+    if (!areas || setor != setorAtual) {
+      areas = &setores_[setor];
+      setorAtual = setor;
+    }
+    if (areas->empty() || areas->back().Codigo != area) areas->push_back(TArea{area, {}});
+    web::GLatLng p;
+    p.Latitude = pontos.ValorCampo("LATITUDE").ComoDecimal() / 1e6;
+    p.Longitude = pontos.ValorCampo("LONGITUDE").ComoDecimal() / 1e6;
+    p.Codigo = static_cast<int32_t>(pontos.ValorCampo("CODIGO").ComoInteiro());
+    areas->back().Pontos.Items.push_back(std::move(p));
+  }
+}
+
+bool TAreasSetores::LerAreas(web::GSetor& setor, const std::string& opcoes) const {
+  const auto i = setores_.find(setor.Codigo);
+  if (i == setores_.end()) return false;
+  for (const TArea& a : i->second) {
+    auto p = std::make_unique<web::GPolygon>(a.Pontos, opcoes);
+    p->Codigo = a.Codigo;
+    setor.Areas.Add(std::move(p));
+  }
+  setor.Bounds = *setor.GetBounds();
+  return true;
+}
+
 void AplicarCoresLinha(TSetorMapa& s, Tabela& linha, bool direitoCores) {
   const std::string cor = Texto(linha, "Cor");
   const std::string situacao = Texto(linha, "Situacao");
@@ -80,6 +115,8 @@ void AplicarCoresLinha(TSetorMapa& s, Tabela& linha, bool direitoCores) {
     s.Cores.Cor = kCorAguardando;
   else if (situacao == "EXECUTADO")
     s.Cores.Cor = kCorExecutado;
+  // A sector that never had a colour (running in a status without one) takes its default colour.
+  if (s.Cores.Cor.empty()) s.Cores.Cor = Texto(linha, "CorPadrao");
   s.Cores.CorPeriodicoFora = Texto(linha, "CorPeriodicoFora");
   s.Cores.CorPeriodicoDentro = Texto(linha, "CorPeriodicoDentro");
   s.Cores.VerificaPeriodicoFora = linha.ValorCampo("VerificaPeriodicoFora").ComoBooleano();

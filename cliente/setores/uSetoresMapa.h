@@ -47,7 +47,7 @@ private:
   std::unordered_map<int32_t, TSetorMapa*> porCodigo_;
 };
 
-// The polygons' options for a quoted HTML colour.
+// The polygons' options for a quoted HTML colour (empty: the page's own fill).
 std::string OpcoesPoligono(const std::string& cor);
 // The info window's lines of the row: the name, then nickname, macro-sector, agenda and operation
 // each only when its caption is a permitted column (values escaped).
@@ -55,8 +55,30 @@ std::string InfoSetor(const tabelas::Tabela& linha, const std::function<bool(std
 // One polygon per row of the open areas table with the points of its detail table.
 void LerAreas(web::GSetor& setor, tabelas::Tabela& areas, tabelas::Tabela& coordenadas, const std::string& opcoes);
 
+// Every area of many sectors, read in one request (the screen's opening needs the areas of a few
+// hundred sectors; one request each would cost one round trip per sector). Rows ordered by sector,
+// area and point: CODIGOSETOR, CODIGOAREA, CODIGO, LATITUDE, LONGITUDE (micro-degrees). A sector
+// missing here (made or added to the user's groups after the read) is read on its own, as before.
+class TAreasSetores {
+public:
+  void Carregar(tabelas::Tabela& pontos);
+  void Limpar() { setores_.clear(); }
+  bool Contem(int32_t setor) const { return setores_.count(setor) > 0; }
+  // The sector's polygons as LerAreas makes them from its own area tables; false (nothing added)
+  // when the sector was not read.
+  bool LerAreas(web::GSetor& setor, const std::string& opcoes) const;
+
+private:
+  struct TArea {
+    int32_t Codigo = 0;
+    web::GArrayLatLng Pontos;
+  };
+  std::unordered_map<int32_t, std::vector<TArea>> setores_;
+};
+
 // The row's colours on the object: the base colour (Cor; or a fixed grey for a waiting or an
-// executed sector without one), the outside and inside colours and checks, the colour rule with
+// executed sector without one; the row's CorPadrao while it has none at all), the outside and
+// inside colours and checks, the colour rule with
 // the row's position, and CorAtual/CorSetor written back in the row (which must be in edition).
 // With the status-colours right the polygons take the current colour; without it the row's
 // CorPadrao stands for it.

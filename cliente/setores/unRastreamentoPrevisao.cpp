@@ -219,6 +219,8 @@ TfrmRastreamentoPrevisao::~TfrmRastreamentoPrevisao() {
     // The flag goes first, so the pump stops calling.
     dm_.TelaPrevisaoAberta = false;
     if (dm_.TelasRastreamento.Previsao == this) dm_.TelasRastreamento.Previsao = nullptr;
+    // The session's tracking events stay while another screen that takes them is open.
+    if (operacoesPedidas_) dm_.LiberarEventoRastreamento();
   }
   if (gInstancia == this) gInstancia = nullptr;
 }
@@ -285,6 +287,17 @@ void TfrmRastreamentoPrevisao::IniciarSetores() {
   semCaixa.SemCaixa = true;
   cdsSetores.AdicionarIndice("idxSetor", "Setor", semCaixa);
   cdsSetores.DefinirIndice("idxSetor");
+  try {
+    Tabela areas("RastreamentoPrevisao.Setores.AreasDia", dm_.RemoteAdapterDB());
+    areas.DefinirParametro("DATA", data_);
+    areas.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    areas.Abrir();
+    AreasSetores.Carregar(areas);
+  } catch (const std::exception& e) {
+    // Each sector is then read on its own.
+    AreasSetores.Limpar();
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoPrevisao.IniciarSetores -> ") + e.what()));
+  }
   for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo()) ConstruirObjetos(false);
   cdsSetores.Primeiro();
   if (modelo_) modelo_->Recarregar();
@@ -304,18 +317,20 @@ void TfrmRastreamentoPrevisao::ConstruirObjetos(bool enviar) {
   cdsSetores.DefinirValor("CorAtual", cor);
   cdsSetores.Gravar();
   s->CorAtual = CorHTML(cor);
-  try {
+  if (!AreasSetores.LerAreas(*s, OpcoesPoligonoPrevisao(s->CorAtual))) {
+    try {
+      qryAreas->Fechar();
+      qryAreas->DefinirParametro("CODIGOSETOR", codigo);
+      qryAreas->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+      qryCoordenadas->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+      qryAreas->Abrir();
+      setores::LerAreas(*s, *qryAreas, *qryCoordenadas, OpcoesPoligonoPrevisao(s->CorAtual));
+    } catch (...) {
+      qryAreas->Fechar();
+      throw;
+    }
     qryAreas->Fechar();
-    qryAreas->DefinirParametro("CODIGOSETOR", codigo);
-    qryAreas->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
-    qryCoordenadas->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
-    qryAreas->Abrir();
-    setores::LerAreas(*s, *qryAreas, *qryCoordenadas, OpcoesPoligonoPrevisao(s->CorAtual));
-  } catch (...) {
-    qryAreas->Fechar();
-    throw;
   }
-  qryAreas->Fechar();
   web::GSetor* setor = Setores.Add(std::move(s));
   const auto veiculo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoVeiculo").ComoInteiro());
   if (veiculo != 0) {

@@ -23,6 +23,7 @@
 #include "cliente/rastreio/unRastreamentoWeb.h"
 #include "cliente/setores/unSetoresAtividades.h"
 #include "cliente/setores/uPrevisaoSetores.h"
+#include "cliente/setores/uSetoresMapa.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -66,6 +67,9 @@ public:
   // ---- tables
   tabelas::Tabela cdsSetores{"cdsSetores"};
   std::unique_ptr<tabelas::Tabela> qryAreas, qryCoordenadas, qryIcones;
+  // The areas of the day's sectors, read once at the opening; a sector missing here (one that
+  // starts later) is read on its own (qryAreas).
+  setores::TAreasSetores AreasSetores;
 
   // ---- map objects
   web::GArraySetor Setores;            // one per sector code, in the grid's order at load

@@ -205,6 +205,7 @@ struct TEsperaChamada {
 TfrmRastreamentoSetor::TfrmRastreamentoSetor(QWidget* dono, TdmPrincipal& dm)
     : TfrmRastreamentoWeb(dono, dm, "frmRastreamentoSetor", QStringLiteral("TfrmRastreamentoSetor")) {
   setProperty("Tag", 122);
+  abridor_ = dono;
   // One map page: the switch between the map kinds is not offered here.
   btTrocaMapa->hide();
 
@@ -384,7 +385,7 @@ TfrmRastreamentoSetor::~TfrmRastreamentoSetor() {
 }
 
 setores::IListaSetores* TfrmRastreamentoSetor::Setores() const {
-  return dynamic_cast<setores::IListaSetores*>(parentWidget());
+  return dynamic_cast<setores::IListaSetores*>(abridor_.data());
 }
 
 bool TfrmRastreamentoSetor::ColunaPermitida(const char* rotulo) const {

@@ -7,6 +7,7 @@
 // vehicles (complete with activities, or only while collecting) with stops and segment balloons;
 // the compliance check that burns the sector's pacman points along the day's collection; and the
 // treatment of the current vehicle's pending alarms (cliente/setores/README.md).
+#include <QPointer>
 #include <QFuture>
 #include <QString>
 
@@ -186,6 +187,9 @@ private:
   void AplicarPermissoesMenu(QMenu* menu);
   void tmrMaximizeTimer();
   setores::IListaSetores* Setores() const;
+  // The sector tracking screen that opened this one: no longer its parent once the screen stands
+  // among the main window's screens.
+  QPointer<QWidget> abridor_;
   bool ColunaPermitida(const char* rotulo) const;
   void DefinirMenus(QMenu* menu, bool grade);
   void MostrarVeiculos();

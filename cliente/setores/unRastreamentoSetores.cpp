@@ -8,7 +8,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
 #include <QStatusBar>
@@ -326,6 +329,12 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   btnAdicionarChat->setDefaultAction(actChat);
   BarraStatus->addPermanentWidget(btnAdicionarChat);
   btnAdicionarChat->setVisible(false);
+  progressoSetores = new QProgressBar(this);
+  progressoSetores->setObjectName("progressoSetores");
+  progressoSetores->setToolTip(QStringLiteral("Progresso da atualização dos setores na tela"));
+  progressoSetores->setFormat(QStringLiteral("Atualizando"));
+  progressoSetores->hide();
+  BarraStatus->addWidget(progressoSetores, 1);
   miLocalizarSetor->menuAction()->setObjectName("miLocalizarSetor");
   miLocalizarSetor->menuAction()->setProperty("Tag", 136);
   connect(pmMenu, &QMenu::aboutToShow, this, [this] { pmMenuPopup(); });
@@ -380,6 +389,9 @@ void TListaMensagensSetor::Remover(TMensagemSetor* m) {
 }
 
 TfrmRastreamentoSetores::~TfrmRastreamentoSetores() {
+  // Its sector screens live among the main window's screens, fed only by this one: they go with it.
+  for (const QPointer<TfrmFormSkin>& f : telasSetor_)
+    if (f && !f->Encerrado()) f->close();
   // The grid's model reads the screen's tables, which go before the widgets (children of the base);
   // neither the grid nor the filter controls may call the screen while they go.
   if (grdSetores->selectionModel()) grdSetores->selectionModel()->disconnect(this);
@@ -578,6 +590,7 @@ void TfrmRastreamentoSetores::tmrMaximizeTimer() {
     PodarAbas();
     edtData->setEnabled(true);
     btnFiltrar->setEnabled(true);
+    CarregarAreasSetores();
     InicializarSetores();
     AplicarFiltro();
     // The page announced itself before the rows were there: they are drawn now, one per tick.
@@ -779,6 +792,7 @@ void TfrmRastreamentoSetores::edtDataChange() {
   btnFiltrar->setEnabled(false);
   tmrAtivarBrowser->stop();
   desenhoPendente_ = false;
+  FimProgressoDesenho();
   LimparHistoricoSetores();
 }
 
@@ -847,6 +861,7 @@ void TfrmRastreamentoSetores::IniciarHistoricoSetores() {
         tabTipos->addTab(QString::fromStdString(t.ValorCampo("DESCRICAO").ComoTexto()));
     }
     PodarAbas();
+    CarregarAreasSetores();
     InicializarSetores();
     AplicarFiltro();
     btnFiltrar->setEnabled(true);
@@ -859,6 +874,7 @@ void TfrmRastreamentoSetores::IniciarHistoricoSetores() {
 void TfrmRastreamentoSetores::MontarHistoricoSetores() {
   indice_ = 0;
   recarregando_ = true;
+  ProgressoDesenho(0);
   tmrAddSetor->start();
 }
 
@@ -944,6 +960,21 @@ bool TfrmRastreamentoSetores::IconeVeiculo(int32_t codigo, std::string& nome, in
                                      largura, altura);
 }
 
+void TfrmRastreamentoSetores::CarregarAreasSetores() {
+  AreasSetores.Limpar();
+  try {
+    Tabela t("RastreamentoSetores.SetoresAtivos.AreasUsuario", dm_.RemoteAdapterDB());
+    t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    t.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+    t.Abrir();
+    AreasSetores.Carregar(t);
+  } catch (const std::exception& e) {
+    // Each sector is then read on its own, as GetSetor does for one missing here.
+    AreasSetores.Limpar();
+    Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.CarregarAreasSetores -> ") + e.what()));
+  }
+}
+
 setores::TSetorMapa* TfrmRastreamentoSetores::GetSetor() {
   try {
     const auto codigo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro());
@@ -958,12 +989,14 @@ setores::TSetorMapa* TfrmRastreamentoSetores::GetSetor() {
       novo->CodigoTipo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoTipo").ComoInteiro());
       novo->Objeto.Info =
           setores::InfoSetor(cdsSetores, [this](std::string_view rotulo) { return ColunaPermitida(rotulo); });
-      qryAreas->Fechar();
-      qryAreas->DefinirParametro("CODIGOSETOR", codigo);
-      qryAreas->Abrir();
-      setores::LerAreas(novo->Objeto, *qryAreas, *qryCoordenadas,
-                        setores::OpcoesPoligono(cdsSetores.ValorCampo("Cor").ComoTexto()));
-      qryAreas->Fechar();
+      const std::string opcoes = setores::OpcoesPoligono(cdsSetores.ValorCampo("Cor").ComoTexto());
+      if (!AreasSetores.LerAreas(novo->Objeto, opcoes)) {
+        qryAreas->Fechar();
+        qryAreas->DefinirParametro("CODIGOSETOR", codigo);
+        qryAreas->Abrir();
+        setores::LerAreas(novo->Objeto, *qryAreas, *qryCoordenadas, opcoes);
+        qryAreas->Fechar();
+      }
       s = Setores.Adicionar(std::move(novo));
       Log(QString::fromStdString("Setor " + s->Objeto.Descricao + " carregado em " + TempoTexto(inicio)));
     }
@@ -994,6 +1027,16 @@ void TfrmRastreamentoSetores::EnviarSetorMapa(setores::TSetorMapa& s, bool passa
     return;
   }
   ExecJS("addSetor", nlohmann::ordered_json::array({setores::TextosSetor(s, NiveisCompressao), "", passa ? -1 : 0}));
+}
+
+void TfrmRastreamentoSetores::EnviarSetorPassando(setores::TSetorMapa& s, const char* passo) {
+  // One sector the page cannot take is logged and left out: the pass goes on with the next.
+  try {
+    EnviarSetorMapa(s, s.Passa);
+  } catch (const std::exception& e) {
+    Log(QString::fromStdString("Erro em TfrmRastreamentoSetores." + std::string(passo) + " -> Setor " +
+                               std::to_string(s.Objeto.Codigo) + ": " + e.what()));
+  }
 }
 
 QFuture<QString> TfrmRastreamentoSetores::GetInfoSetor(int codigo) {
@@ -1158,9 +1201,11 @@ void TfrmRastreamentoSetores::BuscarLogradouro() {
     const std::string endereco = GetEndereco(m->Latitude, m->Longitude).toStdString();
     // Nothing found is not kept: the next click asks again.
     if (!endereco.empty()) Logradouros[codigo] = TLogradouroDataHora{endereco + "<br />", dataHora};
-    ExibirLogradouroGrid(endereco, codigo);
+    // The wait ends with what was found, or with saying that nothing was.
+    ExibirLogradouroGrid(endereco.empty() ? std::string("Endereço não localizado") : endereco, codigo);
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.BuscarLogradouro -> ") + e.what()));
+    ExibirLogradouroGrid("Endereço não localizado", codigo);
   }
 }
 
@@ -1766,7 +1811,8 @@ void TfrmRastreamentoSetores::tmrAddSetorTimer() {
         MarcarVeiculosSetor(*s);
       else
         DesmarcarVeiculosSetor(*s);
-      EnviarSetorMapa(*s, s->Passa);
+      ProgressoDesenho(indice_);
+      EnviarSetorPassando(*s, "tmrAddSetorTimer");
       ++indice_;
       tmrAddSetor->start();
       TfrmRastreamentoWeb::Log(QString::fromStdString("Demorou " + TempoTexto(inicio)));
@@ -1774,6 +1820,7 @@ void TfrmRastreamentoSetores::tmrAddSetorTimer() {
     }
     indice_ = 0;
     recarregando_ = false;
+    FimProgressoDesenho();
     edtData->setEnabled(true);
     btnFiltrar->setEnabled(true);
     if (!veiculosInicializados_) {
@@ -1794,7 +1841,8 @@ void TfrmRastreamentoSetores::tmrAtivarBrowserTimer() {
   try {
     if (indice_ < Setores.Count()) {
       setores::TSetorMapa* s = Setores.Item(indice_);
-      EnviarSetorMapa(*s, s->Passa);
+      ProgressoDesenho(indice_);
+      EnviarSetorPassando(*s, "tmrAtivarBrowserTimer");
       ++indice_;
       tmrAtivarBrowser->start();
     } else {
@@ -1812,6 +1860,7 @@ void TfrmRastreamentoSetores::tmrAtivarBrowserTimer() {
       MostrarVeiculosMarcados();
       indice_ = 0;
       desenhoPendente_ = false;
+      FimProgressoDesenho();
     }
   } catch (const std::exception& e) {
     Log(QString::fromStdString(std::string("Erro em TfrmRastreamentoSetores.tmrAtivarBrowserTimer -> ") + e.what()));
@@ -1841,10 +1890,19 @@ void TfrmRastreamentoSetores::AtualizarTelaSetores() {
 
 void TfrmRastreamentoSetores::CancelarAtualizarTelaSetores() { cancelarTela_ = true; }
 
+void TfrmRastreamentoSetores::ProgressoDesenho(int indice) {
+  progressoSetores->setRange(0, Setores.Count());
+  progressoSetores->setValue(indice);
+  progressoSetores->show();
+}
+
+void TfrmRastreamentoSetores::FimProgressoDesenho() { progressoSetores->hide(); }
+
 void TfrmRastreamentoSetores::tmrAtualizarTelaTimer() {
   tmrAtualizarTela->stop();
   if (marcadoFechar_ || cancelarTela_) {
     indiceTela_ = 0;
+    FimProgressoDesenho();
     return;
   }
   podeFechar_ = false;
@@ -1863,15 +1921,17 @@ void TfrmRastreamentoSetores::tmrAtualizarTelaTimer() {
       setores::TSetorMapa* s = Setores.Item(indiceTela_++);
       if (!s->Enviado || !s->Passa) continue;
       if (s->Objeto.GetBounds()->Intersecta(limitesTela_))
-        EnviarSetorMapa(*s, s->Passa);
+        EnviarSetorPassando(*s, "tmrAtualizarTelaTimer");
       else
         ExecJS("esconderSetor", nlohmann::ordered_json::array({s->Objeto.Codigo}));
+      ProgressoDesenho(indiceTela_);
       tmrAtualizarTela->start();
       podeFechar_ = true;
       FecharSePendente();
       return;
     }
     indiceTela_ = 0;
+    if (!recarregando_ && !desenhoPendente_) FimProgressoDesenho();
     // The passes the refresh stopped go on.
     if (recarregando_) tmrAddSetor->start();
     if (desenhoPendente_) tmrAtivarBrowser->start();
@@ -2296,10 +2356,10 @@ void TfrmRastreamentoSetores::actAbrirSetorNestePontoExecute(int32_t codigoTipo,
 }
 
 TfrmFormSkin* TfrmRastreamentoSetores::AbrirFormSetor(int32_t codigoSetor) {
-  for (TfrmFormSkin* f : findChildren<TfrmFormSkin*>(Qt::FindDirectChildrenOnly))
-    if (f->NomeClasse() == "TfrmRastreamentoSetor" && f->property("CodigoSetor").toInt() == codigoSetor &&
-        !f->Encerrado()) {
+  for (const QPointer<TfrmFormSkin>& f : telasSetor_)
+    if (f && f->property("CodigoSetor").toInt() == codigoSetor && !f->Encerrado()) {
       operacaoAbrir_ = 0;
+      if (QMdiSubWindow* sub = f->SubJanela(); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
       f->raise();
       f->activateWindow();
       return f;
@@ -2340,7 +2400,12 @@ TfrmFormSkin* TfrmRastreamentoSetores::AbrirFormSetor(int32_t codigoSetor) {
     cdsSetores.IrParaMarcador(atual);
   }
   tela->setProperty("Veiculos", veiculos);
-  tela->show();
+  // Among the main window's screens, as every screen: shown on its own it was a small floating
+  // window over the frame.
+  if (auto* principal = TfrmFormSkinMDI::Principal())
+    principal->MostrarNaArea(tela);
+  else
+    tela->show();
   return tela;
 }
 

@@ -35,6 +35,7 @@
 class QComboBox;
 class QAction;
 class QToolButton;
+class QProgressBar;
 class QDateEdit;
 class QFrame;
 class QGroupBox;
@@ -116,6 +117,11 @@ public:
   // conversation in the session's chat window.
   QAction* actChat;
   QToolButton* btnAdicionarChat;
+  // The paced drawing's progress: shown while sectors go to the page one per tick (the first
+  // drawing, a date's reload and a refresh of the visible area), the index of the pass its value.
+  QProgressBar* progressoSetores;
+  void ProgressoDesenho(int indice);
+  void FimProgressoDesenho();
   void actChatExecute();
 
   // ---- tables
@@ -125,6 +131,10 @@ public:
   // The user's operations as the server gave them when the page loaded.
   std::unique_ptr<ServidorDataBase_Intf::ListaOperacoesCliente> Operacoes;
   std::unique_ptr<tabelas::Tabela> qryAreas, qryCoordenadas, qryIcones;
+  // The areas of every sector of the user's groups, read once for the day's loading; GetSetor
+  // reads a sector missing here on its own (qryAreas).
+  setores::TAreasSetores AreasSetores;
+  void CarregarAreasSetores();
 
   // The sounds of new alarms and status messages (a recording output in tests) and their sources;
   // the clock of the status messages' repetitions (a clock the test moves).
@@ -317,6 +327,9 @@ private:
   // The tabs of types without a row in the day table go; the first is selected.
   void PodarAbas();
   void tmrAddSetorTimer();
+  // EnviarSetorMapa with the object's passing flag for a paced pass, a failure logged under the
+  // pass's name.
+  void EnviarSetorPassando(setores::TSetorMapa& s, const char* passo);
   void tmrAtivarBrowserTimer();
   void tmrAtualizarTelaTimer();
   void tmrAplicarFiltroTimer();

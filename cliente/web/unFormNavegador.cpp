@@ -327,13 +327,13 @@ void TfrmNavegador::SemResposta() {
   const std::string endereco = dm_.UrlPagina(fChave);
   Registrar("Navegador: a aplicação externa não respondeu: " + fUrlPagina.toStdString(), true);
   const bool entrada = fChave != "EditorRota";
-  const QString texto =
-      QString::fromUtf8(
-          "A aplicação externa não respondeu.\rEndereço: %1\r"
-          "Verifique o endereço em [Webservice] %2%3 no arquivo de configuração.\r"
-          "Esta tela será fechada.")
-          .arg(QString::fromStdString(endereco), QString::fromStdString(fChave),
-               entrada ? QStringLiteral(" (e a página de entrada em [Webservice] StartUp)") : QString());
+  // The user's words first (what the screen shows, and that it is not here), the setting second.
+  const QString texto = TextoAplicacaoExterna(
+      QString("a aplicação web do sistema (página \"%1\")").arg(windowTitle()),
+      QString("[Webservice] %1%2")
+          .arg(QString::fromStdString(fChave),
+               entrada ? QStringLiteral(" (e a página de entrada em [Webservice] StartUp)") : QString()),
+      QString("Ela não respondeu em %1. Esta tela será fechada.").arg(QString::fromStdString(endereco)));
   QTimer::singleShot(0, this, [this, texto] {
     Mensagem(texto, this);
     close();

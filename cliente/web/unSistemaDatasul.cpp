@@ -52,10 +52,12 @@ void TfrmSistemaDatasul::FormCreate() {
       QString::fromStdString(dm_.AbrirArquivoConfiguracao()->LerTexto("Datasul", "PaginaLogin")).trimmed();
   const QUrl url(pagina);
   QString recusa;
+  const QString sistema = "o Sistema de Manutenção Datasul (o ERP da empresa)";
   if (pagina.isEmpty())
-    recusa = "A página de login do Sistema Datasul não está configurada ([Datasul] PaginaLogin).";
+    recusa = TextoAplicacaoExterna(sistema, "[Datasul] PaginaLogin");
   else if (!url.isValid() || url.scheme().toLower() != "https" || url.host().isEmpty())
-    recusa = "A página de login do Sistema Datasul precisa ser um endereço https.";
+    recusa = TextoAplicacaoExterna(sistema, "[Datasul] PaginaLogin",
+                                   "O endereço informado não é um endereço seguro (https): " + pagina);
   if (!recusa.isEmpty()) {
     dm_.Log().Adicionar("TfrmSistemaDatasul: " + recusa.toStdString(), false, {}, stError);
     QTimer::singleShot(0, this, [this, recusa] {

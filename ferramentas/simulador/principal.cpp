@@ -16,6 +16,8 @@
 //                     [--rotas <file>] [--velocidade-rota <km/h>]
 //                                        (the units the file names drive their routes, 40 km/h by default;
 //                                         file: one unit a line, "<serial> <first history packet> <lat>,<lon> ...")
+//                     [--ruas <file>]     (the units without a route on a city's streets, the map
+//                                         gateway's streets file: two of three drive to and fro, one stands)
 //                     [--status-rotas <s>] (the keypad of each unit with a route logs in, then sends its
 //                                         status every s, without driver texts)
 // Serials: prefix + digits from --inicio, 8 characters in all (N0000001..N0000100 by default, the demo fleet).
@@ -124,6 +126,19 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "{}: {}\n", arquivo, e.what());
         return 2;
       }
+    } else if (a == "--ruas") {
+      const std::string arquivo = prox();
+      std::ifstream f(arquivo);
+      if (!f) {
+        fmt::print(stderr, "não foi possível ler {}\n", arquivo);
+        return 2;
+      }
+      try {
+        o.Ruas = simulador::LerRuas(f);
+      } catch (const std::runtime_error& e) {
+        fmt::print(stderr, "{}: {}\n", arquivo, e.what());
+        return 2;
+      }
     } else if (a == "--velocidade-rota")
       o.VelocidadeRota = std::stod(prox());
     else {
@@ -133,6 +148,7 @@ int main(int argc, char** argv) {
           "       [--intervalo s] [--ping s] [--tempo-real s] [--duracao s] [--codigo 98] [--rem 0] [--threads 2]\n"
           "       [--espaco-ms ms] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao s] [--lote K]\n"
           "       [--leitores s] [--teclados s] [--rotas arquivo] [--velocidade-rota km/h] [--status-rotas s]\n"
+          "       [--ruas arquivo]\n"
           "       [--alarmes s] [--macros s] [--mensagens s] [--historico] [--marca texto] [--estado arquivo]\n");
       return 2;
     }

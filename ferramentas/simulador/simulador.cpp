@@ -261,6 +261,35 @@ std::map<std::string, TRotaUnidade> LerRotas(std::istream& in) {
   return rotas;
 }
 
+std::vector<std::vector<std::pair<double, double>>> LerRuas(std::istream& in) {
+  std::vector<std::vector<std::pair<double, double>>> ruas;
+  std::string linha;
+  for (int n = 1; std::getline(in, linha); ++n) {
+    if (linha.rfind("R|", 0) != 0) continue;
+    const size_t barra = linha.find('|', 2);
+    if (barra == std::string::npos) throw Exception("streets, line " + std::to_string(n) + ": no points");
+    std::istringstream l(linha.substr(barra + 1));
+    std::vector<std::pair<double, double>> pontos;
+    for (std::string par; l >> par;) {
+      const auto virgula = par.find(',');
+      size_t u1 = 0, u2 = 0;
+      double lat = 0, lon = 0;
+      try {
+        if (virgula == std::string::npos) throw EArgumentException(par);
+        lat = std::stod(par.substr(0, virgula), &u1);
+        lon = std::stod(par.substr(virgula + 1), &u2);
+      } catch (const std::logic_error&) {
+        u1 = 0;
+      }
+      if (u1 != virgula || u2 != par.size() - virgula - 1 || std::fabs(lat) > 90 || std::fabs(lon) > 180)
+        throw Exception("streets, line " + std::to_string(n) + ": \"" + par + "\" is not latitude,longitude");
+      pontos.emplace_back(lat, lon);
+    }
+    if (pontos.size() >= 2) ruas.push_back(std::move(pontos));
+  }
+  return ruas;
+}
+
 namespace {
 // Flat-earth metres between two places in degrees: exact enough between the close points of a route.
 double Metros(std::pair<double, double> a, std::pair<double, double> b) {
@@ -350,8 +379,12 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   int geracao = 0;
   uint16_t sequenciaEventos = 0;      // the card readers' last event
   std::optional<TPercurso> percurso;  // the unit's route, when it drives one
-  int pacote = 1;                     // its next history packet
-  int pacoteMacro = 1;                // its keypad's next macro packet
+  // A unit without a route on a street: its way along it, turned back at each end (none: it stands).
+  std::optional<TPercurso> passeio;
+  std::vector<std::pair<double, double>> passeioPontos;
+  bool naRua = false;
+  int pacote = 1;       // its next history packet
+  int pacoteMacro = 1;  // its keypad's next macro packet
   // The packets after the last ones written: a frame that never left with a dropped link is
   // sent again with its number, as a unit keeps what it could not hand over.
   int pacoteEscrito = 1, pacoteMacroEscrito = 1;
@@ -652,13 +685,26 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
           self->pacote = ProximoPacote(self->pacote);
           tipo = TTipo::PosicaoHistorico;
         } else {
-          self->lat += 0.0001;
-          self->lon += 0.0001;
-          p = RegistroPosicao(self->sim.fOpcoes.Codigo, quando, self->lat, self->lon, 60);
+          int velocidade = 60;
+          if (self->passeio) {
+            const double segundos = std::chrono::duration<double>(self->sim.fOpcoes.Intervalo).count();
+            if (self->passeio->Terminou()) {
+              std::reverse(self->passeioPontos.begin(), self->passeioPontos.end());
+              self->passeio.emplace(self->passeioPontos);
+            }
+            std::tie(self->lat, self->lon) = self->passeio->Avancar(self->sim.fOpcoes.VelocidadeRota / 3.6 * segundos);
+            velocidade = static_cast<int>(std::lround(self->sim.fOpcoes.VelocidadeRota));
+          } else if (self->naRua) {
+            velocidade = 0;  // parked on its street
+          } else {
+            self->lat += 0.0001;
+            self->lon += 0.0001;
+          }
+          p = RegistroPosicao(self->sim.fOpcoes.Codigo, quando, self->lat, self->lon, velocidade);
           if (self->sim.fOpcoes.Historico && lote == 1) {
             const int segundos =
                 static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(self->sim.fOpcoes.Intervalo).count());
-            p += BlocoHistorico(self->pacote, quando, self->lat, self->lon, 60, segundos);
+            p += BlocoHistorico(self->pacote, quando, self->lat, self->lon, velocidade, segundos);
             self->pacote = ProximoPacote(self->pacote);
             tipo = TTipo::PosicaoHistorico;
           }
@@ -833,6 +879,17 @@ void TSimulador::Iniciar() {
       u->percurso.emplace(r->second.Pontos);
       u->pacote = r->second.ProximoPacote;
       std::tie(u->lat, u->lon) = u->percurso->Posicao();
+    } else if (!fOpcoes.Ruas.empty()) {
+      // On street i mod N, from one of its points on (the next lap of streets a point further).
+      const auto& rua = fOpcoes.Ruas[static_cast<size_t>(i) % fOpcoes.Ruas.size()];
+      const size_t inicio = (static_cast<size_t>(i) / fOpcoes.Ruas.size()) % rua.size();
+      u->naRua = true;
+      std::tie(u->lat, u->lon) = rua[inicio];
+      if (i % 3 != 2) {
+        u->passeioPontos.assign(rua.begin() + static_cast<std::ptrdiff_t>(inicio), rua.end());
+        if (u->passeioPontos.size() < 2) u->passeioPontos.assign(rua.rbegin(), rua.rend());
+        u->passeio.emplace(u->passeioPontos);
+      }
     }
     if (auto e = fOpcoes.Estado.find(u->serial); e != fOpcoes.Estado.end()) {
       u->pacote = e->second.PacoteHistorico;

@@ -99,6 +99,10 @@ struct TOpcoes {
   // pacman points with. Other units move as without routes.
   std::map<std::string, TRotaUnidade> Rotas;
   double VelocidadeRota = 40;
+  // A city's streets (lines of points): the units without a route are spread over them, unit i
+  // on street i mod N; two of every three drive to and fro along their street at VelocidadeRota,
+  // the third stands. Empty: they start in a column and drift north-east.
+  std::vector<std::vector<std::pair<double, double>>> Ruas;
   // What each unit's memory holds from an earlier run, by serial (see TEstadoUnidade).
   std::map<std::string, TEstadoUnidade> Estado;
 };
@@ -162,6 +166,11 @@ std::string Quadro(uint8_t rem, uint8_t dest, const std::string& payload);
 // blank lines and lines starting with '#' are skipped. A malformed line, a packet outside 1..127
 // or a serial given twice throws std::runtime_error naming the line.
 std::map<std::string, TRotaUnidade> LerRotas(std::istream& in);
+
+// The street lines of a streets file (the map gateway's, "R|<street>|<lat>,<lon> <lat>,<lon> ..."):
+// its other records are skipped; a street line of fewer than two points too. A point that is not
+// latitude,longitude on the globe throws Exception naming the line.
+std::vector<std::vector<std::pair<double, double>>> LerRuas(std::istream& in);
 
 // A walk along a route: each step moves the given distance but stops at the next route point, so
 // every route point is reported (a pacman point is burnt only by a position close to it); at the

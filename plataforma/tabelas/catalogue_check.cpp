@@ -18,6 +18,7 @@
 // service reads them when no log database is set). Exit 0: every statement
 // is sound; 1: the problems are listed on standard error; 2: bad use or no database.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cctype>
 #include <cmath>
@@ -77,6 +78,26 @@ void ConferirNivelSessao(const std::string& nome, const std::vector<DefParametro
       Problema(nome, fmt::format("parameter {} takes the client's value; mark it \"origem\": \"{}\"", p.Nome,
                                  kOrigemSessaoNivel));
   }
+}
+
+// The company's day and moment come from the server's configured zone: a statement (or a field's
+// origin) that reads the database host's clock answers another day in the company's evening; and
+// the parameters that carry them are date-times.
+void ConferirRelogio(const std::string& nome, const std::string& texto, const std::vector<DefParametroCatalogo>& ps) {
+  std::string maiusculas = texto;
+  for (char& c : maiusculas) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* relogio : {"CURRENT_DATE", "CURRENT_TIMESTAMP", "CURRENT_TIME", "LOCALTIMESTAMP", "LOCALTIME",
+                              "'NOW'", "'TODAY'", "'TOMORROW'", "'YESTERDAY'"})
+    if (maiusculas.find(relogio) != std::string::npos) {
+      Problema(nome, fmt::format("reads the database host's clock ({}); take the company's day or moment as a "
+                                 "parameter marked \"origem\": \"{}\" or \"{}\"",
+                                 relogio, kOrigemHojeEmpresa, kOrigemAgoraEmpresa));
+      break;
+    }
+  for (const auto& p : ps)
+    if ((p.Origem == OrigemParametro::HojeEmpresa || p.Origem == OrigemParametro::AgoraEmpresa) &&
+        p.Tipo != TipoCampo::DataHora)
+      Problema(nome, fmt::format("parameter {} is the company's day or moment and must be a datetime", p.Nome));
 }
 
 void ChecarDireitos(const MapaDireitos& mapa) {
@@ -422,6 +443,11 @@ int main(int argc, char** argv) {
         continue;
       }
       ConferirNivelSessao(ds.Nome, ds.Parametros, true);
+      {
+        std::string texto = ds.Sql;
+        for (const auto& c : ds.Campos) texto += " " + c.Origem;
+        ConferirRelogio(ds.Nome, texto, ds.Parametros);
+      }
       bd::TTransacao* td = transacao(ds.Nome, ds.Conexao);
       if (!td) continue;
       try {
@@ -451,6 +477,7 @@ int main(int argc, char** argv) {
         continue;
       }
       ConferirNivelSessao(cm.Nome, cm.Parametros, cm.ClientePode);
+      ConferirRelogio(cm.Nome, cm.Sql, cm.Parametros);
       bd::TTransacao* tc = transacao(cm.Nome, cm.Conexao);
       if (!tc) continue;
       try {

@@ -36,8 +36,22 @@ std::string AdaptadorRemoto::ChamarTexto(const char* operacao, std::string_view 
   return binario ? r.Leitor().Binario().value_or("") : r.Leitor().Texto();
 }
 
+namespace {
+ObservadorAbertura& Observador() {
+  static ObservadorAbertura o;
+  return o;
+}
+}  // namespace
+
+void DefinirObservadorAbertura(ObservadorAbertura observador) { Observador() = std::move(observador); }
+
 std::vector<Pacote> AdaptadorRemoto::Abrir(const PedidoAbertura& pedido) {
-  return DecodificarPacotes(ChamarBinario("GetData", CodificarPedido(pedido)));
+  if (!Observador()) return DecodificarPacotes(ChamarBinario("GetData", CodificarPedido(pedido)));
+  const auto inicio = std::chrono::steady_clock::now();
+  auto pacotes = DecodificarPacotes(ChamarBinario("GetData", CodificarPedido(pedido)));
+  Observador()(pedido.Tabela, std::chrono::steady_clock::now() - inicio,
+               pacotes.empty() ? 0 : pacotes.front().Linhas.size());
+  return pacotes;
 }
 
 std::vector<RespostaTabela> AdaptadorRemoto::Aplicar(const std::vector<Delta>& deltas) {

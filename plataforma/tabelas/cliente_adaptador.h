@@ -13,6 +13,8 @@
 // Every packet is the engine's (FORMATO.md); the call carries it as a Binary value. What the
 // server raises reaches the caller as the remote layer raises it, and its text stays readable
 // in UltimoErro() for the screen that shows it later.
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,6 +29,13 @@ class Resposta;
 }  // namespace remoto
 
 namespace tabelas {
+
+// Each table opened through an adapter of this process, with its call's time and the rows of its
+// first table: for a measuring tool that attributes a screen's calls to its tables (bench_escala
+// --perfil). Unset in the programs; set before the first call, never while calls are in flight.
+using ObservadorAbertura =
+    std::function<void(const std::string& tabela, std::chrono::nanoseconds tempo, size_t linhas)>;
+void DefinirObservadorAbertura(ObservadorAbertura observador);
 
 class AdaptadorRemoto : public FonteDados {
 public:

@@ -83,6 +83,10 @@ std::vector<DefParametroCatalogo> Parametros(const Json& o) {
     // A misspelt mark would let the client's value through: only the marks known here are read.
     if (const std::string origem = Texto(p, "origem"); origem == kOrigemSessaoNivel)
       d.Origem = OrigemParametro::SessaoNivel;
+    else if (origem == kOrigemHojeEmpresa)
+      d.Origem = OrigemParametro::HojeEmpresa;
+    else if (origem == kOrigemAgoraEmpresa)
+      d.Origem = OrigemParametro::AgoraEmpresa;
     else if (!origem.empty())
       throw EDatabaseError(fmt::format("catalogue: parameter {} has an unknown origin \"{}\"", d.Nome, origem));
     r.push_back(std::move(d));

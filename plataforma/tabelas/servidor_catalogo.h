@@ -19,11 +19,17 @@ namespace tabelas {
 // (CODIGOUSUARIO) and access level (NIVEL_ACESSO) are the session's by their names alone; a
 // parameter of another name is the session's level only when the catalogue marks it so
 // ("origem": "sessao.nivel"), because the same name (NIVELACESSO) also carries an alarm's level
-// that the server's own code chooses.
-enum class OrigemParametro { Pedido, SessaoNivel };
+// that the server's own code chooses. The company's day and moment ("servidor.hoje",
+// "servidor.agora") are the server's local date and time in its configured zone: a statement
+// never reads the database host's CURRENT_DATE or CURRENT_TIMESTAMP, whose day is another one in
+// the company's evening.
+enum class OrigemParametro { Pedido, SessaoNivel, HojeEmpresa, AgoraEmpresa };
 
 // The catalogue's text of OrigemParametro::SessaoNivel.
 inline constexpr const char* kOrigemSessaoNivel = "sessao.nivel";
+// ... of OrigemParametro::HojeEmpresa (a date-time at 00:00) and AgoraEmpresa.
+inline constexpr const char* kOrigemHojeEmpresa = "servidor.hoje";
+inline constexpr const char* kOrigemAgoraEmpresa = "servidor.agora";
 // The parameter that is the session's access level by its name.
 inline constexpr const char* kParametroNivelAcesso = "NIVEL_ACESSO";
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -275,6 +276,10 @@ void MotorServidor::PreencherDaSessao(const std::vector<DefParametroCatalogo>& p
       valores[i] = Valor(static_cast<long long>(contexto_.AdministradorOperadora ? 1 : 0));
     else if (p.NivelDaSessao())
       valores[i] = Converter(Valor(static_cast<long long>(contexto_.NivelAcesso)), p.Tipo);
+    else if (p.Origem == OrigemParametro::HojeEmpresa)
+      valores[i] = Valor(std::floor(plataforma::Agora()));
+    else if (p.Origem == OrigemParametro::AgoraEmpresa)
+      valores[i] = Valor(plataforma::Agora());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "plataforma/base/datahora.h"
 #include "servidores/dbdispositivos/uComandos.h"
 
 namespace dbd {
@@ -88,11 +89,13 @@ void InserirComandoEnvioCG(TConstrucaoComando& c, const TEnvioComandos& p) {
   // b. One pending configuration command a day is enough.
   auto& qdup = c.Consulta("CGDuplicado",
                           "SELECT FIRST 1 1 FROM COMANDOS_DISPOSITIVOS WHERE CODIGODISPOSITIVO = :DISPOSITIVO AND "
-                          "STATUS IN ('P', 'C', 'E') AND DATAHORA_PEDIDO >= CURRENT_DATE - 1 AND "
+                          "STATUS IN ('P', 'C', 'E') AND DATAHORA_PEDIDO >= :ONTEM AND "
                           "IDENTIFICADOR_DISPOSITIVO = :TIPO AND IDENTIFICADOR_TECNOLOGIA = '10' AND "
                           "IDENTIFICADOR_COMANDO = '256'");
   qdup.SetInteger("DISPOSITIVO", p.CodigoDispositivo);
   qdup.SetString("TIPO", tipo);
+  // Yesterday's start in the company's day (the orders' DATAHORA_PEDIDO is its local time).
+  qdup.SetDateTime("ONTEM", std::floor(plataforma::Agora()) - 1);
   qdup.Executar();
   const bool duplicado = qdup.Proximo();
   if (duplicado) qdup.Fechar();

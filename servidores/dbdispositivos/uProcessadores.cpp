@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "plataforma/base/datahora.h"
 #include "componentes/Utils/FuncoesComuns.h"
 #include "componentes/Utils/uConexaoStomp.h"
 #include "componentes/Utils/uTradutorMQ.h"
@@ -669,7 +670,7 @@ void TProcessarLocalizacao::Processar() {
     TComando cli(Transacao(), std::string("UPDATE CLIENTES R SET R.LONGITUDE = :LONGITUDE, "
                                           "R.LONGITUDE_ROTERIZACAO = :LONGITUDE, R.LATITUDE = :LATITUDE, "
                                           "R.LATITUDE_ROTERIZACAO = :LATITUDE, R.DATAHORA_ULTIMA_ALTERACAO = "
-                                          "CURRENT_TIMESTAMP WHERE R.CHAVEESTRANGEIRA = :CODIGOSISTEMA AND "
+                                          ":AGORA WHERE R.CHAVEESTRANGEIRA = :CODIGOSISTEMA AND "
                                           "R.CODIGOEMPRESA = :CODIGOEMPRESA AND ") +
                                   semPosicao);
     passo = "Correr lista";
@@ -698,6 +699,7 @@ void TProcessarLocalizacao::Processar() {
         c->SetInteger("LONGITUDE", p.Longitude);
         c->SetString("CODIGOSISTEMA", codigo);
         c->SetInteger("CODIGOEMPRESA", v->CodigoEmpresa);
+        if (c == &cli) c->SetDateTime("AGORA", plataforma::Agora());
         c->Executar();
       }
       ins.LimparParametros();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plataforma/base/datahora.h"
 #include "plataforma/bd/reconexao.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
@@ -313,7 +314,7 @@ void TProcessarIgnicao::SetarVeiculoLogado(TVeiculoIgnicao& r) {
       versaoAnterior = v->VersaoFW;
       TComando c(Transacao(),
                  "UPDATE DISPOSITIVOS SET CONECTADO = :C, VERSAO_FW = :FW, VERSAO_HW = :HW, SERIAL_CHIP_GSM = :GSM, "
-                 "DATAHORA_ULTIMACONEXAO = CURRENT_TIMESTAMP, IMEI = COALESCE(:IMEI, IMEI) WHERE CODIGO = :D");
+                 "DATAHORA_ULTIMACONEXAO = :AGORA, IMEI = COALESCE(:IMEI, IMEI) WHERE CODIGO = :D");
       c.SetString("C", r.Logado ? "T" : "F");
       c.SetString("FW", r.VersaoFW.empty() ? v->VersaoFW : r.VersaoFW);
       c.SetString("HW", r.VersaoHW.empty() ? v->VersaoHW : r.VersaoHW);
@@ -323,6 +324,7 @@ void TProcessarIgnicao::SetarVeiculoLogado(TVeiculoIgnicao& r) {
       else
         c.SetString("IMEI", r.Imei);
       c.SetInteger("D", v->CodigoDispositivo);
+      c.SetDateTime("AGORA", plataforma::Agora());
       c.Executar();
       Transacao().Commit();
       std::lock_guard g(mCache_);
@@ -503,20 +505,22 @@ void TProcessarIgnicao::AtualizarFatorCalibragem(const std::string& numeroSerie)
     }
     {
       TComando c(Transacao(),
-                 "UPDATE VEICULOS_FATORCALIBRAGEM SET FATORCALIBRAGEM = 1, DATAHORA = CURRENT_TIMESTAMP WHERE "
+                 "UPDATE VEICULOS_FATORCALIBRAGEM SET FATORCALIBRAGEM = 1, DATAHORA = :AGORA WHERE "
                  "CODIGOVEICULO IN (SELECT VD.CODIGOVEICULO FROM VEICULOS_DISPOSITIVOS VD JOIN VEICULOS V ON "
                  "V.CODIGO = VD.CODIGOVEICULO AND V.APAGADO = 'F' WHERE VD.CODIGODISPOSITIVO = :D AND VD.REMOVIDO = "
                  "'F')");
       c.SetInteger("D", dispositivo);
+      c.SetDateTime("AGORA", plataforma::Agora());
       c.Executar();
     }
     {
       TComando c(Transacao(),
                  "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
                  "LONGITUDE, KM_ACUMULADO, HODOMETRO, PULSOS_ACUMULADOS, TIPO) VALUES (GEN_ID(GEN_VEICULOS_HODOMETRO, "
-                 "1), :V, :D, CURRENT_TIMESTAMP, 0, 0, NULL, 0, 0, NULL)");
+                 "1), :V, :D, :AGORA, 0, 0, NULL, 0, 0, NULL)");
       c.SetInteger("V", veiculo);
       c.SetInteger("D", dispositivo);
+      c.SetDateTime("AGORA", plataforma::Agora());
       c.Executar();
     }
     Transacao().Commit();

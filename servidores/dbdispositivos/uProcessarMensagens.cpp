@@ -1,5 +1,6 @@
 #include "servidores/dbdispositivos/uProcessarMensagens.h"
 
+#include "plataforma/base/datahora.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 
@@ -23,7 +24,6 @@ TProcessarMensagens::~TProcessarMensagens() { EncerrarThread(); }
 
 void TProcessarMensagens::AoPerderConexao() {
   insercao_.reset();
-  hora_.reset();
   operador_.reset();
   veiculo_.reset();
   envio_.reset();
@@ -86,7 +86,6 @@ void TProcessarMensagens::ProcessarMensagemHistorico() {
     if (!envio_)
       envio_ = std::make_unique<TComando>(Transacao(),
                                           "SELECT FIRST 1 CODIGO FROM MENSAGENS WHERE IDENTIFICADOR_ENVIO = :ENVIO");
-    if (!hora_) hora_ = std::make_unique<TComando>(Transacao(), "SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE");
     if (!operador_)
       operador_ =
           std::make_unique<TComando>(Transacao(), "SELECT CODIGO, NOME FROM CONSULTA_USUARIOS WHERE CODIGO = :CODIGO");
@@ -146,11 +145,9 @@ void TProcessarMensagens::ProcessarMensagemHistorico() {
       if (!m.IdentificadorEnvio.empty()) insercao_->SetString("IDENTIFICADOR_ENVIO", m.IdentificadorEnvio);
       insercao_->SetInteger("CODIGOVEICULO", r->CodigoVeiculo);
       if (r->CodigoPlanoViagem != 0) insercao_->SetInteger("CODIGOPLANOVIAGEM", r->CodigoPlanoViagem);
-      hora_->Executar();
-      if (hora_->Proximo()) {
-        r->DataHora = hora_->Campo(0u).AsDateTime();
-        hora_->Fechar();
-      }
+      // The company's local time, as every stored local time (the database host's clock is
+      // another zone's).
+      r->DataHora = plataforma::Agora();
       insercao_->SetDateTime("DATAHORA", r->DataHora);
       insercao_->SetString("ORIGEM", m.Origem);
       insercao_->SetString("MENSAGEM", m.Mensagem);

@@ -43,7 +43,7 @@ protected:
 private:
   void ProcessarMensagemHistorico();
   std::vector<TMensagemHistorico> fila_;  // SecaoCritica
-  std::unique_ptr<plataforma::bd::TComando> insercao_, hora_, operador_, veiculo_, envio_;
+  std::unique_ptr<plataforma::bd::TComando> insercao_, operador_, veiculo_, envio_;
   std::atomic<uint64_t> gravadas_{0}, repetidas_{0};
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "plataforma/base/datahora.h"
 #include "plataforma/bd/reconexao.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uListaMotoristasDispositivos.h"
@@ -584,19 +585,20 @@ void TProcessarPeriferico::ExecutarEventos() {
         auto& upd = Comando(
             "pacote", desc_.Nome == "RFID"  ? "UPDATE DISPOSITIVOS_INFO_RFID SET ULTIMO_PACOTE_RFID = :P, "
                                               "DATAHORA_ULTIMO_PACOTE_RFID = COALESCE(:MAIOR_DATA, "
-                                              "DATAHORA_ULTIMO_PACOTE_RFID), DATAHORA_ATUALIZACAO = CURRENT_TIMESTAMP "
+                                              "DATAHORA_ULTIMO_PACOTE_RFID), DATAHORA_ATUALIZACAO = :AGORA "
                                               "WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO"
                       : desc_.Nome == "APC" ? "UPDATE DISPOSITIVOS_INFO_APC SET ULTIMO_PACOTE_APC = :P, "
                                               "DATAHORA_ULTIMO_PACOTE_APC = :MAIOR_DATA, DATAHORA_ATUALIZACAO = "
-                                              "CURRENT_TIMESTAMP WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO"
+                                              ":AGORA WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO"
                                             : "UPDATE DISPOSITIVOS_INFO_MIFARE SET ULTIMO_PACOTE_MIFARE = :P, "
                                               "DATAHORA_ULTIMO_PACOTE_MIFARE = :MAIOR_DATA, DATAHORA_ATUALIZACAO = "
-                                              "CURRENT_TIMESTAMP WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
+                                              ":AGORA WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
         log.AdicionarFmt("CommandIDPacote: %d", false, stDebug, ultimoSerial);
         upd.LimparParametros();
         upd.SetInteger("P", ultimoSerial);
         upd.SetDateTime("MAIOR_DATA", ultimaData);
         upd.SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
+        upd.SetDateTime("AGORA", plataforma::Agora());
         upd.Executar();
         Transacao().Commit();
       } catch (const std::exception& e) {

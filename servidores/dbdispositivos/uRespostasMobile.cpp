@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "plataforma/base/datahora.h"
 #include "plataforma/bd/banco.h"
 #include "plataforma/bd/reconexao.h"
 #include "plataforma/base/excecoes.h"
@@ -486,8 +487,9 @@ int32_t TProcessarRequisicaoServidores::ChecarCRCMacro(const std::string& versao
         *tra,
         "SELECT M.CRC, M.CODIGO_OPERACAO, O.DESCRICAO FROM MACROS M JOIN OPERACOES O ON O.CODIGO "
         "= M.CODIGO_OPERACAO AND O.APAGADO = 'F' WHERE M.VERSAO = :VERSAO AND M.STATUS = 'V' AND "
-        "M.APAGADO = 'F' AND M.DATAHORA_ATIVACAO <= CURRENT_TIMESTAMP ORDER BY M.CODIGO");
+        "M.APAGADO = 'F' AND M.DATAHORA_ATIVACAO <= :AGORA ORDER BY M.CODIGO");
     q.SetString("VERSAO", versao);
+    q.SetDateTime("AGORA", plataforma::Agora());
     q.Executar();
     int linhas = 0;
     int32_t operacao = 0;

@@ -136,12 +136,18 @@ void TAVLConexao::Ler() {
 void TAVLConexao::FimDaLeitura(const asio::error_code& ec) {
   const std::string serial = NumeroSerie();
   if (ec == asio::error::eof) {
-    // A read of nothing: on a TCP link that is the unit's own close, so the link always ends;
-    // DesconectAoReceberMsgmZerada names it as the unit's empty message instead of a loss.
+    // A read of nothing: on a TCP link that is the unit's own close, so the link always ends,
+    // and its reason says so; DesconectAoReceberMsgmZerada names it as the unit's empty message.
     Log(fmt::format("AVL [{}.{:06x}] - Equipamento enviou mensagem zerada ou queda de conexão", serial, fId));
     Desconectar(fServidor.fOpcoes.DesconectAoReceberMsgmZerada ? "Desconectada por Receber Mensagem Zerada"
-                                                               : "Exceção - Motivo Desconhecido",
+                                                               : "Conexão encerrada pelo equipamento",
                 true);
+    return;
+  }
+  if (ec == asio::error::connection_reset) {
+    // The unit (or the network in between) reset the link: a known end, not an unknown one.
+    Log(fmt::format("AVL [{}.{:06x}] Thread desconectada: {}", serial, fId, ec.message()));
+    Desconectar("Conexão reiniciada pelo equipamento", true);
     return;
   }
   Log(fmt::format("AVL [{}.{:06x}] Thread desconectada: {}", serial, fId, ec.message()));

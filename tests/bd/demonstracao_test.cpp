@@ -5,6 +5,7 @@
 // the burnt pacman points; and loading again changes nothing but the days still missing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -28,8 +29,9 @@ std::string Aspas(const std::string& s) {
   return r + "'";
 }
 
-// The local date the demonstration takes as today: the server's clock (UTC) three hours back.
-const char* kHoje = "CAST(DATEADD(-3 HOUR TO CURRENT_TIMESTAMP) AS DATE)";
+// The local date the demonstration takes as today: the company's day (teste::HojeDemonstracao,
+// the date scripts/database.sh hands the seed), never the database clock's.
+std::string Hoje() { return "CAST('" + teste::HojeDemonstracao() + "' AS DATE)"; }
 
 class Demonstracao : public ::testing::Test {
 protected:
@@ -37,10 +39,18 @@ protected:
     banco_ = new fs::path(teste::NovoBancoEmbarcado("demonstracao"));
     var_ = new fs::path(teste::PastaTemporaria("demonstracao-var"));
     Script("seed");
-    // The moment of loading, as the demonstration reads the clock (its local time).
-    carga_ = new std::string(Valores({"SELECT CAST(DATEADD(-3 HOUR TO CURRENT_TIMESTAMP) AS VARCHAR(24)) FROM "
-                                      "RDB$DATABASE"})
-                                 .at(0));
+    // The moment of loading, as the demonstration reads the clock: the company's local time, asked
+    // of the same date as scripts/database.sh asks.
+    {
+      FILE* f = ::popen("TZ=America/Sao_Paulo date '+%Y-%m-%d %H:%M:%S'", "r");
+      ASSERT_NE(f, nullptr);
+      char texto[64] = {};
+      const size_t n = std::fread(texto, 1, sizeof texto - 1, f);
+      ::pclose(f);
+      std::string agora(texto, n);
+      while (!agora.empty() && (agora.back() == '\n' || agora.back() == '\r')) agora.pop_back();
+      carga_ = new std::string(agora);
+    }
     Script("demo", 1);
   }
   static void TearDownTestSuite() {
@@ -88,7 +98,7 @@ std::string* Demonstracao::carga_ = nullptr;
 // Today's runs of the demonstration, one row each: executed (ended), active (collecting, part of
 // its points burnt) and waiting (opened, nothing collected); each with today's compliance.
 TEST_F(Demonstracao, SetoresDeHojeEmCadaEstado) {
-  const std::string hoje = kHoje;
+  const std::string hoje = Hoje();
   const std::string runs =
       "SELECT SR.CODIGO, IIF(SR.DATAHORA_FIM IS NOT NULL, 'E', IIF(SC.CODIGO IS NULL, 'W', 'A')) AS ESTADO, "
       "(SELECT COUNT(*) FROM SETORES_CUMPRIMENTO_PACMAN P WHERE P.CODIGOCUMPRIMENTO = SR.CODIGO_SETORES_CUMPRIMENTO "
@@ -144,7 +154,7 @@ TEST_F(Demonstracao, SetoresDeHojeEmCadaEstado) {
 // Alarm configurations of operation 1 (a fence, a speed limit, an itinerary rule) applying to the
 // demonstration's vehicles, and today's alarms: pending ones and treated ones with a justification.
 TEST_F(Demonstracao, AlarmesEConfiguracoes) {
-  const std::string hoje = kHoje;
+  const std::string hoje = Hoje();
   const auto v = Valores({
       "SELECT COUNT(*) FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME AND A.APAGADO = 'F' "
       "JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES AND OT.CODIGOOPERACOES = 1 "
@@ -180,7 +190,7 @@ TEST_F(Demonstracao, NiveisDosAlarmes) {
 // Today's itineraries with their stops (customers), the operation's own itineraries, and the
 // customers of the operation's types, each in a sector.
 TEST_F(Demonstracao, ItinerariosEClientes) {
-  const std::string hoje = kHoje;
+  const std::string hoje = Hoje();
   const auto v = Valores({
       "SELECT COUNT(*) FROM VEICULOS_ITINERARIOS I WHERE I.APAGADO = 'F' AND CAST(I.DATA AS DATE) = " + hoje +
           " AND (SELECT COUNT(*) FROM VEICULOS_ITINERARIOS_CLIENTES C JOIN CLIENTES X ON X.CODIGO = C.CODIGOCLIENTE "
@@ -369,7 +379,7 @@ TEST_F(Demonstracao, DatasetsDasTelasTemLinhas) {
 // collection and on the way, stops, a growing odometer, the day's statistics; and today's burnt
 // points of the active runs lie on the vehicle's positions at their burn times.
 TEST_F(Demonstracao, HistoricoDePosicoesComViagens) {
-  const std::string ontem = std::string("DATEADD(-1 DAY TO ") + kHoje + ")";
+  const std::string ontem = "DATEADD(-1 DAY TO " + Hoje() + ")";
   const std::string dia = "CAST(H.DATAHORA AS DATE) = " + ontem;
   const auto v = Valores({
       "SELECT COUNT(DISTINCT H.CODIGOVEICULO) FROM RASTREAMENTO_HISTORICO H WHERE " + dia,
@@ -393,7 +403,7 @@ TEST_F(Demonstracao, HistoricoDePosicoesComViagens) {
       "H.CODIGOVEICULO = P.CODIGOVEICULO AND H.DATAHORA = P.DATAHORA AND ABS(H.LATITUDE - P.LATITUDE) < 5 AND "
       "ABS(H.LONGITUDE - P.LONGITUDE) < 5), 1, 0)), 0) FROM SETORES_CUMPRIMENTO_PACMAN P JOIN SETORES_CUMPRIMENTO C ON "
       "C.CODIGO = P.CODIGOCUMPRIMENTO WHERE C.DATA_CUMPRIMENTO = " +
-          std::string(kHoje) +
+          Hoje() +
           " AND P.CUMPRIDO = 'T' "
           "AND P.DATAHORA <= CAST('" +
           *carga_ + "' AS TIMESTAMP)",
@@ -416,7 +426,7 @@ TEST_F(Demonstracao, HistoricoDePosicoesComViagens) {
 // Yesterday's moving positions carry the time they moved since the one before (a day fraction,
 // as units report it) and their gap: the route statistics and the stops read them.
 TEST_F(Demonstracao, PosicoesEmMovimentoTemTempoDeMovimento) {
-  const std::string dia = std::string("CAST(H.DATAHORA AS DATE) = DATEADD(-1 DAY TO ") + kHoje + ")";
+  const std::string dia = "CAST(H.DATAHORA AS DATE) = DATEADD(-1 DAY TO " + Hoje() + ")";
   const auto v = Valores({
       "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO H WHERE " + dia + " AND H.PARADO = 'F' AND H.VELOCIDADE > 0",
       "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO H WHERE " + dia +

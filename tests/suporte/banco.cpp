@@ -150,13 +150,12 @@ fs::path ModeloSemeado() {
 }  // namespace
 
 // The demonstration's today (the screens' demonstration dates its day's rows by it): the local
-// date of company DEMO, three hours behind UTC.
+// date of the company's zone, asked of the same `date` the database script asks
+// (scripts/database.sh agora_empresa), so a clock set by faketime moves both alike.
 std::string HojeDemonstracao() {
-  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(3));
-  std::tm g{};
-  gmtime_r(&t, &g);
-  char texto[16];
-  std::strftime(texto, sizeof texto, "%Y-%m-%d", &g);
+  const char* fuso = std::getenv("FUSO_HORARIO");
+  std::string texto = Saida("TZ=" + Aspas(fuso && *fuso ? fuso : "America/Sao_Paulo") + " date +%Y-%m-%d");
+  while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
   return texto;
 }
 

@@ -3,8 +3,8 @@
    pacman points burnt, 7-9 opened and waiting), with their compliance, pacman points, collection
    periods, forecasts, active sectors and the drivers' status events; and 20,000 alarms over the
    last 30 days, the 500 newest of them pending. Times are relative to the moment of loading, as
-   the demonstration's day (company time three hours behind the server's GMT clock, taken from
-   08:00 in the small hours).
+   the demonstration's day (the company's local time that scripts/database.sh hands over as
+   AGORA_EMPRESA, taken from 08:00 in the small hours).
 
    Loaded once a day: when the runs are already today's nothing changes; on a later day the
    previous day's rows (runs 30001-30600 and their children, alarms 30000001-30020000) are
@@ -89,7 +89,7 @@ EXECUTE BLOCK AS
   DECLARE VELOCIDADE INTEGER;
   DECLARE STATUS_ALARME CHAR(1);
 BEGIN
-  AGORA = DATEADD(-3 HOUR TO CURRENT_TIMESTAMP(0));
+  AGORA = CAST(RDB$GET_CONTEXT('USER_SESSION', 'AGORA_EMPRESA') AS TIMESTAMP);
   HOJE = CAST(CAST(AGORA AS DATE) AS TIMESTAMP);
   AGORA = MAXVALUE(AGORA, DATEADD(8 HOUR TO HOJE));
   IF (EXISTS (SELECT 1 FROM SETORES_REALIZADOS WHERE CODIGO = 30001 AND DATA_EXECUCAO = :HOJE)) THEN

@@ -2,8 +2,9 @@
    periods, forecasts and partials, the active sectors and the drivers' status events behind
    them, today's pending and treated alarms, vehicle 8's itineraries of the day with their stops,
    and this month's driver roster. Times are relative to the moment of loading, so "today" always
-   has work whatever the hour: the database server's clock is taken as GMT (the project's servers
-   run in UTC) and the company's local time is three hours behind it (its GMT_DEFAULT). Before
+   has work whatever the hour: the moment is the company's local time (its zone, America/Sao_Paulo
+   unless FUSO_HORARIO names another), which scripts/database.sh hands over in the session context
+   variable AGORA_EMPRESA, never the database host's clock, whose day differs in the evening. Before
    08:00 the times are taken from 08:00, so the day's rows keep today's date; the session context
    variable DEMO_INICIO ("agora" or HH:MM, scripts/database.sh demo) names the moment instead and
    lays the day again even when it is already today's.
@@ -88,7 +89,7 @@ EXECUTE BLOCK AS
   DECLARE M INTEGER;
   DECLARE D INTEGER;
 BEGIN
-  AGORA = DATEADD(-3 HOUR TO CURRENT_TIMESTAMP(0));
+  AGORA = CAST(RDB$GET_CONTEXT('USER_SESSION', 'AGORA_EMPRESA') AS TIMESTAMP);
   HOJE = CAST(CAST(AGORA AS DATE) AS TIMESTAMP);
   INICIO = RDB$GET_CONTEXT('USER_SESSION', 'DEMO_INICIO');
   /* Loaded in the small hours, the day's work still falls on today's date (some of it ahead),
@@ -114,6 +115,8 @@ BEGIN
   DELETE FROM SETORES_ATIVOS WHERE CODIGO BETWEEN 20001 AND 20099;
   DELETE FROM SETORES_REALIZADOS_CONTROLE WHERE CODIGO_SETORES_REALIZADOS BETWEEN 20001 AND 20099;
   DELETE FROM SETORES_REALIZADOS WHERE CODIGO BETWEEN 20001 AND 20099;
+  DELETE FROM MCR_MOTORISTAS WHERE CODIGOFUNCAO BETWEEN 20001 AND 20999;
+  DELETE FROM MCR_FIM WHERE CODIGOFUNCAO BETWEEN 20001 AND 20999;
   DELETE FROM MCR_FUNCOES WHERE CODIGO BETWEEN 20001 AND 20999;
   DELETE FROM TABELAS_REPOSITORIO WHERE CODIGO BETWEEN 20001 AND 20999;
   DELETE FROM VEICULOS_ALARMES_JUSTIFICATIVA WHERE CODIGOVEICULOSALARMES BETWEEN 20001 AND 20099;
@@ -206,6 +209,13 @@ BEGIN
           VALUES (20000 + 10 * :I + :N, :V, :V, :QUANDO, DATEADD(3 HOUR TO :QUANDO), :LAT0, :LON0,
             DECODE(:N, 1, :STATUS_ABRE, 2, :STATUS_COLETA, :STATUS_FIM), 1, :SETOR, CAST(:CONTROLE AS VARCHAR(20)), 'T',
             :N);
+        /* The opening names its driver, the closing is the run's end record; their odometer and
+           hour-meter readings are the unit's at that moment, set from the day's positions
+           (030_historico.sql). */
+        IF (N = 1) THEN
+          INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (20000 + 10 * :I + :N, 2 * :V - 1);
+        IF (N = 3) THEN
+          INSERT INTO MCR_FIM (CODIGOFUNCAO) VALUES (20000 + 10 * :I + :N);
       END
       N = N + 1;
     END
@@ -327,21 +337,25 @@ BEGIN
     I = I + 1;
   END
 
-  /* Vehicle 8's itineraries of the day: its large generators this morning (three visited) and a
-     tour of shops later. Stops are customers in visiting order. */
+  /* Vehicle 8's itineraries of the day: its large generators earlier (all six visited, the
+     itinerary ended at its last departure) and a tour of shops under way (its first shop served),
+     so the tracking screen's default view (the active ones) has one. Stops are customers in
+     visiting order, 25 minutes apart, ten minutes at each. */
   ITINERARIO = 1;
   WHILE (ITINERARIO <= 2) DO
   BEGIN
-    ABERTURA = DATEADD(IIF(:ITINERARIO = 1, -150, 120) MINUTE TO AGORA);
+    ABERTURA = DATEADD(IIF(:ITINERARIO = 1, -190, -40) MINUTE TO AGORA);
+    /* The executed one ends at its sixth departure (20 + 5 * 25 + 10 minutes after its start). */
+    FIM = IIF(ITINERARIO = 1, DATEADD(155 MINUTE TO ABERTURA), DATEADD(4 HOUR TO ABERTURA));
     INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, APELIDO, USAR_PERMANENCIA_HISTORICO, DATA, ROTEIRIZADO, CALCULADO,
         DATAHORA_INICIO, DATAHORA_TERMINO, TIPO_PONTOPARTIDA, TIPO_PONTOCHEGADA, CODIGOPONTOPARTIDA, CODIGOPONTOCHEGADA,
         CODIGOPERIODO, CODIGOVEICULO, CODIGOOPERACAO, CODIGOOPERACAOITINERARIOCONFIG, DISTANCIA_TOTAL, TEMPO_TOTAL,
         USAR_DIASSEMANA, DIA_SEMANA, USAR_DISTANCIAREAL, TIPO_ITINERARIO, VELOCIDADE_MEDIA, INICIO_DESLOCAMENTO,
         TERMINO_DESLOCAMENTO, PERMANENCIA_PADRAO, APAGADO)
       VALUES (20000 + :ITINERARIO, IIF(:ITINERARIO = 1, 'GRANDES GERADORES', 'COMERCIO DO CENTRO'),
-        IIF(:ITINERARIO = 1, 'GG', 'CC'), 'F', :HOJE, 'T', 'T', :ABERTURA, DATEADD(4 HOUR TO :ABERTURA), 'R', 'R', 20001,
-        IIF(:ITINERARIO = 1, 20003, 20001), 20001, 8, 1, 20001, 18500, 0.166666666666667, 'F', :DIA_SEMANA, 'F', 'C', 25,
-        :ABERTURA, DATEADD(4 HOUR TO :ABERTURA), 0.00694444444444444, 'F');
+        IIF(:ITINERARIO = 1, 'GG', 'CC'), 'F', :HOJE, 'T', 'T', :ABERTURA, :FIM, 'R', 'R', 20001,
+        IIF(:ITINERARIO = 1, 20003, 20001), 20001, 8, 1, 20001, 18500, 0.166666666666667, 'F', :DIA_SEMANA, 'F', 'D', 25,
+        :ABERTURA, :FIM, 0.00694444444444444, 'F');
     POSICAO = 0;
     CHEGADA = DATEADD(20 MINUTE TO ABERTURA);
     FOR SELECT CODIGO, LATITUDE, LONGITUDE FROM CLIENTES

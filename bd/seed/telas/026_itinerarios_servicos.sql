@@ -2,10 +2,10 @@
    itineraries serve. In a real installation the collaborator's unit writes the log-in and log-out
    of an itinerary as they are keyed in, and the customer's order system imports the day's orders
    (ROTEIRIZADOR_LOTES_OS, each naming its customer in DESCRICAO_CLIENTE) and the collaborator's day
-   summary (TAB_REP_RESUMO, the micro area); nothing in this system writes them. Here the morning
+   summary (TAB_REP_RESUMO, the micro area); nothing in this system writes them. Here the earlier
    itinerary was logged in at its start and out at its last departure (EXECUTADO), the later one is
-   still waiting (AGUARDANDO); every stop of both serves an order of the day's batch, named as its
-   customer is. The collaborator's home is the company's reference keyed by the registration.
+   logged in and under way (ATIVO); every stop of both serves an order of the day's batch, named as
+   its customer is. The collaborator's home is the company's reference keyed by the registration.
    Loaded after the day (020_dia.sql): its itineraries are matched by their code, and a day's
    log-in once set stays. */
 UPDATE OR INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, ENDERECO, NUMERO, BAIRRO, CIDADE,
@@ -51,7 +51,8 @@ BEGIN
       DATAHORA_LOGOUT = (SELECT MAX(C.DATAHORA_SAIDA) FROM VEICULOS_ITINERARIOS_CLIENTES C
         WHERE C.CODIGOVEICULOITINERARIO = 20001)
     WHERE CODIGO = 20001 AND MATRICULA IS NULL;
-  UPDATE VEICULOS_ITINERARIOS SET MATRICULA = 'COL0801' WHERE CODIGO = 20002 AND MATRICULA IS NULL;
+  UPDATE VEICULOS_ITINERARIOS SET MATRICULA = 'COL0801', DATAHORA_LOGIN = DATAHORA_INICIO
+    WHERE CODIGO = 20002 AND MATRICULA IS NULL;
 END^
 SET TERM ; ^
 COMMIT;

@@ -40,8 +40,8 @@ BEGIN
     VALUES (20002, 20002, 20001, 6) MATCHING (CODIGO);
 
   IF (EXISTS (SELECT 1 FROM ROTEIRIZADOR_LOTES WHERE CODIGO = 20002 AND PROCESSADO = 'T')) THEN EXIT;
-  /* The company's local date (three hours behind UTC), as the day's runs have it. */
-  AGORA = DATEADD(-3 HOUR TO CURRENT_TIMESTAMP(0));
+  /* The company's local date (AGORA_EMPRESA, scripts/database.sh), as the day's runs have it. */
+  AGORA = CAST(RDB$GET_CONTEXT('USER_SESSION', 'AGORA_EMPRESA') AS TIMESTAMP);
   AMANHA = DATEADD(1 DAY TO CAST(CAST(AGORA AS DATE) AS TIMESTAMP));
   /* Six orders: four in S01 and two in S02, on a diagonal of each sector's square (0.008 degree a
      side, see 010_cadastros.sql), due through the morning. */

@@ -121,7 +121,7 @@ EXECUTE BLOCK AS
   DECLARE LIGOU TIMESTAMP;
   DECLARE MACRO BIGINT;
 BEGIN
-  AGORA = DATEADD(-3 HOUR TO CURRENT_TIMESTAMP(0));
+  AGORA = CAST(RDB$GET_CONTEXT('USER_SESSION', 'AGORA_EMPRESA') AS TIMESTAMP);
   HOJE = CAST(CAST(AGORA AS DATE) AS TIMESTAMP);
   /* A day laid around an hour of today (DEMO_INICIO, 020_dia.sql) has its positions up to then. */
   IF (RDB$GET_CONTEXT('USER_SESSION', 'DEMO_INICIO') SIMILAR TO '[0-9]{2}:[0-9]{2}') THEN
@@ -170,8 +170,14 @@ BEGIN
         IF (T <= LIMITE) THEN
         BEGIN
           /* Ignition on at the garage (the hour meter counts from here), the drive to the route's
-             first point. */
+             first point. Today's odometer reading is taken here, before the day's run opens, so
+             the run's start and end readings count from it (a past day's is taken at its end). */
           LIGOU = T;
+          IF (DIA = HOJE) THEN
+            INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, LONGITUDE,
+                HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PULSOS_ACUMULADOS)
+              VALUES (GEN_ID(GEN_VEICULOS_HODOMETRO, 1), :V, :V, :T, :GLAT, :GLON, :HODOMETRO / 1000, 0, :HORIMETRO,
+                :HODOMETRO / 1000 * 1000);
           EXECUTE PROCEDURE PARADA(V, GLAT, GLON, T, 300, 'T', HODOMETRO, HORIMETRO, LIMITE) RETURNING_VALUES :PONTOS;
           T = DATEADD(300 SECOND TO T);
           HORIMETRO = HORIMETRO_INICIO + DATEDIFF(MINUTE FROM LIGOU TO T);
@@ -282,6 +288,22 @@ BEGIN
       END
       DIA = DATEADD(1 DAY TO DIA);
     END
+
+    /* Today's status events of the vehicle's run (020_dia.sql) carry the unit's odometer (metres)
+       and hour meter (seconds) at their moment, as a unit's macro does: the position at or
+       before it, else the first after it. */
+    UPDATE MCR_FUNCOES M SET
+        ODOMETRO = COALESCE(
+          (SELECT FIRST 1 H.HODOMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
+            AND H.DATAHORA <= M.DATAHORA ORDER BY H.DATAHORA DESC),
+          (SELECT FIRST 1 H.HODOMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
+            AND H.DATAHORA > M.DATAHORA ORDER BY H.DATAHORA)),
+        HORIMETRO = 60 * COALESCE(
+          (SELECT FIRST 1 H.HORIMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
+            AND H.DATAHORA <= M.DATAHORA ORDER BY H.DATAHORA DESC),
+          (SELECT FIRST 1 H.HORIMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
+            AND H.DATAHORA > M.DATAHORA ORDER BY H.DATAHORA))
+      WHERE M.CODIGO BETWEEN 20001 AND 20999 AND M.CODIGOVEICULO = :V;
 
     /* The last known position and the history store's bookkeeping follow the newest point. */
     SELECT FIRST 1 CODIGO, DATAHORA_GMT FROM RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = :V

@@ -25,7 +25,12 @@
 // Ready for work: the screen is shown, no wait dialog is up, no remote call is waiting for its
 // answer, and for a quiet spell nothing more happens in it (no call answered, nothing painted in
 // its windows, a map page's drawing included); the time is taken at the last of those events, so
-// the quiet spell itself is not counted.
+// the quiet spell itself is not counted. A screen that draws its sectors on the map one per tick
+// (its gauge "progressoSetores" up) is ready for work before that drawing ends: its grid filled, no
+// call waiting and its map page answering (a script round trip, timed in the row's state); paints
+// do not hold the quiet spell back while the drawing runs (each tick repaints the map, the gauge
+// and the status bar under it, and yields to the user between ticks), and the row's state gives
+// the moment the drawing ended ("drawn at").
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
@@ -41,6 +46,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -91,6 +97,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/remoto/medida.h"
+#include "plataforma/tabelas/cliente_adaptador.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/laco_principal.h"
@@ -258,6 +265,11 @@ public:
   Relogio::time_point marco{};  // primeiraPintura: the first screen paint after it
   Relogio::time_point primeiraPintura{};
   const char* ultimoPintado = "";
+  // A screen's paced drawing is under way (see the file's head): its paints go to
+  // ultimaPinturaDesenho instead.
+  bool desenhando = false;
+  bool desenhoVisto = false;
+  Relogio::time_point ultimaPinturaDesenho{};
   // --perfil: what happens while a screen opens, from `inicio`: each widget class's paints (first,
   // last, count) and the map views' load start, end and page ready.
   bool perfil = false;
@@ -268,6 +280,13 @@ public:
   };
   std::map<std::string, TPinturas> pinturas;
   std::vector<std::pair<double, std::string>> marcos;
+  // The tables the screen opened: calls, their time and rows, by table.
+  struct TAberturas {
+    int vezes = 0;
+    double ms = 0;
+    size_t linhas = 0;
+  };
+  std::map<std::string, TAberturas> aberturas;
   std::set<QObject*> vistas;
   qint64 inicioEpoca = 0;  // the click on the wall clock, where the pages' own clocks start
   double Agora() const { return Ms(Relogio::now() - inicio); }
@@ -323,6 +342,10 @@ public:
       case QEvent::Paint:
       case QEvent::UpdateRequest:
         if (auto* w = qobject_cast<QWidget*>(o); w && DeTela(w)) {
+          if (desenhando) {
+            ultimaPinturaDesenho = Relogio::now();
+            break;
+          }
           ultimaPintura = Relogio::now();
           ultimoPintado = w->metaObject()->className();
           if (primeiraPintura < marco) primeiraPintura = ultimaPintura;
@@ -351,6 +374,35 @@ bool EsperaVisivel() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (qobject_cast<cliente::TfrmAguarde*>(w) && w->isVisible()) return true;
   return false;
+}
+
+// A screen's paced drawing gauge is up, over a screen whose grid holds rows (the grid filled is
+// part of being ready for work).
+bool DesenhoVisivel() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    for (auto* g : w->findChildren<QProgressBar*>("progressoSetores"))
+      if (g->isVisible()) {
+        for (QWidget* tela = g->parentWidget(); tela; tela = tela->parentWidget())
+          for (auto* grade : tela->findChildren<QTableView*>())
+            if (grade->isVisible() && grade->model() && grade->model()->rowCount() > 0) return true;
+        return false;
+      }
+  return false;
+}
+
+// The map page of the screen that is drawing answers a script: the time of the round trip, or a
+// negative value when it did not answer within 5 s.
+double RespostaMapa() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    for (auto* v : w->findChildren<QWebEngineView*>()) {
+      if (!v->isVisible() || !v->page()) continue;
+      bool respondeu = false;
+      const auto t0 = Relogio::now();
+      v->page()->runJavaScript("1", [&](const QVariant&) { respondeu = true; });
+      while (!respondeu && Relogio::now() - t0 < 5s) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      return respondeu ? Ms(Relogio::now() - t0) : -1;
+    }
+  return -1;
 }
 
 struct Linha {
@@ -396,6 +448,8 @@ public:
       // what the client does while it waits.
       if (agora >= proximaVerificacao) {
         ocupado = EsperaVisivel() || !pronto();
+        atividade.desenhando = DesenhoVisivel();
+        if (atividade.desenhando) atividade.desenhoVisto = true;
         proximaVerificacao = agora + 50ms;
       }
       if (m.Pendentes > 0 || ocupado) {
@@ -454,6 +508,8 @@ public:
     atividade.inicioEpoca = QDateTime::currentMSecsSinceEpoch();
     atividade.pinturas.clear();
     atividade.marcos.clear();
+    atividade.aberturas.clear();
+    atividade.desenhando = atividade.desenhoVisto = false;
     a->trigger();
     if (atividade.perfil) atividade.Marcar("the menu choice returned");
     std::optional<Relogio::time_point> fim;
@@ -489,6 +545,16 @@ public:
             QString::fromStdString((std::filesystem::path(pastaCapturas) / (l.classe + ".png")).string()));
     }
     l.ms = Ms(*fim - t0);
+    if (atividade.desenhoVisto && !modalPronto) {
+      // Ready for work while the sectors are still being drawn: the map answers, and the drawing's
+      // end is waited for and given in the row's state.
+      const double resposta = RespostaMapa();
+      if (atividade.perfil) atividade.Marcar(fmt::format("ready for work; the map answered in {:.1f} ms", resposta));
+      const auto desenhado = Aguardar(Relogio::now(), [] { return !DesenhoVisivel(); });
+      const double ate = desenhado ? Ms(std::max(*desenhado, atividade.ultimaPinturaDesenho) - t0) : -1;
+      l.situacao += fmt::format(" (map answered in {:.0f} ms, drawn at {:.0f} ms)", resposta, ate);
+      if (atividade.perfil) atividade.Marcar("the drawing ended");
+    }
     if (atividade.perfil) {
       atividade.LerTemposPaginas();
       auto marcos = atividade.marcos;
@@ -498,6 +564,13 @@ public:
       std::stable_sort(marcos.begin(), marcos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       fmt::print("{} opening, ms from the click (ready at {:.1f} ms):\n", l.classe, l.ms);
       for (const auto& [ms, o] : marcos) fmt::print("  {:>9.1f}  {}\n", ms, o);
+      std::vector<std::pair<std::string, Atividade::TAberturas>> tabelas(atividade.aberturas.begin(),
+                                                                         atividade.aberturas.end());
+      std::stable_sort(tabelas.begin(), tabelas.end(),
+                       [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+      fmt::print("  tables opened (calls, their time, rows):\n");
+      for (const auto& [nome, a] : tabelas)
+        fmt::print("  {:>5} x {:>9.1f} ms {:>7} rows  {}\n", a.vezes, a.ms, a.linhas, nome);
     }
     l.msDados = std::chrono::duration<double, std::milli>(m1.Tempo - m0.Tempo).count();
     l.chamadas = m1.Chamadas - m0.Chamadas;
@@ -763,6 +836,14 @@ int main(int argc, char** argv) {
     Atividade atividade;
     app.installEventFilter(&atividade);
     atividade.perfil = chave("--perfil");
+    if (atividade.perfil)
+      tabelas::DefinirObservadorAbertura(
+          [&atividade](const std::string& nome, std::chrono::nanoseconds tempo, size_t n) {
+            auto& a = atividade.aberturas[nome];
+            ++a.vezes;
+            a.ms += std::chrono::duration<double, std::milli>(tempo).count();
+            a.linhas += n;
+          });
     cliente::TProgramaCentralFrota programa;
     std::vector<std::string> caixas;
     cliente::TOpcoesDM o;

@@ -1,6 +1,7 @@
 #include "cliente/cadastros/escalas/unEscalaProgramacao.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,7 +104,25 @@ TfrmEscalaProgramacao::TfrmEscalaProgramacao(QWidget* dono, const QString& ano, 
   connect(btnCancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
   connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
   connect(grdCalendario, &QTableWidget::cellClicked, this, [this](int l, int c) { SelecionarCelula(l, c); });
+  // The keys choose too: the cell the arrows move to. A move made by the mouse or by the grid
+  // itself (its first focus) is no choice; the click above is.
+  connect(grdCalendario, &QTableWidget::currentCellChanged, this, [this](int l, int c) {
+    if (teclado_ && l >= 0 && c >= 0) SelecionarCelula(l, c);
+  });
+  grdCalendario->installEventFilter(this);
   Atualizar();
+}
+
+bool TfrmEscalaProgramacao::eventFilter(QObject* alvo, QEvent* e) {
+  // From a key's press to its release the calendar's moves are the key's; the grid handles the
+  // press right after this filter.
+  if (alvo == grdCalendario) {
+    if (e->type() == QEvent::KeyPress)
+      teclado_ = true;
+    else if (e->type() == QEvent::KeyRelease || e->type() == QEvent::FocusOut)
+      teclado_ = false;
+  }
+  return TfrmFormSkin::eventFilter(alvo, e);
 }
 
 void TfrmEscalaProgramacao::SelecionarCelula(int linha, int coluna) {

@@ -34,8 +34,13 @@ public:
   // The calendar's marks and "Ok" after a change made from outside (the caller's days).
   void Atualizar();
 
+protected:
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+
 private:
   int ano_ = 0, mes_ = 0;
+  // A key is being handled by the calendar: the cell it moves to is chosen as a click would be.
+  bool teclado_ = false;
 };
 
 }  // namespace cliente

@@ -33,7 +33,8 @@ void TfrmOperacaoListaBrowse::Novo() {
     actNovoExecute();
     return;
   }
-  if (Confirmar("É necessário ter pelo menos um período de visita. Deseja cadastrá-lo agora?", this) != 1) return;
+  // A yes/no question: "Não" leaves everything as it is.
+  if (!PerguntarSimNao("É necessário ter pelo menos um período de visita. Deseja cadastrá-lo agora?", this)) return;
   if (auto* dona = OperacaoDona(this)) {
     dona->RepintarAbaAtual();
     dona->IrParaPeriodosVisitas();

@@ -231,7 +231,7 @@ void TfrmClientesGrupoEdita::Customizar(bool aoSelecionar) {
   t.CodigoTurno = codigo("CODIGOTURNO");
   t.ckTurnos->setChecked(t.CodigoTurno != 0);
   t.CodigoPeriodoVisita = codigo("CODIGOPERIODOVISITA");
-  t.ckPrevisao->setChecked(true);
+  t.ckPrevisao->setChecked(definicao_.SempreComVisitas || t.CodigoPeriodoVisita != 0);
   t.CodigoPeriodoEntrega = codigo("CODIGOPERIODOENTREGA");
   t.ckEntrega->setChecked(true);
   t.ckEntregaCustomizado->setChecked(l.ValorCampo("PROGRAMACAOCUSTOMIZADA").ComoTexto() == "T");

@@ -21,8 +21,8 @@ class TfrmClientesGrupoEdita : public TfrmFormSkinEditDualList {
 
 public:
   // What an editor of this family names differently: its tables, the available list's table and
-  // operation parameter, the text that asks for the name before "<", and whether the wizard's
-  // title carries the customer and a save needs the name.
+  // operation parameter, the text that asks for the name before "<", whether the wizard's title
+  // carries the customer and a save needs the name, and when the wizard's visit box is ticked.
   struct TDefinicao {
     const char* Entidade;
     const char* Ligacao;
@@ -32,6 +32,9 @@ public:
     bool Rota = false;
     bool TituloComCliente = true;
     bool GravarExigeNome = true;
+    // Areas and routes always offer the visit forecast; an itinerary only for a customer that has
+    // one, so that confirming keeps "no visit period" for the others.
+    bool SempreComVisitas = true;
   };
   // The operation's customer display mode ("R": names only).
   QString ModoVisualizacao;

@@ -15,6 +15,7 @@ TfrmClientesGrupoEdita::TDefinicao Definicao() {
   d.TituloComCliente = false;
   // The base form's save: an itinerary may be kept before it has a name.
   d.GravarExigeNome = false;
+  d.SempreComVisitas = false;
   return d;
 }
 

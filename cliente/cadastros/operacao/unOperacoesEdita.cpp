@@ -30,6 +30,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/cadastros/operacao/uGradesOperacao.h"
 #include "cliente/cadastros/operacao/uRegrasOperacoes.h"
+#include "cliente/cadastros/operacao/unAreaBrowse.h"
 #include "cliente/cadastros/operacao/unPeriodoBrowse.h"
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unVisitasBrowse.h"
@@ -684,6 +685,10 @@ void TfrmOperacoesEdit::pgcCentralChange(int indice) {
   } else if (nome == "tbRoteirosAreas") {
     EmbutirLista("tbRoteirosAreas.Rotas", "TfrmRoteirosBrowse", 200, {}, aba);
     EmbutirLista("tbRoteirosAreas.Areas", "TfrmAreaBrowse", 205, {}, aba);
+    // Counted at every entry: a period made on its own tab in between lets "Novo" open again.
+    const bool semPeriodo = SemPeriodoVisita();
+    for (const char* chave : {"tbRoteirosAreas.Rotas", "tbRoteirosAreas.Areas"})
+      if (auto* l = qobject_cast<TfrmOperacaoListaBrowse*>(ListaDaAba(chave))) l->SemPeriodoVisita = semPeriodo;
   } else if (nome == "tbTurnosPeriodos") {
     EmbutirLista(nome, "TfrmTurnosBrowse", 0);
   } else if (nome == "tbItinerarios") {

@@ -111,6 +111,8 @@ void TfrmPeriodoConjuntoEdita::Montar(const char* entidade) {
   connect(grdDias, &QTableWidget::cellClicked, this, [this](int linha, int coluna) { ClicarDia(linha, coluna); });
   connect(grdPeriodos, &QTableWidget::cellClicked, this, [this] { AjustarLinhaGrid(grdPeriodos); });
   connect(grdPeriodos, &QTableWidget::currentCellChanged, this, [this] { AjustarLinhaGrid(grdPeriodos); });
+  // The arrow keys in the day grid move the periods grid along, as a click there does.
+  connect(grdDias, &QTableWidget::currentCellChanged, this, [this] { AjustarLinhaGrid(grdDias); });
   // One scroll for both grids.
   connect(grdDias->verticalScrollBar(), &QScrollBar::valueChanged, grdPeriodos->verticalScrollBar(),
           &QScrollBar::setValue);

@@ -470,6 +470,11 @@ void TfrmInformarComando::AjustarVisibilidade() {
   }
 }
 
+void TfrmInformarComando::showEvent(QShowEvent* e) {
+  TfrmInformarDescricao::showEvent(e);
+  AjustarVisibilidade();
+}
+
 void TfrmInformarComando::Salvar() {
   if (cbxTipoComando->currentIndex() < 0) {
     Mensagem("Informe o tipo do comando.", this);

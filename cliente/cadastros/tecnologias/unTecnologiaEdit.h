@@ -228,6 +228,11 @@ public:
   // "Usuário" locks exclusive use on and the plan boxes off; the others free them.
   void AjustarVisibilidade();
   void Salvar();
+
+protected:
+  // An edited command comes with its stored boxes set after its visibility: "Usuário" locks them
+  // again when the dialog shows.
+  void showEvent(QShowEvent* e) override;
 };
 
 // The travel-plan command's dialog: the kind ("Função do Sistema") over the editor's kinds and the

@@ -1,6 +1,7 @@
 #include "cliente/planejamento/clientes/unClienteBusca.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -44,8 +45,15 @@ TfrmClienteBusca::TfrmClienteBusca(QWidget* dono) : TfrmFormSkin(dono, "TfrmClie
     }
     VisualizarListagem(*l, this);
   });
+  // The first column shown is the selection mark: a click there selects the row; a click on
+  // another column's title sorts the list by it, ascending.
   connect(grdClientes, &QTableView::clicked, this, [this](const QModelIndex& i) {
-    if (i.column() == 0) Selecionar(i.row());
+    if (modelo_ && modelo_->Campo(i.column()) == "SELECIONADO") Selecionar(i.row());
+  });
+  connect(grdClientes->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+    if (!modelo_ || modelo_->Campo(c).isEmpty() || modelo_->Campo(c) == "SELECIONADO") return;
+    modelo_->sort(c, Qt::AscendingOrder);
+    grdClientes->horizontalHeader()->setSortIndicator(c, Qt::AscendingOrder);
   });
   qryClientes_ = std::make_unique<tabelas::Tabela>("ClienteBusca.Clientes", Fonte());
 }
@@ -54,7 +62,11 @@ TfrmClienteBusca::~TfrmClienteBusca() = default;
 
 void TfrmClienteBusca::Mostrar() {
   grdClientes->setModel(nullptr);
-  modelo_ = std::make_unique<ModeloTabela>(*qryClientes_);
+  modelo_ = std::make_unique<ModeloMarcado>(*qryClientes_, "SELECIONADO", [this](int linha) {
+    const int codigo = qryClientes_->IndiceCampo("CODIGO");
+    return selecionado_ && codigo >= 0 && !qryClientes_->ValorNaLinha(linha + 1, codigo).Nulo() &&
+           qryClientes_->ValorNaLinha(linha + 1, codigo).ComoInteiro() == selecionado_->Codigo;
+  });
   grdClientes->setModel(modelo_.get());
   modelo_->ConfigurarColunas(*grdClientes);
 }

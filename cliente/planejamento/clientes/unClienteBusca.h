@@ -42,7 +42,7 @@ public:
   tabelas::Tabela& qryClientes() { return *qryClientes_; }
   // The grid over the open list (the caller opens qryClientes first).
   void Mostrar();
-  // A click on the row's first column: it becomes the only selection.
+  // A click on the row's mark (the first column shown): it becomes the only selection.
   void Selecionar(int linha);
   // The list keeps the rows whose key equals the text or whose name or address holds it (a
   // literal); without text the filter goes. One row left is selected.

@@ -15,6 +15,7 @@
 
 #include "cliente/base/unFormSkin.h"
 #include "cliente/base/unFormSkinEdit.h"
+#include "cliente/mapa/unLocalizarLogradouros.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -62,7 +63,7 @@ struct TScriptsEntidades {
   long long EntradaNovo = 0, SaidaNovo = 0;
 };
 
-class TfrmPlanoViagemEdita : public TfrmFormSkinEdit {
+class TfrmPlanoViagemEdita : public TfrmFormSkinEdit, public IDonoLocalizador {
   Q_OBJECT
 
 public:
@@ -111,6 +112,11 @@ public:
 
   // The map tab's loading and saving (posts, fences, routes); the plan map fills them.
   std::function<void(TfrmPlanoViagemEdita&)> CarregarMapa, SalvarCercas, SalvarRotas, SalvarPostos;
+  // The address finder opened from the map tab shows its matches on the plan's map page.
+  std::function<void(const std::string& funcao, const nlohmann::json& argumentos)> PaginaLocalizador;
+  void ExecutarPaginaLocalizador(const std::string& funcao, const nlohmann::json& argumentos) override {
+    if (PaginaLocalizador) PaginaLocalizador(funcao, argumentos);
+  }
 
   void CarregarDados() override;
   void actGravarExecute() override;

@@ -278,6 +278,16 @@ void TPlanoViagemMapa::Chamar(const char* funcao, const QJsonArray& argumentos) 
       });
 }
 
+void TPlanoViagemMapa::ChamarPagina(const std::string& funcao, const nlohmann::json& argumentos) {
+  if (!wbMapa) return;
+  const QString nome = QString::fromStdString(funcao);
+  wbMapa->Chamar(nome, QString::fromStdString(argumentos.dump()))
+      .onFailed(this, [this, nome](const web::EErroPagina& e) {
+        dm_.Log().Adicionar(("PlanoViagemMapa." + nome + ": " + e.what()).toStdString(), false);
+        return QString();
+      });
+}
+
 QJsonObject TPlanoViagemMapa::JsonPosto(const TPostoPlano& p) const {
   return {{"id", static_cast<double>(p.Codigo)},
           {"descricao", QString::fromStdString(p.Descricao)},
@@ -659,25 +669,14 @@ void TPlanoViagemMapa::actLocalizarLocalidadesExecute() {
   if (Visualizacao() || !wbMapa) return;
   TfrmFormSkin* f = TfrmFormSkinMDI::Criar("TfrmLocalizarLogradouros", &editor_);
   if (!f) return;
-  // It opens near the point under the menu and answers the address chosen.
+  // It opens near the point under the menu; the matches the user clicks are drawn on this map (the
+  // editor, its owner, hands them to the page).
   std::optional<std::pair<double, double>> ponto = PontoAtual;
   if (!ponto) ponto = wbMapa->Estado().PosicaoMouse;
   if (ponto) {
     f->setProperty("Latitude", ponto->first);
     f->setProperty("Longitude", ponto->second);
   }
-  QPointer<TfrmFormSkin> localizador(f);
-  connect(f, &QDialog::accepted, this, [this, localizador] {
-    if (!localizador) return;
-    const double lat = localizador->property("LatitudeSelecionada").toDouble();
-    const double lng = localizador->property("LongitudeSelecionada").toDouble();
-    if (lat == 0 && lng == 0) return;
-    // The chosen address becomes the new control post's place, as F7 at that point would.
-    const auto antes = PontoAtual;
-    PontoAtual = std::make_pair(lat, lng);
-    miCriarPCClick();
-    PontoAtual = antes;
-  });
   f->show();
 }
 
@@ -1116,6 +1115,9 @@ TPlanoViagemMapa* InstalarMapaPlano(TfrmPlanoViagemEdita& editor, TdmPrincipal& 
   editor.SalvarCercas = [mapa](TfrmPlanoViagemEdita&) { mapa->SalvarCercas(); };
   editor.SalvarRotas = [mapa](TfrmPlanoViagemEdita&) { mapa->SalvarRotas(); };
   editor.SalvarPostos = [mapa](TfrmPlanoViagemEdita&) { mapa->SalvarPostos(); };
+  editor.PaginaLocalizador = [mapa](const std::string& funcao, const nlohmann::json& argumentos) {
+    mapa->ChamarPagina(funcao, argumentos);
+  };
   return mapa;
 }
 

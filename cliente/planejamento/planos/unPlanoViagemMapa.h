@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cliente/planejamento/planos/unPostoControleEdita.h"
 #include "cliente/planejamento/planos/unProgramarHorario.h"
 #include "cliente/web/UMyExternal.h"
@@ -126,6 +128,9 @@ public:
   void AjustarMenu();
   // One event of the page (its state field "evento").
   void TratarEvento(const QJsonObject& evento);
+
+  // A page function with JSON arguments (the address finder's match, drawn on this map).
+  void ChamarPagina(const std::string& funcao, const nlohmann::json& argumentos);
 
   // The page's callbacks.
   QWidget* JanelaDona() override;

@@ -11,12 +11,15 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QAbstractItemView>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 #include "cliente/base/unFormSkin.h"
 #include "cliente/impressao/motor/uRelatorioBandas.h"
@@ -106,6 +109,7 @@ QComboBox* NovaListaHoras(QWidget* dono, const char* nome, int ultima, int atual
   c->setObjectName(nome);
   for (int h = 0; h <= ultima; ++h) c->addItem(QString("%1").arg(h, 2, 10, QChar('0')));
   c->setCurrentIndex(atual);
+  AparenciaListaHoras(c);
   return c;
 }
 
@@ -114,7 +118,22 @@ QSpinBox* NovoCampoHora(QWidget* dono, const char* nome, int ultima, int atual) 
   s->setObjectName(nome);
   s->setRange(0, ultima);
   s->setValue(atual);
+  AparenciaCampoHora(s);
   return s;
+}
+
+void AparenciaCampoHora(QSpinBox* campo) {
+  campo->setSuffix(":00");
+  campo->setToolTip("Hora cheia");
+}
+
+void AparenciaListaHoras(QComboBox* lista) {
+  QStyleOptionComboBox o;
+  o.initFrom(lista);
+  const int seta = lista->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxArrow, lista).width();
+  lista->setFixedWidth(std::max(seta, 16) + 6);
+  lista->view()->setMinimumWidth(lista->fontMetrics().horizontalAdvance("0000") + 24);
+  lista->setToolTip("Escolher a hora");
 }
 
 QTableView* NovaGradeMarcacao(QWidget* dono, std::function<bool(int linha)> marcada) {
@@ -298,6 +317,25 @@ TMolduraRelatorio::TMolduraRelatorio(QWidget* pai, std::shared_ptr<tabelas::Font
 
 TMolduraRelatorio::~TMolduraRelatorio() { grdVeiculos->setModel(nullptr); }
 
+void TMolduraRelatorio::SemVeiculosRepetidos(tabelas::Tabela& t) {
+  // The list of every operation has a row per vehicle and operation: a vehicle of two operations
+  // is one vehicle to choose (its first row, as the server ordered them), not two.
+  const int campo = t.IndiceCampo("CODIGOVEICULO");
+  if (campo < 0) return;
+  tabelas::Pacote p = t.ParaPacote();
+  const auto coluna = std::find_if(p.Campos.begin(), p.Campos.end(),
+                                   [](const tabelas::DefCampo& c) { return c.Nome == "CODIGOVEICULO"; });
+  if (coluna == p.Campos.end()) return;
+  const size_t k = static_cast<size_t>(coluna - p.Campos.begin());
+  std::set<long long> vistos;
+  std::vector<std::vector<tabelas::Valor>> unicas;
+  for (auto& linha : p.Linhas)
+    if (linha[k].Nulo() || vistos.insert(linha[k].ComoInteiro()).second) unicas.push_back(std::move(linha));
+  if (unicas.size() == p.Linhas.size()) return;
+  p.Linhas = std::move(unicas);
+  t.CarregarPacote(std::move(p));
+}
+
 bool TMolduraRelatorio::eventFilter(QObject* o, QEvent* e) {
   if (o == edtBuscaVeiculo && e->type() == QEvent::KeyPress) {
     const int k = static_cast<QKeyEvent*>(e)->key();
@@ -376,6 +414,7 @@ void TMolduraRelatorio::cbxOperacoesChange() {
   edtBuscaVeiculo->clear();
   ativa_->DefinirFiltrado(false);
   ativa_->Abrir();
+  if (ativa_ == qryVeiculos_.get()) SemVeiculosRepetidos(*ativa_);
   ativa_->OrdenarPor("VEICULO");
   ativa_->Primeiro();
   modelo_ = std::make_unique<ModeloTabela>(*ativa_);

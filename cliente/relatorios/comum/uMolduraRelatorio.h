@@ -121,9 +121,15 @@ private:
 // check column drawn by TDelegadoMarcacao with `marcada`.
 QTableView* NovaGradeMarcacao(QWidget* dono, std::function<bool(int linha)> marcada);
 
-// An hour group's drop-down ("00" to `ultima`) and its spin edit (0 to `ultima`), at `atual`.
+// An hour group's drop-down ("00" to `ultima`) and its spin edit (0 to `ultima`), at `atual`,
+// made to read as one whole hour (AparenciaHora).
 QComboBox* NovaListaHoras(QWidget* dono, const char* nome, int ultima, int atual);
 QSpinBox* NovoCampoHora(QWidget* dono, const char* nome, int ultima, int atual);
+// Side by side, the hour's spin edit and its drop-down read as "20 : 20" at 20:07, as if the
+// list were the minute: the edit shows the whole hour ("20:00", the time the request uses) and
+// the list only its arrow, its hours shown when it opens.
+void AparenciaCampoHora(QSpinBox* campo);
+void AparenciaListaHoras(QComboBox* lista);
 
 // A window's "Imprimir" (or `imprimir`) and "Cancelar" buttons, at the right of a row added to `raiz`.
 std::pair<QPushButton*, QPushButton*> NovosBotoesImpressao(QWidget* janela, QBoxLayout& raiz,
@@ -180,6 +186,8 @@ public:
 
   // The operation change (cbxOperacoesChange).
   void cbxOperacoesChange();
+  // Keeps one row per vehicle (CODIGOVEICULO) of a vehicle list, its first.
+  static void SemVeiculosRepetidos(tabelas::Tabela& t);
   // A click on a grid cell (the column as shown: 0 is the check column) and on a title (the
   // table's column) (grdVeiculosCellClick, grdVeiculosTitleClick).
   void grdVeiculosCellClick(int linha, int coluna);

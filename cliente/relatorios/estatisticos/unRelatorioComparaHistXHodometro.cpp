@@ -19,6 +19,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/impressao/motor/uRelatorioBandas.h"
+#include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "componentes/Geo/DistanciaGPS.h"
 #include "plataforma/base/formatos.h"
 
@@ -104,6 +105,7 @@ QComboBox* ComboHoras(QWidget* dono, const char* nome, int maximo, int valor) {
   c->setObjectName(nome);
   for (int h = 0; h <= maximo; ++h) c->addItem(QString::number(h));
   c->setCurrentIndex(valor);
+  relatorios::AparenciaListaHoras(c);
   return c;
 }
 
@@ -136,6 +138,7 @@ TfrmRelatorioComparaHistXHodometro::TfrmRelatorioComparaHistXHodometro(QWidget* 
   cmbPeriodoHoraIni = ComboHoras(this, "cmbPeriodoHoraIni", 23, 0);
   spnPeriodoHoraFim = Spin(this, "spnPeriodoHoraFim", 24, 24);
   cmbPeriodoHoraFim = ComboHoras(this, "cmbPeriodoHoraFim", 24, 24);
+  for (QSpinBox* s : {spnPeriodoHoraIni, spnPeriodoHoraFim}) relatorios::AparenciaCampoHora(s);
   grade->addWidget(new QLabel("Período a ser analisado De", this), 0, 0);
   grade->addWidget(edtDataInicial, 0, 1);
   grade->addWidget(new QLabel("às", this), 0, 2);

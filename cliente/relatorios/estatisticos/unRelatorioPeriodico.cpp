@@ -17,6 +17,7 @@
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -36,6 +37,7 @@ QSpinBox* Spin(QWidget* dono, const char* nome, int maximo) {
   auto* s = new QSpinBox(dono);
   s->setObjectName(nome);
   s->setRange(0, maximo);
+  relatorios::AparenciaCampoHora(s);
   return s;
 }
 
@@ -43,6 +45,7 @@ QComboBox* ComboHoras(QWidget* dono, const char* nome, int maximo) {
   auto* c = new QComboBox(dono);
   c->setObjectName(nome);
   for (int h = 0; h <= maximo; ++h) c->addItem(QString::number(h));
+  relatorios::AparenciaListaHoras(c);
   return c;
 }
 

@@ -333,7 +333,8 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
   cbxOrdenacaoCombo->setObjectName("cbxOrdenacaoCombo");
   cbxOrdenacaoCombo->addItem("Sem Ordenação", QString());
   ordem->addWidget(cbxOrdenacaoCombo, 0, 1);
-  ordem->addWidget(new QLabel("de forma", this), 1, 0);
+  lblDeForma = new QLabel("de forma", this);
+  ordem->addWidget(lblDeForma, 1, 0);
   cbxOrdenacaoAscDesc = new QComboBox(this);
   cbxOrdenacaoAscDesc->setObjectName("cbxOrdenacaoAscDesc");
   cbxOrdenacaoAscDesc->addItems({"Crescente", "Decrescente"});
@@ -369,6 +370,10 @@ TfrmRelatorioTelemetria::TfrmRelatorioTelemetria(QWidget* dono, TdmPrincipal& dm
   connect(grdEventos, &QTableView::clicked, this, [this](const QModelIndex& i) {
     grdEventosCellClick(i.row(), grdEventos->horizontalHeader()->visualIndex(i.column()));
   });
+  connect(grdEventos->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int coluna) { grdEventosTitleClick(grdEventos->horizontalHeader()->visualIndex(coluna)); });
+  connect(cbxOrdenacaoCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          [this](int) { cbxOrdenacaoComboChange(); });
   for (QRadioButton* r : {chkSintetico, chkPorEventos, chkAnalitico, chkporRanking, chkporRankingVinc})
     connect(r, &QRadioButton::toggled, this, [this](bool ligado) {
       if (ligado) TrocarVariante();
@@ -1061,6 +1066,30 @@ void TfrmRelatorioTelemetria::grdEventosCellClick(int linha, int coluna) {
   s.DefinirValor("DESCRICAO", cdsEventosVeiculos_.ValorCampo("DESCRICAO"));
   s.Gravar();
   grdEventos->viewport()->update();
+}
+
+void TfrmRelatorioTelemetria::grdEventosTitleClick(int coluna) {
+  if (coluna != 0) return;
+  auto& s = cdsEventosSelecionados_;
+  if (s.Vazia()) {
+    for (cdsEventosVeiculos_.Primeiro(); !cdsEventosVeiculos_.Eof() && s.QuantidadeRegistros() < kMaximoEventos;
+         cdsEventosVeiculos_.Proximo()) {
+      s.Acrescentar();
+      s.DefinirValor("IDENTIFICADOR", IdentificadorNumerico(Texto(cdsEventosVeiculos_, "IDENTIFICADOR")));
+      s.DefinirValor("DESCRICAO", cdsEventosVeiculos_.ValorCampo("DESCRICAO"));
+      s.Gravar();
+    }
+  } else {
+    for (s.Primeiro(); !s.Vazia();) s.Excluir();
+  }
+  if (cdsEventosVeiculos_.Ativa() && !cdsEventosVeiculos_.Vazia()) cdsEventosVeiculos_.Primeiro();
+  grdEventos->viewport()->update();
+}
+
+void TfrmRelatorioTelemetria::cbxOrdenacaoComboChange() {
+  const bool ordenado = cbxOrdenacaoCombo->currentIndex() != 0;
+  lblDeForma->setVisible(ordenado);
+  cbxOrdenacaoAscDesc->setVisible(ordenado);
 }
 
 bool TfrmRelatorioTelemetria::LerPeriodo(TDateTime& inicio, TDateTime& fim) {

@@ -113,6 +113,7 @@ public:
   QLineEdit* edtPeriodoHoraFim;
   QComboBox* cbxOrdenacaoCombo;
   QComboBox* cbxOrdenacaoAscDesc;
+  QLabel* lblDeForma;  // "de forma", shown with cbxOrdenacaoAscDesc
   QLineEdit* EdtKmAcima;
   QPushButton* btnImprimir;
   QPushButton* btnCancelar;
@@ -140,6 +141,10 @@ public:
   void grdItensTelemetriaTitleClick(int coluna);
   void btnFiltrarGradeClick();
   void grdEventosCellClick(int linha, int coluna);
+  // The check column's title: with no event chosen the first five rows are chosen, else none.
+  void grdEventosTitleClick(int coluna);
+  // "Sem Ordenação" hides the direction ("de forma"), any other field shows it.
+  void cbxOrdenacaoComboChange();
   void btnImprimirClick();
 
   // The linked-data page.

@@ -395,17 +395,11 @@ TfrmRelatorioAlarmes::TfrmRelatorioAlarmes(QWidget* dono, TdmPrincipal& dm)
       o.ReferenciasVisualizarBaixa = Texto(qryOperacao.ValorCampo("REFERENCIAS_VISUALIZARBAIXA"));
       o.ModoVisualizacaoClientes = Texto(qryOperacao.ValorCampo("MODO_VISUALIZACAO_CLIENTES"));
       // The kinds the operation keeps: "01" by vehicle, "02" by driver, "03" and "04" its two
-      // groupings by their own names. An operation with none kept (made before the kinds had a
-      // table) still reports by vehicle, and by driver when the company keeps drivers as
-      // references, as it did.
+      // groupings by their own names. An operation that keeps none offers no kind.
       qryTiposRelatorios.Fechar();
       qryTiposRelatorios.DefinirParametro("CODIGO_OPERACAO", o.Codigo);
       qryTiposRelatorios.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
       qryTiposRelatorios.Abrir();
-      if (qryTiposRelatorios.Vazia()) {
-        o.TemPorVeiculo = true;
-        o.TemPorMotorista = o.TipoTelemetriaMotorista == 0 && !qryMotoristasLocal.Vazia();
-      }
       for (qryTiposRelatorios.Primeiro(); !qryTiposRelatorios.Eof(); qryTiposRelatorios.Proximo()) {
         const std::string id = Texto(qryTiposRelatorios.ValorCampo("IDENTIFICADOR"));
         const std::string descricao = Texto(qryTiposRelatorios.ValorCampo("DESCRICAO"));

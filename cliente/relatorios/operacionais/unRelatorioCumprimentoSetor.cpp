@@ -292,6 +292,9 @@ void TfrmRelatorioCumprimentoSetor::btnImprimirClick() {
                                           std::tuple{"Veiculo", "VEICULO", 10}, std::tuple{"Operacao", "OPERACAO", 64},
                                           std::tuple{"Agenda", "AGENDA", 64}, std::tuple{"Motorista", "MOTORISTA", 64}})
           r.DefinirValor(destino, Corte(texto(origem), static_cast<size_t>(n)));
+        // The "Identificador" column prints the driver's code: a run without a driver has none,
+        // and the list's no-driver marker is no code.
+        if (SemMotorista(texto("MOTORISTA"))) r.DefinirValor("Motorista", std::string());
         referencias.Fechar();
         referencias.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
         for (const char* p : {"CHAVEESTRANGEIRA", "IDENTIFICADOR", "RFID"})

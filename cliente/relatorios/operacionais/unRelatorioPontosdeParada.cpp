@@ -107,8 +107,8 @@ TFrmRelPontosDeParada::TFrmRelPontosDeParada(QWidget* dono, TdmPrincipal& dm)
   auto* g = new QGridLayout(periodo);
   const QString hoje = QString::fromStdString(plataforma::FormatDateTime("dd/mm/yyyy", plataforma::Agora()));
   const QString agora = QString::fromStdString(plataforma::FormatDateTime("hh:nn", plataforma::Agora()));
-  constexpr const char* kData = "99/99/0000;_";
-  constexpr const char* kHora = "99:99;_";
+  constexpr const char* kData = "99/99/0000; ";
+  constexpr const char* kHora = "99:99; ";
   chkPeriodoVisita = new QRadioButton("No dia de", periodo);
   chkPeriodoVisita->setObjectName("chkPeriodoVisita");
   edtDataVisita = Campo(periodo, "edtDataVisita", hoje, kData);
@@ -158,7 +158,7 @@ TFrmRelPontosDeParada::TFrmRelPontosDeParada(QWidget* dono, TdmPrincipal& dm)
   auto* lp = new QGridLayout(parametros);
   EdtPermanencia = new QLineEdit(parametros);
   EdtPermanencia->setObjectName("EdtPermanencia");
-  EdtPermanencia->setInputMask("99:99:99;_");
+  EdtPermanencia->setInputMask("99:99:99; ");
   EdtPermanencia->setText("00:00:00");
   chkForaDoSetor = Caixa(parametros, "chkForaDoSetor", "Considerar Fora do Setor");
   chkVigenciaSetor = Caixa(parametros, "chkVigenciaSetor", "Considerar Vigência de Setor (Macro)");

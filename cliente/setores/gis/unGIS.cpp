@@ -548,6 +548,21 @@ void TfrmGIS::AtivarBrowser(const QString&) {
   ativa_ = true;
   MenuAtual = pmMacroSetor;
   ExecutarJS("iniciar");
+  // The editor opens on the company's default city, not on the whole country.
+  try {
+    tabelas::Tabela t("Empresa.Preferencias", dm_.RemoteAdapterDB());
+    t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    t.Abrir();
+    const auto grau = [&](const char* campo) {
+      return t.Vazia() || t.ValorCampo(campo).Nulo() ? 0.0 : t.ValorCampo(campo).ComoInteiro() / 1e6;
+    };
+    if (const double lat = grau("LATITUDE_CIDADE"), lng = grau("LONGITUDE_CIDADE"); lat != 0 && lng != 0) {
+      ExecutarJS("setCenter", Json::array({lat, lng}));
+      ExecutarJS("setZoom", Json::array({13}));
+    }
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmGIS.AtivarBrowser", false);
+  }
 }
 
 void TfrmGIS::AreaSelecionada(int codigo) { EscolherMenu(codigo); }

@@ -203,7 +203,8 @@
     nome = texto(nome);
     let c = camadas[nome];
     if (!c) {
-      c = { grupo: L.layerGroup().addTo(mapa), marcadores: new Map(), polylines: [], poligonos: [], circulos: [] };
+      // A feature group: the clicks on its objects reach the handlers a screen adds to the group.
+      c = { grupo: L.featureGroup().addTo(mapa), marcadores: new Map(), polylines: [], poligonos: [], circulos: [] };
       camadas[nome] = c;
     }
     return c;
@@ -315,7 +316,11 @@
 
   const base = {
     setCenter(lat, lng) {
+      // A centre on a box the screen fitted keeps the box's zoom through a new size of the map (a
+      // box fitted while the map was still hidden or small is fitted again once it has its size).
+      const caixa = caixaDaVista;
       escolherVista();
+      caixaDaVista = caixa;
       centroPedido = L.latLng(numero(lat, 'lat'), numero(lng, 'lng'));
       moverPara(centroPedido, mapa.getZoom());
       empurrarEstado();
@@ -645,15 +650,22 @@
     // A map that only followed its objects follows them into its new size (a window maximized).
     mapa.on('resize', () => {
       if (caixaDaVista) {
+        const centro = centroPedido;
         ajustando = true;
         try {
           mapa.fitBounds(caixaDaVista, { animate: false });
+          if (centro) moverPara(centro, mapa.getZoom());
         } finally {
           ajustando = false;
         }
+        centroPedido = centro;
         empurrarEstado();
       } else if (!vistaEscolhida && haObjetos()) {
         agendarAjuste();
+      } else {
+        // The visible bounds change with the size: a screen that hides what lies outside them must
+        // not go on with those of the old size (of a map hidden behind another screen, a point).
+        empurrarEstado();
       }
     });
     // The user's own drag or zoom is the view from then on.

@@ -415,11 +415,15 @@ void TdmPrincipal::AtivarServidoresPassagem() {
         // Started now and again by the manager's own watchdog whenever the link is lost.
         gerente_->IniciarVigia(io_, fConfigServidorStomp);
         brokerIniciado_ = true;
-      }
-      const int ok = gerente_->GerenciamentoIniciado() ? 1 : 0;
-      if (ok != estadoBrokerLogado_) {  // one line per change of state
-        Log_->Adicionar(std::string("Gerenciamento ActiveMQ ") + (ok ? "Ok" : "Falhou"), false, {}, stError);
-        estadoBrokerLogado_ = ok;
+      } else {
+        // Not in the pass that starts the watchdog: its first attempt runs on the loop after this
+        // pass, so the link cannot be up yet and a "Falhou" there would report a failure that
+        // never happened (and asking would push that first attempt back by the failure delay).
+        const int ok = gerente_->GerenciamentoIniciado() ? 1 : 0;
+        if (ok != estadoBrokerLogado_) {  // one line per change of state
+          Log_->Adicionar(std::string("Gerenciamento ActiveMQ ") + (ok ? "Ok" : "Falhou"), false, {}, stError);
+          estadoBrokerLogado_ = ok;
+        }
       }
     }
   } catch (const std::exception& e) {

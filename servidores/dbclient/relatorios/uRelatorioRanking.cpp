@@ -145,7 +145,14 @@ std::unique_ptr<sdb::ListaMotoristasIntegracao> TServidorRelatorio::GetMotorista
     const bool ativo = ini.LerBooleano("SQLSERVER_FORTEZA", "Ativo", false);
     const std::string procedimento = ini.LerTexto("SQLSERVER_FORTEZA", "Procedimento", "");
     const std::string tabela = ini.LerTexto("SQLSERVER_FORTEZA", "Tabela", "");
-    if (!ativo) throw Exception("Integração SQLSERVER_FORTEZA desativada ([SQLSERVER_FORTEZA] Ativo)");
+    // The dispatcher's words first (the screen shows the customer's own crew system), the
+    // server's setting second.
+    if (!ativo)
+      throw Exception(
+          "Este relatório mostra a escala de motoristas do sistema da empresa (a integração com o seu banco SQL "
+          "Server), uma aplicação externa que esta instalação não tem.\r\rPara usá-la, o administrador ativa a "
+          "integração desativada em [SQLSERVER_FORTEZA] Ativo no arquivo de configuração do servidor de aplicação "
+          "(PonteCliente.dat).");
     if (tabela.empty() && !NomeDeProcedimento(procedimento))
       throw Exception(fmt::format("[SQLSERVER_FORTEZA] Procedimento inválido: '{}'", procedimento));
     if (!tabela.empty() && !NomeDeProcedimento(tabela))

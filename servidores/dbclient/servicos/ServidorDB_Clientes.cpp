@@ -121,6 +121,7 @@ void TServidorDB::AtualizarPosicionamento(int32_t Codigo, const std::string& Tip
       cmd.SetInteger("LATITUDE", Latitude);
       cmd.SetInteger("LONGITUDE", Longitude);
       cmd.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
+      if (sql == sqc::Rastreamento_AtualizarPosicionamentoCliente) cmd.SetDateTime("AGORA", fDM.Agora());
       cmd.Executar();
     }
     c.Commit();

@@ -113,6 +113,7 @@ TDateTime TServidorPlanoViagem::IniciarEnvioPV(bool Inicio, int32_t CodigoDispos
     {
       TComando q(t, scs::PlanoViagem_RetornaDataHoraAtual);
       q.SetInteger("CODIGO", usuario);
+      q.SetDateTime("AGORA", fDM.Agora());
       q.Executar();
       if (q.Proximo()) resposta = q.Campo("DATAHORA").AsDateTime();
       q.Fechar();

@@ -194,7 +194,7 @@ inline constexpr const char* RastreamentoGeral_ReferenciasOperacoes =
     "ORDER BY R.CODIGO";
 // A point's corrected position; only a point of the caller's company.
 inline constexpr const char* Rastreamento_AtualizarPosicionamentoCliente =
-    "UPDATE CLIENTES SET LATITUDE = :LATITUDE, LONGITUDE = :LONGITUDE, DATAHORA_ULTIMA_ALTERACAO = CURRENT_TIMESTAMP "
+    "UPDATE CLIENTES SET LATITUDE = :LATITUDE, LONGITUDE = :LONGITUDE, DATAHORA_ULTIMA_ALTERACAO = :AGORA "
     "WHERE CODIGO = :CODIGO AND CODIGOEMPRESA = :CODIGOEMPRESA";
 inline constexpr const char* Rastreamento_AtualizarPosicionamentoReferencia =
     "UPDATE REFERENCIAS SET LATITUDE = :LATITUDE, LONGITUDE = :LONGITUDE WHERE CODIGO = :CODIGO "

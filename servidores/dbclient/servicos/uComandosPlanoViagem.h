@@ -210,7 +210,7 @@ inline constexpr const char* PlanoViagem_IdentificadorTipoDispositivo =
     "SELECT TD.IDENTIFICADOR FROM DISPOSITIVOS D JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO "
     "WHERE D.CODIGO = :CODIGO";
 inline constexpr const char* PlanoViagem_RetornaDataHoraAtual =
-    "SELECT CURRENT_TIMESTAMP AS DATAHORA FROM USUARIOS WHERE CODIGO = :CODIGO";
+    "SELECT CAST(:AGORA AS TIMESTAMP) AS DATAHORA FROM USUARIOS WHERE CODIGO = :CODIGO";
 // The plan's open travel-plan commands: withdrawn from the dispatch once finished here.
 // Only a plan of the caller's company: the unit being the session's does not make the plan so.
 inline constexpr const char* PlanoViagem_ComandosAbertos =

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -280,6 +281,34 @@ TEST_F(MonitorAlarmes, TituloGruposEAlarmesEmpurrados) {
   EXPECT_EQ(Titulo(), "3 Alarmes Pendentes no dia " + Dia() + "  » 1 Veículo");
 }
 
+TEST_F(MonitorAlarmes, TitulosDaListaAgrupadaInteirosNoCabecalho) {
+  Alarme(72001, 7, 20002, 8);
+  // A header drawn wider than the list's cells, as desktop styles do: the widths the catalogue
+  // gives in the cells' characters no longer hold the titles.
+  const QFont antes = QApplication::font("QHeaderView");
+  struct TRestaurar {
+    QFont f;
+    ~TRestaurar() { QApplication::setFont(f, "QHeaderView"); }
+  } restaurar{antes};
+  QFont largo = antes;
+  largo.setBold(true);
+  largo.setLetterSpacing(QFont::PercentageSpacing, 130);
+  QApplication::setFont(largo, "QHeaderView");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  const auto* cabecalho = tela->grdAlarmes->horizontalHeader();
+  const auto* m = tela->grdAlarmes->model();
+  ASSERT_EQ(cabecalho->font().letterSpacing(), 130);
+  QStringList vistos;
+  for (int c = 0; c < m->columnCount(); ++c) {
+    if (tela->grdAlarmes->isColumnHidden(c)) continue;
+    const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+    vistos << titulo;
+    EXPECT_GE(cabecalho->sectionSize(c), cabecalho->fontMetrics().horizontalAdvance(titulo)) << titulo.toStdString();
+  }
+  EXPECT_TRUE(vistos.contains("Identificador"));
+  EXPECT_TRUE(vistos.contains("Última Ocorrência"));
+}
+
 // The monitor opens looking at what it lists: the day's pending alarms, or, on a day without
 // any, the fleet the user follows; and treatment brings the chosen alarm into the view.
 TEST_F(MonitorAlarmes, MapaAbreNosAlarmesOuNaFrota) {
@@ -395,6 +424,20 @@ TEST_F(MonitorAlarmes, TratamentoValidarTipoERecusaDoServidor) {
   EXPECT_EQ(Status("72011,72012,72013,72014,72015"), "T,T,T,T,T");
   EXPECT_EQ(tela->TabelaLista().QuantidadeRegistros(), 5);
   EXPECT_EQ(Titulo().rfind("Tratando Alarmes do Veículo » ", 0), 0u) << Titulo();
+  // A grouping column shows only under its grouping's own name (these alarms name none): never
+  // under the field's name, whenever the list is laid out again.
+  auto agrupamentosCrus = [&] {
+    auto* m = dynamic_cast<cliente::ModeloTabela*>(tela->grdAlarmes->model());
+    QStringList crus;
+    for (const char* campo : {"AGRUPAMENTO_1", "AGRUPAMENTO_2"}) {
+      const int c = m ? m->Coluna(campo) : -1;
+      if (c >= 0 && !tela->grdAlarmes->isColumnHidden(c) &&
+          m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == campo)
+        crus << campo;
+    }
+    return crus;
+  };
+  EXPECT_EQ(agrupamentosCrus(), QStringList{});
   // The speed with its unit, as the grid shows it.
   {
     auto* m = tela->grdAlarmes->model();
@@ -433,6 +476,7 @@ TEST_F(MonitorAlarmes, TratamentoValidarTipoERecusaDoServidor) {
   EXPECT_EQ(Grupos(), (std::vector<std::string>{"7/20001=2", "8/20001=1"}));
   EXPECT_EQ(TotalVeiculo(7), 2);
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return frota.contagens.back().tratamento == 2; }, 5s));
+  EXPECT_EQ(agrupamentosCrus(), QStringList{}) << "after alarms were treated";
 
   // The last two one by one: the last ends the treatment, which gives back nothing left.
   ASSERT_NO_FATAL_FAILURE(Selecionar(72014));

@@ -359,6 +359,15 @@ TEST_F(CadastrosTipos, TipoDeParceiroMotoristaSoPessoaFisica) {
   lista->tblLista().Abrir();
   ASSERT_TRUE(lista->tblLista().Localizar("DESCRICAO", {tabelas::Valor("MOTORISTA TESTE")}));
   EXPECT_EQ(lista->tblLista().ValorCampo("TIPO_PESSOA").ComoTexto(), "F");
+  // In words on the grid, not the stored letter.
+  {
+    const int c = lista->Modelo().Coluna("TIPO_PESSOA");
+    ASSERT_GE(c, 0);
+    auto* d = qobject_cast<QStyledItemDelegate*>(lista->grdLista->itemDelegateForColumn(c));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->displayText("F", QLocale()), "Pessoa Física");
+    EXPECT_EQ(d->displayText("J", QLocale()), "Pessoa Jurídica");
+  }
   const std::string usado = Texto(
       "SELECT FIRST 1 P.CODIGO_TIPO_PARCEIRO FROM PARCEIROS P JOIN TIPOS_PARCEIROS T ON T.CODIGO = "
       "P.CODIGO_TIPO_PARCEIRO WHERE P.APAGADO = 'F' AND T.CODIGOEMPRESA = 1");

@@ -3,6 +3,9 @@
 // point taken from the position, and the postal code only shown with its dots in view mode.
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPushButton>
@@ -21,6 +24,35 @@
 namespace {
 
 using cliente::TfrmClientesEdita;
+
+// A click in the grid's cell, as the user makes it.
+void ClicarCelula(QTableView& grade, int linha, int coluna) {
+  const QRect r = grade.visualRect(grade.model()->index(linha, coluna));
+  QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, r.center());
+}
+void ClicarTitulo(QTableView& grade, int coluna) {
+  auto* h = grade.horizontalHeader();
+  QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                    QPoint(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2, h->height() / 2));
+}
+// The first column the grid shows.
+int PrimeiraVisivel(const QTableView& grade) {
+  for (int c = 0; c < grade.model()->columnCount(); ++c)
+    if (!grade.isColumnHidden(c)) return c;
+  return -1;
+}
+int ColunaDoCampo(const QTableView& grade, const tabelas::Tabela& t, const char* campo) {
+  const int c = t.IndiceCampo(campo);
+  return c < grade.model()->columnCount() ? c : -1;
+}
+// The grid rows whose first shown column carries a check mark.
+std::vector<int> Marcadas(const QTableView& grade) {
+  std::vector<int> r;
+  const int c = PrimeiraVisivel(grade);
+  for (int l = 0; l < grade.model()->rowCount(); ++l)
+    if (grade.model()->index(l, c).data(Qt::CheckStateRole).toInt() == Qt::Checked) r.push_back(l);
+  return r;
+}
 using teste_cliente::TRespondedor;
 
 teste_paginas::GatewayFalso& Gateway() {
@@ -227,6 +259,83 @@ TEST_F(ClientesEdita, PesquisarLevaOPontoAoClienteEscolhido) {
                   "FROM CLIENTES WHERE CODIGO = 96734"),
             "-23550520/-46633334/-23550520/-46633334");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES"), antes);
+}
+
+// The search through its grid: a click on a column title sorts the list by it, ascending; a
+// click on the first column shown of a row selects that customer, marked there, and OK takes it.
+TEST_F(ClientesEdita, PesquisarPelaGradeComCliqueNaMarcaETituloOrdenando) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  Gateway().Responder("e:AV PAULISTA,n:1578,c:01310-100,ci:SAO PAULO,es:SP,b:BELA VISTA");
+  TfrmClientesEdita d(nullptr);
+  d.MapaInserirCliente(-23.5505196, -46.63333375);
+  d.btnPesquisar->setVisible(true);
+  d.show();
+  teste_cadastros::NoEditor<cliente::TfrmClienteBusca> busca([](cliente::TfrmClienteBusca& b) {
+    QTableView& g = *b.grdClientes;
+    auto& t = b.qryClientes();
+    ASSERT_GE(g.model()->rowCount(), 2);
+    const int descricao = ColunaDoCampo(g, t, "DESCRICAO"), chave = ColunaDoCampo(g, t, "CHAVEESTRANGEIRA");
+    ASSERT_GE(descricao, 0);
+    ASSERT_GE(chave, 0);
+    ClicarTitulo(g, chave);
+    ASSERT_FALSE(t.Ordenacao().empty());
+    EXPECT_EQ(t.Ordenacao().front().Campo, "CHAVEESTRANGEIRA");
+    EXPECT_FALSE(t.Ordenacao().front().Descendente);
+    QStringList chaves;
+    for (int l = 0; l < g.model()->rowCount(); ++l) chaves << g.model()->index(l, chave).data().toString();
+    QStringList ordenadas = chaves;
+    ordenadas.sort();
+    EXPECT_EQ(chaves, ordenadas);
+    const int linha = static_cast<int>(chaves.indexOf("K96734"));
+    ASSERT_GE(linha, 0);
+    EXPECT_TRUE(Marcadas(g).empty());
+    ClicarCelula(g, linha, PrimeiraVisivel(g));
+    ASSERT_TRUE(b.Selecionado());
+    EXPECT_EQ(b.Selecionado()->Codigo, 96734);
+    EXPECT_EQ(Marcadas(g), std::vector<int>{linha});
+    // A click elsewhere in the row does not select.
+    ClicarCelula(g, linha == 0 ? 1 : 0, descricao);
+    EXPECT_EQ(b.Selecionado()->Codigo, 96734);
+    b.btnOk->click();
+  });
+  d.btnPesquisar->click();
+  ASSERT_EQ(busca.vezes, 1);
+  EXPECT_EQ(d.Codigo, 96734);
+  EXPECT_EQ(d.edtDescricao->text(), "VINDO DE FORA");
+}
+
+// The area dialog through its grid: a click on a row's mark selects it and shows the mark there
+// (a second click clears it); the description title switches the order both ways.
+TEST_F(ClientesEdita, AreaPelaGradeComMarcaEOrdemPeloTitulo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto d = Abrir(0, 0);
+  int64_t escolhido = 0;
+  teste_cadastros::NoEditor<cliente::TfrmClienteAreas> areas([&](cliente::TfrmClienteAreas& a) {
+    QTableView& g = *a.grdAreas;
+    ASSERT_GE(g.model()->rowCount(), 2);
+    const int marca = PrimeiraVisivel(g);
+    auto texto = [&](int l) {
+      return g.model()->index(l, ColunaDoCampo(g, a.cdsInterface(), "DESCRICAO")).data().toString();
+    };
+    EXPECT_EQ(g.model()->index(0, marca).data().toString(), "");  // a mark, not "F"
+    const QString primeira = texto(0), ultima = texto(g.model()->rowCount() - 1);
+    ClicarTitulo(g, ColunaDoCampo(g, a.cdsInterface(), "DESCRICAO"));
+    EXPECT_EQ(texto(0), ultima);
+    ClicarTitulo(g, ColunaDoCampo(g, a.cdsInterface(), "DESCRICAO"));
+    EXPECT_EQ(texto(0), primeira);
+    ClicarCelula(g, 1, marca);
+    EXPECT_EQ(Marcadas(g), std::vector<int>{1});
+    ClicarCelula(g, 1, marca);
+    EXPECT_TRUE(Marcadas(g).empty());
+    EXPECT_EQ(a.Selecao(), cliente::TSelecaoArea{});
+    ClicarCelula(g, 1, marca);
+    escolhido = a.Selecao().MacroSetor;
+    a.btnSalvarClick();
+  });
+  d->btnSelecionarArea->click();
+  ASSERT_EQ(areas.vezes, 1);
+  EXPECT_NE(escolhido, 0);
+  EXPECT_EQ(d->CodigoMacroSetor(), escolhido);
 }
 
 // The screens that create a customer at a map point may show "Pesquisar": its list opens under

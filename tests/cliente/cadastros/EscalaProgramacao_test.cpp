@@ -46,6 +46,30 @@ TEST(EscalaProgramacao, CalendarioDoMesESelecaoDeDias) {
   EXPECT_TRUE(d.DiasSelecionados.empty());
 }
 
+// The user's own means: a click on a day chooses it once; the arrow keys choose the day they move
+// to, and an empty cell they pass does nothing; the grid's first focus chooses nothing.
+TEST(EscalaProgramacao, DiasPeloMouseEPeloTeclado) {
+  TfrmEscalaProgramacao d(nullptr, "2027", "1");  // the 1st a Friday (row 0, column 5)
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  QTableWidget* g = d.grdCalendario;
+  g->setFocus();
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(0, 5)).center());
+  EXPECT_EQ(d.DiasSelecionados, (std::set<int>{1}));
+  QTest::keyClick(g, Qt::Key_Right);  // the 2nd
+  EXPECT_EQ(d.DiasSelecionados, (std::set<int>{1, 2}));
+  QTest::keyClick(g, Qt::Key_Down);  // the 9th
+  QTest::keyClick(g, Qt::Key_Left);  // the 8th
+  EXPECT_EQ(d.DiasSelecionados, (std::set<int>{1, 2, 8, 9}));
+  QTest::keyClick(g, Qt::Key_Up);  // the 1st again: it leaves
+  EXPECT_EQ(d.DiasSelecionados, (std::set<int>{2, 8, 9}));
+  QTest::keyClick(g, Qt::Key_Left);  // an empty cell before the 1st
+  EXPECT_EQ(d.DiasSelecionados, (std::set<int>{2, 8, 9}));
+  // The marks the grid paints follow.
+  EXPECT_TRUE(g->item(1, 5)->data(Qt::UserRole + 1).toBool());
+  EXPECT_FALSE(g->item(0, 5)->data(Qt::UserRole + 1).toBool());
+}
+
 TEST(EscalaProgramacao, OkSoComDiasEHorariosValidos) {
   struct Caso {
     bool dia;

@@ -442,6 +442,14 @@ TEST_F(RegistroOperacaoTela, ConjuntosCompartilhadosSoPelaDescricaoUnicaDoTipo) 
   e->ClicarDia(1, 0);
   EXPECT_EQ(e->grdDias->item(1, 0)->data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
   EXPECT_EQ(e->grdDias->item(0, 0)->data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  // The arrow keys in the day grid take the periods grid to the same row, both ways.
+  e->grdDias->setFocus();
+  e->grdDias->setCurrentCell(0, 3);
+  for (const auto& [tecla, linha] : {std::pair{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}}) {
+    QTest::keyClick(e->grdDias, tecla);
+    EXPECT_EQ(e->grdDias->currentRow(), linha);
+    EXPECT_EQ(e->grdPeriodos->currentRow(), linha);
+  }
   // A picture of the set editor for a person to look at, when asked for.
   if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
     e->grab().save(destino + "/conjunto_visitas.png");

@@ -20,10 +20,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/operacao/unAreaBrowse.h"
+#include "cliente/cadastros/operacao/unAreaEdita.h"
 #include "cliente/cadastros/operacao/unDialogosOperacao.h"
 #include "cliente/cadastros/operacao/unItinerarioOperacaoBrowse.h"
 #include "cliente/cadastros/operacao/unItinerarioOperacaoEdit.h"
@@ -522,6 +525,73 @@ TEST_F(OperacoesEditaTela, AbasSeguemOTipoDeUsuarioEListasEmbutidasNasAbas) {
   EXPECT_TRUE(planos->EmModelo());
   EXPECT_EQ(planos->Operacao(), kEditar);
   EXPECT_EQ(planos->Tecnologia(), 1);
+}
+
+TEST_F(OperacoesEditaTela, NovoDasRotasEAreasSoComPeriodoDeVisitaDaOperacao) {
+  // The operation starts without a visit period; one is made while the editor is open.
+  Executar("DELETE FROM PERIODOS WHERE CODIGOOPERACOES = 7351");
+  // "Novo" of the route list (permission parent 200) and of the area list (205) for the
+  // administrators' type.
+  for (const auto& [codigo, pai] : {std::pair{7390, 200}, std::pair{7391, 205}}) {
+    Executar("UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES (" +
+             std::to_string(codigo) + ", " + std::to_string(pai) + ", 'NOVO 73', 1, 1, 'F', 'F') MATCHING (CODIGO)");
+    Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, " + std::to_string(codigo) +
+             ") MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+  }
+  struct TDesfazer {
+    std::function<void()> f;
+    ~TDesfazer() { f(); }
+  } desfazer{[this] { Executar("DELETE FROM PERIODOS WHERE CODIGOOPERACOES = 7351"); }};
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kEditar, 1);
+  ASSERT_TRUE(e);
+  const struct {
+    const char* lista;
+    bool rota;
+  } listas[] = {{"tbRoteirosAreas.Areas", false}, {"tbRoteirosAreas.Rotas", true}};
+  // "Novo" on each list, the editor that opens (if any) cancelled: how many opened, and the boxes.
+  const auto novo = [&](const char* chave, bool rota, std::deque<QString> respostas) {
+    auto* l = qobject_cast<cliente::TfrmOperacaoListaBrowse*>(e->ListaDaAba(chave));
+    EXPECT_TRUE(l) << chave;
+    if (!l) return std::pair{-1, QStringList{}};
+    TRespondedor respondedor(std::move(respostas));
+    teste_cadastros::NoEditor<cliente::TfrmAreaEdita> areas([](cliente::TfrmAreaEdita& a) { a.reject(); });
+    teste_cadastros::NoEditor<cliente::TfrmRoteirosEdita> rotas([](cliente::TfrmRoteirosEdita& r) { r.reject(); });
+    l->actNovo->trigger();
+    return std::pair{rota ? rotas.vezes : areas.vezes, respondedor.Textos()};
+  };
+  const QStringList pergunta{"É necessário ter pelo menos um período de visita. Deseja cadastrá-lo agora?"};
+  for (const auto& c : listas) {
+    SCOPED_TRACE(c.lista);
+    // No: nothing opens, the tab stays.
+    e->pgcCentral->setCurrentWidget(e->Aba("tbRoteirosAreas"));
+    EXPECT_EQ(novo(c.lista, c.rota, {"&Não"}), std::pair(0, pergunta));
+    EXPECT_EQ(AbaAtual(*e), "tbRoteirosAreas");
+    // Yes: still no editor, the visit periods' tab instead.
+    EXPECT_EQ(novo(c.lista, c.rota, {"&Sim"}), std::pair(0, pergunta));
+    EXPECT_EQ(AbaAtual(*e), "tbPadraoVisita");
+  }
+  // With a visit period of the operation (a delivery window does not count), back on the tab the
+  // lists' "Novo" opens their editors.
+  Executar(
+      "INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, DURACAO, CODIGOEMPRESA, CODIGOOPERACOES, TIPOPERIODO, "
+      "APAGADO) VALUES (7351, 'JANELA 73', TIMESTAMP '1899-12-30 08:00:00', TIME '10:00:00', 0.08, 1, 7351, 'P', "
+      "'F')");
+  e->pgcCentral->setCurrentWidget(e->Aba("tbRoteirosAreas"));
+  EXPECT_EQ(novo("tbRoteirosAreas.Areas", false, {"&Não"}), std::pair(0, pergunta));
+  Executar(
+      "INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, DURACAO, CODIGOEMPRESA, CODIGOOPERACOES, TIPOPERIODO, "
+      "APAGADO) VALUES (7352, 'MANHA 73', TIMESTAMP '1899-12-30 06:00:00', TIME '12:00:00', 0.25, 1, 7351, 'A', "
+      "'F')");
+  e->pgcCentral->setCurrentWidget(e->Aba("tbPadraoVisita"));
+  e->pgcCentral->setCurrentWidget(e->Aba("tbRoteirosAreas"));
+  for (const auto& c : listas) {
+    SCOPED_TRACE(c.lista);
+    // The editor opens at once (its cancel asks its own question).
+    const auto [vezes, caixas] = novo(c.lista, c.rota, {"&Sim"});
+    EXPECT_EQ(vezes, 1);
+    EXPECT_FALSE(caixas.contains(pergunta.front()));
+  }
 }
 
 TEST_F(OperacoesEditaTela, ContadoresDosAlarmesAbertosVaoEmLotesDeCem) {
@@ -1406,7 +1476,16 @@ TEST_F(OperacoesEditaTela, ItinerariosDaOperacaoListadosGravadosRelidosEApagados
               "DESCRICAO = 'ITINERARIO 73')",
               "DELETE FROM ITINERARIOS_CLIENTES WHERE CODIGOITINERARIO IN (SELECT CODIGO FROM ITINERARIOS WHERE "
               "DESCRICAO = 'ITINERARIO 73')",
-              "DELETE FROM ITINERARIOS WHERE DESCRICAO = 'ITINERARIO 73' OR CODIGOOPERACOES = 7353"});
+              "DELETE FROM ITINERARIOS WHERE DESCRICAO = 'ITINERARIO 73' OR CODIGOOPERACOES = 7353",
+              // A shared visit set of the operation: the programming dialog would offer it to a
+              // customer without one, were its visit box ticked.
+              "UPDATE OR INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, "
+              "TIPOPERIODO, EXCLUSIVO, APAGADO) VALUES (7353, 'VISITA OP1 73', 1, 1, 'A', 'F', 'F') MATCHING "
+              "(CODIGO)"});
+  struct TDesfazer {
+    std::function<void()> f;
+    ~TDesfazer() { f(); }
+  } desfazer{[this] { Executar("DELETE FROM PERIODOS_VISITA WHERE CODIGO = 7353"); }};
   {
     // The operators' type holds no right of the operations' tables: the server refuses the list.
     ASSERT_TRUE(Iniciar("OPERADOR"));
@@ -1445,6 +1524,7 @@ TEST_F(OperacoesEditaTela, ItinerariosDaOperacaoListadosGravadosRelidosEApagados
   const long long daDemonstracao = std::stoll(Texto(
       "SELECT FIRST 1 L.CODIGOCLIENTE FROM ITINERARIOS_CLIENTES L WHERE L.CODIGOITINERARIO = 20001 AND L.APAGADO = 'F'"));
   std::vector<long long> escolhidos;
+  std::vector<bool> comVisitas;  // the programming dialog's visit box, per customer chosen
   QStringList mensagens;
   int resultado = -1;
   {
@@ -1463,8 +1543,10 @@ TEST_F(OperacoesEditaTela, ItinerariosDaOperacaoListadosGravadosRelidosEApagados
             }
             QTest::keyClicks(p->edtDescricao, "itinerario 73");
             TRespondedor outras;
-            teste_cadastros::NoEditor<cliente::TfrmTurnoCliente> turno(
-                [](cliente::TfrmTurnoCliente& t) { t.btnConfirmar->click(); });
+            teste_cadastros::NoEditor<cliente::TfrmTurnoCliente> turno([&](cliente::TfrmTurnoCliente& t) {
+              comVisitas.push_back(t.ckPrevisao->isChecked());
+              t.btnConfirmar->click();
+            });
             for (int i = 0; i < 2 && !disp.Vazia(); ++i) {
               disp.Primeiro();
               escolhidos.push_back(disp.ValorCampo("CODIGO").ComoInteiro());
@@ -1507,6 +1589,11 @@ TEST_F(OperacoesEditaTela, ItinerariosDaOperacaoListadosGravadosRelidosEApagados
       Contar("SELECT COUNT(*) FROM ITINERARIOS_CLIENTES WHERE APAGADO = 'F' AND CODIGOITINERARIO = " + codigo +
              " AND CODIGOCLIENTE IN (" + std::to_string(escolhidos[0]) + ", " + std::to_string(escolhidos[1]) + ")"),
       2);
+  // Customers without a visit period keep none: the dialog's visit box stays clear for them.
+  EXPECT_EQ(comVisitas, (std::vector<bool>{false, false}));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM ITINERARIOS_CLIENTES WHERE CODIGOITINERARIO = " + codigo +
+                   " AND CODIGOPERIODOVISITA IS NULL AND VISITACUSTOMIZADA = 'F'"),
+            2);
   EXPECT_EQ(Texto("SELECT CODIGOCLIENTES || ':' || DOMINGO || SEGUNDA || TERCA || QUARTA || QUINTA || SEXTA || SABADO "
                   "FROM CLIENTES_PROGRAMACAOHORARIO WHERE CODIGOITINERARIO = " +
                   codigo),

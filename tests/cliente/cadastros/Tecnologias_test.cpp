@@ -402,6 +402,43 @@ TEST_F(Tecnologias, ComandosDePlanoDeViagemNaSuaPastaComOTipoDoSistema) {
             "32:IVT:FFFF:DIN:F:00:00:9502,33:IVT:FFFF:DIN:F:00:00:9501");
 }
 
+// A stored "Usuário" command opens with its plan boxes cleared and locked and exclusive use on,
+// whatever its row kept, and is stored so.
+TEST_F(Tecnologias, ComandoDeUsuarioEditadoAbreComAsCaixasTravadas) {
+  teste_cli::ExecutarLote(
+      texto, {"INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+              "RESPOSTACOMANDO, EXCLUSIVO, INSTANCIAVISIBILIDADE, INSTANCIAEXECUCAO, POSICAO, CODIGOTIPOCOMANDO, "
+              "VISIVEL_PLANOVIAGEM_EVENTOS, VISIVEL_PLANOVIAGEM_PC, VISIVEL_PLANOVIAGEM_RTS, VISIVEL_PLANOVIAGEM_CES, "
+              "AGUARDAR_RECONEXAO, TIMEOUT_RECONEXAO, INATIVO, APAGADO) VALUES (9522, 9501, '41', 'BLOQUEIO', 'DIN', "
+              "'F', 'O', 'V', 0, 0, 'T', 'T', 'T', 'T', 'T', '00:00', 'F', 'F')"});
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(9501, 1);
+  QTreeWidgetItem* comandos = e->trvDispositivos->topLevelItem(0)->child(0)->child(1);
+  ASSERT_TRUE(comandos);
+  ASSERT_EQ(comandos->childCount(), 1);
+  Selecionar(e->trvDispositivos, comandos->child(0));
+  ASSERT_TRUE(e->MostrarMenuDispositivos());
+  {
+    NoEditor<cliente::TfrmInformarComando> d([](cliente::TfrmInformarComando& d) {
+      EXPECT_EQ(d.cbxInstanciaVisibilidade->currentText(), "Usuário");
+      EXPECT_TRUE(d.cbxExclusivo->isChecked());
+      EXPECT_FALSE(d.cbxExclusivo->isEnabled());
+      for (QCheckBox* c : {d.ckCes, d.ckRotas, d.ckPcs, d.ckInvisivel}) {
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_FALSE(c->isChecked()) << c->objectName().toStdString();
+      }
+      d.Salvar();
+    });
+    e->actEditarComando->trigger();
+    ASSERT_EQ(d.vezes, 1);
+  }
+  e->actGravarExecute();
+  EXPECT_EQ(Texto("SELECT C.INSTANCIAVISIBILIDADE || C.EXCLUSIVO || ':' || C.VISIVEL_PLANOVIAGEM_EVENTOS || "
+                  "C.VISIVEL_PLANOVIAGEM_PC || C.VISIVEL_PLANOVIAGEM_RTS || C.VISIVEL_PLANOVIAGEM_CES FROM "
+                  "DISPOSITIVOS_COMANDOS C WHERE C.CODIGO = 9522"),
+            "OT:FFFF");
+}
+
 // The unit a device hangs on names the entry sent for its CG: an accessory goes by its tracker's
 // serial, the tracker by its own.
 TEST_F(Tecnologias, DispositivosDoVeiculoParaACGLevamOSerialDoZORO) {

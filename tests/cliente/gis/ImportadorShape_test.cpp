@@ -4,6 +4,9 @@
 // the table engine over the attribute table and shown on the map, the page settings, every kind's
 // run through the screen reaching the database, and (on a private broker) the runs' and a fence's
 // reloads reaching the real processing server.
+#include <QTimer>
+#include <QProgressBar>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -329,38 +332,42 @@ TEST_F(ImportadorShape, AreasParaSetoresSobShapeEMacroShape) {
 
 // Routes through the window: R1 of CENTRO ROTAS with stretches DS, DN, DS (the second without a
 // street), cleared on the server and rebuilt by a second run without doubling.
+// Route R1 of sector "CENTRO ROTAS": three line shapes with ROTA, SETOR, TIPO and RUA (the
+// second stretch a "DN" one without a street), nine vertices along -23.5.
+void EscreverRotas(const fs::path& rotas) {
+  GDALAllRegister();
+  auto* drv = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+  std::unique_ptr<GDALDataset> ds(drv->Create(rotas.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  ASSERT_TRUE(ds);
+  OGRSpatialReference wgs84;
+  wgs84.importFromEPSG(4326);
+  OGRLayer* l = ds->CreateLayer("rotas", &wgs84, wkbLineString, nullptr);
+  for (const char* n : {"ROTA", "SETOR", "TIPO", "RUA"}) {
+    OGRFieldDefn f(n, OFTString);
+    f.SetWidth(32);
+    ASSERT_EQ(l->CreateField(&f), OGRERR_NONE);
+  }
+  const std::tuple<const char*, const char*, int> trechos[] = {{"DS", "RUA A", 3}, {"DN", "", 2}, {"DS", "RUA C", 4}};
+  int k = 0;
+  for (auto [tipo, rua, n] : trechos) {
+    OGRFeature f(l->GetLayerDefn());
+    f.SetField("ROTA", "R1");
+    f.SetField("SETOR", "CENTRO ROTAS");
+    f.SetField("TIPO", tipo);
+    f.SetField("RUA", rua);
+    OGRLineString linha;
+    for (int i = 0; i < n; ++i, ++k) linha.addPoint(-46.6 + 0.001 * k, -23.5);
+    f.SetGeometry(&linha);
+    ASSERT_EQ(l->CreateFeature(&f), OGRERR_NONE);
+  }
+}
+
 TEST_F(ImportadorShape, RotaComTrechosEPacmanPelaTela) {
   Executar(
       "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (76001, "
       "76001, 76001, 'CENTRO ROTAS', 'F') MATCHING (CODIGO)");
   const fs::path rotas = pasta / "rotas.shp";
-  {
-    GDALAllRegister();
-    auto* drv = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
-    std::unique_ptr<GDALDataset> ds(drv->Create(rotas.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-    ASSERT_TRUE(ds);
-    OGRSpatialReference wgs84;
-    wgs84.importFromEPSG(4326);
-    OGRLayer* l = ds->CreateLayer("rotas", &wgs84, wkbLineString, nullptr);
-    for (const char* n : {"ROTA", "SETOR", "TIPO", "RUA"}) {
-      OGRFieldDefn f(n, OFTString);
-      f.SetWidth(32);
-      ASSERT_EQ(l->CreateField(&f), OGRERR_NONE);
-    }
-    const std::tuple<const char*, const char*, int> trechos[] = {{"DS", "RUA A", 3}, {"DN", "", 2}, {"DS", "RUA C", 4}};
-    int k = 0;
-    for (auto [tipo, rua, n] : trechos) {
-      OGRFeature f(l->GetLayerDefn());
-      f.SetField("ROTA", "R1");
-      f.SetField("SETOR", "CENTRO ROTAS");
-      f.SetField("TIPO", tipo);
-      f.SetField("RUA", rua);
-      OGRLineString linha;
-      for (int i = 0; i < n; ++i, ++k) linha.addPoint(-46.6 + 0.001 * k, -23.5);
-      f.SetGeometry(&linha);
-      ASSERT_EQ(l->CreateFeature(&f), OGRERR_NONE);
-    }
-  }
+  EscreverRotas(rotas);
   tela->AbrirShape(QString::fromStdString(rotas.string()));
   ASSERT_EQ(tela->QtdeShapes(), 3);
   tela->pgcTipo->setCurrentWidget(tela->pgRotas);
@@ -389,6 +396,51 @@ TEST_F(ImportadorShape, RotaComTrechosEPacmanPelaTela) {
             "1/99 2/99");
   EXPECT_EQ(Texto("SELECT RUA FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = " + rota + " AND SEQUENCIA = 2"),
             "SEM DENOMINAçãO");
+}
+
+// A route run that an error ends (here a sequence field whose text is no number) is shown in the
+// error box, not as "Finalizado"; the progress gauge moves through the routes and their shapes.
+TEST_F(ImportadorShape, RotaQueFalhaMostraOErroEOProgressoAnda) {
+  Executar(
+      "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (76001, "
+      "76001, 76001, 'CENTRO ROTAS', 'F') MATCHING (CODIGO)");
+  const fs::path rotas = pasta / "rotas_falha.shp";
+  EscreverRotas(rotas);
+  tela->AbrirShape(QString::fromStdString(rotas.string()));
+  ASSERT_EQ(tela->QtdeShapes(), 3);
+  tela->pgcTipo->setCurrentWidget(tela->pgRotas);
+  Escolher(tela->cbxRotaDescricao, "ROTA");
+  Escolher(tela->cbxRotaSetor, "SETOR");
+  Escolher(tela->cbxRotaSequencia, "RUA");
+  Escolher(tela->cbxRotaTipoSetor, "URBANO");
+  tela->edtRotaRaioPacman->setValue(20);
+  int maiorValor = 0;
+  QStringList textos;
+  QObject::connect(tela->pbProgresso, &QProgressBar::valueChanged, [&](int v) {
+    maiorValor = std::max(maiorValor, v);
+    if (!textos.contains(tela->pbProgresso->format())) textos << tela->pbProgresso->format();
+  });
+  std::vector<QMessageBox::Icon> icones;
+  QTimer vigia;
+  vigia.setInterval(2);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    if (auto* c = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        c && c->isVisible() && !c->property("icone").toBool()) {
+      c->setProperty("icone", true);
+      icones.push_back(c->icon());
+    }
+  });
+  vigia.start();
+  TRespondedor caixas;
+  tela->btnProcessarClick();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+  EXPECT_TRUE(caixas.Textos().front().startsWith("Houve uma falha ao executar a importação!"))
+      << caixas.Textos().front().toStdString();
+  ASSERT_FALSE(icones.empty());
+  EXPECT_EQ(icones.front(), QMessageBox::Warning);
+  EXPECT_GT(maiorValor, 0);
+  EXPECT_TRUE(textos.contains("Processando rota R1 - %p%")) << textos.join("|").toStdString();
+  EXPECT_TRUE(textos.contains("Criando estrutura da rota R1 - %p%")) << textos.join("|").toStdString();
 }
 
 }  // namespace

@@ -141,7 +141,11 @@ TEST_F(Aceitacao, CancelarEncerraSemSegundoModulo) {
 TEST_F(Aceitacao, TresSenhasErradasEncerram) {
   for (int i = 0; i < 3; ++i) respostas.push_back({"DEMO", "OPERADOR", "errada"});
   EXPECT_FALSE(Iniciar(""));
-  EXPECT_EQ(caixas, std::vector<std::string>(3, "Empresa, Usuário ou Senha incorreta"));
+  // The last box says the program ends.
+  EXPECT_EQ(caixas,
+            (std::vector<std::string>{"Empresa, Usuário ou Senha incorreta", "Empresa, Usuário ou Senha incorreta",
+                                      "Empresa, Usuário ou Senha incorreta\r\rForam três tentativas sem "
+                                      "sucesso: o programa será fechado."}));
   EXPECT_EQ(esperasAtrasDeCaixas, 0);
   EXPECT_EQ(programa.Principal, nullptr);
 }

@@ -227,7 +227,11 @@ TEST_F(Sessao, TresSenhasErradasEncerram) {
   NovoCliente();
   EXPECT_FALSE(dm->VerificarUsuario(1));
   EXPECT_EQ(janelas, 3);
-  EXPECT_EQ(caixas, std::vector<std::string>(3, "Empresa, Usuário ou Senha incorreta"));
+  // The last box says the program ends.
+  EXPECT_EQ(caixas,
+            (std::vector<std::string>{"Empresa, Usuário ou Senha incorreta", "Empresa, Usuário ou Senha incorreta",
+                                      "Empresa, Usuário ou Senha incorreta\r\rForam três tentativas sem "
+                                      "sucesso: o programa será fechado."}));
   EXPECT_FALSE(dm->Logado());
 }
 

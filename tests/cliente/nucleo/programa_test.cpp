@@ -78,6 +78,27 @@ TEST(Localizacao, SemSecaoLoginGravaIdiomaVazioESegueLang) {
   EXPECT_EQ(ini.LerTexto("Login", "IDIOMA", "x"), "");
 }
 
+// Qt's own texts (the file dialogs' buttons and captions) follow the interface: Portuguese, the
+// program's own language, unless the settings name one whose catalogues are installed.
+TEST(Localizacao, TextosDoQtNoIdiomaDaInterface) {
+  const auto pasta = teste::PastaTemporaria("cli_idioma_qt");
+  const auto dat = pasta / "CentralFrota.dat";
+  {
+    plataforma::config::ArquivoIni ini(dat);
+    ini.GravarTexto("Login", "IDIOMA", "en");
+    ini.Salvar();
+  }
+  EXPECT_EQ(cliente::IdiomaInterface(dat, false), "pt_BR") << "no catalogue of the setting: the texts as written";
+  EXPECT_EQ(cliente::IdiomaInterface(dat, true), "en");
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
+  auto qt = cliente::IniciarTraducoesQt(cliente::IdiomaInterface(dat, false));
+  ASSERT_NE(qt, nullptr) << "Qt's translations for pt_BR (qt6-translations-l10n) are installed by scripts/setup.sh";
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Procurar em:");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+  QCoreApplication::removeTranslator(qt.get());
+  EXPECT_EQ(cliente::IniciarTraducoesQt("xx_YY"), nullptr);
+}
+
 TEST(Configuracao, CarregaMostraEmSegundosEGravaDeVolta) {
   struct Caso {
     const char* utiliza;  // nullptr: missing

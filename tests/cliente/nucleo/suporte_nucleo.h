@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/nucleo/uLocalizacao.h"
 #include "plataforma/bd/banco.h"
 #include "plataforma/bd/texto_conexao.h"
 #include "plataforma/config/ini.h"
@@ -278,6 +279,9 @@ protected:
       ConfigurarCliente(dat);
       dat.Salvar();
     }
+    // The client's local time, as the program sets it at start from its settings (default
+    // America/Sao_Paulo): the screens' "today" is the company's day, not the host's.
+    cliente::AplicarFusoHorario(ArquivoCliente());
   }
   // The server's ".con" and ".dat" in its folder, on loopback at `porta`.
   static void EscreverServidor(const std::filesystem::path& servidor, const std::string& texto, uint16_t porta) {

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -26,6 +28,7 @@
 #include <optional>
 
 #include "cliente/base/uTextosCoordenadas.h"
+#include "cliente/mapa/unLocalizarLogradouros.h"
 #include "cliente/planejamento/planos/unCercaEletronicaEdita.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
 #include "cliente/planejamento/planos/unPlanoViagemEdita.h"
@@ -38,6 +41,9 @@
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
+#include "cliente/programa/uTelasPrograma.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "tests/suporte/gateway_mapas.h"
 
 namespace {
 
@@ -65,11 +71,26 @@ std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> Perifericos() {
   return l;
 }
 
+// The map service the application server asks for the address finder's geocoding.
+teste::GatewayMapas& Gateway() {
+  static teste::GatewayMapas g;
+  return g;
+}
+
 class PlanoViagemMapa : public teste_cli::NucleoPrograma {
 protected:
   const char* Nome() const override { return "cli_plano_mapa"; }
   bool PonteCompartilhada() const override { return true; }
+  // The screens the program registers before its login (centralfrota_main), for a suite that asks.
+  bool telasDoPrograma_ = false;
+  QStringList registradasAntes_;
+  void AoCriarModulo(cliente::TdmPrincipal& d) override {
+    if (!telasDoPrograma_) return;
+    registradasAntes_ = cliente::TfrmFormSkinMDI::ClassesRegistradas();
+    cliente::RegistrarTelasSessao(d);
+  }
   void PrepararBanco() override {
+    Gateway().ApontarServidor(pastaServidor / "PonteCliente.dat");
     Executar(fmt::format(
         "UPDATE OR INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_CRIACAO, "
         "CODIGOPLANOSSTATUS, APAGADO, CODIGOOPERACOES, CODIGOEMPRESA) VALUES ({}, 'TESTE MAPA', 12, 12, "
@@ -231,6 +252,50 @@ TESTE_CLI_COMPARTILHADA(PlanoViagemMapa);
 // F7 opens a new post at the point with a temporary code, kind "P" and radius 25; a description
 // equal (trimmed) to another post's is refused; the page draws the post's 25 m circle; the save
 // stores the rounded micro-degrees, and a move with Alt stores the new ones.
+// "Localizar Rua/Avenida/Cidade/Trajeto" opens the program's address finder over the editor,
+// near the point under the menu; the match the user clicks is shown on the plan's own map.
+TEST_F(PlanoViagemMapa, LocalizarMostraOEnderecoNoMapaDoPlano) {
+  telasDoPrograma_ = true;
+  registradasAntes_ = cliente::TfrmFormSkinMDI::ClassesRegistradas();
+  // The later suites find the factory as they had it.
+  struct Restaurar {
+    QStringList& antes;
+    ~Restaurar() {
+      for (const QString& c : cliente::TfrmFormSkinMDI::ClassesRegistradas())
+        if (!antes.contains(c)) cliente::TfrmFormSkinMDI::RemoverClasse(c);
+    }
+  } restaurar{registradasAntes_};
+  ASSERT_TRUE(Iniciar());
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(mapa->actLocalizar->isEnabled());
+  mapa->PontoAtual = std::make_pair(-23.55, -46.63);
+  mapa->actLocalizar->trigger();
+  QPointer<cliente::TfrmLocalizarLogradouros> f;
+  ASSERT_TRUE(Aguardar([&] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (auto* l = qobject_cast<cliente::TfrmLocalizarLogradouros*>(w); l && l->isVisible()) f = l;
+    return f && f->cmbCidades->count() > 0;
+  }));
+  EXPECT_EQ(f->parentWidget(), editor.get());
+  EXPECT_EQ(f->cmbCidades->currentText(), "São Paulo");
+  Gateway().Responder("Geo", "RUA A,10,-46.61,-23.51,x,SAO PAULO,SP;");
+  f->EdtLoc->setText("RUA A");
+  f->edtNum->setValue(10);
+  f->btnLocalizar->click();
+  ASSERT_TRUE(Aguardar([&] { return f->lstPontos->count() == 1; }, 30s));
+  f->lstPontos->setCurrentRow(0);
+  f->lstPontosListBoxClick();
+  EXPECT_TRUE(Aguardar(
+      [&] {
+        const auto& e = mapa->wbMapa->Estado();
+        return e.Zoom == 17 && std::abs(e.Latitude + 23.51) < 1e-4 && std::abs(e.Longitude + 46.61) < 1e-4;
+      },
+      30s))
+      << mapa->wbMapa->Estado().Zoom << " " << mapa->wbMapa->Estado().Latitude;
+  f->close();
+  EXPECT_TRUE(Aguardar([&] { return f.isNull(); }));
+}
+
 TEST_F(PlanoViagemMapa, PostoCriadoMovidoESalvo) {
   ASSERT_TRUE(Iniciar());
   ASSERT_NO_FATAL_FAILURE(Abrir());

@@ -219,8 +219,16 @@ TEST_F(PrincipalTest, DashBoardSoAbreEnderecoWeb) {
   janela->AbrirEndereco = [&](const QString& url) { abertos << url; };
   TRespondedor respostas;
   // What is not opened is said: no address, or one that is not of the web.
-  const QString semEndereco = "Nenhum endereço de DashBoard está configurado nesta estação ([Webservice] DashBoard).";
-  const QString naoWeb = "O endereço de DashBoard configurado não é um endereço web (http ou https): ";
+  // The user's words first (what the item shows and that it is not here), the setting last.
+  const QString palavras =
+      "Esta tela mostra o painel de indicadores (DashBoard), uma aplicação externa que esta instalação não tem.";
+  const QString ajuste =
+      "\r\rPara usá-la, o administrador informa o endereço em [Webservice] DashBoard no arquivo de "
+      "configuração.";
+  const QString semEndereco = palavras + ajuste;
+  auto naoWeb = [&](const QString& a) {
+    return palavras + "\rO endereço informado não é um endereço web (http ou https): " + a + ajuste;
+  };
   const struct {
     std::string ajuste;
     bool abre;
@@ -229,9 +237,9 @@ TEST_F(PrincipalTest, DashBoardSoAbreEnderecoWeb) {
                {"http://127.0.0.1:8092/dash", true, ""},
                {"", false, semEndereco},
                {"  ", false, semEndereco},
-               {"file:///etc/passwd", false, naoWeb + "file:///etc/passwd ([Webservice] DashBoard)."},
-               {"calc.exe", false, naoWeb + "calc.exe ([Webservice] DashBoard)."},
-               {"cmd /c del *", false, naoWeb + "cmd /c del * ([Webservice] DashBoard)."}};
+               {"file:///etc/passwd", false, naoWeb("file:///etc/passwd")},
+               {"calc.exe", false, naoWeb("calc.exe")},
+               {"cmd /c del *", false, naoWeb("cmd /c del *")}};
   for (const char* item : {"D1", "DashBoard1"}) {
     for (const auto& c : casos) {
       abertos.clear();
@@ -254,7 +262,29 @@ TEST_F(PrincipalTest, AjudaSemArquivoDizQueNaoHa) {
   TRespondedor respostas;
   janela->Item("Help1")->trigger();
   ASSERT_EQ(respostas.Textos().size(), 1);
-  EXPECT_EQ(respostas.Textos().back(), "Não há arquivo de ajuda instalado nesta estação.");
+  EXPECT_EQ(respostas.Textos().back(),
+            "A ajuda do sistema é um arquivo à parte, que esta instalação não tem.\r\r"
+            "(O arquivo de ajuda seria CentralFrota.hlp, na pasta do programa.)");
+}
+
+// An item a user's type holds but behind which the system has no screen says so in the user's
+// words, rather than doing nothing.
+TEST_F(PrincipalTest, ItemSemTelaDizPorQue) {
+  Permitir({26, 29, 35, 41});
+  janela->AplicarPermissoes(false);
+  TRespondedor respostas;
+  for (const auto& [nome, legenda] : {std::pair{"RelatriodeTurnos1", "Relatório de Turnos"},
+                                      {"SolicitaodeControledoVeculo1", "Solicitação de Controle do Veículo"}}) {
+    SCOPED_TRACE(nome);
+    ASSERT_TRUE(Visivel(nome));
+    const auto n = respostas.Textos().size();
+    janela->Item(nome)->trigger();
+    ASSERT_EQ(respostas.Textos().size(), n + 1);
+    EXPECT_EQ(
+        respostas.Textos().back(),
+        QString("\"%1\" não abre nenhuma tela: esta função não faz parte desta instalação do sistema.").arg(legenda));
+  }
+  EXPECT_EQ(Abertas(), 0);
 }
 
 TEST_F(PrincipalTest, VersaoNaLegenda) {

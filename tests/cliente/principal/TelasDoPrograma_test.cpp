@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -19,6 +22,7 @@
 #include "cliente/macros/grupos/unGruposMacrosEdita.h"
 #include "cliente/programa/uProgramaCentralFrota.h"
 #include "cliente/programa/uTelasPrograma.h"
+#include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/web/uPaginasWeb.h"
@@ -27,6 +31,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using namespace teste_cli;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
@@ -161,6 +166,52 @@ TEST_F(TelasDoPrograma, TelasDeMapaAbertasPeloMenuOcupamTodaAArea) {
   EXPECT_EQ(respondedor.Textos(), QStringList{});
 }
 
+// A click on a vehicle screen's tab brings every vehicle screen forward together, the clicked one
+// on top; another screen's tab brings only that one.
+TEST_F(TelasDoPrograma, AbaDeUmVeiculoTrazAsTelasDosVeiculosJuntas) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto& f = *programa.Principal;
+  TRespondedor respondedor;
+  f.Item("IniciarRastreamento1")->trigger();
+  auto* geral = qobject_cast<cliente::TfrmRastreamentoGeralWeb*>(f.Instancia("TfrmRastreamentoGeralWeb").data());
+  ASSERT_NE(geral, nullptr);
+  ASSERT_TRUE(Aguardar([&] { return geral->Linhas().size() >= 2; }, 60s));
+  const int primeiro = geral->Linhas()[0].Codigo, segundo = geral->Linhas()[1].Codigo;
+  geral->CriarTelaRastreamentoVeiculo(primeiro, 0);
+  geral->CriarTelaRastreamentoVeiculo(segundo, 0);
+  f.Item("miRastreamentoAlarmes")->trigger();
+  const auto janela = [&](const QString& nome) -> QMdiSubWindow* {
+    for (QMdiSubWindow* s : f.AreaMDI()->subWindowList())
+      if (s->widget() && s->widget()->objectName() == nome) return s;
+    return nullptr;
+  };
+  QMdiSubWindow* v1 = janela(QStringLiteral("frmRastreamentoVeiculoWeb_%1").arg(primeiro));
+  QMdiSubWindow* v2 = janela(QStringLiteral("frmRastreamentoVeiculoWeb_%1").arg(segundo));
+  QPointer<cliente::TfrmFormSkin> monitor = f.Instancia("TfrmRastreamentoAlarmes");
+  ASSERT_TRUE(v1 && v2 && monitor && monitor->SubJanela());
+  ASSERT_TRUE(Aguardar([&] { return f.AreaMDI()->activeSubWindow() == monitor->SubJanela(); }));
+  auto* abas = f.AreaMDI()->findChild<QTabBar*>();
+  ASSERT_NE(abas, nullptr);
+  const auto clicar = [&](QMdiSubWindow* s) {
+    const int aba = static_cast<int>(f.AreaMDI()->subWindowList(QMdiArea::CreationOrder).indexOf(s));
+    ASSERT_GE(aba, 0);
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(aba).center());
+  };
+  // The two top windows of the frame, the topmost last.
+  const auto topo = [&] {
+    const auto pilha = f.AreaMDI()->subWindowList(QMdiArea::StackingOrder);
+    return pilha.mid(pilha.size() - 2);
+  };
+  ASSERT_NO_FATAL_FAILURE(clicar(v1));
+  EXPECT_EQ(f.AreaMDI()->activeSubWindow(), v1);
+  EXPECT_EQ(topo(), (QList<QMdiSubWindow*>{v2, v1}));
+  ASSERT_NO_FATAL_FAILURE(clicar(monitor->SubJanela()));
+  EXPECT_EQ(topo(), (QList<QMdiSubWindow*>{v1, monitor->SubJanela()}));
+  ASSERT_NO_FATAL_FAILURE(clicar(v2));
+  EXPECT_EQ(topo(), (QList<QMdiSubWindow*>{v1, v2}));
+  EXPECT_EQ(respondedor.Textos(), QStringList{});
+}
+
 // Ctrl+Alt+A opens "Abertura Setor" modally; choosing S09 and NVD0009 opens today's run of the
 // sector on the server.
 TEST_F(TelasDoPrograma, CtrlAltAAbreAAberturaManualQueAbreOSetorNoServidor) {
@@ -227,9 +278,16 @@ TEST_F(TelasDoPrograma, RegraDeAlarmeEscolheNosEditoresDeMacros) {
   tabelas::Tabela macros2("OperacoesAlarmes.Macros2", dm.RemoteAdapterDB());
   macros2.DefinirParametro("CODIGOOPERACAO", 1);
   macros2.Abrir();
+  // The comparison events' rows, kept on the screen only.
+  tabelas::Tabela relacao("OperacoesAlarmes.AlarmesEventos.Relacao", dm.RemoteAdapterDB());
+  relacao.DefinirParametro("CODIGOALARME", -1);
+  relacao.Abrir();
+  relacao.AoNovoRegistro = [](tabelas::Tabela& t) {
+    t.DefinirValor("CODIGO", tabelas::Valor(static_cast<long long>(t.ProximaChaveTemporaria())));
+  };
   cliente::TfrmAlarmeConfig d(programa.Principal.get());
   d.CodigoOperacao = 1;
-  d.SetTabelas(nullptr, nullptr, nullptr, &macros, nullptr, nullptr, nullptr, nullptr, &macros2);
+  d.SetTabelas(nullptr, nullptr, nullptr, &macros, nullptr, nullptr, nullptr, &relacao, &macros2);
   const auto origem = [&](const QString& texto, const QString& fonte) {
     d.cbxOrigemEvento->setCurrentIndex(d.cbxOrigemEvento->findText(texto));
     d.cbxOrigemEventoChange();
@@ -238,6 +296,22 @@ TEST_F(TelasDoPrograma, RegraDeAlarmeEscolheNosEditoresDeMacros) {
     d.cbxColetor->setCurrentIndex(i);
     d.cbxColetorChange();
   };
+  // "Adicionar" of a comparison list before a macro is chosen: the message, the picker not
+  // opened, nothing added.
+  d.cbxOrigemEvento->setCurrentIndex(d.cbxOrigemEvento->findText("Macro"));
+  d.cbxOrigemEventoChange();
+  d.cbxColetor->setCurrentIndex(-1);
+  {
+    TRespondedor semMacro;
+    TVigiaModal<cliente::TfrmGruposMacrosEdita> vigia([](cliente::TfrmGruposMacrosEdita& g) { g.reject(); });
+    d.pgcRegras->btnEventosDistancia->click();
+    d.cbxColetor->hidePopup();
+    EXPECT_EQ(semMacro.Textos(), QStringList{"Escolha a macro de origem."});
+    EXPECT_EQ(vigia.vezes, 0);
+  }
+  EXPECT_EQ(d.pgcRegras->lstEventosDistancia->count(), 0);
+  EXPECT_EQ(relacao.QuantidadeRegistros(), 0);
+
   TRespondedor respondedor;
 
   ASSERT_NO_FATAL_FAILURE(origem("Macro", "GRUPO DO PROGRAMA"));
@@ -263,6 +337,33 @@ TEST_F(TelasDoPrograma, RegraDeAlarmeEscolheNosEditoresDeMacros) {
   EXPECT_EQ(d.edtEvento->text(), "Função: DESCARGA");
   EXPECT_EQ(d.CodigoMacro, 9861);
   EXPECT_EQ(d.CodigoFuncao, 9863);
+  // "Adicionar" of the distance's comparison events picks in the same editor: a cancelled pick
+  // adds nothing, a chosen leaf a row of rule "D" with the leaf's code and its line in the list.
+  {
+    TVigiaModal<cliente::TfrmGruposMacrosEdita> vigia([](cliente::TfrmGruposMacrosEdita& g) { g.reject(); });
+    d.pgcRegras->btnEventosDistancia->click();
+    EXPECT_EQ(vigia.vezes, 1);
+  }
+  EXPECT_EQ(d.pgcRegras->lstEventosDistancia->count(), 0);
+  EXPECT_EQ(relacao.QuantidadeRegistros(), 0);
+  {
+    TVigiaModal<cliente::TfrmGruposMacrosEdita> vigia([&](cliente::TfrmGruposMacrosEdita& g) {
+      const auto descarga = [&]() -> cliente::macros::TFolha* {
+        for (const auto& folha : g.Folhas)
+          if (folha->Descricao == "DESCARGA") return folha.get();
+        return nullptr;
+      };
+      if (auto* folha = Aguardar([&] { return descarga() != nullptr; }) ? descarga() : nullptr) g.Selecionar(folha);
+      g.btnSelecionarClick();
+    });
+    d.pgcRegras->btnEventosDistancia->click();
+    EXPECT_EQ(vigia.vezes, 1);
+  }
+  EXPECT_EQ(d.pgcRegras->Itens(d.pgcRegras->lstEventosDistancia), QStringList{"Função: DESCARGA"});
+  ASSERT_EQ(relacao.QuantidadeRegistros(), 1);
+  relacao.Primeiro();
+  EXPECT_EQ(relacao.ValorCampo("REGRA").ComoTexto(), "D");
+  EXPECT_EQ(relacao.ValorCampo("CODIGOFUNCAO").ComoInteiro(), 9863);
 
   ASSERT_NO_FATAL_FAILURE(origem("Macro 2", "ARVORE DO PROGRAMA"));
   EXPECT_TRUE(d.btnEventoColetor->isEnabled());
@@ -281,6 +382,19 @@ TEST_F(TelasDoPrograma, RegraDeAlarmeEscolheNosEditoresDeMacros) {
   EXPECT_EQ(d.edtEvento->text(), "Função: PESAGEM");
   EXPECT_EQ(d.CodigoMacro, 9871);
   EXPECT_EQ(d.CodigoFuncao, 9873);
+  // And the Macro 2 tree for the time limit's comparison events.
+  {
+    TVigiaModal<cliente::TfrmMacros2Edita> vigia([&](cliente::TfrmMacros2Edita& m) {
+      if (Aguardar([&] { return m.Folha("02") != nullptr; })) m.Selecionar("02");
+      m.btnSelecionar->click();
+    });
+    d.pgcRegras->btnEventosTempoLimite->click();
+    EXPECT_EQ(vigia.vezes, 1);
+  }
+  EXPECT_EQ(d.pgcRegras->Itens(d.pgcRegras->lstEventosTempoLimite), QStringList{"Função: PESAGEM"});
+  ASSERT_EQ(relacao.QuantidadeRegistros(), 2);
+  ASSERT_TRUE(relacao.Localizar("REGRA", {tabelas::Valor("TL")}));
+  EXPECT_EQ(relacao.ValorCampo("CODIGOFUNCAO").ComoInteiro(), 9873);
   EXPECT_EQ(respondedor.Textos(), QStringList{});
 }
 

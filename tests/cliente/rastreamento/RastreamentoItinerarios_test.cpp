@@ -402,9 +402,11 @@ TEST_F(TelaItinerarios, TrilhaDoLoginAoLogoutCortadaNoIntervalo) {
   EXPECT_EQ(trilhas(), std::vector<size_t>({2, 2}));
 }
 
-// The demonstration's own collaborator (vehicle 8, COL0801): the morning itinerary logged in and
-// out, so executed, the later one waiting; each stop an order of the day's batch named by its
-// customer, the collaborator's micro area from the day summary.
+// The demonstration's own collaborator (vehicle 8, COL0801): the earlier itinerary logged in and
+// out, so executed, every service served and its end no later than its log-out; the
+// later one under way, which the screen's default view (the active ones) shows; each stop an
+// order of the day's batch named by its customer, the collaborator's micro area from the day
+// summary.
 TEST_F(TelaItinerarios, ColaboradorDaDemonstracao) {
   ASSERT_NO_FATAL_FAILURE(Abrir());
   tela->edtFiltroData->setDate(teste_cliente::DiaDemonstracao());
@@ -417,6 +419,8 @@ TEST_F(TelaItinerarios, ColaboradorDaDemonstracao) {
   EXPECT_FALSE(q.ValorCampo("DATAHORA_LOGIN").Nulo());
   ASSERT_FALSE(q.ValorCampo("DATAHORA_LOGOUT").Nulo());
   EXPECT_GT(q.ValorCampo("DATAHORA_LOGOUT").ComoDecimal(), q.ValorCampo("DATAHORA_LOGIN").ComoDecimal());
+  EXPECT_LE(q.ValorCampo("DATAHORA_FIM").ComoDecimal(), q.ValorCampo("DATAHORA_LOGOUT").ComoDecimal());
+  EXPECT_EQ(q.ValorCampo("OS_RESTANTE").ComoInteiro(), 0);
   EXPECT_FALSE(Linha(20002));
   EXPECT_GT(tela->cbxMicroArea->findText("S01"), 0);
 
@@ -448,11 +452,12 @@ TEST_F(TelaItinerarios, ColaboradorDaDemonstracao) {
     Capturar(capturas, "rastreamento_itinerarios_demo_detalhes.png");
   tela->miVisualizarClick();
 
-  // The later itinerary waits for its log-in.
-  tela->cbxSituacao->setCurrentIndex(1);
+  // The later itinerary is under way: the default view, the active ones, lists it.
+  tela->cbxSituacao->setCurrentIndex(2);
   tela->cbxSituacaoChange();
   ASSERT_TRUE(Linha(20002));
-  EXPECT_EQ(tela->qryRastreamentoItinerarios.ValorCampo("STATUS").ComoTexto(), "AGUARDANDO");
+  EXPECT_EQ(tela->qryRastreamentoItinerarios.ValorCampo("STATUS").ComoTexto(), "ATIVO");
+  EXPECT_GT(tela->qryRastreamentoItinerarios.ValorCampo("OS_RESTANTE").ComoInteiro(), 0);
   EXPECT_EQ(tela->qryRastreamentoItinerarios.ValorCampo("MATRICULA").ComoTexto(), "COL0801");
   if (const char* capturas = std::getenv("NORVALE_CAPTURAS")) Capturar(capturas, "rastreamento_itinerarios_demo.png");
 }

@@ -579,6 +579,59 @@ TEST_F(TelaRastreamentoVeiculo, AlarmeNovoAlertaETocaComOSomDaOperacaoDoVeiculo)
   cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 15s;
 }
 
+TEST_F(TelaRastreamentoVeiculo, UmAlarmeUmSomComATelaDoVeiculoAberta) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const int codigo = l->Codigo, unidade = l->CodigoAVL;
+  std::vector<QByteArray> tocados;
+  geral->Reprodutor =
+      std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<teste_rastreamento::TSaidaGravada>(&tocados));
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 300ms;
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), true, dm->EventosChat());
+  // The program's pump routes the session's two events of one alarm: the changed alarms to the
+  // fleet screen, the pending alarm to the vehicle's screen.
+  auto bomba = cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm);
+  dm->DefinirBombaEventos(bomba);
+  const auto empurrar = [&](int64_t alarme) {
+    ServidorDataBase_Intf::ListaAlarmesNovos novos;
+    auto& a = novos.Add();
+    a.CodigoVeiculo = codigo;
+    a.CodigoAVL = unidade;
+    ServidorDataBase_Intf::ListaAlarmesPendentes pendentes;
+    for (auto* lista : {&a.GetListaDeAlarmesNovos(), &pendentes}) {
+      auto& n = lista->Add();
+      n.Codigo = alarme;
+      n.CodigoVeiculo = codigo;
+      n.CodigoAVL = unidade;
+      n.Descricao = "Alarme";
+      n.Veiculo = "NVD0007";
+      n.Prioridade = 40;
+      n.Alerta = n.Ringar = n.NotificarRastGeral = true;
+    }
+    bomba->AoAlterarStatusAlarme(&novos);
+    bomba->AoReceberAlarmes(&pendentes);
+  };
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(codigo);
+  ASSERT_NE(t, nullptr);
+  empurrar(900000021);
+  // The pump hands the changed alarms over before the pending ones: once the vehicle's screen
+  // has the alarm, the fleet screen's round is over too.
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        return std::find(t->AlarmesPendentes.begin(), t->AlarmesPendentes.end(), 900000021) !=
+               t->AlarmesPendentes.end();
+      },
+      60s));
+  EXPECT_EQ(tocados.size(), 1u);
+  // The vehicle's screen closed: the fleet screen rings the next alarm, once.
+  delete t;
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return dm->TelasRastreamento.Veiculos.empty(); }));
+  empurrar(900000022);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return tocados.size() == 2u; }, 60s)) << tocados.size();
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 15s;
+}
+
 TEST_F(TelaRastreamentoVeiculo, TratamentoSemAlarmesDevolveELiberaAAcao) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
   const auto* l = Linha7();

@@ -19,6 +19,11 @@
 #include <set>
 
 #include "cliente/base/unFormSkin.h"
+#include "cliente/base/unFormSkinMDI.h"
+#ifdef NORVALE_TESTE_LOCALIZADOR
+#include "cliente/mapa/unLocalizarLogradouros.h"
+#endif
+#include <QSpinBox>
 #include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
@@ -229,6 +234,73 @@ TEST_F(TelaRastreamentoWeb, LogradouroSemRuaNemCidade) {
   Gateway().Responder("e:,n:,c:,ci:Curitiba,es:PR,b:");
   EXPECT_EQ(tela->GetEndereco(-25.43, -49.27).toStdString(), "Logradouro: <b>PR -> Curitiba</b>");
 }
+
+// The address finder as the program registers it: F3 opens it on the company's default city
+// (Campinas, not the nearest city to the clicked point), and an address given by a screen comes
+// with its state, city (found without accents), street and number; a state the finder does not
+// know takes nothing.
+#ifdef NORVALE_TESTE_LOCALIZADOR
+TEST_F(TelaRastreamentoWeb, LocalizadorComCidadePadraoEEnderecoDado) {
+  const std::string cidade = Texto("SELECT COALESCE(CIDADE_PADRAO, 0) FROM EMPRESAS WHERE CODIGO = 1"),
+                    pais = Texto("SELECT COALESCE(CODIGOPAIS, 0) FROM EMPRESAS WHERE CODIGO = 1");
+  Executar("UPDATE EMPRESAS SET CIDADE_PADRAO = 6, CODIGOPAIS = 1 WHERE CODIGO = 1");
+  ASSERT_NO_FATAL_FAILURE(Entrar("", false));
+  cliente::RegistrarTelaLocalizarLogradouros(*dm);
+  // The suites after this one find the company and the factory as they were.
+  struct Restaurar {
+    std::function<void()> f;
+    ~Restaurar() { f(); }
+  } restaurar{[&] {
+    cliente::TfrmFormSkinMDI::RemoverClasse("TfrmLocalizarLogradouros");
+    Executar("UPDATE EMPRESAS SET CIDADE_PADRAO = NULLIF(" + cidade + ", 0), CODIGOPAIS = NULLIF(" + pais +
+             ", 0) WHERE CODIGO = 1");
+  }};
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  const auto localizador = [] {
+    cliente::TfrmLocalizarLogradouros* r = nullptr;
+    teste_cliente::Aguardar([&] {
+      for (auto* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<cliente::TfrmLocalizarLogradouros*>(w); f && f->isVisible()) r = f;
+      return r && r->cmbCidades->count() > 0;
+    });
+    return QPointer<cliente::TfrmLocalizarLogradouros>(r);
+  };
+  const auto fechar = [&](QPointer<cliente::TfrmLocalizarLogradouros> f) {
+    f->close();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isNull() && tela->actLocalizarEndereco->isEnabled(); }));
+  };
+  tela->PontoClicado.Latitude = -23.55;  // São Paulo is the nearest
+  tela->PontoClicado.Longitude = -46.63;
+  ASSERT_TRUE(tela->actLocalizarEndereco->isEnabled());
+  tela->actLocalizarEndereco->trigger();
+  {
+    auto f = localizador();
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(tela->actLocalizarEndereco->isEnabled());
+    EXPECT_EQ(f->cmbEstados->currentText(), "SP");
+    EXPECT_EQ(f->cmbCidades->currentText(), "Campinas");
+    fechar(f);
+  }
+  tela->LocalizarEndereco("são bernardo do campo", "sp", "RUA DAS FLORES", "120", -23.55, -46.63);
+  {
+    auto f = localizador();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->cmbEstados->currentText(), "SP");
+    EXPECT_EQ(f->cmbCidades->currentText(), "São Bernardo do Campo");
+    EXPECT_EQ(f->EdtLoc->text(), "RUA DAS FLORES");
+    EXPECT_EQ(f->edtNum->value(), 120);
+    fechar(f);
+  }
+  tela->LocalizarEndereco("Rio de Janeiro", "XX", "RUA DAS FLORES", "120", -23.55, -46.63);
+  {
+    auto f = localizador();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->cmbCidades->currentText(), "São Paulo");
+    EXPECT_EQ(f->EdtLoc->text(), "");
+    fechar(f);
+  }
+}
+#endif
 
 TEST_F(TelaRastreamentoWeb, PontosDaRota) {
   ASSERT_NO_FATAL_FAILURE(Entrar("", false));
@@ -584,6 +656,47 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
   cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 15s;
 }
 
+TEST_F(TelaRastreamentoGeral, SomSoComAJanelaDeAlerta) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), true, dm->EventosChat());
+  std::vector<QByteArray> tocados;
+  geral->Reprodutor =
+      std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<teste_rastreamento::TSaidaGravada>(&tocados));
+  const auto l = ComMarcador();
+  struct Caso {
+    const char* nome;
+    bool alerta;
+    int setorCumprimento;
+    bool toca;  // the alert window and the sound, together
+  };
+  const Caso casos[] = {
+      {"an alarm that raises no window rings no sound", false, 0, false},
+      {"a sector-compliance alarm: neither window nor sound here", true, 7, false},
+      {"an alarm with its window rings", true, 0, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    tocados.clear();
+    ServidorDataBase_Intf::ListaAlarmesNovos lista;
+    auto& a = lista.Add();
+    a.CodigoVeiculo = l.Codigo;
+    a.CodigoAVL = l.CodigoAVL;
+    auto& n = a.GetListaDeAlarmesNovos().Add();
+    n.CodigoVeiculo = l.Codigo;
+    n.CodigoAVL = l.CodigoAVL;
+    n.Descricao = "Alarme";
+    n.Veiculo = "NVD0007";
+    n.Prioridade = 40;
+    n.Ringar = n.NotificarRastGeral = true;
+    n.Alerta = c.alerta;
+    n.CodigoSetorCumprimento = c.setorCumprimento;
+    const auto antes = geral->findChildren<cliente::alarmes::TfrmAlertaAlarme*>().size();
+    geral->AtualizacaoAlarmes(lista);
+    EXPECT_EQ(tocados.size(), c.toca ? 1u : 0u);
+    EXPECT_EQ(geral->findChildren<cliente::alarmes::TfrmAlertaAlarme*>().size(), antes + (c.toca ? 1 : 0));
+  }
+}
+
 TEST_F(TelaRastreamentoGeral, DadosDeOperacaoAlteradosRefazemOFiltro) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral());
   dm->DefinirBombaEventos(cliente::rastreamento::TProcessarEventosVeiculos::Criar(*dm));
@@ -642,6 +755,58 @@ TEST_F(TelaRastreamentoGeral, DadosDeOperacaoAlteradosRefazemOFiltro) {
     EXPECT_EQ(naLista, comVeiculos);
   }
   EXPECT_TRUE(renomear(nome)) << textoDe(operacao).toStdString();
+}
+
+// The refresh message every screen takes (kEventoAtualizarTela): the fleet screen reads its
+// operations again, rebuilds the filter's list with the new names and keeps its grid enabled.
+TEST_F(TelaRastreamentoGeral, AtualizarTelaLeAsOperacoesDeNovo) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  auto* itens = qobject_cast<QStandardItemModel*>(geral->cmbOperacoes->model());
+  ASSERT_NE(itens, nullptr);
+  const int operacao = ComMarcador().CodigoOperacao;
+  ASSERT_NE(operacao, 0);
+  const auto textoDe = [&](int codigo) {
+    for (int i = 1; i < itens->rowCount(); ++i)
+      if (itens->item(i)->data().toInt() == codigo) return itens->item(i)->text().toStdString();
+    return std::string();
+  };
+  const std::string nome = Texto("SELECT DESCRICAO FROM OPERACOES WHERE CODIGO = " + std::to_string(operacao));
+  ASSERT_EQ(textoDe(operacao), nome);
+  const auto renomear = [&](const std::string& para) {
+    Executar("UPDATE OPERACOES SET DESCRICAO = '" + para + "' WHERE CODIGO = " + std::to_string(operacao));
+    ponte->Dm().AlterouOperacao(operacao);
+    // The server's list takes the rename once its loader ran: the message again until it shows.
+    return teste::Esperar(
+        [&] {
+          QEvent atualizar(cliente::kEventoAtualizarTela);
+          QCoreApplication::sendEvent(geral.get(), &atualizar);
+          return textoDe(operacao) == para;
+        },
+        60s);
+  };
+  const bool renomeada = renomear("COLETA ATUALIZADA");
+  EXPECT_TRUE(renomeada) << textoDe(operacao);
+  EXPECT_TRUE(geral->grdVeiculos->isEnabled());
+  EXPECT_EQ(itens->item(0)->text(), "TODOS");
+  EXPECT_TRUE(renomear(nome)) << textoDe(operacao);
+}
+
+// The demonstration has vehicles in two operations, so the table holds two rows of each: with
+// every operation chosen the grid lists each vehicle once, and its caption counts the fleet.
+TEST_F(TelaRastreamentoGeral, TodasAsOperacoesCadaVeiculoUmaVez) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  auto* itens = qobject_cast<QStandardItemModel*>(geral->cmbOperacoes->model());
+  ASSERT_NE(itens, nullptr);
+  for (int i = 0; i < itens->rowCount(); ++i) itens->item(i)->setCheckState(Qt::Checked);
+  std::set<int> veiculos;
+  for (const auto& l : geral->Linhas()) veiculos.insert(l.Codigo);
+  ASSERT_LT(veiculos.size(), geral->Linhas().size()) << "no vehicle in two operations";
+  geral->btnFiltrar->click();
+  const int frota = static_cast<int>(veiculos.size());
+  EXPECT_TRUE(teste_cliente::Aguardar([&] {
+    return geral->grbVeiculos->title() == QStringLiteral("Visualizando %1 Veículos").arg(frota);
+  })) << geral->grbVeiculos->title().toStdString();
+  EXPECT_EQ(geral->grdVeiculos->rowCount(), frota);
 }
 
 TEST_F(TelaRastreamentoGeral, FiltroPorOperacaoGuardadoELidoComoInteiros) {
@@ -774,6 +939,25 @@ TEST_F(TelaRastreamentoGeral, LogradouroNoBalaoEscapadoEGuardado) {
   EXPECT_TRUE(Dados(l.Codigo)["balao"].toString().contains("Aguarde..."));
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return Gateway().Payloads().size() == pedidos + 2; }));
   EXPECT_EQ(Gateway().Payloads().back(), "-25.43,-49.27");
+}
+
+// A gateway that finds no street (or none that answers: the server then answers an empty address)
+// ends the balloon's wait with saying so, and the next marking asks again.
+TEST_F(TelaRastreamentoGeral, LogradouroNaoEncontradoEncerraAEspera) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto l = ComMarcador();
+  Gateway().Responder("");
+  const size_t pedidos = Gateway().Payloads().size();
+  geral->MarcarVeiculo(l.Codigo);
+  EXPECT_TRUE(Dados(l.Codigo)["balao"].toString().contains("Aguarde..."));
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] { return Dados(l.Codigo)["balao"].toString().contains("Logradouro: <b>Endereço não localizado</b>"); }));
+  EXPECT_FALSE(Dados(l.Codigo)["balao"].toString().contains("Aguarde..."));
+  Gateway().Responder("e:Rua C,n:1,c:,ci:Curitiba,es:PR,b:Centro");
+  geral->MarcarVeiculo(l.Codigo);
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] { return Dados(l.Codigo)["balao"].toString().contains("Logradouro: <b>PR -> Curitiba -> Rua C</b>"); }));
+  EXPECT_EQ(Gateway().Payloads().size(), pedidos + 2);
 }
 
 TEST_F(TelaRastreamentoGeral, LogradouroSoAPedidoSemGeocodeAutomatico) {

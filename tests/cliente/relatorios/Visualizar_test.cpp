@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -225,6 +227,29 @@ TEST(VisualizarRelatorio, RtfGifMetafilesEArquivoLidosDeVolta) {
 
 // A screen asked to close while its report's preview runs (a key that reaches it, a close of its
 // tab) stays until the preview ends: closing it then freed the preview under its own loop.
+// A station without a program for the written file (here: none on the path to launch one): the
+// user is told where the file went instead of nothing happening.
+TEST(VisualizarRelatorio, SemProgramaParaOArquivoDizOndeFicou) {
+  const auto pasta = teste::PastaTemporaria("visualizar_sem_programa");
+  const fs::path arquivo = pasta / "Listagem - Veículos.pdf";
+  std::ofstream(arquivo) << "%PDF-1.4\n";
+  const QByteArray caminhos = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString((pasta / "vazia").string()));
+  cliente::AbrirArquivoGravado(arquivo);
+  qputenv("PATH", caminhos);
+  // The box does not wait for an answer: the screen that exported goes on.
+  QStringList textos;
+  for (auto* w : QApplication::topLevelWidgets())
+    if (auto* caixa = qobject_cast<QMessageBox*>(w); caixa && caixa->isVisible()) {
+      textos << caixa->text();
+      EXPECT_FALSE(caixa->isModal());
+      caixa->buttons().value(0)->click();
+    }
+  ASSERT_EQ(textos.size(), 1);
+  EXPECT_EQ(textos.front(), cliente::TextoArquivoNaoAberto(QString::fromStdString(arquivo.string())));
+  EXPECT_TRUE(textos.front().contains(QString::fromStdString(arquivo.string())));
+}
+
 TEST(VisualizarRelatorio, TelaNaoFechaComAVisualizacaoAberta) {
   QPointer<cliente::TfrmFormSkin> tela = new cliente::TfrmFormSkin(nullptr, "TfrmRelatorioTeste");
   tela->setAttribute(Qt::WA_DeleteOnClose);

@@ -343,11 +343,18 @@ TEST_F(ItinerarioTelas, VeiculoDeOutraEmpresaOuGrupoNaoListaNada) {
 
 TEST_F(ItinerarioTelas, DespachoPorTipoEPlanejador) {
   auto l = Lista(8401);
-  // Kind "U" (urban) and an unknown kind open nothing.
+  // Kind "U" (urban) and an unknown kind open nothing, and say why in the user's words.
   RegistrarPlanejador();
-  for (int codigo : {8402, 8403}) {
-    IrPara(*l, codigo);
-    l->actCustomizarExecute();
+  {
+    TRespondedor r;
+    for (int codigo : {8402, 8403}) {
+      IrPara(*l, codigo);
+      l->actCustomizarExecute();
+    }
+    EXPECT_EQ(r.Textos(), (QStringList{"Os itinerários urbanos e os importados do Road Show são editados no "
+                                       "Roteirizador Urbano, que não faz parte desta instalação do sistema.",
+                                       "O itinerário \"ROTA SETE\" não pode ser editado: o seu tipo (\"X\") não é "
+                                       "um dos que o Roteirizador edita (1 Dia, Semanal ou Rodoviário)."}));
   }
   EXPECT_EQ(Abertura().Vezes, 0);
 

@@ -28,7 +28,8 @@ protected:
                    "WHERE X.CODIGOTIPOUSUARIO = 2 AND X.CODIGOPERFIL = P.CODIGO)",
                    "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
                    "VALUES (77001, 2, 1) MATCHING (CODIGO)",
-                   "DELETE FROM DISPOSITIVOS_STATUS_SENSORES WHERE CODIGODISPOSITIVO IN (1, 2, 3, 4, 77001)",
+                   // Unit 5 without a state (the demonstration gives every unit one).
+                   "DELETE FROM DISPOSITIVOS_STATUS_SENSORES WHERE CODIGODISPOSITIVO IN (1, 2, 3, 4, 5, 77001)",
                    "INSERT INTO DISPOSITIVOS_STATUS_SENSORES (CODIGODISPOSITIVO, STATUS_SENSOR2) VALUES (1, 'L')",
                    "INSERT INTO DISPOSITIVOS_STATUS_SENSORES (CODIGODISPOSITIVO, STATUS_SENSOR2) VALUES (2, 'D')",
                    "INSERT INTO DISPOSITIVOS_STATUS_SENSORES (CODIGODISPOSITIVO, STATUS_SENSOR2) VALUES (3, 'I')",
@@ -105,6 +106,17 @@ TEST_F(LiberacaoPortaria, CadaEstadoSuaImagem) {
       EXPECT_EQ(caixas_.Textos().size(), n);
     }
     EXPECT_EQ(Imagem(), c.imagem);
+  }
+}
+
+// The demonstration's units keep their sensors' last states: a vehicle the list offers is found.
+TEST_F(LiberacaoPortaria, VeiculosDaDemonstracaoTemEstado) {
+  for (const char* veiculo : {"010", "050", "099", "100"}) {
+    SCOPED_TRACE(veiculo);
+    const int n = caixas_.Textos().size();
+    ASSERT_NO_FATAL_FAILURE(Consultar(veiculo));
+    EXPECT_EQ(caixas_.Textos().size(), n) << caixas_.Textos().join(" | ").toStdString();
+    EXPECT_NE(Imagem(), "Image");
   }
 }
 

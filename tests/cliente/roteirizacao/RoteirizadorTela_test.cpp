@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -387,7 +388,22 @@ TEST_F(RoteirizadorTela, CalcularOrdenaPeloCacheInsereEsperaEMostraOMapa) {
   bool descanso = true;
   TVigiaModal<cliente::TfrmRoteirizadorCalculo> calculo(
       [&](cliente::TfrmRoteirizadorCalculo& c) { c.btnIniciar->click(); });
+  // The wait the screen shows while the new order goes to the map (read as it hides), gone once
+  // the map shows.
+  struct TEsperas : QObject {
+    QStringList mensagens;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (auto* a = qobject_cast<cliente::TfrmAguarde*>(o); a && e->type() == QEvent::Hide)
+        mensagens << a->lblMensagem->text();
+      return false;
+    }
+  } esperas;
+  qApp->installEventFilter(&esperas);
+  bool aguardeNoMapa = true;
   TVigiaModal<cliente::roteirizacao::TfrmRoteirizadorMapa> mapa([&](cliente::roteirizacao::TfrmRoteirizadorMapa& m) {
+    aguardeNoMapa = false;
+    for (auto* w : QApplication::topLevelWidgets())
+      if (qobject_cast<cliente::TfrmAguarde*>(w) && w->isVisible()) aguardeNoMapa = true;
     tituloMapa = m.windowTitle().toStdString();
     partida = m.HoraPartida;
     descanso = m.btnCalcularDescanso->isVisible();
@@ -399,8 +415,11 @@ TEST_F(RoteirizadorTela, CalcularOrdenaPeloCacheInsereEsperaEMostraOMapa) {
     r->btnCalcular->click();
     EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join("|").toStdString();
   }
+  qApp->removeEventFilter(&esperas);
   EXPECT_EQ(calculo.vezes, 1);
   ASSERT_EQ(mapa.vezes, 1) << "after the calculation the map shows";
+  EXPECT_TRUE(esperas.mensagens.contains("Atualizando mapa")) << esperas.mensagens.join("|").toStdString();
+  EXPECT_FALSE(aguardeNoMapa);
   EXPECT_EQ(tituloMapa, "Itinerário » ROTA CALCULADA");
   EXPECT_NEAR(partida, plataforma::CodificarDataHora(2026, 2, 10, 8, 0, 0), 1e-6);
   EXPECT_FALSE(descanso) << "the rest calculation is for road itineraries";
@@ -491,6 +510,26 @@ TEST_F(RoteirizadorTela, CalcularEMapaRecusamAntesDeAbrir) {
     ASSERT_TRUE(Aguardar([&] { return !caixas.Textos().isEmpty(); })) << c.nome;
     EXPECT_EQ(caixas.Textos().value(0).toStdString(), c.mensagem) << c.nome;
     EXPECT_EQ(janelas, 0) << c.nome;
+  }
+  // The focus goes where the start is defined: for a locality the city once a state is chosen,
+  // else the state ("TODOS" lists no city).
+  {
+    auto r = Abrir(0, false, true);
+    r->DefinirHoraInicio("08:00");
+    ASSERT_EQ(r->cbxEstadoPartida->itemData(0).toInt(), -1);
+    const int sp = r->cbxEstadoPartida->findData(25);
+    ASSERT_GT(sp, 0);
+    for (const int estado : {sp, 0, -1}) {
+      r->cbxEstadoPartida->setCurrentIndex(estado);
+      ASSERT_EQ(r->cbxCidadePartida->isEnabled(), estado == sp);
+      TRespondedor caixas;
+      r->btnRoterizar->click();
+      ASSERT_TRUE(Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+      EXPECT_EQ(caixas.Textos().value(0).toStdString(), "É necessário definir o ponto de partida.");
+      QWidget* esperado = estado == sp ? static_cast<QWidget*>(r->cbxCidadePartida) : r->cbxEstadoPartida;
+      EXPECT_EQ(r->focusWidget(), esperado)
+          << "estado " << estado << ": " << (r->focusWidget() ? r->focusWidget()->objectName().toStdString() : "");
+    }
   }
   // 07:00, the driving period's start, is accepted on a road itinerary.
   auto r = Abrir(8470, false, true);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cliente/setores/uPrevisaoSetores.h"
+#include "cliente/setores/uSetoresMapa.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -110,6 +111,28 @@ TEST_F(PrevisaoServidor, UmaCorridaSeusAtrasosAreasEOutraEmpresaNada) {
   EXPECT_EQ(Abrir("RastreamentoPrevisao.Setores.Areas", {{"CODIGOSETOR", kD}})->QuantidadeRegistros(), 0);
   EXPECT_EQ(Abrir("RastreamentoPrevisao.Setores.Areas.Coordenadas", {{"CODIGOAREA", kD}})->QuantidadeRegistros(), 0);
   EXPECT_NO_THROW(Abrir("RastreamentoPrevisao.IconesVeiculos", {}));
+
+  // The areas of every sector of the day in one request, as the screen opens: run A's sector with
+  // the same polygon as its own tables give, the other company's sector D not at all.
+  auto doDia = Abrir("RastreamentoPrevisao.Setores.AreasDia", {{"DATA", kHoje}, {"CODIGOEMPRESA", 9998}});
+  TAreasSetores cache;
+  cache.Carregar(*doDia);
+  cliente::web::GSetor umPedido, proprio;
+  umPedido.Codigo = proprio.Codigo = static_cast<int32_t>(kA);
+  ASSERT_TRUE(cache.LerAreas(umPedido, OpcoesPoligono("\"#00FF00\"")));
+  auto coordenadas = std::make_unique<Tabela>("RastreamentoPrevisao.Setores.Areas.Coordenadas", dm->RemoteAdapterDB());
+  coordenadas->DefinirMestre(*areas, "CODIGO", "CODIGOAREA");
+  areas->Fechar();
+  areas->Abrir();
+  LerAreas(proprio, *areas, *coordenadas, OpcoesPoligono("\"#00FF00\""));
+  ASSERT_EQ(proprio.Areas.Count(), 1);
+  EXPECT_EQ(umPedido.ToJSON(0).dump(), proprio.ToJSON(0).dump());
+  EXPECT_FALSE(cache.Contem(static_cast<int32_t>(kD)));
+  // Another day without runs of these sectors has none of them.
+  auto outroDia = Abrir("RastreamentoPrevisao.Setores.AreasDia", {{"DATA", kHoje - 400}});
+  TAreasSetores vazio;
+  vazio.Carregar(*outroDia);
+  EXPECT_FALSE(vazio.Contem(static_cast<int32_t>(kA)));
 }
 
 TEST_F(PrevisaoServidor, RotaDeOitoTrechosPeriodosDeColetaPacmanETrajeto) {

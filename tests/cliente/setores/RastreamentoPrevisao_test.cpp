@@ -342,6 +342,39 @@ TEST_F(TelaRastreamentoPrevisao, SoAPrevisaoAbertaRecebeOsSetoresEmpurrados) {
 }
 #endif
 
+#ifdef NORVALE_TESTE_MONITOR_ALARMES
+TEST_F(TelaRastreamentoPrevisao, FecharAUltimaTelaDeRastreamentoDesligaOsEventosDaSessao) {
+  // The server sends the session its tracking events while the session's value says so.
+  auto sessao = ponte->Dm().ServidorRemoto()->Sessoes().Procurar(dm->CanalTCP_DB().ClientId(), false);
+  ASSERT_TRUE(sessao);
+  const auto recebe = [&] {
+    const auto v = sessao->Valor("EventoRastreamento");
+    return !v.SemValor() && v.tipo() == contrato::Variant::Tipo::Booleano && v.Booleano();
+  };
+  // The forecast alone: its close is the last one.
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar(recebe, 30s));
+  tela.reset();
+  EXPECT_FALSE(dm->TelaRastreamentoAberta());
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !recebe(); }, 30s));
+  // With the alarm monitor open too: the forecast's close leaves the events on, the monitor's
+  // close (the last) takes them off.
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar(recebe, 30s));
+  auto monitor = std::make_unique<cliente::TfrmRastreamentoAlarmes>(nullptr, *dm);
+  monitor->resize(900, 700);
+  monitor->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return dm->TelaRastreamentoAlarmesAberta.load(); }, 60s));
+  tela.reset();
+  // A call answered after the close: the server has seen whatever the close told it.
+  EXPECT_NO_THROW(dm->ServiceLogin().Ping());
+  EXPECT_TRUE(recebe());
+  monitor->close();
+  monitor.reset();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !recebe(); }, 30s));
+}
+#endif
+
 TEST_F(TelaRastreamentoPrevisao, FiltroAtivoAtrasadoDeixaSoAsCorridasAbertasAtrasadas) {
   ASSERT_NO_FATAL_FAILURE(Abrir());
   chamadas.clear();

@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QStandardItemModel>
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "cliente/rastreio/unFormAlerta.h"
 #include "cliente/setores/uSetoresDia.h"
@@ -308,6 +311,47 @@ TEST_F(TelaRastreamentoSetores, MapaUmSetorPorTickEVeiculosDoDia) {
   }
 }
 
+TEST_F(TelaRastreamentoSetores, SetorSemCorNaCorPadraoEUmSetorRuimNaoParaODesenho) {
+  // S1 runs in a status without a colour and without the outside check: its row has no colour.
+  Executar("UPDATE OPERACOES_STATUS_SETORES SET COR = NULL, VERIFICA_PERIODICO_FORA = 'F' WHERE CODIGO = 20002");
+  desfazer.push_back(
+      "UPDATE OPERACOES_STATUS_SETORES SET COR = 65280, VERIFICA_PERIODICO_FORA = 'T' WHERE CODIGO = 20002");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  ASSERT_TRUE(tela->cdsSetores.Localizar("Apelido", {Valor("S1")}));
+  ASSERT_EQ(tela->cdsSetores.ValorCampo("Situacao").ComoTexto(), "ATIVO");
+  ASSERT_EQ(tela->cdsSetores.ValorCampo("Cor").ComoTexto(), "");
+  // Every sector object reached the page, S1 in its default colour (the sector's own, 255).
+  const auto codigosEnviados = [&] {
+    std::set<int> r;
+    for (const auto& c : chamadas)
+      if (c.funcao == "addSetor") r.insert(c.argumentos[0].toArray()[0].toObject()["codigo"].toInt());
+    return r;
+  };
+  const auto codigosObjetos = [&] {
+    std::set<int> r;
+    for (int i = 0; i < tela->Setores.Count(); ++i) r.insert(tela->Setores.Item(i)->Objeto.Codigo);
+    return r;
+  };
+  EXPECT_EQ(codigosEnviados(), codigosObjetos());
+  EXPECT_EQ(SetorNaPagina(71001)["cor"].toString().toUpper(), "#FF0000");
+
+  // Yesterday's reload, its first sector's options spoilt before the first tick: the others are
+  // drawn all the same.
+  chamadas.clear();
+  const auto ontem = plataforma::Decodificar(kHoje - 1);
+  tela->edtData->setDate(QDate(ontem.ano, ontem.mes, ontem.dia));
+  ASSERT_GT(tela->Setores.Count(), 1);
+  cliente::setores::TSetorMapa* ruim = tela->Setores.Item(0);
+  ASSERT_FALSE(ruim->Objeto.Areas.Itens.empty());
+  for (auto& a : ruim->Objeto.Areas.Itens) a->Opcoes = "{fillColor:,clickable:1}";
+  const int codigoRuim = ruim->Objeto.Codigo;
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->Desenhando() && tela->edtData->isEnabled(); }, 60s));
+  std::set<int> esperados = codigosObjetos();
+  esperados.erase(codigoRuim);
+  EXPECT_EQ(codigosEnviados(), esperados);
+}
+
 TEST_F(TelaRastreamentoSetores, InfoDoSetorMostraOsTextosLiteralmente) {
   // S2 named with markup; yesterday every sector has its object.
   desfazer = {"UPDATE SETORES SET DESCRICAO = 'S2 D''AGUA' WHERE CODIGO = 71002"};
@@ -333,9 +377,11 @@ TEST_F(TelaRastreamentoSetores, MoverOMapaPausaARecargaERetoma) {
   // the dispatcher would, and the page reports its new area.
   chamadas.clear();
   bool moveu = false;
-  int durante = 0;  // sectors added while a refresh was under way
+  int durante = 0;       // sectors added while a refresh was under way
+  int semProgresso = 0;  // sectors added with the drawing's gauge hidden
   QObject::connect(tela.get(), &TfrmRastreamentoSetores::scriptEnviado, tela.get(), [&](const QString& f) {
     if (f == "addSetor" && tela->tmrAtualizarTela->isActive()) ++durante;
+    if (f == "addSetor" && !tela->progressoSetores->isVisible()) ++semProgresso;
     if (f != "addSetor" || moveu || Quantas("addSetor") < 3) return;
     moveu = true;
     tela->Pagina()->Chamar("setCenter", "[-23.495, -46.595]");
@@ -347,6 +393,9 @@ TEST_F(TelaRastreamentoSetores, MoverOMapaPausaARecargaERetoma) {
   // No sector was added while a refresh ran, and the reload went on after the refresh to the
   // last sector.
   EXPECT_EQ(durante, 0);
+  // The gauge showed the drawing's progress to its end, and went with it.
+  EXPECT_EQ(semProgresso, 0);
+  EXPECT_FALSE(tela->progressoSetores->isVisible());
   int ultima = -1;
   for (int i = 0; i < static_cast<int>(chamadas.size()); ++i)
     if (chamadas[i].funcao == "mostrarSetor" || chamadas[i].funcao == "esconderSetor") ultima = i;
@@ -1185,6 +1234,21 @@ TEST_F(TelaRastreamentoSetores, PesquisarSetorAbreOEscolhidoComSuaOperacao) {
   // Opened again, the open screen comes forward and no other is made.
   tela->AbrirFormSetor(71002);
   EXPECT_EQ(TelasDeSetor().size(), 1u);
+  // With the program's main window, the sector screen stands among its screens (as a small
+  // floating window it stood over the frame), and opened again it is that same screen.
+  {
+    cliente::TfrmFormSkinMDI frame;
+    frame.resize(1200, 800);
+    frame.show();
+    TelasDeSetor().clear();
+    auto* aberta = tela->AbrirFormSetor(71003);
+    ASSERT_NE(aberta, nullptr);
+    ASSERT_NE(aberta->SubJanela(), nullptr);
+    EXPECT_EQ(aberta->SubJanela()->mdiArea(), frame.AreaMDI());
+    EXPECT_EQ(tela->AbrirFormSetor(71003), aberta);
+    EXPECT_EQ(TelasDeSetor().size(), 1u);
+    aberta->close();
+  }
   cliente::TfrmFormSkinMDI::RemoverClasse("TfrmRastreamentoSetor");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cliente/setores/uSetoresDia.h"
+#include "cliente/setores/uSetoresMapa.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -230,3 +231,53 @@ TEST_F(SetoresDiaSemDireito, ServidorRecusaAsTabelasDaTela) {
 }
 
 }  // namespace
+
+// The screens read the areas of all their sectors in one request: every sector of it has the same
+// polygons, point by point, as its own area tables give, every sector of the user's groups with
+// areas is in it, and no sector outside them.
+TEST_F(SetoresDiaServidor, AreasDeTodosOsSetoresNumPedidoIguaisAsDeCadaSetor) {
+  Tabela todas("RastreamentoSetores.SetoresAtivos.AreasUsuario", dm->RemoteAdapterDB());
+  todas.DefinirParametro("CODIGOUSUARIO", 9999);  // the session's user answers
+  todas.DefinirParametro("CODIGOEMPRESA", 9999);
+  todas.Abrir();
+  TAreasSetores cache;
+  cache.Carregar(todas);
+
+  Tabela areas("RastreamentoSetores.SetoresAtivos.Areas", dm->RemoteAdapterDB());
+  Tabela coordenadas("RastreamentoSetores.SetoresAtivos.Areas.Coordenadas", dm->RemoteAdapterDB());
+  coordenadas.DefinirMestre(areas, "CODIGO", "CODIGOAREA");
+  const auto deCadaSetor = [&](int32_t codigo) {
+    cliente::web::GSetor s;
+    s.Codigo = codigo;
+    areas.Fechar();
+    areas.DefinirParametro("CODIGOSETOR", codigo);
+    areas.Abrir();
+    LerAreas(s, areas, coordenadas, OpcoesPoligono("\"#FF0000\""));
+    return s;
+  };
+  Tabela permitidos("RastreamentoSetores.SetoresPermitidos", dm->RemoteAdapterDB());
+  permitidos.Abrir();
+  int comAreas = 0;
+  for (permitidos.Primeiro(); !permitidos.Eof(); permitidos.Proximo()) {
+    const auto codigo = static_cast<int32_t>(permitidos.ValorCampo("CODIGO").ComoInteiro());
+    cliente::web::GSetor um = deCadaSetor(codigo);
+    cliente::web::GSetor doPedido;
+    doPedido.Codigo = codigo;
+    const bool lido = cache.LerAreas(doPedido, OpcoesPoligono("\"#FF0000\""));
+    if (um.Areas.Count() == 0) {
+      EXPECT_FALSE(lido) << codigo;
+      continue;
+    }
+    ++comAreas;
+    ASSERT_TRUE(lido) << codigo;
+    EXPECT_EQ(doPedido.ToJSON(0).dump(), um.ToJSON(0).dump()) << codigo;
+    EXPECT_EQ(doPedido.ToJSON(5).dump(), um.ToJSON(5).dump()) << codigo;
+  }
+  EXPECT_GT(comAreas, 0);
+  // A sector of the company outside ADMIN's groups.
+  const std::string fora = Texto(
+      "SELECT FIRST 1 A.CODIGOSETOR FROM SETORES_AREAS A WHERE NOT EXISTS (SELECT 1 FROM SETORES_GRUPOS_SETORES GS "
+      "JOIN OPERACOES_SETORES OS ON OS.CODIGO = GS.CODIGOSETOROPERACAO JOIN USUARIOS_GRUPOS_SETOR UG ON "
+      "UG.CODIGOGRUPO = GS.CODIGOGRUPO WHERE UG.CODIGOUSUARIO = 1 AND OS.CODIGOSETOR = A.CODIGOSETOR)");
+  if (!fora.empty()) EXPECT_FALSE(cache.Contem(std::stoi(fora)));
+}

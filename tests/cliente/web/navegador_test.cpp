@@ -183,9 +183,11 @@ TEST_F(Navegador, ErroFechaATela) {
        "Erro ao carregar a página.\rEsta tela será fechada."},
       // Nobody answering is said so in our words, with the page's address and its setting.
       {"nada escuta", kPaginaBoa, fechada,
-       "A aplicação externa não respondeu.\rEndereço: " + linhas +
-           "\rVerifique o endereço em [Webservice] Linhas (e a página de entrada em [Webservice] StartUp) no arquivo "
-           "de configuração.\rEsta tela será fechada."},
+       "Esta tela mostra a aplicação web do sistema (página \"Linhas\"), uma aplicação externa que esta "
+       "instalação não tem.\rEla não respondeu em " +
+           linhas +
+           ". Esta tela será fechada.\r\rPara usá-la, o administrador informa o endereço em [Webservice] Linhas (e a "
+           "página de entrada em [Webservice] StartUp) no arquivo de configuração."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -237,13 +239,21 @@ TEST_F(Navegador, SemAplicacaoExternaNossaMensagem) {
     ASSERT_TRUE(teste_cliente::Aguardar(
         [&] {
           for (auto i = n; i < caixas_.Textos().size(); ++i)
-            if (caixas_.Textos()[i].startsWith("A aplicação externa")) texto = caixas_.Textos()[i].toStdString();
+            if (caixas_.Textos()[i].startsWith("Esta tela mostra")) texto = caixas_.Textos()[i].toStdString();
           return !texto.empty();
         },
         60s));
-    EXPECT_EQ(texto.rfind("A aplicação externa não respondeu.\rEndereço: " + dm->UrlPagina(chave) + "\r", 0), 0u)
-        << texto;
-    EXPECT_NE(texto.find("[Webservice] " + chave), std::string::npos) << texto;
+    // The user's words first: what the screen shows and that this installation lacks it; then
+    // the address that did not answer; the setting last.
+    EXPECT_EQ(texto.rfind("Esta tela mostra a aplicação web do sistema (página \"", 0), 0u) << texto;
+    const auto palavras = texto.find("uma aplicação externa que esta instalação não tem.");
+    const auto endereco = texto.find("Ela não respondeu em " + dm->UrlPagina(chave) + ".");
+    const auto ajuste = texto.find("[Webservice] " + chave);
+    ASSERT_NE(palavras, std::string::npos) << texto;
+    ASSERT_NE(endereco, std::string::npos) << texto;
+    ASSERT_NE(ajuste, std::string::npos) << texto;
+    EXPECT_LT(palavras, endereco) << texto;
+    EXPECT_LT(endereco, ajuste) << texto;
     EXPECT_EQ(texto.find(dm->TokenWeb.Texto.empty() ? "\x01" : dm->TokenWeb.Texto), std::string::npos) << texto;
     EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tela || tela->Encerrado(); }));
     // The browser's error page never showed: the view went away with the failure.
@@ -426,7 +436,11 @@ TEST_F(Navegador, SistemaDatasulPostaSoNoCorpo) {
     const auto n = caixas_.Textos().size();
     auto t = abrir(pagina);
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas_.Textos().size() > n && !t->isVisible(); }));
-    EXPECT_TRUE(caixas_.Textos().back().startsWith("A página de login do Sistema Datasul")) << pagina;
+    const QString texto = caixas_.Textos().back();
+    EXPECT_TRUE(texto.startsWith("Esta tela mostra o Sistema de Manutenção Datasul")) << texto.toStdString();
+    EXPECT_GT(texto.indexOf("[Datasul] PaginaLogin"),
+              texto.indexOf("uma aplicação externa que esta instalação não tem"))
+        << texto.toStdString();
     EXPECT_TRUE(t->PaginaLogin().isEmpty());
   }
   EXPECT_EQ(stub_->Contagem(), antes);

@@ -412,6 +412,27 @@ TEST(PaginaMapa, AbreNosSeusObjetos) {
   ASSERT_TRUE(p.Chamar("contagem", "[]").Ok);
   EXPECT_EQ(e.Zoom, daCaixa);
 
+  // A box fitted while the map was small, then centred on a point of it (the Pacman viewer's
+  // opening): the new size fits the box again and keeps the point in the centre.
+  ASSERT_TRUE(
+      p.Chamar("zoomBounds", R"([{"sw": {"lat": -23.592, "lng": -46.68}, "ne": {"lat": -23.584, "lng": -46.672}}])")
+          .Ok);
+  ASSERT_TRUE(p.Chamar("setCenter", "[-23.5875, -46.675]").Ok);
+  const int pequeno = e.Zoom;
+  p.pagina.resize(1700, 1300);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return e.Zoom > pequeno; })) << e.Zoom;
+  EXPECT_NEAR(e.Latitude, -23.5875, 1e-5);
+  EXPECT_NEAR(e.Longitude, -46.675, 1e-5);
+  p.pagina.resize(500, 350);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return e.Zoom <= pequeno; })) << e.Zoom;
+  ASSERT_TRUE(p.Chamar("setZoom", QString("[%1]").arg(e.Zoom)).Ok);
+
+  // A view the screen chose: a new size still tells the page's new bounds (the fleet screen hides
+  // the vehicles outside them).
+  const QString limitesAntes = e.Limites;
+  p.pagina.resize(900, 700);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return e.Limites != limitesAntes; })) << e.Limites.toStdString();
+
   // The screen centres on something of its own: a later object does not move the map.
   ASSERT_TRUE(p.Chamar("setCenter", "[-10, -50]").Ok);
   ASSERT_TRUE(p.Chamar("adicionarMarcadores", R"(["veiculos", [{"id": 3, "latlng": {"lat": -30, "lng": -60}}]])").Ok);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -307,6 +308,82 @@ TEST(SimuladorRotas, UnidadeComRotaAndaPelaRotaEMandaHistorico) {
   sim.Parar();
   EXPECT_EQ(pacotes, (std::vector<int>{126, 127, 1, 2, 3, 4}));
   EXPECT_NEAR(ultimaLongitude, -46671190, 2);  // at the end of the route
+}
+
+// The units without a route on the streets of the map gateway's file: two of three drive to and
+// fro along their street, the third stands on it; none leaves the street's line.
+TEST(SimuladorRuas, UnidadesSemRotaAndamOuParamNaRua) {
+  std::istringstream arquivo(
+      "# streets\n"
+      "R|RUA A|-23.5605,-46.6792 -23.5605,-46.67919\n"
+      "B|ZONA NORTE|-23.56,-46.68 -23.56,-46.67 -23.57,-46.67\n"
+      "P|RUA A|1|CENTRO|SAO PAULO|SP||-23.5605,-46.6792\n"
+      "R|RUA SEM PONTOS|\n");
+  asio::io_context io;
+  asio::ip::tcp::acceptor aceitador(io, {asio::ip::make_address("127.0.0.1"), 0});
+  simulador::TOpcoes o = UmaUnidade(aceitador.local_endpoint().port());
+  o.Ruas = simulador::LerRuas(arquivo);
+  ASSERT_EQ(o.Ruas.size(), 1u);
+  o.Quantidade = 3;
+  o.Intervalo = std::chrono::milliseconds(20);
+  o.VelocidadeRota = 36;  // 0.2 m a tick: the 1 m street's end in five ticks
+  simulador::TSimulador sim(o);
+  sim.Iniciar();
+  auto quadro = [&](asio::ip::tcp::socket& s) {
+    const std::string cab = LerDaUnidade(io, s, 5);
+    return LerDaUnidade(io, s, (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]));
+  };
+  auto bruto = [](const std::string& r, size_t i) {
+    return (static_cast<uint8_t>(r[i]) << 24 | static_cast<uint8_t>(r[i + 1]) << 16 |
+            static_cast<uint8_t>(r[i + 2]) << 8 | static_cast<uint8_t>(r[i + 3])) &
+           0x03FFFFFF;
+  };
+  const int64_t lat = std::llround(23.5605 * 600000), oeste = std::llround(46.6792 * 600000),
+                leste = std::llround(46.67919 * 600000);
+  std::map<std::string, std::vector<std::pair<int64_t, int>>> posicoes;  // |longitude| and speed by serial
+  std::vector<asio::ip::tcp::socket> conexoes;
+  std::vector<std::string> seriais;
+  for (int i = 0; i < 3; ++i) {
+    conexoes.emplace_back(io);
+    aceitador.accept(conexoes.back());
+  }
+  for (auto& s : conexoes) {
+    seriais.push_back(quadro(s).substr(2, 8));
+    asio::write(s, asio::buffer(RespostaLogin()));
+    EXPECT_EQ(quadro(s), "[[");
+  }
+  for (int k = 0; k < 14; ++k)
+    for (size_t i = 0; i < conexoes.size(); ++i) {
+      const std::string r = quadro(conexoes[i]);
+      ASSERT_EQ(r.size(), 19u);
+      EXPECT_EQ(bruto(r, 12), lat) << seriais[i];
+      posicoes[seriais[i]].emplace_back(bruto(r, 8), static_cast<uint8_t>(r[16]));
+    }
+  sim.Parar();
+  for (const auto& [serial, p] : posicoes) {
+    SCOPED_TRACE(serial);
+    for (const auto& [lon, v] : p) {
+      EXPECT_LE(lon, oeste);
+      EXPECT_GE(lon, leste);
+    }
+    if (serial == "N0000003") {
+      // Parked at the street's first point.
+      for (const auto& [lon, v] : p) EXPECT_EQ(std::make_pair(lon, v), std::make_pair(oeste, 0));
+      continue;
+    }
+    // Driving: both ends reached, at the route speed.
+    EXPECT_TRUE(std::any_of(p.begin(), p.end(), [&](const auto& x) { return x.first == oeste; }));
+    EXPECT_TRUE(std::any_of(p.begin(), p.end(), [&](const auto& x) { return x.first == leste; }));
+    for (const auto& [lon, v] : p) EXPECT_EQ(v, 36);
+  }
+  // A point that is not latitude,longitude names its line.
+  std::istringstream ruim("R|RUA A|-23.5,-46.6\nR|RUA B|-23.5,x\n");
+  try {
+    simulador::LerRuas(ruim);
+    ADD_FAILURE();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+  }
 }
 
 // A driving truck's keypad on the main run: it logs in, then reports statuses (the processing

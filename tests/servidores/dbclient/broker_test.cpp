@@ -1,5 +1,5 @@
 // PonteCliente's broker link on a private ActiveMQ: down at start ("Falhou"), then "Ok" once the
-// broker is up, without a restart of the program.
+// broker is up, without a restart of the program; up at start, "Ok" alone.
 #include <gtest/gtest.h>
 
 #include <asio/post.hpp>
@@ -36,32 +36,40 @@ std::string LerLogs(const std::filesystem::path& pasta) {
   return tudo;
 }
 
-TEST(Broker, FalhouComOBrokerForaEOkQuandoEleVolta) {
-  ServidorDataBase_Intf::Registrar();
-  teste::BrokerPrivado broker("dbc_broker");
-  broker.Parar();
-  const auto pasta = teste::PastaTemporaria("dbc_broker_host");
+// The program's folder with its settings pointing at `broker`.
+std::filesystem::path PastaComBroker(teste::BrokerPrivado& broker, const std::string& nome) {
+  const auto pasta = teste::PastaTemporaria(nome);
   plataforma::config::DefinirPastaPrograma(pasta);
-  {
-    plataforma::config::ArquivoIni cred(broker.ArquivoCredenciais());
-    plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
-    dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
-    teste::GravarTlsServidor(dat);
-    dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
-    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker.Porta()));
-    dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
-    teste::ObedecerAdministracao(dat);
-    dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
-    dat.Salvar();
-  }
-  teste::LacoPrincipal laco;
+  plataforma::config::ArquivoIni cred(broker.ArquivoCredenciais());
+  plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
+  dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+  teste::GravarTlsServidor(dat);
+  dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+  dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+  dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker.Porta()));
+  dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
+  teste::ObedecerAdministracao(dat);
+  dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
+  dat.Salvar();
+  return pasta;
+}
+
+TOpcoesDM Opcoes(const std::filesystem::path& pasta) {
   TOpcoesDM o;
   o.Pasta = pasta;
   o.PrimeiraPassagem = 10ms;
   o.IntervaloVigia = 200ms;
   o.TrabalhadoresRemoto = 2;
-  auto dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
+  return o;
+}
+
+TEST(Broker, FalhouComOBrokerForaEOkQuandoEleVolta) {
+  ServidorDataBase_Intf::Registrar();
+  teste::BrokerPrivado broker("dbc_broker");
+  broker.Parar();
+  const auto pasta = PastaComBroker(broker, "dbc_broker_host");
+  teste::LacoPrincipal laco;
+  auto dm = std::make_unique<TdmPrincipal>(laco.Io(), Opcoes(pasta));
   asio::post(laco.Io(), [&] { dm->Iniciar(); });
   const auto logs = pasta / "Logs" / "DBClient";
   ASSERT_TRUE(teste::Esperar([&] { return LerLogs(logs).find("Gerenciamento ActiveMQ Falhou") != std::string::npos; }));
@@ -76,6 +84,23 @@ TEST(Broker, FalhouComOBrokerForaEOkQuandoEleVolta) {
   EXPECT_EQ(LerLogs(logs).find(senha), std::string::npos);
   laco.Executar([&] { dm->Parar(); });
   EXPECT_EQ(dmPrincipal(), nullptr);
+  dm.reset();
+}
+
+// With the broker up from the start, the start logs "Ok" and never a failure: the pass that
+// starts the link does not report it before its first attempt has run.
+TEST(Broker, ComOBrokerNoArOInicioSoRegistraOk) {
+  ServidorDataBase_Intf::Registrar();
+  teste::BrokerPrivado broker("dbc_broker_ok");
+  const auto pasta = PastaComBroker(broker, "dbc_broker_ok_host");
+  teste::LacoPrincipal laco;
+  auto dm = std::make_unique<TdmPrincipal>(laco.Io(), Opcoes(pasta));
+  asio::post(laco.Io(), [&] { dm->Iniciar(); });
+  const auto logs = pasta / "Logs" / "DBClient";
+  ASSERT_TRUE(
+      teste::Esperar([&] { return LerLogs(logs).find("Gerenciamento ActiveMQ Ok") != std::string::npos; }, 60s));
+  EXPECT_EQ(LerLogs(logs).find("Gerenciamento ActiveMQ Falhou"), std::string::npos);
+  laco.Executar([&] { dm->Parar(); });
   dm.reset();
 }
 

@@ -604,6 +604,10 @@ TEST_F(RelatorioEstatistico, MotoristasIntegracaoSemOBancoDoClienteDizPorQue) {
   auto r = rel.GetMotoristasIntegracao(Dia(5, 8, 15), Dia(5, 18, 40), erro);
   EXPECT_EQ(r->GetCount(), 0);
   EXPECT_NE(erro.find("desativada"), std::string::npos) << erro;
+  // In the dispatcher's words first (what the screen shows and that it is not here), the setting after.
+  const auto palavras = erro.find("uma aplicação externa que esta instalação não tem");
+  ASSERT_NE(palavras, std::string::npos) << erro;
+  EXPECT_GT(erro.find("[SQLSERVER_FORTEZA] Ativo"), palavras) << erro;
   // A procedure or table name that is not a plain identifier never reaches a statement.
   for (const auto& [chave, nome] : {std::pair{"Procedimento", "sp_x;DROP TABLE T"}, {"Tabela", "T WHERE 1=1 --"}}) {
     plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");

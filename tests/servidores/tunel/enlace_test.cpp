@@ -385,15 +385,18 @@ TEST_F(Enlace, EscritaLongaTornaAUnidadeIndisponivel) {
   }
 }
 
-// A unit that closes its link: the read of nothing is logged, and the reason follows the setting.
+// A unit that ends its link: a close (the read of nothing, logged) or a reset; the reason names
+// what happened, and the close's follows the setting. None is an unknown exception.
 TEST_F(Enlace, UnidadeFechaOEnlaceMotivoConformeAConfiguracao) {
   struct Caso {
     bool desconectar;
+    bool reiniciar;  // the unit resets the link instead of closing it
     const char* motivo;
   };
   int n = 70;
-  for (const Caso& c :
-       {Caso{false, "Exceção - Motivo Desconhecido"}, Caso{true, "Desconectada por Receber Mensagem Zerada"}}) {
+  for (const Caso& c : {Caso{false, false, "Conexão encerrada pelo equipamento"},
+                        Caso{true, false, "Desconectada por Receber Mensagem Zerada"},
+                        Caso{false, true, "Conexão reiniciada pelo equipamento"}}) {
     SCOPED_TRACE(c.motivo);
     TOpcoesServidor os;
     os.Porta = 0;
@@ -409,7 +412,12 @@ TEST_F(Enlace, UnidadeFechaOEnlaceMotivoConformeAConfiguracao) {
       Unidade u(outro.PortaLocal());
       ASSERT_EQ(u.Login(serie).size(), 19u);
       ASSERT_TRUE(Esperar([&] { return outro.getConexao(serie) != nullptr; }));
-      u.sock.shutdown(asio::ip::tcp::socket::shutdown_send);
+      if (c.reiniciar) {
+        u.sock.set_option(asio::socket_base::linger(true, 0));
+        u.sock.close();
+      } else {
+        u.sock.shutdown(asio::ip::tcp::socket::shutdown_send);
+      }
       // the disconnect notices go out at once, not at the ping time-out
       EXPECT_TRUE(gravador.Esperar(
           [&](auto& posts) {
@@ -425,14 +433,16 @@ TEST_F(Enlace, UnidadeFechaOEnlaceMotivoConformeAConfiguracao) {
     // the log is written in Windows-1252: one line names the unit and the reason
     std::istringstream linhas(LogPrincipal());
     const std::string unidade = "AVL [" + serie + ".", motivo = plataforma::Utf8ParaCp1252(c.motivo);
-    bool zerada = false, comMotivo = false;
+    bool zerada = false, comMotivo = false, desconhecido = false;
     for (std::string linha; std::getline(linhas, linha);) {
       if (linha.find(unidade) == std::string::npos) continue;
       if (linha.find("Equipamento enviou mensagem zerada") != std::string::npos) zerada = true;
       if (linha.find("] " + motivo) != std::string::npos) comMotivo = true;
+      if (linha.find("Motivo Desconhecido") != std::string::npos) desconhecido = true;
     }
-    EXPECT_TRUE(zerada);
+    EXPECT_EQ(zerada, !c.reiniciar);
     EXPECT_TRUE(comMotivo);
+    EXPECT_FALSE(desconhecido);
   }
 }
 

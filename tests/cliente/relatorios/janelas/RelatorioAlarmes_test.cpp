@@ -480,6 +480,28 @@ TEST_F(RelatorioAlarmes, EntradasInvalidas) {
       Aguardar([&] { return respondedor.Textos().contains("Não há Vinculações associadas a esta Operação!"); }));
 }
 
+// An operation that keeps no report kind offers none: the list is empty, nothing is chosen, and
+// the next operation shows its own again.
+TEST_F(RelatorioAlarmes, OperacaoSemTiposNaoOfereceNenhum) {
+  const std::string ativos = Texto(
+      "SELECT LIST(CODIGO) FROM OPERACOES_TIPOS_TELEMETRIA WHERE CODIGO_OPERACAO = 2 AND COALESCE(APAGADO, 'F') = 'F'");
+  ASSERT_FALSE(ativos.empty());
+  Executar("UPDATE OPERACOES_TIPOS_TELEMETRIA SET APAGADO = 'T' WHERE CODIGO IN (" + ativos + ")");
+  struct Restaurar {
+    std::function<void()> f;
+    ~Restaurar() { f(); }
+  } restaurar{
+      [&] { Executar("UPDATE OPERACOES_TIPOS_TELEMETRIA SET APAGADO = 'F' WHERE CODIGO IN (" + ativos + ")"); }};
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->cbxTipoRelatorio->count(), 3);
+  Operacao(*j, "OPERACAO VARRICAO");
+  EXPECT_EQ(j->cbxTipoRelatorio->count(), 0);
+  EXPECT_EQ(j->cbxTipoRelatorio->currentIndex(), -1);
+  Operacao(*j, "OPERACAO DEMONSTRACAO");
+  EXPECT_EQ(j->cbxTipoRelatorio->count(), 3);
+}
+
 // The operation's own kinds: the demonstration's operation 1 reports by vehicle, by driver and
 // "Por ROTA" (its grouping "03"), operation 2 by vehicle only; by route the list holds the
 // grouping's records, each route is one entity whose rows are the alarms that carry it, and the

@@ -473,6 +473,8 @@ TEST_F(RelatorioPacman, CumprimentoPorExecucao) {
   EXPECT_EQ(vezes("60,00 %"), 2) << texto;   // S1 by 95 and by 96
   EXPECT_EQ(vezes("100,00 %"), 1) << texto;  // S3 once: its open run is dropped
   EXPECT_EQ(vezes("S2 PACMAN"), 0) << texto;
+  // The runs have no driver: the "Identificador" column stays empty, no no-driver marker in it.
+  EXPECT_EQ(vezes("Sem Motorista"), 0) << texto;
   EXPECT_LT(texto.find("60,00 %"), texto.find("100,00 %")) << texto;
   EXPECT_EQ(marcados(), 0);
   if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {

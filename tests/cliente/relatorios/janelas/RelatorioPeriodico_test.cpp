@@ -11,6 +11,7 @@
 #include <QSpinBox>
 
 #include <filesystem>
+#include <set>
 
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
@@ -188,6 +189,19 @@ TEST_F(RelatorioPeriodico, DiaDaDemonstracaoListaAsPosicoes) {
   j->spnDiaHoraIni->setValue(0);
   EXPECT_EQ(j->spnDiaHoraFim->value(), 24);
   auto& m = j->Moldura->ModeloVeiculos();
+  // Every operation ("TODAS"): the demonstration's vehicles of two operations are listed once.
+  {
+    std::set<int32_t> veiculos;
+    for (int i = 0; i < m.rowCount(); ++i)
+      EXPECT_TRUE(veiculos.insert(j->Moldura->VeiculoDaLinha(i).CodigoVeiculo).second)
+          << j->Moldura->VeiculoDaLinha(i).Identificador;
+    const std::string dois = Texto(
+        "SELECT FIRST 1 GV.CODIGOVEICULO FROM GRUPOSCONTROLE_VEICULOS GV JOIN VEICULOS V ON V.CODIGO = "
+        "GV.CODIGOVEICULO AND V.CODIGOEMPRESA = 1 GROUP BY GV.CODIGOVEICULO HAVING COUNT(DISTINCT "
+        "GV.CODIGOOPERACOES) > 1 ORDER BY GV.CODIGOVEICULO");
+    ASSERT_FALSE(dois.empty()) << "no vehicle in two operations";
+    EXPECT_EQ(veiculos.count(std::stoi(dois)), 1u) << dois;
+  }
   for (int i = 0; i < m.rowCount(); ++i)
     if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 1) j->Moldura->grdVeiculosCellClick(i, 0);
   ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 1u);

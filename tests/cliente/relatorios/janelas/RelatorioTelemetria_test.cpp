@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -420,6 +421,36 @@ TEST_F(RelatorioTelemetria, TiposItensEventosEPeriodo) {
             ServidorDataBase_Intf::TipoRelatorioAnalitico_Veiculo);
   EXPECT_EQ(j->UltimaRequisicao()->GetItensTelemetria()[0]->identificador, "MCH88");
   j->close();
+}
+
+// The events grid's check title, clicked as the user does: with none chosen it chooses the first
+// five rows, clicked again it drops them all; "Sem Ordenação" hides "de forma" and its list.
+TEST_F(RelatorioTelemetria, TituloDaMarcaDosEventosEOrdenacaoSemForma) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  Operacao(*j, kOpTudo);
+  j->chkPorEventos->setChecked(true);
+  ASSERT_EQ(j->EventosVeiculos().QuantidadeRegistros(), 6);
+  auto* titulos = j->grdEventos->horizontalHeader();
+  const int marca = titulos->logicalIndex(0);
+  const auto clicarMarca = [&] {
+    QTest::mouseClick(
+        titulos->viewport(), Qt::LeftButton, {},
+        QPoint(titulos->sectionViewportPosition(marca) + titulos->sectionSize(marca) / 2, titulos->height() / 2));
+  };
+  clicarMarca();
+  EXPECT_EQ(j->EventosSelecionados().QuantidadeRegistros(), 5);
+  clicarMarca();
+  EXPECT_EQ(j->EventosSelecionados().QuantidadeRegistros(), 0);
+
+  j->cbxOrdenacaoCombo->setCurrentIndex(0);
+  EXPECT_TRUE(j->lblDeForma->isHidden());
+  EXPECT_TRUE(j->cbxOrdenacaoAscDesc->isHidden());
+  j->cbxOrdenacaoCombo->setCurrentIndex(1);
+  EXPECT_FALSE(j->lblDeForma->isHidden());
+  EXPECT_FALSE(j->cbxOrdenacaoAscDesc->isHidden());
 }
 
 TEST_F(RelatorioTelemetria, ImprimeEnquantoAJanelaRespondeERecusaSegundaImpressao) {

@@ -186,4 +186,45 @@ TEST_F(VerificacaoSetores, CadaExecucaoDoDiaUmaVez) {
   }
 }
 
+// The demonstration's runs of today as the day left them: every run has its driver and the
+// odometer at its start; a closed run has its end readings (neither "Não Finalizado"), past those
+// of its start.
+TEST_F(VerificacaoSetores, ExecucoesDaDemonstracaoComLeiturasDeInicioEFim) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  j->edtData->setDate(teste_cliente::DiaDemonstracao());
+  ASSERT_TRUE(Aguardar([&] { return j->ModeloSetores().rowCount() > 0; }));
+  const auto numero = [](std::string t) {  // "68.351,120" -> 68351.12
+    std::string r;
+    for (char c : t)
+      if (c != '.') r += c == ',' ? '.' : c;
+    return std::stod(r);
+  };
+  const auto codigos = Coluna(*j, "CODIGO"), fins = Coluna(*j, "DATAHORA_FIM"),
+             hodIni = Coluna(*j, "HODOMETRO_CALC_INI"), hodFim = Coluna(*j, "HODOMETRO_CALC_FIM"),
+             horIni = Coluna(*j, "HORIMETRO_CALC_INI"), horFim = Coluna(*j, "HORIMETRO_CALC_FIM"),
+             motoristas = Coluna(*j, "MOTORISTA");
+  int demonstracao = 0, encerradas = 0;
+  for (size_t i = 0; i < codigos.size(); ++i) {
+    const long long codigo = std::stoll(codigos[i]);
+    if (codigo < 20001 || codigo > 20099) continue;  // the demonstration's day only
+    ++demonstracao;
+    SCOPED_TRACE(codigos[i]);
+    EXPECT_NE(motoristas[i], "Sem Motorista");
+    ASSERT_FALSE(hodIni[i].empty());
+    EXPECT_GT(numero(hodIni[i]), 1000.0) << hodIni[i];
+    if (fins[i].empty()) continue;
+    ++encerradas;
+    EXPECT_NE(hodFim[i], "Não Finalizado");
+    EXPECT_NE(horFim[i], "Não Finalizado");
+    if (hodFim[i] != "Não Finalizado") {
+      EXPECT_GT(numero(hodFim[i]), numero(hodIni[i]));
+    }
+    EXPECT_GT(horFim[i], horIni[i]);  // "hh:mm" of the same width
+  }
+  EXPECT_GT(demonstracao, 0);
+  EXPECT_GE(encerradas, 3);
+}
+
 }  // namespace
