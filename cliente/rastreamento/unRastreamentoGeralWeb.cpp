@@ -532,6 +532,13 @@ int TfrmRastreamentoGeralWeb::LinhaGrade(int codigoVeiculo) const {
   return -1;
 }
 
+int TfrmRastreamentoGeralWeb::LinhaGrade(const TLinhaVeiculo& l) const {
+  // A vehicle of two operations has two rows in the table and one in the grid (its first): only
+  // that one is written there, or the other would paint its own operation's colours over it.
+  const int r = LinhaGrade(l.Codigo);
+  return r >= 0 && &linhas_[ordem_[r]] == &l ? r : -1;
+}
+
 QString TfrmRastreamentoGeralWeb::TextoAlarmes(int64_t pendentes, int64_t tratamento) {
   if (pendentes == 1) return QStringLiteral("1 Pendente");
   if (pendentes > 1) return QStringLiteral("%1 Pendentes").arg(pendentes);
@@ -1404,7 +1411,7 @@ void TfrmRastreamentoGeralWeb::tmrAtualizarLogradouroTimer() {
     for (TLinhaVeiculo& l : linhas_)
       if (l.Codigo == logradouroVeiculo_) {
         l.Logradouro = rua;
-        if (const int r = LinhaGrade(l.Codigo); r >= 0) EscreverLinha(r, l);
+        if (const int r = LinhaGrade(l); r >= 0) EscreverLinha(r, l);
       }
     if (v && e->Cidade != e->Endereco) v->Logradouro = rua;
   }
@@ -1508,7 +1515,7 @@ void TfrmRastreamentoGeralWeb::AtualizarPeriodicos() {
       l.Longitude = p.Longitude;
       l.Velocidade = p.Velocidade;
       l.Logradouro = p.Logradouro.empty() ? "Clique para ver o logradouro." : p.Logradouro;
-      const int r = LinhaGrade(l.Codigo);
+      const int r = LinhaGrade(l);
       if (r >= 0) EscreverLinha(r, l);
       if (Json j = PlotarPeriodicoVeiculo(l); !j.is_null()) lote.push_back(std::move(j));
     }
@@ -1616,7 +1623,7 @@ void TfrmRastreamentoGeralWeb::AtualizarAlarmesVeiculo(int CodigoVeiculo, int Co
     if (l.Codigo != CodigoVeiculo || (CodigoOperacao != 0 && l.CodigoOperacao != CodigoOperacao)) continue;
     l.AlarmesPendentes = Pendentes;
     l.AlarmesTratamento = Tratamento;
-    const int r = LinhaGrade(l.Codigo);
+    const int r = LinhaGrade(l);
     if (r >= 0) EscreverLinha(r, l);
   }
 }
@@ -1722,7 +1729,7 @@ void TfrmRastreamentoGeralWeb::AdicionarStatus(const sdb::ListaStatusVeiculo& St
           l.TextoSensor[n] = "Desconhecido";
         else if (s->StatusSensor1 != "A")
           l.TextoSensor[n] = *estados[n] == "L" ? dm_.SensorAtivo(n + 1) : dm_.SensorInativo(n + 1);
-      const int r = LinhaGrade(l.Codigo);
+      const int r = LinhaGrade(l);
       if (r >= 0) EscreverLinha(r, l);
     }
   }

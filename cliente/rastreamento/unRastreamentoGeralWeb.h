@@ -114,6 +114,8 @@ public:
   const TLinhaVeiculo* Linha(int codigoVeiculo, int codigoAVL = 0) const;
   // The grid's row of that vehicle (-1: none).
   int LinhaGrade(int codigoVeiculo) const;
+  // The grid row showing this very table row, or -1 (also for a vehicle's second row).
+  int LinhaGrade(const TLinhaVeiculo& l) const;
   // The page file of the vehicle's type icon ("imagens/tipo_veiculo_<type>.png"), written by this
   // screen under the pages folder; empty when its type has none.
   std::string IconeTipoVeiculo(int codigoVeiculo) const;

@@ -316,10 +316,9 @@ void TfrmRastreamentoWeb::AtivarBrowser(const QString& tipo) {
   ExecJSBrowser("setMapType", Json::array({std::string(1, tipo_)}));
   // The map starts on the company's city (its operation's, when the screen has one), not on the
   // whole country; the screen's objects, once drawn, bring themselves into view from there.
-  if (CentroCidadePadrao.first != 0 && CentroCidadePadrao.second != 0) {
-    ExecJSBrowser("setCenter", Json::array({CentroCidadePadrao.first, CentroCidadePadrao.second}));
-    ExecJSBrowser("setZoom", Json::array({13}));
-  }
+  // A view the screen asked for itself (a customer, a city of its own) keeps its own.
+  if (CentroCidadePadrao.first != 0 && CentroCidadePadrao.second != 0)
+    ExecJSBrowser("vistaInicial", Json::array({CentroCidadePadrao.first, CentroCidadePadrao.second, 13}));
   if (sateliteDisponivel_ && !FalhaGoogle && !FalhaMaplink) {
     btTrocaMapa->setEnabled(true);
     btTrocaMapa->setToolTip(QStringLiteral("Alterna Base de Mapas"));

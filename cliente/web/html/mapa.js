@@ -314,8 +314,19 @@
 
   // ------------------------------------------------------------------ the base function table
 
+  // Whether the screen has asked for a view of its own (a centre, a zoom or a box).
+  let vistaPedida = false;
   const base = {
+    // Where the map starts when the screen asks nothing else (the company's city): a view the
+    // screen asked for before, or objects already drawn, keep theirs.
+    vistaInicial(lat, lng, z) {
+      if (vistaPedida || haObjetos()) return false;
+      moverPara(L.latLng(numero(lat, 'lat'), numero(lng, 'lng')), numero(z, 'zoom'));
+      empurrarEstado();
+      return true;
+    },
     setCenter(lat, lng) {
+      vistaPedida = true;
       // A centre on a box the screen fitted keeps the box's zoom through a new size of the map (a
       // box fitted while the map was still hidden or small is fitted again once it has its size).
       const caixa = caixaDaVista;
@@ -327,6 +338,7 @@
       return true;
     },
     setZoom(z) {
+      vistaPedida = true;
       escolherVista();
       moverPara(centroPedido || mapa.getCenter(), numero(z, 'zoom'));
       empurrarEstado();
@@ -336,6 +348,7 @@
       if (!caixa || typeof caixa !== 'object') throw new Error('zoomBounds: caixa esperada');
       // A box the screen computed is its view, objects or not.
       vistaEscolhida = true;
+      vistaPedida = true;
       centroPedido = null;
       caixaDaVista = L.latLngBounds(posicao(caixa.sw, 'sw'), posicao(caixa.ne, 'ne'));
       ajustando = true;
@@ -650,13 +663,17 @@
     // A map that only followed its objects follows them into its new size (a window maximized).
     mapa.on('resize', () => {
       if (caixaDaVista) {
+        // The fit's own move events already tell the state: they must tell the centre asked for,
+        // not the box's, so the fit counts as a move on request.
         const centro = centroPedido;
         ajustando = true;
+        movendoAPedido = true;
         try {
           mapa.fitBounds(caixaDaVista, { animate: false });
-          if (centro) moverPara(centro, mapa.getZoom());
+          if (centro) mapa.setView(centro, mapa.getZoom(), { animate: false });
         } finally {
           ajustando = false;
+          movendoAPedido = false;
         }
         centroPedido = centro;
         empurrarEstado();

@@ -209,7 +209,8 @@ TESTE_CLI_COMPARTILHADA(TelaItinerarios);
 TEST_F(TelaItinerarios, AtivosTituloEAtualizacaoPorChave) {
   ASSERT_NO_FATAL_FAILURE(Abrir());
   const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
-  EXPECT_EQ(tela->grbGrid->title(), hoje + QString::fromUtf8(" » ATIVO » 2 Itinerários"));
+  // The fixture's two active itineraries and the demonstration's one under way (20002).
+  EXPECT_EQ(tela->grbGrid->title(), hoje + QString::fromUtf8(" » ATIVO » 3 Itinerários"));
   EXPECT_TRUE(Linha(kItinerario7));
   EXPECT_TRUE(Linha(kItinerario8));
   EXPECT_FALSE(Linha(kSemLogin));
@@ -242,7 +243,7 @@ TEST_F(TelaItinerarios, AtivosTituloEAtualizacaoPorChave) {
                Linha(97210);
       },
       20s));
-  EXPECT_EQ(tela->grbGrid->title(), hoje + QString::fromUtf8(" » ATIVO » 3 Itinerários"));
+  EXPECT_EQ(tela->grbGrid->title(), hoje + QString::fromUtf8(" » ATIVO » 4 Itinerários"));
   ASSERT_TRUE(Linha(kItinerario7));
   EXPECT_DOUBLE_EQ(tela->qryRastreamentoItinerarios.ValorCampo("DATAHORA_FIM").ComoDecimal(), fim7);
   EXPECT_EQ(tela->qryRastreamentoItinerarios.ValorCampo("MATRICULA").ComoTexto(), "M97201");
@@ -322,10 +323,10 @@ TEST_F(TelaItinerarios, DetalhesOrdensColaboradorRotaEGeocode) {
     Capturar(capturas, "rastreamento_itinerarios_detalhes.png");
   }
 
-  // Leaving the mode lists the itineraries again.
+  // Leaving the mode lists the active itineraries again (the demonstration's one under way too).
   tela->miVisualizarClick();
   EXPECT_FALSE(tela->ModoDetalhes);
-  EXPECT_EQ(tela->grdItinerarios->model()->rowCount(), 2);
+  EXPECT_EQ(tela->grdItinerarios->model()->rowCount(), 3);
 }
 
 TEST_F(TelaItinerarios, MicroAreaComAspasEOperacao) {
@@ -339,10 +340,10 @@ TEST_F(TelaItinerarios, MicroAreaComAspasEOperacao) {
   ASSERT_EQ(tela->qryRastreamentoItinerarios.QuantidadeRegistros(), 1);
   EXPECT_EQ(tela->qryRastreamentoItinerarios.ValorCampo("CODIGO").ComoInteiro(), kItinerario8);
   EXPECT_EQ(tela->grbGrid->title().right(12), QString::fromUtf8("1 Itinerário"));
-  // "TODAS" lists both again; another situation lists its own.
+  // "TODAS" lists every active one again (the demonstration's too); another situation lists its own.
   tela->cbxMicroArea->setCurrentIndex(0);
   tela->cbxSituacaoChange();
-  EXPECT_EQ(tela->qryRastreamentoItinerarios.QuantidadeRegistros(), 2);
+  EXPECT_EQ(tela->qryRastreamentoItinerarios.QuantidadeRegistros(), 3);
   tela->cbxSituacao->setCurrentIndex(1);
   tela->cbxSituacaoChange();
   EXPECT_TRUE(Linha(kSemLogin));

@@ -266,7 +266,8 @@ TEST_F(TelaRastreamentoVeiculo, AbertaDaFrotaCentradaNaUltimaPosicao) {
   // The page got the reference levels, the icon and the position, and is centred there at 17.
   QJsonObject d = Pagina(t, "dadosVeiculo");
   EXPECT_TRUE(d.contains("niveis"));
-  EXPECT_EQ(d["icone"].toString(), "");
+  // The vehicle's type icon, as the fleet screen's marker has it.
+  EXPECT_EQ(d["icone"].toString().toStdString(), geral->IconeTipoVeiculo(codigo));
   EXPECT_EQ(d["lat"].toDouble(), -25.43);
   EXPECT_EQ(d["lng"].toDouble(), -49.27);
   QJsonObject e = Pagina(t, "estado");
@@ -2392,9 +2393,13 @@ TEST_F(TelaRastreamentoVeiculo, DistanciaDosVeiculosMaisProximos) {
     if (v.CodigoOperacao == operacao && veiculos.size() < 5) veiculos.emplace_back(v.Codigo, v.CodigoAVL);
   ASSERT_GE(veiculos.size(), 4u);
   const double origemLat = -25.0, origemLng = -49.0;
+  // Newer than each vehicle's own (the day laid in the small hours has positions ahead of the
+  // clock, and an older one is not taken).
+  double quando = plataforma::Agora() - 0.001;
+  for (const auto& [c, u] : veiculos) quando = std::max(quando, geral->Linha(c, u)->DataHora + 0.001);
   for (size_t k = 0; k < veiculos.size(); ++k)
     Posicao(veiculos[k].first, veiculos[k].second, origemLat + 0.001 * static_cast<double>(veiculos.size() - k),
-            origemLng, plataforma::Agora() - 0.001);
+            origemLng, quando);
   ASSERT_TRUE(teste_cliente::Aguardar([&] {
     for (const auto& [c, u] : veiculos)
       if (geral->Linha(c, u)->Longitude != -49000000) return false;

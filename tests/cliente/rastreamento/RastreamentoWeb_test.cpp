@@ -423,19 +423,22 @@ TESTE_CLI_COMPARTILHADA(TelaRastreamentoGeral);
 
 TEST_F(TelaRastreamentoGeral, VeiculosDoUsuarioNaGradeENoMapa) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral());
-  // One row per vehicle and tracking unit of OPERADOR's control groups; a marker per vehicle with
-  // a position.
+  // One row per vehicle with a tracking unit in OPERADOR's control groups (a vehicle of two groups
+  // or operations once); a marker per vehicle with a position.
   const std::string linhas = Texto(
-      "SELECT COUNT(*) FROM USUARIOS_GRUPOSCONTROLE UG JOIN GRUPOSCONTROLE_VEICULOS GV ON GV.CODIGOGRUPOCONTROLE = "
+      "SELECT COUNT(DISTINCT V.CODIGO) FROM USUARIOS_GRUPOSCONTROLE UG JOIN GRUPOSCONTROLE_VEICULOS GV ON GV.CODIGOGRUPOCONTROLE = "
       "UG.CODIGOGRUPOCONTROLE JOIN VEICULOS V ON V.CODIGO = GV.CODIGOVEICULO JOIN VEICULOS_DISPOSITIVOS VD ON "
       "VD.CODIGOVEICULO = V.CODIGO AND VD.REMOVIDO = 'F' AND COALESCE(VD.CODIGOAVLS, 0) = 0 JOIN DISPOSITIVOS D ON "
       "D.CODIGO = VD.CODIGODISPOSITIVO AND D.CODIGOTIPODISPOSITIVO = 1 JOIN USUARIOS U ON U.CODIGO = UG.CODIGOUSUARIO "
       "WHERE U.NOME = 'OPERADOR' AND U.CODIGOEMPRESA = 1 AND COALESCE(V.APAGADO, 'F') = 'F'");
-  EXPECT_EQ(std::to_string(geral->Linhas().size()), linhas);
-  EXPECT_EQ(geral->grdVeiculos->rowCount(), static_cast<int>(geral->Linhas().size()));
-  std::set<int> comPosicao;
-  for (const auto& l : geral->Linhas())
+  EXPECT_EQ(std::to_string(geral->grdVeiculos->rowCount()), linhas);
+  std::set<int> comPosicao, vistos;
+  std::vector<double> horas;
+  for (const auto& l : geral->Linhas()) {
+    if (!vistos.insert(l.Codigo).second) continue;  // a vehicle's first row is its grid row
     if (l.Latitude != 0 && l.Longitude != 0) comPosicao.insert(l.Codigo);
+    horas.push_back(l.DataHora);
+  }
   EXPECT_EQ(geral->Marcadores(), static_cast<int>(comPosicao.size()));
   auto contagem = geral->Pagina()->Chamar("contagem", "[]");
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return contagem.isFinished(); }));
@@ -443,8 +446,6 @@ TEST_F(TelaRastreamentoGeral, VeiculosDoUsuarioNaGradeENoMapa) {
             static_cast<int>(comPosicao.size()));
   // Newest first.
   QStringList datas = Coluna("Data Hora");
-  std::vector<double> horas;
-  for (const auto& l : geral->Linhas()) horas.push_back(l.DataHora);
   std::sort(horas.rbegin(), horas.rend());
   QStringList esperadas;
   for (double h : horas)
@@ -1191,7 +1192,18 @@ TEST_F(TelaRastreamentoGeral, StatusDeConexaoIgnicaoESensores) {
 
 TEST_F(TelaRastreamentoGeral, IdadeDaPosicaoNasCoresDaOperacao) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral());
-  const auto l = ComMarcador();
+  // A vehicle shown in the grid whose last position is older than the first case's (the day laid
+  // in the small hours has the running trucks' positions ahead of the clock, and a position older
+  // than the vehicle's own is not taken).
+  const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo* achada = nullptr;
+  for (const auto& c : geral->Linhas())
+    if (c.Latitude != 0 && c.DataHora != 0 && c.DataHora < plataforma::Agora() - 40.0 / (24 * 60) &&
+        geral->LinhaGrade(c) >= 0) {
+      achada = &c;
+      break;
+    }
+  ASSERT_TRUE(achada);
+  const auto l = *achada;
   // The vehicle's operation: from 10 minutes on blue, from 30 on red.
   ASSERT_TRUE(geral->Operacoes);
   bool achou = false;

@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QStandardItemModel>
 #include <QtTest/QTest>
 #include <QPushButton>

@@ -32,6 +32,10 @@ QString Agora(const char* formato) {
 class HoraLocal : public teste_janelas::JanelaRelatorio {
 protected:
   const char* Nome() const override { return "cli_hora_local"; }
+  // The fixture applies its client's settings as the program does at start: they name the zone.
+  void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
+    dat.GravarTexto("Configuracoes", "FusoHorario", kFusoConfigurado);
+  }
   std::unique_ptr<QWidget> Abrir(const char* classe) {
     return std::unique_ptr<QWidget>(cliente::TfrmFormSkinMDI::Criar(classe, programa.Principal.get()));
   }
