@@ -679,7 +679,9 @@ int TAVLConexao::Escrever(const std::string& dados, int destinatario, int64_t co
     const auto expira = UltimaAtividade + fServidor.fOpcoes.Minuto * TimeOutComando;
     const auto fatia = std::min(Relogio::now() + fServidor.fOpcoes.Minuto, expira);
     if (fCv.wait_until(g, fatia) == std::cv_status::timeout && fSinais == sinais) {
-      if (RespostaAVL == 5 && Relogio::now() >= UltimaAtividade + fServidor.fOpcoes.Minuto * TimeOutComando) {
+      // A state changed without a wake-up ("[c": the unit announced it leaves) ends the wait at
+      // its next turn; the unit's data keeps the command alive but must not keep it waiting.
+      if (RespostaAVL != 5 || Relogio::now() >= UltimaAtividade + fServidor.fOpcoes.Minuto * TimeOutComando) {
         tempoEsgotado = true;
         break;
       }

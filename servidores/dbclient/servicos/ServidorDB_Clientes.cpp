@@ -144,6 +144,12 @@ std::unique_ptr<sdb::TCliRefLista> TServidorDB::GetCliRefPorOperacao(int32_t Cod
     TConexaoServico c(fDM);
     try {
       auto& t = c.Transacao();
+      // The statements know the operation only: another company's operation reads nothing.
+      if (!OperacaoDaEmpresa(t, p.nome, CodigoOperacao)) {
+        c.Desfazer();
+        fDM.Log().TerminoProcedimento(false);
+        continue;
+      }
       std::string modo;
       {
         TComando m(t, sqc::RastreamentoGeral_ModoVisualizacaoOperacao);

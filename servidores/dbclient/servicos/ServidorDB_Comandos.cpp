@@ -647,6 +647,17 @@ bool TServidorDB::DaEmpresa(plataforma::bd::TTransacao& t, const char* sqlTexto,
   return tem;
 }
 
+bool TServidorDB::OperacaoDaEmpresa(plataforma::bd::TTransacao& t, const char* operacao, int32_t codigoOperacao,
+                                    std::optional<int32_t> codigoVeiculo) {
+  if (DaEmpresa(t, scs::CG_OperacaoDaEmpresa, codigoOperacao) &&
+      (!codigoVeiculo || DaEmpresa(t, scs::CG_VeiculoDaEmpresa, *codigoVeiculo)))
+    return true;
+  fDM.Log().Adicionar(fmt::format("{}: operação [{}] ou veículo [{}] de outra empresa (usuário [{}])", operacao,
+                                  codigoOperacao, codigoVeiculo.value_or(0), LerSessaoInteiro("CODIGOUSUARIO", 0)),
+                      false, {}, stError);
+  return false;
+}
+
 bool TServidorDB::ClonarGrupoCG(int32_t CodigoGrupoCGOriginal, const std::string& DescricaoNovoGrupoCG,
                                 int32_t /*CodigoEmpresa*/) {
   ExigirSessao();

@@ -217,6 +217,10 @@ private:
   bool DireitoCadastroCG(const char* operacao);
   // The row of `sqlTexto` (:CODIGO, :CODIGOEMPRESA) exists for the caller's company.
   bool DaEmpresa(plataforma::bd::TTransacao& t, const char* sqlTexto, int32_t codigo);
+  // The operation (and the vehicle, when one is named) is the caller's company's; logged when
+  // not. For the look-ups keyed by an operation, whose statements know no company.
+  bool OperacaoDaEmpresa(plataforma::bd::TTransacao& t, const char* operacao, int32_t codigoOperacao,
+                         std::optional<int32_t> codigoVeiculo = std::nullopt);
 
   // Administration, device programming, sector fulfilment, passage history
   std::vector<std::string> RaizesArquivos();

@@ -180,6 +180,10 @@ std::unique_ptr<sdb::RastreamentoParadas> TServidorDB::VerificarParadasRastreame
   TConexaoServico c(fDM);
   try {
     auto& t = c.Transacao();
+    if (!OperacaoDaEmpresa(t, "VerificarParadasRastreamento", CodigoOperacao, CodigoVeiculo)) {
+      c.Desfazer();
+      return resultado;
+    }
     std::vector<TParada> paradas;
     {
       TComando q(t, sqc::RastreamentoVeiculo_ParadasRastreamento);
@@ -285,6 +289,10 @@ std::unique_ptr<sdb::TCliRefLista> TServidorDB::GetCliRefRastreamento(int32_t Co
   std::unique_ptr<sdb::TCliRefLista> r;
   TConexaoServico c(fDM);
   try {
+    if (!OperacaoDaEmpresa(c.Transacao(), "GetCliRefRastreamento", CodigoOperacao, CodigoVeiculo)) {
+      c.Desfazer();
+      return r;
+    }
     TComando q(c.Transacao(), sqc::RastreamentoVeiculo_GetCliRefRastreamento);
     q.SetInteger("CODIGOOPERACAO", CodigoOperacao);
     q.SetInteger("CODIGOVEICULO", CodigoVeiculo);
@@ -328,6 +336,10 @@ std::unique_ptr<sdb::ListaPlanoViagemPCOperacao> TServidorDB::VerificarCoordenad
   std::string passo = "CriarQryVerificarCoordenadas";
   TConexaoServico c(fDM);
   try {
+    if (!OperacaoDaEmpresa(c.Transacao(), "VerificarCoordenadas", CodigoOperacao)) {
+      c.Desfazer();
+      return r;
+    }
     TComando q(c.Transacao(), sqc::RastreamentoVeiculo_VerificarCoordenadas);
     q.SetInteger("CODIGOOPERACAO", CodigoOperacao);
     q.SetInteger("LATITUDE", Latitude);

@@ -106,6 +106,10 @@ std::string TServidorDB::GetInfoSetor(int32_t Codigo, int32_t CodigoOperacao) {
   std::string r;
   TConexaoServico c(fDM);
   try {
+    if (!OperacaoDaEmpresa(c.Transacao(), "GetInfoSetor", CodigoOperacao)) {
+      c.Desfazer();
+      return r;
+    }
     TComando q(c.Transacao(), sqc::RastreamentoVeiculo_GetInfoSetor);
     q.SetInteger("CODIGO", Codigo);
     q.SetInteger("CODIGOOPERACAO", CodigoOperacao);

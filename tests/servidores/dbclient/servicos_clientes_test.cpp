@@ -886,6 +886,53 @@ TEST_F(Paradas, PontosDaOperacaoPosicaoCorrigidaEInformacaoDoSetor) {
   EXPECT_EQ(c.db.GetInfoSetor(1, 2), "");
 }
 
+// The look-ups keyed by an operation (and a vehicle) answer only within the caller's company: a
+// user of company 2 naming company 1's operation 1 and its vehicle 10 reads none of its
+// customers, their contacts, its sectors or the vehicle's stops, while company 1's operator does.
+TEST_F(Paradas, PontosDeOperacaoDeOutraEmpresaNaoSaoLidos) {
+  Posicoes(0, 2, 40, 0);
+  Posicoes(2, 11, 0, 1);  // 10 minutes at A
+  Posicoes(13, 2, 40, 0);
+  Executar("UPDATE CLIENTES SET CONTATO = 'JOAO', CONTATO_FONE = '5555' WHERE CODIGO = 1");
+  Executar("INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')");
+  Executar(
+      "INSERT INTO SETORES (CODIGO, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 1, 'SETOR UM', 'S1', 'F')");
+  Executar("INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (1, 1, 1)");
+  sdb::ListaCodigo rota;
+  rota.Add(70);
+  struct Leitura {
+    std::string cliRef, info, coordenadas, rastreamento, paradas;
+  };
+  auto ler = [&](Cliente& c) {
+    Leitura r;
+    if (auto l = c.db.GetCliRefPorOperacao(1); l && l->Clientes)
+      for (int32_t i = 0; i < l->Clientes->GetCount(); ++i)
+        r.cliRef += l->Clientes->GetItems(i)->Descricao + "/" + l->Clientes->GetItems(i)->Contato + ";";
+    r.info = c.db.GetInfoSetor(1, 1);
+    r.coordenadas = Nomes(c.db.VerificarCoordenadas(1, -23000000, -46000000));
+    if (auto v = c.db.GetCliRefRastreamento(1, 10, kDia, kDia + 1); v && v->Clientes)
+      r.rastreamento = std::to_string(v->Clientes->GetCount());
+    if (auto p = c.db.VerificarParadasRastreamento(1, 10, kDia, kDia + 1, "R", &rota); p)
+      r.paradas = Nomes(p->ListaVisitadosOk);
+    return r;
+  };
+  const Leitura dono = ler(Operador());
+  EXPECT_NE(dono.cliRef.find("A/JOAO"), std::string::npos) << dono.cliRef;
+  EXPECT_NE(dono.info, "");
+  EXPECT_EQ(dono.coordenadas, "C1:A:0");
+  EXPECT_EQ(dono.rastreamento, "1");
+  EXPECT_EQ(dono.paradas, "C1:[R1] A:32768");
+
+  auto& outro = NovoCliente();
+  ASSERT_TRUE(outro.Entrar("OUTRO%PC2", "EMPRESA2"));
+  const Leitura alheia = ler(outro);
+  EXPECT_EQ(alheia.cliRef, "");
+  EXPECT_EQ(alheia.info, "");
+  EXPECT_EQ(alheia.coordenadas, "<none>");
+  EXPECT_EQ(alheia.rastreamento, "");
+  EXPECT_EQ(alheia.paradas, "");
+}
+
 // The sorting alone, for what the stop procedure cannot produce (two stops at one second).
 TEST(ClassificarParadas, ParadasNoMesmoSegundoEDuracoes) {
   using dbclient::TParada;

@@ -349,6 +349,33 @@ TEST_F(Enlace, EscritaSemRespostaOuComEnlaceCaindoNaoFicaPresa) {
   EXPECT_EQ(recusa.get(), 4);
 }
 
+// A unit that announces its disconnection ("[c") while a command waits, and still sends data:
+// the data keeps the command from expiring, yet the write ends at its next turn of waiting with
+// "the link is closing" (4) instead of waiting as long as the data flows.
+TEST_F(Enlace, EscritaTerminaQuandoAUnidadeAnunciaDesconexao) {
+  Unidade u(porta);
+  ASSERT_EQ(u.Login("N0000042").size(), 19u);
+  std::shared_ptr<TAVLConexao> c;
+  ASSERT_TRUE(Esperar([&] { return (c = servidor->getConexao("N0000042")) != nullptr; }));
+  ASSERT_TRUE(Esperar([&] {
+    bool ocupada = true, rollover;
+    int timeOut;
+    c->Consultar(ocupada, rollover, timeOut);
+    return !ocupada;
+  }));
+  auto escrita = std::async(std::launch::async, [&] { return c->Escrever("[Q1", 0, 9); });
+  ASSERT_TRUE(u.LerAte("[Q1"));
+  u.Enviar(simulador::Quadro(0, 1, "[c"));
+  // Data every tenth of a "minute" for up to ten command time-outs.
+  const auto fim = std::chrono::steady_clock::now() + 4s;
+  while (escrita.wait_for(20ms) != std::future_status::ready && std::chrono::steady_clock::now() < fim)
+    u.Enviar(simulador::Quadro(0, 1, "[b123"));
+  ASSERT_EQ(escrita.wait_for(0s), std::future_status::ready) << "the write waited for as long as data came";
+  EXPECT_EQ(escrita.get(), 4);
+  // The link itself stays: "[c" alone closes nothing.
+  EXPECT_FALSE(u.Fechado(100ms));
+}
+
 // While a command is written to a unit, a request for that unit answers "busy" (the permission is
 // taken); while a long command (more than six 512-byte pieces) is written it answers "no link".
 TEST_F(Enlace, EscritaLongaTornaAUnidadeIndisponivel) {
