@@ -245,6 +245,51 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
 // The audit of a call: a table sent without changes writes no row; a failed audit is logged,
 // leaves no row of the call (not even those of its tables written before the failure) and never
 // stops the update.
+// A vehicle deleted by either table that deletes it, the list or the editor, leaves every
+// control group and its units come off it (links marked removed, with the time) in the delete's
+// transaction: a deleted vehicle that kept them would still be tracked and its units could not
+// be installed elsewhere.
+TEST_F(DadosRemotos, VeiculoApagadoSaiDosGruposESoltaAsUnidades) {
+  for (const char* s :
+       {// Menu item "Cadastro de Veículos" (15), held by company 2's type.
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (15, 0, 'Veiculos', 15, "
+        "'T', 'F')",
+        "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (3, 15)",
+        "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+        "VALUES (21, 'CAMINHAO VINTE E UM', 'BBB0021', 2, '021', 'F')",
+        "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CONECTADO, STATUS_IGNICAO, APAGADO) "
+        "VALUES (201, 'N0000201', 1, 'T', 'F', 'F')",
+        "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
+        "VALUES (4, 21, 201, 'F', 0)",
+        "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (4, 2, 21, 201, 12)"})
+    Executar(s);
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
+  const struct {
+    const char* tabela;
+    int veiculo;
+  } casos[] = {{"Veiculos.Browse", 20}, {"Veiculos.Edita", 21}};
+  for (const auto& x : casos) {
+    SCOPED_TRACE(x.tabela);
+    const auto v = Campos(x.tabela);
+    Aplicar(c, {{.Nome = x.tabela,
+                 .Campos = v,
+                 .Linhas = {{.Id = x.veiculo,
+                             .Tipo = TipoAlteracao::Exclusao,
+                             .Antigos = Linha(v, {{"CODIGO", x.veiculo}, {"CODIGOEMPRESA", 2}})}}}});
+    const std::string codigo = std::to_string(x.veiculo);
+    EXPECT_EQ(Texto("SELECT APAGADO FROM VEICULOS WHERE CODIGO = " + codigo), "T");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO = " + codigo), "0");
+    EXPECT_EQ(Texto("SELECT REMOVIDO || ':' || IIF(DATAHORA_REMOCAO IS NULL, 'sem hora', 'com hora') FROM "
+                    "VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = " +
+                    codigo),
+              "T:com hora");
+  }
+  // Company 1's vehicle was not touched.
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO = 10"), "2");
+}
+
 TEST_F(DadosRemotos, AuditoriaSemAlteracoesEFalhaDaAuditoria) {
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
