@@ -488,22 +488,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
       .Nome = "bp_TipoVeiculos", .ComandoExclusao = "bp.TipoVeiculos.Delete", .Antes = CarimbarEmpresa};
   p["TipoVeiculos.Edit"] = {
       .Nome = "bp_TipoVeiculos", .ComandoExclusao = "bp.TipoVeiculos.Delete", .Antes = CarimbarEmpresa};
-  p["Lotes.Browse"] = {
-      .Nome = "bp_Lotes", .ComandoExclusao = "bp.Lotes.Delete", .Antes = [&dm](MotorServidor& m, Alteracao& a) {
-        if (a.Tipo != TipoAlteracao::Exclusao) {
-          CarimbarEmpresa(m, a);
-          if (a.Tipo == TipoAlteracao::Insercao) a.DefinirNovo("DATAHORA_CADASTRO", Valor(plataforma::Agora()));
-          return;
-        }
-        // The batch's devices go with it, inside the update's transaction: the call's commit
-        // keeps both or neither. A failing device update is logged and the batch is still
-        // marked (a failed statement leaves the transaction usable).
-        try {
-          m.ExecutarComando("Delete_DispositivosLote", {{"CODIGOLOTE", a.Antigo("CODIGO")}}, false);
-        } catch (const bd::EBancoDados& e) {
-          dm.Log().AdicionarErroCritico(&e, "bp_LotesBeforeProcessChange", false);
-        }
-      }};
+  p["Lotes.Browse"] = {.Nome = "bp_Lotes", .ComandoExclusao = "bp.Lotes.Delete", .Antes = AntesLotes(dm)};
   p["GruposControle.Browse"] = {
       .Nome = "bp_GruposControle",
       .ComandoExclusao = "bp.GruposControle.Delete",

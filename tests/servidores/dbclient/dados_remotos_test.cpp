@@ -288,6 +288,17 @@ TEST_F(DadosRemotos, VeiculoApagadoSaiDosGruposESoltaAsUnidades) {
   }
   // Company 1's vehicle was not touched.
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO = 10"), "2");
+
+  // A batch deleted by its editor takes its devices with it, as one deleted from the list does.
+  const auto l = Campos("Lotes.Edita");
+  Aplicar(
+      c,
+      {{.Nome = "Lotes.Edita",
+        .Campos = l,
+        .Linhas = {
+            {.Id = 7, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(l, {{"CODIGO", 7}, {"CODIGOEMPRESA", 2}})}}}});
+  EXPECT_EQ(Texto("SELECT APAGADO FROM LOTES WHERE CODIGO = 7"), "T");
+  EXPECT_EQ(Texto("SELECT APAGADO FROM DISPOSITIVOS WHERE CODIGO IN (100, 101, 200) ORDER BY CODIGO"), "T,T,F");
 }
 
 TEST_F(DadosRemotos, AuditoriaSemAlteracoesEFalhaDaAuditoria) {
