@@ -301,6 +301,52 @@ TEST_F(DadosRemotos, VeiculoApagadoSaiDosGruposESoltaAsUnidades) {
   EXPECT_EQ(Texto("SELECT APAGADO FROM DISPOSITIVOS WHERE CODIGO IN (100, 101, 200) ORDER BY CODIGO"), "T,T,F");
 }
 
+// The server keeps the users it read for the day's logins: a user type's new level is the one
+// the next login hands out, and a user deleted from the user list logs in no more from then on,
+// though he logged in before.
+TEST_F(DadosRemotos, UsuarioApagadoDaListaNaoEntraMais) {
+  for (const char* s :
+       {// Menu item "Cadastro de Usuários" (12), held by company 2's type.
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (12, 0, 'Usuarios', 12, "
+        "'T', 'F')",
+        "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (3, 12)",
+        // and "Tipos de Usuários da Empresa" (13).
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (13, 0, 'Tipos', 13, "
+        "'T', 'F')",
+        "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (3, 13)",
+        "INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES (4, 'OPER2', 5, "
+        "2, 'F')"})
+    Executar(s);
+  Executar(
+      fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                  "VALUES (4, 'SEGUNDO', '{}', 2, 4, 'F')",
+                  kHash));
+  auto antes = NovoCliente().Entrar("SEGUNDO%PC2", "EMPRESA2");
+  ASSERT_TRUE(antes);
+  EXPECT_EQ(antes->NivelAcesso, 5);
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
+  // The user's type gets another level: the next login hands out the new one.
+  const auto t = Campos("UsuariosEmpresaTipos.Edita");
+  Aplicar(c,
+          {{.Nome = "UsuariosEmpresaTipos.Edita",
+            .Campos = t,
+            .Linhas = {{.Id = 4,
+                        .Tipo = TipoAlteracao::Alteracao,
+                        .Antigos = Linha(t, {{"CODIGO", 4}, {"CODIGOEMPRESA", 2}, {"NIVEL_ACESSO", 5}}),
+                        .Novos = Linha(
+                            t, {{"CODIGO", 4}, {"DESCRICAO", "OPER2"}, {"CODIGOEMPRESA", 2}, {"NIVEL_ACESSO", 7}})}}}});
+  auto depois = NovoCliente().Entrar("SEGUNDO%PC2", "EMPRESA2");
+  ASSERT_TRUE(depois);
+  EXPECT_EQ(depois->NivelAcesso, 7);
+  const auto u = Campos("Usuarios.Browse");
+  Aplicar(c, {{.Nome = "Usuarios.Browse",
+               .Campos = u,
+               .Linhas = {{.Id = 4, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(u, {{"CODIGO", 4}})}}}});
+  EXPECT_EQ(Texto("SELECT APAGADO FROM USUARIOS WHERE CODIGO = 4"), "T");
+  EXPECT_FALSE(NovoCliente().Entrar("SEGUNDO%PC3", "EMPRESA2"));
+}
+
 TEST_F(DadosRemotos, AuditoriaSemAlteracoesEFalhaDaAuditoria) {
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
