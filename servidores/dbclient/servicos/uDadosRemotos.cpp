@@ -477,9 +477,14 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   p["Clientes.Browse"] = {.Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete", .Antes = CarimbarEmpresa};
   p["Lotes.Dispositivos"] = {.Nome = "bp_Dispositivos", .ComandoExclusao = "bp.Dispositivos.Delete"};
   // Companies: the list only deletes (soft), and only a company the caller's manages (the
-  // catalogue's company of a row is its CODIGOINSTANCIA).
+  // catalogue's company of a row is its CODIGOINSTANCIA). The users the server keeps for the
+  // day's logins are read again: a deleted company's users log in no more.
   p["Empresas.Browse"] = {
-      .Nome = "bp_Empresas", .Insere = false, .Altera = false, .ComandoExclusao = "bp.Empresas.Delete"};
+      .Nome = "bp_Empresas",
+      .Insere = false,
+      .Altera = false,
+      .ComandoExclusao = "bp.Empresas.Delete",
+      .Depois = [&dm](MotorServidor&, Alteracao&) { dm.UsuariosLogados().MarcarRecargaUsuarios(); }};
   // Partners: the list deletes (soft), the editor writes; both stamped with the caller's company.
   p["Parceiros.Browse"] = {.Nome = "bp_Parceiros", .ComandoExclusao = "bp.Parceiros.Delete", .Antes = CarimbarEmpresa};
   p["Parceiros.Edita"] = {.Nome = "bp_Parceiros", .ComandoExclusao = "bp.Parceiros.Delete", .Antes = CarimbarEmpresa};

@@ -303,7 +303,7 @@ TEST_F(DadosRemotos, VeiculoApagadoSaiDosGruposESoltaAsUnidades) {
 
 // The server keeps the users it read for the day's logins: a user type's new level is the one
 // the next login hands out, and a user deleted from the user list logs in no more from then on,
-// though he logged in before.
+// though he logged in before, nor does the user of a company deleted from the company list.
 TEST_F(DadosRemotos, UsuarioApagadoDaListaNaoEntraMais) {
   for (const char* s :
        {// Menu item "Cadastro de Usuários" (12), held by company 2's type.
@@ -345,6 +345,29 @@ TEST_F(DadosRemotos, UsuarioApagadoDaListaNaoEntraMais) {
                .Linhas = {{.Id = 4, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(u, {{"CODIGO", 4}})}}}});
   EXPECT_EQ(Texto("SELECT APAGADO FROM USUARIOS WHERE CODIGO = 4"), "T");
   EXPECT_FALSE(NovoCliente().Entrar("SEGUNDO%PC3", "EMPRESA2"));
+
+  // Nor does the user of a company deleted from the company list.
+  for (const char* s :
+       {// Menu item "Cadastro de Empresas" (2); company 3 is one company 2 manages.
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (2, 0, 'Empresas', 2, 'T', "
+        "'F')",
+        "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (3, 2)",
+        "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, CODIGOINSTANCIA, APAGADO) VALUES (3, 'EMPRESA TRES', "
+        "'EMPRESA3', 2, 'F')",
+        "INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES (5, 'OPER3', 5, "
+        "3, 'F')"})
+    Executar(s);
+  Executar(
+      fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                  "VALUES (5, 'TERCEIRO', '{}', 3, 5, 'F')",
+                  kHash));
+  ASSERT_TRUE(NovoCliente().Entrar("TERCEIRO%PC4", "EMPRESA3"));
+  const auto e = Campos("Empresas.Browse");
+  Aplicar(c, {{.Nome = "Empresas.Browse",
+               .Campos = e,
+               .Linhas = {{.Id = 3, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(e, {{"CODIGO", 3}})}}}});
+  EXPECT_EQ(Texto("SELECT APAGADO FROM EMPRESAS WHERE CODIGO = 3"), "T");
+  EXPECT_FALSE(NovoCliente().Entrar("TERCEIRO%PC4", "EMPRESA3"));
 }
 
 TEST_F(DadosRemotos, AuditoriaSemAlteracoesEFalhaDaAuditoria) {
