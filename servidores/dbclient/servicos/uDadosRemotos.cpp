@@ -504,15 +504,20 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
         m.ExecutarComando("bp.InserirMultiGrupos",
                           {{"CODIGOGRUPO", a.Novo("CODIGO")}, {"CODIGOMULTIGRUPO", a.Novo("CODIGO")}}, false);
       }};
+  // The login hands out the ERP login as the server keeps its users for the day: it is read again.
   p["TrocarSenha.UsuarioDatasul"] = {
-      .Nome = "bp_TrocaSenhaDatasul", .Insere = false, .Antes = [](MotorServidor& m, Alteracao& a) {
-        if (a.Antigo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario ||
-            a.Novo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario)
-          throw EDatabaseError("TrocarSenha.UsuarioDatasul: only the user's own ERP login can be changed");
-        // The ERP login changes only with the user's own password typed beside it.
-        const std::string atual = a.TemCampo("SENHA_ATUAL") ? a.Novo("SENHA_ATUAL").ComoTexto() : std::string();
-        if (!plataforma::VerificarSenha(atual, SenhaGuardada(m))) throw EDatabaseError("Senha Norvale inválida");
-      }};
+      .Nome = "bp_TrocaSenhaDatasul",
+      .Insere = false,
+      .Antes =
+          [](MotorServidor& m, Alteracao& a) {
+            if (a.Antigo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario ||
+                a.Novo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario)
+              throw EDatabaseError("TrocarSenha.UsuarioDatasul: only the user's own ERP login can be changed");
+            // The ERP login changes only with the user's own password typed beside it.
+            const std::string atual = a.TemCampo("SENHA_ATUAL") ? a.Novo("SENHA_ATUAL").ComoTexto() : std::string();
+            if (!plataforma::VerificarSenha(atual, SenhaGuardada(m))) throw EDatabaseError("Senha Norvale inválida");
+          },
+      .Depois = [&dm](MotorServidor&, Alteracao&) { dm.UsuariosLogados().MarcarRecargaUsuarios(); }};
   p["TrocarSenha.Usuarios"] = {
       .Nome = "bp_TrocaSenha", .Insere = false, .Antes = [&dm](MotorServidor& m, Alteracao& a) {
         // Only the caller's own password changes here.

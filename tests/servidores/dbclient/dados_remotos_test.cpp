@@ -455,6 +455,10 @@ TEST_F(DadosRemotos, InformativosDaEmpresaELoginDatasul) {
   troca(kSenha);
   EXPECT_EQ(Texto("SELECT USUARIO_DATASUL || '|' || SENHA_DATASUL FROM USUARIOS WHERE CODIGO = 3"), "joao.erp|erp#1");
   EXPECT_EQ(Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 3"), kHash) << "the user's own password stays";
+  // The next login hands out the new ERP login, not the one the server kept from before.
+  const auto outro = NovoCliente().Entrar("OUTRO%PC2", "EMPRESA2");
+  ASSERT_TRUE(outro);
+  EXPECT_EQ(outro->UsuarioDatasul, "joao.erp");
 }
 
 TEST_F(DadosRemotos, ConsultaSqlSoUmSelectDoAdministradorDaOperadora) {
