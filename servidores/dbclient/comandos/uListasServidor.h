@@ -3,6 +3,7 @@
 // with their executing keys (serial number-device identifier-response type), which the command
 // preparation reads so the same command is not sent twice, and the logged-in users. They live in
 // the daemon core; a window only draws them. Every operation may be called from any thread.
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -40,7 +41,13 @@ public:
   std::vector<TListaComandos> Entradas() const;
   size_t Quantidade() const;
 
+  // InformarLeituraBanco: the dispatch worker is reading the open commands from the database
+  // (the window shows "Lendo Dados BD" until it has read them).
+  void InformarLeituraBanco(bool lendo) { fLendoBanco = lendo; }
+  bool LendoBanco() const { return fLendoBanco; }
+
 private:
+  std::atomic<bool> fLendoBanco{false};
   mutable std::mutex fTrava;
   std::vector<TListaComandos> fEntradas;  // arrival order, duplicates allowed
   std::multiset<std::string> fChaves;     // one per entry

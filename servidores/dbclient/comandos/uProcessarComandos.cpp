@@ -393,7 +393,10 @@ void TProcessarComandos::EnviarComandoDispositivo(TComandoDispositivo& cmd) {
 void TProcessarComandos::Processar() {
   const TDateTime agora = Agora();
   LimpezaDiaria(agora);
-  if (LeituraBanco()) InicializarComandos();
+  if (LeituraBanco()) {
+    fJanela.InformarLeituraBanco(true);
+    InicializarComandos();
+  }
   ProcessarLogins(agora);
   if (Terminando()) return;
   EnviarComandoServidor(Agora());
@@ -462,6 +465,7 @@ void TProcessarComandos::InicializarComandos() {
     }
     c.Commit();
     SetarLeituraBanco(false);
+    fJanela.InformarLeituraBanco(false);
   } catch (const std::exception& e) {
     Desfazer(c, e);
     fOpcoes.LogComandos->AdicionarErroCritico(&e, "InicializarComandos", false);

@@ -347,7 +347,9 @@ private:
           grdComandos_, {Q(e.Codigo), Q(e.Descricao), Q(e.NumeroSerie), Q(DiaHora(e.TimeOut)), Q(e.Status)});
       it->setCheckState(0, Qt::Unchecked);
     }
-    pnl3_->setText(Q(fmt::format("{} Comandos na Lista", entradas.size())));
+    // While the dispatch worker reads the open commands the list is not yet whole.
+    pnl3_->setText(Q(rota->ListaComandos().LendoBanco() ? std::string("Lendo Dados BD")
+                                                        : fmt::format("{} Comandos na Lista", entradas.size())));
   }
 
   std::vector<std::string> Marcados(QTreeWidget* g, bool todos) {

@@ -477,9 +477,14 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   p["Clientes.Browse"] = {.Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete", .Antes = CarimbarEmpresa};
   p["Lotes.Dispositivos"] = {.Nome = "bp_Dispositivos", .ComandoExclusao = "bp.Dispositivos.Delete"};
   // Companies: the list only deletes (soft), and only a company the caller's manages (the
-  // catalogue's company of a row is its CODIGOINSTANCIA).
+  // catalogue's company of a row is its CODIGOINSTANCIA). The users the server keeps for the
+  // day's logins are read again: a deleted company's users log in no more.
   p["Empresas.Browse"] = {
-      .Nome = "bp_Empresas", .Insere = false, .Altera = false, .ComandoExclusao = "bp.Empresas.Delete"};
+      .Nome = "bp_Empresas",
+      .Insere = false,
+      .Altera = false,
+      .ComandoExclusao = "bp.Empresas.Delete",
+      .Depois = [&dm](MotorServidor&, Alteracao&) { dm.UsuariosLogados().MarcarRecargaUsuarios(); }};
   // Partners: the list deletes (soft), the editor writes; both stamped with the caller's company.
   p["Parceiros.Browse"] = {.Nome = "bp_Parceiros", .ComandoExclusao = "bp.Parceiros.Delete", .Antes = CarimbarEmpresa};
   p["Parceiros.Edita"] = {.Nome = "bp_Parceiros", .ComandoExclusao = "bp.Parceiros.Delete", .Antes = CarimbarEmpresa};
@@ -488,22 +493,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
       .Nome = "bp_TipoVeiculos", .ComandoExclusao = "bp.TipoVeiculos.Delete", .Antes = CarimbarEmpresa};
   p["TipoVeiculos.Edit"] = {
       .Nome = "bp_TipoVeiculos", .ComandoExclusao = "bp.TipoVeiculos.Delete", .Antes = CarimbarEmpresa};
-  p["Lotes.Browse"] = {
-      .Nome = "bp_Lotes", .ComandoExclusao = "bp.Lotes.Delete", .Antes = [&dm](MotorServidor& m, Alteracao& a) {
-        if (a.Tipo != TipoAlteracao::Exclusao) {
-          CarimbarEmpresa(m, a);
-          if (a.Tipo == TipoAlteracao::Insercao) a.DefinirNovo("DATAHORA_CADASTRO", Valor(plataforma::Agora()));
-          return;
-        }
-        // The batch's devices go with it, inside the update's transaction: the call's commit
-        // keeps both or neither. A failing device update is logged and the batch is still
-        // marked (a failed statement leaves the transaction usable).
-        try {
-          m.ExecutarComando("Delete_DispositivosLote", {{"CODIGOLOTE", a.Antigo("CODIGO")}}, false);
-        } catch (const bd::EBancoDados& e) {
-          dm.Log().AdicionarErroCritico(&e, "bp_LotesBeforeProcessChange", false);
-        }
-      }};
+  p["Lotes.Browse"] = {.Nome = "bp_Lotes", .ComandoExclusao = "bp.Lotes.Delete", .Antes = AntesLotes(dm)};
   p["GruposControle.Browse"] = {
       .Nome = "bp_GruposControle",
       .ComandoExclusao = "bp.GruposControle.Delete",
@@ -514,15 +504,20 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
         m.ExecutarComando("bp.InserirMultiGrupos",
                           {{"CODIGOGRUPO", a.Novo("CODIGO")}, {"CODIGOMULTIGRUPO", a.Novo("CODIGO")}}, false);
       }};
+  // The login hands out the ERP login as the server keeps its users for the day: it is read again.
   p["TrocarSenha.UsuarioDatasul"] = {
-      .Nome = "bp_TrocaSenhaDatasul", .Insere = false, .Antes = [](MotorServidor& m, Alteracao& a) {
-        if (a.Antigo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario ||
-            a.Novo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario)
-          throw EDatabaseError("TrocarSenha.UsuarioDatasul: only the user's own ERP login can be changed");
-        // The ERP login changes only with the user's own password typed beside it.
-        const std::string atual = a.TemCampo("SENHA_ATUAL") ? a.Novo("SENHA_ATUAL").ComoTexto() : std::string();
-        if (!plataforma::VerificarSenha(atual, SenhaGuardada(m))) throw EDatabaseError("Senha Norvale inválida");
-      }};
+      .Nome = "bp_TrocaSenhaDatasul",
+      .Insere = false,
+      .Antes =
+          [](MotorServidor& m, Alteracao& a) {
+            if (a.Antigo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario ||
+                a.Novo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario)
+              throw EDatabaseError("TrocarSenha.UsuarioDatasul: only the user's own ERP login can be changed");
+            // The ERP login changes only with the user's own password typed beside it.
+            const std::string atual = a.TemCampo("SENHA_ATUAL") ? a.Novo("SENHA_ATUAL").ComoTexto() : std::string();
+            if (!plataforma::VerificarSenha(atual, SenhaGuardada(m))) throw EDatabaseError("Senha Norvale inválida");
+          },
+      .Depois = [&dm](MotorServidor&, Alteracao&) { dm.UsuariosLogados().MarcarRecargaUsuarios(); }};
   p["TrocarSenha.Usuarios"] = {
       .Nome = "bp_TrocaSenha", .Insere = false, .Antes = [&dm](MotorServidor& m, Alteracao& a) {
         // Only the caller's own password changes here.

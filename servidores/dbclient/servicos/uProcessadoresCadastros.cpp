@@ -218,22 +218,24 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
   p["Flags.Empresas"] = DaEmpresa(dm, "bp_FlagsEmpresas", "FLAGS_EMPRESAS", "CODIGO_EMPRESA", "");
   p["Flags.Operacoes"] = {.Nome = "bp_FlagsOperacao"};
   p["Flags.Status"] = {.Nome = "bp_FlagsStatus"};
-  // Vehicles: the list deletes (soft); the vehicle leaves every control group and its units come
-  // off it (their links marked removed, with the time) in the delete's transaction.
+  // Vehicles: the list deletes (soft). Whichever table deletes a vehicle, the list or the editor,
+  // the vehicle leaves every control group and its units come off it (their links marked
+  // removed, with the time) in the delete's transaction.
+  const auto apagarVeiculo = [](MotorServidor& m, Alteracao& a) {
+    if (a.Tipo != TipoAlteracao::Exclusao) return;
+    const std::vector<tabelas::Parametro> veiculo{{"CODIGOVEICULO", a.Antigo("CODIGO")}};
+    m.ExecutarComando("bp.Veiculos.RemoverGruposControle", veiculo, false);
+    m.ExecutarComando("bp.Veiculos.RemoverDispositivos", veiculo, false);
+  };
   p["Veiculos.Browse"] = {.Nome = "bp_Veiculos",
                           .Insere = false,
                           .Altera = false,
                           .ComandoExclusao = "bp.Veiculos.Delete",
-                          .Antes = [](MotorServidor& m, Alteracao& a) {
-                            if (a.Tipo != TipoAlteracao::Exclusao) return;
-                            const std::vector<tabelas::Parametro> veiculo{{"CODIGOVEICULO", a.Antigo("CODIGO")}};
-                            m.ExecutarComando("bp.Veiculos.RemoverGruposControle", veiculo, false);
-                            m.ExecutarComando("bp.Veiculos.RemoverDispositivos", veiculo, false);
-                          }};
+                          .Antes = apagarVeiculo};
   // The editor writes the vehicle (stamped with the caller's company) and its detail rows: the
   // calibration factor and the CRC rows, whose new rows may name only a vehicle of the caller's
   // company, and the unit links.
-  p["Veiculos.Edita"] = {.Nome = "bp_Veiculos", .ComandoExclusao = "bp.Veiculos.Delete"};
+  p["Veiculos.Edita"] = {.Nome = "bp_Veiculos", .ComandoExclusao = "bp.Veiculos.Delete", .Antes = apagarVeiculo};
   p["Veiculos.FatorCalibragem"] = {.Nome = "bp_VeiculosFatorCalibragem",
                                    .Antes = [&dm](MotorServidor& m, Alteracao& a) {
                                      if (a.Tipo == TipoAlteracao::Insercao)

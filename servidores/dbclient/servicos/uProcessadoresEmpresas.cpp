@@ -60,22 +60,27 @@ void AdicionarProcessadoresEmpresas(std::map<std::string, tabelas::Processador, 
   // The company record: a new one is created under the session's company (or one it manages);
   // an existing one is changed only when the session manages it, and never moved to another
   // instance. The editor never deletes (the list does).
-  p["Empresas.Edita"] = {.Nome = "bp_EmpresasEdita", .Antes = [&dm](MotorServidor& m, Alteracao& a) {
-                           if (a.Tipo == TipoAlteracao::Insercao) {
-                             if (a.Novo("CODIGOINSTANCIA").Nulo())
-                               a.DefinirNovo("CODIGOINSTANCIA",
-                                             tabelas::Valor(static_cast<long long>(m.Contexto().CodigoEmpresa)));
-                             const long long instancia = Inteiro(a.Novo("CODIGOINSTANCIA"));
-                             if (!EmpresaGerida(m, instancia)) Recusar(dm, m, "Empresas.Edita", instancia);
-                             return;
-                           }
-                           const long long codigo = Inteiro(a.Antigo("CODIGO"));
-                           if (!EmpresaGerida(m, codigo)) Recusar(dm, m, "Empresas.Edita", codigo);
-                           if (Inteiro(a.Novo("CODIGO")) != codigo)
-                             Recusar(dm, m, "Empresas.Edita", Inteiro(a.Novo("CODIGO")));
-                           if (a.TemCampo("CODIGOINSTANCIA"))
-                             a.DefinirNovo("CODIGOINSTANCIA", a.Antigo("CODIGOINSTANCIA"));
-                         }};
+  p["Empresas.Edita"] = {.Nome = "bp_EmpresasEdita",
+                         .Antes =
+                             [&dm](MotorServidor& m, Alteracao& a) {
+                               if (a.Tipo == TipoAlteracao::Insercao) {
+                                 if (a.Novo("CODIGOINSTANCIA").Nulo())
+                                   a.DefinirNovo("CODIGOINSTANCIA",
+                                                 tabelas::Valor(static_cast<long long>(m.Contexto().CodigoEmpresa)));
+                                 const long long instancia = Inteiro(a.Novo("CODIGOINSTANCIA"));
+                                 if (!EmpresaGerida(m, instancia)) Recusar(dm, m, "Empresas.Edita", instancia);
+                                 return;
+                               }
+                               const long long codigo = Inteiro(a.Antigo("CODIGO"));
+                               if (!EmpresaGerida(m, codigo)) Recusar(dm, m, "Empresas.Edita", codigo);
+                               if (Inteiro(a.Novo("CODIGO")) != codigo)
+                                 Recusar(dm, m, "Empresas.Edita", Inteiro(a.Novo("CODIGO")));
+                               if (a.TemCampo("CODIGOINSTANCIA"))
+                                 a.DefinirNovo("CODIGOINSTANCIA", a.Antigo("CODIGOINSTANCIA"));
+                             },
+                         // The logins hand out the company's name and settings as the server
+                         // keeps them for the day: they are read again.
+                         .Depois = [&dm](MotorServidor&, Alteracao&) { dm.UsuariosLogados().MarcarRecargaUsuarios(); }};
   p["Empresas.EmpresasTecnologias"] = DaEmpresa(dm, "Empresas.EmpresasTecnologias", "EMPRESAS_TECNOLOGIAS",
                                                 "CODIGOEMPRESA", "bp.EmpresasTecnologias.Delete");
   p["Empresas.EmpresasTiposDispositivos"] =

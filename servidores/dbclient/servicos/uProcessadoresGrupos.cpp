@@ -108,13 +108,27 @@ void AdicionarProcessadoresGrupos(std::map<std::string, tabelas::Processador, st
                                   if (!Existe(m, kGrupoDaEmpresa, grupo))
                                     Recusar(dm, m, "GruposControle.Grupos", "grupo", grupo);
                                 }};
-  // The batch editor's record: stamped with the caller's company, its registration time set here
-  // on insert (the editor never sends it).
-  p["Lotes.Edita"] = {
-      .Nome = "bp_Lotes", .ComandoExclusao = "bp.Lotes.Delete", .Antes = [](MotorServidor& m, Alteracao& a) {
-        CarimbarEmpresa(m, a);
-        if (a.Tipo == TipoAlteracao::Insercao) a.DefinirNovo("DATAHORA_CADASTRO", Valor(plataforma::Agora()));
-      }};
+  // The batch editor's record, handled as the list's: its registration time is set here on
+  // insert (the editor never sends it).
+  p["Lotes.Edita"] = {.Nome = "bp_Lotes", .ComandoExclusao = "bp.Lotes.Delete", .Antes = AntesLotes(dm)};
+}
+
+std::function<void(MotorServidor&, Alteracao&)> AntesLotes(TdmPrincipal& dm) {
+  return [&dm](MotorServidor& m, Alteracao& a) {
+    if (a.Tipo != TipoAlteracao::Exclusao) {
+      CarimbarEmpresa(m, a);
+      if (a.Tipo == TipoAlteracao::Insercao) a.DefinirNovo("DATAHORA_CADASTRO", Valor(plataforma::Agora()));
+      return;
+    }
+    // The batch's devices go with it, inside the update's transaction: the call's commit
+    // keeps both or neither. A failing device update is logged and the batch is still
+    // marked (a failed statement leaves the transaction usable).
+    try {
+      m.ExecutarComando("Delete_DispositivosLote", {{"CODIGOLOTE", a.Antigo("CODIGO")}}, false);
+    } catch (const bd::EBancoDados& e) {
+      dm.Log().AdicionarErroCritico(&e, "bp_LotesBeforeProcessChange", false);
+    }
+  };
 }
 
 }  // namespace dbclient

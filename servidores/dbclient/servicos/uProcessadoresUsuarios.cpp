@@ -217,15 +217,18 @@ void AdicionarProcessadoresUsuarios(std::map<std::string, tabelas::Processador, 
                              a.DefinirNovo("CODIGOUSUARIO", Valor(static_cast<long long>(m.Contexto().CodigoUsuario)));
                            },
                        .Depois = {}};
-  // Users: the list deletes (soft), the editor writes. The server reads its users once, so a new
-  // user or password is marked for the next login's reading.
+  // Users: the list deletes (soft), the editor writes. The server reads its users once a day for
+  // the logins, so every change of a user, or of a user type (the level the login hands out), is
+  // marked for the next login's reading: a new password takes effect, a deleted user logs in no
+  // more, a type's new level is the one the next login gets.
+  const auto recarregar = [&dm](MotorServidor&, Alteracao&) { dm.UsuariosLogados().MarcarRecargaUsuarios(); };
   p["Usuarios.Browse"] = {
       .Nome = "bp_Usuarios",
       .Insere = false,
       .Altera = false,
       .ComandoExclusao = "bp.Usuarios.Delete",
       .Antes = [](MotorServidor& m, Alteracao& a) { ConferirUsuarioAlvo(m, a.Antigo("CODIGO"), "Usuarios.Browse"); },
-      .Depois = {}};
+      .Depois = recarregar};
   p["Usuarios.Edita"] = {.Nome = "bp_Usuarios",
                          .ComandoExclusao = "bp.Usuarios.Delete",
                          .Antes =
@@ -234,7 +237,7 @@ void AdicionarProcessadoresUsuarios(std::map<std::string, tabelas::Processador, 
                                  ConferirUsuarioAlvo(m, a.Antigo("CODIGO"), "Usuarios.Edita");
                                ProcessarUsuario(dm, m, a);
                              },
-                         .Depois = [&dm](MotorServidor&, Alteracao&) { dm.UsuariosLogados().MarcarRecargaUsuarios(); }};
+                         .Depois = recarregar};
   // A user's control groups and sector groups: links of a user of the caller's company to a group
   // of the caller's company only (the update and delete of an existing link are checked by the
   // table's company statement; a new link is checked here).
@@ -270,7 +273,7 @@ void AdicionarProcessadoresUsuarios(std::map<std::string, tabelas::Processador, 
                    .Altera = !lista,
                    .ComandoExclusao = t.exclusao,
                    .Antes = [nome = t.tabela](MotorServidor& m, Alteracao& a) { ProcessarTipo(m, a, nome); },
-                   .Depois = {}};
+                   .Depois = recarregar};
   }
   // The menu hierarchy: renames, parents, positions and deletion marks go through the list; a
   // deleted item is only marked, never removed, as permissions still name it.

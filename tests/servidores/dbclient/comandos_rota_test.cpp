@@ -673,6 +673,21 @@ TEST_F(RotaComandos, RelatoriosDeUmaPassagemQueFalhouEsperamAProxima) {
   EXPECT_EQ(cliente.Pendencias()[0].second, ServidorDataBase_Intf::StatusPendencia_spExecutado);
 }
 
+// The window is told while the dispatch worker reads the open commands: with the database away
+// the reading stays due and shown, and it ends once the database is back.
+TEST_F(RotaComandos, LeituraDosComandosAbertosInformadaAJanelaAteTerminar) {
+  bancoFora = true;
+  rota = std::make_unique<TRotaComandos>(opcoes);
+  rota->Iniciar();
+  ASSERT_TRUE(teste::Esperar([&] { return rota->ListaComandos().LendoBanco(); }));
+  DuasPassagens();
+  EXPECT_TRUE(Despacho().LeituraBanco());
+  EXPECT_TRUE(rota->ListaComandos().LendoBanco());
+  bancoFora = false;
+  ASSERT_TRUE(teste::Esperar([&] { return !Despacho().LeituraBanco(); }));
+  EXPECT_FALSE(rota->ListaComandos().LendoBanco());
+}
+
 TEST_F(RotaComandos, RecriarAThreadDeComandosLimpaAsChavesEmExecucao) {
   Iniciar();
   Enviar(nullptr, {Comando("AAA").get()});

@@ -245,6 +245,131 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
 // The audit of a call: a table sent without changes writes no row; a failed audit is logged,
 // leaves no row of the call (not even those of its tables written before the failure) and never
 // stops the update.
+// A vehicle deleted by either table that deletes it, the list or the editor, leaves every
+// control group and its units come off it (links marked removed, with the time) in the delete's
+// transaction: a deleted vehicle that kept them would still be tracked and its units could not
+// be installed elsewhere.
+TEST_F(DadosRemotos, VeiculoApagadoSaiDosGruposESoltaAsUnidades) {
+  for (const char* s :
+       {// Menu item "Cadastro de Veículos" (15), held by company 2's type.
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (15, 0, 'Veiculos', 15, "
+        "'T', 'F')",
+        "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (3, 15)",
+        "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+        "VALUES (21, 'CAMINHAO VINTE E UM', 'BBB0021', 2, '021', 'F')",
+        "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CONECTADO, STATUS_IGNICAO, APAGADO) "
+        "VALUES (201, 'N0000201', 1, 'T', 'F', 'F')",
+        "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
+        "VALUES (4, 21, 201, 'F', 0)",
+        "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (4, 2, 21, 201, 12)"})
+    Executar(s);
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
+  const struct {
+    const char* tabela;
+    int veiculo;
+  } casos[] = {{"Veiculos.Browse", 20}, {"Veiculos.Edita", 21}};
+  for (const auto& x : casos) {
+    SCOPED_TRACE(x.tabela);
+    const auto v = Campos(x.tabela);
+    Aplicar(c, {{.Nome = x.tabela,
+                 .Campos = v,
+                 .Linhas = {{.Id = x.veiculo,
+                             .Tipo = TipoAlteracao::Exclusao,
+                             .Antigos = Linha(v, {{"CODIGO", x.veiculo}, {"CODIGOEMPRESA", 2}})}}}});
+    const std::string codigo = std::to_string(x.veiculo);
+    EXPECT_EQ(Texto("SELECT APAGADO FROM VEICULOS WHERE CODIGO = " + codigo), "T");
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO = " + codigo), "0");
+    EXPECT_EQ(Texto("SELECT REMOVIDO || ':' || IIF(DATAHORA_REMOCAO IS NULL, 'sem hora', 'com hora') FROM "
+                    "VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = " +
+                    codigo),
+              "T:com hora");
+  }
+  // Company 1's vehicle was not touched.
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO = 10"), "2");
+
+  // A batch deleted by its editor takes its devices with it, as one deleted from the list does.
+  const auto l = Campos("Lotes.Edita");
+  Aplicar(
+      c,
+      {{.Nome = "Lotes.Edita",
+        .Campos = l,
+        .Linhas = {
+            {.Id = 7, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(l, {{"CODIGO", 7}, {"CODIGOEMPRESA", 2}})}}}});
+  EXPECT_EQ(Texto("SELECT APAGADO FROM LOTES WHERE CODIGO = 7"), "T");
+  EXPECT_EQ(Texto("SELECT APAGADO FROM DISPOSITIVOS WHERE CODIGO IN (100, 101, 200) ORDER BY CODIGO"), "T,T,F");
+}
+
+// The server keeps the users it read for the day's logins: a user type's new level is the one
+// the next login hands out, and a user deleted from the user list logs in no more from then on,
+// though he logged in before, nor does the user of a company deleted from the company list.
+TEST_F(DadosRemotos, UsuarioApagadoDaListaNaoEntraMais) {
+  for (const char* s :
+       {// Menu item "Cadastro de Usuários" (12), held by company 2's type.
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (12, 0, 'Usuarios', 12, "
+        "'T', 'F')",
+        "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (3, 12)",
+        // and "Tipos de Usuários da Empresa" (13).
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (13, 0, 'Tipos', 13, "
+        "'T', 'F')",
+        "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (3, 13)",
+        "INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES (4, 'OPER2', 5, "
+        "2, 'F')"})
+    Executar(s);
+  Executar(
+      fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                  "VALUES (4, 'SEGUNDO', '{}', 2, 4, 'F')",
+                  kHash));
+  auto antes = NovoCliente().Entrar("SEGUNDO%PC2", "EMPRESA2");
+  ASSERT_TRUE(antes);
+  EXPECT_EQ(antes->NivelAcesso, 5);
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
+  // The user's type gets another level: the next login hands out the new one.
+  const auto t = Campos("UsuariosEmpresaTipos.Edita");
+  Aplicar(c,
+          {{.Nome = "UsuariosEmpresaTipos.Edita",
+            .Campos = t,
+            .Linhas = {{.Id = 4,
+                        .Tipo = TipoAlteracao::Alteracao,
+                        .Antigos = Linha(t, {{"CODIGO", 4}, {"CODIGOEMPRESA", 2}, {"NIVEL_ACESSO", 5}}),
+                        .Novos = Linha(
+                            t, {{"CODIGO", 4}, {"DESCRICAO", "OPER2"}, {"CODIGOEMPRESA", 2}, {"NIVEL_ACESSO", 7}})}}}});
+  auto depois = NovoCliente().Entrar("SEGUNDO%PC2", "EMPRESA2");
+  ASSERT_TRUE(depois);
+  EXPECT_EQ(depois->NivelAcesso, 7);
+  const auto u = Campos("Usuarios.Browse");
+  Aplicar(c, {{.Nome = "Usuarios.Browse",
+               .Campos = u,
+               .Linhas = {{.Id = 4, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(u, {{"CODIGO", 4}})}}}});
+  EXPECT_EQ(Texto("SELECT APAGADO FROM USUARIOS WHERE CODIGO = 4"), "T");
+  EXPECT_FALSE(NovoCliente().Entrar("SEGUNDO%PC3", "EMPRESA2"));
+
+  // Nor does the user of a company deleted from the company list.
+  for (const char* s :
+       {// Menu item "Cadastro de Empresas" (2); company 3 is one company 2 manages.
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (2, 0, 'Empresas', 2, 'T', "
+        "'F')",
+        "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (3, 2)",
+        "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, CODIGOINSTANCIA, APAGADO) VALUES (3, 'EMPRESA TRES', "
+        "'EMPRESA3', 2, 'F')",
+        "INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES (5, 'OPER3', 5, "
+        "3, 'F')"})
+    Executar(s);
+  Executar(
+      fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                  "VALUES (5, 'TERCEIRO', '{}', 3, 5, 'F')",
+                  kHash));
+  ASSERT_TRUE(NovoCliente().Entrar("TERCEIRO%PC4", "EMPRESA3"));
+  const auto e = Campos("Empresas.Browse");
+  Aplicar(c, {{.Nome = "Empresas.Browse",
+               .Campos = e,
+               .Linhas = {{.Id = 3, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(e, {{"CODIGO", 3}})}}}});
+  EXPECT_EQ(Texto("SELECT APAGADO FROM EMPRESAS WHERE CODIGO = 3"), "T");
+  EXPECT_FALSE(NovoCliente().Entrar("TERCEIRO%PC4", "EMPRESA3"));
+}
+
 TEST_F(DadosRemotos, AuditoriaSemAlteracoesEFalhaDaAuditoria) {
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
@@ -330,6 +455,10 @@ TEST_F(DadosRemotos, InformativosDaEmpresaELoginDatasul) {
   troca(kSenha);
   EXPECT_EQ(Texto("SELECT USUARIO_DATASUL || '|' || SENHA_DATASUL FROM USUARIOS WHERE CODIGO = 3"), "joao.erp|erp#1");
   EXPECT_EQ(Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 3"), kHash) << "the user's own password stays";
+  // The next login hands out the new ERP login, not the one the server kept from before.
+  const auto outro = NovoCliente().Entrar("OUTRO%PC2", "EMPRESA2");
+  ASSERT_TRUE(outro);
+  EXPECT_EQ(outro->UsuarioDatasul, "joao.erp");
 }
 
 TEST_F(DadosRemotos, ConsultaSqlSoUmSelectDoAdministradorDaOperadora) {
