@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 #include <thread>
 
 #include "cliente/base/ModeloTabela.h"
@@ -468,7 +469,21 @@ void TfrmAberturaSetores::CarregarExportacao() {
 void TfrmAberturaSetores::AtualizarPeriodos() {
   Lembrar l(qrySetoresAbertos);
   const tabelas::OpcoesLocalizar sem{.SemCaixa = true};
-  for (qrySetoresAbertos.Primeiro(); !qrySetoresAbertos.Eof(); qrySetoresAbertos.Proximo()) {
+  // Every arrival once, the period filter off meanwhile: a row read again holds the server's
+  // period, which the chosen period may hide although the period derived here is that one; and
+  // ordered by period, a rewritten row moves past the rows not yet reached.
+  struct TFiltro {
+    Tabela& t;
+    bool filtrada;
+    ~TFiltro() { t.DefinirFiltrado(filtrada); }
+  } filtro{qrySetoresAbertos, qrySetoresAbertos.Filtrado()};
+  qrySetoresAbertos.DefinirFiltrado(false);
+  std::vector<Marcador> linhas;
+  linhas.reserve(static_cast<size_t>(qrySetoresAbertos.QuantidadeRegistros()));
+  for (qrySetoresAbertos.Primeiro(); !qrySetoresAbertos.Eof(); qrySetoresAbertos.Proximo())
+    linhas.push_back(qrySetoresAbertos.MarcadorAtual());
+  for (const Marcador m : linhas) {
+    if (!qrySetoresAbertos.IrParaMarcador(m)) continue;
     const Valor codigo = qrySetoresAbertos.ValorCampo("CODIGOSETOR");
     std::string periodo = kSemAgenda;
     {

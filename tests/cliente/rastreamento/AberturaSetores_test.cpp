@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -327,6 +328,51 @@ TEST_F(AberturaSetores, PeriodoComAspasFiltraSuasLinhas) {
     tela->qryExportadoPendente.Primeiro();
     EXPECT_EQ(tela->qryExportadoPendente.ValorCampo("CONTROLE").ComoTexto(), primeiro);
   }
+}
+
+// Two trucks in a sector outside every agenda: the server gives their arrivals no period and the
+// panel derives "SEM AGENDA". A new export reads the arrivals again: the ones the period filter
+// shows are still the ones of that period, and ordered by period every row gets its period.
+TEST_F(AberturaSetores, PeriodosDasChegadasRelidasComFiltroEOrdem) {
+  const std::string setor = Texto(
+      "SELECT FIRST 1 S.CODIGO FROM SETORES S WHERE NOT EXISTS (SELECT 1 FROM OPERACOES_SETORES X WHERE "
+      "X.CODIGOSETOR = S.CODIGO) ORDER BY S.CODIGO");
+  ASSERT_FALSE(setor.empty());
+  for (const char* codigo : {"97820", "97821"})
+    Executar(
+        fmt::format("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+                    "DATAHORA_INICIO, STATUS_ABERTURA) VALUES ({0}, {1}, {2}, '{0}', CAST(CURRENT_DATE AS TIMESTAMP), "
+                    "CURRENT_TIMESTAMP, '0')",
+                    codigo, setor, codigoVeiculo));
+  Integrador::Do().falso->Definir({});
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  auto& chegadas = tela->qrySetoresAbertos;
+  const auto periodos = [&] {
+    std::map<std::string, std::string> r;
+    for (chegadas.Primeiro(); !chegadas.Eof(); chegadas.Proximo())
+      if (const std::string c = chegadas.ValorCampo("CONTROLE").ComoTexto(); c == "97820" || c == "97821")
+        r[c] = chegadas.ValorCampo("PERIODO").Nulo() ? "<nulo>" : chegadas.ValorCampo("PERIODO").ComoTexto();
+    return r;
+  };
+  const std::map<std::string, std::string> semAgenda{{"97820", "SEM AGENDA"}, {"97821", "SEM AGENDA"}};
+  ASSERT_EQ(periodos(), semAgenda);
+  const int i = tela->cbxPeriodos->findText("SEM AGENDA");
+  ASSERT_GT(i, 0);
+  tela->cbxPeriodos->setCurrentIndex(i);
+  ASSERT_EQ(periodos(), semAgenda);
+  tela->RecarregarSetoresExportacao();
+  EXPECT_EQ(periodos(), semAgenda);
+  EXPECT_TRUE(chegadas.Filtrado());
+  tela->btnCancelarFiltro->click();
+  // Ascending by period: the rows without one first.
+  auto* m = static_cast<cliente::ModeloTabela*>(tela->sdgChegada->model());
+  const int coluna = m->Coluna("PERIODO");
+  ASSERT_GE(coluna, 0);
+  tela->OrdenarGrade(tela->sdgChegada, coluna);
+  if (chegadas.Ordenacao().front().Descendente) tela->OrdenarGrade(tela->sdgChegada, coluna);
+  ASSERT_FALSE(chegadas.Ordenacao().front().Descendente);
+  tela->RecarregarSetoresExportacao();
+  EXPECT_EQ(periodos(), semAgenda);
 }
 
 TEST_F(AberturaSetores, BombaEntregaAberturasENovaExportacao) {
