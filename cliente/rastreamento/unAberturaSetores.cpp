@@ -515,8 +515,14 @@ void TfrmAberturaSetores::CarregarInconformidades() {
   qryInconformidades.DefinirParametro("CODIGOUSUARIO", CodigoUsuario);
   qryInconformidades.DefinirParametro("DATA", std::floor(Hoje));
   qryInconformidades.Abrir();
-  qryInconformidades.Primeiro();
-  while (!qryInconformidades.Eof()) {
+  // Each row once, by its mark: the table keeps the order the user chose, and a row given its
+  // sector's name or type can move past the rows not yet reached.
+  std::vector<Marcador> linhas;
+  linhas.reserve(static_cast<size_t>(qryInconformidades.QuantidadeRegistros()));
+  for (qryInconformidades.Primeiro(); !qryInconformidades.Eof(); qryInconformidades.Proximo())
+    linhas.push_back(qryInconformidades.MarcadorAtual());
+  for (const Marcador m : linhas) {
+    if (!qryInconformidades.IrParaMarcador(m)) continue;
     std::unique_ptr<sdb::TSetor> setor;
     try {
       setor = dm_.ServidorDB().GetSetorControle(Texto(qryInconformidades.ValorCampo("CONTROLE")), Hoje);
@@ -532,15 +538,13 @@ void TfrmAberturaSetores::CarregarInconformidades() {
         PreencherHoraAbertura(qryInconformidades);
         qryInconformidades.Gravar();
       } else {
-        qryInconformidades.Excluir();  // the next row takes its place
-        continue;
+        qryInconformidades.Excluir();
       }
     } else if (Texto(qryInconformidades.ValorCampo("DATAHORA_INICIO")).empty()) {
       qryInconformidades.Editar();
       PreencherHoraAbertura(qryInconformidades);
       qryInconformidades.Gravar();
     }
-    qryInconformidades.Proximo();
   }
   qryInconformidades.Primeiro();
 }
