@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 #include "cliente/base/unFormSkin.h"
@@ -227,7 +228,9 @@ void TFrmHierarquiaMenu::DTClientTree1Edited(const std::string& chave, const QSt
 void TFrmHierarquiaMenu::DTClientTree1DragDrop(const std::string& arrastado, const std::string& alvo) {
   Tabela& t = *qryMenu_;
   const int64_t codigo = std::atoll(arrastado.c_str()), pai = std::atoll(alvo.c_str());
-  if (!t.Localizar("CODIGO", {Inteiro(codigo)})) {
+  // Under itself or one of its own items the branch would hang from nothing the menu reaches.
+  const std::vector<int64_t> ramo = Subarvore(codigo);
+  if (std::find(ramo.begin(), ramo.end(), pai) != ramo.end() || !t.Localizar("CODIGO", {Inteiro(codigo)})) {
     if (EmEdicao(t)) t.Cancelar();
     return;
   }

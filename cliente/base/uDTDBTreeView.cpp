@@ -890,8 +890,15 @@ void TDTDBTreeView::RefreshTree() {
   }
 }
 
+bool TDTDBTreeView::PodeSoltar(const TDTNode* arrastado, const TDTNode* alvo) const {
+  if (!arrastado || !alvo || !arrastado->Item || !alvo->Item) return false;
+  for (const TDTNode* n = alvo; n; n = n->Pai)
+    if (n == arrastado) return false;
+  return true;
+}
+
 void TDTDBTreeView::SoltarNo(TDTNode* arrastado, TDTNode* alvo) {
-  if (!arrastado || !alvo || arrastado == alvo || !arrastado->Item || !alvo->Item) return;
+  if (!PodeSoltar(arrastado, alvo)) return;
   if (!fonte_ || !fonte_->DataSet()) return;
   Tabela& t = *fonte_->DataSet();
   {
@@ -949,7 +956,7 @@ void TDTDBTreeView::dropEvent(QDropEvent* e) {
   TDTNode* alvo = NoDoIndice(indexAt(e->position().toPoint()));
   TDTNode* arrastado = arrastado_;
   SoltarNo(arrastado, alvo);
-  if (OnDragDrop && arrastado && alvo && arrastado != alvo) OnDragDrop(*this, arrastado, alvo);
+  if (OnDragDrop && PodeSoltar(arrastado, alvo)) OnDragDrop(*this, arrastado, alvo);
   // The record changes; the tree moves the node when the table tells it, not as a view move.
   e->setDropAction(Qt::IgnoreAction);
   e->accept();

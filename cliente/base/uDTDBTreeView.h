@@ -192,8 +192,10 @@ public:
   // Makes a node the focused and only selected one.
   void SelecionarNo(TDTNode* no);
   // Dropping the dragged node on another: the source on the dragged record, in edit, its parent
-  // field(s) set to the target's key (the screen posts). Nothing onto nothing or itself.
+  // field(s) set to the target's key (the screen posts). Nothing onto nothing, itself or a node
+  // below it: a record made the child of its own descendant would leave the tree with its branch.
   void SoltarNo(TDTNode* arrastado, TDTNode* alvo);
+  bool PodeSoltar(const TDTNode* arrastado, const TDTNode* alvo) const;
   int IndiceImagem(const TDTNode* no, bool selecionado) const;
   tabelas::Tabela* WorkDataSet() const { return copia_.get(); }
   bool Atualizando() const { return atualizando_ > 0; }

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 #include <thread>
 
 #include "cliente/base/ModeloTabela.h"
@@ -468,7 +469,21 @@ void TfrmAberturaSetores::CarregarExportacao() {
 void TfrmAberturaSetores::AtualizarPeriodos() {
   Lembrar l(qrySetoresAbertos);
   const tabelas::OpcoesLocalizar sem{.SemCaixa = true};
-  for (qrySetoresAbertos.Primeiro(); !qrySetoresAbertos.Eof(); qrySetoresAbertos.Proximo()) {
+  // Every arrival once, the period filter off meanwhile: a row read again holds the server's
+  // period, which the chosen period may hide although the period derived here is that one; and
+  // ordered by period, a rewritten row moves past the rows not yet reached.
+  struct TFiltro {
+    Tabela& t;
+    bool filtrada;
+    ~TFiltro() { t.DefinirFiltrado(filtrada); }
+  } filtro{qrySetoresAbertos, qrySetoresAbertos.Filtrado()};
+  qrySetoresAbertos.DefinirFiltrado(false);
+  std::vector<Marcador> linhas;
+  linhas.reserve(static_cast<size_t>(qrySetoresAbertos.QuantidadeRegistros()));
+  for (qrySetoresAbertos.Primeiro(); !qrySetoresAbertos.Eof(); qrySetoresAbertos.Proximo())
+    linhas.push_back(qrySetoresAbertos.MarcadorAtual());
+  for (const Marcador m : linhas) {
+    if (!qrySetoresAbertos.IrParaMarcador(m)) continue;
     const Valor codigo = qrySetoresAbertos.ValorCampo("CODIGOSETOR");
     std::string periodo = kSemAgenda;
     {
@@ -500,8 +515,14 @@ void TfrmAberturaSetores::CarregarInconformidades() {
   qryInconformidades.DefinirParametro("CODIGOUSUARIO", CodigoUsuario);
   qryInconformidades.DefinirParametro("DATA", std::floor(Hoje));
   qryInconformidades.Abrir();
-  qryInconformidades.Primeiro();
-  while (!qryInconformidades.Eof()) {
+  // Each row once, by its mark: the table keeps the order the user chose, and a row given its
+  // sector's name or type can move past the rows not yet reached.
+  std::vector<Marcador> linhas;
+  linhas.reserve(static_cast<size_t>(qryInconformidades.QuantidadeRegistros()));
+  for (qryInconformidades.Primeiro(); !qryInconformidades.Eof(); qryInconformidades.Proximo())
+    linhas.push_back(qryInconformidades.MarcadorAtual());
+  for (const Marcador m : linhas) {
+    if (!qryInconformidades.IrParaMarcador(m)) continue;
     std::unique_ptr<sdb::TSetor> setor;
     try {
       setor = dm_.ServidorDB().GetSetorControle(Texto(qryInconformidades.ValorCampo("CONTROLE")), Hoje);
@@ -517,15 +538,13 @@ void TfrmAberturaSetores::CarregarInconformidades() {
         PreencherHoraAbertura(qryInconformidades);
         qryInconformidades.Gravar();
       } else {
-        qryInconformidades.Excluir();  // the next row takes its place
-        continue;
+        qryInconformidades.Excluir();
       }
     } else if (Texto(qryInconformidades.ValorCampo("DATAHORA_INICIO")).empty()) {
       qryInconformidades.Editar();
       PreencherHoraAbertura(qryInconformidades);
       qryInconformidades.Gravar();
     }
-    qryInconformidades.Proximo();
   }
   qryInconformidades.Primeiro();
 }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -612,7 +613,13 @@ void TfrmRastreamentoItinerarios::AbrirServicos(tabelas::Tabela& os, int codigoR
   os.Abrir();
   // The address the grid and balloons show: street, number and complement in one text (client only).
   os.DefinirRegistrarAlteracoes(false);
-  for (os.Primeiro(); !os.Eof(); os.Proximo()) {
+  // Each row once, by its mark: the table keeps the order the user chose, and a rewritten address
+  // can move its row past the rows not yet reached (or back before the cursor).
+  std::vector<tabelas::Marcador> linhas;
+  linhas.reserve(static_cast<size_t>(os.QuantidadeRegistros()));
+  for (os.Primeiro(); !os.Eof(); os.Proximo()) linhas.push_back(os.MarcadorAtual());
+  for (const tabelas::Marcador m : linhas) {
+    if (!os.IrParaMarcador(m)) continue;
     std::string e = Texto(os, "ENDERECO") + ", " + Texto(os, "NUMERO");
     const std::string complemento = Texto(os, "COMPLEMENTO");
     if (complemento.find_first_not_of(' ') != std::string::npos) e += " " + complemento;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
@@ -55,6 +56,18 @@ constexpr TColunaDistancia kColunas[] = {
 };
 
 double Agora() { return plataforma::Agora(); }
+
+// Every row once, in the order shown. A value written during the walk can move its row under the
+// list's index (the distance, the time since the last position), and a walk by the cursor would
+// then skip the rows it jumped over, or meet the same row again and again.
+template <typename F>
+void CadaLinha(tabelas::Tabela& t, F&& f) {
+  std::vector<tabelas::Marcador> marcas;
+  marcas.reserve(static_cast<size_t>(t.QuantidadeRegistros()));
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) marcas.push_back(t.MarcadorAtual());
+  for (const tabelas::Marcador m : marcas)
+    if (t.IrParaMarcador(m)) f();
+}
 
 }  // namespace
 
@@ -320,13 +333,13 @@ void TfrmRastreamentoVeiculoWeb::trmRecalcularDistanciaVeiculosTimer() {
   if (TipoDistancias != "Veiculos" || cdsDistancias->Vazia()) return;
   RecalculandoDistancias = true;
   const int atual = DistanciaSelecionada;
-  for (cdsDistancias->Primeiro(); !cdsDistancias->Eof(); cdsDistancias->Proximo()) {
+  CadaLinha(*cdsDistancias, [this] {
     const double tempo = Agora() - cdsDistancias->ValorCampo("Hora").ComoDecimal();
     cdsDistancias->Editar();
     cdsDistancias->DefinirValor("Tempo", Valor(tempo));
     cdsDistancias->DefinirValor("TempoFmt", Valor(FormatarTempoDecorrido(tempo).toStdString()));
     cdsDistancias->Gravar();
-  }
+  });
   cdsDistancias->Localizar("Codigo", {Valor(static_cast<int64_t>(atual))});
   RecalculandoDistancias = false;
   PreencherGradeDistancias();
@@ -394,10 +407,10 @@ void TfrmRastreamentoVeiculoWeb::btnAtualizarPosicoesClick() {
   pgAlarmes->setTabVisible(pgAlarmes->indexOf(tbDistancias), false);
   JS("removerVeiculos", Json::array());
   // The fleet's newest positions into the rows, from the same origin.
-  for (cdsDistancias->Primeiro(); !cdsDistancias->Eof(); cdsDistancias->Proximo()) {
+  CadaLinha(*cdsDistancias, [&] {
     const int codigo = static_cast<int>(cdsDistancias->ValorCampo("Codigo").ComoInteiro());
     const auto* v = frota->Linha(codigo);
-    if (!v) continue;
+    if (!v) return;
     cdsDistancias->Editar();
     AdicionarLinhaVeiculo(*v);
     const double tempo = Agora() - v->DataHora;
@@ -405,7 +418,7 @@ void TfrmRastreamentoVeiculoWeb::btnAtualizarPosicoesClick() {
     cdsDistancias->DefinirValor("TempoFmt", Valor(FormatarTempoDecorrido(tempo).toStdString()));
     cdsDistancias->Gravar();
     if (codigo != CodigoVeiculo_) AddVeiculoDistancia(*v);
-  }
+  });
   cdsDistancias->DefinirIndice("idxDistanciaAsc");
   cdsDistancias->Primeiro();
   PreencherGradeDistancias();

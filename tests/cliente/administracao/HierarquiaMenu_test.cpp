@@ -105,6 +105,20 @@ TEST_F(HierarquiaMenu, SoltarTornaFilhoENumeraOsIrmaos) {
             "9002:9001:0,9003:9001:1,9007:9001:2");
 }
 
+// An item dropped on one of its own items, however deep, keeps its parent: the branch would
+// otherwise hang from its own leaf and leave the menu.
+TEST_F(HierarquiaMenu, SoltarNoProprioRamoNadaMuda) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  auto h = AbrirHierarquia();
+  ASSERT_NO_FATAL_FAILURE(IrPara(*h, 9004));
+  h->DTClientTree1->SoltarNo(h->DTClientTree1->NoDaChave("9001"), h->DTClientTree1->NoDaChave("9004"));
+  h->DTClientTree1DragDrop("9001", "9004");
+  h->DTClientTree1DragDrop("9001", "9001");
+  EXPECT_EQ(h->DTClientTree1->NoDaChave("9004")->Pai, h->DTClientTree1->NoDaChave("9003"));
+  h->actGravarExecute();
+  EXPECT_EQ(Perfil("CODIGO || ':' || CODIGOPAI", "9001, 9003, 9004"), "9001:9000,9003:9001,9004:9003");
+}
+
 TEST_F(HierarquiaMenu, ExcluirMarcaTodaASubarvore) {
   ASSERT_TRUE(EntrarComo("ADMIN"));
   auto h = AbrirHierarquia();

@@ -259,7 +259,18 @@ TEST_F(Arvore, EdicaoNoNoEArrastarGravamNaTabela) {
   arvore.SoltarNo(clientes, nullptr);
   arvore.SoltarNo(clientes, clientes);
   EXPECT_EQ(tabela->Estado(), EstadoTabela::Navegacao);
+  // Onto a node below it: nothing either (the branch would hang from its own leaf).
+  IrPara(100);
+  TDTNode* cadastros = arvore.NoDaChave("1");
+  ASSERT_NE(arvore.NoDaChave("100"), nullptr);
+  EXPECT_FALSE(arvore.PodeSoltar(cadastros, arvore.NoDaChave("100")));
+  arvore.SoltarNo(cadastros, arvore.NoDaChave("100"));
+  EXPECT_EQ(tabela->Estado(), EstadoTabela::Navegacao);
+  ASSERT_TRUE(tabela->Localizar("CODIGO", {1}));
+  EXPECT_TRUE(tabela->ValorCampo("CODIGOPAI").Nulo());
+  IrPara(12);
   // Onto another node: the record is in edit with the new parent; the screen posts.
+  EXPECT_TRUE(arvore.PodeSoltar(clientes, arvore.NoDaChave("2")));
   arvore.SoltarNo(clientes, arvore.NoDaChave("2"));
   EXPECT_EQ(tabela->Estado(), EstadoTabela::Edicao);
   EXPECT_EQ(Atual(*tabela), "12");

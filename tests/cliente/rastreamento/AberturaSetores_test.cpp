@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -51,7 +52,18 @@ struct IntegradorFalso : IntegradorVarrel_Intf::IServicoIntegrador {
   std::unique_ptr<sdb::TVeiculo> GetVeiculo(const std::string&, TDateTime, const std::string&) override {
     return nullptr;
   }
-  std::unique_ptr<sdb::TSetor> GetDadosSetor(const std::string&, TDateTime) override { return nullptr; }
+  // The work orders' sectors the service knows, by control: description and type key.
+  std::map<std::string, std::pair<std::string, std::string>> dadosSetores;
+  std::unique_ptr<sdb::TSetor> GetDadosSetor(const std::string& Controle, TDateTime) override {
+    std::lock_guard g(m);
+    const auto i = dadosSetores.find(Controle);
+    if (i == dadosSetores.end()) return nullptr;
+    auto s = std::make_unique<sdb::TSetor>();
+    s->Controle = Controle;
+    s->Descricao = i->second.first;
+    s->Tipo = i->second.second;
+    return s;
+  }
   std::unique_ptr<sdb::TListaSetores> GetSetoresPainel(int32_t, TDateTime Data) override {
     ++chamadas;
     std::vector<TOrdem> copia;
@@ -77,10 +89,12 @@ struct IntegradorFalso : IntegradorVarrel_Intf::IServicoIntegrador {
     return l;
   }
   bool TemNovaExportacao() override { return false; }
-  void Definir(std::vector<TOrdem> novas, std::chrono::milliseconds espera = {}) {
+  void Definir(std::vector<TOrdem> novas, std::chrono::milliseconds espera = {},
+               std::map<std::string, std::pair<std::string, std::string>> setores = {}) {
     std::lock_guard g(m);
     ordens = std::move(novas);
     demora = espera;
+    dadosSetores = std::move(setores);
   }
 };
 
@@ -327,6 +341,86 @@ TEST_F(AberturaSetores, PeriodoComAspasFiltraSuasLinhas) {
     tela->qryExportadoPendente.Primeiro();
     EXPECT_EQ(tela->qryExportadoPendente.ValorCampo("CONTROLE").ComoTexto(), primeiro);
   }
+}
+
+// Two trucks in a sector outside every agenda: the server gives their arrivals no period and the
+// panel derives "SEM AGENDA". A new export reads the arrivals again: the ones the period filter
+// shows are still the ones of that period, and ordered by period every row gets its period.
+TEST_F(AberturaSetores, PeriodosDasChegadasRelidasComFiltroEOrdem) {
+  const std::string setor = Texto(
+      "SELECT FIRST 1 S.CODIGO FROM SETORES S WHERE NOT EXISTS (SELECT 1 FROM OPERACOES_SETORES X WHERE "
+      "X.CODIGOSETOR = S.CODIGO) ORDER BY S.CODIGO");
+  ASSERT_FALSE(setor.empty());
+  for (const char* codigo : {"97820", "97821"})
+    Executar(
+        fmt::format("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+                    "DATAHORA_INICIO, STATUS_ABERTURA) VALUES ({0}, {1}, {2}, '{0}', CAST(CURRENT_DATE AS TIMESTAMP), "
+                    "CURRENT_TIMESTAMP, '0')",
+                    codigo, setor, codigoVeiculo));
+  Integrador::Do().falso->Definir({});
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  auto& chegadas = tela->qrySetoresAbertos;
+  const auto periodos = [&] {
+    std::map<std::string, std::string> r;
+    for (chegadas.Primeiro(); !chegadas.Eof(); chegadas.Proximo())
+      if (const std::string c = chegadas.ValorCampo("CONTROLE").ComoTexto(); c == "97820" || c == "97821")
+        r[c] = chegadas.ValorCampo("PERIODO").Nulo() ? "<nulo>" : chegadas.ValorCampo("PERIODO").ComoTexto();
+    return r;
+  };
+  const std::map<std::string, std::string> semAgenda{{"97820", "SEM AGENDA"}, {"97821", "SEM AGENDA"}};
+  ASSERT_EQ(periodos(), semAgenda);
+  const int i = tela->cbxPeriodos->findText("SEM AGENDA");
+  ASSERT_GT(i, 0);
+  tela->cbxPeriodos->setCurrentIndex(i);
+  ASSERT_EQ(periodos(), semAgenda);
+  tela->RecarregarSetoresExportacao();
+  EXPECT_EQ(periodos(), semAgenda);
+  EXPECT_TRUE(chegadas.Filtrado());
+  tela->btnCancelarFiltro->click();
+  // Ascending by period: the rows without one first.
+  auto* m = static_cast<cliente::ModeloTabela*>(tela->sdgChegada->model());
+  const int coluna = m->Coluna("PERIODO");
+  ASSERT_GE(coluna, 0);
+  tela->OrdenarGrade(tela->sdgChegada, coluna);
+  if (chegadas.Ordenacao().front().Descendente) tela->OrdenarGrade(tela->sdgChegada, coluna);
+  ASSERT_FALSE(chegadas.Ordenacao().front().Descendente);
+  tela->RecarregarSetoresExportacao();
+  EXPECT_EQ(periodos(), semAgenda);
+}
+
+// The nonconformities ordered by sector name: read again at a new export, each takes the name
+// and type the integration service gives for its work order, and the one of an unknown type goes.
+TEST_F(AberturaSetores, InconformidadesRelidasNaOrdemDoSetor) {
+  Integrador::Do().falso->Definir({});
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  const auto [setor, nome] = SetorDaAgenda();
+  const std::string chave = Texto(
+      "SELECT FIRST 1 CHAVE_ESTRANGEIRA FROM SETORES_TIPO WHERE CODIGOEMPRESA = 1 AND COALESCE(APAGADO, 'F') = 'F' "
+      "AND CHAVE_ESTRANGEIRA IS NOT NULL AND CHAVE_ESTRANGEIRA <> '' ORDER BY CODIGO");
+  ASSERT_FALSE(chave.empty());
+  for (const char* codigo : {"97830", "97831", "97832"})
+    Executar(
+        fmt::format("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+                    "DATAHORA_INICIO, STATUS_ABERTURA) VALUES ({0}, {1}, {2}, '{0}', CAST(CURRENT_DATE AS TIMESTAMP), "
+                    "CURRENT_TIMESTAMP, '1')",
+                    codigo, setor, codigoVeiculo));
+  // Ascending by sector: the three rows share the agenda sector's name until they are read again.
+  auto& inconformidades = tela->qryInconformidades;
+  tela->RecarregarSetoresExportacao();
+  auto* m = static_cast<cliente::ModeloTabela*>(tela->sdgInconformidades->model());
+  const int coluna = m->Coluna("SETOR");
+  ASSERT_GE(coluna, 0);
+  tela->OrdenarGrade(tela->sdgInconformidades, coluna);
+  if (inconformidades.Ordenacao().front().Descendente) tela->OrdenarGrade(tela->sdgInconformidades, coluna);
+  ASSERT_FALSE(inconformidades.Ordenacao().front().Descendente);
+  Integrador::Do().falso->Definir(
+      {}, {}, {{"97830", {"ZZ SETOR 97830", chave}}, {"97831", {"ZZ SETOR 97831", chave}}, {"97832", {"X", "?"}}});
+  tela->RecarregarSetoresExportacao();
+  std::map<std::string, std::string> setores;
+  for (inconformidades.Primeiro(); !inconformidades.Eof(); inconformidades.Proximo())
+    if (const std::string c = inconformidades.ValorCampo("CONTROLE").ComoTexto(); c.rfind("9783", 0) == 0)
+      setores[c] = inconformidades.ValorCampo("SETOR").ComoTexto();
+  EXPECT_EQ(setores, (std::map<std::string, std::string>{{"97830", "ZZ SETOR 97830"}, {"97831", "ZZ SETOR 97831"}}));
 }
 
 TEST_F(AberturaSetores, BombaEntregaAberturasENovaExportacao) {

@@ -329,6 +329,33 @@ TEST_F(TelaItinerarios, DetalhesOrdensColaboradorRotaEGeocode) {
   EXPECT_EQ(tela->grdItinerarios->model()->rowCount(), 3);
 }
 
+// The orders' grid ordered by address keeps that order when the orders are read again (leaving
+// and entering the mode): every order's address still gets its number, once.
+TEST_F(TelaItinerarios, EnderecoDeCadaOrdemComONumeroNaOrdemDoUsuario) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(Linha(kItinerario7));
+  tela->miVisualizarClick();
+  ASSERT_TRUE(tela->ModoDetalhes);
+  tabelas::Tabela& os = tela->qryRastreamentoItinerariosOS;
+  auto* modelo = static_cast<cliente::ModeloTabela*>(tela->grdItinerarios->model());
+  const int coluna = modelo->Coluna("ENDERECO");
+  ASSERT_GE(coluna, 0);
+  // Ascending: an address with its number goes after the ones still without it.
+  tela->grdItinerariosTitleClick(coluna);
+  if (os.Ordenacao().front().Descendente) tela->grdItinerariosTitleClick(coluna);
+  ASSERT_EQ(os.Ordenacao().front().Campo, "ENDERECO");
+  ASSERT_FALSE(os.Ordenacao().front().Descendente);
+  tela->miVisualizarClick();
+  ASSERT_FALSE(tela->ModoDetalhes);
+  ASSERT_TRUE(Linha(kItinerario7));
+  tela->miVisualizarClick();
+  ASSERT_TRUE(tela->ModoDetalhes);
+  ASSERT_EQ(os.QuantidadeRegistros(), 4);
+  for (os.Primeiro(); !os.Eof(); os.Proximo())
+    EXPECT_EQ(os.ValorCampo("ENDERECO").ComoTexto(), "RUA DAS FLORES, 10") << os.ValorCampo("CODIGO_OS").ComoTexto();
+  tela->miVisualizarClick();
+}
+
 TEST_F(TelaItinerarios, MicroAreaComAspasEOperacao) {
   ASSERT_NO_FATAL_FAILURE(Abrir());
   // The micro areas met in the list; one holding a quote filters its own row only.

@@ -2518,6 +2518,74 @@ TEST_F(TelaRastreamentoVeiculo, DistanciaDosVeiculosMaisProximos) {
   }
 }
 
+// "Atualizar posições" and the 30-second refresh write the values the list is ordered by (the
+// distance, the time since the last position): every row is still refreshed, and every listed
+// vehicle drawn again, however far a row moves in the order.
+TEST_F(TelaRastreamentoVeiculo, DistanciasRenovadasEmTodasAsLinhasQueMudamDeLugar) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const int operacao = l->CodigoOperacao, proprio = l->Codigo;
+  std::vector<std::pair<int, int>> veiculos;
+  for (const auto& v : geral->Linhas())
+    if (v.CodigoOperacao == operacao && v.Codigo != proprio && veiculos.size() < 3)
+      veiculos.emplace_back(v.Codigo, v.CodigoAVL);
+  ASSERT_EQ(veiculos.size(), 3u);
+  const double origemLat = -25.0, origemLng = -49.0;
+  const auto levar = [&](size_t k, double norte, double dataHora) {
+    Posicao(veiculos[k].first, veiculos[k].second, origemLat + norte, origemLng, dataHora);
+    const int esperada = static_cast<int>(std::lround((origemLat + norte) * 1e6));
+    ASSERT_TRUE(teste_cliente::Aguardar(
+        [&] { return geral->Linha(veiculos[k].first, veiculos[k].second)->Latitude == esperada; }));
+  };
+  // About 110, 220 and 330 m north of the origin: the list starts in this order.
+  for (size_t k = 0; k < 3; ++k)
+    ASSERT_NO_FATAL_FAILURE(levar(k, 0.001 * static_cast<double>(k + 1), plataforma::Agora() - 0.001 * (k == 2)));
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(proprio);
+  ASSERT_NE(t, nullptr);
+  cliente::web::SetarGLatLng(t->PontoClicado, origemLat, origemLng);
+  t->MaxRegistrosDistancias = 3;
+  t->ObterDistancia("Veiculos");
+  const auto linhas = [&] {
+    std::vector<std::pair<int, double>> r;
+    for (t->cdsDistancias->Primeiro(); !t->cdsDistancias->Eof(); t->cdsDistancias->Proximo())
+      r.emplace_back(static_cast<int>(t->cdsDistancias->ValorCampo("Codigo").ComoInteiro()),
+                     t->cdsDistancias->ValorCampo("Distancia").ComoDecimal());
+    return r;
+  };
+  auto antes = linhas();
+  ASSERT_EQ(antes.size(), 3u);
+  ASSERT_EQ(antes[0].first, veiculos[0].first);
+  // The nearest goes a kilometre away and the second comes within 60 m: the first row written
+  // moves to the end of the order.
+  ASSERT_NO_FATAL_FAILURE(levar(0, 0.01, plataforma::Agora()));
+  ASSERT_NO_FATAL_FAILURE(levar(1, 0.0005, plataforma::Agora()));
+  t->btnAtualizarPosicoes->click();
+  const auto depois = linhas();
+  ASSERT_EQ(depois.size(), 3u);
+  EXPECT_EQ(depois[0].first, veiculos[1].first);
+  EXPECT_LT(depois[0].second, 60.0);
+  EXPECT_EQ(depois[1].first, veiculos[2].first);
+  EXPECT_EQ(depois[2].first, veiculos[0].first);
+  EXPECT_GT(depois[2].second, 1000.0);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosDistancias")["veiculos"].toInt() == 3; }));
+  // Ordered by the time since the last position, nearest first: the refresh makes each row older
+  // than the ones it has not reached yet, and still every row gets its new time.
+  t->grdDistanciasTitleClick(1);
+  ASSERT_EQ(t->cdsDistancias->Indice(), "idxTempoAsc");
+  const double escrito = plataforma::Agora();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return plataforma::Agora() > escrito + 2.0 / 86400; }));
+  const double inicio = plataforma::Agora();
+  t->trmRecalcularDistanciaVeiculosTimer();
+  int vistas = 0;
+  for (t->cdsDistancias->Primeiro(); !t->cdsDistancias->Eof(); t->cdsDistancias->Proximo(), ++vistas)
+    EXPECT_GE(t->cdsDistancias->ValorCampo("Tempo").ComoDecimal(),
+              inicio - t->cdsDistancias->ValorCampo("Hora").ComoDecimal() - 1e-9)
+        << t->cdsDistancias->ValorCampo("Codigo").ComoInteiro();
+  EXPECT_EQ(vistas, 3);
+  t->btnRemoverDistancias->click();
+}
+
 // ------------------------------------------------------------------ calibration
 
 TEST_F(TelaRastreamentoVeiculo, CalibragemAtrasDaSenhaESeisPontos) {
