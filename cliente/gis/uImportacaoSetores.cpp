@@ -382,6 +382,7 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
       else
         r.Erros += "\rHouve falha ao adicionar a cor do setor \"" + descricao + "\".";
     }
+    if (!o.Alarmes) return;
     setores.DefinirValor("TOLERANCIA_TPO_MIN", Valor(o.ToleranciaTempoMin));
     setores.DefinirValor("TOLERANCIA_TPO_MAX", Valor(o.ToleranciaTempoMax));
     setores.DefinirValor("TOLERANCIA_DIST_MIN", ValorCodigo(o.ToleranciaDistMin));
@@ -421,10 +422,12 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
             setores.Abrir();
             setores.Editar();
             valoresComuns(setores, forma, descricao);
-            setores.DefinirValor("COR_TPO_MIN", Valor(TextoDoValorCor(o.CorTempoMin)));
-            setores.DefinirValor("COR_TPO_MAX", Valor(TextoDoValorCor(o.CorTempoMax)));
-            setores.DefinirValor("COR_DIST_MIN", Valor(TextoDoValorCor(o.CorDistMin)));
-            setores.DefinirValor("COR_DIST_MAX", Valor(TextoDoValorCor(o.CorDistMax)));
+            if (o.Alarmes) {
+              setores.DefinirValor("COR_TPO_MIN", Valor(TextoDoValorCor(o.CorTempoMin)));
+              setores.DefinirValor("COR_TPO_MAX", Valor(TextoDoValorCor(o.CorTempoMax)));
+              setores.DefinirValor("COR_DIST_MIN", Valor(TextoDoValorCor(o.CorDistMin)));
+              setores.DefinirValor("COR_DIST_MAX", Valor(TextoDoValorCor(o.CorDistMax)));
+            }
             setores.Gravar();
             setores.AplicarAtualizacoes();
             ++r.Alterados;
@@ -446,10 +449,12 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
             setores.DefinirValor("CODIGOMACROSETOR", macros.ValorCampo("CODIGO"));
             setores.DefinirValor("CODIGOTIPO", ValorCodigo(o.CodigoTipo));
             // New sectors keep the alarm colours as decimal numbers.
-            setores.DefinirValor("COR_TPO_MIN", Valor(std::to_string(o.CorTempoMin)));
-            setores.DefinirValor("COR_TPO_MAX", Valor(std::to_string(o.CorTempoMax)));
-            setores.DefinirValor("COR_DIST_MIN", Valor(std::to_string(o.CorDistMin)));
-            setores.DefinirValor("COR_DIST_MAX", Valor(std::to_string(o.CorDistMax)));
+            if (o.Alarmes) {
+              setores.DefinirValor("COR_TPO_MIN", Valor(std::to_string(o.CorTempoMin)));
+              setores.DefinirValor("COR_TPO_MAX", Valor(std::to_string(o.CorTempoMax)));
+              setores.DefinirValor("COR_DIST_MIN", Valor(std::to_string(o.CorDistMin)));
+              setores.DefinirValor("COR_DIST_MAX", Valor(std::to_string(o.CorDistMax)));
+            }
             setores.Gravar();
             setores.AplicarAtualizacoes();
             ++r.Inseridos;
@@ -569,6 +574,7 @@ TResultadoSetores ProcessarAreasSetores(TImportadorSetores& setores, const std::
   comMacro.Atributos.push_back({campoMacro, TTipoAtributo::Texto, 100});
   for (auto& f : comMacro.Formas) f.Valores.emplace_back(kMacro);
   o.CampoMacro = campoMacro;
+  o.Alarmes = false;
   o.CampoFrequencia.clear();
   o.CodigoOperacao.reset();
   o.Agendas.clear();

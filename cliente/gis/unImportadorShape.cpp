@@ -932,14 +932,13 @@ void TfrmImportadorShape::ProcessarSetores() {
 void TfrmImportadorShape::ProcessarAreas() {
   RegistrarLog("Processando Areas " + fCaminho);
   if (!fEstruturaFormas) {
-    // Into sectors: the sector page's switches, nickname and alarm colours, under "SHAPE" and
-    // "MACRO SHAPE".
+    // Into sectors: the sector page's switches and nickname, under "SHAPE" and "MACRO SHAPE"; the
+    // sectors' tolerances and alarm colours are not this page's to set.
     g::TOpcoesSetores o;
     o.CampoDescricao = Mapeado(cbxAreaDescricao).toStdString();
     o.CampoApelido = Mapeado(cbxSetorApelido).toStdString();
     o.Inserir = chkSetorInserir->isChecked();
     o.Alterar = chkSetorAlterar->isChecked();
-    PreencherAlarmes(o);
     g::TImportadorSetores setores(
         dm_.RemoteAdapterDB(), [this](int64_t c) { dm_.SolicitarRecarregarSetor(static_cast<int32_t>(c)); },
         [this](const std::string& t) { RegistrarLog(Q(t)); });

@@ -305,7 +305,8 @@ TEST_F(ImportadorShape, SetoresSemOperacaoPerguntamENaoNadaImporta) {
 }
 
 // The Shape page into sectors: the shapes become sectors of the "SHAPE" type under "MACRO SHAPE",
-// both made by the run when the company has none.
+// both made by the run when the company has none. The page brings outlines and names only: a new
+// sector has no tolerance nor alarm colour, and one met again keeps those it was given since.
 TEST_F(ImportadorShape, AreasParaSetoresSobShapeEMacroShape) {
   tela->AbrirShape(QString::fromStdString(shp.string()));
   tela->edtFiltro->setText("centro");
@@ -313,12 +314,36 @@ TEST_F(ImportadorShape, AreasParaSetoresSobShapeEMacroShape) {
   tela->pgcTipo->setCurrentWidget(tela->pgShape);
   ASSERT_FALSE(tela->EstruturaFormas());
   Escolher(tela->cbxAreaDescricao, "NOME");
-  for (int vez = 0; vez < 2; ++vez) {
+  const auto processar = [&] {
     TRespondedor caixas;
     tela->btnProcessarClick();
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
     EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
-  }
+  };
+  const std::string doCentro =
+      " FROM SETORES S JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR WHERE S.DESCRICAO = 'CENTRO' AND "
+      "M.DESCRICAO = 'MACRO SHAPE'";
+  const std::string alarmes =
+      "SELECT COALESCE(S.TOLERANCIA_TPO_MIN, -1) || ':' || COALESCE(S.TOLERANCIA_TPO_MAX, -1) || ':' || "
+      "COALESCE(S.TOLERANCIA_DIST_MIN, -1) || ':' || COALESCE(S.TOLERANCIA_DIST_MAX, -1) || ':' || "
+      "COALESCE(S.COR_TPO_MIN, '-') || ':' || COALESCE(S.COR_TPO_MAX, '-') || ':' || COALESCE(S.COR_DIST_MIN, '-') "
+      "|| ':' || COALESCE(S.COR_DIST_MAX, '-')" +
+      doCentro;
+  processar();
+  EXPECT_EQ(Texto("SELECT COUNT(*)" + doCentro +
+                  " AND S.TOLERANCIA_TPO_MIN IS NULL AND S.TOLERANCIA_TPO_MAX IS NULL AND S.TOLERANCIA_DIST_MIN IS "
+                  "NULL AND S.TOLERANCIA_DIST_MAX IS NULL AND S.COR_TPO_MIN IS NULL AND S.COR_TPO_MAX IS NULL AND "
+                  "S.COR_DIST_MIN IS NULL AND S.COR_DIST_MAX IS NULL"),
+            "1");
+  Executar(
+      "UPDATE SETORES S SET S.TOLERANCIA_TPO_MIN = 0.25, S.TOLERANCIA_TPO_MAX = 0.5, S.TOLERANCIA_DIST_MIN = 7, "
+      "S.TOLERANCIA_DIST_MAX = 9, S.COR_TPO_MIN = 'clLime', S.COR_TPO_MAX = 'clBlue', S.COR_DIST_MIN = 'clAqua', "
+      "S.COR_DIST_MAX = 'clNavy' WHERE S.DESCRICAO = 'CENTRO' AND S.CODIGOMACROSETOR = (SELECT M.CODIGO FROM "
+      "MACROSETORES M WHERE M.DESCRICAO = 'MACRO SHAPE' AND M.CODIGOEMPRESA = 1)");
+  const std::string dados = Texto(alarmes);
+  processar();
+  EXPECT_EQ(Texto(alarmes), dados);
+  EXPECT_NE(dados.find(":7:9:clLime:clBlue:clAqua:clNavy"), std::string::npos) << dados;
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_TIPO WHERE DESCRICAO = 'SHAPE' AND CODIGOEMPRESA = 1"), "1");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES WHERE DESCRICAO = 'MACRO SHAPE' AND CODIGOEMPRESA = 1"), "1");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES S JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR JOIN "
