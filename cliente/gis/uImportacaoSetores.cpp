@@ -57,6 +57,7 @@ TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDado
     macros.Abrir();
     for (size_t indice : indices) {
       const TFormaShape& forma = shape.Formas.at(indice);
+      o.Progresso.Passo("Processando Macro Setor " + ValorAtributo(shape, forma, o.CampoDescricao));
       const std::string chave = MaiusculasAZ(ValorAtributo(shape, forma, o.CampoDescricao));
       Tabela edita("Importador.Macrosetores.Edit", db), contorno("Importador.Macrosetores.Edit.Coordenadas", db);
       contorno.DefinirMestre(edita, "CODIGO", "CODIGOMACROSETOR");
@@ -170,6 +171,7 @@ TResultadoSetores ProcessarFormas(const std::shared_ptr<tabelas::FonteDados>& db
       const TFormaShape& forma = shape.Formas.at(indice);
       const std::string descricao = ValorAtributo(shape, forma, o.CampoDescricao);
       const std::string chave = MaiusculasAZ(descricao);
+      o.Progresso.Passo("Processando Setor " + descricao);
       try {
         if (ultimoCodigo > 0 && naCorrida(ultimoCodigo, chave)) {
           gravarGeometria(forma, ultimoCodigo, chave);
@@ -405,6 +407,7 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
       const TFormaShape& forma = shape.Formas.at(indice);
       const std::string descricao = ValorAtributo(shape, forma, o.CampoDescricao);
       const std::string macro = ValorAtributo(shape, forma, o.CampoMacro);
+      o.Progresso.Passo("Processando Setor " + descricao);
       try {
         // A further piece of the sector the previous shape wrote (same description and
         // macro-sector, in this run): its parts are added as further areas.

@@ -236,6 +236,13 @@ TEST_F(ImportadorShape, SetoresGravadosPelaTela) {
   ASSERT_GT(tela->cbxSetorOperacao->count(), 0);
   tela->cbxSetorOperacao->setCurrentIndex(0);
   // An operation without the frequency field: asked, and "Sim" goes on without the operation.
+  // The gauge moves a step per shape, naming the shape's sector.
+  int maiorValor = 0;
+  QStringList textos;
+  QObject::connect(tela->pbProgresso, &QProgressBar::valueChanged, [&](int v) {
+    maiorValor = std::max(maiorValor, v);
+    if (!textos.contains(tela->pbProgresso->format())) textos << tela->pbProgresso->format();
+  });
   TRespondedor caixas({"&Sim"});
   tela->btnProcessarClick();
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas.Textos().size() >= 2; }));
@@ -246,6 +253,8 @@ TEST_F(ImportadorShape, SetoresGravadosPelaTela) {
   EXPECT_EQ(tela->btnProcessar->text(), "Processar");
   EXPECT_TRUE(tela->btnProcessar->isEnabled());
   EXPECT_TRUE(tela->pnlConfig->isEnabled());
+  EXPECT_EQ(maiorValor, 1);
+  EXPECT_TRUE(textos.contains("Processando Setor CENTRO - %p%")) << textos.join("|").toStdString();
   EXPECT_EQ(Texto("SELECT S.COR || ':' || S.COR_TPO_MIN FROM SETORES S WHERE S.DESCRICAO = 'CENTRO' AND "
                   "S.CODIGOMACROSETOR = 76001 AND S.CODIGOTIPO = 76001"),
             "65280:65535");
