@@ -554,11 +554,12 @@ TResultadoSetores ProcessarAreasSetores(TImportadorSetores& setores, const std::
       throw Exception("Não encontrou o tipo de setor \"SHAPE\"");
   }
   o.CodigoTipo = tipos.ValorCampo("CODIGO").ComoInteiro();
-  // The "MACRO SHAPE" macro-sector, made when missing.
+  // The "MACRO SHAPE" macro-sector, made when missing and sectors may be inserted (a run that
+  // only alters finds its sectors under the one there is, or none).
   Tabela macros("Importador.Macrosetores", db);
   macros.DefinirParametro("CODIGOEMPRESA", ValorCodigo(empresa));
   macros.Abrir();
-  if (!macros.Localizar("DESCRICAO", {Valor(kMacro)}, {.SemCaixa = true})) {
+  if (o.Inserir && !macros.Localizar("DESCRICAO", {Valor(kMacro)}, {.SemCaixa = true})) {
     Tabela edita("Importador.Macrosetores.Edit", db);
     edita.DefinirParametro("CODIGO", ValorCodigo(0));
     edita.DefinirParametro("CODIGOEMPRESA", ValorCodigo(empresa));

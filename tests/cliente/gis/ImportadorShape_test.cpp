@@ -364,6 +364,36 @@ TEST_F(ImportadorShape, AreasParaSetoresSobShapeEMacroShape) {
             "3");
 }
 
+// The Shape page into sectors with "Inserir Setores" off only alters: without a "MACRO SHAPE" of
+// the company the run makes none (nor any sector).
+TEST_F(ImportadorShape, AreasParaSetoresSoAlterandoNaoCriamMacroShape) {
+  const std::string vivos =
+      "SELECT COUNT(*) FROM MACROSETORES WHERE DESCRICAO = 'MACRO SHAPE' AND CODIGOEMPRESA = 1 AND "
+      "COALESCE(APAGADO, 'F') = 'F'";
+  // The ones an earlier run made are put aside for this run and given back afterwards.
+  const std::string guardados = Texto(
+      "SELECT COALESCE(LIST(CODIGO, ','), '') FROM MACROSETORES WHERE DESCRICAO = 'MACRO SHAPE' AND "
+      "CODIGOEMPRESA = 1 AND COALESCE(APAGADO, 'F') = 'F'");
+  if (!guardados.empty()) Executar("UPDATE MACROSETORES SET APAGADO = 'T' WHERE CODIGO IN (" + guardados + ")");
+  const std::string setores = Texto("SELECT COUNT(*) FROM SETORES");
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  tela->pgcTipo->setCurrentWidget(tela->pgShape);
+  ASSERT_FALSE(tela->EstruturaFormas());
+  Escolher(tela->cbxAreaDescricao, "NOME");
+  tela->chkSetorInserir->setChecked(false);
+  {
+    TRespondedor caixas;
+    tela->btnProcessarClick();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+    if (!caixas.Textos().isEmpty())
+      EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
+  }
+  tela->chkSetorInserir->setChecked(true);
+  EXPECT_EQ(Texto(vivos), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES"), setores);
+  if (!guardados.empty()) Executar("UPDATE MACROSETORES SET APAGADO = 'F' WHERE CODIGO IN (" + guardados + ")");
+}
+
 // Routes through the window: R1 of CENTRO ROTAS with stretches DS, DN, DS (the second without a
 // street), cleared on the server and rebuilt by a second run without doubling.
 // Route R1 of sector "CENTRO ROTAS": three line shapes with ROTA, SETOR, TIPO and RUA (the
