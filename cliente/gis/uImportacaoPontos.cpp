@@ -71,6 +71,7 @@ TResultadoSetores ProcessarPontos(const std::shared_ptr<tabelas::FonteDados>& db
   try {
     for (size_t indice : indices) {
       const TFormaShape& f = shape.Formas.at(indice);
+      o.Progresso.Passo({});
       const std::string identificador = ValorAtributo(shape, f, o.CampoIdentificador);
       const std::string descricao = ValorAtributo(shape, f, o.CampoDescricao);
       if (!Preenchido(identificador) || !Preenchido(descricao)) {

@@ -21,6 +21,7 @@ struct TOpcoesPontos {
   int64_t CodigoTipo = 0;
   bool Inserir = true, Alterar = true;
   double Raio = 50;  // metres, held within 0..99
+  TProgressoShapes Progresso;
 };
 
 TResultadoSetores ProcessarPontos(const std::shared_ptr<tabelas::FonteDados>& db, int64_t empresa,

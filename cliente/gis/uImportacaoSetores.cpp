@@ -57,6 +57,7 @@ TResultadoSetores ProcessarMacroSetores(const std::shared_ptr<tabelas::FonteDado
     macros.Abrir();
     for (size_t indice : indices) {
       const TFormaShape& forma = shape.Formas.at(indice);
+      o.Progresso.Passo("Processando Macro Setor " + ValorAtributo(shape, forma, o.CampoDescricao));
       const std::string chave = MaiusculasAZ(ValorAtributo(shape, forma, o.CampoDescricao));
       Tabela edita("Importador.Macrosetores.Edit", db), contorno("Importador.Macrosetores.Edit.Coordenadas", db);
       contorno.DefinirMestre(edita, "CODIGO", "CODIGOMACROSETOR");
@@ -170,6 +171,7 @@ TResultadoSetores ProcessarFormas(const std::shared_ptr<tabelas::FonteDados>& db
       const TFormaShape& forma = shape.Formas.at(indice);
       const std::string descricao = ValorAtributo(shape, forma, o.CampoDescricao);
       const std::string chave = MaiusculasAZ(descricao);
+      o.Progresso.Passo("Processando Setor " + descricao);
       try {
         if (ultimoCodigo > 0 && naCorrida(ultimoCodigo, chave)) {
           gravarGeometria(forma, ultimoCodigo, chave);
@@ -382,6 +384,7 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
       else
         r.Erros += "\rHouve falha ao adicionar a cor do setor \"" + descricao + "\".";
     }
+    if (!o.Alarmes) return;
     setores.DefinirValor("TOLERANCIA_TPO_MIN", Valor(o.ToleranciaTempoMin));
     setores.DefinirValor("TOLERANCIA_TPO_MAX", Valor(o.ToleranciaTempoMax));
     setores.DefinirValor("TOLERANCIA_DIST_MIN", ValorCodigo(o.ToleranciaDistMin));
@@ -404,6 +407,7 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
       const TFormaShape& forma = shape.Formas.at(indice);
       const std::string descricao = ValorAtributo(shape, forma, o.CampoDescricao);
       const std::string macro = ValorAtributo(shape, forma, o.CampoMacro);
+      o.Progresso.Passo("Processando Setor " + descricao);
       try {
         // A further piece of the sector the previous shape wrote (same description and
         // macro-sector, in this run): its parts are added as further areas.
@@ -421,10 +425,12 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
             setores.Abrir();
             setores.Editar();
             valoresComuns(setores, forma, descricao);
-            setores.DefinirValor("COR_TPO_MIN", Valor(TextoDoValorCor(o.CorTempoMin)));
-            setores.DefinirValor("COR_TPO_MAX", Valor(TextoDoValorCor(o.CorTempoMax)));
-            setores.DefinirValor("COR_DIST_MIN", Valor(TextoDoValorCor(o.CorDistMin)));
-            setores.DefinirValor("COR_DIST_MAX", Valor(TextoDoValorCor(o.CorDistMax)));
+            if (o.Alarmes) {
+              setores.DefinirValor("COR_TPO_MIN", Valor(TextoDoValorCor(o.CorTempoMin)));
+              setores.DefinirValor("COR_TPO_MAX", Valor(TextoDoValorCor(o.CorTempoMax)));
+              setores.DefinirValor("COR_DIST_MIN", Valor(TextoDoValorCor(o.CorDistMin)));
+              setores.DefinirValor("COR_DIST_MAX", Valor(TextoDoValorCor(o.CorDistMax)));
+            }
             setores.Gravar();
             setores.AplicarAtualizacoes();
             ++r.Alterados;
@@ -446,10 +452,12 @@ TResultadoSetores TImportadorSetores::Processar(const TShapeImportacao& shape, c
             setores.DefinirValor("CODIGOMACROSETOR", macros.ValorCampo("CODIGO"));
             setores.DefinirValor("CODIGOTIPO", ValorCodigo(o.CodigoTipo));
             // New sectors keep the alarm colours as decimal numbers.
-            setores.DefinirValor("COR_TPO_MIN", Valor(std::to_string(o.CorTempoMin)));
-            setores.DefinirValor("COR_TPO_MAX", Valor(std::to_string(o.CorTempoMax)));
-            setores.DefinirValor("COR_DIST_MIN", Valor(std::to_string(o.CorDistMin)));
-            setores.DefinirValor("COR_DIST_MAX", Valor(std::to_string(o.CorDistMax)));
+            if (o.Alarmes) {
+              setores.DefinirValor("COR_TPO_MIN", Valor(std::to_string(o.CorTempoMin)));
+              setores.DefinirValor("COR_TPO_MAX", Valor(std::to_string(o.CorTempoMax)));
+              setores.DefinirValor("COR_DIST_MIN", Valor(std::to_string(o.CorDistMin)));
+              setores.DefinirValor("COR_DIST_MAX", Valor(std::to_string(o.CorDistMax)));
+            }
             setores.Gravar();
             setores.AplicarAtualizacoes();
             ++r.Inseridos;
@@ -546,11 +554,12 @@ TResultadoSetores ProcessarAreasSetores(TImportadorSetores& setores, const std::
       throw Exception("Não encontrou o tipo de setor \"SHAPE\"");
   }
   o.CodigoTipo = tipos.ValorCampo("CODIGO").ComoInteiro();
-  // The "MACRO SHAPE" macro-sector, made when missing.
+  // The "MACRO SHAPE" macro-sector, made when missing and sectors may be inserted (a run that
+  // only alters finds its sectors under the one there is, or none).
   Tabela macros("Importador.Macrosetores", db);
   macros.DefinirParametro("CODIGOEMPRESA", ValorCodigo(empresa));
   macros.Abrir();
-  if (!macros.Localizar("DESCRICAO", {Valor(kMacro)}, {.SemCaixa = true})) {
+  if (o.Inserir && !macros.Localizar("DESCRICAO", {Valor(kMacro)}, {.SemCaixa = true})) {
     Tabela edita("Importador.Macrosetores.Edit", db);
     edita.DefinirParametro("CODIGO", ValorCodigo(0));
     edita.DefinirParametro("CODIGOEMPRESA", ValorCodigo(empresa));
@@ -569,6 +578,7 @@ TResultadoSetores ProcessarAreasSetores(TImportadorSetores& setores, const std::
   comMacro.Atributos.push_back({campoMacro, TTipoAtributo::Texto, 100});
   for (auto& f : comMacro.Formas) f.Valores.emplace_back(kMacro);
   o.CampoMacro = campoMacro;
+  o.Alarmes = false;
   o.CampoFrequencia.clear();
   o.CodigoOperacao.reset();
   o.Agendas.clear();

@@ -23,6 +23,17 @@ class FonteDados;
 
 namespace cliente::gis {
 
+// The window's gauge, moved one step per shape as a run walks them, with the text of the shape
+// at hand; either function may be empty.
+struct TProgressoShapes {
+  std::function<void(int)> Avancar;
+  std::function<void(const std::string&)> Texto;
+  void Passo(const std::string& texto) const {
+    if (Avancar) Avancar(1);
+    if (Texto && !texto.empty()) Texto(texto);
+  }
+};
+
 struct TAgendaImportacao {
   std::string Frequencia;  // the agenda list's "Texto"
   int64_t CodigoAgenda = 0;
@@ -40,6 +51,10 @@ struct TOpcoesSetores {
   uint32_t CorTempoMin = 0x00FFFF, CorTempoMax = 0x0000FF, CorDistMin = 0x00FFFF, CorDistMax = 0x0000FF;
   double ToleranciaTempoMin = 0, ToleranciaTempoMax = 0;
   int64_t ToleranciaDistMin = 0, ToleranciaDistMax = 0;
+  // false: the run writes no tolerance and no alarm colour, so an existing sector keeps its own and
+  // a new one has none (the Shape page brings outlines, names and nicknames only).
+  bool Alarmes = true;
+  TProgressoShapes Progresso;
   // A Yes/No question before sectors are written that will reach no operation (true: go on);
   // without it the run goes on.
   std::function<bool(const std::string&)> Perguntar;
@@ -58,6 +73,7 @@ struct TResultadoSetores {
 struct TOpcoesMacroSetores {
   std::string CampoDescricao, CampoApelido, CampoCor;  // empty: not mapped
   bool Inserir = true, Alterar = true;
+  TProgressoShapes Progresso;
 };
 
 // The macro-sector kind: each chosen shape becomes or updates one macro-sector of the company,
@@ -75,6 +91,7 @@ struct TOpcoesFormas {
   std::string CampoDescricao;  // the identifying field
   std::string Tipo;            // the form type chosen; empty: none written
   bool Inserir = true, Alterar = true;
+  TProgressoShapes Progresso;
 };
 
 // The area kind into forms: each chosen shape becomes or updates one form of the company matched
@@ -90,8 +107,9 @@ TResultadoSetores ProcessarFormas(const std::shared_ptr<tabelas::FonteDados>& db
 // The area kind into sectors: every shape becomes or updates a sector of the company's "SHAPE"
 // type under its "MACRO SHAPE" macro-sector, matched by its upper-cased description; both are
 // created when missing ("SHAPE" through "Gis.TipoSetores", "MACRO SHAPE" through
-// "Importador.Macrosetores.Edit"). The sector options give the insert and alter switches, the
-// nickname field and the alarm colours; the operation and frequency play no part.
+// "Importador.Macrosetores.Edit"). The sector options give the insert and alter switches and the
+// nickname field; the tolerances, alarm colours, operation and frequency play no part (a sector
+// met again keeps its own).
 class TImportadorSetores;
 TResultadoSetores ProcessarAreasSetores(TImportadorSetores& setores, const std::shared_ptr<tabelas::FonteDados>& db,
                                         int64_t empresa, const TShapeImportacao& shape,

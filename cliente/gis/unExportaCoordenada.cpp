@@ -79,6 +79,11 @@ TfrmExportaCoordenadaBrowse::TfrmExportaCoordenadaBrowse(QWidget* dono)
   connect(actMostra, &QAction::triggered, this, [this] { Exportar(); });
 }
 
+void TfrmExportaCoordenadaBrowse::showEvent(QShowEvent* e) {
+  TfrmFormSkinBrowse::showEvent(e);
+  TituloRelatorio = "Layouts de Exportação de Coordenadas de Clientes";
+}
+
 void TfrmExportaCoordenadaBrowse::Exportar() {
   if (!tblLista().Ativa() || tblLista().Vazia()) {
     Mensagem("Selecione um layout para exportar.", this);

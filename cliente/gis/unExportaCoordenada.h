@@ -31,6 +31,10 @@ public:
   explicit TfrmExportaCoordenadaBrowse(QWidget* dono);
   // "Exportar": the export run of the current layout.
   void Exportar();
+
+protected:
+  // The printed list is titled after the layouts, not after the window.
+  void showEvent(QShowEvent* e) override;
 };
 
 // A customer column the layout may name.

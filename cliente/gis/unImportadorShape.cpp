@@ -865,6 +865,10 @@ void TfrmImportadorShape::Concluir(const g::TResultadoSetores& r) {
   Mensagem(fUltimaMensagem, this);
 }
 
+g::TProgressoShapes TfrmImportadorShape::Progresso() {
+  return {[this](int n) { AvancarProgresso(n); }, [this](const std::string& t) { TextoProgresso(Q(t)); }};
+}
+
 void TfrmImportadorShape::ProcessarMacroSetores() {
   RegistrarLog("Processando Macro Setores " + fCaminho);
   g::TOpcoesMacroSetores o;
@@ -873,6 +877,7 @@ void TfrmImportadorShape::ProcessarMacroSetores() {
   o.CampoCor = Mapeado(cbxMacroCor).toStdString();
   o.Inserir = chkMacroInserir->isChecked();
   o.Alterar = chkMacroAlterar->isChecked();
+  o.Progresso = Progresso();
   Concluir(g::ProcessarMacroSetores(
       dm_.RemoteAdapterDB(), dm_.CodigoEmpresa(), *fShape, IndicesFiltrados(), o,
       [this](int64_t c) { dm_.SolicitarRecarregarMacroSetor(static_cast<int32_t>(c)); },
@@ -911,6 +916,7 @@ void TfrmImportadorShape::ProcessarSetores() {
       o.Agendas.push_back(
           {cdsAgenda.ValorCampo("Frequencia").ComoTexto(), cdsAgenda.ValorCampo("CodigoAgenda").ComoInteiro()});
   PreencherAlarmes(o);
+  o.Progresso = Progresso();
   o.Perguntar = [this](const std::string& texto) { return PerguntarSimNao(Q(texto), this); };
   g::TImportadorSetores importador(
       dm_.RemoteAdapterDB(), [this](int64_t c) { dm_.SolicitarRecarregarSetor(static_cast<int32_t>(c)); },
@@ -932,14 +938,14 @@ void TfrmImportadorShape::ProcessarSetores() {
 void TfrmImportadorShape::ProcessarAreas() {
   RegistrarLog("Processando Areas " + fCaminho);
   if (!fEstruturaFormas) {
-    // Into sectors: the sector page's switches, nickname and alarm colours, under "SHAPE" and
-    // "MACRO SHAPE".
+    // Into sectors: the sector page's switches and nickname, under "SHAPE" and "MACRO SHAPE"; the
+    // sectors' tolerances and alarm colours are not this page's to set.
     g::TOpcoesSetores o;
     o.CampoDescricao = Mapeado(cbxAreaDescricao).toStdString();
     o.CampoApelido = Mapeado(cbxSetorApelido).toStdString();
     o.Inserir = chkSetorInserir->isChecked();
     o.Alterar = chkSetorAlterar->isChecked();
-    PreencherAlarmes(o);
+    o.Progresso = Progresso();
     g::TImportadorSetores setores(
         dm_.RemoteAdapterDB(), [this](int64_t c) { dm_.SolicitarRecarregarSetor(static_cast<int32_t>(c)); },
         [this](const std::string& t) { RegistrarLog(Q(t)); });
@@ -953,6 +959,7 @@ void TfrmImportadorShape::ProcessarAreas() {
   if (cbTipo->currentIndex() >= 0) o.Tipo = std::to_string(cbTipo->currentIndex() + 1);
   o.Inserir = cbInserir->isChecked();
   o.Alterar = cbAlterar->isChecked();
+  o.Progresso = Progresso();
   Concluir(g::ProcessarFormas(
       dm_.RemoteAdapterDB(), dm_.CodigoEmpresa(), *fShape, IndicesFiltrados(), o,
       [this](const std::string& t) { RegistrarLog(Q(t)); }, fCaminho.toStdString()));
@@ -1008,6 +1015,7 @@ void TfrmImportadorShape::ProcessarReferencias() {
   o.Inserir = chkReferenciaInserir->isChecked();
   o.Alterar = chkReferenciaAlterar->isChecked();
   o.Raio = edtReferenciaRaio->value();
+  o.Progresso = Progresso();
   Concluir(g::ProcessarPontos(
       dm_.RemoteAdapterDB(), dm_.CodigoEmpresa(), *fShape, IndicesFiltrados(), o,
       [this](const std::string& t) { RegistrarLog(Q(t)); }, fCaminho.toStdString()));
@@ -1034,6 +1042,7 @@ void TfrmImportadorShape::ProcessarClientes() {
   o.Inserir = chkClienteInserir->isChecked();
   o.Alterar = chkClienteAlterar->isChecked();
   o.Raio = edtClienteRaio->value();
+  o.Progresso = Progresso();
   Concluir(g::ProcessarPontos(
       dm_.RemoteAdapterDB(), dm_.CodigoEmpresa(), *fShape, IndicesFiltrados(), o,
       [this](const std::string& t) { RegistrarLog(Q(t)); }, fCaminho.toStdString()));

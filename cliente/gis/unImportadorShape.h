@@ -144,6 +144,8 @@ private:
   QString Mapeado(QComboBox* c) const;
   // The sector page's alarm colours and tolerances.
   void PreencherAlarmes(cliente::gis::TOpcoesSetores& o) const;
+  // The gauge as the sector, macro-sector, area and point kinds move it.
+  cliente::gis::TProgressoShapes Progresso();
   int64_t Chave(QComboBox* c) const;
   TGIS_Layer* Camada() const;
 

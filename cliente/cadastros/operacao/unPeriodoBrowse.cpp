@@ -50,7 +50,6 @@ QString TextoHora(const Valor& v) {
 
 TfrmPeriodoBrowse::TfrmPeriodoBrowse(QWidget* dono) : TfrmFormSkinBrowse(dono, "TfrmPeriodoBrowse", "Periodos.Browse") {
   setWindowTitle("Listagem de Períodos");
-  TituloRelatorio = "Programação de janelas de Atendimento";
   for (const auto& [campo, titulo] : {std::pair{"DESCRICAO", "Descrição"}, std::pair{"INICIO", "Início"},
                                       std::pair{"DURACAO_FMT", "Duração"}, std::pair{"FIM", "Fim"}})
     TitulosColunasRelatorio.insert(campo, titulo);
@@ -84,6 +83,8 @@ void TfrmPeriodoBrowse::showEvent(QShowEvent* e) {
   t.DefinirParametro("TIPOPERIODO", Valor(TipoPeriodo.toStdString()));
   DefinirAdicionalConsultas(std::to_string(CodigoOperacao), "CODIGOOPERACOES");
   TfrmFormSkinBrowse::showEvent(e);
+  // The common show titles the printed list after the window; this list has its own title.
+  TituloRelatorio = "Programação de janelas de Atendimento";
 }
 
 TfrmPeriodoEdita::TfrmPeriodoEdita(QWidget* dono) : TfrmFormSkinEdit(dono, "TfrmPeriodoEdita") { Montar(); }

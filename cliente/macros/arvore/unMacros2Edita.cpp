@@ -48,7 +48,7 @@ TfrmMacros2Edita::TfrmMacros2Edita(QWidget* dono, TdmPrincipal& dm, int codigoOp
       dm_(dm),
       codigoOperacao_(codigoOperacao),
       descricaoNova_(descricao) {
-  setWindowTitle("Macros II");
+  setWindowTitle("Edição de Macros");
   auto db = dm_.RemoteAdapterDB();
   cab_ = std::make_unique<Tabela>("Macros2.Edita", db);
   nos_ = std::make_unique<Tabela>("Macros2.Conf", db);

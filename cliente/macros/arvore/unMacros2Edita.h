@@ -1,5 +1,5 @@
 #pragma once
-// TfrmMacros2Edita ("Macros II"): the editor of one macro tree of an operation, over its header
+// TfrmMacros2Edita ("Edição de Macros"): the editor of one macro tree of an operation, over its header
 // ("Macros2.Edita"), its nodes ("Macros2.Conf") and their visibility rules, query rules and
 // dynamic tables, details of the nodes applied with them. Modes: 0 a new tree (its code, version
 // and revision 1 read from the server, the initial visibility function made), 1 edit, 2 view and

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,8 +74,15 @@ TfrmLocalizacaoBuscar::TfrmLocalizacaoBuscar(QWidget* dono) : TfrmFormSkin(dono,
     }
     accept();
   });
+  // The first column shown is the selection mark: a click there selects the row (or drops it); a
+  // click on any other column's title sorts the list by it, ascending.
   connect(GridLocalizacoes, &QTableView::clicked, this, [this](const QModelIndex& i) {
-    if (i.column() == 0) AlternarSelecao(i.row());
+    if (modelo_ && modelo_->Campo(i.column()) == "SELECIONADO") AlternarSelecao(i.row());
+  });
+  connect(GridLocalizacoes->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+    if (!modelo_ || modelo_->Campo(c).isEmpty() || modelo_->Campo(c) == "SELECIONADO") return;
+    modelo_->sort(c, Qt::AscendingOrder);
+    GridLocalizacoes->horizontalHeader()->setSortIndicator(c, Qt::AscendingOrder);
   });
   actSelecionar->setEnabled(false);
   qryLocalizacoes_ = std::make_unique<tabelas::Tabela>("LocalizacaoBuscar.Localizacao", Fonte());
@@ -89,7 +97,11 @@ void TfrmLocalizacaoBuscar::Reabrir() {
   GridLocalizacoes->setModel(nullptr);
   modelo_.reset();
   qryLocalizacoes_->Abrir();
-  modelo_ = std::make_unique<ModeloTabela>(*qryLocalizacoes_);
+  modelo_ = std::make_unique<ModeloMarcado>(*qryLocalizacoes_, "SELECIONADO", [this](int linha) {
+    const int codigo = qryLocalizacoes_->IndiceCampo("CODIGO");
+    return selecionado_ != -1 && codigo >= 0 && !qryLocalizacoes_->ValorNaLinha(linha + 1, codigo).Nulo() &&
+           qryLocalizacoes_->ValorNaLinha(linha + 1, codigo).ComoInteiro() == selecionado_;
+  });
   GridLocalizacoes->setModel(modelo_.get());
   modelo_->ConfigurarColunas(*GridLocalizacoes);
 }
@@ -124,6 +136,7 @@ void TfrmLocalizacaoBuscar::AlternarSelecao(int linha) {
   const int64_t codigo = qryLocalizacoes_->ValorCampo("CODIGO").ComoInteiro();
   selecionado_ = codigo == selecionado_ ? -1 : codigo;
   actSelecionar->setEnabled(selecionado_ != -1);
+  // The mark is drawn from the selection: a repaint shows the new one.
   GridLocalizacoes->viewport()->update();
 }
 

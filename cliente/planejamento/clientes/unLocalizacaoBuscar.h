@@ -38,7 +38,8 @@ public:
 
   void FiltrarDados();
   void LimparFiltro();
-  // A click on the row's first column: selects it, or drops the selection when it was selected.
+  // A click on the row's mark (the first column shown): selects it, or drops the selection when it
+  // was selected.
   void AlternarSelecao(int linha);
   int64_t Selecionado() const { return selecionado_; }
 

@@ -122,6 +122,18 @@ TfrmPlanoOperacaoVeiculo::TfrmPlanoOperacaoVeiculo(QWidget* dono) : TfrmFormSkin
   grdPlanos->setSelectionMode(QAbstractItemView::SingleSelection);
   grdPlanos->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdPlanos->verticalHeader()->setVisible(false);
+  // A click on a column title sorts the plans by it, ascending; the plan the table is on stays
+  // the grid's current one.
+  connect(grdPlanos->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
+    if (!modeloPlanos_ || !planos_ || !planos_->Ativa()) return;
+    try {
+      modeloPlanos_->sort(coluna, Qt::AscendingOrder);
+    } catch (const std::exception&) {
+      return;  // a column the table cannot sort by: the order stays
+    }
+    grdPlanos->horizontalHeader()->setSortIndicator(coluna, Qt::AscendingOrder);
+    if (planos_->NumeroRegistro() > 0) grdPlanos->selectRow(planos_->NumeroRegistro() - 1);
+  });
   planos->addWidget(grdPlanos, 1);
   pgcPaginas->addWidget(tsVeiculos);
   pgcPaginas->addWidget(tsPlanoViagem);

@@ -266,6 +266,19 @@ void TfrmPlanoViagemEdita::Montar() {
       g->setSelectionBehavior(QAbstractItemView::SelectRows);
       g->setSelectionMode(QAbstractItemView::SingleSelection);
       g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      // A click on a column title sorts that list by the column, ascending; the row the table is
+      // on stays the grid's current one.
+      connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, [g](int coluna) {
+        auto* m = dynamic_cast<ModeloTabela*>(g->model());
+        if (!m || !m->Tabela().Ativa()) return;
+        try {
+          m->sort(coluna, Qt::AscendingOrder);
+        } catch (const std::exception&) {
+          return;  // a column the table cannot sort by: the order stays
+        }
+        g->horizontalHeader()->setSortIndicator(coluna, Qt::AscendingOrder);
+        if (m->Tabela().NumeroRegistro() > 0) g->selectRow(m->Tabela().NumeroRegistro() - 1);
+      });
     }
     btnSelecionar = new QPushButton("<", tsParceiros);
     btnSelecionar->setObjectName("btnSelecionar");

@@ -11,8 +11,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 #include <fstream>
@@ -32,6 +34,31 @@
 #include "tests/suporte/mensageria.h"
 
 namespace {
+
+// A click in the grid's cell or on a column title, as the user makes it.
+void ClicarCelula(QTableView& grade, int linha, int coluna) {
+  const QRect r = grade.visualRect(grade.model()->index(linha, coluna));
+  QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, r.center());
+}
+void ClicarTitulo(QTableView& grade, int coluna) {
+  auto* h = grade.horizontalHeader();
+  QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                    QPoint(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2, h->height() / 2));
+}
+// The first column the grid shows.
+int PrimeiraVisivel(const QTableView& grade) {
+  for (int c = 0; c < grade.model()->columnCount(); ++c)
+    if (!grade.isColumnHidden(c)) return c;
+  return -1;
+}
+// The grid rows whose first shown column carries a check mark.
+std::vector<int> Marcadas(const QTableView& grade) {
+  std::vector<int> r;
+  const int c = PrimeiraVisivel(grade);
+  for (int l = 0; l < grade.model()->rowCount(); ++l)
+    if (grade.model()->index(l, c).data(Qt::CheckStateRole).toInt() == Qt::Checked) r.push_back(l);
+  return r;
+}
 
 using cliente::TfrmClientesGeoreferenciar;
 using cliente::TfrmImportaClientesEdit;
@@ -80,6 +107,8 @@ protected:
          "-46633334, 1, 'F')",
          "INSERT INTO LOCALIZACAO (CODIGO, CODIGOSISTEMA, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (96704, "
          "'LOC96704', 'PADARIA ALHEIA', 9671, 'F')",
+         "INSERT INTO LOCALIZACAO (CODIGO, CODIGOSISTEMA, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (96705, "
+         "'LOC96705', 'ARMAZEM LESTE', 1, 'F')",
          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, ENDERECO, CHAVEESTRANGEIRA, CIDADE, UF, LATITUDE, "
          "LONGITUDE, APAGADO) VALUES (96721, 1, 'BUSCA UM', 'RUA DA BUSCA', 'BUS001', 'SANTOS', 'SP', 0, 0, 'F')",
          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, ENDERECO, CHAVEESTRANGEIRA, APAGADO) VALUES (96722, "
@@ -253,6 +282,53 @@ TEST_F(ImportaClientes, GeoreferenciaSoCandidatoUnicoEParaNaFalhaDoServidor) {
   ASSERT_TRUE(cliente::AbrirGeoreferenciamento(programa.Principal.get(),
                                                [] { return std::optional<QString>(QString::fromStdString(kSenha)); }));
   EXPECT_EQ(linhas, 0);
+}
+
+// The location search through its grid: a click on a column title sorts the list by it,
+// ascending; a click on a row's mark (the first column shown) selects that location, marked
+// there, and a second click drops it; a click elsewhere in the row selects nothing.
+TEST_F(ImportaClientes, BuscaDeLocalizacaoPelaGradeComMarcaETituloOrdenando) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  cliente::TfrmLocalizacaoBuscar d(programa.Principal.get());
+  d.resize(900, 500);
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  d.edtDescricao->setText("r");  // ARMAZEM LESTE and PADARIA CENTRAL
+  d.actFiltrar->trigger();
+  QTableView& g = *d.GridLocalizacoes;
+  auto& t = d.qryLocalizacoes();
+  ASSERT_GE(g.model()->rowCount(), 2);
+  const int descricao = t.IndiceCampo("DESCRICAO");
+  ASSERT_GE(descricao, 0);
+  ClicarTitulo(g, descricao);
+  ASSERT_FALSE(t.Ordenacao().empty());
+  EXPECT_EQ(t.Ordenacao().front().Campo, "DESCRICAO");
+  EXPECT_FALSE(t.Ordenacao().front().Descendente);
+  QStringList nomes;
+  for (int l = 0; l < g.model()->rowCount(); ++l) nomes << g.model()->index(l, descricao).data().toString();
+  QStringList ordenados = nomes;
+  ordenados.sort();
+  EXPECT_EQ(nomes, ordenados);
+  const int linha = static_cast<int>(nomes.indexOf("PADARIA CENTRAL"));
+  ASSERT_GE(linha, 0);
+  const int marca = PrimeiraVisivel(g);
+  EXPECT_EQ(g.model()->index(linha, marca).data().toString(), "");  // a mark, not a text
+  EXPECT_TRUE(Marcadas(g).empty());
+  ClicarCelula(g, linha, descricao);
+  EXPECT_EQ(d.Selecionado(), -1);
+  EXPECT_FALSE(d.actSelecionar->isEnabled());
+  ClicarCelula(g, linha, marca);
+  EXPECT_EQ(d.Selecionado(), 96703);
+  EXPECT_TRUE(d.actSelecionar->isEnabled());
+  EXPECT_EQ(Marcadas(g), std::vector<int>{linha});
+  ClicarCelula(g, linha, marca);
+  EXPECT_EQ(d.Selecionado(), -1);
+  EXPECT_FALSE(d.actSelecionar->isEnabled());
+  EXPECT_TRUE(Marcadas(g).empty());
+  ClicarCelula(g, linha, marca);
+  d.actSelecionar->trigger();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.CodigoSistemaLocalizacao(), "LOC96703");
 }
 
 TEST_F(ImportaClientes, BuscaDeLocalizacaoVaziaAteFiltrarESoDaEmpresa) {

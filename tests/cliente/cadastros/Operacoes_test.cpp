@@ -257,6 +257,7 @@ TEST_F(OperacoesTela, PeriodosDuracaoDescricaoPorTipoEEntradasRuins) {
   lista.show();
   ASSERT_TRUE(Aguardar([&] { return lista.tblLista().Ativa(); }));
   EXPECT_EQ(lista.windowTitle(), "Listagem de Períodos");
+  EXPECT_EQ(lista.TituloRelatorio.toStdString(), "Programação de janelas de Atendimento");
   ASSERT_TRUE(lista.tblLista().Localizar("DESCRICAO", {tabelas::Valor("NOTURNO 73")}));
   EXPECT_EQ(lista.tblLista().ValorCampo("DURACAO_FMT").ComoTexto(), "08:00");
   ASSERT_TRUE(lista.tblLista().Localizar("DESCRICAO", {tabelas::Valor("DIA INTEIRO 73")}));

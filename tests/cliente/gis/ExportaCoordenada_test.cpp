@@ -100,6 +100,7 @@ TEST_F(ExportaCoordenada, LayoutSalvoEExportadoPeloPeriodo) {
   auto* lista = AbrirLista();
   ASSERT_TRUE(lista);
   EXPECT_EQ(lista->windowTitle(), "Exportação de Dados de Clientes");
+  EXPECT_EQ(lista->TituloRelatorio.toStdString(), "Layouts de Exportação de Coordenadas de Clientes");
   {
     TRespondedor caixas;
     NovoLayout(lista, "LAYOUT TESTE", [&](TfrmExportaCoordenadaEdit& e) {

@@ -236,6 +236,13 @@ TEST_F(ImportadorShape, SetoresGravadosPelaTela) {
   ASSERT_GT(tela->cbxSetorOperacao->count(), 0);
   tela->cbxSetorOperacao->setCurrentIndex(0);
   // An operation without the frequency field: asked, and "Sim" goes on without the operation.
+  // The gauge moves a step per shape, naming the shape's sector.
+  int maiorValor = 0;
+  QStringList textos;
+  QObject::connect(tela->pbProgresso, &QProgressBar::valueChanged, [&](int v) {
+    maiorValor = std::max(maiorValor, v);
+    if (!textos.contains(tela->pbProgresso->format())) textos << tela->pbProgresso->format();
+  });
   TRespondedor caixas({"&Sim"});
   tela->btnProcessarClick();
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return caixas.Textos().size() >= 2; }));
@@ -246,6 +253,8 @@ TEST_F(ImportadorShape, SetoresGravadosPelaTela) {
   EXPECT_EQ(tela->btnProcessar->text(), "Processar");
   EXPECT_TRUE(tela->btnProcessar->isEnabled());
   EXPECT_TRUE(tela->pnlConfig->isEnabled());
+  EXPECT_EQ(maiorValor, 1);
+  EXPECT_TRUE(textos.contains("Processando Setor CENTRO - %p%")) << textos.join("|").toStdString();
   EXPECT_EQ(Texto("SELECT S.COR || ':' || S.COR_TPO_MIN FROM SETORES S WHERE S.DESCRICAO = 'CENTRO' AND "
                   "S.CODIGOMACROSETOR = 76001 AND S.CODIGOTIPO = 76001"),
             "65280:65535");
@@ -305,7 +314,8 @@ TEST_F(ImportadorShape, SetoresSemOperacaoPerguntamENaoNadaImporta) {
 }
 
 // The Shape page into sectors: the shapes become sectors of the "SHAPE" type under "MACRO SHAPE",
-// both made by the run when the company has none.
+// both made by the run when the company has none. The page brings outlines and names only: a new
+// sector has no tolerance nor alarm colour, and one met again keeps those it was given since.
 TEST_F(ImportadorShape, AreasParaSetoresSobShapeEMacroShape) {
   tela->AbrirShape(QString::fromStdString(shp.string()));
   tela->edtFiltro->setText("centro");
@@ -313,12 +323,36 @@ TEST_F(ImportadorShape, AreasParaSetoresSobShapeEMacroShape) {
   tela->pgcTipo->setCurrentWidget(tela->pgShape);
   ASSERT_FALSE(tela->EstruturaFormas());
   Escolher(tela->cbxAreaDescricao, "NOME");
-  for (int vez = 0; vez < 2; ++vez) {
+  const auto processar = [&] {
     TRespondedor caixas;
     tela->btnProcessarClick();
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
     EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
-  }
+  };
+  const std::string doCentro =
+      " FROM SETORES S JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR WHERE S.DESCRICAO = 'CENTRO' AND "
+      "M.DESCRICAO = 'MACRO SHAPE'";
+  const std::string alarmes =
+      "SELECT COALESCE(S.TOLERANCIA_TPO_MIN, -1) || ':' || COALESCE(S.TOLERANCIA_TPO_MAX, -1) || ':' || "
+      "COALESCE(S.TOLERANCIA_DIST_MIN, -1) || ':' || COALESCE(S.TOLERANCIA_DIST_MAX, -1) || ':' || "
+      "COALESCE(S.COR_TPO_MIN, '-') || ':' || COALESCE(S.COR_TPO_MAX, '-') || ':' || COALESCE(S.COR_DIST_MIN, '-') "
+      "|| ':' || COALESCE(S.COR_DIST_MAX, '-')" +
+      doCentro;
+  processar();
+  EXPECT_EQ(Texto("SELECT COUNT(*)" + doCentro +
+                  " AND S.TOLERANCIA_TPO_MIN IS NULL AND S.TOLERANCIA_TPO_MAX IS NULL AND S.TOLERANCIA_DIST_MIN IS "
+                  "NULL AND S.TOLERANCIA_DIST_MAX IS NULL AND S.COR_TPO_MIN IS NULL AND S.COR_TPO_MAX IS NULL AND "
+                  "S.COR_DIST_MIN IS NULL AND S.COR_DIST_MAX IS NULL"),
+            "1");
+  Executar(
+      "UPDATE SETORES S SET S.TOLERANCIA_TPO_MIN = 0.25, S.TOLERANCIA_TPO_MAX = 0.5, S.TOLERANCIA_DIST_MIN = 7, "
+      "S.TOLERANCIA_DIST_MAX = 9, S.COR_TPO_MIN = 'clLime', S.COR_TPO_MAX = 'clBlue', S.COR_DIST_MIN = 'clAqua', "
+      "S.COR_DIST_MAX = 'clNavy' WHERE S.DESCRICAO = 'CENTRO' AND S.CODIGOMACROSETOR = (SELECT M.CODIGO FROM "
+      "MACROSETORES M WHERE M.DESCRICAO = 'MACRO SHAPE' AND M.CODIGOEMPRESA = 1)");
+  const std::string dados = Texto(alarmes);
+  processar();
+  EXPECT_EQ(Texto(alarmes), dados);
+  EXPECT_NE(dados.find(":7:9:clLime:clBlue:clAqua:clNavy"), std::string::npos) << dados;
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_TIPO WHERE DESCRICAO = 'SHAPE' AND CODIGOEMPRESA = 1"), "1");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES WHERE DESCRICAO = 'MACRO SHAPE' AND CODIGOEMPRESA = 1"), "1");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES S JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR JOIN "
@@ -328,6 +362,36 @@ TEST_F(ImportadorShape, AreasParaSetoresSobShapeEMacroShape) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_AREAS A JOIN SETORES S ON S.CODIGO = A.CODIGOSETOR JOIN MACROSETORES "
                   "M ON M.CODIGO = S.CODIGOMACROSETOR WHERE S.DESCRICAO = 'CENTRO' AND M.DESCRICAO = 'MACRO SHAPE'"),
             "3");
+}
+
+// The Shape page into sectors with "Inserir Setores" off only alters: without a "MACRO SHAPE" of
+// the company the run makes none (nor any sector).
+TEST_F(ImportadorShape, AreasParaSetoresSoAlterandoNaoCriamMacroShape) {
+  const std::string vivos =
+      "SELECT COUNT(*) FROM MACROSETORES WHERE DESCRICAO = 'MACRO SHAPE' AND CODIGOEMPRESA = 1 AND "
+      "COALESCE(APAGADO, 'F') = 'F'";
+  // The ones an earlier run made are put aside for this run and given back afterwards.
+  const std::string guardados = Texto(
+      "SELECT COALESCE(LIST(CODIGO, ','), '') FROM MACROSETORES WHERE DESCRICAO = 'MACRO SHAPE' AND "
+      "CODIGOEMPRESA = 1 AND COALESCE(APAGADO, 'F') = 'F'");
+  if (!guardados.empty()) Executar("UPDATE MACROSETORES SET APAGADO = 'T' WHERE CODIGO IN (" + guardados + ")");
+  const std::string setores = Texto("SELECT COUNT(*) FROM SETORES");
+  tela->AbrirShape(QString::fromStdString(shp.string()));
+  tela->pgcTipo->setCurrentWidget(tela->pgShape);
+  ASSERT_FALSE(tela->EstruturaFormas());
+  Escolher(tela->cbxAreaDescricao, "NOME");
+  tela->chkSetorInserir->setChecked(false);
+  {
+    TRespondedor caixas;
+    tela->btnProcessarClick();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
+    if (!caixas.Textos().isEmpty())
+      EXPECT_TRUE(caixas.Textos().front().startsWith("Finalizado em ")) << caixas.Textos().front().toStdString();
+  }
+  tela->chkSetorInserir->setChecked(true);
+  EXPECT_EQ(Texto(vivos), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES"), setores);
+  if (!guardados.empty()) Executar("UPDATE MACROSETORES SET APAGADO = 'F' WHERE CODIGO IN (" + guardados + ")");
 }
 
 // Routes through the window: R1 of CENTRO ROTAS with stretches DS, DN, DS (the second without a

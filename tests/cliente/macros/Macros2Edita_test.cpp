@@ -131,6 +131,7 @@ TESTE_CLI_COMPARTILHADA(Macros2Edita);
 TEST_F(Macros2Edita, NovaArvoreNumeradaComAVisibilidadeInicialERecusadaAoGravarLogo) {
   const long long maior = std::stoll(Texto("SELECT MAX(VERSAO) FROM MACROS"));
   ASSERT_NO_FATAL_FAILURE(Abrir(0, 0, "NOVA ARVORE"));
+  EXPECT_EQ(tela->windowTitle().toStdString(), "Edição de Macros");
   EXPECT_EQ(Legendas(), (QStringList{"NOVA ARVORE", "01 - FUNÇÃO: VISIBILIDADE INICIAL"}));
   auto& cab = tela->qryMacros2();
   EXPECT_EQ(cab.ValorCampo("VERSAO").ComoInteiro(), maior + 1);

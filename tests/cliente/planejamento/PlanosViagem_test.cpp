@@ -8,6 +8,7 @@
 #include <optional>
 #include <QComboBox>
 #include <QDate>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QPushButton>
@@ -837,6 +838,21 @@ TEST_F(PlanosViagem, AssistenteFiltroDosPlanos) {
   }
   a->btnLimpar->click();
   EXPECT_EQ(CodigosPlanos(*a), (std::vector<long long>{9061, 9064, 20002}));
+  // A click on a column title sorts the plans by it, ascending.
+  auto* t = a->TabelaPlanos();
+  ASSERT_TRUE(t);
+  const int coluna = t->IndiceCampo("DESCRICAO");
+  ASSERT_GE(coluna, 0);
+  emit a->grdPlanos->horizontalHeader()->sectionClicked(coluna);
+  ASSERT_FALSE(t->Ordenacao().empty());
+  EXPECT_EQ(t->Ordenacao().front().Campo, "DESCRICAO");
+  EXPECT_FALSE(t->Ordenacao().front().Descendente);
+  QStringList descricoes;
+  for (int n = 1; n <= t->QuantidadeRegistros(); ++n)
+    descricoes << QString::fromStdString(t->ValorNaLinha(n, coluna).ComoTexto());
+  QStringList ordenadas = descricoes;
+  ordenadas.sort();
+  EXPECT_EQ(descricoes, ordenadas);
 }
 
 // "Copiar plano existente" onto N0000045's vehicle: the server's copy is a plan not sent yet of
@@ -1385,6 +1401,16 @@ TEST_F(PlanoViagemEdita, ParceirosDoPlano) {
     e->EdtFiltroNome->clear();
     e->btnFiltrar->click();
     EXPECT_EQ(nomes(*e->qryParceirosDisponiveis), (std::vector<std::string>{"TESTE ALFA"}));
+    // A click on a column title sorts that list by the column, ascending.
+    for (QTableView* g : {e->grdDisponiveis, e->grdSelecionados}) {
+      auto& t = g == e->grdDisponiveis ? *e->qryParceirosDisponiveis : *e->qryPlanosParceiros;
+      const int coluna = t.IndiceCampo("TIPO_PARCEIRO");
+      ASSERT_GE(coluna, 0);
+      emit g->horizontalHeader()->sectionClicked(coluna);
+      ASSERT_FALSE(t.Ordenacao().empty()) << g->objectName().toStdString();
+      EXPECT_EQ(t.Ordenacao().front().Campo, "TIPO_PARCEIRO") << g->objectName().toStdString();
+      EXPECT_FALSE(t.Ordenacao().front().Descendente);
+    }
     e->actGravar->trigger();
   }
   EXPECT_EQ(Texto("SELECT CODIGOPARCEIRO FROM PLANOS_PARCEIROS WHERE CODIGOPLANO = 9063 AND APAGADO = 'F'"), "9061");
