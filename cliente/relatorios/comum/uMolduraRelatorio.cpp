@@ -31,6 +31,7 @@ namespace cliente::relatorios {
 namespace {
 
 const QString kDica = "Pesquisar por Placa, Identificador, Veículo e Empresa";
+const QString kDicaComOperacao = "Pesquisar por Placa, Identificador, Veículo, Empresa e Operação";
 
 QPixmap DesenharCaixa(bool marcada) {
   QPixmap p(16, 16);
@@ -278,10 +279,9 @@ TMolduraRelatorio::TMolduraRelatorio(QWidget* pai, std::shared_ptr<tabelas::Font
   auto* busca = new QHBoxLayout;
   edtBuscaVeiculo = new QLineEdit(this);
   edtBuscaVeiculo->setObjectName("edtBuscaVeiculo");
-  edtBuscaVeiculo->setToolTip(kDica);
   btnFiltrarVeiculo = new QPushButton("Filtrar Veículos", this);
   btnFiltrarVeiculo->setObjectName("btnFiltrarVeiculo");
-  btnFiltrarVeiculo->setToolTip(kDica);
+  AtualizarDicaBusca();
   busca->addWidget(edtBuscaVeiculo);
   busca->addWidget(btnFiltrarVeiculo);
   l->addLayout(busca);
@@ -396,12 +396,13 @@ void TMolduraRelatorio::cbxOperacoesChange() {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   grdVeiculos->setEnabled(false);
   struct Restaurar {
-    QTableView* g;
+    TMolduraRelatorio* m;
     ~Restaurar() {
-      g->setEnabled(true);
+      m->grdVeiculos->setEnabled(true);
       QGuiApplication::restoreOverrideCursor();
+      m->AtualizarDicaBusca();
     }
-  } restaurar{grdVeiculos};
+  } restaurar{this};
   ativa_->Fechar();
   if (cbxOperacoes->currentIndex() == 0) {
     ativa_ = qryVeiculos_.get();
@@ -490,15 +491,27 @@ void TMolduraRelatorio::grdVeiculosTitleClick(int coluna) {
   grdVeiculos->horizontalHeader()->setSortIndicator(coluna, ordem);
 }
 
-std::string TMolduraRelatorio::FiltroBusca(const std::string& texto) {
+std::string TMolduraRelatorio::FiltroBusca(const std::string& texto, bool comOperacao) {
   if (texto.empty()) return {};
   const std::string p = tabelas::CitarContem(texto);
-  return "PLACA LIKE " + p + " OR IDENTIFICADOR LIKE " + p + " OR VEICULO LIKE " + p + " OR EMPRESA LIKE " + p;
+  return "PLACA LIKE " + p + " OR IDENTIFICADOR LIKE " + p + " OR VEICULO LIKE " + p + " OR EMPRESA LIKE " + p +
+         (comOperacao ? " OR OPERACAO LIKE " + p : std::string());
+}
+
+bool TMolduraRelatorio::BuscaComOperacao() const {
+  return variante_.BuscaPorOperacao && cbxOperacoes->currentIndex() == 0 && ativa_->IndiceCampo("OPERACAO") >= 0;
+}
+
+void TMolduraRelatorio::AtualizarDicaBusca() {
+  const QString& dica = variante_.BuscaPorOperacao && cbxOperacoes->currentIndex() == 0 ? kDicaComOperacao : kDica;
+  edtBuscaVeiculo->setToolTip(dica);
+  btnFiltrarVeiculo->setToolTip(dica);
 }
 
 void TMolduraRelatorio::btnFiltrarVeiculoClick() {
   if (!ativa_->Ativa()) return;
-  modelo_->DefinirFiltro(QString::fromStdString(FiltroBusca(edtBuscaVeiculo->text().toStdString())));
+  modelo_->DefinirFiltro(
+      QString::fromStdString(FiltroBusca(edtBuscaVeiculo->text().toStdString(), BuscaComOperacao())));
   Repintar();
 }
 

@@ -92,6 +92,9 @@ struct TVarianteMoldura {
   bool ManterSelecaoAoTrocar = false;
   // Operation rows whose code is not above 0 are left out of the combo.
   bool SomenteOperacoesComCodigo = true;
+  // While "TODAS" lists every operation's vehicles, the search also looks in the operation's name
+  // (and the hints say so); with one operation chosen its name tells nothing apart.
+  bool BuscaPorOperacao = false;
 };
 
 // The client's own check column of a list ("SELECIONADO", one character, title " ", width 3): the
@@ -194,8 +197,9 @@ public:
   void grdVeiculosTitleClick(int coluna);
   // The search (btnFiltrarVeiculoClick): every text matches literally.
   void btnFiltrarVeiculoClick();
-  // The filter expression of a search text ("" for an empty text).
-  static std::string FiltroBusca(const std::string& texto);
+  // The filter expression of a search text ("" for an empty text); with `comOperacao` the
+  // operation's name is searched too.
+  static std::string FiltroBusca(const std::string& texto, bool comOperacao = false);
 
   // A window's hook: after the operation change, after a vehicle click (the row's vehicle).
   std::function<void()> AoTrocarOperacao;
@@ -212,6 +216,8 @@ public:
 private:
   bool eventFilter(QObject* o, QEvent* e) override;
   void SelecionarTodos();
+  bool BuscaComOperacao() const;
+  void AtualizarDicaBusca();
 
   std::shared_ptr<tabelas::FonteDados> fonte_;
   TVarianteMoldura variante_;

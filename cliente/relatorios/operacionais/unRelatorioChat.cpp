@@ -123,6 +123,7 @@ TfrmRelatorioChat::TfrmRelatorioChat(QWidget* dono, TdmPrincipal& dm)
   relatorios::TVarianteMoldura v;
   v.Esquema = "RelatorioChat";
   v.ManterSelecaoAoTrocar = true;
+  v.BuscaPorOperacao = true;
   v.TituloSelecao = relatorios::TSelecionarTodos::EsvaziaSeCheio;
   Moldura = new relatorios::TMolduraRelatorio(this, dm_.RemoteAdapterRelatorios(), v, dm_.CodigoEmpresa(),
                                               dm_.CodigoUsuario());

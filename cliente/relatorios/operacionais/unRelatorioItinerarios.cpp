@@ -123,9 +123,9 @@ TfrmRelatorioItinerarios::TfrmRelatorioItinerarios(QWidget* dono, TdmPrincipal& 
   v.Chave = relatorios::TChaveSelecao::VeiculoOperacao;
   // The check title has its own all-checked flag here (grdVeiculosTitleClick).
   v.TituloSelecao = relatorios::TSelecionarTodos::Nada;
+  v.BuscaPorOperacao = true;
   moldura_ =
       new relatorios::TMolduraRelatorio(this, dm.RemoteAdapterRelatorios(), v, dm.CodigoEmpresa(), dm.CodigoUsuario());
-  moldura_->edtBuscaVeiculo->setToolTip("Pesquisar por Placa, Identificador, Veículo, Empresa e Operação");
   raiz->addWidget(moldura_, 1);
 
   auto* periodo = new QGroupBox("No período de", this);

@@ -301,6 +301,31 @@ TEST_F(RelatorioItinerarios, VerificacoesEOpcoesSalvas) {
   EXPECT_FALSE(janela->chkInstrucoes->isChecked());
 }
 
+// While "TODAS" lists every operation's vehicles the search also finds them by the operation's
+// name, and the hints say so; with one operation chosen its name finds nothing.
+TEST_F(RelatorioItinerarios, BuscaPelaOperacaoSoEmTodas) {
+  auto* m = janela->Moldura();
+  const QString comOperacao = "Pesquisar por Placa, Identificador, Veículo, Empresa e Operação";
+  ASSERT_EQ(m->cbxOperacoes->currentIndex(), 0);
+  EXPECT_EQ(m->edtBuscaVeiculo->toolTip(), comOperacao);
+  EXPECT_EQ(m->btnFiltrarVeiculo->toolTip(), comOperacao);
+  // The demonstration's vehicles are "DEMONSTRACAO n": only the operation's name holds this text.
+  m->edtBuscaVeiculo->setText("OPERACAO DEMO");
+  m->btnFiltrarVeiculo->click();
+  auto& todos = m->Veiculos();
+  ASSERT_GE(todos.QuantidadeRegistros(), 1);
+  for (todos.Primeiro(); !todos.Eof(); todos.Proximo())
+    EXPECT_EQ(todos.ValorCampo("OPERACAO").ComoTexto(), "OPERACAO DEMONSTRACAO");
+
+  m->cbxOperacoes->setCurrentIndex(m->cbxOperacoes->findText("OPERACAO DEMONSTRACAO"));
+  ASSERT_GT(m->cbxOperacoes->currentIndex(), 0);
+  emit m->cbxOperacoes->activated(m->cbxOperacoes->currentIndex());
+  EXPECT_EQ(m->edtBuscaVeiculo->toolTip(), "Pesquisar por Placa, Identificador, Veículo e Empresa");
+  m->edtBuscaVeiculo->setText("OPERACAO DEMO");
+  m->btnFiltrarVeiculo->click();
+  EXPECT_TRUE(m->Veiculos().Vazia());
+}
+
 TEST_F(RelatorioItinerarios, FalhaDitaComOCursorDeVolta) {
   Clicar030();
   Periodo("16/06/2010", "08:00", "22/06/2010", "18:00");
