@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include "componentes/Geo/DistanciaGPS.h"
@@ -1576,8 +1577,9 @@ void TProcessarHistorico::ValidarPacoteDispositivo(TVeiculoBaixaHistoricoLog& v,
   msg(fmt::sprintf("Liberando Validação(%s - %d)", v.NumeroSerie, recebido));
 }
 
-void TProcessarHistorico::ProcessarComando(TVeiculoBaixaHistoricoLog& v, const std::string& descricao,
+bool TProcessarHistorico::ProcessarComando(TVeiculoBaixaHistoricoLog& v, const std::string& descricao,
                                            const std::string& tecnologia, const std::string& dispositivo) {
+  if (!servicos_.ProcessarComando) return false;
   DBDispositivos_Intf::TEnvioComandos c;
   c.CodigoDispositivo = v.CodigoDispositivo;
   c.CodigoVeiculo = v.CodigoVeiculo;
@@ -1592,7 +1594,7 @@ void TProcessarHistorico::ProcessarComando(TVeiculoBaixaHistoricoLog& v, const s
   c.NumeroSerie = v.NumeroSerie;
   c.Ultima_DataHora = v.DataHoraBaixaHistorico;
   c.UltimoSerial = 0;
-  servicos_.ProcessarComando(c);
+  return servicos_.ProcessarComando(c);
 }
 
 void TProcessarHistorico::GerarBaixaHistorico(TVeiculoBaixaHistoricoLog& v, const std::string& dispositivo,
@@ -1614,12 +1616,12 @@ void TProcessarHistorico::GerarBaixaHistorico(TVeiculoBaixaHistoricoLog& v, cons
           "histórico");
     } else {
       msg("DataHistorico: " + Texto(v.DataHoraBaixaHistorico) + " | Mensagem: " + motivo + " | TemLog: T");
-      if (servicos_.ProcessarComando) {
-        ProcessarComando(v, motivo, tecnologia, dispositivo);
+      // Without a command-building worker (gone, and not made again yet) the request is not
+      // taken: the silence watch keeps its time and asks again at its next look.
+      if (ProcessarComando(v, motivo, tecnologia, dispositivo))
         v.DataHoraUltimaInformacao = ProximaVerificacao();
-      } else {
+      else
         msg(" * * * * * Comando não gerado devido não encontrar Thread para gerar");
-      }
     }
     if (posicao && v.IDPacote != ConstanteBaixaHistorico) {
       msg("| -> AtualizaPacote [Veiculo.IDPacote]");
@@ -1657,13 +1659,21 @@ void TProcessarHistorico::ProcessarComandosPendentes() {
       continue;
     }
     auto& logV = LogVeiculo(*v);
-    const bool temWorker = static_cast<bool>(servicos_.ProcessarComando);
+    // Whether a command-building worker took the request is known once it was handed over; a
+    // failure of the hand-over is dealt with below, inside the vehicle's block.
+    bool temWorker = false;
+    std::exception_ptr falha;
+    try {
+      temWorker = ProcessarComando(*v, s.Descricao, s.IdentificadorTecnologia, s.IdentificadorDispositivo);
+    } catch (...) {
+      falha = std::current_exception();
+    }
     logV.InicioProcedimento("ProcessarComandosPendentes [" + s.NumeroSerie +
                                 "]. Solicitado Gerar Comando Baixa Histórico [\"" + s.Descricao +
                                 "\"]: " + TF(temWorker),
                             false, true, stDebug);
     try {
-      if (temWorker) ProcessarComando(*v, s.Descricao, s.IdentificadorTecnologia, s.IdentificadorDispositivo);
+      if (falha) std::rethrow_exception(falha);
       v->HodometroDoDispositivo = false;
       logV.AdicionarFmt("Informar AtualizarPacote Hod[%d] AtualizarHod[%s]", false, stDebug,
                         s.UltimaPosicaoConhecida ? s.UltimaPosicaoConhecida->Hodometro : 0, "F");

@@ -600,6 +600,30 @@ TEST_F(ProcessarHistorico, VeiculoSilenciosoEmDepuracaoPedeBaixaPorTimeout) {
   EXPECT_EQ(comandos[0].descricao, "Baixa Histórico - Timeout");
 }
 
+// While no command-building worker exists (it ended and the data module has not made a new one
+// yet) a silent vehicle's download is not taken: the watch keeps the vehicle's time and asks again
+// at its next look, until a worker takes the request.
+TEST_F(ProcessarHistorico, VeiculoSilenciosoSemConstrutorDeComandosPedeDeNovo) {
+  std::atomic<int> recusados{0}, aceitos{0};
+  servicos.ProcessarComando = [&](const DBDispositivos_Intf::TEnvioComandos& c) {
+    if (c.Descricao != "Baixa Histórico - Timeout") return true;
+    if (recusados < 2) {
+      ++recusados;
+      return false;
+    }
+    ++aceitos;
+    return true;
+  };
+  w = std::make_unique<TProcessarHistorico>(0, ctx, servicos, 50);
+  w->DefinirIntervaloVerificacao(1.0 / 86400.0);
+  w->Iniciar();
+  Processar(NovoPacote("N0000099", 1, 1, true));  // the vehicles are loaded
+  // Silent for a day: past the 150 minutes at the first look.
+  w->AdicionarListaControle("N0000007", Agora() - 1.0);
+  ASSERT_TRUE(teste::Esperar([&] { return aceitos >= 1; }, 60s)) << "recusados: " << recusados;
+  EXPECT_EQ(recusados, 2);
+}
+
 }  // namespace
 
 namespace {
