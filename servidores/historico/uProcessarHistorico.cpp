@@ -441,9 +441,12 @@ void TProcessarHistorico::CarregarVeiculos() {
       ++total;
       const std::string ns = q.Campo("NUMERO_SERIE").AsString();
       const int cv = i32("CODIGOVEICULO"), cd = i32("CODIGODISPOSITIVO");
-      // The units the store knows have a serial whose characters 2 to 8 are digits.
-      bool valido = ns.size() >= 8;
-      for (size_t k = 1; valido && k < 8; ++k) valido = ns[k] >= '0' && ns[k] <= '9';
+      // The units the store knows have a serial whose characters 2 to 8 (as many as it has) are
+      // digits: the rule the device-data store loads its units by, so that a short serial's
+      // history is kept as its alarms and statistics are.
+      const std::string numero = ns.size() > 1 ? ns.substr(1, 7) : std::string();
+      const bool valido =
+          !numero.empty() && std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; });
       if (!valido) {
         LogProcessador().AdicionarFmt("Desconsiderar Veiculo e Dispositivo [%.4d - %.4d] - [%s]", false, stDebug, cv,
                                       cd, ns);

@@ -191,6 +191,33 @@ TEST_F(ProcessarHistorico, SerialDesconhecidoNaoMudaNada) {
   EXPECT_EQ(Comandos(), 0u);
 }
 
+// A unit is loaded when the characters 2 to 8 of its serial, as many as it has, are digits.
+TEST_F(ProcessarHistorico, SerialCarregadoPelosDigitosDoSegundoAoOitavo) {
+  struct Caso {
+    const char* antigo;
+    const char* novo;
+    bool carregado;
+  } casos[] = {
+      {"N0000011", "A1234567X", true},
+      {"N0000012", "A12345", true},
+      {"N0000013", "AB123456", false},
+      {"N0000014", "A", false},
+  };
+  for (const auto& c : casos)
+    Executar(fmt::format("UPDATE DISPOSITIVOS SET NUMERO_SERIE = '{}' WHERE NUMERO_SERIE = '{}'", c.novo, c.antigo));
+  Iniciar();
+  const TDateTime t0 = CodificarDataHora(2026, 12, 1, 12, 0, 0);
+  for (const auto& c : casos) {
+    auto p = NovoPacote(c.novo, 0, 1, true);
+    NovoPonto(*p, t0, -23000000, -46000000);
+    Processar(std::move(p));
+    EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}",
+                                 Dispositivo(c.novo))),
+              c.carregado ? 1 : 0)
+        << c.novo;
+  }
+}
+
 TEST_F(ProcessarHistorico, HorimetroEHodometroRelativo) {
   const std::string ns = "N0000003";
   const auto disp = Dispositivo(ns);
