@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include "componentes/Geo/DistanciaGPS.h"
@@ -440,9 +441,12 @@ void TProcessarHistorico::CarregarVeiculos() {
       ++total;
       const std::string ns = q.Campo("NUMERO_SERIE").AsString();
       const int cv = i32("CODIGOVEICULO"), cd = i32("CODIGODISPOSITIVO");
-      // The units the store knows have a serial whose characters 2 to 8 are digits.
-      bool valido = ns.size() >= 8;
-      for (size_t k = 1; valido && k < 8; ++k) valido = ns[k] >= '0' && ns[k] <= '9';
+      // The units the store knows have a serial whose characters 2 to 8 (as many as it has) are
+      // digits: the rule the device-data store loads its units by, so that a short serial's
+      // history is kept as its alarms and statistics are.
+      const std::string numero = ns.size() > 1 ? ns.substr(1, 7) : std::string();
+      const bool valido =
+          !numero.empty() && std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; });
       if (!valido) {
         LogProcessador().AdicionarFmt("Desconsiderar Veiculo e Dispositivo [%.4d - %.4d] - [%s]", false, stDebug, cv,
                                       cd, ns);
@@ -1576,8 +1580,9 @@ void TProcessarHistorico::ValidarPacoteDispositivo(TVeiculoBaixaHistoricoLog& v,
   msg(fmt::sprintf("Liberando Validação(%s - %d)", v.NumeroSerie, recebido));
 }
 
-void TProcessarHistorico::ProcessarComando(TVeiculoBaixaHistoricoLog& v, const std::string& descricao,
+bool TProcessarHistorico::ProcessarComando(TVeiculoBaixaHistoricoLog& v, const std::string& descricao,
                                            const std::string& tecnologia, const std::string& dispositivo) {
+  if (!servicos_.ProcessarComando) return false;
   DBDispositivos_Intf::TEnvioComandos c;
   c.CodigoDispositivo = v.CodigoDispositivo;
   c.CodigoVeiculo = v.CodigoVeiculo;
@@ -1592,7 +1597,7 @@ void TProcessarHistorico::ProcessarComando(TVeiculoBaixaHistoricoLog& v, const s
   c.NumeroSerie = v.NumeroSerie;
   c.Ultima_DataHora = v.DataHoraBaixaHistorico;
   c.UltimoSerial = 0;
-  servicos_.ProcessarComando(c);
+  return servicos_.ProcessarComando(c);
 }
 
 void TProcessarHistorico::GerarBaixaHistorico(TVeiculoBaixaHistoricoLog& v, const std::string& dispositivo,
@@ -1614,12 +1619,12 @@ void TProcessarHistorico::GerarBaixaHistorico(TVeiculoBaixaHistoricoLog& v, cons
           "histórico");
     } else {
       msg("DataHistorico: " + Texto(v.DataHoraBaixaHistorico) + " | Mensagem: " + motivo + " | TemLog: T");
-      if (servicos_.ProcessarComando) {
-        ProcessarComando(v, motivo, tecnologia, dispositivo);
+      // Without a command-building worker (gone, and not made again yet) the request is not
+      // taken: the silence watch keeps its time and asks again at its next look.
+      if (ProcessarComando(v, motivo, tecnologia, dispositivo))
         v.DataHoraUltimaInformacao = ProximaVerificacao();
-      } else {
+      else
         msg(" * * * * * Comando não gerado devido não encontrar Thread para gerar");
-      }
     }
     if (posicao && v.IDPacote != ConstanteBaixaHistorico) {
       msg("| -> AtualizaPacote [Veiculo.IDPacote]");
@@ -1657,13 +1662,21 @@ void TProcessarHistorico::ProcessarComandosPendentes() {
       continue;
     }
     auto& logV = LogVeiculo(*v);
-    const bool temWorker = static_cast<bool>(servicos_.ProcessarComando);
+    // Whether a command-building worker took the request is known once it was handed over; a
+    // failure of the hand-over is dealt with below, inside the vehicle's block.
+    bool temWorker = false;
+    std::exception_ptr falha;
+    try {
+      temWorker = ProcessarComando(*v, s.Descricao, s.IdentificadorTecnologia, s.IdentificadorDispositivo);
+    } catch (...) {
+      falha = std::current_exception();
+    }
     logV.InicioProcedimento("ProcessarComandosPendentes [" + s.NumeroSerie +
                                 "]. Solicitado Gerar Comando Baixa Histórico [\"" + s.Descricao +
                                 "\"]: " + TF(temWorker),
                             false, true, stDebug);
     try {
-      if (temWorker) ProcessarComando(*v, s.Descricao, s.IdentificadorTecnologia, s.IdentificadorDispositivo);
+      if (falha) std::rethrow_exception(falha);
       v->HodometroDoDispositivo = false;
       logV.AdicionarFmt("Informar AtualizarPacote Hod[%d] AtualizarHod[%s]", false, stDebug,
                         s.UltimaPosicaoConhecida ? s.UltimaPosicaoConhecida->Hodometro : 0, "F");

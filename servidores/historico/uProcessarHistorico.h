@@ -239,7 +239,8 @@ private:
   void GerarBaixaHistorico(TVeiculoBaixaHistoricoLog& v, const std::string& dispositivo, const std::string& motivo,
                            TDateTime recebido, const DBDispositivos_Intf::TLocalizacaoZORO* posicao,
                            const std::string& tecnologia);
-  void ProcessarComando(TVeiculoBaixaHistoricoLog& v, const std::string& descricao, const std::string& tecnologia,
+  // False when no command-building worker took the request (none exists at the moment).
+  bool ProcessarComando(TVeiculoBaixaHistoricoLog& v, const std::string& descricao, const std::string& tecnologia,
                         const std::string& dispositivo);
   void GravarControle(TVeiculoBaixaHistoricoLog& v);
 

@@ -191,6 +191,33 @@ TEST_F(ProcessarHistorico, SerialDesconhecidoNaoMudaNada) {
   EXPECT_EQ(Comandos(), 0u);
 }
 
+// A unit is loaded when the characters 2 to 8 of its serial, as many as it has, are digits.
+TEST_F(ProcessarHistorico, SerialCarregadoPelosDigitosDoSegundoAoOitavo) {
+  struct Caso {
+    const char* antigo;
+    const char* novo;
+    bool carregado;
+  } casos[] = {
+      {"N0000011", "A1234567X", true},
+      {"N0000012", "A12345", true},
+      {"N0000013", "AB123456", false},
+      {"N0000014", "A", false},
+  };
+  for (const auto& c : casos)
+    Executar(fmt::format("UPDATE DISPOSITIVOS SET NUMERO_SERIE = '{}' WHERE NUMERO_SERIE = '{}'", c.novo, c.antigo));
+  Iniciar();
+  const TDateTime t0 = CodificarDataHora(2026, 12, 1, 12, 0, 0);
+  for (const auto& c : casos) {
+    auto p = NovoPacote(c.novo, 0, 1, true);
+    NovoPonto(*p, t0, -23000000, -46000000);
+    Processar(std::move(p));
+    EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}",
+                                 Dispositivo(c.novo))),
+              c.carregado ? 1 : 0)
+        << c.novo;
+  }
+}
+
 TEST_F(ProcessarHistorico, HorimetroEHodometroRelativo) {
   const std::string ns = "N0000003";
   const auto disp = Dispositivo(ns);
@@ -598,6 +625,30 @@ TEST_F(ProcessarHistorico, VeiculoSilenciosoEmDepuracaoPedeBaixaPorTimeout) {
   std::lock_guard g(m);
   EXPECT_EQ(comandos[0].ns, "N0000006");
   EXPECT_EQ(comandos[0].descricao, "Baixa Histórico - Timeout");
+}
+
+// While no command-building worker exists (it ended and the data module has not made a new one
+// yet) a silent vehicle's download is not taken: the watch keeps the vehicle's time and asks again
+// at its next look, until a worker takes the request.
+TEST_F(ProcessarHistorico, VeiculoSilenciosoSemConstrutorDeComandosPedeDeNovo) {
+  std::atomic<int> recusados{0}, aceitos{0};
+  servicos.ProcessarComando = [&](const DBDispositivos_Intf::TEnvioComandos& c) {
+    if (c.Descricao != "Baixa Histórico - Timeout") return true;
+    if (recusados < 2) {
+      ++recusados;
+      return false;
+    }
+    ++aceitos;
+    return true;
+  };
+  w = std::make_unique<TProcessarHistorico>(0, ctx, servicos, 50);
+  w->DefinirIntervaloVerificacao(1.0 / 86400.0);
+  w->Iniciar();
+  Processar(NovoPacote("N0000099", 1, 1, true));  // the vehicles are loaded
+  // Silent for a day: past the 150 minutes at the first look.
+  w->AdicionarListaControle("N0000007", Agora() - 1.0);
+  ASSERT_TRUE(teste::Esperar([&] { return aceitos >= 1; }, 60s)) << "recusados: " << recusados;
+  EXPECT_EQ(recusados, 2);
 }
 
 }  // namespace
