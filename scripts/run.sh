@@ -95,6 +95,7 @@ definir_se_vazio() {
 # Same, whatever value the key holds.
 definir() {
   local arq=$1 secao=$2 chave=$3 valor=$4
+  [ -f "$arq" ] || : > "$arq"  # a settings file the first run writes (the map gateway's)
   awk -v s="[$secao]" -v k="$chave" -v v="$valor" '
     { l = $0; sub(/\r$/, "", l) }
     l == s { print; dentro = 1; next }
