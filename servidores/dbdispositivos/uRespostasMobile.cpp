@@ -468,6 +468,8 @@ bool TProcessarRequisicaoServidores::InformarDadosMobile(Mobile_Intf::TMobile& d
   } catch (const std::exception& e) {
     log_.AdicionarErroCritico(&e, "TProcessarRequisicaoServidores." + passo, false);
     if (tra) ReverterTransacao(tra.get());
+    // A database out of reach refuses nothing: the form is stored when its message comes again.
+    if (plataforma::bd::ErroDeConexao(e)) throw;
     // The notices speak of the form: none goes out for one that was not stored.
     return false;
   }
