@@ -8,31 +8,20 @@
 
 using namespace DBDispositivos_Intf;
 
-GPolygon::GPolygon(const ListaPontosLatLon& pontos) {
-  for (int i = 0; i < pontos.GetCount(); ++i) {
-    const TPontoLatLon* p = pontos.GetItems(i);
-    if (!p) continue;
-    fLat.push_back(p->Latitude / 1000000.0);
-    fLon.push_back(p->Longitude / 1000000.0);
-  }
-  if (!fLat.empty()) {
-    auto [a, b] = std::minmax_element(fLat.begin(), fLat.end());
-    auto [c, d] = std::minmax_element(fLon.begin(), fLon.end());
-    fMinLat = *a, fMaxLat = *b, fMinLon = *c, fMaxLon = *d;
-  }
-}
+namespace {
+struct TPontoMicrograus {
+  int32_t Latitude;
+  int32_t Longitude;
+};
 
-bool GPolygon::Contem(double lat, double lon) const {
-  if (fLat.size() < 3) return false;
-  if (lat < fMinLat || lat > fMaxLat || lon < fMinLon || lon > fMaxLon) return false;
-  bool dentro = false;
-  for (size_t i = 0, j = fLat.size() - 1; i < fLat.size(); j = i++) {
-    if (((fLat[i] > lat) != (fLat[j] > lat)) &&
-        (lon < (fLon[j] - fLon[i]) * (lat - fLat[i]) / (fLat[j] - fLat[i]) + fLon[i]))
-      dentro = !dentro;
-  }
-  return dentro;
+GPolygon PoligonoDaArea(const ListaPontosLatLon* pontos) {
+  std::vector<TPontoMicrograus> v;
+  if (pontos)
+    for (int i = 0; i < pontos->GetCount(); ++i)
+      if (const TPontoLatLon* p = pontos->GetItems(i)) v.push_back({p->Latitude, p->Longitude});
+  return GPolygon(v, L"");
 }
+}  // namespace
 
 THorarioGMTArea::THorarioGMTArea(const TGMT& origem, TNorvaleLogger* logger, int16_t fusoHorarioPadrao)
     : fLogger(logger), fFusoHorarioPadrao(fusoHorarioPadrao) {
@@ -56,9 +45,7 @@ THorarioGMTArea::THorarioGMTArea(const TGMT& origem, TNorvaleLogger* logger, int
         for (int k = 0; k < e->Fusos->GetCount(); ++k) {
           const TFusos* f = e->Fusos->GetItems(k);
           if (!f) continue;
-          ListaPontosLatLon vazia;
-          emp.Fusos.push_back(
-              {f->DataHoraInicio, f->DataHoraFim, f->Fuso, GPolygon(f->ListaPontos ? *f->ListaPontos : vazia)});
+          emp.Fusos.push_back({f->DataHoraInicio, f->DataHoraFim, f->Fuso, PoligonoDaArea(f->ListaPontos.get())});
         }
       }
       fEmpresas.push_back(std::move(emp));

@@ -10,28 +10,23 @@
 #include <unordered_map>
 #include <vector>
 
+#include "componentes/Geo/unAreas.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/DBDispositivos_Intf.h"
 #include "plataforma/base/datahora.h"
 
-// Polygon in degrees: bounding box first, then the even-odd crossing test.
-class GPolygon {
-public:
-  explicit GPolygon(const DBDispositivos_Intf::ListaPontosLatLon& pontos);  // microdegrees
-  bool Contem(double latitude, double longitude) const;                     // degrees
-
-private:
-  std::vector<double> fLat, fLon;
-  double fMinLat = 0, fMaxLat = 0, fMinLon = 0, fMaxLon = 0;
-};
-
+// An area's polygon is the one every program shares (componentes/Geo): a point on an area's
+// border gets the same answer here as on the map screens and in the alarm fences.
 struct TFusosArea {
   TDateTime DataHoraInicio = 0;
   TDateTime DataHoraFim = 0;
   int32_t Fuso = 0;
   GPolygon Poligono;
   bool Contem(int32_t latitude, int32_t longitude) const {
-    return Poligono.Contem(latitude / 1000000.0, longitude / 1000000.0);
+    GLatLng p;
+    p.Lat = latitude / 1000000.0;
+    p.Lng = longitude / 1000000.0;
+    return Poligono.Contem(p);
   }
 };
 

@@ -57,54 +57,63 @@ void NotificarStatusMacro(const std::string& numeroSerie, int codigoVeiculo, int
          contrato::Variant(origemMobile), contrato::Variant(statusColeta)});
 }
 
+void GravarEventosColetor(plataforma::bd::TTransacao& tra,
+                          TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& lista) {
+  using namespace plataforma::bd;
+  const int n = lista.GetCount();
+  if (n == 0) return;
+  const int64_t ultimo = tra.Banco().ProximoValorGerador(tra, "GEN_TABELAS_BUFFER_PROCESSOS", n);
+  TComando ins(tra,
+               "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+               "LATITUDE, LONGITUDE, CODIGOFUNCAO, CODIGOCAMPO, CODIGOVALORVALIDO, TEMPOSLA, MATRICULA, SETOR, "
+               "CODIGOTR, VALOR, CODIGO_OS, TIPO_FUNCAO, CODIGO_DISPOSITIVO_MOBILE) VALUES (:CODIGO, "
+               ":CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, :LATITUDE, :LONGITUDE, :CODIGOFUNCAO, "
+               ":CODIGOCAMPO, :CODIGOVALORVALIDO, :TEMPOSLA, :MATRICULA, :SETOR, :CODIGOTR, :VALOR, :CODIGO_OS, "
+               ":TIPO_FUNCAO, :CODIGO_DISPOSITIVO_MOBILE)");
+  for (int i = 0; i < n; ++i) {
+    auto& it = *lista.GetItems(i);
+    it.Codigo = ultimo - n + 1 + i;
+    ins.SetInt64("CODIGO", it.Codigo);
+    ins.SetInteger("CODIGOVEICULO", it.CodigoVeiculo);
+    ins.SetInteger("CODIGODISPOSITIVO", it.CodigoDispositivo);
+    ins.SetDateTime("DATAHORA", it.DataHora);
+    ins.SetInteger("LATITUDE", it.Latitude);
+    ins.SetInteger("LONGITUDE", it.Longitude);
+    ins.SetInteger("CODIGOFUNCAO", it.CodigoFuncao);
+    ins.SetInteger("CODIGOCAMPO", it.CodigoCampo);
+    ins.SetInteger("CODIGOVALORVALIDO", it.CodigoValorValido);
+    ins.SetDouble("TEMPOSLA", it.TempoSLA);
+    ins.SetString("MATRICULA", it.Matricula);
+    ins.SetString("SETOR", it.Setor);
+    ins.SetInteger("CODIGOTR", it.CodigoTR);
+    ins.SetString("VALOR", it.Valor);
+    // A service-order number is text ("12A"): stored as it came.
+    if (it.CodigoOS.empty())
+      ins.SetNull("CODIGO_OS");
+    else
+      ins.SetString("CODIGO_OS", it.CodigoOS);
+    ins.SetString("TIPO_FUNCAO", std::to_string(it.TipoFuncao));
+    ins.SetInteger("CODIGO_DISPOSITIVO_MOBILE", it.CodigoMobile);
+    ins.Executar();
+  }
+}
+
+void EnviarEventosColetor(const TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& lista) {
+  EnviarLista("ServidorProcessos", "NotificarEventosColetor", "Mensagem", lista);
+}
+
 bool NotificarEventosColetor(
     plataforma::bd::TBancoDados& banco, TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& lista,
     TNorvaleLogger* log,
     const std::function<void(const TipoGeoReferenciamento_Intf::ListaNotificacaoColetor&)>& enviar) {
-  using namespace plataforma::bd;
   const int n = lista.GetCount();
   if (n > 0) {
-    std::unique_ptr<TTransacao> tra;
+    std::unique_ptr<plataforma::bd::TTransacao> tra;
     std::string passo = "Iniciar Transação";
     try {
       tra = CriarConexao(banco);
-      passo = "Reservar Códigos";
-      const int64_t ultimo = banco.ProximoValorGerador(*tra, "GEN_TABELAS_BUFFER_PROCESSOS", n);
-      passo = "Preparar Inserção";
-      TComando ins(*tra,
-                   "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
-                   "LATITUDE, LONGITUDE, CODIGOFUNCAO, CODIGOCAMPO, CODIGOVALORVALIDO, TEMPOSLA, MATRICULA, SETOR, "
-                   "CODIGOTR, VALOR, CODIGO_OS, TIPO_FUNCAO, CODIGO_DISPOSITIVO_MOBILE) VALUES (:CODIGO, "
-                   ":CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, :LATITUDE, :LONGITUDE, :CODIGOFUNCAO, "
-                   ":CODIGOCAMPO, :CODIGOVALORVALIDO, :TEMPOSLA, :MATRICULA, :SETOR, :CODIGOTR, :VALOR, :CODIGO_OS, "
-                   ":TIPO_FUNCAO, :CODIGO_DISPOSITIVO_MOBILE)");
-      for (int i = 0; i < n; ++i) {
-        auto& it = *lista.GetItems(i);
-        it.Codigo = ultimo - n + 1 + i;
-        passo = fmt::format("Inserir item {}", i);
-        ins.SetInt64("CODIGO", it.Codigo);
-        ins.SetInteger("CODIGOVEICULO", it.CodigoVeiculo);
-        ins.SetInteger("CODIGODISPOSITIVO", it.CodigoDispositivo);
-        ins.SetDateTime("DATAHORA", it.DataHora);
-        ins.SetInteger("LATITUDE", it.Latitude);
-        ins.SetInteger("LONGITUDE", it.Longitude);
-        ins.SetInteger("CODIGOFUNCAO", it.CodigoFuncao);
-        ins.SetInteger("CODIGOCAMPO", it.CodigoCampo);
-        ins.SetInteger("CODIGOVALORVALIDO", it.CodigoValorValido);
-        ins.SetDouble("TEMPOSLA", it.TempoSLA);
-        ins.SetString("MATRICULA", it.Matricula);
-        ins.SetString("SETOR", it.Setor);
-        ins.SetInteger("CODIGOTR", it.CodigoTR);
-        ins.SetString("VALOR", it.Valor);
-        // A service-order number is text ("12A"): stored as it came.
-        if (it.CodigoOS.empty())
-          ins.SetNull("CODIGO_OS");
-        else
-          ins.SetString("CODIGO_OS", it.CodigoOS);
-        ins.SetString("TIPO_FUNCAO", std::to_string(it.TipoFuncao));
-        ins.SetInteger("CODIGO_DISPOSITIVO_MOBILE", it.CodigoMobile);
-        ins.Executar();
-      }
+      passo = "Gravar";
+      GravarEventosColetor(*tra, lista);
       passo = "Commit";
       tra->Commit();
     } catch (const std::exception& e) {
@@ -119,7 +128,7 @@ bool NotificarEventosColetor(
   if (enviar)
     enviar(lista);
   else
-    EnviarLista("ServidorProcessos", "NotificarEventosColetor", "Mensagem", lista);
+    EnviarEventosColetor(lista);
   return true;
 }
 }  // namespace uFuncoesServProcessos

@@ -471,10 +471,11 @@ void TProcessarMacrosInformarDados::Processar() {
   std::vector<std::unique_ptr<TEntrada>> lista;
   ListaNotificacaoColetor eventos;
   size_t atual = 0;
+  // The events' buffer rows were committed with their answers: only the message is left.
   auto enviarEventos = [&] {
     if (eventos.GetCount() == 0) return;
     LogProcessador().Adicionar(fmt::format("NotificarEventosColetor[{}]", eventos.GetCount()), false, {}, stDebug);
-    uFuncoesServProcessos::NotificarEventosColetor(Banco(), eventos, &LogProcessador());
+    uFuncoesServProcessos::EnviarEventosColetor(eventos);
     eventos.Clear();
   };
   try {
@@ -1107,6 +1108,11 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
       s.SetInteger("LONGITUDE", d.Longitude);
       s.Executar();
     }
+    // Its collection events go into the processing server's buffer inside the answer's
+    // savepoint: stored together with the answer or undone with it, never one without the other.
+    passo = fmt::format("NotificarEventosColetor[{}]", eventos.GetCount());
+    uFuncoesServProcessos::GravarEventosColetor(Transacao(), eventos);
+
     // The answer is whole: its savepoint is released and it is committed with the others of the
     // cycle (ConfirmarLote); what it tells other servers goes out after that commit.
     passo = "Commit - Por apontamento";

@@ -276,6 +276,7 @@ void TProcessarMacrosInserirBaixa::ArmazenarMacros(const TBaixaMacros& b, TVeicu
     if (!macro) continue;
     Log(fmt::format("ProcessarMacro {} de {} - Data_Hora = {}", k + 1, macros.GetCount(),
                     plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", macro->Data_Hora)));
+    TipoGeoReferenciamento_Intf::ListaNotificacaoColetor daMacro;
     if (SemMilissegundos(macro->Data_Hora) > SemMilissegundos(v.DataHoraBaixaHistorico) ||
         ProcessaMacrosDataAnterior.load()) {
       int32_t funcao = 0;
@@ -328,7 +329,7 @@ void TProcessarMacrosInserirBaixa::ArmazenarMacros(const TBaixaMacros& b, TVeicu
         m.CodigoDispositivo = v.CodigoDispositivo;
         m.IdentificadorVeiculo = v.Identificador_Veiculo;
         m.NumeroSerie = b.NumeroSerie;
-        campos_->Armazenar(Transacao(), m, eventos, [&] {
+        campos_->Armazenar(Transacao(), m, daMacro, [&] {
           v.IDPacote = macro->Pacote_Inf;
           v.DataHoraBaixaHistorico = macro->Data_Hora;
         });
@@ -336,8 +337,12 @@ void TProcessarMacrosInserirBaixa::ArmazenarMacros(const TBaixaMacros& b, TVeicu
     } else {
       Log("Macro não executada");
     }
+    // The macro's collection events go into the processing server's buffer with the macro: both
+    // committed here, or neither.
+    uFuncoesServProcessos::GravarEventosColetor(Transacao(), daMacro);
     Log("Finalizando Resultado (Commit)");
     Transacao().Commit();
+    for (int32_t e = 0; e < daMacro.GetCount(); ++e) eventos.Add().Assign(*daMacro[e]);
     AbrirTransacao();
     TComando u(Transacao(),
                "UPDATE DISPOSITIVOS_INFO_MACROS SET ULTIMO_PACOTE_MACRO = :P WHERE CODIGODISPOSITIVO = :D");
@@ -432,12 +437,14 @@ void TProcessarMacrosInserirBaixa::ProcessarBaixa(TBaixa& item,
     EnviarComando(*v, "MC1", "Baixa Macros - Falta Pacote", b.Tecnologia, b.IdentificadorDispositivo, false);
     v->IDPacote = 800;
   }
+  if (Transacao().Ativa()) Transacao().Commit();
+  // The events' buffer rows were committed with their macros (ArmazenarMacros): only the message
+  // is left.
   if (eventos.GetCount() > 0) {
     etapa("NotificarEventosColetor");
     Log("Enviar macros para servidor de processos");
-    uFuncoesServProcessos::NotificarEventosColetor(Banco(), eventos, &LogProcessador());
+    uFuncoesServProcessos::EnviarEventosColetor(eventos);
   }
-  if (Transacao().Ativa()) Transacao().Commit();
   eventos.Clear();
 }
 

@@ -8,6 +8,7 @@
 
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "componentes/Utils/uTradutorMQ.h"
+#include "plataforma/bd/reconexao.h"
 #include "plataforma/json/leitor.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
@@ -620,7 +621,21 @@ void TProcessarSolicitacoesDBD::InformarDadosMobile(TdmPrincipal& dm) {
     return;
   }
   TProcessarRequisicaoServidores r(dm.ConfigBanco(), dm.Log());
-  r.InformarDadosMobile(*dados, LerTexto(o, "Tecnologia"), LerBooleano(o, "TipoBaixa"));
+  try {
+    r.InformarDadosMobile(*dados, LerTexto(o, "Tecnologia"), LerBooleano(o, "TipoBaixa"));
+  } catch (const std::exception& e) {
+    if (!plataforma::bd::ErroDeConexao(e)) throw;
+    // The database is out of reach: the form is not acknowledged, the broker delivers it again.
+    if (auto c = TokenConclusao()) {
+      c->MarcarFalha();
+      LogErro(dm,
+              fmt::format("InformarDadosMobile [{}]: banco indisponível, mensagem será entregue de novo",
+                          dados->NumeroSerieAVL),
+              stWarning);
+    } else {
+      LogErro(dm, fmt::format("InformarDadosMobile [{}]: banco indisponível, descartado", dados->NumeroSerieAVL));
+    }
+  }
 }
 
 // Which CRC the macro tree of a version has, asked by the mobile gateway or the keypad server:

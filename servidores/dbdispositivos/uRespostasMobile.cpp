@@ -460,17 +460,21 @@ bool TProcessarRequisicaoServidores::InformarDadosMobile(Mobile_Intf::TMobile& d
       q.SetDateTime("H", d.DataHora);
       q.Executar();
     }
+    // The notices' buffer rows are committed with the form they speak of.
+    log("ServicoGeoRef.SetarNovasMacros - Servidor Processos");
+    uFuncoesServProcessos::GravarEventosColetor(*tra, avisos);
     log("Commit");
     tra->Commit();
   } catch (const std::exception& e) {
     log_.AdicionarErroCritico(&e, "TProcessarRequisicaoServidores." + passo, false);
     if (tra) ReverterTransacao(tra.get());
+    // A database out of reach refuses nothing: the form is stored when its message comes again.
+    if (plataforma::bd::ErroDeConexao(e)) throw;
     // The notices speak of the form: none goes out for one that was not stored.
     return false;
   }
-  log_.Adicionar("ServicoGeoRef.SetarNovasMacros - Servidor Processos", false, {}, stDebug);
   try {
-    uFuncoesServProcessos::NotificarEventosColetor(*banco, avisos, &log_);
+    uFuncoesServProcessos::EnviarEventosColetor(avisos);
   } catch (const std::exception& e) {
     log_.AdicionarErroCritico(&e, "InformarDadosMobile", false);
   }

@@ -65,7 +65,8 @@ public:
   // two or more operations have one in force (logged as critical).
   int32_t ChecarCRCMacro(const std::string& versao);
   // Stores the packet; false when it was refused or failed (logged). `dados` gets the mobile
-  // device code and the repository code.
+  // device code and the repository code. A database out of reach is raised (after the log and the
+  // rollback): the caller has the packet come again.
   bool InformarDadosMobile(Mobile_Intf::TMobile& dados, const std::string& tecnologia, bool tipoBaixa);
   // The vehicle of the not removed link of the unit `numeroSerie` whose device type and
   // technology have these identifiers; empty texts when none (or on a failure, logged).

@@ -477,6 +477,12 @@ TEST(FusoHorario, RegrasDaArea) {
       {"MAPA", 0, 0, D(3, 15), -4},                // outside every area: company default
       {"SEMEMP", 0, 0, D(3, 15), -3},              // unknown company: server default
       {"NINGUEM", 0, 0, D(3, 15), -3},
+      // On a border the area follows the polygon every program shares: its east and north sides
+      // belong to it, its west and south sides do not.
+      {"MAPA", -9500000, -49000000, D(5, 1), -2},   // east side
+      {"MAPA", -9500000, -50000000, D(5, 1), -4},   // west side
+      {"MAPA", -9000000, -49500000, D(5, 1), -2},   // north side
+      {"MAPA", -10000000, -49500000, D(5, 1), -4},  // south side
   };
   for (const Caso& c : casos) EXPECT_EQ(t.GMTAplicado(c.serie, c.lat, c.lon, 11, c.quando), c.esperado) << c.serie;
   EXPECT_EQ(t.Resumo(), "01 Empresas e 03 Veículos");

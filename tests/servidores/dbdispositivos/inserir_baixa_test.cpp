@@ -147,6 +147,21 @@ TEST_F(BaixaMacros, DoisParametrosUmaTabelaUmaLinhaUmEvento) {
   EXPECT_EQ(Contar(*banco, "SELECT ULTIMO_PACOTE_MACRO FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4"), 4);
 }
 
+// A macro whose collection event cannot go into the processing server's buffer is not stored
+// either: the macro, its customer row and its event are committed together or not at all.
+TEST_F(BaixaMacros, EventoQueNaoEntraNoBufferDesfazAMacro) {
+  Executar(*banco, "CREATE EXCEPTION E_FALHA_TESTE 'falha de teste'");
+  Executar(*banco,
+           "CREATE TRIGGER BI_FALHA_TESTE FOR TABELAS_BUFFER_PROCESSOS BEFORE INSERT AS BEGIN "
+           "EXCEPTION E_FALHA_TESTE; END");
+  Executar(*banco, "GRANT USAGE ON EXCEPTION E_FALHA_TESTE TO TRIGGER BI_FALHA_TESTE");
+  Baixar(4, 1, {"42", "O'Brien"});
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 0);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM CLIENTE_COLETAS"), 0);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS"), 0);
+  EXPECT_EQ(Contar(*banco, "SELECT ULTIMO_PACOTE_MACRO FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4"), 3);
+}
+
 // A table configured but missing from the schema refuses its row (logged) while the macro stays in
 // MCR_FUNCOES; a macro whose function is not in the set is logged and not stored at all.
 TEST_F(BaixaMacros, TabelaForaDoEsquemaEFuncaoForaDoConjunto) {

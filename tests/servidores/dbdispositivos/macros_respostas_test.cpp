@@ -687,6 +687,28 @@ TEST_F(MacrosRespostas, RespostaQueFalhaNoLoteDesfeitaSozinha) {
             1);
 }
 
+// An answer's collection events are stored with it or not at all: one whose events cannot go
+// into the processing server's buffer is undone whole (the unit is asked again), and the answers
+// beside it in the batch keep theirs, which the processing server is then told of.
+TEST_F(MacrosRespostas, EventosDoColetorGravadosComAResposta) {
+  Executar(*banco, "CREATE EXCEPTION E_FALHA_TESTE 'falha de teste'");
+  Executar(*banco,
+           "CREATE TRIGGER BI_FALHA_TESTE FOR TABELAS_BUFFER_PROCESSOS BEFORE INSERT AS BEGIN "
+           "IF (NEW.CODIGOVEICULO = 5) THEN EXCEPTION E_FALHA_TESTE; END");
+  Executar(*banco, "GRANT USAGE ON EXCEPTION E_FALHA_TESTE TO TRIGGER BI_FALHA_TESTE");
+  EnviarLista(json::array({Resposta("N0000004", 4, 1), Resposta("N0000005", 1, 1), Resposta("N0000004", 5, 2)}));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 2 && Pacote(4) == 5; })) << TextoLog();
+  ASSERT_TRUE(Aguardar([&] {
+    return LinhasDoLog("TProcessarMacrosInformarDados_", "Processar[N0000005].Revertendo transação do apontamento") ==
+           1;
+  })) << TextoLog();
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGOVEICULO = 4"), 4) << TextoLog();
+  EXPECT_EQ(Repositorio(5), 0);
+  EXPECT_EQ(Pacote(5), 255);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGOVEICULO = 5"), 0);
+  EXPECT_GE(Recebidas(*processos, "NotificarEventosColetor"), 1);
+}
+
 // "EnviarListaCGTeclado": one check per vehicle with a linked keypad (and none for the others),
 // against the keypad checksum the vehicle's configuration expects; no status time is written.
 TEST_F(MacrosRespostas, ListaCGTecladoSoVeiculosComTeclado) {

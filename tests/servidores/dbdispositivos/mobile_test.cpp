@@ -324,6 +324,22 @@ TEST_F(FormulariosMobile, SequenciaCampoNumericoEPacotesSimultaneos) {
   EXPECT_EQ(teste_msg::LerLogs(pasta / "Logs").find("segredo-9431"), std::string::npos);
 }
 
+// A form whose notices cannot go into the processing server's buffer is not stored either: the
+// form, its fields and its notices are committed together or not at all, and nothing is sent.
+TEST_F(FormulariosMobile, AvisoQueNaoEntraNoBufferDesfazOFormulario) {
+  Executar(*banco, "CREATE EXCEPTION E_FALHA_TESTE 'falha de teste'");
+  Executar(*banco,
+           "CREATE TRIGGER BI_FALHA_TESTE FOR TABELAS_BUFFER_PROCESSOS BEFORE INSERT AS BEGIN "
+           "EXCEPTION E_FALHA_TESTE; END");
+  Executar(*banco, "GRANT USAGE ON EXCEPTION E_FALHA_TESTE TO TRIGGER BI_FALHA_TESTE");
+  Formulario(6, "42");
+  ASSERT_TRUE(teste_msg::AguardarLog(pasta / "Logs" / "DBDispositivos", "falha de teste")) << LogPrincipal();
+  EXPECT_EQ(Formularios(6), 0);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_TAMUK"), 0);
+  EXPECT_EQ(Ultimo(), 5);
+  EXPECT_EQ(Avisos(), 0u);
+}
+
 // "ZerarPacoteMobile": the terminal's count starts again, so its packet 1 is stored next; the
 // other columns of its row stay as they were.
 TEST_F(FormulariosMobile, ZerarPacoteMobileRecomecaAContagem) {

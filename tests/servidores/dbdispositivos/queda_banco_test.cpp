@@ -10,6 +10,7 @@
 
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
+#include "servidores/dbdispositivos/uRespostasMobile.h"
 #include "tests/plataforma/bd/queda_banco.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
 
@@ -300,6 +301,31 @@ TEST_F(QuedaBanco, LocalizacaoEHodometroRefeitosNaConexaoNova) {
       30s));
   EXPECT_TRUE(Aguardar([&] { return tokens.Liberados() == 2; }));
   EXPECT_EQ(ctx.EstadoBanco->Quedas(), 1u);
+}
+
+// A mobile terminal's form met by a database out of reach is not refused: the failure is
+// raised for its message to come again (the dispatcher leaves it unacknowledged), and the form
+// is stored when it does, once the database is back.
+TEST_F(QuedaBanco, FormularioMobileComBancoForaVoltaENaoERecusado) {
+  Mobile_Intf::TMobile d;
+  d.NumeroSerieAVL = "N0000004";
+  d.VersaoArvore = "7";
+  d.IDFuncao = "01";
+  d.IDPacote = 1;
+  d.DataHora = plataforma::CodificarDataHora(2026, 12, 16, 10, 0, 0);
+  TProcessarRequisicaoServidores r(ctx.Banco, logPrincipal);
+  Desligar();
+  bool levantou = false;
+  try {
+    r.InformarDadosMobile(d, "10", false);
+  } catch (const std::exception& e) {
+    levantou = true;
+    EXPECT_TRUE(ErroDeConexao(e)) << e.what();
+  }
+  EXPECT_TRUE(levantou);
+  Ligar();
+  EXPECT_TRUE(r.InformarDadosMobile(d, "10", false));
+  EXPECT_EQ(ContarAgora("SELECT COUNT(*) FROM TABELAS_REPOSITORIO WHERE ID_PACOTE = 1 AND ORIGEM = 'E'"), 1);
 }
 
 }  // namespace
