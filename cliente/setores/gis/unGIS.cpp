@@ -714,8 +714,10 @@ void TfrmGIS::miSalvarEdicaoClick() {
     if (CodigoSelecionado != 0 && !qryMacroSetores.Vazia()) {
       SubstituirCoordenadas(qryMacroSetoresCoordenadas, pontos);
       if (dm_.Debug()) cliente::Mensagem(QStringLiteral("Houve alteração na macro setor."), this);
-      dm_.SolicitarRecarregarMacroSetor(CodigoSelecionado);
       qryMacroSetores.AplicarAtualizacoes();
+      // Only once the new points are stored: the processing server reads them when told, and a
+      // refused save leaves it nothing to read again.
+      dm_.SolicitarRecarregarMacroSetor(CodigoSelecionado);
       web::GPolygon* p = MacroSetor(CodigoSelecionado);
       const std::string cor =
           web::ColorToHTML(static_cast<web::TColor>(qryMacroSetores.ValorCampo("COR").ComoInteiro()));
