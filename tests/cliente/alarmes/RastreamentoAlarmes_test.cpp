@@ -1380,25 +1380,29 @@ TEST_F(MonitorAlarmes, TrocaDeMapaSobODialogoDeEspera) {
 // An executed-sector alarm whose run is still going (no end yet): the vehicle's track reads its
 // history up to now, so the points of the run so far are drawn and a later one is not.
 TEST_F(MonitorAlarmes, SetorExecutadoComPeriodoAindaEmCurso) {
+  // "Now" is the company's (the configured zone), as the screen reads it; the database host's
+  // clock may stand in another zone.
+  const std::string agora =
+      "TIMESTAMP '" + plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", plataforma::Agora()) + "'";
   Executar(
       "INSERT INTO SETORES (CODIGO, DESCRICAO, CODIGOMACROSETOR) SELECT 72002, 'SETOR EM CURSO', "
       "CODIGOMACROSETOR FROM SETORES WHERE CODIGO = 20001");
   Executar(
-      "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
-      "DATAHORA_FIM) VALUES (72021, 72002, 7, CURRENT_DATE, DATEADD(-20 MINUTE TO CURRENT_TIMESTAMP), NULL)");
+      fmt::format("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
+                  "DATAHORA_FIM) VALUES (72021, 72002, 7, CAST({0} AS DATE), DATEADD(-20 MINUTE TO {0}), NULL)",
+                  agora));
   const struct {
     int codigo, minutos, lat;
   } pontos[] = {{7200201, -10, -23910000}, {7200202, -5, -23912000}, {7200203, 10, -23914000}};
   for (const auto& p : pontos)
-    Executar(fmt::format(
-        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
-        "LONGITUDE, VELOCIDADE, PARADO, TEMPOMOVIMENTO) VALUES ({}, 7, 7, DATEADD({} MINUTE TO CURRENT_TIMESTAMP), "
-        "{}, -46625000, 30, 'F', 0)",
-        p.codigo, p.minutos, p.lat));
+    Executar(
+        fmt::format("INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+                    "LONGITUDE, VELOCIDADE, PARADO, TEMPOMOVIMENTO) VALUES ({}, 7, 7, DATEADD({} MINUTE TO {}), "
+                    "{}, -46625000, 30, 'F', 0)",
+                    p.codigo, p.minutos, agora, p.lat));
   Alarme(72082, 7, 20002, 0);
-  Executar(
-      "UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 7, DATAHORA_ALARME = DATEADD(-2 MINUTE TO CURRENT_TIMESTAMP) "
-      "WHERE CODIGO = 72082");
+  Executar("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 7, DATAHORA_ALARME = DATEADD(-2 MINUTE TO " + agora +
+           ") WHERE CODIGO = 72082");
   ASSERT_NO_FATAL_FAILURE(Abrir());
   std::vector<nlohmann::ordered_json> trilhas;
   tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
