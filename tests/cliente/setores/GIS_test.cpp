@@ -333,6 +333,18 @@ TEST_F(TelaGIS, PoligonoDoMacroSetorAnunciadoSoDepoisDeGravado) {
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return recargas() > antes; }, 30s));
   // Announcements leave in the order they were asked: the refused save's would be here by now.
   EXPECT_EQ(recargas(), antes + 1);
+  // Its name and colour refused by the database (another session holds the row) are told too.
+  {
+    plataforma::bd::TBancoDados outra(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+    plataforma::bd::TTransacao trava(outra);
+    plataforma::bd::TComando(trava, "UPDATE MACROSETORES SET COR = COR WHERE CODIGO = 9410").Executar();
+    ResponderDialogo([](cliente::TfrmInfoMacroSetor& d) { d.edtDescricao->setText("MACRO RECUSADA"); });
+    teste_cliente::TRespondedor caixas;
+    tela->miMacroEditaInfoClick();
+    EXPECT_EQ(caixas.Textos().size(), 1);
+    trava.Rollback();
+  }
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM MACROSETORES WHERE CODIGO = 9410"), "MACRO RECARGA");
 }
 
 TEST_F(TelaGIS, ApagarMacroSetorPerguntasEAssociacoes) {
