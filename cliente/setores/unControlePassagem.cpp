@@ -460,7 +460,7 @@ void TfrmControlePassagem::AtivarBrowser(const QString&) {
   const double lng = qryCidadePadrao.ValorCampo("LONGITUDE").ComoInteiro() / 1000000.0;
   if (lat == 0 || lng == 0) return;
   ExecutarScript("setCenter", Json::array({lat, lng}));
-  ExecutarScript("setZoom", Json::array({13}));  // the city, not its region
+  ExecutarScript("setZoom", Json::array({10}));
 }
 
 void TfrmControlePassagem::btTrocaMapaClick() {

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/unFormSkinMDI.h"
 #ifdef NORVALE_CLIENTE_GIS
@@ -37,6 +39,7 @@
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/excecoes_logicas.h"
+#include "plataforma/remoto/quadro.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 
 namespace cliente {
@@ -525,6 +528,14 @@ web::GLatLng TfrmGIS::LerPontoClicado() {
   return p;
 }
 
+void TfrmGIS::FalhaGravacao(const char* rotina, const std::exception& e) {
+  dm_.Log().Adicionar(fmt::format("Erro em TfrmGIS.{} -> {}", rotina, e.what()), false, {}, stError);
+  const QString texto = Q(e.what());
+  if (!dynamic_cast<const ERONetworkError*>(&e) && !texto.startsWith(QStringLiteral("Usuário sem permissão")))
+    cliente::Mensagem(texto, this);
+  TratarErroConexao(e);
+}
+
 bool TfrmGIS::PerguntarPagina(const QString& funcao) {
   RespostaRecebida = false;
   RespostaPagina = false;
@@ -714,8 +725,10 @@ void TfrmGIS::miSalvarEdicaoClick() {
     if (CodigoSelecionado != 0 && !qryMacroSetores.Vazia()) {
       SubstituirCoordenadas(qryMacroSetoresCoordenadas, pontos);
       if (dm_.Debug()) cliente::Mensagem(QStringLiteral("Houve alteração na macro setor."), this);
-      dm_.SolicitarRecarregarMacroSetor(CodigoSelecionado);
       qryMacroSetores.AplicarAtualizacoes();
+      // Only once the new points are stored: the processing server reads them when told, and a
+      // refused save leaves it nothing to read again.
+      dm_.SolicitarRecarregarMacroSetor(CodigoSelecionado);
       web::GPolygon* p = MacroSetor(CodigoSelecionado);
       const std::string cor =
           web::ColorToHTML(static_cast<web::TColor>(qryMacroSetores.ValorCampo("COR").ComoInteiro()));
@@ -801,8 +814,7 @@ void TfrmGIS::miMacroEditaInfoClick() {
   } catch (const std::exception& e) {
     qryMacroSetores.CancelarAlteracoes();
     qryMacroSetores.Fechar();
-    dm_.Log().Adicionar("Erro em TfrmGIS.miMacroEditaInfoClick -> " + std::string(e.what()), false, {}, stError);
-    TratarErroConexao(e);
+    FalhaGravacao("miMacroEditaInfoClick", e);
   }
 }
 
@@ -1308,8 +1320,7 @@ void TfrmGIS::mnPontoCentroClick() {
   } catch (const std::exception& e) {
     qrySetores.CancelarAlteracoes();
     qrySetores.Fechar();
-    dm_.Log().Adicionar("Erro em TfrmGIS.mnPontoCentroClick -> " + std::string(e.what()), false, {}, stError);
-    TratarErroConexao(e);
+    FalhaGravacao("mnPontoCentroClick", e);
   }
 }
 
@@ -1437,8 +1448,7 @@ void TfrmGIS::miApagarPoligonoClick() {
   } catch (const std::exception& e) {
     qrySetores.CancelarAlteracoes();
     qrySetores.Fechar();
-    dm_.Log().Adicionar("Erro em TfrmGIS.miApagarPoligonoClick -> " + std::string(e.what()), false, {}, stError);
-    TratarErroConexao(e);
+    FalhaGravacao("miApagarPoligonoClick", e);
   }
 }
 

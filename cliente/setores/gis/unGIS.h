@@ -152,6 +152,9 @@ public:
   // failure).
   QString ExecutarJSEsperando(const QString& funcao, const nlohmann::json& argumentos = nlohmann::json::array());
   QString LerCampoPagina(const QString& nome);
+  // A write the server refused: logged and told (a lost connection or a missing right is told by
+  // TratarErroConexao), so the map never shows as stored what was not.
+  void FalhaGravacao(const char* rotina, const std::exception& e);
   web::GLatLng LerPontoClicado();
   // Asks the page whether the mouse is near a vertex (verificarPontoProximo or its area form):
   // the answer by RetornoBoolean, waited for at most TempoLimitePagina; no answer is false.

@@ -624,8 +624,7 @@ void TfrmGIS::miSalvarEdicaoRotasClick() {
       if (EstadosRotas[codigo].PacmanCarregado) LiberarPacman(codigo);
     }
   } catch (const std::exception& e) {
-    dm_.Log().Adicionar("Erro em TfrmGIS.miSalvarEdicaoRotasClick -> " + std::string(e.what()), false, {}, stError);
-    TratarErroConexao(e);
+    FalhaGravacao("miSalvarEdicaoRotasClick", e);
   }
   EditandoRota = false;
   MenuAtual = pmRotas;
@@ -721,8 +720,7 @@ void TfrmGIS::miSalvarEdicaoTrechosClick() {
     AplicarRotas();
     LiberarPacman(codigo);
   } catch (const std::exception& e) {
-    dm_.Log().Adicionar("Erro em TfrmGIS.miSalvarEdicaoTrechosClick -> " + std::string(e.what()), false, {}, stError);
-    TratarErroConexao(e);
+    FalhaGravacao("miSalvarEdicaoTrechosClick", e);
   }
   EditandoRota = false;
   MenuAtual = pmRotas;
@@ -780,8 +778,7 @@ void TfrmGIS::miAlterarInfoTrechoClick() {
     ExecutarJS("atualizarTrechoSelecionado", Json::array({TextoTrechoAtual(), gis::CorTipo(S(d.GetTipo()))}));
     AplicarRotas();
   } catch (const std::exception& e) {
-    dm_.Log().Adicionar("Erro em TfrmGIS.miAlterarInfoTrechoClick -> " + std::string(e.what()), false, {}, stError);
-    TratarErroConexao(e);
+    FalhaGravacao("miAlterarInfoTrechoClick", e);
   }
 }
 
@@ -810,8 +807,7 @@ void TfrmGIS::MenuItem51Click() {
     AplicarRotas();
   } catch (const std::exception& e) {
     qryRotas.CancelarAlteracoes();
-    dm_.Log().Adicionar("Erro em TfrmGIS.MenuItem51Click -> " + std::string(e.what()), false, {}, stError);
-    TratarErroConexao(e);
+    FalhaGravacao("MenuItem51Click", e);
   }
 }
 
@@ -837,8 +833,7 @@ void TfrmGIS::MenuItem53Click() {
     if (selecaoRotas_) selecaoRotas_->RecarregarRotas();
   } catch (const std::exception& e) {
     qryRotas.CancelarAlteracoes();
-    dm_.Log().Adicionar("Erro em TfrmGIS.MenuItem53Click -> " + std::string(e.what()), false, {}, stError);
-    TratarErroConexao(e);
+    FalhaGravacao("MenuItem53Click", e);
   }
 }
 
@@ -1008,8 +1003,7 @@ void TfrmGIS::miExcluirPontoClick() {
     PacmanSelecionado = 0;
   } catch (const std::exception& e) {
     qryPacman.CancelarAlteracoes();
-    dm_.Log().Adicionar("Erro em TfrmGIS.miExcluirPontoClick -> " + std::string(e.what()), false, {}, stError);
-    TratarErroConexao(e);
+    FalhaGravacao("miExcluirPontoClick", e);
   }
 }
 
@@ -1027,8 +1021,7 @@ void TfrmGIS::ReposicionarPacman(tabelas::Tabela& t, const char* origem) {
     t.AplicarAtualizacoes();
   } catch (const std::exception& e) {
     t.CancelarAlteracoes();
-    dm_.Log().Adicionar(fmt::format("Erro em TfrmGIS.{} -> {}", origem, e.what()), false, {}, stError);
-    TratarErroConexao(e);
+    FalhaGravacao(origem, e);
   }
 }
 
@@ -1049,8 +1042,7 @@ void TfrmGIS::miAlterarRaioClick() {
     ExecutarJS("atualizarRaioPacman", Json::array({*raio}));
   } catch (const std::exception& e) {
     qryPacman.CancelarAlteracoes();
-    dm_.Log().Adicionar("Erro em TfrmGIS.miAlterarRaioClick -> " + std::string(e.what()), false, {}, stError);
-    TratarErroConexao(e);
+    FalhaGravacao("miAlterarRaioClick", e);
   }
 }
 
@@ -1069,8 +1061,7 @@ void TfrmGIS::miExcluirPacmanClick() {
     PacmanSelecionado = 0;
   } catch (const std::exception& e) {
     t.CancelarAlteracoes();
-    dm_.Log().Adicionar("Erro em TfrmGIS.miExcluirPacmanClick -> " + std::string(e.what()), false, {}, stError);
-    TratarErroConexao(e);
+    FalhaGravacao("miExcluirPacmanClick", e);
   }
 }
 

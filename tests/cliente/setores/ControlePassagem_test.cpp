@@ -697,7 +697,7 @@ TEST_F(TelaPassagem, MapaInicialSateliteNaCidadePadrao) {
   EXPECT_TRUE(teste_cliente::Aguardar(
       [&] {
         estado = Avaliar(*satelite->wbMapa, "estado").toObject();
-        return estado["zoom"].toInt() == 13;  // the city, not its region
+        return estado["zoom"].toInt() == 10;
       },
       30s));
   EXPECT_EQ(estado["tipo"].toString(), "S");

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -160,6 +161,15 @@ protected:
     };
   }
   const QStringList& Caixas() const { return todas_.Textos(); }
+  // Runs `passo` while another session holds the rows `sql` updates (left uncommitted), so that the
+  // editor's write of them is refused; what the passo showed is counted in Caixas().
+  void ComLinhasPresas(const std::string& sql, const std::function<void()>& passo) {
+    plataforma::bd::TBancoDados outra(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+    plataforma::bd::TTransacao trava(outra);
+    plataforma::bd::TComando(trava, sql).Executar();
+    passo();
+    trava.Rollback();
+  }
   int DesenhoTrechos() { return Rotas()["desenho"].toObject()["trechos"].toInt(-1); }
   // Draws a typed route of stretches, each a list of points after the shared start, and saves it.
   int SalvarRotaTipada(int setor,
@@ -295,6 +305,19 @@ TEST_F(RotasGIS, RotaTipadaGravadaComPacmanEAchadaPelaChave) {
   };
   tela->miAlterarRaioClick();
   EXPECT_EQ(Texto("SELECT RAIO FROM SETORES_ROTAS_PACMAN WHERE CODIGO = " + p2), "50");
+  // A radius the database refuses (another session holds the point) is told, not shown as stored.
+  tela->MostrarRaio = [](cliente::TfrmAlterarRaioPacman& d) {
+    d.edtRaio->setText("40");
+    d.btnSalvarClick();
+    return d.result();
+  };
+  {
+    const int antes = Caixas().size();
+    ComLinhasPresas("UPDATE SETORES_ROTAS_PACMAN SET RAIO = RAIO WHERE CODIGO = " + p2,
+                    [&] { tela->miAlterarRaioClick(); });
+    EXPECT_EQ(Caixas().size(), antes + 1);
+    EXPECT_EQ(Texto("SELECT RAIO FROM SETORES_ROTAS_PACMAN WHERE CODIGO = " + p2), "50");
+  }
   // Deleting the first point renumbers the other to 1.
   const std::string p1lat =
       Texto("SELECT LATITUDE FROM SETORES_ROTAS_PACMAN WHERE SEQUENCIA = 1 AND CODIGOROTA = " + r);
@@ -326,6 +349,13 @@ TEST_F(RotasGIS, RotaTipadaGravadaComPacmanEAchadaPelaChave) {
       d.btnSalvar->click();
     });
   };
+  // The route's data refused by the database (another session holds the route) is told.
+  {
+    const int antes = Caixas().size();
+    ComLinhasPresas("UPDATE SETORES_ROTAS SET ATIVO = ATIVO WHERE CODIGO = " + r, [&] { tela->MenuItem51Click(); });
+    EXPECT_EQ(Caixas().size(), antes + 1);
+    EXPECT_EQ(Texto("SELECT DESCRICAO FROM SETORES_ROTAS WHERE CODIGO = " + r), "ROTA:1/NORTE");
+  }
   tela->MenuItem51Click();
   ASSERT_EQ(Texto("SELECT DESCRICAO FROM SETORES_ROTAS WHERE CODIGO = " + r), "../../x");
   tela->miExportarRotaClick();

@@ -297,6 +297,56 @@ TEST_F(TelaGIS, NovoMacroSetorEDescricaoDuplicada) {
   EXPECT_EQ(Situacao()["macrosetores"].toInt(), 2);
 }
 
+// A changed macro-sector polygon is announced to the processing server only once its points are
+// stored: a save the database refuses (another session holds its points) announces nothing, the
+// save that follows announces once.
+TEST_F(TelaGIS, PoligonoDoMacroSetorAnunciadoSoDepoisDeGravado) {
+  ASSERT_NO_FATAL_FAILURE(Entrar());
+  CriarMacroSetor(9410, "MACRO RECARGA", 0);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  // The suite's server runs without a broker: each reload it passes on is logged as it leaves.
+  const auto recargas = [&] {
+    const std::string logs = teste_dbc::TodosOsLogs(pastaServidor);
+    int n = 0;
+    for (size_t p = logs.find("Notificar.ServidorProcessos.MacroSetor"); p != std::string::npos;
+         p = logs.find("Notificar.ServidorProcessos.MacroSetor", p + 1))
+      ++n;
+    return n;
+  };
+  tela->AdicionarMacroSetor(9410);
+  tela->CodigoSelecionado = 9410;
+  tela->miMacroEditaPolyClick();
+  const int antes = recargas();
+  {
+    plataforma::bd::TBancoDados outra(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+    plataforma::bd::TTransacao trava(outra);
+    plataforma::bd::TComando(trava,
+                             "UPDATE MACROSETORES_COORDENADAS SET LATITUDE = LATITUDE WHERE CODIGOMACROSETOR = 9410")
+        .Executar();
+    teste_cliente::TRespondedor caixas;
+    tela->miSalvarEdicaoClick();
+    EXPECT_EQ(caixas.Textos().size(), 1);  // the refusal, shown
+    trava.Rollback();
+  }
+  tela->miSalvarEdicaoClick();
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES_COORDENADAS WHERE CODIGOMACROSETOR = 9410"), "4");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return recargas() > antes; }, 30s));
+  // Announcements leave in the order they were asked: the refused save's would be here by now.
+  EXPECT_EQ(recargas(), antes + 1);
+  // Its name and colour refused by the database (another session holds the row) are told too.
+  {
+    plataforma::bd::TBancoDados outra(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+    plataforma::bd::TTransacao trava(outra);
+    plataforma::bd::TComando(trava, "UPDATE MACROSETORES SET COR = COR WHERE CODIGO = 9410").Executar();
+    ResponderDialogo([](cliente::TfrmInfoMacroSetor& d) { d.edtDescricao->setText("MACRO RECUSADA"); });
+    teste_cliente::TRespondedor caixas;
+    tela->miMacroEditaInfoClick();
+    EXPECT_EQ(caixas.Textos().size(), 1);
+    trava.Rollback();
+  }
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM MACROSETORES WHERE CODIGO = 9410"), "MACRO RECARGA");
+}
+
 TEST_F(TelaGIS, ApagarMacroSetorPerguntasEAssociacoes) {
   ASSERT_NO_FATAL_FAILURE(Entrar());
   CriarMacroSetor(9101, "MACRO UMA OPERACAO", 0);
