@@ -31,6 +31,8 @@ void ClicarCelula(QTableView& grade, int linha, int coluna) {
   QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, r.center());
 }
 void ClicarTitulo(QTableView& grade, int coluna) {
+  // A title out of the grid's width is brought into view first, as a user scrolls to it.
+  if (grade.model()->rowCount() > 0) grade.scrollTo(grade.model()->index(0, coluna));
   auto* h = grade.horizontalHeader();
   QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                     QPoint(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2, h->height() / 2));
@@ -265,6 +267,8 @@ TEST_F(ClientesEdita, PesquisarLevaOPontoAoClienteEscolhido) {
 // click on the first column shown of a row selects that customer, marked there, and OK takes it.
 TEST_F(ClientesEdita, PesquisarPelaGradeComCliqueNaMarcaETituloOrdenando) {
   ASSERT_TRUE(Iniciar("ADMIN"));
+  // The search lists customers without a position: another test may have placed this one.
+  Executar("UPDATE CLIENTES SET LATITUDE = 0, LONGITUDE = 0 WHERE CODIGO = 96734");
   Gateway().Responder("e:AV PAULISTA,n:1578,c:01310-100,ci:SAO PAULO,es:SP,b:BELA VISTA");
   TfrmClientesEdita d(nullptr);
   d.MapaInserirCliente(-23.5505196, -46.63333375);

@@ -41,6 +41,8 @@ void ClicarCelula(QTableView& grade, int linha, int coluna) {
   QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, r.center());
 }
 void ClicarTitulo(QTableView& grade, int coluna) {
+  // A title out of the grid's width is brought into view first, as a user scrolls to it.
+  if (grade.model()->rowCount() > 0) grade.scrollTo(grade.model()->index(0, coluna));
   auto* h = grade.horizontalHeader();
   QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                     QPoint(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2, h->height() / 2));

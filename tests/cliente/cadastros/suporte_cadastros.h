@@ -28,6 +28,9 @@ public:
       e->setProperty("visto", true);
       ++vezes;
       acao_(*e);
+      // A check that failed inside returned before its own close: the dialog goes, so the test
+      // ends with its failure instead of waiting for ever.
+      if (::testing::Test::HasFailure() && e->isVisible()) e->close();
     });
     vigia_.start();
   }
