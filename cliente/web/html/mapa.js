@@ -314,6 +314,8 @@
 
   // ------------------------------------------------------------------ the base function table
 
+  // A box of one point (a screen's single vehicle) is not fitted past the street tiles' last zoom.
+  const ZOOM_MAXIMO_CAIXA = 18;
   // Whether the screen has asked for a view of its own (a centre, a zoom or a box).
   let vistaPedida = false;
   const base = {
@@ -353,7 +355,7 @@
       caixaDaVista = L.latLngBounds(posicao(caixa.sw, 'sw'), posicao(caixa.ne, 'ne'));
       ajustando = true;
       try {
-        mapa.fitBounds(caixaDaVista, { animate: false });
+        mapa.fitBounds(caixaDaVista, { animate: false, maxZoom: ZOOM_MAXIMO_CAIXA });
       } finally {
         ajustando = false;
       }
@@ -669,7 +671,7 @@
         ajustando = true;
         movendoAPedido = true;
         try {
-          mapa.fitBounds(caixaDaVista, { animate: false });
+          mapa.fitBounds(caixaDaVista, { animate: false, maxZoom: ZOOM_MAXIMO_CAIXA });
           if (centro) mapa.setView(centro, mapa.getZoom(), { animate: false });
         } finally {
           ajustando = false;
