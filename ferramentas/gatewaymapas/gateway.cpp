@@ -1,4 +1,6 @@
 #include "ferramentas/gatewaymapas/gateway.h"
+
+#include "plataforma/base/texto.h"
 #include "plataforma/base/excecoes.h"
 
 #include <asio/read.hpp>
@@ -23,17 +25,6 @@ constexpr auto kTempoLimite = std::chrono::seconds(10);
 // Average speed of a collection truck in town, for the route's times.
 constexpr double kMetrosPorSegundo = 25.0 / 3.6;
 
-std::vector<std::string> Campos(std::string_view s, char sep) {
-  std::vector<std::string> r;
-  size_t ini = 0;
-  for (;;) {
-    const size_t p = s.find(sep, ini);
-    r.emplace_back(s.substr(ini, p == std::string_view::npos ? std::string_view::npos : p - ini));
-    if (p == std::string_view::npos) return r;
-    ini = p + 1;
-  }
-}
-
 double Grau(const std::string& t) {
   size_t usados = 0;
   const double v = std::stod(t, &usados);
@@ -44,7 +35,7 @@ double Grau(const std::string& t) {
 std::string Coordenada(double v) { return fmt::format("{:.6f}", v); }
 
 std::string RespostaEndereco(const TMapaRuas& mapa, std::string_view payload, bool google) {
-  const auto c = Campos(payload, ',');
+  const auto c = plataforma::Dividir(payload, ',');
   if (c.size() < 2) return {};
   const auto e = mapa.Endereco(Grau(c[0]), Grau(c[1]));
   if (!e) return {};
@@ -69,7 +60,7 @@ std::string RespostaEndereco(const TMapaRuas& mapa, std::string_view payload, bo
 std::string RespostaGeocode(const TMapaRuas& mapa, std::string_view payload) {
   // UF, city, street, number, roads flag: the street is everything between the city and the
   // last two fields (a street name may hold a comma).
-  auto c = Campos(payload, ',');
+  auto c = plataforma::Dividir(payload, ',');
   if (c.size() < 5) return {};
   std::string rua = c[2];
   for (size_t i = 3; i + 2 < c.size(); ++i) rua += "," + c[i];
@@ -91,7 +82,7 @@ std::vector<TPonto> RotaDoPedido(const TMapaRuas& mapa, std::string_view payload
   std::string t(payload);
   for (char& ch : t)
     if (ch == ';') ch = ',';
-  const auto c = Campos(t, ',');
+  const auto c = plataforma::Dividir(t, ',');
   if (c.size() != 4) throw EConvertError("rota: quatro coordenadas esperadas");
   return mapa.Rota({Grau(c[0]), Grau(c[1])}, {Grau(c[2]), Grau(c[3])});
 }

@@ -1,4 +1,6 @@
 #include "ferramentas/gatewaymapas/mapa_ruas.h"
+
+#include "plataforma/base/texto.h"
 #include "plataforma/base/excecoes.h"
 
 #include <algorithm>
@@ -18,17 +20,6 @@ constexpr double kRaioTerra = 6371000.0;
 constexpr double kGrau = M_PI / 180.0;
 // Streets whose points lie this close are taken as joined (the demo city's blocks are 110-170 m).
 constexpr double kJuncao = 200.0;
-
-std::vector<std::string> Separar(std::string_view s, char sep) {
-  std::vector<std::string> r;
-  size_t ini = 0;
-  for (;;) {
-    const size_t p = s.find(sep, ini);
-    r.emplace_back(s.substr(ini, p == std::string_view::npos ? std::string_view::npos : p - ini));
-    if (p == std::string_view::npos) return r;
-    ini = p + 1;
-  }
-}
 
 std::string Aparar(std::string_view s) {
   const size_t a = s.find_first_not_of(" \t\r");
@@ -61,7 +52,7 @@ TPonto Ponto(const std::string& par, size_t linha) {
 
 std::vector<TPonto> Pontos(const std::string& texto, size_t linha) {
   std::vector<TPonto> r;
-  for (const std::string& par : Separar(Aparar(texto), ' '))
+  for (const std::string& par : plataforma::Dividir(Aparar(texto), ' '))
     if (!par.empty()) r.push_back(Ponto(par, linha));
   return r;
 }
@@ -130,7 +121,7 @@ TMapaRuas TMapaRuas::Ler(std::istream& in) {
   for (size_t n = 1; std::getline(in, l); ++n) {
     const std::string t = Aparar(l);
     if (t.empty() || t[0] == '#') continue;
-    const auto c = Separar(t, '|');
+    const auto c = plataforma::Dividir(t, '|');
     if (c[0] == "R" && c.size() == 3) {
       TLinha linha{Aparar(c[1]), Pontos(c[2], n)};
       if (linha.Nome.empty()) throw Exception(fmt::format("linha {}: rua sem nome", n));

@@ -28,6 +28,7 @@
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/arquivo_clientes.h"
+#include "tests/cliente/cadastros/cliques_grade.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/cliente/web/gateway_falso.h"
@@ -35,32 +36,10 @@
 
 namespace {
 
-// A click in the grid's cell or on a column title, as the user makes it.
-void ClicarCelula(QTableView& grade, int linha, int coluna) {
-  const QRect r = grade.visualRect(grade.model()->index(linha, coluna));
-  QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, r.center());
-}
-void ClicarTitulo(QTableView& grade, int coluna) {
-  // A title out of the grid's width is brought into view first, as a user scrolls to it.
-  if (grade.model()->rowCount() > 0) grade.scrollTo(grade.model()->index(0, coluna));
-  auto* h = grade.horizontalHeader();
-  QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                    QPoint(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2, h->height() / 2));
-}
-// The first column the grid shows.
-int PrimeiraVisivel(const QTableView& grade) {
-  for (int c = 0; c < grade.model()->columnCount(); ++c)
-    if (!grade.isColumnHidden(c)) return c;
-  return -1;
-}
-// The grid rows whose first shown column carries a check mark.
-std::vector<int> Marcadas(const QTableView& grade) {
-  std::vector<int> r;
-  const int c = PrimeiraVisivel(grade);
-  for (int l = 0; l < grade.model()->rowCount(); ++l)
-    if (grade.model()->index(l, c).data(Qt::CheckStateRole).toInt() == Qt::Checked) r.push_back(l);
-  return r;
-}
+using teste_cadastros::ClicarCelula;
+using teste_cadastros::ClicarTitulo;
+using teste_cadastros::Marcadas;
+using teste_cadastros::PrimeiraVisivel;
 
 using cliente::TfrmClientesGeoreferenciar;
 using cliente::TfrmImportaClientesEdit;
