@@ -1,8 +1,6 @@
 #include "cliente/base/ModeloTabela.h"
 
 #include <QDateTime>
-#include <QFont>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
 #include <QSize>
@@ -244,12 +242,7 @@ namespace {
 int LarguraTitulo(const QTableView& grade, const QString& titulo) {
   const QHeaderView* h = grade.horizontalHeader();
   const int margem = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-  // The header draws the titles of the columns a selected row crosses in bold: the width is the
-  // bold one, so a selection never cuts a title; and the sort mark takes its own room.
-  QFont negrito = h->font();
-  negrito.setBold(true);
-  const int marca = h->isSortIndicatorShown() ? h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) : 0;
-  return QFontMetrics(negrito).horizontalAdvance(titulo) + 2 * margem + marca + 2;
+  return h->fontMetrics().horizontalAdvance(titulo) + 2 * margem + 2;
 }
 
 }  // namespace
