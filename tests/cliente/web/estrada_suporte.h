@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -130,7 +131,25 @@ protected:
     sim = std::make_unique<simulador::TSimulador>(o);
     sim->Iniciar();
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return sim->Contadores().RespostasLogin.load() > 0; }, 90s))
-        << "the tunnel never answered the unit's login";
+        << "the tunnel never answered the unit's login; the logs' last lines:\n"
+        << FinaisDosLogs({"EnlaceTunel/Logs", "PortaAVL/Logs"});
+  }
+  // The last lines of every log below the given program folders, for a failure's message: a
+  // wait that ran out under a loaded machine says where the road stood.
+  std::string FinaisDosLogs(std::initializer_list<const char*> pastas, size_t linhas = 15) {
+    std::string r;
+    for (const char* logs : pastas) {
+      std::error_code ec;
+      for (const auto& f : std::filesystem::recursive_directory_iterator(pasta / logs, ec)) {
+        if (!f.is_regular_file()) continue;
+        std::ifstream in(f.path(), std::ios::binary);
+        std::vector<std::string> todas;
+        for (std::string l; std::getline(in, l);) todas.push_back(std::move(l));
+        r += "== " + f.path().lexically_relative(pasta).string() + "\n";
+        for (size_t i = todas.size() > linhas ? todas.size() - linhas : 0; i < todas.size(); ++i) r += todas[i] + "\n";
+      }
+    }
+    return r;
   }
   // Where the position stopped, when it did not reach the client.
   void Relatar() {
