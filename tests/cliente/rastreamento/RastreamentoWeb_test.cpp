@@ -1190,6 +1190,31 @@ TEST_F(TelaRastreamentoGeral, StatusDeConexaoIgnicaoESensores) {
   }
 }
 
+// A vehicle of two operations has one grid row, its first table row's: news for its other
+// operation's row do not write over it.
+TEST_F(TelaRastreamentoGeral, VeiculoDeDuasOperacoesEscritoSoPelaLinhaQueAGradeMostra) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo *primeira = nullptr, *segunda = nullptr;
+  for (const auto& a : geral->Linhas()) {
+    for (const auto& b : geral->Linhas())
+      if (&b > &a && b.Codigo == a.Codigo && b.CodigoOperacao != a.CodigoOperacao) {
+        primeira = &a;
+        segunda = &b;
+        break;
+      }
+    if (primeira) break;
+  }
+  ASSERT_TRUE(primeira) << "the demonstration has no vehicle in two operations";
+  ASSERT_GE(geral->LinhaGrade(*primeira), 0);
+  EXPECT_LT(geral->LinhaGrade(*segunda), 0);
+  const int codigo = primeira->Codigo, operacao = primeira->CodigoOperacao, outra = segunda->CodigoOperacao;
+  geral->AtualizarAlarmesVeiculo(codigo, operacao, 0, 0);
+  geral->AtualizarAlarmesVeiculo(codigo, outra, 7, 0);
+  EXPECT_EQ(Celula(codigo, "Alarmes"), "Normal");
+  geral->AtualizarAlarmesVeiculo(codigo, operacao, 2, 0);
+  EXPECT_EQ(Celula(codigo, "Alarmes"), "2 Pendentes");
+}
+
 TEST_F(TelaRastreamentoGeral, IdadeDaPosicaoNasCoresDaOperacao) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral());
   // A vehicle shown in the grid whose last position is older than the first case's (the day laid
