@@ -274,6 +274,9 @@ TfrmRastreamentoAlarmes::TfrmRastreamentoAlarmes(QWidget* dono, TdmPrincipal& dm
   grdAlarmes->viewport()->installEventFilter(this);
   manutencao_ = new TDelegadoManutencao(grdAlarmes);
   grdAlarmes->horizontalHeader()->viewport()->installEventFilter(this);
+  // A selected row would draw every title in bold, wider than the widths measured for the plain
+  // titles, and cut "Identificador" and "Última Ocorrência".
+  grdAlarmes->horizontalHeader()->setHighlightSections(false);
   lg->addWidget(grdAlarmes);
   grbGrid->setMinimumHeight(200);
   AdicionarAbaixoDoMapa(gbTratamentoEmMassa);

@@ -250,6 +250,9 @@ void TfrmFormSkinBrowse::Montar() {
   grdLista->horizontalHeader()->setSectionsMovable(true);
   grdLista->horizontalHeader()->setSortIndicatorShown(true);
   grdLista->horizontalHeader()->setSectionsClickable(true);
+  // The titles' widths are measured in plain text; a selected row would draw them in bold and cut
+  // them.
+  grdLista->horizontalHeader()->setHighlightSections(false);
   grdLista->verticalHeader()->setDefaultSectionSize(grdLista->fontMetrics().height() + 6);
   grdLista->installEventFilter(this);
   grdLista->viewport()->installEventFilter(this);

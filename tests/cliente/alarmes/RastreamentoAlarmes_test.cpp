@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -307,6 +309,20 @@ TEST_F(MonitorAlarmes, TitulosDaListaAgrupadaInteirosNoCabecalho) {
   }
   EXPECT_TRUE(vistos.contains("Identificador"));
   EXPECT_TRUE(vistos.contains("Última Ocorrência"));
+}
+
+// The widths hold the titles as drawn without a selection; a selected row must not draw them
+// another way (styles draw the titles of a selection's columns in bold, wider than their widths).
+TEST_F(MonitorAlarmes, LinhaSelecionadaNaoMudaOsTitulos) {
+  Alarme(72001, 7, 20002, 8);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  auto* grade = tela->grdAlarmes;
+  ASSERT_GT(grade->model()->rowCount(), 0);
+  grade->clearSelection();
+  const QImage semSelecao = grade->horizontalHeader()->grab().toImage();
+  grade->selectRow(0);
+  ASSERT_TRUE(grade->selectionModel()->hasSelection());
+  EXPECT_EQ(grade->horizontalHeader()->grab().toImage(), semSelecao);
 }
 
 // The monitor opens looking at what it lists: the day's pending alarms, or, on a day without

@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -299,6 +301,21 @@ TEST_F(ListaBase, BotoesPelasFuncionalidadesDoTipoDeUsuario) {
       Fechar(lista);
     }
   }
+}
+
+// The widths hold the titles as drawn without a selection; a selected row must not draw them
+// another way (styles draw the titles of a selection's columns in bold, wider than their widths).
+TEST_F(ListaBase, LinhaSelecionadaNaoMudaOsTitulos) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("ADMIN"));
+  auto* lista = Abrir();
+  ASSERT_TRUE(lista);
+  auto* grade = lista->grdLista;
+  grade->clearSelection();
+  const QImage semSelecao = grade->horizontalHeader()->grab().toImage();
+  grade->selectRow(0);
+  ASSERT_TRUE(grade->selectionModel()->hasSelection());
+  EXPECT_EQ(grade->horizontalHeader()->grab().toImage(), semSelecao);
+  Fechar(lista);
 }
 
 TEST_F(ListaBase, LarguraGuardadaPorUsuarioEFormulario) {
