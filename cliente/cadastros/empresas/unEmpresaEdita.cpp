@@ -657,11 +657,12 @@ bool TfrmEmpresaEdita::Validar() {
   };
   const QString nome = edtNome->text().trimmed();
   if (nome.isEmpty()) return falhar("O campo \"Nome\" deve ser preenchido", edtNome);
-  // Unique among the undeleted companies of every instance; the nickname, what a user types at
-  // login, by the nickname check below.
+  // Unique among the undeleted companies of every instance: the name, the corporate name and the
+  // nickname (what a user types at login), each told apart by its own message.
   tabelas::Tabela dup("Empresas.VerificarDuplicidade", Fonte());
   dup.DefinirParametro("NOME", nome.toStdString());
   dup.DefinirParametro("RAZAOSOCIAL", edtRazaoSocial->text().trimmed().toStdString());
+  dup.DefinirParametro("APELIDO", edtApelido->text().trimmed().toStdString());
   dup.DefinirParametro("CODIGO", Modo == 0 ? 0 : Codigo);
   dup.Abrir();
   auto conta = [&](const char* c) { return dup.Vazia() ? 0 : dup.ValorCampo(c).ComoInteiro(); };
@@ -670,6 +671,8 @@ bool TfrmEmpresaEdita::Validar() {
   if (!edtRazaoSocial->text().trimmed().isEmpty() && conta("RAZOES") > 0)
     return falhar("Já existe uma Empresa com a Razão Social informada! Por favor altere a Razão Social.",
                   edtRazaoSocial);
+  if (!edtApelido->text().trimmed().isEmpty() && conta("APELIDOS") > 0)
+    return falhar("Já existe uma Empresa com o Apelido informado! Por favor altere o Apelido.", edtApelido);
   if (edtApelido->text().trimmed().isEmpty()) return falhar("O campo \"Apelido\" deve ser preenchido!", edtApelido);
   if (!ValidarCNPJ(edtCNPJ->text().toStdString())) return falhar("CNPJ informado não é valido", edtCNPJ);
   if (cmbPais->currentData().toInt() == 0) return falhar("O preenchimento do campo \"País\" é obrigatório.", cmbPais);

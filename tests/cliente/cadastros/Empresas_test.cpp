@@ -262,9 +262,12 @@ TEST_F(Empresas, UmaEmpresaNovaNasceSobAEmpresaDaSessaoEOsErrosDoCadastroSaoRecu
     const char* cnpj;
     const char* mensagem;
   };
-  for (const Caso& c : {Caso{"ALFA", "11111111111111", "CNPJ informado não é valido"},
-                        Caso{"DEMO", "11.222.333/0001-81", "Apelido já cadastrado para outra empresa!"},
-                        Caso{"", "11.222.333/0001-81", "O campo \"Apelido\" deve ser preenchido!"}}) {
+  for (const Caso& c :
+       {Caso{"ALFA", "11111111111111", "CNPJ informado não é valido"},
+        Caso{"DEMO", "11.222.333/0001-81",
+             "Já existe uma Empresa com o Apelido informado! Por favor altere o Apelido."},
+        Caso{"DEMO", "11111111111111", "Já existe uma Empresa com o Apelido informado! Por favor altere o Apelido."},
+        Caso{"", "11.222.333/0001-81", "O campo \"Apelido\" deve ser preenchido!"}}) {
     SCOPED_TRACE(c.mensagem);
     auto ed = AbrirEditor(0, 0);
     Preencher(*ed, "TRANSPORTES ALFA", c.apelido, c.cnpj);
