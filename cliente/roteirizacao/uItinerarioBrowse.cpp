@@ -13,6 +13,7 @@ namespace cliente::roteirizacao::uItinerarioBrowse {
 const char* const kPerguntaDadosVeiculo =
     "Os campos \"Consumo Médio\" e \"Velocidade Média\" devem estar preenchidos no cadastro do veículo. Deseja "
     "informá-los agora?";
+const char* const kSemPermissaoVeiculo = "Você não tem permissão para alterar os dados deste veículo!";
 
 std::string DataPrevista(std::optional<int> diaSemana, TDateTime dataHoraInicio) {
   static const char* const kDias[] = {"Todo Domingo", "Toda Segunda", "Toda Terça", "Toda Quarta",

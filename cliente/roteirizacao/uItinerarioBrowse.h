@@ -27,6 +27,10 @@ TAbertura AberturaPorTipo(const std::string& tipoItinerario);
 // CONSUMOMEDIO or VELOCIDADEMEDIA is missing or 0 cannot be planned until they are filled in.
 bool FaltamDadosVeiculo(std::optional<double> consumoMedio, std::optional<double> velocidadeMedia);
 extern const char* const kPerguntaDadosVeiculo;
+// A vehicle another company authorised to this one is listed (MASTER "F") but is not this
+// company's to change: its registry is refused with this text, and nothing opens.
+inline bool VeiculoDeOutraEmpresa(const std::string& master) { return master == "F"; }
+extern const char* const kSemPermissaoVeiculo;
 
 // A time of day on the itinerary printout: "08h30m".
 std::string HoraRelatorio(TDateTime t);

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -361,6 +362,16 @@ void TfrmItinerarioBrowse::AbrirRoteirizador(int codigo, bool clonar) {
     if (faltam) {
       if (PerguntarSimNao(QString::fromUtf8(regras::kPerguntaDadosVeiculo), this)) {
         auto* principal = TfrmFormSkinMDI::Principal();
+        // The registry would open empty on another company's vehicle (it reads only this
+        // company's) and its save would store nothing: the change is refused here, as said.
+        if (!v.Vazia() && regras::VeiculoDeOutraEmpresa(v.ValorCampo("MASTER").ComoTexto())) {
+          QMessageBox caixa(QMessageBox::Critical, QStringLiteral("Erro"),
+                            QString::fromUtf8(regras::kSemPermissaoVeiculo), QMessageBox::Ok, this);
+          caixa.setObjectName("bsMessage");
+          caixa.exec();
+          v.Fechar();
+          return;
+        }
         const TFabricaEdicao editor = [](QWidget* d) -> TfrmFormSkinEdit* {
           return dynamic_cast<TfrmFormSkinEdit*>(TfrmFormSkinMDI::Criar("TfrmVeiculoEdita", d));
         };

@@ -662,4 +662,43 @@ TEST_F(ItinerarioTelas, VeiculoSemConsumoAbreOCadastroDoVeiculo) {
   EXPECT_EQ(Abertura().Vezes, 0);
 }
 
+// A vehicle of another company, authorised to OPERADOR's and so listed with its itineraries, is not
+// this company's to change: "Sim" to filling its data in is refused with the error box, and neither
+// the vehicle registry nor the planner opens. The company's own vehicle still opens its registry
+// (the test above).
+TEST_F(ItinerarioTelas, VeiculoAutorizadoDeOutraEmpresaRecusaOCadastro) {
+  Executar(Veiculo(8405, "I84E", "AUTORIZADO", 8401, "0", "60", 1));
+  Executar(
+      "UPDATE OR INSERT INTO VEICULOS_AUTORIZADOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, AUTORIZADO) "
+      "VALUES (8405, 8405, 1, 'T') MATCHING (CODIGO)");
+  Executar(Itinerario(8407, 8405, "ROTA AUTORIZADA", "4", "T", "D", "2026-01-01"));
+  {
+    auto l = Lista(8405);
+    RegistrarPlanejador();
+    EXPECT_EQ(l->qryListagemVeiculosItinerarios().QuantidadeRegistros(), 1);
+    QString aberto;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      auto* e = qobject_cast<cliente::TfrmFormSkinEdit*>(QApplication::activeModalWidget());
+      if (!e || !e->isVisible() || e == l.get()) return;
+      aberto = e->objectName();
+      e->done(QDialog::Rejected);
+    });
+    vigia.start();
+    TRespondedor r({"&Sim", "OK"});
+    l->btnNovoClick();
+    vigia.stop();
+    EXPECT_EQ(r.Textos(),
+              (QStringList{kPerguntaVeiculo, "Você não tem permissão para alterar os dados deste veículo!"}));
+    EXPECT_TRUE(aberto.isEmpty()) << aberto.toStdString();
+    EXPECT_EQ(Abertura().Vezes, 0);
+  }
+  // The rows this test made go, for the other tests of the shared server.
+  Executar("DELETE FROM VEICULOS_ITINERARIOS WHERE CODIGO = 8407");
+  Executar("DELETE FROM VEICULOS_AUTORIZADOS WHERE CODIGO = 8405");
+  Executar("DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGO = 8405");
+  Executar("DELETE FROM VEICULOS WHERE CODIGO = 8405");
+}
+
 }  // namespace
