@@ -19,8 +19,8 @@ void TInstrucoesItinerario::CarregarInstrucoes(const TRota& rota) {
       const auto& pt = p.Segmento->Ponto(j);
       if (pt.Instrucao.empty()) continue;
       TLinhaInstrucao l{
-          p.Codigo, pt.Selecionado, 0, fmt::format("{} ( {:.2f} Km )", pt.Instrucao, pt.Distancia), pt.CidadeEstado,
-          {}};
+          p.Codigo, pt.Selecionado, 0, fmt::format("{} ( {:.2f} Km )", pt.Instrucao, pt.Distancia), pt.CidadeEstado, {},
+          j};
       if (pt.Pedagio) l.Pedagio = fmt::format("{}  - R$ {:.2f}", pt.PedagioDescricao, pt.PedagioCusto);
       linhas_.push_back(std::move(l));
     }
@@ -98,14 +98,14 @@ void TInstrucoesItinerario::Aplicar(TRota& rota) const {
   for (int i = 0; i + 1 < rota.Quantidade(); ++i) {
     auto& p = rota.Parada(i);
     if (!p.NaRota()) continue;
-    int proximo = 0;
     for (const auto* l : todas) {
       if (l->Reticencias() || l->CodigoCliente != p.Codigo) continue;
-      if (!p.Descricao.empty() && l->Instrucao.find(p.Descricao) != std::string::npos) {
+      // By the step the line came from: counting lines would hand a choice to a step without an
+      // instruction (a rest stop's cut point, a step the routing left unnamed) and shift the rest.
+      if (l->Ponto < 0)
         p.Selecionado = l->Selecionado;
-      } else if (p.Segmento && proximo < p.Segmento->Quantidade()) {
-        p.Segmento->Ponto(proximo++).Selecionado = l->Selecionado;
-      }
+      else if (p.Segmento && l->Ponto < p.Segmento->Quantidade())
+        p.Segmento->Ponto(l->Ponto).Selecionado = l->Selecionado;
     }
   }
   for (auto it = todas.rbegin(); it != todas.rend(); ++it)

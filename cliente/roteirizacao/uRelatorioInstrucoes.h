@@ -17,6 +17,9 @@ struct TLinhaInstrucao {
   bool Selecionado = false;
   int32_t Posicao = 0;
   std::string Instrucao, CidadeEstado, Pedagio;
+  // The step of the stop's segment the line was read from; -1 for the stop's heading. Steps
+  // without an instruction have no line, so a line's order among its stop's lines is not its step.
+  int32_t Ponto = -1;
   bool Reticencias() const { return Instrucao == "..."; }
 };
 
@@ -45,9 +48,8 @@ public:
   // order; nothing when none is selected (the screen shows kNenhumaInstrucao).
   std::optional<std::vector<std::string>> LinhasImpressao() const;
 
-  // "&Salvar": for each in-route stop before the last, its lines in order: a line holding the
-  // stop's description marks the stop, every other one the segment's next step; the last line
-  // marks the last stop.
+  // "&Salvar": for each in-route stop before the last, its heading marks the stop and every other
+  // line the step it was read from; the last line marks the last stop.
   void Aplicar(TRota& rota) const;
 
   std::vector<TLinhaInstrucao>& Linhas() { return linhas_; }

@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "cliente/roteirizacao/uResumoItinerario.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/base/excecoes.h"
@@ -431,6 +432,28 @@ void TRota::CalcularTotais() {
   ConsumoCombustivel = veiculo_.ConsumoMedio > 0 ? DistanciaTotal / veiculo_.ConsumoMedio : 0;
   CustoCombustivel = ConsumoCombustivel * veiculo_.PrecoCombustivel;
   CustoTotal = CustoPedagio + CustoCombustivel;
+}
+
+void TRota::ContarParadas(TResumoItinerario& f) const {
+  f.TempoParadoEntregaColeta = f.TempoParadoDescanso = 0;
+  f.ParadasClientes = f.ParadasReferencias = f.ParadasLocalidades = f.ParadasDescanso = 0;
+  const std::string passagem = MaiusculasAZ("Passagem Obrigatória");
+  for (const auto& p : paradas_) {
+    if (!p->NaRota()) continue;
+    if (p->Descanso() || p->TipoPonto == "DD") {
+      ++f.ParadasDescanso;
+      f.TempoParadoDescanso += p->Permanencia;
+      continue;
+    }
+    f.TempoParadoEntregaColeta += p->Permanencia;
+    if (p->CodigoCliente != 0)
+      ++f.ParadasClientes;
+    else if (p->CodigoReferencia != 0)
+      ++f.ParadasReferencias;
+    else if (p->Descricao != passagem)
+      ++f.ParadasLocalidades;
+  }
+  f.TempoParado = f.TempoParadoEntregaColeta + f.TempoParadoDescanso;
 }
 
 // ---------------------------------------------------------------- page literals

@@ -141,6 +141,8 @@ struct TTrechoRota {
 };
 using TListaTrechos = std::vector<std::unique_ptr<TTrechoRota>>;
 
+struct TResumoItinerario;
+
 class TRota {
 public:
   // An empty route (the tests' and the benchmarks' start).
@@ -189,6 +191,10 @@ public:
   void RenumerarPosicoes();
   void RecalcularHorarios();
   void CalcularTotais();
+  // The summary's stop figures over the in-route stops: rest stops ("DN", "DD" and "DE", the one
+  // whose stay was changed) count apart with their stays; every other stay is service time, its
+  // stop a customer's, a reference point's or a locality's (a mandatory passage is none of them).
+  void ContarParadas(TResumoItinerario& resumo) const;
   void DefinirVelocidadeMedia(int kmh) { veiculo_.VelocidadeMedia = kmh; }
 
   // --- page traffic

@@ -646,25 +646,6 @@ void TfrmRoteirizadorMapa::miResumoRotaClick() {
   MostrarAguarde(3);
   Aguarde("Gerando resumo");
   Rota->CalcularTotais();
-  double servico = 0, descanso = 0;
-  int clientes = 0, referencias = 0, localidades = 0, descansos = 0;
-  const std::string passagem = MaiusculasAZ("Passagem Obrigatória");
-  for (int i = 0; i < Rota->Quantidade(); ++i) {
-    const auto& p = Rota->Parada(i);
-    if (!p.NaRota()) continue;
-    if (p.TipoPonto == "DN" || p.TipoPonto == "DD") {
-      ++descansos;
-      descanso += p.Permanencia;
-      continue;
-    }
-    servico += p.Permanencia;
-    if (p.CodigoCliente != 0)
-      ++clientes;
-    else if (p.CodigoReferencia != 0)
-      ++referencias;
-    else if (p.Descricao != passagem)
-      ++localidades;
-  }
   TfrmResumoItinerario resumo(this, ItinerarioRodoviario);
   resumo.HoraPartida = Rota->HoraPartida;
   resumo.Logo = [this] { return dm_.CarregarLogoEmpresa().value_or(QByteArray()); };
@@ -688,16 +669,10 @@ void TfrmRoteirizadorMapa::miResumoRotaClick() {
     f.CustoCombustivel = Rota->CustoCombustivel;
     f.NumeroPedagios = Rota->NumeroPedagios;
     f.CustoPedagio = Rota->CustoPedagio;
-    f.TempoParado = servico + descanso;
+    Rota->ContarParadas(f);
     f.TempoMovimento = f.TempoTotal - f.TempoParado;
     f.TempoMovimentoSimulado = f.TempoTotalSimulado - f.TempoParado;
     f.TempoMovimentoCalibrador = f.TempoTotalCalibrador - f.TempoParado;
-    f.TempoParadoEntregaColeta = servico;
-    f.TempoParadoDescanso = descanso;
-    f.ParadasClientes = clientes;
-    f.ParadasReferencias = referencias;
-    f.ParadasLocalidades = localidades;
-    f.ParadasDescanso = descansos;
   };
   preencher();
   if (ItinerarioRodoviario && !Rota->Calculado) {

@@ -164,18 +164,21 @@ std::string TextoInstrucao(std::string instrucao) {
 
 void Contar(TContagem& c, const TParada& p) {
   if (p.PosicaoRota == -2) return;
-  if (p.TipoPonto == "DN" || p.TipoPonto == "DD") {
+  // A rest stop stays one when the user moved it ("DD") or changed its stay ("DE").
+  if (p.TipoPonto == "DN" || p.TipoPonto == "DD" || p.TipoPonto == "DE") {
     ++c.Descansos;
     c.TempoDescanso += p.Permanencia;
     return;
   }
   c.TempoAtendimento += p.Permanencia;
-  if (p.CodigoCliente != 0)
+  // A place of neither a customer nor a reference point is stored with no reference (read as 0),
+  // not -1: it is a locality, as the planner's own summary counts it.
+  if (p.CodigoCliente > 0)
     ++c.Clientes;
-  else if (p.CodigoReferencia == -1) {
-    if (p.Descricao != MaiusculasAscii("Passagem Obrigatória")) ++c.Localidades;
-  } else
+  else if (p.CodigoReferencia > 0)
     ++c.Referencias;
+  else if (p.Descricao != MaiusculasAscii("Passagem Obrigatória"))
+    ++c.Localidades;
 }
 
 std::string TextoCategoria(int32_t categoria) {

@@ -90,7 +90,7 @@ struct TContagem {
   double TempoDescanso = 0, TempoAtendimento = 0;
 };
 
-// A stop out of the route counts nowhere; a rest ("DN", "DD") counts its stay as rest; any other
+// A stop out of the route counts nowhere; a rest ("DN", "DD", "DE") counts its stay as rest; any other
 // stop's stay is service time, and it counts as a client, a reference, or a place that is neither
 // (a mandatory passage counts no place).
 void Contar(TContagem& c, const TParada& p);

@@ -92,7 +92,8 @@ TEST(InstrucoesItinerario, LinhasDaRotaReticenciasMarcacaoEImpressao) {
   EXPECT_EQ(*ins.LinhasImpressao(),
             (std::vector<std::string>{"[OSASCO - SP]  Pedágio ( 10.00 Km )  -  PRAÇA 1  - R$ 6.25"}));
 
-  // "&Salvar": the stop's heading marks the stop, each other line its segment's next step.
+  // "&Salvar": the stop's heading marks the stop, each other line the step it was read from: "Vire"
+  // is step 2, past the step without text, which has no line and keeps its flag.
   ins.MarcarTodos(false);
   ins.Clicar(0, false);
   ins.Clicar(2, false);
@@ -100,9 +101,29 @@ TEST(InstrucoesItinerario, LinhasDaRotaReticenciasMarcacaoEImpressao) {
   ins.Aplicar(r.rota);
   EXPECT_TRUE(r.rota.Parada(0).Selecionado);
   EXPECT_FALSE(r.rota.Parada(0).Segmento->Ponto(0).Selecionado);
-  EXPECT_TRUE(r.rota.Parada(0).Segmento->Ponto(1).Selecionado);
+  EXPECT_FALSE(r.rota.Parada(0).Segmento->Ponto(1).Selecionado);
+  EXPECT_TRUE(r.rota.Parada(0).Segmento->Ponto(2).Selecionado);
   EXPECT_FALSE(r.rota.Parada(2).Selecionado);
   EXPECT_TRUE(r.rota.Parada(3).Selecionado);
+
+  // Opened again, the report shows the choices as they were made.
+  TInstrucoesItinerario denovo;
+  denovo.CarregarInstrucoes(r.rota);
+  std::string marcas;
+  for (const auto* l : denovo.Visiveis(false)) marcas += l->Selecionado ? 'X' : '.';
+  EXPECT_EQ(marcas, "X.X..X");
+}
+
+// A step whose instruction names its stop is still a step: only the heading marks the stop.
+TEST(InstrucoesItinerario, PassoComONomeDaParadaNaoMarcaAParada) {
+  Rota3 r;
+  r.rota.Parada(0).Segmento->Ponto(0).Instrucao = "Saia da GARAGEM";
+  TInstrucoesItinerario ins;
+  ins.CarregarInstrucoes(r.rota);
+  ins.Clicar(1, false);
+  ins.Aplicar(r.rota);
+  EXPECT_FALSE(r.rota.Parada(0).Selecionado);
+  EXPECT_TRUE(r.rota.Parada(0).Segmento->Ponto(0).Selecionado);
 }
 
 }  // namespace

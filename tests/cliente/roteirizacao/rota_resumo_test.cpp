@@ -5,7 +5,9 @@
 #include <string>
 
 #include "cliente/roteirizacao/uResumoItinerario.h"
+#include "cliente/roteirizacao/unRoteirizadorMapa.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
+#include "tests/cliente/roteirizacao/tela_rota_teste.h"
 
 using namespace cliente::roteirizacao;
 
@@ -101,6 +103,49 @@ TEST(RotaResumo, SalvarSemSimularDevolveConsumoPrecoEVelocidadeRecebida) {
   // A simulation refused afterwards leaves none made.
   ASSERT_TRUE(r.Simular("0", "5.89", "3.5"));
   EXPECT_FALSE(r.Simulado);
+}
+
+}  // namespace
+
+namespace {
+
+// The summary's stop figures from the route: a rest stop stays a rest stop whatever the user did
+// to it (moved, "DD", or its stay changed, "DE").
+TEST(RotaResumo, ParadasEDescansosDaRota) {
+  teste_rota::TelaTeste tela;
+  TRota rota{tela};
+  const double minuto = 1.0 / 1440;
+  const auto parada = [&](const char* tipo, int32_t cliente, int32_t referencia, const std::string& descricao,
+                          double minutos, int32_t posicao = 0) {
+    auto p = std::make_unique<TPontoParadaRota>();
+    p->TipoPonto = tipo;
+    p->CodigoCliente = cliente;
+    p->CodigoReferencia = referencia;
+    p->Descricao = descricao;
+    p->Permanencia = minutos * minuto;
+    p->PosicaoRota = posicao;
+    rota.AdicionarParada(std::move(p));
+  };
+  parada("O", 0, 0, "GARAGEM", 0);
+  parada("S", 7, 0, "CLIENTE", 10);
+  parada("S", 0, 9, "REFERENCIA", 20);
+  parada("S", 0, 0, "LOCALIDADE", 30);
+  parada("S", 0, 0, MaiusculasAZ("Passagem Obrigatória"), 0);
+  parada("DN", 0, 0, "DESCANSO 1", 600);
+  parada("DD", 0, 0, "DESCANSO 2", 500);
+  parada("DE", 0, 0, "DESCANSO 3", 400);
+  parada("S", 8, 0, "FORA DA ROTA", 40, -2);
+  parada("D", 0, 0, "FIM", 0);
+  TResumoItinerario f;
+  rota.ContarParadas(f);
+  EXPECT_EQ(f.ParadasClientes, 1);
+  EXPECT_EQ(f.ParadasReferencias, 1);
+  // The start and the end are localities; the mandatory passage is not a stop.
+  EXPECT_EQ(f.ParadasLocalidades, 3);
+  EXPECT_EQ(f.ParadasDescanso, 3);
+  EXPECT_NEAR(f.TempoParadoEntregaColeta / minuto, 60, 1e-6);
+  EXPECT_NEAR(f.TempoParadoDescanso / minuto, 1500, 1e-6);
+  EXPECT_NEAR(f.TempoParado / minuto, 1560, 1e-6);
 }
 
 }  // namespace

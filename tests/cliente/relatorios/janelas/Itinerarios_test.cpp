@@ -181,6 +181,22 @@ TEST(Itinerarios, ContagemDasParadas) {
   EXPECT_NEAR(c.TempoAtendimento, 4 * h, 1e-12) << "the passage's stay is service time";
   EXPECT_NEAR(c.TempoDescanso, 2 * h, 1e-12);
 
+  // As the planner stores them: a place and a passage with no reference at all (read as 0), and
+  // rest stops moved ("DD") or with their stay changed ("DE").
+  const it::TParada gravadas[] = {
+      {0, "O", "GARAGEM", 0, 0, 0},     {1, "S", "UM LUGAR", 0, 0, h},        {2, "S", "PASSAGEM OBRIGATóRIA", 0, 0, 0},
+      {3, "S", "REFERENCIA", 0, 12, h}, {4, "DD", "DESCANSO 1", 0, 0, 3 * h}, {5, "DE", "DESCANSO 2", 0, 0, 4 * h},
+      {6, "D", "FIM", 0, 0, 0},
+  };
+  it::TContagem g;
+  for (const auto& p : gravadas) it::Contar(g, p);
+  EXPECT_EQ(g.Clientes, 0);
+  EXPECT_EQ(g.Referencias, 1);
+  EXPECT_EQ(g.Localidades, 3);
+  EXPECT_EQ(g.Descansos, 2);
+  EXPECT_NEAR(g.TempoAtendimento, 2 * h, 1e-12);
+  EXPECT_NEAR(g.TempoDescanso, 7 * h, 1e-12);
+
   it::TItinerario r;
   r.Codigo = 5;
   r.NomeItinerario = "ROTA NORTE";
