@@ -102,6 +102,12 @@ inline void DevolverTipo(tabelas::Tabela& selecionados, tabelas::Tabela& disponi
 }
 
 // "Disponível" of the current selected type turned over.
+// Whether a click in the grid's model column `coluna` fell on the "Disponível" column: the grid
+// keeps its hidden key columns among the model's, so the shown position tells nothing.
+inline bool ColunaDisponivel(const tabelas::Tabela& selecionados, int coluna) {
+  return coluna >= 0 && coluna == selecionados.IndiceCampo("REFERENCIAVEL");
+}
+
 inline void AlternarDisponivel(tabelas::Tabela& selecionados) {
   selecionados.Editar();
   selecionados.DefinirValor("REFERENCIAVEL",

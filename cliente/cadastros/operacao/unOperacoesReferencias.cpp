@@ -107,7 +107,7 @@ void TfrmOperacoesEdit::bsSkinButton3Click() {
 
 void TfrmOperacoesEdit::grdReferenciasCellClick(int coluna) {
   auto& s = *qryTipoReferenciasSelecionados_;
-  if (coluna != 1 || !NaLinhaDaGrade(grdReferencias, s)) return;
+  if (!operacao::ColunaDisponivel(s, coluna) || !NaLinhaDaGrade(grdReferencias, s)) return;
   operacao::AlternarDisponivel(s);
   RecarregarTiposReferencias();
 }

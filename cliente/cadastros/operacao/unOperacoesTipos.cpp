@@ -96,7 +96,7 @@ void TfrmOperacoesEdit::btnRemoverClick() {
 
 void TfrmOperacoesEdit::grdSelecionadosCellClick(int coluna) {
   auto& s = *qryTipoClientesSelecionados_;
-  if (coluna != 1 || !NaLinhaDaGrade(grdSelecionados, s)) return;
+  if (!operacao::ColunaDisponivel(s, coluna) || !NaLinhaDaGrade(grdSelecionados, s)) return;
   operacao::AlternarDisponivel(s);
   RecarregarTiposClientes();
 }
