@@ -80,7 +80,7 @@ void TfrmOperacoesEdit::MontarTiposReferencias(QWidget* aba) {
 void TfrmOperacoesEdit::AbrirTiposReferencias() {
   operacao::AbrirTipos(*qryTipoReferenciasSelecionados_, *qryTipoReferenciasDisponiveis_,
                        *qryEmpresasReferenciasTipoTerceiros_, cmbTerceiro, CodigoOperacao(), EmpresaAtual());
-  operacao::MostrarNaGrade(mdlReferenciasSelecionadas_, *qryTipoReferenciasSelecionados_, grdReferencias);
+  operacao::MostrarTiposSelecionados(mdlReferenciasSelecionadas_, *qryTipoReferenciasSelecionados_, grdReferencias);
   operacao::MostrarNaGrade(mdlReferenciasDisponiveis_, *qryTipoReferenciasDisponiveis_, grdReferenciasDisponiveis);
 }
 

@@ -69,7 +69,7 @@ void TfrmOperacoesEdit::MontarTiposClientes(QWidget* aba) {
 void TfrmOperacoesEdit::AbrirTiposClientes() {
   operacao::AbrirTipos(*qryTipoClientesSelecionados_, *qryTipoClientesDisponiveis_, *qryEmpresasTerceirosClientes_,
                        cmbEmpresa, CodigoOperacao(), EmpresaAtual());
-  operacao::MostrarNaGrade(mdlTiposSelecionados_, *qryTipoClientesSelecionados_, grdSelecionados);
+  operacao::MostrarTiposSelecionados(mdlTiposSelecionados_, *qryTipoClientesSelecionados_, grdSelecionados);
   operacao::MostrarNaGrade(mdlTiposDisponiveis_, *qryTipoClientesDisponiveis_, grdDisponiveis);
 }
 

@@ -1051,9 +1051,20 @@ TEST_F(OperacoesEditaTela, TiposDeClientesPropriosETerceirosComSeuDisponivel) {
   const int linhaCliente = selecionados.NumeroRegistro() - 1;
   teste_cadastros::ClicarCelula(*e->grdSelecionados, linhaCliente, selecionados.IndiceCampo("DESCRICAO"));
   EXPECT_EQ(selecionados.ValorCampo("REFERENCIAVEL").ComoTexto(), "T");
+  EXPECT_EQ(e->grdSelecionados->model()
+                ->index(linhaCliente, selecionados.IndiceCampo("REFERENCIAVEL"))
+                .data(Qt::CheckStateRole)
+                .toInt(),
+            Qt::Checked);
   teste_cadastros::ClicarCelula(*e->grdSelecionados, linhaCliente, selecionados.IndiceCampo("REFERENCIAVEL"));
   ASSERT_TRUE(selecionados.Localizar("DESCRICAO", {tabelas::Valor("TIPO CLI 73")}));
   EXPECT_EQ(selecionados.ValorCampo("REFERENCIAVEL").ComoTexto(), "F");
+  // The grid shows the flag as a mark, cleared now.
+  EXPECT_EQ(e->grdSelecionados->model()
+                ->index(linhaCliente, selecionados.IndiceCampo("REFERENCIAVEL"))
+                .data(Qt::CheckStateRole)
+                .toInt(),
+            Qt::Unchecked);
   EXPECT_TRUE(TfrmOperacoesEdit::TiposClientesAlterados);
   TRespondedor respondedor;
   e->actGravarExecute();
@@ -1276,9 +1287,20 @@ TEST_F(OperacoesEditaTela, TiposDeReferenciasPropriosETerceirosComSeuDisponivel)
     const int linhaReferencia = selecionados.NumeroRegistro() - 1;
     teste_cadastros::ClicarCelula(*e->grdReferencias, linhaReferencia, selecionados.IndiceCampo("DESCRICAO"));
     EXPECT_EQ(selecionados.ValorCampo("REFERENCIAVEL").ComoTexto(), "T");
+    EXPECT_EQ(e->grdReferencias->model()
+                  ->index(linhaReferencia, selecionados.IndiceCampo("REFERENCIAVEL"))
+                  .data(Qt::CheckStateRole)
+                  .toInt(),
+              Qt::Checked);
     teste_cadastros::ClicarCelula(*e->grdReferencias, linhaReferencia, selecionados.IndiceCampo("REFERENCIAVEL"));
     ASSERT_TRUE(selecionados.Localizar("DESCRICAO", {tabelas::Valor("TIPO REF 73")}));
     EXPECT_EQ(selecionados.ValorCampo("REFERENCIAVEL").ComoTexto(), "F");
+    // The grid shows the flag as a mark, cleared now.
+    EXPECT_EQ(e->grdReferencias->model()
+                  ->index(linhaReferencia, selecionados.IndiceCampo("REFERENCIAVEL"))
+                  .data(Qt::CheckStateRole)
+                  .toInt(),
+              Qt::Unchecked);
     EXPECT_TRUE(TfrmOperacoesEdit::TiposReferenciasAlterados);
     TRespondedor respondedor;
     e->actGravarExecute();
