@@ -161,7 +161,11 @@ void TfrmExportadorEntidades::cbTipoChange(int indice) {
   t.OrdenarPor("DESCRICAO");
   t.Primeiro();
   grdExportador->setModel(nullptr);
-  modelo_ = std::make_unique<ModeloTabela>(t);
+  // The check column shows a mark, not the letter it keeps.
+  modelo_ = std::make_unique<ModeloMarcado>(t, "SELECIONADO", [&t](int linha) {
+    const auto& v = t.ValorNaLinha(linha + 1, t.IndiceCampo("SELECIONADO"));
+    return !v.Nulo() && v.ComoTexto() == "T";
+  });
   grdExportador->setModel(modelo_.get());
   modelo_->ConfigurarColunas(*grdExportador);
 }

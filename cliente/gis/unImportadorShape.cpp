@@ -861,7 +861,7 @@ void TfrmImportadorShape::Concluir(const g::TResultadoSetores& r) {
     Alerta(fUltimaMensagem, this);
     return;
   }
-  RegistrarLog("Finalizado");
+  // Each kind logs its start after its checks and "Finalizado" at its end itself.
   Mensagem(fUltimaMensagem, this);
 }
 
@@ -870,7 +870,6 @@ g::TProgressoShapes TfrmImportadorShape::Progresso() {
 }
 
 void TfrmImportadorShape::ProcessarMacroSetores() {
-  RegistrarLog("Processando Macro Setores " + fCaminho);
   g::TOpcoesMacroSetores o;
   o.CampoDescricao = Mapeado(cbxMacroDescricao).toStdString();
   o.CampoApelido = Mapeado(cbxMacroApelido).toStdString();
@@ -896,7 +895,6 @@ void TfrmImportadorShape::PreencherAlarmes(g::TOpcoesSetores& o) const {
 }
 
 void TfrmImportadorShape::ProcessarSetores() {
-  RegistrarLog("Processando Setores " + fCaminho);
   g::TOpcoesSetores o;
   o.CampoDescricao = Mapeado(cbxSetorDescricao).toStdString();
   o.CampoMacro = Mapeado(cbxSetorMacro).toStdString();
@@ -936,8 +934,9 @@ void TfrmImportadorShape::ProcessarSetores() {
 }
 
 void TfrmImportadorShape::ProcessarAreas() {
-  RegistrarLog("Processando Areas " + fCaminho);
   if (!fEstruturaFormas) {
+    // The sector importer logs its start as a sector run's; this run is the areas'.
+    RegistrarLog("Processando Areas " + fCaminho);
     // Into sectors: the sector page's switches and nickname, under "SHAPE" and "MACRO SHAPE"; the
     // sectors' tolerances and alarm colours are not this page's to set.
     g::TOpcoesSetores o;
@@ -966,7 +965,6 @@ void TfrmImportadorShape::ProcessarAreas() {
 }
 
 void TfrmImportadorShape::ProcessarRotas() {
-  RegistrarLog("Processando Rotas " + fCaminho);
   g::TOpcoesRotas o;
   o.CampoSetor = Mapeado(cbxRotaSetor).toStdString();
   o.CampoRota = Mapeado(cbxRotaDescricao).toStdString();
@@ -998,7 +996,6 @@ void TfrmImportadorShape::ProcessarRotas() {
 }
 
 void TfrmImportadorShape::ProcessarReferencias() {
-  RegistrarLog("Processando Referência " + fCaminho);
   g::TOpcoesPontos o;
   o.CampoDescricao = Mapeado(cbxReferenciaDescricao).toStdString();
   o.CampoIdentificador = Mapeado(cbxReferenciaIdentificador).toStdString();
@@ -1022,7 +1019,6 @@ void TfrmImportadorShape::ProcessarReferencias() {
 }
 
 void TfrmImportadorShape::ProcessarClientes() {
-  RegistrarLog("Processando Cliente " + fCaminho);
   g::TOpcoesPontos o;
   o.Clientes = true;
   o.CampoDescricao = Mapeado(cbxClienteDescricao).toStdString();

@@ -38,6 +38,17 @@ inline void MostrarNaGrade(std::unique_ptr<ModeloTabela>& modelo, tabelas::Tabel
   modelo->ConfigurarColunas(*grade);
 }
 
+// The chosen types' grid: "Disponível" shows as a check mark of REFERENCIAVEL = "T", toggled by a
+// click on it (the editor's handler), not by the mark itself.
+inline void MostrarTiposSelecionados(std::unique_ptr<ModeloTabela>& modelo, tabelas::Tabela& t, QTableView* grade) {
+  modelo = std::make_unique<ModeloMarcado>(t, "REFERENCIAVEL", [&t](int linha) {
+    const auto& v = t.ValorNaLinha(linha + 1, t.IndiceCampo("REFERENCIAVEL"));
+    return !v.Nulo() && v.ComoTexto() == "T";
+  });
+  grade->setModel(modelo.get());
+  modelo->ConfigurarColunas(*grade);
+}
+
 // An operation's types (customers' or references'): the selected ones, the available ones (own and
 // shared, their operation parameter spelled CODIOGOOPERACOES) and the companies that share theirs,
 // listed in `empresas` after an empty item.
@@ -102,6 +113,12 @@ inline void DevolverTipo(tabelas::Tabela& selecionados, tabelas::Tabela& disponi
 }
 
 // "Disponível" of the current selected type turned over.
+// Whether a click in the grid's model column `coluna` fell on the "Disponível" column: the grid
+// keeps its hidden key columns among the model's, so the shown position tells nothing.
+inline bool ColunaDisponivel(const tabelas::Tabela& selecionados, int coluna) {
+  return coluna >= 0 && coluna == selecionados.IndiceCampo("REFERENCIAVEL");
+}
+
 inline void AlternarDisponivel(tabelas::Tabela& selecionados) {
   selecionados.Editar();
   selecionados.DefinirValor("REFERENCIAVEL",

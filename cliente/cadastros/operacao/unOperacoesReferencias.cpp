@@ -80,7 +80,7 @@ void TfrmOperacoesEdit::MontarTiposReferencias(QWidget* aba) {
 void TfrmOperacoesEdit::AbrirTiposReferencias() {
   operacao::AbrirTipos(*qryTipoReferenciasSelecionados_, *qryTipoReferenciasDisponiveis_,
                        *qryEmpresasReferenciasTipoTerceiros_, cmbTerceiro, CodigoOperacao(), EmpresaAtual());
-  operacao::MostrarNaGrade(mdlReferenciasSelecionadas_, *qryTipoReferenciasSelecionados_, grdReferencias);
+  operacao::MostrarTiposSelecionados(mdlReferenciasSelecionadas_, *qryTipoReferenciasSelecionados_, grdReferencias);
   operacao::MostrarNaGrade(mdlReferenciasDisponiveis_, *qryTipoReferenciasDisponiveis_, grdReferenciasDisponiveis);
 }
 
@@ -107,7 +107,7 @@ void TfrmOperacoesEdit::bsSkinButton3Click() {
 
 void TfrmOperacoesEdit::grdReferenciasCellClick(int coluna) {
   auto& s = *qryTipoReferenciasSelecionados_;
-  if (coluna != 1 || !NaLinhaDaGrade(grdReferencias, s)) return;
+  if (!operacao::ColunaDisponivel(s, coluna) || !NaLinhaDaGrade(grdReferencias, s)) return;
   operacao::AlternarDisponivel(s);
   RecarregarTiposReferencias();
 }

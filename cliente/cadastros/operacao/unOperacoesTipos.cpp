@@ -69,7 +69,7 @@ void TfrmOperacoesEdit::MontarTiposClientes(QWidget* aba) {
 void TfrmOperacoesEdit::AbrirTiposClientes() {
   operacao::AbrirTipos(*qryTipoClientesSelecionados_, *qryTipoClientesDisponiveis_, *qryEmpresasTerceirosClientes_,
                        cmbEmpresa, CodigoOperacao(), EmpresaAtual());
-  operacao::MostrarNaGrade(mdlTiposSelecionados_, *qryTipoClientesSelecionados_, grdSelecionados);
+  operacao::MostrarTiposSelecionados(mdlTiposSelecionados_, *qryTipoClientesSelecionados_, grdSelecionados);
   operacao::MostrarNaGrade(mdlTiposDisponiveis_, *qryTipoClientesDisponiveis_, grdDisponiveis);
 }
 
@@ -96,7 +96,7 @@ void TfrmOperacoesEdit::btnRemoverClick() {
 
 void TfrmOperacoesEdit::grdSelecionadosCellClick(int coluna) {
   auto& s = *qryTipoClientesSelecionados_;
-  if (coluna != 1 || !NaLinhaDaGrade(grdSelecionados, s)) return;
+  if (!operacao::ColunaDisponivel(s, coluna) || !NaLinhaDaGrade(grdSelecionados, s)) return;
   operacao::AlternarDisponivel(s);
   RecarregarTiposClientes();
 }

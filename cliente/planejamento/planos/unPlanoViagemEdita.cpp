@@ -521,13 +521,20 @@ void TfrmPlanoViagemEdita::SincronizarConfiguracoesGerais() {
     if (qryPlanos->Estado() == EstadoTabela::Insercao) qryPlanos->Gravar();
     for (modelo.Primeiro(); !modelo.Eof(); modelo.Proximo()) {
       // A plan setting of the same identifier follows the template, its value only when the
-      // setting is hidden from the plan (a shown one keeps the user's value).
-      bool achou = false;
-      for (g.Primeiro(); !g.Eof(); g.Proximo())
-        if (MesmoTexto(Texto(g.ValorCampo("IDENTIFICAO")), Texto(modelo.ValorCampo("IDENTIFICAO")))) {
-          achou = true;
-          break;
+      // setting is hidden from the plan (a shown one keeps the user's value). The identifier is the
+      // device type's own: another type's setting of the same identifier is that type's, never
+      // this one's (taking it would move it to this type and leave its own type without it).
+      // A setting stored without a type is taken by the first type that names it.
+      const std::string id = Texto(modelo.ValorCampo("IDENTIFICAO"));
+      const auto procurar = [&](bool semTipo) {
+        for (g.Primeiro(); !g.Eof(); g.Proximo()) {
+          if (!MesmoTexto(Texto(g.ValorCampo("IDENTIFICAO")), id)) continue;
+          const Valor& dono = g.ValorCampo("CODIGOTIPO_DISPOSITIVO");
+          if (semTipo ? dono.Nulo() : !dono.Nulo() && Inteiro(dono) == tipo) return true;
         }
+        return false;
+      };
+      const bool achou = procurar(false) || procurar(true);
       const bool oculto = Texto(modelo.ValorCampo("INVISIVEL_PLANOVIAGEM")) == "T";
       bool mudou = !achou;
       for (const auto& c : modelo.Campos()) {

@@ -36,6 +36,7 @@
 #include "cliente/cadastros/operacao/unTecnologiasEmpresaEdita.h"
 #include "cliente/cadastros/operacao/unTurnoCliente.h"
 #include "cliente/comum/uCadastrosComum.h"
+#include "tests/cliente/cadastros/cliques_grade.h"
 #include "cliente/cadastros/operacao/unVisitasBrowse.h"
 #include "cliente/macros/arvore/unOperacoesMacros2.h"
 #include "cliente/planejamento/planos/unPlanoViagemBrowse.h"
@@ -1045,10 +1046,25 @@ TEST_F(OperacoesEditaTela, TiposDeClientesPropriosETerceirosComSeuDisponivel) {
   EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO CLI 73"));
   ASSERT_TRUE(Escolher(e->grdDisponiveis, disponiveis, "TIPO CLI 73"));
   e->btnSelecionar->click();
-  // A click on "Disponível" turns it off.
+  // A click on the row's "Disponível" cell turns it off; a click on its description does not.
   ASSERT_TRUE(Escolher(e->grdSelecionados, selecionados, "TIPO CLI 73"));
-  e->grdSelecionadosCellClick(1);
+  const int linhaCliente = selecionados.NumeroRegistro() - 1;
+  teste_cadastros::ClicarCelula(*e->grdSelecionados, linhaCliente, selecionados.IndiceCampo("DESCRICAO"));
+  EXPECT_EQ(selecionados.ValorCampo("REFERENCIAVEL").ComoTexto(), "T");
+  EXPECT_EQ(e->grdSelecionados->model()
+                ->index(linhaCliente, selecionados.IndiceCampo("REFERENCIAVEL"))
+                .data(Qt::CheckStateRole)
+                .toInt(),
+            Qt::Checked);
+  teste_cadastros::ClicarCelula(*e->grdSelecionados, linhaCliente, selecionados.IndiceCampo("REFERENCIAVEL"));
+  ASSERT_TRUE(selecionados.Localizar("DESCRICAO", {tabelas::Valor("TIPO CLI 73")}));
   EXPECT_EQ(selecionados.ValorCampo("REFERENCIAVEL").ComoTexto(), "F");
+  // The grid shows the flag as a mark, cleared now.
+  EXPECT_EQ(e->grdSelecionados->model()
+                ->index(linhaCliente, selecionados.IndiceCampo("REFERENCIAVEL"))
+                .data(Qt::CheckStateRole)
+                .toInt(),
+            Qt::Unchecked);
   EXPECT_TRUE(TfrmOperacoesEdit::TiposClientesAlterados);
   TRespondedor respondedor;
   e->actGravarExecute();
@@ -1266,10 +1282,25 @@ TEST_F(OperacoesEditaTela, TiposDeReferenciasPropriosETerceirosComSeuDisponivel)
     EXPECT_TRUE(Descricoes(disponiveis).contains("TIPO REF 73"));
     ASSERT_TRUE(Escolher(e->grdReferenciasDisponiveis, disponiveis, "TIPO REF 73"));
     e->btnInserir->click();
-    // A click on "Disponível" turns it off.
+    // A click on the row's "Disponível" cell turns it off; a click on its description does not.
     ASSERT_TRUE(Escolher(e->grdReferencias, selecionados, "TIPO REF 73"));
-    e->grdReferenciasCellClick(1);
+    const int linhaReferencia = selecionados.NumeroRegistro() - 1;
+    teste_cadastros::ClicarCelula(*e->grdReferencias, linhaReferencia, selecionados.IndiceCampo("DESCRICAO"));
+    EXPECT_EQ(selecionados.ValorCampo("REFERENCIAVEL").ComoTexto(), "T");
+    EXPECT_EQ(e->grdReferencias->model()
+                  ->index(linhaReferencia, selecionados.IndiceCampo("REFERENCIAVEL"))
+                  .data(Qt::CheckStateRole)
+                  .toInt(),
+              Qt::Checked);
+    teste_cadastros::ClicarCelula(*e->grdReferencias, linhaReferencia, selecionados.IndiceCampo("REFERENCIAVEL"));
+    ASSERT_TRUE(selecionados.Localizar("DESCRICAO", {tabelas::Valor("TIPO REF 73")}));
     EXPECT_EQ(selecionados.ValorCampo("REFERENCIAVEL").ComoTexto(), "F");
+    // The grid shows the flag as a mark, cleared now.
+    EXPECT_EQ(e->grdReferencias->model()
+                  ->index(linhaReferencia, selecionados.IndiceCampo("REFERENCIAVEL"))
+                  .data(Qt::CheckStateRole)
+                  .toInt(),
+              Qt::Unchecked);
     EXPECT_TRUE(TfrmOperacoesEdit::TiposReferenciasAlterados);
     TRespondedor respondedor;
     e->actGravarExecute();

@@ -17,6 +17,7 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/gis/unExportadorEntidades.h"
 #include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/cliques_grade.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/cliente/gis/suporte_telas_gis.h"
 
@@ -105,11 +106,14 @@ protected:
     return teste_gis::AbrirPeloMenu<TfrmExportadorEntidades>(programa, "exportadorEntidades", "frmExportadorEntidades",
                                                              [](TfrmExportadorEntidades&) { return true; });
   }
-  // Checks the row of that description with a click in its check cell.
+  // Checks the row of that description with a click in its check cell, which then shows the mark.
   static void Marcar(TfrmExportadorEntidades* t, const char* descricao) {
     ASSERT_TRUE(t->TabelaAtual().Localizar("DESCRICAO", {tabelas::Valor(descricao)})) << descricao;
     auto* m = static_cast<cliente::ModeloTabela*>(t->grdExportador->model());
-    t->grdExportadorCellClick(m->LinhaAtual(), m->Coluna("SELECIONADO"));
+    const int linha = m->LinhaAtual(), coluna = m->Coluna("SELECIONADO");
+    ASSERT_EQ(m->index(linha, coluna).data(Qt::CheckStateRole).toInt(), Qt::Unchecked) << descricao;
+    teste_cadastros::ClicarCelula(*t->grdExportador, linha, coluna);
+    EXPECT_EQ(m->index(linha, coluna).data(Qt::CheckStateRole).toInt(), Qt::Checked) << descricao;
   }
 };
 TESTE_CLI_COMPARTILHADA(ExportadorEntidades);

@@ -89,6 +89,21 @@ protected:
     ASSERT_GE(i, 0) << texto.toStdString() << " not in " << c->objectName().toStdString();
     c->setCurrentIndex(i);
   }
+  // How many of the window's log lines written from `desde` on start with `inicio` (the logger
+  // writes each line to the day's file as it comes; the lines are Windows-1252, `inicio` ASCII).
+  int LinhasDoLog(std::uintmax_t desde, const std::string& inicio) const {
+    std::ifstream f(dm->Log().CalcularNomeArquivo(), std::ios::binary);
+    f.seekg(static_cast<std::streamoff>(desde));
+    int n = 0;
+    for (std::string linha; std::getline(f, linha);)
+      n += linha.find("TfrmImportadorShape." + inicio) != std::string::npos;
+    return n;
+  }
+  std::uintmax_t TamanhoDoLog() const {
+    std::error_code e;
+    const auto n = fs::file_size(dm->Log().CalcularNomeArquivo(), e);
+    return e ? 0 : n;
+  }
   int Visiveis() const {
     int n = 0;
     for (const auto& f : tela->gis->Items().front()->Formas()) n += f.Oculta ? 0 : 1;
@@ -629,8 +644,16 @@ TEST_F(ImportadorShape, ReferenciasEClientesPelaTela) {
   ASSERT_GT(tela->cbxReferenciaTipo->count(), 0);
   tela->cbxReferenciaTipo->setCurrentIndex(0);
   const std::string tipo = std::to_string(tela->cbxReferenciaTipo->currentData().toLongLong());
+  // The importer's lines are debug lines: the client keeps them at that level only.
+  const auto nivel = dm->Log().LogLevel();
+  dm->Log().SetLogLevel(stDebug);
+  const auto logAntes = TamanhoDoLog();
   QString fim = processar();
+  dm->Log().SetLogLevel(nivel);
   EXPECT_TRUE(fim.startsWith("Finalizado em ")) << fim.toStdString();
+  // The run's start and end are logged once each.
+  EXPECT_EQ(LinhasDoLog(logAntes, "Processando Refer"), 1);
+  EXPECT_EQ(LinhasDoLog(logAntes, "Finalizado"), 1);
   EXPECT_TRUE(fim.contains(QString::fromUtf8("1 referências inseridas."))) << fim.toStdString();
   EXPECT_EQ(Texto("SELECT DESCRICAO || ':' || NUMERO || ':' || UF || ':' || CODIGOTIPOREFERNCIA FROM REFERENCIAS "
                   "WHERE CHAVEESTRANGEIRA = 'R76-1' AND CODIGOEMPRESA = 1"),

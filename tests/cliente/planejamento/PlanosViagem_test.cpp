@@ -1364,6 +1364,41 @@ TEST_F(PlanoViagemEdita, ConfiguracoesGeraisSeguemOModelo) {
   Executar("DELETE FROM TIPOS_DISPOSITIVOS_CG WHERE CODIGO IN (9061, 9062)");
 }
 
+// Two device types of the vehicle may name a setting alike: each keeps its own in the plan (the
+// identifier is the type's), and each reopening leaves both where they are.
+TEST_F(PlanoViagemEdita, ConfiguracoesGeraisDeCadaTipoDeDispositivo) {
+  ASSERT_TRUE(Iniciar());
+  // The plan's vehicle also carries a CAN reader (device type 4).
+  Executar(
+      "UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+      "STATUS_EQUIPAMENTO, APAGADO) VALUES (9069, 'C9069', 4, 1, 'F', 'D', 'F') MATCHING (CODIGO)");
+  Executar(
+      "UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
+      "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (9069, 12, 9069, 'TESTE CAN', TIMESTAMP '2024-01-01 00:00:00', "
+      "'F', 12) MATCHING (CODIGO)");
+  for (const auto& [codigo, tipo, valor] : {std::tuple{9066, 1, "10"}, std::tuple{9067, 4, "40"}})
+    Executar(fmt::format(
+        "UPDATE OR INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, IDENTIFICAO, "
+        "VALORFIXO, INVISIVEL_PLANOVIAGEM, POSICAO, TIPO_CAMPO) VALUES ({}, {}, 'TESTE U1 {}', '$U1', '{}', 'F', 9, "
+        "'I') MATCHING (CODIGO)",
+        codigo, tipo, tipo, valor));
+  auto valores = [&] {
+    return Texto(
+        "SELECT CODIGOTIPO_DISPOSITIVO || '=' || COALESCE(VALORFIXO, '-') FROM PLANOS_CONFIGURACOESGERAIS WHERE "
+        "CODIGOPLANOVIAGEM = 9063 AND IDENTIFICAO = '$U1' ORDER BY CODIGOTIPO_DISPOSITIVO");
+  };
+  for (int vez = 0; vez < 2; ++vez) {
+    auto e = Editor(*programa.Principal, 9063, 1);
+    e->actGravar->trigger();
+    EXPECT_EQ(valores(), "1=10,4=40") << "opening " << vez + 1;
+  }
+  for (const char* sql :
+       {"DELETE FROM PLANOS_CONFIGURACOESGERAIS WHERE CODIGOPLANOVIAGEM = 9063 AND IDENTIFICAO = '$U1'",
+        "DELETE FROM TIPOS_DISPOSITIVOS_CG WHERE CODIGO IN (9066, 9067)",
+        "DELETE FROM VEICULOS_DISPOSITIVOS WHERE CODIGO = 9069", "DELETE FROM DISPOSITIVOS WHERE CODIGO = 9069"})
+    Executar(sql);
+}
+
 // Partners move into the plan and back; drivers are not offered; the filter takes typed text as a
 // literal (a quote included), upper-cased.
 TEST_F(PlanoViagemEdita, ParceirosDoPlano) {
