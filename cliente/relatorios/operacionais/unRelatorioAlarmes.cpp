@@ -1336,7 +1336,8 @@ void TfrmRelatorioAlarmes::MontarRelatorio() {
     }
     ra::OrdenarEntradasPorOperacao(*FListaVeiculos);
     grdListaGrade->viewport()->update();
-    datasVinculo_.clear();
+    // The children's link dates stay with their entries: a second printout of the same entries
+    // cuts their periods again by the same dates.
     FAguarde->Incrementar();
     resultado = ra::PedirAlarmesEmLotes(
         *FListaVeiculos,

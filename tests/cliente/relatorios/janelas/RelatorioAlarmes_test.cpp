@@ -757,7 +757,8 @@ TEST_F(RelatorioAlarmes, ExportacoesDoPreviewLidasDeVolta) {
 }
 
 // The links page: marking a parent adds its children as driver entries, a child's mark toggles
-// its own entry and marks its parent; each entry keeps its own child row's link dates.
+// its own entry and marks its parent; each entry keeps its own child row's link dates, printout
+// after printout.
 TEST_F(RelatorioAlarmes, VinculacoesComAsDatasDeCadaFilho) {
   auto j = AbrirNaDemonstracao();
   ASSERT_TRUE(j);
@@ -797,6 +798,14 @@ TEST_F(RelatorioAlarmes, VinculacoesComAsDatasDeCadaFilho) {
   EXPECT_NEAR(periodos[1].second, e, 1e-6);
   EXPECT_NEAR(periodos[3].first, s, 1e-6);
   EXPECT_NEAR(periodos[3].second, plataforma::CodificarData(2026, 1, 10), 1e-6);
+  // Printed again, the same entries are cut by the same link dates.
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().count("Não há dados disponíveis para impressão") == 2; }));
+  for (int i = 0; i < j->Entradas().GetCount(); ++i) {
+    const auto* x = j->Entradas().GetItems(i);
+    EXPECT_NEAR(x->DataHoraInicial, periodos[x->CodigoVeiculo].first, 1e-6) << x->CodigoVeiculo;
+    EXPECT_NEAR(x->DataHoraFinal, periodos[x->CodigoVeiculo].second, 1e-6) << x->CodigoVeiculo;
+  }
 
   // The mark column's title marks every parent with all its children, then none.
   j->btnVinculacao->click();
