@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -445,6 +446,41 @@ TEST_F(RelatorioAlarmes, GeorreferenciarGuardaARuaEncontrada) {
   EXPECT_EQ(naPrevia.rfind("Rua Augusta, 200 - [", 0), 0u) << naPrevia;
   EXPECT_TRUE(Aguardar(
       [&] { return Texto("SELECT ENDERECO FROM VEICULOS_ALARMES WHERE CODIGO = " + alarme) == "Rua Augusta, 200 "; }));
+}
+
+// A report of one visit day names, beside each vehicle's period end, the operation of the
+// operation's first visit period; a report of dates does not.
+TEST_F(RelatorioAlarmes, DiaDeVisitaNomeiaAOperacaoDoPeriodo) {
+  Executar(
+      "UPDATE OR INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, DURACAO, CODIGOEMPRESA, CODIGOOPERACOES, "
+      "TIPOPERIODO, COR_PERIODO, APAGADO) VALUES (99791, 'DIA DO TESTE', TIMESTAMP '1899-12-30 00:00:00', TIME "
+      "'23:59:00', 0.999305555555556, 1, 1, 'A', '65535', 'F') MATCHING (CODIGO)");
+  // The period is this test's own: it goes whatever happens below.
+  const std::shared_ptr<void> apagar(nullptr, [this](void*) { Executar("DELETE FROM PERIODOS WHERE CODIGO = 99791"); });
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  j->btnAplicarFiltroTipoRelatorio->click();
+  j->edtBusca->setText("NVD0003");
+  j->btnFiltrar->click();
+  ASSERT_EQ(j->ModeloGrade().rowCount(), 1);
+  j->grdListaGradeCellClick(0, 0);
+  MarcarTodosAlarmes(*j);
+  const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
+  const auto pasta = teste::PastaTemporaria("relatorio_alarmes_dia_visita");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+  const std::string datas = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "datas.pdf");
+  ASSERT_FALSE(j->Montado().Referencias.empty());
+  EXPECT_EQ(datas.find("OPERAÇÃO -"), std::string::npos) << datas;
+
+  j->crbPeriodoVisita->setChecked(true);
+  j->cbxPeriodoVisita->setCurrentIndex(j->cbxPeriodoVisita->findData(99791));
+  j->edtDataVisita->setText(hoje);
+  j->edtHoraInicioVisita->setText("00:00");
+  j->edtHoraTerminoVisita->setText("23:59");
+  const std::string dia = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "dia.pdf");
+  ASSERT_FALSE(j->Montado().Referencias.empty());
+  EXPECT_NE(dia.find("[OPERAÇÃO - OPERACAO DEMONSTRACAO]"), std::string::npos) << dia;
 }
 
 // The range checks, an entry missing, an unreadable period (the server never asked; the screen
