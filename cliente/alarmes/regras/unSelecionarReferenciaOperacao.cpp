@@ -114,32 +114,36 @@ void TfrmSelecionarReferenciaOperacao::qryTiposReferenciasAfterOpen() {
 void TfrmSelecionarReferenciaOperacao::cbxTiposReferenciasChange() { btnFiltrarClick(); }
 
 void TfrmSelecionarReferenciaOperacao::btnFiltrarClick() {
-  auto& r = *qryReferencias_;
+  // The search reads into a table of its own: a search the server refuses leaves the listed rows
+  // and the table behind them as they were, so "&OK" still hands back the row the grid shows.
+  auto nova = std::make_unique<tabelas::Tabela>("OperacoesAlarmes.BuscarReferencias", FonteCadastros());
+  auto& r = *nova;
   try {
-    r.Fechar();
+    r.DefinirParametro("CODIGOOPERACAO", CodigoOperacao);
     // The text travels as a bound value and is matched literally (no wildcard of its own).
     r.DefinirParametro("BUSCA", Valor(edtFiltro->text().trimmed().toStdString()));
-    r.LimparCondicoes();
     const int tipo = cbxTiposReferencias->currentData().toInt();
     if (tipo > 0) r.AdicionarCondicao("CODIGOTIPOSREFENCIAS", tabelas::OperadorWhere::Igual, Valor(tipo));
     r.Abrir();
     r.OrdenarPor({{"TIPO"}, {"DESCRICAO"}});
-    grdReferencias->setRowCount(r.QuantidadeRegistros());
-    int linha = 0;
-    for (r.Primeiro(); !r.Eof(); r.Proximo(), ++linha) {
-      int coluna = 0;
-      for (const char* campo : {"CHAVEESTRANGEIRA", "DESCRICAO", "TIPO"}) {
-        const Valor& v = r.ValorCampo(campo);
-        grdReferencias->setItem(linha, coluna++,
-                                new QTableWidgetItem(v.Nulo() ? QString() : QString::fromStdString(v.ComoTexto())));
-      }
-    }
-    r.Primeiro();
-    if (grdReferencias->rowCount() > 0) grdReferencias->selectRow(0);
-    grbReferencias->setTitle(QString("%1 referências encontradas").arg(r.QuantidadeRegistros()));
   } catch (const std::exception& e) {
     RegistrarErroCritico(std::string("Erro em TfrmSelecionarReferenciaOperacao.Filtrar -> ") + e.what());
+    return;
   }
+  qryReferencias_ = std::move(nova);
+  grdReferencias->setRowCount(r.QuantidadeRegistros());
+  int linha = 0;
+  for (r.Primeiro(); !r.Eof(); r.Proximo(), ++linha) {
+    int coluna = 0;
+    for (const char* campo : {"CHAVEESTRANGEIRA", "DESCRICAO", "TIPO"}) {
+      const Valor& v = r.ValorCampo(campo);
+      grdReferencias->setItem(linha, coluna++,
+                              new QTableWidgetItem(v.Nulo() ? QString() : QString::fromStdString(v.ComoTexto())));
+    }
+  }
+  r.Primeiro();
+  if (grdReferencias->rowCount() > 0) grdReferencias->selectRow(0);
+  grbReferencias->setTitle(QString("%1 referências encontradas").arg(r.QuantidadeRegistros()));
 }
 
 int TfrmSelecionarReferenciaOperacao::GetCodigoReferencia() const {

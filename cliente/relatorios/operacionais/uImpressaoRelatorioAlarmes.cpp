@@ -16,11 +16,11 @@ using tabelas::TipoCampo;
 namespace {
 
 std::vector<DefCampo> CamposVeiculo() {
-  return {{"CODIGOVEICULO", TipoCampo::Inteiro},      {"PLACA", TipoCampo::Texto, 10},
-          {"VEICULO", TipoCampo::Texto, 250},         {"IDENTIFICADOR", TipoCampo::Texto, 255},
-          {"TOTAL_ALARMES", TipoCampo::Inteiro},      {"TOTAL_PERCORRIDO", TipoCampo::Decimal},
-          {"TOTAL_DUR_ALARME", TipoCampo::Texto, 20}, {"DATAHORA_INICIAL", TipoCampo::DataHora},
-          {"DATAHORA_FINAL", TipoCampo::DataHora}};
+  return {{"CODIGOVEICULO", TipoCampo::Inteiro},     {"CODIGOOPERACAO", TipoCampo::Inteiro},
+          {"PLACA", TipoCampo::Texto, 10},           {"VEICULO", TipoCampo::Texto, 250},
+          {"IDENTIFICADOR", TipoCampo::Texto, 255},  {"TOTAL_ALARMES", TipoCampo::Inteiro},
+          {"TOTAL_PERCORRIDO", TipoCampo::Decimal},  {"TOTAL_DUR_ALARME", TipoCampo::Texto, 20},
+          {"DATAHORA_INICIAL", TipoCampo::DataHora}, {"DATAHORA_FINAL", TipoCampo::DataHora}};
 }
 
 std::vector<DefCampo> CamposReferencia() {
@@ -73,6 +73,7 @@ TImpressaoAlarmes::TImpressaoAlarmes(const TRelatorioAlarmesMontado& m, TOpcoesI
     const TTotaisEntidade t = TotaisEntidade(linhas, v.CodigoVeiculo, opcoes_.Filtro);
     cdsVeiculo_.Acrescentar();
     cdsVeiculo_.DefinirValor("CODIGOVEICULO", v.CodigoVeiculo);
+    cdsVeiculo_.DefinirValor("CODIGOOPERACAO", v.CodigoOperacao);
     cdsVeiculo_.DefinirValor("PLACA", v.Placa);
     cdsVeiculo_.DefinirValor("VEICULO", v.Veiculo);
     cdsVeiculo_.DefinirValor("IDENTIFICADOR", v.Identificador);
@@ -132,7 +133,14 @@ TImpressaoAlarmes::TImpressaoAlarmes(const TRelatorioAlarmesMontado& m, TOpcoesI
     };
   };
   r->Registrar("lblPeriodoAnalisadoIniGetText", periodo("DATAHORA_INICIAL"));
-  r->Registrar("lblPeriodoAnalisadoFimGetText", periodo("DATAHORA_FINAL"));
+  r->Registrar("lblPeriodoAnalisadoFimGetText", [this, r, fim = periodo("DATAHORA_FINAL")](TEvento& e) {
+    fim(e);
+    if (!opcoes_.OperacoesPeriodoVisita) return;
+    // A visit day names the visit period's operation beside its end.
+    const auto& operacoes = *opcoes_.OperacoesPeriodoVisita;
+    const auto o = operacoes.find(r->Campo("pplRelatorioVeiculos", "CODIGOOPERACAO").toInt());
+    e.Texto = QString("%1   [%2 - %3]").arg(e.Texto, "OPERAÇÃO", o != operacoes.end() ? Q(o->second) : QString());
+  });
   r->Registrar("lblTotalPercorridoGetText", [this, campoVei](TEvento& e) {
     e.Texto = Q(TextoTotalPercorrido(campoVei("TOTAL_PERCORRIDO").toDouble(), distanciaIncompleta_));
   });

@@ -5,6 +5,7 @@
 // PDF and spreadsheets are the report engine's.
 #include <QByteArray>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct TOpcoesImpressao {
   std::optional<int32_t> SomenteEntidade;
   std::optional<QByteArray> Logo;
   std::string NomeDocumento;
+  // A report of one visit day: the operation of each operation's first visit period (by the
+  // operation's code; none: empty), shown after the period's end as "[OPERAÇÃO - <operation>]".
+  std::optional<std::map<int32_t, std::string>> OperacoesPeriodoVisita;
 };
 
 // The title by kind: "ALARMES POR VEÍCULO", "ALARMES POR MOTORISTA", "ALARMES POR <GROUPING>",

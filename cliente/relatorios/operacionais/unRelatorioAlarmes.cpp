@@ -1336,7 +1336,8 @@ void TfrmRelatorioAlarmes::MontarRelatorio() {
     }
     ra::OrdenarEntradasPorOperacao(*FListaVeiculos);
     grdListaGrade->viewport()->update();
-    datasVinculo_.clear();
+    // The children's link dates stay with their entries: a second printout of the same entries
+    // cuts their periods again by the same dates.
     FAguarde->Incrementar();
     resultado = ra::PedirAlarmesEmLotes(
         *FListaVeiculos,
@@ -1399,6 +1400,25 @@ void TfrmRelatorioAlarmes::MontarRelatorio() {
   if (imprimirSelecionados_) o.SomenteEntidade = entidade;
   o.Logo = dm_.CarregarLogoEmpresa();
   o.NomeDocumento = nomeDocumento;
+  if (dia && qryPeriodoVisita.Ativa()) {
+    // Each entity's operation by its first visit period, the periods' own filter kept.
+    const std::string filtro = qryPeriodoVisita.Filtro();
+    const bool filtrado = qryPeriodoVisita.Filtrado();
+    auto& operacoes = o.OperacoesPeriodoVisita.emplace();
+    for (const auto& v : montado_.Veiculos) {
+      if (operacoes.count(v.CodigoOperacao)) continue;
+      qryPeriodoVisita.DefinirFiltro(fmt::format("CODIGOOPERACOES = {}", v.CodigoOperacao));
+      qryPeriodoVisita.DefinirFiltrado(true);
+      std::string nome;
+      if (!qryPeriodoVisita.Vazia()) {
+        qryPeriodoVisita.Primeiro();
+        nome = Texto(qryPeriodoVisita.ValorCampo("OPERACAO"));
+      }
+      operacoes[v.CodigoOperacao] = nome;
+    }
+    qryPeriodoVisita.DefinirFiltro(filtro);
+    qryPeriodoVisita.DefinirFiltrado(filtrado);
+  }
   ra::TImpressaoAlarmes impressao(montado_, o);
   if (!impressao.TemDados()) {
     relatorios::SemDadosParaImpressao(this);

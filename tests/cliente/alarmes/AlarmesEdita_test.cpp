@@ -1012,8 +1012,9 @@ TEST_F(AlarmesEdita, SeletoresAusentesDesligamOsBotoesDaOrigem) {
 
 // The geographic entities of an event: "Editar" without a row is refused; the active sector can
 // be added once; a fixed reference comes from the picker, whose search text is matched literally
-// (a text with wildcards and a quote finds nothing); "Apagar" keeps the row with its mark, sent
-// with the editor's save; an entity edited without a change is no duplicate of itself.
+// (a text with wildcards and a quote finds nothing) and a search the server refuses keeps what was
+// listed; "Apagar" keeps the row with its mark, sent with the editor's save; an entity edited
+// without a change is no duplicate of itself.
 TEST_F(AlarmesEdita, EntidadesGeograficasEReferencia) {
   ASSERT_TRUE(Iniciar("ADMIN"));
   TRespondedor respondedor;
@@ -1037,6 +1038,14 @@ TEST_F(AlarmesEdita, EntidadesGeograficasEReferencia) {
       encontradas << buscar("central", "- TODAS DA OPERAçãO -") << buscar("50%_'", "- TODAS DA OPERAçãO -")
                   << buscar("", "TIPO DO TESTE") << buscar("central", "TIPO DO TESTE");
       EXPECT_EQ(s.grbReferencias->title(), "1 referências encontradas");
+      // A search the server refuses (a text longer than the key it is matched against) keeps the
+      // listed reference, and "&OK" still hands it back.
+      s.edtFiltro->setText(QString(300, 'X'));
+      s.btnFiltrarClick();
+      ASSERT_EQ(s.grdReferencias->rowCount(), 1);
+      EXPECT_EQ(s.grbReferencias->title(), "1 referências encontradas");
+      EXPECT_EQ(s.GetCodigoReferencia(), 9601);
+      EXPECT_EQ(s.GetDescricaoReferencia(), "[R01] Pátio Central");
       s.btnOKClick();
     });
     NoEditor<cliente::TfrmAlarmeEntidadeEdit> entidade([&](cliente::TfrmAlarmeEntidadeEdit& d) {

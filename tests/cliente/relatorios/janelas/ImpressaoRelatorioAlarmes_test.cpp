@@ -178,6 +178,26 @@ TEST(ImpressaoRelatorioAlarmes, TituloPorGrupoERotulosDeHorarioSoComHorarios) {
   }
 }
 
+// The analysed period of each entity; a report of one visit day names, beside the end, the
+// operation of the entity's operation's first visit period (nothing when it has none).
+TEST(ImpressaoRelatorioAlarmes, PeriodoAnalisadoComAOperacaoDoDiaDeVisita) {
+  auto m = Montado();
+  m.Veiculos[1].CodigoOperacao = 2;
+  {
+    ra::TImpressaoAlarmes imp(m, {});
+    const auto p1 = TextosPagina(imp, 1);
+    EXPECT_EQ(Quantas(p1, "10/03/2026 - 00:00"), 1);
+    EXPECT_EQ(Quantas(p1, "11/03/2026 - 00:00"), 1);
+  }
+  ra::TOpcoesImpressao o;
+  o.OperacoesPeriodoVisita.emplace()[1] = "OPERACAO UM";
+  ra::TImpressaoAlarmes imp(m, o);
+  const auto p1 = TextosPagina(imp, 1), p2 = TextosPagina(imp, 2);
+  EXPECT_EQ(Quantas(p1, "10/03/2026 - 00:00"), 1);
+  EXPECT_EQ(Quantas(p1, "11/03/2026 - 00:00   [OPERAÇÃO - OPERACAO UM]"), 1);
+  EXPECT_EQ(Quantas(p2, "11/03/2026 - 00:00   [OPERAÇÃO - ]"), 1);
+}
+
 TEST(ImpressaoRelatorioAlarmes, SelecionadoEMarcasDefinemAsLinhasEOsTotais) {
   const auto pasta = teste::PastaTemporaria("impressao_alarmes_sel");
   {

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -447,6 +448,41 @@ TEST_F(RelatorioAlarmes, GeorreferenciarGuardaARuaEncontrada) {
       [&] { return Texto("SELECT ENDERECO FROM VEICULOS_ALARMES WHERE CODIGO = " + alarme) == "Rua Augusta, 200 "; }));
 }
 
+// A report of one visit day names, beside each vehicle's period end, the operation of the
+// operation's first visit period; a report of dates does not.
+TEST_F(RelatorioAlarmes, DiaDeVisitaNomeiaAOperacaoDoPeriodo) {
+  Executar(
+      "UPDATE OR INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, DURACAO, CODIGOEMPRESA, CODIGOOPERACOES, "
+      "TIPOPERIODO, COR_PERIODO, APAGADO) VALUES (99791, 'DIA DO TESTE', TIMESTAMP '1899-12-30 00:00:00', TIME "
+      "'23:59:00', 0.999305555555556, 1, 1, 'A', '65535', 'F') MATCHING (CODIGO)");
+  // The period is this test's own: it goes whatever happens below.
+  const std::shared_ptr<void> apagar(nullptr, [this](void*) { Executar("DELETE FROM PERIODOS WHERE CODIGO = 99791"); });
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  j->btnAplicarFiltroTipoRelatorio->click();
+  j->edtBusca->setText("NVD0003");
+  j->btnFiltrar->click();
+  ASSERT_EQ(j->ModeloGrade().rowCount(), 1);
+  j->grdListaGradeCellClick(0, 0);
+  MarcarTodosAlarmes(*j);
+  const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
+  const auto pasta = teste::PastaTemporaria("relatorio_alarmes_dia_visita");
+  Periodo(*j, hoje, "00:00", hoje, "23:59");
+  const std::string datas = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "datas.pdf");
+  ASSERT_FALSE(j->Montado().Referencias.empty());
+  EXPECT_EQ(datas.find("OPERAÇÃO -"), std::string::npos) << datas;
+
+  j->crbPeriodoVisita->setChecked(true);
+  j->cbxPeriodoVisita->setCurrentIndex(j->cbxPeriodoVisita->findData(99791));
+  j->edtDataVisita->setText(hoje);
+  j->edtHoraInicioVisita->setText("00:00");
+  j->edtHoraTerminoVisita->setText("23:59");
+  const std::string dia = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "dia.pdf");
+  ASSERT_FALSE(j->Montado().Referencias.empty());
+  EXPECT_NE(dia.find("[OPERAÇÃO - OPERACAO DEMONSTRACAO]"), std::string::npos) << dia;
+}
+
 // The range checks, an entry missing, an unreadable period (the server never asked; the screen
 // usable again) and an operation without links.
 TEST_F(RelatorioAlarmes, EntradasInvalidas) {
@@ -757,7 +793,8 @@ TEST_F(RelatorioAlarmes, ExportacoesDoPreviewLidasDeVolta) {
 }
 
 // The links page: marking a parent adds its children as driver entries, a child's mark toggles
-// its own entry and marks its parent; each entry keeps its own child row's link dates.
+// its own entry and marks its parent; each entry keeps its own child row's link dates, printout
+// after printout.
 TEST_F(RelatorioAlarmes, VinculacoesComAsDatasDeCadaFilho) {
   auto j = AbrirNaDemonstracao();
   ASSERT_TRUE(j);
@@ -797,6 +834,14 @@ TEST_F(RelatorioAlarmes, VinculacoesComAsDatasDeCadaFilho) {
   EXPECT_NEAR(periodos[1].second, e, 1e-6);
   EXPECT_NEAR(periodos[3].first, s, 1e-6);
   EXPECT_NEAR(periodos[3].second, plataforma::CodificarData(2026, 1, 10), 1e-6);
+  // Printed again, the same entries are cut by the same link dates.
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().count("Não há dados disponíveis para impressão") == 2; }));
+  for (int i = 0; i < j->Entradas().GetCount(); ++i) {
+    const auto* x = j->Entradas().GetItems(i);
+    EXPECT_NEAR(x->DataHoraInicial, periodos[x->CodigoVeiculo].first, 1e-6) << x->CodigoVeiculo;
+    EXPECT_NEAR(x->DataHoraFinal, periodos[x->CodigoVeiculo].second, 1e-6) << x->CodigoVeiculo;
+  }
 
   // The mark column's title marks every parent with all its children, then none.
   j->btnVinculacao->click();
