@@ -237,7 +237,7 @@ bool TMontagemEstatisticoMotorista::Montar(const sdb::ListaEstatisticos& respost
         }
         ++coluna;
       }
-      if (!d->Eventos || d->Eventos->GetCount() == 0) c.Excessos.emplace_back();
+      // A row without any event already holds its one blank excess line (ClassificarEventos).
       const double pfv = est::EficienciaMotorista(c.DentroFaixaVerde, c.AnaliseFaixaVerde);
       l["PFV"] = pfv;
       l["PFO"] = est::EficienciaOperacao(c.AnaliseFaixaVerde, d->KmTotal, c.MotorLigado);

@@ -133,6 +133,24 @@ TEST(MontagemEstatisticoMotorista, PermitidoExcedidoHorimetroEColunas) {
   EXPECT_EQ(s.ValorCampo("EVENTO_4_VALOR").ComoTexto(), "7");
 }
 
+// A row without any event prints one blank line in the excess section, not two.
+TEST(MontagemEstatisticoMotorista, LinhaSemEventosUmaLinhaDeExcesso) {
+  sdb::ListaEstatisticos r;
+  auto& e = Entrada(r, "5");
+  Detalhe(e, 31, {});
+  Detalhe(e, 32, {{"46", 10}, {"48", 8}, {"40", 2, 1, 10, 1}});
+  TMontagemEstatisticoMotorista m;
+  ASSERT_TRUE(m.Montar(r, {}, [](const std::string& t) { ADD_FAILURE() << t; }));
+  std::vector<std::pair<int64_t, std::string>> excessos;
+  auto& x = m.cdsExcessos;
+  for (x.Primeiro(); !x.Eof(); x.Proximo())
+    excessos.emplace_back(x.ValorCampo("CODIGOESTATISTICO").ComoInteiro(), x.ValorCampo("IDENTIFICADOR").ComoTexto());
+  EXPECT_EQ(excessos, (std::vector<std::pair<int64_t, std::string>>{{31, ""}, {32, "Evento 40"}}));
+  x.Primeiro();
+  EXPECT_EQ(x.ValorCampo("TOTAL").ComoInteiro(), 0);
+  EXPECT_EQ(x.ValorCampo("PK").ComoInteiro(), 0);
+}
+
 TEST(MontagemEstatisticoMotorista, FaixasHorariasDesdeOInicioEOrdenacao) {
   sdb::ListaEstatisticos r;
   for (const auto& [motorista, km] : {std::pair{"A", 90.0}, std::pair{"B", 10.0}, std::pair{"C", 50.0}}) {
