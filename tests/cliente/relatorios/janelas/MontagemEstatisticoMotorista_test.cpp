@@ -4,10 +4,14 @@
 // value, and the roster variant's keys, caption, itinerary hours, "54" in seconds and score text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/estatisticos/uMontagemEstatisticoMotorista.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista.h"
 #include "contrato/ServidorDataBase_Intf.h"
 
 namespace {
@@ -149,6 +153,32 @@ TEST(MontagemEstatisticoMotorista, LinhaSemEventosUmaLinhaDeExcesso) {
   x.Primeiro();
   EXPECT_EQ(x.ValorCampo("TOTAL").ComoInteiro(), 0);
   EXPECT_EQ(x.ValorCampo("PK").ComoInteiro(), 0);
+}
+
+// The per-driver page: a row without engine hours prints its three shares as 0.0 % in brackets,
+// a row with them its own shares.
+TEST(MontagemEstatisticoMotorista, PercentuaisSemHorimetroImpressosComoZero) {
+  sdb::ListaEstatisticos r;
+  auto& e = Entrada(r, "6");
+  Detalhe(e, 41, {{"46", 10}, {"48", 8}, {"16", 5}});
+  Detalhe(e, 42, {{"46", 10}, {"48", 8}});
+  TMontagemEstatisticoMotorista m;
+  ASSERT_TRUE(m.Montar(r, {}, [](const std::string& t) { ADD_FAILURE() << t; }));
+  auto rel = cliente::TfrmRelatorioEstatisticoAVL::ModeloSintetico(
+      "TfrmRelatorioEstatisticoMotorista", "pprRelatorioReferencia",
+      {m.cdsVeiculos, m.cdsEstatisticos, m.cdsEventos, m.cdsExcessos, m.cdsFaixaGiroMotor, m.cdsFaixaVelocidade,
+       m.cdsFaixaHorarioMov},
+      false);
+  for (const char* h : {"TituloGetText", "FormatarDistancia", "pprRelatorioReferenciaBeforePrint", "ppDBText28GetText"})
+    rel->Registrar(h, [](cliente::TEvento&) {});
+  cliente::TfrmRelatorioEstatisticoMotorista::PercentuaisHorimetroVazios(*rel, m.cdsEstatisticos);
+  std::vector<std::string> percentuais;
+  for (int p = 1; p <= rel->Paginas(); ++p)
+    for (const auto& t : rel->Textos(p))
+      if (t.Texto.startsWith('(') && t.Texto.endsWith("%)")) percentuais.push_back(t.Texto.toStdString());
+  std::sort(percentuais.begin(), percentuais.end());
+  EXPECT_EQ(percentuais,
+            (std::vector<std::string>{"(0,0 %)", "(0,0 %)", "(0,0 %)", "(100,0 %)", "(30,0 %)", "(70,0 %)"}));
 }
 
 TEST(MontagemEstatisticoMotorista, FaixasHorariasDesdeOInicioEOrdenacao) {
