@@ -254,8 +254,10 @@ bool TMontagemEstatisticoMotorista::Montar(const sdb::ListaEstatisticos& respost
                             f->TempoTotal, Cortado(f->Descricao, 120)});
       }
       if (!o.Ordenacao.empty()) {
+        // A field the row leaves empty (no engine hours, no parking brake) orders as 0.
         const auto it = l.find(o.Ordenacao);
-        ordenacao = it != l.end() && std::isfinite(it->second) ? std::optional<double>(it->second) : std::nullopt;
+        const double valor = it != l.end() ? it->second : 0;
+        ordenacao = std::isfinite(valor) ? std::optional<double>(valor) : std::nullopt;
       }
     }
     if (!o.Ordenacao.empty()) {

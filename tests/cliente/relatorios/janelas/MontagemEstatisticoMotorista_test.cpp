@@ -210,6 +210,24 @@ TEST(MontagemEstatisticoMotorista, FaixasHorariasDesdeOInicioEOrdenacao) {
   EXPECT_EQ(horas, (std::vector<int>{7, 8, 5, 6}));
 }
 
+// Ordering by a field a row leaves empty (engine hours without event "16") reads it as 0, as
+// the fleet statistics do: no message, and that row sorts first.
+TEST(MontagemEstatisticoMotorista, OrdenacaoPorCampoVazioLeZero) {
+  for (const char* campo : {"TEMPOTOTAL_MOTORLIGADO", "TEMPOTOTAL_PARADOPERIODO", "NUMERO_PARKING"}) {
+    sdb::ListaEstatisticos r;
+    Detalhe(Entrada(r, "A"), 51, {{"46", 10}, {"16", 5}, {"36", 0, 4}});
+    Detalhe(Entrada(r, "B"), 52, {{"46", 10}});
+    TOpcoesMontagemMotorista o;
+    o.Ordenacao = campo;
+    TMontagemEstatisticoMotorista m;
+    ASSERT_TRUE(m.Montar(r, o, [&](const std::string& t) { ADD_FAILURE() << campo << ": " << t; }));
+    std::vector<std::string> ordem;
+    for (m.cdsVeiculos.Primeiro(); !m.cdsVeiculos.Eof(); m.cdsVeiculos.Proximo())
+      ordem.push_back(m.cdsVeiculos.ValorCampo("PLACA").ComoTexto());
+    EXPECT_EQ(ordem, (std::vector<std::string>{"B", "A"})) << campo;
+  }
+}
+
 TEST(MontagemEstatisticoMotorista, VarianteDaIntegracao) {
   sdb::ListaEstatisticos r;
   auto& a = Entrada(r, "123", 55);
