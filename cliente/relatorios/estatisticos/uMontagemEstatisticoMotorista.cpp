@@ -237,7 +237,7 @@ bool TMontagemEstatisticoMotorista::Montar(const sdb::ListaEstatisticos& respost
         }
         ++coluna;
       }
-      if (!d->Eventos || d->Eventos->GetCount() == 0) c.Excessos.emplace_back();
+      // A row without any event already holds its one blank excess line (ClassificarEventos).
       const double pfv = est::EficienciaMotorista(c.DentroFaixaVerde, c.AnaliseFaixaVerde);
       l["PFV"] = pfv;
       l["PFO"] = est::EficienciaOperacao(c.AnaliseFaixaVerde, d->KmTotal, c.MotorLigado);
@@ -254,8 +254,10 @@ bool TMontagemEstatisticoMotorista::Montar(const sdb::ListaEstatisticos& respost
                             f->TempoTotal, Cortado(f->Descricao, 120)});
       }
       if (!o.Ordenacao.empty()) {
+        // A field the row leaves empty (no engine hours, no parking brake) orders as 0.
         const auto it = l.find(o.Ordenacao);
-        ordenacao = it != l.end() && std::isfinite(it->second) ? std::optional<double>(it->second) : std::nullopt;
+        const double valor = it != l.end() ? it->second : 0;
+        ordenacao = std::isfinite(valor) ? std::optional<double>(valor) : std::nullopt;
       }
     }
     if (!o.Ordenacao.empty()) {

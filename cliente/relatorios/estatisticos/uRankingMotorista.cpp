@@ -59,8 +59,7 @@ bool TMontagemRanking::MontarRanking(const sdb::ListaEstatisticos& resposta, TDa
       const sdb::TEstatisticoDetalhes* d = ent->Estatisticos->GetItems(k);
       if (!d) continue;
       est::TEventosClassificados c = est::ClassificarEventos(d->Eventos.get(), v);
-      // A detail without any event keeps one blank excess row.
-      if (!d->Eventos || d->Eventos->GetCount() == 0) c.Excessos.emplace_back();
+      // A detail without any event keeps the one blank excess row ClassificarEventos gives it.
       const double pfv = est::EficienciaMotorista(c.DentroFaixaVerde, c.AnaliseFaixaVerde);
       // Each statistics row is scored from its own excess rows only.
       const double pontos = est::Pontuar(c.Excessos, c.AnaliseFaixaVerde, pfv, v);

@@ -637,6 +637,14 @@ void TfrmRelatorioEstatisticoMotorista::btnImprimirClick() {
   Imprimir();
 }
 
+void TfrmRelatorioEstatisticoMotorista::PercentuaisHorimetroVazios(TRelatorioBandas& r, tabelas::Tabela& estatisticos) {
+  for (const char* campo : {"PERCENTUAL_MOVIMENTO", "PERCENTUAL_PARADO", "PERCENTUAL_HORIMETRO"})
+    r.Registrar(QString("Formatar.Estatistico.%1").arg(campo), [t = &estatisticos, campo](TEvento& e) {
+      const auto& v = t->ValorCampo(campo);
+      e.Texto = QString::fromStdString(TMontagemEstatisticoAVL::TextoPercentualTempo(v.Nulo() ? 0 : v.ComoDecimal()));
+    });
+}
+
 void TfrmRelatorioEstatisticoMotorista::Imprimir() {
   auto& m = montagem_;
   const bool porEventos = PorEventos();
@@ -689,6 +697,7 @@ void TfrmRelatorioEstatisticoMotorista::Imprimir() {
       e.Cor = linhasImpressas_ % 2 == 1 ? QColor(192, 192, 192) : QColor(Qt::white);
     });
   } else {
+    PercentuaisHorimetroVazios(*rel, m.cdsEstatisticos);
     const QString tipo = chkAnalitico->isChecked() ? "Analítico" : "Sintético";
     rel->Registrar("TituloGetText",
                    [tipo](TEvento& e) { e.Texto = QString("%1 (%2)").arg("Estatístico p/ Motorista", tipo); });

@@ -40,6 +40,10 @@ public:
   TfrmRelatorioEstatisticoMotorista(QWidget* dono, TdmPrincipal& dm);
   ~TfrmRelatorioEstatisticoMotorista() override;
 
+  // The per-driver page (this window's and the roster's) prints the three engine-hour shares of a
+  // row without engine hours as 0.0 % in brackets, not blank.
+  static void PercentuaisHorimetroVazios(TRelatorioBandas& r, tabelas::Tabela& estatisticos);
+
   QComboBox* cbxOperacoes;
   QRadioButton* crbNoDia;
   QLineEdit* edtDiaDataIni;

@@ -20,6 +20,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/estatisticos/uPeriodoMotoristas.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista.h"
 #include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
@@ -263,6 +264,7 @@ void TfrmRelatorioEstatisticoMotorista_Forteza::Imprimir() {
   rel->Registrar("FormatarDistancia", [](TEvento& e) {
     if (!e.Texto.isEmpty()) e.Texto += " Km";
   });
+  if (!porLinha) TfrmRelatorioEstatisticoMotorista::PercentuaisHorimetroVazios(*rel, m.cdsEstatisticos);
   // The roster's efficiencies with one decimal; its score rounded to one, printed with two.
   tabelas::Tabela* estatisticos = &m.cdsEstatisticos;
   for (const char* campo : {"PFV", "PFO"})

@@ -4,10 +4,14 @@
 // value, and the roster variant's keys, caption, itinerary hours, "54" in seconds and score text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "cliente/impressao/motor/uRelatorioBandas.h"
 #include "cliente/relatorios/estatisticos/uMontagemEstatisticoMotorista.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoMotorista.h"
 #include "contrato/ServidorDataBase_Intf.h"
 
 namespace {
@@ -133,6 +137,50 @@ TEST(MontagemEstatisticoMotorista, PermitidoExcedidoHorimetroEColunas) {
   EXPECT_EQ(s.ValorCampo("EVENTO_4_VALOR").ComoTexto(), "7");
 }
 
+// A row without any event prints one blank line in the excess section, not two.
+TEST(MontagemEstatisticoMotorista, LinhaSemEventosUmaLinhaDeExcesso) {
+  sdb::ListaEstatisticos r;
+  auto& e = Entrada(r, "5");
+  Detalhe(e, 31, {});
+  Detalhe(e, 32, {{"46", 10}, {"48", 8}, {"40", 2, 1, 10, 1}});
+  TMontagemEstatisticoMotorista m;
+  ASSERT_TRUE(m.Montar(r, {}, [](const std::string& t) { ADD_FAILURE() << t; }));
+  std::vector<std::pair<int64_t, std::string>> excessos;
+  auto& x = m.cdsExcessos;
+  for (x.Primeiro(); !x.Eof(); x.Proximo())
+    excessos.emplace_back(x.ValorCampo("CODIGOESTATISTICO").ComoInteiro(), x.ValorCampo("IDENTIFICADOR").ComoTexto());
+  EXPECT_EQ(excessos, (std::vector<std::pair<int64_t, std::string>>{{31, ""}, {32, "Evento 40"}}));
+  x.Primeiro();
+  EXPECT_EQ(x.ValorCampo("TOTAL").ComoInteiro(), 0);
+  EXPECT_EQ(x.ValorCampo("PK").ComoInteiro(), 0);
+}
+
+// The per-driver page: a row without engine hours prints its three shares as 0.0 % in brackets,
+// a row with them its own shares.
+TEST(MontagemEstatisticoMotorista, PercentuaisSemHorimetroImpressosComoZero) {
+  sdb::ListaEstatisticos r;
+  auto& e = Entrada(r, "6");
+  Detalhe(e, 41, {{"46", 10}, {"48", 8}, {"16", 5}});
+  Detalhe(e, 42, {{"46", 10}, {"48", 8}});
+  TMontagemEstatisticoMotorista m;
+  ASSERT_TRUE(m.Montar(r, {}, [](const std::string& t) { ADD_FAILURE() << t; }));
+  auto rel = cliente::TfrmRelatorioEstatisticoAVL::ModeloSintetico(
+      "TfrmRelatorioEstatisticoMotorista", "pprRelatorioReferencia",
+      {m.cdsVeiculos, m.cdsEstatisticos, m.cdsEventos, m.cdsExcessos, m.cdsFaixaGiroMotor, m.cdsFaixaVelocidade,
+       m.cdsFaixaHorarioMov},
+      false);
+  for (const char* h : {"TituloGetText", "FormatarDistancia", "pprRelatorioReferenciaBeforePrint", "ppDBText28GetText"})
+    rel->Registrar(h, [](cliente::TEvento&) {});
+  cliente::TfrmRelatorioEstatisticoMotorista::PercentuaisHorimetroVazios(*rel, m.cdsEstatisticos);
+  std::vector<std::string> percentuais;
+  for (int p = 1; p <= rel->Paginas(); ++p)
+    for (const auto& t : rel->Textos(p))
+      if (t.Texto.startsWith('(') && t.Texto.endsWith("%)")) percentuais.push_back(t.Texto.toStdString());
+  std::sort(percentuais.begin(), percentuais.end());
+  EXPECT_EQ(percentuais,
+            (std::vector<std::string>{"(0,0 %)", "(0,0 %)", "(0,0 %)", "(100,0 %)", "(30,0 %)", "(70,0 %)"}));
+}
+
 TEST(MontagemEstatisticoMotorista, FaixasHorariasDesdeOInicioEOrdenacao) {
   sdb::ListaEstatisticos r;
   for (const auto& [motorista, km] : {std::pair{"A", 90.0}, std::pair{"B", 10.0}, std::pair{"C", 50.0}}) {
@@ -160,6 +208,24 @@ TEST(MontagemEstatisticoMotorista, FaixasHorariasDesdeOInicioEOrdenacao) {
     if (f.ValorCampo("PK").ComoInteiro() == 0)
       horas.push_back(static_cast<int>(f.ValorCampo("MINIMO").ComoDecimal() * 24 + 0.5));
   EXPECT_EQ(horas, (std::vector<int>{7, 8, 5, 6}));
+}
+
+// Ordering by a field a row leaves empty (engine hours without event "16") reads it as 0, as
+// the fleet statistics do: no message, and that row sorts first.
+TEST(MontagemEstatisticoMotorista, OrdenacaoPorCampoVazioLeZero) {
+  for (const char* campo : {"TEMPOTOTAL_MOTORLIGADO", "TEMPOTOTAL_PARADOPERIODO", "NUMERO_PARKING"}) {
+    sdb::ListaEstatisticos r;
+    Detalhe(Entrada(r, "A"), 51, {{"46", 10}, {"16", 5}, {"36", 0, 4}});
+    Detalhe(Entrada(r, "B"), 52, {{"46", 10}});
+    TOpcoesMontagemMotorista o;
+    o.Ordenacao = campo;
+    TMontagemEstatisticoMotorista m;
+    ASSERT_TRUE(m.Montar(r, o, [&](const std::string& t) { ADD_FAILURE() << campo << ": " << t; }));
+    std::vector<std::string> ordem;
+    for (m.cdsVeiculos.Primeiro(); !m.cdsVeiculos.Eof(); m.cdsVeiculos.Proximo())
+      ordem.push_back(m.cdsVeiculos.ValorCampo("PLACA").ComoTexto());
+    EXPECT_EQ(ordem, (std::vector<std::string>{"B", "A"})) << campo;
+  }
 }
 
 TEST(MontagemEstatisticoMotorista, VarianteDaIntegracao) {

@@ -89,6 +89,11 @@ TEST(RankingMotorista, PontuacaoDeCadaMotorista) {
   for (x.Primeiro(); !x.Eof(); x.Proximo())
     if (x.ValorCampo("PK").ComoInteiro() == 2) ++linhas;
   EXPECT_EQ(linhas, 2);
+  // The driver without events keeps a single blank excess row.
+  linhas = 0;
+  for (x.Primeiro(); !x.Eof(); x.Proximo())
+    if (x.ValorCampo("PK").ComoInteiro() == 6) ++linhas;
+  EXPECT_EQ(linhas, 1);
 }
 
 TEST(RankingMotorista, OrdemPorPontuacaoEmpatesNaOrdemDaResposta) {
