@@ -35,12 +35,20 @@ namespace {
 constexpr auto Fonte = gis::FonteTelas;
 constexpr auto Empresa = gis::EmpresaTelas;
 
-// The entities' grid: the colour column shows the colour itself (the rows hold its number, a BGR
-// colour value, which the shapefile keeps as it is), not the number.
+// The entities' grid: the check column shows a check box ticked by the row's "T", not the letter;
+// the colour column shows the colour itself (the rows hold its number, a BGR colour value, which
+// the shapefile keeps as it is), not the number.
 class TModeloExportador final : public ModeloTabela {
 public:
   using ModeloTabela::ModeloTabela;
   QVariant data(const QModelIndex& i, int papel) const override {
+    if (i.isValid() && Campo(i.column()) == "SELECIONADO") {
+      if (papel == Qt::CheckStateRole) {
+        const Valor& v = Tabela().ValorNaLinha(i.row() + 1, Tabela().IndiceCampo("SELECIONADO"));
+        return !v.Nulo() && v.ComoTexto() == "T" ? Qt::Checked : Qt::Unchecked;
+      }
+      if (papel == Qt::DisplayRole || papel == Qt::EditRole) return QVariant();
+    }
     if (!i.isValid() || Campo(i.column()) != "COR" ||
         (papel != Qt::DisplayRole && papel != Qt::BackgroundRole && papel != Qt::ToolTipRole))
       return ModeloTabela::data(i, papel);

@@ -136,6 +136,14 @@ TEST_F(ExportadorEntidades, SetoresRotasENadaMarcado) {
     const QModelIndex sem = m->index(m->LinhaAtual(), m->Coluna("COR"));
     EXPECT_EQ(m->data(sem, Qt::DisplayRole).toString(), "");
     EXPECT_FALSE(m->data(sem, Qt::BackgroundRole).isValid());
+    // The check column: a box, ticked by a click, never the row's "F" or "T".
+    const QModelIndex marca = m->index(m->LinhaAtual(), m->Coluna("SELECIONADO"));
+    EXPECT_EQ(m->data(marca, Qt::DisplayRole).toString(), "");
+    EXPECT_EQ(m->data(marca, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    Marcar(tela, "SETOR DE NOME MUITO COMPRIDO 31");
+    EXPECT_EQ(m->data(m->index(m->LinhaAtual(), m->Coluna("SELECIONADO")), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(m->data(m->index(m->LinhaAtual(), m->Coluna("SELECIONADO")), Qt::DisplayRole).toString(), "");
+    Marcar(tela, "SETOR DE NOME MUITO COMPRIDO 31");  // unticked again: the export below ticks its own
   }
 
   // Nothing checked: the fields and no shapes.
