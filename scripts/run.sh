@@ -343,6 +343,8 @@ sql() {  # one number from the database
 # vehicle's row there is updated by each newer position of its unit).
 buferizados() { sql 'SELECT GEN_ID(GEN_RASTREAMENTO_PERIODICO_TEMP, 0) FROM RDB$DATABASE;'; }
 no_buffer() { sql 'SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP;'; }
+# The telemetry records the store has written (the statistics rows).
+estatisticos() { sql 'SELECT COUNT(*) FROM ESTATISTICOS_ZORO;'; }
 
 # The routes of today's open sector runs, one truck a line: its serial, the history packet after
 # the last one the history store holds, and its route's points from the first one not yet burnt.
@@ -368,8 +370,8 @@ rotas() {
 
 SIMULACAO=${SIMULACAO:-60}
 if [ "$SIMULACAO" -gt 0 ]; then
-  echo "simulating 100 units for ${SIMULACAO} s (position every 5 s, real-time record every 10 s each) ..."
-  antes=$(buferizados); buffer_antes=$(no_buffer)
+  echo "simulating 100 units for ${SIMULACAO} s (position every 5 s, real-time record every 10 s, telemetry every 60 s each) ..."
+  antes=$(buferizados); buffer_antes=$(no_buffer); estatisticos_antes=$(estatisticos)
   opcoes_rotas=()
   if [ "${SIMULACAO_ROTAS:-0}" = 1 ]; then
     rotas > "$RUN/rotas.txt"
@@ -382,9 +384,12 @@ if [ "$SIMULACAO" -gt 0 ]; then
   # table keeps only each unit's last one, and the day's record (Periódicos, Histórico ...) is the
   # history. The units' packet sequences are kept beside the database across runs, so the history
   # store takes the next run's packets as the ones that follow. The trucks without a route drive or
-  # stand on the demo city's streets.
+  # stand on the demo city's streets. Each truck sends its telemetry record (code 100) every minute,
+  # as a real unit does: what it measured since the previous one (distance, moving and engine time,
+  # top speed, bands), which the store keeps as the statistics the "Estatístico" reports read.
   "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA_TUNEL" --quantidade 100 \
-    --intervalo 5 --tempo-real 10 --ping 60 --duracao "$SIMULACAO" --historico --estado "${BANCO%.fdb}.simulador" \
+    --intervalo 5 --tempo-real 10 --telemetria 60 --ping 60 --duracao "$SIMULACAO" --historico \
+    --estado "${BANCO%.fdb}.simulador" \
     --ruas "$RUAS_TEXTO" "${opcoes_rotas[@]}" &
   sim=$!
   while kill -0 $sim 2>/dev/null; do
@@ -401,6 +406,7 @@ if [ "$SIMULACAO" -gt 0 ]; then
   total=$(( $(buferizados) - antes ))
   movidos=$(( total - $(no_buffer) + buffer_antes ))
   echo "positions stored during the simulation: $total; moved into RASTREAMENTO_PERIODICO: $movidos"
+  echo "telemetry records stored as statistics: $(( $(estatisticos) - estatisticos_antes ))"
 fi
 echo "broker:   stomp://127.0.0.1:61613 (users and passwords in var/activemq/credenciais/)"
 echo "database: 127.0.0.1:$BANCO (SYSDBA password in var/firebird/sysdba.password)"

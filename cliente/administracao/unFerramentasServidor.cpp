@@ -209,6 +209,16 @@ void TfrmUsuarios::tmrAtualizarTimer() {
   tmrAtualizar->start();
 }
 
+namespace {
+// Whether the session takes the tracking events, as the server hands its flag over ("True" or
+// "False", its boolean as text), in the user's words; any other text as it came.
+std::string TextoEventos(const std::string& v) {
+  if (v == "True" || v == "T" || v == "1") return "Sim";
+  if (v == "False" || v == "F" || v == "0") return "Não";
+  return v;
+}
+}  // namespace
+
 void TfrmUsuarios::Atualizar() {
   auto* dm = Modulo();
   if (!dm) return;
@@ -231,7 +241,7 @@ void TfrmUsuarios::Atualizar() {
       t.DefinirValor("EMPRESA", Valor(u->Empresa));
       t.DefinirValor("USUARIO", Valor(u->Usuario));
       t.DefinirValor("CONECTADO", Valor(u->Conectado));
-      t.DefinirValor("EVENTOS", Valor(u->Eventos));
+      t.DefinirValor("EVENTOS", Valor(TextoEventos(u->Eventos)));
       t.Gravar();
     }
   // Rows of users no longer listed go; the current row stays where it was when it can.

@@ -1,6 +1,7 @@
 #include "cliente/gis/unExportadorEntidades.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -33,6 +34,30 @@ namespace {
 
 constexpr auto Fonte = gis::FonteTelas;
 constexpr auto Empresa = gis::EmpresaTelas;
+
+// The entities' grid: the check column shows a check box ticked by the row's "T", not the letter;
+// the colour column shows the colour itself (the rows hold its number, a BGR colour value, which
+// the shapefile keeps as it is), not the number.
+class TModeloExportador final : public ModeloMarcado {
+public:
+  explicit TModeloExportador(Tabela& t)
+      : ModeloMarcado(t, "SELECIONADO", [&t](int linha) {
+          const auto& v = t.ValorNaLinha(linha + 1, t.IndiceCampo("SELECIONADO"));
+          return !v.Nulo() && v.ComoTexto() == "T";
+        }) {}
+  QVariant data(const QModelIndex& i, int papel) const override {
+    if (!i.isValid() || Campo(i.column()) != "COR" ||
+        (papel != Qt::DisplayRole && papel != Qt::BackgroundRole && papel != Qt::ToolTipRole))
+      return ModeloMarcado::data(i, papel);
+    const Valor& v = Tabela().ValorNaLinha(i.row() + 1, Tabela().IndiceCampo("COR"));
+    if (v.Nulo()) return papel == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    const auto c = static_cast<uint32_t>(v.ComoInteiro());
+    const QColor cor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+    if (papel == Qt::BackgroundRole) return cor;
+    if (papel == Qt::ToolTipRole) return cor.name(QColor::HexRgb).toUpper();
+    return QString();
+  }
+};
 
 std::string Texto(const Tabela& t, const char* campo) {
   const auto& v = t.ValorCampo(campo);
@@ -161,11 +186,8 @@ void TfrmExportadorEntidades::cbTipoChange(int indice) {
   t.OrdenarPor("DESCRICAO");
   t.Primeiro();
   grdExportador->setModel(nullptr);
-  // The check column shows a mark, not the letter it keeps.
-  modelo_ = std::make_unique<ModeloMarcado>(t, "SELECIONADO", [&t](int linha) {
-    const auto& v = t.ValorNaLinha(linha + 1, t.IndiceCampo("SELECIONADO"));
-    return !v.Nulo() && v.ComoTexto() == "T";
-  });
+  // The check column shows a mark and the colour column the colour, not the values they keep.
+  modelo_ = std::make_unique<TModeloExportador>(t);
   grdExportador->setModel(modelo_.get());
   modelo_->ConfigurarColunas(*grdExportador);
 }

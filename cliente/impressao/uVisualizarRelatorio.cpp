@@ -72,8 +72,12 @@ public:
     papel_ = relatorio.Layout().fullRectPoints().size() * (25.4 / 72.0);
 
     auto* raiz = new QVBoxLayout(&dlg_);
+    // Two rows of buttons: the pages, zoom, search and printing above, the exports below. In one
+    // row they made the window wider than the screen, and the page's right edge fell off it.
     auto* barra = new QHBoxLayout;
     raiz->addLayout(barra);
+    auto* exportacoes = new QHBoxLayout;
+    raiz->addLayout(exportacoes);
     auto botao = [&](const QString& nome, const QString& legenda) {
       auto* b = new QPushButton(legenda, &dlg_);
       b->setObjectName(nome);
@@ -91,10 +95,11 @@ public:
     cmbZoom_ = new QComboBox(&dlg_);
     cmbZoom_->setObjectName("cmbZoom");
     for (int z : {50, 75, 100, 150, 200}) cmbZoom_->addItem(QString("%1 %").arg(z), z);
+    // The zoom at which the page's whole width fills the window (worked out at each choice).
+    cmbZoom_->addItem("Largura da página", kLarguraPagina);
     cmbZoom_->setCurrentIndex(2);
     barra->addWidget(cmbZoom_);
-    QObject::connect(cmbZoom_, &QComboBox::currentIndexChanged,
-                     [this](int) { MudarZoom(cmbZoom_->currentData().toInt()); });
+    QObject::connect(cmbZoom_, &QComboBox::currentIndexChanged, [this](int) { MudarZoom(ZoomEscolhido()); });
     edtProcurar_ = new QLineEdit(&dlg_);
     edtProcurar_->setObjectName("edtProcurar");
     edtProcurar_->setPlaceholderText("Procurar");
@@ -108,6 +113,8 @@ public:
     barra->addWidget(lblBusca_);
     QObject::connect(botao("btnImprimir", "Imprimir"), &QPushButton::clicked,
                      [this] { ImprimirRelatorio(relatorio_, &dlg_); });
+    barra->addStretch();
+    barra = exportacoes;
     Exportacao(botao("btnPDF", "PDF"), "PDF", "pdf", true, [this](const auto& a) { GerarPDF(relatorio_, a); });
     Exportacao(botao("btnXLSX", "XLSX"), "XLSX", "xlsx", true,
                [this](const auto& a) { ExportarXLSX(relatorio_.GradeExportacao(), a); });
@@ -239,6 +246,18 @@ private:
   }
 
   double Dpi() const { return 96.0 * zoom_ / 100.0; }
+
+  static constexpr int kLarguraPagina = -1;
+  // The zoom of the combo's choice; for "Largura da página", the one at which the page's width
+  // fits the scroll area beside its vertical bar (never below 10 %).
+  int ZoomEscolhido() const {
+    const int z = cmbZoom_->currentData().toInt();
+    if (z != kLarguraPagina) return z;
+    const int livre = rolagem_->viewport()->width() - rolagem_->verticalScrollBar()->sizeHint().width() -
+                      2 * pilha_->contentsMargins().left() - 4;
+    const double largura100 = papel_.width() / 25.4 * 96.0;
+    return std::max(10, static_cast<int>(std::floor(livre / largura100 * 100.0)));
+  }
 
   QSize TamanhoPagina() const {
     return QSize(static_cast<int>(std::lround(papel_.width() / 25.4 * Dpi())),

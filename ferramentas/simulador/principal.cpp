@@ -9,10 +9,13 @@
 //                     [--alarmes <s>]    (each unit raises an event, code 97, every s)
 //                     [--macros <s>]     (each unit's keypad sends a macro answer, 0x21, every s)
 //                     [--mensagens <s>]  (each unit's keypad sends a driver text, 0x5C, every s)
+//                     [--telemetria <s>] (each unit sends a telemetry record, code 100, every s: what it
+//                                         measured since the previous one)
 //                     [--historico]      (every position carries its point as history)
 //                     [--marca <text>]   (starts every driver text and macro value: "SIM" by default)
-//                     [--estado <file>]  (the units' history and macro packet sequences: read at the
-//                                         start when the file exists, written at the end)
+//                     [--estado <file>]  (the units' history, macro and telemetry packet sequences and
+//                                         odometers: read at the start when the file exists, written
+//                                         at the end)
 //                     [--rotas <file>] [--velocidade-rota <km/h>]
 //                                        (the units the file names drive their routes, 40 km/h by default;
 //                                         file: one unit a line, "<serial> <first history packet> <lat>,<lon> ...")
@@ -80,6 +83,8 @@ int main(int argc, char** argv) {
       o.IntervaloMacros = ms(prox());
     else if (a == "--mensagens")
       o.IntervaloMensagens = ms(prox());
+    else if (a == "--telemetria")
+      o.IntervaloTelemetria = ms(prox());
     else if (a == "--historico")
       o.Historico = true;
     else if (a == "--marca")
@@ -149,7 +154,8 @@ int main(int argc, char** argv) {
           "       [--espaco-ms ms] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao s] [--lote K]\n"
           "       [--leitores s] [--teclados s] [--rotas arquivo] [--velocidade-rota km/h] [--status-rotas s]\n"
           "       [--ruas arquivo]\n"
-          "       [--alarmes s] [--macros s] [--mensagens s] [--historico] [--marca texto] [--estado arquivo]\n");
+          "       [--alarmes s] [--macros s] [--mensagens s] [--telemetria s] [--historico] [--marca texto]\n"
+          "       [--estado arquivo]\n");
       return 2;
     }
   }
@@ -165,11 +171,11 @@ int main(int argc, char** argv) {
   fmt::print(
       "unidades={} conectadas={} conexoes={} logins={} respostas_login={} posicoes={} pings={} comandos={} "
       "quedas={} reconexoes={} erros={} tempo_real={} quadros_leitores={} quadros_teclados={} alarmes={} macros={} "
-      "mensagens={} historicos={}\n",
+      "mensagens={} historicos={} telemetrias={}\n",
       o.Quantidade, conectadas, c.Conexoes.load(), c.Logins.load(), c.RespostasLogin.load(), c.Posicoes.load(),
       c.Pings.load(), c.Comandos.load(), c.Quedas.load(), c.Reconexoes.load(), c.Erros.load(), c.TempoReal.load(),
       c.QuadrosLeitores.load(), c.QuadrosTeclados.load(), c.Alarmes.load(), c.Macros.load(), c.Mensagens.load(),
-      c.Historicos.load());
+      c.Historicos.load(), c.Telemetrias.load());
   if (!arquivoEstado.empty()) {
     // Written beside and renamed, so a run cut short leaves the previous state whole.
     const std::string novo = arquivoEstado + ".novo";

@@ -124,17 +124,74 @@ std::map<std::string, TEstadoUnidade> LerEstado(std::istream& in) {
     std::string serial, resto;
     if (!(l >> serial) || serial[0] == '#') continue;
     TEstadoUnidade e;
-    if (!(l >> e.PacoteHistorico >> e.PacoteMacro) || (l >> resto) || e.PacoteHistorico < 1 ||
-        e.PacoteHistorico > 127 || e.PacoteMacro < 1 || e.PacoteMacro > 255)
+    bool valida = static_cast<bool>(l >> e.PacoteHistorico >> e.PacoteMacro) && e.PacoteHistorico >= 1 &&
+                  e.PacoteHistorico <= 127 && e.PacoteMacro >= 1 && e.PacoteMacro <= 255;
+    // The telemetry fields came later: a line without them starts the unit's telemetry afresh.
+    if (valida && (l >> std::ws, !l.eof())) {
+      int64_t hodometro = -1;
+      valida = static_cast<bool>(l >> e.PacoteTelemetria >> hodometro) && e.PacoteTelemetria >= 1 &&
+               e.PacoteTelemetria <= 255 && hodometro >= 0 && hodometro <= UINT32_MAX;
+      e.Hodometro = static_cast<uint32_t>(hodometro);
+    }
+    if (!valida || (l >> resto))
       throw Exception("state, line " + std::to_string(n) +
-                      ": not \"<serial> <history packet 1..127> <macro packet 1..255>\"");
+                      ": not \"<serial> <history packet 1..127> <macro packet 1..255> [<telemetry packet 1..255> "
+                      "<odometer metres>]\"");
     estado[serial] = e;
   }
   return estado;
 }
 
 void GravarEstado(std::ostream& out, const std::map<std::string, TEstadoUnidade>& estado) {
-  for (const auto& [serial, e] : estado) out << serial << ' ' << e.PacoteHistorico << ' ' << e.PacoteMacro << '\n';
+  for (const auto& [serial, e] : estado)
+    out << serial << ' ' << e.PacoteHistorico << ' ' << e.PacoteMacro << ' ' << e.PacoteTelemetria << ' ' << e.Hodometro
+        << '\n';
+}
+
+int ProximoPacoteTelemetria(int pacote) { return pacote >= 255 ? 1 : pacote + 1; }
+
+std::string RegistroTelemetria(std::chrono::system_clock::time_point quando, double lat, double lon,
+                               const TTelemetria& t) {
+  std::time_t tt = std::chrono::system_clock::to_time_t(quando);
+  std::tm g{};
+  gmtime_r(&tt, &g);
+  std::string r(96, '\0');
+  auto byte = [&](size_t i, int v) { r[i] = static_cast<char>(v & 0xFF); };
+  // A 12-bit time in the low bits of the two bytes at i (their high nibble belongs to other fields).
+  auto tempo = [&](size_t i, double segundos) {
+    const int v = static_cast<int>(std::clamp<long>(std::lround(segundos), 0, 0xFFF));
+    r[i] = static_cast<char>((static_cast<uint8_t>(r[i]) & 0xF0) | (v >> 8));
+    r[i + 1] = static_cast<char>(v & 0xFF);
+  };
+  byte(0, 3);          // protocol version 3, no year bit
+  byte(1, g.tm_hour);  // bit 7 clear: a final record, not a partial one
+  byte(2, g.tm_mday);
+  byte(3, g.tm_mon + 1);
+  byte(4, g.tm_year - 100);
+  byte(5, g.tm_min);
+  for (int k = 0; k < 4; ++k) byte(6 + k, static_cast<int>(t.Hodometro >> (8 * (3 - k))));
+  tempo(10, t.SegundosMovimento);   // event 46: time analysed for the green band
+  tempo(12, t.SegundosFaixaVerde);  // event 48: time inside it
+  // The second rides in the high nibbles of the two green-band times.
+  r[10] = static_cast<char>((static_cast<uint8_t>(r[10]) & 0x0F) | (g.tm_sec & 0xF0));
+  r[12] = static_cast<char>((static_cast<uint8_t>(r[12]) & 0x0F) | ((g.tm_sec & 0x0F) << 4));
+  tempo(15, t.SegundosLigado);  // event 16: engine on (no new ignition in the interval)
+  tempo(17, t.SegundosMovimento);
+  byte(30, std::clamp(t.VelocidadeMaxima, 0, 255));
+  for (int k = 0; k < 5; ++k) tempo(31 + 2 * static_cast<size_t>(k), t.FaixaGiro[k]);
+  for (int k = 0; k < 6; ++k) tempo(41 + 2 * static_cast<size_t>(k), t.FaixaVelocidade[k]);
+  // The packet: its high nibble at 56, its low nibble at 59.
+  r[56] = static_cast<char>((static_cast<uint8_t>(r[56]) & 0x0F) | (t.Pacote & 0xF0));
+  r[59] = static_cast<char>((static_cast<uint8_t>(r[59]) & 0x0F) | ((t.Pacote & 0x0F) << 4));
+  std::fill(r.begin() + 65, r.begin() + 74, ' ');  // no driver's badge
+  const uint32_t x = Bruto(lon), y = Bruto(lat);
+  for (int k = 0; k < 4; ++k) {
+    byte(80 + static_cast<size_t>(k), static_cast<int>(x >> (8 * (3 - k))));
+    byte(84 + static_cast<size_t>(k), static_cast<int>(y >> (8 * (3 - k))));
+  }
+  std::string s = "[";
+  s.push_back(100);
+  return s + r;
 }
 
 std::string RegistroStatusLeitor(const std::string& versao, uint16_t crc, int lote) {
@@ -360,11 +417,11 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   asio::strand<asio::io_context::executor_type> strand;
   asio::ip::tcp::socket sock;
   asio::steady_timer tPos, tPing, tReconexao, tTempoReal, tLeitores, tTeclados, tStatusRota, tAlarmes, tMacros,
-      tMensagens;
+      tMensagens, tTelemetria;
   std::array<char, 1024> buf{};
   std::string entrada;
   // What a queued frame is: the unit-data kinds are counted once the tunnel's socket took them.
-  enum class TTipo : uint8_t { Outro, Posicao, PosicaoHistorico, TempoReal, Alarme, Macro, Mensagem };
+  enum class TTipo : uint8_t { Outro, Posicao, PosicaoHistorico, TempoReal, Alarme, Macro, Mensagem, Telemetria };
   struct TSaida {
     std::string Dados;
     TTipo Tipo;
@@ -388,10 +445,15 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   // The packets after the last ones written: a frame that never left with a dropped link is
   // sent again with its number, as a unit keeps what it could not hand over.
   int pacoteEscrito = 1, pacoteMacroEscrito = 1;
+  // What it measured since its last telemetry record (and its odometer counter, which goes on);
+  // the metres below the whole one wait for the next tick.
+  TTelemetria tele;
+  double metrosSobra = 0;
+  int pacoteTelemetriaEscrito = 1;
   uint64_t mensagens = 0;
   // The last second a record of each kind carried: one per second at most, or two would be taken
   // for one.
-  std::chrono::system_clock::time_point ultimoTempoReal{}, ultimoAlarme{}, ultimoMacro{};
+  std::chrono::system_clock::time_point ultimoTempoReal{}, ultimoAlarme{}, ultimoMacro{}, ultimaTelemetria{};
 
   TUnidade(TSimulador& s, std::string ns, double la, double lo)
       : sim(s),
@@ -408,6 +470,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         tAlarmes(strand),
         tMacros(strand),
         tMensagens(strand),
+        tTelemetria(strand),
         lat(la),
         lon(lo),
         sequenciaEventos(static_cast<uint16_t>(s.fOpcoes.PrimeiroEventoCartao - 1)) {}
@@ -463,9 +526,11 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tAlarmes.cancel();
     tMacros.cancel();
     tMensagens.cancel();
+    tTelemetria.cancel();
     saida.clear();
     pacote = pacoteEscrito;
     pacoteMacro = pacoteMacroEscrito;
+    tele.Pacote = pacoteTelemetriaEscrito;
     escrevendo = false;
     tReconexao.cancel();  // a stop's guard, when the link fell while stopping
     Reconectar();
@@ -491,6 +556,10 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         pacoteMacroEscrito = ProximoPacoteMacro(q.Pacote);
         break;
       case TTipo::Mensagem: ++c.Mensagens; break;
+      case TTipo::Telemetria:
+        ++c.Telemetrias;
+        pacoteTelemetriaEscrito = ProximoPacoteTelemetria(q.Pacote);
+        break;
       case TTipo::Outro: break;
     }
   }
@@ -559,6 +628,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         AgendarAlarmes();
         AgendarMacros();
         AgendarMensagens();
+        AgendarTelemetria();
         continue;
       }
       if (entrada.size() < 5) return;
@@ -673,12 +743,15 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         std::string p;
         auto tipo = TTipo::Posicao;
         const int pacoteDoQuadro = self->pacote;
+        const std::pair<double, double> antes{self->lat, self->lon};
+        int velocidadeTick = 0;
         if (self->percurso) {
           // Along the route at its speed, the point also going as history.
           const double segundos = std::chrono::duration<double>(self->sim.fOpcoes.Intervalo).count();
           const int velocidade = static_cast<int>(std::lround(self->sim.fOpcoes.VelocidadeRota));
           const double metros = self->sim.fOpcoes.VelocidadeRota / 3.6 * segundos;
           std::tie(self->lat, self->lon) = self->percurso->Avancar(metros);
+          velocidadeTick = velocidade;
           p = RegistroPosicao(self->sim.fOpcoes.Codigo, quando, self->lat, self->lon, velocidade) +
               BlocoHistorico(self->pacote, quando, self->lat, self->lon, velocidade,
                              static_cast<int>(std::lround(segundos)));
@@ -700,6 +773,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
             self->lat += 0.0001;
             self->lon += 0.0001;
           }
+          velocidadeTick = velocidade;
           p = RegistroPosicao(self->sim.fOpcoes.Codigo, quando, self->lat, self->lon, velocidade);
           if (self->sim.fOpcoes.Historico && lote == 1) {
             const int segundos =
@@ -714,6 +788,9 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
           for (int i = 7; i >= 0; --i) p.push_back(static_cast<char>((us >> (8 * i)) & 0xFF));
         }
         self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1, p), tipo, pacoteDoQuadro);
+        if (lote == 1)
+          self->Medir(velocidadeTick, std::chrono::duration<double>(self->sim.fOpcoes.Intervalo).count(),
+                      Metros(antes, {self->lat, self->lon}));
       }
       self->AgendarPosicao(false);
     }));
@@ -730,6 +807,38 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
                    TTipo::TempoReal);
       self->AgendarTempoReal();
     }));
+  }
+
+  // One position tick of `segundos` at `velocidade` over `metros`, into the telemetry's sums: the
+  // engine runs all along (the history block says ignition on); a stopped truck idles.
+  void Medir(int velocidade, double s, double metros) {
+    metrosSobra += metros;
+    const double inteiros = std::floor(metrosSobra);
+    tele.Hodometro += static_cast<uint32_t>(inteiros);
+    metrosSobra -= inteiros;
+    tele.SegundosLigado += s;
+    if (velocidade <= 0) {
+      tele.FaixaGiro[0] += s;
+      return;
+    }
+    tele.SegundosMovimento += s;
+    tele.VelocidadeMaxima = std::max(tele.VelocidadeMaxima, velocidade);
+    tele.FaixaVelocidade[std::min(5, velocidade / 20)] += s;
+    tele.FaixaGiro[velocidade <= 60 ? 1 : 2] += s;
+    if (velocidade <= 60) tele.SegundosFaixaVerde += s;
+  }
+
+  // The telemetry records: each one the sums since the previous, which then start again.
+  void AgendarTelemetria() {
+    Periodico(tTelemetria, sim.fOpcoes.IntervaloTelemetria, [](TUnidade& u) {
+      const auto quando = ProximoSegundo(u.ultimaTelemetria);
+      const int p = u.tele.Pacote;
+      u.Enviar(Quadro(u.sim.fOpcoes.Rem, 1, RegistroTelemetria(quando, u.lat, u.lon, u.tele)), TTipo::Telemetria, p);
+      TTelemetria proxima;
+      proxima.Pacote = ProximoPacoteTelemetria(p);
+      proxima.Hodometro = u.tele.Hodometro;
+      u.tele = proxima;
+    });
   }
 
   // Now in whole seconds, but after `ultimo` (which it becomes).
@@ -846,6 +955,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tAlarmes.cancel();
     tMacros.cancel();
     tMensagens.cancel();
+    tTelemetria.cancel();
     tReconexao.cancel();
     encerrando = true;
     if (!viva || !escrevendo) return Fechar();
@@ -894,7 +1004,10 @@ void TSimulador::Iniciar() {
     if (auto e = fOpcoes.Estado.find(u->serial); e != fOpcoes.Estado.end()) {
       u->pacote = e->second.PacoteHistorico;
       u->pacoteMacro = e->second.PacoteMacro;
+      u->tele.Pacote = e->second.PacoteTelemetria;
+      u->tele.Hodometro = e->second.Hodometro;
     }
+    u->pacoteTelemetriaEscrito = u->tele.Pacote;
     u->pacoteEscrito = u->pacote;
     u->pacoteMacroEscrito = u->pacoteMacro;
     fUnidades.push_back(u);
@@ -938,7 +1051,9 @@ void TSimulador::Parar() {
   fTrabalho.reset();
   for (auto& t : fThreads) t.join();
   fThreads.clear();
-  for (const auto& u : fUnidades) fEstadoFinal[u->serial] = TEstadoUnidade{u->pacoteEscrito, u->pacoteMacroEscrito};
+  for (const auto& u : fUnidades)
+    fEstadoFinal[u->serial] =
+        TEstadoUnidade{u->pacoteEscrito, u->pacoteMacroEscrito, u->pacoteTelemetriaEscrito, u->tele.Hodometro};
   fUnidades.clear();
 }
 

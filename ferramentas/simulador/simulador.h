@@ -2,7 +2,8 @@
 // Simulated tracking units: each one connects to the tunnel, logs in ("[" 0x01 record),
 // acknowledges the login answer with "[[", then sends periodic positions (code-98 records) and
 // pings, acknowledges every command the tunnel writes with "[[", and reconnects when its link
-// drops. Besides positions a unit can raise events (code 97), send real-time records (code 9),
+// drops. Besides positions a unit can raise events (code 97), send real-time records (code 9) and
+// telemetry records (code 100, the statistics of its driving since the previous one),
 // carry its point as history in each position, and have its keypad send macro answers (0x21) and
 // driver texts (0x5C), each kind at its own interval and counted once the tunnel's socket took
 // it. Its RFID and Mifare readers answer a card-event download request with the events they hold.
@@ -38,6 +39,23 @@ struct TRotaUnidade {
 struct TEstadoUnidade {
   int PacoteHistorico = 1;
   int PacoteMacro = 1;
+  // Its telemetry: the next record's packet (1..255) and its odometer counter (metres driven, the
+  // counter a unit never sets back).
+  int PacoteTelemetria = 1;
+  uint32_t Hodometro = 0;
+};
+
+// What a unit measured since its last telemetry record (code 100): the record carries these sums
+// of the interval, the odometer counter as it stands and the record's packet.
+struct TTelemetria {
+  int Pacote = 1;          // 1..255, 255 followed by 1
+  uint32_t Hodometro = 0;  // metres, as the unit counts them
+  int VelocidadeMaxima = 0;
+  // Seconds (the record carries them whole): engine on, moving, the engine-speed bands (500-1000 rpm
+  // idling ... 2500-3000) and the speed bands (0-20 km/h ... 100-120); the green band is the moving
+  // time at 60 km/h or below.
+  double SegundosLigado = 0, SegundosMovimento = 0, SegundosFaixaVerde = 0;
+  double FaixaGiro[5] = {}, FaixaVelocidade[6] = {};
 };
 
 struct TOpcoes {
@@ -63,6 +81,9 @@ struct TOpcoes {
   // Between a unit's events (code 97, event EventoAlarme, at its current place; 0: none).
   std::chrono::milliseconds IntervaloAlarmes{0};
   uint8_t EventoAlarme = 30;
+  // Between a unit's telemetry records (code 100, protocol version 3: what it measured since the
+  // previous one, at its current place; 0: none).
+  std::chrono::milliseconds IntervaloTelemetria{0};
   // Between its keypad's macro answers (0x21: function 01, one text field 0101, packets in the
   // keypad's sequence 1..255, tree VersaoArvore with checksum CrcArvore; 0: none).
   std::chrono::milliseconds IntervaloMacros{0};
@@ -107,17 +128,26 @@ struct TOpcoes {
   std::map<std::string, TEstadoUnidade> Estado;
 };
 
-// One unit a line: "<serial> <history packet> <macro packet>"; malformed lines throw
-// std::runtime_error naming the line.
+// One unit a line: "<serial> <history packet> <macro packet> [<telemetry packet> <odometer metres>]"
+// (files of before telemetry have three fields); malformed lines throw std::runtime_error naming
+// the line.
 std::map<std::string, TEstadoUnidade> LerEstado(std::istream& in);
 void GravarEstado(std::ostream& out, const std::map<std::string, TEstadoUnidade>& estado);
 
 struct TContadores {
   std::atomic<uint64_t> Conexoes{0}, Logins{0}, RespostasLogin{0}, Posicoes{0}, Pings{0}, Comandos{0}, Reconexoes{0},
       Quedas{0}, Erros{0}, TempoReal{0}, QuadrosLeitores{0}, QuadrosTeclados{0}, BaixasLeitores{0}, Alarmes{0},
-      Macros{0}, Mensagens{0}, Historicos{0};
+      Macros{0}, Mensagens{0}, Historicos{0}, Telemetrias{0};
   std::atomic<int64_t> Conectadas{0};
 };
+
+// A telemetry record (code 100, "[" 100 then the 96-byte statistics record of protocol version 3):
+// GMT time, the interval's sums of `t` as the statistics events 16 (engine on), 46 and 48 (time
+// analysed for and spent in the green band), the bands, and the place.
+std::string RegistroTelemetria(std::chrono::system_clock::time_point quando, double latitude, double longitude,
+                               const TTelemetria& t);
+// The telemetry packet after `pacote`: 255 is followed by 1.
+int ProximoPacoteTelemetria(int pacote);
 
 // The 16-byte login record of a serial.
 std::string RegistroLogin(const std::string& serial, int periodoPing, bool rollover = false);

@@ -149,6 +149,15 @@ TEST_F(Ferramentas, UsuariosConectadosDesconectadosComMensagemNuncaOProprio) {
   tela.tmrAtualizarTimer();
   EXPECT_EQ(Codigos(tela), todos);
   EXPECT_TRUE(tela.tmrAtualizar->isActive());
+  // Whether each session takes the tracking events, in words: the visitor's bare session does not.
+  {
+    auto& c = tela.cdsUsuarios();
+    for (int i = 1; i <= c.QuantidadeRegistros(); ++i) {
+      const std::string eventos = c.ValorNaLinha(i, c.IndiceCampo("EVENTOS")).ComoTexto();
+      EXPECT_TRUE(eventos == "Sim" || eventos == "Não") << eventos;
+      if (c.ValorNaLinha(i, c.IndiceCampo("CODIGO")).ComoInteiro() == kVisitante) EXPECT_EQ(eventos, "Não");
+    }
+  }
 
   // The title of the selection column selects every row, again clears them.
   tela.ClicarTitulo(0);

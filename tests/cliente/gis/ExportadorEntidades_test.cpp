@@ -5,6 +5,7 @@
 // width 30 with a long description cut to 28, a route of three stretches as three polylines, and
 // nothing checked as a file of fields and no shapes; a replaced file takes its own set only.
 #include <QAction>
+#include <QColor>
 #include <QComboBox>
 #include <QTableView>
 
@@ -125,6 +126,29 @@ TEST_F(ExportadorEntidades, SetoresRotasENadaMarcado) {
   EXPECT_EQ(tela->windowTitle(), "Exportador");
   tela->tmrMaximize->stop();
   const fs::path setores = pasta / "setores.shp";
+  // The grid shows a sector's colour as the colour (65280: green in the BGR number the row holds),
+  // not its number; a sector without one shows nothing. The shapefile keeps the number (below).
+  {
+    auto* m = static_cast<cliente::ModeloTabela*>(tela->grdExportador->model());
+    ASSERT_TRUE(tela->TabelaAtual().Localizar("DESCRICAO", {tabelas::Valor("CENTRO EXPORTADOR")}));
+    const QModelIndex cor = m->index(m->LinhaAtual(), m->Coluna("COR"));
+    EXPECT_EQ(m->headerData(cor.column(), Qt::Horizontal, Qt::DisplayRole).toString(), "Cor");
+    EXPECT_EQ(m->data(cor, Qt::DisplayRole).toString(), "");
+    EXPECT_EQ(m->data(cor, Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
+    EXPECT_EQ(m->data(cor, Qt::ToolTipRole).toString(), "#00FF00");
+    ASSERT_TRUE(tela->TabelaAtual().Localizar("DESCRICAO", {tabelas::Valor("SETOR DE NOME MUITO COMPRIDO 31")}));
+    const QModelIndex sem = m->index(m->LinhaAtual(), m->Coluna("COR"));
+    EXPECT_EQ(m->data(sem, Qt::DisplayRole).toString(), "");
+    EXPECT_FALSE(m->data(sem, Qt::BackgroundRole).isValid());
+    // The check column: a box, ticked by a click, never the row's "F" or "T".
+    const QModelIndex marca = m->index(m->LinhaAtual(), m->Coluna("SELECIONADO"));
+    EXPECT_EQ(m->data(marca, Qt::DisplayRole).toString(), "");
+    EXPECT_EQ(m->data(marca, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    Marcar(tela, "SETOR DE NOME MUITO COMPRIDO 31");
+    EXPECT_EQ(m->data(m->index(m->LinhaAtual(), m->Coluna("SELECIONADO")), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(m->data(m->index(m->LinhaAtual(), m->Coluna("SELECIONADO")), Qt::DisplayRole).toString(), "");
+    Marcar(tela, "SETOR DE NOME MUITO COMPRIDO 31");  // unticked again: the export below ticks its own
+  }
 
   // Nothing checked: the fields and no shapes.
   {

@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <QScrollArea>
+
 #include <filesystem>
 #include <fstream>
 #include <cmath>
@@ -110,7 +112,22 @@ TEST(VisualizarRelatorio, NavegacaoBuscaZoomEExportacoes) {
         zoom->setCurrentText("50 %");
         EXPECT_EQ(Filho<QLabel>(dlg, "pagina2")->size(), QSize(397, 561));
         EXPECT_EQ(pagina->text(), "2 de 3");  // the zoom keeps the page
+        // The page's width: the whole page across the window, beside the scroll bar.
+        {
+          auto* rolagem = dlg.findChild<QScrollArea*>();
+          ASSERT_TRUE(rolagem);
+          zoom->setCurrentText("Largura da página");
+          const int livre = rolagem->viewport()->width();
+          const int largura = Filho<QLabel>(dlg, "pagina2")->width();
+          EXPECT_LE(largura, livre);
+          EXPECT_GE(largura, livre - 60) << livre;
+          EXPECT_NEAR(Filho<QLabel>(dlg, "pagina2")->height(), largura * 297.0 / 210.0, 2);
+          EXPECT_EQ(pagina->text(), "2 de 3");
+        }
         zoom->setCurrentText("100 %");
+        // The buttons do not make the window wider than a 1280-pixel screen (one row of them did,
+        // and the page's right edge fell off the screen).
+        EXPECT_LE(dlg.minimumSizeHint().width(), 1280);
 
         for (const char* b : {"btnPNG", "btnHTML", "btnCSV"}) Filho<QPushButton>(dlg, b)->click();
       });

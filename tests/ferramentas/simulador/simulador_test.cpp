@@ -489,16 +489,26 @@ TEST(SimuladorTipos, EventoERespostaDeMacroLidosComoOsServidoresLeem) {
 // The units' sequences across runs: what is written reads back; a line that is not a serial and
 // two packets in their ranges is refused with its number.
 TEST(SimuladorTipos, EstadoDasUnidadesEntreExecucoes) {
-  std::map<std::string, simulador::TEstadoUnidade> e{{"N0000001", {127, 255}}, {"N0000002", {1, 1}}};
+  std::map<std::string, simulador::TEstadoUnidade> e{{"N0000001", {127, 255, 255, 4000000000u}}, {"N0000002", {1, 1}}};
   std::stringstream io;
   simulador::GravarEstado(io, e);
   const auto lido = simulador::LerEstado(io);
   ASSERT_EQ(lido.size(), 2u);
   EXPECT_EQ(lido.at("N0000001").PacoteHistorico, 127);
   EXPECT_EQ(lido.at("N0000001").PacoteMacro, 255);
+  EXPECT_EQ(lido.at("N0000001").PacoteTelemetria, 255);
+  EXPECT_EQ(lido.at("N0000001").Hodometro, 4000000000u);
   EXPECT_EQ(lido.at("N0000002").PacoteMacro, 1);
+  // A file of before telemetry: the unit's telemetry starts afresh.
+  std::istringstream antigo("N0000003 7 9\n");
+  const auto a = simulador::LerEstado(antigo).at("N0000003");
+  EXPECT_EQ(a.PacoteHistorico, 7);
+  EXPECT_EQ(a.PacoteMacro, 9);
+  EXPECT_EQ(a.PacoteTelemetria, 1);
+  EXPECT_EQ(a.Hodometro, 0u);
   for (const char* ruim : {"N0000001 5", "N0000001 0 3", "N0000001 128 3", "N0000001 5 256", "N0000001 5 0",
-                           "N0000001 a 3", "N0000001 5 3 9"}) {
+                           "N0000001 a 3", "N0000001 5 3 9", "N0000001 5 3 0 10", "N0000001 5 3 256 10",
+                           "N0000001 5 3 9 -1", "N0000001 5 3 9 4294967296", "N0000001 5 3 9 10 1"}) {
     std::istringstream in(std::string("# comment\n\n") + ruim + "\n");
     try {
       simulador::LerEstado(in);
@@ -507,6 +517,131 @@ TEST(SimuladorTipos, EstadoDasUnidadesEntreExecucoes) {
       EXPECT_NE(std::string(erro.what()).find("line 3"), std::string::npos) << erro.what();
     }
   }
+}
+
+// The AVL server's reading of a telemetry frame (code 100): the version byte at offset 2, the
+// record from there on, as its dispatcher hands it to the statistics decoder.
+std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO> LerTelemetria(const std::string& payload) {
+  TContextoDecodificacao ctx;
+  ctx.RetornaFusoServidor = [](const std::string&, int32_t, int32_t, TDateTime, int) { return -3; };
+  const int versao = static_cast<uint8_t>(payload.at(2)) & 0x7F;
+  return ProcessarPontoEstatisticoParcial(ctx, "N0000003", std::string_view(payload).substr(2), versao);
+}
+
+std::map<int, std::pair<int, int>> EventosDe(const DBDispositivos_Intf::TEstatisticoZORO& e) {
+  std::map<int, std::pair<int, int>> r;
+  for (int i = 0; i < e.GetEventos().GetCount(); ++i) {
+    const auto* ev = e.GetEventos()[i];
+    if (ev->Quantidade != 0 || ev->Tempo != 0) r[ev->Identificador] = {ev->Quantidade, ev->Tempo};
+  }
+  return r;
+}
+
+// Every figure of a telemetry record comes back out of the AVL server's decoder, times and packet
+// beside the fields whose bytes they share.
+TEST(SimuladorTelemetria, RegistroLidoComoOServidorAVLLe) {
+  const auto quando = std::chrono::sys_days{std::chrono::year{2026} / 12 / 30} + std::chrono::hours{22} +
+                      std::chrono::minutes{41} + std::chrono::seconds{59};
+  simulador::TTelemetria t;
+  t.Pacote = 0xA7;
+  t.Hodometro = 70375123;
+  t.SegundosLigado = 3600;
+  t.SegundosMovimento = 2999.6;
+  t.SegundosFaixaVerde = 2500;
+  t.VelocidadeMaxima = 57;
+  t.FaixaGiro[0] = 600.4;
+  t.FaixaGiro[1] = 2500;
+  t.FaixaGiro[2] = 500;
+  t.FaixaVelocidade[0] = 100;
+  t.FaixaVelocidade[2] = 2900;
+  t.FaixaVelocidade[5] = 4095;
+  const std::string r = simulador::RegistroTelemetria(quando, -23.5625, -46.6632, t);
+  ASSERT_EQ(r.size(), 2u + 96u);
+  EXPECT_EQ(r.substr(0, 2), std::string("[\x64"));
+  const auto e = LerTelemetria(r);
+  ASSERT_TRUE(e->Processado);
+  EXPECT_EQ(e->Versao, 3);
+  EXPECT_FALSE(e->Parcial);
+  EXPECT_NEAR(e->DataHoraGMT, 46386 + (22 * 3600 + 41 * 60 + 59) / 86400.0, 1e-8);  // 30/12/2026
+  EXPECT_NEAR(e->DataHoraGMT - e->DataHora, 3 / 24.0, 1e-8);
+  EXPECT_EQ(e->IDPacote, 0xA7);
+  EXPECT_EQ(e->HodometroAcumulado, 70375123);
+  EXPECT_EQ(e->TempoMovimento, 3000);
+  EXPECT_EQ(e->VelocidadeMaxima, 57);
+  EXPECT_EQ(e->QtdeFreioPe, 0);
+  const auto& g = e->GetTempoFaixaGiro();
+  EXPECT_EQ(
+      (std::vector<int>{g.TempoFaixaGiro1, g.TempoFaixaGiro2, g.TempoFaixaGiro3, g.TempoFaixaGiro4, g.TempoFaixaGiro5}),
+      (std::vector<int>{600, 2500, 500, 0, 0}));
+  const auto& v = e->GetTempoFaixaVelocidade();
+  EXPECT_EQ((std::vector<int>{v.TempoFaixaVelocidade1, v.TempoFaixaVelocidade2, v.TempoFaixaVelocidade3,
+                              v.TempoFaixaVelocidade4, v.TempoFaixaVelocidade5, v.TempoFaixaVelocidade6}),
+            (std::vector<int>{100, 0, 2900, 0, 0, 4095}));
+  // Engine on, analysed for the green band and inside it; no other event.
+  EXPECT_EQ(EventosDe(*e), (std::map<int, std::pair<int, int>>{{16, {0, 3600}}, {46, {0, 3000}}, {48, {0, 2500}}}));
+  EXPECT_NEAR(e->Latitude, -23562500, 2);
+  EXPECT_NEAR(e->Longitude, -46663200, 2);
+  EXPECT_EQ(e->Motorista, "");
+  // A time beyond what the 12 bits hold is sent as their most.
+  t.SegundosLigado = 5000;
+  EXPECT_EQ(EventosDe(*LerTelemetria(simulador::RegistroTelemetria(quando, -23.5625, -46.6632, t))).at(16).second,
+            4095);
+  EXPECT_EQ(simulador::ProximoPacoteTelemetria(254), 255);
+  EXPECT_EQ(simulador::ProximoPacoteTelemetria(255), 1);
+}
+
+// A truck driving its route sends, besides its positions, telemetry records in its packet sequence
+// (going on from its state), each with the metres since the previous added to its odometer, its
+// moving time and top speed, at its place on the route.
+TEST(SimuladorTelemetria, UnidadeComRotaMandaOQueMediu) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor aceitador(io, {asio::ip::make_address("127.0.0.1"), 0});
+  simulador::TOpcoes o = UmaUnidade(aceitador.local_endpoint().port());
+  o.Inicio = 3;
+  o.Intervalo = std::chrono::milliseconds(100);
+  o.IntervaloTelemetria = std::chrono::milliseconds(1000);
+  o.VelocidadeRota = 36;  // 10 m/s: 1 m a tick
+  o.Rotas["N0000003"] = {{{-23.5605, -46.6712}, {-23.5605, -46.6612}}, 1};
+  o.Estado["N0000003"] = {1, 1, 255, 1000000};
+  simulador::TSimulador sim(o);
+  sim.Iniciar();
+  asio::ip::tcp::socket s(io);
+  aceitador.accept(s);
+  auto quadro = [&] {
+    const std::string cab = LerDaUnidade(io, s, 5);
+    return LerDaUnidade(io, s, (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]));
+  };
+  EXPECT_EQ(quadro().substr(2, 8), "N0000003");
+  asio::write(s, asio::buffer(RespostaLogin()));
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> registros;
+  // Two seconds of positions (ten a second) and the two records among them; a unit that sends no
+  // record fails here instead of reading its positions for ever.
+  for (int quadros = 0; registros.size() < 2; ++quadros) {
+    ASSERT_LT(quadros, 40) << "no telemetry record among the unit's frames";
+    const std::string r = quadro();
+    if (r.size() > 1 && static_cast<uint8_t>(r[1]) == 100) registros.push_back(LerTelemetria(r));
+  }
+  sim.Parar();
+  ASSERT_TRUE(registros[0]->Processado && registros[1]->Processado);
+  EXPECT_EQ(registros[0]->IDPacote, 255);
+  EXPECT_EQ(registros[1]->IDPacote, 1);
+  // Ten ticks of 1 m a second; the first second's ticks are spread over the unit's start.
+  const int64_t primeiro = registros[0]->HodometroAcumulado - 1000000,
+                segundo = registros[1]->HodometroAcumulado - registros[0]->HodometroAcumulado;
+  EXPECT_GE(primeiro, 5);
+  EXPECT_LE(primeiro, 11);
+  EXPECT_GE(segundo, 8);
+  EXPECT_LE(segundo, 12);
+  EXPECT_EQ(registros[1]->VelocidadeMaxima, 36);
+  EXPECT_EQ(registros[1]->TempoMovimento, 1);
+  EXPECT_EQ(EventosDe(*registros[1]).at(16).second, 1);
+  EXPECT_NEAR(registros[1]->Latitude, -23560500, 2);
+  EXPECT_GT(registros[1]->Longitude, -46671200 + 10);  // on its way east
+  EXPECT_GT(registros[1]->DataHoraGMT, registros[0]->DataHoraGMT);
+  // The state it leaves: the packet after the last one sent, the odometer as it counted on.
+  const auto fim = sim.Estado().at("N0000003");
+  EXPECT_EQ(fim.PacoteTelemetria, 2);
+  EXPECT_GE(static_cast<int64_t>(fim.Hodometro), registros[1]->HodometroAcumulado);
 }
 
 }  // namespace
