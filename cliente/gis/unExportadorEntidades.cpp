@@ -40,7 +40,7 @@ constexpr auto Empresa = gis::EmpresaTelas;
 // the shapefile keeps as it is), not the number.
 class TModeloExportador final : public ModeloMarcado {
 public:
-  explicit TModeloExportador(Tabela& t)
+  explicit TModeloExportador(tabelas::Tabela& t)
       : ModeloMarcado(t, "SELECIONADO", [&t](int linha) {
           const auto& v = t.ValorNaLinha(linha + 1, t.IndiceCampo("SELECIONADO"));
           return !v.Nulo() && v.ComoTexto() == "T";

@@ -144,10 +144,12 @@ TEST_F(ExportadorEntidades, SetoresRotasENadaMarcado) {
     const QModelIndex marca = m->index(m->LinhaAtual(), m->Coluna("SELECIONADO"));
     EXPECT_EQ(m->data(marca, Qt::DisplayRole).toString(), "");
     EXPECT_EQ(m->data(marca, Qt::CheckStateRole).toInt(), Qt::Unchecked);
-    Marcar(tela, "SETOR DE NOME MUITO COMPRIDO 31");
-    EXPECT_EQ(m->data(m->index(m->LinhaAtual(), m->Coluna("SELECIONADO")), Qt::CheckStateRole).toInt(), Qt::Checked);
-    EXPECT_EQ(m->data(m->index(m->LinhaAtual(), m->Coluna("SELECIONADO")), Qt::DisplayRole).toString(), "");
-    Marcar(tela, "SETOR DE NOME MUITO COMPRIDO 31");  // unticked again: the export below ticks its own
+    teste_cadastros::ClicarCelula(*tela->grdExportador, marca.row(), marca.column());
+    EXPECT_EQ(m->data(marca, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(m->data(marca, Qt::DisplayRole).toString(), "");
+    // Unticked again by a second click: the export below ticks its own.
+    teste_cadastros::ClicarCelula(*tela->grdExportador, marca.row(), marca.column());
+    EXPECT_EQ(m->data(marca, Qt::CheckStateRole).toInt(), Qt::Unchecked);
   }
 
   // Nothing checked: the fields and no shapes.
