@@ -2225,6 +2225,14 @@ void TfrmRastreamentoSetores::pmMenuPopup() {
     if (a->menu() && a->menu() != miLocalizarSetor) regra(a, mapa);
 }
 
+void TfrmRastreamentoSetores::actLocalizarEnderecoExecute() {
+  if (cbxFiltrarPor->currentText() == QStringLiteral("OPERAÇÃO") && !cdsSetores.Vazia()) {
+    const tabelas::Valor& operacao = cdsSetores.ValorCampo("CodigoOperacao");
+    CodigoOperacao = operacao.Nulo() ? 0 : static_cast<int>(operacao.ComoInteiro());
+  }
+  TfrmRastreamentoWeb::actLocalizarEnderecoExecute();
+}
+
 void TfrmRastreamentoSetores::actVisualizarTodosExecute() {
   const web::GBounds caixa = Setores.LimitesPassando();
   if (!caixa.Vazio() && PaginaAtiva()) ExecJS("zoomBounds", nlohmann::ordered_json::array({caixa.ToJSON()}));

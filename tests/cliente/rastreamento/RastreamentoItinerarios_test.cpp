@@ -26,6 +26,7 @@
 #include <fmt/format.h>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkinMDI.h"
 #include "cliente/mapa/unLocalizarLogradouros.h"
 #include "cliente/rastreamento/unRastreamentoItinerarios.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -376,6 +377,40 @@ TEST_F(TelaItinerarios, MicroAreaComAspasEOperacao) {
   EXPECT_TRUE(Linha(kSemLogin));
   EXPECT_FALSE(Linha(kItinerario7));
 }
+
+// F3 through the screen's own action: the address search takes the chosen operation (its default
+// city), and "TODAS" none.
+#ifdef NORVALE_TESTE_LOCALIZADOR
+TEST_F(TelaItinerarios, LocalizarEnderecoPelaOperacaoEscolhida) {
+  // The address finder as the program registers it (F3 is off without it); the suites after this
+  // one find the factory as it was.
+  cliente::RegistrarTelaLocalizarLogradouros(*dm);
+  struct Remover {
+    ~Remover() { cliente::TfrmFormSkinMDI::RemoverClasse("TfrmLocalizarLogradouros"); }
+  } remover;
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(tela->actLocalizarEndereco->isEnabled());
+  // The finder F3 opened goes; the action comes back when it is gone.
+  const auto fecharLocalizadores = [&] {
+    QList<cliente::TfrmLocalizarLogradouros*> abertos = tela->findChildren<cliente::TfrmLocalizarLogradouros*>();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<cliente::TfrmLocalizarLogradouros*>(w); f && !abertos.contains(f)) abertos << f;
+    for (auto* f : abertos) f->deleteLater();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return tela->actLocalizarEndereco->isEnabled(); }));
+  };
+  ASSERT_GT(tela->cbxOperacoes->count(), 1);
+  tela->cbxOperacoes->setCurrentIndex(1);
+  const int escolhida = tela->cbxOperacoes->itemData(1).toInt();
+  ASSERT_GT(escolhida, 0);
+  tela->actLocalizarEndereco->trigger();
+  fecharLocalizadores();
+  EXPECT_EQ(tela->CodigoOperacao, escolhida);
+  tela->cbxOperacoes->setCurrentIndex(0);
+  tela->actLocalizarEndereco->trigger();
+  fecharLocalizadores();
+  EXPECT_EQ(tela->CodigoOperacao, 0);
+}
+#endif
 
 TEST_F(TelaItinerarios, TrilhaDoLoginAoLogoutCortadaNoIntervalo) {
   // 97202 logged in late yesterday with one order; its vehicle's positions: 23:10 and 23:12

@@ -1253,6 +1253,43 @@ TEST_F(TelaRastreamentoSetores, PesquisarSetorAbreOEscolhidoComSuaOperacao) {
   cliente::TfrmFormSkinMDI::RemoverClasse("TfrmRastreamentoSetor");
 }
 
+// F3 through the screen's own action: grouped by operation, the address search takes the current
+// row's operation (its default city); grouped otherwise, the operation is left as it was.
+TEST_F(TelaRastreamentoSetores, LocalizarEnderecoPelaOperacaoDaLinha) {
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  // The finder F3 opened goes; the action comes back when it is gone.
+  const auto fecharLocalizadores = [&] {
+    QList<QWidget*> abertos;
+    for (QWidget* w : tela->findChildren<QWidget*>())
+      if (w->inherits("cliente::TfrmLocalizarLogradouros")) abertos << w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("cliente::TfrmLocalizarLogradouros") && !abertos.contains(w)) abertos << w;
+    for (QWidget* w : abertos) w->deleteLater();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return tela->actLocalizarEndereco->isEnabled(); }));
+  };
+  ASSERT_TRUE(tela->actLocalizarEndereco->isEnabled());
+  const int operacao = tela->cbxFiltrarPor->findText(QStringLiteral("OPERAÇÃO"));
+  const int macro = tela->cbxFiltrarPor->findText(QStringLiteral("MACRO SETOR"));
+  ASSERT_GE(operacao, 0);
+  ASSERT_GE(macro, 0);
+  ASSERT_FALSE(tela->cdsSetores.Vazia());
+  const int daLinha = static_cast<int>(tela->cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro());
+  ASSERT_GT(daLinha, 0);
+
+  tela->cbxFiltrarPor->setCurrentIndex(macro);
+  tela->CodigoOperacao = 0;
+  tela->actLocalizarEndereco->trigger();
+  fecharLocalizadores();
+  EXPECT_EQ(tela->CodigoOperacao, 0);
+
+  tela->cbxFiltrarPor->setCurrentIndex(operacao);
+  tela->actLocalizarEndereco->trigger();
+  fecharLocalizadores();
+  EXPECT_EQ(tela->CodigoOperacao, daLinha);
+}
+
 // "Abrir Setor Neste Ponto" of type COLETA: a point inside loaded S1 opens S1 without asking the
 // server (S15, of the user's groups but not of today, lies under the point too); a point inside
 // S4 and S15 only, neither loaded, opens both with their operations after the count's message;
