@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -411,6 +412,32 @@ TEST_F(TelaItinerarios, LocalizarEnderecoPelaOperacaoEscolhida) {
   EXPECT_EQ(tela->CodigoOperacao, 0);
 }
 #endif
+
+// The map's menu: "Mostrar Todos Veículos" (active itineraries) zooms to the markers, the details
+// items follow the mode, "Roteirização" stands under "Remover"; over the grid the first is not offered.
+TEST_F(TelaItinerarios, MenuDoMapaMostraTodosEDetalhes) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_EQ(tela->cbxSituacao->currentIndex(), 2);
+  ASSERT_GT(tela->VeiculosGoogle.Count(), 0);
+  const QList<QAction*> acoes = tela->pmMenu->actions();
+  ASSERT_TRUE(acoes.contains(tela->miMostrarTodos));
+  ASSERT_TRUE(acoes.contains(tela->miVisualizar));
+  ASSERT_TRUE(acoes.contains(tela->miFecharVisualizacao));
+  QMenu* remover = nullptr;
+  for (QAction* a : acoes)
+    if (a->objectName() == "miRemover") remover = a->menu();
+  ASSERT_NE(remover, nullptr);
+  EXPECT_TRUE(remover->actions().contains(tela->miRoteirizao));
+  emit tela->pmMenu->aboutToShow();
+  EXPECT_TRUE(tela->miMostrarTodos->isVisible());
+  EXPECT_TRUE(tela->miVisualizar->isVisible());
+  EXPECT_FALSE(tela->miFecharVisualizacao->isVisible());
+  tela->Scripts.clear();
+  tela->miMostrarTodos->trigger();
+  EXPECT_EQ(Chamadas("zoomBounds").size(), 1u);
+  tela->pmMenuPopup(false);
+  EXPECT_FALSE(tela->miMostrarTodos->isVisible());
+}
 
 TEST_F(TelaItinerarios, TrilhaDoLoginAoLogoutCortadaNoIntervalo) {
   // 97202 logged in late yesterday with one order; its vehicle's positions: 23:10 and 23:12
