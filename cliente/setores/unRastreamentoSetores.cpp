@@ -304,6 +304,8 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   miAutoCentralizar =
       item(QStringLiteral("Auto-Centralizar"), "miAutoCentralizar", 127, [this] { miAutoCentralizarClick(); });
   miAutoCentralizar->setToolTip(QStringLiteral("Mantém sempre todos os setores visíveis na tela"));
+  // Checked, every sector a pushed start brings fits the map with the others.
+  miAutoCentralizar->setCheckable(true);
   miZoomSetor = item(QStringLiteral("Zoom"), "miZoomSetor", 128, [this] { actZoomExecute(); });
   miIdentificarVeiculo = item(QStringLiteral("Identificar Veículo"), "miIdentificarVeiculo", 135,
                               [this] { actIdentificarVeiculoExecute(); });
@@ -1612,7 +1614,10 @@ void TfrmRastreamentoSetores::AdicionarSetor(const sdb::TSetor& setor) {
     RestaurarFiltro(filtroDesligado);
     if (!s) return;
     s->Passa = passa;
-    if (novo) EnviarSetorMapa(*s, passa);
+    if (novo) {
+      if (miAutoCentralizar->isChecked()) miAutoCentralizarClick();
+      EnviarSetorMapa(*s, passa);
+    }
     s->Enviado = s->Enviado || novo;
     if (web::TVeiculoGoogle* m = Veiculos.Buscar(veiculo.Codigo)) {
       m->Operacoes.Add(setor.CodigoOperacao);

@@ -652,6 +652,8 @@ TEST_F(TelaRastreamentoSetores, InicioEmpurradoPreencheALinhaEOMarcador) {
       {"waiting sector started", 71002, 9, "77", 0, true},
   };
   const int32_t empresa = 1;
+  // "Auto-Centralizar" checked: the sector a start brings fits the map with the others.
+  tela->miAutoCentralizar->setChecked(true);
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     chamadas.clear();
@@ -675,6 +677,7 @@ TEST_F(TelaRastreamentoSetores, InicioEmpurradoPreencheALinhaEOMarcador) {
     }
     EXPECT_EQ(linhaDoSetor(71002), c.muda ? "ATIVO 9 77" : "AGUARDANDO 0 ");
     EXPECT_EQ(Quantas("addVeiculo"), c.muda ? 1 : 0);
+    EXPECT_EQ(Quantas("zoomBounds"), c.muda ? 1 : 0);
     EXPECT_EQ(tela->Veiculos.Buscar(9) != nullptr, c.muda);
   }
   // S2's type is not the shown tab: its new object and the marker went to the page hidden.
@@ -685,11 +688,14 @@ TEST_F(TelaRastreamentoSetores, InicioEmpurradoPreencheALinhaEOMarcador) {
   EXPECT_EQ(SetoresEnviados(), std::vector<int>{71002});
   EXPECT_FALSE(VeiculoNaPagina(9).isEmpty());
   EXPECT_FALSE(SetorNaPagina(71002).isEmpty());
-  // A second start of the same run keeps one marker for the vehicle.
+  // A second start of the same run keeps one marker for the vehicle (and its sector, already on
+  // the map, moves nothing).
   chamadas.clear();
   setores->IniciarSetor(*Corrida(71002, 9, "77", 0), empresa, true);
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return Quantas("addVeiculo") > 0; }, 60s));
   EXPECT_EQ(linhaDoSetor(71002), "ATIVO 9 77");
+  EXPECT_EQ(Quantas("zoomBounds"), 0);
+  tela->miAutoCentralizar->setChecked(false);
   int marcadores9 = 0;
   for (int i = 0; i < tela->Veiculos.Count(); ++i) marcadores9 += tela->Veiculos.GetItem(i)->Codigo == 9;
   EXPECT_EQ(marcadores9, 1);
