@@ -730,6 +730,26 @@ void TfrmRastreamentoSetores::AplicarFiltro() {
   if (!mapaPronto_ || !PaginaAtiva() || recarregando_ || desenhoPendente_ || marcadoFechar_) return;
   try {
     ExecJS("removerIdentificarVeiculo");
+    // The rows the filter keeps whose sector has no map object yet (today's waiting and executed
+    // sectors, which the loading leaves off the map): each gets its object now, and its vehicle's
+    // marker, and goes to the page.
+    {
+      const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+      for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo()) {
+        const auto codigo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro());
+        if (Setores.Buscar(codigo)) continue;
+        setores::TSetorMapa* novo = GetSetor();
+        if (!novo) continue;
+        novo->Passa = true;
+        MarcarVeiculosSetor(*novo);
+        EnviarSetorPassando(*novo, "AplicarFiltro");
+        novo->Enviado = true;
+        for (int32_t v : novo->Veiculos)
+          if (web::TVeiculoGoogle* m = Veiculos.Buscar(v); m && !m->Exibido)
+            ExecJS("addVeiculo", nlohmann::ordered_json::array({m->ToJSON(), 1}));
+      }
+      cdsSetores.IrParaMarcador(atual);
+    }
     web::GBounds caixa;
     for (int i = 0; i < Setores.Count(); ++i) {
       setores::TSetorMapa* s = Setores.Item(i);

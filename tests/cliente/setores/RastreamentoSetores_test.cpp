@@ -1516,8 +1516,8 @@ namespace {
 
 // The situation list: "ATIVO" on the COLETA tab keeps S1 and leaves S3 out of the grid, the page
 // shows S1 (executed S3 has no object there), the status box appears and the choice is kept; nothing checked
-// keeps no row (the condition no row passes, never an invalid filter). The pass is the filter's,
-// after the grid.
+// keeps no row (the condition no row passes, never an invalid filter); "EXECUTADO" brings S3 to the
+// map. The pass is the filter's, after the grid.
 TEST_F(TelaRastreamentoSetores, SituacaoFiltraAGradeEOMapaUmPorTick) {
   ASSERT_TRUE(EntrarComo("ADMIN"));
   ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
@@ -1550,8 +1550,20 @@ TEST_F(TelaRastreamentoSetores, SituacaoFiltraAGradeEOMapaUmPorTick) {
     EXPECT_GT(Quantas(c.ativo ? "mostrarSetor" : "esconderSetor"), 0);
     EXPECT_EQ(tela->cbxStatus->isVisible(), c.ativo);
   }
+  // Today's executed sector, listed but left off the map by the loading, comes to the map when the
+  // filter keeps it, with the marker of the vehicle that ran it.
+  ASSERT_EQ(tela->Setores.Buscar(71003), nullptr);
+  marcar("EXECUTADO", true);
+  chamadas.clear();
+  tela->btnFiltrar->click();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->tmrAplicarFiltro->isActive(); }, 30s));
+  EXPECT_EQ(Apelidos(), "S3");
+  ASSERT_NE(tela->Setores.Buscar(71003), nullptr);
+  EXPECT_TRUE(SetorNaPagina(71003)["visivel"].toBool());
+  EXPECT_FALSE(SetorNaPagina(71001)["visivel"].toBool());
+  EXPECT_FALSE(VeiculoNaPagina(8).isEmpty());
   plataforma::config::ArquivoIni dat(ArquivoCliente());
-  EXPECT_EQ(dat.LerTexto("RastreamentoSetores", "Situacao", "TODOS"), "");
+  EXPECT_EQ(dat.LerTexto("RastreamentoSetores", "Situacao", "TODOS"), "EXECUTADO");
 }
 
 }  // namespace
