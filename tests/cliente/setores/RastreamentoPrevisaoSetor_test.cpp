@@ -337,6 +337,15 @@ TEST_F(TelaPrevisaoSetor, TrilhaDaCorridaNasAreasDeCorrecao) {
     EXPECT_NEAR(v[i].toObject()["lng"].toDouble(), pontos[i].toObject()["lng"].toDouble(), 1e-5);
     EXPECT_DOUBLE_EQ(s[i].toObject()["lat"].toDouble(), pontos[i].toObject()["lat"].toDouble());
   }
+  // The page draws the form of the map type it shows, and the other one's after a switch.
+  const auto primeiro = [&] { return Estado(*t, "estadoPrevisaoSetor")["trilha"].toObject()["primeiro"].toObject(); };
+  EXPECT_NEAR(primeiro()["lat"].toDouble(), v[0].toObject()["lat"].toDouble(), 1e-6);
+  auto troca = t->Pagina()->Chamar("setMapType", "[\"S\"]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return troca.isFinished(); }, 30s));
+  EXPECT_NEAR(primeiro()["lat"].toDouble(), s[0].toObject()["lat"].toDouble(), 1e-6);
+  auto volta = t->Pagina()->Chamar("setMapType", "[\"V\"]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return volta.isFinished(); }, 30s));
+  EXPECT_NEAR(primeiro()["lat"].toDouble(), v[0].toObject()["lat"].toDouble(), 1e-6);
 }
 
 // An ended run: "Finalizado" and the estimate of its open partial 3 (2 of 8 km, partial 1 planned
