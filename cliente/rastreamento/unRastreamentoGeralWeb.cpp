@@ -1538,10 +1538,13 @@ Json TfrmRastreamentoGeralWeb::PlotarPeriodicoVeiculo(const TLinhaVeiculo& l) {
     if (l.CodigoOperacao) novo->Operacoes.Add(l.CodigoOperacao);
     novo->Latitude = lat;
     novo->Longitude = lng;
-    novo->Exibido = true;
     v = novo.get();
     if (veiculos_.Add(std::move(novo)) < 0) return nullptr;
     ExecJSBrowser("addVeiculo", Json::array({Json::array({v->ToJSON()})}));
+    // Under a filter that leaves the vehicle out its new marker stays hidden, as the others (the
+    // page shows a marker as it is added).
+    v->Exibido = MarcadorPassaFiltro(*v);
+    if (!v->Exibido) ExecJSBrowser("exibirVeiculos", Json::array({Json::array(), Json::array({v->Codigo})}));
     ++marcadores_;
   }
   v->Latitude = lat;

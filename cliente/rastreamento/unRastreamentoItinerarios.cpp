@@ -185,6 +185,15 @@ TfrmRastreamentoItinerarios::TfrmRastreamentoItinerarios(QWidget* dono, TdmPrinc
     pmMenuPopup(false);
     pmItinerarios->popup(grdItinerarios->viewport()->mapToGlobal(p));
   });
+  // The map's menu holds them too ("Mostrar Todos Veículos" is offered over the map only), with
+  // "Roteirização" under the tools' "Remover".
+  pmMenu->addSeparator();
+  pmMenu->addAction(miVisualizar);
+  pmMenu->addAction(miFecharVisualizacao);
+  pmMenu->addAction(miMostrarTodos);
+  for (QAction* a : pmMenu->actions())
+    if (a->objectName() == QStringLiteral("miRemover") && a->menu()) a->menu()->addAction(miRoteirizao);
+  connect(pmMenu, &QMenu::aboutToShow, this, [this] { pmMenuPopup(true); });
 
   connect(edtFiltroData, &QDateEdit::dateChanged, this, [this] { edtFiltroDataChange(); });
   for (QComboBox* c : {cbxSituacao, cbxOperacoes, cbxMicroArea})

@@ -102,7 +102,7 @@ public:
   void pmMenuPopup(bool sobreMapa);
   void miMostrarTodosClick();
   void miRoteirizaoClick();
-  void actLocalizarEnderecoExecute();
+  void actLocalizarEnderecoExecute() override;
 
   // ---- details mode
   void miVisualizarClick();

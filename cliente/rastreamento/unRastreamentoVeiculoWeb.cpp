@@ -675,13 +675,10 @@ QString TfrmRastreamentoVeiculoWeb::GetInfoAlarmeTexto() {
       if (const std::string v = Aparado(Texto(*qryAlarmes, campo)); !v.empty())
         r += std::string(titulo) + ": <b>" + e(v) + "</b>";
     if (!endereco.empty() && logradouro == kCliqueLogradouro) {
-      // The address found is kept in the row (shown again without asking).
-      std::string guardado = endereco;
-      for (const std::string tira : {std::string("Logradouro: <b>"), std::string("</b>")})
-        for (auto p = guardado.find(tira); p != std::string::npos; p = guardado.find(tira))
-          guardado.erase(p, tira.size());
+      // The address found is kept in the row (shown again without asking) as the street reads,
+      // without the line's markup and its escapes: the next balloon escapes it once more.
       qryAlarmes->Editar();
-      qryAlarmes->DefinirValor("LOGRADOURO", tabelas::Valor(guardado));
+      qryAlarmes->DefinirValor("LOGRADOURO", tabelas::Valor(LogradouroSemMarcacao(endereco)));
       qryAlarmes->Gravar();
     }
   } catch (const std::exception& ex) {

@@ -150,7 +150,9 @@ public:
   void pnlRastreamentoMouseEnter();
   void actTelaCheiaExecute();
   void actMedirDistanciaExecute();
-  void actLocalizarEnderecoExecute();
+  // Virtual: a screen whose search takes one operation's default city sets CodigoOperacao in its
+  // override and then calls this one; F3 and the menu reach the override.
+  virtual void actLocalizarEnderecoExecute();
   void actRemoverEnderecosExecute();
   void actRemoverDistanciasExecute();
   void actRemoverRotaExecute();

@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "cliente/rastreio/unFormAlerta.h"
+#include "cliente/rastreio/unHistoricosMapa.h"
 #include "cliente/rastreio/unJustificativaAlarme.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
@@ -32,6 +33,7 @@
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/setores/unRastreamentoPrevisao.h"
 #include "cliente/web/uPaginaMapa.h"
+#include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uPaginasWeb.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "plataforma/base/datahora.h"
@@ -814,11 +816,14 @@ web::GArrayLatLng TfrmRastreamentoPrevisaoSetor::Trilha(Tabela& coletas) {
 
 namespace {
 
-// The track's arguments of "addHistorico": its length and duration, the line and its points; the
-// satellite's form is the same (null).
-Json ArgumentosHistorico(web::GHistorico& h) {
-  return Json::array(
-      {h.DistanciaToStr() + " " + h.TempoFormatado("HM"), h.ToJSON(3), h.Pontos.ToJSON(), nullptr, nullptr});
+// The track's arguments of "addHistorico": its length and duration, then its line and points as
+// the session's correction areas place them on the vector map, and on the satellite (null when
+// both place them alike), as every other track of the client is drawn.
+Json ArgumentosHistorico(web::GHistorico& h, const web::TAreasCorrecaoGoogle* areas) {
+  Json r = Json::array({h.DistanciaToStr() + " " + h.TempoFormatado("HM")});
+  for (auto& a : HistoricoToString(h, areas)) r.push_back(std::move(a));
+  h.Exibido = true;
+  return r;
 }
 
 constexpr const char* kOpcoesTrilha = "clickable:1, zIndex: POLYLINE_ZINDEX, geodesic: POLYLINE_GEODESIC,add:0";
@@ -879,7 +884,8 @@ void TfrmRastreamentoPrevisaoSetor::miRotaClick() {
       HistoricoAdicionado = false;
       cliente::Mensagem(QStringLiteral("Nenhum histórico de coleta para o período!"), this);
     } else {
-      ExecJS("addHistorico", ArgumentosHistorico(*trilha));
+      ExecJS("addHistorico",
+             ArgumentosHistorico(*trilha, dynamic_cast<const web::TAreasCorrecaoGoogle*>(dm_.Correcao())));
       HistoricoAdicionado = true;
     }
     web::GBounds b;
@@ -919,7 +925,8 @@ void TfrmRastreamentoPrevisaoSetor::miMostrarPacman1Click() {
       cliente::Mensagem(QStringLiteral("Nenhum histórico de coleta para o período!"), this);
     } else {
       web::GHistorico trilha(Trilha(coletas), kOpcoesTrilha);
-      ExecJS("addHistorico", ArgumentosHistorico(trilha));
+      ExecJS("addHistorico",
+             ArgumentosHistorico(trilha, dynamic_cast<const web::TAreasCorrecaoGoogle*>(dm_.Correcao())));
       HistoricoVisivel = true;
     }
     Tabela pacman("RastreamentoPrevisao.Pacman", dm_.RemoteAdapterDB());

@@ -304,6 +304,8 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
   miAutoCentralizar =
       item(QStringLiteral("Auto-Centralizar"), "miAutoCentralizar", 127, [this] { miAutoCentralizarClick(); });
   miAutoCentralizar->setToolTip(QStringLiteral("Mantém sempre todos os setores visíveis na tela"));
+  // Checked, every sector a pushed start brings fits the map with the others.
+  miAutoCentralizar->setCheckable(true);
   miZoomSetor = item(QStringLiteral("Zoom"), "miZoomSetor", 128, [this] { actZoomExecute(); });
   miIdentificarVeiculo = item(QStringLiteral("Identificar Veículo"), "miIdentificarVeiculo", 135,
                               [this] { actIdentificarVeiculoExecute(); });
@@ -728,6 +730,26 @@ void TfrmRastreamentoSetores::AplicarFiltro() {
   if (!mapaPronto_ || !PaginaAtiva() || recarregando_ || desenhoPendente_ || marcadoFechar_) return;
   try {
     ExecJS("removerIdentificarVeiculo");
+    // The rows the filter keeps whose sector has no map object yet (today's waiting and executed
+    // sectors, which the loading leaves off the map): each gets its object now, and its vehicle's
+    // marker, and goes to the page.
+    {
+      const tabelas::Marcador atual = cdsSetores.MarcadorAtual();
+      for (cdsSetores.Primeiro(); !cdsSetores.Eof(); cdsSetores.Proximo()) {
+        const auto codigo = static_cast<int32_t>(cdsSetores.ValorCampo("CodigoSetor").ComoInteiro());
+        if (Setores.Buscar(codigo)) continue;
+        setores::TSetorMapa* novo = GetSetor();
+        if (!novo) continue;
+        novo->Passa = true;
+        MarcarVeiculosSetor(*novo);
+        EnviarSetorPassando(*novo, "AplicarFiltro");
+        novo->Enviado = true;
+        for (int32_t v : novo->Veiculos)
+          if (web::TVeiculoGoogle* m = Veiculos.Buscar(v); m && !m->Exibido)
+            ExecJS("addVeiculo", nlohmann::ordered_json::array({m->ToJSON(), 1}));
+      }
+      cdsSetores.IrParaMarcador(atual);
+    }
     web::GBounds caixa;
     for (int i = 0; i < Setores.Count(); ++i) {
       setores::TSetorMapa* s = Setores.Item(i);
@@ -1612,7 +1634,10 @@ void TfrmRastreamentoSetores::AdicionarSetor(const sdb::TSetor& setor) {
     RestaurarFiltro(filtroDesligado);
     if (!s) return;
     s->Passa = passa;
-    if (novo) EnviarSetorMapa(*s, passa);
+    if (novo) {
+      if (miAutoCentralizar->isChecked()) miAutoCentralizarClick();
+      EnviarSetorMapa(*s, passa);
+    }
     s->Enviado = s->Enviado || novo;
     if (web::TVeiculoGoogle* m = Veiculos.Buscar(veiculo.Codigo)) {
       m->Operacoes.Add(setor.CodigoOperacao);
@@ -2223,6 +2248,14 @@ void TfrmRastreamentoSetores::pmMenuPopup() {
   regra(miVisualizarTodos, mapa);
   for (QAction* a : pmMenu->actions())
     if (a->menu() && a->menu() != miLocalizarSetor) regra(a, mapa);
+}
+
+void TfrmRastreamentoSetores::actLocalizarEnderecoExecute() {
+  if (cbxFiltrarPor->currentText() == QStringLiteral("OPERAÇÃO") && !cdsSetores.Vazia()) {
+    const tabelas::Valor& operacao = cdsSetores.ValorCampo("CodigoOperacao");
+    CodigoOperacao = operacao.Nulo() ? 0 : static_cast<int>(operacao.ComoInteiro());
+  }
+  TfrmRastreamentoWeb::actLocalizarEnderecoExecute();
 }
 
 void TfrmRastreamentoSetores::actVisualizarTodosExecute() {

@@ -269,6 +269,9 @@ public:
 
   // ---- menu
   void pmMenuPopup();
+  // F3: with the grid grouped by operation, the search starts from the current row's operation's
+  // default city.
+  void actLocalizarEnderecoExecute() override;
   // The map shows the sectors the filter keeps / every sector / the selected one.
   void actVisualizarTodosExecute();
   void miAutoCentralizarClick();

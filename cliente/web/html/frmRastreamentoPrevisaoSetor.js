@@ -32,16 +32,34 @@
   });
   // The track: its legend ("0.00Km 00:00"), its line and points, and the satellite's form (null
   // when the same).
+  // The track is drawn in the form of the map type shown, and again in the other one's after a
+  // switch of type.
+  let formas = null;  // {V, S}: the track's line on the vector map and on the satellite (null: V)
+  function desenharTrilha() {
+    f('limparCamada')('historicos');
+    if (!formas) return;
+    const l = f('estado')().tipo === 'S' && formas.S ? formas.S : formas.V;
+    f('adicionarPolylines')('historicos', [l]);
+    trilha.primeiro = l.pontos.length ? l.pontos[0] : null;
+  }
   M.registrar('addHistorico', (legenda, l, pontos, lS, pontosS) => {
     linha(l, 'addHistorico');
-    f('limparCamada')('historicos');
-    f('adicionarPolylines')('historicos', [l]);
-    trilha = { legenda: String(legenda), pontos: Array.isArray(pontos) ? pontos.length : 0 };
+    const s = lS === null || lS === undefined ? null : linha(lS, 'addHistorico');
+    formas = { V: l, S: s };
+    trilha = { legenda: String(legenda), pontos: Array.isArray(pontos) ? pontos.length : 0, primeiro: null };
+    desenharTrilha();
     return true;
   });
   M.registrar('clearHistoricos', () => {
+    formas = null;
     trilha = null;
     return f('limparCamada')('historicos');
+  });
+  const setMapTypeBase = f('setMapType');
+  M.registrar('setMapType', (tipoMapa) => {
+    const r = setMapTypeBase(tipoMapa);
+    desenharTrilha();
+    return r;
   });
   M.registrar('addPacman', (codigo, pontos) => {
     numero(codigo, 'codigo');

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include <fmt/format.h>
 
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkinMDI.h"
 #include "cliente/mapa/unLocalizarLogradouros.h"
 #include "cliente/rastreamento/unRastreamentoItinerarios.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -375,6 +377,66 @@ TEST_F(TelaItinerarios, MicroAreaComAspasEOperacao) {
   tela->cbxSituacaoChange();
   EXPECT_TRUE(Linha(kSemLogin));
   EXPECT_FALSE(Linha(kItinerario7));
+}
+
+// F3 through the screen's own action: the address search takes the chosen operation (its default
+// city), and "TODAS" none.
+#ifdef NORVALE_TESTE_LOCALIZADOR
+TEST_F(TelaItinerarios, LocalizarEnderecoPelaOperacaoEscolhida) {
+  // The address finder as the program registers it (F3 is off without it); the suites after this
+  // one find the factory as it was.
+  cliente::RegistrarTelaLocalizarLogradouros(*dm);
+  struct Remover {
+    ~Remover() { cliente::TfrmFormSkinMDI::RemoverClasse("TfrmLocalizarLogradouros"); }
+  } remover;
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(tela->actLocalizarEndereco->isEnabled());
+  // The finder F3 opened goes; the action comes back when it is gone.
+  const auto fecharLocalizadores = [&] {
+    QList<cliente::TfrmLocalizarLogradouros*> abertos = tela->findChildren<cliente::TfrmLocalizarLogradouros*>();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<cliente::TfrmLocalizarLogradouros*>(w); f && !abertos.contains(f)) abertos << f;
+    for (auto* f : abertos) f->deleteLater();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return tela->actLocalizarEndereco->isEnabled(); }));
+  };
+  ASSERT_GT(tela->cbxOperacoes->count(), 1);
+  tela->cbxOperacoes->setCurrentIndex(1);
+  const int escolhida = tela->cbxOperacoes->itemData(1).toInt();
+  ASSERT_GT(escolhida, 0);
+  tela->actLocalizarEndereco->trigger();
+  fecharLocalizadores();
+  EXPECT_EQ(tela->CodigoOperacao, escolhida);
+  tela->cbxOperacoes->setCurrentIndex(0);
+  tela->actLocalizarEndereco->trigger();
+  fecharLocalizadores();
+  EXPECT_EQ(tela->CodigoOperacao, 0);
+}
+#endif
+
+// The map's menu: "Mostrar Todos Veículos" (active itineraries) zooms to the markers, the details
+// items follow the mode, "Roteirização" stands under "Remover"; over the grid the first is not offered.
+TEST_F(TelaItinerarios, MenuDoMapaMostraTodosEDetalhes) {
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_EQ(tela->cbxSituacao->currentIndex(), 2);
+  ASSERT_GT(tela->VeiculosGoogle.Count(), 0);
+  const QList<QAction*> acoes = tela->pmMenu->actions();
+  ASSERT_TRUE(acoes.contains(tela->miMostrarTodos));
+  ASSERT_TRUE(acoes.contains(tela->miVisualizar));
+  ASSERT_TRUE(acoes.contains(tela->miFecharVisualizacao));
+  QMenu* remover = nullptr;
+  for (QAction* a : acoes)
+    if (a->objectName() == "miRemover") remover = a->menu();
+  ASSERT_NE(remover, nullptr);
+  EXPECT_TRUE(remover->actions().contains(tela->miRoteirizao));
+  emit tela->pmMenu->aboutToShow();
+  EXPECT_TRUE(tela->miMostrarTodos->isVisible());
+  EXPECT_TRUE(tela->miVisualizar->isVisible());
+  EXPECT_FALSE(tela->miFecharVisualizacao->isVisible());
+  tela->Scripts.clear();
+  tela->miMostrarTodos->trigger();
+  EXPECT_EQ(Chamadas("zoomBounds").size(), 1u);
+  tela->pmMenuPopup(false);
+  EXPECT_FALSE(tela->miMostrarTodos->isVisible());
 }
 
 TEST_F(TelaItinerarios, TrilhaDoLoginAoLogoutCortadaNoIntervalo) {

@@ -403,9 +403,21 @@ TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
   EXPECT_EQ(geral->Linha(codigo)->AlarmesTratamento, 3);
   EXPECT_EQ(geral->Linha(codigo)->AlarmesPendentes, 0);
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'T' AND CODIGO IN (" + alarmes + ")"), "3");
+  // The street the map service finds for the alarm is kept in its row as it reads, and the next
+  // balloon shows it escaped once.
+  Gateway().Responder("e:Rua Sant'Ana & <Filhos>,n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
   const QString balao = t->GetInfoAlarmeTexto();
   EXPECT_TRUE(balao.contains("&lt;script&gt;x()&lt;/script&gt;")) << balao.toStdString();
   EXPECT_FALSE(balao.contains("<script>"));
+  EXPECT_NE(balao.toStdString().find("Logradouro: <b>PR -> Curitiba -> Rua Sant&#39;Ana &amp; &lt;Filhos&gt;</b>"),
+            std::string::npos)
+      << balao.toStdString();
+  EXPECT_EQ(t->qryAlarmes->ValorCampo("LOGRADOURO").ComoTexto(), "PR -> Curitiba -> Rua Sant'Ana & <Filhos>");
+  const QString deNovo = t->GetInfoAlarmeTexto();
+  EXPECT_NE(
+      deNovo.toStdString().find("Logradouro: <b>PR -&gt; Curitiba -&gt; Rua Sant&#39;Ana &amp; &lt;Filhos&gt;</b>"),
+      std::string::npos)
+      << deNovo.toStdString();
 
   // An alarm pushed while treating joins the grid once; one already there changes nothing.
   {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -871,6 +872,59 @@ TEST_F(TelaRastreamentoGeral, FiltroPorOperacaoGuardadoELidoComoInteiros) {
   // Nothing of the list in the fleet: no filter, every row.
   const int linhas13 = esperadas.empty() ? static_cast<int>(geral->Linhas().size()) : esperados(esperadas).first;
   EXPECT_EQ(geral->grdVeiculos->rowCount(), linhas13);
+}
+
+// A vehicle of another operation than the filtered one that had no position yet: its first
+// position gives it a marker, hidden like the other filtered-out ones.
+TEST_F(TelaRastreamentoGeral, PrimeiraPosicaoForaDoFiltroFicaEscondida) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  std::set<int> daOperacao2;
+  for (const auto& l : geral->Linhas())
+    if (l.CodigoOperacao == 2) daOperacao2.insert(l.Codigo);
+  ASSERT_FALSE(daOperacao2.empty());
+  const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo* fora = nullptr;
+  for (const auto& l : geral->Linhas())
+    if (!daOperacao2.count(l.Codigo) && l.Latitude != 0 && l.Longitude != 0 && l.CodigoOperacao != 0) fora = &l;
+  ASSERT_NE(fora, nullptr);
+  const int veiculo = fora->Codigo, unidade = fora->CodigoAVL;
+  // The vehicle without a position while the screen reads the fleet; the test puts it back.
+  const std::string vinculo = Texto(fmt::format(
+      "SELECT CODIGO FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = {} AND CODIGODISPOSITIVO = {} AND REMOVIDO = 'F'",
+      veiculo, unidade));
+  ASSERT_FALSE(vinculo.empty());
+  const std::string ultimo =
+      Texto("SELECT CODIGOULTIMOPERIODICO FROM VEICULOSDISPOSITIVOS_PERIODICO WHERE CODIGO = " + vinculo);
+  ASSERT_FALSE(ultimo.empty());
+  struct Restaurar {
+    std::function<void()> f;
+    ~Restaurar() { f(); }
+  } restaurar{[&] {
+    Executar("UPDATE VEICULOSDISPOSITIVOS_PERIODICO SET CODIGOULTIMOPERIODICO = " + ultimo +
+             " WHERE CODIGO = " + vinculo);
+  }};
+  Executar("UPDATE VEICULOSDISPOSITIVOS_PERIODICO SET CODIGOULTIMOPERIODICO = NULL WHERE CODIGO = " + vinculo);
+  geral.reset();
+  geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+  geral->resize(1000, 700);
+  geral->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva() && geral->Marcadores() > 0; }, 60s));
+  ASSERT_EQ(geral->Linha(veiculo, unidade)->Latitude, 0);
+  EXPECT_TRUE(Dados(veiculo).isEmpty());
+
+  auto* itens = qobject_cast<QStandardItemModel*>(geral->cmbOperacoes->model());
+  ASSERT_NE(itens, nullptr);
+  for (int i = 1; i < itens->rowCount(); ++i)
+    itens->item(i)->setCheckState(itens->item(i)->data().toInt() == 2 ? Qt::Checked : Qt::Unchecked);
+  itens->item(0)->setCheckState(Qt::Unchecked);
+  geral->btnFiltrar->click();
+  int linhas2 = 0;
+  for (const auto& l : geral->Linhas()) linhas2 += l.CodigoOperacao == 2;
+  ASSERT_TRUE(teste_cliente::Aguardar(
+      [&] { return geral->grbVeiculos->title() == QStringLiteral("Visualizando %1 Veículos").arg(linhas2); }));
+
+  Posicao(veiculo, unidade, -23.5, -46.6, plataforma::Agora());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Dados(veiculo)["lat"].toDouble() == -23.5; }));
+  EXPECT_FALSE(Dados(veiculo)["visivel"].toBool());
 }
 
 TEST_F(TelaRastreamentoGeral, UmPendenteNaCorDoNivelAlto) {

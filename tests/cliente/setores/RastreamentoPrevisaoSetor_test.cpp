@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -28,6 +29,8 @@
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/setores/unRastreamentoPrevisao.h"
 #include "cliente/setores/unRastreamentoPrevisaoSetor.h"
+#include "cliente/web/correcao/uCorrecaoSessao.h"
+#include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -156,6 +159,8 @@ protected:
   std::unique_ptr<TfrmRastreamentoPrevisao> previsao;
   std::map<int, std::vector<TChamada>> chamadas;
   std::string eventoAntes;
+  // The main window the session's correction areas belong to, when a test logs in with them.
+  std::unique_ptr<QWidget> principal;
 };
 
 TEST_F(TelaPrevisaoSetor, ResumoParciaisPrimeiroDesenhoEPushes) {
@@ -243,6 +248,104 @@ TEST_F(TelaPrevisaoSetor, ResumoParciaisPrimeiroDesenhoEPushes) {
     laco.exec();
     t->grab().save(QString::fromUtf8(destino) + "/previsao_setor.png");
   }
+}
+
+// The run's track on the map as the session's correction areas place it, as every other track of
+// the client: a vector-map area over the track moves its points 0.001 degrees north there, and the
+// satellite's form (the points as read) comes beside it.
+TEST_F(TelaPrevisaoSetor, TrilhaDaCorridaNasAreasDeCorrecao) {
+  principal = std::make_unique<QWidget>();
+  respostas.push_back({"DEMO", "ADMIN", teste_cli::kSenha});
+  NovoCliente();
+  dm->CriarCorrecao = cliente::web::FabricaCorrecao(*principal);
+  ASSERT_TRUE(dm->VerificarUsuario(1));
+  auto* areas = dynamic_cast<cliente::web::TAreasCorrecaoGoogle*>(dm->Correcao());
+  ASSERT_NE(areas, nullptr);
+  TfrmRastreamentoPrevisaoSetor* t = Abrir(kA);
+  ASSERT_NE(t, nullptr);
+  // The open collection period closed at 06:58 (the track would otherwise end now, before the run
+  // began at an early hour) and three positions of the run's vehicle in the first one, gone at the
+  // end (the suite's set-up writes the periods again).
+  t->cdsSetor.Primeiro();
+  const std::string veiculo = Campo(t->cdsSetor, "CodigoVeiculo"), unidade = Campo(t->cdsSetor, "CodigoDispositivo");
+  Executar("UPDATE SETORES_COLETA SET DATAHORA_FIM = " + teste_setores::Momento(kHoje + 0.29) +
+           " WHERE CODIGO = 81012");
+  struct TApagar {
+    std::function<void()> f;
+    ~TApagar() { f(); }
+  } apagar{[&] {
+    Executar("DELETE FROM RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = " + veiculo +
+             " AND LONGITUDE BETWEEN -46612400 AND -46612300");
+  }};
+  for (int k = 1; k <= 3; ++k)
+    Executar(fmt::format(
+        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+        "LONGITUDE, VELOCIDADE) VALUES (GEN_ID(GEN_RASTREAMENTO_HISTORICO, 1), {}, {}, {}, {}, {}, 30)",
+        veiculo, unidade, teste_setores::Momento(kHoje + 0.26 + k * 0.001), -23499000 - k * 1000, -46612300 - k * 10));
+  const auto trilha = [&]() -> QJsonArray {
+    for (const auto& c : chamadas[kA])
+      if (c.funcao == "addHistorico") return c.argumentos;
+    return {};
+  };
+  chamadas.clear();
+  t->miRotaClick();
+  const QJsonArray lida = trilha();
+  ASSERT_EQ(lida.size(), 5);
+  const QJsonArray pontos = lida[2].toArray();
+  ASSERT_EQ(pontos.size(), 3) << QJsonDocument(lida).toJson(QJsonDocument::Compact).left(600).toStdString();
+  EXPECT_TRUE(lida[3].isNull());
+  double sul = 90, norte = -90, oeste = 180, leste = -180;
+  for (const auto& p : pontos) {
+    sul = std::min(sul, p.toObject()["lat"].toDouble());
+    norte = std::max(norte, p.toObject()["lat"].toDouble());
+    oeste = std::min(oeste, p.toObject()["lng"].toDouble());
+    leste = std::max(leste, p.toObject()["lng"].toDouble());
+  }
+  {
+    cliente::web::GArrayLatLng pares;
+    for (const auto& [lat, lng] :
+         {std::pair(sul - 0.1, oeste - 0.1), std::pair(sul - 0.1, leste + 0.1), std::pair(norte + 0.1, oeste)}) {
+      pares.AddPonto(lat, lng, 0, 0, 0, "", "");
+      pares.AddPonto(lat + 0.001, lng, 0, 0, 0, "", "");
+    }
+    cliente::web::GCalibrador calibrador;
+    calibrador.Calcular(pares);
+    auto area = std::make_unique<cliente::web::TAreaGoogle>(990244, "red", "teste", "V");
+    for (const auto& [x, y] : {std::pair(oeste - 0.2, sul - 0.2), std::pair(leste + 0.2, sul - 0.2),
+                               std::pair(leste + 0.2, norte + 0.2), std::pair(oeste - 0.2, norte + 0.2)})
+      area->AdicionarPonto(x, y);
+    area->Correcao = std::make_unique<cliente::web::TCorrecaoGoogle>(calibrador, "teste");
+    areas->Areas.Add(std::move(area));
+  }
+  struct TRemoverArea {
+    cliente::web::TAreasCorrecaoGoogle* a;
+    ~TRemoverArea() { a->Areas.Remover(990244); }
+  } removerArea{areas};
+
+  t->miRemoverHistoricoClick();
+  chamadas.clear();
+  t->miRotaClick();
+  const QJsonArray corrigida = trilha();
+  ASSERT_EQ(corrigida.size(), 5);
+  const QJsonArray v = corrigida[2].toArray(), s = corrigida[4].toArray();
+  ASSERT_EQ(v.size(), pontos.size());
+  ASSERT_EQ(s.size(), pontos.size());
+  EXPECT_FALSE(corrigida[3].isNull());
+  for (qsizetype i = 0; i < pontos.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(v[i].toObject()["lat"].toDouble(), pontos[i].toObject()["lat"].toDouble() + 0.001, 1e-5);
+    EXPECT_NEAR(v[i].toObject()["lng"].toDouble(), pontos[i].toObject()["lng"].toDouble(), 1e-5);
+    EXPECT_DOUBLE_EQ(s[i].toObject()["lat"].toDouble(), pontos[i].toObject()["lat"].toDouble());
+  }
+  // The page draws the form of the map type it shows, and the other one's after a switch.
+  const auto primeiro = [&] { return Estado(*t, "estadoPrevisaoSetor")["trilha"].toObject()["primeiro"].toObject(); };
+  EXPECT_NEAR(primeiro()["lat"].toDouble(), v[0].toObject()["lat"].toDouble(), 1e-6);
+  auto troca = t->Pagina()->Chamar("setMapType", "[\"S\"]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return troca.isFinished(); }, 30s));
+  EXPECT_NEAR(primeiro()["lat"].toDouble(), s[0].toObject()["lat"].toDouble(), 1e-6);
+  auto volta = t->Pagina()->Chamar("setMapType", "[\"V\"]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return volta.isFinished(); }, 30s));
+  EXPECT_NEAR(primeiro()["lat"].toDouble(), v[0].toObject()["lat"].toDouble(), 1e-6);
 }
 
 // An ended run: "Finalizado" and the estimate of its open partial 3 (2 of 8 km, partial 1 planned

@@ -652,6 +652,8 @@ TEST_F(TelaRastreamentoSetores, InicioEmpurradoPreencheALinhaEOMarcador) {
       {"waiting sector started", 71002, 9, "77", 0, true},
   };
   const int32_t empresa = 1;
+  // "Auto-Centralizar" checked: the sector a start brings fits the map with the others.
+  tela->miAutoCentralizar->setChecked(true);
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     chamadas.clear();
@@ -675,6 +677,7 @@ TEST_F(TelaRastreamentoSetores, InicioEmpurradoPreencheALinhaEOMarcador) {
     }
     EXPECT_EQ(linhaDoSetor(71002), c.muda ? "ATIVO 9 77" : "AGUARDANDO 0 ");
     EXPECT_EQ(Quantas("addVeiculo"), c.muda ? 1 : 0);
+    EXPECT_EQ(Quantas("zoomBounds"), c.muda ? 1 : 0);
     EXPECT_EQ(tela->Veiculos.Buscar(9) != nullptr, c.muda);
   }
   // S2's type is not the shown tab: its new object and the marker went to the page hidden.
@@ -685,11 +688,14 @@ TEST_F(TelaRastreamentoSetores, InicioEmpurradoPreencheALinhaEOMarcador) {
   EXPECT_EQ(SetoresEnviados(), std::vector<int>{71002});
   EXPECT_FALSE(VeiculoNaPagina(9).isEmpty());
   EXPECT_FALSE(SetorNaPagina(71002).isEmpty());
-  // A second start of the same run keeps one marker for the vehicle.
+  // A second start of the same run keeps one marker for the vehicle (and its sector, already on
+  // the map, moves nothing).
   chamadas.clear();
   setores->IniciarSetor(*Corrida(71002, 9, "77", 0), empresa, true);
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return Quantas("addVeiculo") > 0; }, 60s));
   EXPECT_EQ(linhaDoSetor(71002), "ATIVO 9 77");
+  EXPECT_EQ(Quantas("zoomBounds"), 0);
+  tela->miAutoCentralizar->setChecked(false);
   int marcadores9 = 0;
   for (int i = 0; i < tela->Veiculos.Count(); ++i) marcadores9 += tela->Veiculos.GetItem(i)->Codigo == 9;
   EXPECT_EQ(marcadores9, 1);
@@ -1253,6 +1259,43 @@ TEST_F(TelaRastreamentoSetores, PesquisarSetorAbreOEscolhidoComSuaOperacao) {
   cliente::TfrmFormSkinMDI::RemoverClasse("TfrmRastreamentoSetor");
 }
 
+// F3 through the screen's own action: grouped by operation, the address search takes the current
+// row's operation (its default city); grouped otherwise, the operation is left as it was.
+TEST_F(TelaRastreamentoSetores, LocalizarEnderecoPelaOperacaoDaLinha) {
+  teste_cliente::TRespondedor caixas;
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
+  // The finder F3 opened goes; the action comes back when it is gone.
+  const auto fecharLocalizadores = [&] {
+    QList<QWidget*> abertos;
+    for (QWidget* w : tela->findChildren<QWidget*>())
+      if (w->inherits("cliente::TfrmLocalizarLogradouros")) abertos << w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("cliente::TfrmLocalizarLogradouros") && !abertos.contains(w)) abertos << w;
+    for (QWidget* w : abertos) w->deleteLater();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return tela->actLocalizarEndereco->isEnabled(); }));
+  };
+  ASSERT_TRUE(tela->actLocalizarEndereco->isEnabled());
+  const int operacao = tela->cbxFiltrarPor->findText(QStringLiteral("OPERAÇÃO"));
+  const int macro = tela->cbxFiltrarPor->findText(QStringLiteral("MACRO SETOR"));
+  ASSERT_GE(operacao, 0);
+  ASSERT_GE(macro, 0);
+  ASSERT_FALSE(tela->cdsSetores.Vazia());
+  const int daLinha = static_cast<int>(tela->cdsSetores.ValorCampo("CodigoOperacao").ComoInteiro());
+  ASSERT_GT(daLinha, 0);
+
+  tela->cbxFiltrarPor->setCurrentIndex(macro);
+  tela->CodigoOperacao = 0;
+  tela->actLocalizarEndereco->trigger();
+  fecharLocalizadores();
+  EXPECT_EQ(tela->CodigoOperacao, 0);
+
+  tela->cbxFiltrarPor->setCurrentIndex(operacao);
+  tela->actLocalizarEndereco->trigger();
+  fecharLocalizadores();
+  EXPECT_EQ(tela->CodigoOperacao, daLinha);
+}
+
 // "Abrir Setor Neste Ponto" of type COLETA: a point inside loaded S1 opens S1 without asking the
 // server (S15, of the user's groups but not of today, lies under the point too); a point inside
 // S4 and S15 only, neither loaded, opens both with their operations after the count's message;
@@ -1473,8 +1516,8 @@ namespace {
 
 // The situation list: "ATIVO" on the COLETA tab keeps S1 and leaves S3 out of the grid, the page
 // shows S1 (executed S3 has no object there), the status box appears and the choice is kept; nothing checked
-// keeps no row (the condition no row passes, never an invalid filter). The pass is the filter's,
-// after the grid.
+// keeps no row (the condition no row passes, never an invalid filter); "EXECUTADO" brings S3 to the
+// map. The pass is the filter's, after the grid.
 TEST_F(TelaRastreamentoSetores, SituacaoFiltraAGradeEOMapaUmPorTick) {
   ASSERT_TRUE(EntrarComo("ADMIN"));
   ASSERT_NO_FATAL_FAILURE(AbrirDesenhada());
@@ -1507,8 +1550,20 @@ TEST_F(TelaRastreamentoSetores, SituacaoFiltraAGradeEOMapaUmPorTick) {
     EXPECT_GT(Quantas(c.ativo ? "mostrarSetor" : "esconderSetor"), 0);
     EXPECT_EQ(tela->cbxStatus->isVisible(), c.ativo);
   }
+  // Today's executed sector, listed but left off the map by the loading, comes to the map when the
+  // filter keeps it, with the marker of the vehicle that ran it.
+  ASSERT_EQ(tela->Setores.Buscar(71003), nullptr);
+  marcar("EXECUTADO", true);
+  chamadas.clear();
+  tela->btnFiltrar->click();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !tela->tmrAplicarFiltro->isActive(); }, 30s));
+  EXPECT_EQ(Apelidos(), "S3");
+  ASSERT_NE(tela->Setores.Buscar(71003), nullptr);
+  EXPECT_TRUE(SetorNaPagina(71003)["visivel"].toBool());
+  EXPECT_FALSE(SetorNaPagina(71001)["visivel"].toBool());
+  EXPECT_FALSE(VeiculoNaPagina(8).isEmpty());
   plataforma::config::ArquivoIni dat(ArquivoCliente());
-  EXPECT_EQ(dat.LerTexto("RastreamentoSetores", "Situacao", "TODOS"), "");
+  EXPECT_EQ(dat.LerTexto("RastreamentoSetores", "Situacao", "TODOS"), "EXECUTADO");
 }
 
 }  // namespace
