@@ -373,6 +373,19 @@ TEST_F(Macros2Edita, DialogosDosNosConferemEInserem) {
       c->cbCamposTabela->setCurrentIndex(c->cbCamposTabela->findText("PESO"));
       EXPECT_EQ(c->lblTipoDado->text(), "[INTEIRO]");
       c->edtDescricao->setText("Peso/Tara Ç");
+      // A full mask takes no further character (with the message); Backspace still works.
+      c->edtMascara->setText(QString(20, '9'));
+      c->edtMascara->setCursorPosition(20);
+      const auto tecla = [&](int k, const QString& t) {
+        QKeyEvent ev(QEvent::KeyPress, k, Qt::NoModifier, t);
+        QCoreApplication::sendEvent(c->edtMascara, &ev);
+      };
+      tecla(Qt::Key_9, "9");
+      EXPECT_EQ(c->edtMascara->text().size(), 20);
+      EXPECT_EQ(caixas_.Textos().value(caixas_.Textos().size() - 1).toStdString(),
+                "O campo \"Máscara\" não pode exceder 20 caracteres!");
+      tecla(Qt::Key_Backspace, "\b");
+      EXPECT_EQ(c->edtMascara->text().size(), 19);
       c->edtMascara->setText("999");
       c->spnTamanhoMinimo->setValue(5);
       c->btnOKClick();
