@@ -231,7 +231,9 @@ std::vector<std::string> TArvoreMacros2::Irmaos(std::string_view pai, size_t tam
 
 void TArvoreMacros2::MoverPosicao(std::string_view o, std::string_view n, std::string_view pai) {
   if (o == n) return;
-  if (o.size() != n.size() || !PosicaoValida(n))
+  // A typed place under another parent would take the node out of its siblings (leaving a gap
+  // there) and could meet a taken place halfway through the shifts.
+  if (o.size() != n.size() || !PosicaoValida(n) || PosicaoPai(n) != PosicaoPai(o) || PosicaoPai(o) != pai)
     throw EPosicaoMacro(fmt::format("Posição inválida: \"{}\"", FormatarPosicao(n)));
   const std::string origem(o), destino(n);
   const auto irmaos = Irmaos(pai, origem.size());

@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -230,6 +231,21 @@ TfrmMacros2ParamentosEdita::TfrmMacros2ParamentosEdita(QWidget* dono, TdmPrincip
   connect(cbTabela, &QComboBox::currentIndexChanged, this, [this] { cbTabelaChange(); });
   connect(cbCamposTabela, &QComboBox::currentIndexChanged, this, [this] { cbCamposTabelaChange(); });
   connect(edtDescricao, &QLineEdit::editingFinished, this, [this] { edtDescricaoExit(); });
+  edtMascara->installEventFilter(this);
+}
+
+bool TfrmMacros2ParamentosEdita::eventFilter(QObject* alvo, QEvent* e) {
+  if (alvo == edtMascara && e->type() == QEvent::KeyPress) {
+    const QString t = static_cast<QKeyEvent*>(e)->text();
+    // Backspace, Esc and the keys that type nothing still work on a full mask.
+    const bool caractere = !t.isEmpty() && t.at(0).isPrint();
+    if (caractere && !edtMascara->hasSelectedText() &&
+        edtMascara->text().size() >= static_cast<int>(macros::kMaximoMascara)) {
+      Mensagem("O campo \"Máscara\" não pode exceder 20 caracteres!", this);
+      return true;
+    }
+  }
+  return TfrmMacros2NoEdita::eventFilter(alvo, e);
 }
 
 void TfrmMacros2ParamentosEdita::cbTabelaChange() {

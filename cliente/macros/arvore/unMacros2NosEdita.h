@@ -116,6 +116,10 @@ public:
   QString PosicaoLida() const override;
   std::optional<std::string> Conferir() override;
 
+protected:
+  // A full mask refuses one more character with a message.
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+
 private:
   std::unique_ptr<tabelas::Tabela> tabelas_, campos_;
 };

@@ -57,6 +57,8 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  // Esc is a cancel too: the rules and boxes go back as with "&Cancelar".
+  void reject() override { btnCancelarClick(); }
 
 private:
   // Whether the screen may go; puts everything back on the way (after the question).

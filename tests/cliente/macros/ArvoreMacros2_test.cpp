@@ -230,6 +230,23 @@ TEST(ArvoreMacros2, PosicoesRecusadas) {
   EXPECT_EQ(t.a.NoEm("0201")->Codigo, t.codigo["0201"]);
 }
 
+// A place typed under another parent (below the dialog's limit, so the dialog lets it through) is
+// refused before anything moves: the siblings keep their numbers and no node lands elsewhere.
+TEST(ArvoreMacros2, MoverParaOutroPaiRecusado) {
+  for (const auto& [de, para] :
+       std::vector<std::pair<std::string, std::string>>{{"0302", "0201"}, {"0302", "0105"}, {"030201", "020101"}}) {
+    SCOPED_TRACE(de + " -> " + para);
+    Arvore t(3, 3);
+    const auto antes = t.Posicoes();
+    std::vector<std::string> avisos;
+    t.a.DefinirAoMudarPosicao([&](int64_t, const std::string& p) { avisos.push_back(p); });
+    EXPECT_THROW(t.a.Mover(de, para), EPosicaoMacro);
+    EXPECT_EQ(t.Posicoes(), antes);
+    EXPECT_TRUE(avisos.empty());
+    EXPECT_THROW(t.a.Inserir(No(600, "", TipoNoMacro2::Campo), PosicaoPai(de), para), EPosicaoMacro);
+  }
+}
+
 TEST(ArvoreMacros2, NovaTentativaSoNaVersaoRepetida) {
   struct Caso {
     const char* erro;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -371,6 +373,19 @@ TEST_F(Macros2Edita, DialogosDosNosConferemEInserem) {
       c->cbCamposTabela->setCurrentIndex(c->cbCamposTabela->findText("PESO"));
       EXPECT_EQ(c->lblTipoDado->text(), "[INTEIRO]");
       c->edtDescricao->setText("Peso/Tara Ç");
+      // A full mask takes no further character (with the message); Backspace still works.
+      c->edtMascara->setText(QString(20, '9'));
+      c->edtMascara->setCursorPosition(20);
+      const auto tecla = [&](int k, const QString& t) {
+        QKeyEvent ev(QEvent::KeyPress, k, Qt::NoModifier, t);
+        QCoreApplication::sendEvent(c->edtMascara, &ev);
+      };
+      tecla(Qt::Key_9, "9");
+      EXPECT_EQ(c->edtMascara->text().size(), 20);
+      EXPECT_EQ(caixas_.Textos().value(caixas_.Textos().size() - 1).toStdString(),
+                "O campo \"Máscara\" não pode exceder 20 caracteres!");
+      tecla(Qt::Key_Backspace, "\b");
+      EXPECT_EQ(c->edtMascara->text().size(), 19);
       c->edtMascara->setText("999");
       c->spnTamanhoMinimo->setValue(5);
       c->btnOKClick();
@@ -514,8 +529,10 @@ TEST_F(Macros2Edita, VisibilidadeComAncestraisRecusaEReversao) {
     for (const auto& x : r) t += x + " ";
     return t;
   };
-  for (const bool salvar : {false, true}) {
-    SCOPED_TRACE(salvar ? "salvar" : "cancelar");
+  // Esc closes the dialog as "&Cancelar" does: after the question the rules go back.
+  for (const int modo : {0, 2, 1}) {
+    const bool salvar = modo == 1;
+    SCOPED_TRACE(modo == 0 ? "cancelar" : modo == 1 ? "salvar" : "esc");
     ASSERT_NO_FATAL_FAILURE(Abrir(9322, 1));
     const std::string antes = regras();
     EXPECT_EQ(antes, "02T ");
@@ -538,7 +555,12 @@ TEST_F(Macros2Edita, VisibilidadeComAncestraisRecusaEReversao) {
         v.actGravarExecute();
       } else {
         caixas_.Acrescentar("&Sim");
-        v.btnCancelarClick();
+        if (modo == 2) {
+          QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+          QCoreApplication::sendEvent(&v, &esc);
+        } else {
+          v.btnCancelarClick();
+        }
         EXPECT_EQ(caixas_.Textos().value(n0 + 1).toStdString(), "Tem certeza de que deseja abandonar as alterações?");
       }
       return salvar;
