@@ -11,6 +11,7 @@
 #include "plataforma/base/datahora.h"
 #include "componentes/Utils/FuncoesComuns.h"
 #include "componentes/Utils/uConexaoStomp.h"
+#include "componentes/Utils/uGerenteComunicacao.h"
 #include "componentes/Utils/uTradutorMQ.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/config/pasta_programa.h"
@@ -224,6 +225,11 @@ void EnviarConfirmado(const std::vector<std::shared_ptr<void>>& conclusoes, cons
   bool alguma = false;
   for (const auto& c : conclusoes) alguma = alguma || c;
   if (!alguma) return enviar();
+  // A send with tokens waits for a writer; a queue closed with none (the store stopping, or no
+  // writer yet) is refused at once instead: the outlet puts its items back for its next cycle,
+  // and a stop is not held up by a wait for a writer that will not come.
+  if (auto* canal = CanalNotificacoes(); canal && !canal->Fila()->TemEscritor() && !canal->Fila()->Aberta())
+    throw EEnvioRecusado("Nenhum escritor do ActiveMQ em execução: lista devolvida à fila");
   auto controle = std::make_shared<TControleConfirmacao>();
   const uint64_t seq = controle->Registrar({});
   std::shared_ptr<TConclusaoMensagem> lote(new TConclusaoMensagem(controle, seq),
