@@ -11,6 +11,7 @@
 #include "plataforma/base/datahora.h"
 #include "componentes/Utils/FuncoesComuns.h"
 #include "componentes/Utils/uConexaoStomp.h"
+#include "componentes/Utils/uGerenteComunicacao.h"
 #include "componentes/Utils/uTradutorMQ.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/config/pasta_programa.h"
@@ -224,6 +225,11 @@ void EnviarConfirmado(const std::vector<std::shared_ptr<void>>& conclusoes, cons
   bool alguma = false;
   for (const auto& c : conclusoes) alguma = alguma || c;
   if (!alguma) return enviar();
+  // A send with tokens waits for a writer; a queue closed with none (the store stopping, or no
+  // writer yet) is refused at once instead: the outlet puts its items back for its next cycle,
+  // and a stop is not held up by a wait for a writer that will not come.
+  if (auto* canal = CanalNotificacoes(); canal && !canal->Fila()->TemEscritor() && !canal->Fila()->Aberta())
+    throw EEnvioRecusado("Nenhum escritor do ActiveMQ em execução: lista devolvida à fila");
   auto controle = std::make_shared<TControleConfirmacao>();
   const uint64_t seq = controle->Registrar({});
   std::shared_ptr<TConclusaoMensagem> lote(new TConclusaoMensagem(controle, seq),
@@ -316,7 +322,7 @@ void TProcessarCMD::AdicionarMensagem(const ServidorDataBase_Intf::TMensagem& me
   mensagens_.Add().Assign(mensagem);
 }
 
-void TProcessarCMD::ProcessarSetores(const ServidorDataBase_Intf::TSetor& setor) {
+void TProcessarCMD::ProcessarSetores(const ServidorDataBase_Intf::TSetor& setor, std::shared_ptr<void> conclusao) {
   std::string passo = "EntrarSessaoCritica";
   try {
     std::lock_guard g(mSetores_);
@@ -324,6 +330,7 @@ void TProcessarCMD::ProcessarSetores(const ServidorDataBase_Intf::TSetor& setor)
     auto& novo = setores_.Add();
     passo = fmt::sprintf("CopiarSetorNovo [%d]", setor.Veiculo ? setor.Veiculo->Codigo : 0);
     novo.Assign(setor);
+    if (conclusao) cSetores_.push_back(std::move(conclusao));
     passo = "FecharSessaoCritica";
   } catch (const std::exception& e) {
     LogProcessador().AdicionarErroCritico(&e, "ProcessarSetores." + passo, false);
@@ -401,22 +408,38 @@ void TProcessarCMD::ProcessarNovosSetores() {
     passo = std::move(s);
     LogProcessador().AdicionarFmt("ProcessarNovosSetores.%s", true, stDebug, passo);
   };
+  std::vector<std::shared_ptr<void>> tokens;
   try {
     {
       std::lock_guard g(mSetores_);
       etapa(fmt::format("Copiar Lista={}", setores_.GetCount()));
       copia.Assign(setores_);
       setores_.Clear();
+      tokens.swap(cSetores_);
     }
     if (copia.GetCount() > 0) {
       etapa(fmt::format("Atualizando Setor de {} Veículos", copia.GetCount()));
-      etapa("ProcessarSetores");
-      uFuncoesDBClient::ProcessarSetores(copia);
-      // The application server takes the sectors first; the processing server and the feeder
-      // read what it wrote.
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      etapa("NotificarMacros");
-      uFuncoesServProcessos::NotificarMacros(copia);
+      // The macros these sectors came from are acknowledged only once the broker has confirmed the
+      // three messages; a refused send puts the sectors back for the next cycle (so a message sent
+      // before the refusal goes once more).
+      try {
+        EnviarConfirmado(tokens, [&] {
+          etapa("ProcessarSetores");
+          uFuncoesDBClient::ProcessarSetores(copia);
+          // The application server takes the sectors first; the processing server and the feeder
+          // read what it wrote.
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          etapa("NotificarMacros");
+          uFuncoesServProcessos::NotificarMacros(copia);
+        });
+      } catch (const EEnvioRecusado&) {
+        std::lock_guard g(mSetores_);
+        DevolverLista(setores_, copia);
+        tokens.insert(tokens.end(), std::make_move_iterator(cSetores_.begin()),
+                      std::make_move_iterator(cSetores_.end()));
+        cSetores_.swap(tokens);
+        throw;
+      }
     }
   } catch (const std::exception& e) {
     RegistrarErro("ProcessarNovosSetores." + passo, e);

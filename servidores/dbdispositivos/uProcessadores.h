@@ -291,7 +291,7 @@ public:
                           std::shared_ptr<void> conclusao = {});
   void ProcessarStatus(const ServidorDataBase_Intf::TStatusVeiculo& status, std::shared_ptr<void> conclusao = {});
   void AdicionarMensagem(const ServidorDataBase_Intf::TMensagem& mensagem, std::shared_ptr<void> conclusao = {});
-  void ProcessarSetores(const ServidorDataBase_Intf::TSetor& setor);
+  void ProcessarSetores(const ServidorDataBase_Intf::TSetor& setor, std::shared_ptr<void> conclusao = {});
   std::string ResumoDBC() const;
   std::string ResumoStatus() const;
   void TestarConexaoDB();
@@ -313,7 +313,7 @@ private:
   ServidorDataBase_Intf::ListaMensagens mensagens_;
   ServidorDataBase_Intf::TListaSetores setores_;
   // The tokens of what each queue holds, under the queue's lock.
-  std::vector<std::shared_ptr<void>> cComandos_, cTempoReal_, cStatus_, cMensagens_;
+  std::vector<std::shared_ptr<void>> cComandos_, cTempoReal_, cStatus_, cMensagens_, cSetores_;
   std::atomic<int> qtdeEnviando_{0};
 };
 

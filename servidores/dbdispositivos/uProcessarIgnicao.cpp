@@ -204,7 +204,7 @@ void TProcessarIgnicao::LimparSensores() {
   }
 }
 
-void TProcessarIgnicao::InformarNovoStatus(const TVeiculoBaixaIgnicao& v) {
+void TProcessarIgnicao::InformarNovoStatus(const TVeiculoBaixaIgnicao& v, std::shared_ptr<void> conclusao) {
   try {
     ServidorDataBase_Intf::TStatusVeiculo s;
     s.CodigoVeiculo = v.CodigoVeiculo;
@@ -228,7 +228,7 @@ void TProcessarIgnicao::InformarNovoStatus(const TVeiculoBaixaIgnicao& v) {
     if (saida)
       saida(s);
     else if (auto cmd = Registro().CMD())
-      cmd->ProcessarStatus(s);
+      cmd->ProcessarStatus(s, std::move(conclusao));
   } catch (const std::exception& e) {
     RegistrarErro("InformarNovoStatus", e);
   }
@@ -296,7 +296,7 @@ void TProcessarIgnicao::AtualizarStatusIgnicao(TVeiculoIgnicao& r) {
     recarregar_ = true;
     RegistrarErro("AtualizarStatusIgnicao[" + r.NumeroSerie + "]", e);
   }
-  InformarNovoStatus(*v);
+  InformarNovoStatus(*v, r.Conclusao);
 }
 
 void TProcessarIgnicao::SetarVeiculoLogado(TVeiculoIgnicao& r) {
@@ -344,7 +344,7 @@ void TProcessarIgnicao::SetarVeiculoLogado(TVeiculoIgnicao& r) {
     RegistrarErro(fmt::format("SetarVeiculoLogado[{}, {}]", r.NumeroSerie, r.Logado ? "T" : "F"), e);
   }
   LogProcessador().AdicionarFmt("Informar Novo Status : %d", false, stDebug, v->CodigoVeiculo);
-  if (v->CodigoDispositivo > 0) InformarNovoStatus(*v);
+  if (v->CodigoDispositivo > 0) InformarNovoStatus(*v, r.Conclusao);
 }
 
 void TProcessarIgnicao::LoginTeclado(const TInfoLoginTeclado& l) {

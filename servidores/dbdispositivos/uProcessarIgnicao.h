@@ -30,6 +30,9 @@ struct TVeiculoIgnicao {
   TDateTime DataHora = 0, DataHoraGMT = 0;
   bool Logado = false;
   uint8_t StatusIgnicao = 0;
+  // The token of the message it came from: released once its rows are committed and the status
+  // it announces is on the broker (or when the request is refused for good).
+  std::shared_ptr<void> Conclusao;
 };
 
 struct TInfoLoginTeclado {
@@ -37,6 +40,7 @@ struct TInfoLoginTeclado {
   std::string Versao_FW, Serial_Equipamento, Macro, Chat, Numerico, Asterisco, BT_Visivel, BT_MacAddress;
   int32_t Fuso_Horario = 0, Versao_Arvore_Macro = 0, Pulsos = 0, Fator = 0;
   double KmCal = 0;
+  std::shared_ptr<void> Conclusao;  // as TVeiculoIgnicao's, released after the commit
 };
 TInfoLoginTeclado CopiarLoginTeclado(const std::string& numeroSerie, const std::string& tecnologia,
                                      const DBDispositivos_Intf::TLoginTeclado& info);
@@ -89,7 +93,7 @@ private:
   void LimparSensores();
   void AtualizarStatusIgnicao(TVeiculoIgnicao& r);
   void SetarVeiculoLogado(TVeiculoIgnicao& r);
-  void InformarNovoStatus(const TVeiculoBaixaIgnicao& v);
+  void InformarNovoStatus(const TVeiculoBaixaIgnicao& v, std::shared_ptr<void> conclusao = {});
   void LoginTeclado(const TInfoLoginTeclado& l);
   void LoginUBT(const TInfoLoginTeclado& l, std::unordered_map<std::string, std::pair<std::string, std::string>>& ubt,
                 bool& ubtLidos);

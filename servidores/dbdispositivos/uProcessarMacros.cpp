@@ -75,7 +75,8 @@ void TProcessarMacros::InformarStatusSetor(int32_t codigoVeiculo, int32_t codigo
                                            int32_t latitude, int32_t longitude, TDateTime dataHora,
                                            TDateTime dataHoraGMT, const std::string& numeroSerie,
                                            const std::string& controle, const std::string& identificadorVeiculo,
-                                           const std::string& descricao, const std::string& tipo) {
+                                           const std::string& descricao, const std::string& tipo,
+                                           std::shared_ptr<void> conclusao) {
   ServidorDataBase_Intf::TSetor setor;
   auto& v = setor.GetVeiculo();
   v.Codigo = codigoVeiculo;
@@ -90,7 +91,7 @@ void TProcessarMacros::InformarStatusSetor(int32_t codigoVeiculo, int32_t codigo
   setor.GetStatus().Codigo = codigoStatus;
   if (!descricao.empty()) setor.Descricao = descricao;
   if (!tipo.empty()) setor.Tipo = tipo;
-  if (auto cmd = Registro().CMD()) cmd->ProcessarSetores(setor);
+  if (auto cmd = Registro().CMD()) cmd->ProcessarSetores(setor, std::move(conclusao));
 }
 
 }  // namespace dbd

@@ -39,11 +39,12 @@ public:
 
   // Reports a vehicle's sector status to the application server through the command-status
   // outlet ("ProcessarSetores" to "DBClient"); nothing is sent while that outlet does not run.
-  // `descricao` and `tipo` are set only when not empty.
+  // `descricao` and `tipo` are set only when not empty. `conclusao`, the token of the macro the
+  // status came from, is held until the broker has confirmed the sector messages.
   void InformarStatusSetor(int32_t codigoVeiculo, int32_t codigoDispositivo, int32_t codigoStatus, int32_t latitude,
                            int32_t longitude, TDateTime dataHora, TDateTime dataHoraGMT, const std::string& numeroSerie,
                            const std::string& controle, const std::string& identificadorVeiculo,
-                           const std::string& descricao, const std::string& tipo);
+                           const std::string& descricao, const std::string& tipo, std::shared_ptr<void> conclusao = {});
 
 protected:
   TProcessarMacros(std::string nomeClasse, TContextoProcessar contexto, uint32_t tempoEspera);

@@ -1144,7 +1144,8 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
                    fmt::sprintf("Avisa Servidor DBClient - Inicio de setor [Setor:%s - Veiculo [%d] - %s]", setorChave,
                                 v.CodigoVeiculo, serial));
           InformarStatusSetor(v.CodigoVeiculo, dispositivoApontamento, status, d.Latitude, d.Longitude, d.DataHora,
-                              d.DataHoraGMT, serial, d.Sessao, v.Identificador_Veiculo, setorChave, setorTipo);
+                              d.DataHoraGMT, serial, d.Sessao, v.Identificador_Veiculo, setorChave, setorTipo,
+                              pe->Conclusao);
         }
       }
       LogPasso(&v, serial, fmt::format("ListaStatusNotificacao.Count[{}]", notificar.size()));
@@ -1152,7 +1153,7 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
         if (st == 0) continue;
         LogPasso(&v, serial, fmt::format("Enviando para Notificação - Status[{}]", st));
         InformarStatusSetor(v.CodigoVeiculo, dispositivoApontamento, st, d.Latitude, d.Longitude, d.DataHora,
-                            d.DataHoraGMT, serial, sessao, v.Identificador_Veiculo, "", "");
+                            d.DataHoraGMT, serial, sessao, v.Identificador_Veiculo, "", "", pe->Conclusao);
       }
       for (int32_t i = 0; i < eventosResposta->GetCount(); ++i) eventosLote.Add().Assign(*(*eventosResposta)[i]);
       if (!textoTabelas.empty()) {

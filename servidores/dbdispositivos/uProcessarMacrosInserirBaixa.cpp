@@ -65,7 +65,7 @@ TProcessarMacrosInserirBaixa::TProcessarMacrosInserirBaixa(TContextoProcessar co
                                   const std::string& identificador, const std::string& descricao,
                                   const std::string& tipo) {
     InformarStatusSetor(veiculo, dispositivo, status, lat, lon, dh, dhGmt, serie, controle, identificador, descricao,
-                        tipo);
+                        tipo, conclusaoAtual_);
   };
 }
 
@@ -465,11 +465,14 @@ void TProcessarMacrosInserirBaixa::Processar() {
   try {
     for (; i < local.size(); ++i) {
       atual.reset();
+      conclusaoAtual_ = local[i].Conclusao;
       ProcessarBaixa(local[i], eventos, passo, atual);
+      conclusaoAtual_.reset();
       ++baixasProcessadas_;
       local[i].Conclusao.reset();
     }
   } catch (const std::exception& e) {
+    conclusaoAtual_.reset();
     if (plataforma::bd::ErroDeConexao(e)) {
       // The database went away: the downloads not done wait for the next attachment, ahead of
       // what came meanwhile.

@@ -88,6 +88,8 @@ private:
   std::mutex mReplicado_;
   std::function<bool(const std::string&)> replicado_;
   std::unique_ptr<TArmazenarCamposMacro> campos_;
+  // The token of the download being stored: the sector starts it reports hold it (worker thread).
+  std::shared_ptr<void> conclusaoAtual_;
   std::atomic<uint64_t> baixasProcessadas_{0};
 };
 

@@ -823,6 +823,8 @@ void TProcessarSolicitacoesDBD::AtualizarStatusIgnicao(TdmPrincipal& dm) {
   v.DataHoraGMT = LerNumero(o, "DataHoraGMT");
   for (int i = 0; i < 6; ++i) v.StatusSensor[i] = LerTexto(o, ("StatusSensor" + std::to_string(i + 1)).c_str());
   v.StatusIgnicao = static_cast<uint8_t>(Inteiro(o, "StatusIgnicao"));  // kept as one byte
+  // A status left in an ended worker's queue comes again from the broker.
+  v.Conclusao = w->Vincular(TokenConclusao());
   w->AdicionarStatusIgnicao(std::move(v));
 }
 
@@ -838,6 +840,7 @@ void TProcessarSolicitacoesDBD::SetarVeiculoLogado(TdmPrincipal& dm) {
   v.Tecnologia = LerTexto(o, "Tecnologia");
   v.Imei = LerTexto(o, "Imei");
   v.Logado = LerBooleano(o, "Logado");
+  v.Conclusao = w->Vincular(TokenConclusao());
   w->AdicionarVeiculoLogado(std::move(v));
 }
 
@@ -872,6 +875,7 @@ void TProcessarSolicitacoesDBD::LoginTeclado(TdmPrincipal& dm) {
     return;
   }
   auto l = CopiarLoginTeclado(LerTexto(o, "NumeroSerie"), LerTexto(o, "Tecnologia"), *info);
+  l.Conclusao = w->Vincular(TokenConclusao());
   if (FuncaoAtual("LoginUBT"))
     w->AdicionarLoginUBT(std::move(l));
   else

@@ -14,6 +14,7 @@
 #include "plataforma/base/cp1252.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
+#include "servidores/dbdispositivos/uProcessarMacrosInformarDados.h"
 #include "tests/componentes/Utils/mensageria_suporte.h"
 #include "tests/plataforma/bd/queda_banco.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
@@ -441,6 +442,29 @@ TEST_F(Gravador, MensagensESetoresSaemEmListaParaDBClientEProcessos) {
     auto r = Respostas(*par, "NotificarMacros", [](auto& v) { return !v.empty(); });
     EXPECT_EQ(lista(r, "Mensagem"), (std::vector<int>{201, 202}));
   }
+}
+
+// A sector status is news of a stored macro: the macro's message is acknowledged only once the
+// broker has confirmed the sector messages the outlet sends a cycle later, so a store killed or a
+// broker lost in between brings the macro, and its sector news, again.
+TEST_F(Gravador, SetorSeguraAMacroAteOBrokerConfirmarOsSetores) {
+  auto dbclient = Par("DBClient");
+  auto processos = Par("ServidorProcessos");
+  auto macros = Registro().MacrosInformarDados();
+  ASSERT_TRUE(macros && Registro().CMD());
+  auto liberados = std::make_shared<std::atomic<int>>(0);
+  macros->InformarStatusSetor(4, 4, 2, -23550000, -46630000, 46372.5, 46372.625, Serial(4), "301", "CAM-04", "", "",
+                              std::shared_ptr<void>(new int(0), [liberados](void* p) {
+                                delete static_cast<int*>(p);
+                                ++*liberados;
+                              }));
+  EXPECT_EQ(liberados->load(), 0);  // waiting for the outlet's cycle, nothing sent yet
+  ASSERT_TRUE(Aguardar([&] { return liberados->load() == 1; }));
+  // Released only after the broker's receipt: both messages are there for their readers.
+  auto r = Respostas(*dbclient, "ProcessarSetores", [](auto& v) { return !v.empty(); });
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].at("Lista")[0].at("Controle"), "301");
+  EXPECT_EQ(Respostas(*processos, "NotificarMacros", [](auto& v) { return !v.empty(); }).size(), 1u);
 }
 
 }  // namespace

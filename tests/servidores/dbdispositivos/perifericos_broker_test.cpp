@@ -3,6 +3,8 @@
 // only entitled programs may send are refused from any other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "servidores/dbdispositivos/uProcessarIgnicao.h"
 #include "servidores/dbdispositivos/uProcessarPerifericos.h"
 #include "servidores/dbdispositivos/uProcessarRFID.h"
@@ -94,6 +96,32 @@ TEST_F(PerifericosBroker, StatusDeIgnicaoChegaAoDBClient) {
   EXPECT_EQ(status.at("StatusSensor2"), "D");
   EXPECT_EQ(Texto("SELECT STATUS_IGNICAO FROM DISPOSITIVOS WHERE CODIGO = 1"), "I");
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM DISPOSITIVOS_STATUS_SENSOR_HIST WHERE CODIGOVEICULO = 1"), 1);
+}
+
+// The ignition worker keeps its statuses a moment before it stores them: a store stopped then
+// leaves each status stored or unacknowledged (it comes again from the broker), never acknowledged
+// and lost.
+TEST_F(PerifericosBroker, StatusDeIgnicaoNaoConfirmadoAntesDeGravado) {
+  constexpr int kStatus = 20;
+  for (int i = 0; i < kStatus; ++i)
+    Pedir("AtualizarStatusIgnicao", {{"NumeroSerie", "N0000001"},
+                                     {"IdentificadorTecnologia", "10"},
+                                     {"DataHora", 46000.5 + i / 86400.0},
+                                     {"DataHoraGMT", 46000.625 + i / 86400.0},
+                                     {"StatusIgnicao", i % 2},
+                                     {"StatusSensor1", "L"},
+                                     {"StatusSensor2", i % 2 ? "L" : "D"},
+                                     {"StatusSensor3", "L"},
+                                     {"StatusSensor4", "L"},
+                                     {"StatusSensor5", "L"},
+                                     {"StatusSensor6", "L"}});
+  laco.Executar([&] { dm->Parar(); });
+  const auto gravados = Contar(*banco, "SELECT COUNT(*) FROM DISPOSITIVOS_STATUS_SENSOR_HIST WHERE CODIGOVEICULO = 1");
+  const auto pendentes = FuncoesNaoConfirmadas();
+  const auto naoConfirmados = std::count(pendentes.begin(), pendentes.end(), "AtualizarStatusIgnicao");
+  EXPECT_LE(gravados, kStatus);
+  // A status stored whose announcement the broker had not confirmed yet is in both counts.
+  EXPECT_GE(gravados + naoConfirmados, kStatus) << gravados << " gravados, " << naoConfirmados << " pendentes";
 }
 
 TEST_F(PerifericosBroker, LoteRFIDGravado) {
