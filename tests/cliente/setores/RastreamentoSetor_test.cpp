@@ -337,8 +337,9 @@ TEST_F(TelaRastreamentoSetor, AbreDesenhaSegueVeiculosERotas) {
   EXPECT_EQ(Chamadas("showRota").size(), 1u);
 }
 
-// A right click on the map opens the screen's menu, where its routes and the compliance check are
-// reached ("Mostrar Rota", "Verificar Cumprimento"); the menu of an alarm treatment replaces it.
+// A right click on the map opens the screen's menu, where the administrator reaches its routes and
+// the compliance check ("Mostrar Rota", "Verificar Cumprimento"); another menu set for the map
+// (an alarm treatment's) replaces it.
 TEST_F(TelaRastreamentoSetor, CliqueDireitoNoMapaAbreOMenu) {
   TfrmRastreamentoSetor* t = Abrir();
   ASSERT_NE(t, nullptr);
@@ -353,8 +354,12 @@ TEST_F(TelaRastreamentoSetor, CliqueDireitoNoMapaAbreOMenu) {
   };
   clicar();
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return t->pmMenu->isVisible(); }, 10s));
-  EXPECT_TRUE(t->pmMenu->actions().contains(t->miMostrarRota));
-  EXPECT_TRUE(t->pmMenu->actions().contains(t->miVerificarCumprimento));
+  // What the administrator holds is offered, each submenu once.
+  QStringList vistos;
+  for (QAction* a : t->pmMenu->actions())
+    if (a->isVisible() && !a->isSeparator()) vistos << a->text();
+  EXPECT_EQ(vistos, (QStringList{"Ferramentas", "Remover", "Mostrar Rota", "Histórico do Rastreamento",
+                                 "Verificar Cumprimento"}));
   t->pmMenu->hide();
   // Another menu for the map: only that one opens.
   QMenu outro;
