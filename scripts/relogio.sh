@@ -4,7 +4,8 @@
 # programs' [Configuracoes] FusoHorario), and 00:30 of the next day there (still the evening
 # before on a host west of it), each on today's date, through libfaketime (Debian's faketime,
 # installed by scripts/setup.sh). Each clock starts at that moment and runs on, so waits and
-# time-outs behave; every process the tests start (the application server, isql, date) inherits it.
+# time-outs behave; every process the tests start (the application server, isql, date) inherits
+# it and sees the same moment whatever its zone.
 # The broker and the database server are not moved: no statement or seed reads their clock.
 #
 #   scripts/relogio.sh                     the suites whose data and screens depend on "today"
@@ -30,10 +31,15 @@ for hora in ${RELOGIO:-21:30 23:59 00:30}; do
   dia=$hoje
   # 00:30 is the small hours after the evening of today.
   [ "${hora%%:*}" -lt 12 ] && dia=$(TZ=$FUSO date -d "$hoje 12:00 +1 day" +%Y-%m-%d)
-  # The moment in UTC, which the faked clock is given in (TZ=UTC while parsing it).
-  utc=$(TZ=UTC date -d "$(TZ=$FUSO date -d "$dia $hora:00" +@%s)" '+%Y-%m-%d %H:%M:%S')
+  alvo=$(TZ=$FUSO date -d "$dia $hora:00" +%s)
+  utc=$(TZ=UTC date -d "@$alvo" '+%Y-%m-%d %H:%M:%S')
   echo "relogio: $dia $hora in $FUSO ($utc UTC)"
-  if ! (cd "$ROOT/build" && env TZ=UTC LD_PRELOAD="$BIB" FAKETIME="@$utc" FAKETIME_DONT_RESET=1 \
+  # The clock is moved by an offset in seconds, not set to a date: libfaketime reads a date in
+  # each process's own zone, so the programs (TZ=UTC) and a `TZ=$FUSO date` (the seeds' and the
+  # tests' "today") would run three hours apart and disagree on the day.
+  desvio=$((alvo - $(date +%s)))
+  [ "$desvio" -lt 0 ] || desvio=+$desvio
+  if ! (cd "$ROOT/build" && env TZ=UTC LD_PRELOAD="$BIB" FAKETIME="$desvio" FAKETIME_DONT_RESET=1 \
       FAKETIME_NO_CACHE=0 ctest --output-on-failure -j "${JOBS:-4}" "${args[@]}"); then
     echo "relogio: failed at $dia $hora ($FUSO)" >&2
     falhas=$((falhas + 1))

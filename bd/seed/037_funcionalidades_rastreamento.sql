@@ -6,7 +6,8 @@
    (212) their menus' items. The demonstration company's ADMINISTRADOR and OPERADOR (a dispatcher,
    who changes no sector's area or radii) and the operating company's ADMINISTRADOR hold them.
    Entries and permissions already there stay; safe to run again. The same statements are
-   migration 0095, for databases seeded before them. */
+   migration 0095 (and, for the single-sector screen's "Mostrar Rota" and "Verificar Cumprimento",
+   0129), for databases seeded before them. */
 
 /* New entries continue after the codes in use. */
 SET TERM ^ ;
@@ -41,6 +42,8 @@ SELECT NEXT VALUE FOR PERFIL_GEN, P.CODIGO, F.DESCRICAO, F.TAG, F.POSICAO, F.TIP
         SELECT 122, 131, 'Histórico do Rastreamento', 6, 'T' FROM RDB$DATABASE UNION ALL
         SELECT 122, 132, 'Histórico Completo', 7, 'T' FROM RDB$DATABASE UNION ALL
         SELECT 122, 133, 'Histórico Somente em Coleta', 8, 'T' FROM RDB$DATABASE UNION ALL
+        SELECT 122, 130, 'Mostrar Rota', 9, 'T' FROM RDB$DATABASE UNION ALL
+        SELECT 122, 134, 'Verificar Cumprimento', 10, 'T' FROM RDB$DATABASE UNION ALL
         SELECT 149, 178, 'Mostrar Setor Neste Ponto', 1, 'T' FROM RDB$DATABASE UNION ALL
         SELECT 149, 179, 'Mostrar Rotas', 2, 'T' FROM RDB$DATABASE UNION ALL
         SELECT 149, 302, 'Localizar Setor', 3, 'T' FROM RDB$DATABASE UNION ALL

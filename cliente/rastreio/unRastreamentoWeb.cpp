@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -88,7 +89,6 @@ TfrmRastreamentoWeb::TfrmRastreamentoWeb(QWidget* dono, TdmPrincipal& dm, std::s
   sateliteDisponivel_ = !Branco(tiles.Satelite);
   pagina_ = new web::PaginaMapa(PastaDoModulo(dm), tiles, &dm.Log(), container_.External(), pnlRastreamento);
   pagina_->setObjectName("pagina");
-  pagina_->setContextMenuPolicy(Qt::CustomContextMenu);
   lp->addWidget(pagina_, 1);
   raiz->addWidget(pnlRastreamento, 1);
 
@@ -243,10 +243,11 @@ web::GLatLng TfrmRastreamentoWeb::LerPosicaoMapa() const {
 }
 
 void TfrmRastreamentoWeb::SetPopupMenuMapas(QMenu* menu) {
-  disconnect(pagina_, &QWidget::customContextMenuRequested, this, nullptr);
+  // The map takes the right click itself (the browser shows no menu of its own) and reports it
+  // once it has noted the point; the menu opens where the user clicked.
+  disconnect(pagina_, &web::PaginaMapa::menuContexto, this, nullptr);
   if (!menu) return;
-  connect(pagina_, &QWidget::customContextMenuRequested, this,
-          [this, menu](const QPoint& p) { menu->popup(pagina_->mapToGlobal(p)); });
+  connect(pagina_, &web::PaginaMapa::menuContexto, this, [menu](double, double) { menu->popup(QCursor::pos()); });
 }
 
 void TfrmRastreamentoWeb::FormShow() {

@@ -402,11 +402,20 @@ void TfrmRoteirizadorLote::Criar() {
     cliente::Mensagem(QStringLiteral("Erro em TfrmRoteirizadorLote.FormCreate -> %1").arg(QString::fromUtf8(e.what())),
                       this);
     Encerrar({});
+    return;
   }
+  // The window is shown (and its page loads) while the user reads the batch's message: a page
+  // that became ready meanwhile found no batch yet, so the loading starts here.
+  CarregarLote();
 }
 
 void TfrmRoteirizadorLote::AtivarBrowser(const QString& tipo) {
   TfrmRastreamentoWeb::AtivarBrowser(tipo);
+  CarregarLote();
+}
+
+void TfrmRoteirizadorLote::CarregarLote() {
+  // Both the page and the batch are needed, whichever came last.
   if (!PaginaAtiva() || encerrada_ || carregado_ || CodigoLote == 0) return;
   carregado_ = true;
   if (proxyDB_) {

@@ -220,6 +220,8 @@ public:
 
 private:
   void Criar();
+  // Sectors, collaborators and services onto the page, once both the page and the batch are there.
+  void CarregarLote();
   void CarregarAreas();
   void CarregarServicos();
   void Encerrar(const QString& mensagem);

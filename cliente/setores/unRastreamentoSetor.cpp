@@ -253,9 +253,9 @@ TfrmRastreamentoSetor::TfrmRastreamentoSetor(QWidget* dono, TdmPrincipal& dm)
 
   // The map menu: the base's tools under "Ferramentas" and "Remover", then the screen's items.
   const auto etiquetar = [](QAction* a, int tag) { a->setProperty("Tag", tag); };
-  for (QAction* a : {actMarcarPontoPartida, actMarcarPontoChegada, actGeocode, actMedirDistancia, actLocalizarEndereco,
-                     actRemoverRota, actRemoverDistancias, actRemoverEnderecos})
-    pmMenu->removeAction(a);
+  // They replace the base's own two submenus (which also hold "Imprimir Tela"), not sit beside them.
+  for (QAction* a : pmMenu->actions())
+    if (a->objectName() == "miFerramentas" || a->objectName() == "miRemover") pmMenu->removeAction(a);
   miFerramentas = new QMenu(QStringLiteral("Ferramentas"), this);
   miFerramentas->menuAction()->setProperty("Tag", 188);
   auto* miRotear = miFerramentas->addMenu(QStringLiteral("Rotear"));

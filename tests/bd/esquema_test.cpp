@@ -757,9 +757,9 @@ TEST(SementeBd, FrotaDeDemonstracaoRepetivelESenhasComSal) {
   EXPECT_EQ(linhas[6], "TEMPO_REAL 100");
   EXPECT_EQ(linhas[7], "COMANDOS AEV,BAL,CAL,CIM,COM,EMC,EST,OBM");
   // every menu item but "Sistema" (110), the lists' 104 functionalities, the batch editor's entry
-  // with its 3 buttons, the tracking screens' 44 entries and the 95 of the vehicle screen's map
+  // with its 3 buttons, the tracking screens' 46 entries and the 95 of the vehicle screen's map
   // menu, the sector screen's items and columns and passage control
-  EXPECT_EQ(linhas[8], "MENUS_ADMIN 357");
+  EXPECT_EQ(linhas[8], "MENUS_ADMIN 359");
   EXPECT_EQ(linhas[9], "MENUS_OPERADOR 1");  // tracking yes, user registry no
   std::ifstream arquivo(var / "demo.password");
   std::string senha;

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -267,6 +268,39 @@ TEST_F(RoteirizadorLoteTela, UmLoteCarregadoNoMapa) {
     ComCor(qRgb(0, 128, 0));  // the green services
     tela->grab().save(QString(pasta) + "/distribuidor_carregado.png");
   }
+}
+
+// A user reads the batch's message while the window's page gets ready behind it: once the
+// message is closed the sectors, collaborators and services are drawn all the same.
+TEST_F(RoteirizadorLoteTela, LoteLidoComAPaginaJaPronta) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Criar());
+  QString texto;
+  bool respondida = false;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!caixa || respondida || !tela->PaginaAtiva()) return;
+    respondida = true;
+    texto = caixa->text();
+    caixa->buttons().value(0)->click();
+  });
+  vigia.start();
+  tela->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return respondida || tela->Encerrada(); }, 60s));
+  EXPECT_EQ(texto, QStringLiteral("Encontrado lote de 8 serviços para o dia 12/11/2026."));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->Carregado() || tela->Encerrada(); }, 60s));
+  ASSERT_FALSE(tela->Encerrada());
+  EXPECT_EQ(tela->Servicos.size(), 7u);
+  QJsonObject d;
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        d = Desenho();
+        return d["clientes"].toArray().size() == 7 && d["setores"].toArray().size() == 3;
+      },
+      30s))
+      << QJsonDocument(d).toJson().toStdString();
 }
 
 // What the page draws after the balancing: each sector in its loading colour, filled in its

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMenu>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
+#include <QWebEnginePage>
 
 #include <chrono>
 #include <cmath>
@@ -333,6 +335,41 @@ TEST_F(TelaRastreamentoSetor, AbreDesenhaSegueVeiculosERotas) {
   t->actMostrarEsconderRotaExecute();
   EXPECT_TRUE(Chamadas("addTrecho").empty());
   EXPECT_EQ(Chamadas("showRota").size(), 1u);
+}
+
+// A right click on the map opens the screen's menu, where the administrator reaches its routes and
+// the compliance check ("Mostrar Rota", "Verificar Cumprimento"); another menu set for the map
+// (an alarm treatment's) replaces it.
+TEST_F(TelaRastreamentoSetor, CliqueDireitoNoMapaAbreOMenu) {
+  TfrmRastreamentoSetor* t = Abrir();
+  ASSERT_NE(t, nullptr);
+  // The browser's right click as it reaches the map's element.
+  const auto clicar = [&] {
+    bool feito = false;
+    t->Pagina()->page()->runJavaScript(
+        "document.getElementById('mapa').dispatchEvent(new MouseEvent('contextmenu', {bubbles: true, "
+        "cancelable: true, button: 2, clientX: 200, clientY: 200})); true",
+        [&](const QVariant&) { feito = true; });
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return feito; }, 10s));
+  };
+  clicar();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return t->pmMenu->isVisible(); }, 10s));
+  // What the administrator holds is offered, each submenu once.
+  QStringList vistos;
+  for (QAction* a : t->pmMenu->actions())
+    if (a->isVisible() && !a->isSeparator()) vistos << a->text();
+  EXPECT_EQ(vistos, (QStringList{"Ferramentas", "Remover", "Mostrar Rota", "Histórico do Rastreamento",
+                                 "Verificar Cumprimento"}));
+  t->pmMenu->hide();
+  // Another menu for the map: only that one opens.
+  QMenu outro;
+  outro.addAction(QStringLiteral("Outro"));
+  t->SetPopupMenuMapas(&outro);
+  clicar();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return outro.isVisible(); }, 10s));
+  EXPECT_FALSE(t->pmMenu->isVisible());
+  outro.hide();
+  t->SetPopupMenuMapas(t->pmMenu);
 }
 
 // The fixture day's collection track, its balloons, an empty day, and the compliance check over
