@@ -443,6 +443,13 @@ void TProcessarSetores::VerificarColeta(TEvento& ev) {
   log.InicioProcedimento(fmt::format("VerificarColeta -> Status [{}], CodigoRealizado [{}]", truefalse(ev.IniciaColeta),
                                      ev.CodigoRealizado),
                          false);
+  // An active row whose realized row is no longer open (ended, or recomposed after its end)
+  // leaves no realized row in use: a period under it would belong to no execution.
+  if (ev.CodigoRealizado == 0) {
+    log.Adicionar("Não foi Encontrado Coleta", false, {}, stDebug);
+    log.TerminoProcedimento(false);
+    return;
+  }
   try {
     std::optional<TDateTime> inicioAberto;
     {

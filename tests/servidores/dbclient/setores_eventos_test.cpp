@@ -517,6 +517,26 @@ TEST_F(Setores, EventoQueFalhaNaoEMarcadoProcessado) {
   EXPECT_EQ(anunciado("910"), 1u);
 }
 
+// An active row whose realized row has already ended: a collection start under it records no
+// collection period (it would belong to no execution); the event is processed all the same.
+TEST_F(Setores, ColetaSemSetorRealizadoAbertoNaoGravaPeriodo) {
+  Iniciar();
+  const TDateTime inicio = kSegunda + 8 * kHora;
+  Executar(
+      fmt::format("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, "
+                  "CODIGODISPOSITIVOAPONTAMENTO, CODIGOSTATUS, CONTROLE, DATAHORA_INICIO, DATAHORA_FIM) VALUES "
+                  "(NEXT VALUE FOR GEN_SETORES_REALIZADOS, 30, 11, 20, 2, 935, '{}', '{}')",
+                  plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", inicio),
+                  plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", inicio + kHora)));
+  Executar(
+      "INSERT INTO SETORES_ATIVOS (CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, CONTROLE, CODIGOSTATUS, "
+      "CODIGODISPOSITIVOAPONTAMENTO) VALUES (1, 30, 11, 935, 2, 20)");
+  Buffer(11, 935, 3, inicio + 2 * kHora);
+  ASSERT_TRUE(teste::Esperar([&] { return Processado(935); }));
+  EXPECT_EQ(Valor("SELECT CODIGOSTATUS FROM SETORES_ATIVOS WHERE CONTROLE = 935"), "3");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM SETORES_COLETA"), "0");
+}
+
 // A serial that would leave the units' log folder: one line, the sector log instead, the event
 // processed and the server on.
 TEST_F(Setores, NumeroDeSerieForaDaPastaVaiParaOLogDeSetores) {
