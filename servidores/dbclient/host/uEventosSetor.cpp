@@ -99,6 +99,10 @@ void TProcessarSetores::CarregarBufferSetores() {
       log.Adicionar(
           fmt::format("TProcessarSetores.CarregarBufferSetores - {}", "Adicionando a lista de setores abertos"), false,
           {}, stDebug);
+    // Only the rows processed in this pass are announced: a failed row stays in the buffer and is
+    // announced once, by the pass that processes it (announced on every failed pass, the
+    // processing server would get the same macro once a cycle while the fault lasts).
+    TListaSetores processados;
     for (int32_t i = 0; i < lista.GetCount(); ++i) {
       TSetor& s = *lista[i];
       log.Adicionar(fmt::format("Enviando para processamento - Setor[{} - {}] Identicador Veículo[{}] Data[{}]",
@@ -116,9 +120,10 @@ void TProcessarSetores::CarregarBufferSetores() {
       u.SetInt64("CODIGO", codigos[i]);
       u.Executar();
       Commit();
+      processados.Add().Assign(s);
     }
     log.Adicionar("Avisa Servidor de Processos", false, {}, stDebug);
-    DM().NotificarMacros(lista);
+    if (processados.GetCount() > 0) DM().NotificarMacros(processados);
     log.Adicionar("Limpando lista de setores", false, {}, stDebug);
   } catch (const std::exception& e) {
     log.AdicionarErroCritico(&e, "TProcessarSetores.CarregarBufferSetores", false);
@@ -131,10 +136,12 @@ void TProcessarSetores::ProcessarListaSetores(TListaSetores& lista) {
   auto& log = DM().LogSetores();
   log.InicioProcedimento(fmt::format("ProcessarSetores({})", lista.GetCount()), false);
   try {
+    // A failed event is announced by the buffer pass that processes it later, not now as well.
+    TListaSetores processados;
     for (int32_t i = 0; i < lista.GetCount(); ++i)
-      if (auto* s = lista[i]) ProcessarSetor(*s, true);
+      if (auto* s = lista[i]; s && ProcessarSetor(*s, true)) processados.Add().Assign(*s);
     log.Adicionar("TProcessarSetores.ProcessarSetores - Avisa Servidor de Processos", false, {}, stDebug);
-    DM().NotificarMacros(lista);
+    if (processados.GetCount() > 0) DM().NotificarMacros(processados);
   } catch (const std::exception& e) {
     log.AdicionarErroCritico(&e, "TProcessarSetores.ProcessarSetores", false);
   }
@@ -436,6 +443,13 @@ void TProcessarSetores::VerificarColeta(TEvento& ev) {
   log.InicioProcedimento(fmt::format("VerificarColeta -> Status [{}], CodigoRealizado [{}]", truefalse(ev.IniciaColeta),
                                      ev.CodigoRealizado),
                          false);
+  // An active row whose realized row is no longer open (ended, or recomposed after its end)
+  // leaves no realized row in use: a period under it would belong to no execution.
+  if (ev.CodigoRealizado == 0) {
+    log.Adicionar("Não foi Encontrado Coleta", false, {}, stDebug);
+    log.TerminoProcedimento(false);
+    return;
+  }
   try {
     std::optional<TDateTime> inicioAberto;
     {

@@ -472,7 +472,8 @@ TEST_F(Setores, DataDeExecucaoEStatusAbertura) {
 }
 
 // A sector event whose processing fails stays unprocessed and is done once the fault is gone;
-// the server goes on with the other events meanwhile.
+// the server goes on with the other events meanwhile. The processing server hears of the event
+// once, when it is processed, not on every pass that failed it.
 TEST_F(Setores, EventoQueFalhaNaoEMarcadoProcessado) {
   Iniciar();
   Executar("CREATE EXCEPTION E_TESTE_SETOR 'falha de teste'");
@@ -488,9 +489,52 @@ TEST_F(Setores, EventoQueFalhaNaoEMarcadoProcessado) {
   ASSERT_TRUE(teste::Esperar([&] { return Contar("atualizado (falha no processamento)") >= 2; }));
   EXPECT_FALSE(Processado(910));
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM SETORES_REALIZADOS WHERE CONTROLE = 910"), "0");
+  // How many announcements to the processing server name a control, among those received so far.
+  std::vector<std::pair<std::string, nlohmann::json>> avisos;
+  auto anunciado = [&](const std::string& controle) {
+    size_t n = 0;
+    for (const auto& [funcao, corpo] : avisos)
+      if (funcao == "NotificarMacros" && corpo.is_object() && corpo["Mensagem"].is_array())
+        for (const auto& s : corpo["Mensagem"])
+          if (s.value("Controle", "") == controle) ++n;
+    return n;
+  };
+  // Everything the server has sent so far (911 was announced before the failures were counted).
+  auto receber = [&] {
+    auto r = Mensagens("ServidorProcessos", [](auto& v) { return !v.empty(); });
+    avisos.insert(avisos.end(), r.begin(), r.end());
+    return !r.empty();
+  };
+  ASSERT_TRUE(teste::Esperar([&] { return receber() && anunciado("911") >= 1; }));
+  EXPECT_EQ(anunciado("910"), 0u);
   Executar("DROP TRIGGER T_TESTE_SETOR");
   EXPECT_TRUE(teste::Esperar([&] { return Processado(910); }));
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM SETORES_REALIZADOS WHERE CONTROLE = 910"), "1");
+  EXPECT_TRUE(teste::Esperar([&] {
+    receber();
+    return anunciado("910") >= 1;
+  }));
+  EXPECT_EQ(anunciado("910"), 1u);
+}
+
+// An active row whose realized row has already ended: a collection start under it records no
+// collection period (it would belong to no execution); the event is processed all the same.
+TEST_F(Setores, ColetaSemSetorRealizadoAbertoNaoGravaPeriodo) {
+  Iniciar();
+  const TDateTime inicio = kSegunda + 8 * kHora;
+  Executar(
+      fmt::format("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, "
+                  "CODIGODISPOSITIVOAPONTAMENTO, CODIGOSTATUS, CONTROLE, DATAHORA_INICIO, DATAHORA_FIM) VALUES "
+                  "(NEXT VALUE FOR GEN_SETORES_REALIZADOS, 30, 11, 20, 2, 935, '{}', '{}')",
+                  plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", inicio),
+                  plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", inicio + kHora)));
+  Executar(
+      "INSERT INTO SETORES_ATIVOS (CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, CONTROLE, CODIGOSTATUS, "
+      "CODIGODISPOSITIVOAPONTAMENTO) VALUES (1, 30, 11, 935, 2, 20)");
+  Buffer(11, 935, 3, inicio + 2 * kHora);
+  ASSERT_TRUE(teste::Esperar([&] { return Processado(935); }));
+  EXPECT_EQ(Valor("SELECT CODIGOSTATUS FROM SETORES_ATIVOS WHERE CONTROLE = 935"), "3");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM SETORES_COLETA"), "0");
 }
 
 // A serial that would leave the units' log folder: one line, the sector log instead, the event
