@@ -248,6 +248,9 @@ int LarguraTitulo(const QTableView& grade, const QString& titulo) {
 }  // namespace
 
 void ModeloTabela::ConfigurarColunas(QTableView& grade, int unidade) const {
+  // The widths below hold the titles as drawn in plain text; a selected row would draw its
+  // columns' titles in bold, wider, and cut them.
+  grade.horizontalHeader()->setHighlightSections(false);
   for (int c = 0; c < columnCount(); ++c) {
     const DefCampo& campo = tabela_.Campos()[c];
     grade.setColumnHidden(c, campo.Largura == 0);

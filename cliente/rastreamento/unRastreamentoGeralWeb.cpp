@@ -175,6 +175,8 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
   grdVeiculos->setHorizontalHeaderLabels(titulos);
   grdVeiculos->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdVeiculos->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // A selected row would draw its columns' titles in bold, wider than their widths, and cut them.
+  grdVeiculos->horizontalHeader()->setHighlightSections(false);
   grdVeiculos->setSelectionMode(QAbstractItemView::SingleSelection);
   grdVeiculos->verticalHeader()->hide();
   // The current row's mark and the chosen row in the highlight colour ($E1BC97: blue, green, red).

@@ -123,6 +123,8 @@ TfrmRastreamentoPrevisao::TfrmRastreamentoPrevisao(QWidget* dono, TdmPrincipal& 
   grdSetores = new QTableView(grbGrid);
   grdSetores->setObjectName("grdSetores");
   grdSetores->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // A selected row would draw its columns' titles in bold, wider than their widths, and cut them.
+  grdSetores->horizontalHeader()->setHighlightSections(false);
   grdSetores->setSelectionMode(QAbstractItemView::SingleSelection);
   grdSetores->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdSetores->verticalHeader()->hide();

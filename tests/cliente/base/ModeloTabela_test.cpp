@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QTableView>
 
 #include "cliente/base/ModeloTabela.h"
@@ -86,6 +88,23 @@ TEST(ModeloTabela, ColunaNuncaMaisEstreitaQueSeuTitulo) {
     EXPECT_GT(h->sectionSize(c), h->fontMetrics().horizontalAdvance(titulo)) << titulo.toStdString();
   }
   EXPECT_EQ(h->sectionSize(2), 300);
+}
+
+// The titles fit the widths as drawn without a selection; a selected row must not draw them
+// another way (styles draw the titles of a selection's columns in bold, wider than the widths).
+TEST(ModeloTabela, LinhaSelecionadaNaoMudaOsTitulos) {
+  auto t = Veiculos();
+  ModeloTabela m(*t);
+  QTableView grade;
+  grade.setSelectionBehavior(QAbstractItemView::SelectRows);
+  grade.setModel(&m);
+  m.ConfigurarColunas(grade);
+  grade.resize(700, 200);
+  grade.show();
+  const QImage semSelecao = grade.horizontalHeader()->grab().toImage();
+  grade.selectRow(1);
+  ASSERT_TRUE(grade.selectionModel()->hasSelection());
+  EXPECT_EQ(grade.horizontalHeader()->grab().toImage(), semSelecao);
 }
 
 TEST(ModeloTabela, MetadadosDeExibicaoNaGrade) {

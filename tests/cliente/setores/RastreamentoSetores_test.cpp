@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -227,6 +229,26 @@ TEST_F(TelaRastreamentoSetores, DiaDoUsuarioComAbasEDataRecarrega) {
   EXPECT_EQ(Apelidos(), "S1 S3 S4");
   EXPECT_EQ(tela->grbGrid->title(), QString::fromStdString(cliente::setores::LegendaDiaSemana(kHoje + 1)));
   for (auto& t = tela->cdsSetores; !t.Eof(); t.Proximo()) EXPECT_NE(t.ValorCampo("Situacao").ComoTexto(), "ATIVO");
+}
+
+// The titles fit their widths as drawn without a selection; a selected row must not draw them
+// another way (styles draw the titles of a selection's columns in bold, wider, and cut them).
+TEST_F(TelaRastreamentoSetores, LinhaSelecionadaNaoMudaOsTitulos) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->btnFiltrar->isEnabled(); }, 30s));
+  auto* grade = tela->grdSetores;
+  ASSERT_GT(grade->model()->rowCount(), 0);
+  grade->clearSelection();
+  // The selection may bring the vertical scroll bar in and narrow the header: the titles up to
+  // the narrower width are compared.
+  auto* cabecalho = grade->horizontalHeader();
+  const QImage semSelecao = cabecalho->grab().toImage();
+  grade->selectRow(0);
+  ASSERT_TRUE(grade->selectionModel()->hasSelection());
+  const QImage comSelecao = cabecalho->grab().toImage();
+  const QRect comum(0, 0, std::min(semSelecao.width(), comSelecao.width()), semSelecao.height());
+  EXPECT_EQ(comSelecao.copy(comum), semSelecao.copy(comum));
 }
 
 TEST_F(TelaRastreamentoSetores, OperacoesDaTelaParaOChat) {
