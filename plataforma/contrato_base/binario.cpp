@@ -151,7 +151,26 @@ void LeitorBinario::LerObjeto(std::string_view, const ClasseInfo& declarada, std
     // Every element takes at least one byte: a count beyond the data left is malformed.
     if (n < 0 || static_cast<size_t>(n) > fDados.size() - fPos) Malformado("bad element count");
     novo = declarada.Criar();
-    static_cast<TROArray&>(*novo).Resize(n);
+    auto& a = static_cast<TROArray&>(*novo);
+    if (const ClasseInfo* elemento = a.GetItemClass()) {
+      // Struct elements: sizing the whole array first would make one empty element per byte of
+      // the count's promise (an absent element is one byte), a hundredfold the message in memory
+      // before a single element is read. The array grows by batches instead, each batch's empty
+      // elements replaced by what is read, so what is held stays in step with what has come.
+      constexpr int32_t kLote = 1024;
+      for (int32_t i = 0; i < n;) {
+        const int32_t ate = n - i > kLote ? i + kLote : n;
+        a.Resize(ate);
+        for (; i < ate; ++i) {
+          std::unique_ptr<TROComplexType> item;
+          LerObjeto({}, *elemento, item, i);
+          a.SetItemRef(i, std::move(item));
+        }
+      }
+      obj = std::move(novo);
+      return;
+    }
+    a.Resize(n);
   } else {
     std::string nomeClasse;
     LerTexto({}, Tipo::String, nomeClasse, -1);

@@ -5,6 +5,7 @@
 #include <asio/read.hpp>
 #include <asio/read_until.hpp>
 #include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
 #include <asio/streambuf.hpp>
 #include <asio/write.hpp>
 #include <fmt/format.h>
@@ -81,18 +82,29 @@ public:
     if (ec) return;
     fReq.EnderecoPar = par.address().to_string();
     // The whole request must arrive within the limit: a slow or silent caller is dropped.
-    fRelogio.expires_after(fDono->config.TempoLimite);
-    fRelogio.async_wait([self = shared_from_this()](const asio::error_code& e) {
-      if (!e) {
-        asio::error_code ig;
-        self->fSocket.close(ig);
-      }
-    });
+    Armar();
     asio::async_read_until(fSocket, fBuffer, "\r\n\r\n",
                            [self = shared_from_this()](const asio::error_code& e, size_t n) { self->Cabecalho(e, n); });
   }
 
 private:
+  // Closes the connection when the limit passes before the step in progress is done. Every
+  // handler of the connection runs on its strand, and a new step (or the end) moves the
+  // generation on, so a limit that expired meanwhile closes nothing.
+  void Armar() {
+    const uint64_t geracao = ++fGeracao;
+    fRelogio.expires_after(fDono->config.TempoLimite);
+    fRelogio.async_wait([self = shared_from_this(), geracao](const asio::error_code& e) {
+      if (e || geracao != self->fGeracao) return;
+      asio::error_code ig;
+      self->fSocket.close(ig);
+    });
+  }
+  void Desarmar() {
+    ++fGeracao;
+    fRelogio.cancel();
+  }
+
   void Cabecalho(const asio::error_code& ec, size_t n) {
     if (ec) {
       // A head beyond the limit (the buffer is full) gets its answer; other errors just end.
@@ -144,6 +156,8 @@ private:
   }
 
   void Tratar() {
+    // The request is in: the service's own time is not the caller's to lose.
+    Desarmar();
     RespostaHttp r;
     try {
       r = fDono->tratador(fReq);
@@ -154,6 +168,8 @@ private:
   }
 
   void Responder(RespostaHttp r) {
+    // The answer must leave within the limit too: a caller that does not read it is dropped.
+    Armar();
     fSaida = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nConnection: close\r\n", r.Status,
                          TextoStatusHttp(r.Status), r.Tipo, r.Corpo.size());
     for (const auto& [n, v] : r.Cabecalhos) fSaida += n + ": " + v + "\r\n";
@@ -165,7 +181,7 @@ private:
 
   void Encerrar() {
     asio::error_code ig;
-    fRelogio.cancel();
+    Desarmar();
     fSocket.shutdown(asio::ip::tcp::socket::shutdown_both, ig);
     fSocket.close(ig);
   }
@@ -176,12 +192,15 @@ private:
   asio::streambuf fBuffer;
   RequisicaoHttp fReq;
   std::string fSaida;
+  uint64_t fGeracao = 0;
 };
 
 }  // namespace
 
 void OuvinteHttp::Impl::Aceitar() {
-  aceitador.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket s) {
+  // Each connection on a strand of its own: its socket's and its limit's handlers never run at
+  // once on two of the loop's threads.
+  aceitador.async_accept(asio::make_strand(io), [this](const asio::error_code& ec, asio::ip::tcp::socket s) {
     if (parado) return;
     if (!ec) std::make_shared<Conexao>(this, std::move(s))->Iniciar();
     Aceitar();

@@ -1,9 +1,10 @@
 #pragma once
 // OuvinteHttp: a small HTTP/1.1 listener on Asio for the SOAP services the programs offer. One
 // request per connection (the answer says "Connection: close"), a limit on the head and on the
-// body (413 beyond it), a time limit for a whole request to arrive (the connection is then
-// dropped), and the peer's address handed to the handler so it can refuse callers it does not
-// know. The handler runs on the listener's threads.
+// body (413 beyond it), a time limit for a whole request to arrive and another for the answer to
+// leave (the connection is then dropped; the handler's own time counts in neither), and the
+// peer's address handed to the handler so it can refuse callers it does not know. The handler
+// runs on the listener's threads; each connection's steps run one at a time.
 //
 //   OuvinteHttp o({.Endereco = "127.0.0.1", .Porta = 11199}, [](const RequisicaoHttp& r) {
 //     return RespostaHttp{200, "text/xml; charset=utf-8", "<ok/>"};

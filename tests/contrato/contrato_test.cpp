@@ -5,6 +5,35 @@
 #include "plataforma/contrato_base/binario.h"
 #include "gravador.h"
 
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Bytes held on the heap while a test measures (counted from its start), and their peak: what a
+// reader keeps in memory for a message, whatever it frees on the way.
+namespace {
+std::atomic<bool> gMedindo{false};
+std::atomic<long long> gHeap{0}, gPico{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  if (gMedindo) {
+    const long long agora = gHeap += static_cast<long long>(malloc_usable_size(p));
+    for (long long pico = gPico; agora > pico && !gPico.compare_exchange_weak(pico, agora);) {
+    }
+  }
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p && gMedindo) gHeap -= static_cast<long long>(malloc_usable_size(p));
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
 using namespace Amostras_Intf;
 using contrato::TROComplexType;
 
@@ -529,4 +558,45 @@ TEST_F(Contrato, BinarioRecusaEnumForaDaFaixa) {
                  "Malformed binary message: enumeration ordinal out of range");
     }
   }
+}
+
+// A struct array's count promises one byte per element at the least (an absent one): the reader
+// must not hold a new element for every byte of that promise before any has come, or a message
+// of a few megabytes of absent elements holds hundreds of megabytes.
+TEST_F(Contrato, BinarioNaoCriaElementosAntesDeLerOsDados) {
+  constexpr int32_t kAusentes = 100000;
+  std::string dados(1, char(1));  // present array
+  dados.append(reinterpret_cast<const char*>(&kAusentes), sizeof kAusentes);
+  dados.append(static_cast<size_t>(kAusentes), char(0));  // every element absent
+  TArrayMobileAmostra um;
+  um.Add().Placa = "ABC1234";
+  um.Add(nullptr);
+  um.Add().GetEventos().Add().Nome = "dentro";
+  const std::string tres = contrato::ParaBinario(&um, TArrayMobileAmostra::StaticClassInfo());
+
+  gHeap = 0;
+  gPico = 0;
+  gMedindo = true;
+  auto lido = contrato::DeBinario(dados, TArrayMobileAmostra::StaticClassInfo());
+  gMedindo = false;
+  const long long pico = gPico;
+
+  auto& a = static_cast<TArrayMobileAmostra&>(*lido);
+  ASSERT_EQ(a.GetCount(), kAusentes);
+  EXPECT_EQ(a.GetCapacity(), kAusentes);
+  EXPECT_EQ(a[0], nullptr);
+  EXPECT_EQ(a[kAusentes - 1], nullptr);
+  // The slots themselves (a pointer each, the storage growing by doubling) and one batch of
+  // elements: far below one element per slot.
+  EXPECT_LT(pico, kAusentes * static_cast<long long>(sizeof(void*)) * 4 + 1024 * 1024)
+      << "one element held per slot: " << kAusentes * static_cast<long long>(sizeof(TMobileAmostra));
+
+  // Present elements keep their places, fields and nested lists, absent ones stay absent.
+  auto copia = contrato::DeBinario(tres, TArrayMobileAmostra::StaticClassInfo());
+  auto& c = static_cast<TArrayMobileAmostra&>(*copia);
+  ASSERT_EQ(c.GetCount(), 3);
+  EXPECT_EQ(c[0]->Placa, "ABC1234");
+  EXPECT_EQ(c[1], nullptr);
+  EXPECT_EQ(c[2]->GetEventos()[0]->Nome, "dentro");
+  EXPECT_EQ(contrato::ParaBinario(copia.get(), TArrayMobileAmostra::StaticClassInfo()), tres);
 }
