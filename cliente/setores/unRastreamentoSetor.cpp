@@ -35,8 +35,8 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/gis/unGisVisualizarRotas.h"
+#include "cliente/rastreio/uLogradouroEndereco.h"
 #include "cliente/rastreio/uQueimaCorredor.h"
-#include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/rastreio/unCalculoViagens.h"
 #include "cliente/rastreio/unFiltrarHistorico.h"
@@ -1566,7 +1566,7 @@ void TfrmRastreamentoSetor::LerLogradouroAlarme() {
   // The row keeps the street as it reads, without the line's markup and its escapes: the grid
   // shows it as text and the next balloon escapes it once more.
   qryAlarmes->Editar();
-  qryAlarmes->DefinirValor("LOGRADOURO", TfrmRastreamentoVeiculoWeb::LogradouroSemMarcacao(texto.toStdString()));
+  qryAlarmes->DefinirValor("LOGRADOURO", LogradouroDaLinha(texto.toStdString()));
   qryAlarmes->Gravar();
   qryAlarmes->ConfirmarAlteracoes();
   if (mAlarmes_) mAlarmes_->Recarregar();
