@@ -15,6 +15,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
+#include "cliente/rastreio/uLogradouroEndereco.h"
 #include "cliente/rastreio/unFiltrarHistorico.h"
 #include "cliente/rastreio/unParametrosRastreamento.h"
 #include "cliente/rastreio/uSessaoRastreamento.h"
@@ -53,23 +54,10 @@ constexpr TColunaPeriodico kColunasPeriodicos[] = {
 
 std::string DataMinuto(double d) { return plataforma::FormatarDataHora("dd/mm/yyyy hh:nn", d); }
 
-// The text of an escaped fragment (the row keeps the street as read, escaped again when shown).
-std::string Desescapar(std::string s) {
-  const std::pair<const char*, const char*> trocas[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
-  for (const auto& [de, para] : trocas)
-    for (auto p = s.find(de); p != std::string::npos; p = s.find(de, p + 1))
-      s.replace(p, std::string_view(de).size(), para);
-  return s;
-}
-
 }  // namespace
 
 std::string TfrmRastreamentoVeiculoWeb::LogradouroSemMarcacao(std::string endereco) {
-  constexpr std::string_view inicio = "Logradouro: <b>", fim = "</b>";
-  if (endereco.starts_with(inicio)) endereco.erase(0, inicio.size());
-  if (endereco.ends_with(fim)) endereco.erase(endereco.size() - fim.size());
-  return Desescapar(std::move(endereco));
+  return LogradouroDaLinha(std::move(endereco));
 }
 
 // ------------------------------------------------------------------ the frame
@@ -417,7 +405,7 @@ void TfrmRastreamentoVeiculoWeb::grdPeriodicosCellClick() {
           guardado.erase(p, tira.size());
       if (!endereco.empty()) {
         cdsPeriodicos->Editar();
-        cdsPeriodicos->DefinirValor("Logradouro", Valor(Desescapar(guardado)));
+        cdsPeriodicos->DefinirValor("Logradouro", Valor(DesescaparHTML(guardado)));
         cdsPeriodicos->Gravar();
         PreencherGradePeriodicos();
       }

@@ -18,7 +18,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -28,6 +30,7 @@
 #include "cliente/web/uPaginaMapa.h"
 #include "cliente/roteirizacao/uRoteirizacaoColaborador.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
@@ -390,6 +393,8 @@ void TfrmRoteirizadorLote::Criar() {
     }
     DataProgramacao = Numero(qryLote, "DATA_PROGRAMACAO");
     CodigoLote = Inteiro(qryLote, "CODIGO");
+    Log(QStringLiteral("DataProgramacao : %1")
+            .arg(QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yyyy", DataProgramacao))));
     Log(QStringLiteral("CodigoLote : %1").arg(CodigoLote));
     qryLoteOS.DefinirParametro("CODIGOLOTE", CodigoLote);
     qryLoteOS.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
@@ -398,6 +403,10 @@ void TfrmRoteirizadorLote::Criar() {
     if (qryLoteOS.Vazia())
       return Encerrar(QString::fromStdString(fmt::format("Não há nenhum serviço no lote do dia {}.",
                                                          plataforma::FormatarDataHora("dd/mm/yyyy", DataProgramacao))));
+    // The server refreshes the day's collaborators meanwhile; the loading waits for its answer
+    // before it reads them.
+    proxyDB_ = ServidorDataBase_Async::CoServidorDB_Async::Create(dm_.CanalTCP_DB());
+    proxyDB_->Invoke_GetColaboradoresVastor(DataProgramacao);
   } catch (const std::exception& e) {
     cliente::Mensagem(QStringLiteral("Erro em TfrmRoteirizadorLote.FormCreate -> %1").arg(QString::fromUtf8(e.what())),
                       this);
@@ -419,11 +428,23 @@ void TfrmRoteirizadorLote::CarregarLote() {
   if (!PaginaAtiva() || encerrada_ || carregado_ || CodigoLote == 0) return;
   carregado_ = true;
   if (proxyDB_) {
-    // Its answer says nothing the screen uses: the collaborators are read once it came.
+    // Its answer says nothing the screen uses: the collaborators are read once it came (or once
+    // the request's time-out passed). The gauge turns meanwhile, wrapping at its end.
+    const auto proxy = proxyDB_;
+    QPointer<TfrmRoteirizadorLote> viva(this);
     Aguarde->Mostrar(100);
     Aguarde->SetMensagem(QStringLiteral("Carregando Configuração dos Colaboradores"));
-    AguardarResposta(*proxyDB_, std::chrono::milliseconds(100), EsperaMensagens::Com);
+    const auto limite = std::chrono::steady_clock::now() + proxy->RequestTimeout();
+    while (!proxy->AnswerReceived() && std::chrono::steady_clock::now() < limite) {
+      QProgressBar* g = Aguarde->Progresso;
+      g->setValue(g->value() >= g->maximum() ? 0 : g->value() + 1);
+      const auto ate = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+      if (!viva) return;
+      if (!proxy->AnswerReceived()) std::this_thread::sleep_until(ate);
+    }
     Aguarde->Fechar();
+    colaboradoresRespondidos_ = proxy->AnswerReceived();
   }
   CarregarAreas();
   CarregarServicos();

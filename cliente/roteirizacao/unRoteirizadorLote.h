@@ -83,6 +83,8 @@ public:
   // The screen found nothing to do and closes.
   bool Encerrada() const { return encerrada_; }
   bool Carregado() const { return carregado_; }
+  // The server answered the collaborators' refresh the loading waited for.
+  bool ColaboradoresRespondidos() const { return colaboradoresRespondidos_; }
 
   // ---- the remote tables
   tabelas::Tabela qrySetores{"RoteirizadorLote.Setores"};
@@ -250,6 +252,7 @@ private:
   web::GArraySetor setores_;
   // The batch's collaborators asked of the server at creation; the loading waits for its answer.
   std::shared_ptr<ServidorDataBase_Async::IServidorDB_Async> proxyDB_;
+  bool colaboradoresRespondidos_ = false;
   bool encerrada_ = false;
   bool carregado_ = false;
 };

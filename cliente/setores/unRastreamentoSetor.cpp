@@ -35,6 +35,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/gis/unGisVisualizarRotas.h"
+#include "cliente/rastreio/uLogradouroEndereco.h"
 #include "cliente/rastreio/uQueimaCorredor.h"
 #include "cliente/setores/uSetoresMapa.h"
 #include "cliente/rastreio/unCalculoViagens.h"
@@ -1562,9 +1563,10 @@ void TfrmRastreamentoSetor::LerLogradouroAlarme() {
   QPointer<TfrmRastreamentoSetor> viva(this);
   QString texto = GetEndereco(lat, lng);
   if (!viva || !qryAlarmes || !qryAlarmes->Localizar("CODIGO", {Valor(codigo)})) return;
-  texto.remove(QStringLiteral("Logradouro: <b>")).remove(QStringLiteral("</b>"));
+  // The row keeps the street as it reads, without the line's markup and its escapes: the grid
+  // shows it as text and the next balloon escapes it once more.
   qryAlarmes->Editar();
-  qryAlarmes->DefinirValor("LOGRADOURO", texto.toStdString());
+  qryAlarmes->DefinirValor("LOGRADOURO", LogradouroDaLinha(texto.toStdString()));
   qryAlarmes->Gravar();
   qryAlarmes->ConfirmarAlteracoes();
   if (mAlarmes_) mAlarmes_->Recarregar();

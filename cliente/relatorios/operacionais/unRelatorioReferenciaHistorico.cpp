@@ -24,6 +24,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
@@ -656,6 +657,18 @@ void TfrmRelatorioReferenciaHistorico::ImprimirResposta(const sdb::ListaRelatori
   if (!erro.empty()) Mensagem(QString::fromStdString("Erro ao montar o relatório: " + erro), this);
 }
 
+std::array<QColor, 3> TfrmRelatorioReferenciaHistorico::CoresNiveisAlarmes() const {
+  const auto cor = [](const std::string& texto) {
+    const uint32_t rgb = relalarmes::CorAlarme(std::optional<std::string>(texto));
+    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>(rgb & 0xFF));
+  };
+  // The session's defaults when no user is logged.
+  const auto* u = dm_.UsuarioLogado();
+  if (!u) return {cor("clAqua"), cor("clYellow"), cor("clRed")};
+  return {cor(u->AlarmeNivelBaixo), cor(u->AlarmeNivelMedio), cor(u->AlarmeNivelAlto)};
+}
+
 void TfrmRelatorioReferenciaHistorico::GerarImagensAlarmes(const sdb::TRelatorioReferencia& r,
                                                            const std::vector<int64_t>& codigos) {
   imagensPedidas_.emplace_back(r.CodigoVeiculo, codigos);
@@ -664,9 +677,10 @@ void TfrmRelatorioReferenciaHistorico::GerarImagensAlarmes(const sdb::TRelatorio
   f.PastaMapas = dm_.PastaMapas();
   f.ChavePadrao = dm_.AbrirArquivoConfiguracao()->LerTexto("Mapa", "ChaveCamadas", "");
   f.PastaImagens = dm_.Opcoes().PastaPrograma / "Temp";
-  f.NivelBaixo = QColor(Qt::darkGreen);
-  f.NivelMedio = QColor(Qt::darkYellow);
-  f.NivelAlto = QColor(Qt::red);
+  const auto cores = CoresNiveisAlarmes();
+  f.NivelBaixo = cores[0];
+  f.NivelMedio = cores[1];
+  f.NivelAlto = cores[2];
   f.Alarmes = [this](int32_t veiculo, int64_t inicio, int64_t fim) {
     tabelas::Tabela t("GeracaoAlarmesMapas", dm_.RemoteAdapterAlarmes());
     t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());

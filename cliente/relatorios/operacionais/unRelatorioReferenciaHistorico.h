@@ -3,8 +3,10 @@
 // day or date range, visit period, list kind and areas or routes, shown again when the cursor comes
 // back to it. The report service answers the passages and positions; this side pairs them
 // (uHistoricoReferencias) and prints "RELATÓRIO DE VISITAS POR VEÍCULO".
+#include <QColor>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,6 +80,8 @@ public:
   tabelas::Tabela& cdsImagensAlarmes() { return cdsImagensAlarmes_; }
   // The alarm codes the image step was asked for, per vehicle, in the order asked (the tests read it).
   const std::vector<std::pair<int32_t, std::vector<int64_t>>>& ImagensPedidas() const { return imagensPedidas_; }
+  // The outline colours of the alarm images by level (low, medium, high): the logged user's.
+  std::array<QColor, 3> CoresNiveisAlarmes() const;
 
 private:
   int32_t VeiculoAtual() const;

@@ -209,6 +209,9 @@ TEST_F(RoteirizadorLoteTela, UmLoteCarregadoNoMapa) {
   // The other company's batch is not listed.
   EXPECT_EQ(tela->qryLote.QuantidadeRegistros(), 1);
   EXPECT_EQ(tela->CodigoLote, 8561);
+  // The day's collaborators were asked of the server at the creation, and the loading read them
+  // only once its answer had come.
+  EXPECT_TRUE(tela->ColaboradoresRespondidos());
 
   ASSERT_EQ(tela->Areas.size(), 3u);
   EXPECT_EQ(tela->Areas[0].Total, 6);

@@ -40,6 +40,7 @@
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/rastreamento/suporte_telas.h"
 #include "tests/cliente/setores/suporte_setores_dia.h"
 
 namespace {
@@ -504,11 +505,21 @@ TEST_F(TelaRastreamentoSetor, TratamentoDosAlarmesDoVeiculo) {
   EXPECT_TRUE(
       QStringList({"Baixo", QString::fromUtf8("Médio"), "Alto"}).contains(m->data(m->index(0, nivel)).toString()));
   EXPECT_EQ(m->data(m->index(0, logradouro)).toString(), "Clique aqui para ver o logradouro.");
-  // The alarm clicked goes to the map.
+  // The alarm clicked goes to the map, and the street the map service finds is kept in its row as
+  // it reads: the grid shows it without escapes, and a second click asks nothing more.
+  auto& gateway = teste_rastreamento::Gateway();
+  gateway.Mudo = false;
+  gateway.Responder("e:Rua Sant'Ana & <Filhos>,n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
   chamadas.clear();
   t->grdSetoresCellClick(0);
   ASSERT_EQ(Chamadas("addAlarme").size(), 1u);
   EXPECT_DOUBLE_EQ(Chamadas("addAlarme")[0].argumentos[1].toObject()["lat"].toDouble(), -23.495);
+  EXPECT_EQ(t->qryAlarmes->ValorCampo("LOGRADOURO").ComoTexto(), "PR -> Curitiba -> Rua Sant'Ana & <Filhos>");
+  EXPECT_EQ(m->data(m->index(0, logradouro)).toString().toStdString(), "PR -> Curitiba -> Rua Sant'Ana & <Filhos>");
+  const size_t pedidos = gateway.Payloads().size();
+  t->grdSetoresCellClick(0);
+  EXPECT_EQ(gateway.Payloads().size(), pedidos);
+  EXPECT_EQ(t->qryAlarmes->ValorCampo("LOGRADOURO").ComoTexto(), "PR -> Curitiba -> Rua Sant'Ana & <Filhos>");
 
   // One alarm with a new description, then every other with the unchanged one.
   t->Justificar = [](const QString&) -> std::optional<TfrmRastreamentoSetor::TJustificativa> {

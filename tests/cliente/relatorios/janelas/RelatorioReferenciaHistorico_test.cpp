@@ -182,6 +182,20 @@ TEST_F(RelatorioReferenciaHistorico, RespostaPreparadaEmVisitas) {
   std::filesystem::remove(pdf);
 }
 
+// The alarm images outline each alarm in the colour of its level that the company gives the
+// logged user, as every alarm screen does ("$" texts are Windows blue-green-red values).
+TEST_F(RelatorioReferenciaHistorico, ImagensDosAlarmesNasCoresDosNiveisDoUsuario) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  const std::string sensores[3][3] = {};
+  programa.DM->DefinirValoresEmpresa("clMaroon", "$0000FFFF", "clTeal", "", programa.DM->PaisEmpresa(), sensores);
+  auto j = Abrir();
+  ASSERT_TRUE(j);
+  const auto cores = j->CoresNiveisAlarmes();
+  EXPECT_EQ(cores[0], QColor(0, 128, 128)) << cores[0].name().toStdString();
+  EXPECT_EQ(cores[1], QColor(255, 255, 0)) << cores[1].name().toStdString();
+  EXPECT_EQ(cores[2], QColor(128, 0, 0)) << cores[2].name().toStdString();
+}
+
 TEST_F(RelatorioReferenciaHistorico, AlarmesEmImagensEOrdemCronologica) {
   ASSERT_TRUE(Iniciar("ADMIN"));
   auto j = Abrir();
