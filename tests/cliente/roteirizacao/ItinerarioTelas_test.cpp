@@ -636,28 +636,38 @@ TEST_F(ItinerarioTelas, ConfiguracaoRecusaTextoQueNaoLe) {
   }
 }
 
-TEST_F(ItinerarioTelas, VeiculoSemConsumoAbreOCadastroDoVeiculo) {
-  auto l = Lista(8402);
-  RegistrarPlanejador();
-  ASSERT_TRUE(cliente::TfrmFormSkinMDI::ClasseRegistrada("TfrmVeiculoEdita"));
-  QString aberto;
-  int codigo = -1;
+// The editor a "Novo" of the list opened (its name and record; none: empty), closed as soon as
+// it shows.
+struct TEditorAberto {
+  QString Nome;
+  int Codigo = -1;
+};
+template <class Lista>
+TEditorAberto NovoComEditor(Lista& l) {
+  TEditorAberto aberto;
   QTimer vigia;
   vigia.setInterval(5);
   QObject::connect(&vigia, &QTimer::timeout, [&] {
     auto* e = qobject_cast<cliente::TfrmFormSkinEdit*>(QApplication::activeModalWidget());
-    if (!e || !e->isVisible() || e == l.get()) return;
-    aberto = e->objectName();
-    codigo = e->Codigo;
+    if (!e || !e->isVisible() || e == &l) return;
+    aberto.Nome = e->objectName();
+    aberto.Codigo = e->Codigo;
     e->done(QDialog::Rejected);
   });
   vigia.start();
+  l.btnNovoClick();
+  return aberto;
+}
+
+TEST_F(ItinerarioTelas, VeiculoSemConsumoAbreOCadastroDoVeiculo) {
+  auto l = Lista(8402);
+  RegistrarPlanejador();
+  ASSERT_TRUE(cliente::TfrmFormSkinMDI::ClasseRegistrada("TfrmVeiculoEdita"));
   TRespondedor r({"&Sim"});
-  l->btnNovoClick();
-  vigia.stop();
+  const TEditorAberto aberto = NovoComEditor(*l);
   EXPECT_EQ(r.Textos(), QStringList{kPerguntaVeiculo});
-  EXPECT_EQ(aberto, "frmVeiculoEdita");
-  EXPECT_EQ(codigo, 8402);
+  EXPECT_EQ(aberto.Nome, "frmVeiculoEdita");
+  EXPECT_EQ(aberto.Codigo, 8402);
   // The planner is not opened.
   EXPECT_EQ(Abertura().Vezes, 0);
 }
@@ -676,22 +686,11 @@ TEST_F(ItinerarioTelas, VeiculoAutorizadoDeOutraEmpresaRecusaOCadastro) {
     auto l = Lista(8405);
     RegistrarPlanejador();
     EXPECT_EQ(l->qryListagemVeiculosItinerarios().QuantidadeRegistros(), 1);
-    QString aberto;
-    QTimer vigia;
-    vigia.setInterval(5);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-      auto* e = qobject_cast<cliente::TfrmFormSkinEdit*>(QApplication::activeModalWidget());
-      if (!e || !e->isVisible() || e == l.get()) return;
-      aberto = e->objectName();
-      e->done(QDialog::Rejected);
-    });
-    vigia.start();
     TRespondedor r({"&Sim", "OK"});
-    l->btnNovoClick();
-    vigia.stop();
+    const TEditorAberto aberto = NovoComEditor(*l);
     EXPECT_EQ(r.Textos(),
               (QStringList{kPerguntaVeiculo, "Você não tem permissão para alterar os dados deste veículo!"}));
-    EXPECT_TRUE(aberto.isEmpty()) << aberto.toStdString();
+    EXPECT_TRUE(aberto.Nome.isEmpty()) << aberto.Nome.toStdString();
     EXPECT_EQ(Abertura().Vezes, 0);
   }
   // The rows this test made go, for the other tests of the shared server.

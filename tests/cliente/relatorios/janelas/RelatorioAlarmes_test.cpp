@@ -133,6 +133,18 @@ protected:
     j->cbxOperacoes->setCurrentIndex(i);
     return j;
   }
+  // The vehicle NVD0003 chosen in the vehicles' list, every alarm kind ticked and the whole
+  // demonstration day asked (call under ASSERT_NO_FATAL_FAILURE).
+  void VeiculoDoDia(TfrmRelatorioAlarmes& j) {
+    j.btnAplicarFiltroTipoRelatorio->click();
+    j.edtBusca->setText("NVD0003");
+    j.btnFiltrar->click();
+    ASSERT_EQ(j.ModeloGrade().rowCount(), 1);
+    j.grdListaGradeCellClick(0, 0);
+    MarcarTodosAlarmes(j);
+    const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
+    Periodo(j, hoje, "00:00", hoje, "23:59");
+  }
   size_t Contar(const std::string& trecho) {
     const std::string t = teste_dbc::TodosOsLogs(pastaServidor);
     size_t n = 0;
@@ -398,14 +410,7 @@ TEST_F(RelatorioAlarmes, GeorreferenciarGuardaARuaEncontrada) {
   auto j = AbrirNaDemonstracao();
   ASSERT_TRUE(j);
   TRespondedor respondedor;
-  j->btnAplicarFiltroTipoRelatorio->click();
-  j->edtBusca->setText("NVD0003");
-  j->btnFiltrar->click();
-  ASSERT_EQ(j->ModeloGrade().rowCount(), 1);
-  j->grdListaGradeCellClick(0, 0);
-  MarcarTodosAlarmes(*j);
-  const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
-  Periodo(*j, hoje, "00:00", hoje, "23:59");
+  ASSERT_NO_FATAL_FAILURE(VeiculoDoDia(*j));
   j->chkGeorefenciarAlarmes->setChecked(true);
   Executar("UPDATE VEICULOS_ALARMES SET ENDERECO = NULL WHERE CODIGOVEICULO = 3");
   const auto pasta = teste::PastaTemporaria("relatorio_alarmes_georef");
@@ -460,22 +465,15 @@ TEST_F(RelatorioAlarmes, DiaDeVisitaNomeiaAOperacaoDoPeriodo) {
   auto j = AbrirNaDemonstracao();
   ASSERT_TRUE(j);
   TRespondedor respondedor;
-  j->btnAplicarFiltroTipoRelatorio->click();
-  j->edtBusca->setText("NVD0003");
-  j->btnFiltrar->click();
-  ASSERT_EQ(j->ModeloGrade().rowCount(), 1);
-  j->grdListaGradeCellClick(0, 0);
-  MarcarTodosAlarmes(*j);
-  const QString hoje = teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy");
+  ASSERT_NO_FATAL_FAILURE(VeiculoDoDia(*j));
   const auto pasta = teste::PastaTemporaria("relatorio_alarmes_dia_visita");
-  Periodo(*j, hoje, "00:00", hoje, "23:59");
   const std::string datas = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "datas.pdf");
   ASSERT_FALSE(j->Montado().Referencias.empty());
   EXPECT_EQ(datas.find("OPERAÇÃO -"), std::string::npos) << datas;
 
   j->crbPeriodoVisita->setChecked(true);
   j->cbxPeriodoVisita->setCurrentIndex(j->cbxPeriodoVisita->findData(99791));
-  j->edtDataVisita->setText(hoje);
+  j->edtDataVisita->setText(teste_cliente::DiaDemonstracao().toString("dd/MM/yyyy"));
   j->edtHoraInicioVisita->setText("00:00");
   j->edtHoraTerminoVisita->setText("23:59");
   const std::string dia = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "dia.pdf");
