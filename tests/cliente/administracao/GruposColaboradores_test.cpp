@@ -241,8 +241,9 @@ TEST_F(GruposColaboradores, LimiteDeAtendimentosSoInteiroMaiorOuIgualAZero) {
     EXPECT_EQ(a.windowTitle(), "Escolha os Serviços");
     auto& disponiveis = editor->qryServicosDisponiveis();
     auto& escolhidos = editor->qryServicosSelecionados();
-    // This fixture's two service types and the demonstration's "COLETA DE VOLUMOSOS".
-    EXPECT_EQ(disponiveis.QuantidadeRegistros(), 3);
+    // This fixture's two service types and the demonstration's "COLETA DE VOLUMOSOS" and
+    // "ATENDIMENTO TECNICO".
+    EXPECT_EQ(disponiveis.QuantidadeRegistros(), 4);
     const std::vector<std::pair<QString, bool>> casos = {{"-1", false}, {"x", false}, {"1.5", false}, {"0", true}};
     for (const auto& [texto, aceito] : casos) {
       EXPECT_TRUE(disponiveis.Localizar("CODIGO", {9330})) << texto.toStdString();
@@ -257,7 +258,7 @@ TEST_F(GruposColaboradores, LimiteDeAtendimentosSoInteiroMaiorOuIgualAZero) {
     EXPECT_TRUE(escolhidos.Localizar("CODIGOSERVICO", {9330}));
     EXPECT_EQ(escolhidos.ValorCampo("NR_ATENDIMENTOS").ComoInteiro(), 0);
     EXPECT_EQ(escolhidos.ValorCampo("DESCRICAO").ComoTexto(), "COLETA DOMICILIAR");
-    EXPECT_EQ(disponiveis.QuantidadeRegistros(), 2);
+    EXPECT_EQ(disponiveis.QuantidadeRegistros(), 3);
     a.btnCancelar->click();
     return a.result();
   };

@@ -108,6 +108,9 @@ protected:
     Executar(
         "UPDATE OR INSERT INTO ROTEIRIZADOR_LOTES (CODIGO, RETRANCA, DATA_PROGRAMACAO, APAGADO, CODIGOEMPRESA) "
         "VALUES (97201, 'LOTE TESTE', CURRENT_DATE, 'F', 1) MATCHING (CODIGO)");
+    Executar(
+        "UPDATE OR INSERT INTO TIPOS_SERVICO (CODIGO_TIPO_SERVICO, DESCRICAO) VALUES (97201, 'TROCA DE CONTEINER') "
+        "MATCHING (CODIGO_TIPO_SERVICO)");
     // The orders: position, attendance start and finish (minutes after six).
     const struct {
       int Codigo;
@@ -124,8 +127,8 @@ protected:
     for (const auto& o : ordens) {
       Executar(fmt::format(
           "UPDATE OR INSERT INTO ROTEIRIZADOR_LOTES_OS (CODIGO, CODIGOLOTE, CODIGO_OS, ENDERECO, NUMERO, CIDADE, UF, "
-          "ORDEMEXEC, LATITUDE, LONGITUDE, APAGADO) VALUES ({}, 97201, '{}', 'RUA DAS FLORES', '10', 'SÃO PAULO', "
-          "'SP', {}, {}, {}, 'F') MATCHING (CODIGO)",
+          "ORDEMEXEC, LATITUDE, LONGITUDE, APAGADO, TIPO_SERVICO) VALUES ({}, 97201, '{}', 'RUA DAS FLORES', '10', "
+          "'SÃO PAULO', 'SP', {}, {}, {}, 'F', 97201) MATCHING (CODIGO)",
           o.Codigo, o.Os, ++posicao, o.Lat, o.Lon));
       const auto hora = [](const char* m) {
         return std::string(m) == "NULL"
@@ -319,6 +322,9 @@ TEST_F(TelaItinerarios, DetalhesOrdensColaboradorRotaEGeocode) {
   // The balloon of an order.
   auto info = tela->GetInfoCliente(97202);
   EXPECT_NE(info.result().toStdString().find("Atendendo"), std::string::npos);
+  // The order's service type by its name, not the code the order keeps.
+  EXPECT_NE(info.result().toStdString().find("Tipo de Serviço: <b>TROCA DE CONTEINER</b>"), std::string::npos)
+      << info.result().toStdString();
   EXPECT_EQ(tela->grbGrid->title().toStdString(), "Itinerário » Colaborador M97201 » ATIVO » 4 Serviços");
 
   if (const char* capturas = std::getenv("NORVALE_CAPTURAS")) {
