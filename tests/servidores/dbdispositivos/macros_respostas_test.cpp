@@ -525,6 +525,43 @@ TEST_F(MacrosRespostas, ScriptAbreSetorERodaComandoComValoresVinculados) {
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM SETORES_BUFFER"), 2);
 }
 
+// A stored answer's sector notices wait in MACROS_SETORES_PENDENTES until the broker has them,
+// and go once confirmed. When the store stopped between the answer's commit and that
+// confirmation (its row still there), the answer the broker brings again is recognised as stored
+// and its notices are sent then, to the application server and the processing server; a further
+// copy, with nothing left waiting, sends nothing. No answer is stored twice, no download asked.
+TEST_F(MacrosRespostas, AvisosDeSetorNaoConfirmadosSaemNaRespostaReentregue) {
+  const std::string pendentes = "SELECT COUNT(*) FROM MACROS_SETORES_PENDENTES";
+  Enviar(Resposta("N0000004", 4, 1));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1; })) << TextoLog();
+  EXPECT_GE(Recebidas(*dbclient, "ProcessarSetores"), 1) << TextoLog();
+  EXPECT_GE(Recebidas(*processos, "NotificarMacros"), 1) << TextoLog();
+  // The answer's notice was kept (one row drawn) and dropped once the broker confirmed it.
+  EXPECT_EQ(Contar(*banco, "SELECT GEN_ID(GEN_MACROS_SETORES_PENDENTES, 0) FROM RDB$DATABASE"), 1);
+  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, pendentes) == 0; })) << TextoLog();
+
+  // What a store stopped before the confirmation leaves behind: the stored answer and its notice.
+  Executar(*banco,
+           "INSERT INTO MACROS_SETORES_PENDENTES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, ID_PACOTE, DATAHORA_GMT, "
+           "CODIGO_REPOSITORIO, CODIGO_STATUS, CONTROLE, SETOR, TIPO) SELECT 100, CODIGOVEICULO, CODIGODISPOSITIVO, "
+           "ID_PACOTE, DATAHORA_GMT, CODIGO, 20, ' 42 ', 'SETOR-704', '704' FROM TABELAS_REPOSITORIO WHERE "
+           "CODIGOVEICULO = 4");
+  Enviar(Resposta("N0000004", 4, 1));
+  EXPECT_GE(Recebidas(*dbclient, "ProcessarSetores"), 1) << TextoLog();
+  EXPECT_GE(Recebidas(*processos, "NotificarMacros"), 1) << TextoLog();
+  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, pendentes) == 0; })) << TextoLog();
+  EXPECT_EQ(LogMacros("Pacote[4] já gravado: reenviando 1 aviso(s) de setor não confirmados"), 1);
+
+  Enviar(Resposta("N0000004", 4, 1));
+  ASSERT_TRUE(Aguardar([&] {
+    return LogMacros("Comando Baixa Macro já inserido [Dispositivo = N0000004 - 4]") >= 1 ||
+           LogMacros("cópia descartada") >= 1;
+  })) << TextoLog();
+  EXPECT_EQ(Recebidas(*dbclient, "ProcessarSetores"), 0);
+  EXPECT_EQ(Repositorio(4), 1);
+  EXPECT_EQ(Comandos("OBM:"), 0u);
+}
+
 // An answer whose function is not in the tree version stores nothing and leaves no transaction
 // open; the next answer of the unit is stored.
 TEST_F(MacrosRespostas, FuncaoForaDaArvoreNadaGrava) {
