@@ -861,7 +861,8 @@ void TProcessarSolicitacoesDBD::AtualizarFatorCalibragem(TdmPrincipal& dm) {
   if (!RemetenteAutorizado(dm)) return;
   auto w = ProcessadorPeriferico(dm, {}, [] { return dbd::Perifericos().Ignicao(); });
   if (!w) return;
-  w->AdicionarFatorCalibragem(LerTexto(CorpoJSon(), "Mensagem"));
+  // A calibration left in an ended worker's queue comes again from the broker.
+  w->AdicionarFatorCalibragem(LerTexto(CorpoJSon(), "Mensagem"), w->Vincular(TokenConclusao()));
 }
 
 // "LoginTeclado" and "LoginUBT".
