@@ -914,6 +914,7 @@ void TProcessarSolicitacoesDBD::Perifericos(TdmPrincipal& dm) {
     fw.Versao = LerTexto(o, "Versao");
     fw.Serial = LerTexto(o, "Serial");
     if (rfid) fw.Origem = LerBooleano(o, "OrigemRFID");
+    fw.Conclusao = w->Vincular(TokenConclusao());
     w->AdicionarFirmware(std::move(fw));
   } else if (f.find("verificarcrccg") != std::string::npos) {
     TVerificacaoCG c;
