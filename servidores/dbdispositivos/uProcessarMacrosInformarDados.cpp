@@ -1825,7 +1825,9 @@ void TProcessarMacrosInformarDados::EnviarTabelasDinamicas(TContextoResposta& c,
   cmd.CodigoTipoDispositivo = 0;
   cmd.NumeroSerieMobile = c.D.NumeroSerieMobile;
   cmd.TunelOrigem = c.E.TunelOrigem;
-  w->AdicionarComando(cmd);
+  // The answer is acknowledged only once its tables' command is on the broker, as its other
+  // forwards are.
+  w->AdicionarComando(cmd, c.E.Conclusao);
 }
 
 }  // namespace dbd

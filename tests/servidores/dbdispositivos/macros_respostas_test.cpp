@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "componentes/Utils/uTradutorMQ.h"
 #include "plataforma/base/excecoes.h"
+#include "plataforma/json/leitor.h"
 #include "plataforma/config/ini.h"
 #include "servidores/dbdispositivos/uProcessarMacros.h"
 #include "servidores/dbdispositivos/uProcessarMacrosInformarDados.h"
@@ -560,6 +562,55 @@ TEST_F(MacrosRespostas, AvisosDeSetorNaoConfirmadosSaemNaRespostaReentregue) {
   EXPECT_EQ(Recebidas(*dbclient, "ProcessarSetores"), 0);
   EXPECT_EQ(Repositorio(4), 1);
   EXPECT_EQ(Comandos("OBM:"), 0u);
+}
+
+// The dynamic tables an answer builds go to the unit as a command after the answer's commit: the
+// answer's message is held until that command is handed on (its token rides with it), not
+// acknowledged at the commit with the command still to be made.
+TEST_F(MacrosRespostas, TabelaDinamicaSeguraARespostaAteOComando) {
+  Executar(*banco,
+           "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) VALUES (9105, 9001, "
+           "'0301', 'C', 'CLIENTE DIN', 'F')");
+  Executar(*banco,
+           "INSERT INTO MACROS_TABELA_DINAMICA (CODIGO, CODIGO_MACRO_ARVORE, SCRIPT_SQL_TECLADO, MODELO, TIPO, NIVEL, "
+           "VISUALIZACAO_CIRCULAR, EXECUCAO_IMEDIATA, EXIGE_SEQUENCIA) VALUES (9301, 9105, 'SELECT "
+           "TABELA_DINAMICA(1, 2, 3, 4, 5, 0)[(NOME, 10, )] FROM (SELECT 1 AS CODIGO, 7 AS CODIGO_GRUPO, 5 AS "
+           "CODIGO_CAMPO, ''CLIENTE X'' AS VALOR FROM RDB$DATABASE) I JOIN (SELECT 5 AS CAMPO, ''NOME'' AS DESCRICAO "
+           "FROM RDB$DATABASE) TCC ON TCC.CAMPO = I.CODIGO_CAMPO', 1, 1, 1, 'F', 'F', 'F')");
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+           "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, AGUARDAR_RECONEXAO, EXCLUSIVO, POSICAO, INATIVO, APAGADO) VALUES "
+           "(9298, 2, '298', 'TABELAS DINAMICAS TECLADO', 'EMC', '00:05', 'F', 'F', 2, 'F', 'F')");
+  // The command's way on is held shut until the test opens it.
+  std::mutex mx;
+  std::condition_variable cv;
+  bool aberto = false, chegou = false;
+  Registro().EnvioComandos()->DefinirSaida([&](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c) {
+    if (c.RespostaComando != "DIN") return;
+    std::unique_lock l(mx);
+    chegou = true;
+    cv.notify_all();
+    cv.wait(l, [&] { return aberto; });
+  });
+  const auto corpo = plataforma::json::Analisar(json{{"ListaDados", Resposta("N0000004", 4, 1, "03")}}.dump());
+  auto dados = JsonToObjetoRO<Mobile_Intf::TMobile>(plataforma::json::Membro(corpo, "ListaDados"));
+  ASSERT_TRUE(dados);
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> vivo = token;
+  Registro().MacrosInformarDados()->AdicionarDadosMacro(*dados, "10", "10", false, "00", std::move(token));
+  {
+    std::unique_lock l(mx);
+    ASSERT_TRUE(cv.wait_for(l, 30s, [&] { return chegou; })) << TextoLog();
+  }
+  EXPECT_EQ(Repositorio(4), 1);
+  EXPECT_FALSE(vivo.expired()) << "acknowledged before its tables' command was made";
+  {
+    std::lock_guard l(mx);
+    aberto = true;
+  }
+  cv.notify_all();
+  EXPECT_TRUE(Aguardar([&] { return vivo.expired(); }));
+  Registro().EnvioComandos()->DefinirSaida({});
 }
 
 // An answer whose function is not in the tree version stores nothing and leaves no transaction
