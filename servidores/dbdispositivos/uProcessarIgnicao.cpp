@@ -97,10 +97,10 @@ void TProcessarIgnicao::AdicionarLoginUBT(TInfoLoginTeclado l) {
   ubts_.push_back(std::move(l));
 }
 
-void TProcessarIgnicao::AdicionarFatorCalibragem(const std::string& numeroSerie) {
+void TProcessarIgnicao::AdicionarFatorCalibragem(const std::string& numeroSerie, std::shared_ptr<void> conclusao) {
   {
     std::lock_guard g(mCalibragem_);
-    calibragens_.push_back(numeroSerie);
+    calibragens_.push_back({numeroSerie, std::move(conclusao)});
   }
   Acordar();
 }
@@ -590,7 +590,10 @@ void TProcessarIgnicao::Processar() {
   }
   auto calibragens = tomar(mCalibragem_, calibragens_);
   try {
-    for (i = 0; i < calibragens.size(); ++i, ++tratados_) AtualizarFatorCalibragem(calibragens[i]);
+    for (i = 0; i < calibragens.size(); ++i, ++tratados_) {
+      AtualizarFatorCalibragem(calibragens[i].NumeroSerie);
+      calibragens[i].Conclusao.reset();  // committed, or refused for good: the message is done
+    }
   } catch (const std::exception& e) {
     {
       std::lock_guard g(mCalibragem_);

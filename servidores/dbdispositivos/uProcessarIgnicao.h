@@ -67,7 +67,9 @@ public:
   void DesconectarVeiculos(const std::vector<std::string>& numerosSerie, const std::string& tecnologia);
   void AdicionarLoginTeclado(TInfoLoginTeclado l);
   void AdicionarLoginUBT(TInfoLoginTeclado l);
-  void AdicionarFatorCalibragem(const std::string& numeroSerie);
+  // `conclusao`: the message's token, held until the calibration is committed (a request left in
+  // the queue when the store stops comes again from the broker).
+  void AdicionarFatorCalibragem(const std::string& numeroSerie, std::shared_ptr<void> conclusao = {});
   void AtualizarVeiculos() { recarregar_ = true; }
 
   // Where the vehicle statuses go; default: the command-status outlet (none there: nothing).
@@ -103,7 +105,11 @@ private:
   std::mutex mStatus_, mLogado_, mTeclado_, mUBT_, mCalibragem_;
   std::vector<TVeiculoIgnicao> status_, logados_;
   std::vector<TInfoLoginTeclado> teclados_, ubts_;
-  std::vector<std::string> calibragens_;
+  struct TCalibragem {
+    std::string NumeroSerie;
+    std::shared_ptr<void> Conclusao;
+  };
+  std::vector<TCalibragem> calibragens_;
   std::atomic<bool> recarregar_{true};
   std::atomic<bool> limparSensores_{true};
   bool carregados_ = false;  // a list was loaded once (the worker's thread alone)

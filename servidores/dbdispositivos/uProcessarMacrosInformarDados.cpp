@@ -162,9 +162,17 @@ struct TProcessarMacrosInformarDados::TContextoResposta {
 };
 
 TProcessarMacrosInformarDados::TProcessarMacrosInformarDados(TContextoProcessar contexto, uint32_t tempoEspera)
-    : TProcessarMacros(kClasse, std::move(contexto), tempoEspera) {}
+    : TProcessarMacros(kClasse, std::move(contexto), tempoEspera) {
+  exclusoes_->Dono = this;
+}
 
-TProcessarMacrosInformarDados::~TProcessarMacrosInformarDados() { EncerrarThread(); }
+TProcessarMacrosInformarDados::~TProcessarMacrosInformarDados() {
+  {
+    std::lock_guard g(exclusoes_->Trava);
+    exclusoes_->Dono = nullptr;
+  }
+  EncerrarThread();
+}
 
 void TProcessarMacrosInformarDados::InicializarVariaveisBD() {
   TProcessarMacros::InicializarVariaveisBD();
@@ -480,6 +488,8 @@ void TProcessarMacrosInformarDados::Processar() {
   };
   try {
     TProcessarMacros::Processar();
+    passo = "Excluir avisos de setor confirmados";
+    ExcluirNoticiasConfirmadas();
     {
       std::lock_guard g(mPendentes_);
       pendentes.swap(pendentes_);
@@ -797,6 +807,7 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
     return Resultado::Seguir;
   }
   if (!aceito && !replicado) {
+    if (ReenviarNoticiasSetor(e, v, mobile.get())) return Resultado::Seguir;
     if (JaGravado(d.IDPacote, d.DataHoraGMT, pacoteBD, dataBD)) {
       // The broker or the tunnel's journal brings a frame again after a restart: an answer behind
       // the stored one and no newer than it is that copy, not a gap, so it asks no download.
@@ -814,6 +825,7 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
   const bool especial = d.SeqTabelaDinamica >= 1 || replicado;
   const bool gravar = sPct > sBD || (sPct < sBD && especial) || (sPct == sBD && (d.IDPacote != pacoteBD || especial));
   if (!gravar) {
+    if (ReenviarNoticiasSetor(e, v, mobile.get())) return Resultado::Seguir;
     LogPasso(&v, serial, "Apontamento anterior ao último gravado: descartado");
     return Resultado::Seguir;
   }
@@ -1108,6 +1120,18 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
       s.SetInteger("LONGITUDE", d.Longitude);
       s.Executar();
     }
+    // Its sector notices wait beside it until the broker has them: should the store stop before
+    // that, the answer delivered again finds them and sends them.
+    // (Without the command-status outlet nothing would send them, so nothing is kept.)
+    std::vector<TNoticiaSetor> noticias;
+    if (Registro().CMD()) {
+      if (c.AbreSetor) noticias.push_back({c.F->Status, d.Sessao, c.SetorChave, c.SetorTipo, true});
+      for (int32_t st : notificar)
+        if (st != 0) noticias.push_back({st, c.Sessao, "", ""});
+    }
+    passo = fmt::format("Guardar avisos de setor [{}]", noticias.size());
+    std::vector<int64_t> codigosNoticias = GuardarNoticiasSetor(c, dispositivoApontamento, noticias);
+
     // Its collection events go into the processing server's buffer inside the answer's
     // savepoint: stored together with the answer or undone with it, never one without the other.
     passo = fmt::format("NotificarEventosColetor[{}]", eventos.GetCount());
@@ -1130,31 +1154,20 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
     LimparPedidoBaixa(ref);
     auto eventosResposta = std::make_shared<ListaNotificacaoColetor>();
     for (int32_t i = 0; i < eventos.GetCount(); ++i) eventosResposta->Add().Assign(*eventos[i]);
-    aoConfirmar_.push_back([this, pe = &e, veiculo, mobile, dispositivoApontamento, status = c.F->Status,
-                            abreSetor = c.AbreSetor, setorChave = c.SetorChave, setorTipo = c.SetorTipo,
-                            sessao = c.Sessao, notificar = std::move(notificar), eventosResposta,
-                            textoTabelas = std::move(textoTabelas), &eventosLote] {
+    aoConfirmar_.push_back([this, pe = &e, veiculo, mobile, dispositivoApontamento, abreSetor = c.AbreSetor,
+                            notificar = notificar.size(), noticias = std::move(noticias),
+                            codigosNoticias = std::move(codigosNoticias), eventosResposta,
+                            textoTabelas = std::move(textoTabelas), &eventosLote]() mutable {
       auto& v = *veiculo;
       auto& d = *pe->Dados;
       const std::string& serial = d.NumeroSerieAVL;
       ++gravadas_;
-      if (abreSetor) {
-        if (auto cmd = Registro().CMD()) {
-          LogPasso(&v, serial,
-                   fmt::sprintf("Avisa Servidor DBClient - Inicio de setor [Setor:%s - Veiculo [%d] - %s]", setorChave,
-                                v.CodigoVeiculo, serial));
-          InformarStatusSetor(v.CodigoVeiculo, dispositivoApontamento, status, d.Latitude, d.Longitude, d.DataHora,
-                              d.DataHoraGMT, serial, d.Sessao, v.Identificador_Veiculo, setorChave, setorTipo,
-                              pe->Conclusao);
-        }
-      }
-      LogPasso(&v, serial, fmt::format("ListaStatusNotificacao.Count[{}]", notificar.size()));
-      for (int32_t st : notificar) {
-        if (st == 0) continue;
-        LogPasso(&v, serial, fmt::format("Enviando para Notificação - Status[{}]", st));
-        InformarStatusSetor(v.CodigoVeiculo, dispositivoApontamento, st, d.Latitude, d.Longitude, d.DataHora,
-                            d.DataHoraGMT, serial, sessao, v.Identificador_Veiculo, "", "", pe->Conclusao);
-      }
+      if (abreSetor && !noticias.empty() && noticias.front().Inicio)
+        LogPasso(&v, serial,
+                 fmt::sprintf("Avisa Servidor DBClient - Inicio de setor [Setor:%s - Veiculo [%d] - %s]",
+                              noticias.front().Setor, v.CodigoVeiculo, serial));
+      LogPasso(&v, serial, fmt::format("ListaStatusNotificacao.Count[{}]", notificar));
+      EnviarNoticiasSetor(v, d, dispositivoApontamento, noticias, std::move(codigosNoticias), pe->Conclusao);
       for (int32_t i = 0; i < eventosResposta->GetCount(); ++i) eventosLote.Add().Assign(*(*eventosResposta)[i]);
       if (!textoTabelas.empty()) {
         TContextoResposta c{*pe, d, v, mobile.get()};
@@ -1173,6 +1186,153 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
     LogPasso(&v, serial, "Revertendo transação do apontamento");
     if (d.SeqTabelaDinamica < 1) MarcarPedidoBaixa(c.M ? *c.M : v);
     return Resultado::Seguir;
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Sector notices: kept beside the answer until the broker has them
+
+namespace {
+// The token the sends of one answer's sector notices hold: it holds the answer's own token, and
+// when the last send lets it go (the broker confirmed them) it hands the notices' rows over to be
+// deleted. While the worker is gone nothing is deleted: the answer delivered again finds them.
+struct TAvisoSetores {
+  std::shared_ptr<void> Conclusao;
+  std::function<void()> AoConfirmar;
+  ~TAvisoSetores() {
+    try {
+      if (AoConfirmar) AoConfirmar();
+    } catch (...) {
+    }
+  }
+};
+}  // namespace
+
+std::vector<int64_t> TProcessarMacrosInformarDados::GuardarNoticiasSetor(const TContextoResposta& c,
+                                                                         int32_t dispositivo,
+                                                                         const std::vector<TNoticiaSetor>& noticias) {
+  std::vector<int64_t> codigos;
+  if (noticias.empty()) return codigos;
+  auto& q = Comando("guardarsetor",
+                    "INSERT INTO MACROS_SETORES_PENDENTES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, ID_PACOTE, "
+                    "DATAHORA_GMT, CODIGO_REPOSITORIO, CODIGO_STATUS, CONTROLE, SETOR, TIPO) VALUES (NEXT VALUE FOR "
+                    "GEN_MACROS_SETORES_PENDENTES, :VEICULO, :DISPOSITIVO, :PACOTE, :GMT, :REPOSITORIO, :STATUS, "
+                    ":CONTROLE, :SETOR, :TIPO) RETURNING CODIGO");
+  for (const auto& n : noticias) {
+    q.LimparParametros();
+    q.SetInteger("VEICULO", c.V.CodigoVeiculo);
+    q.SetInteger("DISPOSITIVO", dispositivo);
+    q.SetInteger("PACOTE", c.D.IDPacote);
+    q.SetDateTime("GMT", c.D.DataHoraGMT);
+    q.SetInt64("REPOSITORIO", c.CodigoRepositorio);
+    q.SetInteger("STATUS", n.Status);
+    q.SetString("CONTROLE", n.Controle.substr(0, 64));
+    q.SetString("SETOR", n.Setor.substr(0, 64));
+    q.SetString("TIPO", n.Tipo.substr(0, 10));
+    q.Executar();
+    codigos.push_back(q.Campo(0u).AsInt64());
+  }
+  return codigos;
+}
+
+void TProcessarMacrosInformarDados::EnviarNoticiasSetor(TVeiculoBaixaMacro& v, const Mobile_Intf::TMobile& d,
+                                                        int32_t dispositivoApontamento,
+                                                        const std::vector<TNoticiaSetor>& noticias,
+                                                        std::vector<int64_t> codigos, std::shared_ptr<void> conclusao) {
+  if (noticias.empty()) return;
+  auto aviso = std::make_shared<TAvisoSetores>();
+  aviso->Conclusao = std::move(conclusao);
+  if (!codigos.empty())
+    aviso->AoConfirmar = [exclusoes = exclusoes_, codigos = std::move(codigos)] {
+      std::lock_guard g(exclusoes->Trava);
+      if (!exclusoes->Dono) return;
+      exclusoes->Codigos.insert(exclusoes->Codigos.end(), codigos.begin(), codigos.end());
+      exclusoes->Dono->Acordar();
+    };
+  const std::string& serial = d.NumeroSerieAVL;
+  for (const auto& n : noticias) {
+    if (!n.Inicio) LogPasso(&v, serial, fmt::format("Enviando para Notificação - Status[{}]", n.Status));
+    InformarStatusSetor(v.CodigoVeiculo, dispositivoApontamento, n.Status, d.Latitude, d.Longitude, d.DataHora,
+                        d.DataHoraGMT, serial, n.Controle, v.Identificador_Veiculo, n.Setor, n.Tipo, aviso);
+  }
+}
+
+bool TProcessarMacrosInformarDados::ReenviarNoticiasSetor(TEntrada& e, TVeiculoBaixaMacro& v,
+                                                          TVeiculoBaixaMacro* mobile) {
+  auto& d = *e.Dados;
+  try {
+    return ReenviarNoticiasSetorPendentes(e, v, mobile);
+  } catch (const std::exception& ex) {
+    // Without the look-up the answer is taken as before, for a copy or a gap.
+    if (plataforma::bd::ErroDeConexao(ex)) throw;
+    LogProcessador().AdicionarErroCritico(&ex, fmt::format("{}.ReenviarNoticiasSetor[{}]", kClasse, d.NumeroSerieAVL),
+                                          false);
+    return false;
+  }
+}
+
+bool TProcessarMacrosInformarDados::ReenviarNoticiasSetorPendentes(TEntrada& e, TVeiculoBaixaMacro& v,
+                                                                   TVeiculoBaixaMacro* mobile) {
+  auto& d = *e.Dados;
+  AbrirTransacao();
+  auto& q = Comando("pendentessetor",
+                    "SELECT CODIGO, CODIGODISPOSITIVO, CODIGO_STATUS, CONTROLE, SETOR, TIPO FROM "
+                    "MACROS_SETORES_PENDENTES WHERE CODIGOVEICULO = :VEICULO AND DATAHORA_GMT = :GMT AND ID_PACOTE = "
+                    ":PACOTE ORDER BY CODIGO");
+  q.LimparParametros();
+  q.SetInteger("VEICULO", v.CodigoVeiculo);
+  q.SetDateTime("GMT", d.DataHoraGMT);
+  q.SetInteger("PACOTE", d.IDPacote);
+  q.Executar();
+  std::vector<TNoticiaSetor> noticias;
+  std::vector<int64_t> codigos;
+  int32_t dispositivo = mobile ? mobile->CodigoDispositivo : v.CodigoDispositivo;
+  while (q.Proximo()) {
+    codigos.push_back(q.Campo(0u).AsInt64());
+    dispositivo = q.Campo(1u).AsInteger();
+    auto& n = noticias.emplace_back();
+    n.Status = q.Campo(2u).AsInteger();
+    n.Controle = q.Campo(3u).AsString();
+    n.Setor = q.Campo(4u).AsString();
+    n.Tipo = q.Campo(5u).AsString();
+  }
+  q.Fechar();
+  if (noticias.empty()) return false;
+  LogPasso(&v, d.NumeroSerieAVL,
+           fmt::format("Pacote[{}] já gravado: reenviando {} aviso(s) de setor não confirmados", d.IDPacote,
+                       noticias.size()));
+  EnviarNoticiasSetor(v, d, dispositivo, noticias, std::move(codigos), e.Conclusao);
+  e.Conclusao.reset();
+  return true;
+}
+
+void TProcessarMacrosInformarDados::ExcluirNoticiasConfirmadas() {
+  std::vector<int64_t> codigos;
+  {
+    std::lock_guard g(exclusoes_->Trava);
+    codigos.swap(exclusoes_->Codigos);
+  }
+  if (codigos.empty()) return;
+  try {
+    ConfirmarLote();
+    AbrirTransacao();
+    auto& q = Comando("excluirsetor", "DELETE FROM MACROS_SETORES_PENDENTES WHERE CODIGO = :CODIGO");
+    for (int64_t codigo : codigos) {
+      q.LimparParametros();
+      q.SetInt64("CODIGO", codigo);
+      q.Executar();
+    }
+    Transacao().Commit();
+  } catch (const std::exception& ex) {
+    // Kept for the next cycle: a row left behind only sends its notice once more should the
+    // answer come again.
+    ReverterTransacao(&Transacao());
+    {
+      std::lock_guard g(exclusoes_->Trava);
+      exclusoes_->Codigos.insert(exclusoes_->Codigos.begin(), codigos.begin(), codigos.end());
+    }
+    LogProcessador().AdicionarErroCritico(&ex, std::string(kClasse) + ".ExcluirNoticiasConfirmadas", false);
+    if (plataforma::bd::ErroDeConexao(ex)) throw;
   }
 }
 
@@ -1665,7 +1825,9 @@ void TProcessarMacrosInformarDados::EnviarTabelasDinamicas(TContextoResposta& c,
   cmd.CodigoTipoDispositivo = 0;
   cmd.NumeroSerieMobile = c.D.NumeroSerieMobile;
   cmd.TunelOrigem = c.E.TunelOrigem;
-  w->AdicionarComando(cmd);
+  // The answer is acknowledged only once its tables' command is on the broker, as its other
+  // forwards are.
+  w->AdicionarComando(cmd, c.E.Conclusao);
 }
 
 }  // namespace dbd

@@ -104,6 +104,19 @@ private:
   struct TCampoArvore;
   struct TValorValido;
   struct TContextoResposta;
+  // A sector notice of a stored answer (its status, control, sector key and kind).
+  struct TNoticiaSetor {
+    int32_t Status = 0;
+    std::string Controle, Setor, Tipo;
+    bool Inicio = false;  // the sector start the function's script opened
+  };
+  // The notices' rows of MACROS_SETORES_PENDENTES whose sends the broker has confirmed, deleted
+  // by the worker at its next cycle. Shared with the tokens the sends hold, which may outlive it.
+  struct TExclusoesSetores {
+    std::mutex Trava;
+    std::vector<int64_t> Codigos;
+    TProcessar* Dono = nullptr;  // cleared when the worker goes
+  };
   enum class Resultado { Seguir, Recomposicao };
   using PMacro = std::shared_ptr<TVeiculoBaixaMacro>;
 
@@ -148,6 +161,22 @@ private:
     std::optional<double> Decimal;
   };
   void GravarCampos(int64_t repositorio, const std::vector<TLinhaCampo>& linhas);
+  // The sector notices of an answer being stored, written beside it (in its savepoint) until
+  // the broker confirms their sends: the codes of the rows.
+  std::vector<int64_t> GuardarNoticiasSetor(const TContextoResposta& c, int32_t dispositivo,
+                                            const std::vector<TNoticiaSetor>& noticias);
+  // Sends an answer's sector notices with a token that holds `conclusao` and, once the broker
+  // has confirmed them, hands `codigos` to the deletion above.
+  void EnviarNoticiasSetor(TVeiculoBaixaMacro& v, const Mobile_Intf::TMobile& d, int32_t dispositivoApontamento,
+                           const std::vector<TNoticiaSetor>& noticias, std::vector<int64_t> codigos,
+                           std::shared_ptr<void> conclusao);
+  // An answer already stored, delivered again: the notices still waiting for the broker's
+  // confirmation (the store stopped between its commit and that) are sent now. False when none
+  // waits.
+  bool ReenviarNoticiasSetor(TEntrada& e, TVeiculoBaixaMacro& v, TVeiculoBaixaMacro* mobile);
+  bool ReenviarNoticiasSetorPendentes(TEntrada& e, TVeiculoBaixaMacro& v, TVeiculoBaixaMacro* mobile);
+  // Deletes the confirmed notices' rows (own commit, at the start of a cycle).
+  void ExcluirNoticiasConfirmadas();
   // Commits the answers stored so far in this cycle and runs what waited for that.
   void ConfirmarLote();
   // Undoes the answer being stored (its savepoint), or the whole transaction when no stored
@@ -181,6 +210,7 @@ private:
   std::vector<std::function<void()>> aoConfirmar_;
   size_t loteInicio_ = 0, loteAtual_ = 0;
   std::atomic<bool> transacaoAberta_{false};
+  std::shared_ptr<TExclusoesSetores> exclusoes_ = std::make_shared<TExclusoesSetores>();
 };
 
 }  // namespace dbd

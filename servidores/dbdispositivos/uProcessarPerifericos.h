@@ -57,6 +57,9 @@ struct TVeiculoPeriferico {
 struct TFirmwarePeriferico {
   std::string NumeroSerie, Versao, Serial;
   bool Origem = false;
+  // The token of the message it came from: released once the report is committed (or refused
+  // for good), so a report still queued when the store stops comes again from the broker.
+  std::shared_ptr<void> Conclusao;
 };
 
 // A configuration-group checksum report, or a driver-list batch report (VerificarLote).

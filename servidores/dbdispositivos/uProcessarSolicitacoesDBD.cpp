@@ -861,7 +861,8 @@ void TProcessarSolicitacoesDBD::AtualizarFatorCalibragem(TdmPrincipal& dm) {
   if (!RemetenteAutorizado(dm)) return;
   auto w = ProcessadorPeriferico(dm, {}, [] { return dbd::Perifericos().Ignicao(); });
   if (!w) return;
-  w->AdicionarFatorCalibragem(LerTexto(CorpoJSon(), "Mensagem"));
+  // A calibration left in an ended worker's queue comes again from the broker.
+  w->AdicionarFatorCalibragem(LerTexto(CorpoJSon(), "Mensagem"), w->Vincular(TokenConclusao()));
 }
 
 // "LoginTeclado" and "LoginUBT".
@@ -913,6 +914,7 @@ void TProcessarSolicitacoesDBD::Perifericos(TdmPrincipal& dm) {
     fw.Versao = LerTexto(o, "Versao");
     fw.Serial = LerTexto(o, "Serial");
     if (rfid) fw.Origem = LerBooleano(o, "OrigemRFID");
+    fw.Conclusao = w->Vincular(TokenConclusao());
     w->AdicionarFirmware(std::move(fw));
   } else if (f.find("verificarcrccg") != std::string::npos) {
     TVerificacaoCG c;

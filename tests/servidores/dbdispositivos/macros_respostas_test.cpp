@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "componentes/Utils/uTradutorMQ.h"
 #include "plataforma/base/excecoes.h"
+#include "plataforma/json/leitor.h"
 #include "plataforma/config/ini.h"
 #include "servidores/dbdispositivos/uProcessarMacros.h"
 #include "servidores/dbdispositivos/uProcessarMacrosInformarDados.h"
@@ -523,6 +525,92 @@ TEST_F(MacrosRespostas, ScriptAbreSetorERodaComandoComValoresVinculados) {
   EXPECT_EQ(LogMacros("Script da função [02] recusado ou falhou (INICIA_SETOR)"), 1);
   EXPECT_EQ(LogMacros("Script da função [02] recusado ou falhou (COMANDO)"), 1);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM SETORES_BUFFER"), 2);
+}
+
+// A stored answer's sector notices wait in MACROS_SETORES_PENDENTES until the broker has them,
+// and go once confirmed. When the store stopped between the answer's commit and that
+// confirmation (its row still there), the answer the broker brings again is recognised as stored
+// and its notices are sent then, to the application server and the processing server; a further
+// copy, with nothing left waiting, sends nothing. No answer is stored twice, no download asked.
+TEST_F(MacrosRespostas, AvisosDeSetorNaoConfirmadosSaemNaRespostaReentregue) {
+  const std::string pendentes = "SELECT COUNT(*) FROM MACROS_SETORES_PENDENTES";
+  Enviar(Resposta("N0000004", 4, 1));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1; })) << TextoLog();
+  EXPECT_GE(Recebidas(*dbclient, "ProcessarSetores"), 1) << TextoLog();
+  EXPECT_GE(Recebidas(*processos, "NotificarMacros"), 1) << TextoLog();
+  // The answer's notice was kept (one row drawn) and dropped once the broker confirmed it.
+  EXPECT_EQ(Contar(*banco, "SELECT GEN_ID(GEN_MACROS_SETORES_PENDENTES, 0) FROM RDB$DATABASE"), 1);
+  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, pendentes) == 0; })) << TextoLog();
+
+  // What a store stopped before the confirmation leaves behind: the stored answer and its notice.
+  Executar(*banco,
+           "INSERT INTO MACROS_SETORES_PENDENTES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, ID_PACOTE, DATAHORA_GMT, "
+           "CODIGO_REPOSITORIO, CODIGO_STATUS, CONTROLE, SETOR, TIPO) SELECT 100, CODIGOVEICULO, CODIGODISPOSITIVO, "
+           "ID_PACOTE, DATAHORA_GMT, CODIGO, 20, ' 42 ', 'SETOR-704', '704' FROM TABELAS_REPOSITORIO WHERE "
+           "CODIGOVEICULO = 4");
+  Enviar(Resposta("N0000004", 4, 1));
+  EXPECT_GE(Recebidas(*dbclient, "ProcessarSetores"), 1) << TextoLog();
+  EXPECT_GE(Recebidas(*processos, "NotificarMacros"), 1) << TextoLog();
+  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, pendentes) == 0; })) << TextoLog();
+  EXPECT_EQ(LogMacros("Pacote[4] já gravado: reenviando 1 aviso(s) de setor não confirmados"), 1);
+
+  Enviar(Resposta("N0000004", 4, 1));
+  ASSERT_TRUE(Aguardar([&] {
+    return LogMacros("Comando Baixa Macro já inserido [Dispositivo = N0000004 - 4]") >= 1 ||
+           LogMacros("cópia descartada") >= 1;
+  })) << TextoLog();
+  EXPECT_EQ(Recebidas(*dbclient, "ProcessarSetores"), 0);
+  EXPECT_EQ(Repositorio(4), 1);
+  EXPECT_EQ(Comandos("OBM:"), 0u);
+}
+
+// The dynamic tables an answer builds go to the unit as a command after the answer's commit: the
+// answer's message is held until that command is handed on (its token rides with it), not
+// acknowledged at the commit with the command still to be made.
+TEST_F(MacrosRespostas, TabelaDinamicaSeguraARespostaAteOComando) {
+  Executar(*banco,
+           "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) VALUES (9105, 9001, "
+           "'0301', 'C', 'CLIENTE DIN', 'F')");
+  Executar(*banco,
+           "INSERT INTO MACROS_TABELA_DINAMICA (CODIGO, CODIGO_MACRO_ARVORE, SCRIPT_SQL_TECLADO, MODELO, TIPO, NIVEL, "
+           "VISUALIZACAO_CIRCULAR, EXECUCAO_IMEDIATA, EXIGE_SEQUENCIA) VALUES (9301, 9105, 'SELECT "
+           "TABELA_DINAMICA(1, 2, 3, 4, 5, 0)[(NOME, 10, )] FROM (SELECT 1 AS CODIGO, 7 AS CODIGO_GRUPO, 5 AS "
+           "CODIGO_CAMPO, ''CLIENTE X'' AS VALOR FROM RDB$DATABASE) I JOIN (SELECT 5 AS CAMPO, ''NOME'' AS DESCRICAO "
+           "FROM RDB$DATABASE) TCC ON TCC.CAMPO = I.CODIGO_CAMPO', 1, 1, 1, 'F', 'F', 'F')");
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+           "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, AGUARDAR_RECONEXAO, EXCLUSIVO, POSICAO, INATIVO, APAGADO) VALUES "
+           "(9298, 2, '298', 'TABELAS DINAMICAS TECLADO', 'EMC', '00:05', 'F', 'F', 2, 'F', 'F')");
+  // The command's way on is held shut until the test opens it.
+  std::mutex mx;
+  std::condition_variable cv;
+  bool aberto = false, chegou = false;
+  Registro().EnvioComandos()->DefinirSaida([&](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c) {
+    if (c.RespostaComando != "DIN") return;
+    std::unique_lock l(mx);
+    chegou = true;
+    cv.notify_all();
+    cv.wait(l, [&] { return aberto; });
+  });
+  const auto corpo = plataforma::json::Analisar(json{{"ListaDados", Resposta("N0000004", 4, 1, "03")}}.dump());
+  auto dados = JsonToObjetoRO<Mobile_Intf::TMobile>(plataforma::json::Membro(corpo, "ListaDados"));
+  ASSERT_TRUE(dados);
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> vivo = token;
+  Registro().MacrosInformarDados()->AdicionarDadosMacro(*dados, "10", "10", false, "00", std::move(token));
+  {
+    std::unique_lock l(mx);
+    ASSERT_TRUE(cv.wait_for(l, 30s, [&] { return chegou; })) << TextoLog();
+  }
+  EXPECT_EQ(Repositorio(4), 1);
+  EXPECT_FALSE(vivo.expired()) << "acknowledged before its tables' command was made";
+  {
+    std::lock_guard l(mx);
+    aberto = true;
+  }
+  cv.notify_all();
+  EXPECT_TRUE(Aguardar([&] { return vivo.expired(); }));
+  Registro().EnvioComandos()->DefinirSaida({});
 }
 
 // An answer whose function is not in the tree version stores nothing and leaves no transaction

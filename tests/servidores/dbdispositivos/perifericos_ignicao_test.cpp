@@ -184,6 +184,22 @@ TEST_F(Ignicao, CalibracaoSoNaPrimeiraVez) {
   EXPECT_EQ(w->RecargasPedidas(), 1u);
 }
 
+// A calibration request holds its message's token while it waits in the queue (the store stopping
+// then leaves the message to come again) and lets it go once the calibration is committed.
+TEST_F(Ignicao, CalibracaoSoConfirmaAposGravar) {
+  auto token = std::make_shared<int>(1);
+  std::weak_ptr<void> vigia = token;
+  Iniciar([&] { w->AdicionarFatorCalibragem("N0000005", std::move(token)); });
+  ASSERT_TRUE(Aguardar([&] { return vigia.expired(); }));
+  EXPECT_EQ(N("SELECT HODOMETROCALIBRADO FROM DISPOSITIVOS WHERE CODIGO = 5"), 1);
+  // Queued on a worker that is not running: kept.
+  w->EncerrarThread();
+  auto outro = std::make_shared<int>(2);
+  std::weak_ptr<void> vigia2 = outro;
+  w->AdicionarFatorCalibragem("N0000006", std::move(outro));
+  EXPECT_FALSE(vigia2.expired());
+}
+
 // Two UBT logins of a new serial in one cycle: one row, with the second's version; a serial that
 // is not a known tracker is ignored.
 TEST_F(Ignicao, LoginUBT) {

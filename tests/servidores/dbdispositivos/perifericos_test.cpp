@@ -202,11 +202,16 @@ TEST_F(PerifericosBD, FirmwareDeSerialNovoDuasVezesNumaPassagem) {
         Caso{[](TContextoProcessar c) { return std::make_shared<TProcessarCAN>(c, 0); }, "DISPOSITIVOS_CAN"}}) {
     SCOPED_TRACE(caso.Tabela);
     auto p = caso.Criar(ctx);
-    // Both queued before the first cycle: one pass takes them.
-    p->AdicionarFirmware({"Fw1", "1.0", "S1", true});
-    p->AdicionarFirmware({"fw1", "2.0", "S2", false});
+    // Both queued before the first cycle: one pass takes them. Each report's message token is
+    // held while it waits and let go only once the pass is committed.
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> vivo = token;
+    p->AdicionarFirmware({"Fw1", "1.0", "S1", true, token});
+    p->AdicionarFirmware({"fw1", "2.0", "S2", false, std::move(token)});
+    EXPECT_FALSE(vivo.expired());
     p->Iniciar();
-    ASSERT_TRUE(Aguardar([&] { return N("SELECT COUNT(*) FROM " + caso.Tabela + " WHERE VERSAO = '2.0'") == 1; }));
+    ASSERT_TRUE(Aguardar([&] { return vivo.expired(); }));
+    EXPECT_EQ(N("SELECT COUNT(*) FROM " + caso.Tabela + " WHERE VERSAO = '2.0'"), 1);
     p->EncerrarThread();
     EXPECT_EQ(N("SELECT COUNT(*) FROM " + caso.Tabela), 1);
   }
