@@ -8,6 +8,7 @@
 #include <future>
 #include <unordered_set>
 
+#include "componentes/Utils/uConclusaoMensagem.h"
 #include "servidores/processos/uQueimaPacman.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/config/ini.h"
@@ -99,7 +100,14 @@ TProcessarSetores::TProcessarSetores(TNorvaleLogger& log, TContextoProcessar con
   TProcessar::Iniciar();
 }
 
-TProcessarSetores::~TProcessarSetores() { PararEAguardar(); }
+TProcessarSetores::~TProcessarSetores() {
+  PararEAguardar();
+  // Macros never worked are not acknowledged: the broker delivers their messages again, to the
+  // thread the host makes next or to the program's next run.
+  std::lock_guard g(scMacro);
+  for (auto& m : ListaMacrosRecebidas)
+    if (m.Conclusao) m.Conclusao->MarcarFalha();
+}
 
 void TProcessarSetores::Registrar(TLogLevel nivel, const std::string& texto) {
   TProcessar::Log().Adicionar(texto, false, {}, nivel);
@@ -140,7 +148,8 @@ std::chrono::milliseconds TProcessarSetores::TempoEspera() {
 // ------------------------------------------------------------------------------------------------
 // Queues (callers' threads)
 
-void TProcessarSetores::AdicionarMacro(const ServidorDataBase_Intf::TListaSetores& lista) {
+void TProcessarSetores::AdicionarMacro(const ServidorDataBase_Intf::TListaSetores& lista,
+                                       std::shared_ptr<TConclusaoMensagem> conclusao) {
   try {
     {
       std::lock_guard g(scMacro);
@@ -149,13 +158,15 @@ void TProcessarSetores::AdicionarMacro(const ServidorDataBase_Intf::TListaSetore
         if (const auto* s = lista.GetItems(i)) {
           auto c = std::make_unique<TSetor>();
           c->Assign(*s);
-          ListaMacrosRecebidas.push_back(std::move(c));
+          ListaMacrosRecebidas.push_back({std::move(c), conclusao});
         }
       }
       FDebugMacros.TotalEspera = static_cast<int>(ListaMacrosRecebidas.size());
     }
     if (lista.GetCount() > 0) ProcessarSetores();
   } catch (const std::exception& e) {
+    // Not queued: the message must come again.
+    if (conclusao) conclusao->MarcarFalha();
     ErroCritico(e, "ProcessarSetores.AdicionarMacro");
   }
 }
@@ -262,7 +273,7 @@ void TProcessarSetores::Ciclo() {
   }
   std::string passo = "Mensagens enviadas para o Motorista";
   EnviarMsgMotoristaDBC();
-  std::vector<std::unique_ptr<TSetor>> macros;
+  std::vector<TMacroRecebida> macros;
   std::vector<std::unique_ptr<TPontoPeriodico>> periodicos;
   {
     std::lock_guard g(scMacro);
@@ -283,7 +294,10 @@ void TProcessarSetores::Ciclo() {
     FDebugPeriodicos.TotalExecutando = static_cast<int>(periodicos.size());
   }
   try {
-    if (!Terminada() && !macros.empty()) ProcessarMacros(macros);
+    if (Terminada())
+      DevolverMacros(macros, 0);
+    else if (!macros.empty())
+      ProcessarMacros(macros);
     if (!Terminada() && !periodicos.empty()) ProcessarPeriodicos(periodicos);
     if (Conexao().Ativa()) Conexao().Commit();
   } catch (...) {
@@ -329,10 +343,22 @@ void TProcessarSetores::RemoverDaMemoria(size_t indice) {
   setoresEmMemoria_ = ListaSetores_.size();
 }
 
-void TProcessarSetores::ProcessarMacros(std::vector<std::unique_ptr<TSetor>>& lote) {
+void TProcessarSetores::DevolverMacros(std::vector<TMacroRecebida>& lote, size_t desde) {
+  if (desde >= lote.size()) return;
+  std::lock_guard g(scMacro);
+  for (size_t i = lote.size(); i > desde; --i) ListaMacrosRecebidas.push_front(std::move(lote[i - 1]));
+  lote.resize(desde);
+  FDebugMacros.TotalEspera = static_cast<int>(ListaMacrosRecebidas.size());
+}
+
+void TProcessarSetores::ProcessarMacros(std::vector<TMacroRecebida>& lote) {
   Registrar(stDebug, fmt::sprintf("Processando Macros[%d]", static_cast<int>(lote.size())));
-  for (auto& m : lote) {
-    if (Terminada()) break;
+  for (size_t i = 0; i < lote.size(); ++i) {
+    if (Terminada()) {
+      DevolverMacros(lote, i);
+      break;
+    }
+    auto& m = lote[i].Macro;
     auto& veiculo = m->GetVeiculo();
     try {
       if (ListaIgnoraProcessamento->VeiculoIgnorado(veiculo.NumeroSerie)) continue;
@@ -377,7 +403,11 @@ void TProcessarSetores::ProcessarMacros(std::vector<std::unique_ptr<TSetor>>& lo
         LocalizarSetor(m->Codigo, veiculo.Codigo, "M", m->Controle, veiculo.DataHora);
     } catch (const std::exception& e) {
       ReverterTransacao(&Conexao());
-      if (ErroDeConexao(e)) throw;
+      if (ErroDeConexao(e)) {
+        // The database is away: this macro and the rest wait for the reconnection.
+        DevolverMacros(lote, i);
+        throw;
+      }
       // One macro's failure is logged and the batch goes on with the next one.
       ErroCritico(e, "ProcessarSetores.Execute.ProcessarMacros(" + Erro + ")");
     }
