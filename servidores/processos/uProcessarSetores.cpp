@@ -156,9 +156,20 @@ void TProcessarSetores::AdicionarMacro(const ServidorDataBase_Intf::TListaSetore
       // Also while the start-up load runs: what arrives then is worked once it has finished.
       for (int32_t i = 0; i < lista.GetCount(); ++i) {
         if (const auto* s = lista.GetItems(i)) {
+          std::string chave = ChaveMacro(*s);
+          if (fChavesMacros.count(chave)) {
+            // The same macro waits already: the newest delivery's token stands for it.
+            for (auto& m : ListaMacrosRecebidas)
+              if (ChaveMacro(*m.Macro) == chave) {
+                if (conclusao) m.Conclusao = conclusao;
+                break;
+              }
+            continue;
+          }
           auto c = std::make_unique<TSetor>();
           c->Assign(*s);
           ListaMacrosRecebidas.push_back({std::move(c), conclusao});
+          fChavesMacros.insert(std::move(chave));
         }
       }
       FDebugMacros.TotalEspera = static_cast<int>(ListaMacrosRecebidas.size());
@@ -280,6 +291,7 @@ void TProcessarSetores::Ciclo() {
     while (macros.size() < kLote && !ListaMacrosRecebidas.empty()) {
       macros.push_back(std::move(ListaMacrosRecebidas.front()));
       ListaMacrosRecebidas.pop_front();
+      fChavesMacros.erase(ChaveMacro(*macros.back().Macro));
     }
     FDebugMacros.TotalEspera = static_cast<int>(ListaMacrosRecebidas.size());
     FDebugMacros.TotalExecutando = static_cast<int>(macros.size());
@@ -343,10 +355,24 @@ void TProcessarSetores::RemoverDaMemoria(size_t indice) {
   setoresEmMemoria_ = ListaSetores_.size();
 }
 
+std::string TProcessarSetores::ChaveMacro(const TSetor& m) {
+  const auto& v = m.GetVeiculo();
+  const auto& st = m.GetStatus();
+  return fmt::format("{}|{}|{}|{:.9f}|{}", m.Codigo, v.Codigo, st.Codigo, v.DataHora, m.Controle);
+}
+
 void TProcessarSetores::DevolverMacros(std::vector<TMacroRecebida>& lote, size_t desde) {
   if (desde >= lote.size()) return;
   std::lock_guard g(scMacro);
-  for (size_t i = lote.size(); i > desde; --i) ListaMacrosRecebidas.push_front(std::move(lote[i - 1]));
+  for (size_t i = lote.size(); i > desde; --i) {
+    auto& m = lote[i - 1];
+    if (!fChavesMacros.insert(ChaveMacro(*m.Macro)).second) {
+      // A copy came meanwhile and waits with its own token: this one is delivered again.
+      if (m.Conclusao) m.Conclusao->MarcarFalha();
+      continue;
+    }
+    ListaMacrosRecebidas.push_front(std::move(m));
+  }
   lote.resize(desde);
   FDebugMacros.TotalEspera = static_cast<int>(ListaMacrosRecebidas.size());
 }

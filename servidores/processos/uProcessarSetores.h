@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "contrato/ServidorDataBase_Intf.h"
@@ -311,6 +312,11 @@ private:
 
   std::mutex scMacro, scPeriodico, scEnvioMsgMotorista, mTestes_;
   std::deque<TMacroRecebida> ListaMacrosRecebidas;
+  // The queued macros' identities (ChaveMacro): a message the broker delivers again while its
+  // macros still wait (a connection rebuilt by TempoLimitePendente) queues nothing twice, since a
+  // second start of collection after its end would open a period nobody drove.
+  std::unordered_set<std::string> fChavesMacros;
+  static std::string ChaveMacro(const ServidorDataBase_Intf::TSetor& m);
   std::deque<std::unique_ptr<TipoGeoReferenciamento_Intf::TPontoPeriodico>> ListaPeriodicoRecebido;
   std::vector<std::unique_ptr<TipoGeoReferenciamento_Intf::TComandoDispositivo>> ListaComandosMotorista;
   std::vector<std::function<void(TProcessarSetores&)>> testes_;

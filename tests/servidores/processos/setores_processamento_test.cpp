@@ -812,12 +812,16 @@ TEST_F(Setores, MacroConfirmadaSoDepoisDeTrabalhadaENaoTrabalhadaVoltaAoBroker) 
     Macro(7, "RD 1", 2, hoje + 9.0 / 24, token("m1"));
     EXPECT_EQ(controle->Pendentes(), 1u);
     EXPECT_TRUE(confirmadas().empty()) << "acknowledged before the macro was worked";
+    // Delivered again while it waits (a rebuilt connection): one macro waits, with the newer token.
+    Macro(7, "RD 1", 2, hoje + 9.0 / 24, token("m1 de novo"));
+    EXPECT_EQ(confirmadas(), std::vector<std::string>{"m1"});
     soltar.set_value();
     t.join();
   }
   ASSERT_TRUE(Aguardar([&] { return controle->Pendentes() == 0; }));
-  EXPECT_EQ(confirmadas(), std::vector<std::string>{"m1"});
+  EXPECT_EQ(confirmadas(), std::vector<std::string>{"m1 de novo"});
   EXPECT_FALSE(controle->Falhou());
+  EXPECT_EQ(ContarOcorrencias(Logs(), "Controle(RD 1) Veiculo(7)"), 1u) << "the macro was worked twice";
   // Ended with a macro queued.
   {
     std::promise<void> dentro, soltar;
