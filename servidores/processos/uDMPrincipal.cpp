@@ -280,6 +280,10 @@ void TdmPrincipal::Iniciar() {
     fConfigServidorStomp.Ip = config_.IpAMQ;
     fConfigServidorStomp.Porta = config_.PortaAMQ;
     LerConfiguracaoActiveMQ(ini, fConfigServidorStomp);
+    // The drivers' sector macros come on this topic: what is published while the server is down
+    // waits for it, and a macro is acknowledged once the sector thread has worked it.
+    fConfigServidorStomp.AssinaturaDuravel =
+        !plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "T", true)), "F");
     fConfigServidorStomp.Aplicacao = kAplicacao;
     fConfigServidorStomp.TempoEspera = 60000;
     fConfigServidorStomp.LogEscritor = logActiveMQEscritor_.get();

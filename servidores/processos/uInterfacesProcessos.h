@@ -4,11 +4,14 @@
 // worker that does not exist yet is an empty reference: its callers take the missing-worker path.
 // Every entry point is a thread-safe hand-over: the receiver copies what it keeps.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/base/datahora.h"
+
+class TConclusaoMensagem;
 
 namespace processos {
 
@@ -32,7 +35,12 @@ public:
 class IProcessarSetores {
 public:
   virtual ~IProcessarSetores() = default;
-  virtual void AdicionarMacro(const ServidorDataBase_Intf::TListaSetores& lista) = 0;
+  // The sector macros of one received message. `conclusao` is that message's completion token
+  // (null outside a durable subscription): the receiver keeps it until the macros' work is
+  // committed, and marks it failed when they cannot be worked, so that the broker delivers the
+  // message again.
+  virtual void AdicionarMacro(const ServidorDataBase_Intf::TListaSetores& lista,
+                              std::shared_ptr<TConclusaoMensagem> conclusao = {}) = 0;
   virtual void AdicionarPeriodico(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista) = 0;
   // A driver alert command for the application server (from the alarm rules).
   virtual void EnviarAlertaMotorista(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando) { (void)comando; }

@@ -8,6 +8,7 @@
 #include <future>
 #include <unordered_set>
 
+#include "componentes/Utils/uConclusaoMensagem.h"
 #include "servidores/processos/uQueimaPacman.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/config/ini.h"
@@ -99,7 +100,14 @@ TProcessarSetores::TProcessarSetores(TNorvaleLogger& log, TContextoProcessar con
   TProcessar::Iniciar();
 }
 
-TProcessarSetores::~TProcessarSetores() { PararEAguardar(); }
+TProcessarSetores::~TProcessarSetores() {
+  PararEAguardar();
+  // Macros never worked are not acknowledged: the broker delivers their messages again, to the
+  // thread the host makes next or to the program's next run.
+  std::lock_guard g(scMacro);
+  for (auto& m : ListaMacrosRecebidas)
+    if (m.Conclusao) m.Conclusao->MarcarFalha();
+}
 
 void TProcessarSetores::Registrar(TLogLevel nivel, const std::string& texto) {
   TProcessar::Log().Adicionar(texto, false, {}, nivel);
@@ -140,22 +148,36 @@ std::chrono::milliseconds TProcessarSetores::TempoEspera() {
 // ------------------------------------------------------------------------------------------------
 // Queues (callers' threads)
 
-void TProcessarSetores::AdicionarMacro(const ServidorDataBase_Intf::TListaSetores& lista) {
+void TProcessarSetores::AdicionarMacro(const ServidorDataBase_Intf::TListaSetores& lista,
+                                       std::shared_ptr<TConclusaoMensagem> conclusao) {
   try {
     {
       std::lock_guard g(scMacro);
       // Also while the start-up load runs: what arrives then is worked once it has finished.
       for (int32_t i = 0; i < lista.GetCount(); ++i) {
         if (const auto* s = lista.GetItems(i)) {
+          std::string chave = ChaveMacro(*s);
+          if (fChavesMacros.count(chave)) {
+            // The same macro waits already: the newest delivery's token stands for it.
+            for (auto& m : ListaMacrosRecebidas)
+              if (ChaveMacro(*m.Macro) == chave) {
+                if (conclusao) m.Conclusao = conclusao;
+                break;
+              }
+            continue;
+          }
           auto c = std::make_unique<TSetor>();
           c->Assign(*s);
-          ListaMacrosRecebidas.push_back(std::move(c));
+          ListaMacrosRecebidas.push_back({std::move(c), conclusao});
+          fChavesMacros.insert(std::move(chave));
         }
       }
       FDebugMacros.TotalEspera = static_cast<int>(ListaMacrosRecebidas.size());
     }
     if (lista.GetCount() > 0) ProcessarSetores();
   } catch (const std::exception& e) {
+    // Not queued: the message must come again.
+    if (conclusao) conclusao->MarcarFalha();
     ErroCritico(e, "ProcessarSetores.AdicionarMacro");
   }
 }
@@ -262,13 +284,14 @@ void TProcessarSetores::Ciclo() {
   }
   std::string passo = "Mensagens enviadas para o Motorista";
   EnviarMsgMotoristaDBC();
-  std::vector<std::unique_ptr<TSetor>> macros;
+  std::vector<TMacroRecebida> macros;
   std::vector<std::unique_ptr<TPontoPeriodico>> periodicos;
   {
     std::lock_guard g(scMacro);
     while (macros.size() < kLote && !ListaMacrosRecebidas.empty()) {
       macros.push_back(std::move(ListaMacrosRecebidas.front()));
       ListaMacrosRecebidas.pop_front();
+      fChavesMacros.erase(ChaveMacro(*macros.back().Macro));
     }
     FDebugMacros.TotalEspera = static_cast<int>(ListaMacrosRecebidas.size());
     FDebugMacros.TotalExecutando = static_cast<int>(macros.size());
@@ -283,7 +306,10 @@ void TProcessarSetores::Ciclo() {
     FDebugPeriodicos.TotalExecutando = static_cast<int>(periodicos.size());
   }
   try {
-    if (!Terminada() && !macros.empty()) ProcessarMacros(macros);
+    if (Terminada())
+      DevolverMacros(macros, 0);
+    else if (!macros.empty())
+      ProcessarMacros(macros);
     if (!Terminada() && !periodicos.empty()) ProcessarPeriodicos(periodicos);
     if (Conexao().Ativa()) Conexao().Commit();
   } catch (...) {
@@ -329,10 +355,36 @@ void TProcessarSetores::RemoverDaMemoria(size_t indice) {
   setoresEmMemoria_ = ListaSetores_.size();
 }
 
-void TProcessarSetores::ProcessarMacros(std::vector<std::unique_ptr<TSetor>>& lote) {
+std::string TProcessarSetores::ChaveMacro(const TSetor& m) {
+  const auto& v = m.GetVeiculo();
+  const auto& st = m.GetStatus();
+  return fmt::format("{}|{}|{}|{:.9f}|{}", m.Codigo, v.Codigo, st.Codigo, v.DataHora, m.Controle);
+}
+
+void TProcessarSetores::DevolverMacros(std::vector<TMacroRecebida>& lote, size_t desde) {
+  if (desde >= lote.size()) return;
+  std::lock_guard g(scMacro);
+  for (size_t i = lote.size(); i > desde; --i) {
+    auto& m = lote[i - 1];
+    if (!fChavesMacros.insert(ChaveMacro(*m.Macro)).second) {
+      // A copy came meanwhile and waits with its own token: this one is delivered again.
+      if (m.Conclusao) m.Conclusao->MarcarFalha();
+      continue;
+    }
+    ListaMacrosRecebidas.push_front(std::move(m));
+  }
+  lote.resize(desde);
+  FDebugMacros.TotalEspera = static_cast<int>(ListaMacrosRecebidas.size());
+}
+
+void TProcessarSetores::ProcessarMacros(std::vector<TMacroRecebida>& lote) {
   Registrar(stDebug, fmt::sprintf("Processando Macros[%d]", static_cast<int>(lote.size())));
-  for (auto& m : lote) {
-    if (Terminada()) break;
+  for (size_t i = 0; i < lote.size(); ++i) {
+    if (Terminada()) {
+      DevolverMacros(lote, i);
+      break;
+    }
+    auto& m = lote[i].Macro;
     auto& veiculo = m->GetVeiculo();
     try {
       if (ListaIgnoraProcessamento->VeiculoIgnorado(veiculo.NumeroSerie)) continue;
@@ -377,7 +429,11 @@ void TProcessarSetores::ProcessarMacros(std::vector<std::unique_ptr<TSetor>>& lo
         LocalizarSetor(m->Codigo, veiculo.Codigo, "M", m->Controle, veiculo.DataHora);
     } catch (const std::exception& e) {
       ReverterTransacao(&Conexao());
-      if (ErroDeConexao(e)) throw;
+      if (ErroDeConexao(e)) {
+        // The database is away: this macro and the rest wait for the reconnection.
+        DevolverMacros(lote, i);
+        throw;
+      }
       // One macro's failure is logged and the batch goes on with the next one.
       ErroCritico(e, "ProcessarSetores.Execute.ProcessarMacros(" + Erro + ")");
     }

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "contrato/ServidorDataBase_Intf.h"
@@ -207,7 +208,8 @@ public:
   TProcessarSetores(TNorvaleLogger& log, TContextoProcessar contexto, THostSetores host);
   ~TProcessarSetores() override;
 
-  void AdicionarMacro(const ServidorDataBase_Intf::TListaSetores& lista) override;
+  void AdicionarMacro(const ServidorDataBase_Intf::TListaSetores& lista,
+                      std::shared_ptr<TConclusaoMensagem> conclusao = {}) override;
   void AdicionarPeriodico(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista) override;
   void EnviarAlertaMotorista(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando) override;
   void Finalizar() override { TProcessar::Finalizar(); }
@@ -280,7 +282,16 @@ private:
   int32_t AtualizarDistancia(int32_t codigoCumprimento, TDateTime inicio, TDateTime fim);
   void EnviarParciais(TSetorRealizado& sr, const std::array<bool, 4>& atrasada);
   void EnviarMsgMotoristaDBC();
-  void ProcessarMacros(std::vector<std::unique_ptr<ServidorDataBase_Intf::TSetor>>& lote);
+  // A queued macro and the completion token of the message it came in (shared by the macros of
+  // one message; null when none).
+  struct TMacroRecebida {
+    std::unique_ptr<ServidorDataBase_Intf::TSetor> Macro;
+    std::shared_ptr<TConclusaoMensagem> Conclusao;
+  };
+  void ProcessarMacros(std::vector<TMacroRecebida>& lote);
+  // Macros of a batch not worked (a lost database connection, the thread ending) go back to the
+  // head of the queue in their order, tokens and all.
+  void DevolverMacros(std::vector<TMacroRecebida>& lote, size_t desde);
   void ProcessarPeriodicos(std::vector<std::unique_ptr<TipoGeoReferenciamento_Intf::TPontoPeriodico>>& lote);
   void RemoverDaMemoria(size_t indice);
   // History source calls (the plugged source, or the thread's own reads).
@@ -300,7 +311,12 @@ private:
   std::map<std::string, TAguardoColeta> fTentativasCarregarColetas;
 
   std::mutex scMacro, scPeriodico, scEnvioMsgMotorista, mTestes_;
-  std::deque<std::unique_ptr<ServidorDataBase_Intf::TSetor>> ListaMacrosRecebidas;
+  std::deque<TMacroRecebida> ListaMacrosRecebidas;
+  // The queued macros' identities (ChaveMacro): a message the broker delivers again while its
+  // macros still wait (a connection rebuilt by TempoLimitePendente) queues nothing twice, since a
+  // second start of collection after its end would open a period nobody drove.
+  std::unordered_set<std::string> fChavesMacros;
+  static std::string ChaveMacro(const ServidorDataBase_Intf::TSetor& m);
   std::deque<std::unique_ptr<TipoGeoReferenciamento_Intf::TPontoPeriodico>> ListaPeriodicoRecebido;
   std::vector<std::unique_ptr<TipoGeoReferenciamento_Intf::TComandoDispositivo>> ListaComandosMotorista;
   std::vector<std::function<void(TProcessarSetores&)>> testes_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "componentes/Utils/uConclusaoMensagem.h"
 #include "componentes/Utils/uTradutorMQ.h"
 #include "plataforma/json/leitor.h"
 #include "servidores/processos/uDMPrincipal.h"
@@ -48,7 +49,10 @@ void TProcessarSolicitacoesServProcessos::ProcessarRespostaComando() {
       auto l = JsonToObjetoRO<ServidorDataBase_Intf::TListaSetores>(Membro(o, "Mensagem"));
       if (l && l->GetCount() > 0 && dm->ServidorDisponivel().Setores) {
         passo = "ThrSetores.AdicionarMacro";
-        if (auto s = dm->ThrSetores()) s->AdicionarMacro(*l);
+        if (auto s = dm->ThrSetores())
+          s->AdicionarMacro(*l, TokenConclusao());
+        else if (auto c = TokenConclusao())
+          c->MarcarFalha();  // the host is making the thread again: the broker delivers these once more
       }
     } catch (const std::exception& e) {
       dm->LogSetores().AdicionarErroCritico(&e, "TProcessarSolicitacoesServProcessos.NotificarMacros » " + passo,

@@ -170,7 +170,8 @@ void TProcessarAlarme::ProcessarColetor() {
     while (!fFilaColetor.empty() && fEsperaColetor.size() < 1000) {
       auto e = std::move(fFilaColetor.front());
       fFilaColetor.pop_front();
-      const bool duplicado = std::any_of(fEsperaColetor.begin(), fEsperaColetor.end(),
+      const bool duplicado = (e->Codigo != 0 && fJulgados.count(e->Codigo) > 0) ||
+                             std::any_of(fEsperaColetor.begin(), fEsperaColetor.end(),
                                          [&](const auto& x) { return x->Codigo == e->Codigo; });
       if (!duplicado) fEsperaColetor.push_back(std::move(e));
     }
@@ -198,7 +199,14 @@ void TProcessarAlarme::ProcessarColetor() {
       ++it;
       continue;
     }
-    if (n.Codigo != 0) DeletarBufferProcessos(n);
+    if (n.Codigo != 0) {
+      DeletarBufferProcessos(n);
+      if (fJulgados.insert(n.Codigo).second) fOrdemJulgados.push_back(n.Codigo);
+      if (fOrdemJulgados.size() > kJulgadosLembrados) {
+        fJulgados.erase(fOrdemJulgados.front());
+        fOrdemJulgados.pop_front();
+      }
+    }
     fRegras->CancelarEspera(&n);
     it = fEsperaColetor.erase(it);
   }

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "contrato/ServidorDataBase_Intf.h"
@@ -161,6 +162,13 @@ private:
   // Collector events being judged (stable addresses: history waits point at them).
   std::list<std::unique_ptr<TipoGeoReferenciamento_Intf::TNotificacaoColetor>> fEsperaColetor;
   std::vector<std::unique_ptr<TipoGeoReferenciamento_Intf::TNotificacaoColetor>> fEsperaDeslocamento;
+  // Buffer rows already judged (their codes, the newest kJulgadosLembrados): one event reaches this
+  // worker both by message and by the poll of the buffer table, and after a restart the broker
+  // brings again what was published meanwhile, so a copy that comes after its event was judged
+  // is dropped instead of raising the alarm twice. Touched only by this worker's thread.
+  static constexpr size_t kJulgadosLembrados = 100000;
+  std::unordered_set<int64_t> fJulgados;
+  std::deque<int64_t> fOrdemJulgados;
   TDateTime fUltimaVerificacaoHistoricoColeta = 0;
   std::vector<int32_t> ListaAtualizarAlarmesOperacao, ListaAtualizarCercasOperacao, ListaAtualizarCercas,
       ListaAtualizarSetor, ListaAtualizarMacroSetor;

@@ -337,6 +337,26 @@ std::unique_ptr<TipoGeoReferenciamento_Intf::ListaNotificacaoColetor> Coletor(in
   return l;
 }
 
+// One buffered event reaches the worker twice, by message and by the buffer poll, or again from the
+// broker after a restart: a copy that comes after its event was judged raises no second alarm.
+TEST_F(ProcessadorAlarmes, EventoDoColetorJulgadoNaoAlarmaDeNovoQuandoAChegaOutraCopia) {
+  Executar(*banco, "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO) VALUES (911, 1)");
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  const TDateTime quando = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, 7);
+  alarme->AdicionarEventosColetor(*Coletor(911, 77, quando));
+  ASSERT_TRUE(Aguardar([&] { return Linhas("CODIGOALARMEEVENTO = 106") == 1; }));
+  ASSERT_TRUE(Aguardar(
+      [&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 911") == 0; }));
+  alarme->AdicionarEventosColetor(*Coletor(911, 77, quando));
+  // A different event after the copy: once it is judged, the copy has been looked at too.
+  alarme->AdicionarEventosColetor(*Coletor(912, 77, quando + 1.0 / 1440));
+  ASSERT_TRUE(Aguardar([&] { return Linhas("CODIGOALARMEEVENTO = 106") >= 2; }));
+  const uint64_t r = alarme->Rodadas();
+  ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 3; }));
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 106"), 2);
+}
+
 TEST_F(ProcessadorAlarmes, EventoDoColetorViraAlarmeEItinerarioEsperaOHistorico) {
   Executar(*banco, "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO) VALUES (901, 1)");
   Executar(*banco, "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO) VALUES (902, 1)");

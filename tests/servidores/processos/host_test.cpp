@@ -18,6 +18,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/json/leitor.h"
 #include "plataforma/bd/reconexao.h"
+#include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/processos/uDMPrincipal.h"
 #include "tests/suporte/log_teste.h"
 #include "tests/componentes/Utils/mensageria_suporte.h"
@@ -182,6 +183,43 @@ TEST_F(HostProcessos, DespachanteRecusaQuemNaoTemDireitoEIgnoraListaVazia) {
   ASSERT_TRUE(Aguardar([&] { return dm->ProximaVerificacaoEventos() > antes; }, 10s));
   EXPECT_NEAR((dm->ProximaVerificacaoEventos() - plataforma::Agora()) * 1440.0, 5.0, 0.1);
   EXPECT_EQ(ContarOcorrencias(Logs(), "[FuncaoQueNaoExiste] vinda de"), 1u);
+}
+
+// A sector macro published while the server is down reaches the sector thread once it is back:
+// the server's subscription keeps what comes meanwhile (the store sends it persistent).
+TEST_F(HostProcessos, MacroPublicadaComOServidorParadoChegaAoSetor) {
+  plataforma::config::ArquivoIni hab(pasta / "ConfigNorvaleServers.dat");
+  hab.GravarTexto("HABILITADO", "Setores", "T");
+  hab.Salvar();
+  IniciarHost();
+  ASSERT_TRUE(Aguardar([&] { return dm->ThrSetores() != nullptr; }, 30s));
+  PararHost();
+
+  // A plain subscriber beside it: once it has the macro, the broker has dispatched it.
+  plataforma::stomp::ClienteStomp testemunha;
+  const auto cred = Broker().Credenciais();
+  testemunha.Conectar("127.0.0.1", Broker().Porta(), cred.login, cred.senha);
+  testemunha.Inscrever("/topic/norvale." + std::string(kAplicacao), 5000ms);
+  ServidorDataBase_Intf::TListaSetores macros;
+  auto& m = macros.Add();
+  m.Controle = Unico("RD");
+  m.GetStatus().Codigo = 2;
+  m.GetVeiculo().Codigo = 7;
+  m.GetVeiculo().NumeroSerie = "NV000007";
+  m.GetVeiculo().DataHora = plataforma::Agora();
+  {
+    TEscopoEnvio persistente({}, true);  // as the store sends unit data
+    gerenteDbclient.Canal().SolicitarInformacaoObjetosRO("", kAplicacao, "NotificarMacros", {"Mensagem"}, {&macros});
+  }
+  bool visto = false;
+  for (auto fim = std::chrono::steady_clock::now() + 20s; !visto && std::chrono::steady_clock::now() < fim;)
+    if (auto q = testemunha.Receber(200ms); q && q->Comando == "MESSAGE")
+      visto = q->Cabecalho("Funcao") == "NotificarMacros";
+  testemunha.Desconectar();
+  ASSERT_TRUE(visto);
+
+  IniciarHost();
+  EXPECT_TRUE(AguardarLog(pasta / "Logs", "Controle(" + m.Controle + ")", 1, 30s)) << Logs();
 }
 
 // A drawn route of three segments: address requests reach "DBClient", the answers (echoing the

@@ -225,7 +225,7 @@ TEST_F(Periodico, AnuncioRecusadoComAFatiaSeguinteJaLidaMantemAOrdem) {
 // The sector worker's side of the mover: what it is handed, position by position.
 class SetoresRecebidos : public IProcessarSetores {
 public:
-  void AdicionarMacro(const ServidorDataBase_Intf::TListaSetores&) override {}
+  void AdicionarMacro(const ServidorDataBase_Intf::TListaSetores&, std::shared_ptr<TConclusaoMensagem>) override {}
   void AdicionarPeriodico(const ListaPontoPeriodico& l) override {
     std::lock_guard g(m);
     for (int i = 0; i < l.GetCount(); ++i) hodometros.push_back(static_cast<int>(l[i]->Hodometro));

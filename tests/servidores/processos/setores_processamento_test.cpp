@@ -7,9 +7,12 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <future>
 #include <mutex>
+#include <thread>
 
 #include "componentes/Geo/uQueimaCS.h"
+#include "componentes/Utils/uConclusaoMensagem.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
@@ -195,7 +198,8 @@ protected:
     p.DataHora = quando;
     setores->AdicionarPeriodico(l);
   }
-  void Macro(int veiculo, const std::string& controle, int status, TDateTime quando) {
+  void Macro(int veiculo, const std::string& controle, int status, TDateTime quando,
+             std::shared_ptr<TConclusaoMensagem> conclusao = {}) {
     ServidorDataBase_Intf::TListaSetores l;
     auto& s = l.Add();
     s.Controle = controle;
@@ -203,7 +207,7 @@ protected:
     s.GetVeiculo().Codigo = veiculo;
     s.GetVeiculo().DataHora = quando;
     s.GetVeiculo().NumeroSerie = fmt::format("NV{:06}", veiculo);
-    setores->AdicionarMacro(l);
+    setores->AdicionarMacro(l, std::move(conclusao));
   }
   int64_t Queimados(int64_t realizado) {
     return Contar(*banco, fmt::format("SELECT COUNT(*) FROM SETORES_CUMPRIMENTO_PACMAN P JOIN SETORES_REALIZADOS SR ON "
@@ -775,6 +779,63 @@ TEST_F(Setores, PapeisDosStatus) {
     EXPECT_EQ(t.VerificaStatus(4), 3);
     EXPECT_EQ(t.VerificaStatus(99), 2);
   });
+}
+
+// A macro's message is acknowledged only once the thread has worked the macro, not when it is
+// queued; macros still queued when the thread ends are never acknowledged (the broker delivers
+// their message again), and a message worked before them stays acknowledged.
+TEST_F(Setores, MacroConfirmadaSoDepoisDeTrabalhadaENaoTrabalhadaVoltaAoBroker) {
+  auto controle = std::make_shared<TControleConfirmacao>();
+  auto token = [&](const std::string& id) {
+    return std::make_shared<TConclusaoMensagem>(controle, controle->Registrar(id));
+  };
+  auto confirmadas = [&] {
+    std::vector<std::string> ids;
+    while (auto id = controle->ParaConfirmar()) ids.push_back(*id);
+    return ids;
+  };
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return setores->Inicializado(); }));
+  // The thread held between two passes: the queued macro waits, and so does its message.
+  auto ocupar = [&](std::promise<void>& dentro, std::shared_future<void> soltar) {
+    return std::thread([&, soltar] {
+      setores->Testar([&](TProcessarSetores&) {
+        dentro.set_value();
+        soltar.wait();
+      });
+    });
+  };
+  {
+    std::promise<void> dentro, soltar;
+    std::thread t = ocupar(dentro, soltar.get_future().share());
+    dentro.get_future().wait();
+    Macro(7, "RD 1", 2, hoje + 9.0 / 24, token("m1"));
+    EXPECT_EQ(controle->Pendentes(), 1u);
+    EXPECT_TRUE(confirmadas().empty()) << "acknowledged before the macro was worked";
+    // Delivered again while it waits (a rebuilt connection): one macro waits, with the newer token.
+    Macro(7, "RD 1", 2, hoje + 9.0 / 24, token("m1 de novo"));
+    EXPECT_EQ(confirmadas(), std::vector<std::string>{"m1"});
+    soltar.set_value();
+    t.join();
+  }
+  ASSERT_TRUE(Aguardar([&] { return controle->Pendentes() == 0; }));
+  EXPECT_EQ(confirmadas(), std::vector<std::string>{"m1 de novo"});
+  EXPECT_FALSE(controle->Falhou());
+  EXPECT_EQ(ContarOcorrencias(Logs(), "Controle(RD 1) Veiculo(7)"), 1u) << "the macro was worked twice";
+  // Ended with a macro queued.
+  {
+    std::promise<void> dentro, soltar;
+    std::thread t = ocupar(dentro, soltar.get_future().share());
+    dentro.get_future().wait();
+    Macro(7, "RD 2", 2, hoje + 9.5 / 24, token("m2"));
+    setores->Finalizar();
+    soltar.set_value();
+    t.join();
+  }
+  setores.reset();
+  EXPECT_EQ(controle->Pendentes(), 0u);
+  EXPECT_TRUE(controle->Falhou());
+  EXPECT_TRUE(confirmadas().empty()) << "a macro never worked was acknowledged";
 }
 
 // A driver alert handed to the sector thread through the host's interface reaches "DBClient" as
