@@ -1,5 +1,8 @@
 #include "servidores/dbclient/host/NotificarServidores.h"
 
+#include <optional>
+
+#include "componentes/Utils/uConexaoStomp.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
@@ -80,6 +83,12 @@ size_t TNotificarServidores::Pendentes() const {
 
 void TNotificarServidores::Enviar(TCanalComunicacao& canal, const TNotificacao& n) {
   const TDefinicao& d = kTipos[n.Tipo];
+  // The sector news carry unit data and MotorProcessos takes them through a durable
+  // subscription: sent non-persistent, the broker keeps them for it only in memory while it is
+  // down, and a broker restart meanwhile loses them. The reload requests stay as they are: a
+  // program that starts loads anew.
+  std::optional<TEscopoEnvio> persistente;
+  if (n.Tipo == static_cast<uint8_t>(TTipoNotificacao::Macros)) persistente.emplace(nullptr, true);
   for (const char* destino : d.Destinos) {
     if (!destino) break;
     if (d.Lista) {

@@ -1,7 +1,8 @@
 #pragma once
 // Notifications to the other servers: when registry data another program keeps in memory
 // changes (operations, alarm settings, fences, sectors, e-mails, vehicles, technologies,
-// control groups, the CRC list), the application server tells it over the broker. Callers only
+// control groups, the CRC list), the application server tells it over the broker; the sector
+// news ("NotificarMacros") carry unit data and go persistent. Callers only
 // queue (any thread, under the queue's lock); the whole queue leaves once per pass of the
 // sending worker, in the order it was queued, nothing merged. Fire-and-forget: no reply.
 #include <cstdint>

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -435,6 +436,49 @@ TEST_F(Setores, InicioChegaSoASessaoDaEmpresaQueTemOVeiculo) {
   // The company's session without the vehicle and the other company's session got nothing.
   EXPECT_TRUE(clientes[1]->Eventos().empty());
   EXPECT_TRUE(clientes[2]->Eventos().empty());
+}
+
+// MotorProcessos takes the sector news through a durable subscription: sent while it is down,
+// they wait on the broker's disk, through a restart of the broker too, and reach it once it
+// subscribes again. (A non-persistent copy is kept only in the broker's memory for the absent
+// subscriber, and is gone after the restart.)
+TEST_F(Setores, NotificarMacrosEsperaOAssinanteDuravelAusente) {
+  Iniciar();
+  const std::string id = "TesteSetoresMotorAusente";
+  plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais("norvale"));
+  const std::string login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");
+  ClienteStomp motor;
+  motor.Conectar("127.0.0.1", broker->Porta(), login, senha, 10s, id);
+  motor.InscreverDuravel("/topic/norvale.ServidorProcessos", id, 100, 5s);
+  motor.Desconectar();
+
+  Buffer(10, 920, 2, kSegunda + 10 * kHora);
+  ASSERT_TRUE(teste::Esperar([&] { return Processado(920); }));
+  // Seen by a live listener: the broker has it, and has kept it for the absent subscriber or not.
+  auto vivos = Mensagens("ServidorProcessos", Ate("NotificarMacros"));
+  ASSERT_TRUE(Ate("NotificarMacros")(vivos));
+  broker->Parar();
+  broker->Iniciar();
+
+  motor.Conectar("127.0.0.1", broker->Porta(), login, senha, 10s, id);
+  motor.InscreverDuravel("/topic/norvale.ServidorProcessos", id, 100, 5s);
+  std::optional<nlohmann::json> corpo;
+  std::string persistente;
+  const auto fim = std::chrono::steady_clock::now() + 15s;
+  while (!corpo && std::chrono::steady_clock::now() < fim) {
+    auto q = motor.Receber(200ms);
+    if (!q || q->Comando != "MESSAGE") continue;
+    motor.Confirmar(q->Cabecalho("message-id"));
+    if (q->Cabecalho("Funcao") != "NotificarMacros") continue;
+    corpo = nlohmann::json::parse(q->Corpo, nullptr, false);
+    persistente = q->Cabecalho("persistent");
+  }
+  motor.Desconectar();
+  ASSERT_TRUE(corpo) << "NotificarMacros lost for the absent durable subscriber";
+  EXPECT_EQ(persistente, "true");
+  ASSERT_TRUE((*corpo)["Mensagem"].is_array());
+  ASSERT_FALSE((*corpo)["Mensagem"].empty());
+  EXPECT_EQ((*corpo)["Mensagem"][0]["Controle"], "920");
 }
 
 // The execution date and the opening state: 03:00 counts for the day before the operation's
