@@ -382,6 +382,25 @@ protected:
   std::mutex m;
   std::vector<std::string> comandos;
   std::unique_ptr<plataforma::stomp::ClienteStomp> processos, dbclient, remetente_;
+
+  // Function 03's field "CLIENTE DIN" asks for a dynamic table, which goes to the keypad as the
+  // "TDI" command 298.
+  void TabelaDinamicaNaFuncao03() {
+    Executar(*banco,
+             "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) VALUES (9105, 9001, "
+             "'0301', 'C', 'CLIENTE DIN', 'F')");
+    Executar(
+        *banco,
+        "INSERT INTO MACROS_TABELA_DINAMICA (CODIGO, CODIGO_MACRO_ARVORE, SCRIPT_SQL_TECLADO, MODELO, TIPO, NIVEL, "
+        "VISUALIZACAO_CIRCULAR, EXECUCAO_IMEDIATA, EXIGE_SEQUENCIA) VALUES (9301, 9105, 'SELECT "
+        "TABELA_DINAMICA(1, 2, 3, 4, 5, 0)[(NOME, 10, )] FROM (SELECT 1 AS CODIGO, 7 AS CODIGO_GRUPO, 5 AS "
+        "CODIGO_CAMPO, ''CLIENTE X'' AS VALOR FROM RDB$DATABASE) I JOIN (SELECT 5 AS CAMPO, ''NOME'' AS DESCRICAO "
+        "FROM RDB$DATABASE) TCC ON TCC.CAMPO = I.CODIGO_CAMPO', 1, 1, 1, 'F', 'F', 'F')");
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+             "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, AGUARDAR_RECONEXAO, EXCLUSIVO, POSICAO, INATIVO, APAGADO) VALUES "
+             "(9298, 2, '298', 'TABELAS DINAMICAS TECLADO', 'EMC', '00:05', 'F', 'F', 2, 'F', 'F')");
+  }
 };
 
 // Answers in sequence are stored with their fields and advance the device's macro row; 255 is
@@ -568,19 +587,7 @@ TEST_F(MacrosRespostas, AvisosDeSetorNaoConfirmadosSaemNaRespostaReentregue) {
 // answer's message is held until that command is handed on (its token rides with it), not
 // acknowledged at the commit with the command still to be made.
 TEST_F(MacrosRespostas, TabelaDinamicaSeguraARespostaAteOComando) {
-  Executar(*banco,
-           "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) VALUES (9105, 9001, "
-           "'0301', 'C', 'CLIENTE DIN', 'F')");
-  Executar(*banco,
-           "INSERT INTO MACROS_TABELA_DINAMICA (CODIGO, CODIGO_MACRO_ARVORE, SCRIPT_SQL_TECLADO, MODELO, TIPO, NIVEL, "
-           "VISUALIZACAO_CIRCULAR, EXECUCAO_IMEDIATA, EXIGE_SEQUENCIA) VALUES (9301, 9105, 'SELECT "
-           "TABELA_DINAMICA(1, 2, 3, 4, 5, 0)[(NOME, 10, )] FROM (SELECT 1 AS CODIGO, 7 AS CODIGO_GRUPO, 5 AS "
-           "CODIGO_CAMPO, ''CLIENTE X'' AS VALOR FROM RDB$DATABASE) I JOIN (SELECT 5 AS CAMPO, ''NOME'' AS DESCRICAO "
-           "FROM RDB$DATABASE) TCC ON TCC.CAMPO = I.CODIGO_CAMPO', 1, 1, 1, 'F', 'F', 'F')");
-  Executar(*banco,
-           "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
-           "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, AGUARDAR_RECONEXAO, EXCLUSIVO, POSICAO, INATIVO, APAGADO) VALUES "
-           "(9298, 2, '298', 'TABELAS DINAMICAS TECLADO', 'EMC', '00:05', 'F', 'F', 2, 'F', 'F')");
+  TabelaDinamicaNaFuncao03();
   // The command's way on is held shut until the test opens it.
   std::mutex mx;
   std::condition_variable cv;
@@ -733,19 +740,7 @@ TEST_F(MacrosRespostas, ContadorZeradoComandoPendenteEVerificacaoDeCG) {
 // the tree version's definition goes to the keypad as one "TDI" command; a request to send it
 // again (SeqTabelaDinamica 1) sends it again and stores nothing.
 TEST_F(MacrosRespostas, TabelaDinamicaMontadaEEnviadaComAResposta) {
-  Executar(*banco,
-           "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) VALUES (9105, 9001, "
-           "'0301', 'C', 'CLIENTE DIN', 'F')");
-  Executar(*banco,
-           "INSERT INTO MACROS_TABELA_DINAMICA (CODIGO, CODIGO_MACRO_ARVORE, SCRIPT_SQL_TECLADO, MODELO, TIPO, NIVEL, "
-           "VISUALIZACAO_CIRCULAR, EXECUCAO_IMEDIATA, EXIGE_SEQUENCIA) VALUES (9301, 9105, 'SELECT "
-           "TABELA_DINAMICA(1, 2, 3, 4, 5, 0)[(NOME, 10, )] FROM (SELECT 1 AS CODIGO, 7 AS CODIGO_GRUPO, 5 AS "
-           "CODIGO_CAMPO, ''CLIENTE X'' AS VALOR FROM RDB$DATABASE) I JOIN (SELECT 5 AS CAMPO, ''NOME'' AS DESCRICAO "
-           "FROM RDB$DATABASE) TCC ON TCC.CAMPO = I.CODIGO_CAMPO', 1, 1, 1, 'F', 'F', 'F')");
-  Executar(*banco,
-           "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
-           "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, AGUARDAR_RECONEXAO, EXCLUSIVO, POSICAO, INATIVO, APAGADO) VALUES "
-           "(9298, 2, '298', 'TABELAS DINAMICAS TECLADO', 'EMC', '00:05', 'F', 'F', 2, 'F', 'F')");
+  TabelaDinamicaNaFuncao03();
   Enviar(Resposta("N0000004", 4, 1, "03"));
   ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1 && Comandos("DIN:N0000004") == 1; }))
       << Repositorio(4) << " " << teste_msg::LerLogs(pasta / "Logs" / "DBDispositivos");
