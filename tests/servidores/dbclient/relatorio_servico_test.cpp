@@ -349,6 +349,82 @@ TEST_F(Relatorio, AlarmesJuntamAberturaEFechamentoESincronizadosTrazemInformacoe
   EXPECT_EQ(Contar("CodigoEmpresa(999)"), 0u);
 }
 
+// The alarm rows name the driver and the two groupings: the recorded codes resolved by the
+// operation's driver settings (a driver reference by RFID or by foreign key, or its driver
+// grouping "02") and by its groupings "03" and "04"; a code nothing names stays empty. The same
+// for the reports by vehicle, by driver and by grouping.
+TEST_F(Relatorio, AlarmesTrazemNomesDoMotoristaEDosAgrupamentos) {
+  for (
+      const char* s :
+      {"INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO) VALUES (83, 1, 'VEL', 'VEL')",
+       "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (83, 1, 83)",
+       "INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, CATEGORIA) VALUES (70, 'MOTORISTAS', 1, 2)",
+       "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, RFID, CHAVEESTRANGEIRA) "
+       "VALUES (70, 1, 70, 'JOAO POR RFID', 'M1', 'X')",
+       "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, RFID, CHAVEESTRANGEIRA) "
+       "VALUES (71, 1, 70, 'JOAO POR CHAVE', 'Y', 'M1')",
+       "INSERT INTO OPERACOES_TIPOS_TELEMETRIA (CODIGO, CODIGO_OPERACAO, IDENTIFICADOR, DESCRICAO) VALUES (70, 1, '02', 'MOT')",
+       "INSERT INTO OPERACOES_TIPOS_TELEMETRIA (CODIGO, CODIGO_OPERACAO, IDENTIFICADOR, DESCRICAO) VALUES (71, 1, '03', 'ROTA')",
+       "INSERT INTO OPERACOES_TIPOS_TELEMETRIA (CODIGO, CODIGO_OPERACAO, IDENTIFICADOR, DESCRICAO) VALUES (72, 1, '04', 'TURNO')",
+       "INSERT INTO AGRUPAMENTOS_TELEMETRIA (CODIGO, CODIGO_TIPO_TELEMETRIA, IDENTIFICADOR, DESCRICAO) VALUES (70, 70, 'M1', "
+       "'JOAO DA INTEGRACAO')",
+       "INSERT INTO AGRUPAMENTOS_TELEMETRIA (CODIGO, CODIGO_TIPO_TELEMETRIA, IDENTIFICADOR, DESCRICAO) VALUES (71, 71, 'R1', "
+       "'ROTA CENTRO')",
+       "INSERT INTO AGRUPAMENTOS_TELEMETRIA (CODIGO, CODIGO_TIPO_TELEMETRIA, IDENTIFICADOR, DESCRICAO) VALUES (72, 72, 'T1', "
+       "'TURNO DA NOITE')",
+       "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME, MOTORISTA, "
+       "AGRUPAMENTO_1, AGRUPAMENTO_2) VALUES (3000000610, 10, 1, 83, '2026-03-05 10:00:00', 'M1', 'R1', 'T1')",
+       "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME, MOTORISTA, "
+       "AGRUPAMENTO_1, AGRUPAMENTO_2) VALUES (3000000611, 10, 1, 83, '2026-03-05 11:00:00', 'M1', 'R9', 'T9')"})
+    Executar(s);
+  auto [c, r] = Entrar();
+  const auto pedido = [&](sdb::TipoRelatorioAlarmes tipo, const std::string& identificador) {
+    sdb::ListaVeiculosPeriodo vs;
+    auto& v = vs.Add();
+    v.CodigoVeiculo = 10;
+    v.TVeiculosPeriodo::CodigoOperacao = 1;
+    v.TipoRelatorio = tipo;
+    v.Identificador = identificador;
+    v.DataHoraInicial = Dia(5);
+    v.DataHoraFinal = Dia(6);
+    return r.MontarRelatorioAlarmes(&vs, 1);
+  };
+  struct Caso {
+    const char* configuracao;
+    const char* motorista;
+  };
+  for (const Caso& k : std::vector<Caso>{
+           {"TIPO_TELEMETRIA_MOTORISTA = 0, REL_TELE_MOTO_RFID = 'T', REL_TELE_MOTO_CHAVE_ESTRANGEIRA = 'F'",
+            "JOAO POR RFID"},
+           {"TIPO_TELEMETRIA_MOTORISTA = 0, REL_TELE_MOTO_RFID = 'F', REL_TELE_MOTO_CHAVE_ESTRANGEIRA = 'T'",
+            "JOAO POR CHAVE"},
+           {"TIPO_TELEMETRIA_MOTORISTA = 0, REL_TELE_MOTO_RFID = 'F', REL_TELE_MOTO_CHAVE_ESTRANGEIRA = 'F'", ""},
+           {"TIPO_TELEMETRIA_MOTORISTA = 1, REL_TELE_MOTO_RFID = 'T', REL_TELE_MOTO_CHAVE_ESTRANGEIRA = 'T'",
+            "JOAO DA INTEGRACAO"}}) {
+    SCOPED_TRACE(k.configuracao);
+    Executar(std::string("UPDATE OPERACOES SET ") + k.configuracao + " WHERE CODIGO = 1");
+    for (auto [tipo, identificador] :
+         std::vector<std::pair<sdb::TipoRelatorioAlarmes, std::string>>{{sdb::TipoRelatorioAlarmes_Veiculo, ""},
+                                                                        {sdb::TipoRelatorioAlarmes_Motorista, "M1"},
+                                                                        {sdb::TipoRelatorioAlarmes_Grupo_1, "R1"},
+                                                                        {sdb::TipoRelatorioAlarmes_Grupo_2, "T1"}}) {
+      SCOPED_TRACE(static_cast<int>(tipo));
+      auto l = pedido(tipo, identificador);
+      ASSERT_EQ(l->GetCount(), 1);
+      const auto& as = l->GetItems(0)->GetListaAlarmes();
+      ASSERT_EQ(as.GetCount(),
+                tipo == sdb::TipoRelatorioAlarmes_Veiculo || tipo == sdb::TipoRelatorioAlarmes_Motorista ? 2 : 1);
+      EXPECT_EQ(as.GetItems(0)->Motorista, k.motorista);
+      EXPECT_EQ(as.GetItems(0)->Agrupamento_1, "ROTA CENTRO");
+      EXPECT_EQ(as.GetItems(0)->Agrupamento_2, "TURNO DA NOITE");
+      if (as.GetCount() == 2) {
+        EXPECT_EQ(as.GetItems(1)->Agrupamento_1, "");
+        EXPECT_EQ(as.GetItems(1)->Agrupamento_2, "");
+      }
+    }
+  }
+}
+
 TEST_F(Relatorio, JustificativasDeEventoEAlarme) {
   for (const char* s :
        {"INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO) VALUES (700, 10, 'NPI')",

@@ -580,14 +580,16 @@ TEST_F(RelatorioAlarmes, PorAgrupamentoDaOperacao) {
   const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pasta / "rotas.pdf");
   EXPECT_EQ(rotulo, "Selecione o ROTA");
   ASSERT_EQ(j->Montado().Veiculos.size(), 2u);
-  // Each route's rows are the day's alarms of its vehicles (1-4 ride R1), none of the other's.
+  // Each route's rows are the day's alarms of its vehicles (1-4 ride R1), none of the other's;
+  // a row names its route by the grouping's description.
+  const std::map<std::string, std::string> nome = {{"R1", "ROTA CENTRO"}, {"R2", "ROTA NORTE"}};
   std::map<int32_t, std::string> rota;
   for (const auto& v : j->Montado().Veiculos) rota[v.CodigoVeiculo] = v.Identificador;
   std::map<std::string, int> linhas;
   for (const auto& r : j->Montado().Referencias) {
-    ASSERT_TRUE(rota.count(r.CodigoVeiculo)) << r.CodigoVeiculo;
-    EXPECT_EQ(r.Agrupamento1, rota[r.CodigoVeiculo]) << r.Referencia;
-    ++linhas[r.Agrupamento1];
+    ASSERT_TRUE(rota.count(r.CodigoVeiculo) && nome.count(rota[r.CodigoVeiculo])) << r.CodigoVeiculo;
+    EXPECT_EQ(r.Agrupamento1, nome.at(rota[r.CodigoVeiculo])) << r.Referencia;
+    ++linhas[rota[r.CodigoVeiculo]];
   }
   EXPECT_GT(linhas["R1"], 0);
   EXPECT_GT(linhas["R2"], 0);
