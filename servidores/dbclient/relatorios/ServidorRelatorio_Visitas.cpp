@@ -27,12 +27,15 @@ void TServidorRelatorio::MontarEscalas(int32_t veiculo, TDateTime inicio, TDateT
 namespace {
 
 void NovaReferencia(sdb::ListaRelReferencias& l, const sdb::TRelClientesCompleto& c) {
+  // A requested customer: its code twice (the client keys its rows by the second) and the kind "C";
+  // the radius only served the matching.
   auto& r = l.Add();
   r.CodigoReferencia = c.Codigo;
+  r.CodigoTipo = c.Codigo;
+  r.Tipo = "C";
   r.Referencia = c.Nome;
   r.Latitude = c.Latitude;
   r.Longitude = c.Longitude;
-  r.Raio = c.Raio;
   auto& i = r.GetInfoReferencia();
   i.Endereco = c.Endereco;
   i.Numero = c.Numero;

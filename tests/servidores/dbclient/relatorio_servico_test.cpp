@@ -525,6 +525,13 @@ TEST_F(Relatorio, VisitasAosLugaresPedidos) {
     EXPECT_EQ(passagens(*refs.GetItems(0)), "2:1");
     EXPECT_EQ(passagens(*refs.GetItems(1)), "1:0,2,1");
     EXPECT_EQ(passagens(*refs.GetItems(2)), "3:");
+    // Each place as a customer keyed by its code; the radius served the matching only.
+    for (int32_t i = 0; i < refs.GetCount(); ++i) {
+      const auto& ref = *refs.GetItems(i);
+      EXPECT_EQ(ref.CodigoTipo, ref.CodigoReferencia);
+      EXPECT_EQ(ref.Tipo, "C");
+      EXPECT_EQ(ref.Raio, 0);
+    }
   }
   EXPECT_TRUE(teste::Esperar([&] {
     return Contar(
