@@ -766,6 +766,29 @@ protected:
          "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (1, 52)"})
       Executar(s);
   }
+  // Two second-generation panic steps of vehicle 10 in session S7, at 09:00 and 09:30, whose node
+  // 60 carries the panic status 1.
+  void DuasEtapasDeSocorro() {
+    for (
+        const char* s :
+        {"INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, SOCORRO) VALUES (1, 1, 'SOCORRO', 'T')",
+         "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO, STATUS) VALUES (60, 'V', 'PNEU FURADO', '3', 1)",
+         "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, "
+         "HORIMETRO) VALUES (2, 10, 100, 'S7', '2026-03-05 09:00:00', 560, 10)",
+         "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, "
+         "HORIMETRO) VALUES (3, 10, 100, 'S7', '2026-03-05 09:30:00', 620, 15)",
+         "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (2, 60)",
+         "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (3, 60)"})
+      Executar(s);
+  }
+  // The panic request of vehicle 10 under a control key, as the client ticks it.
+  static std::unique_ptr<sdb::ListaPedidoSocorro> PedidoSocorro(const char* controle) {
+    auto l = std::make_unique<sdb::ListaPedidoSocorro>();
+    auto& p = l->Add();
+    p.Nr_RD = controle;
+    p.CodigoVeiculo = 10;
+    return l;
+  }
   static std::unique_ptr<sdb::ListaVeiculosMacros> Pedido(const char* macros2, const char* controle) {
     auto l = std::make_unique<sdb::ListaVeiculosMacros>();
     auto& v = l->Add();
@@ -857,25 +880,16 @@ TEST_F(RelatorioMacros, MacrosDasDuasGeracoes) {
 }
 
 TEST_F(RelatorioMacros, PedidoDeSocorroComDiferencasEntreLinhas) {
+  DuasEtapasDeSocorro();
   for (
       const char* s :
-      {"INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, SOCORRO) VALUES (1, 1, 'SOCORRO', 'T')",
-       "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO, STATUS) VALUES (60, 'V', 'PNEU FURADO', '3', 1)",
-       "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (61, 'C', 'Local', '4')",
-       "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO) "
-       "VALUES (2, 10, 100, 'S7', '2026-03-05 09:00:00', 560, 10)",
-       "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO) "
-       "VALUES (3, 10, 100, 'S7', '2026-03-05 09:30:00', 620, 15)",
-       "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (2, 60)",
-       "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, VALOR_STRING) VALUES (2, 61, 'KM 5')",
-       "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (3, 60)"})
+      {"INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (61, 'C', 'Local', '4')",
+       "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, VALOR_STRING) VALUES (2, 61, "
+       "'KM 5')"})
     Executar(s);
-  sdb::ListaPedidoSocorro pedido;
-  auto& p = pedido.Add();
-  p.Nr_RD = "S7";
-  p.CodigoVeiculo = 10;
+  const auto pedido = PedidoSocorro("S7");
   auto [c, r] = Entrar();
-  auto l = r.MontarRelatorioPedidoSocorro(&pedido);
+  auto l = r.MontarRelatorioPedidoSocorro(pedido.get());
   ASSERT_EQ(l->GetCount(), 2);
   const auto* a = l->GetItems(0);
   const auto* b = l->GetItems(1);
@@ -892,16 +906,16 @@ TEST_F(RelatorioMacros, PedidoDeSocorroComDiferencasEntreLinhas) {
   EXPECT_EQ(b->DeltaHorimetro, 5);
   EXPECT_NEAR(b->DeltaHodometro, 100, 1e-9);
   auto [c2, r2] = Entrar(true);
-  EXPECT_EQ(r2.MontarRelatorioPedidoSocorro(&pedido)->GetCount(), 0);
+  EXPECT_EQ(r2.MontarRelatorioPedidoSocorro(pedido.get())->GetCount(), 0);
 }
 
 // A second-generation request whose session recorded a driver and a region: every step carries
 // the first driver value by time and the region's valid value, not the no-driver marker.
 TEST_F(RelatorioMacros, PedidoDeSocorroComMotoristaERegionalDaSessao) {
+  DuasEtapasDeSocorro();
   for (
       const char* s :
-      {"INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, SOCORRO) VALUES (1, 1, 'SOCORRO', 'T')",
-       "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, SOCORRO) VALUES (2, 1, 'MOTORISTA', 'F')",
+      {"INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, SOCORRO) VALUES (2, 1, 'MOTORISTA', 'F')",
        "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, SOCORRO) VALUES (3, 1, 'REGIAO', 'F')",
        "INSERT INTO FLAGS_TIPOS (CODIGO, IDENTIFICADOR) VALUES (1, 'MOT')",
        "INSERT INTO FLAGS_TIPOS (CODIGO, IDENTIFICADOR) VALUES (2, 'REG')",
@@ -910,30 +924,19 @@ TEST_F(RelatorioMacros, PedidoDeSocorroComMotoristaERegionalDaSessao) {
        "INSERT INTO FLAGS_STATUS (CODIGO, CODIGO_STATUS, CODIGO_FLAG) VALUES (1, 2, 1)",
        "INSERT INTO FLAGS_STATUS (CODIGO, CODIGO_STATUS, CODIGO_FLAG) VALUES (2, 3, 2)",
        "INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (1, 1, 'MOTORISTA', 1)",
-       "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO, STATUS) VALUES (60, 'V', 'PNEU FURADO', '3', 1)",
        "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO, STATUS, CAMPO_TABELA) VALUES (62, 'C', 'Motorista', "
        "'5', 2, 1)",
        "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO, STATUS) VALUES (63, 'C', 'Regional', '6', 3)",
        "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (64, 'V', 'REGIONAL SUL', '7')",
-       "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO) "
-       "VALUES (2, 10, 100, 'S7', '2026-03-05 09:00:00', 560, 10)",
-       "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO) "
-       "VALUES (3, 10, 100, 'S7', '2026-03-05 09:30:00', 620, 15)",
-       "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (2, 60)",
        "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, VALOR_STRING) VALUES (2, 62, "
        "'JOSE')",
        "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, CODIGO_MACROS_VALORVALIDO) "
        "VALUES (2, 63, 64)",
-       "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (3, 60)",
        "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, VALOR_STRING) VALUES (3, 62, "
        "'PEDRO')"})
     Executar(s);
-  sdb::ListaPedidoSocorro pedido;
-  auto& p = pedido.Add();
-  p.Nr_RD = "S7";
-  p.CodigoVeiculo = 10;
   auto [c, r] = Entrar();
-  auto l = r.MontarRelatorioPedidoSocorro(&pedido);
+  auto l = r.MontarRelatorioPedidoSocorro(PedidoSocorro("S7").get());
   ASSERT_EQ(l->GetCount(), 2);
   for (int32_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
@@ -951,12 +954,8 @@ TEST_F(RelatorioMacros, PedidoDeSocorroDaPrimeiraGeracao) {
        "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, CODIGOVALORVALIDO, TIPO, DESCRICAO, "
        "TABELA, CAMPOTABELA) VALUES (8, 5, 6, 1, 'INTEGER', 'Codigo', 1, 'CD_ATIVIDADE')"})
     Executar(s);
-  sdb::ListaPedidoSocorro pedido;
-  auto& p = pedido.Add();
-  p.Nr_RD = "RD1";
-  p.CodigoVeiculo = 10;
   auto [c, r] = Entrar();
-  auto l = r.MontarRelatorioPedidoSocorro(&pedido);
+  auto l = r.MontarRelatorioPedidoSocorro(PedidoSocorro("RD1").get());
   ASSERT_EQ(l->GetCount(), 1);
   EXPECT_EQ(l->GetItems(0)->CodigoFuncao, 3000001000);  // macro function keys are 64-bit
   EXPECT_EQ(l->GetItems(0)->Descricao, "COLETA");
