@@ -459,8 +459,10 @@ void TfrmControlePassagem::AtivarBrowser(const QString&) {
   const double lat = qryCidadePadrao.ValorCampo("LATITUDE").ComoInteiro() / 1000000.0;
   const double lng = qryCidadePadrao.ValorCampo("LONGITUDE").ComoInteiro() / 1000000.0;
   if (lat == 0 || lng == 0) return;
+  // The city's streets, as the tracking screens open on it: at a region's zoom a city's streets
+  // are not drawn yet and the map reads as empty.
   ExecutarScript("setCenter", Json::array({lat, lng}));
-  ExecutarScript("setZoom", Json::array({10}));
+  ExecutarScript("setZoom", Json::array({13}));
 }
 
 void TfrmControlePassagem::btTrocaMapaClick() {

@@ -664,7 +664,7 @@ TEST_F(TelaPassagem, ImprimirTelaAbreAPreviaDaPagina) {
 
 TEST_F(TelaPassagem, MapaInicialSateliteNaCidadePadrao) {
   // The company's first map "GOOGLE" with a satellite source: the satellite, on the company's
-  // default city at zoom 10. The company's row is put back whatever the checks say.
+  // default city at zoom 13 (its streets, as the tracking screens open). The company's row is put back whatever the checks say.
   const std::string mapa = Texto("SELECT COALESCE(MAPA_INICIAL, '') FROM EMPRESAS WHERE CODIGO = 1");
   const std::string cidade =
       Texto("SELECT COALESCE(CAST(CIDADE_PADRAO AS VARCHAR(20)), 'NULL') FROM EMPRESAS WHERE CODIGO = 1");
@@ -697,7 +697,7 @@ TEST_F(TelaPassagem, MapaInicialSateliteNaCidadePadrao) {
   EXPECT_TRUE(teste_cliente::Aguardar(
       [&] {
         estado = Avaliar(*satelite->wbMapa, "estado").toObject();
-        return estado["zoom"].toInt() == 10;
+        return estado["zoom"].toInt() == 13;
       },
       30s));
   EXPECT_EQ(estado["tipo"].toString(), "S");
