@@ -72,8 +72,18 @@ private:
                       PVeiculo& veiculoAtual);
   bool AceitarPacote(const DBDispositivos_Intf::TBaixaMacros& b, DBDispositivos_Intf::TVeiculoBaixaHistorico& v,
                      int32_t ultimoBanco);
+  // Stores each macro of an accepted download but those marked in `jaGravadas`, each in its own
+  // commit with its collection events, its sector news (sent after the commit) and the device's
+  // last packet.
   void ArmazenarMacros(const DBDispositivos_Intf::TBaixaMacros& b, DBDispositivos_Intf::TVeiculoBaixaHistorico& v,
-                       int32_t codigoMacro, TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& eventos);
+                       int32_t codigoMacro, TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& eventos,
+                       const std::vector<bool>& jaGravadas);
+  static TOrigemAvisos OrigemAvisos(const DBDispositivos_Intf::TVeiculoBaixaHistorico& v,
+                                    const DBDispositivos_Intf::TMacros_Funcoes& m);
+  // Sends the sector news of the download's macros still waiting for the broker's confirmation;
+  // marks those macros (they are stored).
+  std::vector<bool> ReenviarAvisosPendentes(const DBDispositivos_Intf::TBaixaMacros& b,
+                                            const DBDispositivos_Intf::TVeiculoBaixaHistorico& v);
   void ZerarIdPacoteMacro(const std::string& numeroSerie);
   void EnviarComando(const DBDispositivos_Intf::TVeiculoBaixaHistorico& v, const std::string& tipo,
                      const std::string& descricao, const std::string& tecnologia, const std::string& dispositivo,
@@ -90,6 +100,8 @@ private:
   std::unique_ptr<TArmazenarCamposMacro> campos_;
   // The token of the download being stored: the sector starts it reports hold it (worker thread).
   std::shared_ptr<void> conclusaoAtual_;
+  // The sector news of the macro being stored (worker thread).
+  std::vector<TAvisoSetor> avisosMacro_;
   std::atomic<uint64_t> baixasProcessadas_{0};
 };
 
