@@ -388,15 +388,40 @@ TProcessarMacros::TOrigemAvisos TProcessarMacrosInserirBaixa::OrigemAvisos(
   return o;
 }
 
-std::vector<bool> TProcessarMacrosInserirBaixa::ReenviarAvisosPendentes(const TBaixaMacros& b,
-                                                                        const TVeiculoBaixaHistorico& v) {
+bool TProcessarMacrosInserirBaixa::MacroGravada(int32_t codigoMacro, const TVeiculoBaixaHistorico& v,
+                                                const DBDispositivos_Intf::TMacros_Funcoes& m) {
+  // The same unit's macro of the same function, time, place and key: the copy of one stored.
+  TComando q(
+      Transacao(),
+      "SELECT FIRST 1 M.CODIGO FROM MCR_FUNCOES M JOIN OPERACOESMACROS_FUNCOES F ON F.CODIGO = "
+      "M.CODIGOMACROFUNCOES WHERE M.CODIGOVEICULO = :VEICULO AND M.DATAHORA = :DATAHORA AND "
+      "M.CODIGODISPOSITIVO = :DISPOSITIVO AND M.LATITUDE = :LAT AND M.LONGITUDE = :LON AND "
+      "COALESCE(M.CHAVE_ESTRANGEIRA, '') = :CHAVE AND F.CODIGOOPERACOESMACROS = :MACRO AND (F.POSICAO = :POSICAO "
+      "OR (F.POSICAO IS NULL AND :POSICAO = 0))");
+  q.SetInteger("VEICULO", v.CodigoVeiculo);
+  q.SetDateTime("DATAHORA", m.Data_Hora);
+  q.SetInteger("DISPOSITIVO", v.CodigoDispositivo);
+  q.SetInteger("LAT", m.Latitude);
+  q.SetInteger("LON", m.Longitude);
+  q.SetString("CHAVE", Aparado(m.PK).substr(0, 64));
+  q.SetInteger("MACRO", codigoMacro);
+  q.SetInteger("POSICAO", m.ID_Funcao);
+  q.Executar();
+  return q.Proximo();
+}
+
+std::vector<bool> TProcessarMacrosInserirBaixa::MacrosJaGravadas(const TBaixaMacros& b, const TVeiculoBaixaHistorico& v,
+                                                                 int32_t codigoMacro) {
   const auto& macros = b.GetMacros();
   std::vector<bool> gravadas(static_cast<size_t>(macros.GetCount()), false);
   for (int32_t k = 0; k < macros.GetCount(); ++k) {
     const auto* macro = macros[k];
     if (!macro) continue;
     auto p = AvisosSetorPendentes(OrigemAvisos(v, *macro));
-    if (p.Avisos.empty()) continue;
+    if (p.Avisos.empty()) {
+      gravadas[static_cast<size_t>(k)] = MacroGravada(codigoMacro, v, *macro);
+      continue;
+    }
     gravadas[static_cast<size_t>(k)] = true;
     Log(fmt::format("[{}] Macro do pacote {} já gravada: reenviando {} aviso(s) de setor não confirmados",
                     b.NumeroSerie, macro->Pacote_Inf, p.Avisos.size()),
@@ -428,6 +453,7 @@ void TProcessarMacrosInserirBaixa::ProcessarBaixa(TBaixa& item,
   bool resultado = false;
   int32_t codigoMacro = 0;
   std::vector<bool> jaGravadas;
+  bool copia = false;
   etapa("BuscarVeiculo");
   PVeiculo v = BuscarVeiculo(b.NumeroSerie);
   veiculoAtual = v;
@@ -475,11 +501,15 @@ void TProcessarMacrosInserirBaixa::ProcessarBaixa(TBaixa& item,
     if (!identificado) {
       Log("Macros não identificada", stWarning);
     } else {
-      // A download the broker brings again after the store stopped between a macro's commit and
-      // the broker's confirmation of its sector news: those news go now, and that macro is not
-      // stored twice. The packet rule then judges the download as it would any repeat.
-      etapa("AvisosPendentes");
-      jaGravadas = ReenviarAvisosPendentes(b, *v);
+      // A download the broker brings again (the store stopped before its message was
+      // acknowledged): the sector news of its macros not yet confirmed by the broker go now, and
+      // no macro already stored is stored twice. A repeat whose every macro is stored is that
+      // copy, and nothing is left to ask of the unit; any other is judged by the packet rule.
+      etapa("MacrosGravadas");
+      jaGravadas = MacrosJaGravadas(b, *v, codigoMacro);
+      copia = !jaGravadas.empty();
+      for (int32_t k = 0; k < b.GetMacros().GetCount(); ++k)
+        if (b.GetMacros()[k] && !jaGravadas[static_cast<size_t>(k)]) copia = false;
       const int32_t pacote = b.GetMacros()[0]->Pacote_Inf;
       Log(fmt::format("Validando Pacotes Banco ({}) x Pacote ({}) - TipoBaixa = {}", v->IDPacote, pacote,
                       b.TipoBaixa ? "True" : "False"));
@@ -491,6 +521,9 @@ void TProcessarMacrosInserirBaixa::ProcessarBaixa(TBaixa& item,
   if (resultado) {
     etapa("ArmazenarMacros");
     ArmazenarMacros(b, *v, codigoMacro, eventos, jaGravadas);
+  } else if (copia) {
+    Log(fmt::format("[{}] Pacote {} já gravado: cópia descartada", b.NumeroSerie, b.GetMacros()[0]->Pacote_Inf),
+        stWarning);
   } else if (v) {
     etapa("Comando MC1");
     Log("Adicionando Comando Baixa Macro");

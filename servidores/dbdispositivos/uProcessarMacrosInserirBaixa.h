@@ -80,10 +80,12 @@ private:
                        const std::vector<bool>& jaGravadas);
   static TOrigemAvisos OrigemAvisos(const DBDispositivos_Intf::TVeiculoBaixaHistorico& v,
                                     const DBDispositivos_Intf::TMacros_Funcoes& m);
-  // Sends the sector news of the download's macros still waiting for the broker's confirmation;
-  // marks those macros (they are stored).
-  std::vector<bool> ReenviarAvisosPendentes(const DBDispositivos_Intf::TBaixaMacros& b,
-                                            const DBDispositivos_Intf::TVeiculoBaixaHistorico& v);
+  // The download's macros already stored (marked); the sector news of those still waiting for
+  // the broker's confirmation are sent.
+  std::vector<bool> MacrosJaGravadas(const DBDispositivos_Intf::TBaixaMacros& b,
+                                     const DBDispositivos_Intf::TVeiculoBaixaHistorico& v, int32_t codigoMacro);
+  bool MacroGravada(int32_t codigoMacro, const DBDispositivos_Intf::TVeiculoBaixaHistorico& v,
+                    const DBDispositivos_Intf::TMacros_Funcoes& m);
   void ZerarIdPacoteMacro(const std::string& numeroSerie);
   void EnviarComando(const DBDispositivos_Intf::TVeiculoBaixaHistorico& v, const std::string& tipo,
                      const std::string& descricao, const std::string& tecnologia, const std::string& dispositivo,

@@ -178,6 +178,31 @@ TEST_F(BaixaMacros, PacoteQueNaoSeGravaDesfazAMacro) {
   EXPECT_EQ(Contar(*banco, "SELECT ULTIMO_PACOTE_MACRO FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4"), 3);
 }
 
+// A download brought again (its message redelivered after a stop) whose macros are all stored is
+// that copy: nothing stored twice, and no "MC1" that would hold the device at 800 and refuse the
+// next download in sequence. A forced download after a restart (the stored time no longer in
+// memory) brings the same macro again without a second row either.
+TEST_F(BaixaMacros, BaixaJaGravadaEntregueDeNovoNaoGravaNemPedeAUnidade) {
+  Baixar(4, 1, {"42", "a"});
+  ASSERT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 1);
+  Baixar(4, 1, {"42", "a"});
+  EXPECT_EQ(LinhasDoLog(pasta, "", "Pacote 4 já gravado: cópia descartada"), 1);
+  EXPECT_EQ(w->IDPacote("N0000004"), 4);
+  Baixar(5, 1, {"43", "b"});
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 2);
+  EXPECT_EQ(Comandos(), 0u);
+
+  w.reset();
+  w = std::make_unique<TProcessarMacrosInserirBaixa>(ctx, 0);
+  w->DefinirReplicado([](const std::string&) { return false; });
+  w->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return w->Recargas() > 0; }));
+  Baixar(5, 1, {"43", "b"}, true);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 2);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM CLIENTE_COLETAS"), 2);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS"), 2);
+}
+
 // A table configured but missing from the schema refuses its row (logged) while the macro stays in
 // MCR_FUNCOES; a macro whose function is not in the set is logged and not stored at all.
 TEST_F(BaixaMacros, TabelaForaDoEsquemaEFuncaoForaDoConjunto) {
@@ -265,8 +290,8 @@ TEST_F(BaixaMacrosPeloBroker, BaixaGravadaEEventoChegaAoServidorDeProcessos) {
 // commit, sent after it and dropped once the broker has confirmed them. When the store stopped
 // between the commit and that confirmation (its row still there), the download the broker brings
 // again finds the row and sends the news then, to the application server and the processing
-// server, without storing the macro a second time (the packet rule then refuses the repeat, as
-// any, with "MC1"); a further copy, nothing left waiting, sends nothing.
+// server, without storing the macro a second time; a further copy, nothing left waiting, sends
+// nothing.
 TEST_F(BaixaMacrosPeloBroker, AvisosDeSetorNaoConfirmadosSaemNaBaixaReentregue) {
   const std::string pendentes = "SELECT COUNT(*) FROM MACROS_SETORES_PENDENTES";
   Executar(*banco, "UPDATE OPERACOESMACROS_PARAMETROS SET CAMPO_CHAVE = 'T' WHERE CODIGO = 80");
@@ -295,7 +320,7 @@ TEST_F(BaixaMacrosPeloBroker, AvisosDeSetorNaoConfirmadosSaemNaBaixaReentregue) 
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM CLIENTE_COLETAS"), 1);
 
   Baixar(4, 1, "a");
-  ASSERT_TRUE(Aguardar([&] { return LinhasDoLog("", "Adicionando Comando Baixa Macro") >= 2; })) << TextoLog();
+  ASSERT_TRUE(Aguardar([&] { return LinhasDoLog("", "Pacote 4 já gravado: cópia descartada") >= 2; })) << TextoLog();
   EXPECT_EQ(Recebidas(*dbclient, "ProcessarSetores"), 0);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 1);
 }
