@@ -7,6 +7,12 @@
 // An accepted download's macros go into MCR_FUNCOES, their fields into the customer tables
 // (uArmazenarCamposMacro.h), their collection events to the processing server.
 //
+// Each macro is committed with its collection events, its sector news (MACROS_SETORES_PENDENTES,
+// sent after the commit and dropped once the broker has them) and the device's last packet. A
+// macro already stored (same unit, function, time, place and key) is not stored again: a download
+// the broker brings again sends what of its news the broker never confirmed, and when all its
+// macros are stored it is discarded as a copy instead of refused as a repeat.
+//
 // A macro whose function position is not one of its set's functions is logged and not stored:
 // storing it under some other function of the set would file the driver's answer wrongly.
 //
