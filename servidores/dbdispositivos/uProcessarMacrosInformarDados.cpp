@@ -162,15 +162,10 @@ struct TProcessarMacrosInformarDados::TContextoResposta {
 };
 
 TProcessarMacrosInformarDados::TProcessarMacrosInformarDados(TContextoProcessar contexto, uint32_t tempoEspera)
-    : TProcessarMacros(kClasse, std::move(contexto), tempoEspera) {
-  exclusoes_->Dono = this;
-}
+    : TProcessarMacros(kClasse, std::move(contexto), tempoEspera) {}
 
 TProcessarMacrosInformarDados::~TProcessarMacrosInformarDados() {
-  {
-    std::lock_guard g(exclusoes_->Trava);
-    exclusoes_->Dono = nullptr;
-  }
+  SoltarAvisosSetor();
   EncerrarThread();
 }
 
@@ -489,7 +484,7 @@ void TProcessarMacrosInformarDados::Processar() {
   try {
     TProcessarMacros::Processar();
     passo = "Excluir avisos de setor confirmados";
-    ExcluirNoticiasConfirmadas();
+    ExcluirAvisosSetorConfirmados([this] { ConfirmarLote(); });
     {
       std::lock_guard g(mPendentes_);
       pendentes.swap(pendentes_);
@@ -1125,9 +1120,9 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
     // (Without the command-status outlet nothing would send them, so nothing is kept.)
     std::vector<TNoticiaSetor> noticias;
     if (Registro().CMD()) {
-      if (c.AbreSetor) noticias.push_back({c.F->Status, d.Sessao, c.SetorChave, c.SetorTipo, true});
+      if (c.AbreSetor) noticias.push_back({c.F->Status, d.Sessao, c.SetorChave, c.SetorTipo, true, std::nullopt});
       for (int32_t st : notificar)
-        if (st != 0) noticias.push_back({st, c.Sessao, "", ""});
+        if (st != 0) noticias.push_back({st, c.Sessao, "", "", false, std::nullopt});
     }
     passo = fmt::format("Guardar avisos de setor [{}]", noticias.size());
     std::vector<int64_t> codigosNoticias = GuardarNoticiasSetor(c, dispositivoApontamento, noticias);
@@ -1192,47 +1187,17 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
 // ------------------------------------------------------------------------------------------------
 // Sector notices: kept beside the answer until the broker has them
 
-namespace {
-// The token the sends of one answer's sector notices hold: it holds the answer's own token, and
-// when the last send lets it go (the broker confirmed them) it hands the notices' rows over to be
-// deleted. While the worker is gone nothing is deleted: the answer delivered again finds them.
-struct TAvisoSetores {
-  std::shared_ptr<void> Conclusao;
-  std::function<void()> AoConfirmar;
-  ~TAvisoSetores() {
-    try {
-      if (AoConfirmar) AoConfirmar();
-    } catch (...) {
-    }
-  }
-};
-}  // namespace
-
 std::vector<int64_t> TProcessarMacrosInformarDados::GuardarNoticiasSetor(const TContextoResposta& c,
                                                                          int32_t dispositivo,
                                                                          const std::vector<TNoticiaSetor>& noticias) {
-  std::vector<int64_t> codigos;
-  if (noticias.empty()) return codigos;
-  auto& q = Comando("guardarsetor",
-                    "INSERT INTO MACROS_SETORES_PENDENTES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, ID_PACOTE, "
-                    "DATAHORA_GMT, CODIGO_REPOSITORIO, CODIGO_STATUS, CONTROLE, SETOR, TIPO) VALUES (NEXT VALUE FOR "
-                    "GEN_MACROS_SETORES_PENDENTES, :VEICULO, :DISPOSITIVO, :PACOTE, :GMT, :REPOSITORIO, :STATUS, "
-                    ":CONTROLE, :SETOR, :TIPO) RETURNING CODIGO");
-  for (const auto& n : noticias) {
-    q.LimparParametros();
-    q.SetInteger("VEICULO", c.V.CodigoVeiculo);
-    q.SetInteger("DISPOSITIVO", dispositivo);
-    q.SetInteger("PACOTE", c.D.IDPacote);
-    q.SetDateTime("GMT", c.D.DataHoraGMT);
-    q.SetInt64("REPOSITORIO", c.CodigoRepositorio);
-    q.SetInteger("STATUS", n.Status);
-    q.SetString("CONTROLE", n.Controle.substr(0, 64));
-    q.SetString("SETOR", n.Setor.substr(0, 64));
-    q.SetString("TIPO", n.Tipo.substr(0, 10));
-    q.Executar();
-    codigos.push_back(q.Campo(0u).AsInt64());
-  }
-  return codigos;
+  TOrigemAvisos o;
+  o.Origem = 'R';
+  o.CodigoVeiculo = c.V.CodigoVeiculo;
+  o.CodigoDispositivo = dispositivo;
+  o.IDPacote = c.D.IDPacote;
+  o.DataHora = c.D.DataHoraGMT;
+  o.CodigoRepositorio = c.CodigoRepositorio;
+  return GuardarAvisosSetor(Transacao(), o, noticias);
 }
 
 void TProcessarMacrosInformarDados::EnviarNoticiasSetor(TVeiculoBaixaMacro& v, const Mobile_Intf::TMobile& d,
@@ -1240,21 +1205,11 @@ void TProcessarMacrosInformarDados::EnviarNoticiasSetor(TVeiculoBaixaMacro& v, c
                                                         const std::vector<TNoticiaSetor>& noticias,
                                                         std::vector<int64_t> codigos, std::shared_ptr<void> conclusao) {
   if (noticias.empty()) return;
-  auto aviso = std::make_shared<TAvisoSetores>();
-  aviso->Conclusao = std::move(conclusao);
-  if (!codigos.empty())
-    aviso->AoConfirmar = [exclusoes = exclusoes_, codigos = std::move(codigos)] {
-      std::lock_guard g(exclusoes->Trava);
-      if (!exclusoes->Dono) return;
-      exclusoes->Codigos.insert(exclusoes->Codigos.end(), codigos.begin(), codigos.end());
-      exclusoes->Dono->Acordar();
-    };
   const std::string& serial = d.NumeroSerieAVL;
-  for (const auto& n : noticias) {
+  for (const auto& n : noticias)
     if (!n.Inicio) LogPasso(&v, serial, fmt::format("Enviando para Notificação - Status[{}]", n.Status));
-    InformarStatusSetor(v.CodigoVeiculo, dispositivoApontamento, n.Status, d.Latitude, d.Longitude, d.DataHora,
-                        d.DataHoraGMT, serial, n.Controle, v.Identificador_Veiculo, n.Setor, n.Tipo, aviso);
-  }
+  EnviarAvisosSetor(v.CodigoVeiculo, dispositivoApontamento, d.Latitude, d.Longitude, d.DataHora, d.DataHoraGMT, serial,
+                    v.Identificador_Veiculo, noticias, std::move(codigos), std::move(conclusao));
 }
 
 bool TProcessarMacrosInformarDados::ReenviarNoticiasSetor(TEntrada& e, TVeiculoBaixaMacro& v,
@@ -1274,66 +1229,20 @@ bool TProcessarMacrosInformarDados::ReenviarNoticiasSetor(TEntrada& e, TVeiculoB
 bool TProcessarMacrosInformarDados::ReenviarNoticiasSetorPendentes(TEntrada& e, TVeiculoBaixaMacro& v,
                                                                    TVeiculoBaixaMacro* mobile) {
   auto& d = *e.Dados;
-  AbrirTransacao();
-  auto& q = Comando("pendentessetor",
-                    "SELECT CODIGO, CODIGODISPOSITIVO, CODIGO_STATUS, CONTROLE, SETOR, TIPO FROM "
-                    "MACROS_SETORES_PENDENTES WHERE CODIGOVEICULO = :VEICULO AND DATAHORA_GMT = :GMT AND ID_PACOTE = "
-                    ":PACOTE ORDER BY CODIGO");
-  q.LimparParametros();
-  q.SetInteger("VEICULO", v.CodigoVeiculo);
-  q.SetDateTime("GMT", d.DataHoraGMT);
-  q.SetInteger("PACOTE", d.IDPacote);
-  q.Executar();
-  std::vector<TNoticiaSetor> noticias;
-  std::vector<int64_t> codigos;
-  int32_t dispositivo = mobile ? mobile->CodigoDispositivo : v.CodigoDispositivo;
-  while (q.Proximo()) {
-    codigos.push_back(q.Campo(0u).AsInt64());
-    dispositivo = q.Campo(1u).AsInteger();
-    auto& n = noticias.emplace_back();
-    n.Status = q.Campo(2u).AsInteger();
-    n.Controle = q.Campo(3u).AsString();
-    n.Setor = q.Campo(4u).AsString();
-    n.Tipo = q.Campo(5u).AsString();
-  }
-  q.Fechar();
-  if (noticias.empty()) return false;
+  TOrigemAvisos o;
+  o.Origem = 'R';
+  o.CodigoVeiculo = v.CodigoVeiculo;
+  o.CodigoDispositivo = mobile ? mobile->CodigoDispositivo : v.CodigoDispositivo;
+  o.IDPacote = d.IDPacote;
+  o.DataHora = d.DataHoraGMT;
+  auto p = AvisosSetorPendentes(o);
+  if (p.Avisos.empty()) return false;
   LogPasso(&v, d.NumeroSerieAVL,
            fmt::format("Pacote[{}] já gravado: reenviando {} aviso(s) de setor não confirmados", d.IDPacote,
-                       noticias.size()));
-  EnviarNoticiasSetor(v, d, dispositivo, noticias, std::move(codigos), e.Conclusao);
+                       p.Avisos.size()));
+  EnviarNoticiasSetor(v, d, p.CodigoDispositivo, p.Avisos, std::move(p.Codigos), e.Conclusao);
   e.Conclusao.reset();
   return true;
-}
-
-void TProcessarMacrosInformarDados::ExcluirNoticiasConfirmadas() {
-  std::vector<int64_t> codigos;
-  {
-    std::lock_guard g(exclusoes_->Trava);
-    codigos.swap(exclusoes_->Codigos);
-  }
-  if (codigos.empty()) return;
-  try {
-    ConfirmarLote();
-    AbrirTransacao();
-    auto& q = Comando("excluirsetor", "DELETE FROM MACROS_SETORES_PENDENTES WHERE CODIGO = :CODIGO");
-    for (int64_t codigo : codigos) {
-      q.LimparParametros();
-      q.SetInt64("CODIGO", codigo);
-      q.Executar();
-    }
-    Transacao().Commit();
-  } catch (const std::exception& ex) {
-    // Kept for the next cycle: a row left behind only sends its notice once more should the
-    // answer come again.
-    ReverterTransacao(&Transacao());
-    {
-      std::lock_guard g(exclusoes_->Trava);
-      exclusoes_->Codigos.insert(exclusoes_->Codigos.begin(), codigos.begin(), codigos.end());
-    }
-    LogProcessador().AdicionarErroCritico(&ex, std::string(kClasse) + ".ExcluirNoticiasConfirmadas", false);
-    if (plataforma::bd::ErroDeConexao(ex)) throw;
-  }
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -105,18 +105,7 @@ private:
   struct TValorValido;
   struct TContextoResposta;
   // A sector notice of a stored answer (its status, control, sector key and kind).
-  struct TNoticiaSetor {
-    int32_t Status = 0;
-    std::string Controle, Setor, Tipo;
-    bool Inicio = false;  // the sector start the function's script opened
-  };
-  // The notices' rows of MACROS_SETORES_PENDENTES whose sends the broker has confirmed, deleted
-  // by the worker at its next cycle. Shared with the tokens the sends hold, which may outlive it.
-  struct TExclusoesSetores {
-    std::mutex Trava;
-    std::vector<int64_t> Codigos;
-    TProcessar* Dono = nullptr;  // cleared when the worker goes
-  };
+  using TNoticiaSetor = TAvisoSetor;
   enum class Resultado { Seguir, Recomposicao };
   using PMacro = std::shared_ptr<TVeiculoBaixaMacro>;
 
@@ -175,8 +164,6 @@ private:
   // waits.
   bool ReenviarNoticiasSetor(TEntrada& e, TVeiculoBaixaMacro& v, TVeiculoBaixaMacro* mobile);
   bool ReenviarNoticiasSetorPendentes(TEntrada& e, TVeiculoBaixaMacro& v, TVeiculoBaixaMacro* mobile);
-  // Deletes the confirmed notices' rows (own commit, at the start of a cycle).
-  void ExcluirNoticiasConfirmadas();
   // Commits the answers stored so far in this cycle and runs what waited for that.
   void ConfirmarLote();
   // Undoes the answer being stored (its savepoint), or the whole transaction when no stored
@@ -210,7 +197,6 @@ private:
   std::vector<std::function<void()>> aoConfirmar_;
   size_t loteInicio_ = 0, loteAtual_ = 0;
   std::atomic<bool> transacaoAberta_{false};
-  std::shared_ptr<TExclusoesSetores> exclusoes_ = std::make_shared<TExclusoesSetores>();
 };
 
 }  // namespace dbd

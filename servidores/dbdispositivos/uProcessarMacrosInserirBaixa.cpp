@@ -60,16 +60,25 @@ const char* TF(bool b) { return b ? "True" : "False"; }
 TProcessarMacrosInserirBaixa::TProcessarMacrosInserirBaixa(TContextoProcessar contexto, uint32_t tempoEspera)
     : TProcessarMacros("TProcessarMacrosInserirBaixa", std::move(contexto), tempoEspera) {
   campos_ = std::make_unique<TArmazenarCamposMacro>(LogProcessador(), LogPrincipal());
-  campos_->InformarSetor = [this](int32_t veiculo, int32_t dispositivo, int32_t status, int32_t lat, int32_t lon,
-                                  TDateTime dh, TDateTime dhGmt, const std::string& serie, const std::string& controle,
-                                  const std::string& identificador, const std::string& descricao,
-                                  const std::string& tipo) {
-    InformarStatusSetor(veiculo, dispositivo, status, lat, lon, dh, dhGmt, serie, controle, identificador, descricao,
-                        tipo, conclusaoAtual_);
+  // Sector news are gathered with the macro and written beside it; they leave after its commit.
+  campos_->InformarSetor = [this](int32_t, int32_t, int32_t status, int32_t, int32_t, TDateTime, TDateTime,
+                                  const std::string&, const std::string& controle, const std::string& identificador,
+                                  const std::string& descricao, const std::string& tipo) {
+    if (!Registro().CMD()) return;  // nothing would send them
+    TAvisoSetor a;
+    a.Status = status;
+    a.Controle = controle;
+    a.Setor = descricao;
+    a.Tipo = tipo;
+    a.Identificador = identificador;
+    avisosMacro_.push_back(std::move(a));
   };
 }
 
-TProcessarMacrosInserirBaixa::~TProcessarMacrosInserirBaixa() { EncerrarThread(); }
+TProcessarMacrosInserirBaixa::~TProcessarMacrosInserirBaixa() {
+  SoltarAvisosSetor();
+  EncerrarThread();
+}
 
 void TProcessarMacrosInserirBaixa::InicializarVariaveisBD() {
   TProcessarMacros::InicializarVariaveisBD();
@@ -269,11 +278,18 @@ void TProcessarMacrosInserirBaixa::ZerarIdPacoteMacro(const std::string& numeroS
 
 void TProcessarMacrosInserirBaixa::ArmazenarMacros(const TBaixaMacros& b, TVeiculoBaixaHistorico& v,
                                                    int32_t codigoMacro,
-                                                   TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& eventos) {
+                                                   TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& eventos,
+                                                   const std::vector<bool>& jaGravadas) {
   const auto& macros = b.GetMacros();
   for (int32_t k = 0; k < macros.GetCount(); ++k) {
     const auto* macro = macros[k];
     if (!macro) continue;
+    if (static_cast<size_t>(k) < jaGravadas.size() && jaGravadas[static_cast<size_t>(k)]) {
+      Log(fmt::format("ProcessarMacro {} de {} já gravada", k + 1, macros.GetCount()));
+      continue;
+    }
+    avisosMacro_.clear();
+    TOrigemAvisos origem;
     Log(fmt::format("ProcessarMacro {} de {} - Data_Hora = {}", k + 1, macros.GetCount(),
                     plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", macro->Data_Hora)));
     TipoGeoReferenciamento_Intf::ListaNotificacaoColetor daMacro;
@@ -320,6 +336,8 @@ void TProcessarMacrosInserirBaixa::ArmazenarMacros(const TBaixaMacros& b, TVeicu
         i.SetInteger("VERSAO", versao);
         i.SetString("CHAVE", Aparado(macro->PK).substr(0, 64));
         i.Executar();
+        origem = OrigemAvisos(v, *macro);
+        origem.CodigoRepositorio = chave;
         TMacroArmazenar m;
         m.Macro = macro;
         m.CodigoFuncao = funcao;
@@ -337,21 +355,82 @@ void TProcessarMacrosInserirBaixa::ArmazenarMacros(const TBaixaMacros& b, TVeicu
     } else {
       Log("Macro não executada");
     }
-    // The macro's collection events go into the processing server's buffer with the macro: both
-    // committed here, or neither.
+    // The macro's collection events go into the processing server's buffer with the macro, and
+    // its sector news and the device's last packet are written in its commit too: a macro
+    // committed without its packet would be taken again when the broker brings its download
+    // back, and its news would be lost with a store stopped before the broker had them.
     uFuncoesServProcessos::GravarEventosColetor(Transacao(), daMacro);
-    Log("Finalizando Resultado (Commit)");
-    Transacao().Commit();
-    for (int32_t e = 0; e < daMacro.GetCount(); ++e) eventos.Add().Assign(*daMacro[e]);
-    AbrirTransacao();
     TComando u(Transacao(),
                "UPDATE DISPOSITIVOS_INFO_MACROS SET ULTIMO_PACOTE_MACRO = :P WHERE CODIGODISPOSITIVO = :D");
     u.SetInteger("P", v.IDPacote);
     u.SetInteger("D", v.CodigoDispositivo);
     u.Executar();
     if (b.TipoBaixa) ZerarIdPacoteMacro(b.NumeroSerie);
+    auto codigos = GuardarAvisosSetor(Transacao(), origem, avisosMacro_);
+    Log("Finalizando Resultado (Commit)");
     Transacao().Commit();
+    for (int32_t e = 0; e < daMacro.GetCount(); ++e) eventos.Add().Assign(*daMacro[e]);
+    EnviarAvisosSetor(v.CodigoVeiculo, v.CodigoDispositivo, macro->Latitude, macro->Longitude, macro->Data_Hora,
+                      macro->Data_Hora, b.NumeroSerie, v.Identificador_Veiculo, avisosMacro_, std::move(codigos),
+                      conclusaoAtual_);
+    avisosMacro_.clear();
   }
+}
+
+TProcessarMacros::TOrigemAvisos TProcessarMacrosInserirBaixa::OrigemAvisos(
+    const TVeiculoBaixaHistorico& v, const DBDispositivos_Intf::TMacros_Funcoes& m) {
+  TOrigemAvisos o;
+  o.Origem = 'M';
+  o.CodigoVeiculo = v.CodigoVeiculo;
+  o.CodigoDispositivo = v.CodigoDispositivo;
+  o.IDPacote = m.Pacote_Inf;
+  o.DataHora = m.Data_Hora;
+  return o;
+}
+
+bool TProcessarMacrosInserirBaixa::MacroGravada(int32_t codigoMacro, const TVeiculoBaixaHistorico& v,
+                                                const DBDispositivos_Intf::TMacros_Funcoes& m) {
+  // The same unit's macro of the same function, time, place and key: the copy of one stored.
+  TComando q(
+      Transacao(),
+      "SELECT FIRST 1 M.CODIGO FROM MCR_FUNCOES M JOIN OPERACOESMACROS_FUNCOES F ON F.CODIGO = "
+      "M.CODIGOMACROFUNCOES WHERE M.CODIGOVEICULO = :VEICULO AND M.DATAHORA = :DATAHORA AND "
+      "M.CODIGODISPOSITIVO = :DISPOSITIVO AND M.LATITUDE = :LAT AND M.LONGITUDE = :LON AND "
+      "COALESCE(M.CHAVE_ESTRANGEIRA, '') = :CHAVE AND F.CODIGOOPERACOESMACROS = :MACRO AND (F.POSICAO = :POSICAO "
+      "OR (F.POSICAO IS NULL AND :POSICAO = 0))");
+  q.SetInteger("VEICULO", v.CodigoVeiculo);
+  q.SetDateTime("DATAHORA", m.Data_Hora);
+  q.SetInteger("DISPOSITIVO", v.CodigoDispositivo);
+  q.SetInteger("LAT", m.Latitude);
+  q.SetInteger("LON", m.Longitude);
+  q.SetString("CHAVE", Aparado(m.PK).substr(0, 64));
+  q.SetInteger("MACRO", codigoMacro);
+  q.SetInteger("POSICAO", m.ID_Funcao);
+  q.Executar();
+  return q.Proximo();
+}
+
+std::vector<bool> TProcessarMacrosInserirBaixa::MacrosJaGravadas(const TBaixaMacros& b, const TVeiculoBaixaHistorico& v,
+                                                                 int32_t codigoMacro) {
+  const auto& macros = b.GetMacros();
+  std::vector<bool> gravadas(static_cast<size_t>(macros.GetCount()), false);
+  for (int32_t k = 0; k < macros.GetCount(); ++k) {
+    const auto* macro = macros[k];
+    if (!macro) continue;
+    auto p = AvisosSetorPendentes(OrigemAvisos(v, *macro));
+    if (p.Avisos.empty()) {
+      gravadas[static_cast<size_t>(k)] = MacroGravada(codigoMacro, v, *macro);
+      continue;
+    }
+    gravadas[static_cast<size_t>(k)] = true;
+    Log(fmt::format("[{}] Macro do pacote {} já gravada: reenviando {} aviso(s) de setor não confirmados",
+                    b.NumeroSerie, macro->Pacote_Inf, p.Avisos.size()),
+        stWarning);
+    EnviarAvisosSetor(v.CodigoVeiculo, p.CodigoDispositivo, macro->Latitude, macro->Longitude, macro->Data_Hora,
+                      macro->Data_Hora, b.NumeroSerie, v.Identificador_Veiculo, p.Avisos, std::move(p.Codigos),
+                      conclusaoAtual_);
+  }
+  return gravadas;
 }
 
 void TProcessarMacrosInserirBaixa::ProcessarBaixa(TBaixa& item,
@@ -373,6 +452,8 @@ void TProcessarMacrosInserirBaixa::ProcessarBaixa(TBaixa& item,
   }
   bool resultado = false;
   int32_t codigoMacro = 0;
+  std::vector<bool> jaGravadas;
+  bool copia = false;
   etapa("BuscarVeiculo");
   PVeiculo v = BuscarVeiculo(b.NumeroSerie);
   veiculoAtual = v;
@@ -420,6 +501,15 @@ void TProcessarMacrosInserirBaixa::ProcessarBaixa(TBaixa& item,
     if (!identificado) {
       Log("Macros não identificada", stWarning);
     } else {
+      // A download the broker brings again (the store stopped before its message was
+      // acknowledged): the sector news of its macros not yet confirmed by the broker go now, and
+      // no macro already stored is stored twice. A repeat whose every macro is stored is that
+      // copy, and nothing is left to ask of the unit; any other is judged by the packet rule.
+      etapa("MacrosGravadas");
+      jaGravadas = MacrosJaGravadas(b, *v, codigoMacro);
+      copia = !jaGravadas.empty();
+      for (int32_t k = 0; k < b.GetMacros().GetCount(); ++k)
+        if (b.GetMacros()[k] && !jaGravadas[static_cast<size_t>(k)]) copia = false;
       const int32_t pacote = b.GetMacros()[0]->Pacote_Inf;
       Log(fmt::format("Validando Pacotes Banco ({}) x Pacote ({}) - TipoBaixa = {}", v->IDPacote, pacote,
                       b.TipoBaixa ? "True" : "False"));
@@ -430,7 +520,10 @@ void TProcessarMacrosInserirBaixa::ProcessarBaixa(TBaixa& item,
   Log(fmt::format("[Resultado = {}]", resultado ? "True" : "False"));
   if (resultado) {
     etapa("ArmazenarMacros");
-    ArmazenarMacros(b, *v, codigoMacro, eventos);
+    ArmazenarMacros(b, *v, codigoMacro, eventos, jaGravadas);
+  } else if (copia) {
+    Log(fmt::format("[{}] Pacote {} já gravado: cópia descartada", b.NumeroSerie, b.GetMacros()[0]->Pacote_Inf),
+        stWarning);
   } else if (v) {
     etapa("Comando MC1");
     Log("Adicionando Comando Baixa Macro");
@@ -450,6 +543,7 @@ void TProcessarMacrosInserirBaixa::ProcessarBaixa(TBaixa& item,
 
 void TProcessarMacrosInserirBaixa::Processar() {
   TProcessarMacros::Processar();
+  ExcluirAvisosSetorConfirmados();
   ProcessarComandosPendentes();
   std::vector<TBaixa> local;
   {

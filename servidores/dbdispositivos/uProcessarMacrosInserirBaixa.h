@@ -7,6 +7,12 @@
 // An accepted download's macros go into MCR_FUNCOES, their fields into the customer tables
 // (uArmazenarCamposMacro.h), their collection events to the processing server.
 //
+// Each macro is committed with its collection events, its sector news (MACROS_SETORES_PENDENTES,
+// sent after the commit and dropped once the broker has them) and the device's last packet. A
+// macro already stored (same unit, function, time, place and key) is not stored again: a download
+// the broker brings again sends what of its news the broker never confirmed, and when all its
+// macros are stored it is discarded as a copy instead of refused as a repeat.
+//
 // A macro whose function position is not one of its set's functions is logged and not stored:
 // storing it under some other function of the set would file the driver's answer wrongly.
 //
@@ -72,8 +78,20 @@ private:
                       PVeiculo& veiculoAtual);
   bool AceitarPacote(const DBDispositivos_Intf::TBaixaMacros& b, DBDispositivos_Intf::TVeiculoBaixaHistorico& v,
                      int32_t ultimoBanco);
+  // Stores each macro of an accepted download but those marked in `jaGravadas`, each in its own
+  // commit with its collection events, its sector news (sent after the commit) and the device's
+  // last packet.
   void ArmazenarMacros(const DBDispositivos_Intf::TBaixaMacros& b, DBDispositivos_Intf::TVeiculoBaixaHistorico& v,
-                       int32_t codigoMacro, TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& eventos);
+                       int32_t codigoMacro, TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& eventos,
+                       const std::vector<bool>& jaGravadas);
+  static TOrigemAvisos OrigemAvisos(const DBDispositivos_Intf::TVeiculoBaixaHistorico& v,
+                                    const DBDispositivos_Intf::TMacros_Funcoes& m);
+  // The download's macros already stored (marked); the sector news of those still waiting for
+  // the broker's confirmation are sent.
+  std::vector<bool> MacrosJaGravadas(const DBDispositivos_Intf::TBaixaMacros& b,
+                                     const DBDispositivos_Intf::TVeiculoBaixaHistorico& v, int32_t codigoMacro);
+  bool MacroGravada(int32_t codigoMacro, const DBDispositivos_Intf::TVeiculoBaixaHistorico& v,
+                    const DBDispositivos_Intf::TMacros_Funcoes& m);
   void ZerarIdPacoteMacro(const std::string& numeroSerie);
   void EnviarComando(const DBDispositivos_Intf::TVeiculoBaixaHistorico& v, const std::string& tipo,
                      const std::string& descricao, const std::string& tecnologia, const std::string& dispositivo,
@@ -90,6 +108,8 @@ private:
   std::unique_ptr<TArmazenarCamposMacro> campos_;
   // The token of the download being stored: the sector starts it reports hold it (worker thread).
   std::shared_ptr<void> conclusaoAtual_;
+  // The sector news of the macro being stored (worker thread).
+  std::vector<TAvisoSetor> avisosMacro_;
   std::atomic<uint64_t> baixasProcessadas_{0};
 };
 

@@ -2,7 +2,7 @@
 // firmware (a gap refuses the download with "MC1" and every later one until a forced download),
 // the fields of a macro spread into a customer table (one row and one collection event for two
 // parameters of one table), a configured table the schema does not have, and a macro whose
-// function is not in its set.
+// function is not in its set; the packet and the sector news committed with their macro.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -162,6 +162,47 @@ TEST_F(BaixaMacros, EventoQueNaoEntraNoBufferDesfazAMacro) {
   EXPECT_EQ(Contar(*banco, "SELECT ULTIMO_PACOTE_MACRO FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4"), 3);
 }
 
+// The device's last packet is written in the macro's own commit: a macro whose packet cannot be
+// stored is not stored either (committed apart, the download brought again by the broker after a
+// stop between the two commits would pass the packet rule and store the macro twice).
+TEST_F(BaixaMacros, PacoteQueNaoSeGravaDesfazAMacro) {
+  Executar(*banco, "CREATE EXCEPTION E_FALHA_TESTE 'falha de teste'");
+  Executar(*banco,
+           "CREATE TRIGGER BU_FALHA_TESTE FOR DISPOSITIVOS_INFO_MACROS BEFORE UPDATE AS BEGIN IF "
+           "(NEW.ULTIMO_PACOTE_MACRO = 4) THEN EXCEPTION E_FALHA_TESTE; END");
+  Executar(*banco, "GRANT USAGE ON EXCEPTION E_FALHA_TESTE TO TRIGGER BU_FALHA_TESTE");
+  Baixar(4, 1, {"42", "a"});
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 0);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM CLIENTE_COLETAS"), 0);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS"), 0);
+  EXPECT_EQ(Contar(*banco, "SELECT ULTIMO_PACOTE_MACRO FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4"), 3);
+}
+
+// A download brought again (its message redelivered after a stop) whose macros are all stored is
+// that copy: nothing stored twice, and no "MC1" that would hold the device at 800 and refuse the
+// next download in sequence. A forced download after a restart (the stored time no longer in
+// memory) brings the same macro again without a second row either.
+TEST_F(BaixaMacros, BaixaJaGravadaEntregueDeNovoNaoGravaNemPedeAUnidade) {
+  Baixar(4, 1, {"42", "a"});
+  ASSERT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 1);
+  Baixar(4, 1, {"42", "a"});
+  EXPECT_EQ(LinhasDoLog(pasta, "", "Pacote 4 já gravado: cópia descartada"), 1);
+  EXPECT_EQ(w->IDPacote("N0000004"), 4);
+  Baixar(5, 1, {"43", "b"});
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 2);
+  EXPECT_EQ(Comandos(), 0u);
+
+  w.reset();
+  w = std::make_unique<TProcessarMacrosInserirBaixa>(ctx, 0);
+  w->DefinirReplicado([](const std::string&) { return false; });
+  w->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return w->Recargas() > 0; }));
+  Baixar(5, 1, {"43", "b"}, true);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 2);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM CLIENTE_COLETAS"), 2);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS"), 2);
+}
+
 // A table configured but missing from the schema refuses its row (logged) while the macro stays in
 // MCR_FUNCOES; a macro whose function is not in the set is logged and not stored at all.
 TEST_F(BaixaMacros, TabelaForaDoEsquemaEFuncaoForaDoConjunto) {
@@ -190,10 +231,27 @@ protected:
       return w && w->Conectado() && w->QuantidadeVeiculos() >= 1;
     }));
     processos = Par("ServidorProcessos");
+    dbclient = Par("DBClient");
     remetente_ = Par("ServidorAVL");
   }
+  static double Hora(int pacote) { return plataforma::CodificarDataHora(2026, 3, 2, 8, 0, 0) + pacote / 1440.0; }
+  // Messages of function `funcao` that a peer got, waiting up to 15 s for at least one.
+  static int Recebidas(plataforma::stomp::ClienteStomp& par, const std::string& funcao) {
+    int n = 0;
+    const auto fim = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < fim) {
+      auto q = par.Receber(200ms);
+      if (!q) {
+        if (n > 0) break;
+        continue;
+      }
+      if (q->Cabecalho("Funcao") == funcao) ++n;
+    }
+    return n;
+  }
+  std::string TextoLog() { return teste_msg::LerLogs(pasta / "Logs" / "DBDispositivos"); }
   void Baixar(int pacote, int funcao, const std::string& obs) {
-    const double t = plataforma::CodificarDataHora(2026, 3, 2, 8, 0, 0) + pacote / 1440.0;
+    const double t = Hora(pacote);
     Pedir(*remetente_, "ServidorAVL", "InserirBaixaMacros",
           json{{"NumeroSerie", "N0000004"},
                {"IdentificadorDispositivo", "00"},
@@ -209,7 +267,7 @@ protected:
               .dump());
   }
 
-  std::unique_ptr<plataforma::stomp::ClienteStomp> processos, remetente_;
+  std::unique_ptr<plataforma::stomp::ClienteStomp> processos, dbclient, remetente_;
 };
 
 TEST_F(BaixaMacrosPeloBroker, BaixaGravadaEEventoChegaAoServidorDeProcessos) {
@@ -226,6 +284,45 @@ TEST_F(BaixaMacrosPeloBroker, BaixaGravadaEEventoChegaAoServidorDeProcessos) {
   ASSERT_TRUE(Aguardar([&] {
     return Contar(*banco, "SELECT ULTIMO_PACOTE_MACRO FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4") == 4;
   }));
+}
+
+// A macro's sector news (here the start its key field opens) are written beside it in its
+// commit, sent after it and dropped once the broker has confirmed them. When the store stopped
+// between the commit and that confirmation (its row still there), the download the broker brings
+// again finds the row and sends the news then, to the application server and the processing
+// server, without storing the macro a second time; a further copy, nothing left waiting, sends
+// nothing.
+TEST_F(BaixaMacrosPeloBroker, AvisosDeSetorNaoConfirmadosSaemNaBaixaReentregue) {
+  const std::string pendentes = "SELECT COUNT(*) FROM MACROS_SETORES_PENDENTES";
+  Executar(*banco, "UPDATE OPERACOESMACROS_PARAMETROS SET CAMPO_CHAVE = 'T' WHERE CODIGO = 80");
+  Baixar(4, 1, "a");
+  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM CLIENTE_COLETAS") == 1; })) << TextoLog();
+  EXPECT_GE(Recebidas(*dbclient, "ProcessarSetores"), 1) << TextoLog();
+  EXPECT_GE(Recebidas(*processos, "NotificarMacros"), 1) << TextoLog();
+  // The start's notice was kept (one row drawn) and dropped once the broker confirmed it.
+  EXPECT_EQ(Contar(*banco, "SELECT GEN_ID(GEN_MACROS_SETORES_PENDENTES, 0) FROM RDB$DATABASE"), 1);
+  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, pendentes) == 0; })) << TextoLog();
+  EXPECT_EQ(Contar(*banco, "SELECT ULTIMO_PACOTE_MACRO FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4"), 4);
+
+  // What a store stopped before the confirmation leaves behind: the stored macro and its notice.
+  Executar(*banco,
+           "INSERT INTO MACROS_SETORES_PENDENTES (CODIGO, ORIGEM, CODIGOVEICULO, CODIGODISPOSITIVO, ID_PACOTE, "
+           "DATAHORA_GMT, CODIGO_REPOSITORIO, CODIGO_STATUS, CONTROLE, SETOR, TIPO, IDENTIFICADOR_VEICULO) SELECT 100, "
+           "'M', CODIGOVEICULO, CODIGODISPOSITIVO, 4, DATAHORA, CODIGO, 2, '42', '', '', 'CAM-04' FROM MCR_FUNCOES "
+           "WHERE CODIGOVEICULO = 4");
+  ASSERT_EQ(Contar(*banco, pendentes), 1);
+  Baixar(4, 1, "a");
+  ASSERT_GE(Recebidas(*dbclient, "ProcessarSetores"), 1) << TextoLog();
+  EXPECT_GE(Recebidas(*processos, "NotificarMacros"), 1) << TextoLog();
+  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, pendentes) == 0; })) << TextoLog();
+  EXPECT_EQ(LinhasDoLog("", "Macro do pacote 4 já gravada: reenviando 1 aviso(s)"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM CLIENTE_COLETAS"), 1);
+
+  Baixar(4, 1, "a");
+  ASSERT_TRUE(Aguardar([&] { return LinhasDoLog("", "Pacote 4 já gravado: cópia descartada") >= 2; })) << TextoLog();
+  EXPECT_EQ(Recebidas(*dbclient, "ProcessarSetores"), 0);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 1);
 }
 
 }  // namespace
