@@ -154,6 +154,27 @@ protected:
     return n;
   }
 
+  // The application server made again (the one of SetUp stopped first). The reload requests go
+  // non-persistent, and the broker keeps those only for a subscriber that is connected: the
+  // writer's connection tries, 2 s apart, leave a test's subscribers time to connect first after
+  // an outage. `limiteFila`: the broker queue's room.
+  void NovoServidor(size_t limiteFila = TFilaStomp::kLimitePadrao) {
+    if (dm) {
+      laco.Executar([this] { dm->Parar(); });
+      dm.reset();
+    }
+    TOpcoesDM o;
+    o.Pasta = pasta;
+    o.PrimeiraPassagem = 10ms;
+    o.IntervaloVigia = 200ms;
+    o.IntervaloEventosClient = 1h;
+    o.TrabalhadoresRemoto = 2;
+    o.OpcoesGerente.AtrasoFalha = o.OpcoesGerente.AtrasoMaximo = 2s;
+    o.OpcoesGerente.LimiteFila = limiteFila;
+    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
+    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+  }
+
   static inline teste::BrokerPrivado* broker = nullptr;
   teste::LacoPrincipal laco;
   std::filesystem::path pasta;
@@ -322,14 +343,7 @@ TEST_F(Tratador, NotificacaoRecusadaEsperaOBrokerENaoSeDuplica) {
   dm.reset();
   broker->Parar();
 
-  TOpcoesDM o;
-  o.Pasta = pasta;
-  o.PrimeiraPassagem = 10ms;
-  o.IntervaloVigia = 200ms;
-  o.IntervaloEventosClient = 1h;
-  o.TrabalhadoresRemoto = 2;
-  dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
-  asio::post(laco.Io(), [this] { dm->Iniciar(); });
+  NovoServidor();
   ASSERT_TRUE(
       teste::Esperar([&] { return dm->Trabalhador<TProcessarNotificacoes>("NotificarServidores") != nullptr; }, 30s));
   ServidorDataBase_Intf::TListaSetores setores;
@@ -375,6 +389,32 @@ TEST_F(Tratador, NotificacaoRecusadaEsperaOBrokerENaoSeDuplica) {
   EXPECT_EQ(processos.Ate(R"({"CodigoSetor":13})"), std::vector<std::string>{R"(RecarregarSetor {"CodigoSetor":13})"});
   dm->AtualizarTecnologia();
   EXPECT_EQ(dbd.Ate("AtualizarTecnologia"), std::vector<std::string>{"AtualizarTecnologia"});
+}
+
+// A notice for two programs whose second message the broker queue refuses (full while the broker
+// is away) waits for that one only: the first program gets it once.
+TEST_F(Tratador, NotificacaoParaDoisProgramasNaoRepeteOPrimeiro) {
+  AssinanteDuravel processos(*broker, "ServidorProcessos"), dbd(*broker, "DBDispositivos"),
+      historico(*broker, "DBDispositivosHistorico");
+  NovoServidor(2);
+  ASSERT_TRUE(
+      teste::Esperar([&] { return dm->Trabalhador<TProcessarNotificacoes>("NotificarServidores") != nullptr; }, 30s));
+  dm->RecarregarSetor(1);  // once it arrives, the writer is connected
+  ASSERT_EQ(processos.Ate(R"({"CodigoSetor":1})").size(), 1u);
+  ASSERT_TRUE(teste::Esperar([&] { return dm->Notificacoes().Pendentes() == 0u; }));
+  for (auto* a : {&processos, &dbd, &historico}) a->cliente.Desconectar();
+  broker->Parar();
+  // "RecarregarOperacoes" and the first "AtualizarVeiculo" fill the queue's two places.
+  dm->AtualizarVeiculoDBD();
+  ASSERT_TRUE(
+      teste::Esperar([&] { return Contar("TNotificarServidores.Notificar.DBD.ServidorDBD.AtualizarVeiculo") > 0; }));
+  EXPECT_EQ(dm->Notificacoes().Pendentes(), 1u);
+  broker->Iniciar();
+  for (auto* a : {&processos, &dbd, &historico}) a->Conectar();
+  EXPECT_EQ(historico.Ate("AtualizarVeiculo"), std::vector<std::string>{"AtualizarVeiculo"});
+  EXPECT_EQ(processos.Ate("RecarregarOperacoes"), std::vector<std::string>{"RecarregarOperacoes"});
+  dm->AtualizarTecnologia();  // what follows: nothing came between
+  EXPECT_EQ(dbd.Ate("AtualizarTecnologia"), (std::vector<std::string>{"AtualizarVeiculo", "AtualizarTecnologia"}));
 }
 
 TEST_F(Tratador, EntradaRuimCustaUmaLinhaEOServidorContinua) {
