@@ -1581,8 +1581,10 @@ void TControleRegrasAlarmes::GerarAlarmeValido(const TConfigAlarme& c, int regra
         l.TipoAtraso = a->TipoAtraso;
       }
       if (relacao.DataHora > 0) {
-        l.RelacaoLatitude = static_cast<int32_t>(relacao.Lat * 1000000.0);
-        l.RelacaoLongitude = static_cast<int32_t>(relacao.Lng * 1000000.0);
+        // The point holds the unit's micro-degrees divided by a million: rounded back, not cut,
+        // or some (latitudes near -16.7, longitudes near -65.1) come out a micro-degree off.
+        l.RelacaoLatitude = static_cast<int32_t>(std::lround(relacao.Lat * 1000000.0));
+        l.RelacaoLongitude = static_cast<int32_t>(std::lround(relacao.Lng * 1000000.0));
         l.RelacaoDataHora = relacao.DataHora;
         char* fim = nullptr;
         const long os = std::strtol(relacao.HTML.c_str(), &fim, 10);
