@@ -681,6 +681,35 @@ TEST_F(ProcessadorAlarmes, PosicoesPeriodicasAlarmamAoEntrarNaCerca) {
   EXPECT_NE(texto.find("AlterouStatus=True GerarAlarme=True"), std::string::npos);
 }
 
+// The company whose operations judge a vehicle's positions is the vehicle's own: another company's
+// vehicle that the operation lists raises no alarm there (it would reach that company's operators).
+TEST_F(ProcessadorAlarmes, VeiculoDeOutraEmpresaNaOperacaoNaoAlarma) {
+  RegraPeriodicaNaCerca();
+  Executar(*banco,
+           "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (2, 'OUTRA', 'OUTRA', 'F')");
+  Executar(*banco, "UPDATE VEICULOS SET CODIGOEMPRESA = 2 WHERE CODIGO = 3");
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  for (int segundo : {1, 2}) {
+    TipoGeoReferenciamento_Intf::ListaPontoPeriodico l;
+    for (int32_t veiculo : {1, 3}) {
+      auto& p = l.Add();
+      p.CodigoVeiculo = veiculo;
+      p.CodigoAVL = veiculo;
+      p.DataHora = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, segundo);
+      p.Latitude = segundo == 1 ? kForaLat : kDentroLat;
+      p.Longitude = kDentroLng;
+      p.Tipo = "P";
+    }
+    alarme->GerarAlarmesPeriodico(l);
+  }
+  ASSERT_TRUE(Aguardar([&] { return Linhas("CODIGOALARMEEVENTO = 108 AND CODIGOVEICULO = 1") == 1; }));
+  const uint64_t r = alarme->Rodadas();
+  ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 3; }));
+  EXPECT_EQ(Linhas("CODIGOVEICULO = 3"), 0);
+  EXPECT_EQ(Linhas("CODIGOEMPRESA <> 1"), 0);
+}
+
 // A round takes at most 1000 positions; more waiting are taken by the rounds right after it, not
 // one round per pause (the pause here is long enough that a round after one would never come).
 TEST_F(ProcessadorAlarmes, PosicoesAlemDeUmaRodadaNaoEsperamAPausa) {
