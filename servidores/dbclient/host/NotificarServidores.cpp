@@ -1,6 +1,9 @@
 #include "servidores/dbclient/host/NotificarServidores.h"
 
+#include <iterator>
 #include <optional>
+
+#include <fmt/format.h>
 
 #include "componentes/Utils/uConexaoStomp.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
@@ -81,7 +84,7 @@ size_t TNotificarServidores::Pendentes() const {
   return fFila.size();
 }
 
-void TNotificarServidores::Enviar(TCanalComunicacao& canal, const TNotificacao& n) {
+void TNotificarServidores::Enviar(TCanalComunicacao& canal, TNotificacao& n) {
   const TDefinicao& d = kTipos[n.Tipo];
   // The sector news carry unit data and MotorProcessos takes them through a durable
   // subscription: sent non-persistent, the broker keeps them for it only in memory while it is
@@ -89,7 +92,8 @@ void TNotificarServidores::Enviar(TCanalComunicacao& canal, const TNotificacao& 
   // program that starts loads anew.
   std::optional<TEscopoEnvio> persistente;
   if (n.Tipo == static_cast<uint8_t>(TTipoNotificacao::Macros)) persistente.emplace(nullptr, true);
-  for (const char* destino : d.Destinos) {
+  for (size_t i = n.DestinosEnviados; i < std::size(d.Destinos); ++i) {
+    const char* destino = d.Destinos[i];
     if (!destino) break;
     if (d.Lista) {
       if (!n.Lista) throw EExternalException(std::string("Notificação sem lista: ") + d.Nome);
@@ -99,6 +103,9 @@ void TNotificarServidores::Enviar(TCanalComunicacao& canal, const TNotificacao& 
     } else {
       canal.SolicitarInformacao("", destino, d.Funcao, std::string());
     }
+    // Taken by the broker queue, which keeps it until the broker confirms it: a later refusal of
+    // the second destination must not send this one twice.
+    n.DestinosEnviados = static_cast<uint8_t>(i + 1);
   }
 }
 
@@ -111,17 +118,42 @@ void TNotificarServidores::Notificar() {
       locais.swap(fFila);
     }
     TCanalComunicacao* canal = fCanal ? fCanal() : nullptr;
-    for (auto& n : locais) {
+    size_t recusada = locais.size();  // the first notice refused (size: none)
+    size_t enviadas = 0;
+    for (size_t i = 0; i < locais.size(); ++i) {
+      auto& n = locais[i];
       if (n.Tipo >= kQuantidadeTipos) {
         fLog.Adicionar("TipoNotificacaoDesconhecido", false, {}, stError);
         continue;
       }
       try {
-        if (!canal) throw EExternalException("Sem comunicação com o ActiveMQ");
+        if (!canal) throw EEnvioRecusado("Sem comunicação com o ActiveMQ");
+        // Until a writer has connected once, the broker queue refuses every send; asked first, the
+        // wait costs no line in the writer's log at every pass.
+        if (!canal->Fila()->Aberta())
+          throw EEnvioRecusado("Nenhum escritor do ActiveMQ em execução: notificação mantida na fila");
         Enviar(*canal, n);
+        ++enviadas;
+      } catch (const EEnvioRecusado& e) {
+        if (!fRecusando)
+          fLog.AdicionarErroCritico(&e, "TNotificarServidores.Notificar." + NomeNotificacao(n.Tipo), false);
+        recusada = i;
+        break;
       } catch (const std::exception& e) {
+        // It can never go (it has no list): sending it again would hold up every notice after it.
         fLog.AdicionarErroCritico(&e, "TNotificarServidores.Notificar." + NomeNotificacao(n.Tipo), false);
       }
+    }
+    if (recusada < locais.size()) {
+      // Back in front of what was queued meanwhile, in their order.
+      std::lock_guard g(fTrava);
+      fFila.insert(fFila.begin(), std::make_move_iterator(locais.begin() + static_cast<ptrdiff_t>(recusada)),
+                   std::make_move_iterator(locais.end()));
+      fRecusando = true;
+    } else if (fRecusando) {
+      fRecusando = false;
+      fLog.Adicionar(fmt::format("TNotificarServidores.Notificar: notificações retidas enviadas ({})", enviadas), false,
+                     {}, stError);
     }
   } catch (const std::exception& e) {
     fLog.AdicionarErroCritico(&e, "TNotificarServidores.Notificar", false);

@@ -5,6 +5,13 @@
 // news ("NotificarMacros") carry unit data and go persistent. Callers only
 // queue (any thread, under the queue's lock); the whole queue leaves once per pass of the
 // sending worker, in the order it was queued, nothing merged. Fire-and-forget: no reply.
+//
+// A notice the program's broker queue will not take (no writer has connected since the program
+// started, or the queue is full) stays queued, with every notice after it, and goes at a later
+// pass, in order: the sector news carry unit data, and a lost reload request leaves the other
+// program working on old data. Of a notice for two programs, the one already sent is not sent
+// again. The refusal is logged once, and the return once. A notice that can never go (no list)
+// is logged and dropped, so that it does not hold up the rest.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +49,7 @@ struct TNotificacao {
   uint8_t Tipo = 0;
   int32_t Valor = 0;
   std::unique_ptr<contrato::TROComplexType> Lista;  // a copy made when queued
+  uint8_t DestinosEnviados = 0;                     // of its destinations, those already sent
 };
 
 // The name a kind has in the error lines ("" for a kind outside the table).
@@ -49,8 +57,8 @@ std::string NomeNotificacao(uint8_t tipo);
 
 class TNotificarServidores {
 public:
-  // canal: the broker send routines (none: nothing can be sent, every item is dropped with a
-  // log line). log: the command log.
+  // canal: the broker send routines (none: nothing can be sent yet, the items wait). log: the
+  // command log.
   TNotificarServidores(std::function<TCanalComunicacao*()> canal, TNorvaleLogger& log);
 
   void Adicionar(uint8_t tipo, int32_t valor);
@@ -60,17 +68,19 @@ public:
   void Adicionar(TTipoNotificacao tipo, const contrato::TROComplexType& lista) {
     Adicionar(static_cast<uint8_t>(tipo), lista);
   }
-  // Sends and empties the queue; the lock is held only while the queue is moved.
+  // Sends the queue; what the broker queue refused stays, in front of what was queued meanwhile.
+  // The lock is held only while the queue is moved.
   void Notificar();
   size_t Pendentes() const;
 
 private:
-  void Enviar(TCanalComunicacao& canal, const TNotificacao& n);
+  void Enviar(TCanalComunicacao& canal, TNotificacao& n);
 
   std::function<TCanalComunicacao*()> fCanal;
   TNorvaleLogger& fLog;
   mutable std::mutex fTrava;
   std::vector<TNotificacao> fFila;
+  bool fRecusando = false;  // the last pass left notices queued (its sending thread only)
 };
 
 // The worker that sends the host's notification queue on every pass (at the latest 500 ms

@@ -236,7 +236,7 @@ void TControleRegrasAlarmes::Inicializar() {
       }
     }
     for (const auto& op : operacoes)
-      for (const auto& v : op->Veiculos) empresas[v->CodigoVeiculo()] = op->CodigoEmpresa;
+      for (const auto& v : op->Veiculos) empresas[v->CodigoVeiculo()] = v->Dados().CodigoEmpresa;
     passo = "Commit";
     tr.Concluir();
     // Replaced as a whole: vehicles still held by a timer or a caller stay valid (shared).
@@ -285,7 +285,7 @@ void TControleRegrasAlarmes::CarregarVeiculos(TOperacao& op) {
   auto& q = Comando(
       "SELECT DISTINCT V.IDENTIFICADOR, D.NUMERO_SERIE, GV.CODIGOVEICULO, GV.CODIGODISPOSITIVO, "
       "VT.CODIGODISPOSITIVO AS CODIGOVISOR, GV.CODIGOGRUPOCONTROLE, GV.CODIGOALARMES, RP.DATAHORA, RP.LATITUDE, "
-      "RP.LONGITUDE, V.MACRO2, V.PLACA FROM OPERACOES_TECNOLOGIA OT "
+      "RP.LONGITUDE, V.MACRO2, V.PLACA, V.CODIGOEMPRESA FROM OPERACOES_TECNOLOGIA OT "
       "JOIN GRUPOSCONTROLE_VEICULOS GV ON GV.CODIGOOPERACOES = OT.CODIGO "
       "JOIN VEICULOS V ON V.CODIGO = GV.CODIGOVEICULO "
       "JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGOVEICULO = GV.CODIGOVEICULO AND VD.CODIGODISPOSITIVO = "
@@ -309,6 +309,7 @@ void TControleRegrasAlarmes::CarregarVeiculos(TOperacao& op) {
     d.CodigoGrupo = q.Campo("CODIGOGRUPOCONTROLE").AsInteger();
     d.CodigoAlarme = q.Campo("CODIGOALARMES").AsInteger();
     d.UsaMacro2 = q.Campo("MACRO2").AsString() == "T";
+    d.CodigoEmpresa = q.Campo("CODIGOEMPRESA").AsInteger();
     if (op.BuscarVeiculo(d.CodigoVeiculo, d.CodigoAlarme)) continue;
     op.Veiculos.push_back(std::make_shared<TVeiculoRegra>(d, q.Campo("LATITUDE").AsInteger() / 1000000.0,
                                                           q.Campo("LONGITUDE").AsInteger() / 1000000.0,
@@ -1581,8 +1582,10 @@ void TControleRegrasAlarmes::GerarAlarmeValido(const TConfigAlarme& c, int regra
         l.TipoAtraso = a->TipoAtraso;
       }
       if (relacao.DataHora > 0) {
-        l.RelacaoLatitude = static_cast<int32_t>(relacao.Lat * 1000000.0);
-        l.RelacaoLongitude = static_cast<int32_t>(relacao.Lng * 1000000.0);
+        // The point holds the unit's micro-degrees divided by a million: rounded back, not cut,
+        // or some (latitudes near -16.7, longitudes near -65.1) come out a micro-degree off.
+        l.RelacaoLatitude = static_cast<int32_t>(std::lround(relacao.Lat * 1000000.0));
+        l.RelacaoLongitude = static_cast<int32_t>(std::lround(relacao.Lng * 1000000.0));
         l.RelacaoDataHora = relacao.DataHora;
         char* fim = nullptr;
         const long os = std::strtol(relacao.HTML.c_str(), &fim, 10);
@@ -1936,7 +1939,7 @@ void TControleRegrasAlarmes::RecarregarConfigAlarmesOperacao(int32_t codigoOpera
       fLog->Adicionar(fmt::format("Adicionando nova Operacao({})", codigoOperacao));
       passo = "CarregarNovaOperacao(" + descricao + ")";
       auto op = CarregarOperacao(codigoOperacao, empresa, descricao);
-      for (const auto& v : op->Veiculos) fEmpresaVeiculo[v->CodigoVeiculo()] = empresa;
+      for (const auto& v : op->Veiculos) fEmpresaVeiculo[v->CodigoVeiculo()] = v->Dados().CodigoEmpresa;
       fExisteRegrasPeriodico = fExisteRegrasPeriodico || op->ExisteRegrasPeriodico;
       RecriarCercasOperacao(*op);
       fOperacoes.push_back(std::move(op));
@@ -1999,7 +2002,7 @@ void TControleRegrasAlarmes::RecarregarOperacoes() {
     TTransacaoLocal tr(*fConexao);
     for (const auto& op : fOperacoes) {
       CarregarVeiculos(*op);
-      for (const auto& v : op->Veiculos) fEmpresaVeiculo[v->CodigoVeiculo()] = op->CodigoEmpresa;
+      for (const auto& v : op->Veiculos) fEmpresaVeiculo[v->CodigoVeiculo()] = v->Dados().CodigoEmpresa;
     }
     tr.Concluir();
   } catch (const std::exception& e) {

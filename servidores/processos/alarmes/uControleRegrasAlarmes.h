@@ -95,7 +95,8 @@ public:
   // Loads the whole model; on failure the next DeveInicializar is true and the error is raised.
   void Inicializar();
 
-  // The company of a vehicle of the model, -1 when the model does not hold it.
+  // The company of a vehicle of the model (its own, read with it: the rules of another company's
+  // operation that lists it never judge its events), -1 when the model does not hold it.
   int32_t GetCodigoEmpresa(int32_t codigoVeiculo) const;
   std::shared_ptr<TOperacao> GetOperacao(int32_t codigoOperacao) const;
   const std::vector<std::shared_ptr<TOperacao>>& Operacoes() const { return fOperacoes; }

@@ -173,6 +173,7 @@ public:
     int32_t CodigoVisor = 0;
     int32_t CodigoGrupo = 0;
     int32_t CodigoAlarme = 0;
+    int32_t CodigoEmpresa = 0;  // VEICULOS.CODIGOEMPRESA: the vehicle's own, whatever operation lists it
     bool UsaMacro2 = false;
   };
   TVeiculoRegra(TDados dados, double latitude, double longitude, TDateTime dataHora);

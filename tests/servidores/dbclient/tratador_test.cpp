@@ -154,6 +154,27 @@ protected:
     return n;
   }
 
+  // The application server made again (the one of SetUp stopped first). The reload requests go
+  // non-persistent, and the broker keeps those only for a subscriber that is connected: the
+  // writer's connection tries, 2 s apart, leave a test's subscribers time to connect first after
+  // an outage. `limiteFila`: the broker queue's room.
+  void NovoServidor(size_t limiteFila = TFilaStomp::kLimitePadrao) {
+    if (dm) {
+      laco.Executar([this] { dm->Parar(); });
+      dm.reset();
+    }
+    TOpcoesDM o;
+    o.Pasta = pasta;
+    o.PrimeiraPassagem = 10ms;
+    o.IntervaloVigia = 200ms;
+    o.IntervaloEventosClient = 1h;
+    o.TrabalhadoresRemoto = 2;
+    o.OpcoesGerente.AtrasoFalha = o.OpcoesGerente.AtrasoMaximo = 2s;
+    o.OpcoesGerente.LimiteFila = limiteFila;
+    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
+    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+  }
+
   static inline teste::BrokerPrivado* broker = nullptr;
   teste::LacoPrincipal laco;
   std::filesystem::path pasta;
@@ -275,6 +296,125 @@ TEST_F(Tratador, NotificacoesSaemNaOrdemDaFila) {
   EXPECT_NE(dbd[1].find("N0000001"), std::string::npos) << dbd[1];
   EXPECT_EQ(dbd[2], "AtualizarTecnologia");
   EXPECT_EQ(Contar("TipoNotificacaoDesconhecido"), 1u);
+}
+
+// A durable subscriber of one destination, kept on the broker while it is away: the functions of
+// what reached it, in order, each acknowledged.
+struct AssinanteDuravel {
+  AssinanteDuravel(const teste::BrokerPrivado& b, std::string topico) : broker(b), id("TesteNotif" + topico) {
+    destino = "/topic/norvale." + topico;
+    Conectar();
+  }
+  void Conectar() {
+    plataforma::config::ArquivoIni cred(broker.ArquivoCredenciais("norvale"));
+    cliente.Conectar("127.0.0.1", broker.Porta(), cred.LerTexto("ActiveMQ", "Login"),
+                     cred.LerTexto("ActiveMQ", "Senha"), 10s, id);
+    cliente.InscreverDuravel(destino, id, 100, 5s);
+  }
+  // Reads until a message whose function and body text hold `ultimo` (none within 20 s: what came).
+  std::vector<std::string> Ate(const std::string& ultimo) {
+    std::vector<std::string> r;
+    const auto fim = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < fim) {
+      auto q = cliente.Receber(200ms);
+      if (!q || q->Comando != "MESSAGE") continue;
+      cliente.Confirmar(q->Cabecalho("message-id"));
+      std::string f = q->Cabecalho("Funcao");
+      if (!q->Corpo.empty()) f += " " + q->Corpo;
+      r.push_back(f);
+      if (f.find(ultimo) != std::string::npos) break;
+    }
+    return r;
+  }
+  const teste::BrokerPrivado& broker;
+  std::string id, destino;
+  ClienteStomp cliente;
+};
+
+// The broker queue refuses every send until the program's writer has connected once (the
+// application server started while the broker was down): the notices wait in their own queue
+// and go when the broker is there, in the order queued, none twice; a notice for two programs
+// that one of them got already is not sent to it again. An outage later loses nothing either.
+TEST_F(Tratador, NotificacaoRecusadaEsperaOBrokerENaoSeDuplica) {
+  AssinanteDuravel processos(*broker, "ServidorProcessos"), dbd(*broker, "DBDispositivos");
+  processos.cliente.Desconectar();
+  dbd.cliente.Desconectar();
+  laco.Executar([this] { dm->Parar(); });
+  dm.reset();
+  broker->Parar();
+
+  NovoServidor();
+  ASSERT_TRUE(
+      teste::Esperar([&] { return dm->Trabalhador<TProcessarNotificacoes>("NotificarServidores") != nullptr; }, 30s));
+  ServidorDataBase_Intf::TListaSetores setores;
+  setores.Add().Controle = "931";
+  dm->RecarregarSetor(4);
+  dm->NotificarMacros(setores);
+  dm->AtualizarVeiculoDBD();  // "RecarregarOperacoes", then "AtualizarVeiculo" to both stores
+  dm->RecarregarSetor(9);
+  ASSERT_TRUE(teste::Esperar([&] { return Contar("TNotificarServidores.Notificar.ServidorProcessos.Setor") > 0; }));
+  EXPECT_EQ(dm->Notificacoes().Pendentes(), 5u);
+  dm->RecarregarSetor(11);  // queued during the wait: after the refused ones
+  broker->Iniciar();
+  processos.Conectar();
+  dbd.Conectar();
+
+  const auto p = processos.Ate(R"({"CodigoSetor":11})");
+  ASSERT_EQ(p.size(), 5u) << ::testing::PrintToString(p);
+  EXPECT_EQ(p[0], R"(RecarregarSetor {"CodigoSetor":4})");
+  EXPECT_EQ(p[1].rfind("NotificarMacros ", 0), 0u) << p[1];
+  EXPECT_NE(p[1].find("931"), std::string::npos) << p[1];
+  EXPECT_EQ(p[2], "RecarregarOperacoes");
+  EXPECT_EQ(p[3], R"(RecarregarSetor {"CodigoSetor":9})");
+  EXPECT_EQ(dbd.Ate("AtualizarVeiculo"), std::vector<std::string>{"AtualizarVeiculo"});
+  EXPECT_TRUE(teste::Esperar([&] { return dm->Notificacoes().Pendentes() == 0u; }));
+  EXPECT_EQ(Contar("TNotificarServidores.Notificar.ServidorProcessos.Setor"), 1u);  // one line for the wait
+  EXPECT_EQ(Contar("retidas enviadas"), 1u);
+
+  // An outage once connected: the broker queue keeps them for the next writer.
+  processos.cliente.Desconectar();
+  dbd.cliente.Desconectar();
+  broker->Parar();
+  dm->RecarregarSetor(12);
+  dm->NotificarMacros(setores);
+  ASSERT_TRUE(teste::Esperar([&] { return dm->Notificacoes().Pendentes() == 0u; }));
+  broker->Iniciar();
+  processos.Conectar();
+  dbd.Conectar();
+  const auto q = processos.Ate("NotificarMacros");
+  ASSERT_EQ(q.size(), 2u) << ::testing::PrintToString(q);
+  EXPECT_EQ(q[0], R"(RecarregarSetor {"CodigoSetor":12})");
+  // Nothing doubled: the next notice follows at once.
+  dm->RecarregarSetor(13);
+  EXPECT_EQ(processos.Ate(R"({"CodigoSetor":13})"), std::vector<std::string>{R"(RecarregarSetor {"CodigoSetor":13})"});
+  dm->AtualizarTecnologia();
+  EXPECT_EQ(dbd.Ate("AtualizarTecnologia"), std::vector<std::string>{"AtualizarTecnologia"});
+}
+
+// A notice for two programs whose second message the broker queue refuses (full while the broker
+// is away) waits for that one only: the first program gets it once.
+TEST_F(Tratador, NotificacaoParaDoisProgramasNaoRepeteOPrimeiro) {
+  AssinanteDuravel processos(*broker, "ServidorProcessos"), dbd(*broker, "DBDispositivos"),
+      historico(*broker, "DBDispositivosHistorico");
+  NovoServidor(2);
+  ASSERT_TRUE(
+      teste::Esperar([&] { return dm->Trabalhador<TProcessarNotificacoes>("NotificarServidores") != nullptr; }, 30s));
+  dm->RecarregarSetor(1);  // once it arrives, the writer is connected
+  ASSERT_EQ(processos.Ate(R"({"CodigoSetor":1})").size(), 1u);
+  ASSERT_TRUE(teste::Esperar([&] { return dm->Notificacoes().Pendentes() == 0u; }));
+  for (auto* a : {&processos, &dbd, &historico}) a->cliente.Desconectar();
+  broker->Parar();
+  // "RecarregarOperacoes" and the first "AtualizarVeiculo" fill the queue's two places.
+  dm->AtualizarVeiculoDBD();
+  ASSERT_TRUE(
+      teste::Esperar([&] { return Contar("TNotificarServidores.Notificar.DBD.ServidorDBD.AtualizarVeiculo") > 0; }));
+  EXPECT_EQ(dm->Notificacoes().Pendentes(), 1u);
+  broker->Iniciar();
+  for (auto* a : {&processos, &dbd, &historico}) a->Conectar();
+  EXPECT_EQ(historico.Ate("AtualizarVeiculo"), std::vector<std::string>{"AtualizarVeiculo"});
+  EXPECT_EQ(processos.Ate("RecarregarOperacoes"), std::vector<std::string>{"RecarregarOperacoes"});
+  dm->AtualizarTecnologia();  // what follows: nothing came between
+  EXPECT_EQ(dbd.Ate("AtualizarTecnologia"), (std::vector<std::string>{"AtualizarVeiculo", "AtualizarTecnologia"}));
 }
 
 TEST_F(Tratador, EntradaRuimCustaUmaLinhaEOServidorContinua) {

@@ -384,6 +384,46 @@ TEST_F(ProcessadorAlarmes, EventoDoColetorViraAlarmeEItinerarioEsperaOHistorico)
   EXPECT_EQ(alarme->ResumoServidor().substr(0, 27), "TProcessarAlarme.Periodico:");
 }
 
+// A time rule started by one terminal event and judged at another: the alarm keeps the start
+// event's point exactly as the unit sent it (micro-degrees that a truncated product of the degrees
+// gives one lower, as the latitudes near -16.7 and the longitudes near -65.1 do).
+TEST_F(ProcessadorAlarmes, RegraDeTempoGuardaOPontoDoEventoDeInicioComoVeio) {
+  for (
+      const char* sql : {
+          "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+          "INSTANCIAEXECUCAO, APAGADO) VALUES (509, 1, 'T79', 'Tempo', 'S', 'F')",
+          "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE, "
+          "ORIGEM_EVENTO, CODIGOTR, TEMPOTRANSCORRIDO_FIXO, TEMPOTRANSCORRIDO_MAIOR, TEMPOTRANSCORRIDO_VALOR) "
+          "VALUES (109, 10, 509, 1, 2, 'T', 'TER', 79, 1, 1, CAST(1 AS DOUBLE PRECISION) / 86400)",
+          "INSERT INTO ALARMES_EVENTOS_RELACAO (CODIGO, CODIGOALARMEEVENTO, REGRA, CODIGOTR) VALUES (2, 109, 'TT', 80)",
+          "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+          "VALUES (1009, 509, 1, 1)",
+          "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO) VALUES (903, 1)",
+          "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO) VALUES (904, 1)",
+      })
+    Executar(*banco, sql);
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  const TDateTime inicio = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, 7);
+  auto partida = Coletor(903, 80, inicio);
+  (*partida)[0]->Latitude = -16699999;
+  (*partida)[0]->Longitude = -65100000;
+  (*partida)[0]->CodigoOS = "555";
+  alarme->AdicionarEventosColetor(*partida);
+  ASSERT_TRUE(Aguardar(
+      [&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 903") == 0; }));
+  alarme->AdicionarEventosColetor(*Coletor(904, 79, inicio + 60.0 / 86400));
+  ASSERT_TRUE(Aguardar([&] { return Linhas("CODIGOALARMEEVENTO = 109") == 1; }));
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 109 AND REGRA_ORIGEM = 4 AND "
+                   "EVENTORELACAO_LATITUDE = -16699999 AND EVENTORELACAO_LONGITUDE = -65100000 AND "
+                   "EVENTORELACAO_OS = 555 AND EVENTORELACAO_DATAHORA = TIMESTAMP '2026-12-14 10:00:07'"),
+            1)
+      << Contar(*banco, "SELECT FIRST 1 EVENTORELACAO_LATITUDE FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 109")
+      << " "
+      << Contar(*banco, "SELECT FIRST 1 EVENTORELACAO_LONGITUDE FROM VEICULOS_ALARMES WHERE CODIGOALARMEEVENTO = 109");
+}
+
 // Sector runs for the itinerary rule: vehicle 1 runs compliance 40 (sector 4) from 09:00, still open;
 // the compliance has two pacman points, one burnt.
 void SetorEmExecucao(plataforma::bd::TBancoDados& banco) {
@@ -639,6 +679,35 @@ TEST_F(ProcessadorAlarmes, PosicoesPeriodicasAlarmamAoEntrarNaCerca) {
   const std::string texto((std::istreambuf_iterator<char>(arquivoLog)), std::istreambuf_iterator<char>());
   EXPECT_NE(texto.find("EstadoAntigo(Fora) EstadoAtual(Dentro) EstaEntrando(True)"), std::string::npos);
   EXPECT_NE(texto.find("AlterouStatus=True GerarAlarme=True"), std::string::npos);
+}
+
+// The company whose operations judge a vehicle's positions is the vehicle's own: another company's
+// vehicle that the operation lists raises no alarm there (it would reach that company's operators).
+TEST_F(ProcessadorAlarmes, VeiculoDeOutraEmpresaNaOperacaoNaoAlarma) {
+  RegraPeriodicaNaCerca();
+  Executar(*banco,
+           "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (2, 'OUTRA', 'OUTRA', 'F')");
+  Executar(*banco, "UPDATE VEICULOS SET CODIGOEMPRESA = 2 WHERE CODIGO = 3");
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  for (int segundo : {1, 2}) {
+    TipoGeoReferenciamento_Intf::ListaPontoPeriodico l;
+    for (int32_t veiculo : {1, 3}) {
+      auto& p = l.Add();
+      p.CodigoVeiculo = veiculo;
+      p.CodigoAVL = veiculo;
+      p.DataHora = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, segundo);
+      p.Latitude = segundo == 1 ? kForaLat : kDentroLat;
+      p.Longitude = kDentroLng;
+      p.Tipo = "P";
+    }
+    alarme->GerarAlarmesPeriodico(l);
+  }
+  ASSERT_TRUE(Aguardar([&] { return Linhas("CODIGOALARMEEVENTO = 108 AND CODIGOVEICULO = 1") == 1; }));
+  const uint64_t r = alarme->Rodadas();
+  ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 3; }));
+  EXPECT_EQ(Linhas("CODIGOVEICULO = 3"), 0);
+  EXPECT_EQ(Linhas("CODIGOEMPRESA <> 1"), 0);
 }
 
 // A round takes at most 1000 positions; more waiting are taken by the rounds right after it, not
