@@ -20,14 +20,23 @@ constexpr double kSeg = 1.0 / 86400;
 
 TDateTime Dia(int d, int h = 0, int n = 0, int s = 0) { return plataforma::CodificarDataHora(2026, 3, d, h, n, s); }
 
+// The odometer columns of a record as the device-data store writes them: the unit's pulse count
+// in HODOMETRO_BK, and in HODOMETRO the whole kilometres it converted with the unit's factor and
+// the vehicle's last reading (vehicle 10: 5,000 km at 900 pulses, 10 pulses a kilometre; the
+// others 1 pulse a kilometre; 11 has no factor, so 0).
+std::string Odometro(int veiculo, int pulsos) {
+  const int km = veiculo == 10 ? (pulsos - 900) / 10 + 5000 : veiculo == 11 ? 0 : pulsos;
+  return fmt::format("{}, {}", km, pulsos);
+}
+
 // One hourly record: time, pulse counter, moving seconds, top speed; one brake each.
 std::string Registro(int codigo, int veiculo, int unidade, const std::string& quando, int pulsos, int movimento,
                      int velocidade) {
   return fmt::format(
       "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO, HODOMETRO, "
-      "TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL) VALUES ({}, {}, {}, '{}', 1, {}, "
-      "{}, {}, 1, 'F')",
-      codigo, veiculo, unidade, quando, pulsos, movimento, velocidade);
+      "HODOMETRO_BK, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL) VALUES ({}, {}, "
+      "{}, '{}', 1, {}, {}, {}, 1, 'F')",
+      codigo, veiculo, unidade, quando, Odometro(veiculo, pulsos), movimento, velocidade);
 }
 
 class RelatorioEstatistico : public Servicos {
@@ -857,9 +866,9 @@ TEST_F(RelatorioEstatistico, EstatisticoParcialDoMotoristaTiraABaseDosParciais) 
                      R{604, 4, 1, 50, 30, "T"}, R{605, 5, 3, 300, 40, "F"}, R{606, 6, 2, 120, 50, "T"}})
     Executar(fmt::format(
         "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO, HODOMETRO, "
-        "TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL, CODIGOESTATISTICO_MOTORISTA) "
-        "VALUES ({}, 12, 120, '2026-03-08 {:02}:00:00', 1, {}, {}, 10, {}, '{}', 500)",
-        r.codigo, r.hora, r.pulsos, r.movimento, r.freio, r.parcial));
+        "HODOMETRO_BK, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL, "
+        "CODIGOESTATISTICO_MOTORISTA) VALUES ({}, 12, 120, '2026-03-08 {:02}:00:00', 1, {}, {}, 10, {}, '{}', 500)",
+        r.codigo, r.hora, Odometro(12, r.pulsos), r.movimento, r.freio, r.parcial));
   for (
       const char* s :
       {"INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1) VALUES (601, 10)",
