@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -377,6 +378,53 @@ TEST_F(RelatorioEstatisticoAVL, AnaliticoAteDezDiasComAHora24NoDiaSeguinte) {
   for (const char* esperado : {"ESTATÍSTICO P/ GESTÃO DE FROTA - ANALÍTICO", "FA88121", "Eventos", "Dias", "10/05/2009",
                                "Hodômetro :", "Pontuação Final :", "70,00"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  j->close();
+}
+
+// The demonstration's own fleet: a truck's day of collection, as its unit's records and the
+// operation's telemetry events leave it, prints the distance its positions drove and the time
+// its engine ran.
+TEST_F(RelatorioEstatisticoAVL, DiaDeUmCaminhaoDaDemonstracaoComDistanciaEHorimetro) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  const int operacao = j->Moldura->cbxOperacoes->findData(1);
+  ASSERT_GT(operacao, 0);
+  j->Moldura->cbxOperacoes->setCurrentIndex(operacao);
+  j->Moldura->cbxOperacoesChange();
+  // Yesterday of the demonstration's company day, 0 to 24.
+  std::tm dia{};
+  ASSERT_TRUE(strptime(teste::HojeDemonstracao().c_str(), "%Y-%m-%d", &dia));
+  dia.tm_mday -= 1;
+  dia.tm_hour = 12;
+  const std::time_t t = timegm(&dia);
+  gmtime_r(&t, &dia);
+  char brasil[16], iso[16];
+  std::strftime(brasil, sizeof brasil, "%d/%m/%Y", &dia);
+  std::strftime(iso, sizeof iso, "%Y-%m-%d", &dia);
+  j->crbNoDia->setChecked(true);
+  j->spnDiaHoraIni->setValue(0);
+  j->edtDiaDataIni->setText(brasil);
+  j->edtDiaDataIniChange();
+  Selecionar(*j, {1});
+  TRespondedor respondedor;
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "demonstracao.pdf");
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  // What the truck's positions of that day say: metres driven and minutes of the hour meter.
+  const std::string dias = fmt::format(
+      " FROM RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 1 AND DATAHORA >= '{0}' AND DATAHORA < DATEADD(1 DAY TO "
+      "CAST('{0}' AS TIMESTAMP))",
+      iso);
+  const double km = std::stod(Texto("SELECT MAX(HODOMETRO) - MIN(HODOMETRO)" + dias)) / 1000;
+  const double minutos = std::stod(Texto("SELECT MAX(HORIMETRO) - MIN(HORIMETRO)" + dias));
+  ASSERT_GT(km, 5);
+  auto& e = j->Montagem().cdsEstatisticos;
+  ASSERT_TRUE(e.Localizar("CODIGOVEICULO", {1}));
+  EXPECT_NEAR(e.ValorCampo("KMTOTAL").ComoDecimal(), km, 0.01);
+  EXPECT_NEAR(e.ValorCampo("TEMPOTOTAL_MOTORLIGADO").ComoDecimal() * 1440, minutos, 2);
+  EXPECT_GT(e.ValorCampo("TEMPOTOTAL_MOVIMENTO").ComoDecimal(), 0);
+  EXPECT_GT(e.ValorCampo("PFV").ComoDecimal(), 0);
+  EXPECT_NE(texto.find(fmt::format("{:.0f} Km", km)), std::string::npos) << texto;
   j->close();
 }
 
