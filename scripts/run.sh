@@ -185,6 +185,10 @@ if [ "${SIMULACAO_ROTAS:-0}" = 1 ]; then
   ISC_USER=SYSDBA ISC_PASSWORD="$(head -1 var/firebird/sysdba.password)" isql-fb -q -bail "127.0.0.1:$BANCO" \
     -i scripts/rotas_teclados.sql
 fi
+# The fleet's odometer calibration: the device-data store keeps the units' statistics (the fleet
+# statistics reports' distance, times and events) only for vehicles it knows calibrated so.
+ISC_USER=SYSDBA ISC_PASSWORD="$(head -1 var/firebird/sysdba.password)" isql-fb -q -bail "127.0.0.1:$BANCO" \
+  -i scripts/calibracao_demo.sql
 # Index selectivity as the tables are now (Firebird keeps the figure of each index's creation).
 scripts/database.sh estatisticas "127.0.0.1:$BANCO" >/dev/null
 # The demo city's street map for the client's maps, drawn once from the demo's own geometry.

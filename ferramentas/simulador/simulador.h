@@ -49,7 +49,7 @@ struct TEstadoUnidade {
 // of the interval, the odometer counter as it stands and the record's packet.
 struct TTelemetria {
   int Pacote = 1;          // 1..255, 255 followed by 1
-  uint32_t Hodometro = 0;  // metres, as the unit counts them
+  uint32_t Hodometro = 0;  // the unit's odometer pulses: 1,000 to the kilometre (a metre each)
   int VelocidadeMaxima = 0;
   // Seconds (the record carries them whole): engine on, moving, the engine-speed bands (500-1000 rpm
   // idling ... 2500-3000) and the speed bands (0-20 km/h ... 100-120); the green band is the moving

@@ -478,7 +478,8 @@ TEST_F(Demonstracao, CarregarDeNovoNaoMudaNadaEMaisDiasSoAcrescentam) {
   const int64_t estatisticosAntes = Numero("SELECT COUNT(*) FROM ESTATISTICOS_ZORO");
   Script("demo", 2);
   EXPECT_EQ(Numero(dias), diasAntes + 1);
-  EXPECT_EQ(Numero("SELECT COUNT(*) FROM ESTATISTICOS_ZORO"), estatisticosAntes + 10);
+  // Two statistics records a vehicle and day: at ignition and at the day's end.
+  EXPECT_EQ(Numero("SELECT COUNT(*) FROM ESTATISTICOS_ZORO"), estatisticosAntes + 20);
   const std::string macrosDepois = Valores({macros}).at(0);
   EXPECT_EQ(macrosDepois, std::to_string(std::stoi(macrosAntes) + 10) + ":T");
   const auto depois = Valores(estado);

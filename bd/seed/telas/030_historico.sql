@@ -238,20 +238,43 @@ BEGIN
             DESLOCANDO = DESLOCANDO + SEGUNDOS;
             EXECUTE PROCEDURE PARADA(V, GLAT, GLON, DATEADD(60 SECOND TO T), 0, 'F', HODOMETRO, HORIMETRO, LIMITE)
               RETURNING_VALUES :PONTOS;
-            /* A whole past day: its telemetry statistics and the odometer reading. */
+            /* A whole past day: its telemetry statistics and the odometer reading. The unit's
+               records as the device-data store keeps them: one at ignition, where the day's count
+               starts, and the day's at its end; the unit's count (1,000 to the kilometre) in
+               HODOMETRO_BK and its kilometres and metres in HODOMETRO and HODOMETRO_SOBRA, the
+               time moving in seconds and the interval in whole hours; the engine's time on (16)
+               and the green band's analysed and inside times (46, 48: every trip is at 30 km/h or
+               less) as the record's events. */
             IF (DIA < HOJE) THEN
             BEGIN
               ESTATISTICO = GEN_ID(GEN_ESTATISTICOS_ZORO, 1);
               INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, INTERVALO,
-                  HODOMETRO, HODOMETRO_SOBRA, HODOMETRO_PARCIAL, HODOMETRO_PARCIAL_SOBRA, TEMPO_MOVIMENTO,
+                  HODOMETRO, HODOMETRO_SOBRA, HODOMETRO_BK, HODOMETRO_PARCIAL, HODOMETRO_PARCIAL_SOBRA, TEMPO_MOVIMENTO,
+                  VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL, MOTORISTA, CODIGOOPERACAO, LATITUDE,
+                  LONGITUDE, NAOTELEMETRIA, AGRUPAMENTO_1)
+                VALUES (:ESTATISTICO, :V, :V, :LIGOU, DATEADD(3 HOUR TO :LIGOU), 0, :HODOMETRO_INICIO / 1000,
+                  MOD(:HODOMETRO_INICIO, 1000), :HODOMETRO_INICIO, 0, 0, 0, 0, 0, 'F', 'MOT' || LPAD(2 * :V - 1, 4, '0'),
+                  IIF(:V >= 9, 2, 1), :GLAT, :GLON, 'F', IIF(:V <= 4, 'R1', IIF(:V <= 8, 'R2', NULL)));
+              ESTATISTICO = GEN_ID(GEN_ESTATISTICOS_ZORO, 1);
+              INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, INTERVALO,
+                  HODOMETRO, HODOMETRO_SOBRA, HODOMETRO_BK, HODOMETRO_PARCIAL, HODOMETRO_PARCIAL_SOBRA, TEMPO_MOVIMENTO,
                   VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL, MOTORISTA, CODIGOOPERACAO, LATITUDE,
                   LONGITUDE, DISTANCIA_FRENAGEM, PERC_INTENSIDADE_ALTA, PERC_INTENSIDADE_MEDIA, PERC_INTENSIDADE_BAIXA,
                   NAOTELEMETRIA, AGRUPAMENTO_1)
-                VALUES (:ESTATISTICO, :V, :V, :T, DATEADD(3 HOUR TO :T),
-                  DATEDIFF(SECOND FROM DATEADD((360 + 3 * :V) MINUTE TO :DIA) TO :T) / 86400.0, :HODOMETRO, 0,
-                  :HODOMETRO - :HODOMETRO_INICIO, 0, (:COLETANDO + :DESLOCANDO) / 86400.0, 30 + MOD(:V, 4) * 3,
-                  80 + 5 * :V, 'F', 'MOT' || LPAD(2 * :V - 1, 4, '0'), IIF(:V >= 9, 2, 1), :GLAT, :GLON, 12 * :V, 5.0,
-                  25.0, 70.0, 'F', IIF(:V <= 4, 'R1', IIF(:V <= 8, 'R2', NULL)));
+                VALUES (:ESTATISTICO, :V, :V, :T, DATEADD(3 HOUR TO :T), DATEDIFF(SECOND FROM :LIGOU TO :T) / 3600,
+                  :HODOMETRO / 1000, MOD(:HODOMETRO, 1000), :HODOMETRO, :HODOMETRO - :HODOMETRO_INICIO, 0,
+                  :COLETANDO + :DESLOCANDO, 30 + MOD(:V, 4) * 3, 80 + 5 * :V, 'F', 'MOT' || LPAD(2 * :V - 1, 4, '0'),
+                  IIF(:V >= 9, 2, 1), :GLAT, :GLON, 12 * :V, 5.0, 25.0, 70.0, 'F',
+                  IIF(:V <= 4, 'R1', IIF(:V <= 8, 'R2', NULL)));
+              INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO,
+                  NAOTELEMETRIA)
+                VALUES (:ESTATISTICO, '16', 1, DATEDIFF(SECOND FROM :LIGOU TO :T), 'F');
+              INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO,
+                  NAOTELEMETRIA)
+                VALUES (:ESTATISTICO, '46', 0, :COLETANDO + :DESLOCANDO, 'F');
+              INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO,
+                  NAOTELEMETRIA)
+                VALUES (:ESTATISTICO, '48', 0, :COLETANDO + :DESLOCANDO, 'F');
               INSERT INTO ESTATISTICOS_ZORO_FAIXAVEL (CODIGO_ESTATISTICO_ZORO, FAIXAVELOCIDADE1, FAIXAVELOCIDADE2,
                   FAIXAVELOCIDADE3, FAIXAVELOCIDADE4, FAIXAVELOCIDADE5, FAIXAVELOCIDADE6)
                 VALUES (:ESTATISTICO, :COLETANDO, :DESLOCANDO, 0, 0, 0, 0);

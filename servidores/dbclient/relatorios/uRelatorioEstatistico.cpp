@@ -358,6 +358,9 @@ void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEst
   }
   if (regs.empty()) return;
 
+  // The listing's HODOMETRO is the unit's own pulse count as the store keeps it (HODOMETRO_BK):
+  // the store's HODOMETRO column already holds kilometres converted by the unit's '$51' factor,
+  // and the report reads distance and odometer through the vehicle's calibration instead.
   const int64_t pulsosFinais = regs.back().Hodometro;
   int64_t pulsosIniciais = regs.front().Hodometro;
   // A window of one clock hour takes its first pulses from the record before it, so that its

@@ -4,6 +4,7 @@
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/pacote.h"
@@ -20,14 +21,23 @@ constexpr double kSeg = 1.0 / 86400;
 
 TDateTime Dia(int d, int h = 0, int n = 0, int s = 0) { return plataforma::CodificarDataHora(2026, 3, d, h, n, s); }
 
+// The odometer columns of a record as the device-data store writes them: the unit's pulse count
+// in HODOMETRO_BK, and in HODOMETRO the whole kilometres it converted with the unit's factor and
+// the vehicle's last reading (vehicle 10: 5,000 km at 900 pulses, 10 pulses a kilometre; the
+// others 1 pulse a kilometre; 11 has no factor, so 0).
+std::string Odometro(int veiculo, int pulsos) {
+  const int km = veiculo == 10 ? (pulsos - 900) / 10 + 5000 : veiculo == 11 ? 0 : pulsos;
+  return fmt::format("{}, {}", km, pulsos);
+}
+
 // One hourly record: time, pulse counter, moving seconds, top speed; one brake each.
 std::string Registro(int codigo, int veiculo, int unidade, const std::string& quando, int pulsos, int movimento,
                      int velocidade) {
   return fmt::format(
       "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO, HODOMETRO, "
-      "TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL) VALUES ({}, {}, {}, '{}', 1, {}, "
-      "{}, {}, 1, 'F')",
-      codigo, veiculo, unidade, quando, pulsos, movimento, velocidade);
+      "HODOMETRO_BK, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL) VALUES ({}, {}, "
+      "{}, '{}', 1, {}, {}, {}, 1, 'F')",
+      codigo, veiculo, unidade, quando, Odometro(veiculo, pulsos), movimento, velocidade);
 }
 
 class RelatorioEstatistico : public Servicos {
@@ -235,6 +245,30 @@ TEST_F(RelatorioEstatistico, MotorCalculaPorVeiculoEFalhaDeUmNaoPerdeOsOutros) {
   // The band definitions are read once per vehicle, not per record: 1 (11, no factor) + 9 (13,
   // stopped at its rpm bands) + 11 (12) + 11 (10) + 1 (20, nothing in the company).
   EXPECT_TRUE(teste::Esperar([&] { return Contar("MontarRelatorioEstatisticoSintetico Consultas(33)") == 1; }));
+}
+
+// The unit counts in 32 bits without sign and the store keeps the count in a signed column, so a
+// count past 2^31 is stored negative: the report reads it as the unit counted, and a truck whose
+// count crosses 2^31 in the window drove what it drove.
+TEST_F(RelatorioEstatistico, ContagemDaUnidadeAlemDe2Elevado31) {
+  for (auto [codigo, hora, pulsos] :
+       std::vector<std::tuple<int, int, int64_t>>{{51, 6, 2147483000LL}, {52, 7, 2147484000LL}, {53, 8, 2147485500LL}})
+    Executar(fmt::format(
+        "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO, HODOMETRO, "
+        "HODOMETRO_BK, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL) VALUES ({}, "
+        "10, 100, '2026-03-06 {:02}:00:00', 1, {}, {}, 600, 50, 0, 'F')",
+        codigo, hora, (pulsos - 900) / 10 + 5000, static_cast<int32_t>(static_cast<uint32_t>(pulsos))));
+  Cliente& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorRelatorio_Proxy rel(c.canal);
+  sdb::ListaVeiculosEstatistico l;
+  l.Add(Entrada(10, 100, Dia(6, 5), Dia(6, 9)));
+  auto r = rel.MontarRelatorioEstatisticoSintetico(&l, false);
+  ASSERT_EQ(r->GetCount(), 1);
+  ASSERT_EQ(r->GetItems(0)->GetEstatisticos().GetCount(), 1);
+  const auto& d = *r->GetItems(0)->GetEstatisticos().GetItems(0);
+  EXPECT_DOUBLE_EQ(d.KmTotal, 250);                                      // (2147485500 - 2147483000) / 10
+  EXPECT_DOUBLE_EQ(d.HodometroTotal, 5000 + (2147485500.0 - 900) / 10);  // the reading of day 5 on
 }
 
 TEST_F(RelatorioEstatistico, JanelaDeUmaHoraEDiasDoAnalitico) {
@@ -857,9 +891,9 @@ TEST_F(RelatorioEstatistico, EstatisticoParcialDoMotoristaTiraABaseDosParciais) 
                      R{604, 4, 1, 50, 30, "T"}, R{605, 5, 3, 300, 40, "F"}, R{606, 6, 2, 120, 50, "T"}})
     Executar(fmt::format(
         "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO, HODOMETRO, "
-        "TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL, CODIGOESTATISTICO_MOTORISTA) "
-        "VALUES ({}, 12, 120, '2026-03-08 {:02}:00:00', 1, {}, {}, 10, {}, '{}', 500)",
-        r.codigo, r.hora, r.pulsos, r.movimento, r.freio, r.parcial));
+        "HODOMETRO_BK, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL, "
+        "CODIGOESTATISTICO_MOTORISTA) VALUES ({}, 12, 120, '2026-03-08 {:02}:00:00', 1, {}, {}, 10, {}, '{}', 500)",
+        r.codigo, r.hora, Odometro(12, r.pulsos), r.movimento, r.freio, r.parcial));
   for (
       const char* s :
       {"INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1) VALUES (601, 10)",

@@ -261,6 +261,38 @@ TEST_F(Estatistico, RegressaoDoHodometroGravaInconformidadeNegativa) {
             1);
 }
 
+// The main run's fleet as scripts/calibracao_demo.sql calibrates it: a unit that counts pulses
+// (1,000 to the kilometre, as the simulated units) gets its kilometres and metres from the factor,
+// and its own count stays beside them, where the statistics reports read it; no failure row. A
+// unit whose vehicle has no factor keeps its count and gets 0 km and a failure row.
+TEST_F(Estatistico, PulsosConvertidosPeloFatorDaFrotaDaDemonstracao) {
+  Executar(*banco, "UPDATE DISPOSITIVOS SET HODOMETROCALIBRADO = 0 WHERE CODIGO IN (1, 2)");
+  // The script runs on the database file alone (an embedded database takes one process at a time).
+  banco.reset();
+  const std::string cmd = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' consulta '" +
+                          arquivo.string() + "' < '" +
+                          (teste::DiretorioFontes() / "scripts" / "calibracao_demo.sql").string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  banco = dbd::CriarDatabase(dbd::TConfigBanco{teste::TextoConexaoEmbarcado(arquivo)}, nullptr);
+  Executar(*banco, "DELETE FROM VEICULOS_CG WHERE CODIGO_VEICULO = 2");
+  Iniciar();
+  for (const char* serial : {"N0000001", "N0000002"}) {
+    std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> v;
+    v.push_back(Pacote(6, Gmt(11), 125437));
+    Enviar(serial, std::move(v));
+  }
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGOVEICULO = 1 AND HODOMETRO = 125 AND "
+                   "HODOMETRO_SOBRA = 437 AND HODOMETRO_BK = 125437"),
+            1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM HODOMETROFALHAS WHERE CODIGOVEICULO = 1"), 0);
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGOVEICULO = 2 AND HODOMETRO = 0 AND "
+                   "HODOMETRO_BK = 125437"),
+            1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM HODOMETROFALHAS WHERE CODIGOVEICULO = 2 AND TELEMETRIA = 'T'"), 1);
+}
+
 TEST_F(Estatistico, FaltaDePacoteEPedidoDoOperadorPedemBEST) {
   Iniciar();
   std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> v;

@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -43,12 +44,14 @@ std::string ValorInfo(const std::filesystem::path& pdf, const std::string& rotul
   return info.substr(inicio, info.find('\n', inicio) - inicio);
 }
 
-std::string Registro(int codigo, int veiculo, const char* hora, int hodometro) {
+// A record as the device-data store writes it: the unit's pulse count in HODOMETRO_BK, the
+// kilometres it converted (10 pulses a kilometre, as the vehicles' calibration) in HODOMETRO.
+std::string Registro(int codigo, int veiculo, const char* hora, int pulsos) {
   return fmt::format(
       "UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO, "
-      "HODOMETRO, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL) VALUES ({0}, {1}, "
-      "{1}, TIMESTAMP '2009-05-10 {2}', 1, {3}, 1800, 80, 1, 'F') MATCHING (CODIGO)",
-      codigo, veiculo, hora, hodometro);
+      "HODOMETRO, HODOMETRO_BK, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL) "
+      "VALUES ({0}, {1}, {1}, TIMESTAMP '2009-05-10 {2}', 1, {3}, {4}, 1800, 80, 1, 'F') MATCHING (CODIGO)",
+      codigo, veiculo, hora, pulsos / 10, pulsos);
 }
 
 std::string Evento(int codigo, int registro, const char* identificador, int quantidade, int segundos) {
@@ -93,9 +96,10 @@ protected:
         "88121) MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, "
         "APAGADO) VALUES (88121, 'TELEMETRIA FROTA', 1, 1, 'F', 88121, 'F') MATCHING (CODIGO)",
-        // Vehicle 88121, 100 km on 10/05/2009: 10 h analysed, 8 h inside the green band, 2 h over the
-        // speed allowed for 10 % of the analysis with weight 1, the sensor 28 twice. Vehicle 88122
-        // exceeds the speed once; 88123 has no calibration factor.
+        // Vehicle 88121, 100 km on 10/05/2009 (its odometer at 200 km): 10 h analysed, 8 h inside the
+        // green band, 2 h over the speed allowed for 10 % of the analysis with weight 1, the sensor
+        // 28 twice, the engine on for 2 h 30. Vehicle 88122 exceeds the speed once; 88123 has no
+        // calibration factor.
         Registro(881210, 88121, "07:00:00", 1000),
         Registro(881211, 88121, "08:00:00", 2000),
         Registro(881220, 88122, "09:00:00", 500),
@@ -103,6 +107,7 @@ protected:
         Evento(881211, 881210, "48", 1, 28800),
         Evento(881212, 881210, "40", 3, 7200),
         Evento(881213, 881210, "28", 2, 600),
+        Evento(881214, 881211, "16", 1, 9000),
         Evento(881220, 881220, "40", 1, 60),
         "UPDATE OR INSERT INTO ESTATISTICOS_ZORO_FAIXAVEL (CODIGO_ESTATISTICO_ZORO, FAIXAVELOCIDADE1, FAIXAVELOCIDADE2, "
         "FAIXAVELOCIDADE3, FAIXAVELOCIDADE4, FAIXAVELOCIDADE5, FAIXAVELOCIDADE6) VALUES (881210, 600, 1200, 0, 0, 0, 0) "
@@ -120,6 +125,7 @@ protected:
     for (const auto& s : EventoOperacao(88140, "40", "Excesso Velocidade", "Excesso Velocidade", 10, 1))
       sql.push_back(s);
     for (const auto& s : EventoOperacao(88128, "28", "SENSOR PORTA", "Porta", 0, 0)) sql.push_back(s);
+    for (const auto& s : EventoOperacao(88116, "16", "MOTOR LIGADO", "Motor", 0, 0)) sql.push_back(s);
     for (int v : {88121, 88122, 88123}) {
       const char letra = static_cast<char>('A' + v - 88121);
       sql.push_back(fmt::format(
@@ -286,6 +292,9 @@ TEST_F(RelatorioEstatisticoAVL, SinteticoUmaPaginaPorVeiculoComPontuacaoEGrafico
                                "70,00",
                                "80,00 %",
                                "80,0 Km/h",
+                               "100 Km",
+                               "200 Km",
+                               "02:30:00",
                                "10:00:00",
                                "Eficiência do Motorista",
                                "Tempo (%) x Giro Motor ( x 100 rpm)"})
@@ -369,6 +378,53 @@ TEST_F(RelatorioEstatisticoAVL, AnaliticoAteDezDiasComAHora24NoDiaSeguinte) {
   for (const char* esperado : {"ESTATÍSTICO P/ GESTÃO DE FROTA - ANALÍTICO", "FA88121", "Eventos", "Dias", "10/05/2009",
                                "Hodômetro :", "Pontuação Final :", "70,00"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  j->close();
+}
+
+// The demonstration's own fleet: a truck's day of collection, as its unit's records and the
+// operation's telemetry events leave it, prints the distance its positions drove and the time
+// its engine ran.
+TEST_F(RelatorioEstatisticoAVL, DiaDeUmCaminhaoDaDemonstracaoComDistanciaEHorimetro) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  const int operacao = j->Moldura->cbxOperacoes->findData(1);
+  ASSERT_GT(operacao, 0);
+  j->Moldura->cbxOperacoes->setCurrentIndex(operacao);
+  j->Moldura->cbxOperacoesChange();
+  // Yesterday of the demonstration's company day, 0 to 24.
+  std::tm dia{};
+  ASSERT_TRUE(strptime(teste::HojeDemonstracao().c_str(), "%Y-%m-%d", &dia));
+  dia.tm_mday -= 1;
+  dia.tm_hour = 12;
+  const std::time_t t = timegm(&dia);
+  gmtime_r(&t, &dia);
+  char brasil[16], iso[16];
+  std::strftime(brasil, sizeof brasil, "%d/%m/%Y", &dia);
+  std::strftime(iso, sizeof iso, "%Y-%m-%d", &dia);
+  j->crbNoDia->setChecked(true);
+  j->spnDiaHoraIni->setValue(0);
+  j->edtDiaDataIni->setText(brasil);
+  j->edtDiaDataIniChange();
+  Selecionar(*j, {1});
+  TRespondedor respondedor;
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "demonstracao.pdf");
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  // What the truck's positions of that day say: metres driven and minutes of the hour meter.
+  const std::string dias = fmt::format(
+      " FROM RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 1 AND DATAHORA >= '{0}' AND DATAHORA < DATEADD(1 DAY TO "
+      "CAST('{0}' AS TIMESTAMP))",
+      iso);
+  const double km = std::stod(Texto("SELECT MAX(HODOMETRO) - MIN(HODOMETRO)" + dias)) / 1000;
+  const double minutos = std::stod(Texto("SELECT MAX(HORIMETRO) - MIN(HORIMETRO)" + dias));
+  ASSERT_GT(km, 5);
+  auto& e = j->Montagem().cdsEstatisticos;
+  ASSERT_TRUE(e.Localizar("CODIGOVEICULO", {1}));
+  EXPECT_NEAR(e.ValorCampo("KMTOTAL").ComoDecimal(), km, 0.01);
+  EXPECT_NEAR(e.ValorCampo("TEMPOTOTAL_MOTORLIGADO").ComoDecimal() * 1440, minutos, 2);
+  EXPECT_GT(e.ValorCampo("TEMPOTOTAL_MOVIMENTO").ComoDecimal(), 0);
+  EXPECT_GT(e.ValorCampo("PFV").ComoDecimal(), 0);
+  EXPECT_NE(texto.find(fmt::format("{:.0f} Km", km)), std::string::npos) << texto;
   j->close();
 }
 

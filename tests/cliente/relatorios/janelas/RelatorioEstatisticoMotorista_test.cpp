@@ -95,8 +95,8 @@ protected:
                // 10 h analysed at 07:00, 8 h inside the band, 2 h over the speed.
                fmt::format(
                    "UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
-                   "INTERVALO, HODOMETRO, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, "
-                   "ESTATISTICO_PARCIAL) VALUES ({0}, {0}, {0}, TIMESTAMP '2009-06-12 07:00:00', 1, 100, 1800, "
+                   "INTERVALO, HODOMETRO, HODOMETRO_BK, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, "
+                   "ESTATISTICO_PARCIAL) VALUES ({0}, {0}, {0}, TIMESTAMP '2009-06-12 07:00:00', 1, 10, 100, 1800, "
                    "60, 0, 'F') MATCHING (CODIGO)",
                    o),
            })
@@ -149,10 +149,11 @@ protected:
                          "MATCHING (CODIGO)"),
              std::string("UPDATE OR INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, "
                          "DATAHORA) VALUES (88274, 88274, 10, TIMESTAMP '2009-01-01 00:00:00') MATCHING (CODIGO)"),
-             std::string("UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
-                         "INTERVALO, HODOMETRO, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, "
-                         "ESTATISTICO_PARCIAL) VALUES (88274, 88274, 88274, TIMESTAMP '2009-06-12 07:00:00', 1, 100, "
-                         "93784, 60, 0, 'F') MATCHING (CODIGO)"),
+             std::string(
+                 "UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                 "INTERVALO, HODOMETRO, HODOMETRO_BK, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, "
+                 "ESTATISTICO_PARCIAL) VALUES (88274, 88274, 88274, TIMESTAMP '2009-06-12 07:00:00', 1, 10, 100, "
+                 "93784, 60, 0, 'F') MATCHING (CODIGO)"),
          })
       sql.push_back(s);
     for (const auto& [funcao, hora, inicio] :
