@@ -229,6 +229,27 @@ TEST_F(PermissaoEmpresaOperadora, AdministradorDaOperadoraLeEAlteraTipoDeOutraEm
   EXPECT_EQ(Logs(), "4000|Permissao.Delete|E|CODIGOPERFIL ---  --- 9006\nCODIGOPERFIL --- 9005 --- \n");
 }
 
+// A type made in the general editor belongs to no company: its items are kept all the same.
+TEST_F(PermissaoEmpresaOperadora, TipoGeralNovoGuardaSuasPermissoes) {
+  ASSERT_TRUE(EntrarComo("ADMNORVALE", teste_cli::kSenha, "NORVALE"));
+  cliente::TfrmTipoUsuarioEdita e(nullptr, *dm, 0, 0);
+  e.FormShow();
+  e.edtTipoUsuario->setText("CONSULTA GERAL");
+  e.edtNivelAcesso->setText("5");
+  TFrmPermissao& p = *e.FrmPermissao();
+  ASSERT_NO_FATAL_FAILURE(IrPara(p, 9007));
+  p.actIncluirPermissaoExecute();
+  {
+    teste_cliente::TRespondedor r;
+    e.btnSalvarClick();
+    EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join("|").toStdString();
+  }
+  const std::string tipo = Texto("SELECT CODIGO FROM TIPOS_USUARIOS WHERE DESCRICAO = 'CONSULTA GERAL'");
+  ASSERT_FALSE(tipo.empty());
+  EXPECT_EQ(Texto("SELECT EXCLUSIVO FROM TIPOS_USUARIOS WHERE CODIGO = " + tipo), "T");
+  EXPECT_EQ(Mantidos(std::stoi(tipo)), "9000,9007");
+}
+
 // DEMO's administrator is no administrator of the operating company: a NORVALE type is neither
 // read nor changed, and the save says so.
 TEST_F(PermissaoEmpresaOperadora, AdministradorDeOutraEmpresaNaoTocaTipoDaOperadora) {
