@@ -103,13 +103,16 @@ bool TFrmPermissao::ServidorMantem(int codigo) {
 
 void TFrmPermissao::actGravarExecute() {
   aceitas_.clear();
+  // The changes that left the server's item as asked (carried out, or already so); the others
+  // (refused, failed, not sent) are told to the user, since the type's editor closes as saved.
+  int conformes = 0;
+  const int n = static_cast<int>(pendentes_.size());
   try {
     tabelas::Tabela logs("Logs.Sistema", dm_.RemoteAdapterDB());
     logs.Abrir();
     logs.Acrescentar();
     TfrmAguarde aguarde(this, dm_.Debug());
     std::string alteracoes;
-    const int n = static_cast<int>(pendentes_.size());
     for (int i = 0; i < n; ++i) {
       const TAlteracaoPermissao& a = pendentes_[i];
       aguarde.Mostrar(n + 1);
@@ -124,6 +127,7 @@ void TFrmPermissao::actGravarExecute() {
         else
           dm_.ServiceLogin().ExcluirPermissao(a.Codigo, Codigo);
         const bool depois = ServidorMantem(a.Codigo);
+        if (depois == a.Inclusao) ++conformes;
         if (antes == depois || depois != a.Inclusao) continue;
       } catch (const std::exception& e) {
         dm_.Log().AdicionarErroCritico(
@@ -160,6 +164,8 @@ void TFrmPermissao::actGravarExecute() {
   } catch (const std::exception& e) {
     dm_.Log().Adicionar(std::string("Erro em TFrmPermissao.actGravarExecute -> ") + e.what(), true, {}, stDebug);
   }
+  if (conformes < n)
+    Mensagem(QString("Não foi possível efetuar %1 de %2 alterações de permissão.").arg(n - conformes).arg(n), this);
   if (Codigo == dm_.CodigoTipoUsuario()) {
     dm_.RecarregarPermissoes();
     if (dm_.Debug()) Mensagem("Recarregando permissões.", this);

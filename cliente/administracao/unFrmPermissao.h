@@ -7,7 +7,12 @@
 // The server answers nothing to a permission call it refuses (no right, a type of another
 // company) or that fails, so after each call the editor reads the type's item back: only the
 // changes the server carried out are listed in the audit row, which takes the kind of the last
-// of them.
+// of them, and a save that left any item otherwise than asked says how many of its changes were
+// not carried out ("Não foi possível efetuar %d de %d alterações de permissão.").
+//
+// The type's items are read through "Menu.Permissao": the session's company's types, or any
+// company's for an administrator of the operating company (whose general type editor lists every
+// company's types); the server applies the same rule to the permission calls.
 #include <QAction>
 #include <QMenu>
 

@@ -11,6 +11,7 @@
 #include "plataforma/bd/banco.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/uComandosServicos.h"
+#include "servidores/dbclient/servicos/uDireitos.h"
 
 namespace dbclient {
 
@@ -385,7 +386,9 @@ void TServiceLogin::EditarPermissao(const char* nome, const char* sql, int32_t p
     return;
   }
   // Permissions are administration: the company's administrator type (level 0) only, and only
-  // on the user types of the caller's own company.
+  // on the user types of the caller's own company; the operating company's administrators keep
+  // every company's types (the general user-type editor is theirs), as the rights of the remote
+  // tables say (TDireitos: the same setting, read when the services started).
   const int nivel = LerSessaoInteiro("NIVELACESSO", -1);
   const int empresa = LerSessaoInteiro("CODIGOEMPRESA", -1);
   if (nivel != 0 || empresa < 0) {
@@ -394,12 +397,15 @@ void TServiceLogin::EditarPermissao(const char* nome, const char* sql, int32_t p
                   false, {}, stError);
     return;
   }
+  const auto direitos = TDireitos::DoServidor(fServidor);
+  const bool todas = direitos && direitos->AdministradorOperadora(Sessao());
   TConexaoServico c(fDM);
   try {
     {
       TComando q(c.Transacao(), sqs::TipoUsuarioDaEmpresa);
       q.SetInteger("CODIGOTIPOUSUARIO", tipoUsuario);
       q.SetInteger("CODIGOEMPRESA", empresa);
+      q.SetInteger("TODAS", todas ? 1 : 0);
       q.Executar();
       const bool daEmpresa = q.Proximo();
       q.Fechar();

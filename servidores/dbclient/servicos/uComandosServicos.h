@@ -21,10 +21,11 @@ inline constexpr const char* Permissao_Insert =
 inline constexpr const char* Permissao_Delete =
     "DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = :CODIGOTIPOUSUARIO AND CODIGOPERFIL = :CODIGOPERFIL";
 
-// A user type of the caller's company, not deleted (the permission edits reach no other company).
+// A user type of the caller's company, not deleted (the permission edits reach no other company),
+// or of any company for an administrator of the operating company (:TODAS = 1).
 inline constexpr const char* TipoUsuarioDaEmpresa =
-    "SELECT CODIGO FROM TIPOS_USUARIOS WHERE CODIGO = :CODIGOTIPOUSUARIO AND CODIGOEMPRESA = :CODIGOEMPRESA "
-    "AND APAGADO = 'F'";
+    "SELECT CODIGO FROM TIPOS_USUARIOS WHERE CODIGO = :CODIGOTIPOUSUARIO "
+    "AND (CODIGOEMPRESA = :CODIGOEMPRESA OR :TODAS = 1) AND APAGADO = 'F'";
 
 // The stored user behind a session re-creation: active, of that active company.
 inline constexpr const char* ConfirmarUsuario =

@@ -268,7 +268,16 @@ TEST_F(ServicoLogin, GravarIPUmaLinhaSemControles) {
   EXPECT_EQ(l.find("\nLOGIN[FALSO]"), std::string::npos);
 }
 
-TEST_F(ServicoLogin, PermissoesSoPorAdministradorEDaPropriaEmpresa) {
+// Company 2 is the operating company: its administrator OUTRO edits every company's types, the
+// administrator of company 1 only his own company's.
+class ServicoLoginPermissoes : public Servicos {
+protected:
+  void ConfigurarServidor(plataforma::config::ArquivoIni& dat) override {
+    dat.GravarTexto("ConsultaSQL", "EmpresaOperadora", "2");
+  }
+};
+
+TEST_F(ServicoLoginPermissoes, PermissoesSoPorAdministradorEDaPropriaEmpresaOuDaOperadora) {
   Executar("INSERT INTO PERFIL (CODIGO, DESCRICAO, APAGADO) VALUES (900, 'MENU', 'F')");
   auto& operador = NovoCliente();
   operador.login.TimeOutSessao();
@@ -293,6 +302,19 @@ TEST_F(ServicoLogin, PermissoesSoPorAdministradorEDaPropriaEmpresa) {
   admin.login.IncluirPermissao(900, 2);
   EXPECT_EQ(Texto("SELECT CODIGOTIPOUSUARIO FROM PERMISSOES WHERE CODIGOPERFIL = 900"), "2");
   admin.login.ExcluirPermissao(900, 2);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PERMISSOES WHERE CODIGOPERFIL = 900"), "0");
+  EXPECT_EQ(Contar("Permissao.Insert (900, 3): tipo de usu"), 1u);
+
+  // The operating company's administrator: company 1's type, in and out.
+  auto& operadora = NovoCliente();
+  ASSERT_TRUE(operadora.Entrar("OUTRO%PC3", "EMPRESA2"));
+  operadora.login.IncluirPermissao(900, 2);
+  EXPECT_EQ(Texto("SELECT CODIGOTIPOUSUARIO FROM PERMISSOES WHERE CODIGOPERFIL = 900"), "2");
+  operadora.login.ExcluirPermissao(900, 2);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PERMISSOES WHERE CODIGOPERFIL = 900"), "0");
+  // Still not a deleted type.
+  Executar("UPDATE TIPOS_USUARIOS SET APAGADO = 'T' WHERE CODIGO = 2");
+  operadora.login.IncluirPermissao(900, 2);
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM PERMISSOES WHERE CODIGOPERFIL = 900"), "0");
 }
 
