@@ -528,6 +528,18 @@ const TfrmRastreamentoGeralWeb::TLinhaVeiculo* TfrmRastreamentoGeralWeb::Linha(i
   return nullptr;
 }
 
+bool TfrmRastreamentoGeralWeb::SituacaoAlarmesVeiculo(int codigoVeiculo, int codigoOperacao, QColor& cor,
+                                                      int64_t& total) const {
+  for (const TLinhaVeiculo& l : linhas_)
+    if (l.Codigo == codigoVeiculo && l.CodigoOperacao == codigoOperacao) {
+      total = l.AlarmesPendentes + l.AlarmesTratamento;
+      if (total <= 0) return false;
+      cor = l.PrioridadeAlarme == 0 ? QColor() : Contexto().CorPrioridade(l.PrioridadeAlarme);
+      return true;
+    }
+  return false;
+}
+
 int TfrmRastreamentoGeralWeb::LinhaGrade(int codigoVeiculo) const {
   for (size_t i = 0; i < ordem_.size(); ++i)
     if (linhas_[ordem_[i]].Codigo == codigoVeiculo) return static_cast<int>(i);
