@@ -952,7 +952,8 @@ void TfrmRastreamentoGeralWeb::CarregarOperacao() {
   if (!grupos && Operacoes)
     for (int i = 0; i < Operacoes->GetCount(); ++i)
       adicionar(Operacoes->GetItems(i)->Codigo, Operacoes->GetItems(i)->Descricao);
-  TodosMarcados = adicionados > 0 && marcados == adicionados;
+  // Every entry listed is ticked, and so with no entry at all.
+  TodosMarcados = marcados == adicionados;
   itensOperacoes_->item(0)->setCheckState(TodosMarcados ? Qt::Checked : Qt::Unchecked);
   CodigosSelecionados = TodosMarcados ? std::vector<int>{} : CodigosMarcados();
   cmbOperacoes->setCurrentIndex(0);
