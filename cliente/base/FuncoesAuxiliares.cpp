@@ -141,8 +141,7 @@ std::unique_ptr<ServidorDataBase_Intf::TEndereco> BuscarEnderecoCoordenadaObjeto
   return primeiroFornecedor ? proxy->Retrieve_BuscarEnderecoObjeto() : proxy->Retrieve_BuscarEnderecoObjetoGoogle();
 }
 
-std::string TextoEndereco(const ServidorDataBase_Intf::TEndereco* e, bool primeiroFornecedor,
-                          const std::string& sufixo) {
+bool EnderecoEncontrado(const ServidorDataBase_Intf::TEndereco* e, bool primeiroFornecedor) {
   const std::string endereco = e ? e->Endereco : std::string();
   if (primeiroFornecedor) {
     // Positions counted from 1, 0 when absent, as the vendor's error texts are told apart.
@@ -150,10 +149,15 @@ std::string TextoEndereco(const ServidorDataBase_Intf::TEndereco* e, bool primei
       const size_t p = endereco.find(t);
       return p == std::string::npos ? size_t{0} : p + 1;
     };
-    if (pos("Error") > pos("E:Connection Closed Gracefully..")) return std::string(kNaoLocalizado) + " - " + sufixo;
+    if (pos("Error") > pos("E:Connection Closed Gracefully..")) return false;
   }
+  return !endereco.empty() && endereco != "Sem nome";
+}
+
+std::string TextoEndereco(const ServidorDataBase_Intf::TEndereco* e, bool primeiroFornecedor,
+                          const std::string& sufixo) {
   const std::string parte =
-      !endereco.empty() && endereco != "Sem nome" ? endereco + ", " + e->Numero : std::string(kNaoLocalizado);
+      EnderecoEncontrado(e, primeiroFornecedor) ? e->Endereco + ", " + e->Numero : std::string(kNaoLocalizado);
   return parte + " - " + sufixo;
 }
 

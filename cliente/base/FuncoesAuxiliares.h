@@ -57,6 +57,9 @@ std::unique_ptr<ServidorDataBase_Intf::TEndereco> BuscarEnderecoCoordenadaObjeto
                                                                                  bool primeiroFornecedor,
                                                                                  const std::string& telaOrigem,
                                                                                  double latitude, double longitude);
+// Whether an answer names a street: not empty, not "Sem nome" and, from the first vendor, not
+// one of its error texts.
+bool EnderecoEncontrado(const ServidorDataBase_Intf::TEndereco* e, bool primeiroFornecedor);
 // The text BuscarEnderecoCoordenada gives for an answer.
 std::string TextoEndereco(const ServidorDataBase_Intf::TEndereco* e, bool primeiroFornecedor,
                           const std::string& sufixo);

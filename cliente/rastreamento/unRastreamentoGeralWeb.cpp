@@ -528,6 +528,18 @@ const TfrmRastreamentoGeralWeb::TLinhaVeiculo* TfrmRastreamentoGeralWeb::Linha(i
   return nullptr;
 }
 
+bool TfrmRastreamentoGeralWeb::SituacaoAlarmesVeiculo(int codigoVeiculo, int codigoOperacao, QColor& cor,
+                                                      int64_t& total) const {
+  for (const TLinhaVeiculo& l : linhas_)
+    if (l.Codigo == codigoVeiculo && l.CodigoOperacao == codigoOperacao) {
+      total = l.AlarmesPendentes + l.AlarmesTratamento;
+      if (total <= 0) return false;
+      cor = l.PrioridadeAlarme == 0 ? QColor() : Contexto().CorPrioridade(l.PrioridadeAlarme);
+      return true;
+    }
+  return false;
+}
+
 int TfrmRastreamentoGeralWeb::LinhaGrade(int codigoVeiculo) const {
   for (size_t i = 0; i < ordem_.size(); ++i)
     if (linhas_[ordem_[i]].Codigo == codigoVeiculo) return static_cast<int>(i);
@@ -940,7 +952,8 @@ void TfrmRastreamentoGeralWeb::CarregarOperacao() {
   if (!grupos && Operacoes)
     for (int i = 0; i < Operacoes->GetCount(); ++i)
       adicionar(Operacoes->GetItems(i)->Codigo, Operacoes->GetItems(i)->Descricao);
-  TodosMarcados = adicionados > 0 && marcados == adicionados;
+  // Every entry listed is ticked, and so with no entry at all.
+  TodosMarcados = marcados == adicionados;
   itensOperacoes_->item(0)->setCheckState(TodosMarcados ? Qt::Checked : Qt::Unchecked);
   CodigosSelecionados = TodosMarcados ? std::vector<int>{} : CodigosMarcados();
   cmbOperacoes->setCurrentIndex(0);

@@ -112,6 +112,10 @@ public:
   const std::vector<TLinhaVeiculo>& Linhas() const { return linhas_; }
   // The row of the vehicle's unit (nullptr: none).
   const TLinhaVeiculo* Linha(int codigoVeiculo, int codigoAVL = 0) const;
+  // The vehicle's alarms in that operation, pending and in treatment together, and the colour
+  // of their priority (the user's level colours; none for another priority): false when the
+  // vehicle has no row of that operation or no alarm.
+  bool SituacaoAlarmesVeiculo(int codigoVeiculo, int codigoOperacao, QColor& cor, int64_t& total) const;
   // The grid's row of that vehicle (-1: none).
   int LinhaGrade(int codigoVeiculo) const;
   // The grid row showing this very table row, or -1 (also for a vehicle's second row).

@@ -224,13 +224,20 @@ TfrmRastreamentoVeiculoWeb* TfrmRastreamentoVeiculoWeb::Abrir(TdmPrincipal& dm, 
     ultimo->Placa = l->Placa;
   }
   const QString titulo = QString::fromStdString(l->Identificador + " - " + l->Placa);
-  auto* t = new TfrmRastreamentoVeiculoWeb(&frota, dm, titulo, l->Codigo, l->CodigoAVL, l->CodigoTeclado,
-                                           dm.CodigoEmpresa(), CodigoOperacao ? CodigoOperacao : l->CodigoOperacao,
-                                           l->MaxRegistrosDistancias, QString::fromStdString(l->Placa),
-                                           QString::fromStdString(l->NumeroSerie), ultimo.get());
+  const int operacao = CodigoOperacao ? CodigoOperacao : l->CodigoOperacao;
+  auto* t =
+      new TfrmRastreamentoVeiculoWeb(&frota, dm, titulo, l->Codigo, l->CodigoAVL, l->CodigoTeclado, dm.CodigoEmpresa(),
+                                     operacao, l->MaxRegistrosDistancias, QString::fromStdString(l->Placa),
+                                     QString::fromStdString(l->NumeroSerie), ultimo.get());
   t->AtualizarStatusConexao(QString::fromStdString(l->Conectado), QString::fromStdString(l->StatusIgnicao));
   t->Inicializar();
-  t->AtualizarTotalAlarmes(static_cast<int>(l->AlarmesPendentes));
+  // The count is the fleet row's of that operation: its pending alarms and those in treatment
+  // (another screen treating them leaves them this vehicle's alarms all the same).
+  QColor cor;
+  int64_t total = 0;
+  frota.SituacaoAlarmesVeiculo(l->Codigo, operacao, cor, total);
+  t->AtualizarTotalAlarmes(static_cast<int>(total));
+  if (total > 0 && cor.isValid()) t->lblAlarmes->setStyleSheet(QStringLiteral("color: %1;").arg(cor.name()));
   return t;
 }
 

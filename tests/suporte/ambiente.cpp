@@ -111,10 +111,11 @@ int InicioEfemeras() {
 // kernel's own range: a port the kernel picked could be handed by it again, once closed, to any
 // other test's bind to port 0, so two suites running side by side ended up on one port and a test
 // reached the other suite's server. Drawn at random, two suites rarely draw the same one.
+// With `reutilizar`, the socket binds with address reuse on: see ReservaPorta.
 struct SocketLivre {
   int s = -1;
   int porta = 0;
-  SocketLivre() {
+  explicit SocketLivre(bool reutilizar = false) : fReutilizar(reutilizar) {
     static std::mutex m;
     static std::mt19937 sorteio(static_cast<unsigned>(::getpid()) * 2654435761u ^
                                 static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -136,9 +137,15 @@ struct SocketLivre {
   SocketLivre& operator=(const SocketLivre&) = delete;
 
 private:
+  bool fReutilizar;
   bool Ligar(int candidata) {
     const int f = ::socket(AF_INET, SOCK_STREAM, 0);
     if (f < 0) throw Exception(std::string("socket() failed: ") + std::strerror(errno));
+    const int sim = 1;
+    if (fReutilizar && ::setsockopt(f, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim) != 0) {
+      ::close(f);
+      return false;
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -157,6 +164,17 @@ private:
 }  // namespace
 
 int PortaLivre() { return SocketLivre().porta; }
+
+ReservaPorta::ReservaPorta() {
+  SocketLivre livre(true);
+  fSocket = livre.s;
+  fPorta = livre.porta;
+  livre.s = -1;
+}
+
+ReservaPorta::~ReservaPorta() {
+  if (fSocket >= 0) ::close(fSocket);
+}
 
 bool PortaAberta(int porta) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);

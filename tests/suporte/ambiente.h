@@ -43,6 +43,24 @@ std::string SenhaFirebird();
 int PortaLivre();
 // `n` distinct such ports (all held at once while they are chosen).
 std::vector<int> PortasLivres(int n);
+// A port of 127.0.0.1 kept for a program that starts a while later: drawn as PortaLivre draws,
+// then held bound with address reuse on (never listening) while the object lives. No PortaLivre
+// of any test on the machine can draw it meanwhile, and the program, which binds its listener
+// with address reuse on, still takes it. A port only drawn, free again until the program
+// started tens of seconds later, could be another suite's by then, and the program ended at its
+// start for want of it.
+class ReservaPorta {
+public:
+  ReservaPorta();
+  ~ReservaPorta();
+  ReservaPorta(const ReservaPorta&) = delete;
+  ReservaPorta& operator=(const ReservaPorta&) = delete;
+  int Porta() const { return fPorta; }
+
+private:
+  int fSocket = -1;
+  int fPorta = 0;
+};
 // Something listens on 127.0.0.1:`porta`.
 bool PortaAberta(int porta);
 // Runs scripts/broker.sh <acao> once for a private instance in <pasta> on the given ports, without

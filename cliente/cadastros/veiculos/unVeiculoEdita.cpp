@@ -1411,8 +1411,15 @@ void TfrmVeiculoEdita::btnCalibrarClick() {
   c.DefinirValor("HODOMETRO", Valor(hodometro));
   c.DefinirValor("TIPO", Valor(leitura_.Tipo));
   c.Gravar();
-  // Stored at once, not with the vehicle's save.
-  c.AplicarAtualizacoes();
+  // Stored at once, not with the vehicle's save. A row the server refused goes away with its
+  // error: kept pending, the next "Calibrar" would send it again beside the new one.
+  try {
+    c.AplicarAtualizacoes();
+  } catch (...) {
+    c.CancelarAlteracoes();
+    modeloCalibracao_->Recarregar();
+    throw;
+  }
   AbrirCalibracao();
   edtHodometro->setEnabled(true);
   btnCalibrar->setEnabled(true);

@@ -461,9 +461,17 @@ void TfrmRelatorioPreview::grdReferenciasTitleClick(int coluna) {
 
 void TfrmRelatorioPreview::GeoReferenciarLatLng() {
   const std::string sufixo = Sufixo(Texto(dados_->ValorCampo("ENDERECO")));
-  const std::string r = BuscarEnderecoCoordenada(
-      dm_.CanalTCP_DB(), UsarMapLink, sufixo, "TfrmRelatorioPreview.GeoReferenciarLatLng",
-      Inteiro(dados_->ValorCampo("LATITUDE")) / 1e6, Inteiro(dados_->ValorCampo("LONGITUDE")) / 1e6);
+  std::string r;
+  try {
+    r = BuscarEnderecoCoordenada(dm_.CanalTCP_DB(), UsarMapLink, sufixo, "TfrmRelatorioPreview.GeoReferenciarLatLng",
+                                 Inteiro(dados_->ValorCampo("LATITUDE")) / 1e6,
+                                 Inteiro(dados_->ValorCampo("LONGITUDE")) / 1e6);
+  } catch (const std::exception& e) {
+    // A failed call is an address not found: the row says so, nothing is stored and the
+    // vehicle's other rows are still asked.
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRelatorioPreview.GeoReferenciarLatLng", false);
+    r = TextoEndereco(nullptr, UsarMapLink, sufixo);
+  }
   dados_->Editar();
   dados_->DefinirValor("ENDERECO", r);
   dados_->DefinirValor("GEOREFERENCIADO", Valor(std::string("T")));
@@ -480,10 +488,17 @@ void TfrmRelatorioPreview::GeoReferenciarLatLng() {
 }
 
 void TfrmRelatorioPreview::GeoReferenciarParadasLatLng() {
-  auto e = BuscarEnderecoCoordenadaObjeto(
-      dm_.CanalTCP_DB(), UsarMapLink, "TfrmRelatorioPreview.GeoReferenciarParadasLatLng",
-      Inteiro(dados_->ValorCampo("LATITUDE")) / 1e6, Inteiro(dados_->ValorCampo("LONGITUDE")) / 1e6);
-  const bool achou = e && !e->Endereco.empty() && e->Endereco != "Sem nome";
+  std::unique_ptr<ServidorDataBase_Intf::TEndereco> e;
+  try {
+    e = BuscarEnderecoCoordenadaObjeto(
+        dm_.CanalTCP_DB(), UsarMapLink, "TfrmRelatorioPreview.GeoReferenciarParadasLatLng",
+        Inteiro(dados_->ValorCampo("LATITUDE")) / 1e6, Inteiro(dados_->ValorCampo("LONGITUDE")) / 1e6);
+  } catch (const std::exception& x) {
+    // As a street not found: the row says so, nothing is stored, the other rows are still asked.
+    dm_.Log().AdicionarErroCritico(&x, "TfrmRelatorioPreview.GeoReferenciarParadasLatLng", false);
+  }
+  // The vendor's error text is no street either: never shown nor stored as the stop's address.
+  const bool achou = EnderecoEncontrado(e.get(), UsarMapLink);
   const std::string texto = achou ? e->Endereco + ", " + e->Numero : std::string(ra::kEnderecoNaoLocalizado);
   dados_->Editar();
   dados_->DefinirValor("LOGRADOURO", texto);

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -158,6 +159,33 @@ TEST_F(VeiculosCalibracao, StatusExecutadoLeOHodometroECalibra) {
   const int64_t pendencia = e->UltimaPendencia();
   e.reset();
   Status(pendencia, ServidorDataBase_Intf::StatusPendencia_spExecutado);
+}
+
+// A calibration the server refuses (the vehicle is another company's by then) is reported and
+// leaves nothing behind: the next "Calibrar", once the server takes it again, stores its own
+// value alone, not the refused one beside it.
+TEST_F(VeiculosCalibracao, CalibracaoRecusadaNaoVaiComAProxima) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Editor(12);
+  const auto devolver = [this] { Executar("UPDATE VEICULOS SET CODIGOEMPRESA = 1 WHERE CODIGO = 12"); };
+  struct TAoSair {
+    std::function<void()> f;
+    ~TAoSair() { f(); }
+  } aoSair{devolver};
+  Executar(
+      "UPDATE VEICULOS SET CODIGOEMPRESA = (SELECT MIN(CODIGO) FROM EMPRESAS WHERE CODIGO <> 1) WHERE CODIGO = 12");
+  ASSERT_NE(Texto("SELECT CODIGOEMPRESA FROM VEICULOS WHERE CODIGO = 12"), "1");
+  e->edtHodometro->setText("12400");
+  EXPECT_THROW(e->btnCalibrarClick(), std::exception);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO = 12"), "0");
+  EXPECT_FALSE(e->qryCalibracaoHodometro().AlteracoesPendentes());
+  EXPECT_EQ(e->qryCalibracaoHodometro().QuantidadeRegistros(), 0);
+
+  devolver();
+  e->edtHodometro->setText("12500");
+  e->btnCalibrarClick();
+  EXPECT_EQ(Texto("SELECT LIST(HODOMETRO || '') FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO = 12"), "12500");
+  EXPECT_EQ(e->qryCalibracaoHodometro().QuantidadeRegistros(), 1);
 }
 
 }  // namespace

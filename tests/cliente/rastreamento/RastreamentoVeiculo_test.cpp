@@ -380,6 +380,31 @@ TEST_F(TelaRastreamentoVeiculo, FecharAFrotaPerguntaEFechaAsTelasDosVeiculos) {
   EXPECT_FALSE(dm->TelaRastreamentoVeiculoAberta);
 }
 
+// Opened from the fleet, the screen counts the vehicle's alarms as the fleet's row of its
+// operation holds them, pending and in treatment together, in the colour of their priority.
+TEST_F(TelaRastreamentoVeiculo, AberturaContaPendentesEEmTratamento) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const int codigo = l->Codigo;
+  const auto criados = CriarAlarmes(*l, 3);
+  Executar("UPDATE VEICULOS_ALARMES SET STATUS = 'T' WHERE CODIGO = " + criados[0]);
+  ServidorDataBase_Intf::ListaAlarmesNovos lista;
+  auto& a = lista.Add();
+  a.CodigoVeiculo = codigo;
+  a.CodigoAVL = l->CodigoAVL;
+  a.Prioridade = "30";
+  geral->AtualizacaoAlarmes(lista);
+  ASSERT_EQ(geral->Linha(codigo)->AlarmesPendentes, 2);
+  ASSERT_EQ(geral->Linha(codigo)->AlarmesTratamento, 1);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(codigo);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->TotalAlarmes, 3);
+  EXPECT_EQ(t->lblAlarmes->text(), "3 Alarmes");
+  EXPECT_TRUE(t->actTratarAlarmes->isEnabled());
+  EXPECT_EQ(t->lblAlarmes->styleSheet(), QStringLiteral("color: %1;").arg(geral->Contexto().CorAlto.name()));
+}
+
 TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
   const auto* l = Linha7();

@@ -811,6 +811,36 @@ TEST_F(TelaRastreamentoGeral, TodasAsOperacoesCadaVeiculoUmaVez) {
   EXPECT_EQ(geral->grdVeiculos->rowCount(), frota);
 }
 
+// A user whose control groups hold no vehicle: the filter's list has no entry besides "TODOS",
+// which stands ticked (every listed entry is ticked).
+TEST_F(TelaRastreamentoGeral, ListaSemEntradasComTodosMarcado) {
+  const std::string usuario = Texto("SELECT CODIGO FROM USUARIOS WHERE NOME = 'OPERADOR' AND CODIGOEMPRESA = 1");
+  ASSERT_FALSE(usuario.empty());
+  // The user's groups set aside for the test and given back however it ends.
+  const auto trocar = [this, usuario](const std::string& de, const std::string& para) {
+    Executar("UPDATE USUARIOS_GRUPOSCONTROLE SET CODIGOUSUARIO = " + para + " WHERE CODIGOUSUARIO = " + de);
+  };
+  trocar(usuario, "-" + usuario);
+  struct TAoSair {
+    std::function<void()> f;
+    ~TAoSair() { f(); }
+  } devolver{[&] { trocar("-" + usuario, usuario); }};
+  ASSERT_NO_FATAL_FAILURE(Entrar("", false));
+  teste_cliente::TRespondedor caixas;
+  geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+  geral->resize(1000, 700);
+  geral->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva(); }, 60s));
+  EXPECT_TRUE(geral->Linhas().empty());
+  auto* itens = qobject_cast<QStandardItemModel*>(geral->cmbOperacoes->model());
+  ASSERT_NE(itens, nullptr);
+  ASSERT_EQ(itens->rowCount(), 1);
+  EXPECT_EQ(itens->item(0)->text(), "TODOS");
+  EXPECT_EQ(itens->item(0)->checkState(), Qt::Checked);
+  EXPECT_TRUE(geral->TodosMarcados);
+  geral.reset();
+}
+
 TEST_F(TelaRastreamentoGeral, FiltroPorOperacaoGuardadoELidoComoInteiros) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral());
   auto* itens = qobject_cast<QStandardItemModel*>(geral->cmbOperacoes->model());

@@ -53,7 +53,9 @@ protected:
       GravarBroker(dat, "PonteCliente");
       dat.Salvar();
     }
-    portaTunel = teste::PortaLivre();
+    // Held until the road stops: the tunnel starts only once the store and PortaAVL are ready.
+    reservaTunel = std::make_unique<teste::ReservaPorta>();
+    portaTunel = reservaTunel->Porta();
     for (const char* nome : {"GravadorDispositivos", "MotorProcessos", "PortaAVL", "EnlaceTunel", "PortaTeclado"}) {
       if (std::string(nome) == "PortaTeclado" && !ComTeclado()) continue;
       const auto dir = pasta / nome;
@@ -75,6 +77,7 @@ protected:
     if (sim) sim->Parar();
     sim.reset();
     for (auto* p : {&tunel, &teclado, &avl, &motor, &gravador}) p->Parar(SIGTERM);
+    reservaTunel.reset();
     Nucleo::TearDown();
     broker.reset();
   }
@@ -168,6 +171,7 @@ protected:
   }
 
   std::unique_ptr<teste::BrokerPrivado> broker;
+  std::unique_ptr<teste::ReservaPorta> reservaTunel;
   int portaTunel = 0;
   teste::ProgramaFilho gravador, motor, avl, tunel, teclado;
   std::unique_ptr<simulador::TSimulador> sim;

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -403,6 +404,51 @@ TEST_F(RelPontosDeParada, GeorreferenciarGuardaOEnderecoAchado) {
     EXPECT_EQ(p.linhas, std::vector<std::string>{c.linha});
   }
   teste_cli::ExecutarLote(texto, {"UPDATE VEICULOS_ALARMES SET ENDERECO = '' WHERE CODIGO = 92649"});
+}
+
+// In the preview, "Georreferenciar todas as paradas do veículo" with the map service answering
+// its error text: every stop is asked all the same, each reads "Endereço não localizado", and
+// the error is stored as no stop's address.
+TEST_F(RelPontosDeParada, PreviewGeorreferenciarComFalhaDoServicoSegueAsParadas) {
+  Gateway().Responder(R"({"Endereco":"Error: falhou","Numero":"9","Cep":"","Cidade":"C","Estado":"SP","Bairro":""})");
+  Marcar030();
+  Periodo("16/06/2010", "07:00", "17/06/2010", "06:00");
+  Opcoes(true, true, "00:00:00");
+  janela->chkGeoreferenciar->setChecked(false);
+  // The stops without an address, by event, before and after; the one with its stored address.
+  std::map<std::string, std::string> semEndereco;
+  std::string comEndereco;
+  size_t pedidos = 0;
+  bool aberto = false;
+  TfrmRelatorioPreview::Modal() = [&](TfrmRelatorioPreview& w) {
+    aberto = true;
+    EXPECT_TRUE(w.UsarMapLink);
+    auto* d = w.Dados();
+    for (d->Primeiro(); !d->Eof(); d->Proximo())
+      if (d->ValorCampo("GEOREFERENCIADO").ComoTexto() == "F") semEndereco[d->ValorCampo("CODIGOEVENTO").ComoTexto()];
+    const size_t antes = Gateway().Pedidos().size();
+    w.miGeorefTodosAlarmesVeiculoClick();
+    pedidos = Gateway().Pedidos().size() - antes;
+    for (d->Primeiro(); !d->Eof(); d->Proximo()) {
+      const std::string linha =
+          d->ValorCampo("LOGRADOURO").ComoTexto() + " " + d->ValorCampo("GEOREFERENCIADO").ComoTexto();
+      if (auto i = semEndereco.find(d->ValorCampo("CODIGOEVENTO").ComoTexto()); i != semEndereco.end())
+        i->second = linha;
+      else
+        comEndereco += linha;
+    }
+    return int(QDialog::Rejected);
+  };
+  teste_cli::ImprimirPdf(*janela->BtnImprimir1, pasta / "georreferenciar_falha.pdf");
+  ASSERT_TRUE(aberto) << UltimaCaixa();
+  ASSERT_GE(semEndereco.size(), 2u);
+  EXPECT_EQ(pedidos, semEndereco.size());
+  for (const auto& [evento, linha] : semEndereco) EXPECT_EQ(linha, "Endereço não localizado T") << evento;
+  EXPECT_EQ(comEndereco, "RUA DO SETOR T");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 92641 AND 92650 AND ENDERECO "
+                  "CONTAINING 'falhou'"),
+            "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_END WHERE LOGRADOURO CONTAINING 'falhou'"), "0");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -451,6 +452,58 @@ TEST_F(RelatorioAlarmes, GeorreferenciarGuardaARuaEncontrada) {
   EXPECT_EQ(naPrevia.rfind("Rua Augusta, 200 - [", 0), 0u) << naPrevia;
   EXPECT_TRUE(Aguardar(
       [&] { return Texto("SELECT ENDERECO FROM VEICULOS_ALARMES WHERE CODIGO = " + alarme) == "Rua Augusta, 200 "; }));
+}
+
+// The same suite's rows through a relay of the test's own.
+using RelatorioAlarmesRele = teste_janelas::ComRele<RelatorioAlarmes>;
+
+// The server lost while the preview geocodes the vehicle's alarms: every row is still gone
+// through and reads "Endereço não localizado" before its nearest place, none is stored, and the
+// preview carries on; the client comes back in afterwards.
+TEST_F(RelatorioAlarmesRele, GeorreferenciarSemServidorSegueOsAlarmes) {
+  // A second alarm of the day beside NVD0003's own, a minute before it; gone however the test ends.
+  Executar(
+      "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, CODIGOEMPRESA, "
+      "CODIGO_OPERACAO, CODIGOALARMEEVENTO, DATAHORA_ALARME, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, STATUS, "
+      "MENSAGEM) SELECT FIRST 1 9970301, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, CODIGOEMPRESA, CODIGO_OPERACAO, "
+      "CODIGOALARMEEVENTO, DATEADD(MINUTE, -1, DATAHORA_ALARME), DATEADD(MINUTE, -1, DATAHORA_GMT), LATITUDE + 1000, "
+      "LONGITUDE, VELOCIDADE, STATUS, MENSAGEM FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = 3 ORDER BY "
+      "DATAHORA_ALARME DESC");
+  struct TAoSair {
+    std::function<void()> f;
+    ~TAoSair() { f(); }
+  } apagar{[this] { Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO = 9970301"); }};
+  auto j = AbrirNaDemonstracao();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  ASSERT_NO_FATAL_FAILURE(VeiculoDoDia(*j));
+  j->chkGeorefenciarAlarmes->setChecked(false);
+  Executar("UPDATE VEICULOS_ALARMES SET ENDERECO = NULL WHERE CODIGOVEICULO = 3");
+  Gateway().Responder(R"({"Endereco":"Rua Augusta","Numero":"100","Cep":"1","Cidade":"B","Estado":"SP","Bairro":"D"})");
+  std::vector<std::string> enderecos;
+  bool aberto = false;
+  cliente::TfrmRelatorioPreview::Modal() = [&](cliente::TfrmRelatorioPreview& p) {
+    aberto = true;
+    rele->Fechar();
+    p.miGeorefTodosAlarmesVeiculoClick();
+    auto* d = p.Dados();
+    for (d->Primeiro(); !d->Eof(); d->Proximo())
+      enderecos.push_back(d->ValorCampo("ENDERECO").ComoTexto() + "|" + d->ValorCampo("GEOREFERENCIADO").ComoTexto());
+    p.btnCancelar->click();
+    return p.result();
+  };
+  // The program closes its screens once back in: the window is left to it.
+  QPointer<TfrmRelatorioAlarmes> janela(j.release());
+  teste_janelas::ImprimirPdf(*janela->btnImprimir, teste::PastaTemporaria("relatorio_alarmes_sem_servidor") / "a.pdf");
+  ASSERT_TRUE(aberto);
+  ASSERT_GE(enderecos.size(), 2u);
+  for (const auto& e : enderecos) {
+    EXPECT_EQ(e.rfind("Endereço não localizado - ", 0), 0u) << e;
+    EXPECT_EQ(e.substr(e.size() - 2), "|T") << e;
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = 3 AND ENDERECO IS NOT NULL"), "0");
+  ASSERT_NO_FATAL_FAILURE(Reconectar());
+  delete janela.data();
 }
 
 // A report of one visit day names, beside each vehicle's period end, the operation of the
