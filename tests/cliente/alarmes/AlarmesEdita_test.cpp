@@ -56,6 +56,8 @@ constexpr int kServidor = 9613;
 class AlarmesEdita : public teste_cadastros::TelaCadastros {
 protected:
   const char* Nome() const override { return "cli_alarmes_edita"; }
+  // The reloads the saves ask for are read where they go: the processing server's topic.
+  bool PonteComBroker() const override { return true; }
   void PrepararBanco() override {
     teste_cli::ExecutarLote(
         texto,
@@ -115,6 +117,8 @@ protected:
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
+    ASSERT_TRUE(brokerPonte);
+    processos = std::make_unique<teste_cli::OuvinteServidor>(*brokerPonte, "ServidorProcessos");
     // Each test starts from the same alarm.
     teste_cli::ExecutarLote(
         texto,
@@ -172,17 +176,10 @@ protected:
     e.trvEventos->setCurrentItem(no);
     e.pmnEventosPopup();
   }
-  // How many e-mail reloads the application server has passed on to the processing server so
-  // far (its notifier's lines: the suite's server runs without a broker, so each one is logged as
-  // it leaves).
-  int RecargasEmail() {
-    const std::string logs = teste_dbc::TodosOsLogs(pastaServidor);
-    int n = 0;
-    for (size_t p = logs.find("Notificar.ServidorProcessos.Email"); p != std::string::npos;
-         p = logs.find("Notificar.ServidorProcessos.Email", p + 1))
-      ++n;
-    return n;
-  }
+  // How many e-mail reloads ("AtualizarEmails") have reached the processing server's topic since
+  // the test began.
+  int RecargasEmail() { return processos->Contar("AtualizarEmails"); }
+  std::unique_ptr<teste_cli::OuvinteServidor> processos;
   std::string Linha(int codigoEvento, const std::string& campos) {
     return Texto("SELECT " + campos + " FROM ALARMES_EVENTOS WHERE CODIGOALARME = " + std::to_string(kAlarme) +
                  " AND CODIGOEVENTO = " + std::to_string(codigoEvento));
@@ -665,8 +662,8 @@ TEST_F(AlarmesEdita, UsuariosNotificadosPorEmail) {
     EXPECT_EQ(respondedor.Textos(), QStringList{"Para notificar o usuário é necessário configurar o servidor de e-mail "
                                                 "no cadastro de empresa, aba preferências."});
   }
-  // The server logs each reload from its notifier's worker, after the call: the three saves above
-  // are waited for here, so that no later test counts them as its own.
+  // The server sends each reload from its notifier's worker, after the call: the three saves
+  // above are waited for here, so that no later test counts them as its own.
   EXPECT_TRUE(teste_cli::EsperarQt([&] { return RecargasEmail() == antes + 3; })) << RecargasEmail() - antes;
   tabelas::Tabela mail("OperacoesAlarmes.ValidaEmail", cliente::FonteCadastros());
   mail.DefinirParametro("CODIGOEMPRESA", 9601);  // the session's company answers, whatever is sent

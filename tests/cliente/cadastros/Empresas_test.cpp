@@ -37,7 +37,6 @@
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/cliente/cadastros/suporte_smtp.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
-#include "tests/suporte/mensageria.h"
 
 namespace {
 
@@ -51,6 +50,8 @@ class Empresas : public NucleoPrograma {
 protected:
   const char* Nome() const override { return "cli_empresas"; }
   bool PonteCompartilhada() const override { return true; }
+  // The reload a save asks for is read where it goes: the processing server's topic.
+  bool PonteComBroker() const override { return true; }
   void SetUp() override {
     NucleoPrograma::SetUp();
     if (HasFatalFailure()) return;
@@ -301,14 +302,14 @@ TEST_F(Empresas, UmaEmpresaNovaNasceSobAEmpresaDaSessaoEOsErrosDoCadastroSaoRecu
   ed->spinNivel[0]->setValue(5);
   ed->spinNivel[1]->setValue(10);
   ed->spinNivel[2]->setValue(25);
-  const std::string notificacao = "Notificar.ServidorProcessos.Email";
-  const size_t avisos = teste_msg::ContarOcorrencias(teste_msg::LerLogs(pastaServidor / "Logs"), notificacao);
+  ASSERT_TRUE(brokerPonte);
+  teste_cli::OuvinteServidor processos(*brokerPonte, "ServidorProcessos");
   TRespondedor r;
   ed->actGravarExecute();
   EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join("|").toStdString();
   EXPECT_TRUE(ed->Salvou);
   // The processing server is told to reload the companies' mail settings.
-  EXPECT_TRUE(teste_msg::AguardarLog(pastaServidor / "Logs", notificacao, avisos + 1));
+  EXPECT_TRUE(Aguardar([&] { return processos.Contar("AtualizarEmails") >= 1; }));
   // Its administrator user type has the managing company's administrator profiles.
   const auto perfis = [&](const std::string& empresa) {
     return Texto(

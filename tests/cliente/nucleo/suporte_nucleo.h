@@ -1,7 +1,8 @@
 #pragma once
 // What the client-core tests share: PonteCliente on a demo-seeded database of the local Firebird
-// server (in this process, client services registered, no broker), the client's main data module
-// on a folder of its own pointed at it, the login answers and message boxes scripted and recorded.
+// server (in this process, client services registered; on a private broker for the suites that ask
+// for one), the client's main data module on a folder of its own pointed at it, the login answers
+// and message boxes scripted and recorded.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include "plataforma/bd/texto_conexao.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
+#include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/dbclient/host/uCarregadorOperacoes.h"
 #include "plataforma/base/senha.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
@@ -36,8 +38,10 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/banco_sql.h"
+#include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/programa_servidor.h"
 #include "tests/suporte/rele.h"
 #include "tests/suporte/tls.h"
 
@@ -115,6 +119,34 @@ private:
   uint16_t fPorta;
   bool fComBroker;
   std::unique_ptr<dbclient::TdmPrincipal> fDm;
+};
+
+// What the application server sends to another server on a suite's broker, counted by function: a
+// subscriber of the test's own to that server's topic ("ServidorProcessos":
+// "/topic/norvale.ServidorProcessos"), registered at the broker (its receipt waited for) before
+// the constructor returns, so that every message sent afterwards is counted. Read on the test's
+// thread, while Contar asks.
+class OuvinteServidor {
+public:
+  OuvinteServidor(const teste::BrokerPrivado& broker, const std::string& servidor) {
+    const auto cred = broker.Credenciais();
+    fCliente.Conectar("127.0.0.1", broker.Porta(), cred.login, cred.senha);
+    fCliente.Inscrever("/topic/norvale." + servidor, 10s);
+  }
+  // The messages of `funcao` received so far whose body holds `noCorpo` (any body when empty),
+  // those already at hand read first.
+  int Contar(const std::string& funcao, const std::string& noCorpo = {}) {
+    while (auto q = fCliente.Receber(2ms))
+      if (q->Comando == "MESSAGE") fRecebidas.emplace_back(q->Cabecalho("Funcao"), q->Corpo);
+    int n = 0;
+    for (const auto& [f, corpo] : fRecebidas)
+      if (f == funcao && corpo.find(noCorpo) != std::string::npos) ++n;
+    return n;
+  }
+
+private:
+  plataforma::stomp::ClienteStomp fCliente;
+  std::vector<std::pair<std::string, std::string>> fRecebidas;  // function, body
 };
 
 class Nucleo;
@@ -226,10 +258,15 @@ public:
   }
   // Starts it on first use; false (with the test failed) when it could not start.
   bool Garantir();
-  void TearDown() override { fPonte.reset(); }
+  void TearDown() override {
+    fPonte.reset();
+    fBroker.reset();
+  }
   const std::string& Texto() const { return fTexto; }
   uint16_t Porta() const { return fPorta; }
   Ponte* Servidor() { return fPonte.get(); }
+  // The server's broker: made when a fixture of the process asks for one (PonteComBroker).
+  teste::BrokerPrivado* Broker() { return fBroker.get(); }
   std::filesystem::path PastaServidor() const { return fPasta / "servidor"; }
 
 private:
@@ -237,6 +274,7 @@ private:
   std::filesystem::path fPasta;
   std::string fTexto;
   uint16_t fPorta = 0;
+  std::unique_ptr<teste::BrokerPrivado> fBroker;
   std::unique_ptr<Ponte> fPonte;
 };
 
@@ -252,6 +290,7 @@ protected:
       porta = c.Porta();
       ponte = c.Servidor();
       pastaServidor = c.PastaServidor();
+      brokerPonte = c.Broker();
     } else {
       pastaServidor = pasta / "servidor";
       plataforma::config::DefinirPastaPrograma(pastaServidor);
@@ -310,7 +349,9 @@ protected:
   virtual void ConfigurarCliente(plataforma::config::ArquivoIni&) {}
   // Rows of the suite written before the server starts (it reads its users once).
   virtual void PrepararBanco() {}
-  // The server on the broker its ".dat" names (written by PrepararBanco); none by default.
+  // The test's own server on the broker its ".dat" names (written by PrepararBanco); none by
+  // default. A fixture on the process's one server that says so puts that server on a private
+  // broker of the process (brokerPonte), for every fixture of the process.
   virtual bool PonteComBroker() const { return false; }
   // The process's one server (TESTE_CLI_COMPARTILHADA) instead of one of the test's own: for a
   // suite whose tests only read, or write rows they made themselves, and never stop the server.
@@ -410,7 +451,8 @@ protected:
   std::string texto;
   plataforma::bd::TBancoDados* bancoPreparacao = nullptr;  // during the shared server's preparation
   uint16_t porta = 0;
-  Ponte* ponte = nullptr;  // the test's own server or the process's shared one
+  Ponte* ponte = nullptr;                       // the test's own server or the process's shared one
+  teste::BrokerPrivado* brokerPonte = nullptr;  // the shared server's broker, when it has one
   std::unique_ptr<Ponte> pontePropria;
   std::unique_ptr<Rele> rele;  // with ClientePorRele
   std::unique_ptr<cliente::TdmPrincipal> dm;
@@ -430,14 +472,25 @@ inline bool PonteCompartilhada::Garantir() {
   fPorta = static_cast<uint16_t>(teste::PortaLivre());
   Nucleo::EscreverServidor(fPasta / "servidor", fTexto, fPorta);
   PrepararBancoComum(fTexto);
+  bool comBroker = false;
   for (const auto& [nome, fabrica] : PreparacoesCompartilhadas()) {
     auto n = fabrica();
     n->texto = fTexto;
     n->pasta = fPasta;
     n->pastaServidor = PastaServidor();
     n->NaConexaoDePreparacao([&n] { n->PrepararBanco(); });
+    comBroker = comBroker || n->PonteComBroker();
   }
-  auto p = std::make_unique<Ponte>(fPasta / "servidor", fPorta);
+  if (comBroker) {
+    // A broker of the process's own: the other servers' topic names are fixed, and on the shared
+    // broker another process's servers would send to and read from the same ones.
+    fBroker = std::make_unique<teste::BrokerPrivado>("ponte-compartilhada-amq");
+    plataforma::config::ArquivoIni dat(PastaServidor() / "PonteCliente.dat");
+    teste::GravarActiveMQ(dat, fBroker->ArquivoCredenciais(), fBroker->Porta());
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.Salvar();
+  }
+  auto p = std::make_unique<Ponte>(fPasta / "servidor", fPorta, comBroker);
   p->Iniciar();
   if (::testing::Test::HasFatalFailure()) return false;
   fPonte = std::move(p);

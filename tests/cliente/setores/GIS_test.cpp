@@ -50,6 +50,8 @@ class TelaGIS : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_gis"; }
   bool PonteCompartilhada() const override { return true; }
+  // The reloads the saves ask for are read where they go: the processing server's topic.
+  bool PonteComBroker() const override { return true; }
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
@@ -304,15 +306,10 @@ TEST_F(TelaGIS, PoligonoDoMacroSetorAnunciadoSoDepoisDeGravado) {
   ASSERT_NO_FATAL_FAILURE(Entrar());
   CriarMacroSetor(9410, "MACRO RECARGA", 0);
   ASSERT_NO_FATAL_FAILURE(Abrir());
-  // The suite's server runs without a broker: each reload it passes on is logged as it leaves.
-  const auto recargas = [&] {
-    const std::string logs = teste_dbc::TodosOsLogs(pastaServidor);
-    int n = 0;
-    for (size_t p = logs.find("Notificar.ServidorProcessos.MacroSetor"); p != std::string::npos;
-         p = logs.find("Notificar.ServidorProcessos.MacroSetor", p + 1))
-      ++n;
-    return n;
-  };
+  // The reloads of this macro-sector that reach the processing server's topic.
+  ASSERT_TRUE(brokerPonte);
+  teste_cli::OuvinteServidor processos(*brokerPonte, "ServidorProcessos");
+  const auto recargas = [&] { return processos.Contar("RecarregarMacroSetor", R"("CodigoMacroSetor":9410)"); };
   tela->AdicionarMacroSetor(9410);
   tela->CodigoSelecionado = 9410;
   tela->miMacroEditaPolyClick();
