@@ -289,6 +289,12 @@ definir "$C/PonteCliente.dat" ConsultaSQL EmpresaOperadora "${EMPRESA_OPERADORA:
 # the application server does not dial it, so its log shows no refused connection at every pass.
 # INTEGRADOR=1 when one runs beside it. Written at every start, like the operating company.
 definir "$C/PonteCliente.dat" AcessoRemoto Integrador "$([ "${INTEGRADOR:-0}" = 1 ] && echo 1 || echo 0)"
+# The commands the servers raise themselves wait in one list of the application server ([Comandos]
+# NumeroComandos, 15 by default; beyond it a new one is dropped). The history store asks a unit whose
+# packets it lost for a download and asks it again only after the command's time-out (10 minutes):
+# with 15 the demo fleet of 100 got its downloads 15 every 10 minutes. Room for the whole fleet,
+# written at every start like the operating company.
+definir "$C/PonteCliente.dat" Comandos NumeroComandos 120
 # The map gateway: the demo city's streets on 127.0.0.1, where PonteCliente asks for addresses
 # ([MapLink] Host and Port, written when missing; the server writes its defaults back).
 mkdir -p "$RUN/GatewayMapas"

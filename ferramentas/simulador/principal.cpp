@@ -171,11 +171,11 @@ int main(int argc, char** argv) {
   fmt::print(
       "unidades={} conectadas={} conexoes={} logins={} respostas_login={} posicoes={} pings={} comandos={} "
       "quedas={} reconexoes={} erros={} tempo_real={} quadros_leitores={} quadros_teclados={} alarmes={} macros={} "
-      "mensagens={} historicos={} telemetrias={}\n",
+      "mensagens={} historicos={} telemetrias={} baixas_historico={}\n",
       o.Quantidade, conectadas, c.Conexoes.load(), c.Logins.load(), c.RespostasLogin.load(), c.Posicoes.load(),
       c.Pings.load(), c.Comandos.load(), c.Quedas.load(), c.Reconexoes.load(), c.Erros.load(), c.TempoReal.load(),
       c.QuadrosLeitores.load(), c.QuadrosTeclados.load(), c.Alarmes.load(), c.Macros.load(), c.Mensagens.load(),
-      c.Historicos.load(), c.Telemetrias.load());
+      c.Historicos.load(), c.Telemetrias.load(), c.BaixasHistorico.load());
   if (!arquivoEstado.empty()) {
     // Written beside and renamed, so a run cut short leaves the previous state whole.
     const std::string novo = arquivoEstado + ".novo";

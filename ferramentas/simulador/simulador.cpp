@@ -378,8 +378,10 @@ std::pair<double, double> TPercurso::Avancar(double metros) {
 
 int ProximoPacote(int pacote) { return pacote >= 127 ? 1 : pacote + 1; }
 
-std::string BlocoHistorico(int pacote, std::chrono::system_clock::time_point quando, double lat, double lon,
-                           int velocidade, int segundosMovimento) {
+int PacoteAnterior(int pacote) { return pacote <= 1 ? 127 : pacote - 1; }
+
+std::string PontoHistorico(std::chrono::system_clock::time_point quando, double lat, double lon, int velocidade,
+                           int segundosMovimento) {
   std::time_t t = std::chrono::system_clock::to_time_t(quando);
   std::tm g{};
   gmtime_r(&t, &g);
@@ -396,10 +398,34 @@ std::string BlocoHistorico(int pacote, std::chrono::system_clock::time_point qua
   p.push_back(static_cast<char>(std::clamp(velocidade, 0, 255)));
   p.push_back(0);  // no relative odometer byte follows
   p.push_back(static_cast<char>(std::clamp(segundosMovimento, 0, 255)));
+  return p;
+}
+
+std::string BlocoHistorico(int pacote, std::chrono::system_clock::time_point quando, double lat, double lon,
+                           int velocidade, int segundosMovimento) {
+  const std::string p = PontoHistorico(quando, lat, lon, velocidade, segundosMovimento);
   std::string b;
   b.push_back(static_cast<char>((pacote & 0x7F) << 1));
   Grande(b, static_cast<uint32_t>(p.size()), 2);
   return b + p;
+}
+
+std::optional<std::chrono::system_clock::time_point> PedidoBaixaHistorico(const std::string& payload) {
+  if (payload.size() != 9 || payload[0] != 'k' || static_cast<uint8_t>(payload[1]) != 220) return std::nullopt;
+  const auto b = [&](size_t i) { return static_cast<unsigned>(static_cast<uint8_t>(payload[i])); };
+  const std::chrono::year_month_day dia{std::chrono::year{2000 + static_cast<int>(b(6))}, std::chrono::month{b(5)},
+                                        std::chrono::day{b(4)}};
+  if (!dia.ok() || b(2) > 23 || b(3) > 59) return std::nullopt;
+  return std::chrono::sys_days{dia} + std::chrono::hours{b(2)} + std::chrono::minutes{b(3)};
+}
+
+std::string PacoteBaixaHistorico(int ultimoPacote, const std::string& fluxo) {
+  std::string s = "[";
+  s.push_back(24);
+  s.push_back(1);  // record version 1: the packet identifier is the one given
+  Grande(s, static_cast<uint32_t>(ultimoPacote), 2);
+  Grande(s, static_cast<uint32_t>(fluxo.size()), 2);
+  return s + fluxo;
 }
 
 std::string Quadro(uint8_t rem, uint8_t dest, const std::string& payload) {
@@ -451,6 +477,9 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   double metrosSobra = 0;
   int pacoteTelemetriaEscrito = 1;
   uint64_t mensagens = 0;
+  // The history points it sent, oldest first (at most kPontosGuardados): what it answers a history
+  // download with, as a unit keeps its track in its memory.
+  std::deque<std::pair<std::chrono::system_clock::time_point, std::string>> guardados;
   // The last second a record of each kind carried: one per second at most, or two would be taken
   // for one.
   std::chrono::system_clock::time_point ultimoTempoReal{}, ultimoAlarme{}, ultimoMacro{}, ultimaTelemetria{};
@@ -644,10 +673,33 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
       entrada.erase(0, 5 + tam);
       ++sim.fCont.Comandos;
       if (sim.AoComando) sim.AoComando(serial, dest, payload);
+      if (dest == sim.fOpcoes.Rem)
+        if (auto desde = PedidoBaixaHistorico(payload)) ResponderBaixaHistorico(dest, *desde);
       Enviar(Quadro(dest, 1, "[["));  // the unit accepts every command
       if (dest == 13 || dest == 31)
         if (auto desde = PedidoBaixaCartoes(payload)) ResponderBaixaCartoes(dest, *desde);
     }
+  }
+
+  // The history block of the position at `quando` (the unit's next packet); the point is kept for a
+  // download.
+  std::string Historico(std::chrono::system_clock::time_point quando, int velocidade, int segundos) {
+    std::string b = BlocoHistorico(pacote, quando, lat, lon, velocidade, segundos);
+    guardados.emplace_back(quando, b.substr(3));
+    if (guardados.size() > kPontosGuardados) guardados.pop_front();
+    return b;
+  }
+
+  // The server asked for the unit's history since `desde`: the points it kept from then on, in one
+  // frame that names the last history packet queued before it, so that the store takes the packets
+  // after it as the sequence going on. It goes out before the command's acknowledgement, while the
+  // tunnel still holds the command the answer belongs to.
+  void ResponderBaixaHistorico(uint8_t rem, std::chrono::system_clock::time_point desde) {
+    std::string fluxo;
+    for (const auto& [quando, ponto] : guardados)
+      if (quando >= desde) fluxo += ponto;
+    Enviar(Quadro(rem, 1, PacoteBaixaHistorico(PacoteAnterior(pacote), fluxo)));
+    ++sim.fCont.BaixasHistorico;
   }
 
   // A card reader asked for its events after `desde`: the ones it holds, two to a packet (at
@@ -753,8 +805,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
           std::tie(self->lat, self->lon) = self->percurso->Avancar(metros);
           velocidadeTick = velocidade;
           p = RegistroPosicao(self->sim.fOpcoes.Codigo, quando, self->lat, self->lon, velocidade) +
-              BlocoHistorico(self->pacote, quando, self->lat, self->lon, velocidade,
-                             static_cast<int>(std::lround(segundos)));
+              self->Historico(quando, velocidade, static_cast<int>(std::lround(segundos)));
           self->pacote = ProximoPacote(self->pacote);
           tipo = TTipo::PosicaoHistorico;
         } else {
@@ -778,7 +829,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
           if (self->sim.fOpcoes.Historico && lote == 1) {
             const int segundos =
                 static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(self->sim.fOpcoes.Intervalo).count());
-            p += BlocoHistorico(self->pacote, quando, self->lat, self->lon, velocidade, segundos);
+            p += self->Historico(quando, velocidade, segundos);
             self->pacote = ProximoPacote(self->pacote);
             tipo = TTipo::PosicaoHistorico;
           }

@@ -6,7 +6,8 @@
 // telemetry records (code 100, the statistics of its driving since the previous one),
 // carry its point as history in each position, and have its keypad send macro answers (0x21) and
 // driver texts (0x5C), each kind at its own interval and counted once the tunnel's socket took
-// it. Its RFID and Mifare readers answer a card-event download request with the events they hold.
+// it. Its RFID and Mifare readers answer a card-event download request with the events they hold,
+// and the unit answers a history download request with the points it kept since the asked moment.
 // All units share one Asio loop on a few threads.
 #include <atomic>
 #include <chrono>
@@ -137,7 +138,7 @@ void GravarEstado(std::ostream& out, const std::map<std::string, TEstadoUnidade>
 struct TContadores {
   std::atomic<uint64_t> Conexoes{0}, Logins{0}, RespostasLogin{0}, Posicoes{0}, Pings{0}, Comandos{0}, Reconexoes{0},
       Quedas{0}, Erros{0}, TempoReal{0}, QuadrosLeitores{0}, QuadrosTeclados{0}, BaixasLeitores{0}, Alarmes{0},
-      Macros{0}, Mensagens{0}, Historicos{0}, Telemetrias{0};
+      Macros{0}, Mensagens{0}, Historicos{0}, Telemetrias{0}, BaixasHistorico{0};
   std::atomic<int64_t> Conectadas{0};
 };
 
@@ -226,6 +227,23 @@ std::string BlocoHistorico(int pacote, std::chrono::system_clock::time_point qua
                            int velocidade, int segundosMovimento);
 // The packet after `pacote` in a unit's 7-bit history sequence: 127 is followed by 1.
 int ProximoPacote(int pacote);
+// One full point of the history stream (15 bytes): the layout BlocoHistorico carries and a
+// history download answers with.
+std::string PontoHistorico(std::chrono::system_clock::time_point quando, double latitude, double longitude,
+                           int velocidade, int segundosMovimento);
+// A history download request the unit understands ("220": 'k' 0xDC, then the GMT moment from which
+// the server wants the unit's track as hour, minute, day, month, year - 2000, and a 2-byte offset):
+// that moment, or nothing when `payload` is no such request.
+std::optional<std::chrono::system_clock::time_point> PedidoBaixaHistorico(const std::string& payload);
+// The unit's answer to a history download (header 24, record version 1): the last history packet it
+// sent (2 bytes; the store takes the unit's next periodic packet as the one after it), the stream's
+// length (2 bytes), then the stream of the points it kept (empty when it kept none).
+std::string PacoteBaixaHistorico(int ultimoPacote, const std::string& fluxo);
+// The packet before `pacote` in the 7-bit history sequence: 1 follows 127.
+int PacoteAnterior(int pacote);
+// How many history points a unit keeps for a download (its oldest go first): a few hours of
+// positions at the demo's interval, in one frame.
+inline constexpr size_t kPontosGuardados = 1000;
 std::string Serial(const std::string& prefixo, int numero);
 
 class TSimulador {

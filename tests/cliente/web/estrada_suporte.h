@@ -4,7 +4,8 @@
 // private ActiveMQ and the test's database of the Firebird server; PonteCliente in this process on
 // the same two; a simulated unit reporting through the tunnel. OPERADOR follows the demonstration
 // group (vehicles 1 to 100). The executable names the programs (ENLACETUNEL_EXE, PORTAAVL_EXE,
-// GRAVADOR_EXE, MOTOR_EXE; PORTATECLADO_EXE for the suites whose units' keypads talk too).
+// GRAVADOR_EXE, MOTOR_EXE; PORTATECLADO_EXE for the suites whose units' keypads talk too,
+// GRAVADOR_HISTORICO_EXE for those whose units' history is stored).
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -41,6 +43,8 @@ protected:
   bool PonteComBroker() const override { return true; }
   // The driver keypads' server (PortaTeclado) on the road too, and the store taking keypad frames.
   virtual bool ComTeclado() const { return false; }
+  // The history store (GravadorHistorico) on the road too, started with the device-data store.
+  virtual bool ComHistorico() const { return false; }
   // Every program of the road gets its folder on the suite's broker and database; the store and
   // the processing server start before PonteCliente does.
   void PrepararBanco() override {
@@ -56,8 +60,10 @@ protected:
     // Held until the road stops: the tunnel starts only once the store and PortaAVL are ready.
     reservaTunel = std::make_unique<teste::ReservaPorta>();
     portaTunel = reservaTunel->Porta();
-    for (const char* nome : {"GravadorDispositivos", "MotorProcessos", "PortaAVL", "EnlaceTunel", "PortaTeclado"}) {
+    for (const char* nome :
+         {"GravadorDispositivos", "MotorProcessos", "PortaAVL", "EnlaceTunel", "PortaTeclado", "GravadorHistorico"}) {
       if (std::string(nome) == "PortaTeclado" && !ComTeclado()) continue;
+      if (std::string(nome) == "GravadorHistorico" && !ComHistorico()) continue;
       const auto dir = pasta / nome;
       std::filesystem::create_directories(dir);
       plataforma::config::ArquivoIni dat(dir / (std::string(nome) + ".dat"));
@@ -71,12 +77,17 @@ protected:
     if (ComTeclado())
       teste::GravarArquivo(pasta / "GravadorDispositivos" / "ConfigNorvaleServers.dat", "[HABILITADO]\nTeclado=T\n");
     gravador.Iniciar(GRAVADOR_EXE, pasta / "GravadorDispositivos");
+#ifdef GRAVADOR_HISTORICO_EXE
+    if (ComHistorico()) historico.Iniciar(GRAVADOR_HISTORICO_EXE, pasta / "GravadorHistorico");
+#else
+    if (ComHistorico()) ADD_FAILURE() << "the history store's program is not named (GRAVADOR_HISTORICO_EXE)";
+#endif
     motor.Iniciar(MOTOR_EXE, pasta / "MotorProcessos");
   }
   void TearDown() override {
     if (sim) sim->Parar();
     sim.reset();
-    for (auto* p : {&tunel, &teclado, &avl, &motor, &gravador}) p->Parar(SIGTERM);
+    for (auto* p : {&tunel, &teclado, &avl, &motor, &historico, &gravador}) p->Parar(SIGTERM);
     reservaTunel.reset();
     Nucleo::TearDown();
     broker.reset();
@@ -108,8 +119,9 @@ protected:
     return false;
   }
   // The rest of the road started and the unit logged in through the tunnel, ready to report
-  // (call under ASSERT_NO_FATAL_FAILURE). The client's events run meanwhile.
-  void IniciarUnidade() {
+  // (call under ASSERT_NO_FATAL_FAILURE). The client's events run meanwhile. `ajustar` changes the
+  // simulator's options (one unit, vehicle 7's, sending only the positions the test asks for).
+  void IniciarUnidade(const std::function<void(simulador::TOpcoes&)>& ajustar = {}) {
     // The AVL server asks the store for its time-zone list as it starts and, unanswered, only
     // again a minute later: it starts once the store reads its topic. It reads the tunnel's frames
     // once it has that list; what the tunnel sends before then is not kept for it.
@@ -131,6 +143,7 @@ protected:
     o.Quantidade = 1;
     o.Inicio = kVeiculo;
     o.Intervalo = std::chrono::milliseconds(0);  // only the positions the test sends
+    if (ajustar) ajustar(o);
     sim = std::make_unique<simulador::TSimulador>(o);
     sim->Iniciar();
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return sim->Contadores().RespostasLogin.load() > 0; }, 90s))
@@ -173,7 +186,7 @@ protected:
   std::unique_ptr<teste::BrokerPrivado> broker;
   std::unique_ptr<teste::ReservaPorta> reservaTunel;
   int portaTunel = 0;
-  teste::ProgramaFilho gravador, motor, avl, tunel, teclado;
+  teste::ProgramaFilho gravador, historico, motor, avl, tunel, teclado;
   std::unique_ptr<simulador::TSimulador> sim;
 };
 

@@ -17,6 +17,7 @@
 #include "ferramentas/simulador/simulador.h"
 #include "servidores/avl/ControleTrajeto.h"
 #include "servidores/avl/ProcessarPontoAVL.h"
+#include "servidores/avl/uComandoDispositivo.h"
 #include "servidores/perifericos/uDecodificadorTeclado.h"
 
 namespace {
@@ -308,6 +309,103 @@ TEST(SimuladorRotas, UnidadeComRotaAndaPelaRotaEMandaHistorico) {
   sim.Parar();
   EXPECT_EQ(pacotes, (std::vector<int>{126, 127, 1, 2, 3, 4}));
   EXPECT_NEAR(ultimaLongitude, -46671190, 2);  // at the end of the route
+}
+
+// The history download command as the AVL server writes it from the store's template: the unit
+// reads the asked moment (GMT) from it; other commands are no such request.
+TEST(SimuladorBaixaHistorico, PedidoLidoComoOServidorAVLEscreve) {
+  const std::string parametros =
+      "TimeOut=00:10\rTotalParametros=1\rESCALA=01:01\rARREDONDAMENTO=T\rTAMANHOBYTES=2\rTIPO_CAMPO=S\rVALOR=k220";
+  const auto c = CodificarComandoZORO("220", parametros, "DataInicial=30/12/2026 21:07", false, nullptr);
+  const auto desde = simulador::PedidoBaixaHistorico(c.Dados);
+  ASSERT_TRUE(desde.has_value());
+  EXPECT_EQ(*desde, std::chrono::sys_days{std::chrono::year{2026} / 12 / 30} + std::chrono::hours{21} +
+                        std::chrono::minutes{7});
+  // The store's first download of a unit it holds nothing of asks from 2000 on.
+  EXPECT_TRUE(simulador::PedidoBaixaHistorico(
+                  CodificarComandoZORO("220", parametros, "DataInicial=01/01/2000 00:00", false, nullptr).Dados)
+                  .has_value());
+  EXPECT_FALSE(simulador::PedidoBaixaHistorico(std::string("k\xF7\x00\x01", 4)).has_value());
+  std::string outro = c.Dados;
+  outro[1] = static_cast<char>(221);
+  EXPECT_FALSE(simulador::PedidoBaixaHistorico(outro).has_value());
+}
+
+// A unit sending history answers a history download with the points it kept since the asked
+// moment, before its acknowledgement and naming its last history packet, the one its next
+// position's packet follows; asked from after its last point it answers with no point.
+TEST(SimuladorBaixaHistorico, UnidadeRespondeComOsPontosGuardadosEOUltimoPacote) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor aceitador(io, {asio::ip::make_address("127.0.0.1"), 0});
+  simulador::TOpcoes o = UmaUnidade(aceitador.local_endpoint().port());
+  o.Intervalo = std::chrono::milliseconds(20);
+  o.Historico = true;
+  o.Estado["N0000001"].PacoteHistorico = 125;
+  simulador::TSimulador sim(o);
+  sim.Iniciar();
+  asio::ip::tcp::socket s(io);
+  aceitador.accept(s);
+  auto quadro = [&] {
+    const std::string cab = LerDaUnidade(io, s, 5);
+    return LerDaUnidade(io, s, (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]));
+  };
+  quadro();  // login
+  asio::write(s, asio::buffer(RespostaLogin()));
+  ASSERT_EQ(quadro(), "[[");
+  const std::string parametros =
+      "TimeOut=00:10\rTotalParametros=1\rESCALA=01:01\rARREDONDAMENTO=T\rTAMANHOBYTES=2\rTIPO_CAMPO=S\rVALOR=k220";
+  auto pedir = [&](const std::string& desde) {
+    const std::string k = CodificarComandoZORO("220", parametros, "DataInicial=" + desde, false, nullptr).Dados;
+    asio::write(s, asio::buffer(simulador::Quadro(1, 0, k)));
+  };
+  // Positions until three are in, then the download; what comes before its answer was sent before.
+  std::vector<int> pacotes;
+  for (int i = 0; i < 3; ++i) {
+    const std::string r = quadro();
+    ASSERT_EQ(static_cast<uint8_t>(r[1]), o.Codigo);
+    pacotes.push_back(static_cast<uint8_t>(r[19]) >> 1);
+  }
+  pedir("01/01/2000 00:00");
+  std::string baixa;
+  for (;;) {
+    const std::string r = quadro();
+    ASSERT_GE(r.size(), 2u);
+    if (static_cast<uint8_t>(r[1]) == 24) {
+      baixa = r;
+      break;
+    }
+    ASSERT_EQ(static_cast<uint8_t>(r[1]), o.Codigo) << "the acknowledgement came before the download";
+    pacotes.push_back(static_cast<uint8_t>(r[19]) >> 1);
+  }
+  EXPECT_EQ(quadro(), "[[");
+  ASSERT_GE(baixa.size(), 7u);
+  EXPECT_EQ(static_cast<uint8_t>(baixa[2]), 1);  // record version 1: the identifier counts
+  const int ultimo = (static_cast<uint8_t>(baixa[3]) << 8) | static_cast<uint8_t>(baixa[4]);
+  EXPECT_EQ(ultimo, pacotes.back());
+  EXPECT_EQ((static_cast<uint8_t>(baixa[5]) << 8) | static_cast<uint8_t>(baixa[6]), static_cast<int>(baixa.size() - 7));
+  TContextoDecodificacao ctx;
+  ctx.RetornaFusoServidor = [](const std::string&, int32_t, int32_t, TDateTime, int) { return -3; };
+  TTrajetoGPS t(ctx, "N0000001");
+  t.Decodificar(std::string_view(baixa).substr(7));
+  EXPECT_EQ(t.UltimoIndice() + 1, static_cast<int>(pacotes.size())) << "every point sent is in the download";
+  // The next position goes on after the packet the download named (125, 126, 127, 1 ...).
+  for (;;) {
+    const std::string r = quadro();
+    if (static_cast<uint8_t>(r[1]) != o.Codigo) continue;
+    EXPECT_EQ(static_cast<uint8_t>(r[19]) >> 1, simulador::ProximoPacote(ultimo));
+    break;
+  }
+  EXPECT_EQ(std::vector<int>(pacotes.begin(), pacotes.begin() + 3), (std::vector<int>{125, 126, 127}));
+  // Asked from a moment after every point it holds: the download carries none, and still the packet.
+  pedir("01/01/2099 00:00");
+  for (;;) {
+    const std::string r = quadro();
+    if (static_cast<uint8_t>(r[1]) != 24) continue;
+    EXPECT_EQ(r.size(), 7u);
+    break;
+  }
+  sim.Parar();
+  EXPECT_EQ(sim.Contadores().BaixasHistorico.load(), 2u);
 }
 
 // The units without a route on the streets of the map gateway's file: two of three drive to and
