@@ -637,14 +637,15 @@ void TfrmRastreamentoGeralWeb::EscreverLinha(QTableWidget& grade, int r, const T
                                                                  : QColor(Qt::red));
   celula(cConectado, TextoConectado(l.Conectado), conectado ? QColor(Qt::green) : QColor(Qt::red));
   // "dd/mm/yy hh'h'nn": the hour and minutes parted by an "h".
-  // The position's age in the colours of the vehicle's operation.
+  // The position's age in the colours of the vehicle's operation. The operation's limits are
+  // seconds (the operation editor stores its "hh:mm" so, 21600 by default: six hours).
   QColor idade;
   if (const auto o = contexto.IdadeOperacao.find(l.CodigoOperacao);
       l.DataHora != 0 && o != contexto.IdadeOperacao.end()) {
-    const auto minutos = static_cast<int64_t>(std::floor((contexto.Agora - l.DataHora) * 24 * 60 + 1e-9));
-    idade = minutos >= o->second.Max   ? o->second.CorMax
-            : minutos >= o->second.Min ? o->second.CorMin
-                                       : QColor(Qt::white);
+    const auto segundos = static_cast<int64_t>(std::floor((contexto.Agora - l.DataHora) * 86400 + 1e-6));
+    idade = segundos >= o->second.Max   ? o->second.CorMax
+            : segundos >= o->second.Min ? o->second.CorMin
+                                        : QColor(Qt::white);
   }
   celula(cDataHora,
          l.DataHora == 0 ? QString()

@@ -136,7 +136,7 @@ public:
     QColor CorBaixo{0, 255, 255}, CorMedio{255, 255, 0}, CorAlto{255, 0, 0};
     std::array<std::string, 3> SensorAtivo, SensorInativo;
     QIcon Manutencao;
-    // The position's age colours of each operation: from Min minutes on CorMin, from Max on CorMax
+    // The position's age colours of each operation: from Min seconds on CorMin, from Max on CorMax
     // (white before); the age counted to Agora.
     struct TIdade {
       int Min = 0, Max = 0;

@@ -793,8 +793,10 @@ void TfrmRastreamentoVeiculoWeb::actTratarTodosAlarmesExecute() {
       a.CodigoAlarmeEvento = static_cast<int>(Inteiro(lista, "CODIGOALARMEEVENTO"));
       a.Prioridade = static_cast<int>(Inteiro(lista, "PRIORIDADE"));
       a.NivelAcesso = static_cast<int>(Inteiro(lista, "NIVEL_ACESSO"));
-      a.NotificarRastVeiculos = Texto(lista, "NOTIFICAR_RAST_GERAL") == "T";
-      a.NotificarRastSetores = Texto(lista, "NOTIFICAR_RAST_SETORES") == "T";
+      // The flags travel as the alarm event's own 'T'/'F' texts: the server lowers the counters of
+      // the screens they name.
+      a.NotificarRastVeiculos = Texto(lista, "NOTIFICAR_RAST_GERAL");
+      a.NotificarRastSetores = Texto(lista, "NOTIFICAR_RAST_SETORES");
       lista.Proximo();
       if (lote.GetCount() == 100 || lista.Eof()) {
         feitos += lote.GetCount();

@@ -719,6 +719,21 @@ TEST_F(TelaRastreamentoVeiculo, FinalizarTodosEmLotesDeCem) {
   const auto* l = Linha7();
   ASSERT_NE(l, nullptr);
   CriarAlarmes(*l, 250);
+  // The unit's counters for the fleet screen, at a level above every user's (so the finishing's
+  // level reaches it), gone with the test.
+  const std::string chave = fmt::format(
+      "CODIGOVEICULO = {} AND CODIGOAVL = {} AND CODIGOOPERACAO = {} AND "
+      "NIVEL_USUARIO = 999",
+      l->Codigo, l->CodigoAVL, l->CodigoOperacao);
+  Executar(
+      fmt::format("INSERT INTO VEICULOS_ALARMES_RESUMO (CODIGOVEICULO, CODIGOAVL, CODIGOOPERACAO, "
+                  "NIVEL_USUARIO, TOTAL_RAST_GERAL, TOTAL_RAST_SETORES, STATUS) VALUES ({}, {}, {}, 999, 250, "
+                  "0, 'T')",
+                  l->Codigo, l->CodigoAVL, l->CodigoOperacao));
+  struct TApagar {
+    std::function<void()> apagar;
+    ~TApagar() { apagar(); }
+  } apagar{[&] { Executar("DELETE FROM VEICULOS_ALARMES_RESUMO WHERE " + chave); }};
   TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
   ASSERT_NE(t, nullptr);
   t->AtualizarTotalAlarmes(250);
@@ -741,6 +756,8 @@ TEST_F(TelaRastreamentoVeiculo, FinalizarTodosEmLotesDeCem) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(lotes[i], esperados[i]) << i;
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'F' AND CODIGO IN (" + alarmes + ")"), "250");
   EXPECT_EQ(geral->Linha(l->Codigo)->AlarmesTratamento, 0);
+  // The alarm event notifies the fleet screen: its counter went down by the 250 finished.
+  EXPECT_EQ(Texto("SELECT TOTAL_RAST_GERAL FROM VEICULOS_ALARMES_RESUMO WHERE " + chave), "0");
 }
 
 TEST_F(TelaRastreamentoVeiculo, ComandoDoMenuComPendenciaEUnidadeDesconectada) {

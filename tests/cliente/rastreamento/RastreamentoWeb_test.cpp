@@ -1313,13 +1313,14 @@ TEST_F(TelaRastreamentoGeral, IdadeDaPosicaoNasCoresDaOperacao) {
     }
   ASSERT_TRUE(achada);
   const auto l = *achada;
-  // The vehicle's operation: from 10 minutes on blue, from 30 on red.
+  // The vehicle's operation: from 10 minutes on blue, from 30 on red; the operation gives its
+  // limits in seconds, as its editor stores "00:10" and "00:30".
   ASSERT_TRUE(geral->Operacoes);
   bool achou = false;
   for (int i = 0; i < geral->Operacoes->GetCount(); ++i)
     if (auto* o = geral->Operacoes->GetItems(i); o->Codigo == l.CodigoOperacao) {
-      o->Tempo_Min_AlarmePeriodico = 10;
-      o->Tempo_Max_AlarmePeriodico = 30;
+      o->Tempo_Min_AlarmePeriodico = 600;
+      o->Tempo_Max_AlarmePeriodico = 1800;
       o->Cor_Min_AlarmePeriodico = "clBlue";
       o->Cor_Max_AlarmePeriodico = "clRed";
       achou = true;
