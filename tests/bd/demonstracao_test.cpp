@@ -375,6 +375,70 @@ TEST_F(Demonstracao, DatasetsDasTelasTemLinhas) {
   t.Commit();
 }
 
+// Today's runs name their driver alike in the sector verification and in every compliance report
+// and screen: the demonstration's vehicles use the newer macro model, so the compliance reports
+// read the driver from the field of the run's opening whose status carries the driver flag; the
+// verification reads the older model's driver entry of the same opening.
+TEST_F(Demonstracao, MotoristaDoSetorIgualEmTodasAsListas) {
+  const auto& cat = tabelas::Catalogo::EmbutidoRelatorio();
+  TBancoDados b = Abrir();
+  TTransacao t(b);
+  TDateTime hoje = 0;
+  std::map<int, std::string> motorista;  // vehicle -> its driver
+  std::vector<int> setores;
+  {
+    TComando q(t, "SELECT CAST(" + Hoje() + " AS TIMESTAMP) FROM RDB$DATABASE");
+    q.Executar();
+    ASSERT_TRUE(q.Proximo());
+    hoje = q.Campo(0u).AsDateTime();
+    q.Fechar();
+    TComando r(t, "SELECT CODIGOVEICULO, CODIGOSETOR FROM SETORES_REALIZADOS WHERE DATA_EXECUCAO = " + Hoje());
+    r.Executar();
+    while (r.Proximo()) {
+      const int v = r.Campo(0u).AsInteger();
+      motorista[v] = std::to_string(2 * v - 1);
+      setores.push_back(r.Campo(1u).AsInteger());
+    }
+    r.Fechar();
+  }
+  ASSERT_EQ(motorista.size(), 9u);
+  struct Caso {
+    const char* dataset;
+    const char* coluna;
+    size_t veiculos;  // the runs each lists
+  };
+  for (const Caso& c :
+       {Caso{"VerificacaoSetores.Listagem", "MOTORISTA", 9}, Caso{"CumprimentoSetor.Lista", "MOTORISTA", 9},
+        Caso{"EntradaSaida.ListaSetores", "MOTORISTA", 3}, Caso{"Setores.VerificarColeta", "CODIGOMOTORISTA", 7}}) {
+    const auto* d = cat.Dataset(c.dataset);
+    ASSERT_NE(d, nullptr) << c.dataset;
+    std::string sql = d->Sql;
+    const auto w = sql.find("{Where}");
+    if (w != std::string::npos) sql.replace(w, 7, "1 = 1");
+    const bool porSetor = sql.find(":CODIGOSETOR") != std::string::npos;
+    std::map<int, std::string> vistos;
+    for (int setor : porSetor ? setores : std::vector<int>{0}) {
+      TComando q(t, sql);
+      q.SetInteger("CODIGOEMPRESA", 1);
+      q.SetDateTime("DATA_EXECUCAO", hoje);
+      if (porSetor)
+        q.SetInteger("CODIGOSETOR", setor);
+      else
+        q.SetInteger("CODIGOUSUARIO", 1);
+      q.Executar();
+      while (q.Proximo()) {
+        const int v = q.Campo("CODIGOVEICULO").AsInteger();
+        const std::string m = q.Campo(c.coluna).AsString();
+        EXPECT_EQ(m, motorista[v]) << c.dataset << ": vehicle " << v;
+        vistos[v] = m;
+      }
+      q.Fechar();
+    }
+    EXPECT_EQ(vistos.size(), c.veiculos) << c.dataset;
+  }
+  t.Commit();
+}
+
 // Ten vehicles worked yesterday's whole day: ignition on and off, moving positions 30 s apart in
 // collection and on the way, stops, a growing odometer, the day's statistics; and today's burnt
 // points of the active runs lie on the vehicle's positions at their burn times.
