@@ -439,6 +439,58 @@ TEST_F(Demonstracao, MotoristaDoSetorIgualEmTodasAsListas) {
   t.Commit();
 }
 
+// The periodic positions report prints the stored address of each position (the map gateway's
+// answer the reports keep): the demonstration's positions have theirs, on the streets the vehicle
+// drove (its route's stretches, the garage's and the landfill's), in the demonstration's city.
+TEST_F(Demonstracao, PosicoesDoRelatorioPeriodicoTemEndereco) {
+  const auto* d = tabelas::Catalogo::EmbutidoRelatorio().Dataset("Periodicos.VeiculosPeriodicos");
+  ASSERT_NE(d, nullptr);
+  std::string sql = d->Sql;
+  sql.replace(sql.find("{Where}"), 7, "1 = 1");
+  TBancoDados b = Abrir();
+  TTransacao t(b);
+  std::map<std::string, int> ruas;  // the streets vehicle 1 drives
+  {
+    TComando q(t,
+               "SELECT TRIM(T.RUA) FROM SETORES_ROTAS_TRECHOS T JOIN SETORES_ROTAS R ON R.CODIGO = T.CODIGOROTA AND "
+               "R.ATIVO = 'T' WHERE R.CODIGOSETOR = 20001 UNION SELECT TRIM(ENDERECO) FROM REFERENCIAS WHERE CODIGO IN "
+               "(20001, 20003)");
+    q.Executar();
+    while (q.Proximo()) ruas[q.Campo(0u).AsString()] = 0;
+    q.Fechar();
+  }
+  ASSERT_GT(ruas.size(), 3u);
+  // Yesterday's whole day and today's up to the loading, of vehicle 1 (its run of today executed).
+  TComando p(t, "SELECT CAST(DATEADD(-1 DAY TO " + Hoje() + ") AS TIMESTAMP), CAST('" + *carga_ +
+                    "' AS TIMESTAMP) FROM RDB$DATABASE");
+  p.Executar();
+  ASSERT_TRUE(p.Proximo());
+  TComando q(t, sql);
+  q.SetInteger("CODIGOEMPRESA", 1);
+  q.SetInteger("CODIGO_VEICULO", 1);
+  q.SetDateTime("DATA_INI", p.Campo(0u).AsDateTime());
+  q.SetDateTime("DATA_FIM", p.Campo(1u).AsDateTime());
+  p.Fechar();
+  q.Executar();
+  int linhas = 0, semEndereco = 0, foraDasRuas = 0;
+  while (q.Proximo()) {
+    ++linhas;
+    const std::string rua = q.Campo("ENDERECO").AsString();
+    if (rua.empty() || q.Campo("CIDADE").AsString() != "SAO PAULO" || q.Campo("UF").AsString() != "SP")
+      ++semEndereco;
+    else if (auto it = ruas.find(rua); it != ruas.end())
+      ++it->second;
+    else
+      ++foraDasRuas;
+  }
+  q.Fechar();
+  t.Commit();
+  EXPECT_GT(linhas, 300);
+  EXPECT_EQ(semEndereco, 0) << "of " << linhas << " positions";
+  EXPECT_EQ(foraDasRuas, 0);
+  for (const auto& [rua, n] : ruas) EXPECT_GT(n, 0) << rua;
+}
+
 // Ten vehicles worked yesterday's whole day: ignition on and off, moving positions 30 s apart in
 // collection and on the way, stops, a growing odometer, the day's statistics; and today's burnt
 // points of the active runs lie on the vehicle's positions at their burn times.
