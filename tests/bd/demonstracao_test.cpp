@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -602,6 +603,82 @@ TEST_F(Demonstracao, CarregarDeNovoNaoMudaNadaEMaisDiasSoAcrescentam) {
     if (i == 7 || i == 9) continue;  // the positions and statistics grew
     EXPECT_EQ(depois[i], antes[i]) << estado[i];
   }
+}
+
+// The day laid again (DEMO_INICIO) over a database kept from earlier runs, whose history of today
+// has the positions of the earlier day laid and a stray one: a point of an earlier live run, hours
+// before the runs, from a unit counting far ahead. The runs' odometer and hour-meter readings are
+// the unit's at each event, from the day's own positions, never that point's; and no run ends
+// below its start.
+TEST(DemonstracaoDeNovo, LeiturasDosSetoresSaoAsDasPosicoesDoDia) {
+  const fs::path banco = teste::NovoBancoEmbarcado("demonstracao-de-novo");
+  const fs::path var = teste::PastaTemporaria("demonstracao-de-novo-var");
+  // The company's clock at 23:30 whatever the hour here (its zone as database.sh reads it), so the
+  // day's work up to the moments laid below is past and its positions are there.
+  const std::time_t agora = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&agora, &utc);
+  int minutos = 23 * 60 + 30 - (utc.tm_hour * 60 + utc.tm_min);
+  if (minutos < 0) minutos += 24 * 60;
+  char fuso[32];
+  std::snprintf(fuso, sizeof fuso, "DEMO-%02d:%02d", minutos / 60, minutos % 60);
+  const auto script = [&](const std::string& acao, const std::string& inicio) {
+    std::string cmd = "FB_DIR=" + Aspas(var.string()) + " FUSO_HORARIO=" + Aspas(fuso) +
+                      (inicio.empty() ? "" : " DEMO_INICIO=" + inicio) + " " +
+                      Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) + " " + acao + " " +
+                      Aspas(banco.string()) + (acao == "demo" ? " 1" : "") + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  };
+  const auto abrir = [&] {
+    return TBancoDados(
+        plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(teste::TextoConexaoEmbarcado(banco))));
+  };
+  script("seed", "");
+  script("demo", "22:00");
+  // Run 1's vehicle: two hours before the run opened, an hour before it opens once laid again an
+  // hour earlier. Run 2's: a minute before it opens then, the unit's count at its opening, which
+  // the run's later events never read below.
+  {
+    TBancoDados b = abrir();
+    TTransacao t(b);
+    TComando q(
+        t,
+        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, EM_COLETA, DATAHORA, "
+        "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, IGNICAO, PARADO, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO) "
+        "SELECT GEN_ID(GEN_RASTREAMENTO_HISTORICO, 1), SR.CODIGOVEICULO, SR.CODIGOVEICULO, 'F', "
+        "DATEADD(X.MINUTOS MINUTE TO SR.DATAHORA_INICIO), DATEADD(X.MINUTOS + 180 MINUTE TO SR.DATAHORA_INICIO), "
+        "SR.LATITUDE, SR.LONGITUDE, 0, 'T', 'T', (SELECT MAX(H.HODOMETRO) FROM RASTREAMENTO_HISTORICO H WHERE "
+        "H.CODIGOVEICULO = SR.CODIGOVEICULO) + 1000000, 0, (SELECT MAX(H.HORIMETRO) FROM RASTREAMENTO_HISTORICO "
+        "H WHERE H.CODIGOVEICULO = SR.CODIGOVEICULO) + 100000 FROM SETORES_REALIZADOS SR JOIN (SELECT 20001 "
+        "AS RUN, -120 AS MINUTOS FROM RDB$DATABASE UNION ALL SELECT 20002, -61 FROM RDB$DATABASE) X ON X.RUN = "
+        "SR.CODIGO");
+    q.Executar();
+    t.Commit();
+  }
+  script("demo", "21:00");
+  TBancoDados b = abrir();
+  TTransacao t(b);
+  // Each run's readings at its opening and at its last event, and the stray point's.
+  TComando q(t,
+             "SELECT SR.CODIGO, A.ODOMETRO, A.HORIMETRO, Z.ODOMETRO, Z.HORIMETRO, (SELECT MAX(H.HODOMETRO) FROM "
+             "RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = 1) FROM SETORES_REALIZADOS SR JOIN MCR_FUNCOES A ON "
+             "A.CODIGO = 20000 + 10 * (SR.CODIGO - 20000) + 1 JOIN MCR_FUNCOES Z ON Z.CODIGO = (SELECT MAX(F.CODIGO) "
+             "FROM MCR_FUNCOES F WHERE F.CODIGO BETWEEN A.CODIGO AND A.CODIGO + 2) WHERE SR.CODIGO BETWEEN 20001 AND "
+             "20009 ORDER BY SR.CODIGO");
+  q.Executar();
+  int runs = 0;
+  while (q.Proximo()) {
+    ++runs;
+    const int64_t run = q.Campo(0u).AsInt64();
+    ASSERT_FALSE(q.Campo(1u).IsNull() || q.Campo(2u).IsNull() || q.Campo(3u).IsNull() || q.Campo(4u).IsNull())
+        << "run " << run;
+    EXPECT_GE(q.Campo(3u).AsInt64(), q.Campo(1u).AsInt64()) << "odometer, run " << run;
+    EXPECT_GE(q.Campo(4u).AsInt64(), q.Campo(2u).AsInt64()) << "hour meter, run " << run;
+    if (run == 20001) EXPECT_LT(q.Campo(1u).AsInt64(), q.Campo(5u).AsInt64()) << "run 1 opens on the stray point";
+  }
+  q.Fechar();
+  t.Commit();
+  EXPECT_EQ(runs, 9);
 }
 
 }  // namespace

@@ -328,19 +328,37 @@ BEGIN
     END
 
     /* Today's status events of the vehicle's run (020_dia.sql) carry the unit's odometer (metres)
-       and hour meter (seconds) at their moment, as a unit's macro does: the position at or
-       before it, else the first after it. */
+       and hour meter (seconds) at their moment, as a unit's macro does: those of the position at or
+       before it, at most ten minutes older (the day's positions are at most five minutes apart
+       while the engine runs), else of the first position after it, else of the last before it. A
+       position hours older is not the unit's at that moment: on a database kept from earlier days,
+       the day laid again over an earlier run's live positions, it can be another simulator's count.
+       A unit's counts never go back, so a run's event reads at least what its earlier ones read. */
     UPDATE MCR_FUNCOES M SET
         ODOMETRO = COALESCE(
           (SELECT FIRST 1 H.HODOMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
-            AND H.DATAHORA <= M.DATAHORA ORDER BY H.DATAHORA DESC),
+            AND H.DATAHORA <= M.DATAHORA AND H.DATAHORA >= DATEADD(-10 MINUTE TO M.DATAHORA)
+            ORDER BY H.DATAHORA DESC),
           (SELECT FIRST 1 H.HODOMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
-            AND H.DATAHORA > M.DATAHORA ORDER BY H.DATAHORA)),
+            AND H.DATAHORA > M.DATAHORA ORDER BY H.DATAHORA),
+          (SELECT FIRST 1 H.HODOMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
+            AND H.DATAHORA <= M.DATAHORA ORDER BY H.DATAHORA DESC)),
         HORIMETRO = 60 * COALESCE(
           (SELECT FIRST 1 H.HORIMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
-            AND H.DATAHORA <= M.DATAHORA ORDER BY H.DATAHORA DESC),
+            AND H.DATAHORA <= M.DATAHORA AND H.DATAHORA >= DATEADD(-10 MINUTE TO M.DATAHORA)
+            ORDER BY H.DATAHORA DESC),
           (SELECT FIRST 1 H.HORIMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
-            AND H.DATAHORA > M.DATAHORA ORDER BY H.DATAHORA))
+            AND H.DATAHORA > M.DATAHORA ORDER BY H.DATAHORA),
+          (SELECT FIRST 1 H.HORIMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
+            AND H.DATAHORA <= M.DATAHORA ORDER BY H.DATAHORA DESC))
+      WHERE M.CODIGO BETWEEN 20001 AND 20999 AND M.CODIGOVEICULO = :V;
+    UPDATE MCR_FUNCOES M SET
+        ODOMETRO = MAXVALUE(M.ODOMETRO, COALESCE((SELECT MAX(P.ODOMETRO) FROM MCR_FUNCOES P
+          WHERE P.CODIGO BETWEEN 20001 AND 20999 AND P.CODIGOVEICULO = M.CODIGOVEICULO
+            AND P.CHAVE_ESTRANGEIRA = M.CHAVE_ESTRANGEIRA AND P.DATAHORA < M.DATAHORA), M.ODOMETRO)),
+        HORIMETRO = MAXVALUE(M.HORIMETRO, COALESCE((SELECT MAX(P.HORIMETRO) FROM MCR_FUNCOES P
+          WHERE P.CODIGO BETWEEN 20001 AND 20999 AND P.CODIGOVEICULO = M.CODIGOVEICULO
+            AND P.CHAVE_ESTRANGEIRA = M.CHAVE_ESTRANGEIRA AND P.DATAHORA < M.DATAHORA), M.HORIMETRO))
       WHERE M.CODIGO BETWEEN 20001 AND 20999 AND M.CODIGOVEICULO = :V;
 
     /* The last known position and the history store's bookkeeping follow the newest point. */
