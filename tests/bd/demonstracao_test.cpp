@@ -609,7 +609,7 @@ TEST_F(Demonstracao, CarregarDeNovoNaoMudaNadaEMaisDiasSoAcrescentam) {
 // has the positions of the earlier day laid and a stray one: a point of an earlier live run, hours
 // before the runs, from a unit counting far ahead. The runs' odometer and hour-meter readings are
 // the unit's at each event, from the day's own positions, never that point's; and no run ends
-// below its start.
+// below its start. Positions kept from before they carried their address get it.
 TEST(DemonstracaoDeNovo, LeiturasDosSetoresSaoAsDasPosicoesDoDia) {
   const fs::path banco = teste::NovoBancoEmbarcado("demonstracao-de-novo");
   const fs::path var = teste::PastaTemporaria("demonstracao-de-novo-var");
@@ -653,6 +653,11 @@ TEST(DemonstracaoDeNovo, LeiturasDosSetoresSaoAsDasPosicoesDoDia) {
         "AS RUN, -120 AS MINUTOS FROM RDB$DATABASE UNION ALL SELECT 20002, -61 FROM RDB$DATABASE) X ON X.RUN = "
         "SR.CODIGO");
     q.Executar();
+    // Vehicle 1's positions as a database loaded before they carried their address kept them.
+    TComando e(t,
+               "DELETE FROM RASTREAMENTO_HISTORICO_END WHERE CODIGOHIST IN (SELECT CODIGO FROM "
+               "RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 1)");
+    e.Executar();
     t.Commit();
   }
   script("demo", "21:00");
@@ -677,6 +682,18 @@ TEST(DemonstracaoDeNovo, LeiturasDosSetoresSaoAsDasPosicoesDoDia) {
     if (run == 20001) EXPECT_LT(q.Campo(1u).AsInt64(), q.Campo(5u).AsInt64()) << "run 1 opens on the stray point";
   }
   q.Fechar();
+  // Laid again, the demonstration's own positions of vehicle 1 have their address back; the stray
+  // point, another unit's, has none.
+  TComando e(t,
+             "SELECT SUM(IIF(H.SINALCELULAR = 25, 1, 0)), SUM(IIF(H.SINALCELULAR = 25 AND E.CODIGOHIST IS NULL, 1, "
+             "0)), SUM(IIF(H.SINALCELULAR IS NULL AND E.CODIGOHIST IS NOT NULL, 1, 0)) FROM RASTREAMENTO_HISTORICO H "
+             "LEFT JOIN RASTREAMENTO_HISTORICO_END E ON E.CODIGOHIST = H.CODIGO WHERE H.CODIGOVEICULO = 1");
+  e.Executar();
+  ASSERT_TRUE(e.Proximo());
+  EXPECT_GT(e.Campo(0u).AsInt64(), 300);
+  EXPECT_EQ(e.Campo(1u).AsInt64(), 0) << "positions without their address";
+  EXPECT_EQ(e.Campo(2u).AsInt64(), 0) << "the stray point with an address";
+  e.Fechar();
   t.Commit();
   EXPECT_EQ(runs, 9);
 }

@@ -327,6 +327,30 @@ BEGIN
       DIA = DATEADD(1 DAY TO DIA);
     END
 
+    /* A database kept from before the positions had their address: the demonstration's own positions
+       (its units' signal readings, 25 and 9) without one get, once, the street nearest to them among
+       their route's points, their garage and the landfill, as the map gateway answers. Checked on
+       the vehicle's first such position, so a database that has them pays nothing more. */
+    IF (EXISTS (SELECT FIRST 1 1 FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V AND H.SINALCELULAR = 25
+        AND H.SINALGPS = 9 AND NOT EXISTS (SELECT 1 FROM RASTREAMENTO_HISTORICO_END E WHERE E.CODIGOHIST = H.CODIGO)
+        ORDER BY H.CODIGOVEICULO, H.DATAHORA_GMT)) THEN
+      FOR SELECT H.CODIGO, H.LATITUDE, H.LONGITUDE FROM RASTREAMENTO_HISTORICO H
+          WHERE H.CODIGOVEICULO = :V AND H.SINALCELULAR = 25 AND H.SINALGPS = 9
+            AND NOT EXISTS (SELECT 1 FROM RASTREAMENTO_HISTORICO_END E WHERE E.CODIGOHIST = H.CODIGO)
+          INTO :ULTIMO, :LAT, :LON DO
+      BEGIN
+        SELECT FIRST 1 X.RUA FROM (
+            SELECT TRIM(TR.RUA) AS RUA, P.LATITUDE, P.LONGITUDE FROM SETORES_ROTAS_TRECHOS_PONTOS P
+              JOIN SETORES_ROTAS_TRECHOS TR ON TR.CODIGO = P.CODIGOTRECHO WHERE P.CODIGOROTA = :SETOR
+            UNION ALL
+            SELECT TRIM(ENDERECO), LATITUDE, LONGITUDE FROM REFERENCIAS WHERE CODIGO IN (:GARAGEM, 20003)) X
+          ORDER BY CAST(X.LATITUDE - :LAT AS DOUBLE PRECISION) * (X.LATITUDE - :LAT)
+            + 0.84 * CAST(X.LONGITUDE - :LON AS DOUBLE PRECISION) * (X.LONGITUDE - :LON)
+          INTO :RUA;
+        INSERT INTO RASTREAMENTO_HISTORICO_END (CODIGOHIST, LOGRADOURO, CIDADE, UF)
+          VALUES (:ULTIMO, :RUA, 'SAO PAULO', 'SP');
+      END
+
     /* Today's status events of the vehicle's run (020_dia.sql) carry the unit's odometer (metres)
        and hour meter (seconds) at their moment, as a unit's macro does: those of the position at or
        before it, at most ten minutes older (the day's positions are at most five minutes apart
