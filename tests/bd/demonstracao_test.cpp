@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -375,6 +376,122 @@ TEST_F(Demonstracao, DatasetsDasTelasTemLinhas) {
   t.Commit();
 }
 
+// Today's runs name their driver alike in the sector verification and in every compliance report
+// and screen: the demonstration's vehicles use the newer macro model, so the compliance reports
+// read the driver from the field of the run's opening whose status carries the driver flag; the
+// verification reads the older model's driver entry of the same opening.
+TEST_F(Demonstracao, MotoristaDoSetorIgualEmTodasAsListas) {
+  const auto& cat = tabelas::Catalogo::EmbutidoRelatorio();
+  TBancoDados b = Abrir();
+  TTransacao t(b);
+  TDateTime hoje = 0;
+  std::map<int, std::string> motorista;  // vehicle -> its driver
+  std::vector<int> setores;
+  {
+    TComando q(t, "SELECT CAST(" + Hoje() + " AS TIMESTAMP) FROM RDB$DATABASE");
+    q.Executar();
+    ASSERT_TRUE(q.Proximo());
+    hoje = q.Campo(0u).AsDateTime();
+    q.Fechar();
+    TComando r(t, "SELECT CODIGOVEICULO, CODIGOSETOR FROM SETORES_REALIZADOS WHERE DATA_EXECUCAO = " + Hoje());
+    r.Executar();
+    while (r.Proximo()) {
+      const int v = r.Campo(0u).AsInteger();
+      motorista[v] = std::to_string(2 * v - 1);
+      setores.push_back(r.Campo(1u).AsInteger());
+    }
+    r.Fechar();
+  }
+  ASSERT_EQ(motorista.size(), 9u);
+  struct Caso {
+    const char* dataset;
+    const char* coluna;
+    size_t veiculos;  // the runs each lists
+  };
+  for (const Caso& c :
+       {Caso{"VerificacaoSetores.Listagem", "MOTORISTA", 9}, Caso{"CumprimentoSetor.Lista", "MOTORISTA", 9},
+        Caso{"EntradaSaida.ListaSetores", "MOTORISTA", 3}, Caso{"Setores.VerificarColeta", "CODIGOMOTORISTA", 7}}) {
+    const auto* d = cat.Dataset(c.dataset);
+    ASSERT_NE(d, nullptr) << c.dataset;
+    std::string sql = d->Sql;
+    const auto w = sql.find("{Where}");
+    if (w != std::string::npos) sql.replace(w, 7, "1 = 1");
+    const bool porSetor = sql.find(":CODIGOSETOR") != std::string::npos;
+    std::map<int, std::string> vistos;
+    for (int setor : porSetor ? setores : std::vector<int>{0}) {
+      TComando q(t, sql);
+      q.SetInteger("CODIGOEMPRESA", 1);
+      q.SetDateTime("DATA_EXECUCAO", hoje);
+      if (porSetor)
+        q.SetInteger("CODIGOSETOR", setor);
+      else
+        q.SetInteger("CODIGOUSUARIO", 1);
+      q.Executar();
+      while (q.Proximo()) {
+        const int v = q.Campo("CODIGOVEICULO").AsInteger();
+        const std::string m = q.Campo(c.coluna).AsString();
+        EXPECT_EQ(m, motorista[v]) << c.dataset << ": vehicle " << v;
+        vistos[v] = m;
+      }
+      q.Fechar();
+    }
+    EXPECT_EQ(vistos.size(), c.veiculos) << c.dataset;
+  }
+  t.Commit();
+}
+
+// The periodic positions report prints the stored address of each position (the map gateway's
+// answer the reports keep): the demonstration's positions have theirs, on the streets the vehicle
+// drove (its route's stretches, the garage's and the landfill's), in the demonstration's city.
+TEST_F(Demonstracao, PosicoesDoRelatorioPeriodicoTemEndereco) {
+  const auto* d = tabelas::Catalogo::EmbutidoRelatorio().Dataset("Periodicos.VeiculosPeriodicos");
+  ASSERT_NE(d, nullptr);
+  std::string sql = d->Sql;
+  sql.replace(sql.find("{Where}"), 7, "1 = 1");
+  TBancoDados b = Abrir();
+  TTransacao t(b);
+  std::map<std::string, int> ruas;  // the streets vehicle 1 drives
+  {
+    TComando q(t,
+               "SELECT TRIM(T.RUA) FROM SETORES_ROTAS_TRECHOS T JOIN SETORES_ROTAS R ON R.CODIGO = T.CODIGOROTA AND "
+               "R.ATIVO = 'T' WHERE R.CODIGOSETOR = 20001 UNION SELECT TRIM(ENDERECO) FROM REFERENCIAS WHERE CODIGO IN "
+               "(20001, 20003)");
+    q.Executar();
+    while (q.Proximo()) ruas[q.Campo(0u).AsString()] = 0;
+    q.Fechar();
+  }
+  ASSERT_GT(ruas.size(), 3u);
+  // Yesterday's whole day and today's up to the loading, of vehicle 1 (its run of today executed).
+  TComando p(t, "SELECT CAST(DATEADD(-1 DAY TO " + Hoje() + ") AS TIMESTAMP), CAST('" + *carga_ +
+                    "' AS TIMESTAMP) FROM RDB$DATABASE");
+  p.Executar();
+  ASSERT_TRUE(p.Proximo());
+  TComando q(t, sql);
+  q.SetInteger("CODIGOEMPRESA", 1);
+  q.SetInteger("CODIGO_VEICULO", 1);
+  q.SetDateTime("DATA_INI", p.Campo(0u).AsDateTime());
+  q.SetDateTime("DATA_FIM", p.Campo(1u).AsDateTime());
+  p.Fechar();
+  q.Executar();
+  int linhas = 0, semEndereco = 0, foraDasRuas = 0;
+  while (q.Proximo()) {
+    ++linhas;
+    const std::string rua = q.Campo("ENDERECO").AsString();
+    if (rua.empty() || q.Campo("CIDADE").AsString() != "SAO PAULO" || q.Campo("UF").AsString() != "SP")
+      ++semEndereco;
+    else if (auto it = ruas.find(rua); it != ruas.end())
+      ++it->second;
+    else
+      ++foraDasRuas;
+  }
+  q.Fechar();
+  t.Commit();
+  EXPECT_GT(linhas, 300);
+  EXPECT_EQ(semEndereco, 0) << "of " << linhas << " positions";
+  EXPECT_EQ(foraDasRuas, 0);
+  for (const auto& [rua, n] : ruas) EXPECT_GT(n, 0) << rua;
+}
+
 // Ten vehicles worked yesterday's whole day: ignition on and off, moving positions 30 s apart in
 // collection and on the way, stops, a growing odometer, the day's statistics; and today's burnt
 // points of the active runs lie on the vehicle's positions at their burn times.
@@ -487,6 +604,99 @@ TEST_F(Demonstracao, CarregarDeNovoNaoMudaNadaEMaisDiasSoAcrescentam) {
     if (i == 7 || i == 9) continue;  // the positions and statistics grew
     EXPECT_EQ(depois[i], antes[i]) << estado[i];
   }
+}
+
+// The day laid again (DEMO_INICIO) over a database kept from earlier runs, whose history of today
+// has the positions of the earlier day laid and a stray one: a point of an earlier live run, hours
+// before the runs, from a unit counting far ahead. The runs' odometer and hour-meter readings are
+// the unit's at each event, from the day's own positions, never that point's; and no run ends
+// below its start. Positions kept from before they carried their address get it.
+TEST(DemonstracaoDeNovo, LeiturasDosSetoresSaoAsDasPosicoesDoDia) {
+  const fs::path banco = teste::NovoBancoEmbarcado("demonstracao-de-novo");
+  const fs::path var = teste::PastaTemporaria("demonstracao-de-novo-var");
+  // The company's clock at 23:30 whatever the hour here (its zone as database.sh reads it), so the
+  // day's work up to the moments laid below is past and its positions are there.
+  const std::time_t agora = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&agora, &utc);
+  int minutos = 23 * 60 + 30 - (utc.tm_hour * 60 + utc.tm_min);
+  if (minutos < 0) minutos += 24 * 60;
+  char fuso[32];
+  std::snprintf(fuso, sizeof fuso, "DEMO-%02d:%02d", minutos / 60, minutos % 60);
+  const auto script = [&](const std::string& acao, const std::string& inicio) {
+    std::string cmd = "FB_DIR=" + Aspas(var.string()) + " FUSO_HORARIO=" + Aspas(fuso) +
+                      (inicio.empty() ? "" : " DEMO_INICIO=" + inicio) + " " +
+                      Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) + " " + acao + " " +
+                      Aspas(banco.string()) + (acao == "demo" ? " 1" : "") + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  };
+  const auto abrir = [&] {
+    return TBancoDados(
+        plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(teste::TextoConexaoEmbarcado(banco))));
+  };
+  script("seed", "");
+  script("demo", "22:00");
+  // Run 1's vehicle: two hours before the run opened, an hour before it opens once laid again an
+  // hour earlier. Run 2's: a minute before it opens then, the unit's count at its opening, which
+  // the run's later events never read below.
+  {
+    TBancoDados b = abrir();
+    TTransacao t(b);
+    TComando q(
+        t,
+        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, EM_COLETA, DATAHORA, "
+        "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, IGNICAO, PARADO, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO) "
+        "SELECT GEN_ID(GEN_RASTREAMENTO_HISTORICO, 1), SR.CODIGOVEICULO, SR.CODIGOVEICULO, 'F', "
+        "DATEADD(X.MINUTOS MINUTE TO SR.DATAHORA_INICIO), DATEADD(X.MINUTOS + 180 MINUTE TO SR.DATAHORA_INICIO), "
+        "SR.LATITUDE, SR.LONGITUDE, 0, 'T', 'T', (SELECT MAX(H.HODOMETRO) FROM RASTREAMENTO_HISTORICO H WHERE "
+        "H.CODIGOVEICULO = SR.CODIGOVEICULO) + 1000000, 0, (SELECT MAX(H.HORIMETRO) FROM RASTREAMENTO_HISTORICO "
+        "H WHERE H.CODIGOVEICULO = SR.CODIGOVEICULO) + 100000 FROM SETORES_REALIZADOS SR JOIN (SELECT 20001 "
+        "AS RUN, -120 AS MINUTOS FROM RDB$DATABASE UNION ALL SELECT 20002, -61 FROM RDB$DATABASE) X ON X.RUN = "
+        "SR.CODIGO");
+    q.Executar();
+    // Vehicle 1's positions as a database loaded before they carried their address kept them.
+    TComando e(t,
+               "DELETE FROM RASTREAMENTO_HISTORICO_END WHERE CODIGOHIST IN (SELECT CODIGO FROM "
+               "RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 1)");
+    e.Executar();
+    t.Commit();
+  }
+  script("demo", "21:00");
+  TBancoDados b = abrir();
+  TTransacao t(b);
+  // Each run's readings at its opening and at its last event, and the stray point's.
+  TComando q(t,
+             "SELECT SR.CODIGO, A.ODOMETRO, A.HORIMETRO, Z.ODOMETRO, Z.HORIMETRO, (SELECT MAX(H.HODOMETRO) FROM "
+             "RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = 1) FROM SETORES_REALIZADOS SR JOIN MCR_FUNCOES A ON "
+             "A.CODIGO = 20000 + 10 * (SR.CODIGO - 20000) + 1 JOIN MCR_FUNCOES Z ON Z.CODIGO = (SELECT MAX(F.CODIGO) "
+             "FROM MCR_FUNCOES F WHERE F.CODIGO BETWEEN A.CODIGO AND A.CODIGO + 2) WHERE SR.CODIGO BETWEEN 20001 AND "
+             "20009 ORDER BY SR.CODIGO");
+  q.Executar();
+  int runs = 0;
+  while (q.Proximo()) {
+    ++runs;
+    const int64_t run = q.Campo(0u).AsInt64();
+    ASSERT_FALSE(q.Campo(1u).IsNull() || q.Campo(2u).IsNull() || q.Campo(3u).IsNull() || q.Campo(4u).IsNull())
+        << "run " << run;
+    EXPECT_GE(q.Campo(3u).AsInt64(), q.Campo(1u).AsInt64()) << "odometer, run " << run;
+    EXPECT_GE(q.Campo(4u).AsInt64(), q.Campo(2u).AsInt64()) << "hour meter, run " << run;
+    if (run == 20001) EXPECT_LT(q.Campo(1u).AsInt64(), q.Campo(5u).AsInt64()) << "run 1 opens on the stray point";
+  }
+  q.Fechar();
+  // Laid again, the demonstration's own positions of vehicle 1 have their address back; the stray
+  // point, another unit's, has none.
+  TComando e(t,
+             "SELECT SUM(IIF(H.SINALCELULAR = 25, 1, 0)), SUM(IIF(H.SINALCELULAR = 25 AND E.CODIGOHIST IS NULL, 1, "
+             "0)), SUM(IIF(H.SINALCELULAR IS NULL AND E.CODIGOHIST IS NOT NULL, 1, 0)) FROM RASTREAMENTO_HISTORICO H "
+             "LEFT JOIN RASTREAMENTO_HISTORICO_END E ON E.CODIGOHIST = H.CODIGO WHERE H.CODIGOVEICULO = 1");
+  e.Executar();
+  ASSERT_TRUE(e.Proximo());
+  EXPECT_GT(e.Campo(0u).AsInt64(), 300);
+  EXPECT_EQ(e.Campo(1u).AsInt64(), 0) << "positions without their address";
+  EXPECT_EQ(e.Campo(2u).AsInt64(), 0) << "the stray point with an address";
+  e.Fechar();
+  t.Commit();
+  EXPECT_EQ(runs, 9);
 }
 
 }  // namespace

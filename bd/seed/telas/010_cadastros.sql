@@ -694,6 +694,44 @@ BEGIN
 END^
 SET TERM ; ^
 
+/* The macro tree the demonstration units answer with (their vehicles use the newer macro model,
+   VEICULOS.MACRO2): a function per sector status the drivers report, and in each opening the
+   driver's code, a field whose status carries the driver flag ("MOT"). The flag is a technology
+   flag of that type (FLAGS_STATUS -> FLAGS_TECNOLOGIA -> FLAGS_TIPOS); the compliance reports
+   and screens find a run's driver among its macro fields by it. Its code on the technology is
+   not the type's, as on an installation where flags were registered over time. */
+UPDATE OR INSERT INTO FLAGS_TIPOS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO)
+  VALUES (20001, 'MOTORISTA', 'MOT', 'F') MATCHING (CODIGO);
+UPDATE OR INSERT INTO FLAGS_TECNOLOGIA (CODIGO, CODIGO_TECNOLOGIA, DESCRICAO, TIPO, NIVEL, FLAG_EQUIPAMENTO, APAGADO)
+  VALUES (20011, 1, 'IDENTIFICACAO DO MOTORISTA', 20001, 0, 'F', 'F') MATCHING (CODIGO);
+UPDATE OR INSERT INTO FLAGS_STATUS (CODIGO, CODIGO_STATUS, CODIGO_FLAG, APAGADO)
+  VALUES (20001, 20001, 20011, 'F') MATCHING (CODIGO);
+UPDATE OR INSERT INTO FLAGS_STATUS (CODIGO, CODIGO_STATUS, CODIGO_FLAG, APAGADO)
+  VALUES (20002, 20007, 20011, 'F') MATCHING (CODIGO);
+UPDATE OR INSERT INTO MACROS (CODIGO, DESCRICAO, CODIGO_OPERACAO, VERSAO, CRC, ALTERADO, STATUS, DATAHORA_ATIVACAO,
+    APAGADO)
+  VALUES (20001, 'SETORES DEMONSTRACAO', 1, 1, 20001, 'F', 'V', TIMESTAMP '2024-01-01 00:00:00', 'F') MATCHING (CODIGO);
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE I INTEGER = 1;
+  DECLARE STATUS INTEGER;
+  DECLARE DESCRICAO VARCHAR(64);
+BEGIN
+  WHILE (I <= 6) DO
+  BEGIN
+    STATUS = DECODE(I, 1, 20001, 2, 20002, 3, 20004, 4, 20007, 5, 20008, 20009);
+    SELECT DESCRICAO FROM OPERACOES_STATUS_SETORES WHERE CODIGO = :STATUS INTO :DESCRICAO;
+    UPDATE OR INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, STATUS, APAGADO)
+      VALUES (20000 + 2 * :I - 1, 20001, LPAD(:I, 2, '0'), 'F', :DESCRICAO, :STATUS, 'F') MATCHING (CODIGO);
+    IF (STATUS IN (20001, 20007)) THEN
+      UPDATE OR INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, TAMANHO_MINIMO, STATUS, APAGADO)
+        VALUES (20000 + 2 * :I, 20001, LPAD(:I, 2, '0') || '01', 'C', 'CODIGO DO MOTORISTA', 1, :STATUS, 'F')
+        MATCHING (CODIGO);
+    I = I + 1;
+  END
+END^
+SET TERM ; ^
+
 /* Travel plans of operation 1: a model, one in force on vehicle 10 and one finished, each with a
    route and a fence drawn around the collection area's centre. Points are micro-degrees, X the
    longitude and Y the latitude. */

@@ -118,6 +118,7 @@ BEGIN
   DELETE FROM MCR_MOTORISTAS WHERE CODIGOFUNCAO BETWEEN 20001 AND 20999;
   DELETE FROM MCR_FIM WHERE CODIGOFUNCAO BETWEEN 20001 AND 20999;
   DELETE FROM MCR_FUNCOES WHERE CODIGO BETWEEN 20001 AND 20999;
+  DELETE FROM TABELAS_REPOSITORIO_CAMPOS WHERE CODIGO_TABELAS_REPOSITORIO BETWEEN 20001 AND 20999;
   DELETE FROM TABELAS_REPOSITORIO WHERE CODIGO BETWEEN 20001 AND 20999;
   DELETE FROM VEICULOS_ALARMES_JUSTIFICATIVA WHERE CODIGOVEICULOSALARMES BETWEEN 20001 AND 20099;
   DELETE FROM VEICULOS_ALARMES_INF_DIN WHERE CODIGO_VEICULOS_ALARMES BETWEEN 20001 AND 20099;
@@ -204,16 +205,23 @@ BEGIN
             VERSAO_ARVORE, CHAVE_ESTRANGEIRA)
           VALUES (20000 + 10 * :I + :N, :V, :V, DECODE(:N, 1, :STATUS_ABRE, 2, :STATUS_COLETA, :STATUS_FIM), :QUANDO,
             :LAT0, :LON0, 1, CAST(:CONTROLE AS VARCHAR(20)));
+        /* The units' macro tree (010_cadastros.sql): a function per status, 20001 + 2k in the
+           order opening, collection, end of operation 1, then operation 2's. */
         INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LATITUDE,
-            LONGITUDE, ID_FUNCAO, VERSAO_ARVORE, CODIGO_SETOR, SESSAO, ORIGEM, SEQUENCIAL)
+            LONGITUDE, ID_FUNCAO, VERSAO_ARVORE, CRC, CODIGO_MACROS_ARVORE, CODIGO_SETOR, SESSAO, ORIGEM, SEQUENCIAL)
           VALUES (20000 + 10 * :I + :N, :V, :V, :QUANDO, DATEADD(3 HOUR TO :QUANDO), :LAT0, :LON0,
-            DECODE(:N, 1, :STATUS_ABRE, 2, :STATUS_COLETA, :STATUS_FIM), 1, :SETOR, CAST(:CONTROLE AS VARCHAR(20)), 'T',
-            :N);
-        /* The opening names its driver, the closing is the run's end record; their odometer and
-           hour-meter readings are the unit's at that moment, set from the day's positions
-           (030_historico.sql). */
+            DECODE(:N, 1, :STATUS_ABRE, 2, :STATUS_COLETA, :STATUS_FIM), 1, 20001,
+            20001 + 2 * (:N - 1) + IIF(:OPERACAO = 1, 0, 6), :SETOR, CAST(:CONTROLE AS VARCHAR(20)), 'T', :N);
+        /* The opening names its driver, in both macro models: the older one's driver entry and
+           the newer one's field of the opening whose status carries the driver flag; the closing
+           is the run's end record. Their odometer and hour-meter readings are the unit's at that
+           moment, set from the day's positions (030_historico.sql). */
         IF (N = 1) THEN
+        BEGIN
           INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (20000 + 10 * :I + :N, 2 * :V - 1);
+          INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, STATUS, VALOR_STRING)
+            VALUES (20000 + 10 * :I + :N, IIF(:OPERACAO = 1, 20002, 20008), :STATUS_ABRE, 2 * :V - 1);
+        END
         IF (N = 3) THEN
           INSERT INTO MCR_FIM (CODIGOFUNCAO) VALUES (20000 + 10 * :I + :N);
       END

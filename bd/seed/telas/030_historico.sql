@@ -9,7 +9,11 @@
    (minutes) grow day after day. Today follows today's runs (020_dia.sql) and stops at the moment of
    loading: a truck reaches route point s at the collection start plus cum(s) / (4 km/h), the times
    its burnt pacman points carry. Past days also get their telemetry statistics (speed bands) and
-   an odometer reading. Vehicle v works sector DECODE below; vehicles 9 and 10 sweep from the east
+   an odometer reading. Every position gets its stored address (RASTREAMENTO_HISTORICO_END), as the
+   reports keep the map gateway's answer: on the route the street of the stretch driven, at the
+   garages and the landfill their own street, on the way between two places the street left on the
+   first half and the one reached on the second; city and state those of the demonstration's
+   known addresses ("SAO PAULO", "SP"). Vehicle v works sector DECODE below; vehicles 9 and 10 sweep from the east
    garage.
 
    A day already in the table for a vehicle is left as it is, so loading again adds only the days
@@ -28,14 +32,17 @@ EXECUTE BLOCK AS
     RETURN SQRT(DY * DY + DX * DX);
   END
   /* A straight stretch of METROS from (LAT0, LON0) at T0 to (LAT1, LON1) at T1: a position every
-     30 s and one at the end, none after LIMITE. The odometer grows along it. */
+     30 s and one at the end, none after LIMITE. The odometer grows along it. Each position has the
+     address the map gateway gives it: the street RUA0 on the first half, RUA1 on the second. */
   DECLARE PROCEDURE TRECHO (V INTEGER, LAT0 INTEGER, LON0 INTEGER, T0 TIMESTAMP, LAT1 INTEGER, LON1 INTEGER,
-      T1 TIMESTAMP, METROS DOUBLE PRECISION, COLETA CHAR(1), HODOMETRO INTEGER, HORIMETRO INTEGER, LIMITE TIMESTAMP)
+      T1 TIMESTAMP, METROS DOUBLE PRECISION, COLETA CHAR(1), HODOMETRO INTEGER, HORIMETRO INTEGER, LIMITE TIMESTAMP,
+      RUA0 VARCHAR(250), RUA1 VARCHAR(250))
       RETURNS (PONTOS INTEGER) AS
     DECLARE S INTEGER;
     DECLARE TOTAL INTEGER;
     DECLARE ANTERIOR INTEGER;
     DECLARE QUANDO TIMESTAMP;
+    DECLARE CODIGO BIGINT;
   BEGIN
     PONTOS = 0;
     TOTAL = DATEDIFF(SECOND FROM T0 TO T1);
@@ -47,35 +54,42 @@ EXECUTE BLOCK AS
       IF (S > TOTAL) THEN S = TOTAL;
       QUANDO = DATEADD(S SECOND TO T0);
       IF (QUANDO > LIMITE) THEN EXIT;
+      CODIGO = GEN_ID(GEN_RASTREAMENTO_HISTORICO, 1);
       INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, EM_COLETA, DATAHORA, DATAHORA_GMT,
           LATITUDE, LONGITUDE, VELOCIDADE, SINALCELULAR, SINALGPS, TEMPOMOVIMENTO, IGNICAO, PARADO, HODOMETRO,
           HODOMETRO_SOBRA, HORIMETRO, INTERVALO)
-        VALUES (GEN_ID(GEN_RASTREAMENTO_HISTORICO, 1), :V, :V, :COLETA, :QUANDO, DATEADD(3 HOUR TO :QUANDO),
+        VALUES (:CODIGO, :V, :V, :COLETA, :QUANDO, DATEADD(3 HOUR TO :QUANDO),
           :LAT0 + (:LAT1 - :LAT0) * :S / :TOTAL, :LON0 + (:LON1 - :LON0) * :S / :TOTAL,
           CAST(:METROS / :TOTAL * 3.6 AS INTEGER), 25, 9, (:S - :ANTERIOR) / 86400e0, 'T', 'F',
           :HODOMETRO + CAST(:METROS * :S / :TOTAL AS INTEGER), 0, :HORIMETRO + :S / 60, (:S - :ANTERIOR) / 86400e0);
+      INSERT INTO RASTREAMENTO_HISTORICO_END (CODIGOHIST, LOGRADOURO, CIDADE, UF)
+        VALUES (:CODIGO, IIF(2 * :S <= :TOTAL, :RUA0, :RUA1), 'SAO PAULO', 'SP');
       PONTOS = PONTOS + 1;
       ANTERIOR = S;
       S = S + 30;
     END
   END
-  /* Stopped at a place from T0 for SEGUNDOS: a position every 5 minutes, none after LIMITE. */
+  /* Stopped at a place of the street RUA from T0 for SEGUNDOS: a position every 5 minutes, none
+     after LIMITE. */
   DECLARE PROCEDURE PARADA (V INTEGER, LAT INTEGER, LON INTEGER, T0 TIMESTAMP, SEGUNDOS INTEGER, IGNICAO CHAR(1),
-      HODOMETRO INTEGER, HORIMETRO INTEGER, LIMITE TIMESTAMP) RETURNS (PONTOS INTEGER) AS
+      HODOMETRO INTEGER, HORIMETRO INTEGER, LIMITE TIMESTAMP, RUA VARCHAR(250)) RETURNS (PONTOS INTEGER) AS
     DECLARE S INTEGER = 0;
     DECLARE QUANDO TIMESTAMP;
+    DECLARE CODIGO BIGINT;
   BEGIN
     PONTOS = 0;
     WHILE (S <= SEGUNDOS) DO
     BEGIN
       QUANDO = DATEADD(S SECOND TO T0);
       IF (QUANDO > LIMITE) THEN EXIT;
+      CODIGO = GEN_ID(GEN_RASTREAMENTO_HISTORICO, 1);
       INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, EM_COLETA, DATAHORA, DATAHORA_GMT,
           LATITUDE, LONGITUDE, VELOCIDADE, SINALCELULAR, SINALGPS, TEMPOMOVIMENTO, IGNICAO, PARADO, HODOMETRO,
           HODOMETRO_SOBRA, HORIMETRO, INTERVALO)
-        VALUES (GEN_ID(GEN_RASTREAMENTO_HISTORICO, 1), :V, :V, 'F', :QUANDO, DATEADD(3 HOUR TO :QUANDO), :LAT, :LON, 0,
+        VALUES (:CODIGO, :V, :V, 'F', :QUANDO, DATEADD(3 HOUR TO :QUANDO), :LAT, :LON, 0,
           25, 9, 0, :IGNICAO, 'T', :HODOMETRO, 0, :HORIMETRO + IIF(:IGNICAO = 'T', :S / 60, 0),
           IIF(:S = 0, 0, 300 / 86400e0));
+      INSERT INTO RASTREAMENTO_HISTORICO_END (CODIGOHIST, LOGRADOURO, CIDADE, UF) VALUES (:CODIGO, :RUA, 'SAO PAULO', 'SP');
       PONTOS = PONTOS + 1;
       S = S + 300;
     END
@@ -120,6 +134,14 @@ EXECUTE BLOCK AS
   DECLARE PERIODICO BIGINT;
   DECLARE LIGOU TIMESTAMP;
   DECLARE MACRO BIGINT;
+  DECLARE RUA_GARAGEM VARCHAR(250);
+  DECLARE RUA_ATERRO VARCHAR(250);
+  DECLARE RUA_INICIO VARCHAR(250);
+  DECLARE RUA VARCHAR(250);
+  DECLARE RUA_ANT VARCHAR(250);
+  DECLARE RUA_TRECHO VARCHAR(250);
+  DECLARE SEQ INTEGER;
+  DECLARE SEQ_ANT INTEGER;
 BEGIN
   AGORA = CAST(RDB$GET_CONTEXT('USER_SESSION', 'AGORA_EMPRESA') AS TIMESTAMP);
   HOJE = CAST(CAST(AGORA AS DATE) AS TIMESTAMP);
@@ -130,15 +152,17 @@ BEGIN
   DIAS = COALESCE(CAST(RDB$GET_CONTEXT('USER_SESSION', 'DIAS_HISTORICO') AS INTEGER), 1);
   IF (DIAS < 0) THEN DIAS = 0;
   IF (DIAS > 366) THEN DIAS = 366;
-  SELECT LATITUDE, LONGITUDE FROM REFERENCIAS WHERE CODIGO = 20003 INTO :ALAT, :ALON;
+  /* Garages and landfill answer with their own street (a known address nearer than any street). */
+  SELECT LATITUDE, LONGITUDE, TRIM(ENDERECO) FROM REFERENCIAS WHERE CODIGO = 20003 INTO :ALAT, :ALON, :RUA_ATERRO;
   V = 1;
   WHILE (V <= 10) DO
   BEGIN
     SETOR = 20000 + DECODE(V, 4, 6, 5, 7, 6, 8, 7, 4, 8, 9, 9, 5, 10, 10, V);
     GARAGEM = IIF(V >= 9, 20002, 20001);
-    SELECT LATITUDE, LONGITUDE FROM REFERENCIAS WHERE CODIGO = :GARAGEM INTO :GLAT, :GLON;
-    SELECT LATITUDE, LONGITUDE FROM SETORES_ROTAS_TRECHOS_PONTOS WHERE CODIGOROTA = :SETOR AND SEQUENCIA = 1
-      INTO :P1LAT, :P1LON;
+    SELECT LATITUDE, LONGITUDE, TRIM(ENDERECO) FROM REFERENCIAS WHERE CODIGO = :GARAGEM INTO :GLAT, :GLON, :RUA_GARAGEM;
+    SELECT P.LATITUDE, P.LONGITUDE, TRIM(TR.RUA) FROM SETORES_ROTAS_TRECHOS_PONTOS P
+        LEFT JOIN SETORES_ROTAS_TRECHOS TR ON TR.CODIGO = P.CODIGOTRECHO
+      WHERE P.CODIGOROTA = :SETOR AND P.SEQUENCIA = 1 INTO :P1LAT, :P1LON, :RUA_INICIO;
     DIA = DATEADD(-DIAS DAY TO HOJE);
     WHILE (DIA <= HOJE) DO
     BEGIN
@@ -178,13 +202,14 @@ BEGIN
                 HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PULSOS_ACUMULADOS)
               VALUES (GEN_ID(GEN_VEICULOS_HODOMETRO, 1), :V, :V, :T, :GLAT, :GLON, :HODOMETRO / 1000, 0, :HORIMETRO,
                 :HODOMETRO / 1000 * 1000);
-          EXECUTE PROCEDURE PARADA(V, GLAT, GLON, T, 300, 'T', HODOMETRO, HORIMETRO, LIMITE) RETURNING_VALUES :PONTOS;
+          EXECUTE PROCEDURE PARADA(V, GLAT, GLON, T, 300, 'T', HODOMETRO, HORIMETRO, LIMITE, RUA_GARAGEM)
+            RETURNING_VALUES :PONTOS;
           T = DATEADD(300 SECOND TO T);
           HORIMETRO = HORIMETRO_INICIO + DATEDIFF(MINUTE FROM LIGOU TO T);
           T_ANT = T;
           T = DATEADD(SEGUNDOS SECOND TO T);
           EXECUTE PROCEDURE TRECHO(V, GLAT, GLON, T_ANT, P1LAT, P1LON, T, DIST(GLAT, GLON, P1LAT, P1LON),
-            'F', HODOMETRO, HORIMETRO, LIMITE)
+            'F', HODOMETRO, HORIMETRO, LIMITE, RUA_GARAGEM, RUA_INICIO)
             RETURNING_VALUES :PONTOS;
           HODOMETRO = HODOMETRO + CAST(DIST(GLAT, GLON, P1LAT, P1LON) AS INTEGER);
           HORIMETRO = HORIMETRO_INICIO + DATEDIFF(MINUTE FROM LIGOU TO T);
@@ -192,52 +217,65 @@ BEGIN
           IF (ESTADO = 'W') THEN
             /* Opened the sector on arrival and waits there with the engine on. */
             EXECUTE PROCEDURE PARADA(V, P1LAT, P1LON, T, DATEDIFF(SECOND FROM T TO LIMITE), 'T', HODOMETRO, HORIMETRO,
-              LIMITE) RETURNING_VALUES :PONTOS;
+              LIMITE, RUA_INICIO) RETURNING_VALUES :PONTOS;
           ELSE
           BEGIN
             /* Five minutes to start, then the route. */
-            EXECUTE PROCEDURE PARADA(V, P1LAT, P1LON, T, 300, 'T', HODOMETRO, HORIMETRO, LIMITE) RETURNING_VALUES :PONTOS;
+            EXECUTE PROCEDURE PARADA(V, P1LAT, P1LON, T, 300, 'T', HODOMETRO, HORIMETRO, LIMITE, RUA_INICIO)
+              RETURNING_VALUES :PONTOS;
             INICIO_COLETA = DATEADD(300 SECOND TO T);
-            CUM = 0; LAT_ANT = NULL; T_ANT = INICIO_COLETA;
-            FOR SELECT LATITUDE, LONGITUDE FROM SETORES_ROTAS_TRECHOS_PONTOS WHERE CODIGOROTA = :SETOR ORDER BY SEQUENCIA
-                INTO :LAT, :LON DO
+            CUM = 0; LAT_ANT = NULL; T_ANT = INICIO_COLETA; RUA_ANT = RUA_INICIO; SEQ_ANT = NULL;
+            /* Along the route each position is on the street of the stretch it drives to; between
+               two passes, on the street of the stretch that turns (it has no points of its own). */
+            FOR SELECT P.LATITUDE, P.LONGITUDE, TRIM(TR.RUA), TR.SEQUENCIA FROM SETORES_ROTAS_TRECHOS_PONTOS P
+                LEFT JOIN SETORES_ROTAS_TRECHOS TR ON TR.CODIGO = P.CODIGOTRECHO
+                WHERE P.CODIGOROTA = :SETOR ORDER BY P.SEQUENCIA
+                INTO :LAT, :LON, :RUA, :SEQ DO
             BEGIN
+              RUA_TRECHO = COALESCE(RUA, RUA_ANT);
+              IF (SEQ - SEQ_ANT > 1) THEN
+                SELECT FIRST 1 TRIM(TR.RUA) FROM SETORES_ROTAS_TRECHOS TR
+                  WHERE TR.CODIGOROTA = :SETOR AND TR.SEQUENCIA > :SEQ_ANT AND TR.SEQUENCIA < :SEQ
+                    AND TRIM(TR.RUA) <> :RUA_ANT AND NOT EXISTS (SELECT 1 FROM SETORES_ROTAS_TRECHOS_PONTOS P
+                      WHERE P.CODIGOTRECHO = TR.CODIGO)
+                  ORDER BY TR.SEQUENCIA DESC INTO :RUA_TRECHO;
               IF (LAT_ANT IS NOT NULL) THEN
               BEGIN
                 CUM = CUM + DIST(LAT_ANT, LON_ANT, LAT, LON);
                 T = DATEADD(CAST(CUM / (4000.0 / 3600.0) AS INTEGER) SECOND TO INICIO_COLETA);
                 EXECUTE PROCEDURE TRECHO(V, LAT_ANT, LON_ANT, T_ANT, LAT, LON, T, DIST(LAT_ANT, LON_ANT, LAT, LON),
-                  'T', HODOMETRO, HORIMETRO, LIMITE)
+                  'T', HODOMETRO, HORIMETRO, LIMITE, RUA_TRECHO, RUA_TRECHO)
                   RETURNING_VALUES :PONTOS;
                 HODOMETRO = HODOMETRO + CAST(DIST(LAT_ANT, LON_ANT, LAT, LON) AS INTEGER);
                 HORIMETRO = HORIMETRO_INICIO + DATEDIFF(MINUTE FROM LIGOU TO T);
                 COLETANDO = COLETANDO + DATEDIFF(SECOND FROM T_ANT TO T);
                 T_ANT = T;
               END
-              LAT_ANT = LAT; LON_ANT = LON;
+              LAT_ANT = LAT; LON_ANT = LON; RUA_ANT = COALESCE(RUA, RUA_ANT); SEQ_ANT = SEQ;
             END
             /* To the landfill, twenty minutes unloading, back to the garage, engine off. */
             SEGUNDOS = CAST(DIST(LAT_ANT, LON_ANT, ALAT, ALON) / (30000.0 / 3600.0) AS INTEGER);
             T = DATEADD(SEGUNDOS SECOND TO T_ANT);
             EXECUTE PROCEDURE TRECHO(V, LAT_ANT, LON_ANT, T_ANT, ALAT, ALON, T, DIST(LAT_ANT, LON_ANT, ALAT, ALON),
-              'F', HODOMETRO, HORIMETRO, LIMITE)
+              'F', HODOMETRO, HORIMETRO, LIMITE, RUA_ANT, RUA_ATERRO)
               RETURNING_VALUES :PONTOS;
             HODOMETRO = HODOMETRO + CAST(DIST(LAT_ANT, LON_ANT, ALAT, ALON) AS INTEGER);
             HORIMETRO = HORIMETRO_INICIO + DATEDIFF(MINUTE FROM LIGOU TO T);
             DESLOCANDO = DESLOCANDO + SEGUNDOS;
-            EXECUTE PROCEDURE PARADA(V, ALAT, ALON, T, 1200, 'T', HODOMETRO, HORIMETRO, LIMITE) RETURNING_VALUES :PONTOS;
+            EXECUTE PROCEDURE PARADA(V, ALAT, ALON, T, 1200, 'T', HODOMETRO, HORIMETRO, LIMITE, RUA_ATERRO)
+              RETURNING_VALUES :PONTOS;
             T_ANT = DATEADD(1200 SECOND TO T);
             HORIMETRO = HORIMETRO_INICIO + DATEDIFF(MINUTE FROM LIGOU TO T_ANT);
             SEGUNDOS = CAST(DIST(ALAT, ALON, GLAT, GLON) / (30000.0 / 3600.0) AS INTEGER);
             T = DATEADD(SEGUNDOS SECOND TO T_ANT);
             EXECUTE PROCEDURE TRECHO(V, ALAT, ALON, T_ANT, GLAT, GLON, T, DIST(ALAT, ALON, GLAT, GLON),
-              'F', HODOMETRO, HORIMETRO, LIMITE)
+              'F', HODOMETRO, HORIMETRO, LIMITE, RUA_ATERRO, RUA_GARAGEM)
               RETURNING_VALUES :PONTOS;
             HODOMETRO = HODOMETRO + CAST(DIST(ALAT, ALON, GLAT, GLON) AS INTEGER);
             HORIMETRO = HORIMETRO_INICIO + DATEDIFF(MINUTE FROM LIGOU TO T);
             DESLOCANDO = DESLOCANDO + SEGUNDOS;
-            EXECUTE PROCEDURE PARADA(V, GLAT, GLON, DATEADD(60 SECOND TO T), 0, 'F', HODOMETRO, HORIMETRO, LIMITE)
-              RETURNING_VALUES :PONTOS;
+            EXECUTE PROCEDURE PARADA(V, GLAT, GLON, DATEADD(60 SECOND TO T), 0, 'F', HODOMETRO, HORIMETRO, LIMITE,
+              RUA_GARAGEM) RETURNING_VALUES :PONTOS;
             /* A whole past day: its telemetry statistics and the odometer reading. The unit's
                records as the device-data store keeps them: one at ignition, where the day's count
                starts, and the day's at its end; the unit's count (1,000 to the kilometre) in
@@ -312,20 +350,62 @@ BEGIN
       DIA = DATEADD(1 DAY TO DIA);
     END
 
+    /* A database kept from before the positions had their address: the demonstration's own positions
+       (its units' signal readings, 25 and 9) without one get, once, the street nearest to them among
+       their route's points, their garage and the landfill, as the map gateway answers. Checked on
+       the vehicle's first such position, so a database that has them pays nothing more. */
+    IF (EXISTS (SELECT FIRST 1 1 FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V AND H.SINALCELULAR = 25
+        AND H.SINALGPS = 9 AND NOT EXISTS (SELECT 1 FROM RASTREAMENTO_HISTORICO_END E WHERE E.CODIGOHIST = H.CODIGO)
+        ORDER BY H.CODIGOVEICULO, H.DATAHORA_GMT)) THEN
+      FOR SELECT H.CODIGO, H.LATITUDE, H.LONGITUDE FROM RASTREAMENTO_HISTORICO H
+          WHERE H.CODIGOVEICULO = :V AND H.SINALCELULAR = 25 AND H.SINALGPS = 9
+            AND NOT EXISTS (SELECT 1 FROM RASTREAMENTO_HISTORICO_END E WHERE E.CODIGOHIST = H.CODIGO)
+          INTO :ULTIMO, :LAT, :LON DO
+      BEGIN
+        SELECT FIRST 1 X.RUA FROM (
+            SELECT TRIM(TR.RUA) AS RUA, P.LATITUDE, P.LONGITUDE FROM SETORES_ROTAS_TRECHOS_PONTOS P
+              JOIN SETORES_ROTAS_TRECHOS TR ON TR.CODIGO = P.CODIGOTRECHO WHERE P.CODIGOROTA = :SETOR
+            UNION ALL
+            SELECT TRIM(ENDERECO), LATITUDE, LONGITUDE FROM REFERENCIAS WHERE CODIGO IN (:GARAGEM, 20003)) X
+          ORDER BY CAST(X.LATITUDE - :LAT AS DOUBLE PRECISION) * (X.LATITUDE - :LAT)
+            + 0.84 * CAST(X.LONGITUDE - :LON AS DOUBLE PRECISION) * (X.LONGITUDE - :LON)
+          INTO :RUA;
+        INSERT INTO RASTREAMENTO_HISTORICO_END (CODIGOHIST, LOGRADOURO, CIDADE, UF)
+          VALUES (:ULTIMO, :RUA, 'SAO PAULO', 'SP');
+      END
+
     /* Today's status events of the vehicle's run (020_dia.sql) carry the unit's odometer (metres)
-       and hour meter (seconds) at their moment, as a unit's macro does: the position at or
-       before it, else the first after it. */
+       and hour meter (seconds) at their moment, as a unit's macro does: those of the position at or
+       before it, at most ten minutes older (the day's positions are at most five minutes apart
+       while the engine runs), else of the first position after it, else of the last before it. A
+       position hours older is not the unit's at that moment: on a database kept from earlier days,
+       the day laid again over an earlier run's live positions, it can be another simulator's count.
+       A unit's counts never go back, so a run's event reads at least what its earlier ones read. */
     UPDATE MCR_FUNCOES M SET
         ODOMETRO = COALESCE(
           (SELECT FIRST 1 H.HODOMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
-            AND H.DATAHORA <= M.DATAHORA ORDER BY H.DATAHORA DESC),
+            AND H.DATAHORA <= M.DATAHORA AND H.DATAHORA >= DATEADD(-10 MINUTE TO M.DATAHORA)
+            ORDER BY H.DATAHORA DESC),
           (SELECT FIRST 1 H.HODOMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
-            AND H.DATAHORA > M.DATAHORA ORDER BY H.DATAHORA)),
+            AND H.DATAHORA > M.DATAHORA ORDER BY H.DATAHORA),
+          (SELECT FIRST 1 H.HODOMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
+            AND H.DATAHORA <= M.DATAHORA ORDER BY H.DATAHORA DESC)),
         HORIMETRO = 60 * COALESCE(
           (SELECT FIRST 1 H.HORIMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
-            AND H.DATAHORA <= M.DATAHORA ORDER BY H.DATAHORA DESC),
+            AND H.DATAHORA <= M.DATAHORA AND H.DATAHORA >= DATEADD(-10 MINUTE TO M.DATAHORA)
+            ORDER BY H.DATAHORA DESC),
           (SELECT FIRST 1 H.HORIMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
-            AND H.DATAHORA > M.DATAHORA ORDER BY H.DATAHORA))
+            AND H.DATAHORA > M.DATAHORA ORDER BY H.DATAHORA),
+          (SELECT FIRST 1 H.HORIMETRO FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = :V
+            AND H.DATAHORA <= M.DATAHORA ORDER BY H.DATAHORA DESC))
+      WHERE M.CODIGO BETWEEN 20001 AND 20999 AND M.CODIGOVEICULO = :V;
+    UPDATE MCR_FUNCOES M SET
+        ODOMETRO = MAXVALUE(M.ODOMETRO, COALESCE((SELECT MAX(P.ODOMETRO) FROM MCR_FUNCOES P
+          WHERE P.CODIGO BETWEEN 20001 AND 20999 AND P.CODIGOVEICULO = M.CODIGOVEICULO
+            AND P.CHAVE_ESTRANGEIRA = M.CHAVE_ESTRANGEIRA AND P.DATAHORA < M.DATAHORA), M.ODOMETRO)),
+        HORIMETRO = MAXVALUE(M.HORIMETRO, COALESCE((SELECT MAX(P.HORIMETRO) FROM MCR_FUNCOES P
+          WHERE P.CODIGO BETWEEN 20001 AND 20999 AND P.CODIGOVEICULO = M.CODIGOVEICULO
+            AND P.CHAVE_ESTRANGEIRA = M.CHAVE_ESTRANGEIRA AND P.DATAHORA < M.DATAHORA), M.HORIMETRO))
       WHERE M.CODIGO BETWEEN 20001 AND 20999 AND M.CODIGOVEICULO = :V;
 
     /* The last known position and the history store's bookkeeping follow the newest point. */
