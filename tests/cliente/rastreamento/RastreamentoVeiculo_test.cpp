@@ -2524,7 +2524,9 @@ TEST_F(TelaRastreamentoVeiculo, DistanciaDosVeiculosMaisProximos) {
   EXPECT_EQ(t->cdsDistancias->Indice(), "idxDistanciaDesc");
   EXPECT_EQ(t->cdsDistancias->ValorCampo("Codigo").ComoInteiro(), veiculos[n - 3].first);
   // The nearest moves far away; "Atualizar posições" takes its newest position and orders again.
-  Posicao(veiculos[n - 1].first, veiculos[n - 1].second, origemLat + 0.01, origemLng, plataforma::Agora());
+  // Newer than the one it replaces, which may lie ahead of the clock (above).
+  Posicao(veiculos[n - 1].first, veiculos[n - 1].second, origemLat + 0.01, origemLng,
+          std::max(plataforma::Agora(), quando + 0.001));
   ASSERT_TRUE(teste_cliente::Aguardar(
       [&] { return geral->Linha(veiculos[n - 1].first, veiculos[n - 1].second)->Latitude == -24990000; }));
   t->btnAtualizarPosicoes->click();
@@ -2592,9 +2594,13 @@ TEST_F(TelaRastreamentoVeiculo, DistanciasRenovadasEmTodasAsLinhasQueMudamDeLuga
     ASSERT_TRUE(teste_cliente::Aguardar(
         [&] { return geral->Linha(veiculos[k].first, veiculos[k].second)->Latitude == esperada; }));
   };
+  // Newer than each vehicle's own: the day laid in the small hours has positions ahead of the
+  // clock, and an older one is not taken.
+  double base = plataforma::Agora();
+  for (const auto& [c, u] : veiculos) base = std::max(base, geral->Linha(c, u)->DataHora + 0.002);
   // About 110, 220 and 330 m north of the origin: the list starts in this order.
   for (size_t k = 0; k < 3; ++k)
-    ASSERT_NO_FATAL_FAILURE(levar(k, 0.001 * static_cast<double>(k + 1), plataforma::Agora() - 0.001 * (k == 2)));
+    ASSERT_NO_FATAL_FAILURE(levar(k, 0.001 * static_cast<double>(k + 1), base - 0.001 * (k == 2)));
   TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(proprio);
   ASSERT_NE(t, nullptr);
   cliente::web::SetarGLatLng(t->PontoClicado, origemLat, origemLng);
@@ -2612,8 +2618,8 @@ TEST_F(TelaRastreamentoVeiculo, DistanciasRenovadasEmTodasAsLinhasQueMudamDeLuga
   ASSERT_EQ(antes[0].first, veiculos[0].first);
   // The nearest goes a kilometre away and the second comes within 60 m: the first row written
   // moves to the end of the order.
-  ASSERT_NO_FATAL_FAILURE(levar(0, 0.01, plataforma::Agora()));
-  ASSERT_NO_FATAL_FAILURE(levar(1, 0.0005, plataforma::Agora()));
+  ASSERT_NO_FATAL_FAILURE(levar(0, 0.01, std::max(plataforma::Agora(), base + 0.001)));
+  ASSERT_NO_FATAL_FAILURE(levar(1, 0.0005, std::max(plataforma::Agora(), base + 0.001)));
   t->btnAtualizarPosicoes->click();
   const auto depois = linhas();
   ASSERT_EQ(depois.size(), 3u);
