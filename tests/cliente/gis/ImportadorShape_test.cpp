@@ -499,22 +499,25 @@ TEST_F(ImportadorShape, RotaQueFalhaMostraOErroEOProgressoAnda) {
     maiorValor = std::max(maiorValor, v);
     if (!textos.contains(tela->pbProgresso->format())) textos << tela->pbProgresso->format();
   });
+  // One watcher notes each box's icon and text and answers it: a second timer beside the answering
+  // one could find the box already closed on a loaded machine.
   std::vector<QMessageBox::Icon> icones;
+  QStringList caixasTextos;
   QTimer vigia;
   vigia.setInterval(2);
   QObject::connect(&vigia, &QTimer::timeout, [&] {
-    if (auto* c = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        c && c->isVisible() && !c->property("icone").toBool()) {
-      c->setProperty("icone", true);
-      icones.push_back(c->icon());
-    }
+    auto* c = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!c || !c->isVisible() || c->property("respondida").toBool()) return;
+    c->setProperty("respondida", true);
+    icones.push_back(c->icon());
+    caixasTextos << c->text();
+    if (QAbstractButton* b = c->buttons().value(0)) b->click();
   });
   vigia.start();
-  TRespondedor caixas;
   tela->btnProcessarClick();
-  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixas.Textos().isEmpty(); }));
-  EXPECT_TRUE(caixas.Textos().front().startsWith("Houve uma falha ao executar a importação!"))
-      << caixas.Textos().front().toStdString();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !caixasTextos.isEmpty(); }));
+  EXPECT_TRUE(caixasTextos.front().startsWith("Houve uma falha ao executar a importação!"))
+      << caixasTextos.front().toStdString();
   ASSERT_FALSE(icones.empty());
   EXPECT_EQ(icones.front(), QMessageBox::Warning);
   EXPECT_GT(maiorValor, 0);
