@@ -39,6 +39,12 @@ std::string LerDaUnidade(asio::io_context& io, asio::ip::tcp::socket& s, size_t 
   return r;
 }
 
+// One frame from a unit's socket: its 5-byte header, then the payload the header's length names.
+std::string LerQuadro(asio::io_context& io, asio::ip::tcp::socket& s) {
+  const std::string cab = LerDaUnidade(io, s, 5);
+  return LerDaUnidade(io, s, (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]));
+}
+
 // One unit towards a stand-in tunnel on `porta`: no positions nor pings unless a test asks, one
 // thread.
 simulador::TOpcoes UmaUnidade(uint16_t porta) {
@@ -345,10 +351,7 @@ TEST(SimuladorBaixaHistorico, UnidadeRespondeComOsPontosGuardadosEOUltimoPacote)
   sim.Iniciar();
   asio::ip::tcp::socket s(io);
   aceitador.accept(s);
-  auto quadro = [&] {
-    const std::string cab = LerDaUnidade(io, s, 5);
-    return LerDaUnidade(io, s, (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]));
-  };
+  auto quadro = [&] { return LerQuadro(io, s); };
   quadro();  // login
   asio::write(s, asio::buffer(RespostaLogin()));
   ASSERT_EQ(quadro(), "[[");
@@ -705,10 +708,7 @@ TEST(SimuladorTelemetria, UnidadeComRotaMandaOQueMediu) {
   sim.Iniciar();
   asio::ip::tcp::socket s(io);
   aceitador.accept(s);
-  auto quadro = [&] {
-    const std::string cab = LerDaUnidade(io, s, 5);
-    return LerDaUnidade(io, s, (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]));
-  };
+  auto quadro = [&] { return LerQuadro(io, s); };
   EXPECT_EQ(quadro().substr(2, 8), "N0000003");
   asio::write(s, asio::buffer(RespostaLogin()));
   std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> registros;

@@ -83,14 +83,7 @@ protected:
     remetentes["norvale"] = Conectar("norvale");
     remetentes["supervisao"] = Conectar("supervisao");
 
-    TOpcoesDM o;
-    o.Pasta = pasta;
-    o.PrimeiraPassagem = 10ms;
-    o.IntervaloVigia = 200ms;
-    o.IntervaloEventosClient = 1h;
-    o.TrabalhadoresRemoto = 2;
-    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
-    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+    dm = NovoDM(Opcoes());
     // The reader is subscribed once a request is answered.
     ASSERT_TRUE(teste::Esperar(
         [&] {
@@ -163,16 +156,26 @@ protected:
       laco.Executar([this] { dm->Parar(); });
       dm.reset();
     }
+    TOpcoesDM o = Opcoes();
+    o.OpcoesGerente.AtrasoFalha = o.OpcoesGerente.AtrasoMaximo = 2s;
+    o.OpcoesGerente.LimiteFila = limiteFila;
+    dm = NovoDM(o);
+  }
+  // The suite's server settings: quick passes, no client events.
+  TOpcoesDM Opcoes() const {
     TOpcoesDM o;
     o.Pasta = pasta;
     o.PrimeiraPassagem = 10ms;
     o.IntervaloVigia = 200ms;
     o.IntervaloEventosClient = 1h;
     o.TrabalhadoresRemoto = 2;
-    o.OpcoesGerente.AtrasoFalha = o.OpcoesGerente.AtrasoMaximo = 2s;
-    o.OpcoesGerente.LimiteFila = limiteFila;
-    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
-    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+    return o;
+  }
+  // A server started on the suite's loop.
+  std::unique_ptr<TdmPrincipal> NovoDM(const TOpcoesDM& o) {
+    auto d = std::make_unique<TdmPrincipal>(laco.Io(), o);
+    asio::post(laco.Io(), [p = d.get()] { p->Iniciar(); });
+    return d;
   }
 
   static inline teste::BrokerPrivado* broker = nullptr;

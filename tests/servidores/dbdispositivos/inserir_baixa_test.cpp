@@ -235,20 +235,6 @@ protected:
     remetente_ = Par("ServidorAVL");
   }
   static double Hora(int pacote) { return plataforma::CodificarDataHora(2026, 3, 2, 8, 0, 0) + pacote / 1440.0; }
-  // Messages of function `funcao` that a peer got, waiting up to 15 s for at least one.
-  static int Recebidas(plataforma::stomp::ClienteStomp& par, const std::string& funcao) {
-    int n = 0;
-    const auto fim = std::chrono::steady_clock::now() + 15s;
-    while (std::chrono::steady_clock::now() < fim) {
-      auto q = par.Receber(200ms);
-      if (!q) {
-        if (n > 0) break;
-        continue;
-      }
-      if (q->Cabecalho("Funcao") == funcao) ++n;
-    }
-    return n;
-  }
   std::string TextoLog() { return teste_msg::LerLogs(pasta / "Logs" / "DBDispositivos"); }
   void Baixar(int pacote, int funcao, const std::string& obs) {
     const double t = Hora(pacote);

@@ -361,20 +361,6 @@ protected:
     return static_cast<size_t>(std::count_if(comandos.begin(), comandos.end(),
                                              [&](const std::string& c) { return c.rfind(prefixo, 0) == 0; }));
   }
-  // Messages of function `funcao` that a peer got, waiting up to 15 s for at least one.
-  static int Recebidas(plataforma::stomp::ClienteStomp& par, const std::string& funcao) {
-    int n = 0;
-    const auto fim = std::chrono::steady_clock::now() + 15s;
-    while (std::chrono::steady_clock::now() < fim) {
-      auto q = par.Receber(200ms);
-      if (!q) {
-        if (n > 0) break;
-        continue;
-      }
-      if (q->Cabecalho("Funcao") == funcao) ++n;
-    }
-    return n;
-  }
   int LogMacros(const std::string& texto) { return LinhasDoLog("TProcessarMacrosInformarDados_", texto); }
   // The store's logs, for a failure's message.
   std::string TextoLog() { return teste_msg::LerLogs(pasta / "Logs" / "DBDispositivos"); }

@@ -254,4 +254,19 @@ private:
   bool remetenteIniciado = false;
 };
 
+// Messages of function `funcao` that a peer got, waiting up to 15 s for at least one.
+inline int Recebidas(plataforma::stomp::ClienteStomp& par, const std::string& funcao) {
+  int n = 0;
+  const auto fim = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < fim) {
+    auto q = par.Receber(200ms);
+    if (!q) {
+      if (n > 0) break;
+      continue;
+    }
+    if (q->Cabecalho("Funcao") == funcao) ++n;
+  }
+  return n;
+}
+
 }  // namespace teste_dbd
